@@ -43,6 +43,9 @@ StdTheoryManager::StdTheoryManager(Configuration *config, TermManager *tm, DpllS
     model_computer_ = make_array_model_computer(*this, *tm_);
     arr_->set_model_computer(model_computer_.get());
     solver_stats_.resize(solvers_.size());
+    for (std::size_t i = 0; i < solvers_.size(); ++i) {
+        naming_solvers_ |= solvers_[i]->names_implied_vars() ? 1u << i : 0u;
+    }
     if (config_->theory.eq_propagation) {
         eq_hub_ = std::make_unique<EqPropagationHub>();
         for (std::size_t i = 0; i < solvers_.size(); ++i) {
@@ -442,8 +445,10 @@ int StdTheoryManager::next_implied()
             continue;
         }
         TheorySolver &solver = *solvers_[implying_solver_];
+        const bool naming = ((naming_solvers_ >> implying_solver_) & 1u) != 0;
         int var = -1;
-        for (TheoryLit l = solver.next_implied_var(var); l != 0; l = solver.next_implied_var(var)) {
+        for (TheoryLit l = naming ? solver.next_implied_var(var) : solver.next_implied(); l != 0;
+             l = naming ? solver.next_implied_var(var) : solver.next_implied()) {
             // the variable the solver names must still stand for the atom
             if (var < 0 || static_cast<std::size_t>(var) >= vars_.size() ||
                 vars_[static_cast<std::size_t>(var)].atom != theory_lit_atom(l)) {

@@ -206,6 +206,7 @@ private:
         wanted_bits_[v / 64] = on ? wanted_bits_[v / 64] | bit : wanted_bits_[v / 64] & ~bit;
     }
     std::uint32_t solvers_with_atoms_ = 0; // bit i: solver i was told an atom
+    std::uint32_t naming_solvers_ = 0;     // bit i: solver i names_implied_vars
     int conflict_solver_ = -1;
     std::size_t implying_solver_ = 0;
     int level_ = 0;

@@ -122,6 +122,9 @@ public:
         var = -1;
         return next_implied();
     }
+    // Whether next_implied_var names variables (the manager calls the plain
+    // next_implied of a solver that does not).
+    virtual bool names_implied_vars() const { return false; }
     virtual bool explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out);
     virtual proof::Proof *explanation_proof(TheoryLit lit);
     // Whether explanations of implied literals stay valid while the literal

@@ -86,6 +86,7 @@ public:
     proof::Proof *conflict_proof() override;
     TheoryLit next_implied() override;
     TheoryLit next_implied_var(int &var) override;
+    bool names_implied_vars() const override { return true; }
     bool explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out) override;
     proof::Proof *explanation_proof(TheoryLit lit) override;
     // The e-graph's explanations follow paths of its proof forest, which

@@ -290,11 +290,6 @@ int LinearTermMapper::index_of_bound_literal(Literal lit) const
     return slot < index_of_literal_.size() ? index_of_literal_[slot] : 0;
 }
 
-Literal LinearTermMapper::literal_of_index(int index) const
-{
-    return index >= 0 && index < static_cast<int>(literal_of_index_.size()) ? literal_of_index_[index] : 0;
-}
-
 Constraint LinearTermMapper::constraint_of_index(int index)
 {
     const Literal lit = literal_of_index(index);

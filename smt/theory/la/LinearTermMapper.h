@@ -61,7 +61,12 @@ public:
     int map_literal(Term *atom, bool negated, Constraint *out, bool bind);
     void bind_index(int index, Literal lit);
     int index_of_bound_literal(Literal lit) const;
-    Literal literal_of_index(int index) const;
+    Literal literal_of_index(int index) const
+    {
+        return index >= 0 && index < static_cast<int>(literal_of_index_.size())
+                   ? literal_of_index_[static_cast<std::size_t>(index)]
+                   : 0;
+    }
     Constraint constraint_of_index(int index);
     // The constraint index of one polarity of a mapped atom (0 when none).
     int constraint_of_literal(Term *atom, bool negated) const;
