@@ -640,15 +640,8 @@ void Solver::write_merge(std::uint32_t a, std::uint32_t b, Lit reason)
 
 Lit Solver::next_implied()
 {
-    while (implied_head_ < implied_.size()) {
-        const auto [l, i] = implied_[implied_head_++];
-        if (!atoms_[i].retracted) {
-            return l;
-        }
-    }
-    implied_.clear();
-    implied_head_ = 0;
-    return 0;
+    std::uint32_t tag = NONE;
+    return next_implied(tag);
 }
 
 Lit Solver::next_implied(std::uint32_t &tag)

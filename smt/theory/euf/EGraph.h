@@ -89,12 +89,12 @@ public:
     void add_atom(Term *atom);
     void remove_atom(Term *atom);
     bool is_atom(Term *atom) const { return atom_index(atom) != NONE; }
-    static constexpr std::uint32_t NO_INDEX = UINT32_MAX;
-    // The index of a watched atom (NO_INDEX for a term that is none): it
+    static constexpr std::uint32_t NONE = UINT32_MAX; // no index
+    // The index of a watched atom (NONE for a term that is none): it
     // names the atom for the graph's whole life, retracted or not.
     std::uint32_t index_of_atom(Term *atom) const { return atom_index(atom); }
     // A number the caller keeps with watched atom i, handed back with its
-    // implications (NO_INDEX until set).
+    // implications (NONE until set).
     void set_atom_tag(std::uint32_t i, std::uint32_t tag) { atoms_[i].tag = tag; }
 
     // Asserts a literal over a watched atom; false when the graph became
@@ -196,7 +196,6 @@ public:
     std::uint64_t num_atoms_retold() const { return atoms_retold_; }
 
 private:
-    static constexpr std::uint32_t NONE = UINT32_MAX;
     static constexpr Lit CONGRUENCE = 1;
 
     struct Diseq {

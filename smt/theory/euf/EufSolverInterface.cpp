@@ -155,7 +155,7 @@ TellAtomResult EufSolverInterface::tell_engine_atom(Term *atom, int var)
     TellAtomResult r = tell_atom(atom);
     if (r.wants_assignments) {
         const std::uint32_t i = egraph_->index_of_atom(atom);
-        if (i != euf::Solver::NO_INDEX) {
+        if (i != euf::Solver::NONE) {
             egraph_->set_atom_tag(i, static_cast<std::uint32_t>(var));
             r.key = i + 1;
         }
@@ -203,23 +203,7 @@ void EufSolverInterface::cancel_until(unsigned level)
     pending_head_ = 0;
 }
 
-bool EufSolverInterface::assume_literal(TheoryLit lit)
-{
-    if (logger->verbosity >= 4) {
-        write_lit(log_line(4, "EUF") << "assume lit: ", lit);
-        logger->endl();
-    }
-    pending_.emplace_back(lit, euf::Solver::NO_INDEX);
-    if (interface_eqs_.empty()) {
-        return true;
-    }
-    auto it = interface_eqs_.find(reinterpret_cast<Term *>(lit));
-    if (it != interface_eqs_.end()) {
-        it->second->dispose();
-        interface_eqs_.erase(it);
-    }
-    return true;
-}
+bool EufSolverInterface::assume_literal(TheoryLit lit) { return assume_keyed(lit, 0); }
 
 bool EufSolverInterface::assume_keyed(TheoryLit lit, std::uint64_t key)
 {
@@ -269,15 +253,15 @@ bool EufSolverInterface::check(bool partial)
     while (consistent && pending_head_ < pending_.size()) {
         const auto [l, known] = pending_[pending_head_];
         std::uint32_t i = known;
-        if (i == euf::Solver::NO_INDEX) {
+        if (i == euf::Solver::NONE) {
             Term *t = theory_lit_atom(l);
             i = egraph_->index_of_atom(t);
-            if (i == euf::Solver::NO_INDEX) {
+            if (i == euf::Solver::NONE) {
                 egraph_->add_atom(t);
                 i = egraph_->index_of_atom(t);
             }
         }
-        if (i != euf::Solver::NO_INDEX) {
+        if (i != euf::Solver::NONE) {
             if (egraph_->is_equality_atom_at(i)) {
                 ++(theory_lit_negated(l) ? asserted_neqs_ : asserted_eqs_);
             }
@@ -344,9 +328,9 @@ TheoryLit EufSolverInterface::next_implied() { return egraph_->next_implied(); }
 
 TheoryLit EufSolverInterface::next_implied_var(int &var)
 {
-    std::uint32_t tag = euf::Solver::NO_INDEX;
+    std::uint32_t tag = euf::Solver::NONE;
     const TheoryLit l = egraph_->next_implied(tag);
-    var = tag == euf::Solver::NO_INDEX ? -1 : static_cast<int>(tag);
+    var = tag == euf::Solver::NONE ? -1 : static_cast<int>(tag);
     return l;
 }
 

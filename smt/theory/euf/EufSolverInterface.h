@@ -121,7 +121,7 @@ private:
     unsigned depth_ = 0;
     // literals told and not yet asserted to the graph: those from pending_head_ on
     // (the list keeps its room; it is emptied once every literal is asserted)
-    // (each with its atom's index in the graph when known, else NO_INDEX)
+    // (each with its atom's index in the graph when known, else NONE)
     std::vector<std::pair<TheoryLit, std::uint32_t>> pending_;
     std::size_t pending_head_ = 0;
     std::unordered_map<Term *, TheoryEq *> interface_eqs_;
