@@ -95,6 +95,14 @@ private:
         auto unit = [&](const IEEEFloat &v, long k) {
             return !v.is_nan() && !v.is_inf() && !v.is_zero() && v.to_number() == Number(k);
         };
+        // the other operand, or its negation, of a product or quotient by
+        // a constant c of value v that is 1 or -1
+        auto by_unit = [&](TermManager &m, bool c, const IEEEFloat &v, Term *other) -> Term * {
+            if (c && unit(v, 1)) {
+                return other;
+            }
+            return c && unit(v, -1) ? m.make_fp_neg(other) : nullptr;
+        };
         IEEEFloat vx, vy;
         const bool cx = constant(x, vx), cy = constant(y, vy);
         switch (op_) {
@@ -115,26 +123,12 @@ private:
             }
             break;
         case FP_MUL:
-            for (int i = 0; i < 2; ++i) {
-                const bool c = i == 0 ? cy : cx;
-                const IEEEFloat &v = i == 0 ? vy : vx;
-                Term *other = i == 0 ? x : y;
-                if (c && unit(v, 1)) {
-                    return other;
-                }
-                if (c && unit(v, -1)) {
-                    return tm.make_fp_neg(other);
-                }
+            if (Term *r = by_unit(tm, cy, vy, x)) {
+                return r;
             }
-            break;
+            return by_unit(tm, cx, vx, y);
         case FP_DIV:
-            if (cy && unit(vy, 1)) {
-                return x;
-            }
-            if (cy && unit(vy, -1)) {
-                return tm.make_fp_neg(x);
-            }
-            break;
+            return by_unit(tm, cy, vy, x);
         default:
             break;
         }

@@ -47,6 +47,9 @@ private:
     // +1 when identities make t +0, -1 when -0 (their reasons appended
     // to `why`), else 0.
     int zero_sign(Term *t, std::vector<TheoryLit> &why);
+    // The nodes of zero constants among the first zeros_seen_ nodes.
+    std::vector<int> zero_nodes_;
+    std::size_t zeros_seen_ = 0;
     // The zero of that sign in t's format.
     Term *signed_zero(Term *t, bool negative) const;
     // Identities that zeros give: a sum with the zero that gives its other
@@ -57,8 +60,6 @@ private:
     std::vector<std::pair<int, const Edge *>> strict_edges() const;
     // The constants of the graph that are numbers, with their nodes.
     std::vector<std::pair<IEEEFloat, int>> number_constants() const;
-    // +0 in t's format.
-    Term *plus_zero(Term *t) const;
     void link_constants();
     void add_sign_facts(const std::vector<std::pair<int, const Edge *>> &strict, std::vector<FpOrderFact> &facts);
     void add_monotone_edges();
@@ -84,7 +85,8 @@ private:
     // the literals that make a term a number
     std::unordered_map<Term *, std::vector<TheoryLit>> not_nan_;
     // Operands of arithmetic known to be a number are numbers (a NaN operand
-    // gives NaN), and a negation is a number with its operand.
+    // gives NaN), and a negation is a number with its operand; the zero
+    // identities are added first, so that numbers follow them too.
     void close_numbers(const std::vector<TheoryLit> &literals);
     // A sum, difference, product or quotient of a known number and a finite
     // constant (nonzero for the last two) is a number.
@@ -155,13 +157,6 @@ std::vector<std::pair<IEEEFloat, int>> OrderGraph::number_constants() const
         }
     }
     return numbers;
-}
-
-Term *OrderGraph::plus_zero(Term *t) const
-{
-    unsigned e = 0, sw = 0;
-    tm_.is_fp_type(t->get_type(), &e, &sw);
-    return tm_.make_fp_number(Number(0L), e, sw);
 }
 
 bool OrderGraph::known_number(Term *t, std::vector<TheoryLit> &why) const
@@ -269,8 +264,14 @@ int OrderGraph::zero_sign(Term *t, std::vector<TheoryLit> &why)
     if (it == ids_.end()) {
         return 0;
     }
-    for (std::size_t u = 0; u < terms_.size(); ++u) {
-        if (constant(terms_[u], v) && v.is_zero() && path(it->second, static_cast<int>(u), true, why, nullptr)) {
+    for (; zeros_seen_ < terms_.size(); ++zeros_seen_) {
+        if (constant(terms_[zeros_seen_], v) && v.is_zero()) {
+            zero_nodes_.push_back(static_cast<int>(zeros_seen_));
+        }
+    }
+    for (int u : zero_nodes_) {
+        if (path(it->second, u, true, why, nullptr)) {
+            constant(terms_[static_cast<std::size_t>(u)], v);
             return v.is_negative() ? -1 : 1;
         }
     }
@@ -461,6 +462,7 @@ bool OrderGraph::number_of_numbers(Term *t, std::vector<TheoryLit> &why) const
 
 void OrderGraph::close_numbers(const std::vector<TheoryLit> &literals)
 {
+    add_zero_identities();
     std::vector<Term *> terms;
     std::unordered_set<Term *> seen;
     for (TheoryLit l : literals) {
@@ -569,8 +571,7 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
         Decl *d = a->get_decl();
         const bool neg = theory_lit_negated(l);
         if (!closed && neg && (tm_.is_fp_lt_decl(d) || tm_.is_fp_le_decl(d))) {
-            add_zero_identities();
-            close_numbers(literals); // the identities are in: numbers by them
+            close_numbers(literals);
             closed = true;
         }
         if (a->get_arity() != 2 || !tm_.is_fp_type(a->get_arg(0)->get_type())) {
@@ -610,7 +611,6 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
         }
     }
     if (!closed) {
-        add_zero_identities();
         close_numbers(literals);
     }
     // a product with a zero constant is a zero or NaN (the terms in the
@@ -638,7 +638,7 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
     // a zero is IEEE-equal to +0
     for (std::size_t i = 0; i < zeros_.size(); ++i) {
         Term *t = zeros_[i].first;
-        Term *zero = plus_zero(t);
+        Term *zero = signed_zero(t, false);
         add_edge(t, zero, false, false, zeros_[i].second);
         add_edge(zero, t, false, false, zeros_[i].second);
     }
@@ -861,7 +861,7 @@ void OrderGraph::add_sign_facts(const std::vector<std::pair<int, const Edge *>> 
         }
         unsigned e = 0, sw = 0;
         tm_.is_fp_type(t->get_type(), &e, &sw);
-        Term *pz = plus_zero(t);
+        Term *pz = signed_zero(t, false);
         Term *nz = tm_.make_fp_number(Number::power_of_two(e + sw), e, sw); // the sign bit above e + sw bits
         // (operand compared with t, the other operand, its sign when t is above)
         struct Rule {
