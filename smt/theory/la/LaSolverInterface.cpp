@@ -619,16 +619,7 @@ bool LaSolverInterface::assume_literal(TheoryLit lit)
     Term *atom = theory_lit_atom(lit);
     if (theory_lit_negated(lit)) {
         if (atom_marked(atom, SPLIT_ATOM)) {
-            // a disequality: split only when a model violates it
-            if (logger->verbosity >= 4) {
-                log_line(4, "LA") << "ignoring: !";
-                logger->write_term(*term_manager, atom);
-                logger->endl();
-            }
-            if (!pure_positive(atom)) {
-                disequalities_.push_back(atom);
-            }
-            return true;
+            return put_off_disequality(atom);
         }
     }
     if (!theory_lit_negated(lit)) {
@@ -639,8 +630,27 @@ bool LaSolverInterface::assume_literal(TheoryLit lit)
         }
     }
     const int index = mapper_.index_of_bound_literal(static_cast<la::Literal>(lit));
+    return index == 0 || assume_index(lit, index, atom, true);
+}
+
+bool LaSolverInterface::put_off_disequality(Term *atom)
+{
+    // a disequality: split only when a model violates it
+    if (logger->verbosity >= 4) {
+        log_line(4, "LA") << "ignoring: !";
+        logger->write_term(*term_manager, atom);
+        logger->endl();
+    }
+    if (!pure_positive(atom)) {
+        disequalities_.push_back(atom);
+    }
+    return true;
+}
+
+bool LaSolverInterface::assume_index(TheoryLit lit, int index, Term *atom, bool equality)
+{
     const int st = index_state_.get(index);
-    if (index == 0 || st == IndexStates::NONE || st == ALWAYS_TRUE) {
+    if (st == IndexStates::NONE || st == ALWAYS_TRUE) {
         return true;
     }
     if (st == ALWAYS_FALSE) {
@@ -650,7 +660,7 @@ bool LaSolverInterface::assume_literal(TheoryLit lit)
         keep_unit_conflict(lit);
         return false;
     }
-    if (!dormant_ && is_delayed_alien(atom)) {
+    if (equality && !dormant_ && is_delayed_alien(atom)) {
         delayed_.push_back(index);
     } else {
         assumed_.push_back(index);
@@ -685,19 +695,7 @@ bool LaSolverInterface::assume_keyed(TheoryLit lit, std::uint64_t key)
         const std::size_t id = key & 0xffffffffu;
         const unsigned char marks = id < atom_marks_.size() ? atom_marks_[id] : 0;
         if (negated && (marks & SPLIT_ATOM)) {
-            if (in_conflict_) {
-                return false;
-            }
-            Term *atom = theory_lit_atom(lit);
-            if (logger->verbosity >= 4) {
-                log_line(4, "LA") << "ignoring: !";
-                logger->write_term(*term_manager, atom);
-                logger->endl();
-            }
-            if (!pure_positive(atom)) {
-                disequalities_.push_back(atom);
-            }
-            return true;
+            return !in_conflict_ && put_off_disequality(theory_lit_atom(lit));
         }
         if (!negated && (marks & BOTH_BOUND_DEFS)) {
             return !in_conflict_;
@@ -714,23 +712,7 @@ bool LaSolverInterface::assume_keyed(TheoryLit lit, std::uint64_t key)
         return false;
     }
     // the rest of assume_literal, by the index
-    const int st = index_state_.get(index);
-    if (st == IndexStates::NONE || st == ALWAYS_TRUE) {
-        return true;
-    }
-    if (st == ALWAYS_FALSE) {
-        in_conflict_ = true;
-        conflict_.assign(1, lit);
-        ++num_conflicts_;
-        keep_unit_conflict(lit);
-        return false;
-    }
-    if (equality && !dormant_ && is_delayed_alien(theory_lit_atom(lit))) {
-        delayed_.push_back(index);
-    } else {
-        assumed_.push_back(index);
-    }
-    return true;
+    return assume_index(lit, index, theory_lit_atom(lit), equality);
 }
 
 bool LaSolverInterface::assume_equality(const TheoryEq &eq)

@@ -186,6 +186,11 @@ private:
     // ignored.
     bool pure_positive(Term *eq) const;
     bool is_delayed_alien(Term *eq);
+    // A negated split equality, kept for the model check: true.
+    bool put_off_disequality(Term *atom);
+    // The assumption of the literal with that bound index (its atom may be
+    // an equality when `equality`): false on a conflict.
+    bool assume_index(TheoryLit lit, int index, Term *atom, bool equality);
     void wake_up(Term *waker);
     // Retraction: an atom's constraints, variables and indices go once every
     // atom told after it is retracted too (atoms normally go in reverse
