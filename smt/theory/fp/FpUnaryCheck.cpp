@@ -363,7 +363,10 @@ Ranges pull_back(const Format &f, const WithConstant &w, const Ranges &values)
             auto g = [&](const Number &m) { return ordinal(w.apply(value_of(negative, m), mode)); };
             const Number one(1L);
             const bool up = !(g(largest) < g(one));
-            for (const auto &[lo, hi] : values) {
+            for (const auto &range : values) {
+                // named copies: the searches' lambdas read them
+                const auto &lo = range.first;
+                const auto &hi = range.second;
                 Number from, to;
                 if (up) {
                     from = first_true(one, largest, [&](const Number &m) { return !(g(m) < lo); });
