@@ -226,9 +226,18 @@ int StdTheoryManager::generate_interface_equalities(bool &progress)
     std::unordered_map<Term *, std::pair<Term *, Term *>> class_first; // root -> (member, value)
     std::unordered_map<Term *, std::size_t> value_group;
     std::vector<std::vector<Term *>> groups;
+    // floats that their solver leaves without a value (a variable that no
+    // atom reads, a term over one): the model completes them later, and may
+    // make two of them equal under applications that the equality theory
+    // keeps apart, so each is paired with the other floats of its sort and
+    // the search decides the equality, which brings both into the solver
+    std::vector<Term *> unvalued;
     for (Term *t : interface_list_) {
         Term *v = interface_model_value(t);
         if (!v) {
+            if (fp_solver_ && (tm_->is_fp_type(t->get_type()) || t->get_type() == tm_->get_fprounding_type())) {
+                unvalued.push_back(t);
+            }
             continue;
         }
         auto [g, fresh_group] = value_group.try_emplace(v, groups.size());
@@ -258,6 +267,21 @@ int StdTheoryManager::generate_interface_equalities(bool &progress)
                 if (class_pairs.insert({std::min(ia, ib), std::max(ia, ib)}).second) {
                     disagreements.emplace_back(a, b);
                 }
+            }
+        }
+    }
+    for (Term *a : unvalued) {
+        for (Term *b : interface_list_) {
+            if (a == b || a->get_type() != b->get_type() || (filter && !pairwise_filter(a, b))) {
+                continue;
+            }
+            Term *ra = graph.find(a), *rb = graph.find(b);
+            if (ra == rb) {
+                continue;
+            }
+            std::uint32_t ia = ra->get_id(), ib = rb->get_id();
+            if (class_pairs.insert({std::min(ia, ib), std::max(ia, ib)}).second) {
+                disagreements.emplace_back(a, b);
             }
         }
     }

@@ -25,11 +25,12 @@ struct ScriptRun {
     std::string false_assertion; // empty when every assertion holds in the model
 };
 
-ScriptRun run_script(std::istream &in, int mode)
+ScriptRun run_script(std::istream &in, int mode, bool eager_words = true)
 {
     Configuration config;
     config.model_generation = true;
     config.theory.fp.mode = mode;
+    config.theory.bv.eager = eager_words;
     Environment env(config);
     std::ostringstream out;
     SmtLib2Script runner(env, out);
@@ -306,6 +307,44 @@ TEST(FpSolverInterface, SharedCompoundTermsInEveryMode)
             ScriptRun r = run_script(in, mode);
             EXPECT_EQ(r.output, std::string(f.answer) + "\n");
             EXPECT_EQ(r.false_assertion, "");
+        }
+    }
+}
+
+// Floats that only uninterpreted functions read, in every mode beside either
+// word solver: congruence between the applications must follow the values
+// the model gives the arguments. Before, y and the product had no value in
+// the combination, no equality between them was decided, the model then
+// completed both to +0 and met two different values of g ("Invalid model").
+TEST(FpSolverInterface, FunctionsOfUnreadFloatsInEveryMode)
+{
+    const Fixture scripts[] = {
+        {"function_of_a_variable_and_a_product",
+         "(declare-const x Float16)(declare-const y Float16)(declare-const z Float16)"
+         "(declare-fun g (Float16) (_ BitVec 8))(assert (bvslt #x0000 (concat (g y) (g (fp.mul RNA x z)))))",
+         "sat"},
+        {"function_of_a_variable_and_a_conversion",
+         "(declare-const y Float16)(declare-const z Float16)(declare-const r RoundingMode)"
+         "(declare-const a (_ BitVec 16))(declare-fun h (Float16) Float16)"
+         "(assert (fp.eq ((_ to_fp 5 11) a) (h ((_ to_fp 5 11) ((_ fp.to_sbv 16) r z)))))"
+         "(assert (not (fp.isNormal (h y))))",
+         "sat"},
+        {"equal_floats_force_equal_values",
+         "(declare-const x Float16)(declare-const y Float16)(declare-fun g (Float16) (_ BitVec 8))"
+         "(assert (fp.isZero x))(assert (fp.isPositive x))(assert (= y (_ +zero 5 11)))"
+         "(assert (distinct (g x) (g y)))",
+         "unsat"},
+    };
+    for (int mode : {0, 1, 2}) {
+        for (bool eager_words : {true, false}) {
+            for (const Fixture &f : scripts) {
+                SCOPED_TRACE(std::string(f.name) + " mode " + std::to_string(mode) +
+                             (eager_words ? " eager words" : " lazy words"));
+                std::istringstream in(std::string("(set-logic QF_UFBVFP)") + f.script + "(check-sat)");
+                ScriptRun r = run_script(in, mode, eager_words);
+                EXPECT_EQ(r.output, std::string(f.answer) + "\n");
+                EXPECT_EQ(r.false_assertion, "");
+            }
         }
     }
 }
