@@ -364,7 +364,7 @@ Ranges pull_back(const Format &f, const WithConstant &w, const Ranges &values)
             const Number one(1L);
             const bool up = !(g(largest) < g(one));
             for (const auto &range : values) {
-                // plain references: the clang build refuses lambdas capturing structured bindings
+                // named copies: the searches' lambdas read them
                 const auto &lo = range.first;
                 const auto &hi = range.second;
                 Number from, to;
