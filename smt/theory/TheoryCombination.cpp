@@ -252,36 +252,30 @@ int StdTheoryManager::generate_interface_equalities(bool &progress)
     }
     const bool filter = config_->theory.eq_propagation;
     std::set<std::pair<std::uint32_t, std::uint32_t>> class_pairs;
+    // a and b, of different classes, once per pair of classes
+    auto disagree = [&](Term *a, Term *b) {
+        Term *ra = graph.find(a), *rb = graph.find(b);
+        if (ra == rb) {
+            return;
+        }
+        std::uint32_t ia = ra->get_id(), ib = rb->get_id();
+        if (class_pairs.insert({std::min(ia, ib), std::max(ia, ib)}).second) {
+            disagreements.emplace_back(a, b);
+        }
+    };
     for (const auto &group : groups) {
         for (std::size_t i = 0; i < group.size(); ++i) {
             for (std::size_t j = i + 1; j < group.size(); ++j) {
-                Term *a = group[i], *b = group[j];
-                if (filter && !pairwise_filter(a, b)) {
-                    continue;
-                }
-                Term *ra = graph.find(a), *rb = graph.find(b);
-                if (ra == rb) {
-                    continue;
-                }
-                std::uint32_t ia = ra->get_id(), ib = rb->get_id();
-                if (class_pairs.insert({std::min(ia, ib), std::max(ia, ib)}).second) {
-                    disagreements.emplace_back(a, b);
+                if (!filter || pairwise_filter(group[i], group[j])) {
+                    disagree(group[i], group[j]);
                 }
             }
         }
     }
     for (Term *a : unvalued) {
         for (Term *b : interface_list_) {
-            if (a == b || a->get_type() != b->get_type() || (filter && !pairwise_filter(a, b))) {
-                continue;
-            }
-            Term *ra = graph.find(a), *rb = graph.find(b);
-            if (ra == rb) {
-                continue;
-            }
-            std::uint32_t ia = ra->get_id(), ib = rb->get_id();
-            if (class_pairs.insert({std::min(ia, ib), std::max(ia, ib)}).second) {
-                disagreements.emplace_back(a, b);
+            if (a != b && a->get_type() == b->get_type() && (!filter || pairwise_filter(a, b))) {
+                disagree(a, b);
             }
         }
     }
