@@ -99,20 +99,24 @@ Term *FpIntervalInterpolator::rounding_lemma_interpolant(Term *formula)
     Term *result = tm_.make_false();
     bool all_b = true;
     for (Term *l : literals) {
-        int c = color_of_class(classifier_->classify(l));
-        if (c < 0) {
-            throw error("uncolorable rounding variable");
-        }
-        if (c == SHARED) {
-            c = system_ == 2 ? A : B;
-        }
-        if (c == B) {
+        if (rounding_side(l, "uncolorable rounding variable") == B) {
             result = tm_.make_or(result, l);
         } else {
             all_b = false;
         }
     }
     return all_b ? tm_.make_true() : result;
+}
+
+// The side of a rounding literal: A or B, a shared one counting as the
+// side the system gives shared literals.
+int FpIntervalInterpolator::rounding_side(Term *l, const char *uncolorable) const
+{
+    const int c = color_of_class(classifier_->classify(l));
+    if (c < 0) {
+        throw error(uncolorable);
+    }
+    return c == SHARED ? (system_ == 2 ? A : B) : c;
 }
 
 // The premise is a refutation with every rounding-mode variable v read as
@@ -136,14 +140,7 @@ Term *FpIntervalInterpolator::symbolic_rounding_interpolant(FpIntervalSymbolicRo
         if (classifier_->classify_deep(x, false) != itp::AB_COMMON) {
             continue;
         }
-        int side = color_of_class(classifier_->classify(eq));
-        if (side < 0) {
-            throw error("uncolorable rounding equality");
-        }
-        if (side == SHARED) {
-            side = system_ == 2 ? A : B;
-        }
-        if (side == A) {
+        if (rounding_side(eq, "uncolorable rounding equality") == A) {
             given = tm_.make_and(given, eq);
         } else {
             needed = tm_.make_or(needed, tm_.make_not(eq));

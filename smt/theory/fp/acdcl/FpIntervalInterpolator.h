@@ -88,6 +88,7 @@ private:
     int lit_color(Term *atom) const;
     int interval_lit_color(const BoundLiteral &l) const;
     int color_of_class(itp::TermClass k) const;
+    int rounding_side(Term *l, const char *uncolorable) const;
     Term *literal_term(std::uintptr_t lit);
     // The hypotheses of an interval proof, each once, depth first.
     std::vector<FpIntervalHyp *> hypotheses(proof::Proof *p) const;
