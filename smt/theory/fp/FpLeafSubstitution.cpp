@@ -102,16 +102,8 @@ private:
             if (changed) {
                 e.term = tm_.make_raw_term(t->get_decl(), args);
                 // the rebuilt term may be one that is replaced itself
-                auto again = replaced_.find(e.term);
-                if (again != replaced_.end()) {
-                    std::vector<TheoryLit> more = again->second.why;
-                    Term *by = apply(again->second.term, more);
-                    for (TheoryLit l : more) {
-                        if (std::find(e.why.begin(), e.why.end(), l) == e.why.end()) {
-                            e.why.push_back(l);
-                        }
-                    }
-                    e.term = by;
+                if (replaced_.count(e.term)) {
+                    e.term = apply(e.term, e.why);
                 }
             }
         }

@@ -34,21 +34,6 @@ bool implies_equal(TermManager &tm, const std::vector<TheoryLit> &lits, Term *x,
     return env.solve_with_assumptions_limited({}, search_limit) == 0;
 }
 
-// The value that a model of the literals gives x, or null.
-Term *value_of(TermManager &tm, const std::vector<TheoryLit> &lits, Term *x)
-{
-    Configuration config;
-    config.model_generation = true;
-    Environment env(config, &tm);
-    for (TheoryLit l : lits) {
-        env.assert_formula(literal_term(tm, l));
-    }
-    if (env.solve() != 1) {
-        return nullptr;
-    }
-    return env.get_model_value(x);
-}
-
 // The values that a model of the literals gives the terms (null where it
 // has none), or nothing when the literals have no model.
 std::vector<Term *> values_of(TermManager &tm, const std::vector<TheoryLit> &lits, const std::vector<Term *> &terms)
@@ -133,8 +118,8 @@ std::pair<FpBvProof *, FpBvProof *> split_at_middle_term(TermManager &tm, itp::T
     }
     std::vector<TheoryLit> both = a_lits;
     both.insert(both.end(), b_lits.begin(), b_lits.end());
-    if (Term *v = value_of(tm, both, a)) {
-        candidates.push_back(v);
+    if (std::vector<Term *> v = values_of(tm, both, {a}); !v.empty() && v[0]) {
+        candidates.push_back(v[0]);
     }
     std::unordered_set<Term *> seen;
     std::vector<Term *> stack;
