@@ -6,6 +6,12 @@
 // solvers' values of a term's bits disagree, or the bit-vector side leaves
 // one open, activate() makes the term's bits decision variables so that
 // the engine settles them once for both.
+//
+// A solver's model values of a term's bits (suggest_bit_values) make those
+// bits decision variables that the engine decides before any other, each to
+// its suggested value: after a conflict that named a pattern of the bits,
+// the next assignment tries the pattern that solver found consistent as a
+// whole, instead of the engine walking the patterns one bit at a time.
 #include "smt/dpll/DpllSolver.h"
 #include "smt/theory/bv/FpBvCombListener.h"
 
@@ -34,7 +40,7 @@ public:
     void pop() override;
     bool is_bit_variable(Term *t) override;
     Term *bit_meaning(Term *atom) override;
-    // The values become the bits' polarities for decisions.
+    // The bits become decisions taken first, at the suggested values.
     void suggest_bit_values(Term *t, const std::vector<int> &values) override;
     // True when some term's bits became decision variables.
     bool activate();
@@ -51,6 +57,7 @@ private:
     std::unordered_map<Term *, std::vector<int>> bits_;
     std::unordered_map<Term *, std::pair<Term *, unsigned>> bit_of_atom_; // bit atom -> (term, bit)
     std::unordered_set<Term *> active_;
+    std::unordered_set<int> preferred_; // the bits decided first
     std::vector<Term *> told_order_; // for a deterministic activation order
     std::vector<Term *> trail_;      // null entries mark pushes
 };
