@@ -14,6 +14,7 @@
 #include <sstream>
 #include "smt/theory/arr/ArrSolverInterface.h"
 #include "smt/theory/bv/BVSolverInterface.h"
+#include "smt/theory/bv/eager/EagerBVSolverInterface.h"
 #include "smt/theory/fp/FPSolverInterface.h"
 #include "smt/theory/fp/FpBvDpllCombination.h"
 #include "smt/theory/la/LaSolverInterface.h"
@@ -87,6 +88,7 @@ void StdTheoryManager::add_fp_solver()
     fp_solver->set_combination(fpbv_.get());
     fpbv_->set_fp_listener(fp_solver);
     fpbv_->set_bv_listener(bv);
+    fpbv_->set_decide_first(dynamic_cast<bv::eager::EagerBVSolverInterface *>(&bv->inner()) != nullptr);
 }
 
 LogStream &StdTheoryManager::log(int level)

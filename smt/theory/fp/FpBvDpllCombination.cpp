@@ -159,7 +159,7 @@ void FpBvDpllCombination::suggest_bit_values(Term *t, const std::vector<int> &va
         }
         const int v = it->second[i];
         dpll_->set_user_polarity(v, values[i] ? l_True : l_False);
-        if (preferred_.insert(v).second) {
+        if (decide_first_ && preferred_.insert(v).second) {
             dpll_->set_decision_var(v, true);
             dpll_->add_preferred_var(v);
         }
