@@ -380,14 +380,37 @@ bool FpAcdclSolver::check(bool partial)
     }
     std::sort(loaded.begin(), loaded.end(),
               [&](const auto &a, const auto &b) { return literal_rank_less(*term_manager, a, b); });
+    // a literal over terms that have simpler ones of the same value enters
+    // the search as its copy over those (below); it stays out of the
+    // examinations itself, named by the copy's conflicts
+    std::vector<FpDerivedLiteral> same_values;
+    std::unordered_map<TheoryLit, FpConstraint *> held_back;
+    if (!proofs_on()) {
+        std::vector<TheoryLit> literals;
+        for (auto &[l, i] : loaded) {
+            literals.push_back(l);
+        }
+        if (!same_value_copies(*term_manager, literals, same_values, conflict_)) {
+            return false;
+        }
+        for (const FpDerivedLiteral &d : same_values) {
+            held_back.emplace(d.why.front(), nullptr);
+        }
+    }
     std::unordered_map<TheoryLit, DependencyNode *> leaf_of;
     for (auto &[l, i] : loaded) {
         auto *c = new FpTLitConstraint(l);
         auto *leaf = new DependencyNode;
         leaf->leaf = true;
         leaf->constraint = c;
-        leaf_of.try_emplace(l, leaf);
-        learn(engine, c, leaf);
+        auto held = held_back.find(l);
+        if (!leaf_of.try_emplace(l, leaf).second || held == held_back.end() || held->second) {
+            learn(engine, c, leaf);
+            continue;
+        }
+        held->second = c;
+        engine.owned_constraints.push_back(c);
+        engine.dependencies.emplace(c, leaf);
     }
     propagator_.order_terms();
     if (!check_rounding_equalities(rounding_literals)) {
@@ -403,7 +426,7 @@ bool FpAcdclSolver::check(bool partial)
     // copies with leaves replaced by what equalities make them (without
     // proofs: no interval proof derives them); they take part in the checks
     // below, and a conflict through one names the literals it comes from
-    std::vector<FpDerivedLiteral> derived, same_values;
+    std::vector<FpDerivedLiteral> derived;
     std::unordered_map<TheoryLit, const std::vector<TheoryLit> *> derived_why;
     // a derived literal that is neither loaded nor derived before is named
     // by its reasons from now on, and joins the literals of a check
@@ -413,8 +436,7 @@ bool FpAcdclSolver::check(bool partial)
         }
     };
     if (!proofs_on()) {
-        if (!substitute_equal_leaves(*term_manager, order_literals, derived, conflict_) ||
-            !same_value_copies(*term_manager, order_literals, same_values, conflict_)) {
+        if (!substitute_equal_leaves(*term_manager, order_literals, derived, conflict_)) {
             return false;
         }
         for (const FpDerivedLiteral &d : derived) {
@@ -492,11 +514,14 @@ bool FpAcdclSolver::check(bool partial)
         }
     };
     learn_copies(derived, true);
-    // a copy over terms of the same value relates no terms its literal does not
+    // a copy over terms of the same value relates no terms its literal does
+    // not; a literal whose copy is there already is examined itself
     for (const FpDerivedLiteral &d : same_values) {
         auto it = derived_why.find(d.literal);
         if (it != derived_why.end() && it->second == &d.why) {
             learn_from(d.literal, d.why);
+        } else if (FpConstraint *c = held_back.at(d.why.front())) {
+            engine.occurrences->add(c);
         }
     }
     // implied facts join the search as constraints derived from their

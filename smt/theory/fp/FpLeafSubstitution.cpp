@@ -333,7 +333,11 @@ public:
                 args.push_back(done_.at(t->get_arg(i)));
                 changed = changed || args.back() != t->get_arg(i);
             }
-            done_[t] = simplified(changed ? tm_.make_term(t->get_decl(), args) : t);
+            Term *r = simplified(changed ? tm_.make_term(t->get_decl(), args) : t, t);
+            if (r != t && r->get_arity() > 0 && is_fp_leaf(tm_, r, true) && !done_.count(r)) {
+                r = t; // a new leaf would be a variable of its own for the search
+            }
+            done_[t] = r;
         }
         return done_.at(root);
     }
@@ -341,8 +345,10 @@ public:
 private:
     bool is_number(Term *t) const { return t->get_arity() == 0 && tm_.term_is_number(t->get_decl()); }
 
-    // t over arguments simplified already
-    Term *simplified(Term *t)
+    // t over arguments simplified already, rebuilt from `original`; an
+    // if-then-else that stays one is the original term (the search knows
+    // its value through the literals over that term alone)
+    Term *simplified(Term *t, Term *original)
     {
         Decl *d = t->get_decl();
         Term *yes = tm_.make_true(), *no = tm_.make_false();
@@ -380,7 +386,7 @@ private:
             if (c == yes || t->get_arg(1) == t->get_arg(2)) {
                 return t->get_arg(1);
             }
-            return c == no ? t->get_arg(2) : t;
+            return c == no ? t->get_arg(2) : original;
         }
         if ((tag == FP_LT || tag == FP_LE || tag == FP_EQ) && t->get_arity() == 2 && t->get_arg(0) == t->get_arg(1)) {
             return tag == FP_LT ? no : tm_.make_not(tm_.make_fp_isnan(t->get_arg(0)));

@@ -1196,6 +1196,9 @@ TEST(AcdclSolver, TermsOfTheSameValueAreSimplifiedInCopiesOfTheLiterals)
         {"x not at most itself", neg(tm.make_fp_le(round_trip, x)), {pos(tm.make_fp_isnan(x))}, false},
         {"x IEEE-equal to itself", pos(tm.make_fp_equal(x, round_trip)), {neg(tm.make_fp_isnan(x))}, false},
         {"an impossible guard", pos(tm.make_fp_le(guarded, y)), {pos(tm.make_fp_le(x, y))}, false},
+        // an if-then-else that stays one is not rebuilt over its simpler arguments
+        {"an open guard",
+         pos(tm.make_fp_le(tm.make_term_ite(tm.make_fp_isnan(y), round_trip, y), y)), {}, false},
         // exact widenings are one term whatever their rounding modes
         {"widenings", pos(tm.make_fp_lt(tm.make_fp_cast(5, 4, r, x), tm.make_fp_cast(5, 4, rtz, y))),
          {pos(tm.make_fp_lt(tm.make_fp_cast(5, 4, rne, x), tm.make_fp_cast(5, 4, rne, y)))}, false},
