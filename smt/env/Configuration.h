@@ -101,6 +101,9 @@ struct LaConfig {
     int laz_internal_branch_and_bound_limit = 1;
     int laz_cuts_from_proofs_mode = 2;
     bool laz_enabled = true;
+    // the graph solver for difference constraints in place of the simplex
+    // (see StdTheoryManager)
+    bool difference_solver = false;
     TheoryConfig *owner = nullptr;
 };
 
