@@ -104,6 +104,8 @@ struct LaConfig {
     // the graph solver for difference constraints in place of the simplex
     // (see StdTheoryManager)
     bool difference_solver = false;
+    // its implications follow paths of up to three edges (else one)
+    bool difference_paths = true;
     TheoryConfig *owner = nullptr;
 };
 

@@ -10,6 +10,7 @@ int DiffGraph::add_node()
     pot_.emplace_back();
     next_.emplace_back();
     out_.emplace_back();
+    in_.emplace_back();
     parent_.push_back(0);
     stamp_.push_back(0);
     done_.push_back(0);
@@ -49,6 +50,7 @@ bool DiffGraph::add_edge(int from, int to, const Weight &w, std::uint32_t tag)
         const auto id = static_cast<std::uint32_t>(edges_.size());
         edges_.push_back({from, to, w, tag});
         out_[f].push_back(id);
+        in_[t].push_back(id);
         return true;
     }
     const auto id = static_cast<std::uint32_t>(edges_.size());
@@ -56,6 +58,7 @@ bool DiffGraph::add_edge(int from, int to, const Weight &w, std::uint32_t tag)
     if (pot_[t] <= bound) {
         edges_.push_back({from, to, w, tag});
         out_[f].push_back(id);
+        in_[t].push_back(id);
         return true;
     }
     ++num_repairs_;
@@ -112,6 +115,7 @@ bool DiffGraph::add_edge(int from, int to, const Weight &w, std::uint32_t tag)
     }
     edges_.push_back({from, to, w, tag});
     out_[f].push_back(id);
+    in_[t].push_back(id);
     return true;
 }
 
@@ -119,6 +123,7 @@ void DiffGraph::pop_edges(std::size_t n)
 {
     while (edges_.size() > n) {
         out_[static_cast<std::size_t>(edges_.back().from)].pop_back();
+        in_[static_cast<std::size_t>(edges_.back().to)].pop_back();
         edges_.pop_back();
     }
 }

@@ -67,6 +67,9 @@ public:
         std::uint32_t tag;
     };
     const std::vector<Edge> &edges() const { return edges_; }
+    // The indices of the edges out of and into a node.
+    const std::vector<std::uint32_t> &out_edges(int v) const { return out_[static_cast<std::size_t>(v)]; }
+    const std::vector<std::uint32_t> &in_edges(int v) const { return in_[static_cast<std::size_t>(v)]; }
 
     long num_repairs() const { return num_repairs_; }
     long num_relaxed() const { return num_relaxed_; }
@@ -81,6 +84,7 @@ private:
 
     std::vector<Edge> edges_;
     std::vector<std::vector<std::uint32_t>> out_; // edge indices by tail
+    std::vector<std::vector<std::uint32_t>> in_;  // and by head
     std::vector<Weight> pot_;
     // the repair's scratch: a node's new value is valid while its stamp is
     // the current one

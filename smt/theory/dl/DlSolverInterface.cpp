@@ -290,14 +290,14 @@ void DlSolverInterface::cancel_until(unsigned level)
     for (std::size_t k = implied_head_; k < implied_queue_.size(); ++k) {
         Atom &a = atoms_[static_cast<std::size_t>(atom_index(theory_lit_atom(implied_queue_[k])))];
         a.implied = false;
-        a.reason = -1;
+        a.reason[0] = -1;
     }
     implied_queue_.clear();
     implied_head_ = 0;
     while (!handed_.empty() && handed_.back().level > static_cast<int>(level)) {
         Atom &a = atoms_[static_cast<std::size_t>(handed_.back().index)];
         a.implied = false;
-        a.reason = -1;
+        a.reason[0] = -1;
         handed_.pop_back();
     }
     if (level < level_marks_.size()) {
@@ -310,7 +310,7 @@ void DlSolverInterface::cancel_until(unsigned level)
             while (implied_trail_.size() > m.implied) {
                 Atom &a = atoms_[static_cast<std::size_t>(implied_trail_.back())];
                 a.implied = false;
-                a.reason = -1;
+                a.reason[0] = -1;
                 implied_trail_.pop_back();
             }
             processed_.resize(height);
@@ -490,42 +490,93 @@ bool DlSolverInterface::add_edge(int p, int q, const dl::Weight &w, std::uint32_
     return true;
 }
 
-void DlSolverInterface::imply(int index, bool neg, int reason)
+void DlSolverInterface::imply(int index, bool neg, int r0, int r1, int r2)
 {
     Atom &a = atoms_[static_cast<std::size_t>(index)];
     a.implied = true;
-    a.reason = reason;
+    a.reason = {r0, r1, r2};
     implied_trail_.push_back(index);
     implied_queue_.push_back(make_theory_lit(a.term, neg));
 }
 
+// The new edge q -> p (p - q <= w) with the edges out of p and into q: the
+// paths v -> q -> p -> u of at most three edges bound u - v, and decide the
+// unassigned atoms over such u and v. The side whose nodes have fewer atoms
+// is walked.
 void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int reason)
 {
-    const auto &lp = atoms_of_node_[static_cast<std::size_t>(p)];
-    const auto &lq = atoms_of_node_[static_cast<std::size_t>(q)];
-    const auto &list = lp.size() <= lq.size() ? lp : lq;
-    for (int j : list) {
-        const Atom &a = atoms_[static_cast<std::size_t>(j)];
-        if (a.value != 0 || a.implied || a.live == 0) {
-            continue;
+    const std::size_t n = static_cast<std::size_t>(graph_.num_nodes());
+    if (near_.size() < n) {
+        near_.resize(n);
+    }
+    if (++stamp_ == 0) {
+        for (auto &m : near_) {
+            m.fwd_stamp = m.bwd_stamp = 0;
         }
-        if (a.p == p && a.q == q) {
-            // p - q <= w against p - q <= c (or = c)
-            if (a.eq) {
-                if (w < a.c) {
-                    imply(j, true, reason);
-                }
-            } else if (w <= a.c) {
-                imply(j, false, reason);
+        stamp_ = 1;
+    }
+    fwd_.clear();
+    bwd_.clear();
+    auto reach = [&](int v, const dl::Weight &d, int tag, bool forward) {
+        Near &m = near_[static_cast<std::size_t>(v)];
+        unsigned &st = forward ? m.fwd_stamp : m.bwd_stamp;
+        if (st == stamp_) {
+            dl::Weight &old = forward ? m.fwd : m.bwd;
+            if (d < old) {
+                old = d;
+                (forward ? m.fwd_tag : m.bwd_tag) = tag;
             }
-        } else if (a.p == q && a.q == p) {
-            // against q - p <= c, whose negation is p - q <= -c - 1 (or < -c)
-            if (a.eq) {
-                if (w < dl::Weight(negated(a.c.c), 0)) {
-                    imply(j, true, reason);
+            return;
+        }
+        st = stamp_;
+        (forward ? m.fwd : m.bwd) = d;
+        (forward ? m.fwd_tag : m.bwd_tag) = tag;
+        (forward ? fwd_ : bwd_).push_back(v);
+    };
+    const dl::Weight zero;
+    reach(p, zero, -1, true);
+    reach(q, zero, -1, false);
+    const auto &edges = graph_.edges();
+    std::size_t fwd_atoms = atoms_of_node_[static_cast<std::size_t>(p)].size();
+    std::size_t bwd_atoms = atoms_of_node_[static_cast<std::size_t>(q)].size();
+    if (config_->difference_paths) {
+        for (std::uint32_t e : graph_.out_edges(p)) {
+            reach(edges[e].to, edges[e].w, static_cast<int>(edges[e].tag), true);
+        }
+        for (std::uint32_t e : graph_.in_edges(q)) {
+            reach(edges[e].from, edges[e].w, static_cast<int>(edges[e].tag), false);
+        }
+        fwd_atoms = 0;
+        for (int v : fwd_) {
+            fwd_atoms += atoms_of_node_[static_cast<std::size_t>(v)].size();
+        }
+        bwd_atoms = 0;
+        for (int v : bwd_) {
+            bwd_atoms += atoms_of_node_[static_cast<std::size_t>(v)].size();
+        }
+    }
+    const auto &side = fwd_atoms <= bwd_atoms ? fwd_ : bwd_;
+    for (int x : side) {
+        for (int j : atoms_of_node_[static_cast<std::size_t>(x)]) {
+            const Atom &a = atoms_[static_cast<std::size_t>(j)];
+            if (a.value != 0 || a.implied || a.live == 0) {
+                continue;
+            }
+            const Near &mp = near_[static_cast<std::size_t>(a.p)], &mq = near_[static_cast<std::size_t>(a.q)];
+            if (mp.fwd_stamp == stamp_ && mq.bwd_stamp == stamp_) {
+                // a.p - a.q <= d
+                const dl::Weight d = mq.bwd + w + mp.fwd;
+                if (a.eq ? d < a.c : d <= a.c) {
+                    imply(j, a.eq, reason, mq.bwd_tag, mp.fwd_tag);
+                    continue;
                 }
-            } else if (w <= negated_bound(a)) {
-                imply(j, true, reason);
+            }
+            if (mq.fwd_stamp == stamp_ && mp.bwd_stamp == stamp_) {
+                // a.q - a.p <= d
+                const dl::Weight d = mp.bwd + w + mq.fwd;
+                if (a.eq ? d < dl::Weight(negated(a.c.c), 0) : d <= negated_bound(a)) {
+                    imply(j, true, reason, mp.bwd_tag, mq.fwd_tag);
+                }
             }
         }
     }
@@ -613,7 +664,11 @@ bool DlSolverInterface::explain(TheoryLit lit, bool required, std::vector<Theory
         throw error("difference logic: no explanation of an implied literal");
     }
     out.clear();
-    reasons_of(static_cast<std::size_t>(atoms_[static_cast<std::size_t>(index)].reason), out);
+    for (int r : atoms_[static_cast<std::size_t>(index)].reason) {
+        if (r >= 0) {
+            reasons_of(static_cast<std::size_t>(r), out);
+        }
+    }
     return true;
 }
 
@@ -948,9 +1003,13 @@ void DlSolverInterface::fall_back()
     // the literals implied so far keep their explanations here
     for (const Handed &h : handed_) {
         const Atom &a = atoms_[static_cast<std::size_t>(h.index)];
-        if (a.implied && a.reason >= 0) {
+        if (a.implied && a.reason[0] >= 0) {
             Frozen f{h.lit, {}, h.level};
-            reasons_of(static_cast<std::size_t>(a.reason), f.reasons);
+            for (int r : a.reason) {
+                if (r >= 0) {
+                    reasons_of(static_cast<std::size_t>(r), f.reasons);
+                }
+            }
             frozen_.push_back(std::move(f));
         }
     }

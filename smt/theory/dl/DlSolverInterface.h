@@ -31,6 +31,7 @@
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/dl/DiffGraph.h"
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -104,7 +105,8 @@ private:
         bool implied = false;    // an implication of it is pending or explained
         bool split_given = false;
         int live = 0;            // tellings not retracted
-        int reason = -1;         // the assumption whose edge implied it
+        // the assumptions whose edges implied it (-1: none)
+        std::array<int, 3> reason = {-1, -1, -1};
         int implied_level = 0;
     };
     // What processing an assumption found before it: the graph's edges, the
@@ -130,7 +132,7 @@ private:
     bool process(std::size_t i);
     bool add_edge(int p, int q, const dl::Weight &w, std::uint32_t tag);
     void propagate_pair(int p, int q, const dl::Weight &w, int reason);
-    void imply(int index, bool negated, int reason);
+    void imply(int index, bool negated, int r0, int r1, int r2);
     // The weight of the negation of p - q <= c as a bound q - p <= ...
     dl::Weight negated_bound(const Atom &a) const;
     bool pure_positive(Term *eq) const;
@@ -169,6 +171,16 @@ private:
         int level;
     };
     std::vector<Handed> handed_;
+    // propagation's scratch: the nodes one edge from the new edge's ends,
+    // with the weight and assumption of that edge
+    struct Near {
+        unsigned fwd_stamp = 0, bwd_stamp = 0;
+        dl::Weight fwd, bwd;
+        int fwd_tag = -1, bwd_tag = -1;
+    };
+    std::vector<Near> near_;
+    std::vector<int> fwd_, bwd_;
+    unsigned stamp_ = 0;
 
     bool in_conflict_ = false;
     std::vector<TheoryLit> conflict_;
