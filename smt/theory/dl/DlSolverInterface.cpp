@@ -233,8 +233,8 @@ TellAtomResult DlSolverInterface::tell_engine_atom(Term *atom, int var)
         }
         atom_of_term_[id] = index + 1;
         if (a.fixed == 0) {
-            atoms_of_node_[static_cast<std::size_t>(a.p)].push_back(index);
-            atoms_of_node_[static_cast<std::size_t>(a.q)].push_back(index);
+            atoms_of_node_[static_cast<std::size_t>(a.p)].push_back({a.q, index});
+            atoms_of_node_[static_cast<std::size_t>(a.q)].push_back({a.p, index});
         }
         atoms_.push_back(std::move(a));
     }
@@ -508,18 +508,20 @@ void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int re
     const std::size_t n = static_cast<std::size_t>(graph_.num_nodes());
     if (near_.size() < n) {
         near_.resize(n);
+        fwd_stamp_.resize(n, 0);
+        bwd_stamp_.resize(n, 0);
     }
     if (++stamp_ == 0) {
-        for (auto &m : near_) {
-            m.fwd_stamp = m.bwd_stamp = 0;
-        }
+        std::fill(fwd_stamp_.begin(), fwd_stamp_.end(), 0);
+        std::fill(bwd_stamp_.begin(), bwd_stamp_.end(), 0);
         stamp_ = 1;
     }
     fwd_.clear();
     bwd_.clear();
     auto reach = [&](int v, const dl::Weight &d, int tag, bool forward) {
-        Near &m = near_[static_cast<std::size_t>(v)];
-        unsigned &st = forward ? m.fwd_stamp : m.bwd_stamp;
+        const auto i = static_cast<std::size_t>(v);
+        Near &m = near_[i];
+        unsigned &st = forward ? fwd_stamp_[i] : bwd_stamp_[i];
         if (st == stamp_) {
             dl::Weight &old = forward ? m.fwd : m.bwd;
             if (d < old) {
@@ -537,8 +539,6 @@ void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int re
     reach(p, zero, -1, true);
     reach(q, zero, -1, false);
     const auto &edges = graph_.edges();
-    std::size_t fwd_atoms = atoms_of_node_[static_cast<std::size_t>(p)].size();
-    std::size_t bwd_atoms = atoms_of_node_[static_cast<std::size_t>(q)].size();
     if (config_->difference_paths) {
         for (std::uint32_t e : graph_.out_edges(p)) {
             reach(edges[e].to, edges[e].w, static_cast<int>(edges[e].tag), true);
@@ -546,36 +546,45 @@ void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int re
         for (std::uint32_t e : graph_.in_edges(q)) {
             reach(edges[e].from, edges[e].w, static_cast<int>(edges[e].tag), false);
         }
-        fwd_atoms = 0;
-        for (int v : fwd_) {
-            fwd_atoms += atoms_of_node_[static_cast<std::size_t>(v)].size();
-        }
-        bwd_atoms = 0;
-        for (int v : bwd_) {
-            bwd_atoms += atoms_of_node_[static_cast<std::size_t>(v)].size();
-        }
     }
-    const auto &side = fwd_atoms <= bwd_atoms ? fwd_ : bwd_;
-    for (int x : side) {
-        for (int j : atoms_of_node_[static_cast<std::size_t>(x)]) {
-            const Atom &a = atoms_[static_cast<std::size_t>(j)];
+    std::size_t fwd_atoms = 0, bwd_atoms = 0;
+    for (int v : fwd_) {
+        fwd_atoms += atoms_of_node_[static_cast<std::size_t>(v)].size();
+    }
+    for (int v : bwd_) {
+        bwd_atoms += atoms_of_node_[static_cast<std::size_t>(v)].size();
+    }
+    const bool forward = fwd_atoms <= bwd_atoms;
+    const unsigned st = stamp_;
+    for (int x : forward ? fwd_ : bwd_) {
+        const auto xi = static_cast<std::size_t>(x);
+        const bool x_fwd = fwd_stamp_[xi] == st, x_bwd = bwd_stamp_[xi] == st;
+        for (const NodeAtom &na : atoms_of_node_[xi]) {
+            const auto oi = static_cast<std::size_t>(na.other);
+            // one end reached forwards and the other backwards
+            if (!((x_fwd && bwd_stamp_[oi] == st) || (x_bwd && fwd_stamp_[oi] == st))) {
+                continue;
+            }
+            const Atom &a = atoms_[static_cast<std::size_t>(na.atom)];
             if (a.value != 0 || a.implied || a.live == 0) {
                 continue;
             }
-            const Near &mp = near_[static_cast<std::size_t>(a.p)], &mq = near_[static_cast<std::size_t>(a.q)];
-            if (mp.fwd_stamp == stamp_ && mq.bwd_stamp == stamp_) {
+            const auto ap = static_cast<std::size_t>(a.p), aq = static_cast<std::size_t>(a.q);
+            if (fwd_stamp_[ap] == st && bwd_stamp_[aq] == st) {
                 // a.p - a.q <= d
+                const Near &mp = near_[ap], &mq = near_[aq];
                 const dl::Weight d = mq.bwd + w + mp.fwd;
                 if (a.eq ? d < a.c : d <= a.c) {
-                    imply(j, a.eq, reason, mq.bwd_tag, mp.fwd_tag);
+                    imply(na.atom, a.eq, reason, mq.bwd_tag, mp.fwd_tag);
                     continue;
                 }
             }
-            if (mq.fwd_stamp == stamp_ && mp.bwd_stamp == stamp_) {
+            if (fwd_stamp_[aq] == st && bwd_stamp_[ap] == st) {
                 // a.q - a.p <= d
+                const Near &mp = near_[ap], &mq = near_[aq];
                 const dl::Weight d = mp.bwd + w + mq.fwd;
                 if (a.eq ? d < dl::Weight(negated(a.c.c), 0) : d <= negated_bound(a)) {
-                    imply(j, true, reason, mp.bwd_tag, mq.fwd_tag);
+                    imply(na.atom, true, reason, mp.bwd_tag, mq.fwd_tag);
                 }
             }
         }

@@ -149,7 +149,12 @@ private:
     int zero_[2] = {-1, -1};        // real, integer
     std::vector<Atom> atoms_;
     std::vector<int> atom_of_term_; // by term id, index + 1
-    std::vector<std::vector<int>> atoms_of_node_;
+    // the atoms over each node, with their other node
+    struct NodeAtom {
+        int other;
+        int atom;
+    };
+    std::vector<std::vector<NodeAtom>> atoms_of_node_;
     std::vector<std::pair<Term *, int>> tells_;
 
     // The assumptions in order: a literal and its atom's index, or an
@@ -174,11 +179,11 @@ private:
     // propagation's scratch: the nodes one edge from the new edge's ends,
     // with the weight and assumption of that edge
     struct Near {
-        unsigned fwd_stamp = 0, bwd_stamp = 0;
         dl::Weight fwd, bwd;
         int fwd_tag = -1, bwd_tag = -1;
     };
     std::vector<Near> near_;
+    std::vector<unsigned> fwd_stamp_, bwd_stamp_; // reached while equal to stamp_
     std::vector<int> fwd_, bwd_;
     unsigned stamp_ = 0;
 

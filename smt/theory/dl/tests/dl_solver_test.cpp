@@ -4,6 +4,7 @@
 // fixed seeds with push and pop, every model checked on its assertions).
 #include "smt/env/Environment.h"
 #include "smt/theory/dl/DlSolverInterface.h"
+#include "smt/theory/tests/fixed_eq.h"
 #include "smt/tests/script_run.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +258,47 @@ TEST(DlSolver, HandsOverOnAnAtomOutsideTheFragment)
     EXPECT_TRUE(s.check(false));
     s.cancel_until(0);
     EXPECT_THROW(s.explain(pos(loose), true, why), TheorySolver::error);
+}
+
+// An equality another theory derives between terms of the fragment becomes
+// edges explained by that theory, in conflicts and in implications; one over
+// other terms hands the work over.
+TEST(DlSolver, InterfaceEqualitiesExplainedByTheirTheory)
+{
+    Terms t;
+    LaConfig config;
+    DlSolverInterface s(&config, &t.tm);
+    Term *b = t.tm.make_constant(t.tm.make_symbol("b", t.tm.get_bool_type()));
+    Term *apart = t.tm.make_leq(t.num(1), t.minus(t.x, t.y)); // x - y >= 1
+    Term *near = t.tm.make_leq(t.minus(t.x, t.y), t.num(3));  // x - y <= 3
+    s.tell_atom(apart);
+    s.tell_atom(near);
+    s.new_level();
+    EXPECT_TRUE(s.assume_equality(testing_la::FixedEq(t.x, t.y, pos(b))));
+    EXPECT_TRUE(s.check(true));
+    std::vector<TheoryLit> implied;
+    for (TheoryLit l = s.next_implied(); l != 0; l = s.next_implied()) {
+        implied.push_back(l);
+        std::vector<TheoryLit> why;
+        EXPECT_TRUE(s.explain(l, true, why));
+        EXPECT_EQ(why, std::vector<TheoryLit>{pos(b)});
+    }
+    EXPECT_EQ(sorted(implied), sorted({pos(near), neg(apart)}));
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(apart)));
+    EXPECT_FALSE(s.check(true));
+    std::vector<TheoryLit> conflict;
+    s.get_conflict(conflict);
+    EXPECT_EQ(sorted(conflict), sorted({pos(b), pos(apart)}));
+    EXPECT_FALSE(s.fell_back());
+    s.cancel_until(1);
+    Decl *f = t.tm.make_symbol("f", t.tm.get_function_type({t.tm.get_real_type()}, t.tm.get_real_type()));
+    TermList args{t.x};
+    Term *fx = t.tm.make_term(f, args);
+    EXPECT_TRUE(s.assume_equality(testing_la::FixedEq(fx, t.y, pos(b))));
+    EXPECT_TRUE(s.fell_back());
+    EXPECT_TRUE(s.check(false));
+    s.cancel_until(0);
 }
 
 // --- scripts, both ways
