@@ -75,6 +75,10 @@ TEST(SmtLib2Script, AnswersAndErrors)
          "(check-sat-assuming (p q r))(get-unsat-assumptions)(get-proof)(check-sat)(get-unsat-assumptions)",
          "unsat\n(q p)\n(error \"proof generation is not enabled (line: 1)\")\nsat\n"
          "(error \"no unsat assumptions available: the last answer was not unsat under assumptions (line: 1)\")\n"},
+        {"negated unsat assumptions are printed as given",
+         "(declare-fun p () Bool)(declare-fun q () Bool)(assert (or p q))"
+         "(check-sat-assuming ((not p) (not q)))(get-unsat-assumptions)",
+         "unsat\n((not q) (not p))\n"},
         {"integer part of a real",
          "(declare-fun r () Real)(assert (= (to_int r) 2))(push 1)(assert (< r 2.5))(check-sat)(pop 1)"
          "(assert (> r 3.0))(check-sat)",
