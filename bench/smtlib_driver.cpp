@@ -198,7 +198,7 @@ int main(int argc, char **argv)
         if (difference_logic(logic) && !keeps_proof) {
             setter.set_option("dpll.preprocessor.mode", "1", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
         }
-        if ((logic == "QF_RDL" || logic == "QF_IDL") && !interpolants && !proofs && !cores) {
+        if ((logic == "QF_RDL" || logic == "QF_IDL") && !keeps_proof) {
             setter.set_option("theory.la.difference_solver", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
         }
         if (logic == "QF_RDL") {
