@@ -153,7 +153,9 @@ TEST(DlSolver, ImpliesAtomsOverTheSamePair)
     Term *other = t.tm.make_leq(t.num(3), t.minus(t.i, t.j));   // i - j >= 3: implied false
     Term *far = t.tm.make_leq(t.num(2), t.minus(t.i, t.j));     // i - j >= 2: undecided
     Term *eq = t.tm.make_equal(t.minus(t.i, t.j), t.num(4));    // i - j = 4: implied false
-    for (Term *a : {tight, loose, other, far, eq}) {
+    Term *at = t.tm.make_equal(t.minus(t.i, t.j), t.num(2));    // i - j = 2: undecided
+    Term *below = t.tm.make_equal(t.minus(t.j, t.i), t.num(-2)); // j - i = -2: undecided
+    for (Term *a : {tight, loose, other, far, eq, at, below}) {
         s.tell_atom(a);
     }
     s.new_level();
