@@ -102,6 +102,9 @@ void StdTheoryManager::make_interface_term(Term *t)
     euf_->egraph().add_term(t);
     for (std::size_t i = 1; i < solvers_.size(); ++i) {
         if (enabled_[i]) {
+            if (solvers_[i]->shares_term(t)) {
+                activate(i);
+            }
             solvers_[i]->add_interface_term(t);
         }
     }
