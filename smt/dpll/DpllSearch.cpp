@@ -590,6 +590,9 @@ int DpllSolver::pop_backtrack_point()
     preferred_vars_.erase(std::remove_if(preferred_vars_.begin(), preferred_vars_.end(),
                                          [this](int u) { return u >= num_vars(); }),
                           preferred_vars_.end());
+    if (preferred_mark_.size() > static_cast<std::size_t>(num_vars())) {
+        preferred_mark_.resize(static_cast<std::size_t>(num_vars()));
+    }
     if (!root_fact) {
         qhead_ = static_cast<int>(trail_.size());
     }

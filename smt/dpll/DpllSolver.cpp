@@ -292,6 +292,22 @@ void DpllSolver::rebuild_order_heap()
     }
 }
 
+void DpllSolver::remove_preferred_vars(const std::vector<int> &vars)
+{
+    bool any = false;
+    for (int v : vars) {
+        if (is_preferred_var(v)) {
+            preferred_mark_[static_cast<std::size_t>(v)] = 0;
+            any = true;
+        }
+    }
+    if (any) {
+        preferred_vars_.erase(std::remove_if(preferred_vars_.begin(), preferred_vars_.end(),
+                                             [this](int u) { return !is_preferred_var(u); }),
+                              preferred_vars_.end());
+    }
+}
+
 void DpllSolver::set_decision_var(int var, bool on)
 {
     decision_[var] = on ? 1 : 0;

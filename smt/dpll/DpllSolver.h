@@ -125,8 +125,31 @@ public:
     }
     void set_var_flag(int var, bool on) { atom_flags_[var] = on; }
     bool test_var_flag(int var) const { return atom_flags_[var]; }
-    void add_preferred_var(int var) { preferred_vars_.push_back(var); }
-    void clear_preferred_vars() { preferred_vars_.clear(); }
+    // The variables decided before any other, in the order added (each one
+    // once).
+    void add_preferred_var(int var)
+    {
+        const auto i = static_cast<std::size_t>(var);
+        if (i >= preferred_mark_.size()) {
+            preferred_mark_.resize(i + 1, 0);
+        }
+        if (!preferred_mark_[i]) {
+            preferred_mark_[i] = 1;
+            preferred_vars_.push_back(var);
+        }
+    }
+    bool is_preferred_var(int var) const
+    {
+        const auto i = static_cast<std::size_t>(var);
+        return i < preferred_mark_.size() && preferred_mark_[i] != 0;
+    }
+    const std::vector<int> &preferred_vars() const { return preferred_vars_; }
+    void remove_preferred_vars(const std::vector<int> &vars);
+    void clear_preferred_vars()
+    {
+        preferred_vars_.clear();
+        preferred_mark_.clear();
+    }
     void set_decision_var(int var, bool on);
     void reset_var_order();
     int btpoint_vars(std::vector<int> &out) const;
@@ -430,6 +453,7 @@ protected:
     HashMap<int, HashSet<int>> derived_vars_;
     std::vector<std::pair<int, int>> derived_log_;
     std::vector<int> preferred_vars_;
+    std::vector<std::uint8_t> preferred_mark_; // by variable: in preferred_vars_
 
     DpllClauseArena arena_;
     DpllRecordBlocks records_;

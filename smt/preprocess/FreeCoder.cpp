@@ -345,7 +345,11 @@ Term *FreeCoder::rewrite(Term *root)
             auto made = replaced_in_run_.find(t);
             Term *v = made != replaced_in_run_.end() ? made->second : make_fresh_var(t);
             memo[t] = v;
-            definitions_[v] = f;
+            // a replacement made in an earlier scope keeps its definition
+            // (its trail entry is that scope's)
+            if (!definitions_.contains(v)) {
+                definitions_[v] = f;
+            }
             auto kids = free_children_.find(t);
             if (kids != free_children_.end()) {
                 for (Term *x : kids->second) {

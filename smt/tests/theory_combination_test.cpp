@@ -522,6 +522,23 @@ TEST(TheoryCombination, SolversTakePartOnceToldTheirTerms)
          "unsat\n",
          {"euf", "bv"},
          {"arr"}},
+        // The word solver sees no atom of its own: only the arguments of f,
+        // and the answer needs its word arithmetic (~(-a) = a - 1).
+        {"words reached only through the arguments of a function into integers",
+         words + "(declare-fun f ((_ BitVec 4)) Int)(assert (> (f a) (f b)))(check-sat)(push 1)"
+                 "(assert (> (f (bvnot (bvneg a))) (f (bvsub a #x1))))(check-sat)(pop 1)(check-sat)"
+                 "(assert (< (f (bvsub a #x1)) (f (bvnot (bvneg a)))))(check-sat)",
+         "sat\nunsat\nsat\nunsat\n",
+         {"euf", "la", "bv"},
+         {"arr"}},
+        {"array equalities alone, inside a scope and after it",
+         "(declare-fun m () (Array Int Int))(declare-fun n () (Array Int Int))(declare-fun i () Int)"
+         "(declare-fun x () Int)(declare-fun y () Int)(assert (= m n))(check-sat)(push 1)"
+         "(assert (= (store m i x) (store n i y)))(assert (not (= x y)))(check-sat)(pop 1)(check-sat)"
+         "(assert (= (store n i x) (store m i y)))(assert (distinct x y))(check-sat)",
+         "sat\nunsat\nsat\nunsat\n",
+         {"euf", "arr"},
+         {"bv", "fp"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -40,6 +40,7 @@ StdTheoryManager::StdTheoryManager(Configuration *config, TermManager *tm, DpllS
         solvers_.push_back(std::make_unique<LaSolverInterface>(&config_->theory.la, tm_));
     }
     enabled_.push_back(config_->theory.la.enabled);
+    bv_index_ = solvers_.size();
     solvers_.push_back(std::make_unique<BVSolverInterface>(&config_->theory.bv, tm_, dpll_));
     enabled_.push_back(config_->theory.bv.enabled);
     add_fp_solver();
@@ -86,14 +87,14 @@ void StdTheoryManager::add_fp_solver()
     solvers_.push_back(std::move(fp));
     enabled_.push_back(config_->theory.fp.enabled);
     fp_solver_ = config_->theory.fp.enabled ? fp_solver : nullptr;
-    auto *bv = dynamic_cast<BVSolverInterface *>(solvers_[2].get());
+    auto *bv = dynamic_cast<BVSolverInterface *>(solvers_[bv_index_].get());
     // the interval search (mode 2) takes no part in the combination
     if (!bv || !config_->theory.bv.enabled || !config_->theory.fp.enabled ||
         !config_->theory.fp.bv_combination_enabled || config_->theory.fp.mode == 2) {
         return;
     }
     fpbv_ = std::make_unique<FpBvDpllCombination>(tm_, dpll_, logger_);
-    fpbv_pair_ = 1u << 2 | 1u << (solvers_.size() - 1);
+    fpbv_pair_ = 1u << bv_index_ | 1u << (solvers_.size() - 1);
     bv->set_combination(fpbv_.get());
     fp_solver->set_combination(fpbv_.get());
     fpbv_->set_fp_listener(fp_solver);
@@ -411,7 +412,12 @@ bool StdTheoryManager::check(bool partial)
     if (conflict_solver_ >= 0) {
         return false;
     }
-    for (std::size_t i = next_active(0); i < solvers_.size(); i = next_active(i + 1)) {
+    // A solver's call may bring in another one, also of a lower index: the
+    // walk takes the lowest active solver not yet checked in this round
+    // until there is none.
+    std::uint32_t checked = 0;
+    for (std::size_t i = next_unchecked(checked); i < solvers_.size(); i = next_unchecked(checked)) {
+        checked |= 1u << i;
         ++solver_stats_[i].total;
         if (!partial) {
             ++solver_stats_[i].complete;

@@ -223,6 +223,13 @@ private:
         const std::uint32_t rest = active_ >> from << from;
         return rest != 0 ? static_cast<std::size_t>(std::countr_zero(rest)) : solvers_.size();
     }
+    // The lowest active solver outside the set done (the solver count when
+    // there is none).
+    std::size_t next_unchecked(std::uint32_t done) const
+    {
+        const std::uint32_t rest = active_ & ~done;
+        return rest != 0 ? static_cast<std::size_t>(std::countr_zero(rest)) : solvers_.size();
+    }
     // the bit-vector and floating-point solvers when they pass terms to each
     // other: either one brings in both
     std::uint32_t fpbv_pair_ = 0;
@@ -279,6 +286,7 @@ private:
     // manager about the other theories' model
     ArrSolverInterface *arr_ = nullptr;
     std::size_t arr_index_ = 0;
+    std::size_t bv_index_ = 0;
     std::unique_ptr<arr::ModelComputer> model_computer_;
     bool model_stale_ = true;
     void compute_model(bool with_arrays);

@@ -62,11 +62,9 @@ TellAtomResult ArrSolverInterface::tell_atom(Term *atom)
     if (generator_) {
         return generator_->tell_atom(atom);
     }
-    Type *sort = nullptr;
     TellAtomResult r;
     r.owned = term_manager->is_equal_decl(atom->get_decl()) && atom->get_arity() == 2 &&
               term_manager->is_array_type(atom->get_arg(0)->get_type());
-    (void)sort;
     r.wants_assignments = lemma_atoms_.contains(atom) || core_->tell_atom(atom);
     if (r.wants_assignments) {
         told_atoms_.insert(atom);

@@ -34,6 +34,9 @@ public:
     // Values (1, 0, -1 for none) that one solver's model gives t's bits,
     // for the main search to try first when it decides them.
     virtual void suggest_bit_values(Term *t, const std::vector<int> &values);
+    // A new round of suggestions follows: those of the last round stop
+    // being tried first.
+    virtual void forget_suggestions();
 };
 
 // What each of the two solvers hears from the combination.

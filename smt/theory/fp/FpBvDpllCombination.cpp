@@ -10,6 +10,7 @@ namespace qsol {
 FpBvCombination::~FpBvCombination() = default;
 Term *FpBvCombination::bit_meaning(Term *) { return nullptr; }
 void FpBvCombination::suggest_bit_values(Term *, const std::vector<int> &) {}
+void FpBvCombination::forget_suggestions() {}
 FpBvCombListener::~FpBvCombListener() = default;
 
 FpBvDpllCombination::FpBvDpllCombination(TermManager *tm, DpllSolver *dpll, LogStream *logger)
@@ -85,9 +86,9 @@ void FpBvDpllCombination::retract_interface_term(Term *t)
         *l << "FPBV comb - retracting fp<->bv interface term: " << tm_->term_to_string(t);
         l->endl();
     }
+    dpll_->remove_preferred_vars(it->second);
+    std::erase_if(preferred_, [this](int v) { return !dpll_->is_preferred_var(v); });
     for (int v : it->second) {
-        // (the engine forgets a popped variable's preference with it)
-        preferred_.erase(v);
         if (v < dpll_->num_vars()) {
             dpll_->set_decision_var(v, false);
             if (Term *atom = dpll_->var_term(v)) {
@@ -159,17 +160,25 @@ void FpBvDpllCombination::suggest_bit_values(Term *t, const std::vector<int> &va
         }
         const int v = it->second[i];
         dpll_->set_user_polarity(v, values[i] ? l_True : l_False);
-        if (decide_first_ && preferred_.insert(v).second) {
+        if (decide_first_ && !dpll_->is_preferred_var(v)) {
             dpll_->set_decision_var(v, true);
             dpll_->add_preferred_var(v);
+            preferred_.push_back(v);
         }
     }
+}
+
+void FpBvDpllCombination::forget_suggestions()
+{
+    dpll_->remove_preferred_vars(preferred_);
+    preferred_.clear();
 }
 
 void FpBvDpllCombination::push() { trail_.push_back(nullptr); }
 
 void FpBvDpllCombination::pop()
 {
+    forget_suggestions();
     while (!trail_.empty()) {
         Term *t = trail_.back();
         trail_.pop_back();

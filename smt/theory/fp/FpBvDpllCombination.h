@@ -46,6 +46,7 @@ public:
     Term *bit_meaning(Term *atom) override;
     // The values become the bits' polarities (and decisions taken first).
     void suggest_bit_values(Term *t, const std::vector<int> &values) override;
+    void forget_suggestions() override;
     // True when some term's bits became decision variables.
     bool activate();
 
@@ -61,7 +62,11 @@ private:
     std::unordered_map<Term *, std::vector<int>> bits_;
     std::unordered_map<Term *, std::pair<Term *, unsigned>> bit_of_atom_; // bit atom -> (term, bit)
     std::unordered_set<Term *> active_;
-    std::unordered_set<int> preferred_; // the bits decided first
+    // The bits this combination put on the engine's list of variables
+    // decided first. The engine's list is the one that counts (it may be
+    // emptied from outside): a bit is added again whenever the engine's
+    // list lacks it, and only bits still on the engine's list are removed.
+    std::vector<int> preferred_;
     bool decide_first_ = false;
     std::vector<Term *> told_order_; // for a deterministic activation order
     std::vector<Term *> trail_;      // null entries mark pushes

@@ -438,6 +438,7 @@ void FpBvLazySolver::suggest_shared_values()
 {
     TermManager &tm = *term_manager;
     std::vector<int> values;
+    combination_->forget_suggestions();
     for (Term *e : bv_keys_) {
         auto it = bv_to_main_.find(e);
         if (it == bv_to_main_.end()) {

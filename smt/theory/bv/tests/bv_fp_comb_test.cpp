@@ -597,6 +597,61 @@ TEST(BvFpCombination, IncrementalScriptsWithOpenWords)
     }
 }
 
+// How many of the engine's variables decided first are shared bits of the
+// combination (named "." + term id + "[" + bit + "]").
+std::size_t shared_bits_first(Environment &env)
+{
+    DpllSolver &dpll = *env.get_dpll();
+    std::size_t n = 0;
+    for (int v : dpll.preferred_vars()) {
+        Term *t = dpll.var_term(v);
+        const std::string name = t && t->get_arity() == 0 ? t->get_decl()->name : "";
+        n += !name.empty() && name[0] == '.' && name.find('[') != std::string::npos ? 1 : 0;
+    }
+    return n;
+}
+
+// Float mode 0 beside the eager bit-vector solver: the float model's values
+// of the shared bits are decided first. The engine's list of those bits
+// stays the only one: once emptied from outside, the next check fills it
+// again, and a pop leaves none of the scope's suggestions first.
+TEST(BvFpCombination, SuggestedBitsFollowTheEnginesList)
+{
+    struct Case {
+        const char *name, *assertions;
+    };
+    const Case cases[] = {
+        {"a reinterpreted word", "(assert (fp.gt ((_ to_fp 5 11) a) ((_ to_fp 5 11) RNE 2.0)))"},
+        {"a word equal to a sum of floats",
+         "(assert (= ((_ to_fp 5 11) a) (fp.add RNE x y)))(assert (bvugt a #x3c00))(assert (fp.lt x y))"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Configuration config;
+        config.model_generation = true;
+        config.theory.bv.eager = true;
+        config.theory.fp.mode = 0;
+        Environment env(config);
+        std::ostringstream out;
+        SmtLib2Script runner(env, out); // one runner: its scopes last across the texts
+        auto run = [&runner, &out](const std::string &text) {
+            out.str("");
+            std::istringstream in(text);
+            runner.run(in);
+            return out.str();
+        };
+        ASSERT_EQ(run(std::string(header) + c.assertions + "(check-sat)"), "sat\n");
+        ASSERT_GT(shared_bits_first(env), 0u);
+        env.clear_preferred_for_branching();
+        ASSERT_EQ(run("(push 1)(assert (distinct a b))(check-sat)"), "sat\n");
+        EXPECT_GT(shared_bits_first(env), 0u) << "no shared bit decided first after the list was emptied";
+        ASSERT_EQ(run("(pop 1)"), "");
+        EXPECT_EQ(shared_bits_first(env), 0u) << "a popped check's suggestions are still decided first";
+        ASSERT_EQ(run("(check-sat)"), "sat\n");
+        EXPECT_GT(shared_bits_first(env), 0u);
+    }
+}
+
 // Split scripts that are unsat only through the consistency of open values:
 // every interpolant is confirmed from outside, names only symbols both
 // parts use, and prints an open value as the operation it stands for; the
