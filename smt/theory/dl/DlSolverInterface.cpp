@@ -112,7 +112,9 @@ bool DlSolverInterface::normalize_sides(Term *left, Term *right, bool eq, Atom &
     stack.emplace_back(left, Number(1L));
     stack.emplace_back(right, Number(-1L));
     while (!stack.empty()) {
-        auto [t, c] = stack.back();
+        // plain variables: the leaf search below captures t
+        Term *t = stack.back().first;
+        const Number c = stack.back().second;
         stack.pop_back();
         Type *type = t->get_type();
         if (type != int_type && type != real_type) {
