@@ -14,6 +14,7 @@
 #include <sstream>
 #include "smt/theory/arr/ArrSolverInterface.h"
 #include "smt/theory/bv/BVSolverInterface.h"
+#include "smt/theory/bv/eager/EagerBVSolverInterface.h"
 #include "smt/theory/dl/DlSolverInterface.h"
 #include "smt/theory/fp/FPSolverInterface.h"
 #include "smt/theory/fp/FpBvDpllCombination.h"
@@ -97,6 +98,7 @@ void StdTheoryManager::add_fp_solver()
     fp_solver->set_combination(fpbv_.get());
     fpbv_->set_fp_listener(fp_solver);
     fpbv_->set_bv_listener(bv);
+    fpbv_->set_decide_first(dynamic_cast<bv::eager::EagerBVSolverInterface *>(&bv->inner()) != nullptr);
 }
 
 LogStream &StdTheoryManager::log(int level)
