@@ -15,6 +15,27 @@
 
 namespace qsol::fp {
 
+namespace {
+
+// Stops the refuting interval search after a number of decisions and
+// conflicts (a conflict of few literals that interval steps alone refute
+// takes far fewer).
+class SearchBudget : public TerminationTest {
+public:
+    void test() override
+    {
+        if (++polls_ > kPolls) {
+            throw terminated("the refuting interval search ran out of its budget");
+        }
+    }
+
+private:
+    static constexpr unsigned long kPolls = 2000;
+    unsigned long polls_ = 0;
+};
+
+} // namespace
+
 FpBvProof::~FpBvProof() = default;
 
 ProofNode *FpBvProof::export_node(ProofManager &pm, TermManager &tm)
@@ -56,20 +77,30 @@ Term *FpLazyBvInterpolator::interpolate(itp::TermClassifier &classifier, proof::
     if (!conflict) {
         throw error("not a proof of the lazy floating-point solver");
     }
-    const std::vector<TheoryLit> &lits = conflict->literals;
+    return interpolate_literals(classifier, conflict->literals);
+}
+
+Term *FpLazyBvInterpolator::interpolate_literals(itp::TermClassifier &classifier, const std::vector<TheoryLit> &lits,
+                                                 bool search_last)
+{
+    classifier_ = &classifier;
     if (Term *t = direct_interpolant(lits)) {
         return t;
     }
+    if (search_last) {
+        if (Term *t = fallback_interpolant(lits)) {
+            return t;
+        }
+        return interval_interpolant(lits);
+    }
     // The interval search does not see the bits shared with the bit-vector
-    // solver, nor the words that conversions read: a conflict it cannot
-    // refute goes to equality substitution (whatever the mode says), then
-    // to one side's literals, then to the bits.
+    // solver, nor the words that conversions read, and with interval steps
+    // alone it may not refute a conflict within its budget: such a conflict
+    // goes to equality substitution (whatever the mode says), then to one
+    // side's literals, then to the bits.
     try {
         return interval_interpolant(lits);
     } catch (const error &) {
-        if (!reads_words(lits)) {
-            throw;
-        }
         if (Term *t = fallback_interpolant(lits)) {
             return t;
         }
@@ -315,6 +346,9 @@ Term *FpLazyBvInterpolator::interval_interpolant(const std::vector<TheoryLit> &c
     fp.interpolation_mode = 2 * (algorithm_ >= 0 && algorithm_ <= 2 ? algorithm_ : 0);
     fp.acdcl_single_propagation_limit = 100;
     FpAcdclSolver solver(&fp, &term_manager_);
+    solver.set_interval_proofs_only(true);
+    SearchBudget budget;
+    solver.set_termination_test(&budget);
     for (TheoryLit l : conflict) {
         // a literal the interval search does not take (a bit shared with
         // the bit-vector solver) cannot take part in its refutation

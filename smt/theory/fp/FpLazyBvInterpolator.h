@@ -53,6 +53,14 @@ public:
 
     // The interpolant of the conflict that p (an FpBvProof) carries.
     Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p);
+    // The interpolant of a conflict's literals: one side's alone or
+    // substitution, then the interval search's refutation (within a budget
+    // of decisions and conflicts), then the fallbacks below; throws error
+    // when none gives one. With `search_last`, the fallbacks come before
+    // the search: for a conflict that the interval steps alone do not
+    // reach (the interval search's own conflict through derived steps).
+    Term *interpolate_literals(itp::TermClassifier &classifier, const std::vector<TheoryLit> &conflict,
+                               bool search_last = false);
     // The interpolant of a conflict's literals without the interval search:
     // substitution (when inlining is off), one side's literals over shared
     // terms, the bits; throws error when none gives one. For a conflict of
