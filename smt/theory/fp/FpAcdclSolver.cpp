@@ -453,13 +453,21 @@ bool FpAcdclSolver::check(bool partial)
     // (a conflict over the literals alone when no facts or copies are made)
     std::vector<FpOrderFact> nan_facts;
     if (!check_fp_unary(*term_manager, order_literals, facts, conflict_, interval_only ? nullptr : &nan_facts)) {
-        const bool through_derived = reads_copy(conflict_) || !facts.empty();
         to_inputs(conflict_);
-        if (through_derived) {
-            set_derived_proof();
-        } else if (proofs_on()) {
-            proof::release(conflict_proof_);
-            conflict_proof_ = new FpUnaryProof(conflict_);
+        if (proofs_on()) {
+            // the inputs alone, without facts or copies, when they conflict
+            // so: a value-set conflict, interpolated by its own rule
+            std::vector<TheoryLit> inputs, alone;
+            for (auto &[l, i] : loaded) {
+                inputs.push_back(l);
+            }
+            if (!check_fp_unary(*term_manager, inputs, {}, alone)) {
+                conflict_ = alone;
+                proof::release(conflict_proof_);
+                conflict_proof_ = new FpUnaryProof(conflict_);
+            } else {
+                set_derived_proof();
+            }
         }
         return false;
     }

@@ -91,21 +91,32 @@ Term *FpLazyBvInterpolator::interpolate_literals(itp::TermClassifier &classifier
         if (Term *t = fallback_interpolant(lits)) {
             return t;
         }
-        return interval_interpolant(lits);
+        if (Term *t = interval_interpolant(lits)) {
+            return t;
+        }
+        throw error("no interpolant for a conflict of derived steps");
     }
     // The interval search does not see the bits shared with the bit-vector
     // solver, nor the words that conversions read, and with interval steps
     // alone it may not refute a conflict within its budget: such a conflict
     // goes to equality substitution (whatever the mode says), then to one
-    // side's literals, then to the bits.
+    // side's literals, then to the bits. A search that finds a model over
+    // floats alone says the literals are no conflict.
+    Term *t = nullptr;
     try {
-        return interval_interpolant(lits);
+        t = interval_interpolant(lits);
     } catch (const error &) {
-        if (Term *t = fallback_interpolant(lits)) {
-            return t;
+        if (!reads_words(lits)) {
+            throw;
         }
-        throw;
     }
+    if (t) {
+        return t;
+    }
+    if (Term *f = fallback_interpolant(lits)) {
+        return f;
+    }
+    throw error("no interpolant for a conflict the interval search does not refute");
 }
 
 Term *FpLazyBvInterpolator::interpolate_without_search(itp::TermClassifier &classifier,
@@ -363,6 +374,8 @@ Term *FpLazyBvInterpolator::interval_interpolant(const std::vector<TheoryLit> &c
         sat = solver.check(false);
     } catch (const error &) {
         throw;
+    } catch (const TerminationTest::terminated &) {
+        return nullptr; // out of its budget
     } catch (const Exception &e) {
         throw error("Impossible to get an unsat proof with ACDCL: " + e.message());
     }

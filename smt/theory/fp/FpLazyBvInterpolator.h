@@ -74,6 +74,8 @@ private:
     Term *eq_subst_interpolant(const std::vector<TheoryLit> &conflict);
     // One side's alone, then substitution when inlining is on; or null.
     Term *direct_interpolant(const std::vector<TheoryLit> &conflict);
+    // The interpolant of the interval search's refutation; null when the
+    // search ran out of its budget, error when it finds a model.
     Term *interval_interpolant(const std::vector<TheoryLit> &conflict);
     // For a conflict the interval search cannot refute (one that needs the
     // bits shared with the bit-vector solver or the words of conversions),
