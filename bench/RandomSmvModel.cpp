@@ -54,7 +54,8 @@ class Generator {
         words_(seed ^ 0x3A7D3A7D3A7D3A7DULL),
         more_(seed ^ 0x40AE40AE40AE40AEULL),
         extra_(seed ^ 0x6A1B6A1B6A1B6A1BULL),
-        ranges_(seed ^ 0x2C9F2C9F2C9F2C9FULL) {}
+        ranges_(seed ^ 0x2C9F2C9F2C9F2C9FULL),
+        wider_(seed ^ 0x11E211E211E211E2ULL) {}
 
   Model run();
 
@@ -136,6 +137,14 @@ class Generator {
   std::string sub_range(const Var& v);
   std::string with_range(const Var& v, const std::string& value, bool in_next);
   void add_ranges(std::ostream& out, Model& m);
+  // From the stream wider_: an instance of a module with parameters (now
+  // and then inside a second module), an enumerative variable sharing
+  // values with the others and moved by a TRANS whose case conditions
+  // read next(), an array of words, an input read through a DEFINE,
+  // properties of CTL alone (existential, nested and bounded operators),
+  // and LTL properties with PSL twins written as suffix implications of
+  // sequences or as ranged next operators. The modules go to modules.
+  void add_wider(std::ostream& out, std::ostream& modules, Model& m);
 
   Rng rng_;
   Rng sets_;
@@ -143,6 +152,7 @@ class Generator {
   Rng more_;
   Rng extra_;
   Rng ranges_;
+  Rng wider_;
   std::vector<Word> words_vars_;
   std::vector<Var> vars_;
   std::vector<std::string> int_defines_, bool_defines_;
@@ -701,6 +711,184 @@ void Generator::add_ranges(std::ostream& out, Model& m) {
   }
 }
 
+void Generator::add_wider(std::ostream& out, std::ostream& modules, Model& m) {
+  std::swap(rng_, wider_);
+  static const char* cmp[] = {" < ", " <= ", " = ", " != ", " > ", " >= "};
+  std::ostringstream decls, assign, constraints;  // (each declaration with its section)
+  std::vector<Property> props;
+  const Var* enum_var = nullptr;  // a state variable over s0, s1, ...
+  const Var* bool_var = nullptr;
+  const Var* int_var = nullptr;   // one that does not go below zero
+  for (size_t i = 0; i < state_count_; ++i) {
+    const Var& v = vars_[i];
+    if (v.ty == Ty::Enum && (enum_var == nullptr || rng_.chance(50))) enum_var = &v;
+    if (v.ty == Ty::Bool && (bool_var == nullptr || rng_.chance(50))) bool_var = &v;
+    if (v.ty == Ty::Int && v.lo >= 0 && (int_var == nullptr || rng_.chance(50))) int_var = &v;
+  }
+  // Atoms over the instances and variables drawn here, read by the
+  // properties below beside the model's own.
+  std::vector<std::string> atoms;
+  if (rng_.chance(35)) {
+    // A module with a boolean and a number as parameters; sometimes two
+    // of its instances inside a second module, the one read by the other.
+    modules << "MODULE cell(go, lim)\nVAR\n  v : 0..3;\n  st : {s1, s3, t0};\nASSIGN\n  init(v) := 0;\n"
+            << "  next(v) := case go & v < lim : v + 1; v = lim : 0; TRUE : v; esac;\n  init(st) := t0;\n"
+            << "  next(st) := case v = lim : s1; go : {s3, t0}; TRUE : st; esac;\nDEFINE\n  full := v = lim;\n";
+    Scope s;
+    s.inputs = rng_.chance(30);
+    s.defines = false;
+    const std::string go = bool_expr(1, s);
+    const std::string lim = std::to_string(1 + rng_.below(3));
+    std::string cell = "u0";
+    if (rng_.chance(40)) {
+      modules << "MODULE pair(a, k)\nVAR\n  l : cell(a, k);\n  r : cell(l.full, 1);\nDEFINE\n"
+              << "  both := l.full & r.full;\n  differ := l.st != r.st;\n";
+      decls << "VAR\n  u0 : pair(" << go << ", " << lim << ");\n";
+      cell = rng_.chance(50) ? "u0.l" : "u0.r";
+      atoms.push_back("u0.both");
+      atoms.push_back("u0.differ");
+    } else {
+      decls << "VAR\n  u0 : cell(" << go << ", " << lim << ");\n";
+    }
+    // Atoms of the instance, as read inside it (by a property "... IN
+    // u0.l") and from main; its parameter among them.
+    std::vector<std::pair<std::string, std::string>> local = {
+        {"full", cell + ".full"},
+        {"v" + std::string(cmp[rng_.below(6)]) + std::to_string(rng_.below(4)), ""},
+        {"st = " + std::string(rng_.chance(50) ? "s1" : "t0"), ""}};
+    if (!s.inputs) local.push_back({"go", ""});
+    for (auto& [inside, outside] : local) {
+      if (outside.empty()) outside = cell + "." + inside;
+      if (inside != "go") atoms.push_back(outside);
+    }
+    // (Values shared with an enumerative variable of the model.)
+    if (enum_var != nullptr) atoms.push_back(cell + ".st != " + enum_var->name);
+    if (rng_.chance(60)) {
+      // Properties in the instance's context, their twins written from main.
+      const auto& a = rng_.pick(local);
+      const auto& b = rng_.pick(local);
+      props.push_back({PropKind::Invar, "cxinv", "(" + a.first + " | " + b.first + ") IN " + cell, "", ""});
+      const auto& c = rng_.pick(local);
+      props.push_back({PropKind::Ltl, "cxltl", "G (F (" + c.first + ")) IN " + cell, "AG (AF (" + c.second + "))",
+                       "always (eventually! (" + c.second + "))"});
+      props.push_back({PropKind::Ctl, "cxctl", "EF ((" + a.first + ") & (" + c.first + ")) IN " + cell,
+                       "EF ((" + a.second + ") & (" + c.second + "))", ""});
+    }
+  }
+  if (bool_var != nullptr && int_var != nullptr && rng_.chance(30)) {
+    // Values shared with the model's s0, s1, ...; free but for a TRANS
+    // whose case conditions read next() of other variables (every branch
+    // leaves it a value, so it adds no deadlock).
+    decls << "VAR\n  eh : {s2, s3, t1};\n";
+    assign << "  init(eh) := " << (rng_.chance(50) ? "s2" : "{s3, t1}") << ";\n";
+    constraints << "TRANS case next(" << bool_var->name << ") : next(eh) in {s2, t1}; next(" << int_var->name
+                << ") > " << rng_.below(6) << " : next(eh) = " << (rng_.chance(50) ? "s3" : "eh")
+                << "; TRUE : next(eh) = eh; esac\n";
+    atoms.push_back("eh = t1");
+    atoms.push_back(enum_var != nullptr ? "eh != " + enum_var->name : "eh = s2");
+  }
+  if (rng_.chance(20)) {
+    // An array of words, read at constant and variable indices.
+    const bool is_signed = rng_.chance(35);
+    const int width = 2 + rng_.below(3);
+    auto constant = [&]() {
+      return std::string(is_signed ? "0sd" : "0ud") + std::to_string(width) + "_" +
+             std::to_string(rng_.below(1 << (width - 1)));
+    };
+    decls << "VAR\n  wa : array 0..1 of " << (is_signed ? "signed" : "unsigned") << " word[" << width << "];\n";
+    assign << "  init(wa[0]) := " << constant() << ";\n";
+    assign << "  next(wa[0]) := case " << bool_expr(1, Scope{}) << " : wa[0] + " << constant() << "; TRUE : wa[1]; esac;\n";
+    assign << "  next(wa[1]) := " << (rng_.chance(50) ? "wa[0]" : "wa[0] xor " + constant()) << ";\n";
+    std::string index = std::to_string(rng_.below(2));
+    if (int_var != nullptr && rng_.chance(50)) index = "(" + int_var->name + " mod 2)";
+    atoms.push_back("wa[" + index + "]" + cmp[rng_.below(6)] + constant());
+    atoms.push_back("wa[0] = wa[1]");
+  }
+  std::string input_define;
+  if (bool_var != nullptr && rng_.chance(30)) {
+    // An input read through a DEFINE: by a next assignment, a TRANS and an
+    // invariant over the step.
+    decls << "IVAR\n  ih : boolean;\nVAR\n  bh : boolean;\n";
+    out << "DEFINE\n  dh := ih " << (rng_.chance(50) ? "& " : "xor ") << bool_var->name << ";\n";
+    assign << "  next(bh) := dh | " << bool_expr(1, Scope{}) << ";\n";
+    if (rng_.chance(40)) constraints << "TRANS dh -> next(" << bool_var->name << ") = " << bool_var->name << "\n";
+    props.push_back({PropKind::Invar, "dhinv", "(bh | !dh | " + simple_atom() + ")", "", ""});
+    props.push_back({PropKind::Ltl, "dhltl", "G (dh -> X (bh))", "", ""});
+    atoms.push_back("bh");
+  }
+  auto atom = [&]() { return !atoms.empty() && rng_.chance(50) ? rng_.pick(atoms) : simple_atom(); };
+  if (!atoms.empty()) {
+    props.push_back({PropKind::Invar, "hinv", "(" + atom() + " | " + atom() + ")", "", ""});
+    const std::string g = atom();
+    props.push_back({PropKind::Ltl, "hltl", "G (F (" + g + "))", "AG (AF (" + g + "))", "always (eventually! (" + g + "))"});
+  }
+  // CTL alone: existential, nested and bounded operators.
+  const int nctl = rng_.chance(45) ? 1 + rng_.below(2) : 0;
+  for (int i = 0; i < nctl; ++i) {
+    const std::string p = atom(), q = atom();
+    const int a = rng_.below(3), b = a + rng_.below(3);
+    const std::string range = " " + std::to_string(a) + ".." + std::to_string(b) + " ";
+    std::string text;
+    switch (rng_.below(12)) {
+      case 0: text = "EF (" + p + ")"; break;
+      case 1: text = "EG (" + p + ")"; break;
+      case 2: text = "E [ (" + p + ") U (" + q + ") ]"; break;
+      case 3: text = "AG (EF (" + p + "))"; break;
+      case 4: text = "AG ((" + p + ") -> EX (" + q + "))"; break;
+      case 5: text = "EF (AG (" + p + "))"; break;
+      case 6: text = "EG (EF (" + p + ") & (" + q + "))"; break;
+      case 7: text = "AG ((" + p + ") -> A [ (" + q + ") U (" + atom() + ") ])"; break;
+      case 8: text = (rng_.chance(50) ? "ABF" : "EBF") + range + "(" + p + ")"; break;
+      case 9: text = (rng_.chance(50) ? "ABG" : "EBG") + range + "(" + p + ")"; break;
+      case 10: text = std::string(rng_.chance(50) ? "A" : "E") + " [ (" + p + ") BU" + range + "(" + q + ") ]"; break;
+      default: text = "AG ((" + p + ") -> EBF" + range + "(" + q + "))"; break;
+    }
+    props.push_back({PropKind::Ctl, "ctl" + std::to_string(i), text, text, ""});
+  }
+  // Sequences and ranged next operators of PSL, beside their LTL and CTL
+  // meanings.
+  const int nseq = rng_.chance(40) ? 1 + rng_.below(2) : 0;
+  for (int i = 0; i < nseq; ++i) {
+    const std::string a = atom(), b = atom(), c = atom();
+    const std::string pa = "(" + a + ")", pb = "(" + b + ")", pc = "(" + c + ")";
+    Property p{PropKind::Ltl, "seq" + std::to_string(i), "", "", ""};
+    switch (rng_.below(5)) {
+      case 0:
+        p.text = "G (" + pa + " -> X (" + pb + " -> X (" + pb + " -> " + pc + ")))";
+        p.ctl = "AG (" + pa + " -> AX (" + pb + " -> AX (" + pb + " -> " + pc + ")))";
+        p.psl = "always ({" + pa + "; " + pb + "[*2]} |-> {" + pc + "}!)";
+        break;
+      case 1:
+        p.text = "G (" + pa + " -> X (" + pb + " -> X " + pc + "))";
+        p.ctl = "AG (" + pa + " -> AX (" + pb + " -> AX " + pc + "))";
+        p.psl = "always ({" + pa + "; " + pb + "} |=> {" + pc + "}!)";
+        break;
+      case 2:
+        p.text = "G (" + pa + " -> (" + pb + " & X " + pc + "))";
+        p.ctl = "AG (" + pa + " -> (" + pb + " & AX " + pc + "))";
+        p.psl = "always ({" + pa + "} |-> {" + pb + "; " + pc + "}!)";
+        break;
+      case 3:
+        p.text = "G (" + pa + " -> (X " + pb + " & X X " + pb + "))";
+        p.ctl = "AG (" + pa + " -> (AX " + pb + " & AX AX " + pb + "))";
+        p.psl = "always (" + pa + " -> next_a [1:2] " + pb + ")";
+        p.psl_ranged_next = true;
+        break;
+      default:
+        p.text = "G (" + pa + " -> (X " + pb + " | X X " + pb + "))";
+        p.psl = "always (" + pa + " -> next_e [1:2] " + pb + ")";
+        p.psl_ranged_next = true;
+        break;
+    }
+    props.push_back(p);
+  }
+  std::swap(rng_, wider_);
+  out << decls.str();
+  if (!assign.str().empty()) out << "ASSIGN\n" << assign.str();
+  out << constraints.str();
+  m.props.insert(m.props.end(), props.begin(), props.end());
+}
+
 Model Generator::run() {
   Model m;
   // Variables.
@@ -908,8 +1096,13 @@ Model Generator::run() {
         std::regex_search(p.psl, bit_selection))
       p.psl.clear();
   }
+  // (Its PSL twins are sequences in braces: drawn after the above.)
+  std::ostringstream modules;
+  add_wider(out, modules, m);
   for (const Property& p : m.props)
-    out << (p.kind == PropKind::Invar ? "INVARSPEC NAME " : "LTLSPEC NAME ") << p.name << " := " << p.text << ";\n";
+    out << (p.kind == PropKind::Invar ? "INVARSPEC NAME " : p.kind == PropKind::Ctl ? "CTLSPEC NAME " : "LTLSPEC NAME ")
+        << p.name << " := " << p.text << ";\n";
+  out << modules.str();
   m.text = out.str();
   return m;
 }

@@ -13,7 +13,9 @@
 // a CTL formula mean the same thing (G, X, conjunction, implication from a
 // state formula, F and U over state formulas): those carry their CTL text,
 // and the pure-future ones also their PSL text, so the CTL and PSL
-// checkers can be held against the LTL verdict.
+// checkers can be held against the LTL verdict. Properties of CTL alone
+// (existential, nested and bounded operators) are held against the BDD
+// CTL checker's verdict.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +42,7 @@ class Rng {
   uint64_t state_;
 };
 
-enum class PropKind { Invar, Ltl };
+enum class PropKind { Invar, Ltl, Ctl };
 
 struct Property {
   PropKind kind;
@@ -49,6 +51,9 @@ struct Property {
   std::string ctl;    // the same property as a CTL formula, or empty
   std::string psl;    // the same property as a PSL formula, or empty
   bool has_past = false;
+  // The PSL twin holds a next operator over a range of steps, which the
+  // translation of PSL into automata refuses (a documented limit).
+  bool psl_ranged_next = false;
 };
 
 struct Model {

@@ -36,9 +36,14 @@ set_tests_properties(crosscheck/infinite_words PROPERTIES TIMEOUT 120)
 # (a word beside the numbers: K-liveness's abstraction refinement failed,
 # its refiner not knowing the word bits the search tracked); 9401 (a signed
 # word plus a widened one-bit word, which is unsigned: the model did not
-# read, and every check was undecided).
+# read, and every check was undecided). Each seed goes through the engines
+# its fault was in, the bounded ones to depth 6 (deeper than each of these
+# faults): with every engine in one process a slow check (K-liveness on
+# 5783, the bounded invariant check of 5459 at depth 12) met the shell's
+# time limit under load and took the later engines' checks with it.
 add_test(NAME crosscheck/infinite_found
-  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --infinite --seeds 736,5459,5783,5408,9401 --timeout 10)
+  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --infinite --bound 6 --timeout 10
+          --seeds 736:inf-inc_coi/inf-ltl_inc_coi,5459:inf-prop_as_invar/inf-inc_coi/inf-ltl_inc_coi,5783:inf-prop_as_invar/inf-inc_coi/inf-ltl_inc_coi,5408:inf-klive/inf-klive-b,9401:inf-ic3)
 set_tests_properties(crosscheck/infinite_found PROPERTIES TIMEOUT 120)
 # The PSL engines through automata and by Boolean abstraction, on seeds
 # whose properties hold word constants and casts, negated ordered
@@ -48,3 +53,13 @@ add_test(NAME crosscheck/psl_automata
   COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --seeds 10,12,21,22,27
           --engines psl_ba-bdd,psl_ba-whole-bdd,sugar_psl_bmc,sugar_psl_zigzag --timeout 10)
 set_tests_properties(crosscheck/psl_automata PROPERTIES TIMEOUT 120)
+# Models with a module instance (seeds 1 and 11, inside a second module on
+# 60), properties of CTL alone (existential, nested and bounded operators)
+# checked on the written models read back, and PSL twins written as
+# suffix implications of sequences or ranged next operators (which the
+# automaton translation refuses by design: the driver leaves those to the
+# other PSL engines).
+add_test(NAME crosscheck/wider_language
+  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --seeds 1,6,11,60
+          --engines ctl,ctl-iwls,rt-flat-ctl,rt-bool-ctl,rt-range-ctl,psl,sugar_psl_bmc,psl_ba-bdd --timeout 10)
+set_tests_properties(crosscheck/wider_language PROPERTIES TIMEOUT 120)

@@ -27,6 +27,11 @@ foreach(eager true false)
     set_tests_properties(qsol_smt2/bv_eager_${eager}_mode_${mode} PROPERTIES PASS_REGULAR_EXPRESSION "^unsat\n$")
   endforeach()
 endforeach()
+# Zero is a seed too.
+foreach(seed 0)
+  add_test(NAME qsol_smt2/random_seed_${seed} COMMAND qsol_smt2 -o random_seed=${seed} ${QSOL_SMT2_FIXTURE})
+  set_tests_properties(qsol_smt2/random_seed_${seed} PROPERTIES PASS_REGULAR_EXPRESSION "^unsat\n$")
+endforeach()
 foreach(bad "no.such.option=1" "theory.bv.bit_blast_mode=7" "theory.bv.eager=maybe" "no_value")
   add_test(NAME "qsol_smt2/refused_${bad}" COMMAND qsol_smt2 -o ${bad} ${QSOL_SMT2_FIXTURE})
   set_tests_properties("qsol_smt2/refused_${bad}" PROPERTIES WILL_FAIL TRUE)
@@ -77,3 +82,12 @@ set_tests_properties(qsol_smt2/free_read_then_substituted PROPERTIES
 add_test(NAME qsol_smt2/real_difference_shop COMMAND qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_rdl_shop.smt2)
 set_tests_properties(qsol_smt2/real_difference_shop PROPERTIES
   PASS_REGULAR_EXPRESSION "^sat\n\\(\\(\\(- c z\\) (0|2|3|5)\\.0\\)\\)\nunsat\n$")
+# The same script with interpolation, proofs or cores switched on from the
+# command line: the difference-logic preprocessing, which keeps no proof,
+# is then left off (it stopped the driver before any answer).
+foreach(option interpolation=true proof_generation=true unsat_core_generation=1)
+  add_test(NAME qsol_smt2/real_difference_shop_${option}
+    COMMAND qsol_smt2 -o ${option} ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_rdl_shop.smt2)
+  set_tests_properties(qsol_smt2/real_difference_shop_${option} PROPERTIES
+    PASS_REGULAR_EXPRESSION "^sat\n\\(\\(\\(- c z\\) (0|2|3|5)\\.0\\)\\)\nunsat\n$")
+endforeach()

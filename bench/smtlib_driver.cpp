@@ -20,8 +20,8 @@
 // the search (dpll.preprocessor.mode=1): their Boolean skeletons are large
 // and mostly definitions of connectives, which variable elimination removes,
 // so the search propagates about a quarter as much; not when the script asks
-// for interpolants, proofs or unsat cores, which the preprocessing would not
-// keep. -o overrides it.
+// for interpolants, proofs or unsat cores (or -o switches them on), which the
+// preprocessing would not keep. -o overrides it.
 //
 // Scripts of QF_RDL (scheduling and timed-automaton problems: difference
 // atoms under disjunctions) also take a new variable's first phase from the
@@ -167,9 +167,20 @@ int main(int argc, char **argv)
     };
     // interpolants, proofs and unsat cores are read off the search's proof,
     // which the clause-level preprocessing does not keep
+    // (or that the command line switches on)
+    auto switched_on = [&](const char *name) {
+        for (const auto &[key, value] : settings) {
+            if (key == name) {
+                return value != "false" && value != "0";
+            }
+        }
+        return false;
+    };
     const bool interpolants = asks("get-interpolant", ":produce-interpolants");
     const bool proofs = asks("get-proof", ":produce-proofs");
     const bool cores = asks("get-unsat-core", ":produce-unsat-cores");
+    const bool keeps_proof = interpolants || proofs || cores || switched_on("interpolation") ||
+                             switched_on("proof_generation") || switched_on("unsat_core_generation");
     try {
         if (interpolants) {
             setter.set_option("interpolation", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
@@ -180,7 +191,7 @@ int main(int argc, char **argv)
             setter.set_option("preprocessor.toplevel_propagation", "false", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
         }
         const std::string logic = script_logic(script);
-        if (difference_logic(logic) && !interpolants && !proofs && !cores) {
+        if (difference_logic(logic) && !keeps_proof) {
             setter.set_option("dpll.preprocessor.mode", "1", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
         }
         if (logic == "QF_RDL") {

@@ -1,6 +1,6 @@
-// smv_crosscheck --vantor PATH [--seeds A-B,C,...] [--quick] [--timeout S]
+// smv_crosscheck --vantor PATH [--seeds A-B,C,D:e1/e2,...] [--quick] [--timeout S]
 //                [--keep DIR] [--print SEED] [--engines a,b,...] [--progress N]
-//                [--infinite] [--abc PATH]
+//                [--infinite] [--abc PATH] [--bound K]
 //
 // Cross-checks the verification engines on random SMV models
 // (RandomSmvModel.h): every model of the seed range goes through the shell
@@ -22,6 +22,11 @@
 // verdict. Semantic differences are not failures: on models with deadlocks
 // or without fair states, bounded LTL and the cone-of-influence engines are
 // not compared; COMPASSION goes to the BDD LTL checker only.
+//
+// --bound K sets the depth of the bounded engines (12 by default).
+// A range of --seeds may name its own engines ("5408:inf-klive/inf-klive-b"),
+// in place of --engines, so that a seed found by a sweep is checked again
+// by the engines it once failed in only.
 //
 // Prints one line per failure (seed, engine, property, verdicts) and a
 // summary (also every N models with --progress); with --keep the model of
@@ -101,6 +106,9 @@ enum EngineFlags : unsigned {
                       // it answers, an Even one takes the first, third, ...
                       // on odd seeds and the second, fourth, ... on even
                       // seeds, its Odd twin the others: each is asked once
+  kPslAutomaton = 128,  // translates PSL into automata, which refuses next
+                        // operators over ranges (a documented limit)
+  kNamedCtl = 256,      // checks the model's own CTL properties by name
 };
 
 struct Engine {
@@ -205,8 +213,9 @@ const std::vector<Engine> kEngines = {
     {"psl_sbmc", Target::Psl, "go_bmc", "check_pslspec_sbmc -k 12 -p \"{F}\"", kNeedsTotal},
     // Through automata of the formula, and by Boolean abstraction of the
     // formula with each implicant decided on BDDs.
-    {"sugar_psl_bmc", Target::Psl, "go_bmc", "sugar_check_pslspec_bmc -k 12 -p \"{F}\"", kNeedsTotal},
-    {"sugar_psl_zigzag", Target::Psl, "go_bmc", "sugar_pslspec_zigzag_inc_bmc -k 12 -p \"{F}\"", kNeedsTotal},
+    {"sugar_psl_bmc", Target::Psl, "go_bmc", "sugar_check_pslspec_bmc -k 12 -p \"{F}\"", kNeedsTotal | kPslAutomaton},
+    {"sugar_psl_zigzag", Target::Psl, "go_bmc", "sugar_pslspec_zigzag_inc_bmc -k 12 -p \"{F}\"",
+     kNeedsTotal | kPslAutomaton},
     {"psl_ba-bdd", Target::Psl, "go_bmc", "check_pslspec_ba -b -p \"{F}\"", 0},
     {"psl_ba-whole-bdd", Target::Psl, "go_bmc", "check_pslspec_ba -a -b -p \"{F}\"", 0},
     // Written models read back: the same verdicts on the copy.
@@ -223,6 +232,10 @@ const std::vector<Engine> kEngines = {
     {"rt-range", Target::Invar, "write_range_reduced_model -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
     {"rt-range-ltl", Target::Ltl, "write_range_reduced_model -o rt.smv\n" RELOAD, "check_ltlspec -P {P}",
      kCompassion},
+    {"rt-flat-ctl", Target::Ctl, "write_flat_model -o rt.smv\n" RELOAD, "check_ctlspec -P {P}", kNamedCtl},
+    {"rt-bool-ctl", Target::Ctl, "build_boolean_model\nwrite_boolean_model -o rt.smv\n" RELOAD, "check_ctlspec -P {P}",
+     kNamedCtl},
+    {"rt-range-ctl", Target::Ctl, "write_range_reduced_model -o rt.smv\n" RELOAD, "check_ctlspec -P {P}", kNamedCtl},
 };
 
 // The SMT engines of infinite-state models (--infinite): there is no
@@ -239,7 +252,13 @@ const std::vector<Engine> kInfiniteEngines = {
 
 struct Options {
   std::string vantor;
-  std::vector<std::pair<uint64_t, uint64_t>> seeds{{1, 100}};  // ranges, in the order given
+  // Ranges of seeds, in the order given, each with the engines it runs
+  // (none named: those of --engines, or all).
+  struct SeedRange {
+    uint64_t first, last;
+    std::set<std::string> engines;
+  };
+  std::vector<SeedRange> seeds{{1, 100, {}}};
   bool quick = false;
   double timeout = 20;
   std::string keep;
@@ -247,6 +266,7 @@ struct Options {
   long progress = 0;  // print the counts every that many models
   bool infinite = false;  // infinite-state models through the SMT engines
   std::string abc;        // an outside AIGER checker run on the written circuits
+  int bound = 12;         // the depth of the bounded engines (--bound)
 };
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
@@ -311,15 +331,21 @@ std::string formula_for(const Engine& e, const Property& p, const Model& m) {
   if (e.target == Target::Ltl) {
     return p.kind == PropKind::Ltl ? p.name : "";
   }
-  if (e.target == Target::Ctl) return p.ctl;
+  if (e.target == Target::Ctl) {
+    if (e.flags & kNamedCtl) return p.kind == PropKind::Ctl ? p.name : "";
+    return p.ctl;
+  }
+  if ((e.flags & kPslAutomaton) && p.psl_ranged_next) return "";
   return p.psl;
 }
 
 // The verdict printed in one segment of the output: "-- <property> is
 // true" or "is false" (some engines add "." or ", a counter-example of
-// size N exists"); "is true or false" of a failed induction is none.
+// size N exists"); "is true or false" of a failed induction is none. (A
+// property of a module instance, "p IN m", is printed with no blank after
+// the instance by some engines: "IN mis true.")
 Verdict parse_verdict(const std::string& segment) {
-  static const std::regex verdict(" is (true|false)([.,].*)?$");
+  static const std::regex verdict("(?: | IN [^ ]+)is (true|false)([.,].*)?$");
   std::istringstream in(segment);
   std::string line;
   Verdict v = Verdict::None;
@@ -432,7 +458,8 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     for (std::string line; std::getline(pre, line);)
       if (pres.insert(line).second) script << line << "\n";
   }
-  script << (opt.infinite ? "read_model -i model.smv\ngo_qsol\n" : "read_model -i model.smv\ngo\nset bmc_length 12\n");
+  const std::string depth = std::to_string(opt.bound);
+  script << (opt.infinite ? "read_model -i model.smv\ngo_qsol\n" : "read_model -i model.smv\ngo\nset bmc_length " + depth + "\n");
   bool no_trace_exec = false;
   std::string names;
   for (const Engine* e : engines) {
@@ -445,7 +472,8 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     for (const Property* checked : checked_properties(opt, *e, m)) {
       const Property& p = *checked;
       const std::string f = formula_for(*e, p, m);
-      std::string command = e->command;
+      // (The engines' depth of 12 written in the table, or --bound.)
+      std::string command = replace_all(e->command, "-k 12 ", "-k " + depth + " ");
       if (by_formula) {
         const bool as_ltl = (e->flags & kInvarAsLtl) && p.kind == crosscheck::PropKind::Invar;
         command = replace_all(command, "-P {P}", "-p \"" + (as_ltl ? "G (" + p.text + ")" : p.text) + "\"");
@@ -616,6 +644,15 @@ void compare_finite(const Options& opt, const std::string& dir, const Model& m, 
       if (e->target == Target::Ltl) deadlock_free = r.deadlock_free;
     }
   }
+  // The model's own CTL properties (CTL alone, no LTL form) have the BDD
+  // CTL checker's verdict for reference.
+  std::set<std::string> ctl_alone;
+  for (const Property& p : m.props)
+    if (p.kind == PropKind::Ctl) ctl_alone.insert(p.name);
+  const auto ctl_checker = results.find("ctl");
+  if (ctl_checker != results.end())
+    for (const auto& [name, v] : ctl_checker->second.verdicts)
+      if (ctl_alone.count(name)) ref[name] = v;
   if (!deadlock_free) counts["with deadlocks"]++;
   bool decided = false;
   for (const auto& [name, v] : ref) decided = decided || v != Verdict::None;
@@ -635,7 +672,8 @@ void compare_finite(const Options& opt, const std::string& dir, const Model& m, 
   for (const Engine* e : order) {
     for (const auto& [name, v] : results[e->name].verdicts) {
       // (Models with deadlocks are left to the engines that take them.)
-      if (is_reference(*e) || ((e->flags & kNeedsTotal) && !deadlock_free))
+      const bool ctl_reference = std::strcmp(e->name, "ctl") == 0 && ctl_alone.count(name);
+      if (is_reference(*e) || ctl_reference || ((e->flags & kNeedsTotal) && !deadlock_free))
         count(v);
       else
         hold_against_reference(e->name, name, v);
@@ -690,8 +728,8 @@ void summary(std::map<std::string, long>& counts, long failed_models, const char
 
 [[noreturn]] void usage() {
   std::fprintf(stderr,
-               "usage: smv_crosscheck --vantor PATH [--seeds A-B,C,...] [--quick] [--timeout S] [--keep DIR]\n"
-               "                      [--engines a,b,...] [--progress N] [--infinite] [--abc PATH]\n"
+               "usage: smv_crosscheck --vantor PATH [--seeds A-B,C,D:e1/e2,...] [--quick] [--timeout S] [--keep DIR]\n"
+               "                      [--engines a,b,...] [--progress N] [--infinite] [--abc PATH] [--bound K]\n"
                "                      | [--infinite] --print SEED\n");
   std::exit(2);
 }
@@ -712,9 +750,19 @@ int main(int argc, char** argv) {
       std::stringstream ss(value());
       opt.seeds.clear();
       for (std::string s; std::getline(ss, s, ',');) {
-        size_t dash = s.find('-');
-        const uint64_t first = std::stoull(s.substr(0, dash));
-        opt.seeds.emplace_back(first, dash == std::string::npos ? first : std::stoull(s.substr(dash + 1)));
+        // A-B or A, then now and then ":e1/e2": the engines of that range.
+        Options::SeedRange range{0, 0, {}};
+        const size_t colon = s.find(':');
+        if (colon != std::string::npos) {
+          std::stringstream names(s.substr(colon + 1));
+          for (std::string name; std::getline(names, name, '/');)
+            if (!name.empty()) range.engines.insert(name);
+          s.erase(colon);
+        }
+        const size_t dash = s.find('-');
+        range.first = std::stoull(s.substr(0, dash));
+        range.last = dash == std::string::npos ? range.first : std::stoull(s.substr(dash + 1));
+        opt.seeds.push_back(range);
       }
       if (opt.seeds.empty()) usage();
     } else if (a == "--progress") {
@@ -731,6 +779,9 @@ int main(int argc, char** argv) {
       while (std::getline(ss, name, ',')) opt.only.insert(name);
     } else if (a == "--abc") {
       opt.abc = value();
+    } else if (a == "--bound") {
+      opt.bound = std::stoi(value());
+      if (opt.bound < 1) usage();
     } else if (a == "--infinite") {
       opt.infinite = true;
     } else if (a == "--print") {
@@ -746,10 +797,12 @@ int main(int argc, char** argv) {
   std::map<std::string, long> counts;
   std::vector<std::string> report;
   long failed_models = 0;
-  for (const auto& [first, last] : opt.seeds) {
-    for (uint64_t seed = first; seed <= last; ++seed) {
+  for (const Options::SeedRange& range : opt.seeds) {
+    Options of_range = opt;
+    if (!range.engines.empty()) of_range.only = range.engines;
+    for (uint64_t seed = range.first; seed <= range.last; ++seed) {
       size_t before = report.size();
-      if (!process_seed(opt, seed, counts, report)) failed_models++;
+      if (!process_seed(of_range, seed, counts, report)) failed_models++;
       for (size_t k = before; k < report.size(); ++k) std::cout << report[k] << "\n" << std::flush;
       if (opt.progress > 0 && counts["models"] % opt.progress == 0) summary(counts, failed_models, "progress: ");
     }

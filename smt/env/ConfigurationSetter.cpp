@@ -16,7 +16,6 @@ namespace {
 enum FieldKind { B, I, U, F, T, L };
 constexpr double NOLO = -std::numeric_limits<double>::infinity();
 constexpr double NOHI = std::numeric_limits<double>::infinity();
-constexpr double NONZERO = std::numeric_limits<double>::quiet_NaN();
 
 struct OptionSpec {
     const char *name;
@@ -24,7 +23,7 @@ struct OptionSpec {
     const char *help;
     int section;
     void *(*field)(Configuration &);
-    double low;  // NOLO: none; NONZERO: the value must not be 0
+    double low;  // NOLO: none
     double high; // NOHI: none
 };
 
@@ -39,7 +38,7 @@ const OptionSpec option_table[] = {
     {"bool_model_generation", B, "Enable a restricted form of model generation, that only assigns values to the atoms seen by the DPLL engine.", 0, [](Configuration &c) -> void * { return &c.bool_model_generation; }, NOLO, NOHI},
     {"unsat_core_generation", I, "Enable unsat core generation. Possible values are:\n- 0 : turn off unsat core generation\n- 1 : use proof-based unsat core generation\n- 2 : use lemma-lifting algorithm.", 0, [](Configuration &c) -> void * { return &c.unsat_core_generation; }, NOLO, 2},
     {"shallow_incrementality", B, "Enable shallow incrementality.", 0, [](Configuration &c) -> void * { return &c.shallow_incrementality; }, NOLO, NOHI},
-    {"random_seed", I, "Set seed for pseudo-random number generators.", 0, [](Configuration &c) -> void * { return &c.random_seed; }, NONZERO, NOHI},
+    {"random_seed", I, "Set seed for pseudo-random number generators.", 0, [](Configuration &c) -> void * { return &c.random_seed; }, NOLO, NOHI},
     {"allow_bool_function_args", B, "If true, allow to create terms with Boolean arguments. WARNING: the solver doesn't support them, use only if you know what you are doing.", 0, [](Configuration &c) -> void * { return &c.allow_bool_function_args; }, NOLO, NOHI},
     {"debug.api_call_trace", I, "Enable API call tracing facility. Possible values are:\n- 0 : turn off tracing\n- 1 : trace as an SMT-LIB v2 script (with global declarations)\n- 2 : trace as a C source file\n- 3 : trace as an SMT-LIB v2 script (with scoped declarations)", 1, [](Configuration &c) -> void * { return &c.api_call_trace; }, NOLO, 3},
     {"debug.api_call_trace_filename", T, "Name of the output file for API call tracing.If not given, stdout will be used.", 1, [](Configuration &c) -> void * { return &c.api_call_trace_filename; }, NOLO, NOHI},
@@ -433,7 +432,7 @@ void ConfigurationSetter::apply_to(Configuration &config)
             break;
         }
         if (o.kind == I || o.kind == U || o.kind == F) {
-            bool ok = number <= o.high && (o.low != o.low ? number != 0 : number >= o.low);
+            bool ok = number <= o.high && number >= o.low;
             if (!ok) {
                 std::string text = o.kind == F ? double_text(number) : std::to_string(i);
                 throw OptionParser::error(std::string("invalid value for option ") + o.name, o.name, text, "");

@@ -630,7 +630,7 @@ void SmtLib2Script::get_unsat_assumptions()
     std::string text = "(";
     for (Term *t : env_.get_unsat_assumptions()) {
         std::ostringstream term;
-        printer_.print_term(term, t, false);
+        printer_.print_formula(term, t, true);
         text.append(text.size() > 1 ? " " : "").append(term.str());
     }
     out_ << text << ")\n";

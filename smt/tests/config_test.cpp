@@ -135,6 +135,16 @@ TEST(ConfigurationSetter, LinesWithoutOrWithSeveralEquals)
     EXPECT_EQ((*entries)[1].origin, 2);
 }
 
+// Zero is a seed like any other: it starts the engine's random
+// state as well as a positive value.
+TEST(ConfigurationSetter, EverySeedIsTaken)
+{
+    for (int seed : {0, 1, 2147483647}) {
+        Loaded l("random_seed = " + std::to_string(seed) + "\n");
+        EXPECT_EQ(l.config.random_seed, seed);
+    }
+}
+
 TEST(ConfigurationSetter, MalformedHeadersAndBadSettings)
 {
     struct Case {
@@ -152,7 +162,6 @@ TEST(ConfigurationSetter, MalformedHeadersAndBadSettings)
              {"verbosity = -1\n", "bad value for option: verbosity, value: -1"},
              {"model_generation = yes\n", "bad value for option: model_generation, value: yes"},
              {"dpll.restart_geometric_factor = 1e3\n", "bad value for option: dpll.restart_geometric_factor, value: 1e3"},
-             {"random_seed = 0\n", "invalid value for option random_seed: random_seed, value: 0"},
              {"theory.arr.mode = 2\n", "invalid value for option theory.arr.mode: theory.arr.mode, value: 2"},
              {"dpll.branching_random_frequency = 1.5\n",
               "invalid value for option dpll.branching_random_frequency: dpll.branching_random_frequency, value: 1.5"},

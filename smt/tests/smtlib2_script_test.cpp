@@ -75,10 +75,19 @@ TEST(SmtLib2Script, AnswersAndErrors)
          "(check-sat-assuming (p q r))(get-unsat-assumptions)(get-proof)(check-sat)(get-unsat-assumptions)",
          "unsat\n(q p)\n(error \"proof generation is not enabled (line: 1)\")\nsat\n"
          "(error \"no unsat assumptions available: the last answer was not unsat under assumptions (line: 1)\")\n"},
+        {"negated unsat assumptions are printed as given",
+         "(declare-fun p () Bool)(declare-fun q () Bool)(assert (or p q))"
+         "(check-sat-assuming ((not p) (not q)))(get-unsat-assumptions)",
+         "unsat\n((not q) (not p))\n"},
         {"integer part of a real",
          "(declare-fun r () Real)(assert (= (to_int r) 2))(push 1)(assert (< r 2.5))(check-sat)(pop 1)"
          "(assert (> r 3.0))(check-sat)",
          "sat\nunsat\n"},
+        {"an array of floats keeps the writes its equalities need in the model",
+         "(declare-fun x () (_ BitVec 8))(declare-fun f () (_ FloatingPoint 5 11))"
+         "(declare-fun a () (Array (_ BitVec 8) (_ FloatingPoint 5 11)))(assert (= (store a x f) a))"
+         "(assert (fp.isNormal f))(check-sat)(get-value ((= (select a x) f)))",
+         "sat\n(((= (select a x) f) true))\n"},
         {"word literals in get-value",
          "(declare-fun x () (_ BitVec 4))(assert (= x #x3))(check-sat)(get-value ((bvadd x #x1) #b1))",
          "sat\n(((bvadd x #x1) (_ bv4 4))\n (#b1 (_ bv1 1)))\n"},

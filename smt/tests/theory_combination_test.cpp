@@ -476,3 +476,71 @@ TEST(TheoryCombination, Statistics)
 }
 
 } // namespace
+
+// A solver takes part in the checks once it owns an atom or shares an
+// interface term, and from then on: a solver that was never told anything
+// gets no call, and one first told atoms inside a scope answers there and
+// after the scope is left.
+TEST(TheoryCombination, SolversTakePartOnceToldTheirTerms)
+{
+    struct Case {
+        const char *name;
+        std::string script;
+        const char *answers;
+        std::vector<const char *> called, idle;
+    };
+    const std::string reals = "(declare-fun x () Real)(declare-fun y () Real)"
+                              "(assert (or (< x y) (< (+ y 1) x)))(assert (or (= x 1) (= x 2)))";
+    const std::string words = "(declare-fun a () (_ BitVec 4))(declare-fun b () (_ BitVec 4))";
+    const std::string word_facts = "(assert (or (bvult a b) (bvult b a)))(assert (or (= a #x1) (= a #x2)))"
+                                   "(assert (= b (bvadd a #x1)))";
+    const Case cases[] = {
+        {"arithmetic alone", reals + "(assert (or (= y 1) (= y 2)))(check-sat)", "sat\n", {"euf", "la"},
+         {"bv", "fp", "arr"}},
+        {"bit-vectors alone", words + word_facts + "(assert (bvult b #x3))(check-sat)", "sat\n", {"bv"}, {"la", "arr"}},
+        {"arrays over integers",
+         "(declare-fun m () (Array Int Int))(declare-fun i () Int)(declare-fun j () Int)"
+         "(assert (or (= i j) (= i (+ j 1))))(assert (= (select (store m i 5) j) 6))(check-sat)",
+         "sat\n",
+         {"euf", "la", "arr"},
+         {"bv", "fp"}},
+        {"floats alone",
+         "(declare-fun r () (_ FloatingPoint 8 24))(declare-fun s () (_ FloatingPoint 8 24))"
+         "(assert (or (fp.lt r s) (fp.lt s r)))(assert (fp.eq r s))(check-sat)",
+         "unsat\n",
+         {"fp"},
+         {"la", "arr"}},
+        {"bit-vectors first told inside a scope",
+         reals + words + "(check-sat)(push 1)" + word_facts +
+             "(assert (not (= b #x2)))(assert (not (= b #x3)))(check-sat)(pop 1)(check-sat)",
+         "sat\nunsat\nsat\n",
+         {"la", "bv"},
+         {"arr"}},
+        {"functions over words into integers",
+         words + "(declare-fun f ((_ BitVec 4)) Int)(assert (or (= a b) (= a (bvadd b #x1))))"
+                 "(assert (not (= (f a) (f b))))(assert (not (= (f a) (f (bvadd b #x1)))))(check-sat)",
+         "unsat\n",
+         {"euf", "bv"},
+         {"arr"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        ASSERT_EQ(s.run(c.script), c.answers);
+        std::map<std::string, std::string> calls;
+        for (const auto &[name, section] : s.env->search_stats().theories) {
+            if (!name.empty()) {
+                ASSERT_EQ(section.at(0).first, "total calls");
+                calls[name] = section.at(0).second;
+            }
+        }
+        for (const char *name : c.called) {
+            ASSERT_TRUE(calls.contains(name)) << name;
+            EXPECT_NE(calls[name], "0") << name;
+        }
+        for (const char *name : c.idle) {
+            ASSERT_TRUE(calls.contains(name)) << name;
+            EXPECT_EQ(calls[name], "0") << name;
+        }
+    }
+}

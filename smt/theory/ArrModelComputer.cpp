@@ -40,6 +40,15 @@ private:
         if (tm_.is_array_type(type)) {
             return default_array(type);
         }
+        // floats and rounding modes take values of their own sorts: the
+        // model store keeps an array value only when its elements are values
+        unsigned e = 0, s = 0;
+        if (tm_.is_fp_type(type, &e, &s)) {
+            return tm_.make_fp_number(Number(0L), e, s);
+        }
+        if (type == tm_.get_fprounding_type()) {
+            return tm_.make_round_nearest_even();
+        }
         // a value of its own, apart from the equality solver's "@...!n"
         return tm_.make_constant(tm_.make_symbol(std::string("@").append(type_repr(type)).append("!default"), type));
     }

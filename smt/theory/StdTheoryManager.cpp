@@ -43,6 +43,7 @@ StdTheoryManager::StdTheoryManager(Configuration *config, TermManager *tm, DpllS
     model_computer_ = make_array_model_computer(*this, *tm_);
     arr_->set_model_computer(model_computer_.get());
     solver_stats_.resize(solvers_.size());
+    active_ = enabled_[0] ? 1u : 0u;
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         naming_solvers_ |= solvers_[i]->names_implied_vars() ? 1u << i : 0u;
     }
@@ -83,6 +84,7 @@ void StdTheoryManager::add_fp_solver()
         return;
     }
     fpbv_ = std::make_unique<FpBvDpllCombination>(tm_, dpll_, logger_);
+    fpbv_pair_ = 1u << 2 | 1u << (solvers_.size() - 1);
     bv->set_combination(fpbv_.get());
     fp_solver->set_combination(fpbv_.get());
     fpbv_->set_fp_listener(fp_solver);
@@ -213,6 +215,9 @@ void StdTheoryManager::register_atom_now(Term *atom, int var)
             continue;
         }
         const TellAtomResult r = solvers_[i]->tell_engine_atom(atom, var);
+        if (r.owned || r.wants_assignments) {
+            activate(i);
+        }
         if (r.wants_assignments) {
             vars_[v].wants |= 1u << i;
             if (i < kKeyed) {
@@ -396,10 +401,7 @@ bool StdTheoryManager::check(bool partial)
     if (conflict_solver_ >= 0) {
         return false;
     }
-    for (std::size_t i = 0; i < solvers_.size(); ++i) {
-        if (!enabled_[i]) {
-            continue;
-        }
+    for (std::size_t i = next_active(0); i < solvers_.size(); i = next_active(i + 1)) {
         ++solver_stats_[i].total;
         if (!partial) {
             ++solver_stats_[i].complete;
@@ -440,10 +442,8 @@ proof::Proof *StdTheoryManager::conflict_proof()
 int StdTheoryManager::next_implied()
 {
     tell_deferred_atoms();
-    for (; implying_solver_ < solvers_.size(); ++implying_solver_) {
-        if (!enabled_[implying_solver_]) {
-            continue;
-        }
+    for (implying_solver_ = next_active(implying_solver_); implying_solver_ < solvers_.size();
+         implying_solver_ = next_active(implying_solver_ + 1)) {
         TheorySolver &solver = *solvers_[implying_solver_];
         const bool naming = ((naming_solvers_ >> implying_solver_) & 1u) != 0;
         int var = -1;
@@ -506,8 +506,8 @@ proof::Proof *StdTheoryManager::explanation_proof(int lit)
 bool StdTheoryManager::has_pending_lemma()
 {
     tell_deferred_atoms();
-    for (std::size_t i = 0; i < solvers_.size(); ++i) {
-        if (enabled_[i] && solvers_[i]->has_pending()) {
+    for (std::size_t i = next_active(0); i < solvers_.size(); i = next_active(i + 1)) {
+        if (solvers_[i]->has_pending()) {
             return true;
         }
     }
@@ -520,8 +520,8 @@ LemmaHandle StdTheoryManager::get_lemma(std::vector<int> &lits, bool &track, boo
     std::vector<TheoryLit> clause;
     LemmaDescriptor d;
     std::size_t origin = CARDINALITY;
-    for (std::size_t i = 0; i < solvers_.size() && origin == CARDINALITY; ++i) {
-        if (enabled_[i] && solvers_[i]->has_pending()) {
+    for (std::size_t i = next_active(0); i < solvers_.size() && origin == CARDINALITY; i = next_active(i + 1)) {
+        if (solvers_[i]->has_pending()) {
             d = solvers_[i]->get_lemmas(clause);
             origin = i;
         }

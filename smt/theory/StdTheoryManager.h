@@ -19,6 +19,7 @@
 #include "smt/theory/arr/ModelComputer.h"
 #include "smt/theory/euf/EufSolverInterface.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -206,6 +207,25 @@ private:
         wanted_bits_[v / 64] = on ? wanted_bits_[v / 64] | bit : wanted_bits_[v / 64] & ~bit;
     }
     std::uint32_t solvers_with_atoms_ = 0; // bit i: solver i was told an atom
+    // Bit i: enabled solver i takes part in the checks, implications and
+    // lemmas. A solver joins once it owns or watches an atom or is told an
+    // interface term it shares, and stays (dropping it again on a pop would
+    // buy little: its other calls still run). The equality solver is always
+    // in: the other theories' equalities reach it directly. The checks walk
+    // the set in solver order and read it anew after each call, since a
+    // solver's call may bring in another solver.
+    std::uint32_t active_ = 0;
+    void activate(std::size_t i) { active_ |= (((fpbv_pair_ >> i) & 1u) != 0 ? fpbv_pair_ : 0u) | 1u << i; }
+    // The first solver of the set from solver from on (the solver count when
+    // there is none).
+    std::size_t next_active(std::size_t from) const
+    {
+        const std::uint32_t rest = active_ >> from << from;
+        return rest != 0 ? static_cast<std::size_t>(std::countr_zero(rest)) : solvers_.size();
+    }
+    // the bit-vector and floating-point solvers when they pass terms to each
+    // other: either one brings in both
+    std::uint32_t fpbv_pair_ = 0;
     std::uint32_t naming_solvers_ = 0;     // bit i: solver i names_implied_vars
     int conflict_solver_ = -1;
     std::size_t implying_solver_ = 0;

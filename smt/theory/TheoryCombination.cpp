@@ -102,6 +102,9 @@ void StdTheoryManager::make_interface_term(Term *t)
     euf_->egraph().add_term(t);
     for (std::size_t i = 1; i < solvers_.size(); ++i) {
         if (enabled_[i]) {
+            if (solvers_[i]->shares_term(t)) {
+                activate(i);
+            }
             solvers_[i]->add_interface_term(t);
         }
     }
@@ -272,10 +275,27 @@ int StdTheoryManager::generate_interface_equalities(bool &progress)
             }
         }
     }
-    for (Term *a : unvalued) {
-        for (Term *b : interface_list_) {
-            if (a != b && a->get_type() == b->get_type() && (!filter || pairwise_filter(a, b))) {
-                disagree(a, b);
+    // an unvalued float meets each value class of its sort once (its first
+    // member of another class that the filter lets through stands for it)
+    // and each other unvalued float of its sort once
+    auto pairable = [&](Term *a, Term *b) {
+        return a != b && a->get_type() == b->get_type() && (!filter || pairwise_filter(a, b));
+    };
+    for (std::size_t i = 0; i < unvalued.size(); ++i) {
+        Term *a = unvalued[i];
+        for (const auto &group : groups) {
+            if (group.front()->get_type() != a->get_type()) {
+                continue;
+            }
+            auto b = std::find_if(group.begin(), group.end(),
+                                  [&](Term *x) { return graph.find(x) != graph.find(a) && pairable(a, x); });
+            if (b != group.end()) {
+                disagree(a, *b);
+            }
+        }
+        for (std::size_t j = i + 1; j < unvalued.size(); ++j) {
+            if (pairable(a, unvalued[j])) {
+                disagree(a, unvalued[j]);
             }
         }
     }

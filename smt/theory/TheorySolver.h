@@ -141,6 +141,10 @@ public:
     virtual bool model_equal(Term *a, Term *b);
     virtual bool detect_alien(Term *t);
     virtual void add_interface_term(Term *t);
+    // Whether an interface term is one the solver reasons about: a solver
+    // that owns no atom takes part in the manager's checks once it is told
+    // such a term. By default every term is.
+    virtual bool shares_term(Term * /*t*/) const { return true; }
     virtual void remove_interface_term(Term *t);
     virtual bool equality_relevant(Term *a, Term *b);
     // A necessary condition of equality_relevant on either side: false for

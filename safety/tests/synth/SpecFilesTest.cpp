@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <ostream>
 #include <string>
 
 #include "safety/core/synth/specfiles/SpecFiles.h"
@@ -45,6 +46,9 @@ struct RoundTrip {
   Kind kind;
   const char* file;
 };
+// (Printed by its name: the framework would print the record's bytes, its
+// padding among them, which is never written.)
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
 
 const RoundTrip kRoundTrips[] = {
     {"plenix task", SpecPackage::kPlenix, Kind::kTask,
@@ -176,6 +180,9 @@ struct Faulty {
   int status;
   const char* messages;
 };
+// (Printed by its name: the framework would print the record's bytes, its
+// padding among them, which is never written.)
+void PrintTo(const Faulty& c, std::ostream* os) { *os << c.name; }
 
 const Faulty kFaulty[] = {
     {"fm without attributes", SpecPackage::kPlenix, Kind::kTask, "<plenix><fm/></plenix>", 1,

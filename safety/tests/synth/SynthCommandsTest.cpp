@@ -4,6 +4,7 @@
 // messages).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct CommandCase {
   const char* out;  // expected part of the output ("" for none)
   const char* err;  // expected part of the error ("" for none)
 };
+
+// A case prints as its name: the test framework would otherwise print the
+// record's bytes, the padding after the status among them, which is never
+// written.
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 const CommandCase kCases[] = {
     {"observables listed input first", kValve,

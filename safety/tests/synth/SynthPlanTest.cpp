@@ -6,6 +6,7 @@
 // action step, actions over controllables that are not observable kept.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,9 @@ struct PlanCase {
   const char* goal;
   bool branches;
 };
+// (Printed by its name: the framework would print the record's bytes, its
+// padding among them, which is never written.)
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
 
 const PlanCase kCases[] = {
     {"switch-over", kValve,

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct ValidationCase {
   const char* reachable;  // a condition the composed model must reach
   const char* text;       // a part of the written model (null: not checked)
 };
+// (Printed by its name: the framework would print the record's bytes, its
+// padding among them, which is never written.)
+void PrintTo(const ValidationCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<std::string> kSensorObs = {"synth_edit_observables -a s1", "synth_edit_observables -a s2"};
 

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <ostream>
 #include <string>
 
 #include "engines/core/OmbrelCore.h"
@@ -115,6 +116,9 @@ struct PlanCase {
   const char* steps;  // the step lines on the error stream
   const char* goal;   // checked on the replay
 };
+// (Printed by its command: the framework would print the record's bytes, its
+// padding among them, which is never written.)
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.command; }
 
 class YorlFRPlans : public ::testing::TestWithParam<PlanCase> {};
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <ostream>
 #include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -108,6 +109,9 @@ struct FileCase {
   const char* messages;
   const char* summary;  // id:kind or name:type:values, ";"-separated
 };
+// (Printed by its name: the framework would print the record's bytes, its
+// padding among them, which is never written.)
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 std::string summary_of(const YorlSpecification& h, bool assoc) {
   std::string s;

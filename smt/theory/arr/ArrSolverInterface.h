@@ -73,6 +73,8 @@ public:
     void build_abstract_model() override {}
     bool model_equal(Term *a, Term *b) override;
     bool detect_alien(Term *t) override;
+    // what the array solver reasons about comes from its atoms
+    bool shares_term(Term *) const override { return false; }
     StatPairList statistics() override;
 
 private:

@@ -51,6 +51,7 @@ public:
     bool model_equal(Term *a, Term *b) override { return inner_->model_equal(a, b); }
     bool detect_alien(Term *t) override { return inner_->detect_alien(t); }
     void add_interface_term(Term *t) override { inner_->add_interface_term(t); }
+    bool shares_term(Term *t) const override { return term_manager->is_bv_type(t->get_type()); }
     void remove_interface_term(Term *t) override { inner_->remove_interface_term(t); }
     bool equality_relevant(Term *a, Term *b) override { return inner_->equality_relevant(a, b); }
     bool equality_relevant_side(Term *t) override { return inner_->equality_relevant_side(t); }

@@ -254,6 +254,7 @@ bool EufSolverInterface::check(bool partial)
         const auto [l, known] = pending_[pending_head_];
         std::uint32_t i = known;
         if (i == euf::Solver::NONE) {
+            // watching an atom gives it its index
             Term *t = theory_lit_atom(l);
             i = egraph_->index_of_atom(t);
             if (i == euf::Solver::NONE) {
@@ -261,14 +262,10 @@ bool EufSolverInterface::check(bool partial)
                 i = egraph_->index_of_atom(t);
             }
         }
-        if (i != euf::Solver::NONE) {
-            if (egraph_->is_equality_atom_at(i)) {
-                ++(theory_lit_negated(l) ? asserted_neqs_ : asserted_eqs_);
-            }
-            consistent = egraph_->assert_atom(i, l);
-        } else {
-            consistent = egraph_->assert_literal(l);
+        if (egraph_->is_equality_atom_at(i)) {
+            ++(theory_lit_negated(l) ? asserted_neqs_ : asserted_eqs_);
         }
+        consistent = egraph_->assert_atom(i, l);
         ++pending_head_;
     }
     if (pending_head_ == pending_.size()) {

@@ -52,6 +52,11 @@ public:
     bool model_equal(Term *a, Term *b) override { return backend_->model_equal(a, b); }
     bool detect_alien(Term *t) override { return backend_->detect_alien(t); }
     void add_interface_term(Term *t) override { backend_->add_interface_term(t); }
+    bool shares_term(Term *t) const override
+    {
+        Type *type = t->get_type();
+        return term_manager->is_fp_type(type) || type == term_manager->get_fprounding_type();
+    }
     bool equality_relevant(Term *a, Term *b) override { return backend_->equality_relevant(a, b); }
     bool equality_relevant_side(Term *t) override { return backend_->equality_relevant_side(t); }
     StatPairList statistics() override { return backend_->statistics(); }

@@ -382,14 +382,38 @@ bool FpAcdclSolver::check(bool partial)
     }
     std::sort(loaded.begin(), loaded.end(),
               [&](const auto &a, const auto &b) { return literal_rank_less(*term_manager, a, b); });
+    // a literal over terms that have simpler ones of the same value enters
+    // the search as its copy over those (below); it stays out of the
+    // examinations itself, named by the copy's conflicts
+    std::vector<FpDerivedLiteral> same_values;
+    std::unordered_map<TheoryLit, FpConstraint *> held_back;
+    if (!interval_only) {
+        std::vector<TheoryLit> literals;
+        for (auto &[l, i] : loaded) {
+            literals.push_back(l);
+        }
+        if (!same_value_copies(*term_manager, literals, same_values, conflict_)) {
+            set_derived_proof();
+            return false;
+        }
+        for (const FpDerivedLiteral &d : same_values) {
+            held_back.emplace(d.why.front(), nullptr);
+        }
+    }
     std::unordered_map<TheoryLit, DependencyNode *> leaf_of;
     for (auto &[l, i] : loaded) {
         auto *c = new FpTLitConstraint(l);
         auto *leaf = new DependencyNode;
         leaf->leaf = true;
         leaf->constraint = c;
-        leaf_of.try_emplace(l, leaf);
-        learn(engine, c, leaf);
+        auto held = held_back.find(l);
+        if (!leaf_of.try_emplace(l, leaf).second || held == held_back.end() || held->second) {
+            learn(engine, c, leaf);
+            continue;
+        }
+        held->second = c;
+        engine.owned_constraints.push_back(c);
+        engine.dependencies.emplace(c, leaf);
     }
     propagator_.order_terms();
     if (!check_rounding_equalities(rounding_literals)) {
@@ -408,15 +432,23 @@ bool FpAcdclSolver::check(bool partial)
     // literals it comes from
     std::vector<FpDerivedLiteral> derived;
     std::unordered_map<TheoryLit, const std::vector<TheoryLit> *> derived_why;
+    // a derived literal that is neither loaded nor derived before is named
+    // by its reasons from now on, and joins the literals of a check
+    auto admit = [&](const FpDerivedLiteral &d, std::vector<TheoryLit> &into) {
+        if (!leaf_of.count(d.literal) && derived_why.emplace(d.literal, &d.why).second) {
+            into.push_back(d.literal);
+        }
+    };
     if (!interval_only) {
         if (!substitute_equal_leaves(*term_manager, order_literals, derived, conflict_)) {
             set_derived_proof();
             return false;
         }
         for (const FpDerivedLiteral &d : derived) {
-            if (!leaf_of.count(d.literal) && derived_why.emplace(d.literal, &d.why).second) {
-                order_literals.push_back(d.literal);
-            }
+            admit(d, order_literals);
+        }
+        for (const FpDerivedLiteral &d : same_values) {
+            admit(d, order_literals);
         }
     }
     auto to_inputs = [&](std::vector<TheoryLit> &lits) {
@@ -484,21 +516,35 @@ bool FpAcdclSolver::check(bool partial)
         learn(engine, c, node);
     };
     // in the search only the copies whose arguments each have one leaf at
-    // most, or that relate a term and its offset: other copies that relate
-    // two leaves inside a compound term make new cycles of projections,
-    // which move bounds one value per step, where an offset's projection
-    // cuts whole ranges
-    for (const FpDerivedLiteral &d : derived) {
+    // most (or, where offsets are taken, that relate a term and its
+    // offset): other copies that relate two leaves inside a compound term
+    // make new cycles of projections, which move bounds one value per step,
+    // where an offset's projection cuts whole ranges
+    auto learn_copies = [&](const std::vector<FpDerivedLiteral> &list, bool offsets) {
+        for (const FpDerivedLiteral &d : list) {
+            auto it = derived_why.find(d.literal);
+            Term *atom = theory_lit_atom(d.literal);
+            bool arguments_of_one_leaf = true;
+            for (unsigned i = 0; i < atom->get_arity(); ++i) {
+                arguments_of_one_leaf = arguments_of_one_leaf && over_one_leaf(atom->get_arg(i));
+            }
+            if (it == derived_why.end() || it->second != &d.why ||
+                !(arguments_of_one_leaf || (offsets && offset_atom(atom)))) {
+                continue; // a copy of a loaded literal, one loaded already, or over leaves of one compound term
+            }
+            learn_from(d.literal, d.why);
+        }
+    };
+    learn_copies(derived, true);
+    // a copy over terms of the same value relates no terms its literal does
+    // not; a literal whose copy is there already is examined itself
+    for (const FpDerivedLiteral &d : same_values) {
         auto it = derived_why.find(d.literal);
-        Term *atom = theory_lit_atom(d.literal);
-        bool arguments_of_one_leaf = true;
-        for (unsigned i = 0; i < atom->get_arity(); ++i) {
-            arguments_of_one_leaf = arguments_of_one_leaf && over_one_leaf(atom->get_arg(i));
+        if (it != derived_why.end() && it->second == &d.why) {
+            learn_from(d.literal, d.why);
+        } else if (FpConstraint *c = held_back.at(d.why.front())) {
+            engine.occurrences->add(c);
         }
-        if (it == derived_why.end() || it->second != &d.why || !(arguments_of_one_leaf || offset_atom(atom))) {
-            continue; // a copy of a loaded literal, one loaded already, or over leaves of one compound term
-        }
-        learn_from(d.literal, d.why);
     }
     // implied facts join the search as constraints derived from their
     // literals, so that a conflict through them names those literals
@@ -527,10 +573,8 @@ bool FpAcdclSolver::check(bool partial)
     // orderings (`z - x = -5` beside `x <= z` moved x's bound 5 per step)
     if (!ordered.empty()) {
         std::vector<TheoryLit> with_order = order_literals;
-        for (FpDerivedLiteral &d : ordered) {
-            if (!leaf_of.count(d.literal) && derived_why.emplace(d.literal, &d.why).second) {
-                with_order.push_back(d.literal);
-            }
+        for (const FpDerivedLiteral &d : ordered) {
+            admit(d, with_order);
         }
         if (!check_fp_order(*term_manager, with_order, conflict_, nullptr)) {
             to_inputs(conflict_);
@@ -553,27 +597,14 @@ bool FpAcdclSolver::check(bool partial)
         std::vector<TheoryLit> with_copies = order_literals;
         for (FpDerivedLiteral &d : copies) {
             to_inputs(d.why); // reasons that are copies themselves named by their inputs
-            if (!leaf_of.count(d.literal) && derived_why.emplace(d.literal, &d.why).second) {
-                with_copies.push_back(d.literal);
-            }
+            admit(d, with_copies);
         }
         if (!check_fp_unary(*term_manager, with_copies, facts, conflict_)) {
             to_inputs(conflict_);
             set_derived_proof();
             return false;
         }
-        for (FpDerivedLiteral &d : copies) {
-            Term *atom = theory_lit_atom(d.literal);
-            bool arguments_of_one_leaf = true;
-            for (unsigned i = 0; i < atom->get_arity(); ++i) {
-                arguments_of_one_leaf = arguments_of_one_leaf && over_one_leaf(atom->get_arg(i));
-            }
-            auto it = derived_why.find(d.literal);
-            if (leaf_of.count(d.literal) || it == derived_why.end() || it->second != &d.why || !arguments_of_one_leaf) {
-                continue; // loaded already, or over leaves of one compound term
-            }
-            learn_from(d.literal, d.why);
-        }
+        learn_copies(copies, false);
     }
     bool result = search(engine);
     if (!result) {

@@ -54,6 +54,56 @@ ProofNode *FpBvProof::export_node(ProofManager &pm, TermManager &tm)
 }
 FpLazyBvInterpolator::error::~error() = default;
 
+Term *ieee_word_term(TermManager &tm, Term *x)
+{
+    unsigned e = 0, s = 0;
+    if (!tm.is_fp_type(x->get_type(), &e, &s)) {
+        throw FpLazyBvInterpolator::error("not a float: " + tm.term_to_string(x));
+    }
+    const unsigned width = e + s + 1;
+    const long bias = (1L << (e - 1)) - 1;
+    // a format as precise whose exponents reach the scale of the least
+    // subnormal's significand, so that every scaling below is exact
+    unsigned wide_e = e + 1;
+    while ((1L << (wide_e - 1)) - 1 < bias + static_cast<long>(s) + 1) {
+        ++wide_e;
+    }
+    const long wide_bias = (1L << (wide_e - 1)) - 1;
+    auto pattern = [&](long exponent_field, unsigned fe) {
+        Number bits(exponent_field);
+        bits *= Number::power_of_two(s);
+        return tm.make_fp_number(bits, fe, s);
+    };
+    Term *rne = tm.make_round_nearest_even(), *rtz = tm.make_round_toward_zero();
+    Term *plus_zero = tm.make_fp_number(Number(0L), e, s);
+    Term *minus_zero = tm.make_fp_number(Number::power_of_two(e + s), e, s);
+    Term *negative = tm.make_or(tm.make_fp_lt(x, plus_zero), tm.make_equal(x, minus_zero));
+    Term *magnitude = tm.make_term_ite(negative, tm.make_fp_neg(x), x);
+    Term *wide = tm.make_fp_cast(wide_e, s, rne, magnitude);
+    // the integer |x| * 2^p, exact in the wide format
+    auto scaled = [&](long p) {
+        return tm.make_fp_to_bv(width, rtz, tm.make_fp_mul(rne, wide, pattern(p + wide_bias, wide_e)));
+    };
+    // binade k >= 1 of |x| holds 2^(k - bias) (1 + f / 2^s), pattern k 2^s + f
+    const long top = (1L << e) - 2;
+    Term *bits = nullptr;
+    for (long k = top; k >= 1; --k) {
+        Number offset(k - 1);
+        offset *= Number::power_of_two(s);
+        Term *branch = tm.make_bv_add(tm.make_bv_number(offset, width), scaled(static_cast<long>(s) - (k - bias)));
+        bits = k == top ? branch : tm.make_term_ite(tm.make_fp_lt(magnitude, pattern(k + 1, e)), branch, bits);
+    }
+    // below the least normal: |x| = 2^(1 - bias) f / 2^s, pattern f
+    bits = tm.make_term_ite(tm.make_fp_lt(magnitude, pattern(1, e)), scaled(static_cast<long>(s) - 1 + bias), bits);
+    Number infinity(top + 1);
+    infinity *= Number::power_of_two(s);
+    bits = tm.make_term_ite(tm.make_fp_isinf(x), tm.make_bv_number(infinity, width), bits);
+    bits = tm.make_term_ite(negative, tm.make_bv_or(bits, tm.make_bv_number(Number::power_of_two(e + s), width)), bits);
+    Number nan;
+    IEEEFloat::nan_bits(e, s, nan);
+    return tm.make_term_ite(tm.make_fp_isnan(x), tm.make_bv_number(nan, width), bits);
+}
+
 FpLazyBvInterpolator::FpLazyBvInterpolator(TermManager &tm, bool eq_inlining, int algorithm)
     : term_manager_(tm), eq_inlining_(eq_inlining), algorithm_(algorithm)
 {
@@ -273,6 +323,7 @@ Term *FpLazyBvInterpolator::bit_interpolant(const std::vector<TheoryLit> &confli
     encoder.take_new_leaf_words(words);
     const std::unordered_set<Term *> fresh(words.begin(), words.end());
     TermList from, to;
+    std::vector<Term *> floats;
     std::unordered_set<Term *> seen;
     std::vector<Term *> stack;
     for (TheoryLit l : conflict) {
@@ -288,6 +339,7 @@ Term *FpLazyBvInterpolator::bit_interpolant(const std::vector<TheoryLit> &confli
         if (e && fresh.count(e)) {
             if (tm.is_fp_type(t->get_type())) {
                 to.push_back(tm.make_fp_as_ieeebv(t));
+                floats.push_back(t);
             } else if (tm.is_bv_type(t->get_type())) {
                 to.push_back(t);
             } else {
@@ -323,7 +375,18 @@ Term *FpLazyBvInterpolator::bit_interpolant(const std::vector<TheoryLit> &confli
         lits.push_back(make_theory_lit(t, e.negated));
     }
     bv::lazy::BitItpEngine engine(tm, nullptr, false);
-    return engine.interpolate(sides, lits);
+    Term *itp = engine.interpolate(sides, lits);
+    if (!itp || floats.empty()) {
+        return itp;
+    }
+    // the floats' bits in standard terms (the internal reading of a
+    // pattern has no name in the scripts' language)
+    TermList internal, standard;
+    for (Term *t : floats) {
+        internal.push_back(tm.make_fp_as_ieeebv(t));
+        standard.push_back(ieee_word_term(tm, t));
+    }
+    return tm.substitute_one(itp, internal, standard);
 }
 
 Term *FpLazyBvInterpolator::eq_subst_interpolant(const std::vector<TheoryLit> &conflict)

@@ -35,6 +35,13 @@ public:
     std::vector<TheoryLit> literals;
 };
 
+// The IEEE bit pattern of a float term x as a word built from standard
+// operations over x alone (NaN reads as the solver's one NaN pattern): the
+// sign from comparisons, the magnitude from the binade of |x| and its
+// significand, scaled exactly in a wider format and converted to an
+// integer; what the bit-level interpolant writes for a float leaf's bits.
+Term *ieee_word_term(TermManager &tm, Term *x);
+
 class FpLazyBvInterpolator {
 public:
     class error : public Exception {

@@ -301,4 +301,150 @@ bool copy_literals(TermManager &tm, Substitution &s, const std::vector<TheoryLit
 
 } // namespace
 
+namespace {
+
+class SameValue {
+public:
+    explicit SameValue(TermManager &tm) : tm_(tm) {}
+
+    Term *of(Term *root)
+    {
+        std::vector<std::pair<Term *, bool>> stack{{root, false}};
+        while (!stack.empty()) {
+            auto [t, expanded] = stack.back();
+            stack.pop_back();
+            if (done_.count(t)) {
+                continue;
+            }
+            if (t->get_arity() == 0) {
+                done_[t] = t;
+                continue;
+            }
+            if (!expanded) {
+                stack.push_back({t, true});
+                for (unsigned i = 0; i < t->get_arity(); ++i) {
+                    stack.push_back({t->get_arg(i), false});
+                }
+                continue;
+            }
+            TermList args;
+            bool changed = false;
+            for (unsigned i = 0; i < t->get_arity(); ++i) {
+                args.push_back(done_.at(t->get_arg(i)));
+                changed = changed || args.back() != t->get_arg(i);
+            }
+            Term *r = simplified(changed ? tm_.make_term(t->get_decl(), args) : t, t);
+            if (r != t && r->get_arity() > 0 && is_fp_leaf(tm_, r, true) && !done_.count(r)) {
+                r = t; // a new leaf would be a variable of its own for the search
+            }
+            done_[t] = r;
+        }
+        return done_.at(root);
+    }
+
+private:
+    bool is_number(Term *t) const { return t->get_arity() == 0 && tm_.term_is_number(t->get_decl()); }
+
+    // t over arguments simplified already, rebuilt from `original`; an
+    // if-then-else that stays one is the original term (the search knows
+    // its value through the literals over that term alone)
+    Term *simplified(Term *t, Term *original)
+    {
+        Decl *d = t->get_decl();
+        Term *yes = tm_.make_true(), *no = tm_.make_false();
+        if (d == tm_.get_not_decl()) {
+            Term *a = t->get_arg(0);
+            return a == yes ? no : a == no ? yes : t;
+        }
+        if (d == tm_.get_and_decl()) {
+            std::unordered_map<Term *, Term *> number_of;
+            for (unsigned i = 0; i < t->get_arity(); ++i) {
+                Term *a = t->get_arg(i);
+                if (a == no) {
+                    return no;
+                }
+                if (tm_.get_decl_tag(a->get_decl()) != EQ || a->get_arity() != 2) {
+                    continue;
+                }
+                Term *x = a->get_arg(0), *c = a->get_arg(1);
+                if (is_number(x)) {
+                    std::swap(x, c);
+                }
+                if (!is_number(c) || is_number(x)) {
+                    continue;
+                }
+                auto [it, fresh] = number_of.try_emplace(x, c);
+                if (!fresh && it->second != c) {
+                    return no;
+                }
+            }
+            return t;
+        }
+        const SymbolTag tag = tm_.get_decl_tag(d);
+        if (tag == ITE && t->get_arity() == 3) {
+            Term *c = t->get_arg(0);
+            if (c == yes || t->get_arg(1) == t->get_arg(2)) {
+                return t->get_arg(1);
+            }
+            return c == no ? t->get_arg(2) : original;
+        }
+        if ((tag == FP_LT || tag == FP_LE || tag == FP_EQ) && t->get_arity() == 2 && t->get_arg(0) == t->get_arg(1)) {
+            return tag == FP_LT ? no : tm_.make_not(tm_.make_fp_isnan(t->get_arg(0)));
+        }
+        unsigned e1 = 0, s1 = 0, e2 = 0, s2 = 0;
+        if (tag != FP_CAST || !tm_.is_fp_cast_decl(d, &e1, &s1, &e2, &s2)) {
+            return t;
+        }
+        Term *x = t->get_arg(1);
+        if (e1 == e2 && s1 == s2) {
+            return x; // to its own format: every value stays
+        }
+        if (e2 >= e1 && s2 >= s1) {
+            // a widening is exact under every rounding mode
+            Term *rne = tm_.make_round_nearest_even();
+            return t->get_arg(0) == rne ? t : tm_.make_fp_cast(e2, s2, rne, x);
+        }
+        unsigned f1 = 0, g1 = 0, f2 = 0, g2 = 0;
+        if (tm_.get_decl_tag(x->get_decl()) == FP_CAST && tm_.is_fp_cast_decl(x->get_decl(), &f1, &g1, &f2, &g2) &&
+            f1 == e2 && g1 == s2 && f2 >= f1 && g2 >= g1) {
+            return x->get_arg(1); // back from an exact widening: the value it widened
+        }
+        return t;
+    }
+
+    TermManager &tm_;
+    std::unordered_map<Term *, Term *> done_;
+};
+
+} // namespace
+
+bool same_value_copies(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<FpDerivedLiteral> &out,
+                       std::vector<TheoryLit> &conflict)
+{
+    SameValue same(tm);
+    for (TheoryLit l : literals) {
+        Term *atom = theory_lit_atom(l);
+        Term *copy = same.of(atom);
+        if (copy == atom) {
+            continue;
+        }
+        bool negated = theory_lit_negated(l);
+        while (copy->get_decl() == tm.get_not_decl()) {
+            copy = copy->get_arg(0);
+            negated = !negated;
+        }
+        if (copy == tm.make_true() || copy == tm.make_false()) {
+            if ((copy == tm.make_true()) == negated) {
+                conflict = {l};
+                return false;
+            }
+            continue;
+        }
+        if (is_fp_atom(tm, copy)) {
+            out.push_back({make_theory_lit(copy, negated), {l}});
+        }
+    }
+    return true;
+}
+
 } // namespace qsol::fp

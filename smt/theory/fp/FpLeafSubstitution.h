@@ -44,4 +44,21 @@ bool substitute_pinned_terms(TermManager &tm, const std::vector<TheoryLit> &lite
                              const std::vector<FpDerivedLiteral> &pinned, std::vector<FpDerivedLiteral> &out,
                              std::vector<TheoryLit> &conflict);
 
+// Copies of the literals with each term replaced by a simpler one of the
+// same value: a conversion to the same format is its argument, an exact
+// widening ignores its rounding mode, a conversion back from an exact
+// widening is the widened term, an if-then-else of two equal branches (a
+// minimum or maximum of a term and itself) is the branch, a conjunction of
+// a term's equalities with two different numbers is false, x < x is false
+// and x <= x, x == x say that x is not NaN. A leaf with arguments that
+// stays one (an if-then-else of a condition left open) is kept as it is:
+// the search knows its value through the literals over that term. The
+// interval search holds no
+// relation between a leaf and such a term (`x < to_fp(to_fp(x))` moved x's
+// bound one value per examination); the copy names it. A literal whose
+// copy is false makes the result false with `conflict` set to it; copies
+// that are true or not a literal are dropped.
+bool same_value_copies(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<FpDerivedLiteral> &out,
+                       std::vector<TheoryLit> &conflict);
+
 } // namespace qsol::fp

@@ -45,17 +45,6 @@ Number negated_position(const Number &p)
     return r;
 }
 
-// The bit pattern at a position of the total order.
-Number position_pattern(const Format &f, const Number &p)
-{
-    if (!(p < Number(0L))) {
-        return p;
-    }
-    Number bits = Number::power_of_two(f.e + f.s);
-    bits += negated_position(p);
-    return bits;
-}
-
 Ranges intersect(const Ranges &a, const Ranges &b)
 {
     Ranges r;
@@ -441,6 +430,20 @@ Ranges meet(const std::vector<const Unary *> &group, std::size_t skip, const Ran
     return r;
 }
 
+// The literals behind the members of a group, each once.
+std::vector<TheoryLit> reasons_of(const std::vector<const Unary *> &group)
+{
+    std::vector<TheoryLit> why;
+    for (const Unary *u : group) {
+        for (TheoryLit l : u->why) {
+            if (std::find(why.begin(), why.end(), l) == why.end()) {
+                why.push_back(l);
+            }
+        }
+    }
+    return why;
+}
+
 } // namespace
 
 bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, const std::vector<FpOrderFact> &facts,
@@ -513,7 +516,13 @@ bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, con
     }
     for (Term *t : order) {
         std::vector<const Unary *> group = by_term[t];
-        const bool difference = nan_facts && tm.get_decl_tag(t->get_decl()) == FP_SUB;
+        // a difference a - b, whose sign orders a and b
+        Term *a = nullptr, *b = nullptr;
+        if (nan_facts && tm.get_decl_tag(t->get_decl()) == FP_SUB && t->get_arity() == 3) {
+            a = t->get_arg(1);
+            b = t->get_arg(2);
+        }
+        const bool difference = a != nullptr;
         if (group.size() < 2 && !group[0]->pulled && !difference) {
             continue;
         }
@@ -530,24 +539,11 @@ bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, con
             // difference of two numbers is a multiple of the least
             // subnormal, so rounding keeps its sign, and an infinite
             // operand gives the infinity of the order
-            Term *a = nullptr, *b = nullptr;
-            if (tm.get_decl_tag(t->get_decl()) == FP_SUB && t->get_arity() == 3) {
-                a = t->get_arg(1);
-                b = t->get_arg(2);
-            }
             const bool positive = !(left.front().first < f.least_subnormal());
             const bool negative = !(negated_position(f.least_subnormal()) < left.back().second) &&
                                   !(left.front().first < f.minus_inf());
-            if (a && a != b && (positive || negative)) {
-                std::vector<TheoryLit> why;
-                for (const Unary *u : group) {
-                    for (TheoryLit l : u->why) {
-                        if (std::find(why.begin(), why.end(), l) == why.end()) {
-                            why.push_back(l);
-                        }
-                    }
-                }
-                nan_facts->push_back({positive ? tm.make_fp_lt(b, a) : tm.make_fp_lt(a, b), std::move(why)});
+            if (difference && a != b && (positive || negative)) {
+                nan_facts->push_back({positive ? tm.make_fp_lt(b, a) : tm.make_fp_lt(a, b), reasons_of(group)});
             }
             continue;
         }
@@ -565,16 +561,9 @@ bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, con
                 ++i;
             }
         }
-        std::vector<TheoryLit> why;
-        for (const Unary *u : group) {
-            for (TheoryLit l : u->why) {
-                if (std::find(why.begin(), why.end(), l) == why.end()) {
-                    why.push_back(l);
-                }
-            }
-        }
+        std::vector<TheoryLit> why = reasons_of(group);
         if (one_number) {
-            Term *value = tm.make_fp_number(position_pattern(f, left[0].first), f.e, f.s);
+            Term *value = tm.make_fp_number(ordinal_pattern(left[0].first, f.e, f.s), f.e, f.s);
             nan_facts->push_back({tm.make_equal(t, value), std::move(why)});
             continue;
         }

@@ -83,6 +83,11 @@ public:
     bool model_equal(Term *a, Term *b) override;
     bool detect_alien(Term *t) override;
     void add_interface_term(Term *t) override;
+    bool shares_term(Term *t) const override
+    {
+        Type *type = t->get_type();
+        return type == term_manager->get_int_type() || type == term_manager->get_real_type();
+    }
     void remove_interface_term(Term *t) override;
     bool equality_relevant(Term *a, Term *b) override;
     bool equality_relevant_side(Term *t) override;

@@ -27,18 +27,23 @@ Number ordinal(const IEEEFloat &v)
     return r;
 }
 
+Number ordinal_pattern(const Number &o, unsigned e, unsigned s)
+{
+    if (!(o < Number(0L))) {
+        return o;
+    }
+    Number bits = Number::power_of_two(e + s);
+    bits -= 1L;
+    bits -= o; // sign + (-1 - o)
+    return bits;
+}
+
 namespace {
 
 IEEEFloat from_ordinal(const Number &o, const IEEEFloat &like)
 {
     unsigned e = like.exp_width(), s = like.sig_width();
-    if (!(o < Number(0L))) {
-        return IEEEFloat::from_bits(o, e, s);
-    }
-    Number bits = Number::power_of_two(e + s);
-    bits -= 1L;
-    bits -= o; // sign + (-1 - o)
-    return IEEEFloat::from_bits(bits, e, s);
+    return IEEEFloat::from_bits(ordinal_pattern(o, e, s), e, s);
 }
 
 } // namespace

@@ -42,6 +42,8 @@ IEEEFloat split_point(const IEEEFloat &lo, const IEEEFloat &hi);
 // at -1 - m (so -0 is -1 and NaN, the negative pattern of largest
 // magnitude, is lowest).
 Number ordinal(const IEEEFloat &v);
+// The bit pattern at a position of that order, in the format (e, s).
+Number ordinal_pattern(const Number &o, unsigned e, unsigned s);
 // The midpoint of the bit patterns in the total order.
 IEEEFloat ordinal_midpoint(const IEEEFloat &a, const IEEEFloat &b);
 IEEEFloat largest_finite(unsigned e, unsigned s);

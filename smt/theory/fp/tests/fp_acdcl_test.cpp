@@ -488,6 +488,23 @@ const Fixture fixtures[] = {
      "(declare-const x Float16)(declare-const b (_ BitVec 8))(assert (= ((_ fp.to_ubv 8) RTZ x) b))"
      "(assert (bvugt b #x10))(assert (fp.lt x ((_ to_fp 5 11) RNE 16.0)))(assert (fp.geq x (_ +zero 5 11)))",
      "unsat"},
+    // a conversion back from an exact widening, a maximum of a term and
+    // itself: the literals relate x to itself (the search moved x's bound
+    // one value per examination)
+    {"below_its_own_round_trip",
+     "(declare-const x Float16)(declare-const r RoundingMode)"
+     "(assert (fp.lt ((_ to_fp 5 11) RTP (fp.max ((_ to_fp 8 24) RTZ x) ((_ to_fp 8 24) r x))) x))",
+     "unsat"},
+    {"not_at_most_its_own_round_trip",
+     "(declare-const x Float16)(declare-const r RoundingMode)"
+     "(assert (not (fp.geq ((_ to_fp 5 11) RNA ((_ to_fp 8 24) r x)) (fp.max x x))))",
+     "sat"},
+    {"not_at_most_its_own_round_trip_nor_nan",
+     "(declare-const x Float16)(declare-const r RoundingMode)"
+     "(assert (not (fp.geq ((_ to_fp 5 11) RNA ((_ to_fp 8 24) r x)) (fp.max x x))))(assert (not (fp.isNaN x)))",
+     "unsat"},
+    {"a_narrowing_rounds",
+     "(declare-const w Float32)(assert (fp.lt ((_ to_fp 8 24) RNE ((_ to_fp 5 11) RNE w)) w))", "sat"},
     {"signed_word_of_a_float",
      "(declare-const x Float16)(declare-const b (_ BitVec 8))(assert (= ((_ fp.to_sbv 8) RNE x) b))"
      "(assert (bvslt b #xF0))(assert (fp.gt x ((_ to_fp 5 11) RNE (- 20.0))))",
@@ -1147,6 +1164,62 @@ TEST(AcdclSolver, EqualLeavesAreReplacedInCopiesOfTheLiterals)
             EXPECT_EQ(term_repr(theory_lit_atom(out[i].literal)), term_repr(theory_lit_atom(expected[i].literal)));
             EXPECT_EQ(theory_lit_negated(out[i].literal), theory_lit_negated(expected[i].literal));
             EXPECT_EQ(out[i].why, expected[i].why);
+        }
+    }
+}
+
+TEST(AcdclSolver, TermsOfTheSameValueAreSimplifiedInCopiesOfTheLiterals)
+{
+    Configuration config;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    Type *f = tm.get_fp_type(3, 2), *w = tm.get_fp_type(5, 4);
+    Term *x = tm.make_constant(tm.make_symbol("x", f)), *y = tm.make_constant(tm.make_symbol("y", f));
+    Term *z = tm.make_constant(tm.make_symbol("z", w));
+    Term *r = tm.make_constant(tm.make_symbol("r", tm.get_fprounding_type()));
+    Term *rne = tm.make_round_nearest_even(), *rna = tm.make_round_nearest_away(), *rtz = tm.make_round_toward_zero();
+    Term *one = tm.make_fp_number(IEEEFloat::from_number(Number(1L), 3, 2, IEEEFloat::RNE).get_bits(), 3, 2);
+    Term *two = tm.make_fp_number(IEEEFloat::from_number(Number(2L), 3, 2, IEEEFloat::RNE).get_bits(), 3, 2);
+    auto pos = [](Term *a) { return make_theory_lit(a, false); };
+    auto neg = [](Term *a) { return make_theory_lit(a, true); };
+    Term *round_trip = tm.make_fp_cast(3, 2, rna, tm.make_fp_cast(5, 4, r, x)); // x itself
+    // x unless x is both 1 and 2
+    Term *guarded = tm.make_term_ite(tm.make_and(tm.make_equal(x, one), tm.make_equal(x, two)), y, x);
+    struct Case {
+        const char *name;
+        TheoryLit literal;
+        std::vector<TheoryLit> copies; // each derived from the literal
+        bool conflict;
+    };
+    const Case cases[] = {
+        {"x below itself", pos(tm.make_fp_lt(x, round_trip)), {}, true},
+        {"x not at most itself", neg(tm.make_fp_le(round_trip, x)), {pos(tm.make_fp_isnan(x))}, false},
+        {"x IEEE-equal to itself", pos(tm.make_fp_equal(x, round_trip)), {neg(tm.make_fp_isnan(x))}, false},
+        {"an impossible guard", pos(tm.make_fp_le(guarded, y)), {pos(tm.make_fp_le(x, y))}, false},
+        // an if-then-else that stays one is not rebuilt over its simpler arguments
+        {"an open guard",
+         pos(tm.make_fp_le(tm.make_term_ite(tm.make_fp_isnan(y), round_trip, y), y)), {}, false},
+        // exact widenings are one term whatever their rounding modes
+        {"widenings", pos(tm.make_fp_lt(tm.make_fp_cast(5, 4, r, x), tm.make_fp_cast(5, 4, rtz, y))),
+         {pos(tm.make_fp_lt(tm.make_fp_cast(5, 4, rne, x), tm.make_fp_cast(5, 4, rne, y)))}, false},
+        // a narrowing rounds: widened back it is not what it came from
+        {"a narrowing widened", pos(tm.make_fp_lt(tm.make_fp_cast(5, 4, rne, tm.make_fp_cast(3, 2, rne, z)), z)), {},
+         false},
+        {"a narrowing of a widening under a mode",
+         pos(tm.make_fp_lt(tm.make_fp_cast(3, 2, r, tm.make_fp_cast(5, 4, rne, y)), x)), {pos(tm.make_fp_lt(y, x))},
+         false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<fp::FpDerivedLiteral> out;
+        std::vector<TheoryLit> conflict;
+        EXPECT_EQ(fp::same_value_copies(tm, {k.literal}, out, conflict), !k.conflict);
+        EXPECT_EQ(conflict, k.conflict ? std::vector<TheoryLit>{k.literal} : std::vector<TheoryLit>{});
+        ASSERT_EQ(out.size(), k.copies.size());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(term_repr(theory_lit_atom(out[i].literal)), term_repr(theory_lit_atom(k.copies[i])));
+            EXPECT_EQ(theory_lit_negated(out[i].literal), theory_lit_negated(k.copies[i]));
+            EXPECT_EQ(out[i].why, std::vector<TheoryLit>{k.literal});
         }
     }
 }

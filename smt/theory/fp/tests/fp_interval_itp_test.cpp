@@ -474,6 +474,91 @@ TEST(FpLazyInterpolants, FloatsOfUninterpretedFunctions)
     }
 }
 
+// The word of a float in standard terms folds, for a number, to its bit
+// pattern: the zeros, the least and largest subnormals, the least normal,
+// one, negative normals, the largest finite value, the infinities, and NaN
+// as the one pattern the solver gives it; in three formats (the smallest
+// needs a wider format than one more exponent bit for its scaling).
+TEST(FpLazyBvInterpolator, WordOfAFloatIsItsBitPattern)
+{
+    Configuration plain;
+    Environment env(plain); // its term manager folds operations on constants
+    TermManager &tm = env.get_term_manager();
+    struct Format {
+        unsigned e, s;
+    };
+    for (Format f : {Format{3, 4}, Format{5, 10}, Format{8, 23}}) {
+        SCOPED_TRACE(std::to_string(f.e) + " " + std::to_string(f.s));
+        const Number sign = Number::power_of_two(f.e + f.s), unit = Number::power_of_two(f.s);
+        auto bits = [&](long exponent, long fraction, bool negative) {
+            Number b(exponent);
+            b *= unit;
+            b += fraction;
+            if (negative) {
+                b += sign;
+            }
+            return b;
+        };
+        const long top = (1L << f.e) - 1, bias = (1L << (f.e - 1)) - 1, last = (1L << f.s) - 1;
+        const std::vector<Number> patterns = {
+            bits(0, 0, false),         bits(0, 0, true),          bits(0, 1, false),          bits(0, last, true),
+            bits(1, 0, false),         bits(bias, 0, false),      bits(bias + 1, 5, true),    bits(top - 1, last, false),
+            bits(top - 1, last, true), bits(top, 0, false),       bits(top, 0, true),         bits(2, last / 3, false)};
+        for (const Number &b : patterns) {
+            SCOPED_TRACE(b.to_str());
+            Term *word = ieee_word_term(tm, tm.make_fp_number(b, f.e, f.s));
+            EXPECT_EQ(word, tm.make_bv_number(b, f.e + f.s + 1)) << term_repr(word);
+        }
+        Number nan;
+        IEEEFloat::nan_bits(f.e, f.s, nan);
+        EXPECT_EQ(ieee_word_term(tm, tm.make_fp_nan(f.e, f.s)), tm.make_bv_number(nan, f.e + f.s + 1));
+    }
+}
+
+// A bit-level interpolant speaks of the bits of a shared float through
+// standard operations: printed, it reads back in a script of its own, where
+// A and not I, and I and B, are unsatisfiable.
+TEST(FpLazyInterpolants, BitLevelInterpolantsPrintStandardTerms)
+{
+    const std::string decls = "(declare-fun a () (_ BitVec 16))(declare-fun c () (_ BitVec 8))"
+                              "(declare-fun x () (_ FloatingPoint 5 11))";
+    const std::vector<std::string> a = {"(fp.isNaN (fp.mul RTP x ((_ to_fp_unsigned 5 11) RTP a)))",
+                                        "(fp.isNormal ((_ to_fp 5 11) a))"};
+    const std::vector<std::string> b = {"(= ((_ to_fp 5 11) RTN c) (fp.abs x))"};
+    auto asserts = [](const std::vector<std::string> &fs) {
+        std::string s;
+        for (const std::string &f : fs) {
+            s += "(assert " + f + ")";
+        }
+        return s;
+    };
+    auto solve = [](const std::string &script) {
+        Configuration config;
+        Environment env(config);
+        return testing::run_script(env, "(set-logic QF_BVFP)" + script + "(check-sat)");
+    };
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        std::string script = "(set-logic QF_BVFP)" + decls;
+        for (const std::string &f : a) {
+            script += "(assert (! " + f + " :interpolation-group ga))";
+        }
+        for (const std::string &f : b) {
+            script += "(assert (! " + f + " :interpolation-group gb))";
+        }
+        Configuration config;
+        config.interpolation = true;
+        config.theory.fp.mode = mode;
+        Environment env(config);
+        const std::string out = testing::run_script(env, script + "(check-sat)(get-interpolant (ga))");
+        ASSERT_EQ(out.substr(0, 6), "unsat\n");
+        const std::string itp = out.substr(6, out.size() - 7);
+        EXPECT_EQ(itp.find("FP_AS_IEEEBV"), std::string::npos) << itp;
+        EXPECT_EQ(solve(decls + asserts(a) + "(assert (not " + itp + "))"), "unsat\n") << itp;
+        EXPECT_EQ(solve(decls + asserts(b) + "(assert " + itp + ")"), "unsat\n") << itp;
+    }
+}
+
 TEST(FpLazyBvInterpolator, OptionValuesChooseTheSystem)
 {
     TermManager tm;

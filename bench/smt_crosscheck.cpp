@@ -1,0 +1,1235 @@
+// smt_crosscheck [--solver PATH] [--z3 PATH] [--cvc5 PATH] [--sets a,b,...]
+//                [--shapes a,b,...] [--configs a,b,...] [--seeds A-B,C,...]
+//                [--depth N] [--timeout S] [--jobs N] [--keep DIR]
+//                [--print SET SHAPE SEED]
+//
+// Cross-checks qsol_smt2 on random SMT-LIB scripts. Every seed of a set
+// (bvfp, fp, ufbvfp, abvfp, bv, abv, ufbv, lia, lra, idl, rdl: the logics
+// QF_BVFP, ..., QF_RDL; Float16 and Float32, 8- and 16-bit words,
+// conversions both ways, rounding-mode variables, functions, arrays, ite
+// and let, nested to the given depth) and of a shape (plain; core: named
+// assertions and get-unsat-core; assume: check-sat-assuming and
+// get-unsat-assumptions; incremental: push and pop between several
+// check-sats; proof: get-proof; itp: two interpolation groups and
+// get-interpolant) draws one script. It runs under every configuration
+// that touches the set (float modes 0, 1, 2; the lazy bit-vector solver;
+// interpolation on) and under the references given (cvc5 with --fp-exp,
+// z3), each a child process under a CPU limit. Checks:
+//  - answers agree: a definite answer against the references' (when both
+//    references are definite and differ, the script is left out and
+//    counted), and configurations with each other;
+//  - every sat model satisfies the active assertions: the model's
+//    definitions with the assertions go to a checking solver (cvc5, else
+//    z3, else qsol_smt2 itself), which must not refute them;
+//  - an unsat core, or the unsat assumptions with the assertions, is unsat;
+//  - an interpolant I of A against B: A and not I is unsat, I and B is
+//    unsat, and I names only symbols of both A and B.
+// A check that the first checking solver fails is asked of the second one
+// too (when given) and counted as a fault only when that agrees. A crash
+// (a signal), an exit status other than 0, or an error answer where the
+// command applies is a fault too.
+//
+// Prints one line per fault or time-out (set, shape, seed, configuration,
+// what, and the command that reproduces it), then a table per set and
+// configuration. With --keep, every failing script is written into DIR as
+// SET-SHAPE-SEED.smt2. Exit status: 0 without faults, 1 with, 2 on a usage
+// error. Time-outs are not faults.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChildProcess.h"
+
+#ifndef QSOL_SMT2_BINARY
+#define QSOL_SMT2_BINARY "qsol_smt2"
+#endif
+
+namespace {
+
+// --- sets, shapes and configurations
+
+enum class Sort { Bool, Bv8, Bv16, F16, F32, Rm, Int, Real, ArrBv, ArrBv16, ArrFp };
+
+struct SetInfo {
+  const char* name;
+  const char* logic;
+  bool bv, fp, uf, arr, ints, reals, diff;  // diff: difference atoms only
+};
+
+const std::vector<SetInfo> kSets = {
+    {"bvfp", "QF_BVFP", true, true, false, false, false, false, false},
+    {"fp", "QF_FP", false, true, false, false, false, false, false},
+    {"ufbvfp", "QF_UFBVFP", true, true, true, false, false, false, false},
+    {"abvfp", "QF_ABVFP", true, true, false, true, false, false, false},
+    {"bv", "QF_BV", true, false, false, false, false, false, false},
+    {"abv", "QF_ABV", true, false, false, true, false, false, false},
+    {"ufbv", "QF_UFBV", true, false, true, false, false, false, false},
+    {"lia", "QF_LIA", false, false, false, false, true, false, false},
+    {"lra", "QF_LRA", false, false, false, false, false, true, false},
+    {"idl", "QF_IDL", false, false, false, false, true, false, true},
+    {"rdl", "QF_RDL", false, false, false, false, false, true, true},
+};
+
+const std::vector<std::string> kShapes = {"plain", "core", "assume", "incremental", "proof", "itp"};
+
+struct Config {
+  const char* name;
+  std::vector<std::string> options;  // -o NAME=VALUE
+  bool floats_only;                  // only where the set has floats
+  bool words_only;                   // only where the set has words or floats
+};
+
+const std::vector<Config> kConfigs = {
+    {"m1", {}, false, false},
+    {"m0", {"theory.fp.mode=0"}, true, false},
+    {"m2", {"theory.fp.mode=2"}, true, false},
+    {"lazy", {"theory.bv.eager=false"}, false, true},
+    {"itp", {"interpolation=true"}, false, false},
+    {"itp-m0", {"interpolation=true", "theory.fp.mode=0"}, true, false},
+    {"itp-m2", {"interpolation=true", "theory.fp.mode=2"}, true, false},
+    {"lazy-itp", {"theory.bv.eager=false", "interpolation=true"}, false, true},
+};
+
+bool applies(const Config& c, const SetInfo& s) {
+  if (c.floats_only && !s.fp) return false;
+  if (c.words_only && !s.bv && !s.fp) return false;
+  return true;
+}
+
+// --- the generator
+
+struct Rng {
+  std::mt19937_64 g;
+  explicit Rng(uint64_t seed) : g(seed) {}
+  int below(int n) { return static_cast<int>(g() % static_cast<uint64_t>(n)); }
+  bool chance(int percent) { return below(100) < percent; }
+  template <class T>
+  const T& pick(const std::vector<T>& v) {
+    return v[static_cast<size_t>(below(static_cast<int>(v.size())))];
+  }
+};
+
+const char* sort_text(Sort s) {
+  switch (s) {
+    case Sort::Bool:
+      return "Bool";
+    case Sort::Bv8:
+      return "(_ BitVec 8)";
+    case Sort::Bv16:
+      return "(_ BitVec 16)";
+    case Sort::F16:
+      return "(_ FloatingPoint 5 11)";
+    case Sort::F32:
+      return "(_ FloatingPoint 8 24)";
+    case Sort::Rm:
+      return "RoundingMode";
+    case Sort::Int:
+      return "Int";
+    case Sort::Real:
+      return "Real";
+    case Sort::ArrBv:
+      return "(Array (_ BitVec 8) (_ BitVec 8))";
+    case Sort::ArrBv16:
+      return "(Array (_ BitVec 8) (_ BitVec 16))";
+    case Sort::ArrFp:
+      return "(Array (_ BitVec 8) (_ FloatingPoint 5 11))";
+  }
+  return "?";
+}
+
+// One assertion of a script: its formula, its name (for cores) and its
+// interpolation group (1 or 2, 0 for none).
+struct Assertion {
+  std::string formula, name;
+  int group = 0;
+};
+
+// A command of the drawn script, in order: an assertion, push, pop, a
+// check (check-sat, or check-sat-assuming with the literals), with the
+// queries the shape asks after it.
+struct Command {
+  enum Kind { Assert, Push, Pop, Check } kind;
+  Assertion assertion;                // Assert
+  std::vector<std::string> assuming;  // Check: the assumption literals
+};
+
+struct Script {
+  std::string set, shape;
+  uint64_t seed = 0;
+  std::string logic;
+  std::vector<std::string> decls;            // declare-fun lines
+  std::set<std::string> symbols;             // the declared names
+  std::vector<Command> commands;
+};
+
+class Generator {
+ public:
+  Generator(const SetInfo& set, uint64_t seed, int depth) : set_(set), rng_(seed), depth_(depth) {
+    const_element_ = word_constant(8);
+  }
+
+  Script draw(const std::string& shape) {
+    Script s;
+    s.set = set_.name;
+    s.shape = shape;
+    s.logic = set_.logic;
+    declare(s);
+    const bool assume = shape == "assume";
+    if (assume) {
+      for (int i = 0; i < 3; ++i) declare_one(s, "p" + std::to_string(i), Sort::Bool);
+    }
+    int named = 0;
+    auto assertion = [&](int group) {
+      Command c{Command::Assert, {}, {}};
+      std::string f = formula(depth_);
+      if (assume && rng_.chance(60)) f = "(=> p" + std::to_string(rng_.below(3)) + " " + f + ")";
+      c.assertion = {f, "a" + std::to_string(++named), group};
+      s.commands.push_back(c);
+    };
+    auto check = [&]() {
+      Command c{Command::Check, {}, {}};
+      if (assume) {
+        for (int i = 0; i < 3; ++i) {
+          if (rng_.chance(70)) {
+            const std::string p = "p" + std::to_string(i);
+            c.assuming.push_back(rng_.chance(75) ? p : "(not " + p + ")");
+          }
+        }
+        if (c.assuming.empty()) c.assuming.push_back("p0");
+      }
+      s.commands.push_back(c);
+    };
+    const int count = 3 + rng_.below(4);
+    if (shape == "incremental") {
+      int level = 0;
+      for (int round = 0; round < 4; ++round) {
+        const int n = 1 + rng_.below(3);
+        for (int i = 0; i < n; ++i) assertion(0);
+        check();
+        if (level > 0 && rng_.chance(40)) {
+          s.commands.push_back({Command::Pop, {}, {}});
+          --level;
+          check();
+        }
+        s.commands.push_back({Command::Push, {}, {}});
+        ++level;
+      }
+      check();
+      while (level-- > 0) s.commands.push_back({Command::Pop, {}, {}});
+      check();
+    } else if (shape == "itp") {
+      const int a = 1 + rng_.below(count - 1);
+      for (int i = 0; i < count; ++i) assertion(i < a ? 1 : 2);
+      // the groups interleaved
+      std::shuffle(s.commands.begin(), s.commands.end(), rng_.g);
+      check();
+    } else {
+      for (int i = 0; i < count; ++i) assertion(0);
+      check();
+      if (assume) check();  // other assumptions over the same assertions
+    }
+    return s;
+  }
+
+ private:
+  void declare_one(Script& s, const std::string& name, Sort sort) {
+    s.decls.push_back("(declare-fun " + name + " () " + sort_text(sort) + ")");
+    s.symbols.insert(name);
+    leaves_[sort].push_back(name);
+  }
+
+  void declare(Script& s) {
+    declare_one(s, "b0", Sort::Bool);
+    declare_one(s, "b1", Sort::Bool);
+    if (set_.bv) {
+      for (int i = 0; i < 3; ++i) declare_one(s, "x" + std::to_string(i), Sort::Bv8);
+      for (int i = 0; i < 2; ++i) declare_one(s, "y" + std::to_string(i), Sort::Bv16);
+    }
+    if (set_.fp) {
+      for (int i = 0; i < 3; ++i) declare_one(s, "f" + std::to_string(i), Sort::F16);
+      for (int i = 0; i < 2; ++i) declare_one(s, "g" + std::to_string(i), Sort::F32);
+      declare_one(s, "r0", Sort::Rm);
+    }
+    if (set_.ints)
+      for (int i = 0; i < 4; ++i) declare_one(s, "i" + std::to_string(i), Sort::Int);
+    if (set_.reals)
+      for (int i = 0; i < 4; ++i) declare_one(s, "q" + std::to_string(i), Sort::Real);
+    if (set_.arr) {
+      declare_one(s, "m0", Sort::ArrBv);
+      declare_one(s, "m1", Sort::ArrBv);
+      if (set_.fp)
+        declare_one(s, "n0", Sort::ArrFp);
+      else
+        declare_one(s, "w0", Sort::ArrBv16);
+    }
+    if (set_.uf) {
+      auto fun = [&](const std::string& name, const std::string& args, const std::string& result) {
+        s.decls.push_back("(declare-fun " + name + " (" + args + ") " + result + ")");
+        s.symbols.insert(name);
+      };
+      fun("h", "(_ BitVec 8)", "(_ BitVec 8)");
+      fun("h2", "(_ BitVec 8) (_ BitVec 16)", "(_ BitVec 16)");
+      if (set_.fp) {
+        fun("k", "(_ FloatingPoint 5 11)", "(_ FloatingPoint 5 11)");
+        fun("pk", "(_ BitVec 8) (_ FloatingPoint 5 11)", "Bool");
+      } else {
+        fun("pk", "(_ BitVec 8)", "Bool");
+      }
+    }
+  }
+
+  std::string bits(int n) {
+    std::string b;
+    for (int i = 0; i < n; ++i) b += rng_.chance(50) ? '1' : '0';
+    return b;
+  }
+
+  std::string word_constant(int width) {
+    // small values, the extremes and random bits
+    const int pick = rng_.below(4);
+    uint64_t v = pick == 0 ? static_cast<uint64_t>(rng_.below(4))
+                 : pick == 1 ? (width == 8 ? 0xffu : 0xffffu) - static_cast<uint64_t>(rng_.below(2))
+                 : pick == 2 ? (uint64_t{1} << (width - 1)) - static_cast<uint64_t>(rng_.below(2))
+                             : rng_.g() & ((uint64_t{1} << width) - 1);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, width == 8 ? "#x%02llx" : "#x%04llx", static_cast<unsigned long long>(v));
+    return buf;
+  }
+
+  std::string float_constant(Sort s) {
+    const bool half = s == Sort::F16;
+    const std::string ws = half ? "5 11" : "8 24";
+    switch (rng_.below(8)) {
+      case 0:
+        return std::string("(_ ") + (rng_.chance(50) ? "+zero " : "-zero ") + ws + ")";
+      case 1:
+        return std::string("(_ ") + (rng_.chance(50) ? "+oo " : "-oo ") + ws + ")";
+      case 2:
+        return "(_ NaN " + ws + ")";
+      case 3: {  // one, two, a half and their negations
+        const std::string sign = rng_.chance(50) ? "#b0" : "#b1";
+        const int bias = half ? 15 : 127;
+        const int e = bias - 1 + rng_.below(3);
+        std::string exp;
+        for (int i = (half ? 4 : 7); i >= 0; --i) exp += (e >> i) & 1 ? '1' : '0';
+        return "(fp " + sign + " #b" + exp + " #b" + std::string(half ? 10 : 23, '0') + ")";
+      }
+      case 4:  // a subnormal
+        return "(fp #b" + bits(1) + " #b" + std::string(half ? 5 : 8, '0') + " #b" + bits(half ? 10 : 23) + ")";
+      default: {
+        std::string exp = bits(half ? 5 : 8);
+        if (exp.find('0') == std::string::npos) exp[0] = '0';  // not NaN or infinite
+        return "(fp #b" + bits(1) + " #b" + exp + " #b" + bits(half ? 10 : 23) + ")";
+      }
+    }
+  }
+
+  std::string leaf(Sort s) {
+    auto it = leaves_.find(s);
+    const bool have = it != leaves_.end() && !it->second.empty();
+    if (have && rng_.chance(70)) return rng_.pick(it->second);
+    switch (s) {
+      case Sort::Bool:
+        return rng_.chance(50) ? "true" : "false";
+      case Sort::Bv8:
+        return word_constant(8);
+      case Sort::Bv16:
+        return word_constant(16);
+      case Sort::F16:
+      case Sort::F32:
+        return float_constant(s);
+      case Sort::Rm: {
+        static const std::vector<std::string> modes = {"RNE", "RNA", "RTP", "RTN", "RTZ"};
+        return rng_.pick(modes);
+      }
+      case Sort::Int:
+      case Sort::Real: {
+        const int v = rng_.below(11) - 5;
+        const std::string num = std::to_string(v < 0 ? -v : v) + (s == Sort::Real ? (rng_.chance(30) ? ".5" : ".0") : "");
+        return v < 0 ? "(- " + num + ")" : num;
+      }
+      // (one constant array per sort and script: a reference refuses
+      // chains of writes between two different ones, and constant arrays
+      // of floats)
+      case Sort::ArrBv:
+        return "((as const " + std::string(sort_text(s)) + ") " + const_element_ + ")";
+      case Sort::ArrBv16:
+        return "((as const " + std::string(sort_text(s)) + ") #x" + const_element_.substr(2) + const_element_.substr(2) + ")";
+      case Sort::ArrFp:
+        return rng_.pick(it->second);
+    }
+    return "?";
+  }
+
+  std::string rm(int d) {
+    if (d > 0 && rng_.chance(10)) return "(ite " + formula(d - 1) + " " + leaf(Sort::Rm) + " " + leaf(Sort::Rm) + ")";
+    return leaf(Sort::Rm);
+  }
+
+  std::string word(int width, int d) {
+    const Sort s = width == 8 ? Sort::Bv8 : Sort::Bv16;
+    if (d <= 0 || rng_.chance(25)) return leaf(s);
+    const int n = d - 1;
+    const int choice = rng_.below(12);
+    if (choice < 4) {
+      static const std::vector<std::string> ops = {"bvadd", "bvsub", "bvmul", "bvand", "bvor", "bvxor",
+                                                   "bvshl", "bvlshr", "bvashr", "bvudiv", "bvurem", "bvsdiv",
+                                                   "bvsrem", "bvsmod"};
+      return "(" + rng_.pick(ops) + " " + word(width, n) + " " + word(width, n) + ")";
+    }
+    if (choice == 4) return std::string(rng_.chance(50) ? "(bvnot " : "(bvneg ") + word(width, n) + ")";
+    if (choice == 5) return "(ite " + formula(n) + " " + word(width, n) + " " + word(width, n) + ")";
+    if (choice == 6) {
+      if (width == 8) return std::string(rng_.chance(50) ? "((_ extract 7 0) " : "((_ extract 11 4) ") + word(16, n) + ")";
+      const int c = rng_.below(3);
+      if (c == 0) return "(concat " + word(8, n) + " " + word(8, n) + ")";
+      return std::string(c == 1 ? "((_ zero_extend 8) " : "((_ sign_extend 8) ") + word(8, n) + ")";
+    }
+    if (choice == 7)
+      return std::string(rng_.chance(50) ? "((_ rotate_left " : "((_ rotate_right ") + std::to_string(1 + rng_.below(width - 1)) +
+             ") " + word(width, n) + ")";
+    if (choice == 8 && set_.fp) {
+      // a float to a word, signed or unsigned
+      return std::string(rng_.chance(50) ? "((_ fp.to_ubv " : "((_ fp.to_sbv ") + std::to_string(width) + ") " + rm(n) +
+             " " + flt(rng_.chance(70) ? Sort::F16 : Sort::F32, n) + ")";
+    }
+    if (choice == 9 && set_.uf) {
+      if (width == 8) return "(h " + word(8, n) + ")";
+      return "(h2 " + word(8, n) + " " + word(16, n) + ")";
+    }
+    if (choice == 10 && set_.arr) {
+      if (width == 8) return "(select " + array(Sort::ArrBv, n) + " " + word(8, n) + ")";
+      if (!set_.fp) return "(select " + array(Sort::ArrBv16, n) + " " + word(8, n) + ")";
+    }
+    return leaf(s);
+  }
+
+  std::string flt(Sort s, int d) {
+    if (d <= 0 || rng_.chance(25)) return leaf(s);
+    const int n = d - 1;
+    const bool half = s == Sort::F16;
+    const std::string to = half ? "((_ to_fp 5 11) " : "((_ to_fp 8 24) ";
+    const int choice = rng_.below(11);
+    if (choice < 4) {
+      static const std::vector<std::string> ops = {"fp.add", "fp.sub", "fp.mul", "fp.div"};
+      return "(" + rng_.pick(ops) + " " + rm(n) + " " + flt(s, n) + " " + flt(s, n) + ")";
+    }
+    if (choice == 4) return std::string(rng_.chance(50) ? "(fp.neg " : "(fp.abs ") + flt(s, n) + ")";
+    if (choice == 5) return std::string(rng_.chance(50) ? "(fp.min " : "(fp.max ") + flt(s, n) + " " + flt(s, n) + ")";
+    if (choice == 6) return "(ite " + formula(n) + " " + flt(s, n) + " " + flt(s, n) + ")";
+    if (choice == 7) return to + rm(n) + " " + flt(half ? Sort::F32 : Sort::F16, n) + ")";
+    if (choice == 8 && set_.bv) {
+      const int c = rng_.below(3);
+      if (c == 0) return to + (half ? word(16, n) : "(concat " + word(16, n) + " " + word(16, n) + ")") + ")";
+      const std::string from = rng_.chance(50) ? word(8, n) : word(16, n);
+      return (c == 1 ? to : (half ? "((_ to_fp_unsigned 5 11) " : "((_ to_fp_unsigned 8 24) ")) + rm(n) + " " + from + ")";
+    }
+    if (choice == 9 && set_.uf && half) return "(k " + flt(s, n) + ")";
+    if (choice == 10 && set_.arr && half) return "(select " + array(Sort::ArrFp, n) + " " + word(8, n) + ")";
+    return leaf(s);
+  }
+
+  std::string array(Sort s, int d) {
+    if (d <= 0 || rng_.chance(40)) return leaf(s);
+    const int n = d - 1;
+    if (rng_.chance(25)) return "(ite " + formula(n) + " " + array(s, n) + " " + array(s, n) + ")";
+    const std::string value = s == Sort::ArrFp ? flt(Sort::F16, n) : word(s == Sort::ArrBv ? 8 : 16, n);
+    return "(store " + array(s, n) + " " + word(8, n) + " " + value + ")";
+  }
+
+  std::string number(Sort s, int d) {
+    if (d <= 0 || rng_.chance(30)) return leaf(s);
+    const int n = d - 1;
+    const int choice = rng_.below(5);
+    if (choice == 0) return "(+ " + number(s, n) + " " + number(s, n) + ")";
+    if (choice == 1) return "(- " + number(s, n) + " " + number(s, n) + ")";
+    if (choice == 2) {
+      const int c = rng_.below(7) - 3;
+      const std::string num = std::to_string(c < 0 ? -c : c) + (s == Sort::Real ? ".0" : "");
+      return "(* " + (c < 0 ? "(- " + num + ")" : num) + " " + number(s, n) + ")";
+    }
+    if (choice == 3) return "(ite " + formula(n) + " " + number(s, n) + " " + number(s, n) + ")";
+    return "(- " + number(s, n) + ")";
+  }
+
+  // A difference atom: x - y op c, or x op c.
+  std::string difference_atom(Sort s) {
+    static const std::vector<std::string> ops = {"<=", "<", ">=", ">", "="};
+    const std::vector<std::string>& vars = leaves_[s];
+    const int c = rng_.below(9) - 4;
+    const std::string num = std::to_string(c < 0 ? -c : c) + (s == Sort::Real ? ".0" : "");
+    const std::string k = c < 0 ? "(- " + num + ")" : num;
+    const std::string x = rng_.pick(vars), y = rng_.pick(vars);
+    if (x == y || rng_.chance(20)) return "(" + rng_.pick(ops) + " " + x + " " + k + ")";
+    return "(" + rng_.pick(ops) + " (- " + x + " " + y + ") " + k + ")";
+  }
+
+  std::string atom(int d) {
+    std::vector<int> kinds = {0};
+    if (set_.bv) kinds.insert(kinds.end(), {1, 1, 2});
+    if (set_.fp) kinds.insert(kinds.end(), {3, 3, 4});
+    if (set_.ints || set_.reals) kinds.insert(kinds.end(), {5, 5, 5});
+    if (set_.arr) kinds.push_back(6);
+    if (set_.uf) kinds.push_back(7);
+    const int n = d;
+    switch (rng_.pick(kinds)) {
+      case 1: {
+        static const std::vector<std::string> ops = {"=", "distinct", "bvult", "bvule", "bvslt", "bvsle", "bvugt", "bvsge"};
+        const int w = rng_.chance(65) ? 8 : 16;
+        return "(" + rng_.pick(ops) + " " + word(w, n) + " " + word(w, n) + ")";
+      }
+      case 2: {  // bits of two words
+        const int lo = rng_.below(8), hi = lo + rng_.below(8 - lo);
+        const std::string ex = "((_ extract " + std::to_string(hi) + " " + std::to_string(lo) + ") ";
+        return "(= " + ex + word(8, n) + ") " + ex + word(8, n) + "))";
+      }
+      case 3: {
+        static const std::vector<std::string> ops = {"fp.eq", "fp.lt", "fp.leq", "fp.gt", "fp.geq", "="};
+        const Sort s = rng_.chance(70) ? Sort::F16 : Sort::F32;
+        return "(" + rng_.pick(ops) + " " + flt(s, n) + " " + flt(s, n) + ")";
+      }
+      case 4: {
+        static const std::vector<std::string> ops = {"fp.isNaN", "fp.isZero", "fp.isInfinite", "fp.isNormal",
+                                                     "fp.isSubnormal", "fp.isNegative", "fp.isPositive"};
+        if (rng_.chance(15)) return "(= " + rm(n) + " " + leaf(Sort::Rm) + ")";
+        return "(" + rng_.pick(ops) + " " + flt(rng_.chance(70) ? Sort::F16 : Sort::F32, n) + ")";
+      }
+      case 5: {
+        const Sort s = set_.ints ? Sort::Int : Sort::Real;
+        if (set_.diff) return difference_atom(s);
+        static const std::vector<std::string> ops = {"<=", "<", ">=", ">", "=", "distinct"};
+        return "(" + rng_.pick(ops) + " " + number(s, n) + " " + number(s, n) + ")";
+      }
+      case 6: {
+        const Sort s = rng_.chance(60) ? Sort::ArrBv : set_.fp ? Sort::ArrFp : Sort::ArrBv16;
+        return "(= " + array(s, n) + " " + array(s, n) + ")";
+      }
+      case 7:
+        if (set_.fp) return "(pk " + word(8, n) + " " + flt(Sort::F16, n) + ")";
+        return "(pk " + word(8, n) + ")";
+      default:
+        return leaf(Sort::Bool);
+    }
+  }
+
+  std::string formula(int d) {
+    if (d <= 0 || rng_.chance(30)) return atom(d <= 0 ? 0 : d - 1);
+    const int n = d - 1;
+    const int choice = rng_.below(9);
+    if (choice == 0) return "(not " + formula(n) + ")";
+    if (choice == 1 || choice == 2) return "(and " + formula(n) + " " + formula(n) + ")";
+    if (choice == 3 || choice == 4) return "(or " + formula(n) + " " + formula(n) + ")";
+    if (choice == 5) {
+      static const std::vector<std::string> ops = {"=>", "xor", "="};
+      return "(" + rng_.pick(ops) + " " + formula(n) + " " + formula(n) + ")";
+    }
+    if (choice == 6) return "(ite " + formula(n) + " " + formula(n) + " " + formula(n) + ")";
+    if (choice == 7) {
+      // a let over a term of a sort of the set
+      std::vector<Sort> sorts = {Sort::Bool};
+      if (set_.bv) sorts.insert(sorts.end(), {Sort::Bv8, Sort::Bv16});
+      if (set_.fp) sorts.insert(sorts.end(), {Sort::F16, Sort::F32});
+      if (set_.ints && !set_.diff) sorts.push_back(Sort::Int);
+      if (set_.reals && !set_.diff) sorts.push_back(Sort::Real);
+      const Sort s = rng_.pick(sorts);
+      std::string bound = s == Sort::Bool   ? formula(n)
+                          : s == Sort::Bv8  ? word(8, n)
+                          : s == Sort::Bv16 ? word(16, n)
+                          : s == Sort::F16 || s == Sort::F32 ? flt(s, n)
+                                                             : number(s, n);
+      const std::string name = "?v" + std::to_string(++lets_);
+      leaves_[s].push_back(name);
+      const std::string body = formula(n);
+      leaves_[s].pop_back();
+      return "(let ((" + name + " " + bound + ")) " + body + ")";
+    }
+    return atom(n);
+  }
+
+  const SetInfo& set_;
+  Rng rng_;
+  int depth_;
+  int lets_ = 0;
+  std::string const_element_;
+  std::map<Sort, std::vector<std::string>> leaves_;
+};
+
+uint64_t script_seed(const std::string& set, const std::string& shape, uint64_t seed) {
+  uint64_t h = 1469598103934665603ull;
+  for (char c : set + "/" + shape) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h ^ (seed * 0x9e3779b97f4a7c15ull);
+}
+
+const SetInfo* find_set(const std::string& name) {
+  for (const SetInfo& s : kSets)
+    if (name == s.name) return &s;
+  return nullptr;
+}
+
+Script draw_script(const SetInfo& set, const std::string& shape, uint64_t seed, int depth) {
+  Generator g(set, script_seed(set.name, shape, seed), depth);
+  Script s = g.draw(shape);
+  s.seed = seed;
+  return s;
+}
+
+// --- script texts
+
+std::string assertion_text(const Assertion& a, bool ours, const std::string& shape) {
+  if (!ours) return "(assert " + a.formula + ")";
+  if (shape == "core") return "(assert (! " + a.formula + " :named " + a.name + "))";
+  if (shape == "itp") return "(assert (! " + a.formula + " :interpolation-group g" + std::to_string(a.group) + "))";
+  return "(assert " + a.formula + ")";
+}
+
+// The script for our solver (with the shape's queries after each check) or
+// for a reference (the answers only).
+std::string script_text(const Script& s, bool ours) {
+  std::ostringstream out;
+  if (ours && s.shape == "core") out << "(set-option :produce-unsat-cores true)\n";
+  out << "(set-logic " << (ours ? s.logic : "ALL") << ")\n";
+  for (const std::string& d : s.decls) out << d << "\n";
+  for (const Command& c : s.commands) {
+    switch (c.kind) {
+      case Command::Assert:
+        out << assertion_text(c.assertion, ours, s.shape) << "\n";
+        break;
+      case Command::Push:
+        out << "(push 1)\n";
+        break;
+      case Command::Pop:
+        out << "(pop 1)\n";
+        break;
+      case Command::Check:
+        if (c.assuming.empty()) {
+          out << "(check-sat)\n";
+        } else {
+          out << "(check-sat-assuming (";
+          for (size_t i = 0; i < c.assuming.size(); ++i) out << (i ? " " : "") << c.assuming[i];
+          out << "))\n";
+        }
+        if (ours) {
+          out << "(get-model)\n";
+          if (s.shape == "core") out << "(get-unsat-core)\n";
+          if (s.shape == "assume") out << "(get-unsat-assumptions)\n";
+          if (s.shape == "proof") out << "(get-proof)\n";
+          if (s.shape == "itp") out << "(get-interpolant (g1))\n";
+        }
+        break;
+    }
+  }
+  return out.str();
+}
+
+// The assertions active at each check, in order.
+std::vector<std::vector<const Assertion*>> active_at_checks(const Script& s) {
+  std::vector<std::vector<const Assertion*>> res;
+  std::vector<size_t> marks;
+  std::vector<const Assertion*> active;
+  for (const Command& c : s.commands) {
+    if (c.kind == Command::Assert) active.push_back(&c.assertion);
+    if (c.kind == Command::Push) marks.push_back(active.size());
+    if (c.kind == Command::Pop) {
+      active.resize(marks.back());
+      marks.pop_back();
+    }
+    if (c.kind == Command::Check) res.push_back(active);
+  }
+  return res;
+}
+
+std::vector<const Command*> checks_of(const Script& s) {
+  std::vector<const Command*> res;
+  for (const Command& c : s.commands)
+    if (c.kind == Command::Check) res.push_back(&c);
+  return res;
+}
+
+// --- reading answers
+
+// The top-level s-expressions of a solver's output, as texts.
+std::vector<std::string> sexprs(const std::string& text) {
+  std::vector<std::string> res;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i >= text.size()) break;
+    const size_t from = i;
+    int depth = 0;
+    do {
+      const char c = text[i];
+      if (c == '"') {
+        for (++i; i < text.size() && !(text[i] == '"' && (i + 1 >= text.size() || text[i + 1] != '"')); ++i)
+          if (text[i] == '"') ++i;
+        ++i;
+      } else if (c == '|') {
+        i = text.find('|', i + 1);
+        i = i == std::string::npos ? text.size() : i + 1;
+      } else if (c == ';') {
+        while (i < text.size() && text[i] != '\n') ++i;
+      } else if (c == '(') {
+        ++depth;
+        ++i;
+      } else if (c == ')') {
+        --depth;
+        ++i;
+      } else if (std::isspace(static_cast<unsigned char>(c))) {
+        ++i;
+      } else {
+        while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && text[i] != '(' &&
+               text[i] != ')')
+          ++i;
+      }
+    } while (depth > 0 && i < text.size());
+    res.push_back(text.substr(from, i - from));
+  }
+  return res;
+}
+
+// The symbols of a term's text (words that are not keywords, numerals or
+// literals).
+std::set<std::string> words_of(const std::string& text) {
+  std::set<std::string> res;
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (std::isspace(static_cast<unsigned char>(c)) || c == '(' || c == ')') {
+      ++i;
+      continue;
+    }
+    if (c == '|') {
+      const size_t end = text.find('|', i + 1);
+      res.insert(text.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1));
+      i = end == std::string::npos ? text.size() : end + 1;
+      continue;
+    }
+    size_t j = i;
+    while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j])) && text[j] != '(' && text[j] != ')') ++j;
+    res.insert(text.substr(i, j - i));
+    i = j;
+  }
+  return res;
+}
+
+bool is_error(const std::string& sexpr) { return sexpr.rfind("(error", 0) == 0; }
+
+struct SolverRun {
+  std::vector<std::string> answers;  // per check: sat, unsat, unknown, timeout, error
+  std::vector<std::string> replies;  // every response, in order
+  bool timed_out = false;
+  int signal = 0, exit_status = 0;
+  double cpu_s = 0;
+  std::string err;
+};
+
+struct Options {
+  std::string solver = QSOL_SMT2_BINARY, z3, cvc5, keep;
+  std::vector<std::string> sets, shapes, configs;
+  std::vector<std::pair<uint64_t, uint64_t>> seeds{{1, 20}};
+  int depth = 3, jobs = 1;
+  double timeout = 20;
+};
+
+SolverRun run_solver(const std::vector<std::string>& argv_head, const std::string& text, double timeout) {
+  const std::string in = child_temp_file("smt_crosscheck", text);
+  const std::string out = child_temp_file("smt_crosscheck_out", "");
+  const std::string err = child_temp_file("smt_crosscheck_err", "");
+  int out_fd = open(out.c_str(), O_WRONLY | O_TRUNC);
+  int err_fd = open(err.c_str(), O_WRONLY | O_TRUNC);
+  std::vector<std::string> argv = argv_head;
+  argv.push_back(in);
+  ChildSetup setup;
+  setup.wall_factor = 3;
+  setup.wall_margin_s = 10;
+  ChildRun child = run_child(argv, out_fd, err_fd, timeout, setup);
+  close(out_fd);
+  close(err_fd);
+  SolverRun r;
+  r.cpu_s = child.cpu_s;
+  r.timed_out = child.timed_out;
+  if (WIFSIGNALED(child.status) && !r.timed_out) r.signal = WTERMSIG(child.status);
+  if (WIFEXITED(child.status)) r.exit_status = WEXITSTATUS(child.status);
+  r.replies = sexprs(read_file(out));
+  r.err = read_file(err);
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return r;
+}
+
+// The answers of a reference run (one reply per check; it may print
+// warnings or errors in between, which are skipped).
+void reference_answers(SolverRun& r, size_t checks) {
+  for (const std::string& x : r.replies)
+    if (x == "sat" || x == "unsat" || x == "unknown") r.answers.push_back(x);
+  while (r.answers.size() < checks) r.answers.push_back(r.timed_out ? "timeout" : "error");
+}
+
+std::vector<std::string> reference_argv(const Options& opt, const std::string& which) {
+  if (which == "cvc5") return {opt.cvc5, "--lang=smt2", "--fp-exp", "--incremental"};
+  if (which == "z3") return {opt.z3, "-smt2"};
+  return {opt.solver};
+}
+
+// --- checks of models, cores and interpolants
+
+// The checking solvers, first to last: cvc5, z3, else our own.
+std::vector<std::string> checkers(const Options& opt) {
+  std::vector<std::string> res;
+  if (!opt.cvc5.empty()) res.push_back("cvc5");
+  if (!opt.z3.empty()) res.push_back("z3");
+  if (res.empty()) res.push_back("qsol");
+  return res;
+}
+
+// The answer of one checking script: the first checker's, then, when it is
+// not the expected one, the second's (a fault only when both say so).
+// Returns "" when the expectation holds (or no checker could decide),
+// otherwise the checkers' answers.
+std::string confirm(const Options& opt, const std::string& text, const std::string& expected) {
+  std::string said;
+  bool decided = false;
+  for (const std::string& c : checkers(opt)) {
+    SolverRun r = run_solver(reference_argv(opt, c), text, opt.timeout);
+    reference_answers(r, 1);
+    const std::string a = r.answers[0];
+    if (a == expected) return "";
+    said += (said.empty() ? "" : ", ") + c + " " + a;
+    if (a == "sat" || a == "unsat") decided = true;
+    else if (!decided) continue;  // the next checker decides
+  }
+  return decided ? said : "";
+}
+
+std::string declarations_text(const Script& s, const std::set<std::string>& defined) {
+  std::ostringstream out;
+  out << "(set-logic ALL)\n";
+  for (size_t i = 0; i < s.decls.size(); ++i) {
+    // "(declare-fun NAME ..."
+    const std::string& d = s.decls[i];
+    const size_t from = 13, to = d.find(' ', from);
+    if (!defined.count(d.substr(from, to - from))) out << d << "\n";
+  }
+  return out.str();
+}
+
+// The model's definitions with the active assertions: a model that
+// satisfies them leaves the script satisfiable.
+std::string model_check_text(const Script& s, const std::string& model, const std::vector<const Assertion*>& active,
+                             const std::vector<std::string>& assumed) {
+  std::vector<std::string> defs = sexprs(model.size() > 2 ? model.substr(1, model.size() - 2) : "");
+  std::set<std::string> defined;
+  for (const std::string& d : defs) {
+    std::vector<std::string> parts = sexprs(d.substr(1, d.size() - 2));
+    if (parts.size() > 1 && parts[0] == "define-fun") defined.insert(parts[1]);
+  }
+  std::ostringstream out;
+  out << declarations_text(s, defined);
+  for (const std::string& d : defs) out << d << "\n";
+  for (const Assertion* a : active) out << "(assert " << a->formula << ")\n";
+  for (const std::string& l : assumed) out << "(assert " << l << ")\n";
+  out << "(check-sat)\n";
+  return out.str();
+}
+
+std::string formulas_check_text(const Script& s, const std::vector<std::string>& formulas) {
+  std::ostringstream out;
+  out << declarations_text(s, {});
+  for (const std::string& f : formulas) out << "(assert " << f << ")\n";
+  out << "(check-sat)\n";
+  return out.str();
+}
+
+// --- one script through every configuration
+
+struct Fault {
+  std::string config, what;
+  bool timeout = false;  // a time-out or a refusal: listed, not a fault
+  std::string check;     // the checking script that failed, if any
+};
+
+// An error answer that says the solver does not take the query (a theory
+// without interpolation, say): listed, not a fault.
+bool refusal(const std::string& reply) {
+  return is_error(reply) && reply.find("not supported") != std::string::npos;
+}
+
+struct Tally {
+  long scripts = 0, sat = 0, unsat = 0, unknown = 0, wrong = 0, bad_model = 0, bad_core = 0, bad_itp = 0, crash = 0,
+       timeouts = 0, refused = 0;
+};
+
+struct Outcome {
+  std::vector<Fault> faults;
+  std::map<std::string, Tally> tally;  // by configuration (and "refs")
+  long refs_disagree = 0;
+};
+
+std::string shell_quote(const std::string& s) { return s.find_first_of(" ;()") == std::string::npos ? s : "'" + s + "'"; }
+
+// Holds one configuration's replies against the script's commands: the
+// answers of the checks and the reply of each query after them.
+struct Replies {
+  std::vector<std::string> answers;
+  std::vector<std::string> raw, model, extra;  // per check: its reply, get-model's, the shape's query's
+  std::string first_error;
+  bool misaligned = false;
+};
+
+Replies align(const Script& s, const SolverRun& r) {
+  Replies res;
+  const size_t per_check = s.shape == "plain" || s.shape == "incremental" ? 2 : 3;
+  const size_t checks = checks_of(s).size();
+  // An error reply to a command that prints nothing moves every later
+  // reply: then only the errors are reported.
+  res.misaligned = r.replies.size() > checks * per_check;
+  size_t k = 0;
+  for (size_t c = 0; c < checks; ++c) {
+    std::string a = k < r.replies.size() ? r.replies[k] : (r.timed_out ? "timeout" : "error");
+    res.raw.push_back(a);
+    if (res.misaligned) a = "error";
+    if (a != "sat" && a != "unsat" && a != "unknown" && a != "timeout") a = "error";
+    res.answers.push_back(a);
+    res.model.push_back(k + 1 < r.replies.size() ? r.replies[k + 1] : "");
+    res.extra.push_back(per_check == 3 && k + 2 < r.replies.size() ? r.replies[k + 2] : "");
+    k += per_check;
+  }
+  for (const std::string& x : r.replies)
+    if (res.first_error.empty() && is_error(x)) res.first_error = x;
+  return res;
+}
+
+Outcome process(const Options& opt, const Script& s) {
+  Outcome o;
+  const SetInfo& set = *find_set(s.set);
+  const auto checks = checks_of(s);
+  const auto active = active_at_checks(s);
+  const std::string ours_text = script_text(s, true), ref_text = script_text(s, false);
+
+  // The references' answers, and their agreed answer per check.
+  std::vector<std::string> agreed(checks.size(), "");
+  std::vector<bool> undefined(checks.size(), false);
+  for (const std::string which : {"cvc5", "z3"}) {
+    if ((which == std::string("cvc5") ? opt.cvc5 : opt.z3).empty()) continue;
+    SolverRun r = run_solver(reference_argv(opt, which), ref_text, opt.timeout);
+    reference_answers(r, checks.size());
+    Tally& t = o.tally[which];
+    t.scripts++;
+    for (size_t c = 0; c < checks.size(); ++c) {
+      const std::string& a = r.answers[c];
+      if (a == "timeout") t.timeouts++;
+      if (a == "sat") t.sat++;
+      if (a == "unsat") t.unsat++;
+      if (a != "sat" && a != "unsat") continue;
+      if (agreed[c].empty()) {
+        agreed[c] = a;
+      } else if (agreed[c] != a) {
+        undefined[c] = true;
+      }
+    }
+  }
+  for (size_t c = 0; c < checks.size(); ++c)
+    if (undefined[c]) {
+      o.refs_disagree++;
+      agreed[c] = "";
+    }
+
+  std::vector<std::pair<std::string, Replies>> all;
+  for (const Config& config : kConfigs) {
+    if (!applies(config, set)) continue;
+    if (!opt.configs.empty() && std::find(opt.configs.begin(), opt.configs.end(), config.name) == opt.configs.end())
+      continue;
+    std::vector<std::string> argv = {opt.solver};
+    for (const std::string& x : config.options) {
+      argv.push_back("-o");
+      argv.push_back(x);
+    }
+    SolverRun r = run_solver(argv, ours_text, opt.timeout);
+    Tally& t = o.tally[config.name];
+    t.scripts++;
+    std::string last_check;  // the checking script of the latest confirm
+    auto checked = [&](const std::string& text, const std::string& expected) {
+      last_check = text;
+      return confirm(opt, text, expected);
+    };
+    auto fault = [&](const std::string& what, long Tally::*counter) {
+      (t.*counter)++;
+      o.faults.push_back({config.name, what, counter == &Tally::timeouts || counter == &Tally::refused, last_check});
+      last_check.clear();
+    };
+    if (r.signal != 0) fault("crashed with signal " + std::to_string(r.signal), &Tally::crash);
+    if (r.exit_status != 0)
+      fault("exited with status " + std::to_string(r.exit_status) + ": " + r.err.substr(0, 300), &Tally::crash);
+    Replies rep = align(s, r);
+    if (rep.misaligned) fault("a command answered an error: " + rep.first_error.substr(0, 300), &Tally::crash);
+    if (r.timed_out) fault("time-out", &Tally::timeouts);
+    for (size_t c = 0; c < checks.size(); ++c) {
+      const std::string& a = rep.answers[c];
+      const std::string at = checks.size() > 1 ? " at check " + std::to_string(c + 1) : "";
+      if (a == "sat") t.sat++;
+      if (a == "unsat") t.unsat++;
+      if (a == "unknown") t.unknown++;
+      if (a == "error") {
+        if (!r.timed_out && r.signal == 0 && r.exit_status == 0 && !rep.misaligned)
+          fault("check answered " + rep.raw[c].substr(0, 300) + at, &Tally::crash);
+        continue;
+      }
+      if ((a == "sat" || a == "unsat") && !agreed[c].empty() && a != agreed[c]) {
+        fault("answers " + a + at + ", the references " + agreed[c], &Tally::wrong);
+        continue;
+      }
+      if (a == "sat") {
+        if (is_error(rep.model[c])) {
+          fault("get-model answered an error" + at + ": " + rep.model[c].substr(0, 200), &Tally::bad_model);
+          continue;
+        }
+        const std::string said =
+            checked(model_check_text(s, rep.model[c], active[c], checks[c]->assuming), "sat");
+        if (!said.empty()) fault("the model does not satisfy the assertions" + at + " (" + said + ")", &Tally::bad_model);
+      }
+      if (a != "unsat") continue;
+      const std::string& extra = rep.extra[c];
+      if (refusal(extra)) {
+        fault("refused: " + extra.substr(0, 200) + at, &Tally::refused);
+        continue;
+      }
+      if (s.shape != "plain" && s.shape != "incremental" && (extra.empty() || is_error(extra))) {
+        fault("the query after unsat answered an error" + at + ": " + extra.substr(0, 200),
+              s.shape == "itp" ? &Tally::bad_itp : &Tally::bad_core);
+        continue;
+      }
+      if (s.shape == "core") {
+        std::vector<std::string> formulas;
+        std::set<std::string> names = words_of(extra);
+        for (const Assertion* x : active[c])
+          if (names.count(x->name)) formulas.push_back(x->formula);
+        const std::string said = checked(formulas_check_text(s, formulas), "unsat");
+        if (!said.empty()) fault("the unsat core " + extra + " is satisfiable" + at + " (" + said + ")", &Tally::bad_core);
+      } else if (s.shape == "assume") {
+        std::vector<std::string> formulas;
+        for (const Assertion* x : active[c]) formulas.push_back(x->formula);
+        std::vector<std::string> lits = sexprs(extra.size() > 2 ? extra.substr(1, extra.size() - 2) : "");
+        bool foreign = false;
+        for (const std::string& l : lits) {
+          formulas.push_back(l);
+          foreign = foreign || std::find(checks[c]->assuming.begin(), checks[c]->assuming.end(), l) ==
+                                   checks[c]->assuming.end();
+        }
+        if (foreign) {
+          fault("unsat assumptions " + extra + " not among the assumed literals" + at, &Tally::bad_core);
+          continue;
+        }
+        const std::string said = checked(formulas_check_text(s, formulas), "unsat");
+        if (!said.empty())
+          fault("the unsat assumptions " + extra + " are satisfiable with the assertions" + at + " (" + said + ")",
+                &Tally::bad_core);
+      } else if (s.shape == "proof") {
+        if (extra.rfind("(proof", 0) != 0) fault("get-proof answered " + extra.substr(0, 200), &Tally::bad_core);
+      } else if (s.shape == "itp") {
+        std::vector<std::string> a_side, b_side;
+        std::set<std::string> a_syms, b_syms;
+        for (const Assertion* x : active[c]) {
+          (x->group == 1 ? a_side : b_side).push_back(x->formula);
+          for (const std::string& w : words_of(x->formula))
+            if (s.symbols.count(w)) (x->group == 1 ? a_syms : b_syms).insert(w);
+        }
+        std::string outside;
+        for (const std::string& w : words_of(extra))
+          if (s.symbols.count(w) && !(a_syms.count(w) && b_syms.count(w))) outside += " " + w;
+        if (!outside.empty()) fault("the interpolant " + extra.substr(0, 300) + " names" + outside, &Tally::bad_itp);
+        std::vector<std::string> a_not_i = a_side;
+        a_not_i.push_back("(not " + extra + ")");
+        std::string said = checked(formulas_check_text(s, a_not_i), "unsat");
+        if (!said.empty())
+          fault("A does not imply the interpolant " + extra.substr(0, 300) + " (" + said + ")", &Tally::bad_itp);
+        std::vector<std::string> i_and_b = b_side;
+        i_and_b.push_back(extra);
+        said = checked(formulas_check_text(s, i_and_b), "unsat");
+        if (!said.empty())
+          fault("the interpolant " + extra.substr(0, 300) + " is consistent with B (" + said + ")", &Tally::bad_itp);
+      }
+    }
+    all.emplace_back(config.name, rep);
+  }
+  // Configurations against each other (where no reference decided).
+  for (size_t c = 0; c < checks.size(); ++c) {
+    if (!agreed[c].empty()) continue;
+    std::string sat_by, unsat_by;
+    for (const auto& [name, rep] : all) {
+      if (rep.answers[c] == "sat") sat_by += " " + name;
+      if (rep.answers[c] == "unsat") unsat_by += " " + name;
+    }
+    if (!sat_by.empty() && !unsat_by.empty()) {
+      o.tally[all.front().first].wrong++;
+      o.faults.push_back({"", "sat by" + sat_by + ", unsat by" + unsat_by + " at check " + std::to_string(c + 1), false, ""});
+    }
+  }
+  return o;
+}
+
+// --- the driver
+
+std::vector<std::string> split_list(const std::string& text) {
+  std::vector<std::string> res;
+  std::stringstream ss(text);
+  for (std::string x; std::getline(ss, x, ',');)
+    if (!x.empty()) res.push_back(x);
+  return res;
+}
+
+[[noreturn]] void usage() {
+  std::fprintf(stderr,
+               "usage: smt_crosscheck [--solver PATH] [--z3 PATH] [--cvc5 PATH] [--sets a,b] [--shapes a,b]\n"
+               "                      [--configs a,b] [--seeds A-B,C] [--depth N] [--timeout S] [--jobs N]\n"
+               "                      [--keep DIR] | --print SET SHAPE SEED [--depth N]\n");
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&] { return option_value(argc, argv, i); };
+    if (a == "--solver") {
+      opt.solver = value();
+    } else if (a == "--z3") {
+      opt.z3 = value();
+    } else if (a == "--cvc5") {
+      opt.cvc5 = value();
+    } else if (a == "--sets") {
+      opt.sets = split_list(value());
+    } else if (a == "--shapes") {
+      opt.shapes = split_list(value());
+    } else if (a == "--configs") {
+      opt.configs = split_list(value());
+    } else if (a == "--seeds") {
+      opt.seeds.clear();
+      for (const std::string& r : split_list(value())) {
+        const size_t dash = r.find('-');
+        const uint64_t first = std::stoull(r.substr(0, dash));
+        opt.seeds.emplace_back(first, dash == std::string::npos ? first : std::stoull(r.substr(dash + 1)));
+      }
+    } else if (a == "--depth") {
+      opt.depth = std::atoi(value().c_str());
+    } else if (a == "--timeout") {
+      opt.timeout = std::atof(value().c_str());
+    } else if (a == "--jobs") {
+      opt.jobs = std::max(1, std::atoi(value().c_str()));
+    } else if (a == "--keep") {
+      opt.keep = value();
+    } else if (a == "--print") {
+      const std::string set = value(), shape = value();
+      const uint64_t seed = std::stoull(value());
+      for (int j = i + 1; j + 1 < argc; ++j)
+        if (std::string(argv[j]) == "--depth") opt.depth = std::atoi(argv[j + 1]);
+      const SetInfo* info = find_set(set);
+      if (!info || std::find(kShapes.begin(), kShapes.end(), shape) == kShapes.end()) usage();
+      std::fputs(script_text(draw_script(*info, shape, seed, opt.depth), true).c_str(), stdout);
+      return 0;
+    } else {
+      usage();
+    }
+  }
+  if (opt.sets.empty())
+    for (const SetInfo& s : kSets) opt.sets.push_back(s.name);
+  if (opt.shapes.empty()) opt.shapes = kShapes;
+  for (const std::string& s : opt.sets)
+    if (!find_set(s)) usage();
+  for (const std::string& s : opt.shapes)
+    if (std::find(kShapes.begin(), kShapes.end(), s) == kShapes.end()) usage();
+  for (const std::string& c : opt.configs)
+    if (std::none_of(kConfigs.begin(), kConfigs.end(), [&](const Config& k) { return c == k.name; })) usage();
+
+  struct Job {
+    std::string set, shape;
+    uint64_t seed;
+  };
+  std::vector<Job> jobs;
+  for (const std::string& set : opt.sets)
+    for (const std::string& shape : opt.shapes)
+      for (const auto& [first, last] : opt.seeds)
+        for (uint64_t seed = first; seed <= last; ++seed) jobs.push_back({set, shape, seed});
+
+  std::mutex lock;
+  std::map<std::string, std::map<std::string, Tally>> table;  // set -> configuration -> counts
+  std::map<std::string, long> disagreements;                  // set -> scripts the references disagree on
+  long faults = 0;
+  std::atomic<size_t> next{0};
+  auto worker = [&]() {
+    for (size_t j = next++; j < jobs.size(); j = next++) {
+      const Job& job = jobs[j];
+      const Script s = draw_script(*find_set(job.set), job.shape, job.seed, opt.depth);
+      Outcome o = process(opt, s);
+      std::lock_guard<std::mutex> hold(lock);
+      for (auto& [config, t] : o.tally) {
+        Tally& sum = table[job.set][config];
+        sum.scripts += t.scripts;
+        sum.sat += t.sat;
+        sum.unsat += t.unsat;
+        sum.unknown += t.unknown;
+        sum.wrong += t.wrong;
+        sum.bad_model += t.bad_model;
+        sum.bad_core += t.bad_core;
+        sum.bad_itp += t.bad_itp;
+        sum.crash += t.crash;
+        sum.timeouts += t.timeouts;
+        sum.refused += t.refused;
+      }
+      disagreements[job.set] += o.refs_disagree;
+      for (const Fault& f : o.faults) {
+        faults += !f.timeout;
+        std::string repro = argv[0] + std::string(" --sets ") + job.set + " --shapes " + job.shape + " --seeds " +
+                            std::to_string(job.seed) + " --depth " + std::to_string(opt.depth);
+        if (!f.config.empty()) repro += " --configs " + f.config;
+        if (!opt.z3.empty()) repro += " --z3 " + shell_quote(opt.z3);
+        if (!opt.cvc5.empty()) repro += " --cvc5 " + shell_quote(opt.cvc5);
+        std::printf("%s %s seed %llu %s: %s\n  reproduce: %s\n", job.set.c_str(), job.shape.c_str(),
+                    static_cast<unsigned long long>(job.seed), f.config.empty() ? "configurations" : f.config.c_str(),
+                    f.what.c_str(), repro.c_str());
+      }
+      if (!o.faults.empty() && !opt.keep.empty()) {
+        std::filesystem::create_directories(opt.keep);
+        const std::string stem = opt.keep + "/" + job.set + "-" + job.shape + "-" + std::to_string(job.seed);
+        std::ofstream(stem + ".smt2") << script_text(s, true);
+        // and the first failing checking script of each configuration
+        std::set<std::string> written;
+        for (const Fault& f : o.faults)
+          if (!f.check.empty() && written.insert(f.config).second)
+            std::ofstream(stem + "." + f.config + ".check.smt2") << f.check;
+      }
+      std::fflush(stdout);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < opt.jobs; ++t) threads.emplace_back(worker);
+  for (std::thread& t : threads) t.join();
+
+  std::printf("\n%-8s %-9s %7s %6s %6s %7s %6s %6s %6s %6s %6s %8s %7s\n", "set", "config", "scripts", "sat", "unsat",
+              "unknown", "wrong", "model", "core", "itp", "crash", "timeouts", "refused");
+  for (const auto& [set, configs] : table) {
+    for (const auto& [config, t] : configs) {
+      std::printf("%-8s %-9s %7ld %6ld %6ld %7ld %6ld %6ld %6ld %6ld %6ld %8ld %7ld\n", set.c_str(), config.c_str(),
+                  t.scripts, t.sat, t.unsat, t.unknown, t.wrong, t.bad_model, t.bad_core, t.bad_itp, t.crash,
+                  t.timeouts, t.refused);
+    }
+    if (disagreements[set] > 0) std::printf("%-8s checks the references disagree on: %ld\n", set.c_str(), disagreements[set]);
+  }
+  std::printf("faults: %ld\n", faults);
+  return faults == 0 ? 0 : 1;
+}
