@@ -23,6 +23,10 @@
 // for interpolants, proofs or unsat cores (or -o switches them on), which the
 // preprocessing would not keep. -o overrides it.
 //
+// Scripts of QF_RDL and QF_IDL are solved by the graph solver of difference
+// constraints (theory.la.difference_solver=true) instead of the simplex,
+// under the same conditions; -o overrides it.
+//
 // Scripts of QF_RDL (scheduling and timed-automaton problems: difference
 // atoms under disjunctions) also take a new variable's first phase from the
 // atom's polarity in the asserted formulas (dpll.branching_initial_phase=2)
@@ -193,6 +197,9 @@ int main(int argc, char **argv)
         const std::string logic = script_logic(script);
         if (difference_logic(logic) && !keeps_proof) {
             setter.set_option("dpll.preprocessor.mode", "1", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+        }
+        if ((logic == "QF_RDL" || logic == "QF_IDL") && !keeps_proof) {
+            setter.set_option("theory.la.difference_solver", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
         }
         if (logic == "QF_RDL") {
             setter.set_option("dpll.branching_initial_phase", "2", qsol::ConfigurationSetter::ORIGIN_BY_NAME);

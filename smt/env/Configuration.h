@@ -101,6 +101,11 @@ struct LaConfig {
     int laz_internal_branch_and_bound_limit = 1;
     int laz_cuts_from_proofs_mode = 2;
     bool laz_enabled = true;
+    // the graph solver for difference constraints in place of the simplex
+    // (see StdTheoryManager)
+    bool difference_solver = false;
+    // its implications follow paths of up to three edges (else one)
+    bool difference_paths = true;
     TheoryConfig *owner = nullptr;
 };
 

@@ -57,7 +57,8 @@ TEST(Configuration, DefaultsWrittenAndReadBackUnchanged)
           "dpll.restart_geometric_factor = 1.5", "theory.bv.lazydpll.branching_random_frequency = 0",
           "theory.fp.dpll.branching_random_frequency = 0.01", "theory.fp.dpll.restart_strategy = 3",
           "theory.fp.dpll.branching_cache_phase = 1", "theory.fp.bit_blast_mode = 2", "theory.euf.dyn_ack_limit = 1000",
-          "theory.la.lazy_expl_threshold = 10", "theory.interface_eq_policy = 2"}) {
+          "theory.la.lazy_expl_threshold = 10", "theory.la.difference_solver = false",
+          "theory.la.difference_paths = true", "theory.interface_eq_policy = 2"}) {
         std::string key = std::string(expected).substr(0, std::string(expected).find(" = "));
         EXPECT_EQ(line_of(text, key), expected);
     }
@@ -66,7 +67,7 @@ TEST(Configuration, DefaultsWrittenAndReadBackUnchanged)
     EXPECT_LT(text.find("dpll.proof_simplification"), text.find("dpll.preprocessor.mode"));
     EXPECT_LT(text.find("theory.euf.enabled"), text.find("theory.la.enabled"));
     EXPECT_LT(text.find("theory.bv.enabled"), text.find("theory.arr.enabled"));
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 127);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 129);
 
     Loaded back(text);
     EXPECT_EQ(written(back.config), text);

@@ -14,6 +14,8 @@
 #include <sstream>
 #include "smt/theory/arr/ArrSolverInterface.h"
 #include "smt/theory/bv/BVSolverInterface.h"
+#include "smt/theory/bv/eager/EagerBVSolverInterface.h"
+#include "smt/theory/dl/DlSolverInterface.h"
 #include "smt/theory/fp/FPSolverInterface.h"
 #include "smt/theory/fp/FpBvDpllCombination.h"
 #include "smt/theory/la/LaSolverInterface.h"
@@ -29,7 +31,14 @@ StdTheoryManager::StdTheoryManager(Configuration *config, TermManager *tm, DpllS
     euf_ = euf.get();
     solvers_.push_back(std::move(euf));
     enabled_.push_back(config_->theory.euf.enabled);
-    solvers_.push_back(std::make_unique<LaSolverInterface>(&config_->theory.la, tm_));
+    // the graph solver of difference constraints when asked for and nothing
+    // needs the simplex's proofs
+    if (config_->theory.la.difference_solver && !config_->proof_generation && !config_->interpolation &&
+        config_->unsat_core_generation == 0) {
+        solvers_.push_back(std::make_unique<DlSolverInterface>(&config_->theory.la, tm_));
+    } else {
+        solvers_.push_back(std::make_unique<LaSolverInterface>(&config_->theory.la, tm_));
+    }
     enabled_.push_back(config_->theory.la.enabled);
     solvers_.push_back(std::make_unique<BVSolverInterface>(&config_->theory.bv, tm_, dpll_));
     enabled_.push_back(config_->theory.bv.enabled);
@@ -89,6 +98,7 @@ void StdTheoryManager::add_fp_solver()
     fp_solver->set_combination(fpbv_.get());
     fpbv_->set_fp_listener(fp_solver);
     fpbv_->set_bv_listener(bv);
+    fpbv_->set_decide_first(dynamic_cast<bv::eager::EagerBVSolverInterface *>(&bv->inner()) != nullptr);
 }
 
 LogStream &StdTheoryManager::log(int level)

@@ -86,6 +86,8 @@ void FpBvDpllCombination::retract_interface_term(Term *t)
         l->endl();
     }
     for (int v : it->second) {
+        // (the engine forgets a popped variable's preference with it)
+        preferred_.erase(v);
         if (v < dpll_->num_vars()) {
             dpll_->set_decision_var(v, false);
             if (Term *atom = dpll_->var_term(v)) {
@@ -152,8 +154,14 @@ void FpBvDpllCombination::suggest_bit_values(Term *t, const std::vector<int> &va
         return;
     }
     for (std::size_t i = 0; i < it->second.size() && i < values.size(); ++i) {
-        if (values[i] >= 0) {
-            dpll_->set_user_polarity(it->second[i], values[i] ? l_True : l_False);
+        if (values[i] < 0) {
+            continue;
+        }
+        const int v = it->second[i];
+        dpll_->set_user_polarity(v, values[i] ? l_True : l_False);
+        if (decide_first_ && preferred_.insert(v).second) {
+            dpll_->set_decision_var(v, true);
+            dpll_->add_preferred_var(v);
         }
     }
 }

@@ -532,13 +532,37 @@ TEST(BvFpCombination, OpenValuesAcrossScopes)
 // solver, whose bits the search then had to decide against the circuits
 // (the first script took twice its budget of steps beside the lazy
 // bit-vector solver, and over four times with interpolation on).
+//
+// The random script of the second case comes also with its nine
+// assertions each in a scope of its own, nested, and one check at the end:
+// free-input propagation then cuts words apart that later assertions join
+// again. Beside the eager bit-vector solver in float mode 0 the float
+// conflicts name patterns of shared bits, which the main search walked one
+// at a time until it took the inner engine's model of those bits as its
+// next try. With interpolation on (both solvers lazy) the script is left
+// out: it still takes over its budget there.
 TEST(BvFpCombination, IncrementalScriptsWithOpenWords)
 {
+    const std::vector<const char *> random_1101 = {
+        "(not (fp.isNegative ((_ to_fp_unsigned 5 11) RTZ (bvadd #x7e00 b))))",
+        "(= ((_ fp.to_ubv 8) RTN ((_ to_fp_unsigned 5 11) RTZ b)) ((_ fp.to_ubv 8) RTP ((_ to_fp 5 11) "
+        "((_ fp.to_sbv 16) RTP (_ -zero 5 11)))))",
+        "(not (= ((_ fp.to_sbv 16) RTP y) (bvnot (bvxor b b))))",
+        "(= (bvsub #x7e00 ((_ fp.to_sbv 16) RTZ (fp.sub RNA (_ NaN 5 11) y))) ((_ fp.to_sbv 16) RTP x))",
+        "(= (bvmul ((_ fp.to_sbv 16) RNE ((_ to_fp 5 11) b)) (bvnot (bvsub b #xf091))) (bvadd (bvsub "
+        "((_ fp.to_sbv 16) RNE x) (concat c c)) (bvsub (bvnot #x8000) (bvnot a))))",
+        "(or (fp.lt (fp.neg (fp.mul RNE ((_ to_fp 5 11) RTP c) ((_ to_fp 5 11) RNE #xff))) (fp.sub RNA "
+        "((_ to_fp 5 11) RNA ((_ fp.to_ubv 8) RTZ (_ -zero 5 11))) (fp.sub RNA ((_ to_fp_unsigned 5 11) RNA b) "
+        "((_ to_fp_unsigned 5 11) RTZ b)))) (fp.isNegative ((_ to_fp 5 11) RNA #xda)))",
+        "(= ((_ fp.to_ubv 8) RTZ ((_ to_fp 5 11) (concat c #xa4))) ((_ extract 7 0) #x8000))",
+        "(or (= #x0000 a) (fp.leq (_ -zero 5 11) ((_ to_fp_unsigned 5 11) RNA #x7e00)))",
+        "(bvslt ((_ fp.to_sbv 16) RNE ((_ to_fp 5 11) a)) (bvnot (concat #x5a #x64)))"};
     struct Case {
         std::vector<const char *> assertions; // each checked in a scope, then asserted
         const char *script, *answers;
         long steps;
-        bool lazy_only; // the lazy float solver beside the lazy bit-vector solver only
+        bool no_interpolation; // not with interpolation on (both solvers lazy)
+        bool nested;    // the assertions each in a scope of its own instead, unchecked
     };
     const Case cases[] = {
         {{},
@@ -550,34 +574,20 @@ TEST(BvFpCombination, IncrementalScriptsWithOpenWords)
          "(push 1)(assert (fp.eq x y))(check-sat)(pop 1)"
          "(assert (fp.lt y (fp.neg x)))(assert (= a (bvadd b #x0001)))(check-sat)"
          "(assert (fp.isInfinite y))(assert (= b ((_ fp.to_sbv 16) RTZ (fp.neg x))))(check-sat)",
-         "sat\nunsat\nsat\nunsat\nsat\nunsat\nsat\nsat\n", 80000, false},
-        {{"(not (fp.isNegative ((_ to_fp_unsigned 5 11) RTZ (bvadd #x7e00 b))))",
-          "(= ((_ fp.to_ubv 8) RTN ((_ to_fp_unsigned 5 11) RTZ b)) ((_ fp.to_ubv 8) RTP ((_ to_fp 5 11) "
-          "((_ fp.to_sbv 16) RTP (_ -zero 5 11)))))",
-          "(not (= ((_ fp.to_sbv 16) RTP y) (bvnot (bvxor b b))))",
-          "(= (bvsub #x7e00 ((_ fp.to_sbv 16) RTZ (fp.sub RNA (_ NaN 5 11) y))) ((_ fp.to_sbv 16) RTP x))",
-          "(= (bvmul ((_ fp.to_sbv 16) RNE ((_ to_fp 5 11) b)) (bvnot (bvsub b #xf091))) (bvadd (bvsub "
-          "((_ fp.to_sbv 16) RNE x) (concat c c)) (bvsub (bvnot #x8000) (bvnot a))))",
-          "(or (fp.lt (fp.neg (fp.mul RNE ((_ to_fp 5 11) RTP c) ((_ to_fp 5 11) RNE #xff))) (fp.sub RNA "
-          "((_ to_fp 5 11) RNA ((_ fp.to_ubv 8) RTZ (_ -zero 5 11))) (fp.sub RNA ((_ to_fp_unsigned 5 11) RNA b) "
-          "((_ to_fp_unsigned 5 11) RTZ b)))) (fp.isNegative ((_ to_fp 5 11) RNA #xda)))",
-          "(= ((_ fp.to_ubv 8) RTZ ((_ to_fp 5 11) (concat c #xa4))) ((_ extract 7 0) #x8000))",
-          "(or (= #x0000 a) (fp.leq (_ -zero 5 11) ((_ to_fp_unsigned 5 11) RNA #x7e00)))",
-          "(bvslt ((_ fp.to_sbv 16) RNE ((_ to_fp 5 11) a)) (bvnot (concat #x5a #x64)))"},
-         "(check-sat)",
-         "sat\nsat\nsat\nsat\nsat\nsat\nsat\nsat\nsat\nsat\n", 250000, true},
+         "sat\nunsat\nsat\nunsat\nsat\nunsat\nsat\nsat\n", 80000, false, false},
+        {random_1101, "(check-sat)", "sat\nsat\nsat\nsat\nsat\nsat\nsat\nsat\nsat\nsat\n", 250000, true, false},
+        {random_1101, "(check-sat)", "sat\n", 250000, true, true},
     };
     for (const Case &c : cases) {
         std::string script = header;
         for (const char *f : c.assertions) {
             const std::string a = std::string("(assert ") + f + ")";
-            script += "(push 1)" + a + "(check-sat)(pop 1)" + a;
+            script += c.nested ? "(push 1)" + a : "(push 1)" + a + "(check-sat)(pop 1)" + a;
         }
         script += c.script;
         for (const BvSetup &s : setups) {
             for (int fp_mode : {0, 1}) {
-                // (interpolation takes the lazy floating-point solver in both modes)
-                if (c.lazy_only && s.eager && (fp_mode == 0 || s.interpolation)) {
+                if (c.no_interpolation && s.interpolation) {
                     continue;
                 }
                 SCOPED_TRACE(std::string(s.name) + ", fp mode " + std::to_string(fp_mode) + ": " + script);

@@ -1,0 +1,1057 @@
+// The difference-logic theory solver (see DlSolverInterface.h).
+#include "smt/theory/dl/DlSolverInterface.h"
+
+#include "smt/terms/SymbolTag.h"
+#include "smt/theory/la/LaSolverInterface.h"
+#include "smt/theory/la/RationalHelpers.h"
+
+#include <algorithm>
+
+namespace qsol {
+
+namespace {
+
+Number negated(const Number &x)
+{
+    Number r(0L);
+    r -= x;
+    return r;
+}
+
+} // namespace
+
+DlSolverInterface::DlSolverInterface(LaConfig *config, TermManager *tm) : TheorySolver(tm), config_(config) {}
+
+DlSolverInterface::~DlSolverInterface()
+{
+    for (TheoryEq *eq : assumed_eq_) {
+        if (eq) {
+            eq->dispose();
+        }
+    }
+}
+
+void DlSolverInterface::set_logger(LogStream *l)
+{
+    TheorySolver::set_logger(l);
+    logger_given_ = true;
+    if (la_) {
+        la_->set_logger(l);
+    }
+}
+
+void DlSolverInterface::set_termination_test(TerminationTest *test)
+{
+    TheorySolver::set_termination_test(test);
+    if (la_) {
+        la_->set_termination_test(test);
+    }
+}
+
+void DlSolverInterface::set_polarity_checker(PolarityChecker *pc)
+{
+    TheorySolver::set_polarity_checker(pc);
+    if (la_) {
+        la_->set_polarity_checker(pc);
+    }
+}
+
+void DlSolverInterface::set_eq_listener(EqPropagationHub *hub)
+{
+    TheorySolver::set_eq_listener(hub);
+    if (la_) {
+        la_->set_eq_listener(hub);
+    }
+}
+
+// --- atoms
+
+int DlSolverInterface::zero_node(bool integer)
+{
+    int &z = zero_[integer ? 1 : 0];
+    if (z < 0) {
+        z = graph_.add_node();
+        term_of_node_.push_back(nullptr);
+        node_int_.push_back(integer);
+        atoms_of_node_.emplace_back();
+    }
+    return z;
+}
+
+int DlSolverInterface::node_of(Term *leaf, bool integer)
+{
+    const std::size_t id = leaf->get_id();
+    if (id >= node_of_term_.size()) {
+        node_of_term_.resize(std::max(id + 1, 2 * node_of_term_.size()), 0);
+    }
+    if (node_of_term_[id] == 0) {
+        node_of_term_[id] = graph_.add_node() + 1;
+        term_of_node_.push_back(leaf);
+        node_int_.push_back(integer);
+        atoms_of_node_.emplace_back();
+    }
+    return node_of_term_[id] - 1;
+}
+
+bool DlSolverInterface::normalize(Term *atom, Atom &out)
+{
+    out.term = atom;
+    return normalize_sides(atom->get_arg(0), atom->get_arg(1), term_manager->is_equal_decl(atom->get_decl()), out);
+}
+
+bool DlSolverInterface::normalize_sides(Term *left, Term *right, bool eq, Atom &out)
+{
+    TermManager &tm = *term_manager;
+    Type *int_type = tm.get_int_type(), *real_type = tm.get_real_type();
+    out.eq = eq;
+    // the left side minus the right side, numerals moved to rhs
+    std::vector<std::pair<Term *, Number>> leaves;
+    Number rhs(0L);
+    bool saw_int = false, saw_real = false;
+    std::vector<std::pair<Term *, Number>> stack;
+    stack.emplace_back(left, Number(1L));
+    stack.emplace_back(right, Number(-1L));
+    while (!stack.empty()) {
+        // plain variables: the leaf search below captures t
+        Term *t = stack.back().first;
+        const Number c = stack.back().second;
+        stack.pop_back();
+        Type *type = t->get_type();
+        if (type != int_type && type != real_type) {
+            return false;
+        }
+        Number value;
+        Decl *d = t->get_decl();
+        if (tm.term_is_number(d, &value)) {
+            value *= c;
+            rhs -= value;
+            continue;
+        }
+        if (d == tm.get_plus_decl(true) || d == tm.get_plus_decl(false)) {
+            for (Term *a : *t) {
+                stack.emplace_back(a, c);
+            }
+            continue;
+        }
+        if (d == tm.get_times_decl(true) || d == tm.get_times_decl(false)) {
+            if (t->get_arity() != 2) {
+                return false;
+            }
+            Number k;
+            if (tm.term_is_number(t->get_arg(0)->get_decl(), &k)) {
+                k *= c;
+                stack.emplace_back(t->get_arg(1), k);
+            } else if (tm.term_is_number(t->get_arg(1)->get_decl(), &k)) {
+                k *= c;
+                stack.emplace_back(t->get_arg(0), k);
+            } else {
+                return false;
+            }
+            continue;
+        }
+        if (!tm.is_constant_decl(d) || t->get_arity() != 0) {
+            return false;
+        }
+        (type == int_type ? saw_int : saw_real) = true;
+        auto it = std::find_if(leaves.begin(), leaves.end(), [t](const auto &e) { return e.first == t; });
+        if (it == leaves.end()) {
+            leaves.emplace_back(t, c);
+        } else {
+            it->second += c;
+        }
+    }
+    std::erase_if(leaves, [](const auto &e) { return e.second.is_zero(); });
+    if (saw_int && saw_real) {
+        return false;
+    }
+    const bool integer = saw_int;
+    out.integer = integer;
+    if (leaves.empty()) {
+        const int s = rhs.sign();
+        out.fixed = (out.eq ? s == 0 : s >= 0) ? 1 : -1;
+        return true;
+    }
+    if (leaves.size() > 2) {
+        return false;
+    }
+    Number a = leaves[0].second;
+    Term *plus = leaves[0].first, *minus = nullptr;
+    if (a.sign() < 0) {
+        a = negated(a);
+        if (leaves.size() == 2) {
+            plus = leaves[1].first;
+            minus = leaves[0].first;
+        } else {
+            minus = plus;
+            plus = nullptr;
+        }
+    } else if (leaves.size() == 2) {
+        minus = leaves[1].first;
+    }
+    if (leaves.size() == 2) {
+        Number sum = leaves[0].second;
+        sum += leaves[1].second;
+        if (!sum.is_zero()) {
+            return false;
+        }
+    }
+    Number c = rhs;
+    c /= a;
+    if (integer) {
+        if (out.eq && !c.is_integer()) {
+            out.fixed = -1;
+            return true;
+        }
+        c = la::floor(c);
+    }
+    out.p = plus ? node_of(plus, integer) : zero_node(integer);
+    out.q = minus ? node_of(minus, integer) : zero_node(integer);
+    out.c = dl::Weight(c, 0);
+    return true;
+}
+
+TellAtomResult DlSolverInterface::tell_atom(Term *atom) { return tell_engine_atom(atom, -1); }
+
+TellAtomResult DlSolverInterface::tell_engine_atom(Term *atom, int var)
+{
+    if (la_) {
+        return var < 0 ? la_->tell_atom(atom) : la_->tell_engine_atom(atom, var);
+    }
+    TellAtomResult r;
+    if (!LaSolverInterface::is_arith_atom(*term_manager, atom)) {
+        return r;
+    }
+    int index = atom_index(atom);
+    if (index < 0) {
+        Atom a;
+        if (!normalize(atom, a)) {
+            fall_back();
+            return var < 0 ? la_->tell_atom(atom) : la_->tell_engine_atom(atom, var);
+        }
+        index = static_cast<int>(atoms_.size());
+        const std::size_t id = atom->get_id();
+        if (id >= atom_of_term_.size()) {
+            atom_of_term_.resize(std::max(id + 1, 2 * atom_of_term_.size()), 0);
+        }
+        atom_of_term_[id] = index + 1;
+        if (a.fixed == 0) {
+            atoms_of_node_[static_cast<std::size_t>(a.p)].push_back({a.q, index});
+            atoms_of_node_[static_cast<std::size_t>(a.q)].push_back({a.p, index});
+        }
+        atoms_.push_back(std::move(a));
+    }
+    ++atoms_[static_cast<std::size_t>(index)].live;
+    tells_.emplace_back(atom, var);
+    r.owned = true;
+    r.wants_assignments = true;
+    r.key = static_cast<std::uint64_t>(index) + 1;
+    return r;
+}
+
+void DlSolverInterface::retract_atom(Term *atom)
+{
+    if (la_) {
+        la_->retract_atom(atom);
+        return;
+    }
+    const int index = atom_index(atom);
+    if (index < 0) {
+        return;
+    }
+    for (std::size_t i = tells_.size(); i-- > 0;) {
+        if (tells_[i].first == atom) {
+            tells_.erase(tells_.begin() + static_cast<std::ptrdiff_t>(i));
+            --atoms_[static_cast<std::size_t>(index)].live;
+            break;
+        }
+    }
+}
+
+// --- levels and assumptions
+
+void DlSolverInterface::new_level()
+{
+    if (la_) {
+        la_->new_level();
+        return;
+    }
+    level_marks_.push_back(assumed_.size());
+}
+
+void DlSolverInterface::cancel_until(unsigned level)
+{
+    if (la_) {
+        la_->cancel_until(level);
+        while (!frozen_.empty() && frozen_.back().level > static_cast<int>(level)) {
+            frozen_.pop_back();
+        }
+        return;
+    }
+    // implications not handed out yet are dropped, and those handed out
+    // above the level may come again
+    for (std::size_t k = implied_head_; k < implied_queue_.size(); ++k) {
+        Atom &a = atoms_[static_cast<std::size_t>(atom_index(theory_lit_atom(implied_queue_[k])))];
+        a.implied = false;
+        a.reason[0] = -1;
+    }
+    implied_queue_.clear();
+    implied_head_ = 0;
+    while (!handed_.empty() && handed_.back().level > static_cast<int>(level)) {
+        Atom &a = atoms_[static_cast<std::size_t>(handed_.back().index)];
+        a.implied = false;
+        a.reason[0] = -1;
+        handed_.pop_back();
+    }
+    if (level < level_marks_.size()) {
+        const std::size_t height = level_marks_[level];
+        level_marks_.resize(level);
+        if (processed_.size() > height) {
+            const Processed m = processed_[height];
+            graph_.pop_edges(m.edges);
+            diseqs_.resize(m.diseqs);
+            while (implied_trail_.size() > m.implied) {
+                Atom &a = atoms_[static_cast<std::size_t>(implied_trail_.back())];
+                a.implied = false;
+                a.reason[0] = -1;
+                implied_trail_.pop_back();
+            }
+            processed_.resize(height);
+        }
+        for (std::size_t i = assumed_.size(); i-- > height;) {
+            if (assumed_index_[i] >= 0) {
+                atoms_[static_cast<std::size_t>(assumed_index_[i])].value = 0;
+            } else {
+                assumed_eq_[i]->dispose();
+                eq_forms_.pop_back();
+            }
+        }
+        assumed_.resize(height);
+        assumed_index_.resize(height);
+        assumed_eq_.resize(height);
+    }
+    in_conflict_ = false;
+    conflict_.clear();
+    pending_splits_.clear();
+    model_ready_ = false;
+}
+
+void DlSolverInterface::prepare_backtrack_point()
+{
+    if (la_) {
+        la_->prepare_backtrack_point();
+    }
+}
+
+void DlSolverInterface::push_backtrack_point()
+{
+    if (la_) {
+        la_->push_backtrack_point();
+    }
+}
+
+void DlSolverInterface::pop_backtrack_point()
+{
+    if (la_) {
+        la_->pop_backtrack_point();
+    }
+}
+
+bool DlSolverInterface::assume_atom(TheoryLit lit, int index)
+{
+    if (in_conflict_) {
+        return false;
+    }
+    atoms_[static_cast<std::size_t>(index)].value = theory_lit_negated(lit) ? -1 : 1;
+    assumed_.push_back(lit);
+    assumed_index_.push_back(index);
+    assumed_eq_.push_back(nullptr);
+    model_ready_ = false;
+    return true;
+}
+
+bool DlSolverInterface::assume_literal(TheoryLit lit)
+{
+    if (la_) {
+        return la_->assume_literal(lit);
+    }
+    const int index = atom_index(theory_lit_atom(lit));
+    return index < 0 || assume_atom(lit, index);
+}
+
+bool DlSolverInterface::assume_keyed(TheoryLit lit, std::uint64_t key)
+{
+    if (la_) {
+        return la_->assume_literal(lit);
+    }
+    if (key != 0 && key <= atoms_.size() && atoms_[key - 1].term == theory_lit_atom(lit)) {
+        return assume_atom(lit, static_cast<int>(key - 1));
+    }
+    return assume_literal(lit);
+}
+
+bool DlSolverInterface::assume_equality(const TheoryEq &eq)
+{
+    if (!la_) {
+        Atom form;
+        if (normalize_sides(eq.lhs(), eq.rhs(), true, form)) {
+            if (in_conflict_) {
+                return false;
+            }
+            // an equality of another theory: an assumption without a literal,
+            // explained by that theory
+            assumed_.push_back(0);
+            assumed_index_.push_back(-2 - static_cast<int>(eq_forms_.size()));
+            assumed_eq_.push_back(eq.clone());
+            eq_forms_.push_back(std::move(form));
+            model_ready_ = false;
+            return true;
+        }
+        fall_back();
+    }
+    return la_->assume_equality(eq);
+}
+
+void DlSolverInterface::reasons_of(std::size_t pos, std::vector<TheoryLit> &out) const
+{
+    if (const TheoryEq *eq = assumed_eq_[pos]) {
+        std::vector<TheoryLit> why;
+        if (!eq->explain(why)) {
+            throw error("difference logic: an interface equality no longer holds");
+        }
+        out.insert(out.end(), why.begin(), why.end());
+        return;
+    }
+    out.push_back(assumed_[pos]);
+}
+
+dl::Weight DlSolverInterface::negated_bound(const Atom &a) const
+{
+    if (a.integer) {
+        Number c = negated(a.c.c);
+        c -= 1L;
+        return dl::Weight(c, 0);
+    }
+    return dl::Weight(negated(a.c.c), -1);
+}
+
+bool DlSolverInterface::process(std::size_t i)
+{
+    processed_.push_back({graph_.num_edges(), diseqs_.size(), implied_trail_.size()});
+    const TheoryLit lit = assumed_[i];
+    const bool neg = theory_lit_negated(lit);
+    const int index = assumed_index_[i];
+    const Atom &a = index >= 0 ? atoms_[static_cast<std::size_t>(index)]
+                               : eq_forms_[static_cast<std::size_t>(-2 - index)];
+    if (a.fixed != 0) {
+        if (index < 0) {
+            if (a.fixed < 0) {
+                conflict_.clear();
+                reasons_of(i, conflict_);
+                return false;
+            }
+            return true;
+        }
+        if ((a.fixed > 0) == neg) {
+            conflict_ = {lit};
+            return false;
+        }
+        return true;
+    }
+    const auto tag = static_cast<std::uint32_t>(i);
+    if (a.eq) {
+        if (neg) {
+            diseqs_.push_back(index);
+            return true;
+        }
+        const int p = a.p, q = a.q;
+        const dl::Weight up = a.c, down(negated(a.c.c), 0);
+        return add_edge(p, q, up, tag) && add_edge(q, p, down, tag);
+    }
+    if (neg) {
+        return add_edge(a.q, a.p, negated_bound(a), tag);
+    }
+    const dl::Weight c = a.c;
+    return add_edge(a.p, a.q, c, tag);
+}
+
+bool DlSolverInterface::add_edge(int p, int q, const dl::Weight &w, std::uint32_t tag)
+{
+    // p - q <= w: value(p) <= value(q) + w, the edge q -> p
+    if (!graph_.add_edge(q, p, w, tag)) {
+        conflict_.clear();
+        for (std::uint32_t t : graph_.cycle()) {
+            reasons_of(t, conflict_);
+        }
+        std::sort(conflict_.begin(), conflict_.end());
+        conflict_.erase(std::unique(conflict_.begin(), conflict_.end()), conflict_.end());
+        return false;
+    }
+    if (config_->deduction_enabled) {
+        propagate_pair(p, q, w, static_cast<int>(tag));
+    }
+    return true;
+}
+
+void DlSolverInterface::imply(int index, bool neg, int r0, int r1, int r2)
+{
+    Atom &a = atoms_[static_cast<std::size_t>(index)];
+    a.implied = true;
+    a.reason = {r0, r1, r2};
+    implied_trail_.push_back(index);
+    implied_queue_.push_back(make_theory_lit(a.term, neg));
+}
+
+// The new edge q -> p (p - q <= w) with the edges out of p and into q: the
+// paths v -> q -> p -> u of at most three edges bound u - v, and decide the
+// unassigned atoms over such u and v. The side whose nodes have fewer atoms
+// is walked.
+void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int reason)
+{
+    const std::size_t n = static_cast<std::size_t>(graph_.num_nodes());
+    if (near_.size() < n) {
+        near_.resize(n);
+        fwd_stamp_.resize(n, 0);
+        bwd_stamp_.resize(n, 0);
+    }
+    if (++stamp_ == 0) {
+        std::fill(fwd_stamp_.begin(), fwd_stamp_.end(), 0);
+        std::fill(bwd_stamp_.begin(), bwd_stamp_.end(), 0);
+        stamp_ = 1;
+    }
+    fwd_.clear();
+    bwd_.clear();
+    auto reach = [&](int v, const dl::Weight &d, int tag, bool forward) {
+        const auto i = static_cast<std::size_t>(v);
+        Near &m = near_[i];
+        unsigned &st = forward ? fwd_stamp_[i] : bwd_stamp_[i];
+        if (st == stamp_) {
+            dl::Weight &old = forward ? m.fwd : m.bwd;
+            if (d < old) {
+                old = d;
+                (forward ? m.fwd_tag : m.bwd_tag) = tag;
+            }
+            return;
+        }
+        st = stamp_;
+        (forward ? m.fwd : m.bwd) = d;
+        (forward ? m.fwd_tag : m.bwd_tag) = tag;
+        (forward ? fwd_ : bwd_).push_back(v);
+    };
+    const dl::Weight zero;
+    reach(p, zero, -1, true);
+    reach(q, zero, -1, false);
+    const auto &edges = graph_.edges();
+    if (config_->difference_paths) {
+        for (std::uint32_t e : graph_.out_edges(p)) {
+            reach(edges[e].to, edges[e].w, static_cast<int>(edges[e].tag), true);
+        }
+        for (std::uint32_t e : graph_.in_edges(q)) {
+            reach(edges[e].from, edges[e].w, static_cast<int>(edges[e].tag), false);
+        }
+    }
+    std::size_t fwd_atoms = 0, bwd_atoms = 0;
+    for (int v : fwd_) {
+        fwd_atoms += atoms_of_node_[static_cast<std::size_t>(v)].size();
+    }
+    for (int v : bwd_) {
+        bwd_atoms += atoms_of_node_[static_cast<std::size_t>(v)].size();
+    }
+    const bool forward = fwd_atoms <= bwd_atoms;
+    const unsigned st = stamp_;
+    for (int x : forward ? fwd_ : bwd_) {
+        const auto xi = static_cast<std::size_t>(x);
+        const bool x_fwd = fwd_stamp_[xi] == st, x_bwd = bwd_stamp_[xi] == st;
+        for (const NodeAtom &na : atoms_of_node_[xi]) {
+            const auto oi = static_cast<std::size_t>(na.other);
+            // one end reached forwards and the other backwards
+            if (!((x_fwd && bwd_stamp_[oi] == st) || (x_bwd && fwd_stamp_[oi] == st))) {
+                continue;
+            }
+            const Atom &a = atoms_[static_cast<std::size_t>(na.atom)];
+            if (a.value != 0 || a.implied || a.live == 0) {
+                continue;
+            }
+            const auto ap = static_cast<std::size_t>(a.p), aq = static_cast<std::size_t>(a.q);
+            if (fwd_stamp_[ap] == st && bwd_stamp_[aq] == st) {
+                // a.p - a.q <= d
+                const Near &mp = near_[ap], &mq = near_[aq];
+                const dl::Weight d = mq.bwd + w + mp.fwd;
+                if (a.eq ? d < a.c : d <= a.c) {
+                    imply(na.atom, a.eq, reason, mq.bwd_tag, mp.fwd_tag);
+                    continue;
+                }
+            }
+            if (fwd_stamp_[aq] == st && bwd_stamp_[ap] == st) {
+                // a.q - a.p <= d
+                const Near &mp = near_[ap], &mq = near_[aq];
+                const dl::Weight d = mp.bwd + w + mq.fwd;
+                if (a.eq ? d < dl::Weight(negated(a.c.c), 0) : d <= negated_bound(a)) {
+                    imply(na.atom, true, reason, mp.bwd_tag, mq.fwd_tag);
+                }
+            }
+        }
+    }
+}
+
+// --- checks, conflicts and implications
+
+bool DlSolverInterface::check(bool partial)
+{
+    if (la_) {
+        return la_->check(partial);
+    }
+    if (in_conflict_) {
+        return false;
+    }
+    ++num_checks_;
+    while (processed_.size() < assumed_.size()) {
+        if (!process(processed_.size())) {
+            in_conflict_ = true;
+            ++num_conflicts_;
+            return false;
+        }
+    }
+    if (!partial) {
+        for (int d : diseqs_) {
+            Atom &a = atoms_[static_cast<std::size_t>(d)];
+            if (a.split_given || !(graph_.potential(a.p) - graph_.potential(a.q) == a.c) || pure_positive(a.term)) {
+                continue;
+            }
+            if (std::find(pending_splits_.begin(), pending_splits_.end(), d) == pending_splits_.end()) {
+                pending_splits_.push_back(d);
+            }
+        }
+    }
+    return true;
+}
+
+void DlSolverInterface::get_conflict(std::vector<TheoryLit> &out)
+{
+    if (la_) {
+        la_->get_conflict(out);
+        return;
+    }
+    out = conflict_;
+}
+
+proof::Proof *DlSolverInterface::conflict_proof()
+{
+    if (la_) {
+        return la_->conflict_proof();
+    }
+    throw error("the difference-logic solver makes no proofs");
+}
+
+TheoryLit DlSolverInterface::next_implied()
+{
+    if (la_) {
+        return la_->next_implied();
+    }
+    if (implied_head_ < implied_queue_.size()) {
+        const TheoryLit l = implied_queue_[implied_head_++];
+        const int index = atom_index(theory_lit_atom(l));
+        handed_.push_back({l, index, static_cast<int>(level_marks_.size())});
+        ++num_implied_;
+        return l;
+    }
+    implied_queue_.clear();
+    implied_head_ = 0;
+    return 0;
+}
+
+bool DlSolverInterface::explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out)
+{
+    for (std::size_t i = frozen_.size(); i-- > 0;) {
+        if (frozen_[i].lit == lit) {
+            out = frozen_[i].reasons;
+            return true;
+        }
+    }
+    if (la_) {
+        return la_->explain(lit, required, out);
+    }
+    const int index = atom_index(theory_lit_atom(lit));
+    if (index < 0 || !atoms_[static_cast<std::size_t>(index)].implied) {
+        throw error("difference logic: no explanation of an implied literal");
+    }
+    out.clear();
+    for (int r : atoms_[static_cast<std::size_t>(index)].reason) {
+        if (r >= 0) {
+            reasons_of(static_cast<std::size_t>(r), out);
+        }
+    }
+    return true;
+}
+
+proof::Proof *DlSolverInterface::explanation_proof(TheoryLit lit)
+{
+    if (la_) {
+        return la_->explanation_proof(lit);
+    }
+    throw error("the difference-logic solver makes no proofs");
+}
+
+bool DlSolverInterface::pure_positive(Term *eq) const
+{
+    return (config_->pure_equality_filtering || (config_->owner && config_->owner->pure_literal_filtering)) &&
+           polarity_checker && polarity_checker->get_polarity(eq) == 2;
+}
+
+// --- lemmas
+
+bool DlSolverInterface::has_pending()
+{
+    if (la_) {
+        return la_->has_pending();
+    }
+    return !in_conflict_ && !pending_splits_.empty();
+}
+
+Term *DlSolverInterface::split_inequality(Term *eq, bool upper)
+{
+    TermManager &tm = *term_manager;
+    // the inequalities exactly as written
+    const bool hook = tm.get_hook_enabled();
+    tm.set_hook_enabled(false);
+    Term *l = upper ? tm.make_leq(eq->get_arg(0), eq->get_arg(1)) : tm.make_leq(eq->get_arg(1), eq->get_arg(0));
+    tm.set_hook_enabled(hook);
+    return l;
+}
+
+LemmaDescriptor DlSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
+{
+    if (la_) {
+        LemmaDescriptor d = la_->get_lemmas(out);
+        d.handle += la_lemma_base_;
+        return d;
+    }
+    if (pending_splits_.empty()) {
+        throw error("no pending difference-logic lemma");
+    }
+    const int index = pending_splits_.back();
+    pending_splits_.pop_back();
+    Atom &a = atoms_[static_cast<std::size_t>(index)];
+    a.split_given = true;
+    ++num_splits_;
+    Term *e = a.term;
+    Term *l1 = split_inequality(e, true);
+    Term *l2 = split_inequality(e, false);
+    out = {make_theory_lit(e, false), make_theory_lit(l1, true), make_theory_lit(l2, true)};
+    LemmaDescriptor d;
+    d.handle = static_cast<std::int32_t>(lemma_atoms_.size());
+    d.flags = LEMMA_GHOST | LEMMA_INTERNAL_ATOMS | LEMMA_COPY_DECISION | LEMMA_ITP_GROUPS;
+    d.related_term = e;
+    lemma_atoms_.push_back(index);
+    return d;
+}
+
+proof::Proof *DlSolverInterface::lemma_proof(std::int32_t handle)
+{
+    if (la_ && handle >= la_lemma_base_) {
+        return la_->lemma_proof(handle - la_lemma_base_);
+    }
+    throw error("the difference-logic solver makes no proofs");
+}
+
+void DlSolverInterface::retract_lemma(std::int32_t handle)
+{
+    if (handle >= 0 && static_cast<std::size_t>(handle) < lemma_atoms_.size() && !la_) {
+        atoms_[static_cast<std::size_t>(lemma_atoms_[static_cast<std::size_t>(handle)])].split_given = false;
+        return;
+    }
+    if (la_ && handle >= la_lemma_base_) {
+        la_->retract_lemma(handle - la_lemma_base_);
+    }
+}
+
+// --- models
+
+void DlSolverInterface::compute_model()
+{
+    if (la_) {
+        la_->compute_model();
+        return;
+    }
+    // the infinitesimal's value: every asserted edge and every negated
+    // equality holds with it
+    Number delta(1L);
+    for (const auto &e : graph_.edges()) {
+        const dl::Weight &from = graph_.potential(e.from), &to = graph_.potential(e.to);
+        Number d = to.c;
+        d -= from.c;
+        d -= e.w.c;
+        const long k = to.k - from.k - e.w.k;
+        if (d.sign() < 0 && k > 0) {
+            Number bound = negated(d);
+            bound /= Number(k);
+            if (bound < delta) {
+                delta = bound;
+            }
+        }
+    }
+    for (int index : diseqs_) {
+        const Atom &a = atoms_[static_cast<std::size_t>(index)];
+        const dl::Weight diff = graph_.potential(a.p) - graph_.potential(a.q);
+        if (diff.k == 0) {
+            continue;
+        }
+        // the two sides meet at delta = (c - diff.c) / diff.k
+        Number meet = a.c.c;
+        meet -= diff.c;
+        meet /= Number(diff.k);
+        if (meet.sign() > 0 && !(delta < meet)) {
+            delta = meet;
+            delta /= Number(2L);
+        }
+    }
+    const auto n = static_cast<std::size_t>(graph_.num_nodes());
+    model_.assign(n, Number(0L));
+    for (std::size_t v = 0; v < n; ++v) {
+        const dl::Weight &p = graph_.potential(static_cast<int>(v));
+        Number value = p.c;
+        if (p.k != 0) {
+            Number k(p.k);
+            k *= delta;
+            value += k;
+        }
+        model_[v] = value;
+    }
+    for (std::size_t v = 0; v < n; ++v) {
+        const int z = zero_[node_int_[v] ? 1 : 0];
+        if (z >= 0 && static_cast<std::size_t>(z) != v) {
+            model_[v] -= model_[static_cast<std::size_t>(z)];
+        }
+    }
+    for (int z : zero_) {
+        if (z >= 0) {
+            model_[static_cast<std::size_t>(z)] = Number(0L);
+        }
+    }
+    model_ready_ = true;
+}
+
+bool DlSolverInterface::evaluate(Term *t, Number &out)
+{
+    TermManager &tm = *term_manager;
+    Decl *d = t->get_decl();
+    if (tm.term_is_number(d, &out)) {
+        return true;
+    }
+    const std::size_t id = t->get_id();
+    if (id < node_of_term_.size() && node_of_term_[id] != 0) {
+        if (!model_ready_) {
+            compute_model();
+        }
+        out = model_[static_cast<std::size_t>(node_of_term_[id] - 1)];
+        return true;
+    }
+    const bool plus = d == tm.get_plus_decl(true) || d == tm.get_plus_decl(false);
+    const bool times = d == tm.get_times_decl(true) || d == tm.get_times_decl(false);
+    if (!plus && !times) {
+        return false;
+    }
+    out = Number(plus ? 0L : 1L);
+    for (Term *a : *t) {
+        Number v;
+        if (!evaluate(a, v)) {
+            return false;
+        }
+        if (plus) {
+            out += v;
+        } else {
+            out *= v;
+        }
+    }
+    return true;
+}
+
+Term *DlSolverInterface::model_value(Term *t)
+{
+    if (la_) {
+        return la_->model_value(t);
+    }
+    Type *type = t->get_type();
+    if (type != term_manager->get_int_type() && type != term_manager->get_real_type()) {
+        return nullptr;
+    }
+    Number value;
+    return evaluate(t, value) ? term_manager->make_number(value) : nullptr;
+}
+
+int DlSolverInterface::value_level(Term *t) { return la_ ? la_->value_level(t) : -1; }
+
+void DlSolverInterface::build_abstract_model()
+{
+    if (la_) {
+        la_->build_abstract_model();
+        return;
+    }
+    compute_model();
+}
+
+bool DlSolverInterface::model_equal(Term *a, Term *b)
+{
+    if (la_) {
+        return la_->model_equal(a, b);
+    }
+    Number va, vb;
+    return evaluate(a, va) && evaluate(b, vb) && va.equals(vb);
+}
+
+// --- theory combination: the general solver answers
+
+bool DlSolverInterface::detect_alien(Term *t)
+{
+    if (la_) {
+        return la_->detect_alien(t);
+    }
+    TermManager &tm = *term_manager;
+    Decl *d = t->get_decl();
+    if (d == tm.get_leq_decl(true) || d == tm.get_leq_decl(false)) {
+        return false;
+    }
+    if (tm.is_equal_decl(d)) {
+        return detect_alien(t->get_arg(0)) || detect_alien(t->get_arg(1));
+    }
+    Type *type = t->get_type();
+    if (type != tm.get_int_type() && type != tm.get_real_type()) {
+        return true;
+    }
+    if (tm.is_term_ite_decl(d) || tm.is_constant_decl(d)) {
+        return false;
+    }
+    if (tm.is_internal_decl(d)) {
+        return tm.is_array_read_decl(d);
+    }
+    return true;
+}
+
+void DlSolverInterface::add_interface_term(Term *t)
+{
+    if (la_) {
+        la_->add_interface_term(t);
+        return;
+    }
+    TermManager &tm = *term_manager;
+    Type *type = t->get_type();
+    if ((type != tm.get_int_type() && type != tm.get_real_type()) || tm.term_is_number(t->get_decl())) {
+        return;
+    }
+    fall_back();
+    la_->add_interface_term(t);
+}
+
+void DlSolverInterface::remove_interface_term(Term *t)
+{
+    if (la_) {
+        la_->remove_interface_term(t);
+    }
+}
+
+bool DlSolverInterface::equality_relevant(Term *a, Term *b) { return la_ && la_->equality_relevant(a, b); }
+
+bool DlSolverInterface::equality_relevant_side(Term *t) { return la_ && la_->equality_relevant_side(t); }
+
+StatPairList DlSolverInterface::statistics()
+{
+    StatPairList out{{"difference solver", la_ ? "handed over" : "on"},
+                     {"checks", std::to_string(num_checks_)},
+                     {"conflicts", std::to_string(num_conflicts_)},
+                     {"implications", std::to_string(num_implied_)},
+                     {"num equalities split", std::to_string(num_splits_)},
+                     {"potential repairs", std::to_string(graph_.num_repairs())},
+                     {"nodes relaxed", std::to_string(graph_.num_relaxed())}};
+    if (la_) {
+        for (auto &s : la_->statistics()) {
+            out.push_back(std::move(s));
+        }
+    }
+    return out;
+}
+
+Term *DlSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Proof *p)
+{
+    if (la_) {
+        return la_->interpolate(classifier, p);
+    }
+    throw error("the difference-logic solver makes no proofs");
+}
+
+std::pair<proof::Proof *, proof::Proof *> DlSolverInterface::split_proof(itp::TermClassifier &classifier,
+                                                                         proof::Proof *p, EqSubstMap &map)
+{
+    if (la_) {
+        return la_->split_proof(classifier, p, map);
+    }
+    throw error("the difference-logic solver makes no proofs");
+}
+
+ProofNode *DlSolverInterface::export_proof(ProofManager &pm, proof::Proof *p)
+{
+    if (la_) {
+        return la_->export_proof(pm, p);
+    }
+    throw error("the difference-logic solver makes no proofs");
+}
+
+// --- handing over
+
+void DlSolverInterface::fall_back()
+{
+    la_ = std::make_unique<LaSolverInterface>(config_, term_manager);
+    if (logger_given_) {
+        la_->set_logger(logger);
+    }
+    if (termination_test) {
+        la_->set_termination_test(termination_test);
+    }
+    if (polarity_checker) {
+        la_->set_polarity_checker(polarity_checker);
+    }
+    if (eq_listener) {
+        la_->set_eq_listener(eq_listener);
+    }
+    // the literals implied so far keep their explanations here
+    for (const Handed &h : handed_) {
+        const Atom &a = atoms_[static_cast<std::size_t>(h.index)];
+        if (a.implied && a.reason[0] >= 0) {
+            Frozen f{h.lit, {}, h.level};
+            for (int r : a.reason) {
+                if (r >= 0) {
+                    reasons_of(static_cast<std::size_t>(r), f.reasons);
+                }
+            }
+            frozen_.push_back(std::move(f));
+        }
+    }
+    // the split lemmas handed out so far keep their handles
+    la_lemma_base_ = static_cast<std::int32_t>(lemma_atoms_.size());
+    for (const auto &[atom, var] : tells_) {
+        if (var < 0) {
+            la_->tell_atom(atom);
+        } else {
+            la_->tell_engine_atom(atom, var);
+        }
+    }
+    std::size_t j = 0;
+    for (std::size_t mark : level_marks_) {
+        for (; j < mark; ++j) {
+            replay(j);
+        }
+        la_->new_level();
+    }
+    for (; j < assumed_.size(); ++j) {
+        replay(j);
+    }
+}
+
+void DlSolverInterface::replay(std::size_t j)
+{
+    if (assumed_eq_[j]) {
+        la_->assume_equality(*assumed_eq_[j]);
+    } else {
+        la_->assume_literal(assumed_[j]);
+    }
+}
+
+} // namespace qsol

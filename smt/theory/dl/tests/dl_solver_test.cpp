@@ -1,0 +1,507 @@
+// The difference-logic solver: its conflicts, implications and backtracking
+// as the theory manager drives it, the hand-over to the simplex solver, and
+// scripts solved both ways (fixed cases, then random difference scripts of
+// fixed seeds with push and pop, every model checked on its assertions).
+#include "smt/env/Environment.h"
+#include "smt/theory/dl/DlSolverInterface.h"
+#include "smt/theory/tests/fixed_eq.h"
+#include "smt/tests/script_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace qsol;
+
+namespace {
+
+struct Terms {
+    TermManager tm;
+    Term *x, *y, *z, *i, *j;
+    Term *num(long v) { return tm.make_number(Number(v)); }
+    Term *minus(Term *a, Term *b) { return tm.make_plus(a, tm.make_times(num(-1), b)); }
+    Terms()
+    {
+        Type *real = tm.get_real_type(), *integer = tm.get_int_type();
+        x = tm.make_constant(tm.make_symbol("x", real));
+        y = tm.make_constant(tm.make_symbol("y", real));
+        z = tm.make_constant(tm.make_symbol("z", real));
+        i = tm.make_constant(tm.make_symbol("i", integer));
+        j = tm.make_constant(tm.make_symbol("j", integer));
+    }
+};
+
+TheoryLit pos(Term *a) { return make_theory_lit(a, false); }
+TheoryLit neg(Term *a) { return make_theory_lit(a, true); }
+
+std::vector<TheoryLit> sorted(std::vector<TheoryLit> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+Number value_of(TheorySolver &s, TermManager &tm, Term *t)
+{
+    Term *v = s.model_value(t);
+    Number n;
+    EXPECT_TRUE(v && tm.term_is_number(v->get_decl(), &n));
+    return n;
+}
+
+// A negative cycle is the conflict, its atoms exactly; the atoms of other
+// edges stay out, and backtracking below the cycle's last edge makes the
+// rest consistent again.
+TEST(DlSolver, NegativeCycleIsTheConflict)
+{
+    Terms t;
+    LaConfig config;
+    DlSolverInterface s(&config, &t.tm);
+    Term *xy = t.tm.make_leq(t.minus(t.x, t.y), t.num(1)); // x - y <= 1
+    Term *yz = t.tm.make_leq(t.minus(t.y, t.z), t.num(2)); // y - z <= 2
+    Term *zx = t.tm.make_leq(t.num(-2), t.minus(t.x, t.z)); // x - z >= -2 (z - x <= 2)
+    Term *xz = t.tm.make_leq(t.num(4), t.minus(t.x, t.z)); // x - z >= 4
+    Term *bound = t.tm.make_leq(t.x, t.num(10));           // x <= 10, off the cycle
+    for (Term *a : {xy, yz, zx, xz, bound}) {
+        EXPECT_TRUE(s.tell_atom(a).owned);
+    }
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(bound)));
+    EXPECT_TRUE(s.assume_literal(pos(zx)));
+    EXPECT_TRUE(s.assume_literal(pos(xy)));
+    EXPECT_TRUE(s.check(true));
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(yz)));
+    EXPECT_TRUE(s.assume_literal(pos(xz)));
+    EXPECT_FALSE(s.check(true));
+    std::vector<TheoryLit> conflict;
+    s.get_conflict(conflict);
+    EXPECT_EQ(sorted(conflict), sorted({pos(xy), pos(yz), pos(xz)}));
+    s.cancel_until(1);
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(yz)));
+    EXPECT_TRUE(s.assume_literal(neg(xz))); // x - z < 4
+    EXPECT_TRUE(s.check(false));
+    s.compute_model();
+    const Number vx = value_of(s, t.tm, t.x), vy = value_of(s, t.tm, t.y), vz = value_of(s, t.tm, t.z);
+    Number d = vx;
+    d -= vz;
+    EXPECT_TRUE(d < Number(4L)) << d.to_str();
+    EXPECT_FALSE(Number(10L) < vx);
+    EXPECT_TRUE(s.check(true));
+    EXPECT_FALSE(s.fell_back());
+}
+
+// Strict bounds over the rationals hold in the model (the infinitesimal gets
+// a value), the integers tighten them; each case's last literal either
+// closes the cycle or does not.
+TEST(DlSolver, StrictBoundsByDomain)
+{
+    struct Case {
+        const char *name;
+        bool integer;
+        long upper;    // a - b < upper
+        long lower;    // a - b > lower
+        bool feasible;
+    } cases[] = {
+        {"reals, open interval", false, 1, 0, true},
+        {"integers, no integer strictly between", true, 1, 0, false},
+        {"integers, one value", true, 2, 0, true},
+        {"reals, empty", false, 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Terms t;
+        LaConfig config;
+        DlSolverInterface s(&config, &t.tm);
+        Term *a = c.integer ? t.i : t.x, *b = c.integer ? t.j : t.y;
+        Term *up = t.tm.make_leq(t.num(c.upper), t.minus(a, b)); // not: a - b < upper
+        Term *low = t.tm.make_leq(t.minus(a, b), t.num(c.lower)); // not: a - b > lower
+        s.tell_atom(up);
+        s.tell_atom(low);
+        s.new_level();
+        EXPECT_TRUE(s.assume_literal(neg(up)));
+        EXPECT_TRUE(s.assume_literal(neg(low)));
+        EXPECT_EQ(s.check(false), c.feasible);
+        if (!c.feasible) {
+            std::vector<TheoryLit> conflict;
+            s.get_conflict(conflict);
+            EXPECT_EQ(sorted(conflict), sorted({neg(up), neg(low)}));
+            continue;
+        }
+        s.compute_model();
+        Number d = value_of(s, t.tm, a);
+        d -= value_of(s, t.tm, b);
+        EXPECT_TRUE(Number(c.lower) < d && d < Number(c.upper)) << d.to_str();
+        EXPECT_TRUE(!c.integer || d.is_integer()) << d.to_str();
+    }
+}
+
+// An edge implies the unassigned atoms over its two nodes that it decides,
+// each explained by the edge's literal; backtracking past the edge takes
+// the implications back.
+TEST(DlSolver, ImpliesAtomsOverTheSamePair)
+{
+    Terms t;
+    LaConfig config;
+    DlSolverInterface s(&config, &t.tm);
+    Term *tight = t.tm.make_leq(t.minus(t.i, t.j), t.num(2));   // i - j <= 2
+    Term *loose = t.tm.make_leq(t.minus(t.i, t.j), t.num(5));   // implied true
+    Term *other = t.tm.make_leq(t.num(3), t.minus(t.i, t.j));   // i - j >= 3: implied false
+    Term *far = t.tm.make_leq(t.num(2), t.minus(t.i, t.j));     // i - j >= 2: undecided
+    Term *eq = t.tm.make_equal(t.minus(t.i, t.j), t.num(4));    // i - j = 4: implied false
+    Term *at = t.tm.make_equal(t.minus(t.i, t.j), t.num(2));    // i - j = 2: undecided
+    Term *below = t.tm.make_equal(t.minus(t.j, t.i), t.num(-2)); // j - i = -2: undecided
+    for (Term *a : {tight, loose, other, far, eq, at, below}) {
+        s.tell_atom(a);
+    }
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(tight)));
+    EXPECT_TRUE(s.check(true));
+    std::vector<TheoryLit> implied;
+    for (TheoryLit l = s.next_implied(); l != 0; l = s.next_implied()) {
+        implied.push_back(l);
+        std::vector<TheoryLit> why;
+        EXPECT_TRUE(s.explain(l, true, why));
+        EXPECT_EQ(why, std::vector<TheoryLit>{pos(tight)});
+    }
+    EXPECT_EQ(sorted(implied), sorted({pos(loose), neg(other), neg(eq)}));
+    s.cancel_until(0);
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(tight)));
+    EXPECT_TRUE(s.check(true));
+    implied.clear();
+    for (TheoryLit l = s.next_implied(); l != 0; l = s.next_implied()) {
+        implied.push_back(l);
+    }
+    EXPECT_EQ(implied.size(), 3u);
+}
+
+// A negated equality whose model gives both sides one value asks for its
+// split in the complete check only; after the split's atoms settle it, the
+// model keeps the sides apart.
+TEST(DlSolver, DisequalitySplitOnDemand)
+{
+    Terms t;
+    LaConfig config;
+    DlSolverInterface s(&config, &t.tm);
+    Term *eq = t.tm.make_equal(t.x, t.y);
+    Term *low = t.tm.make_leq(t.minus(t.x, t.y), t.num(0)); // x - y <= 0
+    s.tell_atom(eq);
+    s.tell_atom(low);
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(neg(eq)));
+    EXPECT_TRUE(s.check(true));
+    EXPECT_FALSE(s.has_pending());
+    EXPECT_TRUE(s.check(false));
+    ASSERT_TRUE(s.has_pending());
+    std::vector<TheoryLit> lemma;
+    const LemmaDescriptor d = s.get_lemmas(lemma);
+    EXPECT_NE(d.flags & LEMMA_INTERNAL_ATOMS, 0u);
+    ASSERT_EQ(lemma.size(), 3u);
+    EXPECT_EQ(lemma[0], pos(eq));
+    EXPECT_FALSE(s.has_pending());
+    Term *le1 = theory_lit_atom(lemma[1]), *le2 = theory_lit_atom(lemma[2]);
+    s.tell_atom(le1);
+    s.tell_atom(le2);
+    // x <= y holds, y <= x does not
+    Term *x_le_y = le1->get_arg(0) == t.x ? le1 : le2, *y_le_x = x_le_y == le1 ? le2 : le1;
+    EXPECT_TRUE(s.assume_literal(pos(low)));
+    EXPECT_TRUE(s.assume_literal(pos(x_le_y)));
+    EXPECT_TRUE(s.assume_literal(neg(y_le_x)));
+    EXPECT_TRUE(s.check(false));
+    EXPECT_FALSE(s.has_pending());
+    s.compute_model();
+    EXPECT_TRUE(value_of(s, t.tm, t.x) < value_of(s, t.tm, t.y));
+}
+
+// An atom outside the fragment told in the middle of the search hands the
+// work to the simplex solver, which takes over the levels and assumptions;
+// a literal implied before keeps its explanation until its level goes.
+TEST(DlSolver, HandsOverOnAnAtomOutsideTheFragment)
+{
+    Terms t;
+    LaConfig config;
+    DlSolverInterface s(&config, &t.tm);
+    Term *xy = t.tm.make_leq(t.minus(t.x, t.y), t.num(0));  // x <= y
+    Term *loose = t.tm.make_leq(t.minus(t.x, t.y), t.num(3));
+    Term *y0 = t.tm.make_leq(t.y, t.num(0));                 // y <= 0
+    s.tell_atom(xy);
+    s.tell_atom(loose);
+    s.tell_atom(y0);
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(xy)));
+    EXPECT_TRUE(s.check(true));
+    EXPECT_EQ(s.next_implied(), pos(loose));
+    EXPECT_EQ(s.next_implied(), TheoryLit(0));
+    EXPECT_TRUE(s.assume_literal(pos(loose)));
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(y0)));
+    // x + y >= 1 is no difference constraint
+    Term *sum = t.tm.make_leq(t.num(1), t.tm.make_plus(t.x, t.y));
+    EXPECT_TRUE(s.tell_atom(sum).owned);
+    EXPECT_TRUE(s.fell_back());
+    std::vector<TheoryLit> why;
+    EXPECT_TRUE(s.explain(pos(loose), true, why));
+    EXPECT_EQ(why, std::vector<TheoryLit>{pos(xy)});
+    EXPECT_TRUE(s.check(true));
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(sum)));
+    EXPECT_FALSE(s.check(true));
+    std::vector<TheoryLit> conflict;
+    s.get_conflict(conflict);
+    EXPECT_EQ(sorted(conflict), sorted({pos(xy), pos(y0), pos(sum)}));
+    s.cancel_until(1);
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(neg(sum)));
+    EXPECT_TRUE(s.check(false));
+    s.cancel_until(0);
+    EXPECT_THROW(s.explain(pos(loose), true, why), TheorySolver::error);
+}
+
+// An equality another theory derives between terms of the fragment becomes
+// edges explained by that theory, in conflicts and in implications; one over
+// other terms hands the work over.
+TEST(DlSolver, InterfaceEqualitiesExplainedByTheirTheory)
+{
+    Terms t;
+    LaConfig config;
+    DlSolverInterface s(&config, &t.tm);
+    Term *b = t.tm.make_constant(t.tm.make_symbol("b", t.tm.get_bool_type()));
+    Term *apart = t.tm.make_leq(t.num(1), t.minus(t.x, t.y)); // x - y >= 1
+    Term *near = t.tm.make_leq(t.minus(t.x, t.y), t.num(3));  // x - y <= 3
+    s.tell_atom(apart);
+    s.tell_atom(near);
+    s.new_level();
+    EXPECT_TRUE(s.assume_equality(testing_la::FixedEq(t.x, t.y, pos(b))));
+    EXPECT_TRUE(s.check(true));
+    std::vector<TheoryLit> implied;
+    for (TheoryLit l = s.next_implied(); l != 0; l = s.next_implied()) {
+        implied.push_back(l);
+        std::vector<TheoryLit> why;
+        EXPECT_TRUE(s.explain(l, true, why));
+        EXPECT_EQ(why, std::vector<TheoryLit>{pos(b)});
+    }
+    EXPECT_EQ(sorted(implied), sorted({pos(near), neg(apart)}));
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(apart)));
+    EXPECT_FALSE(s.check(true));
+    std::vector<TheoryLit> conflict;
+    s.get_conflict(conflict);
+    EXPECT_EQ(sorted(conflict), sorted({pos(b), pos(apart)}));
+    EXPECT_FALSE(s.fell_back());
+    s.cancel_until(1);
+    Decl *f = t.tm.make_symbol("f", t.tm.get_function_type({t.tm.get_real_type()}, t.tm.get_real_type()));
+    TermList args{t.x};
+    Term *fx = t.tm.make_term(f, args);
+    EXPECT_TRUE(s.assume_equality(testing_la::FixedEq(fx, t.y, pos(b))));
+    EXPECT_TRUE(s.fell_back());
+    EXPECT_TRUE(s.check(false));
+    s.cancel_until(0);
+}
+
+// --- scripts, both ways
+
+struct ScriptRun {
+    std::string out;
+    std::string stats;
+};
+
+ScriptRun run(const std::string &script, bool difference)
+{
+    Configuration config;
+    config.model_generation = true;
+    config.theory.la.difference_solver = difference;
+    Environment env(config);
+    ScriptRun r;
+    r.out = qsol::testing::run_script(env, script);
+    std::ostringstream stats;
+    env.print_search_stats(stats, "");
+    r.stats = stats.str();
+    return r;
+}
+
+std::vector<std::string> answers(const std::string &out)
+{
+    std::vector<std::string> v;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line == "sat" || line == "unsat" || line == "unknown") {
+            v.push_back(line);
+        }
+    }
+    return v;
+}
+
+// Small scripts of both logics: the answers of the two solvers, and whether
+// the graph solver kept the script to itself.
+TEST(DlSolver, ScriptsAgreeWithTheSimplex)
+{
+    struct Case {
+        const char *name;
+        const char *script;
+        const char *answers;
+        bool kept; // the graph solver solved it alone
+    } cases[] = {
+        {"strict cycle over the reals",
+         "(declare-fun x () Real)(declare-fun y () Real)(assert (< (- x y) 0))(assert (< (- y x) 0))(check-sat)",
+         "unsat", true},
+        {"non-strict cycle of weight zero",
+         "(declare-fun x () Real)(declare-fun y () Real)(assert (<= (- x y) 0))(assert (<= (- y x) 0))"
+         "(assert (not (= x y)))(check-sat)",
+         "unsat", true},
+        {"integer gap",
+         "(declare-fun a () Int)(declare-fun b () Int)(assert (< a b))(assert (< b (+ a 2)))"
+         "(assert (not (= b (+ a 1))))(check-sat)",
+         "unsat", true},
+        {"job shop of two jobs",
+         "(declare-fun s1 () Int)(declare-fun s2 () Int)(declare-fun e () Int)"
+         "(assert (>= s1 0))(assert (>= s2 0))(assert (or (>= (- s2 s1) 3) (>= (- s1 s2) 2)))"
+         "(assert (>= (- e s1) 3))(assert (>= (- e s2) 2))(push 1)(assert (<= e 4))(check-sat)(pop 1)"
+         "(assert (<= e 5))(check-sat)",
+         "unsat sat", true},
+        {"scaled difference",
+         "(declare-fun x () Real)(declare-fun y () Real)(assert (<= (* 2 (- x y)) 1))(assert (> (* 3 x) (+ (* 3 y) 2)))"
+         "(check-sat)",
+         "unsat", true},
+        {"sum outside the fragment",
+         "(declare-fun x () Int)(declare-fun y () Int)(assert (<= (- x y) 0))(check-sat)"
+         "(push 1)(assert (>= (+ x y) 3))(assert (<= y 1))(check-sat)(pop 1)(check-sat)",
+         "sat unsat sat", false},
+        {"function application shared with the e-graph",
+         "(declare-fun f (Int) Int)(declare-fun x () Int)(declare-fun y () Int)(assert (<= x y))(assert (<= y x))"
+         "(assert (< (- (f x) (f y)) 0))(check-sat)",
+         "unsat", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScriptRun graph = run(c.script, true), simplex = run(c.script, false);
+        std::string joined;
+        for (const std::string &a : answers(graph.out)) {
+            joined += (joined.empty() ? "" : " ") + a;
+        }
+        EXPECT_EQ(joined, c.answers) << graph.out;
+        EXPECT_EQ(answers(graph.out), answers(simplex.out));
+        EXPECT_EQ(graph.stats.find(":la-difference-solver on\n") != std::string::npos, c.kept) << graph.stats;
+        EXPECT_EQ(graph.stats.find(":la-difference-solver handed over\n") != std::string::npos, !c.kept)
+            << graph.stats;
+    }
+}
+
+// Random difference scripts (integers and reals, strict and non-strict
+// bounds, equalities and their negations under disjunctions, push and pop):
+// the graph solver answers as the simplex does, and each of its models
+// makes every assertion in scope true.
+std::string random_script(std::mt19937 &rng, bool integer, std::vector<std::vector<std::string>> &scopes,
+                          std::vector<std::string> &queries)
+{
+    const char *sort = integer ? "Int" : "Real";
+    const int vars = 3 + static_cast<int>(rng() % 3);
+    std::string s = std::string("(set-logic ") + (integer ? "QF_IDL" : "QF_RDL") + ")";
+    for (int v = 0; v < vars; ++v) {
+        s += "(declare-fun v" + std::to_string(v) + " () " + sort + ")";
+    }
+    auto var = [&]() { return "v" + std::to_string(rng() % static_cast<unsigned>(vars)); };
+    auto constant = [&]() {
+        const long k = static_cast<long>(rng() % 9) - 4;
+        std::string text = k < 0 ? "(- " + std::to_string(-k) + ")" : std::to_string(k);
+        if (!integer && rng() % 3 == 0) {
+            text = "(/ " + text + " 2)";
+        }
+        return text;
+    };
+    auto atom = [&]() {
+        const std::string a = var(), b = var();
+        static const char *rel[] = {"<=", "<", ">=", ">", "="};
+        const char *r = rel[rng() % 5];
+        std::string text;
+        switch (rng() % 4) {
+        case 0:
+            text = std::string("(") + r + " (- " + a + " " + b + ") " + constant() + ")";
+            break;
+        case 1:
+            text = std::string("(") + r + " " + a + " " + constant() + ")";
+            break;
+        case 2:
+            text = std::string("(") + r + " " + a + " (+ " + b + " " + constant() + "))";
+            break;
+        default:
+            text = std::string("(") + r + " " + a + " " + b + ")";
+            break;
+        }
+        return rng() % 4 == 0 ? "(not " + text + ")" : text;
+    };
+    auto assertion = [&]() {
+        const int width = 1 + static_cast<int>(rng() % 3);
+        std::string text = width == 1 ? atom() : "(or";
+        if (width > 1) {
+            for (int k = 0; k < width; ++k) {
+                text += " " + atom();
+            }
+            text += ")";
+        }
+        scopes.back().push_back(text);
+        return "(assert " + text + ")";
+    };
+    auto query = [&]() {
+        std::string q = "(check-sat)(get-value (";
+        std::string all;
+        for (const auto &scope : scopes) {
+            for (const auto &a : scope) {
+                all += " " + a;
+            }
+        }
+        queries.push_back(all);
+        return q + all + "))";
+    };
+    scopes.assign(1, {});
+    for (int k = 0; k < 3; ++k) {
+        s += assertion();
+    }
+    s += query();
+    for (int round = 0; round < 3; ++round) {
+        s += "(push 1)";
+        scopes.emplace_back();
+        const int n = 2 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < n; ++k) {
+            s += assertion();
+        }
+        s += query();
+        if (rng() % 2 == 0) {
+            s += "(pop 1)";
+            scopes.pop_back();
+            s += query();
+        }
+    }
+    return s;
+}
+
+TEST(DlSolver, RandomScriptsAgreeAndModelsHold)
+{
+    for (bool integer : {true, false}) {
+        SCOPED_TRACE(integer ? "integers" : "reals");
+        std::mt19937 rng(integer ? 17u : 29u);
+        int sat = 0, unsat = 0;
+        for (int n = 0; n < 60; ++n) {
+            SCOPED_TRACE(n);
+            std::vector<std::vector<std::string>> scopes;
+            std::vector<std::string> queries;
+            const std::string script = random_script(rng, integer, scopes, queries);
+            const ScriptRun graph = run(script, true), simplex = run(script, false);
+            const auto got = answers(graph.out), want = answers(simplex.out);
+            ASSERT_EQ(got, want) << script << "\n" << graph.out;
+            ASSERT_NE(graph.stats.find(":la-difference-solver on\n"), std::string::npos) << script;
+            EXPECT_EQ(graph.out.find(" false)"), std::string::npos) << script << "\n" << graph.out;
+            sat += static_cast<int>(std::count(got.begin(), got.end(), "sat"));
+            unsat += static_cast<int>(std::count(got.begin(), got.end(), "unsat"));
+        }
+        // both answers occur, so both paths were exercised
+        EXPECT_GT(sat, 0);
+        EXPECT_GT(unsat, 0);
+    }
+}
+
+} // namespace
