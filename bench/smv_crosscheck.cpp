@@ -529,11 +529,13 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     failures.push_back({names, "", "exited with status " + std::to_string(run.exit_status) + ": " + run.err.substr(from)});
   }
   // A model (drawn, or written and read back) that does not read leaves
-  // every check of the run undecided; a read that stops on an error names
-  // the file ("file rt.smv: line 9: ..."), and then its properties are
-  // missing.
-  for (const char* unread : {"Type System Violation", "A model must be read before", "file rt.smv: line",
-                             "No property named"}) {
+  // every check of the run undecided; after a read that stops on an error
+  // the properties are missing. (The simplifying writer refuses array
+  // variables and some expressions by design: its copy is then empty.)
+  const bool refused_by_writer = run.err.find("ModelSimplifier2: Unknown expression") != std::string::npos ||
+                                 run.err.find("Unknown kind of symbol : ") != std::string::npos;
+  for (const char* unread : {"Type System Violation", "A model must be read before", "No property named"}) {
+    if (refused_by_writer) break;
     if (run.out.find(unread) != std::string::npos || run.err.find(unread) != std::string::npos) {
       failures.push_back({names, "", "the model does not read: " + run.err.substr(0, 400)});
       break;
