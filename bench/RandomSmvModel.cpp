@@ -728,6 +728,7 @@ void Generator::add_wider(std::ostream& out, std::ostream& modules, Model& m) {
   // Atoms over the instances and variables drawn here, read by the
   // properties below beside the model's own.
   std::vector<std::string> atoms;
+  std::string context_min;  // a COMPUTE in the instance's context
   if (rng_.chance(35)) {
     // A module with a boolean and a number as parameters; sometimes two
     // of its instances inside a second module, the one read by the other.
@@ -773,6 +774,7 @@ void Generator::add_wider(std::ostream& out, std::ostream& modules, Model& m) {
                        "always (eventually! (" + c.second + "))"});
       props.push_back({PropKind::Ctl, "cxctl", "EF ((" + a.first + ") & (" + c.first + ")) IN " + cell,
                        "EF ((" + a.second + ") & (" + c.second + "))", ""});
+      context_min = "MIN [ " + c.first + ", " + a.first + " ] IN " + cell;
     }
   }
   if (bool_var != nullptr && int_var != nullptr && rng_.chance(30)) {
@@ -882,6 +884,14 @@ void Generator::add_wider(std::ostream& out, std::ostream& modules, Model& m) {
     }
     props.push_back(p);
   }
+  // The shortest and the longest distance between two conditions (drawn
+  // last, so the draws above stay as they were).
+  if (rng_.chance(30)) {
+    const std::string from = atom(), to = atom();
+    props.push_back({PropKind::Compute, "cmp0", std::string(rng_.chance(60) ? "MIN" : "MAX") + " [ " + from + ", " + to + " ]",
+                     "", ""});
+  }
+  if (!context_min.empty() && rng_.chance(50)) props.push_back({PropKind::Compute, "cxmin", context_min, "", ""});
   std::swap(rng_, wider_);
   out << decls.str();
   if (!assign.str().empty()) out << "ASSIGN\n" << assign.str();
@@ -1100,7 +1110,10 @@ Model Generator::run() {
   std::ostringstream modules;
   add_wider(out, modules, m);
   for (const Property& p : m.props)
-    out << (p.kind == PropKind::Invar ? "INVARSPEC NAME " : p.kind == PropKind::Ctl ? "CTLSPEC NAME " : "LTLSPEC NAME ")
+    out << (p.kind == PropKind::Invar  ? "INVARSPEC NAME "
+            : p.kind == PropKind::Ctl  ? "CTLSPEC NAME "
+            : p.kind == PropKind::Ltl  ? "LTLSPEC NAME "
+                                       : "COMPUTE NAME ")
         << p.name << " := " << p.text << ";\n";
   out << modules.str();
   m.text = out.str();

@@ -42,7 +42,7 @@ class Rng {
   uint64_t state_;
 };
 
-enum class PropKind { Invar, Ltl, Ctl };
+enum class PropKind { Invar, Ltl, Ctl, Compute };
 
 struct Property {
   PropKind kind;

@@ -14,9 +14,14 @@ set_tests_properties(crosscheck/fixed_seeds PROPERTIES TIMEOUT 120)
 # Seeds found by longer sweeps of finite models, with the engines that
 # failed on them: 20024 (an LTL property of the boolean model written and
 # read back reads a define of next() of a frozen variable: the tableau
-# construction stopped the shell).
+# construction stopped the shell); 7005 (an array variable: its written
+# boolean model, which defines each element by name, did not read back);
+# 7332 (a CTL property naming a module's parameter from outside, checked
+# within the cone of influence: a wrong verdict, and a stop building the
+# counterexample).
 add_test(NAME crosscheck/finite_found
-  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --seeds 20024 --engines rt-bool-ltl --timeout 10)
+  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --timeout 10
+          --seeds 20024:rt-bool-ltl,7005:rt-bool,7332:ctl-coi)
 set_tests_properties(crosscheck/finite_found PROPERTIES TIMEOUT 120)
 # Infinite-state models through the SMT engines, verdicts held against each
 # other and traces re-executed.

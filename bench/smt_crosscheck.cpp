@@ -232,8 +232,49 @@ class Generator {
       while (level-- > 0) s.commands.push_back({Command::Pop, {}, {}});
       check();
     } else if (shape == "itp") {
-      const int a = 1 + rng_.below(count - 1);
-      for (int i = 0; i < count; ++i) assertion(i < a ? 1 : 2);
+      // Each group reads two shared symbols of a sort and local symbols of
+      // its own (drawn twice as often), so that the interpolant must speak
+      // of the shared ones: with every symbol shared, one side alone is
+      // mostly unsatisfiable and the interpolant a constant.
+      const std::map<Sort, std::vector<std::string>> all = leaves_;
+      std::map<Sort, std::vector<std::string>> side[2];
+      static const std::vector<std::pair<Sort, const char*>> locals = {
+          {Sort::Bool, "b"}, {Sort::Bv8, "x"}, {Sort::Bv16, "y"}, {Sort::F16, "f"},
+          {Sort::F32, "g"}, {Sort::Int, "i"}, {Sort::Real, "q"}};
+      for (int g = 0; g < 2; ++g) {
+        for (const auto& [sort, vars] : all) {
+          std::vector<std::string>& v = side[g][sort];
+          v.assign(vars.begin(), vars.begin() + std::min<size_t>(2, vars.size()));
+        }
+        for (const auto& [sort, stem] : locals) {
+          if (!all.count(sort)) continue;
+          const std::string name = std::string(stem) + (g == 0 ? "a" : "b");
+          declare_one(s, name, sort);
+          side[g][sort].push_back(name);
+          side[g][sort].push_back(name);
+        }
+      }
+      const int a = 1 + rng_.below(3), b = 1 + rng_.below(3);
+      for (int i = 0; i < a + b; ++i) {
+        leaves_ = side[i < a ? 0 : 1];
+        assertion(i < a ? 1 : 2);
+      }
+      // Mostly also a formula over the shared symbols alone that A holds and
+      // B denies, each side's copy under a conjunction with a formula of its
+      // own: unsatisfiable, with an interpolant that is no constant when
+      // each side is satisfiable.
+      if (rng_.chance(70)) {
+        std::map<Sort, std::vector<std::string>> shared;
+        for (const auto& [sort, vars] : all)
+          shared[sort].assign(vars.begin(), vars.begin() + std::min<size_t>(2, vars.size()));
+        leaves_ = shared;
+        const std::string phi = formula(depth_);
+        leaves_ = side[0];
+        s.commands.push_back({Command::Assert, {"(or " + phi + " (and " + formula(1) + " false))", "a" + std::to_string(++named), 1}, {}});
+        leaves_ = side[1];
+        s.commands.push_back({Command::Assert, {"(and (not " + phi + ") " + (rng_.chance(50) ? formula(1) : "true") + ")", "a" + std::to_string(++named), 2}, {}});
+      }
+      leaves_ = all;
       // the groups interleaved
       std::shuffle(s.commands.begin(), s.commands.end(), rng_.g);
       check();

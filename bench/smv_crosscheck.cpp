@@ -86,9 +86,10 @@ const char* verdict_name(Verdict v) {
   return "?";
 }
 
-// What an engine checks: the invariants, the LTL properties, or the CTL or
-// PSL twins of properties (given as formulas with -p).
-enum class Target { Invar, Ltl, Ctl, Psl };
+// What an engine checks: the invariants, the LTL properties, the CTL or
+// PSL twins of properties (given as formulas with -p), or the model's
+// COMPUTE properties (their values held against check_compute's).
+enum class Target { Invar, Ltl, Ctl, Psl, Compute };
 
 enum EngineFlags : unsigned {
   kQuick = 1,         // part of the --quick set
@@ -236,6 +237,14 @@ const std::vector<Engine> kEngines = {
     {"rt-bool-ctl", Target::Ctl, "build_boolean_model\nwrite_boolean_model -o rt.smv\n" RELOAD, "check_ctlspec -P {P}",
      kNamedCtl},
     {"rt-range-ctl", Target::Ctl, "write_range_reduced_model -o rt.smv\n" RELOAD, "check_ctlspec -P {P}", kNamedCtl},
+    // COMPUTE: the value of the BDD checker, on the model, with another
+    // partitioning and on the written models read back.
+    {"compute", Target::Compute, "", "check_compute -P {P}", 0},
+    {"compute-iwls", Target::Compute, "", "check_compute -P {P}", 0, "set partition_method Iwls95CP"},
+    {"rt-flat-compute", Target::Compute, "write_flat_model -o rt.smv\n" RELOAD, "check_compute -P {P}", 0},
+    {"rt-bool-compute", Target::Compute, "build_boolean_model\nwrite_boolean_model -o rt.smv\n" RELOAD,
+     "check_compute -P {P}", 0},
+    {"rt-range-compute", Target::Compute, "write_range_reduced_model -o rt.smv\n" RELOAD, "check_compute -P {P}", 0},
 };
 
 // The SMT engines of infinite-state models (--infinite): there is no
@@ -327,6 +336,7 @@ std::string formula_for(const Engine& e, const Property& p, const Model& m) {
   // Only the BDD LTL checker takes COMPASSION on temporal properties; the
   // others refuse it (invariants do not depend on fairness).
   if (m.has_compassion && e.target != Target::Invar && !(e.flags & kCompassion)) return "";
+  if (e.target == Target::Compute) return p.kind == PropKind::Compute ? p.name : "";
   if (e.target == Target::Invar) return p.kind == PropKind::Invar ? p.name : "";
   if (e.target == Target::Ltl) {
     return p.kind == PropKind::Ltl ? p.name : "";
@@ -359,6 +369,21 @@ Verdict parse_verdict(const std::string& segment) {
     // (A property with a case expression is printed over several lines.)
     if (!std::regex_search(line, match, verdict)) continue;
     v = match[1] == "true" ? Verdict::True : Verdict::False;
+  }
+  return v;
+}
+
+// The value of a COMPUTE property in one segment of the output ("-- the
+// result of MIN [ a , b ]  is 2", "is infinity", "IN u0is 1" for one in a
+// module instance), or empty.
+std::string parse_value(const std::string& segment) {
+  static const std::regex value("the result of .*(?: | IN [^ ]+)is ([^ ]+)$");
+  std::istringstream in(segment);
+  std::string v;
+  for (std::string line; std::getline(in, line);) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    std::smatch match;
+    if (std::regex_search(line, match, value)) v = match[1];
   }
   return v;
 }
@@ -438,6 +463,7 @@ MarkedSegments split_at_markers(const std::string& text) {
 
 struct EngineResult {
   std::map<std::string, Verdict> verdicts;  // by property name
+  std::map<std::string, std::string> values;  // of COMPUTE properties, by name
   bool deadlock_free = false;               // said by check_fsm
 };
 
@@ -503,8 +529,13 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     failures.push_back({names, "", "exited with status " + std::to_string(run.exit_status) + ": " + run.err.substr(from)});
   }
   // A model (drawn, or written and read back) that does not read leaves
-  // every check of the run undecided.
-  for (const char* unread : {"Type System Violation", "A model must be read before"}) {
+  // every check of the run undecided; after a read that stops on an error
+  // the properties are missing. (The simplifying writer refuses array
+  // variables and some expressions by design: its copy is then empty.)
+  const bool refused_by_writer = run.err.find("ModelSimplifier2: Unknown expression") != std::string::npos ||
+                                 run.err.find("Unknown kind of symbol : ") != std::string::npos;
+  for (const char* unread : {"Type System Violation", "A model must be read before", "No property named"}) {
+    if (refused_by_writer) break;
     if (run.out.find(unread) != std::string::npos || run.err.find(unread) != std::string::npos) {
       failures.push_back({names, "", "the model does not read: " + run.err.substr(0, 400)});
       break;
@@ -526,6 +557,10 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     for (const Property* checked : checked_properties(opt, *e, m)) {
       const Property& p = *checked;
       const std::string& seg = out.of(e->name, p.name);
+      if (e->target == Target::Compute) {
+        r.values[p.name] = parse_value(seg);
+        continue;
+      }
       const std::optional<Verdict> abstraction = parse_abstraction_verdict(err.of(e->name, p.name));
       r.verdicts[p.name] = abstraction ? *abstraction : parse_verdict(seg);
       // An abstraction whose refinement cannot rule out a spurious trace
@@ -677,6 +712,19 @@ void compare_finite(const Options& opt, const std::string& dir, const Model& m, 
         count(v);
       else
         hold_against_reference(e->name, name, v);
+    }
+  }
+  // The values of COMPUTE properties against check_compute's.
+  const auto computed = results.find("compute");
+  for (const Engine* e : order) {
+    if (e->target != Target::Compute) continue;
+    for (const auto& [name, value] : results[e->name].values) {
+      counts["checks"]++;
+      if (!value.empty()) counts["definite"]++;
+      if (computed == results.end() || std::strcmp(e->name, "compute") == 0 || value.empty()) continue;
+      const auto it = computed->second.values.find(name);
+      if (it != computed->second.values.end() && !it->second.empty() && it->second != value)
+        failures.push_back({e->name, name, "says " + value + ", check_compute " + it->second});
     }
   }
   if (!opt.abc.empty())

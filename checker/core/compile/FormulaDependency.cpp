@@ -275,7 +275,10 @@ Set_t identifier_rule(const Walk& w, Node* expr, Node* ctx, bool* skip_record) {
     Set_t l = w.deps(node_get_left(expr), ctx);
     return unite(l, w.deps(node_get_right(expr), ctx));
   }
-  if (t == ATOM && SymbLookup_is_parameter(lookup)) {
+  // A formal parameter, also one named from outside its instance (u0.go),
+  // depends on what its actual value reads, not on itself: a cone built
+  // over the parameter's name alone missed the actual's variables.
+  if ((t == ATOM || t == DOT) && SymbLookup_is_parameter(lookup)) {
     auto* nm = PellumEnv_get<NodeMgr>(w.walker->environment(), ENV_NODE_MGR);
     Node* actual = SymbTable_get_actual_parameter(w.st, name);
     Node* actual_ctx = SymbTable_get_actual_parameter_context(w.st, name);

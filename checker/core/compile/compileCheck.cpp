@@ -98,17 +98,25 @@ class NextCheck {
       case DOT:
       case BIT:
         return check_name(e, c, inside_next);
+      case ARRAY:
+        // An element declared by a name of its own (a define "a[0]", as
+        // the boolean model writer writes the elements of an array
+        // variable) is a name; otherwise the array and the subscript are
+        // checked apart.
+        if (SymbTable_is_symbol_declared(e_.st, SymbLookup_get_resolved_name(SymbTable_resolve_symbol(e_.st, e, c))))
+          return check_name(e, c, inside_next);
+        break;
       case NEXT:
         if (inside_next) fail("Nested next operator.\n");
         if (!allowed_) fail("Unexpected next operator.\n");
         check(car(e), c, true);
         return true;
-      default: {
-        const bool left = check(car(e), c, inside_next);
-        const bool right = check(cdr(e), c, inside_next);
-        return left || right;
-      }
+      default:
+        break;
     }
+    const bool left = check(car(e), c, inside_next);
+    const bool right = check(cdr(e), c, inside_next);
+    return left || right;
   }
 
  private:

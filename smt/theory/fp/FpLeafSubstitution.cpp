@@ -399,7 +399,7 @@ private:
         if (e1 == e2 && s1 == s2) {
             return x; // to its own format: every value stays
         }
-        if (e2 >= e1 && s2 >= s1) {
+        if (e2 >= e1 && s2 >= s1 && !is_number(x)) {
             // a widening is exact under every rounding mode
             Term *rne = tm_.make_round_nearest_even();
             return t->get_arg(0) == rne ? t : tm_.make_fp_cast(e2, s2, rne, x);

@@ -46,8 +46,8 @@ bool substitute_pinned_terms(TermManager &tm, const std::vector<TheoryLit> &lite
 
 // Copies of the literals with each term replaced by a simpler one of the
 // same value: a conversion to the same format is its argument, an exact
-// widening ignores its rounding mode, a conversion back from an exact
-// widening is the widened term, an if-then-else of two equal branches (a
+// widening of a term other than a number ignores its rounding mode, a
+// conversion back from an exact widening is the widened term, an if-then-else of two equal branches (a
 // minimum or maximum of a term and itself) is the branch, a conjunction of
 // a term's equalities with two different numbers is false, x < x is false
 // and x <= x, x == x say that x is not NaN. A leaf with arguments that

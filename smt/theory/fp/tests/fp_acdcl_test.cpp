@@ -1202,6 +1202,9 @@ TEST(AcdclSolver, TermsOfTheSameValueAreSimplifiedInCopiesOfTheLiterals)
         // exact widenings are one term whatever their rounding modes
         {"widenings", pos(tm.make_fp_lt(tm.make_fp_cast(5, 4, r, x), tm.make_fp_cast(5, 4, rtz, y))),
          {pos(tm.make_fp_lt(tm.make_fp_cast(5, 4, rne, x), tm.make_fp_cast(5, 4, rne, y)))}, false},
+        // a widened number stays as it is (folded, it would stand apart
+        // from the term the literals over the same if-then-else read)
+        {"a widened number", pos(tm.make_fp_lt(tm.make_fp_cast(5, 4, r, one), z)), {}, false},
         // a narrowing rounds: widened back it is not what it came from
         {"a narrowing widened", pos(tm.make_fp_lt(tm.make_fp_cast(5, 4, rne, tm.make_fp_cast(3, 2, rne, z)), z)), {},
          false},
