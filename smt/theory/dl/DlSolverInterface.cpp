@@ -280,27 +280,14 @@ void DlSolverInterface::new_level()
 
 void DlSolverInterface::cancel_until(unsigned level)
 {
+    kept_conflict_ = false;
     if (la_) {
+        conflict_.clear();
         la_->cancel_until(level);
         while (!frozen_.empty() && frozen_.back().level > static_cast<int>(level)) {
             frozen_.pop_back();
         }
         return;
-    }
-    // implications not handed out yet are dropped, and those handed out
-    // above the level may come again
-    for (std::size_t k = implied_head_; k < implied_queue_.size(); ++k) {
-        Atom &a = atoms_[static_cast<std::size_t>(atom_index(theory_lit_atom(implied_queue_[k])))];
-        a.implied = false;
-        a.reason[0] = -1;
-    }
-    implied_queue_.clear();
-    implied_head_ = 0;
-    while (!handed_.empty() && handed_.back().level > static_cast<int>(level)) {
-        Atom &a = atoms_[static_cast<std::size_t>(handed_.back().index)];
-        a.implied = false;
-        a.reason[0] = -1;
-        handed_.pop_back();
     }
     if (level < level_marks_.size()) {
         const std::size_t height = level_marks_[level];
@@ -329,6 +316,29 @@ void DlSolverInterface::cancel_until(unsigned level)
         assumed_index_.resize(height);
         assumed_eq_.resize(height);
     }
+    // The implications pending or handed out above the level: those whose
+    // edges went were taken back with the trail above; the others still
+    // hold and are handed out again.
+    std::vector<TheoryLit> again;
+    const auto keep = [&](TheoryLit l, int index) {
+        const Atom &a = atoms_[static_cast<std::size_t>(index)];
+        if (a.implied && a.value == 0 && a.live > 0) {
+            again.push_back(l);
+        }
+    };
+    std::vector<Handed> above;
+    while (!handed_.empty() && handed_.back().level > static_cast<int>(level)) {
+        above.push_back(handed_.back());
+        handed_.pop_back();
+    }
+    for (std::size_t k = above.size(); k-- > 0;) {
+        keep(above[k].lit, above[k].index);
+    }
+    for (std::size_t k = implied_head_; k < implied_queue_.size(); ++k) {
+        keep(implied_queue_[k], atom_index(theory_lit_atom(implied_queue_[k])));
+    }
+    implied_queue_ = std::move(again);
+    implied_head_ = 0;
     in_conflict_ = false;
     conflict_.clear();
     pending_splits_.clear();
@@ -371,6 +381,9 @@ bool DlSolverInterface::assume_atom(TheoryLit lit, int index)
 
 bool DlSolverInterface::assume_literal(TheoryLit lit)
 {
+    if (kept_conflict_) {
+        return false;
+    }
     if (la_) {
         return la_->assume_literal(lit);
     }
@@ -380,6 +393,9 @@ bool DlSolverInterface::assume_literal(TheoryLit lit)
 
 bool DlSolverInterface::assume_keyed(TheoryLit lit, std::uint64_t key)
 {
+    if (kept_conflict_) {
+        return false;
+    }
     if (la_) {
         return la_->assume_literal(lit);
     }
@@ -391,7 +407,15 @@ bool DlSolverInterface::assume_keyed(TheoryLit lit, std::uint64_t key)
 
 bool DlSolverInterface::assume_equality(const TheoryEq &eq)
 {
+    if (kept_conflict_) {
+        return false;
+    }
     if (!la_) {
+        // equalities of other sorts are none of this solver's business
+        Type *type = eq.lhs()->get_type();
+        if (type != term_manager->get_int_type() && type != term_manager->get_real_type()) {
+            return true;
+        }
         Atom form;
         if (normalize_sides(eq.lhs(), eq.rhs(), true, form)) {
             if (in_conflict_) {
@@ -597,6 +621,9 @@ void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int re
 
 bool DlSolverInterface::check(bool partial)
 {
+    if (kept_conflict_) {
+        return false;
+    }
     if (la_) {
         return la_->check(partial);
     }
@@ -627,6 +654,10 @@ bool DlSolverInterface::check(bool partial)
 
 void DlSolverInterface::get_conflict(std::vector<TheoryLit> &out)
 {
+    if (kept_conflict_) {
+        out = conflict_;
+        return;
+    }
     if (la_) {
         la_->get_conflict(out);
         return;
@@ -1033,25 +1064,35 @@ void DlSolverInterface::fall_back()
             la_->tell_engine_atom(atom, var);
         }
     }
+    bool replayed = true;
     std::size_t j = 0;
     for (std::size_t mark : level_marks_) {
         for (; j < mark; ++j) {
-            replay(j);
+            replayed = replay(j) && replayed;
         }
         la_->new_level();
     }
     for (; j < assumed_.size(); ++j) {
-        replay(j);
+        replayed = replay(j) && replayed;
     }
+    // a conflict stands until the search backtracks: the one found here, or
+    // else the one the general solver met in the replay
+    if (in_conflict_) {
+        kept_conflict_ = true;
+    } else if (!replayed) {
+        la_->get_conflict(conflict_);
+        kept_conflict_ = true;
+    }
+    implied_queue_.clear();
+    implied_head_ = 0;
 }
 
-void DlSolverInterface::replay(std::size_t j)
+bool DlSolverInterface::replay(std::size_t j)
 {
     if (assumed_eq_[j]) {
-        la_->assume_equality(*assumed_eq_[j]);
-    } else {
-        la_->assume_literal(assumed_[j]);
+        return la_->assume_equality(*assumed_eq_[j]);
     }
+    return la_->assume_literal(assumed_[j]);
 }
 
 } // namespace qsol

@@ -12,7 +12,8 @@
 // edges). A strict bound over the rationals carries -1 in the weight's
 // infinitesimal part; over the integers it is tightened to c - 1. After an
 // edge goes in, the unassigned atoms over the same two nodes that it decides
-// are implied, each explained by the edge's literal alone. A negated
+// are implied, each explained by the edge's literal alone; a backtrack that
+// keeps the edge hands them out again. A negated
 // equality costs nothing until a complete check whose potentials give both
 // sides one value: then the split a = b or not a <= b or not b <= a goes to
 // the search. Model values are the potentials relative to the zero node,
@@ -26,14 +27,14 @@
 // to the general arithmetic solver, once: it is told every live atom and
 // given the levels and assumptions so far, and answers everything from
 // then on; the explanations of the literals implied before stay answered
-// here.
+// here, and so does a conflict that stands at the hand-over. Equalities
+// between terms of other sorts are ignored.
 #include "smt/env/Configuration.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/dl/DiffGraph.h"
 
 #include <array>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -112,7 +113,6 @@ private:
         int live = 0;            // tellings not retracted
         // the assumptions whose edges implied it (-1: none)
         std::array<int, 3> reason = {-1, -1, -1};
-        int implied_level = 0;
     };
     // What processing an assumption found before it: the graph's edges, the
     // negated equalities and the implication trail.
@@ -125,7 +125,8 @@ private:
     bool normalize_sides(Term *left, Term *right, bool eq, Atom &out);
     // Appends the literals behind the assumption at pos.
     void reasons_of(std::size_t pos, std::vector<TheoryLit> &out) const;
-    void replay(std::size_t pos);
+    // Tells the general solver the assumption at pos; false when it fails.
+    bool replay(std::size_t pos);
     int node_of(Term *leaf, bool integer);
     int zero_node(bool integer);
     int atom_index(Term *atom) const
@@ -193,10 +194,12 @@ private:
     unsigned stamp_ = 0;
 
     bool in_conflict_ = false;
+    // a conflict found here, or by a failed replay, when the general solver
+    // took over: conflict_ holds it until the next backtrack
+    bool kept_conflict_ = false;
     std::vector<TheoryLit> conflict_;
     std::vector<int> pending_splits_;
     std::vector<int> lemma_atoms_;
-    std::unordered_map<Term *, Term *> split_source_;
 
     std::vector<Number> model_;
     bool model_ready_ = false;

@@ -303,6 +303,247 @@ TEST(DlSolver, InterfaceEqualitiesExplainedByTheirTheory)
     s.cancel_until(0);
 }
 
+// Equalities between terms of other sorts, which the equality hub sends to
+// every solver, are accepted and ignored: no hand-over.
+TEST(DlSolver, EqualitiesOfOtherSortsAreIgnored)
+{
+    Terms t;
+    LaConfig config;
+    DlSolverInterface s(&config, &t.tm);
+    Type *u = t.tm.get_type_by_name("U", false);
+    Term *a = t.tm.make_constant(t.tm.make_symbol("a", u));
+    Term *b = t.tm.make_constant(t.tm.make_symbol("b", u));
+    Term *p = t.tm.make_constant(t.tm.make_symbol("p", t.tm.get_bool_type()));
+    Term *q = t.tm.make_constant(t.tm.make_symbol("q", t.tm.get_bool_type()));
+    Term *xy = t.tm.make_leq(t.minus(t.x, t.y), t.num(0));
+    s.tell_atom(xy);
+    s.new_level();
+    EXPECT_TRUE(s.assume_equality(testing_la::FixedEq(a, b, pos(p))));
+    EXPECT_TRUE(s.assume_equality(testing_la::FixedEq(p, q, pos(p))));
+    EXPECT_TRUE(s.assume_literal(pos(xy)));
+    EXPECT_TRUE(s.check(false));
+    EXPECT_FALSE(s.fell_back());
+    s.cancel_until(0);
+}
+
+// A hand-over while a conflict stands keeps that conflict until the search
+// backtracks: the general solver is asked for nothing it does not have.
+TEST(DlSolver, HandOverKeepsAStandingConflict)
+{
+    Terms t;
+    LaConfig config;
+    DlSolverInterface s(&config, &t.tm);
+    Term *xy = t.tm.make_leq(t.minus(t.x, t.y), t.num(-1)); // x - y <= -1
+    Term *yx = t.tm.make_leq(t.minus(t.y, t.x), t.num(0));  // y - x <= 0
+    s.tell_atom(xy);
+    s.tell_atom(yx);
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(xy)));
+    EXPECT_TRUE(s.assume_literal(pos(yx)));
+    EXPECT_FALSE(s.check(true));
+    Term *sum = t.tm.make_leq(t.num(1), t.tm.make_plus(t.x, t.y));
+    s.tell_atom(sum);
+    ASSERT_TRUE(s.fell_back());
+    std::vector<TheoryLit> conflict;
+    s.get_conflict(conflict);
+    EXPECT_EQ(sorted(conflict), sorted({pos(xy), pos(yx)}));
+    EXPECT_FALSE(s.check(true));
+    EXPECT_FALSE(s.assume_literal(pos(sum)));
+    s.cancel_until(0);
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(xy)));
+    EXPECT_TRUE(s.assume_literal(neg(yx)));
+    EXPECT_TRUE(s.assume_literal(pos(sum)));
+    EXPECT_TRUE(s.check(false));
+}
+
+// An implication made at a higher level from an edge assumed lower still
+// holds when the search backtracks between the two: it is handed out again,
+// with its explanation, and goes only with its edge.
+TEST(DlSolver, ImplicationsOfKeptEdgesComeAgain)
+{
+    Terms t;
+    LaConfig config;
+    DlSolverInterface s(&config, &t.tm);
+    Term *tight = t.tm.make_leq(t.minus(t.i, t.j), t.num(2)); // i - j <= 2
+    Term *loose = t.tm.make_leq(t.minus(t.i, t.j), t.num(5)); // implied true
+    Term *y0 = t.tm.make_leq(t.y, t.num(0));
+    for (Term *a : {tight, loose, y0}) {
+        s.tell_atom(a);
+    }
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(tight))); // processed only in the check below
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(y0)));
+    EXPECT_TRUE(s.check(true));
+    EXPECT_EQ(s.next_implied(), pos(loose));
+    EXPECT_EQ(s.next_implied(), TheoryLit(0));
+    s.cancel_until(1);
+    EXPECT_TRUE(s.check(true));
+    EXPECT_EQ(s.next_implied(), pos(loose));
+    EXPECT_EQ(s.next_implied(), TheoryLit(0));
+    std::vector<TheoryLit> why;
+    EXPECT_TRUE(s.explain(pos(loose), true, why));
+    EXPECT_EQ(why, std::vector<TheoryLit>{pos(tight)});
+    s.cancel_until(0);
+    EXPECT_TRUE(s.check(true));
+    EXPECT_EQ(s.next_implied(), TheoryLit(0));
+    EXPECT_THROW(s.explain(pos(loose), true, why), TheorySolver::error);
+}
+
+// An implication explained by an interface equality keeps that explanation
+// across a hand-over, and loses it with a backtrack below its level.
+TEST(DlSolver, InterfaceReasonSurvivesHandOverUntilItsLevelGoes)
+{
+    Terms t;
+    LaConfig config;
+    DlSolverInterface s(&config, &t.tm);
+    Term *b = t.tm.make_constant(t.tm.make_symbol("b", t.tm.get_bool_type()));
+    Term *near = t.tm.make_leq(t.minus(t.x, t.y), t.num(3)); // x - y <= 3
+    s.tell_atom(near);
+    s.new_level();
+    EXPECT_TRUE(s.assume_equality(testing_la::FixedEq(t.x, t.y, pos(b))));
+    EXPECT_TRUE(s.check(true));
+    EXPECT_EQ(s.next_implied(), pos(near));
+    s.new_level();
+    s.tell_atom(t.tm.make_leq(t.num(1), t.tm.make_plus(t.x, t.y)));
+    ASSERT_TRUE(s.fell_back());
+    std::vector<TheoryLit> why;
+    EXPECT_TRUE(s.explain(pos(near), true, why));
+    EXPECT_EQ(why, std::vector<TheoryLit>{pos(b)});
+    s.cancel_until(1);
+    EXPECT_TRUE(s.explain(pos(near), true, why));
+    EXPECT_EQ(why, std::vector<TheoryLit>{pos(b)});
+    s.cancel_until(0);
+    EXPECT_THROW(s.explain(pos(near), true, why), TheorySolver::error);
+}
+
+// Paths of two edges decide atoms only when paths are on; one edge always
+// decides the atoms over its own pair.
+TEST(DlSolver, PathImplicationsFollowTheOption)
+{
+    for (const bool paths : {true, false}) {
+        SCOPED_TRACE(paths ? "paths" : "single edges");
+        Terms t;
+        LaConfig config;
+        config.difference_paths = paths;
+        DlSolverInterface s(&config, &t.tm);
+        Term *xy = t.tm.make_leq(t.minus(t.x, t.y), t.num(1));   // x - y <= 1
+        Term *yz = t.tm.make_leq(t.minus(t.y, t.z), t.num(1));   // y - z <= 1
+        Term *xz = t.tm.make_leq(t.minus(t.x, t.z), t.num(3));   // by the path: true
+        Term *yz2 = t.tm.make_leq(t.minus(t.y, t.z), t.num(2));  // by the edge: true
+        for (Term *a : {xy, yz, xz, yz2}) {
+            s.tell_atom(a);
+        }
+        s.new_level();
+        EXPECT_TRUE(s.assume_literal(pos(xy)));
+        EXPECT_TRUE(s.check(true));
+        EXPECT_EQ(s.next_implied(), TheoryLit(0));
+        EXPECT_TRUE(s.assume_literal(pos(yz)));
+        EXPECT_TRUE(s.check(true));
+        std::vector<TheoryLit> implied;
+        for (TheoryLit l = s.next_implied(); l != 0; l = s.next_implied()) {
+            implied.push_back(l);
+        }
+        const std::vector<TheoryLit> expected =
+            paths ? sorted({pos(xz), pos(yz2)}) : std::vector<TheoryLit>{pos(yz2)};
+        EXPECT_EQ(sorted(implied), expected);
+        if (paths) {
+            std::vector<TheoryLit> why;
+            EXPECT_TRUE(s.explain(pos(xz), true, why));
+            EXPECT_EQ(sorted(why), sorted({pos(xy), pos(yz)}));
+        }
+    }
+}
+
+// An atom implies nothing once every telling of it is retracted; backtrack
+// points cost nothing until a hand-over.
+TEST(DlSolver, RetractedAtomsAreNotImplied)
+{
+    Terms t;
+    LaConfig config;
+    DlSolverInterface s(&config, &t.tm);
+    Term *tight = t.tm.make_leq(t.minus(t.x, t.y), t.num(0));
+    Term *loose = t.tm.make_leq(t.minus(t.x, t.y), t.num(1));
+    s.tell_atom(tight);
+    s.tell_atom(loose);
+    s.tell_atom(loose);
+    s.push_backtrack_point();
+    s.retract_atom(loose);
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(tight)));
+    EXPECT_TRUE(s.check(true));
+    EXPECT_EQ(s.next_implied(), pos(loose)); // told twice, retracted once
+    s.cancel_until(0);
+    s.pop_backtrack_point();
+    s.retract_atom(loose);
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(tight)));
+    EXPECT_TRUE(s.check(true));
+    EXPECT_EQ(s.next_implied(), TheoryLit(0));
+    EXPECT_FALSE(s.fell_back());
+}
+
+// A split lemma is asked for once; retracting it lets the same negated
+// equality ask again.
+TEST(DlSolver, RetractedSplitIsAskedAgain)
+{
+    for (const bool retract : {false, true}) {
+        SCOPED_TRACE(retract ? "retracted" : "kept");
+        Terms t;
+        LaConfig config;
+        DlSolverInterface s(&config, &t.tm);
+        Term *eq = t.tm.make_equal(t.x, t.y);
+        s.tell_atom(eq);
+        s.new_level();
+        EXPECT_TRUE(s.assume_literal(neg(eq)));
+        EXPECT_TRUE(s.check(false));
+        ASSERT_TRUE(s.has_pending());
+        std::vector<TheoryLit> lemma;
+        const LemmaDescriptor d = s.get_lemmas(lemma);
+        if (retract) {
+            s.retract_lemma(d.handle);
+        }
+        s.cancel_until(0);
+        s.new_level();
+        EXPECT_TRUE(s.assume_literal(neg(eq)));
+        EXPECT_TRUE(s.check(false));
+        EXPECT_EQ(s.has_pending(), retract);
+    }
+}
+
+// Over the rationals a strict bound and negated equalities both limit the
+// infinitesimal; the model meets all of them.
+TEST(DlSolver, ModelMeetsStrictBoundsAndDisequalities)
+{
+    Terms t;
+    LaConfig config;
+    DlSolverInterface s(&config, &t.tm);
+    Term *yx = t.tm.make_leq(t.minus(t.y, t.x), t.num(0));          // negated: x < y
+    Term *half = t.tm.make_equal(t.tm.make_times(t.num(2), t.minus(t.y, t.x)), t.num(1)); // y - x = 1/2
+    Term *quarter = t.tm.make_equal(t.tm.make_times(t.num(4), t.minus(t.y, t.x)), t.num(1));
+    Term *one = t.tm.make_leq(t.minus(t.y, t.x), t.num(1));         // y - x <= 1
+    for (Term *a : {yx, half, quarter, one}) {
+        s.tell_atom(a);
+    }
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(neg(yx)));
+    EXPECT_TRUE(s.assume_literal(neg(half)));
+    EXPECT_TRUE(s.assume_literal(neg(quarter)));
+    EXPECT_TRUE(s.assume_literal(pos(one)));
+    EXPECT_TRUE(s.check(false));
+    EXPECT_FALSE(s.has_pending());
+    s.compute_model();
+    Number d = value_of(s, t.tm, t.y);
+    d -= value_of(s, t.tm, t.x);
+    EXPECT_TRUE(Number(0L) < d && !(Number(1L) < d)) << d.to_str();
+    Number h(1L), q(1L);
+    h /= Number(2L);
+    q /= Number(4L);
+    EXPECT_FALSE(d.equals(h)) << d.to_str();
+    EXPECT_FALSE(d.equals(q)) << d.to_str();
+}
+
 // --- scripts, both ways
 
 struct ScriptRun {
