@@ -130,6 +130,8 @@ public:
     void set_decision_var(int var, bool on);
     void reset_var_order();
     int btpoint_vars(std::vector<int> &out) const;
+    // Whether the variable is the selector of an open backtrack point.
+    bool is_btpoint_var(int var) const { return btpoint_vars_.contains(var); }
     int num_btpoints() const { return static_cast<int>(btpoint_lits_.size()); }
     void set_user_polarity(int var, lbool v) { user_polarity_[var] = v; }
     void set_phase(int var, std::uint8_t p) { phase_[var] = p; }

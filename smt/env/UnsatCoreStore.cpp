@@ -210,11 +210,11 @@ void UnsatCoreStore::compute_from_proof()
     computed_ = true;
 }
 
-std::vector<int> UnsatCoreStore::to_dimacs(const DpllClause *c, const std::unordered_set<int> &activation)
+std::vector<int> UnsatCoreStore::to_dimacs(const DpllClause *c) const
 {
     std::vector<int> out;
     for (int l : *c) {
-        if (!activation.count(lit_var(l))) {
+        if (!dpll_->is_btpoint_var(lit_var(l))) {
             out.push_back(lit_sign(l) ? -(lit_var(l) + 1) : lit_var(l) + 1);
         }
     }
@@ -239,10 +239,6 @@ bool UnsatCoreStore::clause_less(const DpllClause *a, const DpllClause *b)
 
 void UnsatCoreStore::compute_with_extractor()
 {
-    std::vector<int> vars;
-    dpll_->btpoint_vars(vars);
-    const std::unordered_set<int> activation(vars.begin(), vars.end());
-
     std::vector<DpllClause *> sorted;
     sorted.reserve(clause_owner_.size());
     for (const auto &kv : clause_owner_) {
@@ -261,11 +257,11 @@ void UnsatCoreStore::compute_with_extractor()
         if (ins.second) {
             formula_of_group.push_back(owner);
         }
-        clauses.push_back(to_dimacs(c, activation));
+        clauses.push_back(to_dimacs(c));
         groups.push_back(ins.first->second);
     }
     for (const DpllClause *c : dpll_->stored_tlemmas()) {
-        clauses.push_back(to_dimacs(c, activation));
+        clauses.push_back(to_dimacs(c));
         groups.push_back(0);
     }
     std::vector<int> answer;

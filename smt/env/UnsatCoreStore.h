@@ -87,9 +87,9 @@ public:
     iterator begin();
     iterator end();
 
-    // Signed literals of a clause, sorted, the literals over the given
-    // activation variables left out.
-    static std::vector<int> to_dimacs(const DpllClause *c, const std::unordered_set<int> &activation);
+    // Signed literals of a clause, sorted, the literals over the engine's
+    // backtrack-point selectors left out.
+    std::vector<int> to_dimacs(const DpllClause *c) const;
     // The order of clauses handed to an extractor: clauses numbered 0 first
     // (by size, then by literals), then by the engine's clause number.
     static bool clause_less(const DpllClause *a, const DpllClause *b);

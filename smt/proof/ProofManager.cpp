@@ -123,13 +123,7 @@ Term *ProofManager::step_atom(int var)
     if (Term *t = dpll_->var_term(var)) {
         return t;
     }
-    if (selectors_.empty()) {
-        std::vector<int> vars;
-        dpll_->btpoint_vars(vars);
-        selectors_.insert(vars.begin(), vars.end());
-        selectors_.insert(-1);
-    }
-    if (selectors_.contains(var)) {
+    if (dpll_->is_btpoint_var(var)) {
         return nullptr;
     }
     // a gate of a circuit that a solver clausified into the engine: a

@@ -24,7 +24,6 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace qsol {
@@ -117,7 +116,6 @@ private:
     std::intptr_t next_id_ = 1;
     std::unordered_map<proof::Proof *, ProofNode *> proof_nodes_;
     std::unordered_map<Term *, ProofNode *> term_nodes_;
-    std::unordered_set<int> selectors_; // the engine's open backtrack points, and -1, once asked
     std::vector<std::unique_ptr<ProofNode, Free>> all_nodes_;
     std::unordered_map<const void *, std::pair<ProofNode *, std::shared_ptr<const void>>> foreign_;
 };

@@ -287,6 +287,9 @@ DependencyNode *analyze_final_conflict(AcdclEngine &e)
         e.decomposed.clear();
         if (u > 0) {
             pop_trail(e);
+            if (e.termination) {
+                e.termination->test(); // a long trail takes long to explain
+            }
             generalize_deduction(e, m, r, true, e.decomposed);
             mark_premises(e, e.decomposed, count, level);
         }

@@ -334,9 +334,11 @@ bool FpAcdclSolver::check(bool partial)
     FpConflictGeneralizer generalizer(logger, &manager, generalize_on, false, cheap,
                                       o.acdcl_single_generalization_limit, !o.acdcl_generalization_fair);
     deducer.set_statistics(&stats_.propagation);
-    // relations beyond intervals have no interval proof
-    deducer.deducer().set_relational(!proofs_on());
-    generalizer.set_relational(!proofs_on());
+    // relations beyond intervals have no interval proof: a conflict that
+    // needs them is proved by the lemma over its literals
+    const bool interval_only = interval_steps_only();
+    deducer.deducer().set_relational(!interval_only);
+    generalizer.set_relational(!interval_only);
     generalizer.set_statistics(&stats_.generalization);
     ConstraintOccurrenceIndex occurrences(term_manager, &manager);
     FpDecisionHeuristic heuristic(&manager, &domain, &propagator_);
@@ -385,12 +387,13 @@ bool FpAcdclSolver::check(bool partial)
     // examinations itself, named by the copy's conflicts
     std::vector<FpDerivedLiteral> same_values;
     std::unordered_map<TheoryLit, FpConstraint *> held_back;
-    if (!proofs_on()) {
+    if (!interval_only) {
         std::vector<TheoryLit> literals;
         for (auto &[l, i] : loaded) {
             literals.push_back(l);
         }
         if (!same_value_copies(*term_manager, literals, same_values, conflict_)) {
+            set_derived_proof();
             return false;
         }
         for (const FpDerivedLiteral &d : same_values) {
@@ -416,16 +419,17 @@ bool FpAcdclSolver::check(bool partial)
     if (!check_rounding_equalities(rounding_literals)) {
         return false; // status stays undefined: the next check repeats the work
     }
-    // orderings and identities the intervals cannot hold; with proofs on,
-    // their conflict is justified by those relations alone, and the zero
-    // facts stay out (no interval proof derives them)
+    // orderings and identities the intervals cannot hold; their conflict
+    // is justified by those relations alone unless it reads a copy (with
+    // interval steps only, no copies are made, the zero identities take
+    // part and the implied facts stay out)
     std::vector<TheoryLit> order_literals;
     for (auto &[l, i] : loaded) {
         order_literals.push_back(l);
     }
-    // copies with leaves replaced by what equalities make them (without
-    // proofs: no interval proof derives them); they take part in the checks
-    // below, and a conflict through one names the literals it comes from
+    // copies with leaves replaced by what equalities make them; they take
+    // part in the checks below, and a conflict through one names the
+    // literals it comes from
     std::vector<FpDerivedLiteral> derived;
     std::unordered_map<TheoryLit, const std::vector<TheoryLit> *> derived_why;
     // a derived literal that is neither loaded nor derived before is named
@@ -435,8 +439,9 @@ bool FpAcdclSolver::check(bool partial)
             into.push_back(d.literal);
         }
     };
-    if (!proofs_on()) {
+    if (!interval_only) {
         if (!substitute_equal_leaves(*term_manager, order_literals, derived, conflict_)) {
+            set_derived_proof();
             return false;
         }
         for (const FpDerivedLiteral &d : derived) {
@@ -458,27 +463,44 @@ bool FpAcdclSolver::check(bool partial)
         }
         lits.swap(r);
     };
+    auto reads_copy = [&](const std::vector<TheoryLit> &lits) {
+        return std::any_of(lits.begin(), lits.end(), [&](TheoryLit l) { return derived_why.count(l) != 0; });
+    };
     std::vector<FpOrderFact> facts;
-    if (!check_fp_order(*term_manager, order_literals, conflict_, proofs_on() ? nullptr : &facts, proofs_on())) {
-        if (proofs_on()) {
+    if (!check_fp_order(*term_manager, order_literals, conflict_, interval_only ? nullptr : &facts, interval_only)) {
+        const bool through_copy = reads_copy(conflict_);
+        to_inputs(conflict_);
+        if (through_copy) {
+            set_derived_proof();
+        } else if (proofs_on()) {
             proof::release(conflict_proof_);
             conflict_proof_ = new FpOrderProof(conflict_);
         }
-        to_inputs(conflict_);
         return false;
     }
     for (FpOrderFact &z : facts) {
         to_inputs(z.why);
     }
     // literals over one compound term alone that admit no value together
-    // (with proofs on, over the literals alone: no facts or copies are made then)
+    // (a conflict over the literals alone when no facts or copies are made)
     std::vector<FpOrderFact> nan_facts;
-    if (!check_fp_unary(*term_manager, order_literals, facts, conflict_, proofs_on() ? nullptr : &nan_facts)) {
-        if (proofs_on()) {
-            proof::release(conflict_proof_);
-            conflict_proof_ = new FpUnaryProof(conflict_);
-        }
+    if (!check_fp_unary(*term_manager, order_literals, facts, conflict_, interval_only ? nullptr : &nan_facts)) {
         to_inputs(conflict_);
+        if (proofs_on()) {
+            // the inputs alone, without facts or copies, when they conflict
+            // so: a value-set conflict, interpolated by its own rule
+            std::vector<TheoryLit> inputs, alone;
+            for (auto &[l, i] : loaded) {
+                inputs.push_back(l);
+            }
+            if (!check_fp_unary(*term_manager, inputs, {}, alone)) {
+                conflict_ = alone;
+                proof::release(conflict_proof_);
+                conflict_proof_ = new FpUnaryProof(conflict_);
+            } else {
+                set_derived_proof();
+            }
+        }
         return false;
     }
     // a literal derived from others joins the search as a constraint whose
@@ -556,6 +578,7 @@ bool FpAcdclSolver::check(bool partial)
         }
         if (!check_fp_order(*term_manager, with_order, conflict_, nullptr)) {
             to_inputs(conflict_);
+            set_derived_proof();
             return false;
         }
     }
@@ -567,6 +590,7 @@ bool FpAcdclSolver::check(bool partial)
     if (!pinned.empty()) {
         if (!substitute_pinned_terms(*term_manager, order_literals, pinned, copies, conflict_)) {
             to_inputs(conflict_);
+            set_derived_proof();
             return false;
         }
         // the copies over one compound term and numbers meet the others there
@@ -577,6 +601,7 @@ bool FpAcdclSolver::check(bool partial)
         }
         if (!check_fp_unary(*term_manager, with_copies, facts, conflict_)) {
             to_inputs(conflict_);
+            set_derived_proof();
             return false;
         }
         learn_copies(copies, false);
@@ -629,7 +654,18 @@ bool FpAcdclSolver::check(bool partial)
         }
         conflict_.insert(conflict_.end(), conflict_rounding_literals_.begin(), conflict_rounding_literals_.end());
         status_ = 1;
-        if (engine.proof_recorder) {
+        // the interval proof, unless the search read what it cannot
+        // express (a relational projection, a derived literal)
+        bool expressed = engine.proof_recorder && recorder.final_proof() &&
+                         !deducer.deducer().relational_used() && !generalizer.relational_used();
+        if (expressed) {
+            for (TheoryLit l : interval_proof_literals(recorder.final_proof())) {
+                expressed = expressed && (leaf_of.count(l) || rounding_mode_equality(l).is_equality);
+            }
+        }
+        if (engine.proof_recorder && !expressed) {
+            set_derived_proof();
+        } else if (engine.proof_recorder) {
             proof::release(conflict_proof_);
             conflict_proof_ = nullptr;
             if (FpIntervalProof *p = recorder.final_proof()) {
@@ -655,6 +691,14 @@ bool FpAcdclSolver::check(bool partial)
         }
     }
     return true;
+}
+
+void FpAcdclSolver::set_derived_proof()
+{
+    if (proofs_on()) {
+        proof::release(conflict_proof_);
+        conflict_proof_ = new FpDerivedProof(conflict_);
+    }
 }
 
 void FpAcdclSolver::fill_model(FpValueDomain &domain)
@@ -801,6 +845,9 @@ Term *FpAcdclSolver::interpolate(itp::TermClassifier &classifier, proof::Proof *
     if (dynamic_cast<FpBvProof *>(p)) {
         return part_interpolator_->interpolate(classifier, p);
     }
+    if (auto *d = dynamic_cast<FpDerivedProof *>(p)) {
+        return part_interpolator_->interpolate_literals(classifier, d->literals, true);
+    }
     if (!interpolator_) {
         interpolator_.reset(FpIntervalInterpolator::from_option(*term_manager, options_->interpolation_mode));
     }
@@ -931,7 +978,10 @@ ProofNode *FpAcdclSolver::export_proof(ProofManager &pm, proof::Proof *root)
             for (TheoryLit l : c->literals) {
                 kids.push_back(leaf_of(l));
             }
-            made = pm.make_rule(dynamic_cast<FpOrderProof *>(n) ? "fp-order-conflict" : "fp-value-set-conflict", kids);
+            made = pm.make_rule(dynamic_cast<FpOrderProof *>(n)     ? "fp-order-conflict"
+                                : dynamic_cast<FpDerivedProof *>(n) ? "fp-derived-conflict"
+                                                                    : "fp-value-set-conflict",
+                                kids);
         } else {
             break;
         }

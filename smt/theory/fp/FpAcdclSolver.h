@@ -66,12 +66,21 @@ public:
     void set_combination(FpBvCombination *c) override;
     void get_bit_values(Term *t, std::vector<int> &out) override;
 
+    // With proofs on, whether the check keeps to the steps that interval
+    // proofs express (off: every step runs, and a conflict reached through
+    // the others is proved by a lemma over its literals).
+    void set_interval_proofs_only(bool on) { interval_proofs_only_ = on; }
+
     // The rounding-mode variables recorded for an atom (for tests).
     const std::vector<Term *> *rounding_vars_of(Term *atom) const;
 
 private:
     [[noreturn]] void unimplemented_error() const;
     bool proofs_on() const;
+    // Proofs on and only the steps interval proofs express.
+    bool interval_steps_only() const { return interval_proofs_only_ && proofs_on(); }
+    // The conflict's proof: the lemma over its literals, when proofs are on.
+    void set_derived_proof();
     void collect_rounding_vars(Term *atom);
     // (is a rounding-mode equality, its variable against a constant or
     // null, the constant's code or -1)
@@ -95,6 +104,7 @@ private:
     std::unordered_map<Term *, IEEEFloat> model_values_;
     std::unordered_map<Term *, int> model_modes_;
     proof::Proof *conflict_proof_ = nullptr;
+    bool interval_proofs_only_ = false;
     AcdclStats stats_;
     FpIntervalPropagator propagator_;
     std::unordered_map<Term *, std::vector<Term *>> atom_rounding_vars_;

@@ -15,6 +15,27 @@
 
 namespace qsol::fp {
 
+namespace {
+
+// Stops the refuting interval search after a number of decisions and
+// conflicts (a conflict of few literals that interval steps alone refute
+// takes far fewer).
+class SearchBudget : public TerminationTest {
+public:
+    void test() override
+    {
+        if (++polls_ > kPolls) {
+            throw terminated("the refuting interval search ran out of its budget");
+        }
+    }
+
+private:
+    static constexpr unsigned long kPolls = 2000;
+    unsigned long polls_ = 0;
+};
+
+} // namespace
+
 FpBvProof::~FpBvProof() = default;
 
 ProofNode *FpBvProof::export_node(ProofManager &pm, TermManager &tm)
@@ -106,25 +127,46 @@ Term *FpLazyBvInterpolator::interpolate(itp::TermClassifier &classifier, proof::
     if (!conflict) {
         throw error("not a proof of the lazy floating-point solver");
     }
-    const std::vector<TheoryLit> &lits = conflict->literals;
+    return interpolate_literals(classifier, conflict->literals);
+}
+
+Term *FpLazyBvInterpolator::interpolate_literals(itp::TermClassifier &classifier, const std::vector<TheoryLit> &lits,
+                                                 bool search_last)
+{
+    classifier_ = &classifier;
     if (Term *t = direct_interpolant(lits)) {
         return t;
     }
+    if (search_last) {
+        if (Term *t = fallback_interpolant(lits)) {
+            return t;
+        }
+        if (Term *t = interval_interpolant(lits)) {
+            return t;
+        }
+        throw error("no interpolant for a conflict of derived steps");
+    }
     // The interval search does not see the bits shared with the bit-vector
-    // solver, nor the words that conversions read: a conflict it cannot
-    // refute goes to equality substitution (whatever the mode says), then
-    // to one side's literals, then to the bits.
+    // solver, nor the words that conversions read, and with interval steps
+    // alone it may not refute a conflict within its budget: such a conflict
+    // goes to equality substitution (whatever the mode says), then to one
+    // side's literals, then to the bits. A search that finds a model over
+    // floats alone says the literals are no conflict.
+    Term *t = nullptr;
     try {
-        return interval_interpolant(lits);
+        t = interval_interpolant(lits);
     } catch (const error &) {
         if (!reads_words(lits)) {
             throw;
         }
-        if (Term *t = fallback_interpolant(lits)) {
-            return t;
-        }
-        throw;
     }
+    if (t) {
+        return t;
+    }
+    if (Term *f = fallback_interpolant(lits)) {
+        return f;
+    }
+    throw error("no interpolant for a conflict the interval search does not refute");
 }
 
 Term *FpLazyBvInterpolator::interpolate_without_search(itp::TermClassifier &classifier,
@@ -378,6 +420,9 @@ Term *FpLazyBvInterpolator::interval_interpolant(const std::vector<TheoryLit> &c
     fp.interpolation_mode = 2 * (algorithm_ >= 0 && algorithm_ <= 2 ? algorithm_ : 0);
     fp.acdcl_single_propagation_limit = 100;
     FpAcdclSolver solver(&fp, &term_manager_);
+    solver.set_interval_proofs_only(true);
+    SearchBudget budget;
+    solver.set_termination_test(&budget);
     for (TheoryLit l : conflict) {
         // a literal the interval search does not take (a bit shared with
         // the bit-vector solver) cannot take part in its refutation
@@ -392,6 +437,8 @@ Term *FpLazyBvInterpolator::interval_interpolant(const std::vector<TheoryLit> &c
         sat = solver.check(false);
     } catch (const error &) {
         throw;
+    } catch (const TerminationTest::terminated &) {
+        return nullptr; // out of its budget
     } catch (const Exception &e) {
         throw error("Impossible to get an unsat proof with ACDCL: " + e.message());
     }

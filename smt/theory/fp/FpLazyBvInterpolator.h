@@ -60,6 +60,14 @@ public:
 
     // The interpolant of the conflict that p (an FpBvProof) carries.
     Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p);
+    // The interpolant of a conflict's literals: one side's alone or
+    // substitution, then the interval search's refutation (within a budget
+    // of decisions and conflicts), then the fallbacks below; throws error
+    // when none gives one. With `search_last`, the fallbacks come before
+    // the search: for a conflict that the interval steps alone do not
+    // reach (the interval search's own conflict through derived steps).
+    Term *interpolate_literals(itp::TermClassifier &classifier, const std::vector<TheoryLit> &conflict,
+                               bool search_last = false);
     // The interpolant of a conflict's literals without the interval search:
     // substitution (when inlining is off), one side's literals over shared
     // terms, the bits; throws error when none gives one. For a conflict of
@@ -73,6 +81,8 @@ private:
     Term *eq_subst_interpolant(const std::vector<TheoryLit> &conflict);
     // One side's alone, then substitution when inlining is on; or null.
     Term *direct_interpolant(const std::vector<TheoryLit> &conflict);
+    // The interpolant of the interval search's refutation; null when the
+    // search ran out of its budget, error when it finds a model.
     Term *interval_interpolant(const std::vector<TheoryLit> &conflict);
     // For a conflict the interval search cannot refute (one that needs the
     // bits shared with the bit-vector solver or the words of conversions),

@@ -421,12 +421,14 @@ void FpDeducer::attach_literal(std::uintptr_t lit)
         bool subtracted;
         if (relational_ && b && x && y && (offset_operand(*terms_, y, x, subtracted) || offset_operand(*terms_, x, y, subtracted))) {
             ProjectionFn fn = neg ? &FpDeducer::proj_offset_neg : &FpDeducer::proj_offset;
+            relational_used_ = true;
             pool_.push_back(FpProjection{fn, {atom, x, y, nullptr}, lit, false});
             list.push_back(&pool_.back());
         }
         // a subnormal sum or difference bounds an operand from the other
         if (relational_ && !neg && x && terms_->get_decl_tag(atom->get_decl()) == FP_ISSUBNORMAL &&
             sum_or_difference(*terms_, x)) {
+            relational_used_ = true;
             pool_.push_back(FpProjection{&FpDeducer::proj_small_sum, {x, x->get_arg(1), x->get_arg(2), nullptr}, lit, false});
             list.push_back(&pool_.back());
         }

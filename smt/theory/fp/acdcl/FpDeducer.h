@@ -134,6 +134,9 @@ public:
     // Projections that relate an atom's arguments beyond their intervals
     // (offsets); off by default.
     void set_relational(bool on) { relational_ = on; }
+    // Whether a relational projection was made (its steps are sound, but
+    // the interval proofs have no form for them).
+    bool relational_used() const { return relational_used_; }
 
     TermManager *terms() const { return terms_; }
 
@@ -162,6 +165,7 @@ private:
     TermManager *terms_;
     bool inverse_projections_;
     bool relational_ = false;
+    bool relational_used_ = false;
     FpIntervalMap *global_ = nullptr;
     FpIntervalMap local_;
     // operation projections per atom, atom projections per literal

@@ -252,6 +252,12 @@ void IntervalProofRecorder::record_step(unsigned position, const FpBoundElement 
     FpIntervalProof *known = constraint_proof(reason);
     if (!as_bounds(reason)) {
         TheoryLit r = static_cast<const FpTLitConstraint *>(reason)->literal;
+        if (!known) {
+            // a literal examined without being learnt (one held back for
+            // its copy): its own hypothesis
+            known = new FpIntervalHyp(r);
+            constraint_proofs_.emplace(reason, known);
+        }
         std::vector<BoundLiteral> clause{BoundLiteral{nullptr, r ^ 1}};
         for (const FpBoundElement *p : premises) {
             clause.push_back(lit(p, true));

@@ -113,6 +113,16 @@ public:
     using FpLiteralsProof::FpLiteralsProof;
 };
 
+// A conflict the check reached through steps that have no interval proof:
+// copies of literals with equal terms put for one another, the facts that
+// the ordering and value-set checks imply, projections that relate two
+// arguments of an atom. The literals are the inputs it rests on; the proof
+// is the lemma that they do not hold together.
+class FpDerivedProof : public FpLiteralsProof {
+public:
+    using FpLiteralsProof::FpLiteralsProof;
+};
+
 class IntervalProofRecorder {
 public:
     IntervalProofRecorder(TermManager *tm, BoundElementManager *bounds) : terms_(tm), bounds_(bounds) {}

@@ -247,6 +247,86 @@ TEST(FpIntervalInterpolants, ValueSetConflictsWithProofs)
     EXPECT_NE(out.find("(fp-value-set-conflict (fp.isZero (fp.add RNE s t))"), std::string::npos) << out;
 }
 
+// Conflicts that the interval steps alone do not reach in half precision
+// (they walk the values one by one): through a copy of a literal with an
+// equality's term put in (y is -x, so x + y is x + -x), through the
+// projection that bounds an operand of a subnormal sum by the other, and
+// through the fact that a product neither at most nor above a number is
+// NaN. With proofs on the check takes these steps as it does without and
+// proves the conflict by a lemma over its literals ("fp-derived-conflict").
+const std::vector<SplitProblem> &derived_step_problems()
+{
+    static const char *decls = "(declare-fun x () Float16) (declare-fun y () Float16)";
+    static const std::vector<SplitProblem> list{
+        {"copy_with_an_equal_term", decls, {"(= y (fp.neg x))"}, {"(fp.lt (fp.add RNE x y) (_ -zero 5 11))"}},
+        {"operand_of_a_subnormal_sum", decls,
+         {"(fp.isSubnormal (fp.add RNE x y))"},
+         {"(fp.gt x (fp #b0 #b10000 #b0000000000))", "(fp.lt y (fp #b0 #b10000 #b0000000000))"}},
+        {"product_that_is_not_a_number", decls,
+         {"(not (fp.leq (fp.mul RNE x y) (fp #b0 #b10000 #b0000000000)))",
+          "(not (fp.lt (fp #b0 #b10000 #b0000000000) (fp.mul RNE x y)))"},
+         {"(fp.lt x (fp #b0 #b10010 #b0000000000))", "(fp.gt x (fp #b1 #b10010 #b0000000000))",
+          "(fp.lt y (fp #b0 #b10010 #b0000000000))", "(fp.gt y (fp #b1 #b10010 #b0000000000))"}},
+    };
+    return list;
+}
+
+// Each problem's core and proof (the core refuted again by the eager
+// solver), then its interpolants in every interpolation mode; each search
+// within a budget of steps.
+TEST(FpIntervalInterpolants, DerivedStepsWithProofs)
+{
+    for (const SplitProblem &p : derived_step_problems()) {
+        SCOPED_TRACE(p.name);
+        std::vector<std::string> formulas(p.a.begin(), p.a.end());
+        formulas.insert(formulas.end(), p.b.begin(), p.b.end());
+        const std::string decls = std::string("(set-logic QF_FP)") + p.declarations;
+        std::string named;
+        for (std::size_t i = 0; i < formulas.size(); ++i) {
+            named += "(assert (! " + formulas[i] + " :named a" + std::to_string(i) + "))";
+        }
+        {
+            Configuration config;
+            config.unsat_core_generation = 1;
+            config.theory.fp.mode = 2;
+            Environment env(config);
+            testing::StepBudget budget(20000);
+            env.set_termination_test(&budget);
+            const std::string out = testing::run_script(env, decls + named + "(check-sat)(get-unsat-core)(get-proof)");
+            ASSERT_EQ(out.substr(0, 7), "unsat\n(") << out;
+            EXPECT_NE(out.find("(fp-derived-conflict "), std::string::npos) << out;
+            const std::string core = out.substr(7, out.find(')') - 7);
+            std::istringstream names(core);
+            std::string again = decls, name;
+            while (names >> name) {
+                again += "(assert " + formulas.at(std::stoul(name.substr(1))) + ")";
+            }
+            Configuration eager;
+            Environment check(eager);
+            EXPECT_EQ(testing::run_script(check, again + "(check-sat)"), "unsat\n") << core;
+        }
+        for (int itp_mode : {0, 1, 2, 3, 4, 5}) {
+            SCOPED_TRACE("interpolation mode " + std::to_string(itp_mode));
+            Configuration plain;
+            Environment parsed(plain);
+            TermManager &tm = parsed.get_term_manager();
+            std::vector<Term *> a, b;
+            parse(parsed, p, a, b);
+            Configuration config;
+            config.interpolation = true;
+            config.theory.fp.mode = 2;
+            config.theory.fp.interpolation_mode = itp_mode;
+            Environment env(config, &tm);
+            testing::StepBudget budget(20000);
+            env.set_termination_test(&budget);
+            const int ga = testing_itp::assert_in_groups(env, a, b);
+            ASSERT_EQ(env.solve(), 0);
+            Term *itp = env.get_interpolant({ga});
+            testing_itp::expect_interpolant(tm, a, b, itp);
+        }
+    }
+}
+
 // x equals the shared a and lies below the shared c, while B puts c at or
 // below a: read as `=` and as fp.eq, with B's ordering stated both ways, and
 // with the parts swapped (the interpolant of B). Every interpolation mode:
