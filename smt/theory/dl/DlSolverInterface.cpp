@@ -342,7 +342,6 @@ void DlSolverInterface::cancel_until(unsigned level)
     in_conflict_ = false;
     conflict_.clear();
     pending_splits_.clear();
-    model_ready_ = false;
 }
 
 void DlSolverInterface::prepare_backtrack_point()

@@ -544,6 +544,30 @@ TEST(DlSolver, ModelMeetsStrictBoundsAndDisequalities)
     EXPECT_FALSE(d.equals(q)) << d.to_str();
 }
 
+// The model of a check is read after the search has backtracked: its values
+// stay those of the check, the infinitesimal's included.
+TEST(DlSolver, ModelOutlivesTheBacktrack)
+{
+    Terms t;
+    LaConfig config;
+    DlSolverInterface s(&config, &t.tm);
+    Term *yx = t.tm.make_leq(t.minus(t.y, t.x), t.num(0));                               // negated: x < y
+    Term *close = t.tm.make_leq(t.tm.make_times(t.num(2), t.minus(t.y, t.x)), t.num(1)); // y - x <= 1/2
+    s.tell_atom(yx);
+    s.tell_atom(close);
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(neg(yx)));
+    EXPECT_TRUE(s.assume_literal(pos(close)));
+    EXPECT_TRUE(s.check(false));
+    s.compute_model();
+    s.cancel_until(0);
+    Number d = value_of(s, t.tm, t.y);
+    d -= value_of(s, t.tm, t.x);
+    Number h(1L);
+    h /= Number(2L);
+    EXPECT_TRUE(Number(0L) < d && !(h < d)) << d.to_str();
+}
+
 // --- scripts, both ways
 
 struct ScriptRun {
