@@ -158,13 +158,24 @@ SexpFsm* fsm_of(PellumEnv* env, Prop* prop) {
   return fsm != nullptr ? fsm : Prop_compute_scalar_sexp_fsm(env, prop);
 }
 
+// Whether the expression reads an input variable (also through a define).
+bool reads_inputs(SymbTable* st, Node* e) {
+  Set_t vars = Compile_get_expr_vars(st, e, nullptr);
+  const bool found = SymbTable_list_contains_input_var(st, Set_to_list(vars));
+  Set_release(vars);
+  return found;
+}
+
 // 2 proved, 3 violated (*trace filled when asked), 1 undecided up to bound.
+// A property over inputs reads at step k the inputs of the transition that
+// leaves state k: that transition is unrolled too, so that only inputs with
+// which the state has a successor can violate it.
 int invar_search(PellumEnv* env, Prop* prop, QsolEnc* enc, int bound, Trace** trace) {
   Unroller u(env, enc, fsm_of(env, prop));
   Scope run(u);
   Node* p = QsolBmc_without_set_values(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR),
                                        Prop_get_flattened_expr(prop, u.st()));
-  const int reach_next = contains_type(p, NEXT) ? 1 : 0;
+  const int reach_next = contains_type(p, NEXT) || reads_inputs(u.st(), p) ? 1 : 0;
   Node* init = u.init();
   Node* distinct_so_far = ExprMgr_true(u.em());
   Node* holds_before = ExprMgr_true(u.em());
