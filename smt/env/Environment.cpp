@@ -911,11 +911,11 @@ void Environment::keep_identity(Term *atom)
     }
     toplevel_->freeze(atom);
     // Eliminated by an earlier check: its defining equivalence makes it an
-    // atom of the search again.
+    // atom of the search again. The definition goes through the constraint
+    // encoding like any assertion: it may hold term-level if-then-else and
+    // other shapes the search only reads encoded.
     if (Term *s = toplevel_->get_substitution(atom)) {
-        Term *def = tm_->make_iff(atom, s);
-        polarity_->add_formula(def);
-        cnf_->convert(def);
+        encode_and_add(tm_->make_iff(atom, s));
     }
 }
 

@@ -79,6 +79,11 @@ TEST(SmtLib2Script, AnswersAndErrors)
          "(declare-fun p () Bool)(declare-fun q () Bool)(assert (or p q))"
          "(check-sat-assuming ((not p) (not q)))(get-unsat-assumptions)",
          "unsat\n((not q) (not p))\n"},
+        {"an assumption an earlier check eliminated keeps its encoded meaning",
+         "(declare-fun p () Bool)(declare-fun q () Bool)(declare-fun a () Int)(declare-fun b () Int)"
+         "(assert (xor p (<= 0 (ite (= a b) 2 0))))(check-sat-assuming (q))(check-sat-assuming (p))"
+         "(get-unsat-assumptions)",
+         "sat\nunsat\n(p)\n"},
         {"integer part of a real",
          "(declare-fun r () Real)(assert (= (to_int r) 2))(push 1)(assert (< r 2.5))(check-sat)(pop 1)"
          "(assert (> r 3.0))(check-sat)",
