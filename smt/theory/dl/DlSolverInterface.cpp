@@ -4,21 +4,12 @@
 #include "smt/terms/SymbolTag.h"
 #include "smt/theory/la/LaSolverInterface.h"
 #include "smt/theory/la/RationalHelpers.h"
+#include "smt/theory/la/SumProductValue.h"
 
 #include <algorithm>
 
 namespace qsol {
 
-namespace {
-
-Number negated(const Number &x)
-{
-    Number r(0L);
-    r -= x;
-    return r;
-}
-
-} // namespace
 
 DlSolverInterface::DlSolverInterface(LaConfig *config, TermManager *tm) : TheorySolver(tm), config_(config) {}
 
@@ -177,7 +168,7 @@ bool DlSolverInterface::normalize_sides(Term *left, Term *right, bool eq, Atom &
     Number a = leaves[0].second;
     Term *plus = leaves[0].first, *minus = nullptr;
     if (a.sign() < 0) {
-        a = negated(a);
+        a = la::negate(a);
         if (leaves.size() == 2) {
             plus = leaves[1].first;
             minus = leaves[0].first;
@@ -450,11 +441,11 @@ void DlSolverInterface::reasons_of(std::size_t pos, std::vector<TheoryLit> &out)
 dl::Weight DlSolverInterface::negated_bound(const Atom &a) const
 {
     if (a.integer) {
-        Number c = negated(a.c.c);
+        Number c = la::negate(a.c.c);
         c -= 1L;
         return dl::Weight(c, 0);
     }
-    return dl::Weight(negated(a.c.c), -1);
+    return dl::Weight(la::negate(a.c.c), -1);
 }
 
 bool DlSolverInterface::process(std::size_t i)
@@ -487,7 +478,7 @@ bool DlSolverInterface::process(std::size_t i)
             return true;
         }
         const int p = a.p, q = a.q;
-        const dl::Weight up = a.c, down(negated(a.c.c), 0);
+        const dl::Weight up = a.c, down(la::negate(a.c.c), 0);
         return add_edge(p, q, up, tag) && add_edge(q, p, down, tag);
     }
     if (neg) {
@@ -608,7 +599,7 @@ void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int re
                 // a.q - a.p <= d
                 const Near &mp = near_[ap], &mq = near_[aq];
                 const dl::Weight d = mp.bwd + w + mq.fwd;
-                if (a.eq ? d < dl::Weight(negated(a.c.c), 0) : d <= negated_bound(a)) {
+                if (a.eq ? d < dl::Weight(la::negate(a.c.c), 0) : d <= negated_bound(a)) {
                     imply(na.atom, true, reason, mp.bwd_tag, mq.fwd_tag);
                 }
             }
@@ -812,7 +803,7 @@ void DlSolverInterface::compute_model()
         d -= e.w.c;
         const long k = to.k - from.k - e.w.k;
         if (d.sign() < 0 && k > 0) {
-            Number bound = negated(d);
+            Number bound = la::negate(d);
             bound /= Number(k);
             if (bound < delta) {
                 delta = bound;
@@ -875,24 +866,7 @@ bool DlSolverInterface::evaluate(Term *t, Number &out)
         out = model_[static_cast<std::size_t>(node_of_term_[id] - 1)];
         return true;
     }
-    const bool plus = d == tm.get_plus_decl(true) || d == tm.get_plus_decl(false);
-    const bool times = d == tm.get_times_decl(true) || d == tm.get_times_decl(false);
-    if (!plus && !times) {
-        return false;
-    }
-    out = Number(plus ? 0L : 1L);
-    for (Term *a : *t) {
-        Number v;
-        if (!evaluate(a, v)) {
-            return false;
-        }
-        if (plus) {
-            out += v;
-        } else {
-            out *= v;
-        }
-    }
-    return true;
+    return la::sum_or_product_value(tm, t, [this](Term *a, Number &v) { return evaluate(a, v); }, out);
 }
 
 Term *DlSolverInterface::model_value(Term *t)

@@ -4,6 +4,7 @@
 
 #include "smt/itp/la/LaItpMapper.h"
 #include "smt/theory/la/RationalHelpers.h"
+#include "smt/theory/la/SumProductValue.h"
 
 #include <algorithm>
 #include <map>
@@ -1390,24 +1391,7 @@ bool LaSolverInterface::evaluate(Term *t, Number &out)
         out = it == model_.end() ? Number(0L) : it->second;
         return true;
     }
-    const bool plus = d == tm.get_plus_decl(true) || d == tm.get_plus_decl(false);
-    const bool times = d == tm.get_times_decl(true) || d == tm.get_times_decl(false);
-    if (!plus && !times) {
-        return false;
-    }
-    out = Number(plus ? 0L : 1L);
-    for (Term *a : *t) {
-        Number v;
-        if (!evaluate(a, v)) {
-            return false;
-        }
-        if (plus) {
-            out += v;
-        } else {
-            out *= v;
-        }
-    }
-    return true;
+    return la::sum_or_product_value(tm, t, [this](Term *a, Number &v) { return evaluate(a, v); }, out);
 }
 
 Term *LaSolverInterface::model_value(Term *t)

@@ -4,6 +4,7 @@
 // shift-and-add product), and the reading of integer interpolants back
 // into bit-vector atoms.
 #include "smt/theory/bv/lazy/BvLiaMapper.h"
+#include "smt/theory/la/RationalHelpers.h"
 
 #include <functional>
 #include <gmp.h>
@@ -11,16 +12,6 @@
 
 namespace qsol::bv::lazy {
 
-namespace {
-
-Number negated(const Number &x)
-{
-    Number r(0L);
-    r -= x;
-    return r;
-}
-
-} // namespace
 
 BvLiaMapper::BvLiaMapper(TermManager &bv_manager, TermManager &lia_manager)
     : bv_(bv_manager), lia_(lia_manager), current_(&word_constraints_)
@@ -345,7 +336,7 @@ Term *BvLiaMapper::encode_sum(Term *t, unsigned w)
         Term *x = lookup(u);
         sum = plus(sum, neg ? times(Number(-1L), x) : x);
     }
-    return plus(sum, times(negated(Number::power_of_two(w)), sigma));
+    return plus(sum, times(la::negate(Number::power_of_two(w)), sigma));
 }
 
 Term *BvLiaMapper::encode_bitwise_const(SymbolTag tag, const Number &c, Term *other, unsigned w)
@@ -521,7 +512,7 @@ Term *BvLiaMapper::encode_op(Term *t, SymbolTag tag)
     case BV_ZEXT:
         return arg(0);
     case BV_NEG: {
-        Term *r = plus(times(Number(-1L), arg(0)), times(negated(Number::power_of_two(w)), fresh_sigma(Number(1L))));
+        Term *r = plus(times(Number(-1L), arg(0)), times(la::negate(Number::power_of_two(w)), fresh_sigma(Number(1L))));
         return r;
     }
     case BV_ADD:
@@ -634,7 +625,7 @@ Term *BvLiaMapper::encode_op(Term *t, SymbolTag tag)
                 return other;
             }
             Term *sigma = fresh_sigma(c - 1);
-            return plus(times(c, other), times(negated(Number::power_of_two(w)), sigma));
+            return plus(times(c, other), times(la::negate(Number::power_of_two(w)), sigma));
         }
         BitLevel scope(*this);
         Term *own = slice_var(t, w - 1, 0);
@@ -648,7 +639,7 @@ Term *BvLiaMapper::encode_op(Term *t, SymbolTag tag)
             sum = plus(sum, times(Number::power_of_two(i), ci));
         }
         Term *sigma = fresh_sigma(Number::power_of_two(w) - 1);
-        add_constraint(eq(own, plus(sum, times(negated(Number::power_of_two(w)), sigma))));
+        add_constraint(eq(own, plus(sum, times(la::negate(Number::power_of_two(w)), sigma))));
         return own;
     }
     case BV_UDIV:
@@ -737,14 +728,14 @@ Term *BvLiaMapper::to_bv(Term *root)
             if ((k.sign() > 0) != positive) {
                 continue;
             }
-            Number mag = k.sign() < 0 ? negated(k) : k;
+            Number mag = k.sign() < 0 ? la::negate(k) : k;
             Term *v = extend_to(t, w);
             if (mag != Number(1L)) {
                 v = bv_.make_bv_mul(bv_.make_bv_number(mag, w), v);
             }
             sum = sum ? bv_.make_bv_add(sum, v) : v;
         }
-        Number c = positive ? l.constant : negated(l.constant);
+        Number c = positive ? l.constant : la::negate(l.constant);
         if (c.sign() > 0) {
             Term *v = bv_.make_bv_number(c, w);
             sum = sum ? bv_.make_bv_add(sum, v) : v;
@@ -776,10 +767,10 @@ Term *BvLiaMapper::to_bv(Term *root)
         Number pos(0L), neg(0L);
         for (auto &[t, k] : l.coef) {
             Number b = Number::power_of_two(width_of(t));
-            b *= (k.sign() < 0 ? negated(k) : k);
+            b *= (k.sign() < 0 ? la::negate(k) : k);
             (k.sign() > 0 ? pos : neg) += b;
         }
-        (l.constant.sign() > 0 ? pos : neg) += (l.constant.sign() < 0 ? negated(l.constant) : l.constant);
+        (l.constant.sign() > 0 ? pos : neg) += (l.constant.sign() < 0 ? la::negate(l.constant) : l.constant);
         Number m = pos < neg ? neg : pos;
         if (m < extra) {
             m = extra;
