@@ -530,7 +530,7 @@ long g_replayed = 0;  // counterexamples replayed as restricted models
 
 // A trace as the basic explainer prints it with every variable shown and
 // no defines: the states, the inputs of the step into each state, and the
-// state where the loop starts (-1: none).
+// first state where a loop starts (-1: none).
 struct PrintedTrace {
   std::vector<std::vector<std::pair<std::string, std::string>>> states, inputs;
   int loop = -1;
@@ -555,7 +555,9 @@ std::optional<PrintedTrace> last_trace(const std::string& segment) {
     } else if (line.find("-- Loop starts here") != std::string::npos) {
       pending_loop = true;
     } else if (std::regex_match(line, state)) {
-      if (pending_loop) res->loop = static_cast<int>(res->states.size());
+      // (Every state equal to the last one is marked; the first mark gives
+      // the longest loop, which holds every state a fair loop needs.)
+      if (pending_loop && res->loop < 0) res->loop = static_cast<int>(res->states.size());
       pending_loop = false;
       res->states.emplace_back();
       res->inputs.resize(res->states.size());
