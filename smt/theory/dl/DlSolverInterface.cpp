@@ -230,8 +230,14 @@ TellAtomResult DlSolverInterface::tell_engine_atom(Term *atom, int var)
             atoms_of_node_[static_cast<std::size_t>(a.q)].push_back({a.p, index});
         }
         atoms_.push_back(std::move(a));
+        pair_next_.push_back(-1);
+        closed_.push_back(1);
+        if (pair_dim_ == static_cast<std::size_t>(graph_.num_nodes())) {
+            link_pair(index);
+        }
     }
     ++atoms_[static_cast<std::size_t>(index)].live;
+    refresh_closed(index);
     tells_.emplace_back(atom, var);
     r.owned = true;
     r.wants_assignments = true;
@@ -253,6 +259,7 @@ void DlSolverInterface::retract_atom(Term *atom)
         if (tells_[i].first == atom) {
             tells_.erase(tells_.begin() + static_cast<std::ptrdiff_t>(i));
             --atoms_[static_cast<std::size_t>(index)].live;
+            refresh_closed(index);
             break;
         }
     }
@@ -291,6 +298,7 @@ void DlSolverInterface::cancel_until(unsigned level)
                 Atom &a = atoms_[static_cast<std::size_t>(implied_trail_.back())];
                 a.implied = false;
                 a.reason[0] = -1;
+                refresh_closed(implied_trail_.back());
                 implied_trail_.pop_back();
             }
             processed_.resize(height);
@@ -298,6 +306,7 @@ void DlSolverInterface::cancel_until(unsigned level)
         for (std::size_t i = assumed_.size(); i-- > height;) {
             if (assumed_index_[i] >= 0) {
                 atoms_[static_cast<std::size_t>(assumed_index_[i])].value = 0;
+                refresh_closed(assumed_index_[i]);
             } else {
                 assumed_eq_[i]->dispose();
                 eq_forms_.pop_back();
@@ -362,6 +371,7 @@ bool DlSolverInterface::assume_atom(TheoryLit lit, int index)
         return false;
     }
     atoms_[static_cast<std::size_t>(index)].value = theory_lit_negated(lit) ? -1 : 1;
+    set_closed(index, true);
     assumed_.push_back(lit);
     assumed_index_.push_back(index);
     assumed_eq_.push_back(nullptr);
@@ -510,6 +520,7 @@ void DlSolverInterface::imply(int index, bool neg, int r0, int r1, int r2)
 {
     Atom &a = atoms_[static_cast<std::size_t>(index)];
     a.implied = true;
+    set_closed(index, true);
     a.reason = {r0, r1, r2};
     implied_trail_.push_back(index);
     implied_queue_.push_back(make_theory_lit(a.term, neg));
@@ -570,6 +581,40 @@ void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int re
     for (int v : bwd_) {
         bwd_atoms += atoms_of_node_[static_cast<std::size_t>(v)].size();
     }
+    const std::size_t pairs = fwd_.size() * bwd_.size();
+    if (pairs <= 2 * std::min(fwd_atoms, bwd_atoms) && index_pairs()) {
+        // every pair (u reached forwards, v backwards) looked up directly
+        const std::size_t dim = pair_dim_;
+        for (int u : fwd_) {
+            const auto ui = static_cast<std::size_t>(u);
+            const PairCell *row = pair_cells_.data() + ui * dim;
+            const Near &mu = near_[ui];
+            for (int v : bwd_) {
+                const PairCell &cell = row[v];
+                if (cell.open == 0) {
+                    continue;
+                }
+                for (int k = cell.head; k >= 0; k = pair_next_[static_cast<std::size_t>(k)]) {
+                    if (closed_[static_cast<std::size_t>(k)]) {
+                        continue;
+                    }
+                    const Atom &a = atoms_[static_cast<std::size_t>(k)];
+                    const int index = k;
+                    // u - v <= d
+                    const Near &mv = near_[static_cast<std::size_t>(v)];
+                    const dl::Weight d = mv.bwd + w + mu.fwd;
+                    if (a.p == u) {
+                        if (a.eq ? d < a.c : d <= a.c) {
+                            imply(index, a.eq, reason, mv.bwd_tag, mu.fwd_tag);
+                        }
+                    } else if (a.eq ? d < dl::Weight(la::negate(a.c.c), 0) : d <= negated_bound(a)) {
+                        imply(index, true, reason, mv.bwd_tag, mu.fwd_tag);
+                    }
+                }
+            }
+        }
+        return;
+    }
     const bool forward = fwd_atoms <= bwd_atoms;
     const unsigned st = stamp_;
     for (int x : forward ? fwd_ : bwd_) {
@@ -581,10 +626,10 @@ void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int re
             if (!((x_fwd && bwd_stamp_[oi] == st) || (x_bwd && fwd_stamp_[oi] == st))) {
                 continue;
             }
-            const Atom &a = atoms_[static_cast<std::size_t>(na.atom)];
-            if (a.value != 0 || a.implied || a.live == 0) {
+            if (closed_[static_cast<std::size_t>(na.atom)]) {
                 continue;
             }
+            const Atom &a = atoms_[static_cast<std::size_t>(na.atom)];
             const auto ap = static_cast<std::size_t>(a.p), aq = static_cast<std::size_t>(a.q);
             if (fwd_stamp_[ap] == st && bwd_stamp_[aq] == st) {
                 // a.p - a.q <= d
@@ -604,6 +649,62 @@ void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int re
                 }
             }
         }
+    }
+}
+
+void DlSolverInterface::refresh_closed(int index)
+{
+    const Atom &a = atoms_[static_cast<std::size_t>(index)];
+    set_closed(index, a.value != 0 || a.implied || a.live == 0);
+}
+
+void DlSolverInterface::set_closed(int index, bool closed)
+{
+    unsigned char &c = closed_[static_cast<std::size_t>(index)];
+    if (c == static_cast<unsigned char>(closed)) {
+        return;
+    }
+    c = closed ? 1 : 0;
+    const Atom &a = atoms_[static_cast<std::size_t>(index)];
+    // while the table is current every atom of the fragment is in it
+    if (a.fixed == 0 && pair_dim_ == static_cast<std::size_t>(graph_.num_nodes())) {
+        const auto p = static_cast<std::size_t>(a.p), q = static_cast<std::size_t>(a.q);
+        const int d = closed ? -1 : 1;
+        pair_cells_[p * pair_dim_ + q].open += d;
+        pair_cells_[q * pair_dim_ + p].open += d;
+    }
+}
+
+bool DlSolverInterface::index_pairs()
+{
+    const auto n = static_cast<std::size_t>(graph_.num_nodes());
+    if (pair_dim_ == n) {
+        return true;
+    }
+    if (n > max_pair_nodes) {
+        return false;
+    }
+    pair_dim_ = n;
+    pair_cells_.assign(n * n, PairCell{});
+    for (std::size_t i = 0; i < atoms_.size(); ++i) {
+        link_pair(static_cast<int>(i));
+    }
+    return true;
+}
+
+void DlSolverInterface::link_pair(int index)
+{
+    Atom &a = atoms_[static_cast<std::size_t>(index)];
+    if (a.fixed != 0) {
+        return;
+    }
+    const auto p = static_cast<std::size_t>(a.p), q = static_cast<std::size_t>(a.q);
+    PairCell &pq = pair_cells_[p * pair_dim_ + q], &qp = pair_cells_[q * pair_dim_ + p];
+    pair_next_[static_cast<std::size_t>(index)] = pq.head;
+    pq.head = qp.head = index;
+    if (!closed_[static_cast<std::size_t>(index)]) {
+        ++pq.open;
+        ++qp.open;
     }
 }
 

@@ -138,6 +138,12 @@ private:
     bool process(std::size_t i);
     bool add_edge(int p, int q, const dl::Weight &w, std::uint32_t tag);
     void propagate_pair(int p, int q, const dl::Weight &w, int reason);
+    // Brings the table of atoms by node pair up to the graph's nodes; false
+    // when there are too many nodes for it.
+    bool index_pairs();
+    void link_pair(int index);
+    void refresh_closed(int index);
+    void set_closed(int index, bool closed);
     void imply(int index, bool negated, int r0, int r1, int r2);
     // The weight of the negation of p - q <= c as a bound q - p <= ...
     dl::Weight negated_bound(const Atom &a) const;
@@ -161,6 +167,21 @@ private:
         int atom;
     };
     std::vector<std::vector<NodeAtom>> atoms_of_node_;
+    // the atoms over each pair of nodes, as a list through pair_next_ from
+    // the head of the pair's cell pair_cells_[u * pair_dim_ + v] (either
+    // order), with the number of them that are open, for graphs of at most
+    // max_pair_nodes nodes; built at the first implication walk that uses
+    // it, again after nodes are added
+    static constexpr std::size_t max_pair_nodes = 1024;
+    struct PairCell {
+        int head = -1;
+        int open = 0;
+    };
+    std::vector<PairCell> pair_cells_;
+    std::vector<int> pair_next_;
+    // by atom: 1 when it is assigned, implied or retracted (nothing to imply)
+    std::vector<unsigned char> closed_;
+    std::size_t pair_dim_ = 0;
     std::vector<std::pair<Term *, int>> tells_;
 
     // The assumptions in order: a literal and its atom's index, or an
