@@ -103,6 +103,37 @@ TEST(SmtLib2Script, AnswersAndErrors)
     }
 }
 
+// Integer division and remainder by constants: the quotient rounds so that
+// the remainder lies in [0, |n|) whatever the signs; abs; divisors that are
+// not constants refused.
+TEST(SmtLib2Script, IntegerDivisionByConstants)
+{
+    struct Case {
+        const char *m, *n, *div, *mod, *abs;
+    } cases[] = {
+        {"7", "3", "2", "1", "7"},         {"(- 7)", "3", "(- 3)", "2", "7"}, {"7", "(- 3)", "(- 2)", "1", "7"},
+        {"(- 7)", "(- 3)", "3", "2", "7"}, {"(- 1)", "2", "(- 1)", "1", "1"}, {"0", "(- 4)", "0", "0", "0"},
+        {"6", "(- 1)", "(- 6)", "0", "6"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.m) + " by " + c.n);
+        const std::string n = c.n;
+        EXPECT_EQ(run(std::string("(set-logic QF_LIA)(declare-fun x () Int)(assert (= x ") + c.m +
+                      "))(check-sat)(get-value ((div x " + n + ") (mod x " + n + ") (abs x)))"),
+                  "sat\n(((div x " + n + ") " + c.div + ")\n ((mod x " + n + ") " + c.mod + ")\n ((abs x) " +
+                      c.abs + "))\n");
+        // the same on constants
+        EXPECT_EQ(run(std::string("(assert (not (and (= (div ") + c.m + " " + n + ") " + c.div + ") (= (mod " + c.m +
+                      " " + n + ") " + c.mod + ") (= (abs " + c.m + ") " + c.abs + "))))(check-sat)"),
+                  "unsat\n");
+    }
+    EXPECT_EQ(run("(declare-fun x () Int)(assert (= (mod x 2) (mod (+ x 1) 2)))(check-sat)"), "unsat\n");
+    EXPECT_EQ(run("(declare-fun x () Int)(assert (and (= (div x (- 4)) 2) (> (abs x) 8)))(check-sat)"), "unsat\n");
+    EXPECT_EQ(run("(declare-fun x () Int)(declare-fun y () Int)(assert (= (mod x y) 1))\n(assert (= (div x 0) 1))"),
+              "(error \"mod by a term that is not an integer constant unsupported (line: 1)\")\n"
+              "(error \"div by zero (line: 2)\")\n");
+}
+
 // Sizes the theories do not define, or that no solver could hold, are
 // refused with an error (indices beyond 32 bits arrive clamped).
 TEST(SmtLib2Script, RefusedSizes)
