@@ -333,6 +333,64 @@ Run run_shell(const Options& opt, const std::string& dir, const std::string& scr
   return run;
 }
 
+// Whether a formula reads an input of the model's main module, directly or
+// through its defines (the names of the formula before an " IN " context
+// are those of an instance, which reads no input here).
+bool reads_inputs(const Model& m, const std::string& formula) {
+  static const std::regex identifier("[A-Za-z_][A-Za-z0-9_]*");
+  static const std::set<std::string> keywords = {"MODULE", "VAR", "IVAR", "FROZENVAR", "DEFINE", "ASSIGN", "INIT",
+                                                 "INVAR", "TRANS", "FAIRNESS", "JUSTICE", "COMPASSION",
+                                                 "INVARSPEC", "LTLSPEC", "CTLSPEC", "SPEC", "PSLSPEC", "COMPUTE"};
+  auto names = [](const std::string& text) {
+    std::set<std::string> res;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), identifier); it != std::sregex_iterator(); ++it)
+      res.insert(it->str());
+    return res;
+  };
+  static uint64_t cached_seed = ~0ULL;
+  static std::set<std::string> tainted;  // the inputs and the defines that read them
+  if (cached_seed != m.seed) {
+    cached_seed = m.seed;
+    tainted.clear();
+    std::map<std::string, std::set<std::string>> defines;
+    std::istringstream in(m.text);
+    std::string section;
+    int modules = 0;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string first;
+      words >> first;
+      if (keywords.count(first) != 0) {
+        if (first == "MODULE" && ++modules > 1) break;
+        section = first;
+        line = line.substr(line.find(first) + first.size());
+      }
+      const size_t colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      const std::set<std::string> lhs = names(line.substr(0, colon));
+      if (lhs.empty()) continue;
+      if (section == "IVAR") tainted.insert(*lhs.begin());
+      if (section == "DEFINE" && line.compare(colon, 2, ":=") == 0)
+        defines[*lhs.begin()] = names(line.substr(colon + 2));
+    }
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (const auto& [name, body] : defines) {
+        if (tainted.count(name) != 0) continue;
+        for (const std::string& n : body)
+          if (tainted.count(n) != 0) {
+            tainted.insert(name);
+            grown = true;
+            break;
+          }
+      }
+    }
+  }
+  for (const std::string& n : names(formula.substr(0, formula.find(" IN "))))
+    if (tainted.count(n) != 0) return true;
+  return false;
+}
+
 // The formula an engine is given for a property, or empty when the
 // property is not for that engine.
 std::string formula_for(const Engine& e, const Property& p, const Model& m) {
@@ -349,6 +407,10 @@ std::string formula_for(const Engine& e, const Property& p, const Model& m) {
     return p.ctl;
   }
   if ((e.flags & kPslAutomaton) && p.psl_ranged_next) return "";
+  // PSL properties are checked without the rewriting of the parts that read
+  // inputs which LTL properties get (as specified), so they can mean
+  // another thing there: those are left to the LTL engines.
+  if (!p.psl.empty() && reads_inputs(m, p.text)) return "";
   return p.psl;
 }
 
