@@ -528,8 +528,11 @@ void DlSolverInterface::imply(int index, bool neg, int r0, int r1, int r2)
 
 // The new edge q -> p (p - q <= w) with the edges out of p and into q: the
 // paths v -> q -> p -> u of at most three edges bound u - v, and decide the
-// unassigned atoms over such u and v. The side whose nodes have fewer atoms
-// is walked.
+// unassigned atoms over such u and v. A side of more than max_path_degree
+// edges is left out (its paths stop at p, or at q). The atoms are found by
+// looking up each pair (u, v) in the table of atoms by node pair, or, when
+// the pairs outnumber the atoms of the nodes on one side, by walking that
+// side's atoms.
 void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int reason)
 {
     const std::size_t n = static_cast<std::size_t>(graph_.num_nodes());
@@ -567,11 +570,17 @@ void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int re
     reach(q, zero, -1, false);
     const auto &edges = graph_.edges();
     if (config_->difference_paths) {
-        for (std::uint32_t e : graph_.out_edges(p)) {
-            reach(edges[e].to, edges[e].w, static_cast<int>(edges[e].tag), true);
+        // a hub (a node with many edges) is not walked through: its pairs
+        // would be more than the implications are worth
+        if (graph_.out_edges(p).size() <= max_path_degree) {
+            for (std::uint32_t e : graph_.out_edges(p)) {
+                reach(edges[e].to, edges[e].w, static_cast<int>(edges[e].tag), true);
+            }
         }
-        for (std::uint32_t e : graph_.in_edges(q)) {
-            reach(edges[e].from, edges[e].w, static_cast<int>(edges[e].tag), false);
+        if (graph_.in_edges(q).size() <= max_path_degree) {
+            for (std::uint32_t e : graph_.in_edges(q)) {
+                reach(edges[e].from, edges[e].w, static_cast<int>(edges[e].tag), false);
+            }
         }
     }
     std::size_t fwd_atoms = 0, bwd_atoms = 0;

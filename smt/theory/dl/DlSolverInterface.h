@@ -11,9 +11,10 @@
 // a DiffGraph, whose negative cycle is the conflict (the literals of its
 // edges). A strict bound over the rationals carries -1 in the weight's
 // infinitesimal part; over the integers it is tightened to c - 1. After an
-// edge goes in, the unassigned atoms over the same two nodes that it decides
-// are implied, each explained by the edge's literal alone; a backtrack that
-// keeps the edge hands them out again. A negated
+// edge goes in, the unassigned atoms that paths of up to three edges through
+// it decide (it and at most one edge at each end; see propagate_pair) are
+// implied, each explained by the literals of its path's edges; a backtrack
+// that keeps those edges hands them out again. A negated
 // equality costs nothing until a complete check whose potentials give both
 // sides one value: then the split a = b or not a <= b or not b <= a goes to
 // the search. Model values are the potentials relative to the zero node,
@@ -173,6 +174,9 @@ private:
     // max_pair_nodes nodes; built at the first implication walk that uses
     // it, again after nodes are added
     static constexpr std::size_t max_pair_nodes = 1024;
+    // the most edges out of p (into q) that paths through a new edge q -> p
+    // are extended over
+    static constexpr std::size_t max_path_degree = 32;
     struct PairCell {
         int head = -1;
         int open = 0;

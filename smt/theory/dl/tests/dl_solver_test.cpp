@@ -527,13 +527,14 @@ TEST(DlSolver, LaterAtomsAndBacktracksKeepPathImplications)
     EXPECT_FALSE(s.fell_back());
 }
 
-// A new edge x -> y between two stars (edges x -> u_k and v_k -> y): every
+// A new edge j -> i between two stars (edges i -> u_k and v_k -> j): every
 // pair u_k, v_k is bounded through the three edges, whether the star is
 // narrow (few nodes, looked up by pair) or wide (many near nodes with few
-// atoms each, walked by node).
+// atoms each, walked by node); past the widest star that paths are extended
+// over, only the new edge's own atoms are implied.
 TEST(DlSolver, PathImplicationsAcrossStars)
 {
-    for (const int width : {1, 2, 7}) {
+    for (const int width : {1, 2, 7, 40}) {
         SCOPED_TRACE(width);
         Terms t;
         LaConfig config;
@@ -550,13 +551,15 @@ TEST(DlSolver, PathImplicationsAcrossStars)
             implied_false.push_back(t.tm.make_leq(t.num(k + 4), t.minus(u, v)));
             open.push_back(t.tm.make_leq(t.minus(u, v), t.num(k + 2)));
         }
-        Term *ij = t.tm.make_leq(t.minus(t.i, t.j), t.num(2)); // i - j <= 2
+        Term *ij = t.tm.make_leq(t.minus(t.i, t.j), t.num(2));   // i - j <= 2
+        Term *ij5 = t.tm.make_leq(t.minus(t.i, t.j), t.num(5));  // implied true
         for (auto *list : {&edges, &implied_true, &implied_false, &open}) {
             for (Term *a : *list) {
                 s.tell_atom(a);
             }
         }
         s.tell_atom(ij);
+        s.tell_atom(ij5);
         s.new_level();
         for (Term *e : edges) {
             EXPECT_TRUE(s.assume_literal(pos(e)));
@@ -566,8 +569,8 @@ TEST(DlSolver, PathImplicationsAcrossStars)
         s.new_level();
         EXPECT_TRUE(s.assume_literal(pos(ij)));
         EXPECT_TRUE(s.check(true));
-        std::vector<TheoryLit> expected;
-        for (int k = 0; k < width; ++k) {
+        std::vector<TheoryLit> expected{pos(ij5)};
+        for (int k = 0; k < width && width <= 32; ++k) {
             expected.push_back(pos(implied_true[static_cast<std::size_t>(k)]));
             expected.push_back(neg(implied_false[static_cast<std::size_t>(k)]));
         }
