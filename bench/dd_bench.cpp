@@ -1,8 +1,10 @@
 // Benchmarks of the decision-diagram package: the n-queens BDD (node count
 // and time; 8 queens has 92 solutions), the image of a 64-bit counter by
-// relational product, and sifting a diagram built in a bad order.
+// relational product, sifting a diagram built in a bad order, and sifting
+// a small store over many variables.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "dd/dd.h"
@@ -143,6 +145,65 @@ void BM_SiftBadOrder(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SiftBadOrder)->Arg(12)->Arg(14)->Unit(benchmark::kMillisecond);
+
+// The shape of the stores that automatic reordering sifts while a checker
+// builds a circuit's functions: a few thousand nodes over a couple of
+// hundred variables, the first ones in fixed pairs (a state bit and its
+// next copy), most of the variables in no diagram with most of the others.
+// Each of the functions pairs 7 variables spread over the order with 7
+// others (the sum of v_j & v_{j+7}), exponential in the order they are
+// built in; the blocks of variables overlap.  Arguments: the variables and
+// the functions (24 make about 6k nodes, 200 about 50k, past the second
+// level of the processor's caches).
+void BM_SiftManyVarsSmallStore(benchmark::State& state) {
+  const int vars = static_cast<int>(state.range(0));
+  const int functions = static_cast<int>(state.range(1));
+  constexpr int kPairs = 7;
+  double before = 0, after = 0, swaps = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    dd::Manager m;
+    dd::Ref last = m.ithvar(static_cast<unsigned>(vars - 1));
+    m.deref(last);
+    for (int i = 0; i + 1 < vars / 2; i += 2) m.make_group(static_cast<unsigned>(i), 2, true);
+    uint64_t seed = 12345;
+    auto next = [&seed](int n) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      return static_cast<int>((seed >> 33) % static_cast<uint64_t>(n));
+    };
+    std::vector<dd::Ref> roots;
+    for (int f = 0; f < functions; ++f) {
+      const int base = next(vars - 2 * kPairs * 4), step = 1 + next(4);
+      dd::Ref sum = m.ref_copy(m.logic_zero());
+      for (int j = 0; j < kPairs; ++j) {
+        dd::Ref t = m.bdd_and(m.projection(static_cast<unsigned>(base + j * step)),
+                              m.projection(static_cast<unsigned>(base + (j + kPairs) * step)));
+        dd::Ref g = m.bdd_or(sum, t);
+        m.deref(t);
+        m.deref(sum);
+        sum = g;
+      }
+      roots.push_back(sum);
+    }
+    before = static_cast<double>(m.live_count());
+    const double swaps_before = static_cast<double>(m.statistics().swaps);
+    state.ResumeTiming();
+    m.reduce_heap(dd::ReorderMethod::Sift, 0);
+    state.PauseTiming();
+    after = static_cast<double>(m.live_count());
+    swaps = static_cast<double>(m.statistics().swaps) - swaps_before;
+    for (dd::Ref r : roots) m.deref(r);
+    state.ResumeTiming();
+  }
+  state.counters["before"] = before;
+  state.counters["after"] = after;
+  state.counters["swaps"] = swaps;
+}
+BENCHMARK(BM_SiftManyVarsSmallStore)
+    ->Args({160, 24})
+    ->Args({240, 24})
+    ->Args({240, 200})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

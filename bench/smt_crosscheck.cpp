@@ -1,7 +1,7 @@
 // smt_crosscheck [--solver PATH] [--z3 PATH] [--cvc5 PATH] [--sets a,b,...]
 //                [--shapes a,b,...] [--configs a,b,...] [--seeds A-B,C,...]
 //                [--depth N] [--timeout S] [--jobs N] [--keep DIR]
-//                [--print SET SHAPE SEED]
+//                [--script FILE,...] [--print SET SHAPE SEED]
 //
 // Cross-checks qsol_smt2 on random SMT-LIB scripts. Every seed of a set
 // (bvfp, fp, ufbvfp, abvfp, bv, abv, ufbv, lia, lra, idl, rdl: the logics
@@ -32,8 +32,11 @@
 // Prints one line per fault or time-out (set, shape, seed, configuration,
 // what, and the command that reproduces it), then a table per set and
 // configuration. With --keep, every failing script is written into DIR as
-// SET-SHAPE-SEED.smt2. Exit status: 0 without faults, 1 with, 2 on a usage
-// error. Time-outs are not faults.
+// SET-SHAPE-SEED.smt2. With --script, the scripts of the files (in the form
+// --print writes; a comment "; configurations: a b" chooses the
+// configurations) take the place of the drawn ones: found cases kept as
+// files. Exit status: 0 without faults, 1 with, 2 on a usage error or a
+// script it cannot read. Time-outs are not faults.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -162,18 +165,22 @@ struct Assertion {
 // check (check-sat, or check-sat-assuming with the literals), with the
 // queries the shape asks after it.
 struct Command {
-  enum Kind { Assert, Push, Pop, Check } kind;
+  enum Kind { Assert, Push, Pop, Check, Declare } kind;
   Assertion assertion;                // Assert
   std::vector<std::string> assuming;  // Check: the assumption literals
+  std::string declaration;            // Declare: a declare-fun line inside a scope
 };
 
 struct Script {
   std::string set, shape;
   uint64_t seed = 0;
   std::string logic;
-  std::vector<std::string> decls;            // declare-fun lines
+  std::vector<std::string> decls;            // every declare-fun line (those of scopes too)
   std::set<std::string> symbols;             // the declared names
+  std::set<std::string> scoped;              // the names declared by a Declare command
   std::vector<Command> commands;
+  std::string file;                          // the file it was read from, if any
+  std::vector<std::string> configs;          // the configurations it names, if any
 };
 
 class Generator {
@@ -194,14 +201,14 @@ class Generator {
     }
     int named = 0;
     auto assertion = [&](int group) {
-      Command c{Command::Assert, {}, {}};
+      Command c{Command::Assert, {}, {}, {}};
       std::string f = formula(depth_);
       if (assume && rng_.chance(60)) f = "(=> p" + std::to_string(rng_.below(3)) + " " + f + ")";
       c.assertion = {f, "a" + std::to_string(++named), group};
       s.commands.push_back(c);
     };
     auto check = [&]() {
-      Command c{Command::Check, {}, {}};
+      Command c{Command::Check, {}, {}, {}};
       if (assume) {
         for (int i = 0; i < 3; ++i) {
           if (rng_.chance(70)) {
@@ -221,15 +228,15 @@ class Generator {
         for (int i = 0; i < n; ++i) assertion(0);
         check();
         if (level > 0 && rng_.chance(40)) {
-          s.commands.push_back({Command::Pop, {}, {}});
+          s.commands.push_back({Command::Pop, {}, {}, {}});
           --level;
           check();
         }
-        s.commands.push_back({Command::Push, {}, {}});
+        s.commands.push_back({Command::Push, {}, {}, {}});
         ++level;
       }
       check();
-      while (level-- > 0) s.commands.push_back({Command::Pop, {}, {}});
+      while (level-- > 0) s.commands.push_back({Command::Pop, {}, {}, {}});
       check();
     } else if (shape == "itp") {
       // Each group reads two shared symbols of a sort and local symbols of
@@ -270,9 +277,9 @@ class Generator {
         leaves_ = shared;
         const std::string phi = formula(depth_);
         leaves_ = side[0];
-        s.commands.push_back({Command::Assert, {"(or " + phi + " (and " + formula(1) + " false))", "a" + std::to_string(++named), 1}, {}});
+        s.commands.push_back({Command::Assert, {"(or " + phi + " (and " + formula(1) + " false))", "a" + std::to_string(++named), 1}, {}, {}});
         leaves_ = side[1];
-        s.commands.push_back({Command::Assert, {"(and (not " + phi + ") " + (rng_.chance(50) ? formula(1) : "true") + ")", "a" + std::to_string(++named), 2}, {}});
+        s.commands.push_back({Command::Assert, {"(and (not " + phi + ") " + (rng_.chance(50) ? formula(1) : "true") + ")", "a" + std::to_string(++named), 2}, {}, {}});
       }
       leaves_ = all;
       // the groups interleaved
@@ -637,15 +644,25 @@ std::string assertion_text(const Assertion& a, bool ours, const std::string& sha
   return "(assert " + a.formula + ")";
 }
 
+// The name a "(declare-fun NAME ..." line declares.
+std::string declared_name(const std::string& decl) {
+  const size_t from = 13, to = decl.find(' ', from);
+  return decl.substr(from, to - from);
+}
+
 // The script for our solver (with the shape's queries after each check) or
 // for a reference (the answers only).
 std::string script_text(const Script& s, bool ours) {
   std::ostringstream out;
   if (ours && s.shape == "core") out << "(set-option :produce-unsat-cores true)\n";
   out << "(set-logic " << (ours ? s.logic : "ALL") << ")\n";
-  for (const std::string& d : s.decls) out << d << "\n";
+  for (const std::string& d : s.decls)
+    if (!s.scoped.count(declared_name(d))) out << d << "\n";
   for (const Command& c : s.commands) {
     switch (c.kind) {
+      case Command::Declare:
+        out << c.declaration << "\n";
+        break;
       case Command::Assert:
         out << assertion_text(c.assertion, ours, s.shape) << "\n";
         break;
@@ -768,6 +785,90 @@ std::set<std::string> words_of(const std::string& text) {
 
 bool is_error(const std::string& sexpr) { return sexpr.rfind("(error", 0) == 0; }
 
+// The parts of a list's text: "(a (b c) d)" gives a, (b c), d.
+std::vector<std::string> list_items(const std::string& list) {
+  if (list.size() < 2 || list.front() != '(') return {};
+  return sexprs(list.substr(1, list.size() - 2));
+}
+
+// A script in the form --print writes (a found case kept as a file): its
+// set from the logic, its shape from the queries after the checks, and the
+// configurations a comment "; configurations: a b" names. Returns false
+// with a message on a command it does not take.
+bool read_script(const std::string& path, Script& s, std::string& message) {
+  std::ifstream in(path);
+  if (!in) {
+    message = "cannot read " + path;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  s = Script{};
+  s.file = path;
+  s.shape = "plain";
+  int named = 0;
+  bool scopes = false;
+  for (const std::string& x : sexprs(text.str())) {
+    if (x[0] == ';') {
+      const std::string key = "configurations:";
+      const size_t at = x.find(key);
+      if (at != std::string::npos) {
+        std::stringstream names(x.substr(at + key.size()));
+        for (std::string c; names >> c;) s.configs.push_back(c);
+      }
+      continue;
+    }
+    const std::vector<std::string> items = list_items(x);
+    const std::string head = items.empty() ? "" : items[0];
+    if (head == "set-option" || head == "get-model") continue;
+    if (head == "set-logic" && items.size() == 2) {
+      s.logic = items[1];
+      for (const SetInfo& info : kSets)
+        if (s.logic == info.logic) s.set = info.name;
+    } else if (head == "declare-fun" && items.size() == 4) {
+      s.decls.push_back(x);
+      s.symbols.insert(items[1]);
+      if (scopes) {
+        s.scoped.insert(items[1]);
+        s.commands.push_back({Command::Declare, {}, {}, x});
+      }
+    } else if (head == "assert" && items.size() == 2) {
+      Assertion a{items[1], "a" + std::to_string(++named), 0};
+      const std::vector<std::string> bang = list_items(items[1]);
+      if (bang.size() == 4 && bang[0] == "!") {
+        a.formula = bang[1];
+        if (bang[2] == ":named") a.name = bang[3];
+        if (bang[2] == ":interpolation-group") a.group = bang[3] == "g1" ? 1 : 2;
+      }
+      s.commands.push_back({Command::Assert, a, {}, {}});
+    } else if ((head == "push" || head == "pop") && items.size() == 2 && items[1] == "1") {
+      scopes = true;
+      s.commands.push_back({head == "push" ? Command::Push : Command::Pop, {}, {}, {}});
+      if (s.shape == "plain") s.shape = "incremental";
+    } else if (head == "check-sat" && items.size() == 1) {
+      s.commands.push_back({Command::Check, {}, {}, {}});
+    } else if (head == "check-sat-assuming" && items.size() == 2) {
+      s.commands.push_back({Command::Check, {}, list_items(items[1]), {}});
+    } else if (head == "get-unsat-core") {
+      s.shape = "core";
+    } else if (head == "get-unsat-assumptions") {
+      s.shape = "assume";
+    } else if (head == "get-proof") {
+      s.shape = "proof";
+    } else if (head == "get-interpolant") {
+      s.shape = "itp";
+    } else {
+      message = path + ": a command this reader does not take: " + x.substr(0, 80);
+      return false;
+    }
+  }
+  if (s.set.empty()) {
+    message = path + ": no logic of the sets (" + s.logic + ")";
+    return false;
+  }
+  return true;
+}
+
 struct SolverRun {
   std::vector<std::string> answers;  // per check: sat, unsat, unknown, timeout, error
   std::vector<std::string> replies;  // every response, in order
@@ -779,7 +880,7 @@ struct SolverRun {
 
 struct Options {
   std::string solver = QSOL_SMT2_BINARY, z3, cvc5, keep;
-  std::vector<std::string> sets, shapes, configs;
+  std::vector<std::string> sets, shapes, configs, scripts;
   std::vector<std::pair<uint64_t, uint64_t>> seeds{{1, 20}};
   int depth = 3, jobs = 1;
   double timeout = 20;
@@ -860,10 +961,8 @@ std::string declarations_text(const Script& s, const std::set<std::string>& defi
   std::ostringstream out;
   out << "(set-logic ALL)\n";
   for (size_t i = 0; i < s.decls.size(); ++i) {
-    // "(declare-fun NAME ..."
     const std::string& d = s.decls[i];
-    const size_t from = 13, to = d.find(' ', from);
-    if (!defined.count(d.substr(from, to - from))) out << d << "\n";
+    if (!defined.count(declared_name(d))) out << d << "\n";
   }
   return out.str();
 }
@@ -992,8 +1091,8 @@ Outcome process(const Options& opt, const Script& s) {
   std::vector<std::pair<std::string, Replies>> all;
   for (const Config& config : kConfigs) {
     if (!applies(config, set)) continue;
-    if (!opt.configs.empty() && std::find(opt.configs.begin(), opt.configs.end(), config.name) == opt.configs.end())
-      continue;
+    const std::vector<std::string>& only = opt.configs.empty() ? s.configs : opt.configs;
+    if (!only.empty() && std::find(only.begin(), only.end(), config.name) == only.end()) continue;
     std::vector<std::string> argv = {opt.solver};
     for (const std::string& x : config.options) {
       argv.push_back("-o");
@@ -1136,7 +1235,7 @@ std::vector<std::string> split_list(const std::string& text) {
   std::fprintf(stderr,
                "usage: smt_crosscheck [--solver PATH] [--z3 PATH] [--cvc5 PATH] [--sets a,b] [--shapes a,b]\n"
                "                      [--configs a,b] [--seeds A-B,C] [--depth N] [--timeout S] [--jobs N]\n"
-               "                      [--keep DIR] | --print SET SHAPE SEED [--depth N]\n");
+               "                      [--keep DIR] [--script FILE,...] | --print SET SHAPE SEED [--depth N]\n");
   std::exit(2);
 }
 
@@ -1172,6 +1271,8 @@ int main(int argc, char** argv) {
       opt.timeout = std::atof(value().c_str());
     } else if (a == "--jobs") {
       opt.jobs = std::max(1, std::atoi(value().c_str()));
+    } else if (a == "--script") {
+      for (const std::string& f : split_list(value())) opt.scripts.push_back(f);
     } else if (a == "--keep") {
       opt.keep = value();
     } else if (a == "--print") {
@@ -1200,12 +1301,23 @@ int main(int argc, char** argv) {
   struct Job {
     std::string set, shape;
     uint64_t seed;
+    const Script* script;  // a script read from a file, else drawn
   };
   std::vector<Job> jobs;
-  for (const std::string& set : opt.sets)
-    for (const std::string& shape : opt.shapes)
-      for (const auto& [first, last] : opt.seeds)
-        for (uint64_t seed = first; seed <= last; ++seed) jobs.push_back({set, shape, seed});
+  std::vector<Script> read(opt.scripts.size());
+  for (size_t i = 0; i < opt.scripts.size(); ++i) {
+    std::string message;
+    if (!read_script(opt.scripts[i], read[i], message)) {
+      std::fprintf(stderr, "smt_crosscheck: %s\n", message.c_str());
+      return 2;
+    }
+    jobs.push_back({read[i].set, read[i].shape, 0, &read[i]});
+  }
+  if (opt.scripts.empty())
+    for (const std::string& set : opt.sets)
+      for (const std::string& shape : opt.shapes)
+        for (const auto& [first, last] : opt.seeds)
+          for (uint64_t seed = first; seed <= last; ++seed) jobs.push_back({set, shape, seed, nullptr});
 
   std::mutex lock;
   std::map<std::string, std::map<std::string, Tally>> table;  // set -> configuration -> counts
@@ -1215,7 +1327,7 @@ int main(int argc, char** argv) {
   auto worker = [&]() {
     for (size_t j = next++; j < jobs.size(); j = next++) {
       const Job& job = jobs[j];
-      const Script s = draw_script(*find_set(job.set), job.shape, job.seed, opt.depth);
+      const Script s = job.script ? *job.script : draw_script(*find_set(job.set), job.shape, job.seed, opt.depth);
       Outcome o = process(opt, s);
       std::lock_guard<std::mutex> hold(lock);
       for (auto& [config, t] : o.tally) {
@@ -1235,18 +1347,23 @@ int main(int argc, char** argv) {
       disagreements[job.set] += o.refs_disagree;
       for (const Fault& f : o.faults) {
         faults += !f.timeout;
-        std::string repro = argv[0] + std::string(" --sets ") + job.set + " --shapes " + job.shape + " --seeds " +
-                            std::to_string(job.seed) + " --depth " + std::to_string(opt.depth);
+        std::string repro = job.script ? argv[0] + std::string(" --script ") + job.script->file
+                                       : argv[0] + std::string(" --sets ") + job.set + " --shapes " + job.shape +
+                                             " --seeds " + std::to_string(job.seed) + " --depth " +
+                                             std::to_string(opt.depth);
         if (!f.config.empty()) repro += " --configs " + f.config;
         if (!opt.z3.empty()) repro += " --z3 " + shell_quote(opt.z3);
         if (!opt.cvc5.empty()) repro += " --cvc5 " + shell_quote(opt.cvc5);
-        std::printf("%s %s seed %llu %s: %s\n  reproduce: %s\n", job.set.c_str(), job.shape.c_str(),
-                    static_cast<unsigned long long>(job.seed), f.config.empty() ? "configurations" : f.config.c_str(),
-                    f.what.c_str(), repro.c_str());
+        const std::string which = job.script ? job.script->file : "seed " + std::to_string(job.seed);
+        std::printf("%s %s %s %s: %s\n  reproduce: %s\n", job.set.c_str(), job.shape.c_str(), which.c_str(),
+                    f.config.empty() ? "configurations" : f.config.c_str(), f.what.c_str(), repro.c_str());
       }
       if (!o.faults.empty() && !opt.keep.empty()) {
         std::filesystem::create_directories(opt.keep);
-        const std::string stem = opt.keep + "/" + job.set + "-" + job.shape + "-" + std::to_string(job.seed);
+        const std::string stem =
+            opt.keep + "/" +
+            (job.script ? std::filesystem::path(job.script->file).stem().string()
+                        : job.set + "-" + job.shape + "-" + std::to_string(job.seed));
         std::ofstream(stem + ".smt2") << script_text(s, true);
         // and the first failing checking script of each configuration
         std::set<std::string> written;

@@ -25,7 +25,11 @@
 //
 // Scripts of QF_RDL and QF_IDL are solved by the graph solver of difference
 // constraints (theory.la.difference_solver=true) instead of the simplex,
-// under the same conditions; -o overrides it.
+// under the same conditions, and without the exchange of equalities between
+// the theories (theory.eq_propagation=false): every atom of these logics is
+// an arithmetic one, which the arithmetic solver decides on its own, while
+// an equality that the e-graph derives between two differences of four
+// variables would hand the work to the simplex. -o overrides both.
 //
 // Scripts of QF_RDL (scheduling and timed-automaton problems: difference
 // atoms under disjunctions) also take a new variable's first phase from the
@@ -34,6 +38,12 @@
 // (dpll.branching_random_ignore_polarity=false): a random decision then
 // changes the order of the search, not the side of a disjunction it tries
 // first. -o overrides both.
+//
+// Scripts of QF_IDL (protocols over program counters and clocks: ladders of
+// equalities of one difference with constants under if-then-else) bump, after
+// each conflict, the variables whose reasons are learnt clauses of a smaller
+// glue than the new one (dpll.glucose_var_activity=true): the search then
+// needs about a fifth fewer conflicts. -o overrides it.
 //
 // The heap is laid out for large pages before anything is read (see
 // reserve_heap).
@@ -200,6 +210,10 @@ int main(int argc, char **argv)
         }
         if ((logic == "QF_RDL" || logic == "QF_IDL") && !keeps_proof) {
             setter.set_option("theory.la.difference_solver", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+            setter.set_option("theory.eq_propagation", "false", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+        }
+        if (logic == "QF_IDL") {
+            setter.set_option("dpll.glucose_var_activity", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
         }
         if (logic == "QF_RDL") {
             setter.set_option("dpll.branching_initial_phase", "2", qsol::ConfigurationSetter::ORIGIN_BY_NAME);

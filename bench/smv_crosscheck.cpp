@@ -15,7 +15,10 @@
 // machines when built); a trace that does not execute is a failure too, as
 // are a crash (a signal), an exit before the script's quit, an internal
 // error of the shell, a model that does not read and an abstraction
-// refinement that fails.
+// refinement that fails. Each counterexample of a finite model must also
+// violate its property: the model restricted to the trace's path is checked
+// again by the BDD checker (a trace it finds true of the property is a
+// failure).
 //
 // CTL twins of LTL properties (AG p for G p, ...) are checked with
 // check_ctlspec, and PSL twins with the PSL commands, against the LTL
@@ -330,6 +333,64 @@ Run run_shell(const Options& opt, const std::string& dir, const std::string& scr
   return run;
 }
 
+// Whether a formula reads an input of the model's main module, directly or
+// through its defines (the names of the formula before an " IN " context
+// are those of an instance, which reads no input here).
+bool reads_inputs(const Model& m, const std::string& formula) {
+  static const std::regex identifier("[A-Za-z_][A-Za-z0-9_]*");
+  static const std::set<std::string> keywords = {"MODULE", "VAR", "IVAR", "FROZENVAR", "DEFINE", "ASSIGN", "INIT",
+                                                 "INVAR", "TRANS", "FAIRNESS", "JUSTICE", "COMPASSION",
+                                                 "INVARSPEC", "LTLSPEC", "CTLSPEC", "SPEC", "PSLSPEC", "COMPUTE"};
+  auto names = [](const std::string& text) {
+    std::set<std::string> res;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), identifier); it != std::sregex_iterator(); ++it)
+      res.insert(it->str());
+    return res;
+  };
+  static uint64_t cached_seed = ~0ULL;
+  static std::set<std::string> tainted;  // the inputs and the defines that read them
+  if (cached_seed != m.seed) {
+    cached_seed = m.seed;
+    tainted.clear();
+    std::map<std::string, std::set<std::string>> defines;
+    std::istringstream in(m.text);
+    std::string section;
+    int modules = 0;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string first;
+      words >> first;
+      if (keywords.count(first) != 0) {
+        if (first == "MODULE" && ++modules > 1) break;
+        section = first;
+        line = line.substr(line.find(first) + first.size());
+      }
+      const size_t colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      const std::set<std::string> lhs = names(line.substr(0, colon));
+      if (lhs.empty()) continue;
+      if (section == "IVAR") tainted.insert(*lhs.begin());
+      if (section == "DEFINE" && line.compare(colon, 2, ":=") == 0)
+        defines[*lhs.begin()] = names(line.substr(colon + 2));
+    }
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (const auto& [name, body] : defines) {
+        if (tainted.count(name) != 0) continue;
+        for (const std::string& n : body)
+          if (tainted.count(n) != 0) {
+            tainted.insert(name);
+            grown = true;
+            break;
+          }
+      }
+    }
+  }
+  for (const std::string& n : names(formula.substr(0, formula.find(" IN "))))
+    if (tainted.count(n) != 0) return true;
+  return false;
+}
+
 // The formula an engine is given for a property, or empty when the
 // property is not for that engine.
 std::string formula_for(const Engine& e, const Property& p, const Model& m) {
@@ -346,6 +407,10 @@ std::string formula_for(const Engine& e, const Property& p, const Model& m) {
     return p.ctl;
   }
   if ((e.flags & kPslAutomaton) && p.psl_ranged_next) return "";
+  // PSL properties are checked without the rewriting of the parts that read
+  // inputs which LTL properties get (as specified), so they can mean
+  // another thing there: those are left to the LTL engines.
+  if (!p.psl.empty() && reads_inputs(m, p.text)) return "";
   return p.psl;
 }
 
@@ -461,11 +526,193 @@ MarkedSegments split_at_markers(const std::string& text) {
   return res;
 }
 
+long g_replayed = 0;  // counterexamples replayed as restricted models
+
+// A trace as the basic explainer prints it with every variable shown and
+// no defines: the states, the inputs of the step into each state, and the
+// first state where a loop starts (-1: none).
+struct PrintedTrace {
+  std::vector<std::vector<std::pair<std::string, std::string>>> states, inputs;
+  int loop = -1;
+};
+
+// The last trace printed in a segment, if any.
+std::optional<PrintedTrace> last_trace(const std::string& segment) {
+  static const std::regex state(R"(^\s*-> State: \d+\.\d+ <-\s*$)"), input(R"(^\s*-> Input: \d+\.\d+ <-\s*$)"),
+      value(R"(^\s+([^ =]+) = (.+?)\s*$)");
+  std::optional<PrintedTrace> res;
+  bool pending_loop = false;
+  std::vector<std::pair<std::string, std::string>>* into = nullptr;
+  std::istringstream in(segment);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch match;
+    if (line.find("Trace Type: ") != std::string::npos) {
+      res = PrintedTrace{};
+      into = nullptr;
+      pending_loop = false;
+    } else if (!res) {
+      continue;
+    } else if (line.find("-- Loop starts here") != std::string::npos) {
+      pending_loop = true;
+    } else if (std::regex_match(line, state)) {
+      // (Every state equal to the last one is marked; the first mark gives
+      // the longest loop, which holds every state a fair loop needs.)
+      if (pending_loop && res->loop < 0) res->loop = static_cast<int>(res->states.size());
+      pending_loop = false;
+      res->states.emplace_back();
+      res->inputs.resize(res->states.size());
+      into = &res->states.back();
+    } else if (std::regex_match(line, input)) {
+      res->inputs.resize(res->states.size() + 1);
+      into = &res->inputs.back();
+    } else if (into != nullptr && std::regex_match(line, match, value)) {
+      into->emplace_back(match[1], match[2]);
+    } else {
+      into = nullptr;  // the trace has ended
+    }
+  }
+  if (res && res->states.empty()) res.reset();
+  return res;
+}
+
+// The conjunction of name = value, or TRUE.
+std::string assignments(const std::vector<std::pair<std::string, std::string>>& values) {
+  std::string res;
+  for (const auto& [name, value] : values) res += (res.empty() ? "" : " & ") + name + " = " + value;
+  return res.empty() ? "TRUE" : res;
+}
+
+// The model restricted to the trace's path: a step counter, the values of
+// each state while the counter is at it and the inputs of each step. A
+// lasso goes round for ever (the last state repeats the one the loop starts
+// at, or is followed by it); a trace without a loop ends in a deadlock for
+// an invariant, and goes on freely after its last state (the counter at
+// its top) for an LTL property, which a bad prefix violates whatever
+// follows.
+std::string restricted_model(const std::string& model, const PrintedTrace& t, bool invariant) {
+  const int n = static_cast<int>(t.states.size());
+  const bool lasso = t.loop >= 0 && !invariant;
+  const int top = lasso || invariant ? n - 1 : n;
+  std::ostringstream add;
+  add << "VAR __tk : 0.." << top << ";\nINIT __tk = 0;\n";
+  if (invariant) {
+    add << "TRANS __tk < " << n - 1 << " & next(__tk) = __tk + 1;\n";
+  } else if (lasso) {
+    const bool repeats = assignments(t.states[static_cast<size_t>(n - 1)]) == assignments(t.states[static_cast<size_t>(t.loop)]);
+    const int back = repeats && t.loop + 1 < n ? t.loop + 1 : t.loop;
+    add << "TRANS next(__tk) = case __tk = " << n - 1 << " : " << back << "; TRUE : __tk + 1; esac;\n";
+    // The step back takes the inputs of the step it repeats.
+    if (repeats && static_cast<size_t>(back) < t.inputs.size() && !t.inputs[static_cast<size_t>(back)].empty())
+      add << "TRANS __tk = " << n - 1 << " -> (" << assignments(t.inputs[static_cast<size_t>(back)]) << ");\n";
+  } else {
+    add << "TRANS next(__tk) = case __tk >= " << n - 1 << " : " << n << "; TRUE : __tk + 1; esac;\n";
+  }
+  for (int i = 0; i < n; ++i)
+    add << "INVAR __tk = " << i << " -> (" << assignments(t.states[static_cast<size_t>(i)]) << ");\n";
+  // The inputs printed before state i + 1 are those of the step from i.
+  for (int i = 0; i + 1 < n; ++i)
+    if (static_cast<size_t>(i + 1) < t.inputs.size() && !t.inputs[static_cast<size_t>(i + 1)].empty())
+      add << "TRANS __tk = " << i << " -> (" << assignments(t.inputs[static_cast<size_t>(i + 1)]) << ");\n";
+  const std::string header = "MODULE main\n";
+  const size_t at = model.rfind(header, 0) == 0 ? 0 : model.find("\n" + header);
+  if (at == std::string::npos) return "";
+  const size_t after = model.find('\n', at == 0 ? 0 : at + 1) + 1;
+  return model.substr(0, after) + add.str() + model.substr(after);
+}
+
 struct EngineResult {
   std::map<std::string, Verdict> verdicts;  // by property name
   std::map<std::string, std::string> values;  // of COMPUTE properties, by name
   bool deadlock_free = false;               // said by check_fsm
 };
+
+// Every counterexample an engine printed for a property it says is false
+// must violate that property, not only be a path of the model: the model
+// restricted to the trace's path (written beside the model the engine
+// read, the drawn one or its written copy) is checked by the BDD checker,
+// which must say false too. (An LTL trace is judged only where the
+// restricted model has no deadlock and fair states: a trace without a loop
+// stands for its continuations, and a trace of a cone of influence leaves
+// the variables outside free, which may have no way on.) Restricted models
+// seen before in this seed are not checked again.
+void check_traces_violate(const Options& opt, const std::string& dir, const std::vector<const Engine*>& engines,
+                          const Model& m, const MarkedSegments& out, const std::map<std::string, EngineResult>& res,
+                          std::vector<Failure>& failures) {
+  static uint64_t cached_seed = ~0ULL;
+  static std::map<std::string, Verdict> cache;  // by the restricted model and property
+  if (cached_seed != m.seed) cache.clear();
+  cached_seed = m.seed;
+  struct Job {
+    std::string engine, property, key, file;
+    bool ltl;  // an LTL property (judged where the restricted model has no deadlock)
+  };
+  std::vector<Job> jobs;
+  for (const Engine* e : engines) {
+    if ((e->flags & (kNoTraceExec | kNamedCtl)) || e->target == Target::Compute) continue;
+    const bool copy = std::strstr(e->setup, "rt.smv") != nullptr;
+    const std::string base = copy ? read_file(dir + "/rt.smv") : m.text;
+    const auto verdicts = res.find(e->name);
+    if (verdicts == res.end()) continue;
+    for (const Property* checked : checked_properties(opt, *e, m)) {
+      const Property& p = *checked;
+      // (A counterexample of a CTL property of its own is a witness of a
+      // subformula as often as a path against the whole.)
+      if (p.kind != PropKind::Invar && p.kind != PropKind::Ltl) continue;
+      const auto v = verdicts->second.verdicts.find(p.name);
+      if (v == verdicts->second.verdicts.end() || v->second != Verdict::False) continue;
+      const std::optional<PrintedTrace> t = last_trace(out.of(e->name, p.name));
+      if (!t) continue;
+      const bool invariant = p.kind == PropKind::Invar;
+      const std::string restricted = restricted_model(base, *t, invariant);
+      if (restricted.empty()) continue;
+      Job job{e->name, p.name, restricted + "\n--" + p.name, "", !invariant};
+      auto known = cache.find(job.key);
+      if (known != cache.end()) {
+        if (known->second == Verdict::True)
+          failures.push_back({job.engine, job.property, "its counterexample does not violate the property"});
+        continue;
+      }
+      cache[job.key] = Verdict::None;
+      job.file = "tr" + std::to_string(jobs.size()) + ".smv";
+      std::ofstream(dir + "/" + job.file) << restricted;
+      jobs.push_back(job);
+    }
+  }
+  if (jobs.empty()) return;
+  std::ostringstream script;
+  script << "set counter_examples 0\n";
+  for (size_t k = 0; k < jobs.size(); ++k) {
+    const Job& j = jobs[k];
+    const Property* p = nullptr;
+    for (const Property& q : m.props)
+      if (q.name == j.property) p = &q;
+    script << "echo @@prop trace " << k << "\necho -2 @@prop trace " << k << "\nreset\nread_model -i " << j.file
+           << "\ngo\n"
+           << (j.ltl ? "check_fsm\nprint_fair_states\n" : "")
+           << (p->kind == PropKind::Invar ? "check_invar -P " : "check_ltlspec -P ") << j.property << "\n";
+  }
+  script << "quit\n";
+  const Run run = run_shell(opt, dir, script.str());
+  if (run.timed_out) return;
+  const MarkedSegments checked_out = split_at_markers(run.out);
+  const MarkedSegments checked_err = split_at_markers(run.err);
+  for (size_t k = 0; k < jobs.size(); ++k) {
+    const Job& j = jobs[k];
+    const std::string& seg = checked_out.of("trace", std::to_string(k));
+    const std::string& err = checked_err.of("trace", std::to_string(k));
+    const Verdict v = parse_verdict(seg);
+    if (j.ltl && (seg.find("No deadlock state exists") == std::string::npos ||
+                         seg.find("fair states: 0 ") != std::string::npos))
+      continue;
+    cache[j.key] = v;
+    g_replayed++;
+    if (v == Verdict::True)
+      failures.push_back({j.engine, j.property, "its counterexample does not violate the property"});
+    else if (v == Verdict::None)
+      failures.push_back({j.engine, j.property, "the model restricted to its counterexample is not decided: " +
+                                                    err.substr(0, 300)});
+  }
+}
 
 // Runs the engines on the model in one shell process: each engine's setup
 // once, then every property the engine takes, each between markers. With
@@ -485,6 +732,9 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
       if (pres.insert(line).second) script << line << "\n";
   }
   const std::string depth = std::to_string(opt.bound);
+  // (Traces print every variable and no define, so that each one can be
+  // replayed as a restricted model.)
+  if (!opt.infinite) script << "set default_trace_plugin 1\nset traces_show_defines 0\n";
   script << (opt.infinite ? "read_model -i model.smv\ngo_qsol\n" : "read_model -i model.smv\ngo\nset bmc_length " + depth + "\n");
   bool no_trace_exec = false;
   std::string names;
@@ -569,6 +819,7 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
         failures.push_back({e->name, p.name, "the abstraction refinement failed"});
     }
   }
+  if (!opt.infinite) check_traces_violate(opt, dir, engines, m, out, res, failures);
   // A trace that fails, and one the executors refuse as incomplete (a
   // variable outside its language, or a value missing at a step).
   bool refused = traces.find("execution failed") != std::string::npos;
@@ -770,7 +1021,7 @@ void summary(std::map<std::string, long>& counts, long failed_models, const char
   std::cout << prefix << counts["models"] << " models, " << counts["checks"] << " engine checks ("
             << counts["definite"] << " definite), " << failed_models << " models with failures ("
             << counts["with deadlocks"] << " with deadlocks or no fair state, " << counts["undecided by the BDD checker"]
-            << " undecided by the BDD checker)\n"
+            << " undecided by the BDD checker; " << g_replayed << " counterexamples replayed)\n"
             << std::flush;
 }
 

@@ -32,6 +32,7 @@ class Reorderer {
   struct Unit {
     int size;
     VarGroup* group;  // null for a single variable
+    int level;        // its first level, kept by exchange
   };
 
   size_t measure() const { return m_.live_count(); }
@@ -313,21 +314,24 @@ class Reorderer {
     size_t k = 0;
     for (int level = lo; level < hi;) {
       if (k < kids.size() && m_.perm_[kids[k]->first_index] == level) {
-        units.push_back({static_cast<int>(kids[k]->size), kids[k]});
+        units.push_back({static_cast<int>(kids[k]->size), kids[k], level});
         level += static_cast<int>(kids[k]->size);
         ++k;
       } else {
-        units.push_back({1, nullptr});
+        units.push_back({1, nullptr, level});
         ++level;
       }
     }
     return units;
   }
 
+  // The level of the unit at position pos (pos == seq.size(): the end of
+  // the range).  Each unit keeps its level: summing the sizes before it, at
+  // each of a reordering's tens of thousands of exchanges of a hundred or
+  // more units, cost as much as the swaps of a small store.
   int unit_level(const std::vector<Unit>& seq, int lo, size_t pos) const {
-    int level = lo;
-    for (size_t i = 0; i < pos; ++i) level += seq[i].size;
-    return level;
+    if (pos < seq.size()) return seq[pos].level;
+    return seq.empty() ? lo : seq.back().level + seq.back().size;
   }
 
   // Exchanges the units at positions pos and pos + 1.
@@ -335,6 +339,8 @@ class Reorderer {
     int level = unit_level(seq, lo, pos);
     swap_blocks(level, seq[pos].size, seq[pos + 1].size);
     std::swap(seq[pos], seq[pos + 1]);
+    seq[pos].level = level;
+    seq[pos + 1].level = level + seq[pos].size;
   }
 
   // Moves the unit at from to position to by adjacent exchanges.
@@ -354,16 +360,23 @@ class Reorderer {
   // [first, last) could still remove by passing them: all but the
   // projection node of each level whose variable interacts with one of the
   // unit's (a swap of two variables that do not interact changes no node).
-  size_t removable(int begin, int end, int first, int last) const {
-    size_t sum = 0;
+  // Those levels themselves are counted in *linked_levels when given: once
+  // none is left ahead of a unit, every swap ahead only exchanges levels and
+  // the size can no longer change.
+  size_t removable(int begin, int end, int first, int last, size_t* linked_levels = nullptr) const {
+    size_t sum = 0, levels = 0;
     for (int l = begin; l < end; ++l) {
       size_t keys = m_.subtables_[l].keys;
       if (keys == 0) continue;
       bool linked = !have_interactions_ || (l >= first && l < last);
       for (int u = first; u < last && !linked; ++u)
         linked = interact(static_cast<unsigned>(m_.invperm_[l]), static_cast<unsigned>(m_.invperm_[u]));
-      if (linked) sum += keys - 1;
+      if (linked) {
+        sum += keys - 1;
+        ++levels;
+      }
     }
+    if (linked_levels) *linked_levels = levels;
     return sum;
   }
 
@@ -372,7 +385,10 @@ class Reorderer {
   // a lower bound of the sizes still reachable that way is no better than
   // the best size seen: the levels the unit has passed keep their nodes
   // while it moves on, so at most the nodes of the levels still ahead (and
-  // the unit's own) can disappear.
+  // the unit's own) can disappear.  It also stops when no level ahead holds
+  // a variable that interacts with the unit: the swaps left would only
+  // exchange levels (and the way back as many again), and best_pos moves
+  // on a strictly smaller size only.
   size_t sift_unit(std::vector<Unit>& seq, int lo, size_t pos) {
     size_t n = seq.size();
     size_t start = measure();
@@ -383,16 +399,21 @@ class Reorderer {
     auto go = [&](bool down) {
       int first = unit_level(seq, lo, pos), size = seq[pos].size;
       // Removable nodes of the levels ahead, the unit's own excluded.
-      size_t ahead = down ? removable(first + size, hi, first, first + size) : removable(lo, first, first, first + size);
+      size_t linked = 0;
+      size_t ahead = down ? removable(first + size, hi, first, first + size, &linked)
+                          : removable(lo, first, first, first + size, &linked);
       while (down ? pos + 1 < n : pos > 0) {
-        if (out_of_swaps()) return;
+        if (out_of_swaps() || linked == 0) return;
         size_t own = removable(first, first + size, first, first + size);
         size_t live = measure();
         if (live > ahead + own && live - ahead - own >= best) return;
         // The neighbour about to be passed leaves the levels ahead.
         size_t next_size = static_cast<size_t>(seq[down ? pos + 1 : pos - 1].size);
         int next_first = down ? first + size : first - static_cast<int>(next_size);
-        ahead -= std::min(ahead, removable(next_first, next_first + static_cast<int>(next_size), first, first + size));
+        size_t passed = 0;
+        ahead -= std::min(ahead, removable(next_first, next_first + static_cast<int>(next_size), first, first + size,
+                                           &passed));
+        linked -= std::min(linked, passed);
         if (down) {
           exchange(seq, lo, pos);
           ++pos;
@@ -436,7 +457,7 @@ class Reorderer {
       size_t pos = 0;
       for (; pos < seq.size(); ++pos) {
         if (key.group ? seq[pos].group == key.group
-                      : (!seq[pos].group && m_.invperm_[unit_level(seq, lo, pos)] == key.index))
+                      : (!seq[pos].group && m_.invperm_[seq[pos].level] == key.index))
           break;
       }
       if (pos == seq.size()) continue;

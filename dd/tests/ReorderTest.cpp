@@ -429,6 +429,66 @@ TEST(ReorderWide, IndependentDiagramsKeepTheirFunctionsAndShrink) {
   EXPECT_EQ(m.check_zero_ref(), 0u);
 }
 
+// Sifting among many units of both sizes: 40 fixed pairs (a state bit and
+// its next copy) at the top, then 60 single variables.  Two sums of
+// products each pair the first bit of 6 pairs with 6 single variables (every
+// pair above every single, exponential), a third pairs singles with
+// singles; the other variables are in no diagram or only in their own
+// pairs.  Units must stay where their levels say (a pair split by an
+// exchange counted at the wrong level would break the group), every root
+// keeps its function, and each sum reaches its best order: a unit next to
+// its partner, one node per variable used and the leaf.
+TEST(ReorderWide, PairsAndSinglesSiftToTheBestOrder) {
+  dd::Manager m;
+  constexpr unsigned kPairs = 40, kVars = 2 * kPairs + 60;
+  dd::Ref last = m.ithvar(kVars - 1);
+  m.deref(last);
+  for (unsigned i = 0; i < kPairs; ++i) ASSERT_NE(m.make_group(2 * i, 2, true), nullptr);
+  auto sum = [&](std::initializer_list<std::pair<unsigned, unsigned>> terms) {
+    dd::Ref f = m.ref_copy(m.logic_zero());
+    for (auto [a, b] : terms) {
+      dd::Ref t = m.bdd_and(m.projection(a), m.projection(b));
+      dd::Ref g = m.bdd_or(f, t);
+      m.deref(t);
+      m.deref(f);
+      f = g;
+    }
+    return f;
+  };
+  std::vector<dd::Ref> roots{
+      sum({{0, 80}, {2, 81}, {4, 82}, {6, 83}, {8, 84}, {10, 85}}),
+      sum({{40, 120}, {44, 121}, {48, 122}, {52, 123}, {56, 124}, {60, 125}}),
+      sum({{90, 100}, {91, 101}, {92, 102}, {93, 103}, {94, 104}, {95, 105}}),
+  };
+  roots.push_back(m.bdd_and(m.projection(20), m.projection(21)));  // inside one pair only
+  std::vector<int> before;
+  for (dd::Ref r : roots) before.push_back(m.dag_size(r));
+  std::mt19937 rng(11);
+  std::vector<std::vector<bool>> points, values;
+  for (int k = 0; k < 200; ++k) {
+    std::vector<bool> a(kVars);
+    for (unsigned v = 0; v < kVars; ++v) a[v] = rng() & 1u;
+    std::vector<bool> val;
+    for (dd::Ref r : roots) val.push_back(eval_wide(r, a));
+    points.push_back(a);
+    values.push_back(val);
+  }
+  ASSERT_TRUE(m.reduce_heap(dd::ReorderMethod::Sift, 0));
+  std::string why;
+  EXPECT_TRUE(m.debug_check(&why)) << why;
+  for (unsigned i = 0; i < kPairs; ++i) EXPECT_EQ(m.perm(2 * i + 1), m.perm(2 * i) + 1) << "pair " << i;
+  for (size_t k = 0; k < points.size(); ++k)
+    for (size_t i = 0; i < roots.size(); ++i) ASSERT_EQ(eval_wide(roots[i], points[k]), values[k][i]);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_LT(m.dag_size(roots[i]), before[i]) << "sum " << i;
+    EXPECT_EQ(m.dag_size(roots[i]), 13) << "sum " << i;
+  }
+  EXPECT_EQ(m.dag_size(roots[3]), 3);
+  for (dd::Ref r : roots) m.deref(r);
+  m.collect_garbage();
+  EXPECT_EQ(m.check_zero_ref(), 0u);
+}
+
 }  // namespace
 
 namespace {

@@ -20,10 +20,18 @@ void DpllSolver::bump_var(int v)
         for (double &a : activity_) {
             a *= 1e-100;
         }
+        for (HeapEntry &e : heap_) {
+            e.activity = activity_[e.var];
+        }
         var_inc_ *= 1e-100;
     }
-    if (heap_contains(v)) {
-        heap_up(heap_pos_[v]);
+    if (static_cast<std::size_t>(v) < heap_pos_.size() && heap_pos_[v] >= 0) {
+        const int pos = heap_pos_[v];
+        heap_[pos].activity = activity_[v];
+        heap_up(pos);
+    } else if (in_cold(v)) {
+        cold_remove(v);
+        heap_insert(v);
     }
 }
 

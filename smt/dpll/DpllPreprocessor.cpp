@@ -783,7 +783,7 @@ void DpllPreprocessor::print_statistics(double seconds, bool unsat)
     line("#clause_added: ", stats_.clauses_added);
     line("#clause_removed: ", stats_.clauses_removed);
     msg << "Elapsed Time (" << std::fixed << std::setprecision(3) << seconds << " s) ..\n";
-    msg << "Result (vars: " << s.heap_.size() << ", clauses: " << s.clauses_.size() << ")";
+    msg << "Result (vars: " << s.order_size() << ", clauses: " << s.clauses_.size() << ")";
     log_line(2, msg.str());
     if (unsat) {
         log_line(2, "Simplification resulted in UNSAT classification ..");

@@ -91,7 +91,7 @@ lbool DpllSolver::run_search()
     solve_conflicts_ = solve_decisions_ = solve_propagations_ = 0;
     std::uint32_t m = static_cast<std::uint32_t>(clauses_.size());
     if (talk) {
-        log(2) << "searching (vars: " << heap_.size() << ", clauses: " << m << ")";
+        log(2) << "searching (vars: " << order_size() << ", clauses: " << m << ")";
         logger_->endl();
     }
     reduce_interval_ = std::max<std::uint32_t>(m, 3000);
@@ -436,8 +436,8 @@ int DpllSolver::pick_branch_literal()
     int cand = -1;
     bool random_polarity = false;
     double r = static_cast<double>(next32() % 2147483647u) / 2147483647.0;
-    if (config_->branching_random_frequency > r && !heap_.empty()) {
-        int v = heap_[next32() % heap_.size()];
+    if (config_->branching_random_frequency > r && !order_empty()) {
+        int v = order_sample(next32());
         if (v < num_vars() && lbool_undef(assigns_[v]) && decision_[v] && !eliminated(v)) {
             cand = v;
             ++stats_.random_decisions;
@@ -454,10 +454,10 @@ int DpllSolver::pick_branch_literal()
             }
             ghost_skipped_.push_back(cand);
         }
-        if (heap_.empty()) {
+        if (order_empty()) {
             return lit_Undef;
         }
-        cand = heap_remove_top();
+        cand = order_remove_top();
     }
     int lit = mk_lit(cand, sign_of(cand, random_polarity) != 0);
     if (logger_->verbosity >= 3) {

@@ -5,6 +5,7 @@
 #include "smt/proof/ProofSimplifier.h"
 
 #include <algorithm>
+#include <bit>
 #include <ostream>
 
 namespace qsol {
@@ -108,6 +109,11 @@ int DpllSolver::new_var()
         atom_flags_.push_back(false);
     } else {
         atom_flags_[v] = false;
+    }
+    if (static_cast<std::size_t>(v) < heap_pos_.size() && heap_pos_[v] >= 0) {
+        // an entry left by a variable of this index that was popped: it
+        // carries that variable's activity
+        heap_remove_at(heap_pos_[v]);
     }
     insert_var_order(v);
     if (preprocessor_) {
@@ -275,20 +281,30 @@ void DpllSolver::set_frozen(int var, bool frozen)
 void DpllSolver::rebuild_order_heap()
 {
     std::size_t j = 0;
-    for (int v : heap_) {
+    for (const HeapEntry &e : heap_) {
+        const int v = e.var;
         if (v < num_vars() && lbool_undef(assigns_[v]) && decision_[v] &&
             !(preprocessor_ && preprocessor_->is_eliminated(v))) {
-            heap_[j++] = v;
+            heap_[j++] = e;
         } else {
             heap_pos_[v] = -1;
         }
     }
     heap_.resize(j);
     for (std::size_t i = 0; i < j; ++i) {
-        heap_pos_[heap_[i]] = static_cast<int>(i);
+        heap_pos_[heap_[i].var] = static_cast<int>(i);
     }
     for (int i = static_cast<int>(j) / 2 - 1; i >= 0; --i) {
         heap_down(i);
+    }
+    for (std::size_t w = 0; w < cold_bits_.size(); ++w) {
+        for (std::uint64_t bits = cold_bits_[w]; bits != 0; bits &= bits - 1) {
+            const int v = static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+            if (!(v < num_vars() && lbool_undef(assigns_[v]) && decision_[v] &&
+                  !(preprocessor_ && preprocessor_->is_eliminated(v)))) {
+                cold_remove(v);
+            }
+        }
     }
 }
 
@@ -318,10 +334,14 @@ void DpllSolver::set_decision_var(int var, bool on)
 
 void DpllSolver::reset_var_order()
 {
-    for (int v : heap_) {
-        heap_pos_[v] = -1;
+    for (const HeapEntry &e : heap_) {
+        heap_pos_[e.var] = -1;
     }
     heap_.clear();
+    std::fill(cold_bits_.begin(), cold_bits_.end(), 0);
+    std::fill(cold_sum_.begin(), cold_sum_.end(), 0);
+    cold_count_ = 0;
+    cold_hint_ = 0;
     std::fill(activity_.begin(), activity_.end(), 0.0);
     for (int v = 0; v < num_vars(); ++v) {
         if (!(preprocessor_ && preprocessor_->is_eliminated(v))) {
@@ -352,90 +372,190 @@ void DpllSolver::new_decision_level()
 
 void DpllSolver::heap_insert(int v)
 {
+    if (activity_[v] == 0.0) {
+        cold_insert(v);
+        return;
+    }
     if (static_cast<std::size_t>(v) >= heap_pos_.size()) {
         heap_pos_.resize(v + 1, -1);
     }
     heap_pos_[v] = static_cast<int>(heap_.size());
-    heap_.push_back(v);
+    heap_.push_back({activity_[v], v});
     heap_up(heap_pos_[v]);
 }
+
+namespace {
+// Larger activity first, ties by smaller index.
+inline bool heap_before(double aa, int a, double ab, int b) { return aa > ab || (aa == ab && a < b); }
+} // namespace
 
 // The heap loops read through local pointers: the compiler cannot keep the
 // vectors' data in registers across the stores otherwise.
 void DpllSolver::heap_up(int pos)
 {
-    int *heap = heap_.data();
+    HeapEntry *heap = heap_.data();
     int *where = heap_pos_.data();
-    const double *act = activity_.data();
-    int v = heap[pos];
-    const double av = act[v];
+    const HeapEntry e = heap[pos];
     while (pos > 0) {
         int parent = (pos - 1) / 2;
-        int pv = heap[parent];
-        if (!(av > act[pv] || (av == act[pv] && v < pv))) {
+        const HeapEntry &p = heap[parent];
+        if (!heap_before(e.activity, e.var, p.activity, p.var)) {
             break;
         }
-        heap[pos] = pv;
-        where[pv] = pos;
+        heap[pos] = p;
+        where[p.var] = pos;
         pos = parent;
     }
-    heap[pos] = v;
-    where[v] = pos;
+    heap[pos] = e;
+    where[e.var] = pos;
 }
 
 void DpllSolver::heap_down(int pos)
 {
-    int *heap = heap_.data();
+    HeapEntry *heap = heap_.data();
     int *where = heap_pos_.data();
-    const double *act = activity_.data();
-    auto before = [act](int a, int b) { return act[a] > act[b] || (act[a] == act[b] && a < b); };
-    const int v = heap[pos];
+    const HeapEntry e = heap[pos];
     const int n = static_cast<int>(heap_.size());
     const int start = pos;
     // The hole goes down along the better children to a leaf (one test a
-    // level), then v climbs back while it comes before the parent. The path
-    // is ordered, so v ends where sifting it down would have put it: the
-    // same heap with about half the comparisons (v, the former last entry,
+    // level), then e climbs back while it comes before the parent. The path
+    // is ordered, so e ends where sifting it down would have put it: the
+    // same heap with about half the comparisons (e, the former last entry,
     // seldom climbs far).
     for (;;) {
         int child = 2 * pos + 1;
         if (child >= n) {
             break;
         }
-        if (child + 1 < n && before(heap[child + 1], heap[child])) {
+        if (child + 1 < n &&
+            heap_before(heap[child + 1].activity, heap[child + 1].var, heap[child].activity, heap[child].var)) {
             ++child;
         }
         heap[pos] = heap[child];
-        where[heap[pos]] = pos;
+        where[heap[pos].var] = pos;
         pos = child;
     }
     while (pos > start) {
         const int parent = (pos - 1) / 2;
-        if (!before(v, heap[parent])) {
+        if (!heap_before(e.activity, e.var, heap[parent].activity, heap[parent].var)) {
             break;
         }
         heap[pos] = heap[parent];
-        where[heap[pos]] = pos;
+        where[heap[pos].var] = pos;
         pos = parent;
     }
-    heap[pos] = v;
-    where[v] = pos;
+    heap[pos] = e;
+    where[e.var] = pos;
 }
 
 int DpllSolver::heap_remove_top()
 {
-    int v = heap_[0];
-    int last = heap_.back();
+    const int v = heap_[0].var;
+    const HeapEntry last = heap_.back();
     heap_.pop_back();
     heap_pos_[v] = -1;
     if (!heap_.empty()) {
         heap_[0] = last;
-        heap_pos_[last] = 0;
+        heap_pos_[last.var] = 0;
         if (heap_.size() > 1) {
             heap_down(0);
         }
     }
     return v;
+}
+
+void DpllSolver::heap_remove_at(int pos)
+{
+    const int v = heap_[static_cast<std::size_t>(pos)].var;
+    const HeapEntry last = heap_.back();
+    heap_.pop_back();
+    heap_pos_[v] = -1;
+    if (static_cast<std::size_t>(pos) < heap_.size()) {
+        heap_[static_cast<std::size_t>(pos)] = last;
+        heap_pos_[last.var] = pos;
+        heap_up(pos);
+        heap_down(heap_pos_[last.var]);
+    }
+}
+
+void DpllSolver::cold_insert(int v)
+{
+    const std::size_t w = static_cast<std::size_t>(v) >> 6;
+    if (w >= cold_bits_.size()) {
+        cold_bits_.resize(std::max(w + 1, 2 * cold_bits_.size()), 0);
+        cold_sum_.resize((cold_bits_.size() + 63) / 64, 0);
+    }
+    cold_bits_[w] |= std::uint64_t(1) << (v & 63);
+    cold_sum_[w >> 6] |= std::uint64_t(1) << (w & 63);
+    cold_hint_ = std::min(cold_hint_, w >> 6);
+    ++cold_count_;
+}
+
+void DpllSolver::cold_remove(int v)
+{
+    const std::size_t w = static_cast<std::size_t>(v) >> 6;
+    cold_bits_[w] &= ~(std::uint64_t(1) << (v & 63));
+    if (cold_bits_[w] == 0) {
+        cold_sum_[w >> 6] &= ~(std::uint64_t(1) << (w & 63));
+    }
+    --cold_count_;
+}
+
+int DpllSolver::cold_first()
+{
+    std::size_t s = cold_hint_;
+    while (cold_sum_[s] == 0) {
+        ++s;
+    }
+    cold_hint_ = s;
+    const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(cold_sum_[s]));
+    return static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(cold_bits_[w])));
+}
+
+int DpllSolver::cold_from(std::size_t u)
+{
+    const std::size_t w = u >> 6;
+    if (w >= cold_bits_.size()) {
+        return cold_first();
+    }
+    const std::uint64_t here = cold_bits_[w] & (~std::uint64_t(0) << (u & 63));
+    if (here != 0) {
+        return static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(here)));
+    }
+    // the next word with a bit set, through the summary
+    const std::size_t x = w + 1;
+    for (std::size_t s = x >> 6; s < cold_sum_.size(); ++s) {
+        const std::uint64_t sum = s == (x >> 6) ? cold_sum_[s] & (~std::uint64_t(0) << (x & 63)) : cold_sum_[s];
+        if (sum != 0) {
+            const std::size_t y = s * 64 + static_cast<std::size_t>(std::countr_zero(sum));
+            return static_cast<int>(y * 64 + static_cast<std::size_t>(std::countr_zero(cold_bits_[y])));
+        }
+    }
+    return cold_first();
+}
+
+int DpllSolver::order_remove_top()
+{
+    if (cold_count_ == 0) {
+        return heap_remove_top();
+    }
+    const int c = cold_first();
+    if (!heap_.empty() && heap_before(heap_[0].activity, heap_[0].var, 0.0, c)) {
+        return heap_remove_top();
+    }
+    cold_remove(c);
+    return c;
+}
+
+int DpllSolver::order_sample(std::uint32_t r)
+{
+    const std::size_t k = r % order_size();
+    if (k < heap_.size()) {
+        return heap_[k].var;
+    }
+    // spread over the set's index range, then its next member
+    const std::size_t span = cold_bits_.size() * 64;
+    return cold_from(static_cast<std::size_t>((static_cast<std::uint64_t>(k - heap_.size()) * span) / cold_count_));
 }
 
 std::uint32_t DpllSolver::next32()

@@ -402,19 +402,40 @@ protected:
         enqueue(lit, nullptr);
     }
     std::uint32_t next32();
-    // decision heap
-    bool heap_less(int a, int b) const
-    {
-        return activity_[a] > activity_[b] || (activity_[a] == activity_[b] && a < b);
-    }
+    // The decision order (larger activity first, ties by smaller index) in
+    // two tiers: the variables of activity zero (never bumped since the
+    // last reset: most of a large bit-blast) in a bit set, which yields
+    // them by index, and the others in a binary heap. Every variable of
+    // activity zero comes after every other, so the order's first variable
+    // is the better of the heap's top and the set's first. A search that
+    // sweeps through thousands of propagated, never bumped variables after
+    // each backtrack then pays a bit operation for each instead of a
+    // sift through the heap.
     bool heap_contains(int v) const
     {
-        return v >= 0 && static_cast<std::size_t>(v) < heap_pos_.size() && heap_pos_[v] >= 0;
+        return v >= 0 && ((static_cast<std::size_t>(v) < heap_pos_.size() && heap_pos_[v] >= 0) || in_cold(v));
     }
+    bool in_cold(int v) const
+    {
+        const std::size_t w = static_cast<std::size_t>(v) >> 6;
+        return w < cold_bits_.size() && ((cold_bits_[w] >> (v & 63)) & 1u) != 0;
+    }
+    bool order_empty() const { return heap_.empty() && cold_count_ == 0; }
+    std::size_t order_size() const { return heap_.size() + cold_count_; }
     void heap_insert(int v);
     void heap_up(int pos);
     void heap_down(int pos);
     int heap_remove_top();
+    void heap_remove_at(int pos);
+    void cold_insert(int v);
+    void cold_remove(int v);
+    int cold_first();
+    // The first variable of the set from index u on (wrapping round).
+    int cold_from(std::size_t u);
+    // Takes the order's first variable out.
+    int order_remove_top();
+    // A variable of the order drawn with the number r, for random decisions.
+    int order_sample(std::uint32_t r);
     void insert_var_order(int v)
     {
         if (!heap_contains(v) && decision_[v] && !(preprocessor_ && preprocessor_->is_eliminated(v))) {
@@ -474,8 +495,20 @@ protected:
     std::vector<int> assumptions_;
     std::vector<int> conflict_;
     std::vector<lbool> model_;
-    std::vector<int> heap_;
+    // The decision heap holds each variable with a copy of its activity, so
+    // that sifting compares entries side by side instead of loading the
+    // activities of scattered variables; bump_var keeps the copy current.
+    struct HeapEntry {
+        double activity;
+        int var;
+    };
+    std::vector<HeapEntry> heap_;
     std::vector<int> heap_pos_;
+    // the variables of activity zero: one bit each, and a summary bit for
+    // each word of them that is not zero; no summary word below cold_hint_
+    // has a bit set
+    std::vector<std::uint64_t> cold_bits_, cold_sum_;
+    std::size_t cold_count_ = 0, cold_hint_ = 0;
     std::uint64_t random_seed_;
     bool remove_satisfied_ = true;
     int next_clause_id_ = 0;

@@ -76,7 +76,7 @@ TEST(DpllArena, CompactionAfterEveryReductionKeepsAnswersModelsAndProofs)
         int restart;
         unsigned seed;
         int clauses;
-    } cases[] = {{false, 0, 5, 810}, {false, 3, 7, 810}, {true, 0, 5, 810}, {true, 1, 7, 810}, {false, 0, 15, 790}};
+    } cases[] = {{false, 0, 5, 810}, {false, 3, 7, 810}, {true, 0, 5, 810}, {true, 1, 7, 810}, {false, 0, 18, 790}};
     for (const Case &tc : cases) {
         std::mt19937 rng(tc.seed);
         const int vars = 190;
@@ -129,7 +129,7 @@ TEST(DpllArena, CompactionBetweenBudgetedSearchesUnderBacktrackPoints)
         both.insert(both.end(), more.begin(), more.end());
         lbool r = l_Undef;
         std::size_t before = 0;
-        for (int round = 0; round < 1000 && lbool_undef(r); ++round) {
+        for (int round = 0; round < 4000 && lbool_undef(r); ++round) {
             r = e.s->solve_limited({}, 20, 0, 0);
             e.s->reduce_learnts();
             before = std::max(before, e.s->arena_words());

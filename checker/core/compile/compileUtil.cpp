@@ -74,10 +74,18 @@ bool is_bounded_temporal(const Node* n) {
          node_get_type(node_get_right(range)) == NUMBER;
 }
 
+// The node over the given children: n itself when they are its own, so that
+// a part the rewriting leaves alone keeps the node the parser made (and the
+// line an error about it names).
+Node* rebuilt(PellumEnv* env, Node* n, Node* left, Node* right) {
+  if (left == node_get_left(n) && right == node_get_right(n)) return n;
+  return find(env, node_get_type(n), left, right);
+}
+
 Node* expand_bounded(PellumEnv* env, Node* n) {
   if (n == nullptr || is_rewrite_leaf(n)) return n;
   const int type = node_get_type(n);
-  if (type == CONTEXT) return find(env, CONTEXT, node_get_left(n), expand_bounded(env, node_get_right(n)));
+  if (type == CONTEXT) return rebuilt(env, n, node_get_left(n), expand_bounded(env, node_get_right(n)));
   if (is_bounded_temporal(n)) {
     Node* p = expand_bounded(env, node_get_left(n));
     const Node* range = node_get_right(n);
@@ -91,7 +99,7 @@ Node* expand_bounded(PellumEnv* env, Node* n) {
     for (int i = 0; i < low; ++i) r = find(env, step, r, nullptr);
     return r;
   }
-  return find(env, type, expand_bounded(env, node_get_left(n)), expand_bounded(env, node_get_right(n)));
+  return rebuilt(env, n, expand_bounded(env, node_get_left(n)), expand_bounded(env, node_get_right(n)));
 }
 
 bool is_box(int type) { return type == AG || type == OP_GLOBAL || type == OP_HISTORICAL; }
@@ -124,11 +132,11 @@ Node* simplify_modal(PellumEnv* env, Node* n) {
       Node* inner = find(env, connective, strip_l ? node_get_left(l) : l, strip_r ? node_get_left(r) : r);
       return simplify(env, find(env, op, inner, nullptr));
     }
-    return find(env, op, find(env, connective, l, r), nullptr);
+    return rebuilt(env, n, rebuilt(env, body, l, r), nullptr);
   }
   Node* simplified = simplify(env, body);
   if (has_op(simplified, op)) return simplified;
-  return find(env, op, simplified, nullptr);
+  return rebuilt(env, n, simplified, nullptr);
 }
 
 Node* simplify_connective(PellumEnv* env, Node* n) {
@@ -141,16 +149,16 @@ Node* simplify_connective(PellumEnv* env, Node* n) {
     const int op = node_get_type(l);
     return simplify(env, find(env, op, find(env, type, node_get_left(l), node_get_left(r)), nullptr));
   }
-  return find(env, type, l, r);
+  return rebuilt(env, n, l, r);
 }
 
 Node* simplify(PellumEnv* env, Node* n) {
   if (n == nullptr || is_rewrite_leaf(n)) return n;
   const int type = node_get_type(n);
-  if (type == CONTEXT) return find(env, CONTEXT, node_get_left(n), simplify(env, node_get_right(n)));
+  if (type == CONTEXT) return rebuilt(env, n, node_get_left(n), simplify(env, node_get_right(n)));
   if (is_plain_modal(n)) return simplify_modal(env, n);
   if (type == AND || type == OR) return simplify_connective(env, n);
-  return find(env, type, simplify(env, node_get_left(n)), simplify(env, node_get_right(n)));
+  return rebuilt(env, n, simplify(env, node_get_left(n)), simplify(env, node_get_right(n)));
 }
 
 void log_result(PellumEnv* env, Node* input, Node* output, const char* unchanged, const char* changed) {

@@ -1,11 +1,14 @@
 // The DD manager record, its life cycle, the leaf callbacks, the constants,
 // node access, variables, reference counting and lists of diagrams.
 //
-// The package is created with no variables, 256 unique slots per level and
-// 262144 cache slots; its four distinguished leaves are the NUMBER 0,
-// NUMBER 1, FALSE and TRUE expression nodes (hash-consed, so they are the
-// very nodes the expression manager hands out), and the environment is the
-// user data of the callbacks.
+// The package is created with no variables, 64 unique slots per level and
+// 32768 cache slots: the table grows while its hit rate pays for it, and
+// ten megabytes of entries from the start, written once and then hit at
+// random, made the small checks a few percent slower.  Its four
+// distinguished leaves are the NUMBER 0, NUMBER 1, FALSE and TRUE
+// expression nodes (hash-consed, so they are the very nodes the expression
+// manager hands out), and the environment is the user data of the
+// callbacks.
 #include "checker/core/dd/DDMgr.h"
 
 #include <cstdlib>
@@ -163,7 +166,7 @@ void DDMgr_init(DDMgr* self, PellumEnv* env) {
 #ifdef VANTOR_FUZZ_SMALL_TABLES
   config.cache_slots = 4096;
 #else
-  config.cache_slots = 262144;
+  config.cache_slots = 32768;
 #endif
   config.max_memory = 0;
   dd::Manager* m = nullptr;

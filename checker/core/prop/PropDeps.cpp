@@ -3,6 +3,7 @@
 // compiler, the compiler's next() checks and the joining of names onto the
 // top-level context.
 #include "checker/core/compile/compileCheck.h"
+#include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/be/BeFsm.h"
@@ -29,8 +30,12 @@ void prop_fsm_destroy_be(BeFsm* fsm) {
   if (fsm != nullptr) BeFsm_destroy(fsm);
 }
 
-Node* prop_compile_rewrite_bounded_ops(PellumEnv* /*env*/, Node* formula) { return formula; }
-Node* prop_compile_simplify_temporal_ops(PellumEnv* /*env*/, Node* formula) { return formula; }
+Node* prop_compile_rewrite_bounded_ops(PellumEnv* env, Node* formula) {
+  return Compile_expand_bounded_temporal_operators(env, formula);
+}
+Node* prop_compile_simplify_temporal_ops(PellumEnv* env, Node* formula) {
+  return Compile_simplify_temporal_formula(env, formula);
+}
 
 Node* prop_join_context(PellumEnv* env, Node* name) {
   return Compile_join_context(env, nullptr, name);

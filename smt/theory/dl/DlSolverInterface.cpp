@@ -65,6 +65,7 @@ int DlSolverInterface::zero_node(bool integer)
         term_of_node_.push_back(nullptr);
         node_int_.push_back(integer);
         atoms_of_node_.emplace_back();
+        node_open_.push_back(0);
     }
     return z;
 }
@@ -80,6 +81,7 @@ int DlSolverInterface::node_of(Term *leaf, bool integer)
         term_of_node_.push_back(leaf);
         node_int_.push_back(integer);
         atoms_of_node_.emplace_back();
+        node_open_.push_back(0);
     }
     return node_of_term_[id] - 1;
 }
@@ -230,8 +232,14 @@ TellAtomResult DlSolverInterface::tell_engine_atom(Term *atom, int var)
             atoms_of_node_[static_cast<std::size_t>(a.q)].push_back({a.p, index});
         }
         atoms_.push_back(std::move(a));
+        pair_next_.push_back(-1);
+        closed_.push_back(1);
+        if (pair_dim_ == static_cast<std::size_t>(graph_.num_nodes())) {
+            link_pair(index);
+        }
     }
     ++atoms_[static_cast<std::size_t>(index)].live;
+    refresh_closed(index);
     tells_.emplace_back(atom, var);
     r.owned = true;
     r.wants_assignments = true;
@@ -253,6 +261,7 @@ void DlSolverInterface::retract_atom(Term *atom)
         if (tells_[i].first == atom) {
             tells_.erase(tells_.begin() + static_cast<std::ptrdiff_t>(i));
             --atoms_[static_cast<std::size_t>(index)].live;
+            refresh_closed(index);
             break;
         }
     }
@@ -291,6 +300,7 @@ void DlSolverInterface::cancel_until(unsigned level)
                 Atom &a = atoms_[static_cast<std::size_t>(implied_trail_.back())];
                 a.implied = false;
                 a.reason[0] = -1;
+                refresh_closed(implied_trail_.back());
                 implied_trail_.pop_back();
             }
             processed_.resize(height);
@@ -298,6 +308,7 @@ void DlSolverInterface::cancel_until(unsigned level)
         for (std::size_t i = assumed_.size(); i-- > height;) {
             if (assumed_index_[i] >= 0) {
                 atoms_[static_cast<std::size_t>(assumed_index_[i])].value = 0;
+                refresh_closed(assumed_index_[i]);
             } else {
                 assumed_eq_[i]->dispose();
                 eq_forms_.pop_back();
@@ -362,6 +373,7 @@ bool DlSolverInterface::assume_atom(TheoryLit lit, int index)
         return false;
     }
     atoms_[static_cast<std::size_t>(index)].value = theory_lit_negated(lit) ? -1 : 1;
+    set_closed(index, true);
     assumed_.push_back(lit);
     assumed_index_.push_back(index);
     assumed_eq_.push_back(nullptr);
@@ -510,6 +522,7 @@ void DlSolverInterface::imply(int index, bool neg, int r0, int r1, int r2)
 {
     Atom &a = atoms_[static_cast<std::size_t>(index)];
     a.implied = true;
+    set_closed(index, true);
     a.reason = {r0, r1, r2};
     implied_trail_.push_back(index);
     implied_queue_.push_back(make_theory_lit(a.term, neg));
@@ -517,8 +530,11 @@ void DlSolverInterface::imply(int index, bool neg, int r0, int r1, int r2)
 
 // The new edge q -> p (p - q <= w) with the edges out of p and into q: the
 // paths v -> q -> p -> u of at most three edges bound u - v, and decide the
-// unassigned atoms over such u and v. The side whose nodes have fewer atoms
-// is walked.
+// unassigned atoms over such u and v. A side of more than max_path_degree
+// edges is left out (its paths stop at p, or at q). The atoms are found by
+// looking up each pair (u, v) in the table of atoms by node pair, or, when
+// the pairs outnumber the atoms of the nodes on one side, by walking that
+// side's atoms.
 void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int reason)
 {
     const std::size_t n = static_cast<std::size_t>(graph_.num_nodes());
@@ -536,6 +552,9 @@ void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int re
     bwd_.clear();
     auto reach = [&](int v, const dl::Weight &d, int tag, bool forward) {
         const auto i = static_cast<std::size_t>(v);
+        if (node_open_[i] == 0) {
+            return; // no atom over it to imply
+        }
         Near &m = near_[i];
         unsigned &st = forward ? fwd_stamp_[i] : bwd_stamp_[i];
         if (st == stamp_) {
@@ -556,11 +575,17 @@ void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int re
     reach(q, zero, -1, false);
     const auto &edges = graph_.edges();
     if (config_->difference_paths) {
-        for (std::uint32_t e : graph_.out_edges(p)) {
-            reach(edges[e].to, edges[e].w, static_cast<int>(edges[e].tag), true);
+        // a hub (a node with many edges) is not walked through: its pairs
+        // would be more than the implications are worth
+        if (graph_.out_edges(p).size() <= max_path_degree) {
+            for (std::uint32_t e : graph_.out_edges(p)) {
+                reach(edges[e].to, edges[e].w, static_cast<int>(edges[e].tag), true);
+            }
         }
-        for (std::uint32_t e : graph_.in_edges(q)) {
-            reach(edges[e].from, edges[e].w, static_cast<int>(edges[e].tag), false);
+        if (graph_.in_edges(q).size() <= max_path_degree) {
+            for (std::uint32_t e : graph_.in_edges(q)) {
+                reach(edges[e].from, edges[e].w, static_cast<int>(edges[e].tag), false);
+            }
         }
     }
     std::size_t fwd_atoms = 0, bwd_atoms = 0;
@@ -569,6 +594,40 @@ void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int re
     }
     for (int v : bwd_) {
         bwd_atoms += atoms_of_node_[static_cast<std::size_t>(v)].size();
+    }
+    const std::size_t pairs = fwd_.size() * bwd_.size();
+    if (pairs <= 2 * std::min(fwd_atoms, bwd_atoms) && index_pairs()) {
+        // every pair (u reached forwards, v backwards) looked up directly
+        const std::size_t dim = pair_dim_;
+        for (int u : fwd_) {
+            const auto ui = static_cast<std::size_t>(u);
+            const PairCell *row = pair_cells_.data() + ui * dim;
+            const Near &mu = near_[ui];
+            for (int v : bwd_) {
+                const PairCell &cell = row[v];
+                if (cell.open == 0) {
+                    continue;
+                }
+                for (int k = cell.head; k >= 0; k = pair_next_[static_cast<std::size_t>(k)]) {
+                    if (closed_[static_cast<std::size_t>(k)]) {
+                        continue;
+                    }
+                    const Atom &a = atoms_[static_cast<std::size_t>(k)];
+                    const int index = k;
+                    // u - v <= d
+                    const Near &mv = near_[static_cast<std::size_t>(v)];
+                    const dl::Weight d = mv.bwd + w + mu.fwd;
+                    if (a.p == u) {
+                        if (a.eq ? d < a.c : d <= a.c) {
+                            imply(index, a.eq, reason, mv.bwd_tag, mu.fwd_tag);
+                        }
+                    } else if (a.eq ? d < dl::Weight(la::negate(a.c.c), 0) : d <= negated_bound(a)) {
+                        imply(index, true, reason, mv.bwd_tag, mu.fwd_tag);
+                    }
+                }
+            }
+        }
+        return;
     }
     const bool forward = fwd_atoms <= bwd_atoms;
     const unsigned st = stamp_;
@@ -581,10 +640,10 @@ void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int re
             if (!((x_fwd && bwd_stamp_[oi] == st) || (x_bwd && fwd_stamp_[oi] == st))) {
                 continue;
             }
-            const Atom &a = atoms_[static_cast<std::size_t>(na.atom)];
-            if (a.value != 0 || a.implied || a.live == 0) {
+            if (closed_[static_cast<std::size_t>(na.atom)]) {
                 continue;
             }
+            const Atom &a = atoms_[static_cast<std::size_t>(na.atom)];
             const auto ap = static_cast<std::size_t>(a.p), aq = static_cast<std::size_t>(a.q);
             if (fwd_stamp_[ap] == st && bwd_stamp_[aq] == st) {
                 // a.p - a.q <= d
@@ -604,6 +663,67 @@ void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int re
                 }
             }
         }
+    }
+}
+
+void DlSolverInterface::refresh_closed(int index)
+{
+    const Atom &a = atoms_[static_cast<std::size_t>(index)];
+    set_closed(index, a.value != 0 || a.implied || a.live == 0);
+}
+
+void DlSolverInterface::set_closed(int index, bool closed)
+{
+    unsigned char &c = closed_[static_cast<std::size_t>(index)];
+    if (c == static_cast<unsigned char>(closed)) {
+        return;
+    }
+    c = closed ? 1 : 0;
+    const Atom &a = atoms_[static_cast<std::size_t>(index)];
+    if (a.fixed != 0) {
+        return;
+    }
+    const int d = closed ? -1 : 1;
+    node_open_[static_cast<std::size_t>(a.p)] += d;
+    node_open_[static_cast<std::size_t>(a.q)] += d;
+    // while the table is current every atom of the fragment is in it
+    if (pair_dim_ == static_cast<std::size_t>(graph_.num_nodes())) {
+        const auto p = static_cast<std::size_t>(a.p), q = static_cast<std::size_t>(a.q);
+        pair_cells_[p * pair_dim_ + q].open += d;
+        pair_cells_[q * pair_dim_ + p].open += d;
+    }
+}
+
+bool DlSolverInterface::index_pairs()
+{
+    const auto n = static_cast<std::size_t>(graph_.num_nodes());
+    if (pair_dim_ == n) {
+        return true;
+    }
+    if (n > max_pair_nodes) {
+        return false;
+    }
+    pair_dim_ = n;
+    pair_cells_.assign(n * n, PairCell{});
+    for (std::size_t i = 0; i < atoms_.size(); ++i) {
+        link_pair(static_cast<int>(i));
+    }
+    return true;
+}
+
+void DlSolverInterface::link_pair(int index)
+{
+    Atom &a = atoms_[static_cast<std::size_t>(index)];
+    if (a.fixed != 0) {
+        return;
+    }
+    const auto p = static_cast<std::size_t>(a.p), q = static_cast<std::size_t>(a.q);
+    PairCell &pq = pair_cells_[p * pair_dim_ + q], &qp = pair_cells_[q * pair_dim_ + p];
+    pair_next_[static_cast<std::size_t>(index)] = pq.head;
+    pq.head = qp.head = index;
+    if (!closed_[static_cast<std::size_t>(index)]) {
+        ++pq.open;
+        ++qp.open;
     }
 }
 

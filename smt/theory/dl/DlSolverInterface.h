@@ -11,9 +11,10 @@
 // a DiffGraph, whose negative cycle is the conflict (the literals of its
 // edges). A strict bound over the rationals carries -1 in the weight's
 // infinitesimal part; over the integers it is tightened to c - 1. After an
-// edge goes in, the unassigned atoms over the same two nodes that it decides
-// are implied, each explained by the edge's literal alone; a backtrack that
-// keeps the edge hands them out again. A negated
+// edge goes in, the unassigned atoms that paths of up to three edges through
+// it decide (it and at most one edge at each end; see propagate_pair) are
+// implied, each explained by the literals of its path's edges; a backtrack
+// that keeps those edges hands them out again. A negated
 // equality costs nothing until a complete check whose potentials give both
 // sides one value: then the split a = b or not a <= b or not b <= a goes to
 // the search. Model values are the potentials relative to the zero node,
@@ -138,6 +139,12 @@ private:
     bool process(std::size_t i);
     bool add_edge(int p, int q, const dl::Weight &w, std::uint32_t tag);
     void propagate_pair(int p, int q, const dl::Weight &w, int reason);
+    // Brings the table of atoms by node pair up to the graph's nodes; false
+    // when there are too many nodes for it.
+    bool index_pairs();
+    void link_pair(int index);
+    void refresh_closed(int index);
+    void set_closed(int index, bool closed);
     void imply(int index, bool negated, int r0, int r1, int r2);
     // The weight of the negation of p - q <= c as a bound q - p <= ...
     dl::Weight negated_bound(const Atom &a) const;
@@ -161,6 +168,26 @@ private:
         int atom;
     };
     std::vector<std::vector<NodeAtom>> atoms_of_node_;
+    // by node: how many atoms over it are open (see closed_)
+    std::vector<int> node_open_;
+    // the atoms over each pair of nodes, as a list through pair_next_ from
+    // the head of the pair's cell pair_cells_[u * pair_dim_ + v] (either
+    // order), with the number of them that are open, for graphs of at most
+    // max_pair_nodes nodes; built at the first implication walk that uses
+    // it, again after nodes are added
+    static constexpr std::size_t max_pair_nodes = 1024;
+    // the most edges out of p (into q) that paths through a new edge q -> p
+    // are extended over
+    static constexpr std::size_t max_path_degree = 32;
+    struct PairCell {
+        int head = -1;
+        int open = 0;
+    };
+    std::vector<PairCell> pair_cells_;
+    std::vector<int> pair_next_;
+    // by atom: 1 when it is assigned, implied or retracted (nothing to imply)
+    std::vector<unsigned char> closed_;
+    std::size_t pair_dim_ = 0;
     std::vector<std::pair<Term *, int>> tells_;
 
     // The assumptions in order: a literal and its atom's index, or an

@@ -104,6 +104,19 @@ Term *ieee_word_term(TermManager &tm, Term *x)
     return tm.make_term_ite(tm.make_fp_isnan(x), tm.make_bv_number(nan, width), bits);
 }
 
+// The 3-bit code of a rounding mode (as the circuits read it) in standard
+// terms: a chain of equalities with the five constants.
+static Term *rounding_word_term(TermManager &tm, Term *rm)
+{
+    Term *modes[4] = {tm.make_round_nearest_even(), tm.make_round_toward_zero(), tm.make_round_toward_positive(),
+                      tm.make_round_toward_negative()};
+    Term *word = tm.make_bv_number(Number(4L), 3);
+    for (long code = 3; code >= 0; --code) {
+        word = tm.make_term_ite(tm.make_equal(rm, modes[code]), tm.make_bv_number(Number(code), 3), word);
+    }
+    return word;
+}
+
 FpLazyBvInterpolator::FpLazyBvInterpolator(TermManager &tm, bool eq_inlining, int algorithm)
     : term_manager_(tm), eq_inlining_(eq_inlining), algorithm_(algorithm)
 {
@@ -342,8 +355,10 @@ Term *FpLazyBvInterpolator::bit_interpolant(const std::vector<TheoryLit> &confli
                 floats.push_back(t);
             } else if (tm.is_bv_type(t->get_type())) {
                 to.push_back(t);
+            } else if (t->get_type() == tm.get_fprounding_type()) {
+                to.push_back(rounding_word_term(tm, t));
             } else {
-                return nullptr; // a rounding-mode variable has no word
+                return nullptr;
             }
             from.push_back(e);
             continue;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -229,6 +230,51 @@ void declare_variable(RangeRed* self, SymbLayer* layer, Node* var) {
   declare_var(self, layer, var, var, SymbType_copy(type));
 }
 
+// The elements root[lo], ..., root[hi] of a variable array.
+std::vector<Node*> array_elements(RangeRed* self, Node* root) {
+  SymbType* type = SymbTable_get_variable_array_type(self->symb_table, root);
+  std::vector<Node*> res;
+  for (int k = SymbType_get_array_lower_bound(type); k <= SymbType_get_array_upper_bound(type); ++k)
+    res.push_back(NodeMgr_find_node(nodes(self->env), ARRAY, root, ExprMgr_number(exprs(self->env), k)));
+  return res;
+}
+
+// An array indexed from 0 whose elements are plain variables: once one of
+// its elements is redefined, the array is written as an array define of its
+// elements (a property or constraint may read it at a variable index, which
+// needs the array itself declared).
+bool array_can_be_redefined(RangeRed* self, Node* root) {
+  SymbType* type = SymbTable_get_variable_array_type(self->symb_table, root);
+  return SymbType_get_array_lower_bound(type) == 0 && !SymbType_is_array(SymbType_get_array_subtype(type));
+}
+
+// The variable array in the new layer: as it was when every element stays
+// a variable; else an array define over the elements' definitions, the
+// elements that stayed variables moving to support variables of their own.
+void declare_array(RangeRed* self, SymbLayer* layer, Node* root) {
+  SymbTable* st = self->new_symb_table;
+  std::vector<Node*> elements = array_elements(self, root);
+  bool any_define = false;
+  for (Node* e : elements) any_define = any_define || SymbTable_is_symbol_define(st, e);
+  if (!any_define) {
+    SymbLayer_declare_variable_array(layer, root, SymbType_copy(SymbTable_get_variable_array_type(self->symb_table, root)));
+    return;
+  }
+  Node* list = nullptr;
+  for (size_t k = elements.size(); k-- > 0;) {
+    Node* e = elements[k];
+    if (!SymbTable_is_symbol_define(st, e)) {
+      SymbType* type = SymbType_copy(SymbTable_get_var_type(self->symb_table, e));
+      SymbLayer_remove_var(layer, e);
+      Node* s = support_name(self, e);
+      declare_var(self, layer, e, s, type);
+      redefine(self, layer, e, s);
+    }
+    list = NodeMgr_cons(nodes(self->env), SymbTable_get_define_body(st, e), list);
+  }
+  SymbLayer_declare_array_define(layer, root, nullptr, NodeMgr_find_node(nodes(self->env), ARRAY_DEF, list, nullptr));
+}
+
 bool is_redefined(const RangeRed* self, Node* var) {
   for (Node* v : self->redefined_vars)
     if (v == var) return true;
@@ -349,11 +395,31 @@ SymbTable* RangeRed_build_language(RangeRed* self) {
   SymbLayer* old = SymbTable_get_layer(self->symb_table, "model");
   SymbTable* ost = self->symb_table;
   if (old != nullptr) {
+    // Elements of arrays that cannot become array defines (indexed from
+    // another bound than 0, or of arrays) keep their declarations.
+    std::set<Node*> kept, kept_arrays;
+    auto keep = [&](auto&& self_fn, Node* root) -> void {
+      kept_arrays.insert(root);
+      for (Node* e : array_elements(self, root)) {
+        if (SymbTable_is_symbol_variable_array(ost, e)) self_fn(self_fn, e);
+        else kept.insert(e);
+      }
+    };
     SymbLayerIter it;
     for (SymbLayer_gen_iter(old, &it, STT_ALL); !SymbLayer_iter_is_end(old, &it); SymbLayer_iter_next(old, &it)) {
       Node* sym = SymbLayer_iter_get_symbol(old, &it);
+      if (SymbTable_is_symbol_variable_array(ost, sym) && !array_can_be_redefined(self, sym)) keep(keep, sym);
+    }
+    // The variables first, so that each array sees how its elements went.
+    for (SymbLayer_gen_iter(old, &it, STT_VAR); !SymbLayer_iter_is_end(old, &it); SymbLayer_iter_next(old, &it)) {
+      Node* sym = SymbLayer_iter_get_symbol(old, &it);
+      if (kept.count(sym) != 0) declare_var(self, layer, sym, sym, SymbType_copy(SymbTable_get_var_type(ost, sym)));
+      else declare_variable(self, layer, sym);
+    }
+    for (SymbLayer_gen_iter(old, &it, STT_ALL); !SymbLayer_iter_is_end(old, &it); SymbLayer_iter_next(old, &it)) {
+      Node* sym = SymbLayer_iter_get_symbol(old, &it);
       if (SymbTable_is_symbol_var(ost, sym)) {
-        declare_variable(self, layer, sym);
+        continue;
       } else if (SymbTable_is_symbol_constant(ost, sym)) {
         if (!SymbTable_is_symbol_declared(st, sym)) SymbLayer_declare_constant(layer, sym);
       } else if (SymbTable_is_symbol_define(ost, sym)) {
@@ -365,7 +431,8 @@ SymbTable* RangeRed_build_language(RangeRed* self) {
         SymbLayer_declare_parameter(layer, sym, SymbTable_get_actual_parameter_context(ost, sym),
                                     SymbTable_get_actual_parameter(ost, sym));
       } else if (SymbTable_is_symbol_variable_array(ost, sym)) {
-        SymbLayer_declare_variable_array(layer, sym, SymbType_copy(SymbTable_get_variable_array_type(ost, sym)));
+        if (kept_arrays.count(sym) == 0) declare_array(self, layer, sym);
+        else SymbLayer_declare_variable_array(layer, sym, SymbType_copy(SymbTable_get_variable_array_type(ost, sym)));
       } else if (SymbTable_is_symbol_function(ost, sym)) {
         SymbLayer_declare_function(layer, sym, SymbTable_get_function_context(ost, sym),
                                    SymbType_copy(SymbTable_get_function_type(ost, sym)));

@@ -456,6 +456,128 @@ TEST(DlSolver, PathImplicationsFollowTheOption)
     }
 }
 
+std::vector<TheoryLit> drain(DlSolverInterface &s)
+{
+    std::vector<TheoryLit> out;
+    for (TheoryLit l = s.next_implied(); l != 0; l = s.next_implied()) {
+        out.push_back(l);
+    }
+    return sorted(out);
+}
+
+// Atoms told after the first implications, over the nodes known then and
+// over a new node, are implied through paths of three edges like the
+// others, and a backtrack that takes an edge away opens its atoms again.
+TEST(DlSolver, LaterAtomsAndBacktracksKeepPathImplications)
+{
+    Terms t;
+    LaConfig config;
+    DlSolverInterface s(&config, &t.tm);
+    Term *w = t.tm.make_constant(t.tm.make_symbol("w", t.tm.get_real_type()));
+    Term *xy = t.tm.make_leq(t.minus(t.x, t.y), t.num(1));  // x - y <= 1
+    Term *yz = t.tm.make_leq(t.minus(t.y, t.z), t.num(1));  // y - z <= 1
+    Term *xz3 = t.tm.make_leq(t.minus(t.x, t.z), t.num(3)); // true through x, y, z
+    Term *zx = t.tm.make_leq(t.minus(t.z, t.x), t.num(-3)); // x - z >= 3: false
+    for (Term *a : {xy, yz, xz3, zx}) {
+        s.tell_atom(a);
+    }
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(yz)));
+    EXPECT_TRUE(s.check(true));
+    EXPECT_EQ(drain(s), std::vector<TheoryLit>{});
+    s.cancel_until(0);
+    Term *xz4 = t.tm.make_leq(t.minus(t.x, t.z), t.num(4)); // known nodes: true
+    s.tell_atom(xz4);
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(yz)));
+    EXPECT_TRUE(s.assume_literal(pos(xy)));
+    EXPECT_TRUE(s.check(true));
+    EXPECT_EQ(drain(s), sorted({pos(xz3), neg(zx), pos(xz4)}));
+    s.cancel_until(0);
+    Term *wx = t.tm.make_leq(t.minus(w, t.x), t.num(0));  // w - x <= 0, a new node
+    Term *wz = t.tm.make_leq(t.minus(w, t.z), t.num(2));  // true through w, x, y, z
+    Term *wy = t.tm.make_leq(t.minus(t.y, w), t.num(-2)); // w - y >= 2: false
+    for (Term *a : {wx, wz, wy}) {
+        s.tell_atom(a);
+    }
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(wx)));
+    EXPECT_TRUE(s.assume_literal(pos(yz)));
+    EXPECT_TRUE(s.check(true));
+    EXPECT_EQ(drain(s), std::vector<TheoryLit>{});
+    const std::vector<TheoryLit> expected = sorted({pos(xz3), neg(zx), pos(xz4), pos(wz), neg(wy)});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        s.new_level();
+        EXPECT_TRUE(s.assume_literal(pos(xy))); // the middle edge y -> x, last
+        EXPECT_TRUE(s.check(true));
+        EXPECT_EQ(drain(s), expected);
+        std::vector<TheoryLit> why;
+        EXPECT_TRUE(s.explain(pos(wz), true, why));
+        EXPECT_EQ(sorted(why), sorted({pos(xy), pos(yz), pos(wx)}));
+        s.cancel_until(1);
+    }
+    // assigned by the search before the edge: nothing left to imply
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(pos(wz)));
+    EXPECT_TRUE(s.assume_literal(neg(wy)));
+    EXPECT_TRUE(s.assume_literal(pos(xy)));
+    EXPECT_TRUE(s.check(true));
+    EXPECT_EQ(drain(s), sorted({pos(xz3), neg(zx), pos(xz4)}));
+    EXPECT_FALSE(s.fell_back());
+}
+
+// A new edge j -> i between two stars (edges i -> u_k and v_k -> j): every
+// pair u_k, v_k is bounded through the three edges, whether the star is
+// narrow (few nodes, looked up by pair) or wide (many near nodes with few
+// atoms each, walked by node); past the widest star that paths are extended
+// over, only the new edge's own atoms are implied.
+TEST(DlSolver, PathImplicationsAcrossStars)
+{
+    for (const int width : {1, 2, 7, 40}) {
+        SCOPED_TRACE(width);
+        Terms t;
+        LaConfig config;
+        DlSolverInterface s(&config, &t.tm);
+        Type *integer = t.tm.get_int_type();
+        std::vector<Term *> edges, implied_true, implied_false, open;
+        for (int k = 0; k < width; ++k) {
+            Term *u = t.tm.make_constant(t.tm.make_symbol("u" + std::to_string(k), integer));
+            Term *v = t.tm.make_constant(t.tm.make_symbol("v" + std::to_string(k), integer));
+            edges.push_back(t.tm.make_leq(t.minus(u, t.i), t.num(k)));  // u_k - i <= k
+            edges.push_back(t.tm.make_leq(t.minus(t.j, v), t.num(1)));  // j - v_k <= 1
+            // u_k - v_k <= k + 1 + 2 through v_k -> j -> i -> u_k
+            implied_true.push_back(t.tm.make_leq(t.minus(u, v), t.num(k + 3)));
+            implied_false.push_back(t.tm.make_leq(t.num(k + 4), t.minus(u, v)));
+            open.push_back(t.tm.make_leq(t.minus(u, v), t.num(k + 2)));
+        }
+        Term *ij = t.tm.make_leq(t.minus(t.i, t.j), t.num(2));   // i - j <= 2
+        Term *ij5 = t.tm.make_leq(t.minus(t.i, t.j), t.num(5));  // implied true
+        for (auto *list : {&edges, &implied_true, &implied_false, &open}) {
+            for (Term *a : *list) {
+                s.tell_atom(a);
+            }
+        }
+        s.tell_atom(ij);
+        s.tell_atom(ij5);
+        s.new_level();
+        for (Term *e : edges) {
+            EXPECT_TRUE(s.assume_literal(pos(e)));
+        }
+        EXPECT_TRUE(s.check(true));
+        EXPECT_EQ(drain(s), std::vector<TheoryLit>{});
+        s.new_level();
+        EXPECT_TRUE(s.assume_literal(pos(ij)));
+        EXPECT_TRUE(s.check(true));
+        std::vector<TheoryLit> expected{pos(ij5)};
+        for (int k = 0; k < width && width <= 32; ++k) {
+            expected.push_back(pos(implied_true[static_cast<std::size_t>(k)]));
+            expected.push_back(neg(implied_false[static_cast<std::size_t>(k)]));
+        }
+        EXPECT_EQ(drain(s), sorted(expected));
+    }
+}
+
 // An atom implies nothing once every telling of it is retracted; backtrack
 // points cost nothing until a hand-over.
 TEST(DlSolver, RetractedAtomsAreNotImplied)
