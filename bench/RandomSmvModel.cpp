@@ -55,7 +55,8 @@ class Generator {
         more_(seed ^ 0x40AE40AE40AE40AEULL),
         extra_(seed ^ 0x6A1B6A1B6A1B6A1BULL),
         ranges_(seed ^ 0x2C9F2C9F2C9F2C9FULL),
-        wider_(seed ^ 0x11E211E211E211E2ULL) {}
+        wider_(seed ^ 0x11E211E211E211E2ULL),
+        bounded_(seed ^ 0x7B0D7B0D7B0D7B0DULL) {}
 
   Model run();
 
@@ -145,6 +146,11 @@ class Generator {
   // and LTL properties with PSL twins written as suffix implications of
   // sequences or as ranged next operators. The modules go to modules.
   void add_wider(std::ostream& out, std::ostream& modules, Model& m);
+  // From the stream bounded_: LTL properties with bounded temporal
+  // operators (G and F over a range of steps ahead, with their bounded CTL
+  // and ranged PSL next twins, alone or under G; O and H over a range of
+  // steps back, of LTL alone).
+  void add_bounded(Model& m);
 
   Rng rng_;
   Rng sets_;
@@ -153,6 +159,7 @@ class Generator {
   Rng extra_;
   Rng ranges_;
   Rng wider_;
+  Rng bounded_;
   std::vector<Word> words_vars_;
   std::vector<Var> vars_;
   std::vector<std::string> int_defines_, bool_defines_;
@@ -899,6 +906,54 @@ void Generator::add_wider(std::ostream& out, std::ostream& modules, Model& m) {
   m.props.insert(m.props.end(), props.begin(), props.end());
 }
 
+void Generator::add_bounded(Model& m) {
+  std::swap(rng_, bounded_);
+  const int count = rng_.chance(45) ? 1 + rng_.below(3) : 0;
+  for (int i = 0; i < count; ++i) {
+    const std::string p = "(" + prop_atom() + ")", q = "(" + simple_atom() + ")";
+    const int lo = rng_.below(3), hi = lo + rng_.below(3);
+    const std::string range = " [" + std::to_string(lo) + "," + std::to_string(hi) + "] ";
+    const std::string ctl_range = " " + std::to_string(lo) + ".." + std::to_string(hi) + " ";
+    const std::string psl_range = " [" + std::to_string(lo) + ":" + std::to_string(hi) + "] ";
+    Property b{PropKind::Ltl, "bltl" + std::to_string(i), "", "", ""};
+    b.psl_ranged_next = true;
+    switch (rng_.below(6)) {
+      case 0:
+        b.text = "G" + range + p;
+        b.ctl = "ABG" + ctl_range + p;
+        b.psl = "next_a" + psl_range + p;
+        break;
+      case 1:
+        b.text = "F" + range + p;
+        b.ctl = "ABF" + ctl_range + p;
+        b.psl = "next_e" + psl_range + p;
+        break;
+      case 2:
+        b.text = "G (" + q + " -> F" + range + p + ")";
+        b.ctl = "AG (" + q + " -> ABF" + ctl_range + p + ")";
+        b.psl = "always (" + q + " -> next_e" + psl_range + p + ")";
+        break;
+      case 3:
+        b.text = "G (" + q + " -> G" + range + p + ")";
+        b.ctl = "AG (" + q + " -> ABG" + ctl_range + p + ")";
+        b.psl = "always (" + q + " -> next_a" + psl_range + p + ")";
+        break;
+      case 4:
+        b.text = "G (" + q + " -> O" + range + p + ")";
+        b.has_past = true;
+        b.psl_ranged_next = false;
+        break;
+      default:
+        b.text = "G (" + q + " -> H" + range + p + ")";
+        b.has_past = true;
+        b.psl_ranged_next = false;
+        break;
+    }
+    m.props.push_back(b);
+  }
+  std::swap(rng_, bounded_);
+}
+
 Model Generator::run() {
   Model m;
   // Variables.
@@ -1109,6 +1164,7 @@ Model Generator::run() {
   // (Its PSL twins are sequences in braces: drawn after the above.)
   std::ostringstream modules;
   add_wider(out, modules, m);
+  add_bounded(m);
   for (const Property& p : m.props)
     out << (p.kind == PropKind::Invar  ? "INVARSPEC NAME "
             : p.kind == PropKind::Ctl  ? "CTLSPEC NAME "

@@ -15,7 +15,9 @@
 // and the pure-future ones also their PSL text, so the CTL and PSL
 // checkers can be held against the LTL verdict. Properties of CTL alone
 // (existential, nested and bounded operators) are held against the BDD
-// CTL checker's verdict.
+// CTL checker's verdict. LTL properties with bounded operators (G, F, O, H
+// over a range of steps) carry the bounded CTL and ranged PSL next
+// operators as twins where they look ahead.
 #pragma once
 
 #include <cstdint>

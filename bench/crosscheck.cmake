@@ -22,10 +22,14 @@ set_tests_properties(crosscheck/fixed_seeds PROPERTIES TIMEOUT 120)
 # the range-reduced model, which turns the elements into defines, did not
 # declare the array); 7911 (an LTL property over an input: its PSL twin,
 # which is checked without the rewriting of the input's parts, means
-# another thing, and the driver leaves it to the LTL engines).
+# another thing, and the driver leaves it to the LTL engines); 8025 (a
+# lasso of the cone of influence whose every state equal to the last one is
+# marked as a loop start: replayed from the last mark, the loop missed the
+# justice state and the driver took the counterexample for one that does not
+# violate its property).
 add_test(NAME crosscheck/finite_found
   COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --timeout 10
-          --seeds 20024:rt-bool-ltl,7005:rt-bool,7332:ctl-coi,7502:rt-range/rt-range-ltl,7911:psl/psl_ba-bdd)
+          --seeds 20024:rt-bool-ltl,7005:rt-bool,7332:ctl-coi,7502:rt-range/rt-range-ltl,7911:psl/psl_ba-bdd,8025:ltl-coi)
 set_tests_properties(crosscheck/finite_found PROPERTIES TIMEOUT 120)
 # Infinite-state models through the SMT engines, verdicts held against each
 # other and traces re-executed.

@@ -530,7 +530,7 @@ long g_replayed = 0;  // counterexamples replayed as restricted models
 
 // A trace as the basic explainer prints it with every variable shown and
 // no defines: the states, the inputs of the step into each state, and the
-// state where the loop starts (-1: none).
+// first state where a loop starts (-1: none).
 struct PrintedTrace {
   std::vector<std::vector<std::pair<std::string, std::string>>> states, inputs;
   int loop = -1;
@@ -555,7 +555,9 @@ std::optional<PrintedTrace> last_trace(const std::string& segment) {
     } else if (line.find("-- Loop starts here") != std::string::npos) {
       pending_loop = true;
     } else if (std::regex_match(line, state)) {
-      if (pending_loop) res->loop = static_cast<int>(res->states.size());
+      // (Every state equal to the last one is marked; the first mark gives
+      // the longest loop, which holds every state a fair loop needs.)
+      if (pending_loop && res->loop < 0) res->loop = static_cast<int>(res->states.size());
       pending_loop = false;
       res->states.emplace_back();
       res->inputs.resize(res->states.size());
@@ -628,9 +630,11 @@ struct EngineResult {
 // must violate that property, not only be a path of the model: the model
 // restricted to the trace's path (written beside the model the engine
 // read, the drawn one or its written copy) is checked by the BDD checker,
-// which must say false too. (A trace without a loop stands for an LTL
-// property only where every state has a fair continuation.) Restricted
-// models seen before in this seed are not checked again.
+// which must say false too. (An LTL trace is judged only where the
+// restricted model has no deadlock and fair states: a trace without a loop
+// stands for its continuations, and a trace of a cone of influence leaves
+// the variables outside free, which may have no way on.) Restricted models
+// seen before in this seed are not checked again.
 void check_traces_violate(const Options& opt, const std::string& dir, const std::vector<const Engine*>& engines,
                           const Model& m, const MarkedSegments& out, const std::map<std::string, EngineResult>& res,
                           std::vector<Failure>& failures) {
@@ -640,7 +644,7 @@ void check_traces_violate(const Options& opt, const std::string& dir, const std:
   cached_seed = m.seed;
   struct Job {
     std::string engine, property, key, file;
-    bool open_ended;  // an LTL trace without a loop
+    bool ltl;  // an LTL property (judged where the restricted model has no deadlock)
   };
   std::vector<Job> jobs;
   for (const Engine* e : engines) {
@@ -661,7 +665,7 @@ void check_traces_violate(const Options& opt, const std::string& dir, const std:
       const bool invariant = p.kind == PropKind::Invar;
       const std::string restricted = restricted_model(base, *t, invariant);
       if (restricted.empty()) continue;
-      Job job{e->name, p.name, restricted + "\n--" + p.name, "", !invariant && t->loop < 0};
+      Job job{e->name, p.name, restricted + "\n--" + p.name, "", !invariant};
       auto known = cache.find(job.key);
       if (known != cache.end()) {
         if (known->second == Verdict::True)
@@ -684,7 +688,7 @@ void check_traces_violate(const Options& opt, const std::string& dir, const std:
       if (q.name == j.property) p = &q;
     script << "echo @@prop trace " << k << "\necho -2 @@prop trace " << k << "\nreset\nread_model -i " << j.file
            << "\ngo\n"
-           << (j.open_ended ? "check_fsm\nprint_fair_states\n" : "")
+           << (j.ltl ? "check_fsm\nprint_fair_states\n" : "")
            << (p->kind == PropKind::Invar ? "check_invar -P " : "check_ltlspec -P ") << j.property << "\n";
   }
   script << "quit\n";
@@ -697,7 +701,7 @@ void check_traces_violate(const Options& opt, const std::string& dir, const std:
     const std::string& seg = checked_out.of("trace", std::to_string(k));
     const std::string& err = checked_err.of("trace", std::to_string(k));
     const Verdict v = parse_verdict(seg);
-    if (j.open_ended && (seg.find("No deadlock state exists") == std::string::npos ||
+    if (j.ltl && (seg.find("No deadlock state exists") == std::string::npos ||
                          seg.find("fair states: 0 ") != std::string::npos))
       continue;
     cache[j.key] = v;
