@@ -135,6 +135,8 @@ private:
 
     // 24.104
     unsigned find_row_for_class(Term *w, Term *x, std::vector<TermPair> &out, TermPairSet &seen, unsigned limit);
+    // Appends the instances on the reads that the lemmas of out make.
+    void follow_row_chains(std::vector<TermPair> &out, TermPairSet &seen);
     void build_nonlinear_set(bool stratified);
     void walk_nonlinear_class(Term *member_of_class, bool stratified);
     bool stratum_le(Term *a, Term *b) const;

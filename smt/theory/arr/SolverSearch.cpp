@@ -220,7 +220,52 @@ bool Solver::find_row_instances(std::vector<TermPair> &out)
             }
         }
     }
+    if (!budgeted && any) {
+        follow_row_chains(out, seen);
+    }
     return any;
+}
+
+void Solver::follow_row_chains(std::vector<TermPair> &out, TermPairSet &seen)
+{
+    // The lemma of an instance (w, j) reads w's base array a and w itself
+    // at j. The next check would find those reads: read(a, j) on the write
+    // a (when a is one) and read(w, j) below every write over w (through
+    // the nonlinear set's gate). Following them here hands a chain of
+    // writes its instances in one check, instead of one check (and one
+    // more pass of the search) per write of the chain.
+    HashMap<Term *, std::vector<Term *>, TermIdHash> writes_over;
+    for (auto &w_entry : bowtie_) {
+        writes_over[w_entry.first->get_arg(0)].push_back(w_entry.first);
+    }
+    auto offer = [&](Term *w, Term *j, int &counter) {
+        Term *ri = rep(w->get_arg(1));
+        if (!ri || ri == j) {
+            return;
+        }
+        TermPair p{w, j};
+        if (!seen.insert(p).inserted) {
+            return;
+        }
+        out.push_back(p);
+        row_instances_.insert(p);
+        ++counter;
+    };
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        poll();
+        Term *w = out[k].first, *j = out[k].second;
+        Term *a = w->get_arg(0);
+        if (is_write(a) && bowtie_.contains(a)) {
+            offer(a, j, counters_.row_type2);
+        }
+        auto up = writes_over.find(w);
+        if (up != writes_over.end() && (!options_->enable_nonlinear || nonlinear_.contains(w))) {
+            const std::vector<Term *> over = up->second;
+            for (Term *u : over) {
+                offer(u, j, counters_.row_type1);
+            }
+        }
+    }
 }
 
 // --- the nonlinear set

@@ -65,6 +65,7 @@ int DlSolverInterface::zero_node(bool integer)
         term_of_node_.push_back(nullptr);
         node_int_.push_back(integer);
         atoms_of_node_.emplace_back();
+        node_open_.push_back(0);
     }
     return z;
 }
@@ -80,6 +81,7 @@ int DlSolverInterface::node_of(Term *leaf, bool integer)
         term_of_node_.push_back(leaf);
         node_int_.push_back(integer);
         atoms_of_node_.emplace_back();
+        node_open_.push_back(0);
     }
     return node_of_term_[id] - 1;
 }
@@ -550,6 +552,9 @@ void DlSolverInterface::propagate_pair(int p, int q, const dl::Weight &w, int re
     bwd_.clear();
     auto reach = [&](int v, const dl::Weight &d, int tag, bool forward) {
         const auto i = static_cast<std::size_t>(v);
+        if (node_open_[i] == 0) {
+            return; // no atom over it to imply
+        }
         Near &m = near_[i];
         unsigned &st = forward ? fwd_stamp_[i] : bwd_stamp_[i];
         if (st == stamp_) {
@@ -675,10 +680,15 @@ void DlSolverInterface::set_closed(int index, bool closed)
     }
     c = closed ? 1 : 0;
     const Atom &a = atoms_[static_cast<std::size_t>(index)];
+    if (a.fixed != 0) {
+        return;
+    }
+    const int d = closed ? -1 : 1;
+    node_open_[static_cast<std::size_t>(a.p)] += d;
+    node_open_[static_cast<std::size_t>(a.q)] += d;
     // while the table is current every atom of the fragment is in it
-    if (a.fixed == 0 && pair_dim_ == static_cast<std::size_t>(graph_.num_nodes())) {
+    if (pair_dim_ == static_cast<std::size_t>(graph_.num_nodes())) {
         const auto p = static_cast<std::size_t>(a.p), q = static_cast<std::size_t>(a.q);
-        const int d = closed ? -1 : 1;
         pair_cells_[p * pair_dim_ + q].open += d;
         pair_cells_[q * pair_dim_ + p].open += d;
     }

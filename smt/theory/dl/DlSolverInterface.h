@@ -168,6 +168,8 @@ private:
         int atom;
     };
     std::vector<std::vector<NodeAtom>> atoms_of_node_;
+    // by node: how many atoms over it are open (see closed_)
+    std::vector<int> node_open_;
     // the atoms over each pair of nodes, as a list through pair_next_ from
     // the head of the pair's cell pair_cells_[u * pair_dim_ + v] (either
     // order), with the number of them that are open, for graphs of at most

@@ -4,6 +4,8 @@
 // retractions and pops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "smt/env/Configuration.h"
 #include "smt/theory/arr/LemmaClauses.h"
 #include "smt/theory/arr/LemmaGenerator.h"
@@ -76,6 +78,51 @@ TEST(ArrayCore, ExtensionalityPairsShareASort)
     }
     // the two pairs of one sort each
     EXPECT_EQ(pairs.size(), 2u);
+}
+
+// A read over a chain of writes gets the read-over-write instances of
+// every write of the chain in one search, down to the write at its own
+// index (whose value the write instance gives).
+TEST(ArrayCore, ReadOverWriteChainInOneSearch)
+{
+    struct Case {
+        const char *name;
+        int read_at; // -1: an index of its own, else the index of that write
+        std::vector<int> expected; // the writes with an instance at the read's index
+    } const cases[] = {
+        {"an index no write names: the whole chain", -1, {2, 1, 0}},
+        {"the middle write's index: down to that write", 1, {2}},
+    };
+    for (const Case &tc : cases) {
+        Terms s;
+        euf::Solver graph(s.tm);
+        arr::Solver core(&s.config.theory.arr, &s.tm, &graph);
+        std::vector<Term *> at{s.var("k0", s.int_t), s.var("k1", s.int_t), s.var("k2", s.int_t)};
+        std::vector<Term *> writes;
+        Term *w = s.a;
+        for (Term *k : at) {
+            w = s.tm.make_array_write(w, k, s.x);
+            writes.push_back(w);
+        }
+        Term *j = tc.read_at < 0 ? s.i : at[static_cast<std::size_t>(tc.read_at)];
+        Term *atom = s.tm.make_equal(s.tm.make_array_read(writes.back(), j), s.x);
+        graph.add_atom(atom);
+        core.tell_atom(atom);
+        std::vector<arr::TermPair> out;
+        ASSERT_TRUE(core.find_row_instances(out)) << tc.name;
+        std::vector<int> found;
+        for (const arr::TermPair &p : out) {
+            if (p.second == graph.find_root_term(j)) {
+                found.push_back(static_cast<int>(std::find(writes.begin(), writes.end(), p.first) - writes.begin()));
+            }
+        }
+        EXPECT_EQ(found, tc.expected) << tc.name;
+        // handed out once
+        core.find_row_instances(out);
+        for (const arr::TermPair &p : out) {
+            EXPECT_NE(p.second, graph.find_root_term(j)) << tc.name;
+        }
+    }
 }
 
 // A write that two atoms hold stays registered while either is told: its
