@@ -85,6 +85,7 @@ const std::vector<SetInfo> kSets = {
     {"lra", "QF_LRA", false, false, false, false, false, true, false},
     {"idl", "QF_IDL", false, false, false, false, true, false, true},
     {"rdl", "QF_RDL", false, false, false, false, false, true, true},
+    {"lira", "QF_LIRA", false, false, false, false, true, true, false},
 };
 
 const std::vector<std::string> kShapes = {"plain", "core", "assume", "incremental", "proof", "itp"};
@@ -169,6 +170,7 @@ struct Command {
   Assertion assertion;                // Assert
   std::vector<std::string> assuming;  // Check: the assumption literals
   std::string declaration;            // Declare: a declare-fun line inside a scope
+  std::vector<std::string> values;    // Check: terms for get-value after a sat answer
 };
 
 struct Script {
@@ -201,14 +203,17 @@ class Generator {
     }
     int named = 0;
     auto assertion = [&](int group) {
-      Command c{Command::Assert, {}, {}, {}};
+      Command c{Command::Assert, {}, {}, {}, {}};
       std::string f = formula(depth_);
       if (assume && rng_.chance(60)) f = "(=> p" + std::to_string(rng_.below(3)) + " " + f + ")";
       c.assertion = {f, "a" + std::to_string(++named), group};
+      // a core may leave some assertions unnamed: they are always in it
+      if (shape == "core" && rng_.chance(25)) c.assertion.name.clear();
       s.commands.push_back(c);
     };
     auto check = [&]() {
-      Command c{Command::Check, {}, {}, {}};
+      Command c{Command::Check, {}, {}, {}, {}};
+      if (shape == "plain" || shape == "incremental") c.values = value_terms();
       if (assume) {
         for (int i = 0; i < 3; ++i) {
           if (rng_.chance(70)) {
@@ -222,21 +227,40 @@ class Generator {
     };
     const int count = 3 + rng_.below(4);
     if (shape == "incremental") {
-      int level = 0;
+      // symbols declared inside a scope live until its pop
+      std::vector<std::vector<std::pair<Sort, std::string>>> scopes;
+      auto push = [&]() {
+        s.commands.push_back({Command::Push, {}, {}, {}, {}});
+        scopes.emplace_back();
+        if (rng_.chance(40)) {
+          const Sort sort = rng_.pick(scalar_sorts());
+          const std::string name = "s" + std::to_string(s.scoped.size());
+          declare_one(s, name, sort);
+          s.scoped.insert(name);
+          s.commands.push_back({Command::Declare, {}, {}, s.decls.back(), {}});
+          scopes.back().emplace_back(sort, name);
+        }
+      };
+      auto pop = [&]() {
+        s.commands.push_back({Command::Pop, {}, {}, {}, {}});
+        for (const auto& [sort, name] : scopes.back()) {
+          std::vector<std::string>& v = leaves_[sort];
+          v.erase(std::find(v.begin(), v.end(), name));
+        }
+        scopes.pop_back();
+      };
       for (int round = 0; round < 4; ++round) {
         const int n = 1 + rng_.below(3);
         for (int i = 0; i < n; ++i) assertion(0);
         check();
-        if (level > 0 && rng_.chance(40)) {
-          s.commands.push_back({Command::Pop, {}, {}, {}});
-          --level;
+        if (!scopes.empty() && rng_.chance(40)) {
+          pop();
           check();
         }
-        s.commands.push_back({Command::Push, {}, {}, {}});
-        ++level;
+        push();
       }
       check();
-      while (level-- > 0) s.commands.push_back({Command::Pop, {}, {}, {}});
+      while (!scopes.empty()) pop();
       check();
     } else if (shape == "itp") {
       // Each group reads two shared symbols of a sort and local symbols of
@@ -277,9 +301,9 @@ class Generator {
         leaves_ = shared;
         const std::string phi = formula(depth_);
         leaves_ = side[0];
-        s.commands.push_back({Command::Assert, {"(or " + phi + " (and " + formula(1) + " false))", "a" + std::to_string(++named), 1}, {}, {}});
+        s.commands.push_back({Command::Assert, {"(or " + phi + " (and " + formula(1) + " false))", "a" + std::to_string(++named), 1}, {}, {}, {}});
         leaves_ = side[1];
-        s.commands.push_back({Command::Assert, {"(and (not " + phi + ") " + (rng_.chance(50) ? formula(1) : "true") + ")", "a" + std::to_string(++named), 2}, {}, {}});
+        s.commands.push_back({Command::Assert, {"(and (not " + phi + ") " + (rng_.chance(50) ? formula(1) : "true") + ")", "a" + std::to_string(++named), 2}, {}, {}, {}});
       }
       leaves_ = all;
       // the groups interleaved
@@ -338,6 +362,41 @@ class Generator {
         fun("pk", "(_ BitVec 8)", "Bool");
       }
     }
+  }
+
+  // The sorts of the set's variables other than arrays.
+  std::vector<Sort> scalar_sorts() const {
+    std::vector<Sort> sorts = {Sort::Bool};
+    if (set_.bv) sorts.insert(sorts.end(), {Sort::Bv8, Sort::Bv16});
+    if (set_.fp) sorts.insert(sorts.end(), {Sort::F16, Sort::F32});
+    if (set_.ints) sorts.push_back(Sort::Int);
+    if (set_.reals) sorts.push_back(Sort::Real);
+    return sorts;
+  }
+
+  // Terms for get-value: compound ones mostly, of the set's sorts.
+  std::vector<std::string> value_terms() {
+    std::vector<std::string> res;
+    const int n = rng_.below(4);
+    for (int i = 0; i < n; ++i) {
+      const Sort sort = rng_.pick(scalar_sorts());
+      switch (sort) {
+        case Sort::Bool:
+          res.push_back(formula(1));
+          break;
+        case Sort::Bv8:
+        case Sort::Bv16:
+          res.push_back(word(sort == Sort::Bv8 ? 8 : 16, 2));
+          break;
+        case Sort::F16:
+        case Sort::F32:
+          res.push_back(flt(sort, 1));
+          break;
+        default:
+          res.push_back(set_.diff ? leaf(sort) : number(sort, 2));
+      }
+    }
+    return res;
   }
 
   std::string bits(int n) {
@@ -436,7 +495,7 @@ class Generator {
     if (choice < 4) {
       static const std::vector<std::string> ops = {"bvadd", "bvsub", "bvmul", "bvand", "bvor", "bvxor",
                                                    "bvshl", "bvlshr", "bvashr", "bvudiv", "bvurem", "bvsdiv",
-                                                   "bvsrem", "bvsmod"};
+                                                   "bvsrem", "bvsmod", "bvnand", "bvnor", "bvxnor"};
       return "(" + rng_.pick(ops) + " " + word(width, n) + " " + word(width, n) + ")";
     }
     if (choice == 4) return std::string(rng_.chance(50) ? "(bvnot " : "(bvneg ") + word(width, n) + ")";
@@ -462,6 +521,14 @@ class Generator {
     if (choice == 10 && set_.arr) {
       if (width == 8) return "(select " + array(Sort::ArrBv, n) + " " + word(8, n) + ")";
       if (!set_.fp) return "(select " + array(Sort::ArrBv16, n) + " " + word(8, n) + ")";
+    }
+    if (choice == 11) {
+      // a one-bit comparison, repeated or beside other bits; a byte twice
+      const int w = rng_.chance(70) ? 8 : 16;
+      const std::string comp = "(bvcomp " + word(w, n) + " " + word(w, n) + ")";
+      if (width == 8)
+        return rng_.chance(50) ? "((_ repeat 8) " + comp + ")" : "(concat " + comp + " ((_ extract 6 0) " + word(8, n) + "))";
+      return rng_.chance(50) ? "((_ repeat 2) " + word(8, n) + ")" : "(concat ((_ repeat 8) " + comp + ") " + word(8, n) + ")";
     }
     return leaf(s);
   }
@@ -502,7 +569,20 @@ class Generator {
   std::string number(Sort s, int d) {
     if (d <= 0 || rng_.chance(30)) return leaf(s);
     const int n = d - 1;
-    const int choice = rng_.below(5);
+    const int choice = rng_.below(s == Sort::Int ? 8 : 7);
+    if (choice == 5) {
+      // by a constant: integer division, remainder, abs; real division
+      const int k = 1 + rng_.below(5);
+      const std::string c = rng_.chance(30) ? "(- " + std::to_string(k) + ")" : std::to_string(k);
+      if (s == Sort::Real) {
+        const std::string r = std::to_string(k) + ".0";
+        return "(/ " + number(s, n) + " " + (c[0] == '(' ? "(- " + r + ")" : r) + ")";
+      }
+      return std::string(rng_.chance(50) ? "(div " : "(mod ") + number(s, n) + " " + c + ")";
+    }
+    if (choice == 6 && set_.ints && set_.reals)
+      return s == Sort::Int ? "(to_int " + number(Sort::Real, n) + ")" : "(to_real " + number(Sort::Int, n) + ")";
+    if (choice == 7) return "(abs " + number(s, n) + ")";
     if (choice == 0) return "(+ " + number(s, n) + " " + number(s, n) + ")";
     if (choice == 1) return "(- " + number(s, n) + " " + number(s, n) + ")";
     if (choice == 2) {
@@ -538,6 +618,7 @@ class Generator {
       case 1: {
         static const std::vector<std::string> ops = {"=", "distinct", "bvult", "bvule", "bvslt", "bvsle", "bvugt", "bvsge"};
         const int w = rng_.chance(65) ? 8 : 16;
+        if (rng_.chance(12)) return many("distinct", [&] { return word(w, n); });
         return "(" + rng_.pick(ops) + " " + word(w, n) + " " + word(w, n) + ")";
       }
       case 2: {  // bits of two words
@@ -548,6 +629,7 @@ class Generator {
       case 3: {
         static const std::vector<std::string> ops = {"fp.eq", "fp.lt", "fp.leq", "fp.gt", "fp.geq", "="};
         const Sort s = rng_.chance(70) ? Sort::F16 : Sort::F32;
+        if (rng_.chance(10)) return many(rng_.chance(50) ? "distinct" : "=", [&] { return flt(s, n); });
         return "(" + rng_.pick(ops) + " " + flt(s, n) + " " + flt(s, n) + ")";
       }
       case 4: {
@@ -557,8 +639,10 @@ class Generator {
         return "(" + rng_.pick(ops) + " " + flt(rng_.chance(70) ? Sort::F16 : Sort::F32, n) + ")";
       }
       case 5: {
-        const Sort s = set_.ints ? Sort::Int : Sort::Real;
+        const Sort s = set_.ints && (!set_.reals || rng_.chance(50)) ? Sort::Int : Sort::Real;
         if (set_.diff) return difference_atom(s);
+        if (s == Sort::Real && set_.ints && rng_.chance(15)) return "(is_int " + number(s, n) + ")";
+        if (rng_.chance(10)) return many(rng_.chance(50) ? "distinct" : "<", [&] { return number(s, n); });
         static const std::vector<std::string> ops = {"<=", "<", ">=", ">", "=", "distinct"};
         return "(" + rng_.pick(ops) + " " + number(s, n) + " " + number(s, n) + ")";
       }
@@ -574,6 +658,15 @@ class Generator {
     }
   }
 
+  // An operator over three to five arguments (a chain or a pairwise one).
+  template <class Draw>
+  std::string many(const std::string& op, Draw draw) {
+    std::string res = "(" + op;
+    const int k = 3 + rng_.below(3);
+    for (int i = 0; i < k; ++i) res += " " + draw();
+    return res + ")";
+  }
+
   std::string formula(int d) {
     if (d <= 0 || rng_.chance(30)) return atom(d <= 0 ? 0 : d - 1);
     const int n = d - 1;
@@ -587,23 +680,62 @@ class Generator {
     }
     if (choice == 6) return "(ite " + formula(n) + " " + formula(n) + " " + formula(n) + ")";
     if (choice == 7) {
-      // a let over a term of a sort of the set
+      // a let over one or two terms of sorts of the set, the terms read in
+      // the outer scope (bindings are parallel); a name may shadow a name
+      // an outer let bound, of the same sort or another
       std::vector<Sort> sorts = {Sort::Bool};
       if (set_.bv) sorts.insert(sorts.end(), {Sort::Bv8, Sort::Bv16});
       if (set_.fp) sorts.insert(sorts.end(), {Sort::F16, Sort::F32});
       if (set_.ints && !set_.diff) sorts.push_back(Sort::Int);
       if (set_.reals && !set_.diff) sorts.push_back(Sort::Real);
-      const Sort s = rng_.pick(sorts);
-      std::string bound = s == Sort::Bool   ? formula(n)
-                          : s == Sort::Bv8  ? word(8, n)
-                          : s == Sort::Bv16 ? word(16, n)
-                          : s == Sort::F16 || s == Sort::F32 ? flt(s, n)
-                                                             : number(s, n);
-      const std::string name = "?v" + std::to_string(++lets_);
-      leaves_[s].push_back(name);
+      struct Binding {
+        Sort sort;
+        std::string name, term;
+      };
+      std::vector<Binding> bindings;
+      const int count = rng_.chance(30) ? 2 : 1;
+      for (int i = 0; i < count; ++i) {
+        const Sort s = rng_.pick(sorts);
+        std::string bound = s == Sort::Bool   ? formula(n)
+                            : s == Sort::Bv8  ? word(8, n)
+                            : s == Sort::Bv16 ? word(16, n)
+                            : s == Sort::F16 || s == Sort::F32 ? flt(s, n)
+                                                               : number(s, n);
+        std::string name = "?v" + std::to_string(++lets_);
+        if (!bound_.empty() && rng_.chance(35)) {
+          const std::string& outer = bound_[static_cast<size_t>(rng_.below(static_cast<int>(bound_.size())))].second;
+          if (bindings.empty() || bindings[0].name != outer) name = outer;
+        }
+        bindings.push_back({s, name, bound});
+      }
+      // the body's scope: a shadowed name leaves its outer sort
+      std::vector<std::pair<Sort, std::string>> hidden;
+      for (const Binding& b : bindings) {
+        for (const auto& [sort, name] : bound_) {
+          if (name != b.name) continue;
+          std::vector<std::string>& v = leaves_[sort];
+          const auto at = std::find(v.begin(), v.end(), name);
+          if (at != v.end()) {
+            v.erase(at);
+            hidden.emplace_back(sort, name);
+          }
+        }
+      }
+      for (const Binding& b : bindings) {
+        leaves_[b.sort].push_back(b.name);
+        bound_.emplace_back(b.sort, b.name);
+      }
       const std::string body = formula(n);
-      leaves_[s].pop_back();
-      return "(let ((" + name + " " + bound + ")) " + body + ")";
+      for (const Binding& b : bindings) {
+        std::vector<std::string>& v = leaves_[b.sort];
+        v.erase(std::find(v.begin(), v.end(), b.name));
+        bound_.pop_back();
+      }
+      for (const auto& [sort, name] : hidden) leaves_[sort].push_back(name);
+      std::string text = "(let (";
+      for (size_t i = 0; i < bindings.size(); ++i)
+        text += std::string(i ? " " : "") + "(" + bindings[i].name + " " + bindings[i].term + ")";
+      return text + ") " + body + ")";
     }
     return atom(n);
   }
@@ -612,6 +744,7 @@ class Generator {
   Rng rng_;
   int depth_;
   int lets_ = 0;
+  std::vector<std::pair<Sort, std::string>> bound_;  // the names of the enclosing lets
   std::string const_element_;
   std::map<Sort, std::vector<std::string>> leaves_;
 };
@@ -639,7 +772,7 @@ Script draw_script(const SetInfo& set, const std::string& shape, uint64_t seed, 
 
 std::string assertion_text(const Assertion& a, bool ours, const std::string& shape) {
   if (!ours) return "(assert " + a.formula + ")";
-  if (shape == "core") return "(assert (! " + a.formula + " :named " + a.name + "))";
+  if (shape == "core" && !a.name.empty()) return "(assert (! " + a.formula + " :named " + a.name + "))";
   if (shape == "itp") return "(assert (! " + a.formula + " :interpolation-group g" + std::to_string(a.group) + "))";
   return "(assert " + a.formula + ")";
 }
@@ -686,6 +819,11 @@ std::string script_text(const Script& s, bool ours) {
           if (s.shape == "assume") out << "(get-unsat-assumptions)\n";
           if (s.shape == "proof") out << "(get-proof)\n";
           if (s.shape == "itp") out << "(get-interpolant (g1))\n";
+          if (!c.values.empty()) {
+            out << "(get-value (";
+            for (size_t i = 0; i < c.values.size(); ++i) out << (i ? " " : "") << c.values[i];
+            out << "))\n";
+          }
         }
         break;
     }
@@ -830,25 +968,29 @@ bool read_script(const std::string& path, Script& s, std::string& message) {
       s.symbols.insert(items[1]);
       if (scopes) {
         s.scoped.insert(items[1]);
-        s.commands.push_back({Command::Declare, {}, {}, x});
+        s.commands.push_back({Command::Declare, {}, {}, x, {}});
       }
     } else if (head == "assert" && items.size() == 2) {
-      Assertion a{items[1], "a" + std::to_string(++named), 0};
+      Assertion a{items[1], "", 0};
       const std::vector<std::string> bang = list_items(items[1]);
       if (bang.size() == 4 && bang[0] == "!") {
         a.formula = bang[1];
         if (bang[2] == ":named") a.name = bang[3];
+        ++named;
         if (bang[2] == ":interpolation-group") a.group = bang[3] == "g1" ? 1 : 2;
       }
-      s.commands.push_back({Command::Assert, a, {}, {}});
+      s.commands.push_back({Command::Assert, a, {}, {}, {}});
     } else if ((head == "push" || head == "pop") && items.size() == 2 && items[1] == "1") {
       scopes = true;
-      s.commands.push_back({head == "push" ? Command::Push : Command::Pop, {}, {}, {}});
+      s.commands.push_back({head == "push" ? Command::Push : Command::Pop, {}, {}, {}, {}});
       if (s.shape == "plain") s.shape = "incremental";
     } else if (head == "check-sat" && items.size() == 1) {
-      s.commands.push_back({Command::Check, {}, {}, {}});
+      s.commands.push_back({Command::Check, {}, {}, {}, {}});
     } else if (head == "check-sat-assuming" && items.size() == 2) {
-      s.commands.push_back({Command::Check, {}, list_items(items[1]), {}});
+      s.commands.push_back({Command::Check, {}, list_items(items[1]), {}, {}});
+    } else if (head == "get-value" && items.size() == 2 && !s.commands.empty() &&
+               s.commands.back().kind == Command::Check) {
+      s.commands.back().values = list_items(items[1]);
     } else if (head == "get-unsat-core") {
       s.shape = "core";
     } else if (head == "get-unsat-assumptions") {
@@ -970,7 +1112,7 @@ std::string declarations_text(const Script& s, const std::set<std::string>& defi
 // The model's definitions with the active assertions: a model that
 // satisfies them leaves the script satisfiable.
 std::string model_check_text(const Script& s, const std::string& model, const std::vector<const Assertion*>& active,
-                             const std::vector<std::string>& assumed) {
+                             const std::vector<std::string>& assumed, const std::vector<std::string>& equalities = {}) {
   std::vector<std::string> defs = sexprs(model.size() > 2 ? model.substr(1, model.size() - 2) : "");
   std::set<std::string> defined;
   for (const std::string& d : defs) {
@@ -982,6 +1124,7 @@ std::string model_check_text(const Script& s, const std::string& model, const st
   for (const std::string& d : defs) out << d << "\n";
   for (const Assertion* a : active) out << "(assert " << a->formula << ")\n";
   for (const std::string& l : assumed) out << "(assert " << l << ")\n";
+  for (const std::string& e : equalities) out << "(assert " << e << ")\n";
   out << "(check-sat)\n";
   return out.str();
 }
@@ -1025,27 +1168,33 @@ std::string shell_quote(const std::string& s) { return s.find_first_of(" ;()") =
 // answers of the checks and the reply of each query after them.
 struct Replies {
   std::vector<std::string> answers;
-  std::vector<std::string> raw, model, extra;  // per check: its reply, get-model's, the shape's query's
+  std::vector<std::string> raw, model, extra, values;  // per check: its reply, get-model's, the shape's query's, get-value's
   std::string first_error;
   bool misaligned = false;
 };
 
 Replies align(const Script& s, const SolverRun& r) {
   Replies res;
-  const size_t per_check = s.shape == "plain" || s.shape == "incremental" ? 2 : 3;
-  const size_t checks = checks_of(s).size();
+  const bool query = s.shape != "plain" && s.shape != "incremental";
+  const auto check_commands = checks_of(s);
+  const size_t checks = check_commands.size();
+  size_t expected = 0;
+  for (const Command* c : check_commands) expected += 2 + query + !c->values.empty();
   // An error reply to a command that prints nothing moves every later
   // reply: then only the errors are reported.
-  res.misaligned = r.replies.size() > checks * per_check;
+  res.misaligned = r.replies.size() > expected;
   size_t k = 0;
   for (size_t c = 0; c < checks; ++c) {
+    const size_t per_check = 2 + query + !check_commands[c]->values.empty();
     std::string a = k < r.replies.size() ? r.replies[k] : (r.timed_out ? "timeout" : "error");
     res.raw.push_back(a);
     if (res.misaligned) a = "error";
     if (a != "sat" && a != "unsat" && a != "unknown" && a != "timeout") a = "error";
     res.answers.push_back(a);
     res.model.push_back(k + 1 < r.replies.size() ? r.replies[k + 1] : "");
-    res.extra.push_back(per_check == 3 && k + 2 < r.replies.size() ? r.replies[k + 2] : "");
+    res.extra.push_back(query && k + 2 < r.replies.size() ? r.replies[k + 2] : "");
+    const size_t v = k + 2 + query;
+    res.values.push_back(!check_commands[c]->values.empty() && v < r.replies.size() ? r.replies[v] : "");
     k += per_check;
   }
   for (const std::string& x : r.replies)
@@ -1140,6 +1289,23 @@ Outcome process(const Options& opt, const Script& s) {
         const std::string said =
             checked(model_check_text(s, rep.model[c], active[c], checks[c]->assuming), "sat");
         if (!said.empty()) fault("the model does not satisfy the assertions" + at + " (" + said + ")", &Tally::bad_model);
+        if (!checks[c]->values.empty()) {
+          // each term equal to its value, under the model's definitions
+          const std::vector<std::string> pairs = list_items(rep.values[c]);
+          std::vector<std::string> equalities;
+          for (size_t i = 0; i < pairs.size() && i < checks[c]->values.size(); ++i) {
+            const std::vector<std::string> tv = list_items(pairs[i]);
+            if (tv.size() == 2) equalities.push_back("(= " + checks[c]->values[i] + " " + tv[1] + ")");
+          }
+          if (equalities.size() != checks[c]->values.size()) {
+            fault("get-value answered " + rep.values[c].substr(0, 200) + at, &Tally::bad_model);
+          } else {
+            const std::string v = checked(model_check_text(s, rep.model[c], active[c], {}, equalities), "sat");
+            if (!v.empty())
+              fault("get-value " + rep.values[c].substr(0, 200) + " disagrees with the model" + at + " (" + v + ")",
+                    &Tally::bad_model);
+          }
+        }
       }
       if (a != "unsat") continue;
       const std::string& extra = rep.extra[c];
@@ -1156,7 +1322,7 @@ Outcome process(const Options& opt, const Script& s) {
         std::vector<std::string> formulas;
         std::set<std::string> names = words_of(extra);
         for (const Assertion* x : active[c])
-          if (names.count(x->name)) formulas.push_back(x->formula);
+          if (x->name.empty() || names.count(x->name)) formulas.push_back(x->formula);
         const std::string said = checked(formulas_check_text(s, formulas), "unsat");
         if (!said.empty()) fault("the unsat core " + extra + " is satisfiable" + at + " (" + said + ")", &Tally::bad_core);
       } else if (s.shape == "assume") {

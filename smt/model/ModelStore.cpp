@@ -230,6 +230,7 @@ void ModelStore::build_model()
             counter = assign_value(v, counter, true);
         }
     }
+    complete_ = true;
 }
 
 void ModelStore::replay_trail(int &counter)
@@ -362,6 +363,11 @@ void ModelStore::prepare_iteration()
         return;
     }
     build_model();
+    struct Iterating {
+        bool &flag;
+        explicit Iterating(bool &f) : flag(f) { flag = true; }
+        ~Iterating() { flag = false; }
+    } iterating(iterating_);
     std::vector<Term *> args;
     for (Term *t : model_terms_) {
         if (t->get_arity() == 0) {

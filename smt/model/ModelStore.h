@@ -119,6 +119,10 @@ private:
     // to nearest even, zero, the constant array of the element's default, or
     // the sort's abstract value.
     Term *default_value(Type *type);
+    // The value an application of a function at arguments the printed model
+    // holds no point for takes there (its definition's otherwise branch),
+    // or null when it is no such application.
+    Term *unlisted_point_value(Term *app);
     bool is_numeric(Type *type) const;
     // The constant of the first name "@n", from n on, that is free or names
     // a constant of the type; n is left at it.
@@ -145,6 +149,7 @@ private:
     std::unique_ptr<euf::Solver> egraph_;
     std::unique_ptr<ModelRootSelector> root_selector_;
     bool built_ = false;
+    bool complete_ = false; // built: every class of the assertions' terms has its value
     StdTermSimplifier simplifier_;
     std::vector<Term *> assertions_;
     std::vector<Term *> model_terms_;
@@ -152,6 +157,7 @@ private:
     std::vector<int> atom_vars_;
     std::vector<Term *> iteration_terms_;
     std::vector<Assignment> iteration_values_;
+    bool iterating_ = false; // inside prepare_iteration
     HashMap<Term *, Term *, TermIdHash> model_map_;
     HashMap<Type *, Term *> default_values_;
     std::map<SymbolTag, std::unique_ptr<adhoccalculator::AdHocCalculator>> calculators_;

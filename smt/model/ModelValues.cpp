@@ -176,6 +176,27 @@ Term *ModelStore::fresh_abstract(int &n, Type *type)
     return tm_->make_constant(tm_->make_symbol(abstract_name(n), type));
 }
 
+Term *ModelStore::unlisted_point_value(Term *app)
+{
+    if (!complete_ || iterating_ || app->get_arity() == 0 || !tm_->is_uf_decl(app->get_decl())) {
+        return nullptr;
+    }
+    // the value of the printed definition's last point, which is its
+    // otherwise branch (the sort's default when it has no point)
+    prepare_iteration();
+    Term *otherwise = nullptr;
+    for (const Assignment &a : iteration_values_) {
+        if (a.first->get_decl() == app->get_decl()) {
+            otherwise = a.second;
+        }
+    }
+    Type *type = app->get_type();
+    if (!otherwise && (type == tm_->get_bool_type() || type == tm_->get_fprounding_type() || is_numeric(type))) {
+        otherwise = default_value(type);
+    }
+    return otherwise && is_model_value(otherwise) ? otherwise : nullptr;
+}
+
 Term *ModelStore::complete_value(Term *t, int *counter)
 {
     std::vector<Term *> terms;
@@ -183,6 +204,12 @@ Term *ModelStore::complete_value(Term *t, int *counter)
     for (Term *s : terms) {
         if (egraph_->has_term(s)) {
             Term *v = normalize(egraph_->find(s));
+            Term *point = is_model_value(v) ? nullptr : unlisted_point_value(s);
+            if (point && (v->get_type() == tm_->get_bool_type() || !equality_conflicts(v, point))) {
+                assign_value(v, point);
+                model_map_[s] = point;
+                continue;
+            }
             if (!is_model_value(v)) {
                 int next = assign_value(v, counter ? *counter : 0, counter != nullptr);
                 if (counter) {
@@ -195,7 +222,8 @@ Term *ModelStore::complete_value(Term *t, int *counter)
         if (is_model_value(v)) {
             model_map_[s] = v;
         } else if (!model_map_.contains(v)) {
-            Term *d = default_value(s->get_type());
+            Term *point = unlisted_point_value(s);
+            Term *d = point ? point : default_value(s->get_type());
             model_map_[s] = d;
             model_map_[v] = d;
         }

@@ -249,6 +249,66 @@ public:
     }
 };
 
+// Integer division and remainder by a constant n (m = n q + r with
+// 0 <= r < |n|): q is the floor of m / |n|, negated when n is negative,
+// and r is m - |n| floor(m / |n|). A divisor that is not a constant, or
+// zero, is refused.
+Term *floor_by(TermManager &m, const char *name, const TermList &a, bool remainder)
+{
+    Number n;
+    if (!m.term_is_number(a[1]->decl, &n) || !n.is_integer()) {
+        SmtLibTermParser::raise_error(std::string(name) + " by a term that is not an integer constant unsupported");
+    }
+    if (n.is_zero()) {
+        SmtLibTermParser::raise_error(std::string(name) + " by zero");
+    }
+    Number magnitude(n);
+    if (n.sign() < 0) {
+        magnitude = Number(0L);
+        magnitude -= n;
+    }
+    Number inv(1L);
+    inv /= magnitude;
+    Term *q = m.make_floor(m.make_times(m.make_number(inv), a[0]));
+    if (remainder) {
+        Number minus(0L);
+        minus -= magnitude;
+        return m.make_plus(a[0], m.make_times(m.make_number(minus), q));
+    }
+    return n.sign() < 0 ? negate(m, q) : q;
+}
+
+class IntDivHandler : public Base {
+public:
+    Term *apply(TermManager &m, const std::string &, Type *, const TermList &a) override
+    {
+        check_arity("div", 2, a, true);
+        return floor_by(m, "div", a, false);
+    }
+};
+
+class ModHandler : public Base {
+public:
+    Term *apply(TermManager &m, const std::string &, Type *, const TermList &a) override
+    {
+        check_arity("mod", 2, a, true);
+        return floor_by(m, "mod", a, true);
+    }
+};
+
+class AbsHandler : public Base {
+public:
+    Term *apply(TermManager &m, const std::string &, Type *, const TermList &a) override
+    {
+        check_arity("abs", 1, a, true);
+        Number v;
+        if (m.term_is_number(a[0]->decl, &v)) {
+            return v.sign() < 0 ? negate(m, a[0]) : a[0];
+        }
+        return m.make_term_ite(m.make_leq(m.make_number(Number(0L)), a[0]), a[0], negate(m, a[0]));
+    }
+};
+
 // Chains: the relation of each consecutive pair, joined by conjunction.
 enum class Rel { Lt, Leq, Gt, Geq, Eq, EqIff };
 
@@ -898,6 +958,11 @@ void SmtLibTermParser::register_handlers(bool smtlib1)
         add_handler("-", new MinusNegateHandler);
     }
     add_handler("/", new DivideHandler);
+    if (!smtlib1) {
+        add_handler("div", new IntDivHandler);
+        add_handler("mod", new ModHandler);
+        add_handler("abs", new AbsHandler);
+    }
     add_handler("<", new LtHandler);
     add_handler("<=", new LeqHandler);
     add_handler(">", new GtHandler);

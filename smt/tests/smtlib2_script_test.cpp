@@ -93,6 +93,10 @@ TEST(SmtLib2Script, AnswersAndErrors)
          "(declare-fun a () (Array (_ BitVec 8) (_ FloatingPoint 5 11)))(assert (= (store a x f) a))"
          "(assert (fp.isNormal f))(check-sat)(get-value ((= (select a x) f)))",
          "sat\n(((= (select a x) f) true))\n"},
+        {"qualified constant arrays in get-value",
+         "(declare-fun a () (Array (_ BitVec 4) (_ BitVec 4)))(assert (= (select a #x1) #x2))(check-sat)"
+         "(get-value ((select (store ((as const (Array (_ BitVec 4) (_ BitVec 4))) #x5) #x1 #x7) #x3)))",
+         "sat\n(((select (store ((as const (Array (_ BitVec 4) (_ BitVec 4))) #x5) #x1 #x7) #x3) (_ bv5 4)))\n"},
         {"word literals in get-value",
          "(declare-fun x () (_ BitVec 4))(assert (= x #x3))(check-sat)(get-value ((bvadd x #x1) #b1))",
          "sat\n(((bvadd x #x1) (_ bv4 4))\n (#b1 (_ bv1 1)))\n"},
@@ -101,6 +105,37 @@ TEST(SmtLib2Script, AnswersAndErrors)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run(c.script), c.output);
     }
+}
+
+// Integer division and remainder by constants: the quotient rounds so that
+// the remainder lies in [0, |n|) whatever the signs; abs; divisors that are
+// not constants refused.
+TEST(SmtLib2Script, IntegerDivisionByConstants)
+{
+    struct Case {
+        const char *m, *n, *div, *mod, *abs;
+    } cases[] = {
+        {"7", "3", "2", "1", "7"},         {"(- 7)", "3", "(- 3)", "2", "7"}, {"7", "(- 3)", "(- 2)", "1", "7"},
+        {"(- 7)", "(- 3)", "3", "2", "7"}, {"(- 1)", "2", "(- 1)", "1", "1"}, {"0", "(- 4)", "0", "0", "0"},
+        {"6", "(- 1)", "(- 6)", "0", "6"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.m) + " by " + c.n);
+        const std::string n = c.n;
+        EXPECT_EQ(run(std::string("(set-logic QF_LIA)(declare-fun x () Int)(assert (= x ") + c.m +
+                      "))(check-sat)(get-value ((div x " + n + ") (mod x " + n + ") (abs x)))"),
+                  "sat\n(((div x " + n + ") " + c.div + ")\n ((mod x " + n + ") " + c.mod + ")\n ((abs x) " +
+                      c.abs + "))\n");
+        // the same on constants
+        EXPECT_EQ(run(std::string("(assert (not (and (= (div ") + c.m + " " + n + ") " + c.div + ") (= (mod " + c.m +
+                      " " + n + ") " + c.mod + ") (= (abs " + c.m + ") " + c.abs + "))))(check-sat)"),
+                  "unsat\n");
+    }
+    EXPECT_EQ(run("(declare-fun x () Int)(assert (= (mod x 2) (mod (+ x 1) 2)))(check-sat)"), "unsat\n");
+    EXPECT_EQ(run("(declare-fun x () Int)(assert (and (= (div x (- 4)) 2) (> (abs x) 8)))(check-sat)"), "unsat\n");
+    EXPECT_EQ(run("(declare-fun x () Int)(declare-fun y () Int)(assert (= (mod x y) 1))\n(assert (= (div x 0) 1))"),
+              "(error \"mod by a term that is not an integer constant unsupported (line: 1)\")\n"
+              "(error \"div by zero (line: 2)\")\n");
 }
 
 // Sizes the theories do not define, or that no solver could hold, are
@@ -239,8 +274,8 @@ TEST(SmtLib2Script, RefusedCommandsLeaveNoAnswer)
     } cases[] = {
         {"(assert (< x zz))", "unknown symbol: zz"},
         {"(assert (not p (< x 0)))", "ERROR: not takes exactly 1 arguments (2 given)"},
-        {"(assert (< (div x 2) (- 1)))", "unknown symbol: div"},
-        {"(assert (< (abs x) 0))", "unknown symbol: abs"},
+        {"(assert (< (div x x) (- 1)))", "div by a term that is not an integer constant unsupported"},
+        {"(assert (< (mod x 0) 0))", "mod by zero"},
         {"(declare-fun y () V)(assert (< x y))", "unknown sort in the declaration of y (line: 1)"},
         {"(define-fun y () Int (* zz x))(assert (< x y))", "unknown symbol: zz"},
         {"(declare-fun f (V) Int)(assert (< x (f x)))", "unknown sort in the declaration of f (line: 1)"},
@@ -500,6 +535,47 @@ TEST(SmtLib2Script, ModelOfArraysOverDeclaredSorts)
 // every assertion, also where a variable occurs only inside a function's
 // argument (x in (f (+ x (- 1)))) while another argument's value could
 // coincide with that argument's.
+// A function applied in get-value at arguments the model holds no point
+// for takes the value its printed definition gives there, before or after
+// get-model, with or without other points.
+TEST(SmtLib2Script, ValuesOfFunctionsAtNewPointsAgreeWithTheModel)
+{
+    struct Case {
+        const char *decls, *assertions, *term;
+        bool model_first;
+    } cases[] = {
+        {"(declare-fun p ((_ BitVec 8)) Bool)(declare-fun x () (_ BitVec 8))",
+         "(assert (p #x80))(assert (p #x00))(assert (not (p x)))", "(p #xff)", false},
+        {"(declare-fun p ((_ BitVec 8)) Bool)(declare-fun x () (_ BitVec 8))",
+         "(assert (p #x80))(assert (p #x00))(assert (not (p x)))", "(p #xff)", true},
+        {"(declare-fun f (Int) Int)(declare-fun x () Int)", "(assert (= (f x) 3))(assert (= (f (+ x 1)) 5))",
+         "(f 100)", false},
+        {"(declare-fun g (Int Int) Real)(declare-fun x () Int)", "(assert (> x 2))", "(g 7 x)", false},
+        {"(declare-fun h ((_ BitVec 4)) (_ BitVec 4))(declare-fun x () (_ BitVec 4))",
+         "(assert (= (h x) #x3))(assert (= (h (h x)) #x9))", "(bvadd (h #xe) (h x))", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.assertions) + " " + c.term);
+        const std::string value_query = std::string("(get-value (") + c.term + "))";
+        const std::string out =
+            run(std::string(c.decls) + c.assertions + "(check-sat)" +
+                (c.model_first ? "(get-model)" + value_query : value_query + "(get-model)"));
+        ASSERT_EQ(out.rfind("sat\n", 0), 0u) << out;
+        // the value, and the model's definitions without their brackets
+        const std::string head = std::string("((") + c.term + " ";
+        const std::size_t at = out.find(head);
+        ASSERT_NE(at, std::string::npos) << out;
+        const std::size_t end = out.find("))\n", at);
+        const std::string value = out.substr(at + head.size(), end - at - head.size());
+        const std::size_t open = out.find("(\n");
+        const std::size_t close = out.find("\n)\n", open);
+        ASSERT_NE(close, std::string::npos) << out;
+        const std::string model = out.substr(open + 2, close - open - 2);
+        EXPECT_EQ(run(model + "(assert (not (= " + c.term + " " + value + ")))(check-sat)"), "unsat\n")
+            << out;
+    }
+}
+
 TEST(SmtLib2Script, ModelsOfFunctionsOverIntegers)
 {
     const char *decls = "(set-option :produce-models true)(set-logic QF_UFLIA)"
