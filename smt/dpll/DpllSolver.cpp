@@ -485,7 +485,11 @@ void DpllSolver::cold_insert(int v)
         cold_bits_.resize(std::max(w + 1, 2 * cold_bits_.size()), 0);
         cold_sum_.resize((cold_bits_.size() + 63) / 64, 0);
     }
-    cold_bits_[w] |= std::uint64_t(1) << (v & 63);
+    const std::uint64_t bit = std::uint64_t(1) << (v & 63);
+    if (cold_bits_[w] & bit) {
+        return; // the count stays the number of bits set
+    }
+    cold_bits_[w] |= bit;
     cold_sum_[w >> 6] |= std::uint64_t(1) << (w & 63);
     cold_hint_ = std::min(cold_hint_, w >> 6);
     ++cold_count_;
@@ -494,7 +498,11 @@ void DpllSolver::cold_insert(int v)
 void DpllSolver::cold_remove(int v)
 {
     const std::size_t w = static_cast<std::size_t>(v) >> 6;
-    cold_bits_[w] &= ~(std::uint64_t(1) << (v & 63));
+    const std::uint64_t bit = std::uint64_t(1) << (v & 63);
+    if (w >= cold_bits_.size() || !(cold_bits_[w] & bit)) {
+        return;
+    }
+    cold_bits_[w] &= ~bit;
     if (cold_bits_[w] == 0) {
         cold_sum_[w >> 6] &= ~(std::uint64_t(1) << (w & 63));
     }

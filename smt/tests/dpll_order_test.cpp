@@ -17,6 +17,7 @@ public:
     using DpllSolver::DpllSolver;
     using DpllSolver::bump_var;
     using DpllSolver::heap_contains;
+    using DpllSolver::heap_insert;
     using DpllSolver::insert_var_order;
     using DpllSolver::order_empty;
     using DpllSolver::order_remove_top;
@@ -147,6 +148,11 @@ TEST(DpllDecisionOrder, ResetAndReusedIndexStartFromActivityZero)
     s.bump_var(42);
     s.reset_var_order();
     EXPECT_EQ(s.drain(), sorted_order(n, {}));
+    // an insertion of a variable already in the set counts once
+    s.heap_insert(7);
+    s.heap_insert(7);
+    s.heap_insert(3);
+    EXPECT_EQ(s.drain(), (std::vector<int>{3, 7}));
 }
 
 } // namespace
