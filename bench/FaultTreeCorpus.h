@@ -1,11 +1,13 @@
-// Static fault trees for the fault-tree benchmark and tests: AND, OR and
-// k-out-of-n gates over basic events with probabilities, subtrees and
-// events shared between gates. One tree is written three ways:
+// Static fault trees for the fault-tree benchmark and tests: AND, OR,
+// k-out-of-n and NOT gates over basic events with probabilities, subtrees
+// and events shared between gates. One tree is written three ways:
 //  - in the Open-PSA model-exchange XML that fault-tree tools read;
 //  - as an SMV model: one boolean failure variable per basic event, frozen
 //    or with a permanent fault dynamics (FALSE at the start, it may turn
 //    TRUE at any step and stays TRUE), one DEFINE per gate, the top event
-//    as the INVARSPEC !top;
+//    as the INVARSPEC !top (with an order limit K, !top_within_order, the
+//    top event with at most K failed events: its minimal cut sets are
+//    those of the top of at most K events);
 //  - as a task file with one fault mode per basic event (named after its
 //    variable, no history variable: the analysis adds its own).
 // Variables are declared in the depth-first order of the tree from the top,
@@ -32,7 +34,7 @@
 
 namespace ftcorpus {
 
-enum class GateKind { And, Or, AtLeast };
+enum class GateKind { And, Or, AtLeast, Not };  // Not: one input
 
 // An input is a basic event (index >= 0) or a gate (-1 - gate index).
 struct Gate {
@@ -45,6 +47,7 @@ struct Tree {
   std::string name;
   std::vector<std::string> probabilities;  // per basic event, as written
   std::vector<Gate> gates;                 // the last one is the top event
+  int order_limit = 0;                     // > 0: only cut sets of at most this many events
 };
 
 inline std::string event_name(int i) { return std::string("e").append(std::to_string(i + 1)); }
@@ -87,10 +90,23 @@ inline bool top_holds(const Tree& t, const std::vector<char>& failed) {
       on += is_gate_input(in) ? value[static_cast<std::size_t>(gate_of(in))] : failed[static_cast<std::size_t>(in)];
     }
     const int n = static_cast<int>(gate.inputs.size());
-    value[static_cast<std::size_t>(g)] =
-        gate.kind == GateKind::And ? on == n : gate.kind == GateKind::Or ? on > 0 : on >= gate.k;
+    value[static_cast<std::size_t>(g)] = gate.kind == GateKind::And   ? on == n
+                                         : gate.kind == GateKind::Or  ? on > 0
+                                         : gate.kind == GateKind::Not ? on == 0
+                                                                      : on >= gate.k;
   }
   return !t.gates.empty() && value.back() != 0;
+}
+
+// The Open-PSA operator of a gate kind.
+inline const char* open_psa_operator(GateKind kind) {
+  switch (kind) {
+    case GateKind::And: return "and";
+    case GateKind::Or: return "or";
+    case GateKind::AtLeast: return "atleast";
+    case GateKind::Not: return "not";
+  }
+  return "or";
 }
 
 inline std::string open_psa(const Tree& t) {
@@ -99,15 +115,19 @@ inline std::string open_psa(const Tree& t) {
   depth_first(t, &events, &gates);
   for (auto g = gates.rbegin(); g != gates.rend(); ++g) {
     const Gate& gate = t.gates[static_cast<std::size_t>(*g)];
-    x += "    <define-gate name=\"" + gate_name(t, *g) + "\">\n      ";
-    x += gate.kind == GateKind::And  ? "<and>\n"
-         : gate.kind == GateKind::Or ? "<or>\n"
-                                     : "<atleast min=\"" + std::to_string(gate.k) + "\">\n";
-    for (int in : gate.inputs) {
-      x += is_gate_input(in) ? "        <gate name=\"" + gate_name(t, gate_of(in)) + "\"/>\n"
-                             : "        <basic-event name=\"" + event_name(in) + "\"/>\n";
+    x += "    <define-gate name=\"" + gate_name(t, *g) + "\">\n";
+    auto reference = [&](int in) {
+      return is_gate_input(in) ? "<gate name=\"" + gate_name(t, gate_of(in)) + "\"/>\n"
+                               : "<basic-event name=\"" + event_name(in) + "\"/>\n";
+    };
+    if (gate.inputs.size() == 1 && (gate.kind == GateKind::And || gate.kind == GateKind::Or)) {
+      x += "      " + reference(gate.inputs[0]);  // AND and OR take two arguments or more
+    } else {
+      const std::string op = open_psa_operator(gate.kind);
+      x += "      <" + op + (gate.kind == GateKind::AtLeast ? " min=\"" + std::to_string(gate.k) + "\"" : "") + ">\n";
+      for (int in : gate.inputs) x += "        " + reference(in);
+      x += "      </" + op + ">\n";
     }
-    x += gate.kind == GateKind::And ? "      </and>\n" : gate.kind == GateKind::Or ? "      </or>\n" : "      </atleast>\n";
     x += "    </define-gate>\n";
   }
   x += "  </define-fault-tree>\n  <model-data>\n";
@@ -142,9 +162,14 @@ inline std::string smv_model(const Tree& t, bool frozen) {
       body += name;
     }
     if (gate.kind == GateKind::AtLeast) body = "count(" + body + ") >= " + std::to_string(gate.k);
+    if (gate.kind == GateKind::Not) body = "!" + body;
     m += "  " + gate_name(t, g) + " := " + body + ";\n";
   }
-  return m + "INVARSPEC !top\n";
+  if (t.order_limit <= 0) return m + "INVARSPEC !top\n";
+  std::string all;
+  for (int e : events) all += (all.empty() ? "" : ", ") + event_name(e);
+  m += "  top_within_order := top & count(" + all + ") <= " + std::to_string(t.order_limit) + ";\n";
+  return m + "INVARSPEC !top_within_order\n";
 }
 
 inline std::string task_file(const Tree& t) {
@@ -284,15 +309,16 @@ inline Tree product_tree(int groups, int per, unsigned seed) {
 }
 
 // Reading a static tree back from Open-PSA XML (the tree and, in other
-// texts, its basic events): gates of AND, OR and k-out-of-n formulas,
+// texts, its basic events): gates of AND, OR, k-out-of-n and NOT formulas,
 // nested or not, over gates and basic events (`gate`, `basic-event` or the
 // untyped `event` references), basic events of a constant probability
 // (`float`). The top is the one gate no other gate reads. Events are
 // renamed e1, e2, ... in the order the tree first reaches them from the
 // top (their names as read go to *event_names), gates g1, g2, ...: the tree
 // is written back as any corpus tree.
-// False, with the reason in *why, for anything else (house events,
-// negations, probability expressions, several tops).
+// False, with the reason in *why, for anything else (house events, other
+// operators, probability expressions, several tops, a NOT of other than
+// one argument).
 namespace opsa_detail {
 
 struct Tag {
@@ -342,7 +368,7 @@ inline std::vector<Tag> tags(const std::string& x) {
 }
 
 struct Formula {
-  std::string op;   // "and", "or", "atleast", or "ref"
+  std::string op;   // "and", "or", "atleast", "not", or "ref"
   int k = 0;        // atleast
   std::string ref;  // the name read, for "ref"
   std::vector<Formula> args;
@@ -374,7 +400,7 @@ inline bool read_open_psa(const std::vector<std::string>& texts, const std::stri
             if (f.closing) continue;
             node.op = "ref";
             node.ref = f.attrs.count("name") ? f.attrs.at("name") : "";
-          } else if (f.name == "and" || f.name == "or" || f.name == "atleast") {
+          } else if (f.name == "and" || f.name == "or" || f.name == "atleast" || f.name == "not") {
             if (!f.closing && !f.empty) {
               Formula open;
               open.op = f.name;
@@ -385,6 +411,7 @@ inline bool read_open_psa(const std::vector<std::string>& texts, const std::stri
             if (stack.empty()) return *why = "unbalanced formula", false;
             node = stack.back();
             stack.pop_back();
+            if (node.op == "not" && node.args.size() != 1) return *why = "<not> of other than one argument", false;
           } else {
             return *why = "formula <" + f.name + ">", false;
           }
@@ -453,7 +480,10 @@ inline bool read_open_psa(const std::vector<std::string>& texts, const std::stri
       return *input = at->second, true;
     }
     Gate g;
-    g.kind = f.op == "and" ? GateKind::And : f.op == "or" ? GateKind::Or : GateKind::AtLeast;
+    g.kind = f.op == "and"   ? GateKind::And
+             : f.op == "or"  ? GateKind::Or
+             : f.op == "not" ? GateKind::Not
+                             : GateKind::AtLeast;
     g.k = f.k;
     for (const Formula& a : f.args) {
       int in = 0;

@@ -10,15 +10,33 @@
 // same sets and that the probabilities agree to the three digits Vantor
 // prints.
 //
+// What is compared: a cut set is a minimal set of failed basic events under
+// which the top event happens, all other events working; both tools list
+// those, leaving the working events out (with NOT gates too: the reference
+// by default, Vantor by its definition of minimal failure configurations;
+// the set of no events, when nothing failing is enough, is the constant
+// true in Vantor's tree and a product of no events in the report).
+// Vantor's probability is that of its tree, one of the cut sets happening;
+// the reference's is the top event's own. The two agree on a tree of AND,
+// OR and k-out-of-n gates with all its cut sets. With NOT gates the top
+// event is not monotone and its own probability is lower; with an order
+// limit the cut sets left out make a difference. For such a tree the
+// reference is run once more, on the tree of its cut sets (factored as a
+// trie), and that probability is the one compared; the check column shows
+// the top event's own beside it ("top").
+//
 //   ft_corpus [--vantor PATH] [--scram PATH] [--timeout SECONDS]
 //             [--repeat N] [--only NAME]... [--frozen] [--write DIR]
 //             [--examples DIR]
 //
 // After the generated trees come the example trees that the reference tool
 // installs (--examples, default /usr/share/scram/input): those of constant
-// probabilities over AND, OR and k-out-of-n gates are read back from their
-// Open-PSA files and run as the others (renamed, written back the same way);
-// the others are named and skipped.
+// probabilities over AND, OR, k-out-of-n and NOT gates are read back from
+// their Open-PSA files and run as the others (renamed, written back the
+// same way); the others are named and skipped. cea9601 (130 million
+// minimal cut sets) runs with an order limit of four: the reference with
+// `-l 4`, Vantor on the top event with at most four failed events
+// (`count(...) <= 4` in the model), whose minimal cut sets are those.
 //
 // Each tool runs N times (3 by default), the two interleaved, and the least
 // CPU time of each is reported: on a loaded machine single runs vary by 2x.
@@ -35,6 +53,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -87,7 +106,8 @@ std::string attribute(const std::string& line, const std::string& name) {
 }
 
 // Cut sets of Vantor's ft.xml: every gate below the top is one cut set of
-// the descriptions of its events; an event right below the top is one too.
+// the descriptions of its events; an event right below the top is one too,
+// except the constants: "true" is the cut set of no events, "false" none.
 CutSets vantor_cut_sets(const std::string& xml) {
   CutSets sets;
   std::istringstream in(xml);
@@ -102,7 +122,9 @@ CutSets vantor_cut_sets(const std::string& xml) {
     } else if (line.find("<event ") != std::string::npos) {
       if (open) {
         current.insert(attribute(line, "description"));
-      } else {
+      } else if (attribute(line, "name") == "true") {
+        sets.insert({});
+      } else if (attribute(line, "name") != "false") {
         sets.insert({attribute(line, "description")});
       }
     } else if (line.find("</gate>") != std::string::npos && open) {
@@ -124,6 +146,7 @@ CutSets reference_cut_sets(const std::string& xml, double* probability) {
       *probability = std::atof(attribute(line, "probability").c_str());
     } else if (line.find("<product ") != std::string::npos) {
       current.clear();
+      if (line.find("/>") != std::string::npos) sets.insert(current);  // a product of no events
     } else if (line.find("<basic-event ") != std::string::npos) {
       current.insert(attribute(line, "name"));
     } else if (line.find("</product>") != std::string::npos) {
@@ -171,21 +194,25 @@ struct Options {
 };
 
 // The installed example trees: name, the tree's file and the file of its
-// basic events (or ""), under the examples folder.
+// basic events (or ""), under the examples folder, and the order limit of
+// the cut sets (0: none). cea9601 has 130 million minimal cut sets (1144 of
+// three events, 53292 of four, 1.6 million of five, ...): both tools list
+// those of at most four events.
 struct Example {
   const char* name;
   const char* tree;
   const char* events;
+  int order_limit;
 };
 constexpr Example kExamples[] = {
-    {"baobab1", "Baobab/baobab1.xml", "Baobab/baobab1-basic-events.xml"},
-    {"baobab2", "Baobab/baobab2.xml", "Baobab/baobab2-basic-events.xml"},
-    {"cea9601", "CEA9601/CEA9601.xml", "CEA9601/CEA9601-basic-events.xml"},
-    {"chinese", "Chinese/chinese.xml", "Chinese/chinese-basic-events.xml"},
-    {"lift", "Lift/lift.xml", ""},
-    {"ne574", "ne574/ne574.xml", ""},
-    {"theatre", "Theatre/theatre.xml", ""},
-    {"two_train", "TwoTrain/two_train.xml", ""},
+    {"baobab1", "Baobab/baobab1.xml", "Baobab/baobab1-basic-events.xml", 0},
+    {"baobab2", "Baobab/baobab2.xml", "Baobab/baobab2-basic-events.xml", 0},
+    {"cea9601", "CEA9601/CEA9601.xml", "CEA9601/CEA9601-basic-events.xml", 4},
+    {"chinese", "Chinese/chinese.xml", "Chinese/chinese-basic-events.xml", 0},
+    {"lift", "Lift/lift.xml", "", 0},
+    {"ne574", "ne574/ne574.xml", "", 0},
+    {"theatre", "Theatre/theatre.xml", "", 0},
+    {"two_train", "TwoTrain/two_train.xml", "", 0},
 };
 
 // The example trees that can be read; a line per one that cannot.
@@ -197,8 +224,10 @@ std::vector<ftcorpus::Tree> examples(const std::string& dir) {
     if (texts[0].empty()) continue;
     ftcorpus::Tree t;
     std::string why;
-    if (ftcorpus::read_open_psa(texts, e.name, &t, &why)) trees.push_back(std::move(t));
-    else std::printf("%-16s skipped: %s\n", e.name, why.c_str());
+    if (ftcorpus::read_open_psa(texts, e.name, &t, &why)) {
+      t.order_limit = e.order_limit;
+      trees.push_back(std::move(t));
+    } else std::printf("%-16s skipped: %s\n", e.name, why.c_str());
   }
   return trees;
 }
@@ -233,9 +262,76 @@ ChildRun run_to_file(const std::vector<std::string>& argv, const std::string& ou
   return run;
 }
 
+// The tree of the cut sets over the events of t (named e1, e2, ...), none
+// of them empty, factored as a trie: the cut sets as rising lists of event
+// numbers, an OR over their first events, each in an AND with the tree of
+// what follows it (the event alone where a cut set ends: no minimal cut set
+// extends another). A flat OR of one AND per cut set means the same, but
+// the reference tool takes minutes over tens of thousands of them.
+ftcorpus::Tree cut_set_tree(const ftcorpus::Tree& t, const CutSets& sets) {
+  using namespace ftcorpus;
+  Tree u;
+  u.name = t.name + "_cut_sets";
+  u.probabilities = t.probabilities;
+  std::vector<std::vector<int>> lists;
+  for (const auto& set : sets) {
+    std::vector<int> list;
+    for (const std::string& e : set) list.push_back(std::atoi(e.c_str() + 1) - 1);
+    std::sort(list.begin(), list.end());
+    lists.push_back(std::move(list));
+  }
+  std::sort(lists.begin(), lists.end());
+  // The input for lists [from, to), which agree on their first `depth` events.
+  std::function<int(std::size_t, std::size_t, std::size_t)> node = [&](std::size_t from, std::size_t to,
+                                                                       std::size_t depth) {
+    Gate any;
+    for (std::size_t i = from; i < to;) {
+      const int e = lists[i][depth];
+      std::size_t j = i;
+      while (j < to && lists[j][depth] == e) ++j;
+      if (lists[i].size() == depth + 1) {
+        any.inputs.push_back(e);
+      } else {
+        Gate both;
+        both.kind = GateKind::And;
+        both.inputs = {e, node(i, j, depth + 1)};
+        u.gates.push_back(both);
+        any.inputs.push_back(gate_input(static_cast<int>(u.gates.size()) - 1));
+      }
+      i = j;
+    }
+    if (any.inputs.size() == 1) return any.inputs[0];
+    u.gates.push_back(any);
+    return gate_input(static_cast<int>(u.gates.size()) - 1);
+  };
+  const int top = node(0, lists.size(), 0);
+  if (!is_gate_input(top) || gate_of(top) + 1 != static_cast<int>(u.gates.size())) {
+    Gate g;  // the top is the last gate
+    g.inputs.push_back(top);
+    u.gates.push_back(g);
+  }
+  return u;
+}
+
+// The probability that one of the cut sets happens, by the reference tool
+// on the tree of the cut sets (of at most `limit` events); -1 when it fails.
+double union_probability(const Options& opt, const ftcorpus::Tree& t, const CutSets& sets, const std::string& limit,
+                         const std::string& dir) {
+  if (sets.empty()) return 0;
+  if (sets.count({}) != 0) return 1;
+  write_file(dir + "/cuts.xml", ftcorpus::open_psa(cut_set_tree(t, sets)));
+  const ChildRun run = run_to_file({opt.scram, "--bdd", "--probability", "true", "-l", limit, dir + "/cuts.xml", "-o",
+                                    dir + "/cuts_report.xml"},
+                                   dir + "/scram.out", opt.timeout_s);
+  if (run.timed_out || run.status != 0) return -1;
+  double p = -1;
+  reference_cut_sets(read_file(dir + "/cuts_report.xml"), &p);
+  return p;
+}
+
 void remove_dir(const std::string& dir) {
   for (const char* f : {"tree.xml", "model.smv", "task.xml", "cmds", "vantor.out", "scram.out", "report.xml",
-                        "v_ft.xml", "v_gates.txt", "v_events.txt"}) {
+                        "cuts.xml", "cuts_report.xml", "v_ft.xml", "v_gates.txt", "v_events.txt"}) {
     std::remove((dir + "/" + f).c_str());
   }
   rmdir(dir.c_str());
@@ -289,7 +385,8 @@ int main(int argc, char** argv) {
       if (k == 0 || run.timed_out || run.status != 0 || run.cpu_s < best->cpu_s) *best = run;
     };
     ChildRun v, r;
-    const std::string limit = std::to_string(t.probabilities.size() + 1);
+    const std::string limit = std::to_string(t.order_limit > 0 ? static_cast<std::size_t>(t.order_limit)
+                                                                : t.probabilities.size() + 1);
     for (int k = 0; k < opt.repeat; ++k) {
       least(&v, run_to_file({opt.vantor, "-source", dir + "/cmds"}, dir + "/vantor.out", opt.timeout_s), k);
       if (v.timed_out) break;
@@ -307,6 +404,18 @@ int main(int argc, char** argv) {
     CutSets ref;
     double ref_p = -1;
     if (have_reference) ref = reference_cut_sets(read_file(dir + "/report.xml"), &ref_p);
+    // Vantor's probability is that of its tree: one of the minimal cut sets
+    // happens. The reference's is the top event's own. They are the same
+    // for a tree of AND, OR and k-out-of-n gates with all its cut sets; with
+    // negations the top event is not monotone in the events and its own
+    // probability is below; with an order limit the cut sets left out make
+    // the difference. Then the reference computes the probability of its
+    // cut sets on the tree of them, and that is compared.
+    const bool negations = std::any_of(t.gates.begin(), t.gates.end(),
+                                       [](const ftcorpus::Gate& g) { return g.kind == ftcorpus::GateKind::Not; });
+    const bool of_cut_sets = negations || t.order_limit > 0;
+    const double top_p = ref_p;
+    if (of_cut_sets && have_reference && !r.timed_out) ref_p = union_probability(opt, t, ref, limit, dir);
     std::string check;
     bool ok = !v.timed_out && WIFEXITED(v.status) && WEXITSTATUS(v.status) == 0 && !printed_p.empty();
     if (v.timed_out) check = "vantor timeout";
@@ -316,6 +425,11 @@ int main(int argc, char** argv) {
     else if (mine != ref) check = "CUT SETS DIFFER", ok = false;
     else if (!same_probability(printed_p, ref_p)) check = "PROBABILITY DIFFERS (" + printed_p + ")", ok = false;
     else check = "ok p=" + printed_p;
+    if (ok && of_cut_sets && have_reference && !r.timed_out) {
+      char buf[48];
+      std::snprintf(buf, sizeof buf, " (top %.2e)", top_p);
+      check += buf;
+    }
     all_ok = all_ok && ok;
     const double ratio = have_reference && r.cpu_s > 0 ? v.cpu_s / r.cpu_s : 0;
     total_v += v.cpu_s;

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 #include "checker/core/node/Node.h"
@@ -20,12 +20,114 @@ struct NodeSeqCell {
   Node* elem;
 };
 
+namespace {
+
+// The occurrence count of each element: up to kInline elements in the
+// sequence's own record (most sequences are a handful of variables), beyond
+// that an open-addressed table of one block.  Elements are never taken out
+// (a count may drop to zero), so probing needs no tombstones.  A map with a
+// node per element made freeing the dependency sets of a large model a
+// fifth of a small check's time.
+class Occurrences {
+ public:
+  Occurrences() = default;
+  Occurrences(const Occurrences&) = delete;
+  Occurrences& operator=(const Occurrences&) = delete;
+  ~Occurrences() { std::free(table_); }
+
+  // The count of elem, made (at zero) when absent.
+  int& at(const Node* elem) {
+    if (elem == nullptr) return null_count_;  // null marks a free slot
+    if (table_ == nullptr) {
+      for (size_t i = 0; i < used_; ++i)
+        if (inline_[i].elem == elem) return inline_[i].count;
+      if (used_ < kInline) {
+        inline_[used_] = {elem, 0};
+        return inline_[used_++].count;
+      }
+      spill();
+    } else if (2 * (used_ + 1) > slots_) {
+      grow(2 * slots_);
+    }
+    Entry* e = probe(elem);
+    if (e->elem == nullptr) {
+      e->elem = elem;
+      e->count = 0;
+      ++used_;
+    }
+    return e->count;
+  }
+
+  int count(const Node* elem) const {
+    if (elem == nullptr) return null_count_;
+    if (table_ == nullptr) {
+      for (size_t i = 0; i < used_; ++i)
+        if (inline_[i].elem == elem) return inline_[i].count;
+      return 0;
+    }
+    const Entry* e = probe(elem);
+    return e->elem == nullptr ? 0 : e->count;
+  }
+
+ private:
+  struct Entry {
+    const Node* elem;
+    int count;
+  };
+  static constexpr size_t kInline = 4;
+
+  Entry* probe(const Node* elem) const {
+    size_t mask = slots_ - 1;
+    size_t i = static_cast<size_t>((reinterpret_cast<uintptr_t>(elem) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (table_[i].elem != nullptr && table_[i].elem != elem) i = (i + 1) & mask;
+    return &table_[i];
+  }
+
+  void spill() {
+    Entry saved[kInline];
+    std::copy(inline_, inline_ + used_, saved);
+    const size_t n = used_;
+    table_ = allocate(16);
+    slots_ = 16;
+    used_ = 0;
+    for (size_t i = 0; i < n; ++i) {
+      Entry* e = probe(saved[i].elem);
+      *e = saved[i];
+      ++used_;
+    }
+  }
+
+  void grow(size_t slots) {
+    Entry* old = table_;
+    const size_t old_slots = slots_;
+    table_ = allocate(slots);
+    slots_ = slots;
+    for (size_t i = 0; i < old_slots; ++i)
+      if (old[i].elem != nullptr) *probe(old[i].elem) = old[i];
+    std::free(old);
+  }
+
+  static Entry* allocate(size_t slots) {
+    auto* t = static_cast<Entry*>(std::calloc(slots, sizeof(Entry)));
+    if (t == nullptr) Utils_stop_invalid_code("core/utils/NodeSeq", __LINE__, "node_seq_alloc");
+    return t;
+  }
+
+  Entry inline_[kInline] = {};
+  Entry* table_ = nullptr;  // null while the elements fit inline_
+  size_t slots_ = 0;        // a power of two, at most half of them used
+  size_t used_ = 0;         // distinct elements
+  int null_count_ = 0;      // of the null element
+};
+
+}  // namespace
+
 class NodeSeq {
 public:
   NodeSeqCell* first = nullptr;
   NodeSeqCell* last = nullptr;
   int length = 0;
-  std::unordered_map<const Node*, int> occurrences;
+  Occurrences occurrences;
 };
 
 namespace {
@@ -78,7 +180,7 @@ void link_after(NodeSeq* seq, NodeSeqCell* where, NodeSeqCell* cell) {
   if (cell->next != nullptr) cell->next->prev = cell; else seq->last = cell;
   if (where != nullptr) where->next = cell; else seq->first = cell;
   ++seq->length;
-  ++seq->occurrences[cell->elem];
+  ++seq->occurrences.at(cell->elem);
 }
 
 void check_seq(const void* seq, const char* function) {
@@ -145,8 +247,7 @@ int NodeSeq_get_length(const NodeSeq* seq) { return seq->length; }
 bool NodeSeq_is_empty(const NodeSeq* seq) { return seq->length == 0; }
 
 int NodeSeq_count_elem(const NodeSeq* seq, const Node* elem) {
-  auto it = seq->occurrences.find(elem);
-  return it == seq->occurrences.end() ? 0 : it->second;
+  return seq->occurrences.count(elem);
 }
 
 bool NodeSeq_belongs_to(const NodeSeq* seq, const Node* elem) {
@@ -188,7 +289,7 @@ Node* NodeSeq_remove_elem_at(NodeSeq* seq, NodeSeqIter iter) {
   if (iter->prev != nullptr) iter->prev->next = iter->next; else seq->first = iter->next;
   if (iter->next != nullptr) iter->next->prev = iter->prev; else seq->last = iter->prev;
   --seq->length;
-  --seq->occurrences[iter->elem];
+  --seq->occurrences.at(iter->elem);
   Node* elem = iter->elem;
   give_cell(iter);
   return elem;

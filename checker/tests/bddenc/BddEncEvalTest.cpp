@@ -115,6 +115,44 @@ TEST_F(BddEncEvalTest, ShortCutsSkipOperandsThatCannotMatter) {
   EXPECT_NE(err_text().find("\"nowhere\" undefined"), std::string::npos);
 }
 
+// Chains of three operands or more of one of & and | are combined in an
+// order of their own (the smallest diagrams first): the function is the
+// one written, with an operand that is not boolean in the chain, an
+// exclusive or written with conjunctions as one operand, a prefix that
+// is already false, operands nested on either side.
+TEST_F(BddEncEvalTest, LongConjunctionsAndDisjunctionsKeepTheirFunction) {
+  Node* divides = eq(op(DIVIDE, num(4), n), num(2));  // a FAILURE leaf where n = 0
+  Node* xor_bc = conj(neg(conj(b, c)), neg(conj(neg(b), neg(c))));
+  struct Case {
+    const char* what;
+    Node* expr;
+    double states;
+  } cases[] = {
+      {"b & c & n >= 1 & e != mid", conj(conj(conj(b, c), op(GE, n, num(1))), op(NOTEQUAL, e, atom("mid"))),
+       kAll / 4 * 3 / 4 * 2 / 3},
+      {"b | (c | (n = 2 | e = hi))", disj(b, disj(c, disj(eq(n, num(2)), eq(e, atom("hi"))))),
+       kAll - kAll / 4 * 3 / 4 * 2 / 3},
+      {"(b | c) | (n = 1 | w = 0)", disj(disj(b, c), disj(eq(n, num(1)), eq(w, uwconst(0, 4)))),
+       kAll - kAll / 4 * 3 / 4 * 15 / 16},
+      {"n != 0 & b & 4 / n = 2 & c", conj(conj(conj(op(NOTEQUAL, n, num(0)), b), divides), c), kAll / 16},
+      {"b xor c written with & and ! & n = 1 & e = mid", conj(conj(xor_bc, eq(n, num(1))), eq(e, atom("mid"))),
+       kAll / 2 / 4 / 3},
+      {"b & !b & c", conj(conj(b, neg(b)), c), 0},
+      {"b | !b | c", disj(disj(b, neg(b)), c), kAll},
+      {"b & c & b & !c & n = 1", conj(conj(conj(conj(b, c), b), neg(c)), eq(n, num(1))), 0},
+  };
+  for (const Case& k : cases) {
+    double got = -1;
+    EXPECT_FALSE(fails([&] { got = valid(k.expr); })) << k.what << ": " << err_text();
+    EXPECT_EQ(got, k.states) << k.what;
+  }
+  // A constant that decides, anywhere in the chain: the rest is not read.
+  Node* undefined = name("nowhere");
+  EXPECT_FALSE(fails([&] { EXPECT_TRUE(same(conj(conj(undefined, b), F()), F())); }));
+  EXPECT_FALSE(fails([&] { EXPECT_TRUE(same(disj(disj(T(), undefined), c), T())); }));
+  EXPECT_TRUE(fails([&] { bdd(conj(conj(b, undefined), c)); }));
+}
+
 TEST_F(BddEncEvalTest, RangesAndWordConstantsAreLeaves) {
   add_ptr range = BddEnc_expr_to_add(enc, op(TWODOTS, num(1), num(3)), nullptr);
   ASSERT_TRUE(add_is_leaf(dd, range));

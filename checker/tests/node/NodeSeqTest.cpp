@@ -43,6 +43,39 @@ TEST(NodeSeq, OccurrenceCounts) {
   NodeSeq_destroy(s);
 }
 
+// The counts stay right below, at and past the few elements a sequence
+// keeps in its own record, and through the growths of its table: every
+// element twice, then one copy of each odd one removed; absent elements
+// (between and beyond the present ones) count zero, and so does the null
+// element until it is appended.
+TEST(NodeSeq, OccurrenceCountsOfManyElements) {
+  for (int n : {3, 4, 5, 17, 1000}) {
+    NodeSeq* s = NodeSeq_create();
+    for (int round = 0; round < 2; ++round)
+      for (int i = 1; i <= n; ++i) NodeSeq_append(s, el(2 * i));
+    for (NodeSeqIter it = NodeSeq_get_first_iter(s); !NodeSeqIter_is_end(it);) {
+      NodeSeqIter next = NodeSeqIter_get_next(it);
+      if (id(NodeSeq_get_elem_at(s, it)) % 4 == 2 && NodeSeq_count_elem(s, NodeSeq_get_elem_at(s, it)) == 2)
+        NodeSeq_remove_elem_at(s, it);
+      it = next;
+    }
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_EQ(NodeSeq_count_elem(s, el(2 * i)), i % 2 == 1 ? 1 : 2) << n << " elements, " << i;
+      EXPECT_FALSE(NodeSeq_belongs_to(s, el(2 * i + 1))) << n << " elements, " << i;
+    }
+    EXPECT_FALSE(NodeSeq_belongs_to(s, el(4 * n)));
+    EXPECT_EQ(NodeSeq_get_length(s), 2 * n - (n + 1) / 2);
+    EXPECT_EQ(NodeSeq_count_elem(s, nullptr), 0);
+    NodeSeq_append(s, nullptr);
+    NodeSeq_append(s, nullptr);
+    EXPECT_EQ(NodeSeq_count_elem(s, nullptr), 2) << n << " elements";
+    NodeSeq_remove_elem_at(s, NodeSeq_find(s, nullptr, nullptr));
+    EXPECT_EQ(NodeSeq_count_elem(s, nullptr), 1) << n << " elements";
+    EXPECT_EQ(NodeSeq_count_elem(s, el(2)), 1) << n << " elements";
+    NodeSeq_destroy(s);
+  }
+}
+
 TEST(NodeSeq, InsertionsAndFind) {
   NodeSeq* s = NodeSeq_create();
   NodeSeq_insert_before(s, NodeSeq_end_iter(), el(2)); // empty: becomes (2)

@@ -1,14 +1,18 @@
-// Static fault trees (AND, OR and k-out-of-n gates, shared events and
+// Static fault trees (AND, OR, k-out-of-n and NOT gates, shared events and
 // subtrees) written as models with one failure variable per basic event and
 // a task file without history variables, as the fault-tree benchmark writes
 // them: the analysis adds its own history variables. Hand-sized trees are
 // checked against cut sets and probabilities worked out by hand, small
 // random trees against brute force (the minimal failure sets under which
-// the top event holds; the probability summed over all failure sets).
+// the top event holds, the other events working; the probability that one
+// of them happens, summed over all failure sets). With negations that is
+// not the top event's own probability: the tree of the cut sets is what
+// the probability is computed over.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,12 +79,35 @@ std::vector<HandTree> hand_trees() {
                              {gate(GateKind::Or, {0, 1}), gate(GateKind::And, {0, G(0)})}),
                    {{"e1"}},
                    0.25});
+  // e1 & !e2 | e2 & e3: the cut sets {e1}, {e2, e3}; one of them happens
+  // with 0.1 + 0.06 - 0.006 (the top event itself with 0.08 + 0.06).
+  trees.push_back({make_tree("negated_event", {"0.1", "0.2", "0.3"},
+                             {gate(GateKind::Not, {1}), gate(GateKind::And, {0, G(0)}), gate(GateKind::And, {1, 2}),
+                              gate(GateKind::Or, {G(1), G(2)})}),
+                   {{"e1"}, {"e2", "e3"}},
+                   0.154});
+  // Two of e1, !e2, e3: e1 or e3 alone, the others working.
+  trees.push_back({make_tree("negated_vote", {"0.1", "0.2", "0.3"},
+                             {gate(GateKind::Not, {1}), gate(GateKind::AtLeast, {0, G(0), 2}, 2)}),
+                   {{"e1"}, {"e3"}},
+                   1 - 0.9 * 0.7});
+  // e1 & !(e1 | e2) never happens: no cut set.
+  trees.push_back({make_tree("contradiction", {"0.1", "0.2"},
+                             {gate(GateKind::Or, {0, 1}), gate(GateKind::Not, {G(0)}), gate(GateKind::And, {0, G(1)})}),
+                   {},
+                   0});
+  // !(e1 & e2) | e3 happens with nothing failed: the one cut set of no
+  // event, the constant true.
+  trees.push_back({make_tree("nothing_failed", {"0.1", "0.2", "0.3"},
+                             {gate(GateKind::And, {0, 1}), gate(GateKind::Not, {G(0)}), gate(GateKind::Or, {G(1), 2})}),
+                   {{"true"}},
+                   1});
   return trees;
 }
 
 SaResult analyse(SaEnv& s, const Tree& t, bool frozen) {
   EXPECT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t))) << s.err();
-  return s.fault_tree("top");
+  return s.fault_tree(t.order_limit > 0 ? "top_within_order" : "top");
 }
 
 TEST(FaultTreeCorpus, HandTreesHaveTheirHandComputedCutSetsAndProbabilities) {
@@ -95,34 +122,65 @@ TEST(FaultTreeCorpus, HandTreesHaveTheirHandComputedCutSetsAndProbabilities) {
   }
 }
 
-// Minimal failure sets of the top event and its probability, by
-// enumerating every failure set of the tree's events.
-void brute_force(const Tree& t, CutSets* cut_sets, double* probability) {
+// Minimal failure sets of the top event (of at most the tree's order limit
+// of events) and the probability that one of them happens, by enumerating
+// every failure set of the tree's events; *top_probability, when given,
+// receives the top event's own probability. The set of no failure is the
+// cut set {"true"}.
+void brute_force(const Tree& t, CutSets* cut_sets, double* probability, double* top_probability = nullptr) {
   const std::size_t n = t.probabilities.size();
-  std::vector<char> holds(std::size_t{1} << n);
-  *probability = 0;
-  for (std::size_t set = 0; set < holds.size(); ++set) {
+  const std::size_t all = std::size_t{1} << n;
+  std::vector<char> holds(all), below(all), covered(all);  // below: a proper subset holds
+  std::vector<double> p(all, 1);
+  for (std::size_t set = 0; set < all; ++set) {
     std::vector<char> failed(n);
-    double p = 1;
     for (std::size_t e = 0; e < n; ++e) {
       failed[e] = static_cast<char>((set >> e) & 1u);
       const double pe = std::atof(t.probabilities[e].c_str());
-      p *= failed[e] ? pe : 1 - pe;
+      p[set] *= failed[e] ? pe : 1 - pe;
     }
     holds[set] = ftcorpus::top_holds(t, failed) ? 1 : 0;
-    if (holds[set]) *probability += p;
   }
-  for (std::size_t set = 0; set < holds.size(); ++set) {
-    if (!holds[set]) continue;
-    bool minimal = true;
-    for (std::size_t e = 0; minimal && e < n; ++e)
-      if (((set >> e) & 1u) && holds[set & ~(std::size_t{1} << e)]) minimal = false;
-    if (!minimal) continue;
-    std::set<std::string> events;
-    for (std::size_t e = 0; e < n; ++e)
-      if ((set >> e) & 1u) events.insert(ftcorpus::event_name(static_cast<int>(e)));
-    cut_sets->insert(events);
+  *probability = 0;
+  if (top_probability != nullptr) *top_probability = 0;
+  for (std::size_t set = 0; set < all; ++set) {  // subsets come first
+    for (std::size_t e = 0; e < n; ++e) {
+      const std::size_t less = set & ~(std::size_t{1} << e);
+      if (less != set && (holds[less] || below[less])) below[set] = 1;
+      if (less != set && covered[less]) covered[set] = 1;
+    }
+    const int order = __builtin_popcountll(set);
+    if (holds[set] && !below[set] && (t.order_limit <= 0 || order <= t.order_limit)) {
+      covered[set] = 1;
+      std::set<std::string> events;
+      for (std::size_t e = 0; e < n; ++e)
+        if ((set >> e) & 1u) events.insert(ftcorpus::event_name(static_cast<int>(e)));
+      if (events.empty()) events.insert("true");
+      cut_sets->insert(events);
+    }
+    if (covered[set]) *probability += p[set];
+    if (holds[set] && top_probability != nullptr) *top_probability += p[set];
   }
+}
+
+// The tree with some inputs of its gates negated, from a seed: a NOT gate
+// over the input (gates before the top, which stays last).
+Tree with_negations(const Tree& t, unsigned seed) {
+  std::mt19937 rng(seed);
+  Tree out = t;
+  out.name = t.name + "_not";
+  std::vector<Gate> gates = out.gates;
+  out.gates.pop_back();
+  for (Gate& g : gates) {
+    for (int& in : g.inputs) {
+      if (rng() % 4 != 0) continue;
+      out.gates.push_back(gate(GateKind::Not, {in}));
+      in = G(static_cast<int>(out.gates.size()) - 1);
+    }
+  }
+  for (std::size_t i = 0; i + 1 < gates.size(); ++i) out.gates[i] = gates[i];
+  out.gates.push_back(gates.back());
+  return out;
 }
 
 TEST(FaultTreeCorpus, SmallRandomTreesAgreeWithBruteForce) {
@@ -142,13 +200,51 @@ TEST(FaultTreeCorpus, SmallRandomTreesAgreeWithBruteForce) {
   EXPECT_GT(cut_sets, 80u) << "the random trees should not be trivial";
 }
 
+// With negations the top event is not monotone in the events: the cut sets
+// are its minimal failure sets, the probability that of one of them
+// happening, above the top event's own on some trees.
+TEST(FaultTreeCorpus, SmallRandomTreesWithNegationsAgreeWithBruteForce) {
+  int above = 0;
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    const Tree t = with_negations(ftcorpus::random_tree(seed, 4 + static_cast<int>(seed % 7), 40), seed);
+    CutSets expected;
+    double p = 0, top_p = 0;
+    brute_force(t, &expected, &p, &top_p);
+    SaEnv s;
+    const SaResult r = analyse(s, t, seed % 2 == 0);
+    ASSERT_EQ(0, r.status) << t.name << "\n" << s.err();
+    EXPECT_EQ(expected, r.cut_sets) << t.name << "\n" << ftcorpus::smv_model(t, false);
+    EXPECT_NEAR(p, r.probability, 1e-12) << t.name << "\n" << ftcorpus::smv_model(t, false);
+    above += p > top_p + 1e-9;
+  }
+  EXPECT_GT(above, 3) << "the negations should make a difference";
+}
+
+// An order limit keeps the minimal cut sets of at most that many events.
+TEST(FaultTreeCorpus, OrderLimitKeepsTheSmallCutSets) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    Tree t = ftcorpus::random_tree(seed, 5 + static_cast<int>(seed % 5), 60);
+    if (seed % 3 == 0) t = with_negations(t, seed);
+    t.order_limit = 2 + static_cast<int>(seed % 2);
+    CutSets expected;
+    double p = 0;
+    brute_force(t, &expected, &p);
+    SaEnv s;
+    const SaResult r = analyse(s, t, seed % 2 == 0);
+    ASSERT_EQ(0, r.status) << t.name << "\n" << s.err();
+    EXPECT_EQ(expected, r.cut_sets) << t.name << "\n" << ftcorpus::smv_model(t, false);
+    EXPECT_NEAR(p, r.probability, 1e-12) << t.name;
+  }
+}
+
 // The benchmark reads installed example trees back from Open-PSA texts; a
 // tree it reads wrongly would be timed against a different tree.
 CutSets renamed(const CutSets& sets, const std::vector<std::string>& names) {
   CutSets out;
   for (const auto& set : sets) {
     std::set<std::string> events;
-    for (const std::string& e : set) events.insert(names[static_cast<std::size_t>(std::atoi(e.c_str() + 1) - 1)]);
+    for (const std::string& e : set)
+      events.insert(e == "true" ? e : names[static_cast<std::size_t>(std::atoi(e.c_str() + 1) - 1)]);
     out.insert(events);
   }
   return out;
@@ -156,7 +252,8 @@ CutSets renamed(const CutSets& sets, const std::vector<std::string>& names) {
 
 TEST(FaultTreeCorpus, OpenPsaTextsReadBackAsTheSameTree) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
-    const Tree t = ftcorpus::random_tree(seed, 4 + static_cast<int>(seed % 7), 40);
+    Tree t = ftcorpus::random_tree(seed, 4 + static_cast<int>(seed % 7), 40);
+    if (seed % 2 == 0) t = with_negations(t, seed);
     Tree back;
     std::string why;
     std::vector<std::string> names;
@@ -196,7 +293,9 @@ TEST(FaultTreeCorpus, OpenPsaTextsReadBackAsTheSameTree) {
   const struct {
     std::string text, why;
   } refused[] = {
-      {"<define-gate name=\"t\"><not><event name=\"a\"/></not></define-gate>", "<not>"},
+      {"<define-gate name=\"t\"><xor><event name=\"a\"/><event name=\"b\"/></xor></define-gate>", "<xor>"},
+      {"<define-gate name=\"t\"><not><event name=\"a\"/><event name=\"b\"/></not></define-gate>",
+       "<not> of other than one argument"},
       {"<define-gate name=\"t\"><or><event name=\"a\"/><event name=\"h\"/></or></define-gate>"
        "<define-house-event name=\"h\"/>",
        "define-house-event"},

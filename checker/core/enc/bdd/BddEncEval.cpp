@@ -16,6 +16,7 @@
 // such: its key is in the encoder's bdd_evaluations); it becomes the 0-1
 // ADD of the same function where an operator without a boolean form needs
 // it, and at the entry points that hand out ADDs.
+#include <algorithm>
 #include <cstdarg>
 #include <unordered_set>
 #include <utility>
@@ -182,6 +183,105 @@ Value negate(DDMgr* dd, Value& v) {
 
 Value eval_xor_gadget(BddEnc* self, Node* e, Node* ctx, bool* taken);
 
+// The operands of a chain of e's operator (a | b | c is read (a | b) | c),
+// left to right. A conjunction below e both of whose sides are negations
+// stays one operand: the exclusive-or gadget reads it.
+std::vector<Node*> chain_operands(Node* e) {
+  const int type = node_get_type(e);
+  std::vector<Node*> out;
+  std::vector<Node*> todo{e};
+  while (!todo.empty()) {
+    Node* n = todo.back();
+    todo.pop_back();
+    const bool link = n != nullptr && node_get_type(n) == type &&
+                      (n == e || type != AND || car(n) == nullptr || cdr(n) == nullptr ||
+                       node_get_type(car(n)) != NOT || node_get_type(cdr(n)) != NOT);
+    if (!link) {
+      out.push_back(n);
+      continue;
+    }
+    todo.push_back(cdr(n));
+    todo.push_back(car(n));
+  }
+  return out;
+}
+
+// bop over boolean values (consumed), the two smallest diagrams first. The
+// result does not depend on the order, the work does: folded in the written
+// order, every single variable of a long disjunction is added to the
+// diagram of all before it, which is walked again each time.
+Value fold_smallest_first(DDMgr* dd, std::vector<Value>& values, BddBinaryOp bop, AddArrayBinaryOp op) {
+  struct Item {
+    int size;
+    Value v;
+  };
+  auto later = [](const Item& a, const Item& b) {  // a min-heap on size, then the diagram
+    if (a.size != b.size) return a.size > b.size;
+    return bdd_of(a.v) > bdd_of(b.v);
+  };
+  std::vector<Item> heap;
+  heap.reserve(values.size());
+  for (Value& v : values) heap.push_back({bdd_size(dd, bdd_of(v)), std::exchange(v, Value{})});
+  values.clear();
+  std::make_heap(heap.begin(), heap.end(), later);
+  while (heap.size() > 1) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    Item a = std::move(heap.back());
+    heap.pop_back();
+    std::pop_heap(heap.begin(), heap.end(), later);
+    Item b = std::move(heap.back());
+    heap.pop_back();
+    Value c = apply_bdd(dd, bop, a.v, b.v);
+    if (decides(dd, c, op)) {
+      for (Item& rest : heap) release(dd, rest.v);
+      return c;
+    }
+    heap.push_back({bdd_size(dd, bdd_of(c)), c});
+    std::push_heap(heap.begin(), heap.end(), later);
+  }
+  return heap.back().v;
+}
+
+// A chain of three operands or more of a conjunction or disjunction. The
+// operands are evaluated left to right until one decides; boolean ones
+// are combined smallest first, and once an operand is not boolean, the rest
+// is folded in the written order as two operands are.
+Value eval_chain(BddEnc* self, const std::vector<Node*>& operands, Node* ctx, AddArrayBinaryOp op,
+                 BddBinaryOp bop) {
+  DDMgr* dd = self->dd;
+  std::vector<Value> booleans;
+  Value acc;
+  bool folding = false;  // acc holds the value of the operands so far
+  for (Node* o : operands) {
+    if (folding) {
+      if (decides(dd, acc, op)) return acc;
+      Value v = eval_value(self, o, ctx);
+      acc = combine_logical(dd, acc, v, op, bop);
+      continue;
+    }
+    Value v = eval_value(self, o, ctx);
+    if (v.is_bdd && decides(dd, v, op)) {
+      for (Value& b : booleans) release(dd, b);
+      return v;
+    }
+    if (v.is_bdd) {
+      booleans.push_back(v);
+      continue;
+    }
+    folding = true;
+    if (booleans.empty()) {
+      acc = v;
+    } else {
+      Value before = booleans.size() == 1 ? booleans[0] : fold_smallest_first(dd, booleans, bop, op);
+      booleans.clear();
+      acc = combine_logical(dd, before, v, op, bop);
+    }
+  }
+  if (folding) return acc;
+  if (booleans.size() == 1) return booleans[0];
+  return fold_smallest_first(dd, booleans, bop, op);
+}
+
 Value eval_logical(BddEnc* self, Node* e, Node* ctx, AddArrayBinaryOp op, BddBinaryOp bop) {
   ExprMgr* exprs = bdd_enc_exprs(self);
   Node* l = car(e);
@@ -192,6 +292,18 @@ Value eval_logical(BddEnc* self, Node* e, Node* ctx, AddArrayBinaryOp op, BddBin
     bool taken = false;
     Value v = eval_xor_gadget(self, e, ctx, &taken);
     if (taken) return v;
+  }
+  if ((op == add_and && node_get_type(e) == AND) || (op == add_or && node_get_type(e) == OR)) {
+    const std::vector<Node*> operands = chain_operands(e);
+    if (operands.size() > 2) {
+      // A constant that decides: as written, nothing before it is evaluated
+      // (it is the right side of its link) and nothing after it.
+      for (Node* o : operands) {
+        if ((op == add_and && ExprMgr_is_false(exprs, o)) || (op == add_or && ExprMgr_is_true(exprs, o)))
+          return eval_value(self, o, ctx);
+      }
+      return eval_chain(self, operands, ctx, op, bop);
+    }
   }
   Value left = eval_value(self, l, ctx);
   return finish_logical(self, left, r, ctx, op, bop);
