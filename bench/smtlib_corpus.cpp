@@ -6,7 +6,7 @@
 //
 //   smtlib_corpus [--solver PATH] [--dir CORPUS] [--logic LOGIC|all]...
 //                 [--timeout SECONDS] [--only NAME]... [--z3 PATH]
-//                 [--cvc5 PATH] [--option NAME=VALUE]...
+//                 [--cvc5 PATH] [--option NAME=VALUE]... [--repeat N]
 //
 // The default logic is QF_UF. Each problem runs in a child process given an
 // argument vector (no shell), limited to the timeout in CPU seconds; the
@@ -19,7 +19,11 @@
 // reference's total and the worst single ratio.
 // An answer printed after an error line is reported as "error", not judged.
 // Each --option is handed to qsol_smt2 as -o NAME=VALUE (a library option,
-// such as theory.bv.eager=false), never to z3.
+// such as theory.bv.eager=false), never to z3. With --repeat N every problem
+// runs N times under each solver, the solvers taking turns, and each
+// solver's least CPU time counts (a loaded machine slows some runs, never
+// speeds one up); an answer of ours that is not the expected one in any of
+// the runs is the one judged.
 // Exit status: 0 when no answer is wrong, 1 otherwise, 2 on a usage error.
 #include <fcntl.h>
 #include <unistd.h>
@@ -125,6 +129,7 @@ int main(int argc, char **argv)
     std::string solver = QSOL_SMT2_BINARY, dir = SMTLIB_DIR, z3, cvc5;
     std::vector<std::string> logics, only, options;
     double timeout_s = 60;
+    int repeat = 1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&] { return option_value(argc, argv, i); };
@@ -144,10 +149,12 @@ int main(int argc, char **argv)
             cvc5 = value();
         } else if (a == "--option") {
             options.push_back(value());
+        } else if (a == "--repeat") {
+            repeat = std::max(1, std::atoi(value().c_str()));
         } else {
             std::fprintf(stderr,
                          "usage: %s [--solver PATH] [--dir CORPUS] [--logic LOGIC|all]... [--timeout S] "
-                         "[--only NAME]... [--z3 PATH] [--cvc5 PATH] [--option NAME=VALUE]...\n",
+                         "[--only NAME]... [--z3 PATH] [--cvc5 PATH] [--option NAME=VALUE]... [--repeat N]\n",
                          argv[0]);
             return 2;
         }
@@ -190,7 +197,28 @@ int main(int argc, char **argv)
         if (!only.empty() && std::find(only.begin(), only.end(), stem) == only.end()) {
             continue;
         }
-        Run r = run_solver(solver, dir + "/" + p.file, timeout_s, options);
+        const std::string path = dir + "/" + p.file;
+        // the runs take turns: ours, z3, cvc5, then again
+        Run r, z3_run, cvc5_run;
+        double least = 0;
+        for (int k = 0; k < repeat; ++k) {
+            const Run ours = run_solver(solver, path, timeout_s, options);
+            least = k == 0 ? ours.cpu_s : std::min(least, ours.cpu_s);
+            if (k == 0 || (std::string(verdict(p, r)) == "ok" && std::string(verdict(p, ours)) != "ok")) {
+                r = ours;
+            }
+            if (!z3.empty()) {
+                const Run ref = run_solver(z3, path, timeout_s);
+                z3_run.cpu_s = k == 0 ? ref.cpu_s : std::min(z3_run.cpu_s, ref.cpu_s);
+            }
+            if (!cvc5.empty()) {
+                const Run ref = run_solver(cvc5, path, timeout_s);
+                cvc5_run.cpu_s = k == 0 ? ref.cpu_s : std::min(cvc5_run.cpu_s, ref.cpu_s);
+            }
+        }
+        if (std::string(verdict(p, r)) == "ok") {
+            r.cpu_s = least;
+        }
         double best = -1;
         const char *v = verdict(p, r);
         ++count;
@@ -202,14 +230,14 @@ int main(int argc, char **argv)
         std::printf("%-62s %-6s %-7s %8.2f %7.2f %7.2f", p.file.c_str(), p.status.c_str(), r.answer.c_str(), r.cpu_s,
                     p.z3_s, p.z3_s > 0 ? r.cpu_s / p.z3_s : 0.0);
         if (!z3.empty()) {
-            Run ref = run_solver(z3, dir + "/" + p.file, timeout_s);
+            const Run &ref = z3_run;
             total_z3 += ref.cpu_s;
             std::printf(" %7.2f %7.2f", ref.cpu_s, ref.cpu_s > 0 ? r.cpu_s / ref.cpu_s : 0.0);
             sums[p.logic].z3 += ref.cpu_s;
             best = ref.cpu_s;
         }
         if (!cvc5.empty()) {
-            Run ref = run_solver(cvc5, dir + "/" + p.file, timeout_s);
+            const Run &ref = cvc5_run;
             std::printf(" %7.2f %7.2f", ref.cpu_s, ref.cpu_s > 0 ? r.cpu_s / ref.cpu_s : 0.0);
             sums[p.logic].cvc5 += ref.cpu_s;
             best = best < 0 ? ref.cpu_s : std::min(best, ref.cpu_s);

@@ -20,8 +20,14 @@ void DpllSolver::bump_var(int v)
         for (double &a : activity_) {
             a *= 1e-100;
         }
+        // the heap's copies follow; scaling may round two activities to
+        // one value (or to zero), which ties them by index, so the heap
+        // is ordered again
         for (HeapEntry &e : heap_) {
             e.activity = activity_[e.var];
+        }
+        for (int i = static_cast<int>(heap_.size()) / 2 - 1; i >= 0; --i) {
+            heap_down(i);
         }
         var_inc_ *= 1e-100;
     }

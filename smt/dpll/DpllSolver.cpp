@@ -110,11 +110,6 @@ int DpllSolver::new_var()
     } else {
         atom_flags_[v] = false;
     }
-    if (static_cast<std::size_t>(v) < heap_pos_.size() && heap_pos_[v] >= 0) {
-        // an entry left by a variable of this index that was popped: it
-        // carries that variable's activity
-        heap_remove_at(heap_pos_[v]);
-    }
     insert_var_order(v);
     if (preprocessor_) {
         preprocessor_->new_var();
@@ -127,6 +122,16 @@ int DpllSolver::pop_var()
     if (preprocessor_) {
         preprocessor_->pop_var();
     }
+    // The popped variable leaves the order, whose bit set then shrinks to
+    // the variables left: nothing of the order names a variable that is
+    // gone, and the set's walks cost what the variables left need.
+    const int v = num_vars() - 1;
+    if (static_cast<std::size_t>(v) < heap_pos_.size() && heap_pos_[v] >= 0) {
+        heap_remove_at(heap_pos_[v]);
+    } else if (in_cold(v)) {
+        cold_remove(v);
+    }
+    cold_fit(static_cast<std::size_t>(v));
     trail_pos_.pop_back();
     decision_.pop_back();
     user_polarity_.pop_back();
@@ -338,8 +343,9 @@ void DpllSolver::reset_var_order()
         heap_pos_[e.var] = -1;
     }
     heap_.clear();
-    std::fill(cold_bits_.begin(), cold_bits_.end(), 0);
-    std::fill(cold_sum_.begin(), cold_sum_.end(), 0);
+    cold_bits_.clear();
+    cold_sum_.clear();
+    cold_block_count_.clear();
     cold_count_ = 0;
     cold_hint_ = 0;
     std::fill(activity_.begin(), activity_.end(), 0.0);
@@ -482,8 +488,9 @@ void DpllSolver::cold_insert(int v)
 {
     const std::size_t w = static_cast<std::size_t>(v) >> 6;
     if (w >= cold_bits_.size()) {
-        cold_bits_.resize(std::max(w + 1, 2 * cold_bits_.size()), 0);
-        cold_sum_.resize((cold_bits_.size() + 63) / 64, 0);
+        cold_bits_.resize(w + 1, 0);
+        cold_sum_.resize((w >> 6) + 1, 0);
+        cold_block_count_.resize((w >> 6) + 1, 0);
     }
     const std::uint64_t bit = std::uint64_t(1) << (v & 63);
     if (cold_bits_[w] & bit) {
@@ -491,6 +498,7 @@ void DpllSolver::cold_insert(int v)
     }
     cold_bits_[w] |= bit;
     cold_sum_[w >> 6] |= std::uint64_t(1) << (w & 63);
+    ++cold_block_count_[w >> 6];
     cold_hint_ = std::min(cold_hint_, w >> 6);
     ++cold_count_;
 }
@@ -506,7 +514,19 @@ void DpllSolver::cold_remove(int v)
     if (cold_bits_[w] == 0) {
         cold_sum_[w >> 6] &= ~(std::uint64_t(1) << (w & 63));
     }
+    --cold_block_count_[w >> 6];
     --cold_count_;
+}
+
+void DpllSolver::cold_fit(std::size_t n)
+{
+    const std::size_t words = (n + 63) / 64;
+    if (words < cold_bits_.size()) {
+        cold_bits_.resize(words);
+        cold_sum_.resize((words + 63) / 64);
+        cold_block_count_.resize(cold_sum_.size());
+        cold_hint_ = std::min(cold_hint_, cold_sum_.size());
+    }
 }
 
 int DpllSolver::cold_first()
@@ -520,26 +540,29 @@ int DpllSolver::cold_first()
     return static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(cold_bits_[w])));
 }
 
-int DpllSolver::cold_from(std::size_t u)
+int DpllSolver::cold_nth(std::size_t k)
 {
-    const std::size_t w = u >> 6;
-    if (w >= cold_bits_.size()) {
-        return cold_first();
+    // the block of 4096 variables holding it, by the blocks' counts; then
+    // its word, by the words' counts; then its bit
+    std::size_t s = cold_hint_;
+    while (k >= cold_block_count_[s]) {
+        k -= cold_block_count_[s];
+        ++s;
     }
-    const std::uint64_t here = cold_bits_[w] & (~std::uint64_t(0) << (u & 63));
-    if (here != 0) {
-        return static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(here)));
-    }
-    // the next word with a bit set, through the summary
-    const std::size_t x = w + 1;
-    for (std::size_t s = x >> 6; s < cold_sum_.size(); ++s) {
-        const std::uint64_t sum = s == (x >> 6) ? cold_sum_[s] & (~std::uint64_t(0) << (x & 63)) : cold_sum_[s];
-        if (sum != 0) {
-            const std::size_t y = s * 64 + static_cast<std::size_t>(std::countr_zero(sum));
-            return static_cast<int>(y * 64 + static_cast<std::size_t>(std::countr_zero(cold_bits_[y])));
+    std::size_t w = s * 64;
+    for (;;) {
+        const std::size_t c = static_cast<std::size_t>(std::popcount(cold_bits_[w]));
+        if (k < c) {
+            break;
         }
+        k -= c;
+        ++w;
     }
-    return cold_first();
+    std::uint64_t bits = cold_bits_[w];
+    for (; k > 0; --k) {
+        bits &= bits - 1;
+    }
+    return static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
 }
 
 int DpllSolver::order_remove_top()
@@ -561,9 +584,7 @@ int DpllSolver::order_sample(std::uint32_t r)
     if (k < heap_.size()) {
         return heap_[k].var;
     }
-    // spread over the set's index range, then its next member
-    const std::size_t span = cold_bits_.size() * 64;
-    return cold_from(static_cast<std::size_t>((static_cast<std::uint64_t>(k - heap_.size()) * span) / cold_count_));
+    return cold_nth(k - heap_.size());
 }
 
 std::uint32_t DpllSolver::next32()

@@ -430,11 +430,17 @@ protected:
     void cold_insert(int v);
     void cold_remove(int v);
     int cold_first();
-    // The first variable of the set from index u on (wrapping round).
-    int cold_from(std::size_t u);
+    // The set's k-th member by index (k below its size).
+    int cold_nth(std::size_t k);
+    // Shrinks the set's words to the variables below n (none of n or more
+    // is in it).
+    void cold_fit(std::size_t n);
     // Takes the order's first variable out.
     int order_remove_top();
-    // A variable of the order drawn with the number r, for random decisions.
+    // A variable of the order drawn with the number r, for random
+    // decisions: the order's members in turn as r goes up (heap entries,
+    // then the set's members by index), so a uniform r gives each member
+    // the same chance.
     int order_sample(std::uint32_t r);
     void insert_var_order(int v)
     {
@@ -506,8 +512,9 @@ protected:
     std::vector<int> heap_pos_;
     // the variables of activity zero: one bit each, and a summary bit for
     // each word of them that is not zero; no summary word below cold_hint_
-    // has a bit set
+    // has a bit set; the number of members under each summary word
     std::vector<std::uint64_t> cold_bits_, cold_sum_;
+    std::vector<std::uint32_t> cold_block_count_;
     std::size_t cold_count_ = 0, cold_hint_ = 0;
     std::uint64_t random_seed_;
     bool remove_satisfied_ = true;

@@ -22,7 +22,26 @@ public:
     using DpllSolver::order_empty;
     using DpllSolver::order_remove_top;
     using DpllSolver::order_sample;
+    using DpllSolver::order_size;
     using DpllSolver::reset_var_order;
+    void set_var_inc(double inc) { var_inc_ = inc; }
+    // The members of the order sorted by activity (larger first), then by
+    // index: the order the drain must give.
+    std::vector<int> by_activity() const
+    {
+        std::vector<int> vars;
+        for (int v = 0; v < num_vars() + 64; ++v) {
+            if (heap_contains(v)) {
+                vars.push_back(v);
+            }
+        }
+        std::stable_sort(vars.begin(), vars.end(), [this](int a, int b) {
+            const double x = a < num_vars() ? activity_[static_cast<std::size_t>(a)] : -1.0;
+            const double y = b < num_vars() ? activity_[static_cast<std::size_t>(b)] : -1.0;
+            return x > y;
+        });
+        return vars;
+    }
     std::vector<int> drain()
     {
         std::vector<int> out;
@@ -153,6 +172,152 @@ TEST(DpllDecisionOrder, ResetAndReusedIndexStartFromActivityZero)
     s.heap_insert(7);
     s.heap_insert(3);
     EXPECT_EQ(s.drain(), (std::vector<int>{3, 7}));
+}
+
+// Bumps past the scaling threshold scale every activity down: the heap's
+// copies must follow, and activities that scaling makes equal (or zero) tie
+// by index again, with each other and with the never bumped variables.
+TEST(DpllDecisionOrder, ScalingActivitiesDownKeepsTheOrder)
+{
+    const int n = 12;
+    struct Bump {
+        int var;
+        double inc;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Bump> bumps;
+        std::vector<int> first; // the drain's first variables
+    } cases[] = {
+        // 4 reaches 1.2e100: everything is scaled; 7's copy must be too, or
+        // it stays first; 2 is bumped afterwards by the scaled increment
+        {"copies scaled with the activities", {{7, 6e99}, {4, 6e99}, {4, 6e99}, {2, 6e99 * 1e-100}}, {4, 2, 7, 0}},
+        // activities so small that scaling makes them zero: 9 .. 5 then
+        // come by index among the never bumped variables
+        {"activities scaled to zero",
+         {{9, 5e-320}, {8, 4e-320}, {7, 3e-320}, {6, 2e-320}, {5, 1e-320}, {0, 1e101}},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+    };
+    for (const Case &tc : cases) {
+        Configuration config;
+        OrderProbe s(&config.dpll, nullptr);
+        while (s.num_vars() < n) {
+            s.new_var();
+        }
+        for (const Bump &b : tc.bumps) {
+            s.set_var_inc(b.inc);
+            s.bump_var(b.var);
+        }
+        const std::vector<int> expected = s.by_activity();
+        ASSERT_EQ(expected.size(), static_cast<std::size_t>(n)) << tc.name;
+        const std::vector<int> order = s.drain();
+        EXPECT_EQ(order, expected) << tc.name;
+        ASSERT_GE(order.size(), tc.first.size()) << tc.name;
+        EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(tc.first.size())),
+                  tc.first)
+            << tc.name;
+    }
+}
+
+// A popped variable leaves the order at once (with no reset of the order
+// after it, as when popping a backtrack point keeps the activities): later
+// bumps, scaling, draws and the drain see only the variables left.
+TEST(DpllDecisionOrder, PoppedVariablesLeaveTheOrder)
+{
+    struct Case {
+        const char *name;
+        int vars, left;
+        std::vector<int> bumped; // before the pops
+    } cases[] = {
+        {"popped while in the heap", 10, 9, {9, 3}},
+        {"popped while in the set", 10, 9, {3}},
+        {"many popped, across summary words", 5000, 50, {4999, 4200, 70, 49, 2}},
+    };
+    for (const Case &tc : cases) {
+        Configuration config;
+        OrderProbe s(&config.dpll, nullptr);
+        while (s.num_vars() < tc.vars) {
+            s.new_var();
+        }
+        for (int v : tc.bumped) {
+            s.bump_var(v);
+        }
+        while (s.num_vars() > tc.left) {
+            s.pop_var();
+        }
+        for (int v = tc.left; v < tc.vars; ++v) {
+            EXPECT_FALSE(s.heap_contains(v)) << tc.name << ": " << v;
+        }
+        EXPECT_EQ(s.order_size(), static_cast<std::size_t>(tc.left)) << tc.name;
+        for (std::uint32_t r = 0; r < 3u * static_cast<std::uint32_t>(tc.left); ++r) {
+            EXPECT_LT(s.order_sample(r), tc.left) << tc.name << ": " << r;
+        }
+        // a bump that scales every activity, then the drain
+        s.set_var_inc(1e101);
+        s.bump_var(0);
+        const std::vector<int> expected = s.by_activity();
+        EXPECT_EQ(s.drain(), expected) << tc.name;
+        EXPECT_EQ(expected.size(), static_cast<std::size_t>(tc.left)) << tc.name;
+    }
+}
+
+// Random decisions draw uniformly over the order: any run of as many
+// consecutive numbers as the order has members names each member once,
+// whatever the tiers hold and however large the set once grew.
+TEST(DpllDecisionOrder, RandomDrawsNameEachMemberOnce)
+{
+    struct Case {
+        const char *name;
+        int vars;
+        std::vector<int> bumped;
+        std::vector<int> out; // taken out of the order
+        int left;             // variables left after pops, then a reset
+    } cases[] = {
+        {"never bumped", 5000, {}, {}, 0},
+        {"both tiers, some taken out", 5000, {4999, 17, 64, 4096, 3000}, {0, 1, 63, 4095, 4097}, 0},
+        {"popped to a few, then reset", 5000, {4999, 10}, {}, 50},
+        {"a single member", 1, {}, {}, 0},
+    };
+    for (const Case &tc : cases) {
+        Configuration config;
+        OrderProbe s(&config.dpll, nullptr);
+        while (s.num_vars() < tc.vars) {
+            s.new_var();
+        }
+        for (int v : tc.bumped) {
+            s.bump_var(v);
+        }
+        if (!tc.out.empty()) {
+            // take them out through the order, putting the others back
+            std::vector<int> taken;
+            while (!s.order_empty()) {
+                const int u = s.order_remove_top();
+                if (std::find(tc.out.begin(), tc.out.end(), u) == tc.out.end()) {
+                    taken.push_back(u);
+                }
+            }
+            for (int u : taken) {
+                s.insert_var_order(u);
+            }
+        }
+        if (tc.left > 0) {
+            while (s.num_vars() > tc.left) {
+                s.pop_var();
+            }
+            s.reset_var_order();
+        }
+        std::vector<int> members = s.by_activity();
+        std::sort(members.begin(), members.end());
+        ASSERT_EQ(members.size(), s.order_size()) << tc.name;
+        for (std::uint32_t base : {0u, 123457u}) {
+            std::vector<int> drawn;
+            for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(members.size()); ++i) {
+                drawn.push_back(s.order_sample(base + i));
+            }
+            std::sort(drawn.begin(), drawn.end());
+            EXPECT_EQ(drawn, members) << tc.name << ", from " << base;
+        }
+    }
 }
 
 } // namespace

@@ -98,11 +98,17 @@ bool reencoded(aiger* a) {
 
 std::vector<int> ic3_complete_witness(aiger* circuit, const int* w, bool liveness) {
   int loop = -1;
-  const auto groups = zorlic3::zorlic3_witness_groups(w, liveness, &loop);
+  auto groups = zorlic3::zorlic3_witness_groups(w, liveness, &loop);
+  std::string line, why;
+  // The engine's lasso repeats only the latches of the property's cone; a
+  // latch outside it (a model variable the checks read only through its
+  // next value) may differ where the loop closes, so that the trace would
+  // not be a lasso of the model: the loop is repeated until it closes on
+  // every latch.
+  if (liveness && loop >= 0 && !aiger_close_lasso(circuit, groups, loop, why)) return {};
   std::vector<int> out;
   if (liveness) out.push_back(loop);
   std::istringstream text(aiger_witness_text(circuit, groups, "b0"));
-  std::string line, why;
   std::getline(text, line);  // "1"
   std::getline(text, line);  // the property
   std::getline(text, line);  // the latches

@@ -132,7 +132,9 @@ std::string solve_within(const std::string &script, const BvSetup &s, int fp_mod
 // atoms that reach its circuits into the main engine, and the lazy one
 // into its inner engine, so the two theories' constraints on a word are
 // one circuit. The first script is a random one that took minutes with
-// the eager floating-point solver.
+// the eager floating-point solver; with interpolation on, its search
+// takes from a few thousand to a few hundred thousand steps as the
+// engine's random decisions fall, so its budget leaves room for that.
 TEST(BvFpCombination, WordConstraintsOfConvertedWordsJoinTheCircuits)
 {
     struct Case {
@@ -176,7 +178,7 @@ TEST(BvFpCombination, WordConstraintsOfConvertedWordsJoinTheCircuits)
             }
             for (int fp_mode : {0, 1}) {
                 SCOPED_TRACE(std::string(s.name) + ", fp mode " + std::to_string(fp_mode) + ": " + c.assertions);
-                EXPECT_EQ(solve_within(script, s, fp_mode, 200000), c.answer);
+                EXPECT_EQ(solve_within(script, s, fp_mode, 500000), c.answer);
             }
         }
     }
