@@ -28,10 +28,13 @@ set_tests_properties(crosscheck/fixed_seeds PROPERTIES TIMEOUT 120)
 # justice state and the driver took the counterexample for one that does not
 # violate its property); 8069 (K-liveness on the SAT solver: its lasso,
 # closed only on the property's cone, lost the step where an X operator
-# over a variable outside that cone failed).
+# over a variable outside that cone failed); 8111 (a model without fair
+# states: the Boolean abstraction takes a negation whose abstraction is
+# valid for satisfiable without a look at the model, as specified, and the
+# driver no longer holds it against the BDD checker there).
 add_test(NAME crosscheck/finite_found
   COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --timeout 10
-          --seeds 20024:rt-bool-ltl,7005:rt-bool,7332:ctl-coi,7502:rt-range/rt-range-ltl,7911:psl/psl_ba-bdd,8025:ltl-coi,8069:klive)
+          --seeds 20024:rt-bool-ltl,7005:rt-bool,7332:ctl-coi,7502:rt-range/rt-range-ltl,7911:psl/psl_ba-bdd,8025:ltl-coi,8069:klive,8111:psl_ba-bdd)
 set_tests_properties(crosscheck/finite_found PROPERTIES TIMEOUT 120)
 # Infinite-state models through the SMT engines, verdicts held against each
 # other and traces re-executed.

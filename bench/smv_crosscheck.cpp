@@ -220,7 +220,10 @@ const std::vector<Engine> kEngines = {
     {"sugar_psl_bmc", Target::Psl, "go_bmc", "sugar_check_pslspec_bmc -k 12 -p \"{F}\"", kNeedsTotal | kPslAutomaton},
     {"sugar_psl_zigzag", Target::Psl, "go_bmc", "sugar_pslspec_zigzag_inc_bmc -k 12 -p \"{F}\"",
      kNeedsTotal | kPslAutomaton},
-    {"psl_ba-bdd", Target::Psl, "go_bmc", "check_pslspec_ba -b -p \"{F}\"", 0},
+    // (By abstraction, a negation whose abstraction is valid is satisfiable
+    // without a look at the model, as specified: it differs where there is
+    // no fair state.)
+    {"psl_ba-bdd", Target::Psl, "go_bmc", "check_pslspec_ba -b -p \"{F}\"", kNeedsTotal},
     {"psl_ba-whole-bdd", Target::Psl, "go_bmc", "check_pslspec_ba -a -b -p \"{F}\"", 0},
     // Written models read back: the same verdicts on the copy.
     {"rt-flat", Target::Invar, "write_flat_model -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
