@@ -123,6 +123,9 @@ private:
     // holds no point for takes there (its definition's otherwise branch),
     // or null when it is no such application.
     Term *unlisted_point_value(Term *app);
+    // The folded value of an operator (no function) over its arguments'
+    // values, or null when an argument has none or it folds to no value.
+    Term *value_of_arguments(Term *t);
     bool is_numeric(Type *type) const;
     // The constant of the first name "@n", from n on, that is free or names
     // a constant of the type; n is left at it.

@@ -197,6 +197,25 @@ Term *ModelStore::unlisted_point_value(Term *app)
     return otherwise && is_model_value(otherwise) ? otherwise : nullptr;
 }
 
+Term *ModelStore::value_of_arguments(Term *t)
+{
+    if (t->get_arity() == 0 || tm_->is_uf_decl(t->get_decl())) {
+        return nullptr;
+    }
+    // an operator over arguments that have values by now (an if-then-else
+    // whose condition was just completed, say): its folded value
+    std::vector<Term *> values;
+    for (Term *a : *t) {
+        Term *v = known_value(a);
+        if (!v) {
+            return nullptr;
+        }
+        values.push_back(v);
+    }
+    Term *r = tm_->make_term(t->get_decl(), values);
+    return is_model_value(r) ? r : nullptr;
+}
+
 Term *ModelStore::complete_value(Term *t, int *counter)
 {
     std::vector<Term *> terms;
@@ -205,6 +224,9 @@ Term *ModelStore::complete_value(Term *t, int *counter)
         if (egraph_->has_term(s)) {
             Term *v = normalize(egraph_->find(s));
             Term *point = is_model_value(v) ? nullptr : unlisted_point_value(s);
+            if (!point && !is_model_value(v)) {
+                point = value_of_arguments(s);
+            }
             if (point && (v->get_type() == tm_->get_bool_type() || !equality_conflicts(v, point))) {
                 assign_value(v, point);
                 model_map_[s] = point;

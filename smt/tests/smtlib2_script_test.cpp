@@ -553,6 +553,13 @@ TEST(SmtLib2Script, ValuesOfFunctionsAtNewPointsAgreeWithTheModel)
         {"(declare-fun g (Int Int) Real)(declare-fun x () Int)", "(assert (> x 2))", "(g 7 x)", false},
         {"(declare-fun h ((_ BitVec 4)) (_ BitVec 4))(declare-fun x () (_ BitVec 4))",
          "(assert (= (h x) #x3))(assert (= (h (h x)) #x9))", "(bvadd (h #xe) (h x))", true},
+        // an if-then-else over such an application takes the branch its value chooses
+        {"(declare-fun p ((_ BitVec 8)) Bool)(declare-fun x () (_ BitVec 8))(declare-fun y () (_ BitVec 16))"
+         "(declare-fun z () (_ BitVec 16))",
+         "(assert (= y #x0000))(assert (= z #xffff))", "(bvxnor y (ite (p x) y z))", false},
+        {"(declare-fun p ((_ BitVec 8)) Bool)(declare-fun x () (_ BitVec 8))(declare-fun y () (_ BitVec 16))"
+         "(declare-fun z () (_ BitVec 16))",
+         "(assert (= y #x0000))(assert (= z #xffff))(assert (p #x01))", "(bvxnor y (ite (p x) y z))", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.assertions) + " " + c.term);
