@@ -293,7 +293,12 @@ Value eval_logical(BddEnc* self, Node* e, Node* ctx, AddArrayBinaryOp op, BddBin
     Value v = eval_xor_gadget(self, e, ctx, &taken);
     if (taken) return v;
   }
-  if ((op == add_and && node_get_type(e) == AND) || (op == add_or && node_get_type(e) == OR)) {
+  // Only disjunctions: a long one (of failure events, say) gains much from
+  // the smallest-first order, while a conjunction keeps its written order,
+  // whose intermediate diagrams the dynamic reordering of the circuits'
+  // relations and monitors was measured on (smallest first sent one circuit
+  // from 4 s to over 30 s there).
+  if (op == add_or && node_get_type(e) == OR) {
     const std::vector<Node*> operands = chain_operands(e);
     if (operands.size() > 2) {
       // A constant that decides: as written, nothing before it is evaluated
