@@ -4,11 +4,16 @@
 // rebuilt expression finds its nodes); they must not allocate. NodeFindMiss:
 // creation of fresh shared nodes, including table growth. AssocFind and
 // AssocInsert: the pointer-keyed tables every memo cache uses.
+// NodeSeqMakeFree: node sequences of the sizes dependency sets have (a few
+// variables up to a few dozen), made with their occurrence counts, asked
+// for membership and freed, as a memo of dependencies is when a layer of
+// symbols goes away.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/assoc.h"
 
 namespace {
@@ -93,5 +98,28 @@ void AssocInsert(benchmark::State& state) {
 BENCHMARK(AssocInsert)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+void NodeSeqMakeFree(benchmark::State& state) {
+  const int length = static_cast<int>(state.range(0));
+  constexpr int kSequences = 256;
+  NodeMgr* mgr = NodeMgr_create(nullptr);
+  std::vector<Node*> leaves = build_numbers(mgr, 4 * length + kSequences);
+  std::vector<NodeSeq*> seqs(kSequences);
+  long found = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < kSequences; ++k) {
+      NodeSeq* s = NodeSeq_create();
+      for (int i = 0; i < length; ++i) NodeSeq_append(s, leaves[k + 3 * i]);
+      seqs[k] = s;
+    }
+    for (int k = 0; k < kSequences; ++k) found += NodeSeq_belongs_to(seqs[k], leaves[k + length]) ? 1 : 0;
+    for (NodeSeq* s : seqs) NodeSeq_destroy(s);
+  }
+  benchmark::DoNotOptimize(found);
+  state.counters["elements/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSequences * length,
+                                                    benchmark::Counter::kIsRate);
+  NodeMgr_destroy(mgr);
+}
+BENCHMARK(NodeSeqMakeFree)->Arg(2)->Arg(6)->Arg(30);
 
 BENCHMARK_MAIN();

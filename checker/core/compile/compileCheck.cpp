@@ -1,7 +1,8 @@
 // Model consistency checks. Three walks over flat expressions:
 //  - next usage: where next() may occur, memoised per symbol in "ccnh"
 //    (1 no next inside, 2 next inside, 3 being checked, which also catches
-//    defines that reach themselves);
+//    defines that reach themselves) and per shared sub-expression within
+//    one walk;
 //  - no next inputs: input variables read under next(), memoised per symbol
 //    and sub-expression in "ccih";
 //  - assignments: per process, a first pass records every left side (and
@@ -11,7 +12,9 @@
 //    again while on the path is a circular definition.
 #include "checker/core/compile/compileCheck.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 
@@ -114,8 +117,15 @@ class NextCheck {
       default:
         break;
     }
+    // A formula may share sub-expressions (an expanded bounded operator
+    // reaches its operand once per step): each is walked once per context
+    // and position under next().
+    const Visit key{e, c, inside_next};
+    auto seen = visited_.find(key);
+    if (seen != visited_.end()) return seen->second;
     const bool left = check(car(e), c, inside_next);
     const bool right = check(cdr(e), c, inside_next);
+    visited_.emplace(key, left || right);
     return left || right;
   }
 
@@ -173,9 +183,25 @@ class NextCheck {
     return has_next;
   }
 
+  struct Visit {
+    Node* expr;
+    Node* context;
+    bool inside_next;
+    bool operator==(const Visit& o) const {
+      return expr == o.expr && context == o.context && inside_next == o.inside_next;
+    }
+  };
+  struct VisitHash {
+    std::size_t operator()(const Visit& v) const {
+      const std::size_t h = std::hash<Node*>()(v.expr) * 31 + std::hash<Node*>()(v.context);
+      return h * 2 + (v.inside_next ? 1 : 0);
+    }
+  };
+
   Env e_;
   bool allowed_;
   hash_ptr memo_;
+  std::unordered_map<Visit, bool, VisitHash> visited_;
 };
 
 // ---------------------------------------------------------------------------

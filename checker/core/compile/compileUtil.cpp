@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/NodeMgr.h"
@@ -82,25 +83,57 @@ Node* rebuilt(PellumEnv* env, Node* n, Node* left, Node* right) {
   return find(env, node_get_type(n), left, right);
 }
 
-Node* expand_bounded(PellumEnv* env, Node* n) {
-  if (n == nullptr || is_rewrite_leaf(n)) return n;
-  const int type = node_get_type(n);
-  if (type == CONTEXT) return rebuilt(env, n, node_get_left(n), expand_bounded(env, node_get_right(n)));
-  if (is_bounded_temporal(n)) {
-    Node* p = expand_bounded(env, node_get_left(n));
+// The expansion of one formula. Results are remembered per node: the
+// expansion shares the operand of a bounded operator between its steps, so
+// a nested bounded operator is expanded once however often it is reached.
+class BoundedExpansion {
+ public:
+  explicit BoundedExpansion(PellumEnv* env) : env_(env) {}
+
+  Node* expand(Node* n) {
+    if (n == nullptr || is_rewrite_leaf(n)) return n;
+    auto found = memo_.find(n);
+    if (found != memo_.end()) return found->second;
+    Node* result = expand_node(n);
+    memo_.emplace(n, result);
+    return result;
+  }
+
+ private:
+  Node* expand_node(Node* n) {
+    const int type = node_get_type(n);
+    if (type == CONTEXT) return rebuilt(env_, n, node_get_left(n), expand(node_get_right(n)));
+    if (!is_bounded_temporal(n)) return rebuilt(env_, n, expand(node_get_left(n)), expand(node_get_right(n)));
+    Node* p = expand(node_get_left(n));
     const Node* range = node_get_right(n);
     const int low = node_get_int(node_get_left(range));
     const int high = node_get_int(node_get_right(range));
+    const long long span = high > low ? static_cast<long long>(high) - low : 0;
+    const long long lead = low > 0 ? low : 0;
+    count_steps(n, span + lead);
     const bool future = type == OP_GLOBAL || type == OP_FUTURE;
     const int step = future ? OP_NEXT : OP_PREC;
     const int conn = (type == OP_GLOBAL || type == OP_HISTORICAL) ? AND : OR;
     Node* r = p;
-    for (int i = 0; i < high - low; ++i) r = find(env, conn, p, find(env, step, r, nullptr));
-    for (int i = 0; i < low; ++i) r = find(env, step, r, nullptr);
+    for (long long i = 0; i < span; ++i) r = find(env_, conn, p, find(env_, step, r, nullptr));
+    for (long long i = 0; i < lead; ++i) r = find(env_, step, r, nullptr);
     return r;
   }
-  return rebuilt(env, n, expand_bounded(env, node_get_left(n)), expand_bounded(env, node_get_right(n)));
-}
+
+  // Stops with a user error before a formula grows past the limit.
+  void count_steps(Node* n, long long steps) {
+    steps_ += steps;
+    if (steps_ <= COMPILE_MAX_BOUNDED_STEPS) return;
+    pellum_yylineno = node_get_lineno(n);
+    ErrorMgr_report_error(PellumEnv_get<ErrorMgr>(env_, ENV_ERROR_MANAGER),
+                          "The bounded temporal operators of the formula expand to more than %d steps\n",
+                          COMPILE_MAX_BOUNDED_STEPS);
+  }
+
+  PellumEnv* env_;
+  std::unordered_map<Node*, Node*> memo_;
+  long long steps_ = 0;
+};
 
 bool is_box(int type) { return type == AG || type == OP_GLOBAL || type == OP_HISTORICAL; }
 bool is_diamond(int type) { return type == EF || type == OP_FUTURE || type == OP_ONCE; }
@@ -116,50 +149,69 @@ bool has_op(const Node* n, int type) {
   return n != nullptr && !is_rewrite_leaf(n) && node_get_type(n) == type && node_get_right(n) == nullptr;
 }
 
-Node* simplify(PellumEnv* env, Node* n);
+// The simplification of one formula, with the result of every node visited
+// remembered: an expanded bounded operator is a graph whose tree is
+// exponentially larger, and a merge or an absorption simplifies the node it
+// builds again, which then meets only children already simplified.
+class TemporalSimplifier {
+ public:
+  explicit TemporalSimplifier(PellumEnv* env) : env_(env) {}
 
-Node* simplify_modal(PellumEnv* env, Node* n) {
-  const int op = node_get_type(n);
-  Node* body = node_get_left(n);
-  if (has_op(body, op)) return simplify(env, body);
-  const int connective = is_box(op) ? AND : OR;
-  if (body != nullptr && !is_rewrite_leaf(body) && node_get_type(body) == connective) {
-    Node* l = simplify(env, node_get_left(body));
-    Node* r = simplify(env, node_get_right(body));
-    const bool strip_l = has_op(l, op);
-    const bool strip_r = has_op(r, op);
-    if (strip_l || strip_r) {
-      Node* inner = find(env, connective, strip_l ? node_get_left(l) : l, strip_r ? node_get_left(r) : r);
-      return simplify(env, find(env, op, inner, nullptr));
+  Node* simplify(Node* n) {
+    if (n == nullptr || is_rewrite_leaf(n)) return n;
+    auto found = memo_.find(n);
+    if (found != memo_.end()) return found->second;
+    Node* result = simplify_node(n);
+    memo_.emplace(n, result);
+    return result;
+  }
+
+ private:
+  Node* simplify_node(Node* n) {
+    const int type = node_get_type(n);
+    if (type == CONTEXT) return rebuilt(env_, n, node_get_left(n), simplify(node_get_right(n)));
+    if (is_plain_modal(n)) return simplify_modal(n);
+    if (type == AND || type == OR) return simplify_connective(n);
+    return rebuilt(env_, n, simplify(node_get_left(n)), simplify(node_get_right(n)));
+  }
+
+  Node* simplify_modal(Node* n) {
+    const int op = node_get_type(n);
+    Node* body = node_get_left(n);
+    if (has_op(body, op)) return simplify(body);
+    const int connective = is_box(op) ? AND : OR;
+    if (body != nullptr && !is_rewrite_leaf(body) && node_get_type(body) == connective) {
+      Node* l = simplify(node_get_left(body));
+      Node* r = simplify(node_get_right(body));
+      const bool strip_l = has_op(l, op);
+      const bool strip_r = has_op(r, op);
+      if (strip_l || strip_r) {
+        Node* inner = find(env_, connective, strip_l ? node_get_left(l) : l, strip_r ? node_get_left(r) : r);
+        return simplify(find(env_, op, inner, nullptr));
+      }
+      return rebuilt(env_, n, rebuilt(env_, body, l, r), nullptr);
     }
-    return rebuilt(env, n, rebuilt(env, body, l, r), nullptr);
+    Node* simplified = simplify(body);
+    if (has_op(simplified, op)) return simplified;
+    return rebuilt(env_, n, simplified, nullptr);
   }
-  Node* simplified = simplify(env, body);
-  if (has_op(simplified, op)) return simplified;
-  return rebuilt(env, n, simplified, nullptr);
-}
 
-Node* simplify_connective(PellumEnv* env, Node* n) {
-  const int type = node_get_type(n);
-  Node* l = simplify(env, node_get_left(n));
-  Node* r = simplify(env, node_get_right(n));
-  const bool mergeable = is_plain_modal(l) && is_plain_modal(r) && node_get_type(l) == node_get_type(r) &&
-                         (type == AND ? is_box(node_get_type(l)) : is_diamond(node_get_type(l)));
-  if (mergeable) {
-    const int op = node_get_type(l);
-    return simplify(env, find(env, op, find(env, type, node_get_left(l), node_get_left(r)), nullptr));
+  Node* simplify_connective(Node* n) {
+    const int type = node_get_type(n);
+    Node* l = simplify(node_get_left(n));
+    Node* r = simplify(node_get_right(n));
+    const bool mergeable = is_plain_modal(l) && is_plain_modal(r) && node_get_type(l) == node_get_type(r) &&
+                           (type == AND ? is_box(node_get_type(l)) : is_diamond(node_get_type(l)));
+    if (mergeable) {
+      const int op = node_get_type(l);
+      return simplify(find(env_, op, find(env_, type, node_get_left(l), node_get_left(r)), nullptr));
+    }
+    return rebuilt(env_, n, l, r);
   }
-  return rebuilt(env, n, l, r);
-}
 
-Node* simplify(PellumEnv* env, Node* n) {
-  if (n == nullptr || is_rewrite_leaf(n)) return n;
-  const int type = node_get_type(n);
-  if (type == CONTEXT) return rebuilt(env, n, node_get_left(n), simplify(env, node_get_right(n)));
-  if (is_plain_modal(n)) return simplify_modal(env, n);
-  if (type == AND || type == OR) return simplify_connective(env, n);
-  return rebuilt(env, n, simplify(env, node_get_left(n)), simplify(env, node_get_right(n)));
-}
+  PellumEnv* env_;
+  std::unordered_map<Node*, Node*> memo_;
+};
 
 void log_result(PellumEnv* env, Node* input, Node* output, const char* unchanged, const char* changed) {
   if (!opt_verbose_level_above(env, 6)) return;
@@ -233,7 +285,7 @@ Node* Compile_Util_symbol_from_expr(PellumEnv* env, Node* expr, const char* pref
 
 Node* Compile_expand_bounded_temporal_operators(PellumEnv* env, Node* formula) {
   if (env == nullptr) PELLUM_INVALID_CODE("Compile_expand_bounded_temporal_operators");
-  Node* result = expand_bounded(env, formula);
+  Node* result = BoundedExpansion(env).expand(formula);
   log_result(env, formula, result, "-- No bounded operators have been rewritten\n",
              "-- The rewritten formula is: \"%N\"\n");
   return result;
@@ -241,7 +293,7 @@ Node* Compile_expand_bounded_temporal_operators(PellumEnv* env, Node* formula) {
 
 Node* Compile_simplify_temporal_formula(PellumEnv* env, Node* formula) {
   if (env == nullptr) PELLUM_INVALID_CODE("Compile_simplify_temporal_formula");
-  Node* result = simplify(env, formula);
+  Node* result = TemporalSimplifier(env).simplify(formula);
   log_result(env, formula, result, "-- No simplification occured\n", "-- The simplified formula is: \"%N\"\n");
   return result;
 }

@@ -26,7 +26,11 @@ Node* Compile_Util_symbol_from_expr(PellumEnv* env, Node* expr, const char* pref
 // The resolved variables, those named in the order list first (in its
 // order), each once.
 Set* Compile_sort_vars_by_order_list(SymbTable* st, const NodeSeq* vars, const NodeSeq* order);
-// G, F, H, O with a bound [l, h] rewritten as chains of X or Y steps.
+// Most X or Y steps the expansion of one formula may build; a formula whose
+// bounds ask for more is refused with a user error.
+inline constexpr int COMPILE_MAX_BOUNDED_STEPS = 100000;
+// G, F, H, O with a bound [l, h] rewritten as chains of X or Y steps (the
+// chain of one operator has max(l, h) steps).
 Node* Compile_expand_bounded_temporal_operators(PellumEnv* env, Node* formula);
 // Idempotence, merging and absorption of AG, G, H, EF, F, O.
 Node* Compile_simplify_temporal_formula(PellumEnv* env, Node* formula);

@@ -423,7 +423,9 @@ Prop* Prop::convert_to_invar() const {
   Node* context = node_get_left(expr);
   Node* formula = node_get_right(expr);
   const int top = type == Prop_Ctl ? AG : OP_GLOBAL;
-  if (formula == nullptr || node_get_type(formula) != top) return nullptr;
+  // G [l, h] p carries its range as the right child: only the unbounded
+  // operator states an invariant.
+  if (formula == nullptr || node_get_type(formula) != top || node_get_right(formula) != nullptr) return nullptr;
   Node* body = node_get_left(formula);
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
   if (!Wff_is_propositional(st, body, context, true)) return nullptr;

@@ -133,6 +133,79 @@ TEST_F(TemporalRewriteTest, SimplifiesNestedAndCombinedOperators) {
   }
 }
 
+TEST_F(TemporalRewriteTest, KeepsTheParsedNodesOfPartsLeftAlone) {
+  // Trees built like the parser's: every node its own, none hash-consed.
+  Node* kept = parsed(AND, parsed(OP_GLOBAL, p()), parsed(OP_NEXT, p()));
+  EXPECT_EQ(Compile_expand_bounded_temporal_operators(env_, kept), kept);
+  EXPECT_EQ(Compile_simplify_temporal_formula(env_, kept), kept);
+
+  Node* inner = parsed(OP_GLOBAL, p());
+  EXPECT_EQ(Compile_simplify_temporal_formula(env_, parsed(OP_GLOBAL, inner)), inner);
+
+  // Only the rewritten part is new; its untouched sibling is the parsed node.
+  Node* sibling = parsed(OP_NEXT, a());
+  Node* with_bound = parsed(AND, sibling, parsed(OP_FUTURE, p(), parsed(TWODOTS, num(1), num(1))));
+  Node* expanded = Compile_expand_bounded_temporal_operators(env_, with_bound);
+  ASSERT_NE(expanded, with_bound);
+  EXPECT_EQ(node_get_left(expanded), sibling);
+  EXPECT_EQ(node_get_right(expanded), X(p()));
+
+  Node* merged = Compile_simplify_temporal_formula(env_, parsed(AND, parsed(OP_GLOBAL, a()), parsed(OP_GLOBAL, b())));
+  EXPECT_EQ(merged, G(AND_(a(), b())));
+}
+
+TEST_F(TemporalRewriteTest, RewritesSharedSubformulasAsAGraph) {
+  // Eight nested G [0, 9]: the expansion reaches each operand ten times, so
+  // its tree has 10^8 leaves while the graph stays small.
+  Node* nested = p();
+  Node* expected = p();
+  for (int level = 0; level < 8; ++level) {
+    nested = bounded(OP_GLOBAL, 0, 9, nested);
+    Node* chain = expected;
+    for (int i = 0; i < 9; ++i) chain = AND_(expected, X(chain));
+    expected = chain;
+  }
+  EXPECT_EQ(Compile_expand_bounded_temporal_operators(env_, nested), expected);
+  EXPECT_EQ(Compile_simplify_temporal_formula(env_, expected), expected);
+
+  // G x & G x merged at every level of a doubling conjunction.
+  Node* doubled = G(p());
+  Node* merged = p();
+  for (int level = 0; level < 24; ++level) {
+    doubled = AND_(doubled, doubled);
+    merged = AND_(merged, merged);
+  }
+  EXPECT_EQ(Compile_simplify_temporal_formula(env_, doubled), G(merged));
+}
+
+TEST_F(TemporalRewriteTest, RefusesBoundsPastTheStepLimit) {
+  const int limit = COMPILE_MAX_BOUNDED_STEPS;
+  const int half = limit / 2 + 1;
+  Node* shared = bounded(OP_GLOBAL, 0, half, p());
+  const struct {
+    const char* name;
+    Node* input;
+    bool accepted;
+  } cases[] = {
+      {"largest int", bounded(OP_GLOBAL, 0, 2147483647, p()), false},
+      {"at the limit", bounded(OP_FUTURE, 0, limit, p()), true},
+      {"lower bound past the limit", bounded(OP_HISTORICAL, limit + 1, 0, p()), false},
+      {"two operators together past it", AND_(shared, bounded(OP_ONCE, 0, half, p())), false},
+      {"one operator reached twice", AND_(shared, X(shared)), true},
+  };
+  for (const auto& c : cases) {
+    const bool completed = ErrorMgr_catch(errmgr_, [&] { Compile_expand_bounded_temporal_operators(env_, c.input); });
+    EXPECT_EQ(completed, c.accepted) << c.name;
+    const std::string err = err_text();
+    if (!c.accepted) {
+      EXPECT_NE(err.find("The bounded temporal operators of the formula expand to more than " +
+                         std::to_string(limit) + " steps"),
+                std::string::npos)
+          << c.name << ": " << err;
+    }
+  }
+}
+
 TEST_F(TemporalRewriteTest, LogsWhetherTheFormulaChanged) {
   set_verbose_level(env_, 7);
   OStream* log = Logger_get_ostream(PellumEnv_get<Logger>(env_, ENV_LOGGER));

@@ -28,6 +28,8 @@ class HrcTestEnv : public CoreTestEnv {
   }
   Node* num(int value) { return NodeMgr_find_node(nm_, NUMBER, node_from_int(value), nullptr); }
   Node* op(int type, Node* left, Node* right = nullptr) { return NodeMgr_find_node(nm_, type, left, right); }
+  // A node of its own, as the parser builds formulas (not hash-consed).
+  Node* parsed(int type, Node* left, Node* right = nullptr) { return NodeMgr_new_node(nm_, type, left, right); }
   Node* dot(Node* left, Node* right) { return op(DOT, left, right); }
   Node* boolean() { return op(BOOLEAN, nullptr, nullptr); }
   // A list of CONS cells holding the given elements in order.

@@ -366,6 +366,29 @@ TEST_F(Ltl2smvEnv, StampsNewNodesWithTheFormulaLine) {
   EXPECT_EQ(pellum_yylineno, 42);
 }
 
+TEST_F(Ltl2smvEnv, RangedOperatorsTranslateAsTheirChainOfSteps) {
+  auto range = [&](int low, int high) {
+    return n(TWODOTS, n(NUMBER, node_from_int(low)), n(NUMBER, node_from_int(high)));
+  };
+  const struct {
+    const char *name;
+    Node *ranged;
+    Node *steps;
+    Node *unbounded;
+  } cases[] = {
+      {"G [0,1] p", n(OP_GLOBAL, p(), range(0, 1)), n(AND, p(), n(OP_NEXT, p())), n(OP_GLOBAL, p())},
+      {"F [1,1] p", n(OP_FUTURE, p(), range(1, 1)), n(OP_NEXT, p()), n(OP_FUTURE, p())},
+      {"O [0,1] p", n(OP_ONCE, p(), range(0, 1)), n(OR, p(), n(OP_PREC, p())), n(OP_ONCE, p())},
+      {"X H [1,1] q", n(OP_NEXT, n(OP_HISTORICAL, q(), range(1, 1))), n(OP_NEXT, n(OP_PREC, q())),
+       n(OP_NEXT, n(OP_HISTORICAL, q()))},
+  };
+  for (const auto &c : cases) {
+    const std::string ranged = render(Ltl2smv_translate(env, 0, c.ranged));
+    EXPECT_EQ(ranged, render(Ltl2smv_translate(env, 0, c.steps))) << c.name;
+    EXPECT_NE(ranged, render(Ltl2smv_translate(env, 0, c.unbounded))) << c.name;
+  }
+}
+
 TEST_F(Ltl2smvEnv, CtlOperatorIsAnInternalError) {
   EXPECT_EXIT(Ltl2smv_translate(env, 0, n(AG, p())), ::testing::ExitedWithCode(4),
               "reached invalid code");

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbLookup.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/node.h"
@@ -54,6 +55,19 @@ bool is_word_operator(int t) {
 }
 
 bool is_relational_or_arithmetic(int t) { return t >= EQUAL && t <= DIVIDE; }
+
+// G, F, H or O carrying a range [l, h] as its right child.
+bool is_ranged_temporal(const Node *f) {
+  switch (node_get_type(f)) {
+  case OP_GLOBAL:
+  case OP_FUTURE:
+  case OP_HISTORICAL:
+  case OP_ONCE:
+    return node_get_right(f) != nullptr;
+  default:
+    return false;
+  }
+}
 
 bool is_constant_leaf(int t) { return t >= NUMBER_UNSIGNED_WORD && t <= NUMBER_EXP; }
 
@@ -192,10 +206,29 @@ public:
   Node *apply(int type, Node *l, Node *r) { return ExprMgr_apply_op(exprs_, symbols_, type, l, r); }
 
   // ---- normalisation -----------------------------------------------------
+  // Normalisation is a function of the node: remembering its results keeps
+  // a formula whose subformulas are shared (an expanded bounded operator
+  // reaches its operand once per step) linear in its size.
   Node *normalise(Node *f) {
     if (f == nullptr)
       return nullptr;
+    auto found = normalised_.find(f);
+    if (found != normalised_.end())
+      return found->second;
+    Node *result = normalise_node(f);
+    normalised_.emplace(f, result);
+    return result;
+  }
+
+  Node *normalise_node(Node *f) {
     const int t = node_get_type(f);
+    if (is_ranged_temporal(f)) {
+      // Read as its chain of steps, never as the operator without bounds.
+      Node *steps = Compile_expand_bounded_temporal_operators(env_, f);
+      if (steps == f)
+        PELLUM_INVALID_CODE(kSource);
+      return normalise(steps);
+    }
     Node *l = node_get_left(f);
     Node *r = node_get_right(f);
     switch (t) {
@@ -440,6 +473,7 @@ public:
   }
 
   PellumEnv *env_;
+  std::unordered_map<Node *, Node *> normalised_;
   NodeMgr *nodes_;
   ExprMgr *exprs_;
   UStringMgr *strings_;

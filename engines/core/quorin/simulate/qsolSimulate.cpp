@@ -60,7 +60,9 @@ void prepare_formula(QsolEnc* enc, Prop* prop, int* counter) {
   ++*counter;
   const std::string name = "QsolSimLayer_" + std::to_string(*counter);
   sim_layer = SymbTable_create_layer(st, name.c_str(), 3);
-  Node* formula = Prop_get_expr(prop);
+  // The formula as properties are checked: bounded operators expanded into
+  // steps, which the tableau translation has no rule for.
+  Node* formula = Prop_get_expr_core(prop);
   Node* context = nullptr;
   if (node_get_type(formula) == CONTEXT) {
     context = node_get_left(formula);
