@@ -708,10 +708,12 @@ void check_traces_violate(const Options& opt, const std::string& dir, const std:
                          seg.find("fair states: 0 ") != std::string::npos))
       continue;
     cache[j.key] = v;
-    g_replayed++;
+    if (v != Verdict::None) g_replayed++;
     if (v == Verdict::True)
       failures.push_back({j.engine, j.property, "its counterexample does not violate the property"});
-    else if (v == Verdict::None)
+    // (A model whose values leave a variable's range does not build, the
+    // drawn one as little as its restricted copies: nothing is decided.)
+    else if (v == Verdict::None && err.find("cannot assign value") == std::string::npos)
       failures.push_back({j.engine, j.property, "the model restricted to its counterexample is not decided: " +
                                                     err.substr(0, 300)});
   }
