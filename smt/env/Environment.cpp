@@ -634,6 +634,12 @@ void Environment::preprocess_and_add(Term *f)
         free_coder_->reset();
         if (toplevel_) {
             given_back = free_coder_->restore_reoccurring(f);
+            // A variable eliminated earlier reads its replacement: the free
+            // children in there occur again as well.
+            if (free_coder_->has_free_children()) {
+                Term *more = free_coder_->restore_reoccurring(toplevel_->substitute(f));
+                given_back = tm_->make_and(given_back, more);
+            }
         }
     }
     if (toplevel_) {
@@ -902,6 +908,13 @@ void Environment::keep_identity(Term *atom)
         // The replacements that relied on the atom's inputs go back to the
         // solver, so that the atom has its meaning there.
         Term *restored = free_coder_->protect(atom);
+        // An atom eliminated earlier is tied to its replacement below, whose
+        // inputs must keep their meaning as well.
+        if (toplevel_ && free_coder_->has_free_children()) {
+            if (Term *s = toplevel_->get_substitution(atom)) {
+                restored = tm_->make_and(restored, free_coder_->protect(s));
+            }
+        }
         if (restored != tm_->make_true() && unsat_level_ < 0) {
             encode_and_add(restored);
         }

@@ -96,6 +96,9 @@ public:
     // and keep it in its substitution. Returns the conjunction of the
     // restored constraints (true when none).
     Term *restore_reoccurring(Term *t);
+    // Whether some replacement in force relied on a free child (only then
+    // can a later formula restore anything).
+    bool has_free_children() const { return !free_child_owner_.empty(); }
 
     // Queries of the operator tests.
     bool is_free(Term *t) const;

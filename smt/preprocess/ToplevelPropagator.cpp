@@ -107,6 +107,12 @@ Term *ToplevelPropagator::get_substitution(Term *t)
     return apply_to_fixpoint(r, substitution_);
 }
 
+Term *ToplevelPropagator::substitute(Term *f)
+{
+    apply_cache_.clear();
+    return apply_to_fixpoint(f, substitution_);
+}
+
 Term *ToplevelPropagator::propagate(Term *f, int limit)
 {
     TypeCheckingGuard guard(tm_);

@@ -49,6 +49,8 @@ public:
     // The term an eliminated term finally stands for (free of eliminated
     // variables), or null.
     Term *get_substitution(Term *t);
+    // f with every eliminated variable replaced by what it finally stands for.
+    Term *substitute(Term *f);
     bool has_substitution(Term *t) const { return substitution_.contains(t); }
     bool occurs_in(Term *x, Term *t);
     Term *apply_substitution(Term *t, const TermMap &m);

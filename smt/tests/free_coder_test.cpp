@@ -727,5 +727,79 @@ TEST(FreeInputPropagation, IncrementalScopesAndAssumptions)
     }
 }
 
+// Slices of x are replaced at the base level, after top-level propagation
+// has cut x into pieces; a scope then reads x whole (through a Boolean that
+// top-level propagation eliminates) or names such a Boolean as an
+// assumption. The model must still satisfy everything.
+TEST(FreeInputPropagation, AScopeReadingAVariableWhoseSlicesWereReplaced)
+{
+    for (bool assume : {false, true}) {
+        SCOPED_TRACE(assume ? "assumption" : "assertion");
+        Configuration config;
+        config.model_generation = true;
+        config.preprocessor.free_input_propagation = true;
+        Environment env(config);
+        TermManager &tm = env.get_term_manager();
+        Type *bv8 = tm.get_bv_type(8);
+        Term *x = tm.make_constant(tm.make_symbol("x", bv8));
+        Term *y = tm.make_constant(tm.make_symbol("y", bv8));
+        Term *b = tm.make_constant(tm.make_symbol("b", tm.get_bool_type()));
+        Term *bit4 = tm.make_equal(tm.make_bv_extract(4, 4, x), bv(tm, 0, 1));
+        Term *low = tm.make_or(tm.make_not(tm.make_equal(tm.make_bv_extract(6, 6, x), tm.make_bv_extract(6, 6, y))),
+                               tm.make_equal(tm.make_bv_extract(2, 0, x), bv(tm, 7, 3)));
+        Term *base = tm.make_and(bit4, low);
+        env.assert_formula(bit4);
+        env.assert_formula(low);
+        ASSERT_EQ(env.solve(), 1);
+        EXPECT_TRUE(holds_in_model(env, base));
+        env.push_backtrack_point();
+        Term *reads = tm.make_iff(b, tm.make_bv_sle(x, bv(tm, 0x36, 8)));
+        env.assert_formula(reads);
+        Term *all = tm.make_and(base, reads);
+        if (assume) {
+            ASSERT_EQ(env.solve_with_assumptions({tm.make_not(b)}), 1);
+            all = tm.make_and(all, tm.make_not(b));
+        } else {
+            ASSERT_EQ(env.solve(), 1);
+        }
+        EXPECT_TRUE(holds_in_model(env, all));
+        env.pop_backtrack_point();
+        ASSERT_EQ(env.solve(), 1);
+        EXPECT_TRUE(holds_in_model(env, base));
+    }
+}
+
+// A Boolean eliminated first reads x whole; x's slices are replaced later.
+// Named as an assumption, its definition comes back to the solver, and with
+// it the pieces of x it reads.
+TEST(FreeInputPropagation, AnAssumedEliminatedAtomReadsReplacedSlices)
+{
+    Configuration config;
+    config.model_generation = true;
+    config.preprocessor.free_input_propagation = true;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    Type *bv8 = tm.get_bv_type(8);
+    Term *x = tm.make_constant(tm.make_symbol("x", bv8));
+    Term *y = tm.make_constant(tm.make_symbol("y", bv8));
+    Term *b = tm.make_constant(tm.make_symbol("b", tm.get_bool_type()));
+    Term *reads = tm.make_iff(b, tm.make_bv_sle(x, bv(tm, 0x36, 8)));
+    env.assert_formula(reads);
+    ASSERT_EQ(env.solve(), 1);
+    Term *bit4 = tm.make_equal(tm.make_bv_extract(4, 4, x), bv(tm, 0, 1));
+    Term *low = tm.make_or(tm.make_not(tm.make_equal(tm.make_bv_extract(6, 6, x), tm.make_bv_extract(6, 6, y))),
+                           tm.make_equal(tm.make_bv_extract(2, 0, x), bv(tm, 7, 3)));
+    env.assert_formula(bit4);
+    env.assert_formula(low);
+    Term *all = tm.make_and(reads, tm.make_and(bit4, low));
+    ASSERT_EQ(env.solve(), 1);
+    EXPECT_TRUE(holds_in_model(env, all));
+    for (bool value : {false, true}) {
+        Term *lit = value ? b : tm.make_not(b);
+        ASSERT_EQ(env.solve_with_assumptions({lit}), 1);
+        EXPECT_TRUE(holds_in_model(env, tm.make_and(all, lit)));
+    }
+}
+
 } // namespace
 } // namespace qsol

@@ -1,0 +1,12 @@
+; configurations: m1 lazy
+(set-logic QF_BV)
+(set-option :produce-models true)
+(declare-fun x0 () (_ BitVec 8))
+(declare-fun x2 () (_ BitVec 8))
+(declare-fun b0 () Bool)
+(assert (= #b0 ((_ extract 4 4) x0)))
+(assert (=> (= ((_ extract 6 6) x0) ((_ extract 6 6) x2)) (= #b111 ((_ extract 2 0) x0))))
+(push 1)
+(assert (= b0 (bvsle x0 #x36)))
+(check-sat)
+(get-model)
