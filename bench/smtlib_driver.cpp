@@ -26,10 +26,13 @@
 // Scripts of QF_RDL and QF_IDL are solved by the graph solver of difference
 // constraints (theory.la.difference_solver=true) instead of the simplex,
 // under the same conditions, and without the exchange of equalities between
-// the theories (theory.eq_propagation=false): every atom of these logics is
-// an arithmetic one, which the arithmetic solver decides on its own, while
-// an equality that the e-graph derives between two differences of four
-// variables would hand the work to the simplex. -o overrides both.
+// the theories (theory.eq_propagation=false) when the script declares no
+// function of arguments, no sort and no array: then every atom is an
+// arithmetic one, which the arithmetic solver decides on its own, while an
+// equality that the e-graph derives between two differences of four
+// variables would hand the work to the simplex (a script that names such a
+// logic but uses a function keeps the exchange: its model needs it). -o
+// overrides both.
 //
 // Scripts of QF_RDL (scheduling and timed-automaton problems: difference
 // atoms under disjunctions) also take a new variable's first phase from the
@@ -96,6 +99,45 @@ std::string script_logic(const std::string &script)
 bool difference_logic(const std::string &logic)
 {
     return logic == "QF_IDL" || logic == "QF_RDL" || logic == "QF_UFIDL";
+}
+
+// Whether the script declares a function of one argument or more, a sort,
+// or uses arrays: then not every atom is arithmetic, and the theories must
+// exchange their equalities even in a difference logic.
+bool declares_non_arithmetic(const std::string &script)
+{
+    if (script.find("Array") != std::string::npos || script.find("(declare-sort") != std::string::npos) {
+        return true;
+    }
+    const std::string command = "(declare-fun";
+    auto skip_space = [&script](std::size_t i) {
+        while (i < script.size() && std::isspace(static_cast<unsigned char>(script[i]))) {
+            ++i;
+        }
+        return i;
+    };
+    for (std::size_t at = script.find(command); at != std::string::npos; at = script.find(command, at + 1)) {
+        std::size_t i = skip_space(at + command.size());
+        if (i < script.size() && script[i] == '|') {
+            i = script.find('|', i + 1);
+            if (i == std::string::npos) {
+                return false;
+            }
+            ++i;
+        } else {
+            while (i < script.size() && script[i] != '(' && !std::isspace(static_cast<unsigned char>(script[i]))) {
+                ++i;
+            }
+        }
+        i = skip_space(i);
+        if (i < script.size() && script[i] == '(') {
+            i = skip_space(i + 1);
+            if (i < script.size() && script[i] != ')') {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // Lays the heap out for large pages. The search reads its clauses, watch
@@ -210,7 +252,9 @@ int main(int argc, char **argv)
         }
         if ((logic == "QF_RDL" || logic == "QF_IDL") && !keeps_proof) {
             setter.set_option("theory.la.difference_solver", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
-            setter.set_option("theory.eq_propagation", "false", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+            if (!declares_non_arithmetic(script)) {
+                setter.set_option("theory.eq_propagation", "false", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+            }
         }
         if (logic == "QF_IDL") {
             setter.set_option("dpll.glucose_var_activity", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
