@@ -238,7 +238,15 @@ void Solver::follow_row_chains(std::vector<TermPair> &out, TermPairSet &seen)
     for (auto &w_entry : bowtie_) {
         writes_over[w_entry.first->get_arg(0)].push_back(w_entry.first);
     }
+    // At most this many instances are added to those the check found: a
+    // short chain is handed over in one check, while a long one keeps to
+    // the pace of the checks (all of a chain of thousands of writes at once
+    // sends the search far off its course).
+    const std::size_t limit = out.size() + 64;
     auto offer = [&](Term *w, Term *j, int &counter) {
+        if (out.size() >= limit) {
+            return;
+        }
         Term *ri = rep(w->get_arg(1));
         if (!ri || ri == j) {
             return;
@@ -251,7 +259,7 @@ void Solver::follow_row_chains(std::vector<TermPair> &out, TermPairSet &seen)
         row_instances_.insert(p);
         ++counter;
     };
-    for (std::size_t k = 0; k < out.size(); ++k) {
+    for (std::size_t k = 0; k < out.size() && out.size() < limit; ++k) {
         poll();
         Term *w = out[k].first, *j = out[k].second;
         Term *a = w->get_arg(0);
@@ -260,7 +268,7 @@ void Solver::follow_row_chains(std::vector<TermPair> &out, TermPairSet &seen)
         }
         auto up = writes_over.find(w);
         if (up != writes_over.end() && (!options_->enable_nonlinear || nonlinear_.contains(w))) {
-            const std::vector<Term *> over = up->second;
+            const std::vector<Term *> &over = up->second;
             for (Term *u : over) {
                 offer(u, j, counters_.row_type1);
             }
