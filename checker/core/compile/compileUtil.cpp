@@ -83,24 +83,42 @@ Node* rebuilt(PellumEnv* env, Node* n, Node* left, Node* right) {
   return find(env, node_get_type(n), left, right);
 }
 
-// The expansion of one formula. Results are remembered per node: the
-// expansion shares the operand of a bounded operator between its steps, so
-// a nested bounded operator is expanded once however often it is reached.
-class BoundedExpansion {
+// A rewriting of one formula that remembers the result of every node it
+// visits: the formulas it meets share their parts (an expanded bounded
+// operator is a graph whose tree is exponentially larger).
+class MemoRewriting {
  public:
-  explicit BoundedExpansion(PellumEnv* env) : env_(env) {}
+  explicit MemoRewriting(PellumEnv* env) : env_(env) {}
+  virtual ~MemoRewriting() = default;
 
-  Node* expand(Node* n) {
+ protected:
+  Node* visit(Node* n) {
     if (n == nullptr || is_rewrite_leaf(n)) return n;
     auto found = memo_.find(n);
     if (found != memo_.end()) return found->second;
-    Node* result = expand_node(n);
+    Node* result = rewrite_node(n);
     memo_.emplace(n, result);
     return result;
   }
+  virtual Node* rewrite_node(Node* n) = 0;
+
+  PellumEnv* env_;
 
  private:
-  Node* expand_node(Node* n) {
+  std::unordered_map<Node*, Node*> memo_;
+};
+
+// The expansion of one formula. Results are remembered per node: the
+// expansion shares the operand of a bounded operator between its steps, so
+// a nested bounded operator is expanded once however often it is reached.
+class BoundedExpansion : public MemoRewriting {
+ public:
+  explicit BoundedExpansion(PellumEnv* env) : MemoRewriting(env) {}
+
+  Node* expand(Node* n) { return visit(n); }
+
+ private:
+  Node* rewrite_node(Node* n) override {
     const int type = node_get_type(n);
     if (type == CONTEXT) return rebuilt(env_, n, node_get_left(n), expand(node_get_right(n)));
     if (!is_bounded_temporal(n)) return rebuilt(env_, n, expand(node_get_left(n)), expand(node_get_right(n)));
@@ -130,8 +148,6 @@ class BoundedExpansion {
                           COMPILE_MAX_BOUNDED_STEPS);
   }
 
-  PellumEnv* env_;
-  std::unordered_map<Node*, Node*> memo_;
   long long steps_ = 0;
 };
 
@@ -153,21 +169,14 @@ bool has_op(const Node* n, int type) {
 // remembered: an expanded bounded operator is a graph whose tree is
 // exponentially larger, and a merge or an absorption simplifies the node it
 // builds again, which then meets only children already simplified.
-class TemporalSimplifier {
+class TemporalSimplifier : public MemoRewriting {
  public:
-  explicit TemporalSimplifier(PellumEnv* env) : env_(env) {}
+  explicit TemporalSimplifier(PellumEnv* env) : MemoRewriting(env) {}
 
-  Node* simplify(Node* n) {
-    if (n == nullptr || is_rewrite_leaf(n)) return n;
-    auto found = memo_.find(n);
-    if (found != memo_.end()) return found->second;
-    Node* result = simplify_node(n);
-    memo_.emplace(n, result);
-    return result;
-  }
+  Node* simplify(Node* n) { return visit(n); }
 
  private:
-  Node* simplify_node(Node* n) {
+  Node* rewrite_node(Node* n) override {
     const int type = node_get_type(n);
     if (type == CONTEXT) return rebuilt(env_, n, node_get_left(n), simplify(node_get_right(n)));
     if (is_plain_modal(n)) return simplify_modal(n);
@@ -208,9 +217,6 @@ class TemporalSimplifier {
     }
     return rebuilt(env_, n, l, r);
   }
-
-  PellumEnv* env_;
-  std::unordered_map<Node*, Node*> memo_;
 };
 
 void log_result(PellumEnv* env, Node* input, Node* output, const char* unchanged, const char* changed) {
