@@ -48,6 +48,15 @@
 // glue than the new one (dpll.glucose_var_activity=true): the search then
 // needs about a fifth fewer conflicts. -o overrides it.
 //
+// Scripts of QF_UFLIA make no random decisions
+// (dpll.branching_random_frequency=0) and take a new variable's first phase
+// from the atom's polarity in the asserted formulas
+// (dpll.branching_initial_phase=2): on the hash problems of that logic a
+// random decision now and then sends the search into tens of thousands of
+// arithmetic conflicts for some seeds (12 s against 0.03 s for others);
+// with both, every problem of the logic answers within 0.1 s under each of
+// six seeds. -o overrides both.
+//
 // The heap is laid out for large pages before anything is read (see
 // reserve_heap).
 #include "smt/env/ConfigurationSetter.h"
@@ -258,6 +267,10 @@ int main(int argc, char **argv)
         }
         if (logic == "QF_IDL") {
             setter.set_option("dpll.glucose_var_activity", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+        }
+        if (logic == "QF_UFLIA") {
+            setter.set_option("dpll.branching_random_frequency", "0", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+            setter.set_option("dpll.branching_initial_phase", "2", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
         }
         if (logic == "QF_RDL") {
             setter.set_option("dpll.branching_initial_phase", "2", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
