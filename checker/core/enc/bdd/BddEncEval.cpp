@@ -183,20 +183,15 @@ Value negate(DDMgr* dd, Value& v) {
 
 Value eval_xor_gadget(BddEnc* self, Node* e, Node* ctx, bool* taken);
 
-// The operands of a chain of e's operator (a | b | c is read (a | b) | c),
-// left to right. A conjunction below e both of whose sides are negations
-// stays one operand: the exclusive-or gadget reads it.
-std::vector<Node*> chain_operands(Node* e) {
-  const int type = node_get_type(e);
+// The operands of a chain of disjunctions (a | b | c is read (a | b) | c),
+// left to right.
+std::vector<Node*> disjunction_operands(Node* e) {
   std::vector<Node*> out;
   std::vector<Node*> todo{e};
   while (!todo.empty()) {
     Node* n = todo.back();
     todo.pop_back();
-    const bool link = n != nullptr && node_get_type(n) == type &&
-                      (n == e || type != AND || car(n) == nullptr || cdr(n) == nullptr ||
-                       node_get_type(car(n)) != NOT || node_get_type(cdr(n)) != NOT);
-    if (!link) {
+    if (n == nullptr || node_get_type(n) != OR) {
       out.push_back(n);
       continue;
     }
@@ -242,7 +237,7 @@ Value fold_smallest_first(DDMgr* dd, std::vector<Value>& values, BddBinaryOp bop
   return heap.back().v;
 }
 
-// A chain of three operands or more of a conjunction or disjunction. The
+// A chain of three operands or more of a disjunction (op and bop). The
 // operands are evaluated left to right until one decides; boolean ones
 // are combined smallest first, and once an operand is not boolean, the rest
 // is folded in the written order as two operands are.
@@ -299,13 +294,12 @@ Value eval_logical(BddEnc* self, Node* e, Node* ctx, AddArrayBinaryOp op, BddBin
   // relations and monitors was measured on (smallest first sent one circuit
   // from 4 s to over 30 s there).
   if (op == add_or && node_get_type(e) == OR) {
-    const std::vector<Node*> operands = chain_operands(e);
+    const std::vector<Node*> operands = disjunction_operands(e);
     if (operands.size() > 2) {
       // A constant that decides: as written, nothing before it is evaluated
       // (it is the right side of its link) and nothing after it.
       for (Node* o : operands) {
-        if ((op == add_and && ExprMgr_is_false(exprs, o)) || (op == add_or && ExprMgr_is_true(exprs, o)))
-          return eval_value(self, o, ctx);
+        if (ExprMgr_is_true(exprs, o)) return eval_value(self, o, ctx);
       }
       return eval_chain(self, operands, ctx, op, bop);
     }
