@@ -85,6 +85,15 @@ int usage()
     return 2;
 }
 
+// The first position from i on that is not white space.
+std::size_t skip_space(const std::string &script, std::size_t i)
+{
+    while (i < script.size() && std::isspace(static_cast<unsigned char>(script[i]))) {
+        ++i;
+    }
+    return i;
+}
+
 // The logic named by the script's first set-logic, or "" without one.
 std::string script_logic(const std::string &script)
 {
@@ -93,10 +102,7 @@ std::string script_logic(const std::string &script)
     if (at == std::string::npos) {
         return "";
     }
-    std::size_t i = at + command.size();
-    while (i < script.size() && std::isspace(static_cast<unsigned char>(script[i]))) {
-        ++i;
-    }
+    const std::size_t i = skip_space(script, at + command.size());
     std::size_t j = i;
     while (j < script.size() && script[j] != ')' && !std::isspace(static_cast<unsigned char>(script[j]))) {
         ++j;
@@ -119,14 +125,8 @@ bool declares_non_arithmetic(const std::string &script)
         return true;
     }
     const std::string command = "(declare-fun";
-    auto skip_space = [&script](std::size_t i) {
-        while (i < script.size() && std::isspace(static_cast<unsigned char>(script[i]))) {
-            ++i;
-        }
-        return i;
-    };
     for (std::size_t at = script.find(command); at != std::string::npos; at = script.find(command, at + 1)) {
-        std::size_t i = skip_space(at + command.size());
+        std::size_t i = skip_space(script, at + command.size());
         if (i < script.size() && script[i] == '|') {
             i = script.find('|', i + 1);
             if (i == std::string::npos) {
@@ -138,9 +138,9 @@ bool declares_non_arithmetic(const std::string &script)
                 ++i;
             }
         }
-        i = skip_space(i);
+        i = skip_space(script, i);
         if (i < script.size() && script[i] == '(') {
-            i = skip_space(i + 1);
+            i = skip_space(script, i + 1);
             if (i < script.size() && script[i] != ')') {
                 return true;
             }

@@ -340,6 +340,28 @@ bool eval_wide(dd::Ref f, const std::vector<bool>& a) {
   return !parity;
 }
 
+// count random assignments of n variables.
+std::vector<std::vector<bool>> random_points(std::mt19937& rng, unsigned n, int count) {
+  std::vector<std::vector<bool>> points;
+  for (int k = 0; k < count; ++k) {
+    std::vector<bool> a(n);
+    for (unsigned v = 0; v < n; ++v) a[v] = rng() & 1u;
+    points.push_back(a);
+  }
+  return points;
+}
+
+// The value of every root at every point.
+std::vector<std::vector<bool>> values_at(const std::vector<dd::Ref>& roots,
+                                         const std::vector<std::vector<bool>>& points) {
+  std::vector<std::vector<bool>> values;
+  for (const auto& a : points) {
+    values.emplace_back();
+    for (dd::Ref r : roots) values.back().push_back(eval_wide(r, a));
+  }
+  return values;
+}
+
 // Sums of products x_i y_i over the pairs [first, last), with x_i the
 // variable base + i and y_i the variable base + i + pairs: every x before
 // every y, the worst order for them.
@@ -378,21 +400,12 @@ TEST(ReorderWide, IndependentDiagramsKeepTheirFunctionsAndShrink) {
   std::vector<int> before;
   for (dd::Ref r : roots) before.push_back(m.dag_size(r));
   std::mt19937 rng(7);
-  std::vector<std::vector<bool>> points;
-  std::vector<std::vector<bool>> values;
-  for (int k = 0; k < 200; ++k) {
-    std::vector<bool> a(kVars);
-    for (unsigned v = 0; v < kVars; ++v) a[v] = rng() & 1u;
-    std::vector<bool> val;
-    for (dd::Ref r : roots) val.push_back(eval_wide(r, a));
-    points.push_back(a);
-    values.push_back(val);
-  }
+  const auto points = random_points(rng, kVars, 200);
+  const auto values = values_at(roots, points);
   ASSERT_TRUE(m.reduce_heap(dd::ReorderMethod::Sift, 0));
   std::string why;
   EXPECT_TRUE(m.debug_check(&why)) << why;
-  for (size_t k = 0; k < points.size(); ++k)
-    for (size_t i = 0; i < roots.size(); ++i) ASSERT_EQ(eval_wide(roots[i], points[k]), values[k][i]);
+  ASSERT_EQ(values_at(roots, points), values);
   for (size_t i = 0; i < 3; ++i) EXPECT_LT(m.dag_size(roots[i]), before[i]);
   // Each sum reaches its best order, x_i next to x_{i+n}: one node per
   // variable and the leaf.  A sifting pass that gave up on a position that
@@ -464,21 +477,13 @@ TEST(ReorderWide, PairsAndSinglesSiftToTheBestOrder) {
   std::vector<int> before;
   for (dd::Ref r : roots) before.push_back(m.dag_size(r));
   std::mt19937 rng(11);
-  std::vector<std::vector<bool>> points, values;
-  for (int k = 0; k < 200; ++k) {
-    std::vector<bool> a(kVars);
-    for (unsigned v = 0; v < kVars; ++v) a[v] = rng() & 1u;
-    std::vector<bool> val;
-    for (dd::Ref r : roots) val.push_back(eval_wide(r, a));
-    points.push_back(a);
-    values.push_back(val);
-  }
+  const auto points = random_points(rng, kVars, 200);
+  const auto values = values_at(roots, points);
   ASSERT_TRUE(m.reduce_heap(dd::ReorderMethod::Sift, 0));
   std::string why;
   EXPECT_TRUE(m.debug_check(&why)) << why;
   for (unsigned i = 0; i < kPairs; ++i) EXPECT_EQ(m.perm(2 * i + 1), m.perm(2 * i) + 1) << "pair " << i;
-  for (size_t k = 0; k < points.size(); ++k)
-    for (size_t i = 0; i < roots.size(); ++i) ASSERT_EQ(eval_wide(roots[i], points[k]), values[k][i]);
+  ASSERT_EQ(values_at(roots, points), values);
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_LT(m.dag_size(roots[i]), before[i]) << "sum " << i;
     EXPECT_EQ(m.dag_size(roots[i]), 13) << "sum " << i;
@@ -513,20 +518,8 @@ TEST(ShuffleNewVars, VariablesMadeLaterMoveUpAndEveryFunctionStays) {
   // One new variable in a diagram from the start.
   roots.push_back(m.bdd_and(m.projection(kOld), m.projection(4)));
   std::mt19937 rng(23);
-  std::vector<std::vector<bool>> points;
-  for (int k = 0; k < 300; ++k) {
-    std::vector<bool> a(kVars);
-    for (unsigned v = 0; v < kVars; ++v) a[v] = rng() & 1u;
-    points.push_back(a);
-  }
-  auto values = [&] {
-    std::vector<std::vector<bool>> v;
-    for (const auto& a : points) {
-      v.emplace_back();
-      for (dd::Ref r : roots) v.back().push_back(eval_wide(r, a));
-    }
-    return v;
-  };
+  const auto points = random_points(rng, kVars, 300);
+  auto values = [&] { return values_at(roots, points); };
   for (int round = 0; round < 6; ++round) {
     const auto want = values();
     // Each new variable right after an old one chosen at random.

@@ -183,19 +183,34 @@ Tree with_negations(const Tree& t, unsigned seed) {
   return out;
 }
 
+// What brute force says of a tree: its number of cut sets, the probability
+// of one of them happening and the top event's own.
+struct BruteForceCheck {
+  std::size_t cut_sets = 0;
+  double probability = 0;
+  double top_probability = 0;
+};
+
+// Checks Vantor's cut sets and probability of t against brute force (frozen
+// failures for an even seed, permanent ones for an odd one).
+void expect_as_brute_force(const Tree& t, unsigned seed, BruteForceCheck* out) {
+  CutSets expected;
+  brute_force(t, &expected, &out->probability, &out->top_probability);
+  out->cut_sets = expected.size();
+  SaEnv s;
+  const SaResult r = analyse(s, t, seed % 2 == 0);
+  ASSERT_EQ(0, r.status) << t.name << "\n" << s.err();
+  EXPECT_EQ(expected, r.cut_sets) << t.name << "\n" << ftcorpus::smv_model(t, false);
+  EXPECT_NEAR(out->probability, r.probability, 1e-12) << t.name << "\n" << ftcorpus::smv_model(t, false);
+}
+
 TEST(FaultTreeCorpus, SmallRandomTreesAgreeWithBruteForce) {
   std::size_t cut_sets = 0;
   for (unsigned seed = 1; seed <= 40; ++seed) {
     const Tree t = ftcorpus::random_tree(seed, 4 + static_cast<int>(seed % 7), 40);
-    CutSets expected;
-    double p = 0;
-    brute_force(t, &expected, &p);
-    SaEnv s;
-    const SaResult r = analyse(s, t, seed % 2 == 0);
-    ASSERT_EQ(0, r.status) << t.name << "\n" << s.err();
-    EXPECT_EQ(expected, r.cut_sets) << t.name << "\n" << ftcorpus::smv_model(t, false);
-    EXPECT_NEAR(p, r.probability, 1e-12) << t.name;
-    cut_sets += expected.size();
+    BruteForceCheck c;
+    ASSERT_NO_FATAL_FAILURE(expect_as_brute_force(t, seed, &c));
+    cut_sets += c.cut_sets;
   }
   EXPECT_GT(cut_sets, 80u) << "the random trees should not be trivial";
 }
@@ -207,15 +222,9 @@ TEST(FaultTreeCorpus, SmallRandomTreesWithNegationsAgreeWithBruteForce) {
   int above = 0;
   for (unsigned seed = 1; seed <= 30; ++seed) {
     const Tree t = with_negations(ftcorpus::random_tree(seed, 4 + static_cast<int>(seed % 7), 40), seed);
-    CutSets expected;
-    double p = 0, top_p = 0;
-    brute_force(t, &expected, &p, &top_p);
-    SaEnv s;
-    const SaResult r = analyse(s, t, seed % 2 == 0);
-    ASSERT_EQ(0, r.status) << t.name << "\n" << s.err();
-    EXPECT_EQ(expected, r.cut_sets) << t.name << "\n" << ftcorpus::smv_model(t, false);
-    EXPECT_NEAR(p, r.probability, 1e-12) << t.name << "\n" << ftcorpus::smv_model(t, false);
-    above += p > top_p + 1e-9;
+    BruteForceCheck c;
+    ASSERT_NO_FATAL_FAILURE(expect_as_brute_force(t, seed, &c));
+    above += c.probability > c.top_probability + 1e-9;
   }
   EXPECT_GT(above, 3) << "the negations should make a difference";
 }
@@ -226,14 +235,8 @@ TEST(FaultTreeCorpus, OrderLimitKeepsTheSmallCutSets) {
     Tree t = ftcorpus::random_tree(seed, 5 + static_cast<int>(seed % 5), 60);
     if (seed % 3 == 0) t = with_negations(t, seed);
     t.order_limit = 2 + static_cast<int>(seed % 2);
-    CutSets expected;
-    double p = 0;
-    brute_force(t, &expected, &p);
-    SaEnv s;
-    const SaResult r = analyse(s, t, seed % 2 == 0);
-    ASSERT_EQ(0, r.status) << t.name << "\n" << s.err();
-    EXPECT_EQ(expected, r.cut_sets) << t.name << "\n" << ftcorpus::smv_model(t, false);
-    EXPECT_NEAR(p, r.probability, 1e-12) << t.name;
+    BruteForceCheck c;
+    ASSERT_NO_FATAL_FAILURE(expect_as_brute_force(t, seed, &c));
   }
 }
 
