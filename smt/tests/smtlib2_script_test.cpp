@@ -815,3 +815,59 @@ TEST(SmtLib2Script, RandomUfAnswersAgreeWithTheProofSearch)
     EXPECT_GT(sat, 0);
     EXPECT_GT(unsat, 0);
 }
+
+// Assumptions over variables that top-level propagation eliminated (in the
+// same check or an earlier one) keep their meaning: the answers agree with
+// and without the propagation, and with free-input propagation on top.
+TEST(SmtLib2Script, AssumptionsOverEliminatedVariables)
+{
+    struct Case {
+        const char *name;
+        const char *script;
+        const char *output;
+    } cases[] = {
+        {"a pinned integer", "(declare-fun x () Int)(assert (= x 3))(check-sat-assuming ((= x 0)))(check-sat)",
+         "unsat\nsat\n"},
+        {"a defined integer",
+         "(declare-fun x () Int)(declare-fun y () Int)(assert (= x (+ y 1)))(check-sat-assuming ((= x y)))",
+         "unsat\n"},
+        {"a defined word",
+         "(set-logic QF_BV)(declare-fun x () (_ BitVec 2))(declare-fun y () (_ BitVec 1))"
+         "(assert (= x (concat y y)))(check-sat-assuming ((not (= ((_ extract 1 1) x) y))))"
+         "(check-sat-assuming ((= ((_ extract 0 0) x) y)))(get-value (x y))",
+         "unsat\nsat\n((x (_ bv0 2))\n (y (_ bv0 1)))\n"},
+        {"values and failed assumptions",
+         "(set-option :produce-unsat-assumptions true)(declare-fun x () Int)(declare-fun y () Int)"
+         "(declare-fun p () Bool)(assert (= x (+ y 1)))(assert (= p (> y 2)))"
+         "(check-sat-assuming ((= x 5) p))(get-value (x y p))(check-sat-assuming ((= x 2) p))"
+         "(get-unsat-assumptions)",
+         "sat\n((x 5)\n (y 4)\n (p true))\nunsat\n(p (= x 2))\n"},
+        {"eliminated inside a backtrack point",
+         "(declare-fun x () Int)(declare-fun y () Int)(push 1)(assert (= y 7))(assert (= x (+ y 1)))"
+         "(check-sat-assuming ((= x 8)))(check-sat-assuming ((not (= x 8))))(pop 1)"
+         "(check-sat-assuming ((= x 1) (= y 3)))(assert (= x (+ y 2)))(assert (= y 0))"
+         "(check-sat-assuming ((= x 1)))(check-sat-assuming ((= x 2)))",
+         "sat\nunsat\nsat\nunsat\nsat\n"},
+        {"an earlier check eliminated the variable",
+         "(declare-fun x () Int)(declare-fun y () Int)(assert (= x (* 2 y)))(check-sat)"
+         "(check-sat-assuming ((= x 3)))(check-sat-assuming ((= x 4)))(get-value (y))",
+         "sat\nunsat\nsat\n((y 2))\n"},
+    };
+    for (const Case &c : cases) {
+        for (const char *mode : {"default", "no propagation", "free inputs"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + mode);
+            ConfigurationSetter setter;
+            setter.add_options();
+            setter.set_option("model_generation", "true", ConfigurationSetter::ORIGIN_BY_NAME);
+            if (std::string(mode) == "no propagation") {
+                setter.set_option("preprocessor.toplevel_propagation", "false", ConfigurationSetter::ORIGIN_BY_NAME);
+            } else if (std::string(mode) == "free inputs") {
+                setter.set_option("preprocessor.free_input_propagation", "true", ConfigurationSetter::ORIGIN_BY_NAME);
+            }
+            Configuration config;
+            setter.apply_to(config);
+            Environment env(config);
+            EXPECT_EQ(qsol::testing::run_script(env, c.script), c.output);
+        }
+    }
+}
