@@ -11,6 +11,8 @@
 #include "smt/tests/script_run.h"
 #include "smt/tests/smtlib_corpus.h"
 
+#include <pthread.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -870,4 +872,41 @@ TEST(SmtLib2Script, AssumptionsOverEliminatedVariables)
             EXPECT_EQ(qsol::testing::run_script(env, c.script), c.output);
         }
     }
+}
+
+// Amounts and sizes that once took the stack: a rotation by a huge amount
+// (which counts modulo the width), and a model of a long chain of integer
+// variables, built on a thread of a small stack.
+TEST(SmtLib2Script, HugeAmountsAndLongChains)
+{
+    EXPECT_EQ(run("(set-logic QF_BV)(declare-fun x () (_ BitVec 4))"
+                  "(assert (= ((_ rotate_left 100001) x) #b0010))(assert (= ((_ rotate_right 1000002) x) #b0100))"
+                  "(check-sat)(get-value (x ((_ rotate_left 2147483647) x)))"),
+              "sat\n((x (_ bv1 4))\n (((_ rotate_left 2147483647) x) (_ bv8 4)))\n");
+    std::ostringstream chain;
+    const int n = 4000;
+    for (int i = 0; i < n; ++i) {
+        chain << "(declare-fun x" << i << " () Int)";
+        if (i > 0) {
+            chain << "(assert (<= x" << i - 1 << " x" << i << "))";
+        }
+    }
+    chain << "(assert (< x0 x" << n - 1 << "))(assert (= x0 0))(assert (<= x" << n - 1 << " 1))(check-sat)(get-value (x"
+          << n - 1 << "))";
+    struct Job {
+        std::string script, out;
+    } job{chain.str(), ""};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, std::size_t(256) << 10);
+    pthread_t thread;
+    auto body = [](void *p) -> void * {
+        auto *j = static_cast<Job *>(p);
+        j->out = run(j->script);
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, body, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(job.out, "sat\n((x" + std::to_string(n - 1) + " 1))\n");
 }
