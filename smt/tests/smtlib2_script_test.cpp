@@ -13,6 +13,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -909,4 +910,27 @@ TEST(SmtLib2Script, HugeAmountsAndLongChains)
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attr);
     EXPECT_EQ(job.out, "sat\n((x" + std::to_string(n - 1) + " 1))\n");
+}
+
+// Reading takes time linear in the script: a long script of declarations
+// (each command once parsed at the line numbers of the file) and one long
+// symbol (scanned in reads that grow with it). Both took minutes once.
+TEST(SmtLib2Script, LongScriptsAndLongTokensReadInLinearTime)
+{
+    const int n = 100000;
+    std::string script;
+    for (int i = 0; i < n; ++i) {
+        script += "(declare-fun x" + std::to_string(i) + " () Int)\n";
+    }
+    script += "(assert (< x0 x" + std::to_string(n - 1) + "))\n(check-sat)\n(assert zz)";
+    const std::string name(std::size_t(8) << 20, 'a');
+    const std::string token = "(declare-fun " + name + " () Bool)(assert " + name + ")(check-sat)";
+    for (const std::string *s : {static_cast<const std::string *>(&script), &token}) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string out = run(*s);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(out, s == &script ? "sat\n(error \"unknown symbol: zz (line: " + std::to_string(n + 3) + ")\")\n"
+                                    : std::string("sat\n"));
+        EXPECT_LT(seconds, 10.0);
+    }
 }
