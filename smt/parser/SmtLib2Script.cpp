@@ -621,6 +621,19 @@ void SmtLib2Script::get_unsat_core()
     out_ << text << ")\n";
 }
 
+void SmtLib2Script::get_assertions()
+{
+    std::vector<Term *> formulas;
+    env_.get_asserted_formulas(formulas);
+    std::string text = "(";
+    for (Term *t : formulas) {
+        std::ostringstream term;
+        printer_.print_formula(term, t, true);
+        text.append(text.size() > 1 ? "\n " : "").append(term.str());
+    }
+    out_ << text << ")\n";
+}
+
 void SmtLib2Script::get_unsat_assumptions()
 {
     if (!last_unsat_ || !last_assuming_) {

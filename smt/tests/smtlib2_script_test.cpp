@@ -934,3 +934,71 @@ TEST(SmtLib2Script, LongScriptsAndLongTokensReadInLinearTime)
         EXPECT_LT(seconds, 10.0);
     }
 }
+
+// The assertions in force, an empty assumption list, and the commands and
+// operator forms that are refused with a message of their own.
+TEST(SmtLib2Script, AssertionsEmptyAssumptionsAndRefusedForms)
+{
+    struct Case {
+        const char *name;
+        const char *script;
+        const char *output;
+    } cases[] = {
+        {"assertions follow push and pop",
+         "(set-option :produce-assertions true)(declare-fun p () Bool)(declare-fun x () Int)(get-assertions)"
+         "(assert p)(push 1)(assert (< x 2))(get-assertions)(pop 1)(get-assertions)",
+         "()\n(p\n (not (<= 2 x)))\n(p)\n"},
+        {"no assumptions", "(declare-fun p () Bool)(assert p)(check-sat-assuming ())(assert (not p))(check-sat-assuming ())",
+         "sat\nunsat\n"},
+        {"reset is refused", "(reset)", "(error \"unsupported command: reset (line: 1)\")\n"},
+        {"get-option is refused", "(get-option :produce-models)",
+         "(error \"unsupported command: get-option (line: 1)\")\n"},
+        {"fp.leq takes two arguments",
+         "(declare-fun a () Float32)(declare-fun b () Float32)(declare-fun c () Float32)(assert (fp.leq a b c))",
+         "(error \"ERROR: fp.leq takes exactly 2 arguments (3 given) (line: 1)\")\n"},
+        {"overflow predicates take words of one width",
+         "(declare-fun a () (_ BitVec 3))(declare-fun b () (_ BitVec 4))(assert (bvuaddo a b))",
+         "(error \"type error. bvuaddo takes words of one width (line: 1)\")\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.script), c.output);
+    }
+}
+
+// The overflow predicates on every pair of 3-bit words, against the
+// integer results of the operations.
+TEST(SmtLib2Script, OverflowPredicatesOnAllSmallWords)
+{
+    const int w = 3, lo = -(1 << (w - 1)), hi = (1 << (w - 1)) - 1, top = (1 << w) - 1;
+    auto sgn = [&](int v) { return v > hi ? v - (1 << w) : v; };
+    struct Op {
+        const char *name;
+        std::function<bool(int, int)> overflows;
+    } ops[] = {
+        {"bvnego", [&](int a, int) { return -sgn(a) > hi; }},
+        {"bvuaddo", [&](int a, int b) { return a + b > top; }},
+        {"bvsaddo", [&](int a, int b) { return sgn(a) + sgn(b) > hi || sgn(a) + sgn(b) < lo; }},
+        {"bvumulo", [&](int a, int b) { return a * b > top; }},
+        {"bvsmulo", [&](int a, int b) { return sgn(a) * sgn(b) > hi || sgn(a) * sgn(b) < lo; }},
+        {"bvusubo", [&](int a, int b) { return a - b < 0; }},
+        {"bvssubo", [&](int a, int b) { return sgn(a) - sgn(b) > hi || sgn(a) - sgn(b) < lo; }},
+        {"bvsdivo", [&](int a, int b) { return sgn(a) == lo && sgn(b) == -1; }},
+    };
+    auto word = [&](int v) { return "(_ bv" + std::to_string(v) + " " + std::to_string(w) + ")"; };
+    for (const Op &op : ops) {
+        SCOPED_TRACE(op.name);
+        const bool unary = std::string(op.name) == "bvnego";
+        std::string script = "(declare-fun x () (_ BitVec 3))(declare-fun y () (_ BitVec 3))(declare-fun p () Bool)"
+                             "(assert (= p (" +
+                             std::string(op.name) + (unary ? " x" : " x y") + ")))";
+        std::string expected;
+        for (int a = 0; a <= top; ++a) {
+            for (int b = 0; b <= (unary ? 0 : top); ++b) {
+                script += "(push 1)(assert (= x " + word(a) + "))(assert (= y " + word(b) + "))(check-sat-assuming (p))(pop 1)";
+                expected += op.overflows(a, b) ? "sat\n" : "unsat\n";
+            }
+        }
+        EXPECT_EQ(run(script), expected);
+    }
+}
