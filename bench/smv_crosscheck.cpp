@@ -539,10 +539,11 @@ long g_replayed = 0;  // counterexamples replayed as restricted models
 
 // A trace as the basic explainer prints it with every variable shown and
 // no defines: the states, the inputs of the step into each state, and the
-// first state where a loop starts (-1: none).
+// first state where a loop starts (-1: none) and every state marked as one.
 struct PrintedTrace {
   std::vector<std::vector<std::pair<std::string, std::string>>> states, inputs;
   int loop = -1;
+  std::vector<int> loops;
 };
 
 // The last trace printed in a segment, if any.
@@ -567,6 +568,7 @@ std::optional<PrintedTrace> last_trace(const std::string& segment) {
       // (Every state equal to the last one is marked; the first mark gives
       // the longest loop, which holds every state a fair loop needs.)
       if (pending_loop && res->loop < 0) res->loop = static_cast<int>(res->states.size());
+      if (pending_loop) res->loops.push_back(static_cast<int>(res->states.size()));
       pending_loop = false;
       res->states.emplace_back();
       res->inputs.resize(res->states.size());
@@ -594,7 +596,9 @@ std::string assignments(const std::vector<std::pair<std::string, std::string>>& 
 // The model restricted to the trace's path: a step counter, the values of
 // each state while the counter is at it and the inputs of each step. A
 // lasso goes round for ever (the last state repeats the one the loop starts
-// at, or is followed by it); a trace without a loop ends in a deadlock for
+// at, or is followed by it), back to any of the states marked as a loop
+// start (all equal to the last one: under a COMPASSION pair the longest
+// loop need not be fair where a shorter one is); a trace without a loop ends in a deadlock for
 // an invariant, and goes on freely after its last state (the counter at
 // its top) for an LTL property, which a bad prefix violates whatever
 // follows.
@@ -607,12 +611,19 @@ std::string restricted_model(const std::string& model, const PrintedTrace& t, bo
   if (invariant) {
     add << "TRANS __tk < " << n - 1 << " & next(__tk) = __tk + 1;\n";
   } else if (lasso) {
-    const bool repeats = assignments(t.states[static_cast<size_t>(n - 1)]) == assignments(t.states[static_cast<size_t>(t.loop)]);
-    const int back = repeats && t.loop + 1 < n ? t.loop + 1 : t.loop;
-    add << "TRANS next(__tk) = case __tk = " << n - 1 << " : " << back << "; TRUE : __tk + 1; esac;\n";
-    // The step back takes the inputs of the step it repeats.
-    if (repeats && static_cast<size_t>(back) < t.inputs.size() && !t.inputs[static_cast<size_t>(back)].empty())
-      add << "TRANS __tk = " << n - 1 << " -> (" << assignments(t.inputs[static_cast<size_t>(back)]) << ");\n";
+    std::string backs;
+    std::ostringstream step_back;
+    for (int loop : t.loops.empty() ? std::vector<int>{t.loop} : t.loops) {
+      const bool repeats = assignments(t.states[static_cast<size_t>(n - 1)]) == assignments(t.states[static_cast<size_t>(loop)]);
+      const int back = repeats && loop + 1 < n ? loop + 1 : loop;
+      backs += (backs.empty() ? "" : ", ") + std::to_string(back);
+      // The step back takes the inputs of the step it repeats.
+      if (repeats && static_cast<size_t>(back) < t.inputs.size() && !t.inputs[static_cast<size_t>(back)].empty())
+        step_back << "TRANS (__tk = " << n - 1 << " & next(__tk) = " << back << ") -> ("
+                  << assignments(t.inputs[static_cast<size_t>(back)]) << ");\n";
+    }
+    add << "TRANS next(__tk) in case __tk = " << n - 1 << " : {" << backs << "}; TRUE : __tk + 1; esac;\n"
+        << step_back.str();
   } else {
     add << "TRANS next(__tk) = case __tk >= " << n - 1 << " : " << n << "; TRUE : __tk + 1; esac;\n";
   }
