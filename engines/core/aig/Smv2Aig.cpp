@@ -739,6 +739,19 @@ void add_ltl(Smv2Aig* c, Prop* prop) {
     context = car(formula);
     formula = cdr(formula);
   }
+  // A compassion pair (p, q) keeps the runs on which p holds infinitely
+  // often only when q does too: the circuit's justice cannot say that, so
+  // the checked formula becomes (G F p -> G F q) -> f for every pair, and
+  // the tableau of its negation admits only the runs that meet each pair.
+  // (The pairs are taken unencoded, as the formula is, from the scalar
+  // machine: the tableau translation reads no encoding bits.)
+  NodeMgr* nodes = nodes_of(env);
+  auto gf = [nodes](Node* e) {
+    if (e != nullptr && node_get_type(e) == CONTEXT) e = cdr(e);
+    return NodeMgr_find_node(nodes, OP_GLOBAL, NodeMgr_find_node(nodes, OP_FUTURE, e, nullptr), nullptr);
+  };
+  for (Node* l = SexpFsm_get_compassion(Prop_compute_scalar_sexp_fsm(env, prop)); l != nullptr; l = cdr(l))
+    formula = ExprMgr_implies(em, ExprMgr_implies(em, gf(car(car(l))), gf(cdr(car(l)))), formula);
   FlatHierarchy* tableau = FlatHierarchy_create(c->st);
   Ltl_spec_to_hierarchy(env, ExprMgr_not(em, formula), context,
                         get_ltl2smv_single_justice(env) ? Ltl2smv_translate_single_justice : Ltl2smv_translate,
