@@ -482,11 +482,8 @@ unsigned Aig2Smv_literal_of_name(Aig2Smv* self, Node* name) {
 int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, bool relational,
                          bool monitor_recognition) {
   StreamMgr* s = streams_of(env);
-  std::string data;
-  char buffer[65536];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) data.append(buffer, n);
   aiger* circuit = aiger_init();
-  if (const char* err = aiger_read_from_string(circuit, data)) {
+  if (const char* err = aiger_read_from_stream(circuit, in)) {
     StreamMgr_print_error(s, "ERROR: %s\n", err);
     aiger_reset(circuit);
     return 1;
