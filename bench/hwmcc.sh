@@ -3,6 +3,8 @@
 # ../shared/bench/hwmcc (ref.tsv), three roads, each under a CPU-time limit:
 #   shell  vantor: read_aiger_model; encode_variables; build_boolean_model;
 #          check_invar_ic3 (from reading the circuit to the verdict)
+#          (a counterexample is then re-executed on the model in a second,
+#          untimed run; NO_RECHECK=1 skips that)
 #   ic3    build/bench/ic3_aiger with its defaults (every witness is replayed
 #          on the circuit by the driver itself before it is printed)
 #   abc    berkeley-abc "read FILE; pdr", with "logic; undc; strash; zero;"
@@ -16,7 +18,8 @@
 #   0.05 s).
 # A verdict that differs from another road's or from ref.tsv is printed with
 # a "!" and makes the script fail.
-# Usage: bench/hwmcc.sh [BUILD_DIR]; TIMEOUT (seconds, default 60), JOBS,
+# Usage: bench/hwmcc.sh [BUILD_DIR]; TIMEOUT (CPU seconds per run, default
+# 60), JOBS,
 # ONLY="a b" (circuit names without .aig), ROADS (default "shell ic3 abc"),
 # IC3_OPTS (extra ic3_aiger options), KEEP=DIR keeps every road's output.
 set -u
@@ -34,38 +37,42 @@ trap 'rm -rf "$tmp"' EXIT
 export build limit tmp abc dir
 export IC3_OPTS="${IC3_OPTS:-}"
 
+# "${limited[@]}" COMMAND...: runs it under a CPU-time limit of $limit seconds (and a
+# wall-clock limit of three times that, for a loaded machine).
+
 # run_one ROAD NAME UNINIT: writes "$tmp/NAME.ROAD" as "verdict seconds".
 run_one() {
   local road=$1 name=$2 uninit=$3 aig="$dir/$2.aig" out="$tmp/$2.$1.out" t v
+  local limited=(bash -c 'ulimit -t "$0" && exec timeout "$((3 * $0))" "$@"' "$limit")
   case "$road" in
     shell)
       printf 'set on_failure_script_quits\nread_aiger_model -i %s\nencode_variables\nbuild_boolean_model\ncheck_invar_ic3\nquit\n' "$aig" \
         >"$tmp/$name.script"
       /usr/bin/time -o "$tmp/$name.$road.time" -f '%U %S' \
-        timeout "$limit" "$build/app/vantor" -int -quiet <"$tmp/$name.script" >"$out" 2>&1
+        "${limited[@]}" "$build/app/vantor" -int -quiet <"$tmp/$name.script" >"$out" 2>&1
       ;;
     ic3)
       # shellcheck disable=SC2086
       /usr/bin/time -o "$tmp/$name.$road.time" -f '%U %S' \
-        timeout "$limit" "$build/bench/ic3_aiger" $IC3_OPTS "$aig" >"$out" 2>&1
+        "${limited[@]}" "$build/bench/ic3_aiger" $IC3_OPTS "$aig" >"$out" 2>&1
       ;;
     abc)
       local pre=""
       [ "$uninit" = yes ] && pre="logic; undc; strash; zero; "
       /usr/bin/time -o "$tmp/$name.$road.time" -f '%U %S' \
-        timeout "$limit" "$abc" -c "read $aig; ${pre}pdr" >"$out" 2>&1
+        "${limited[@]}" "$abc" -c "read $aig; ${pre}pdr" >"$out" 2>&1
       ;;
   esac
   local rc=$?
   t=$(grep -E '^[0-9.]+ [0-9.]+$' "$tmp/$name.$road.time" | tail -1 | awk '{ printf "%.2f", $1 + $2 }')
   v=unknown
-  if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
+  if [ $rc -eq 124 ] || [ $rc -eq 137 ] || [ $rc -eq 152 ]; then
     v=timeout
   else
     case "$road" in
       shell)
-        grep -q '^-- invariant .* is true' "$out" && v=safe
-        grep -q '^-- invariant .* is false' "$out" && v=unsafe
+        grep -q -- '-- invariant .* is true' "$out" && v=safe
+        grep -q -- '-- invariant .* is false' "$out" && v=unsafe
         ;;
       ic3)
         case "$(head -1 "$out")" in 0) v=safe ;; 1) v=unsafe ;; esac
@@ -76,6 +83,14 @@ run_one() {
         grep -qE 'was asserted in frame|Counter-example|is violated' "$out" && v=unsafe
         ;;
     esac
+  fi
+  # The shell's counterexample is re-executed on the model (SAT executor) in
+  # a second, untimed run: "unsafe" becomes "unsafe?" when it does not
+  # execute (or the executor gives no answer within the limit).
+  if [ "$road" = shell ] && [ "$v" = unsafe ] && [ -z "${NO_RECHECK:-}" ]; then
+    sed 's/^check_invar_ic3$/check_invar_ic3\nbmc_setup\nexecute_traces -e sat/' "$tmp/$name.script" >"$tmp/$name.recheck"
+    "${limited[@]}" "$build/app/vantor" -int -quiet <"$tmp/$name.recheck" >"$tmp/$name.recheck.out" 2>&1
+    grep -q 'execution completed successfully' "$tmp/$name.recheck.out" || v="unsafe?"
   fi
   echo "$v ${t:-0}" >"$tmp/$name.$road"
   if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP"; cp "$out" "$KEEP/$name.$road.out"; fi
@@ -107,6 +122,7 @@ for name in "${names[@]}"; do
     read -r v t <"$tmp/$name.$road"
     got[$name.$road]="$v $t"
     mark=""
+    [ "$v" = "unsafe?" ] && status=1
     if [ "$v" = safe ] || [ "$v" = unsafe ]; then
       if { [ "${ref[$name]}" = safe ] || [ "${ref[$name]}" = unsafe ]; } && [ "$v" != "${ref[$name]}" ]; then mark="!"; fi
       if [ -n "$definite" ] && [ "$v" != "$definite" ]; then mark="!"; fi
