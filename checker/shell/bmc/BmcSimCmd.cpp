@@ -28,7 +28,7 @@
 #include "checker/core/utils/utils.h"
 #include "checker/core/wff/Wff.h"
 #include "checker/shell/bmc/BmcCmd.h"
-#include "checker/shell/bmc/ShellBmc.h"
+#include "checker/core/bmc/BmcSetup.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 #include "checker/shell/bmc/BmcCmd.h"
-#include "checker/shell/bmc/ShellBmc.h"
+#include "checker/core/bmc/BmcSetup.h"
 
 namespace {
 

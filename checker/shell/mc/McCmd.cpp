@@ -23,7 +23,7 @@
 #include "checker/core/prop/PropDb.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
-#include "checker/shell/bmc/ShellBmc.h"
+#include "checker/core/bmc/BmcSetup.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "checker/core/node/Node.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
-#include "checker/shell/bmc/ShellBmc.h"
+#include "checker/core/bmc/BmcSetup.h"
 #include "checker/tests/bmcsetup/BmcSetupEnv.h"
 
 namespace {

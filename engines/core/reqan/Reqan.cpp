@@ -27,7 +27,7 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
-#include "checker/shell/bmc/ShellBmc.h"
+#include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/compile/compileBuild.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/node/NodeTypes.h"

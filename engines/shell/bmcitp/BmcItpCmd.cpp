@@ -12,7 +12,7 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
-#include "checker/shell/bmc/ShellBmc.h"
+#include "checker/core/bmc/BmcSetup.h"
 #include "engines/core/ic3/BmcItpPkg.h"
 #include "engines/shell/ic3/PropSelect.h"
 

@@ -16,7 +16,7 @@
 #include "checker/core/compile/compileBuild.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
-#include "checker/shell/bmc/ShellBmc.h"
+#include "checker/core/bmc/BmcSetup.h"
 #include "engines/core/crmc/ProofGraph.h"
 #include "engines/core/crmc/ProofGraphParser.h"
 #include "engines/core/crmc/crmcMc.h"

@@ -16,7 +16,7 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
-#include "checker/shell/bmc/ShellBmc.h"
+#include "checker/core/bmc/BmcSetup.h"
 #include "engines/core/icoimc/IcoiMc.h"
 #include "engines/core/quorin/quorinOpt.h"
 #include "engines/shell/ic3/PropSelect.h"

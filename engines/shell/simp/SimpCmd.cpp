@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
-#include "checker/shell/bmc/ShellBmc.h"
+#include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/compileBuild.h"

@@ -25,7 +25,7 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
-#include "checker/shell/bmc/ShellBmc.h"
+#include "checker/core/bmc/BmcSetup.h"
 #include "engines/core/sugar/PslPrint.h"
 #include "engines/core/sugar/SugarBmc.h"
 #include "engines/core/sugar/SugarMh.h"

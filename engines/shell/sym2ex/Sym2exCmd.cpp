@@ -17,7 +17,7 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
-#include "checker/shell/bmc/ShellBmc.h"
+#include "checker/core/bmc/BmcSetup.h"
 #include "engines/core/automata/AutomataOptions.h"
 #include "engines/core/automata/Automaton.h"
 #include "engines/core/qsolbmc/QsolBmc.h"

@@ -13,7 +13,7 @@
 #include "checker/core/compile/compileBuild.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/StreamMgr.h"
-#include "checker/shell/bmc/ShellBmc.h"
+#include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "safety/core/fault_ext/task/FerlanTask.h"
 #include "safety/core/fault_ext/task/TaskMonitors.h"

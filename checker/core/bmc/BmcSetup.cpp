@@ -1,9 +1,9 @@
-// The BMC package's set-up services (see ShellBmc.h).
+// The BMC package's set-up services (see BmcSetup.h).
 //
 // The set-up commits the default-class layers to a fresh BE encoding, then
 // (unless the cone of influence delays it) turns the boolean FSM into the
 // BE FSM kept under "+8_be_fsm" and registers the SAT trace executors.
-#include "checker/shell/bmc/ShellBmc.h"
+#include "checker/core/bmc/BmcSetup.h"
 
 #include "checker/core/be/be.h"
 #include "checker/core/bmc/bmcSimulate.h"
