@@ -144,8 +144,8 @@ char *opt_filter_pp_list(PellumEnv *env, const char *value);
 // ---------------------------------------------------------------------------
 // Typed accessors, listed in optAccessors.def; each exists taking the
 // environment and taking the options handler.
-#define OA_DECLARE(ret, fn, ...)                                                                  \
-  ret fn(PellumEnv *env __VA_OPT__(, ) __VA_ARGS__);                                              \
+#define OA_DECLARE(ret, fn, ...)                     \
+  ret fn(PellumEnv *env __VA_OPT__(, ) __VA_ARGS__); \
   ret fn(OptsHandler *opts __VA_OPT__(, ) __VA_ARGS__);
 #define OA_TEXT_GET(n, o) OA_DECLARE(const char *, get_##n)
 #define OA_TEXT_SET(n, o) OA_DECLARE(bool, set_##n, const char *value)
