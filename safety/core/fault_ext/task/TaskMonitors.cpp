@@ -44,6 +44,7 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/utils/utils.h"
+#include "engines/core/quorin/enc/QsolEnc.h"
 #include "safety/core/fault_ext/FeNames.h"
 #include "safety/core/fault_ext/task/FerlanTask.h"
 #include "safety/core/fault_ext/task/MonitorOrder.h"
@@ -324,6 +325,17 @@ void install(PellumEnv *env, int kind, MonitorState &s, const MonitorSpec &spec,
         BaseEnc_commit_layer(be_enc, det);
     }
     s.det_committed_k2 = true;
+  }
+  // The SMT engines encode through the global SMT encoding, built by
+  // go_qsol from the layers committed then: a monitor made later (or for
+  // another engine kind first) joins it here, or its variables would have
+  // no SMT term.
+  if (kind == 2) {
+    if (QsolEnc *qenc = QsolEnc_get_global(env); qenc != nullptr) {
+      for (SymbLayer *layer : {s.layer, s.det_layer})
+        if (layer != nullptr && !BaseEnc_layer_occurs(qenc, SymbLayer_get_name(layer)))
+          QsolEnc_commit_layer(qenc, SymbLayer_get_name(layer));
+    }
   }
   s.done[kind] = true;
 }
