@@ -11,6 +11,8 @@
 #   <!-- vantor -->      a script, run as `../build/app/vantor -quiet -source script.cmd`
 #   <!-- sh -->          shell commands, run with bash
 #   <!-- output -->      what the run before it prints on its standard output
+#   <!-- output both --> the same on its standard output and error together
+#   <!-- output FILE --> the same of a file the run before it wrote
 # The runs go in the guide's order in one scratch folder holding copies of
 # examples/*.smv and examples/guide/*, next to a `build` link to BUILD_DIR,
 # as the guide tells the reader to set it up. An output block matches when
@@ -39,9 +41,10 @@ awk -v out="$work/parts" '
     close(f)
     kind = ""; n = 0; started = 0
   }
-  /^<!-- (file [^ ]+|vantor|sh|output) -->$/ {
+  /^<!-- (file [^ ]+|vantor|sh|output|output [^ ]+) -->$/ {
     flush()
     kind = $2; if ($2 == "file") kind = "file." $3
+    if ($2 == "output" && $3 != "-->") kind = "output." $3
     next
   }
   kind != "" {
@@ -86,7 +89,27 @@ matches() {
   ' "$1" "$2"
 }
 
+# Runs part $1 (a vantor script or shell commands) in the scratch folder,
+# its standard output into $2 and its standard error into $3 (the same
+# name: both together); the status of the run.
+run_part() {
+  local part=$1 kind=${1##*.}
+  if [ "$kind" = vantor ]; then
+    cp "$part" script.cmd
+    if [ "$2" = "$3" ]; then
+      ../build/app/vantor -quiet -source script.cmd >"$2" 2>&1 </dev/null
+    else
+      ../build/app/vantor -quiet -source script.cmd >"$2" 2>"$3" </dev/null
+    fi
+  elif [ "$2" = "$3" ]; then
+    bash "$part" >"$2" 2>&1 </dev/null
+  else
+    bash "$part" >"$2" 2>"$3" </dev/null
+  fi
+}
+
 cd "$work/scratch" || exit 1
+last_part=""
 for part in "$work"/parts/*; do
   name=$(basename "$part")
   kind=${name#*.}
@@ -99,30 +122,35 @@ for part in "$work"/parts/*; do
         fail "$name" "the guide's copy of examples/guide/$file differs from the file"
       fi
       ;;
-    vantor)
+    vantor | sh)
       runs=$((runs + 1))
-      cp "$part" script.cmd
-      last_out="$work/$name.out" last_name=$name
-      ../build/app/vantor -quiet -source script.cmd >"$last_out" 2>"$work/$name.err" </dev/null
+      last_part=$part last_name=$name last_out="$work/$name.out"
+      run_part "$part" "$last_out" "$work/$name.err"
       status=$?
-      if [ "$status" -ne 0 ]; then
+      if [ "$kind" = vantor ] && [ "$status" -ne 0 ]; then
         fail "$name" "vantor ended with status $status:"
         sed 's/^/    /' "$part" "$work/$name.err" >&2
       fi
       ;;
-    sh)
-      runs=$((runs + 1))
-      last_out="$work/$name.out" last_name=$name
-      bash "$part" >"$last_out" 2>"$work/$name.err" </dev/null
-      ;;
-    output)
-      if [ -z "$last_out" ]; then
+    output*)
+      if [ -z "$last_part" ]; then
         fail "$name" "an output block without a run before it"
         continue
       fi
-      if ! why=$(matches "$last_out" "$part"); then
+      actual=$last_out
+      case $kind in
+        output.both)
+          # Run again with both streams into one file, in the order written.
+          actual="$work/$last_name.both"
+          [ -f "$actual" ] || run_part "$last_part" "$actual" "$actual"
+          ;;
+        output.*) actual=${kind#output.} ;;
+      esac
+      if [ ! -f "$actual" ]; then
+        fail "$last_name" "it wrote no file $actual"
+      elif ! why=$(matches "$actual" "$part"); then
         fail "$last_name" "its output does not show what the guide shows ($why); it printed:"
-        sed 's/^/    /' "$last_out" >&2
+        sed 's/^/    /' "$actual" >&2
       fi
       ;;
   esac
