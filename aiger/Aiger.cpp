@@ -246,8 +246,9 @@ bool read_body(Reader& r, aiger* a) {
   unsigned long long sum = 0ull + I + L + A;
   if (sum > M) return r.fail("maximum variable index smaller than inputs + latches + and gates");
   if (binary && sum != M) return r.fail("binary header: M differs from I + L + A");
-  // Sizes are bounded by the text itself: each item needs at least one byte.
-  unsigned long long items = 0ull + I + L + O + h[5] + h[6] + h[7] + h[8];
+  // Sizes are bounded by the text itself: each item needs at least one byte
+  // (but the inputs of the binary form, which are implicit).
+  unsigned long long items = 0ull + (binary ? 0 : I) + L + O + h[5] + h[6] + h[7] + h[8];
   if (!binary) items += A;
   if (items > r.s.size()) return r.fail("header counts exceed the file size");
   r.newline();
