@@ -41,8 +41,16 @@ void* allocate_or_report(std::size_t size, std::size_t alignment) {
 }
 }  // namespace
 
-// The sanitizers bring their own allocation functions.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The sanitizers bring their own allocation functions (and check that what
+// operator new gave is given back to operator delete).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VANTOR_SANITIZER_ALLOCATION 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VANTOR_SANITIZER_ALLOCATION 1
+#endif
+#endif
+#ifndef VANTOR_SANITIZER_ALLOCATION
 void* operator new(std::size_t size) { return allocate_or_report(size, 0); }
 void* operator new[](std::size_t size) { return allocate_or_report(size, 0); }
 void* operator new(std::size_t size, std::align_val_t a) {
