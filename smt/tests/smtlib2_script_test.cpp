@@ -1002,3 +1002,35 @@ TEST(SmtLib2Script, OverflowPredicatesOnAllSmallWords)
         EXPECT_EQ(run(script), expected);
     }
 }
+
+// The eager clausification of floating-point operations (a dozen Float64
+// divisions here) consults the termination test as it goes: a test that
+// stops the 100th time it is asked ends the check at once, not after the
+// seconds that clausifying alone takes.
+TEST(SmtLib2Script, FloatClausificationStopsWhenTheTestSays)
+{
+    Configuration config;
+    config.model_generation = true;
+    Environment env(config);
+    struct Stop : TerminationTest {
+        long calls = 0;
+        void test() override
+        {
+            if (++calls >= 100) {
+                throw terminated("stop");
+            }
+        }
+    } stop;
+    env.set_termination_test(&stop);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string out = qsol::testing::run_script(
+        env, "(set-logic QF_FP)(declare-fun a () Float64)(declare-fun b () Float64)(declare-fun c () Float64)"
+             "(declare-fun d () Float64)(declare-fun e () Float64)"
+             "(assert (fp.eq (fp.div RNE (fp.div RNE a b) (fp.div RNE c d)) (fp.div RNE (fp.div RNE d c) (fp.div RNE b e))))"
+             "(assert (fp.eq (fp.div RNE (fp.div RNE e b) (fp.div RNE a d)) (fp.div RNE (fp.div RNE c e) (fp.div RNE d a))))"
+             "(check-sat)");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(out, "unknown\n");
+    EXPECT_EQ(stop.calls, 100);
+    EXPECT_LT(seconds, 1.5);
+}
