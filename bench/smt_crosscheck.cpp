@@ -534,7 +534,14 @@ class Generator {
     static const std::vector<std::string> numbers = {"=", "<=", "<", ">=", "distinct"};
     const std::vector<std::string>& ops =
         sort == Sort::Bv8 || sort == Sort::Bv16 ? words : sort == Sort::F16 || sort == Sort::F32 ? floats : numbers;
-    return "(" + rng_.pick(ops) + " " + v + " " + term_of(sort, 1) + ")";
+    // (the other side reads other variables: an atom over v alone may fold
+    // to a constant, which is no literal to assume)
+    std::vector<std::string>& vars = leaves_[sort];
+    const auto at = std::find(vars.begin(), vars.end(), v);
+    if (at != vars.end()) vars.erase(at);
+    const std::string other = term_of(sort, 1);
+    vars.push_back(v);
+    return "(" + rng_.pick(ops) + " " + v + " " + other + ")";
   }
 
   std::string rm(int d) {
