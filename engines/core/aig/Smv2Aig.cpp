@@ -735,9 +735,10 @@ void commit_layer(Smv2Aig* c) {
 void add_ltl(Smv2Aig* c, Prop* prop) {
   PellumEnv* env = c->env;
   ExprMgr* em = exprs_of(env);
-  // A formula over inputs or next() is rewritten as the LTL checker does:
-  // monitor variables of the converter's layer stand for those parts, their
-  // constraints join the tableau's (the tableau takes neither).
+  // A formula over inputs or next() of state variables is rewritten as the
+  // LTL checker does: monitor variables of the converter's layer stand for
+  // those parts, their constraints join the tableau's (the tableau takes
+  // neither).
   Node* core = Prop_get_expr_core(prop);
   FlatHierarchy* monitors = nullptr;
   if (Prop_needs_rewriting(c->st, prop)) {
@@ -747,7 +748,10 @@ void add_ltl(Smv2Aig* c, Prop* prop) {
     core = static_cast<Node*>(Pair_get_first(rewritten));
     Pair_destroy(rewritten);
   }
-  Node* formula = Compile_flatten_expr_expanding_defines(c->st, core, nullptr);
+  // What is left of next() reads frozen variables and constants only, where
+  // next(e) is e (the tableau refuses the operator).
+  Node* formula = Expr_map_next(nodes_of(env), Compile_flatten_expr_expanding_defines(c->st, core, nullptr),
+                                [](Node* next) { return node_get_left(next); });
   Node* context = nullptr;
   if (formula != nullptr && node_get_type(formula) == CONTEXT) {
     context = car(formula);
