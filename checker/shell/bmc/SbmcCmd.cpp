@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checker/core/bmc/BmcPkg.h"
+#include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/bmc/bmcDump.h"
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/bmc/sbmc/sbmc.h"
@@ -22,7 +23,6 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 #include "checker/shell/bmc/BmcCmd.h"
-#include "checker/shell/bmc/ShellBmc.h"
 
 namespace {
 
