@@ -16,12 +16,9 @@ enum class Verdict { None, True, False };
 
 inline const char* verdict_name(Verdict v) {
   switch (v) {
-    case Verdict::None:
-      return "unknown";
-    case Verdict::True:
-      return "true";
-    case Verdict::False:
-      return "false";
+    case Verdict::None: return "unknown";
+    case Verdict::True: return "true";
+    case Verdict::False: return "false";
   }
   return "?";
 }

@@ -76,14 +76,14 @@
 
 namespace {
 
-using crosscheck::Model;
-using crosscheck::PropKind;
-using crosscheck::Property;
 using crosscheck::MarkedSegments;
-using crosscheck::Verdict;
+using crosscheck::Model;
 using crosscheck::parse_value;
 using crosscheck::parse_verdict;
+using crosscheck::Property;
+using crosscheck::PropKind;
 using crosscheck::split_at_markers;
+using crosscheck::Verdict;
 using crosscheck::verdict_name;
 
 // What an engine checks: the invariants, the LTL properties, the CTL or

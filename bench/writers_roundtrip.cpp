@@ -44,8 +44,8 @@
 namespace {
 
 using crosscheck::Model;
-using crosscheck::PropKind;
 using crosscheck::Property;
+using crosscheck::PropKind;
 using crosscheck::Verdict;
 
 // How a copy is made and read back.
@@ -141,14 +141,10 @@ Run run_shell(const Options& opt, const std::string& dir, const std::string& scr
 // The command that checks one property by name.
 std::string check_command(const Property& p) {
   switch (p.kind) {
-    case PropKind::Invar:
-      return "check_invar -P " + p.name;
-    case PropKind::Ltl:
-      return "check_ltlspec -P " + p.name;
-    case PropKind::Ctl:
-      return "check_ctlspec -P " + p.name;
-    case PropKind::Compute:
-      return "check_compute -P " + p.name;
+    case PropKind::Invar: return "check_invar -P " + p.name;
+    case PropKind::Ltl: return "check_ltlspec -P " + p.name;
+    case PropKind::Ctl: return "check_ctlspec -P " + p.name;
+    case PropKind::Compute: return "check_compute -P " + p.name;
   }
   return "";
 }
@@ -175,8 +171,7 @@ Answer answer_in(const std::string& segment, PropKind kind) {
 // script.
 std::string checks_of(const Model& m, const std::string& tag) {
   std::ostringstream s;
-  for (const Property& p : m.props)
-    s << "echo @@prop " << tag << " " << p.name << "\n" << check_command(p) << "\n";
+  for (const Property& p : m.props) s << "echo @@prop " << tag << " " << p.name << "\n" << check_command(p) << "\n";
   return s.str();
 }
 
@@ -192,8 +187,8 @@ void run_faults(const Run& run, const std::string& writer, std::vector<Failure>&
   if (run.signal != 0) failures.push_back({writer, "", "crashed with signal " + std::to_string(run.signal)});
   if (run.exit_status != 0) {
     const size_t from = run.err.size() < 400 ? 0 : run.err.size() - 400;
-    failures.push_back({writer, "", "exited with status " + std::to_string(run.exit_status) + ": " +
-                                        run.err.substr(from)});
+    failures.push_back(
+        {writer, "", "exited with status " + std::to_string(run.exit_status) + ": " + run.err.substr(from)});
   }
   for (const char* bad : {"Internal error", "internal error", "Assertion", "assertion"}) {
     const size_t at = run.err.find(bad);
@@ -249,8 +244,8 @@ const Property* property_named(const Model& m, const std::string& name) {
 }
 
 // The copy's answers, by property name.
-std::map<std::string, Answer> copy_answers(const Options& opt, const std::string& dir, const Writer& w,
-                                           const Model& m, const Indexed& db, std::vector<Failure>& failures) {
+std::map<std::string, Answer> copy_answers(const Options& opt, const std::string& dir, const Writer& w, const Model& m,
+                                           const Indexed& db, std::vector<Failure>& failures) {
   std::map<std::string, Answer> res;
   std::ostringstream script;
   script << "set counter_examples 0\nread_model -i model.smv\ngo\n";
@@ -263,7 +258,8 @@ std::map<std::string, Answer> copy_answers(const Options& opt, const std::string
     // One file per invariant, then per LTL property, numbered on from the
     // invariants in database order.
     std::vector<std::pair<std::string, std::string>> files;
-    for (const std::string& n : db.invariants) files.emplace_back(n, "aig/m_invar_" + std::to_string(files.size()) + ".aag");
+    for (const std::string& n : db.invariants)
+      files.emplace_back(n, "aig/m_invar_" + std::to_string(files.size()) + ".aag");
     for (const std::string& n : db.ltl) files.emplace_back(n, "aig/m_ltl_" + std::to_string(files.size()) + ".aag");
     std::filesystem::create_directories(dir + "/aig");
     for (const auto& [name, file] : files) {
@@ -290,8 +286,9 @@ std::map<std::string, Answer> copy_answers(const Options& opt, const std::string
   for (const char* unread : {"Type System Violation", "A model must be read before", "syntax error",
                              "multiple declaration", "cannot open", "Unknown kind of"}) {
     if (run.out.find(unread) == std::string::npos && run.err.find(unread) == std::string::npos) continue;
-    failures.push_back({w.name, "", std::string("the copy is not written or does not read (") + unread +
-                                        "): " + run.err.substr(0, 400)});
+    failures.push_back(
+        {w.name, "",
+         std::string("the copy is not written or does not read (") + unread + "): " + run.err.substr(0, 400)});
     return res;
   }
   if (w.road != Road::Vmt) {
@@ -332,8 +329,9 @@ bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>
   std::ofstream(dir + "/model.smv") << m.text;
   std::vector<Failure> failures;
 
-  const Run ref = run_shell(opt, dir, "set counter_examples 0\nread_model -i model.smv\ngo\nshow_property\n" +
-                                          checks_of(m, "reference") + "quit\n");
+  const Run ref = run_shell(
+      opt, dir,
+      "set counter_examples 0\nread_model -i model.smv\ngo\nshow_property\n" + checks_of(m, "reference") + "quit\n");
   run_faults(ref, "reference", failures);
   const Indexed db = read_property_list(ref.out);
   const crosscheck::MarkedSegments ref_out = crosscheck::split_at_markers(ref.out);
@@ -430,8 +428,8 @@ int main(int argc, char** argv) {
       for (const std::string& line : report) std::cout << line << "\n" << std::flush;
     }
   }
-  std::cout << counts["models"] << " models, " << counts["checks"] << " checks on written copies ("
-            << counts["agreed"] << " agreeing with a definite verdict of the model, " << g_timeouts
-            << " runs out of time), " << failed << " models with failures\n";
+  std::cout << counts["models"] << " models, " << counts["checks"] << " checks on written copies (" << counts["agreed"]
+            << " agreeing with a definite verdict of the model, " << g_timeouts << " runs out of time), " << failed
+            << " models with failures\n";
   return failed == 0 ? 0 : 1;
 }
