@@ -211,7 +211,8 @@ TEST(BoundedFaultTree, FailuresThatClearAreFoundOnceAndNotLost) {
 // is shrunk by the SMT engine to a minimal cut set before it is blocked, so
 // there is one path per cut set (it used to block only the supersets of
 // what its solver's model held: a search per failure configuration above
-// them, minutes for this tree).
+// them, minutes for this tree); the SBMC engine's preferred decisions give
+// the same, with its cut sets blocked step by step.
 TEST(BoundedFaultTree, OnePathPerMinimalCutSet) {
   std::string model = "MODULE main\nFROZENVAR\n", task = "<tressel>\n<fmlist>\n";
   for (int i = 0; i < 9; ++i) {
@@ -222,7 +223,7 @@ TEST(BoundedFaultTree, OnePathPerMinimalCutSet) {
   task += "</fmlist>\n</tressel>\n";
   const std::string event = "(e0 | e1 | e2) & (e3 | e4 | e5) & (e6 | e7 | e8)";
   for (const BoundedEngine& e : kEngines) {
-    if (std::string(e.name) != "qsol_bmc") continue;
+    if (std::string(e.name) != "qsol_bmc" && std::string(e.name) != "sbmc_inc") continue;
     BoundedEnv s;
     ASSERT_TRUE(s.load_both(model, task)) << s.err();
     const SaResult bdd = s.fault_tree(event);
