@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/cinit/Cmdline.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileBuild.h"
@@ -18,9 +19,8 @@
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/opt/opt.h"
-#include "checker/core/utils/StreamMgr.h"
-#include "checker/shell/bmc/ShellBmc.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/StreamMgr.h"
 #include "safety/core/fault_ext/task/FerlanTask.h"
 #include "safety/core/fault_ext/task/TaskMonitors.h"
 #include "safety/core/fault_ext/task/TresselTask.h"
