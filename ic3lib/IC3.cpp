@@ -4,6 +4,7 @@
 #include "ic3lib/Bmc.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <iomanip>
 #include <iostream>
@@ -187,6 +188,7 @@ void IC3::new_frame() {
     for (int j = 1; j <= m - 1; j++) build_frame_solver(*solvers_[j + 1], j - m + depth_, false);
   }
   retire_top_frame();
+  assert(num_inactive_.size() == frames_.size() && depth_ + 1 == static_cast<int>(frames_.size()));
 }
 
 void IC3::retire_top_frame() {
@@ -209,6 +211,7 @@ void IC3::reset_solver(FrameSolver& r, int level) {
 }
 
 void IC3::frame_assumptions(int j, FrameSolver& s) {
+  assert(j >= 0 && j <= depth_ && "frame_assumptions: level outside the frames");
   assumptions_.clear();
   for (size_t i = 0; i < frames_.size() && i < s.act_lits.size(); i++) {
     bool on = static_cast<unsigned>(i) >= static_cast<unsigned>(j);
@@ -515,6 +518,9 @@ bool IC3::rec_block(const LitVec& cube, int level) {
       continue;
     }
     first = false;
+    // A level-0 obligation is a counterexample or is dropped (is_cex): only
+    // obligations with a frame below them are blocked.
+    assert(o->level >= 1 && o->level <= depth_ && "rec_block: obligation level outside the frames");
     auto p = std::make_unique<LitVec>();
     LitVec inputs;
     int l = 0;
@@ -547,6 +553,7 @@ bool IC3::is_blocked(const LitVec& cube, int level) {
 }
 
 void IC3::add_blocked_cube(const LitVec& cube, int level) {
+  assert(level >= 1 && level <= depth_ && "add_blocked_cube: level outside the frames");
   Cube c(cube);
   for (int i = 1; i <= level; i++) {
     for (Cube& d : frames_[i]) {
@@ -557,6 +564,7 @@ void IC3::add_blocked_cube(const LitVec& cube, int level) {
       for (int k = i; k <= depth_; k++) solver_for_level(k).num_temp_clauses++;
       for (AigEdge l : d.lits) lit_activity_[aig_regular(l)] -= 1.0f;
     }
+    assert(num_inactive_[i] <= frames_[i].size() && "add_blocked_cube: more inactive cubes than cubes");
     if (gc_frames_ && 2 * num_inactive_[i] >= frames_[i].size()) gc_frame(i);
   }
   add_cube_to_frame(level, c);
@@ -564,6 +572,7 @@ void IC3::add_blocked_cube(const LitVec& cube, int level) {
 }
 
 size_t IC3::add_cube_to_frame(int level, Cube& cube) {
+  assert(level >= 0 && level < static_cast<int>(frames_.size()) && "add_cube_to_frame: no such frame");
   frames_[level].push_back(cube);
   for (size_t i = 1; i + 1 < solvers_.size(); i++) {
     FrameSolver& s = *solvers_[i];
@@ -577,6 +586,7 @@ size_t IC3::add_cube_to_frame(int level, Cube& cube) {
 void IC3::gc_frame(int level) {
   num_gc_frame_++;
   Frame& f = frames_[level];
+  assert(num_inactive_[level] <= f.size() && "gc_frame: more inactive cubes than cubes");
   f.erase(std::remove_if(f.begin(), f.end(), [](const Cube& c) { return !c.active; }), f.end());
   num_inactive_[level] = 0;
 }
