@@ -206,7 +206,7 @@ void IC3::retire_top_frame() {
 void IC3::reset_solver(FrameSolver& r, int level) {
   ScopedTimer t(&reset_time_);
   num_reset_++;
-  if (verbosity_ > 1) std::cout << "resetting trans solver " << level << std::endl;
+  if (verbosity_ > 1) *options_.out << "resetting trans solver " << level << std::endl;
   build_frame_solver(r, r.first_level, true);
 }
 
@@ -291,7 +291,7 @@ bool IC3::klive_check_lasso() {
 
 int IC3::klive_extend() {
   if (klive_check_lasso()) {
-    if (verbosity_ > 1) std::cout << "found lasso-shape cex for liveness property " << prop_index_ << std::endl;
+    if (verbosity_ > 1) *options_.out << "found lasso-shape cex for liveness property " << prop_index_ << std::endl;
     return 0;
   }
   // What the failed check left is no counterexample of the property.
@@ -300,11 +300,12 @@ int IC3::klive_extend() {
   int m = options_.ic3_klive_max;
   if (m >= 1 && klive_k_ >= m) {
     if (verbosity_ > 1)
-      std::cout << "reached bound on k counter for liveness property " << prop_index_ << ": " << m << std::endl;
+      *options_.out << "reached bound on k counter for liveness property " << prop_index_ << ": " << m << std::endl;
     return -1;
   }
   if (verbosity_ > 1)
-    std::cout << "extending k counter for liveness property " << prop_index_ << " to " << (klive_k_ + 1) << std::endl;
+    *options_.out << "extending k counter for liveness property " << prop_index_ << " to " << (klive_k_ + 1)
+                  << std::endl;
   AigEdge c = klive_increase();
   AigEdge ci = model_->latch_init_formula(c);
   size_t n = solvers_.size();
@@ -336,7 +337,7 @@ int IC3::prove() {
   new_frame();
   while (!check_init()) {
     if (!live) {
-      if (verbosity_ > 1) std::cout << "property violated by initial states" << std::endl;
+      if (verbosity_ > 1) *options_.out << "property violated by initial states" << std::endl;
       return 0;
     }
     int r = klive_extend();
@@ -346,7 +347,7 @@ int IC3::prove() {
   if (inductive_at_ >= 0) {
     // No counterexample at any bound: the bounds the search would have
     // told (K, then K + 1 at its first fixpoint).
-    if (verbosity_ > 1) std::cout << "property is " << inductive_at_ << "-inductive" << std::endl;
+    if (verbosity_ > 1) *options_.out << "property is " << inductive_at_ << "-inductive" << std::endl;
     if (bound_callback_) {
       bound_callback_->call(K);
       bound_callback_->call(K + 1);
@@ -363,14 +364,14 @@ int IC3::prove() {
     if (options_.maxdepth != 0 && static_cast<unsigned>(options_.maxdepth) < static_cast<unsigned>(depth_)) return 2;
     LitVec b;
     if (get_bad_cube(b)) {
-      if (verbosity_ > 1) std::cout << "got bad cube of size " << b.size() << " at depth " << depth_ << std::endl;
+      if (verbosity_ > 1) *options_.out << "got bad cube of size " << b.size() << " at depth " << depth_ << std::endl;
       if (!rec_block(b, depth_)) {
         if (!live) return 0;
         int r = klive_extend();
         if (r <= 0) return r == 0 ? 0 : 2;
       }
     } else {
-      if (verbosity_ > 1) std::cout << "current frame satisfies the property, propagate forward" << std::endl;
+      if (verbosity_ > 1) *options_.out << "current frame satisfies the property, propagate forward" << std::endl;
       obligation_count_ = 0;
       if (bound_callback_) bound_callback_->call(K + depth_);
       new_frame();
@@ -498,7 +499,7 @@ bool IC3::rec_block(const LitVec& cube, int level) {
       break;
     }
     if (real) {
-      if (verbosity_ > 1) std::cout << "found counterexample" << std::endl;
+      if (verbosity_ > 1) *options_.out << "found counterexample" << std::endl;
       if (!cex_complete_) {
         cex_.clear();
         for (Obligation* x = o; x; x = x->next) {
@@ -512,8 +513,8 @@ bool IC3::rec_block(const LitVec& cube, int level) {
     }
     if (!first && is_blocked(*o->cube, o->level)) {
       if (verbosity_ > 1)
-        std::cout << "cube of size " << o->cube->size() << " at depth " << o->level << " is already blocked, dequeuing"
-                  << std::endl;
+        *options_.out << "cube of size " << o->cube->size() << " at depth " << o->level
+                      << " is already blocked, dequeuing" << std::endl;
       queue.pop();
       continue;
     }
@@ -534,8 +535,8 @@ bool IC3::rec_block(const LitVec& cube, int level) {
       }
     } else {
       if (verbosity_ > 1)
-        std::cout << "enqueuing proof obligation for cube of size " << p->size() << " at depth " << (o->level - 1)
-                  << std::endl;
+        *options_.out << "enqueuing proof obligation for cube of size " << p->size() << " at depth " << (o->level - 1)
+                      << std::endl;
       cubes.push_back(std::move(p));
       owned.push_back(std::make_unique<Obligation>(Obligation{cubes.back().get(), inputs, o->level - 1, seq++, o}));
       queue.push(owned.back().get());
@@ -594,7 +595,7 @@ void IC3::gc_frame(int level) {
 bool IC3::propagate() {
   ScopedTimer t(&propagate_forward_time_);
   if (depth_ < 2) return false;
-  if (verbosity_ > 1) std::cout << "forward propagation" << std::endl;
+  if (verbosity_ > 1) *options_.out << "forward propagation" << std::endl;
   for (int i = 1; i <= depth_ - 1; i++) {
     std::vector<std::pair<LitVec, int>> pushed;
     for (size_t k = 0; k < frames_[i].size(); k++) {
@@ -606,8 +607,8 @@ bool IC3::propagate() {
     }
     if (!pushed.empty()) {
       if (verbosity_ > 1)
-        std::cout << "propagating " << pushed.size() << "/" << frames_[i].size() << " cubes from " << i << " to "
-                  << (i + 1) << std::endl;
+        *options_.out << "propagating " << pushed.size() << "/" << frames_[i].size() << " cubes from " << i << " to "
+                      << (i + 1) << std::endl;
       for (auto& [q, l] : pushed) add_blocked_cube(q, l);
     }
     if (num_inactive_[i] >= frames_[i].size()) return true;
@@ -618,12 +619,12 @@ bool IC3::propagate() {
 void IC3::print_frames(int level) {
   if (verbosity_ < 1) return;
   if (level != 0)
-    std::cout << std::setw(4) << level << " :";
+    *options_.out << std::setw(4) << level << " :";
   else
-    std::cout << " ... :";
-  for (int i = 1; i <= depth_; i++) std::cout << " " << (frames_[i].size() - num_inactive_[i]);
+    *options_.out << " ... :";
+  for (int i = 1; i <= depth_; i++) *options_.out << " " << (frames_[i].size() - num_inactive_[i]);
   print_frame_info();
-  std::cout << std::endl;
+  *options_.out << std::endl;
 }
 
 }  // namespace zorlic3

@@ -174,8 +174,8 @@ void IC3::push_forward(LitVec& c, int& level) {
     int l = 0;
     if (!try_block(c, level + 1, &q, l, false, nullptr)) return;
     if (verbosity_ > 1)
-      std::cout << "pushed forward from size " << c.size() << " at depth " << level << " to size " << q.size()
-                << " at depth " << l << std::endl;
+      *options_.out << "pushed forward from size " << c.size() << " at depth " << level << " to size " << q.size()
+                    << " at depth " << l << std::endl;
     c = q;
     level = l;
   }
