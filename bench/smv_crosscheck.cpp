@@ -1,6 +1,6 @@
 // smv_crosscheck --vantor PATH [--seeds A-B,C,D:e1/e2,...] [--quick] [--timeout S]
 //                [--keep DIR] [--print SEED] [--engines a,b,...] [--progress N]
-//                [--infinite] [--abc PATH] [--bound K]
+//                [--infinite] [--abc PATH] [--bound K] [--compassion]
 //
 // Cross-checks the verification engines on random SMV models
 // (RandomSmvModel.h): every model of the seed range goes through the shell
@@ -27,6 +27,10 @@
 // not compared; COMPASSION goes to the BDD LTL checker only.
 //
 // --bound K sets the depth of the bounded engines (12 by default).
+// --compassion takes only the seeds of the range whose model holds a
+// COMPASSION pair (about one in sixteen), for the engines that take such
+// models: the BDD LTL checker and K-liveness on the SAT solver (its SMT
+// twin refuses them, which is no verdict).
 // A range of --seeds may name its own engines ("5408:inf-klive/inf-klive-b"),
 // in place of --engines, so that a seed found by a sweep is checked again
 // by the engines it once failed in only.
@@ -102,7 +106,8 @@ enum EngineFlags : unsigned {
                       // is no fair state): bounded LTL (its paths need not
                       // extend forever) and the cone of influence (it drops
                       // the constraints outside)
-  kCompassion = 8,    // takes COMPASSION constraints (the BDD LTL checker)
+  kCompassion = 8,    // takes COMPASSION constraints (the BDD LTL checker,
+                      // K-liveness on the SAT solver; refused on the SMT one)
   kInvarAsLtl = 16,   // reads a formula given with -p as LTL: an invariant
                       // p goes to it as G (p)
   kQuickEven = 32,    // in the quick set, shares the properties with its twin
@@ -205,8 +210,8 @@ const std::vector<Engine> kEngines = {
     {"ltl_sbmc_inc-c", Target::Ltl, "go_bmc", "check_ltlspec_sbmc_inc -c -k 20 -P {P}", kNeedsTotal},
     {"ltl_sbmc_inc-nogf", Target::Ltl, "go_bmc", "check_ltlspec_sbmc_inc -N -k 12 -P {P}", kNeedsTotal,
      "set bmc_sbmc_gf_fg_opt 0"},
-    {"klive", Target::Ltl, "go_bmc", "check_ltlspec_klive -P {P}", kQuick | kQuickEven},
-    {"klive-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_klive -s -P {P}", kQuick | kQuickOdd},
+    {"klive", Target::Ltl, "go_bmc", "check_ltlspec_klive -P {P}", kQuick | kQuickEven | kCompassion},
+    {"klive-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_klive -s -P {P}", kQuick | kQuickOdd | kCompassion},
     {"ltl_inc_coi-bdd", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v bdd -k 12 -P {P}", kNeedsTotal},
     {"ltl_inc_coi-sat", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v sat -k 12 -P {P}", kNeedsTotal},
     {"ltl_inc_coi-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_inc_coi -v smt -k 12 -P {P}", kNeedsTotal},
@@ -282,6 +287,7 @@ struct Options {
   bool infinite = false;  // infinite-state models through the SMT engines
   std::string abc;        // an outside AIGER checker run on the written circuits
   int bound = 12;         // the depth of the bounded engines (--bound)
+  bool compassion = false;  // only the models with a COMPASSION pair
 };
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
@@ -533,10 +539,11 @@ long g_replayed = 0;  // counterexamples replayed as restricted models
 
 // A trace as the basic explainer prints it with every variable shown and
 // no defines: the states, the inputs of the step into each state, and the
-// first state where a loop starts (-1: none).
+// first state where a loop starts (-1: none) and every state marked as one.
 struct PrintedTrace {
   std::vector<std::vector<std::pair<std::string, std::string>>> states, inputs;
   int loop = -1;
+  std::vector<int> loops;
 };
 
 // The last trace printed in a segment, if any.
@@ -561,6 +568,7 @@ std::optional<PrintedTrace> last_trace(const std::string& segment) {
       // (Every state equal to the last one is marked; the first mark gives
       // the longest loop, which holds every state a fair loop needs.)
       if (pending_loop && res->loop < 0) res->loop = static_cast<int>(res->states.size());
+      if (pending_loop) res->loops.push_back(static_cast<int>(res->states.size()));
       pending_loop = false;
       res->states.emplace_back();
       res->inputs.resize(res->states.size());
@@ -588,7 +596,9 @@ std::string assignments(const std::vector<std::pair<std::string, std::string>>& 
 // The model restricted to the trace's path: a step counter, the values of
 // each state while the counter is at it and the inputs of each step. A
 // lasso goes round for ever (the last state repeats the one the loop starts
-// at, or is followed by it); a trace without a loop ends in a deadlock for
+// at, or is followed by it), back to any of the states marked as a loop
+// start (all equal to the last one: under a COMPASSION pair the longest
+// loop need not be fair where a shorter one is); a trace without a loop ends in a deadlock for
 // an invariant, and goes on freely after its last state (the counter at
 // its top) for an LTL property, which a bad prefix violates whatever
 // follows.
@@ -601,12 +611,19 @@ std::string restricted_model(const std::string& model, const PrintedTrace& t, bo
   if (invariant) {
     add << "TRANS __tk < " << n - 1 << " & next(__tk) = __tk + 1;\n";
   } else if (lasso) {
-    const bool repeats = assignments(t.states[static_cast<size_t>(n - 1)]) == assignments(t.states[static_cast<size_t>(t.loop)]);
-    const int back = repeats && t.loop + 1 < n ? t.loop + 1 : t.loop;
-    add << "TRANS next(__tk) = case __tk = " << n - 1 << " : " << back << "; TRUE : __tk + 1; esac;\n";
-    // The step back takes the inputs of the step it repeats.
-    if (repeats && static_cast<size_t>(back) < t.inputs.size() && !t.inputs[static_cast<size_t>(back)].empty())
-      add << "TRANS __tk = " << n - 1 << " -> (" << assignments(t.inputs[static_cast<size_t>(back)]) << ");\n";
+    std::string backs;
+    std::ostringstream step_back;
+    for (int loop : t.loops.empty() ? std::vector<int>{t.loop} : t.loops) {
+      const bool repeats = assignments(t.states[static_cast<size_t>(n - 1)]) == assignments(t.states[static_cast<size_t>(loop)]);
+      const int back = repeats && loop + 1 < n ? loop + 1 : loop;
+      backs += (backs.empty() ? "" : ", ") + std::to_string(back);
+      // The step back takes the inputs of the step it repeats.
+      if (repeats && static_cast<size_t>(back) < t.inputs.size() && !t.inputs[static_cast<size_t>(back)].empty())
+        step_back << "TRANS (__tk = " << n - 1 << " & next(__tk) = " << back << ") -> ("
+                  << assignments(t.inputs[static_cast<size_t>(back)]) << ");\n";
+    }
+    add << "TRANS next(__tk) in case __tk = " << n - 1 << " : {" << backs << "}; TRUE : __tk + 1; esac;\n"
+        << step_back.str();
   } else {
     add << "TRANS next(__tk) = case __tk >= " << n - 1 << " : " << n << "; TRUE : __tk + 1; esac;\n";
   }
@@ -990,6 +1007,7 @@ void compare_finite(const Options& opt, const std::string& dir, const Model& m, 
 bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>& counts,
                   std::vector<std::string>& report) {
   Model m = opt.infinite ? crosscheck::random_infinite_model(seed) : crosscheck::random_smv_model(seed);
+  if (opt.compassion && !m.has_compassion) return true;
   std::string dir = std::filesystem::temp_directory_path().string() + "/smv_crosscheck." + std::to_string(getpid()) +
                     "." + std::to_string(seed);
   std::filesystem::create_directories(dir);
@@ -1033,7 +1051,7 @@ void summary(std::map<std::string, long>& counts, long failed_models, const char
 [[noreturn]] void usage() {
   std::fprintf(stderr,
                "usage: smv_crosscheck --vantor PATH [--seeds A-B,C,D:e1/e2,...] [--quick] [--timeout S] [--keep DIR]\n"
-               "                      [--engines a,b,...] [--progress N] [--infinite] [--abc PATH] [--bound K]\n"
+               "                      [--engines a,b,...] [--progress N] [--infinite] [--abc PATH] [--bound K] [--compassion]\n"
                "                      | [--infinite] --print SEED\n");
   std::exit(2);
 }
@@ -1088,6 +1106,8 @@ int main(int argc, char** argv) {
       if (opt.bound < 1) usage();
     } else if (a == "--infinite") {
       opt.infinite = true;
+    } else if (a == "--compassion") {
+      opt.compassion = true;
     } else if (a == "--print") {
       const uint64_t seed = std::stoull(value());
       std::cout << (opt.infinite ? crosscheck::random_infinite_model(seed) : crosscheck::random_smv_model(seed)).text;

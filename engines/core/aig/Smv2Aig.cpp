@@ -705,10 +705,12 @@ bool try_direct(Smv2Aig* c, Prop* prop, Node* expr) {
   if (reader == nullptr || reader->recognised) return false;
   ExprMgr* em = exprs_of(c->env);
   if (Prop_get_type(prop) == Prop_Invar) {
-    // An invariant over inputs goes through its monitor, so that the trace
-    // keeps the inputs of its last step.
-    if (Prop_needs_rewriting(c->st, prop) || !built_from_signals(reader, expr)) return false;
+    // An invariant over inputs is the circuit's own bad output too (the
+    // circuit reads its inputs beside its latches): its counterexample keeps
+    // the inputs of its last step (see Smv2Aig_direct_reads_inputs).
+    if (!built_from_signals(reader, expr)) return false;
     c->properties = {ExprMgr_not(em, Aig2Smv_expand(reader, expr))};
+    c->direct_reads_inputs = Prop_needs_rewriting(c->st, prop);
   } else {
     if (node_get_type(expr) != NOT) return false;
     std::vector<Node*> xs;
@@ -739,6 +741,19 @@ void add_ltl(Smv2Aig* c, Prop* prop) {
     context = car(formula);
     formula = cdr(formula);
   }
+  // A compassion pair (p, q) keeps the runs on which p holds infinitely
+  // often only when q does too: the circuit's justice cannot say that, so
+  // the checked formula becomes (G F p -> G F q) -> f for every pair, and
+  // the tableau of its negation admits only the runs that meet each pair.
+  // (The pairs are taken unencoded, as the formula is, from the scalar
+  // machine: the tableau translation reads no encoding bits.)
+  NodeMgr* nodes = nodes_of(env);
+  auto gf = [nodes](Node* e) {
+    if (e != nullptr && node_get_type(e) == CONTEXT) e = cdr(e);
+    return NodeMgr_find_node(nodes, OP_GLOBAL, NodeMgr_find_node(nodes, OP_FUTURE, e, nullptr), nullptr);
+  };
+  for (Node* l = SexpFsm_get_compassion(Prop_compute_scalar_sexp_fsm(env, prop)); l != nullptr; l = cdr(l))
+    formula = ExprMgr_implies(em, ExprMgr_implies(em, gf(car(car(l))), gf(cdr(car(l)))), formula);
   FlatHierarchy* tableau = FlatHierarchy_create(c->st);
   Ltl_spec_to_hierarchy(env, ExprMgr_not(em, formula), context,
                         get_ltl2smv_single_justice(env) ? Ltl2smv_translate_single_justice : Ltl2smv_translate,
@@ -862,6 +877,7 @@ bool Smv2Aig_is_own_symbol(Smv2Aig* self, Node* symbol) {
 }
 
 bool Smv2Aig_is_property_direct(Smv2Aig* self) { return self->direct; }
+bool Smv2Aig_direct_reads_inputs(Smv2Aig* self) { return self->direct && self->direct_reads_inputs; }
 
 std::vector<std::string> Smv2Aig_write_props_to_files(Smv2Aig* self, bool binary, const char* name,
                                                       const char* dir, const char* prefix,
