@@ -4,6 +4,7 @@
 // (SAT solver) are handled beside the registry.
 #pragma once
 
+#include <iostream>
 #include <map>
 #include <ostream>
 #include <stdexcept>
@@ -38,6 +39,9 @@ class Options {
   };
 
   int verb = 0, seed = 42;
+  // Where verbose output goes (not an option of the table; the handle sets
+  // it with zorlic3_set_output). Not owned.
+  std::ostream* out = &std::cout;
   std::string algorithm = "ic3", solver = "lumisat";
   bool ic3_relind = true, ic3_stack = false, ic3_cubegen = true;
   int ic3_cubegen_maxfail = 2, ic3_cubegen_maxiter = 32;

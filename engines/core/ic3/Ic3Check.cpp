@@ -257,6 +257,7 @@ Trace* ic3_lib_check_prop(PellumEnv* env, Prop* prop, const Ic3Options* opts, Bd
     Smv2Aig_add_property(converter, prop);
     aiger* circuit = Smv2Aig_get_aiger(converter);
     handle = zorlic3_new();
+    zorlic3_set_output(handle, StreamMgr_get_output_stream(streams_of(env)));  // verbose lines follow -o
     if (before != nullptr) before(converter, &handle, 0, before_data);
     if (zorlic3_load_aiger(handle, circuit) != 0) {
       StreamMgr_print_error(streams_of(env), "The IC3 engine cannot load the circuit: %s\n",
@@ -282,6 +283,7 @@ Trace* ic3_lib_check_prop(PellumEnv* env, Prop* prop, const Ic3Options* opts, Bd
           Ic3Options again = *opts;
           again.preprocessing = 1;
           zorlic3_handle* retry = zorlic3_new();
+          zorlic3_set_output(retry, StreamMgr_get_output_stream(streams_of(env)));
           if (zorlic3_load_aiger(retry, circuit) == 0) {
             set_engine_options(retry, &again);
             if (zorlic3_prove(retry, 0) == 1) witness = zorlic3_get_witness(retry);
