@@ -13,6 +13,7 @@
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/sexp/SexpInliner.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/assoc.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
@@ -294,15 +295,8 @@ Node* structural_normalise_predicates(SymbTable* st, Node* p) {
     memo[e] = r;
     return r;
   };
-  Node* result = nullptr;
-  try {
-    result = walk(p);
-  } catch (...) {
-    PredicateNormaliser_destroy(normaliser);
-    throw;
-  }
-  PredicateNormaliser_destroy(normaliser);
-  return result;
+  ScopeExit destroy_normaliser([&] { PredicateNormaliser_destroy(normaliser); });
+  return walk(p);
 }
 
 // --- negation normal form ---
