@@ -231,8 +231,11 @@ bdd_ptr expr_to_bdd_or_true(BddEnc* enc, Node* expr) {
     if (b.is_false()) return b.release();
     parts.push_back(std::move(b));
   }
-  auto level = [dd](const BddHandle& b) { return dd_is_constant(dd, b.get()) ? INT_MAX : bdd_get_top_level(dd, b.get()); };
-  std::stable_sort(parts.begin(), parts.end(), [&](const BddHandle& a, const BddHandle& b) { return level(a) > level(b); });
+  auto level = [dd](const BddHandle& b) {
+    return dd_is_constant(dd, b.get()) ? INT_MAX : bdd_get_top_level(dd, b.get());
+  };
+  std::stable_sort(parts.begin(), parts.end(),
+                   [&](const BddHandle& a, const BddHandle& b) { return level(a) > level(b); });
   BddHandle result = BddHandle::one(dd);
   for (BddHandle& p : parts) {
     result = p & result;
@@ -284,8 +287,8 @@ BddFsm* FsmBuilder_create_bdd_fsm(FsmBuilder* self, BddEnc* enc, SexpFsm* sexp_f
   BddHandle state_cube(dd, BddEnc_get_state_vars_cube(enc));
   BddHandle input_cube(dd, BddEnc_get_input_vars_cube(enc));
   BddHandle next_cube(dd, BddEnc_get_next_state_vars_cube(enc));
-  return FsmBuilder_create_bdd_fsm_of_vars(self, sexp_fsm, partition_method, enc, state_cube.get(),
-                                           input_cube.get(), next_cube.get());
+  return FsmBuilder_create_bdd_fsm_of_vars(self, sexp_fsm, partition_method, enc, state_cube.get(), input_cube.get(),
+                                           next_cube.get());
 }
 
 BddFsm* FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder* self, SexpFsm* sexp_fsm, int partition_method,

@@ -29,8 +29,8 @@
 #include "checker/core/trace/TracePkg.h"
 #include "checker/core/trace/exec/TraceStepBdd.h"
 #include "checker/core/utils/ErrorMgr.h"
-#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -324,8 +324,8 @@ Node* Simulate_multiple_steps(PellumEnv* env, BddFsm* fsm, bdd_ptr constraint,
           PELLUM_INVALID_CODE(kSource);
       }
     }
-    BddHandle step_constraint(dd, is_next_constraint ? BddEnc_state_var_to_next_state_var(enc, constraint)
-                                                     : bdd_dup(dd, constraint));
+    BddHandle step_constraint(
+        dd, is_next_constraint ? BddEnc_state_var_to_next_state_var(enc, constraint) : bdd_dup(dd, constraint));
     BddHandle candidates =
         BddHandle(dd, BddFsm_get_constrained_forward_image(fsm, current, step_constraint.get())) & mask;
     if (candidates.is_false()) {
@@ -340,8 +340,7 @@ Node* Simulate_multiple_steps(PellumEnv* env, BddFsm* fsm, bdd_ptr constraint,
     BddHandle input(dd, input_ptr), state(dd, state_ptr);
     candidates.reset(nullptr);
     if (state.null() || state.is_false()) {
-      StreamMgr_print_error(streams, "\nCan't find a future state. Simulation stopped at step %d.\n",
-                            i);
+      StreamMgr_print_error(streams, "\nCan't find a future state. Simulation stopped at step %d.\n", i);
       break;
     }
     if (input.null()) input = BddHandle::one(dd);

@@ -126,8 +126,7 @@ void simulate_choose_interactively(PellumEnv* env, BddFsm* fsm, bdd_ptr from_sta
       continue;
     }
     if (constraint.is_false()) {
-      StreamMgr_print_error(streams,
-                            "Entered constraints are equivalent to the empty set. Try again.\n");
+      StreamMgr_print_error(streams, "Entered constraints are equivalent to the empty set. Try again.\n");
       continue;
     }
     BddHandle narrowed = constraint & accumulated;
@@ -135,8 +134,8 @@ void simulate_choose_interactively(PellumEnv* env, BddFsm* fsm, bdd_ptr from_sta
       StreamMgr_print_error(streams, "Entered expression is incompatible with old constraints. Try again.\n");
       continue;
     }
-    BddHandle masked(dd, BddEnc_apply_state_frozen_vars_mask(
-                             enc, BddHandle(dd, bdd_and(dd, next_states, narrowed.get())).get()));
+    BddHandle masked(
+        dd, BddEnc_apply_state_frozen_vars_mask(enc, BddHandle(dd, bdd_and(dd, next_states, narrowed.get())).get()));
     if (masked.is_false()) {
       StreamMgr_print_error(streams, "Set of future states is EMPTY: constraints too strong? Try again.\n");
       continue;
@@ -146,8 +145,8 @@ void simulate_choose_interactively(PellumEnv* env, BddFsm* fsm, bdd_ptr from_sta
   }
   if (aborted) return;
 
-  BddHandle masked(dd, BddEnc_apply_state_frozen_vars_mask(
-                           enc, BddHandle(dd, bdd_and(dd, next_states, accumulated.get())).get()));
+  BddHandle masked(
+      dd, BddEnc_apply_state_frozen_vars_mask(enc, BddHandle(dd, bdd_and(dd, next_states, accumulated.get())).get()));
   accumulated.reset(nullptr);
   SimulateTransSet* set = SimulateTransSet_create(fsm, enc, from_state, masked.get(), count);
   masked.reset(nullptr);

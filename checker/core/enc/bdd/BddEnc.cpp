@@ -975,8 +975,7 @@ bool BddEnc_has_var_at_index(const BddEnc* self, int index) {
 
 int BddEnc_get_var_index(BddEnc* self, Node* var) {
   AddHandle a(self->dd, bdd_enc_get_symbol_add(self, var, BDD_ENC_VARIABLE));
-  if (a.null())
-    ErrorMgr_internal_error(bdd_enc_errors(self), "BddEnc_get_var_index: variable not encoded");
+  if (a.null()) ErrorMgr_internal_error(bdd_enc_errors(self), "BddEnc_get_var_index: variable not encoded");
   const int index = add_get_index(self->dd, a.get());
   return index;
 }

@@ -86,7 +86,8 @@ bdd_ptr cube_of_bits(BddEnc* self, NodeSeq* bits, int filters) {
         ((filters & VFT_FROZEN) && SymbTable_is_symbol_frozen_var(st, b))) {
       cube = cube & var;
     }
-    if ((filters & VFT_NEXT) && is_state) cube = cube & BddHandle(dd, BddEnc_state_var_to_next_state_var(self, var.get()));
+    if ((filters & VFT_NEXT) && is_state)
+      cube = cube & BddHandle(dd, BddEnc_state_var_to_next_state_var(self, var.get()));
   }
   return cube.release();
 }

@@ -4,23 +4,23 @@
 // equalities inside `exists` nodes (dropping quantifiers that no longer
 // bind anything), and inlining through the expression inliner.
 #include <functional>
+#include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/PredicateNormaliser.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/sexp/SexpInliner.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Owned.h"
-#include "checker/core/utils/assoc.h"
-#include "checker/core/compile/symb_table/SymbType.h"
-#include "checker/core/compile/type_checking/TypeChecker.h"
-#include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
-#include <string>
+#include "checker/core/utils/assoc.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/Wff.h"
 #include "engines/core/qe/Qe.h"
