@@ -851,6 +851,16 @@ TEST(SmtLib2Script, AssumptionsOverEliminatedVariables)
          "(check-sat-assuming ((= x 1) (= y 3)))(assert (= x (+ y 2)))(assert (= y 0))"
          "(check-sat-assuming ((= x 1)))(check-sat-assuming ((= x 2)))",
          "sat\nunsat\nsat\nunsat\nsat\n"},
+        {"a model after an atom over a pinned word",
+         "(set-logic QF_BV)(declare-fun y0 () (_ BitVec 16))(declare-fun y1 () (_ BitVec 16))"
+         "(declare-fun x0 () (_ BitVec 8))(assert (= y1 #x8000))(assert (bvugt ((_ extract 7 0) y0) x0))"
+         "(check-sat-assuming ((bvule y1 y0)))(get-value (y1 (bvule y1 y0)))",
+         "sat\n((y1 (_ bv32768 16))\n ((bvule y1 y0) true))\n"},
+        {"atoms over terms that only the encoding gives a meaning",
+         "(set-logic QF_LIRA)(declare-fun i () Int)(declare-fun b () Bool)(assert (= i 6))(assert b)"
+         "(check-sat-assuming ((= 0 (abs i))))(check-sat-assuming ((= 1 (div i 4))))"
+         "(check-sat-assuming ((= 6 (ite b i 0))))(check-sat-assuming ((not (= 1 (to_int (/ (to_real i) 4.0))))))",
+         "unsat\nsat\nsat\nunsat\n"},
         {"an earlier check eliminated the variable",
          "(declare-fun x () Int)(declare-fun y () Int)(assert (= x (* 2 y)))(check-sat)"
          "(check-sat-assuming ((= x 3)))(check-sat-assuming ((= x 4)))(get-value (y))",
@@ -1001,4 +1011,36 @@ TEST(SmtLib2Script, OverflowPredicatesOnAllSmallWords)
         }
         EXPECT_EQ(run(script), expected);
     }
+}
+
+// The eager clausification of floating-point operations (a dozen Float64
+// divisions here) consults the termination test as it goes: a test that
+// stops the 100th time it is asked ends the check at once, not after the
+// seconds that clausifying alone takes.
+TEST(SmtLib2Script, FloatClausificationStopsWhenTheTestSays)
+{
+    Configuration config;
+    config.model_generation = true;
+    Environment env(config);
+    struct Stop : TerminationTest {
+        long calls = 0;
+        void test() override
+        {
+            if (++calls >= 100) {
+                throw terminated("stop");
+            }
+        }
+    } stop;
+    env.set_termination_test(&stop);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string out = qsol::testing::run_script(
+        env, "(set-logic QF_FP)(declare-fun a () Float64)(declare-fun b () Float64)(declare-fun c () Float64)"
+             "(declare-fun d () Float64)(declare-fun e () Float64)"
+             "(assert (fp.eq (fp.div RNE (fp.div RNE a b) (fp.div RNE c d)) (fp.div RNE (fp.div RNE d c) (fp.div RNE b e))))"
+             "(assert (fp.eq (fp.div RNE (fp.div RNE e b) (fp.div RNE a d)) (fp.div RNE (fp.div RNE c e) (fp.div RNE d a))))"
+             "(check-sat)");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(out, "unknown\n");
+    EXPECT_EQ(stop.calls, 100);
+    EXPECT_LT(seconds, 1.5);
 }
