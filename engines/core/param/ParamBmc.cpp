@@ -15,14 +15,15 @@
 
 #include "checker/core/bmc/BmcPkg.h"
 #include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/utils/OStream.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
-#include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
-#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/node.h"
@@ -32,8 +33,6 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
-#include "checker/core/utils/OStream.h"
-#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/ic3/Ic3.h"
@@ -356,10 +355,7 @@ Node* param_find_sol_ltl_zigzag(PellumEnv* env, Prop* prop, int* bound, std::vec
   // A loop-variable layer an earlier incremental run left goes first.
   param_remove_ltl_layer(fsm, enc);
   Node* result = ExprMgr_false(em);
-  {
-    // On an unwinding error; a run that ends finishes below, where a failure
-    // of the finishing steps still reaches the caller.
-    ScopeExit finish_on_error([&] { finish(sbmc.get()); });
+  try {
     sbmc->declare_layer();
     if (opt_verbose_level_above(env, 4)) sbmc->print(Logger_get_stream(logger));
     sbmc->assert_base();
@@ -453,7 +449,9 @@ Node* param_find_sol_ltl_zigzag(PellumEnv* env, Prop* prop, int* bound, std::vec
         break;
       }
     }
-    finish_on_error.dismiss();
+  } catch (...) {
+    finish(sbmc.get());
+    throw;
   }
   finish(sbmc.get());
   return result;
@@ -628,16 +626,19 @@ Node* param_region_ic3_circuit_silent(PellumEnv* env, Node* region, Prop* prop, 
   Prop_set_scalar_sexp_fsm(restricted, Prop_get_scalar_sexp_fsm(prop));
   Prop_set_bool_sexp_fsm(restricted, Prop_get_bool_sexp_fsm(prop));
   Node* found = nullptr;
-  {
-    ScopeExit destroy_restricted([&] { Prop_destroy(restricted); });
+  try {
     if (quiet(env)) {
       Silence hush(env);
       found = param_region_ic3_circuit(env, restricted, params, algorithm, flags | PARAM_AS_GIVEN, bound, ignored);
     } else {
       found = param_region_ic3_circuit(env, restricted, params, algorithm, flags | PARAM_AS_GIVEN, bound, ignored);
     }
-    Prop_set_status(prop, Prop_get_status(restricted));
+  } catch (...) {
+    Prop_destroy(restricted);
+    throw;
   }
+  Prop_set_status(prop, Prop_get_status(restricted));
+  Prop_destroy(restricted);
   if (found == nullptr || given) return found;
   return ExprMgr_not(em, found);
 }
@@ -676,8 +677,7 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
   int i = 0, m = 0, phase = 0, last_phase = 0, stall = 0, c = 0, p = -1, start = 0, lowest = bound, K = bound;
   bool collect = false, do_bmc = false, grow_k = false, do_ic3 = false, early_stop = false, failed = false;
   char text[64];
-  {
-    ScopeExit destroy_temp([&] { Prop_destroy(temp); });
+  try {
     while (true) {
       if (p == c) {
         if (++stall > 2) break;
@@ -762,9 +762,13 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
       p = c;
       if (productive) ++c;
     }
-    if (quiet(env)) say(env, "]\n");
-    Bmc_opt_set_length(opt_handler(env), K);
+  } catch (...) {
+    Prop_destroy(temp);
+    throw;
   }
+  if (quiet(env)) say(env, "]\n");
+  Bmc_opt_set_length(opt_handler(env), K);
+  Prop_destroy(temp);
   if (failed) {
     StreamMgr_print_error(streams_of(env), "The IC3 check of the region's completeness ended without a verdict: no region.\n");
     return nullptr;
