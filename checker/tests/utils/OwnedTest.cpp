@@ -25,7 +25,9 @@ TEST(OwnedTest, CStringOwnsAndReleasesItsText) {
 
 TEST(OwnedTest, ScopeExitRunsOnceOnEveryWayOut) {
   int runs = 0;
-  { ScopeExit e([&] { ++runs; }); }
+  {
+    ScopeExit e([&] { ++runs; });
+  }
   EXPECT_EQ(runs, 1);
   EXPECT_THROW(
       {

@@ -155,7 +155,8 @@ Decision sat_decision(BaPsl_Ba* self, bool failed, int status, LinkedStack* conf
       BddHandle c = BddHandle::one(dd);
       int size = 0;
       for (LinkedStackIter it = LinkedStack_first(conflict); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
-        c = c & BddHandle(dd, BddEnc_expr_to_bdd(self->bdd_enc, static_cast<Node*>(LinkedStackIter_element(it)), nullptr));
+        c = c &
+            BddHandle(dd, BddEnc_expr_to_bdd(self->bdd_enc, static_cast<Node*>(LinkedStackIter_element(it)), nullptr));
         ++size;
       }
       d.out = !c;

@@ -83,8 +83,8 @@ class ConfigWalker {
     if (c1 != INT_MAX) c1 += costs_[i];
     const int c = c0 < c1 ? c0 : c1;
     BddHandle zero = BddHandle::zero(dd_);
-    BddHandle result(dd_, bdd_ite(dd_, enc_->avar_bdds[i], c1 == c ? b1.get() : zero.get(),
-                                  c0 == c ? b0.get() : zero.get()));
+    BddHandle result(
+        dd_, bdd_ite(dd_, enc_->avar_bdds[i], c1 == c ? b1.get() : zero.get(), c0 == c ? b0.get() : zero.get()));
     best_memo_[key] = {BddHandle::share(dd_, f), result, c};
     return {c, result};
   }

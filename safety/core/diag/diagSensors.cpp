@@ -160,9 +160,10 @@ int Diag_verify_sensor_configs(PellumEnv* env, DiagActivationEncoding* enc, Diag
     BddHandle g(dd, BddEnc_expr_to_bdd(benc, enc->conditions_expr, nullptr));
     NodeSeq* symbols = SexpFsm_get_symbols_list(PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM));
     const int d = static_cast<int>(params->delay);
-    verdict = params->direction == 1
-                  ? Diag_is_diagnosable_backward(env, g.get(), d, set, trace_out, symbols, enc->other_vars_cube, configs_out)
-                  : Diag_is_diagnosable_forward(env, g.get(), d, set, trace_out, symbols, enc->other_vars_cube, configs_out);
+    verdict =
+        params->direction == 1
+            ? Diag_is_diagnosable_backward(env, g.get(), d, set, trace_out, symbols, enc->other_vars_cube, configs_out)
+            : Diag_is_diagnosable_forward(env, g.get(), d, set, trace_out, symbols, enc->other_vars_cube, configs_out);
   } else {
     verdict = verify_with_property(env, enc, params, set, trace_out, sat);
   }
@@ -337,7 +338,8 @@ bdd_ptr Diag_compute_optimal_observables(PellumEnv* env, DiagActivationEncoding*
                                        want_fta ? &configs : nullptr, 0);
       } else {
         int ignored = -1;
-        BddHandle m(dd, Diag_minimize_sensor_configs(env, enc, sel.get(), minimise ? params->minimization : 0, &ignored));
+        BddHandle m(dd,
+                    Diag_minimize_sensor_configs(env, enc, sel.get(), minimise ? params->minimization : 0, &ignored));
         if (params->minimization == 1) *cost = ignored;
         v = Diag_verify_sensor_configs(env, enc, params, m.get(), want_trace ? &trace : nullptr,
                                        want_fta ? &configs : nullptr, 0);
@@ -365,11 +367,11 @@ bdd_ptr Diag_compute_optimal_observables(PellumEnv* env, DiagActivationEncoding*
         std::printf("  fta-based = %.0f\n", Diag_count_sensor_configs(dd, enc->avars_cube, fta.get()));
         std::printf("  diff_fta = %.0f\n", h - Diag_count_sensor_configs(dd, enc->avars_cube, knd.get()));
         if (!tb.null()) {
-          const char* cmp = fta == tb                                ? "  fta_cutsets = tb_cutsets"
-                            : fta.leq(tb)                            ? "  fta_cutsets < tb_cutsets"
-                            : tb.leq(fta)                            ? "  fta_cutsets > tb_cutsets"
+          const char* cmp = fta == tb                                  ? "  fta_cutsets = tb_cutsets"
+                            : fta.leq(tb)                              ? "  fta_cutsets < tb_cutsets"
+                            : tb.leq(fta)                              ? "  fta_cutsets > tb_cutsets"
                             : bdd_intersected(dd, fta.get(), tb.get()) ? "  fta_cutsets ^ tb_cutsets"
-                                                                     : "  fta_cutsets ! tb_cutsets";
+                                                                       : "  fta_cutsets ! tb_cutsets";
           std::printf("%s\n", cmp);
           BddHandle both = knd & !tb;
           std::printf("  diff_both = %.0f\n", h - Diag_count_sensor_configs(dd, enc->avars_cube, both.get()));
@@ -437,7 +439,8 @@ bool check_at_delay(PellumEnv* env, DiagActivationEncoding* enc, DiagSearchParam
   Trace* trace = nullptr;
   int v = 0;
   if (params->use_sat) v = Diag_verify_sensor_configs(env, enc, params, w.get(), &trace, nullptr, 1);
-  if (!params->use_sat || v == 0) v = params->use_bdd ? Diag_verify_sensor_configs(env, enc, params, w.get(), &trace, nullptr, 0) : 0;
+  if (!params->use_sat || v == 0)
+    v = params->use_bdd ? Diag_verify_sensor_configs(env, enc, params, w.get(), &trace, nullptr, 0) : 0;
   *verdict = v;
   if (v == 1 || (v == 0 && !params->use_bdd)) return true;
   if (trace == nullptr) {

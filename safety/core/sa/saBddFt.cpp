@@ -292,9 +292,9 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
     if (n_configs > 1000) {
       StreamMgr_print_output(streams, "\nSkipping intermediate print of minterms\n\n");
     } else {
-      result = show_failure_states(env, prop, in.tle, f.get(), bits, vars,
-                                   "\n***************  CUT SETS  *************\n", out, 0, prefix, false,
-                                   nullptr, nullptr);
+      result =
+          show_failure_states(env, prop, in.tle, f.get(), bits, vars, "\n***************  CUT SETS  *************\n",
+                              out, 0, prefix, false, nullptr, nullptr);
     }
   }
   BddHandle mcs(dd, nullptr);
@@ -316,8 +316,8 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
     closure.reset(closure_ptr);
     done(env);
     result = show_failure_states(env, prop, in.tle, mcs.get(), bits, vars,
-                                 "\n***************  MINIMAL CUT SETS  *************\n", out, traces ? 1 : 0,
-                                 prefix, ordering, table.empty() ? nullptr : &table, &stats);
+                                 "\n***************  MINIMAL CUT SETS  *************\n", out, traces ? 1 : 0, prefix,
+                                 ordering, table.empty() ? nullptr : &table, &stats);
   }
   fcube.reset(nullptr);
   f.reset(nullptr);

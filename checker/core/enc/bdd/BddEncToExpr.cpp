@@ -297,9 +297,8 @@ Node* BddEnc_assign_symbols(BddEnc* self, bdd_ptr bdd, NodeSeq* symbols, bool on
     if (!bdd_enc_is_booleanizable(self, strip_next(a), false)) continue;
     if (only_in_support && !BddEnc_is_var_in_cube(self, a, path_support.get())) continue;
     AddArray* values = BddEnc_expr_to_add_array(self, a, nullptr);
-    Node* value = SymbType_is_word(type)
-                      ? word_value(self, path_add.get(), values, SymbType_is_signed_word(type))
-                      : value_on_path(dd, path_add.get(), AddArray_get_n(values, 0));
+    Node* value = SymbType_is_word(type) ? word_value(self, path_add.get(), values, SymbType_is_signed_word(type))
+                                         : value_on_path(dd, path_add.get(), AddArray_get_n(values, 0));
     AddArray_destroy(dd, values);
     Node* e = NodeMgr_find_node(nodes, EQUAL, a, value);
     result = NodeMgr_new_node(nodes, AND, e, result);
@@ -382,7 +381,8 @@ array_t* BddEnc_ComputePrimeImplicants(BddEnc* self, const char* layer_class, bd
   NodeSeq_concat(symbols, inputs);
   NodeSeq_destroy(state_frozen);
   NodeSeq_destroy(inputs);
-  array_t* primes = bdd_compute_primes(dd, BddHandle(dd, BddEnc_apply_state_frozen_input_vars_mask(self, formula)).get());
+  array_t* primes =
+      bdd_compute_primes(dd, BddHandle(dd, BddEnc_apply_state_frozen_input_vars_mask(self, formula)).get());
   array_t* result = array_alloc(Node*, array_n(primes));
   for (int i = 0; i < array_n(primes); ++i) {
     BddHandle prime(dd, array_fetch(bdd_ptr, primes, i));

@@ -171,14 +171,15 @@ BddFsm* build_ifc_fsm(GRContext& k, GRDisjunct* d) {
   Cluster_set_trans(cluster, dd, relation.get());
   ClusterList_append_cluster(clusters, cluster);
   ClusterOptions* options = ClusterOptions_create(PellumEnv_get<OptsHandler>(k.env, ENV_OPTS_HANDLER));
-  BddTrans* bt = BddTrans_create(dd, clusters, changing.get(), inputs.get(), changing_next.get(), TRANS_TYPE_MONOLITHIC, options);
+  BddTrans* bt =
+      BddTrans_create(dd, clusters, changing.get(), inputs.get(), changing_next.get(), TRANS_TYPE_MONOLITHIC, options);
   ClusterOptions_destroy(options);
   ClusterList_destroy(clusters);
   Bdd init(dd, BddFsm_get_init(d->bdd));
   Bdd invar(dd, BddFsm_get_state_constraints(d->bdd));
   Bdd input_constraints(dd, BddFsm_get_input_constraints(d->bdd));
-  return BddFsm_create(k.enc, init.get(), invar.get(), input_constraints.get(), bt, FairnessList_copy(BddFsm_get_justice(d->bdd)),
-                       FairnessList_copy(BddFsm_get_compassion(d->bdd)));
+  return BddFsm_create(k.enc, init.get(), invar.get(), input_constraints.get(), bt,
+                       FairnessList_copy(BddFsm_get_justice(d->bdd)), FairnessList_copy(BddFsm_get_compassion(d->bdd)));
 }
 
 GRDisjunct* disjunct_of(GRContext& k, Node* expr) {
@@ -349,7 +350,7 @@ bool check_invariants(GRContext& k, bdd_ptr reached, GRDagNode* node, bool final
   for (GRInvariant* v : k.invariants) {
     if (Prop_get_status(v->prop) != Prop_Unchecked) continue;
     const bool holds = v->bad.get() != nullptr ? !bdd_intersected(k.dd, reached, v->bad.get())
-                                           : bdd_entailed(k.dd, reached, v->good.get());
+                                               : bdd_entailed(k.dd, reached, v->good.get());
     if (holds) {
       if (final) {
         gr_out(env, "-- invariant ");
@@ -441,8 +442,8 @@ GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& 
       const long t_check = cpu_ms() - t_check0;
       if (profile) {
         gr_out(env, "");
-        StreamMgr_print_output(streams(env), "leaf_img_out: image: %.0f; image_size: %d; ", count_states(k, image.get()),
-                               bdd_size(dd, image.get()));
+        StreamMgr_print_output(streams(env), "leaf_img_out: image: %.0f; image_size: %d; ",
+                               count_states(k, image.get()), bdd_size(dd, image.get()));
         print_sizes(k, reached, frontier);
         StreamMgr_nprint_output(streams(env), printer(env), "sere: %N\n", node->expr);
       }
@@ -583,8 +584,8 @@ GRDagNode* complete(GRContext& k, Bdd& reached, bool& done, GRDagNode* trace) {
     const long t_check = cpu_ms() - t_check0;
     if (profile) {
       gr_out(env, "");
-      StreamMgr_print_output(streams(env), "completion_img_out: img: %.0f; img_size: %d; ", count_states(k, image.get()),
-                             bdd_size(dd, image.get()));
+      StreamMgr_print_output(streams(env), "completion_img_out: img: %.0f; img_size: %d; ",
+                             count_states(k, image.get()), bdd_size(dd, image.get()));
       print_sizes(k, reached, frontier);
       StreamMgr_print_output(streams(env), "step: %d\n", steps);
     }
