@@ -131,6 +131,19 @@ struct BadCase {
   const char* message_part;
 };
 
+TEST(AigerRead, BinaryInputsTakeNoBytes) {
+  // 40 inputs, one latch, one gate, one output in a file of 20 bytes: the
+  // binary form's inputs are implicit, so the file is not too short.
+  const std::string text = std::string("aig 42 40 1 1 1\n84\n84\n") + "\x02\x50";
+  ASSERT_LT(text.size(), 40u);
+  Circuit c;
+  ASSERT_EQ(aiger_read_from_string(c.a, text), nullptr) << c.a->error;
+  EXPECT_EQ(c.a->num_inputs, 40u);
+  EXPECT_EQ(c.a->ands[0].lhs, 84u);
+  EXPECT_EQ(c.a->ands[0].rhs0, 82u);
+  EXPECT_EQ(c.a->ands[0].rhs1, 2u);
+}
+
 TEST(AigerRead, MalformedInputsAreRejectedWithAMessage) {
   const BadCase cases[] = {
       {"empty", "", "header"},

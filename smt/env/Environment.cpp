@@ -265,6 +265,7 @@ void Environment::destroy_components()
     }
     trail_.reset();
     toplevel_.reset();
+    tied_.clear();
     free_coder_.reset();
     encoder_.reset();
     bool_args_.reset();
@@ -411,6 +412,7 @@ void Environment::pop_committed()
     if (toplevel_) {
         toplevel_->pop_scope();
     }
+    tied_.clear(); // the ties of the popped level went with its clauses
     if (free_coder_) {
         free_coder_->pop_backtrack_point();
     }
@@ -908,28 +910,43 @@ void Environment::keep_identity(Term *atom)
         // The replacements that relied on the atom's inputs go back to the
         // solver, so that the atom has its meaning there.
         Term *restored = free_coder_->protect(atom);
-        // An atom eliminated earlier is tied to its replacement below, whose
-        // inputs must keep their meaning as well.
-        if (toplevel_ && free_coder_->has_free_children()) {
-            if (Term *s = toplevel_->get_substitution(atom)) {
-                restored = tm_->make_and(restored, free_coder_->protect(s));
-            }
-        }
         if (restored != tm_->make_true() && unsat_level_ < 0) {
             encode_and_add(restored);
         }
     }
-    if (!toplevel_) {
+    if (toplevel_) {
+        toplevel_->freeze(atom);
+    }
+}
+
+void Environment::tie_to_substitution(Term *atom)
+{
+    if (!toplevel_ || unsat_level_ >= 0) {
         return;
     }
-    toplevel_->freeze(atom);
-    // Eliminated by an earlier check: its defining equivalence makes it an
-    // atom of the search again. The definition goes through the constraint
-    // encoding like any assertion: it may hold term-level if-then-else and
-    // other shapes the search only reads encoded.
-    if (Term *s = toplevel_->get_substitution(atom)) {
-        encode_and_add(tm_->make_iff(atom, s));
+    // The atom itself, or a variable it reads, may be eliminated (by an
+    // earlier check or by the formulas just committed): the search only
+    // knows what the variables stand for, so the atom is tied to its
+    // substituted form. The equivalence goes through the constraint
+    // encoding like any assertion: the substituted form may hold term-level
+    // if-then-else and other shapes the search only reads encoded.
+    Term *s = toplevel_->substitute(atom);
+    if (s == atom) {
+        return;
     }
+    auto it = tied_.find(atom);
+    if (it != tied_.end() && it->second == s) {
+        return;
+    }
+    tied_[atom] = s;
+    if (free_coder_ && free_coder_->has_free_children()) {
+        // the inputs of the replacement must keep their meaning as well
+        Term *restored = free_coder_->protect(s);
+        if (restored != tm_->make_true()) {
+            encode_and_add(restored);
+        }
+    }
+    encode_and_add(tm_->make_iff(atom, s));
 }
 
 int Environment::literal_of_assumption(Term *a)
@@ -968,6 +985,9 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
         }
     };
     return run_solving([&] {
+        for (Term *a : assumptions) {
+            tie_to_substitution(a->decl == tm_->get_not_decl() ? a->args[0] : a);
+        }
         std::vector<int> lits;
         for (Term *a : assumptions) {
             lits.push_back(literal_of_assumption(a));

@@ -227,6 +227,9 @@ private:
     // Keeps an atom the caller will name later (assumptions, all-SAT
     // symbols) out of top-level propagation.
     void keep_identity(Term *atom);
+    // After the commit: an atom over eliminated variables is tied to what it
+    // stands for once they are replaced.
+    void tie_to_substitution(Term *atom);
     void open_tracer();
 
     Configuration config_;
@@ -241,6 +244,7 @@ private:
     bool outside_theory_ = false;
     std::unique_ptr<PolarityChecker> polarity_;
     std::unique_ptr<ToplevelPropagator> toplevel_;
+    TermMap tied_; // named atoms tied to their substituted forms, while the ties stand
     std::unique_ptr<FreeCoder> free_coder_;
     std::unique_ptr<ConstraintEncoder> encoder_;
     std::unique_ptr<BoolArgumentNamer> bool_args_;

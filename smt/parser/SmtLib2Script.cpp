@@ -148,11 +148,11 @@ void SmtLib2Script::run(std::istream &in)
 
 void SmtLib2Script::run_command(const std::string &text, int line)
 {
-    // Blank lines in front keep the scanner's line numbers those of the file.
-    std::istringstream in(std::string(static_cast<std::size_t>(line - 1), '\n') + text);
+    // Messages carry the line numbers of the file.
+    std::istringstream in(text);
     command_names_.clear();
     try {
-        parse_script(in);
+        parse_script(in, line);
     } catch (const std::exception &e) {
         std::string msg = e.what();
         if (msg.find("(line: ") == std::string::npos) {
@@ -617,6 +617,19 @@ void SmtLib2Script::get_unsat_core()
             }
             text += printer_.quote_symbol(n->second);
         }
+    }
+    out_ << text << ")\n";
+}
+
+void SmtLib2Script::get_assertions()
+{
+    std::vector<Term *> formulas;
+    env_.get_asserted_formulas(formulas);
+    std::string text = "(";
+    for (Term *t : formulas) {
+        std::ostringstream term;
+        printer_.print_formula(term, t, true);
+        text.append(text.size() > 1 ? "\n " : "").append(term.str());
     }
     out_ << text << ")\n";
 }

@@ -42,6 +42,8 @@ public:
     void get_value(const TextList &terms) override;
     void get_model() override;
     void get_info(const std::string &keyword) override;
+    // The assertions in force, as terms, in the order they were made.
+    void get_assertions() override;
     // The interpolant of the assertions in the named groups (annotated
     // `:interpolation-group G`) against all others, as an SMT-LIB term.
     void get_interpolant(const TextList &groups) override;

@@ -1,5 +1,6 @@
-// The unique-string manager: a fixed table of 511 bucket chains of interned
-// texts. Records are carved from blocks of 1023 pointer-sized slots (the first
+// The unique-string manager: a table of bucket chains of interned texts that
+// doubles once it holds two texts per bucket (so a lookup stays short however
+// many names a model has). Records are carved from blocks of 1023 pointer-sized slots (the first
 // slot links the blocks, the other 1022 are records), so interning costs one
 // allocation for the copy of the text and, once every 1022 texts, one block.
 #include "checker/core/utils/UStringMgr.h"
@@ -14,7 +15,7 @@
 #include "checker/core/utils/utils.h"
 
 namespace {
-constexpr int kBuckets = 511;
+constexpr std::size_t kFirstBuckets = 512;  // a power of two
 constexpr int kSlotsPerBlock = 1023;
 constexpr std::size_t kSlotBytes = 8;
 constexpr long kBlockBytes = kSlotsPerBlock * kSlotBytes;  // 8184
@@ -26,13 +27,15 @@ union Slot {
   UString record;
 };
 
-std::uint32_t ustring_hash(const char* text) {
-  std::uint32_t h = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    const std::int32_t c = static_cast<signed char>(*p);
-    h = static_cast<std::uint32_t>(c) + 2u * h;
-  }
-  return h % kBuckets;
+// Multiplicative byte hash, mixed at the end so that the low bits (the
+// bucket) depend on every byte.
+std::uint64_t ustring_hash(const char* text) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char* p = text; *p != '\0'; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ull;
+  h ^= h >> 32;
+  return h;
 }
 }  // namespace
 
@@ -43,9 +46,32 @@ class UStringMgr {
   Slot* blocks = nullptr;        // newest block first
   UString* free_list = nullptr;  // unused records, linked through next
   UString** buckets = nullptr;
+  std::size_t num_buckets = 0;  // a power of two
 
   UString* take_record();
+  void grow();
 };
+
+void UStringMgr::grow() {
+  const std::size_t n = 2 * num_buckets;
+  auto* table = static_cast<UString**>(std::calloc(n, sizeof(UString*)));
+  if (table == nullptr) {
+    std::printf("UStringMgr: Out of Memory in allocating the string hash.\n");
+    Utils_stop_invalid_code(kSource, __LINE__, "ustring_mgr_grow");
+  }
+  for (std::size_t b = 0; b < num_buckets; ++b) {
+    for (UString* s = buckets[b]; s != nullptr;) {
+      UString* next = s->next;
+      const std::size_t at = ustring_hash(s->text) & (n - 1);
+      s->next = table[at];
+      table[at] = s;
+      s = next;
+    }
+  }
+  std::free(buckets);
+  buckets = table;
+  num_buckets = n;
+}
 
 UString* UStringMgr::take_record() {
   if (free_list == nullptr) {
@@ -70,7 +96,8 @@ UString* UStringMgr::take_record() {
 
 UStringMgr* UStringMgr_create() {
   UStringMgr* self = new UStringMgr;
-  self->buckets = static_cast<UString**>(std::calloc(kBuckets, sizeof(UString*)));
+  self->buckets = static_cast<UString**>(std::calloc(kFirstBuckets, sizeof(UString*)));
+  self->num_buckets = kFirstBuckets;
   if (self->buckets == nullptr) {
     std::printf("UStringMgr: Out of Memory in allocating the string hash.\n");
     Utils_stop_invalid_code(kSource, __LINE__, "ustring_mgr_init");
@@ -80,7 +107,7 @@ UStringMgr* UStringMgr_create() {
 
 void UStringMgr_destroy(UStringMgr* self) {
   if (self == nullptr) return;
-  for (int b = 0; b < kBuckets; ++b) {
+  for (std::size_t b = 0; b < self->num_buckets; ++b) {
     for (UString* s = self->buckets[b]; s != nullptr; s = s->next) std::free(s->text);
   }
   std::free(self->buckets);
@@ -93,9 +120,13 @@ void UStringMgr_destroy(UStringMgr* self) {
 }
 
 UString* UStringMgr_find_string(UStringMgr* self, const char* text) {
-  const std::uint32_t bucket = ustring_hash(text);
+  std::size_t bucket = ustring_hash(text) & (self->num_buckets - 1);
   for (UString* s = self->buckets[bucket]; s != nullptr; s = s->next) {
     if (std::strcmp(s->text, text) == 0) return s;
+  }
+  if (static_cast<std::size_t>(self->count) >= 2 * self->num_buckets) {
+    self->grow();
+    bucket = ustring_hash(text) & (self->num_buckets - 1);
   }
   UString* rec = self->take_record();
   ++self->count;

@@ -4,8 +4,8 @@
 // manager. One shared manager per environment, stored under
 // ENV_USTRING_MANAGER ("+#_ustring_manager").
 //
-// The table has a fixed 511 buckets (hash h = c + 2h over the signed bytes);
-// records come from blocks of 1022, so interning a new text costs one copy of
+// The table starts with 512 buckets and doubles whenever it holds two texts
+// per bucket; records come from blocks of 1022, so interning a new text costs one copy of
 // the text and, every 1022 texts, one block.
 #pragma once
 

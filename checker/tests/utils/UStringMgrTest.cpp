@@ -1,9 +1,10 @@
-// Interning: identity of equal texts, bucket collisions and block accounting.
+// Interning: identity of equal texts, across the table's growth, and block accounting.
 #include "checker/core/utils/UStringMgr.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 
@@ -39,16 +40,20 @@ TEST_F(UStringMgrTest, DistinctTexts) {
   EXPECT_EQ(UStringMgr_get_count(mgr), static_cast<int>(std::size(texts)));
 }
 
-TEST_F(UStringMgrTest, CollidingTextsAreAllFoundNewestFirstInChain) {
-  // h = c + 2h: "\x02" and "\x01\x00"... use texts whose hashes agree mod 511:
-  // "b" (98) and "a\x02" hmm: 2*97 + 2 = 196; pick "\x01b" -> 2*1 + 98 = 100,
-  // "d" -> 100. Same bucket.
-  UString* d = UStringMgr_find_string(mgr, "d");
-  UString* other = UStringMgr_find_string(mgr, "\x01" "b");
-  EXPECT_NE(d, other);
-  EXPECT_EQ(other->next, d);  // the later one heads the chain
-  EXPECT_EQ(UStringMgr_find_string(mgr, "d"), d);
-  EXPECT_EQ(UStringMgr_find_string(mgr, "\x01" "b"), other);
+TEST_F(UStringMgrTest, RecordsSurviveTheTableGrowing) {
+  // Many more texts than the first table has buckets (texts that share
+  // prefixes and suffixes, as generated signal names do): every record is
+  // found again, and kept, after the table has doubled several times.
+  std::vector<UString*> recs;
+  for (int i = 0; i < 20000; ++i)
+    recs.push_back(UStringMgr_find_string(mgr, ("_aiger_a" + std::to_string(i) + "__").c_str()));
+  EXPECT_EQ(UStringMgr_get_count(mgr), 20000);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text = "_aiger_a" + std::to_string(i) + "__";
+    ASSERT_EQ(UStringMgr_find_string(mgr, text.c_str()), recs[static_cast<std::size_t>(i)]) << text;
+    ASSERT_STREQ(UString_get_text(recs[static_cast<std::size_t>(i)]), text.c_str());
+  }
+  EXPECT_EQ(UStringMgr_get_count(mgr), 20000);
 }
 
 TEST_F(UStringMgrTest, RecordsComeFromBlocksOf1022) {

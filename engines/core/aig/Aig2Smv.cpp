@@ -195,8 +195,8 @@ void process(Aig2Smv* c) {
     Node* next = Aig2Smv_lit_to_expr(c, l.next);
     if (c->functional) {
       if (l.reset != l.lit)
-        c->assigns.insert(c->assigns.begin(), {NodeMgr_find_node(nodes_of(env), SMALLINIT, v, nullptr), reset});
-      c->assigns.insert(c->assigns.begin(), {next_of(env, v), next});
+        c->assigns.push_back({NodeMgr_find_node(nodes_of(env), SMALLINIT, v, nullptr), reset});
+      c->assigns.push_back({next_of(env, v), next});
     } else {
       if (l.reset != l.lit) c->init = ExprMgr_and(em, ExprMgr_iff(em, v, reset), c->init);
       c->trans = ExprMgr_and(em, ExprMgr_iff(em, next_of(env, v), next), c->trans);
@@ -364,7 +364,7 @@ std::string model_text(Aig2Smv* c) {
   if (c->functional) {
     if (!c->assigns.empty()) {
       t += "ASSIGN\n";
-      for (auto it = c->assigns.rbegin(); it != c->assigns.rend(); ++it) {
+      for (auto it = c->assigns.begin(); it != c->assigns.end(); ++it) {
         Node* key = it->first;
         const std::string var = printed(env, car(key));
         t += std::string("  ") + (node_get_type(key) == NEXT ? "next(" : "init(") + var + ") := " +
@@ -482,11 +482,8 @@ unsigned Aig2Smv_literal_of_name(Aig2Smv* self, Node* name) {
 int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, bool relational,
                          bool monitor_recognition) {
   StreamMgr* s = streams_of(env);
-  std::string data;
-  char buffer[65536];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) data.append(buffer, n);
   aiger* circuit = aiger_init();
-  if (const char* err = aiger_read_from_string(circuit, data)) {
+  if (const char* err = aiger_read_from_stream(circuit, in)) {
     StreamMgr_print_error(s, "ERROR: %s\n", err);
     aiger_reset(circuit);
     return 1;

@@ -39,7 +39,7 @@ class Aig2Smv {
   Node* trans = nullptr;
   Node* invar = nullptr;
   Node* input_constraints = nullptr;  // constraints over inputs (a TRANS)
-  std::vector<std::pair<Node*, Node*>> assigns;  // (init(v) | next(v), value), prepended order
+  std::vector<std::pair<Node*, Node*>> assigns;  // (init(v) | next(v), value), in latch order
   std::vector<Node*> outputs;   // names, prepended order
   std::vector<Node*> bads;
   std::vector<std::vector<Node*>> justice;

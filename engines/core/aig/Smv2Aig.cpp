@@ -705,10 +705,12 @@ bool try_direct(Smv2Aig* c, Prop* prop, Node* expr) {
   if (reader == nullptr || reader->recognised) return false;
   ExprMgr* em = exprs_of(c->env);
   if (Prop_get_type(prop) == Prop_Invar) {
-    // An invariant over inputs goes through its monitor, so that the trace
-    // keeps the inputs of its last step.
-    if (Prop_needs_rewriting(c->st, prop) || !built_from_signals(reader, expr)) return false;
+    // An invariant over inputs is the circuit's own bad output too (the
+    // circuit reads its inputs beside its latches): its counterexample keeps
+    // the inputs of its last step (see Smv2Aig_direct_reads_inputs).
+    if (!built_from_signals(reader, expr)) return false;
     c->properties = {ExprMgr_not(em, Aig2Smv_expand(reader, expr))};
+    c->direct_reads_inputs = Prop_needs_rewriting(c->st, prop);
   } else {
     if (node_get_type(expr) != NOT) return false;
     std::vector<Node*> xs;
@@ -875,6 +877,7 @@ bool Smv2Aig_is_own_symbol(Smv2Aig* self, Node* symbol) {
 }
 
 bool Smv2Aig_is_property_direct(Smv2Aig* self) { return self->direct; }
+bool Smv2Aig_direct_reads_inputs(Smv2Aig* self) { return self->direct && self->direct_reads_inputs; }
 
 std::vector<std::string> Smv2Aig_write_props_to_files(Smv2Aig* self, bool binary, const char* name,
                                                       const char* dir, const char* prefix,

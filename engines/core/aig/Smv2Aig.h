@@ -14,7 +14,8 @@
 //
 // When the model was itself read from an AIGER file and the property is built
 // from its signals only, the source circuit is copied literally (the direct
-// case) and the property is its only output.
+// case) and the property is its only output. An invariant over inputs is
+// copied too: a circuit's bad output may read its inputs.
 //
 //   Smv2Aig* c = Smv2Aig_create(bdd_enc, bool_fsm);
 //   Smv2Aig_add_property(c, prop);          // at most once, before the build
@@ -61,6 +62,7 @@ class Smv2Aig {
   std::vector<Node*> properties;  // bad output (one) or justice literals
   bool built = false;
   bool direct = false;
+  bool direct_reads_inputs = false;  // the copied circuit's property reads its inputs
   unsigned next_lit = 2;
   // The model's sections, extended by the property.
   Node* init = nullptr;
@@ -84,6 +86,9 @@ Node* Smv2Aig_lookup_var_of_literal(Smv2Aig* self, unsigned literal, bool by_ind
 unsigned Smv2Aig_get_literal_of_expr(Smv2Aig* self, Node* expr);
 bool Smv2Aig_is_own_symbol(Smv2Aig* self, Node* symbol);
 bool Smv2Aig_is_property_direct(Smv2Aig* self);
+// Whether the copied circuit's invariant reads inputs: the inputs of a
+// counterexample's last step are then part of the violation and are kept.
+bool Smv2Aig_direct_reads_inputs(Smv2Aig* self);
 // Writes the model alone to "dir/name.ext" (name given) or one file
 // "dir/prefix_invar_N.ext" / "dir/prefix_ltl_N.ext" per property; returns the
 // names of the files written.

@@ -170,7 +170,7 @@ Trace* ic3_aiger_create_trace_no_bits(PellumEnv* env, const int* witness, const 
       if (!is_model_var(st, judged)) continue;
       table.set(v, (lit & 1u) == 0);
     }
-    current = flush_step(trace, st, table, current, s + 1 == steps.size(), false);
+    current = flush_step(trace, st, table, current, s + 1 == steps.size(), Smv2Aig_direct_reads_inputs(converter));
     if (current == nullptr) break;
   }
   return trace;

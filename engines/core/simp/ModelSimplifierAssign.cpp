@@ -138,8 +138,10 @@ void collect(Ctx& c) {
       r = Record{y, y, NodeMgr_find_node(c.nodes, NEXT, y, nullptr), y};
       made = true;
     };
-    if (!state) {
-      // Inputs and frozen variables keep their declarations.
+    if (!state || SymbTable_is_variable_array_element(c.st, x)) {
+      // Inputs and frozen variables keep their declarations, and so do the
+      // elements of variable arrays: the array is declared as a whole,
+      // which declares every element as a variable.
     } else if (is_constant_like(c, V)) {
       r = Record{V, V, V, V};
       made = true;
@@ -411,6 +413,8 @@ int simp_write_simplified_model_func(PellumEnv* env, SexpFsm* fsm, std::FILE* ou
         Node* body = substitute(c, SymbTable_get_define_expanded_body(c.st, sym), nullptr, kCurrent);
         Compile_forget_symbol(env, sym);
         SymbLayer_declare_define(layer, sym, nullptr, body);
+      } else if (SymbTable_is_symbol_variable_array(c.st, sym)) {
+        SymbLayer_declare_variable_array(layer, sym, SymbType_copy(SymbTable_get_variable_array_type(c.st, sym)));
       } else if (SymbTable_is_symbol_parameter(c.st, sym)) {
         continue;
       } else {

@@ -209,6 +209,46 @@ TEST(ReadAigerModel, ExportCopiesTheSourceCircuit) {
   aiger_reset(a);
 }
 
+// A bad output that reads an input ("req") beside a latch: the circuit is
+// copied as it is (its own input, no fresh input per latch), and the
+// counterexample keeps the input of its last step, where the violation is.
+constexpr char kInputBad[] = R"(aag 4 1 2 0 1 1
+2
+4 5
+6 4
+8
+8 6 2
+i0 req
+l0 a
+l1 b
+)";
+
+TEST(ReadAigerModel, InvariantOverInputsCopiesTheCircuit) {
+  ScratchDir dir;
+  EnginesShell m;
+  ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(kInputBad))) << m.err();
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  ASSERT_EQ(0, m.run("write_aiger_model -i -d " + dir.path() + " -p d")) << m.err();
+  aiger* a = aiger_init();
+  ASSERT_EQ(nullptr, aiger_open_and_read_from_file(a, (dir.path() + "/d_invar_0.aag").c_str()));
+  EXPECT_EQ(1u, a->num_inputs);
+  EXPECT_EQ(2u, a->num_latches);
+  aiger_reset(a);
+  ASSERT_EQ(0, m.run("check_invar_ic3")) << m.err();
+  const std::string out = m.out();
+  EXPECT_NE(std::string::npos, out.find("is false")) << out;
+  // a toggles, b follows a: b & req first holds in the third state, with
+  // req of that state's step shown on the following input.
+  const size_t third = out.find("State: 1.3");
+  ASSERT_NE(std::string::npos, third) << out;
+  EXPECT_NE(std::string::npos, out.find("_aiger_o0__ = TRUE", third)) << out;
+  const size_t input = out.find("Input: 1.4", third);
+  ASSERT_NE(std::string::npos, input) << out;
+  EXPECT_NE(std::string::npos, out.find("req = TRUE", input)) << out;
+  ASSERT_EQ(0, m.run("execute_traces")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << m.out();
+}
+
 TEST(ReadAigerModel, ErrorsAndRelationalForm) {
   EnginesShell m;
   EXPECT_EQ(1, m.run("read_aiger_model -i " + m.write_temp("aag 1 1 0 1\n")));
@@ -264,7 +304,7 @@ INVARSPEC x < 5
 
 TEST(ReadAigerModel, CorpusCircuitsGiveTheReferenceBddVerdict) {
   const std::string dir = engines_corpus_dir();
-  if (dir.empty()) GTEST_SKIP() << "no circuit corpus";
+  if (dir.empty()) GTEST_SKIP() << "no circuit corpus (../shared/bench/circuits beside the repository)";
   for (const auto& [file, verdict] :
        std::vector<std::pair<std::string, std::string>>{{"c627", "true"}, {"c600", "false"}, {"c688", "true"}}) {
     EnginesShell m;

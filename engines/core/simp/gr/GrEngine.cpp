@@ -7,6 +7,7 @@
 // removed variables constrained by the facts that define them, so every
 // machine of a run ranges over the model's own variables and encoding.
 #include "engines/core/simp/gr/Gr.h"
+#include "engines/core/simp/gr/GrDag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,27 +73,8 @@ void gr_err(PellumEnv* env, const char* text) {
 
 long cpu_ms() { return static_cast<long>(std::clock() * 1000.0 / CLOCKS_PER_SEC); }
 
-// A BDD that releases its reference.
-struct Bdd {
-  DDMgr* dd = nullptr;
-  bdd_ptr f = nullptr;
-  Bdd() = default;
-  Bdd(DDMgr* d, bdd_ptr g) : dd(d), f(g) {}
-  Bdd(const Bdd& o) : dd(o.dd), f(o.f != nullptr ? bdd_dup(o.f) : nullptr) {}
-  Bdd& operator=(const Bdd& o) {
-    if (this != &o) {
-      reset(o.f != nullptr ? bdd_dup(o.f) : nullptr);
-      dd = o.dd;
-    }
-    return *this;
-  }
-  ~Bdd() { reset(nullptr); }
-  void reset(bdd_ptr g) {
-    if (f != nullptr) bdd_free(dd, f);
-    f = g;
-  }
-  bool is_false() const { return !bdd_isnot_false(dd, f); }
-};
+using gr::Bdd;
+using gr::GRDagNode;
 
 // ---------------------------------------------------------------------------
 // Strategy tree
@@ -104,15 +86,6 @@ struct GRNode {
   std::unique_ptr<GRNode> left, right;
   Node* expr = nullptr;  // the leaf (core, flattened)
   int bound = 0;
-};
-
-// A trace-graph node: the states one step added.
-struct GRDagNode {
-  std::vector<GRDagNode*> inbounds, outbounds;
-  Bdd states;
-  Node* expr = nullptr;
-  bool leaf = false;
-  int depth = 0;
 };
 
 struct GRDisjunct {
@@ -164,12 +137,7 @@ GRDagNode* dag_node(GRContext& k, const Bdd& states, Node* expr, bool leaf) {
   return n;
 }
 
-void add_inbound(GRDagNode* n, GRDagNode* p) {
-  if (p == nullptr) return;
-  n->inbounds.push_back(p);
-  p->outbounds.push_back(n);
-  if (p->depth >= n->depth) n->depth = n->leaf ? p->depth + 1 : p->depth;
-}
+void add_inbound(GRDagNode* n, GRDagNode* p) { gr::GRDagNode_add_inbound(n, p); }
 
 BddFsm* build_bdd_fsm(GRContext& k, SexpFsm* fsm) {
   return FsmBuilder_create_bdd_fsm(PellumEnv_get<FsmBuilder>(k.env, ENV_FSM_BUILDER), k.enc, fsm,
@@ -222,6 +190,7 @@ GRDisjunct* disjunct_of(GRContext& k, Node* expr) {
     gr_out(env, "");
     StreamMgr_nprint_output(streams(env), printer(env), "Computing GRDisjunct for BExpr %N ...\n", expr);
   }
+  const long t_all = cpu_ms();
   auto d = std::make_unique<GRDisjunct>();
   d->expr = expr;
   SymbTable* st = SexpFsm_get_symb_table(k.sexp);
@@ -240,11 +209,17 @@ GRDisjunct* disjunct_of(GRContext& k, Node* expr) {
     fsm = simplified;
   }
   d->sexp = fsm;
+  const long t_sexp = cpu_ms() - t_all;
+  const long t_bdd0 = cpu_ms();
   d->bdd = build_bdd_fsm(k, fsm);
+  const long t_bdd = cpu_ms() - t_bdd0;
   if (k.leaf_ifc) {
     // The variables the disjunct never changes (its transitions imply
     // v' = v); images through the disjunct keep them as they are.
+    const long t_ifc0 = cpu_ms();
     bdd_ptr trans = BddFsm_get_monolithic_trans(d->bdd);
+    const long t_mono = cpu_ms() - t_ifc0;
+    const long t_entail0 = cpu_ms();
     ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
     SymbTableIter si;
     for (SymbTable_gen_iter(st, &si, STT_STATE_FROZEN_VAR); !SymbTable_iter_is_end(st, &si); SymbTable_iter_next(st, &si)) {
@@ -255,13 +230,31 @@ GRDisjunct* disjunct_of(GRContext& k, Node* expr) {
       bdd_free(k.dd, eq);
     }
     bdd_free(k.dd, trans);
+    const long t_entail = cpu_ms() - t_entail0;
+    if (opt_verbose_level_at_least(env, 2)) {
+      gr_out(env, "");
+      StreamMgr_print_output(streams(env), "GRLeaf_Stuttering_Getting_Time: Get_mono: %ld; Entailments: %ld\n", t_mono,
+                             t_entail);
+    }
+    const long t_split = cpu_ms() - t_ifc0;
     if (opt_verbose_level_at_least(env, 3)) {
       StreamMgr_print_output(streams(env), "There are %d not stuttering variables:\n", static_cast<int>(d->changing.size()));
       for (Node* v : d->changing) StreamMgr_nprint_output(streams(env), printer(env), "%N\n", v);
       StreamMgr_print_output(streams(env), "There are %d stuttering variables:\n", static_cast<int>(d->stuttering.size()));
       for (Node* v : d->stuttering) StreamMgr_nprint_output(streams(env), printer(env), "%N\n", v);
     }
+    const long t_fsm0 = cpu_ms();
     d->ifc = build_ifc_fsm(k, d.get());
+    const long t_fsm = cpu_ms() - t_fsm0;
+    if (opt_verbose_level_at_least(env, 2)) {
+      StreamMgr_print_output(streams(env), "GRLeaf_GRNode_Building_Ifc_Time: All: %ld; Split_Stuttering: %ld; Bdd_Fsm_Ifc: %ld; \n",
+                             cpu_ms() - t_ifc0, t_split, t_fsm);
+    }
+  }
+  if (opt_verbose_level_at_least(env, 2)) {
+    gr_out(env, "");
+    StreamMgr_print_output(streams(env), "GRLeaf_GRNode_Building_Time: All: %ld; Sexp_Fsm_Efc: %ld; Bdd_Fsm_Efc: %ld; \n",
+                           cpu_ms() - t_all, t_sexp, t_bdd);
   }
   if (opt_verbose_level_at_least(env, 1)) {
     gr_out(env, "");
@@ -397,6 +390,21 @@ bool check_invariants(GRContext& k, bdd_ptr reached, GRDagNode* node, bool final
 // ---------------------------------------------------------------------------
 // Strategy application
 
+// The states of a set of the machine's state and frozen variables.
+double count_states(GRContext& k, bdd_ptr states) {
+  Bdd mask(k.dd, BddEnc_get_state_frozen_vars_mask(k.enc));
+  Bdd masked(k.dd, bdd_and(k.dd, states, mask.f));
+  return BddEnc_count_states_of_bdd(k.enc, masked.f);
+}
+
+// The "states: ...; states_size: ...; frontier: ...; frontier_size: ...; "
+// fields of the profiling lines.
+void print_sizes(GRContext& k, const Bdd& reached, const Bdd& frontier) {
+  StreamMgr_print_output(streams(k.env), "states: %.0f; states_size: %d; frontier: %.0f; frontier_size: %d; ",
+                         count_states(k, reached.f), bdd_size(k.dd, reached.f), count_states(k, frontier.f),
+                         bdd_size(k.dd, frontier.f));
+}
+
 GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& cont, GRDagNode* trace) {
   if (!cont) return trace;
   PellumEnv* env = k.env;
@@ -404,22 +412,47 @@ GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& 
   switch (node->type) {
     case kDisjunct: {
       GRDisjunct* d = disjunct_of(k, node->expr);
-      if (opt_verbose_level_at_least(env, 3)) {
+      const bool profile = opt_verbose_level_at_least(env, 3);
+      if (profile) {
         gr_out(env, "");
-        StreamMgr_nprint_output(streams(env), printer(env), "leaf_img_in: sere: %N\n", node->expr);
+        StreamMgr_print_output(streams(env), "leaf_img_in: ");
+        print_sizes(k, reached, frontier);
+        StreamMgr_nprint_output(streams(env), printer(env), "sere: %N\n", node->expr);
       }
+      const long t_all = cpu_ms();
       Bdd image(dd, BddFsm_get_forward_image(d->ifc != nullptr ? d->ifc : d->bdd, frontier.f));
+      const long t_img = cpu_ms() - t_all;
+      const long t_frontier0 = cpu_ms();
       Bdd fresh(dd, bdd_not(dd, reached.f));
       bdd_or_accumulate(dd, &reached.f, image.f);
       const Bdd& base = bdd_size(dd, image.f) <= bdd_size(dd, reached.f) ? image : reached;
       frontier.reset(bdd_and(dd, base.f, fresh.f));
+      const long t_frontier = cpu_ms() - t_frontier0;
+      const long t_dag0 = cpu_ms();
       GRDagNode* result = trace;
       if (trace != nullptr) {
         result = dag_node(k, frontier, node->expr, true);
         add_inbound(result, trace);
         if (!frontier.is_false()) k.dag_set.push_back(result);
       }
+      const long t_dag = cpu_ms() - t_dag0;
+      const long t_check0 = cpu_ms();
       if (!k.invariants.empty()) cont = check_invariants(k, reached.f, result, false);
+      const long t_check = cpu_ms() - t_check0;
+      if (profile) {
+        gr_out(env, "");
+        StreamMgr_print_output(streams(env), "leaf_img_out: image: %.0f; image_size: %d; ", count_states(k, image.f),
+                               bdd_size(dd, image.f));
+        print_sizes(k, reached, frontier);
+        StreamMgr_nprint_output(streams(env), printer(env), "sere: %N\n", node->expr);
+      }
+      if (opt_verbose_level_at_least(env, 2)) {
+        gr_out(env, "");
+        StreamMgr_print_output(streams(env), "leaf_img_time: all: %ld; img_efc: %ld; img_ifc: %ld; frontier: %ld; dag: %ld; checking: %ld; ",
+                               cpu_ms() - t_all, d->ifc != nullptr ? 0L : t_img, d->ifc != nullptr ? t_img : 0L, t_frontier,
+                               t_dag, t_check);
+        StreamMgr_nprint_output(streams(env), printer(env), "sere: %N\n", node->expr);
+      }
       return result;
     }
     case kSequence: {
@@ -521,23 +554,47 @@ GRDagNode* complete(GRContext& k, Bdd& reached, bool& done, GRDagNode* trace) {
   Bdd frontier = reached;
   int steps = 0;
   done = true;
+  const bool profile = opt_verbose_level_at_least(env, 3);
   while (!frontier.is_false()) {
+    if (profile) {
+      gr_out(env, "completion_img_in: ");
+      print_sizes(k, reached, frontier);
+      StreamMgr_print_output(streams(env), "step: %d\n", steps);
+    }
+    const long t_all = cpu_ms();
     Bdd old = reached;
     Bdd image(dd, BddFsm_get_forward_image(k.bdd, frontier.f));
+    const long t_img = cpu_ms() - t_all;
+    const long t_frontier0 = cpu_ms();
     bdd_or_accumulate(dd, &reached.f, image.f);
     Bdd nold(dd, bdd_not(dd, old.f));
     frontier.reset(bdd_and(dd, image.f, nold.f));
+    const long t_frontier = cpu_ms() - t_frontier0;
+    const long t_dag0 = cpu_ms();
     if (trace != nullptr && !frontier.is_false()) {
       GRDagNode* n = dag_node(k, frontier, ExprMgr_true(PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER)), true);
       add_inbound(n, current);
       k.dag_set.push_back(n);
       current = n;
     }
-    ++steps;
-    if (!k.invariants.empty()) {
-      done = check_invariants(k, reached.f, current, frontier.is_false());
-      if (!done) break;
+    const long t_dag = cpu_ms() - t_dag0;
+    const long t_check0 = cpu_ms();
+    if (!k.invariants.empty()) done = check_invariants(k, reached.f, current, frontier.is_false());
+    const long t_check = cpu_ms() - t_check0;
+    if (profile) {
+      gr_out(env, "");
+      StreamMgr_print_output(streams(env), "completion_img_out: img: %.0f; img_size: %d; ", count_states(k, image.f),
+                             bdd_size(dd, image.f));
+      print_sizes(k, reached, frontier);
+      StreamMgr_print_output(streams(env), "step: %d\n", steps);
     }
+    if (opt_verbose_level_at_least(env, 2)) {
+      gr_out(env, "");
+      StreamMgr_print_output(streams(env), "completion_img_time: all: %ld; img: %ld; frontier: %ld; dag: %ld; checking: %ld; step: %d\n",
+                             cpu_ms() - t_all, t_img, t_frontier, t_dag, t_check, steps);
+    }
+    ++steps;
+    if (!done) break;
   }
   if (frontier.is_false() && !k.invariants.empty() && done) done = check_invariants(k, reached.f, current, true);
   if (opt_verbose_level_at_least(env, 1)) gr_out(env, "Completing reachability analysis: done\n");
@@ -560,12 +617,35 @@ Bdd initial_states(GRContext& k) {
 // ---------------------------------------------------------------------------
 // Strategy checking and the tree
 
+// A strategy leaf's disjunct made ready, with its logs.
+void make_leaf(GRContext& k, Node* leaf) {
+  PellumEnv* env = k.env;
+  if (opt_verbose_level_above(env, 0)) {
+    StreamMgr_print_output(streams(env), "\n");
+    gr_out(env, "");
+    StreamMgr_nprint_output(streams(env), printer(env), "computing leaf for sere %N ...\n", leaf);
+  }
+  const long t0 = cpu_ms();
+  disjunct_of(k, leaf);
+  if (opt_verbose_level_above(env, 0)) {
+    gr_out(env, "");
+    StreamMgr_nprint_output(streams(env), printer(env), "computing leaf for sere %N: done\n", leaf);
+  }
+  if (opt_verbose_level_at_least(env, 2)) {
+    StreamMgr_print_output(streams(env), "\n");
+    gr_out(env, "");
+    StreamMgr_print_output(streams(env), "leaf_building_time: all: %ld; \n", cpu_ms() - t0);
+  }
+}
+
 bool is_sere(Node* n) {
   return n != nullptr && (psl_node_is_sere(n) || psl_node_is_sere_braces(n) || psl_node_is_repeated_sere(n) ||
                           psl_node_is_sere_compound(n) || psl_node_is_sere_concat(n) || psl_node_is_sere_fusion(n));
 }
 
-std::unique_ptr<GRNode> build(PellumEnv* env, Node* n, std::vector<Node*>* leaves) {
+// The strategy tree. With a context, each leaf's disjunct is made ready as
+// the leaf is met (and logged); without one the strategy is only checked.
+std::unique_ptr<GRNode> build(PellumEnv* env, Node* n, std::vector<Node*>* leaves, GRContext* k) {
   NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   ErrorMgr* err = errors(env);
   if (!is_sere(n)) {
@@ -582,14 +662,15 @@ std::unique_ptr<GRNode> build(PellumEnv* env, Node* n, std::vector<Node*>* leave
     g->type = kDisjunct;
     g->expr = flat;
     if (std::find(leaves->begin(), leaves->end(), flat) == leaves->end()) leaves->push_back(flat);
+    if (k != nullptr) make_leaf(*k, flat);
     return g;
   }
-  if (psl_node_is_sere_braces(n)) return build(env, psl_node_get_left(n), leaves);
+  if (psl_node_is_sere_braces(n)) return build(env, psl_node_get_left(n), leaves, k);
   if (psl_node_is_sere_concat(n)) {
     auto g = std::make_unique<GRNode>();
     g->type = kSequence;
-    g->left = build(env, psl_node_sere_concat_get_left(n), leaves);
-    g->right = build(env, psl_node_sere_concat_get_right(n), leaves);
+    g->left = build(env, psl_node_sere_concat_get_left(n), leaves, k);
+    g->right = build(env, psl_node_sere_concat_get_right(n), leaves, k);
     return g;
   }
   if (psl_node_is_sere_compound(n)) {
@@ -601,8 +682,8 @@ std::unique_ptr<GRNode> build(PellumEnv* env, Node* n, std::vector<Node*>* leave
     }
     auto g = std::make_unique<GRNode>();
     g->type = kChoice;
-    g->left = build(env, psl_node_sere_compound_get_left(n), leaves);
-    g->right = build(env, psl_node_sere_compound_get_right(n), leaves);
+    g->left = build(env, psl_node_sere_compound_get_left(n), leaves, k);
+    g->right = build(env, psl_node_sere_compound_get_right(n), leaves, k);
     return g;
   }
   if (psl_node_is_repeated_sere(n)) {
@@ -621,7 +702,7 @@ std::unique_ptr<GRNode> build(PellumEnv* env, Node* n, std::vector<Node*>* leave
     auto g = std::make_unique<GRNode>();
     g->type = kStar;
     g->bound = bound;
-    g->left = build(env, operand, leaves);
+    g->left = build(env, operand, leaves, k);
     return g;
   }
   StreamMgr_print_error(streams(env), "Unsupported PSL expression : ");
@@ -656,8 +737,7 @@ std::unique_ptr<GRNode> support_structure(GRContext& k, Node* strategy) {
   }
   const long t0 = cpu_ms();
   std::vector<Node*> leaves;
-  std::unique_ptr<GRNode> root = build(env, strategy, &leaves);
-  for (Node* leaf : leaves) disjunct_of(k, leaf);
+  std::unique_ptr<GRNode> root = build(env, strategy, &leaves, &k);
   if (opt_verbose_level_above(env, 0)) {
     StreamMgr_print_output(streams(env), "\n");
     gr_out(env, "Computing the GR Support Structure: done\n");
@@ -708,7 +788,7 @@ Node* gr_utils_check_strategy(PellumEnv* env, Node* strategy) {
   Node* result = nullptr;
   const bool ok = ErrorMgr_catch(errors(env), [&] {
     std::vector<Node*> leaves;
-    build(env, strategy, &leaves);
+    build(env, strategy, &leaves, nullptr);
     if (opt_verbose_level_above(env, 0)) {
       StreamMgr_print_output(streams(env), "\n");
       gr_out(env, "The GR strategy is : ");
