@@ -327,12 +327,16 @@ Trace* Ic3_check_invar(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEn
 }
 
 Trace* Ic3_check_ltlspec_klive(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder) {
+  // A violation of G f needs no loop: a short one is found by a bounded
+  // search on the path alone, where K-liveness's lasso must close over every
+  // latch (a wide counter would have to wrap first).
+  Trace* trace = nullptr;
+  if (ic3_bad_prefix_search(env, prop, opts, encoder, &trace)) return trace;
   // The tableau would read inputs at the next time, which the circuit has
   // not read yet: the inputs and next operators become monitor variables
   // (and a next() over frozen variables is taken away).
   Prop_compute_scalar_sexp_fsm(env, prop);
   Prop_Rewriter* rw = Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BOOL_SEXP, encoder);
-  Trace* trace = nullptr;
   const bool completed = ErrorMgr_catch(errors_of(env), [&] {
     trace = ic3_lib_check_prop(env, Prop_Rewriter_rewrite(rw), opts, encoder, nullptr, nullptr, nullptr, nullptr);
   });
