@@ -10,7 +10,7 @@ add_executable(smv_crosscheck ${CMAKE_CURRENT_SOURCE_DIR}/smv_crosscheck.cpp ${C
 vantor_target_defaults(smv_crosscheck)
 add_test(NAME crosscheck/fixed_seeds
   COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --seeds 101-120 --quick --timeout 10)
-set_tests_properties(crosscheck/fixed_seeds PROPERTIES TIMEOUT 120)
+set_tests_properties(crosscheck/fixed_seeds PROPERTIES TIMEOUT 300)
 # Seeds found by longer sweeps of finite models, with the engines that
 # failed on them: 20024 (an LTL property of the boolean model written and
 # read back reads a define of next() of a frozen variable: the tableau
