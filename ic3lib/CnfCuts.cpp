@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
+#include <utility>
 
 #include "ic3lib/CnfEncoder.h"
 
@@ -58,21 +60,32 @@ uint16_t isop(uint16_t lo, uint16_t hi, int nvars, std::vector<std::array<uint8_
 
 // Entry t: clause codes whose conjunction is the complement of t (each the
 // negation of a cube of an irredundant cover of t); digit k has weight
-// 3^(3-k): 0 positive literal, 1 negative, 2 absent. Filled on first use.
-const std::vector<uint8_t>& cnf_table_entry(uint16_t t) {
-  static std::unique_ptr<std::vector<uint8_t>[]> table(new std::vector<uint8_t>[65536]);
-  static std::unique_ptr<bool[]> done(new bool[65536]());
-  if (!done[t]) {
+// 3^(3-k): 0 positive literal, 1 negative, 2 absent. The whole table (all
+// 65536 functions, one flat array of codes) is built once, on first use, and
+// never changes after: encoders in several threads read it without locking.
+std::span<const uint8_t> cnf_table_entry(uint16_t t) {
+  struct Table {
+    uint32_t start[65537];
+    std::vector<uint8_t> codes;
+  };
+  static const std::unique_ptr<const Table> table = [] {
+    auto made = std::make_unique<Table>();
+    made->codes.reserve(1u << 19);
     std::vector<std::array<uint8_t, 4>> cubes;
-    isop(t, t, 4, cubes);
-    for (const auto& c : cubes) {
-      int code = 0;
-      for (int k = 0; k < 4; k++) code = code * 3 + (c[k] == 2 ? 2 : 1 - c[k]);
-      table[t].push_back(static_cast<uint8_t>(code));
+    for (uint32_t f = 0; f < 65536; f++) {
+      made->start[f] = static_cast<uint32_t>(made->codes.size());
+      cubes.clear();
+      isop(static_cast<uint16_t>(f), static_cast<uint16_t>(f), 4, cubes);
+      for (const auto& c : cubes) {
+        int code = 0;
+        for (int k = 0; k < 4; k++) code = code * 3 + (c[k] == 2 ? 2 : 1 - c[k]);
+        made->codes.push_back(static_cast<uint8_t>(code));
+      }
     }
-    done[t] = true;
-  }
-  return table[t];
+    made->start[65536] = static_cast<uint32_t>(made->codes.size());
+    return std::unique_ptr<const Table>(std::move(made));
+  }();
+  return std::span<const uint8_t>(table->codes.data() + table->start[t], table->start[t + 1] - table->start[t]);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "ic3lib/Aig.h"
@@ -24,8 +25,9 @@ struct Cut {
   AigEdge leaves[4] = {0, 0, 0, 0};
 };
 
-// Clause codes whose conjunction is the complement of a 4-input function.
-const std::vector<uint8_t>& cnf_table_entry(uint16_t truth);
+// Clause codes whose conjunction is the complement of a 4-input function
+// (a read-only table, valid for the whole run).
+std::span<const uint8_t> cnf_table_entry(uint16_t truth);
 
 struct CnfWorkspace {
   std::vector<int> refs;
