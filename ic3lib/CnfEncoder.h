@@ -66,6 +66,14 @@ class CnfEncoder {
   void count_refs(AigEdge root);
   void simple_convert(AigEdge root);
   void advanced_convert(AigEdge root);
+  void prepare_cut_workspace(AigEdge root);
+  void select_cuts(AigEdge r);
+  void collect_cover(AigEdge r);
+  void emit_cover_clauses(AigEdge r);
+  // An AND node of the cone that has no CNF variable yet.
+  bool open_and(AigEdge e) const { return aig_->is_and(e) && lit_of(e) == 0; }
+  // Marks node id with m, remembering it for the next conversion's reset.
+  void touch(uint32_t id, unsigned char m);
 
   AigManager* aig_;
   CnfSink* sink_;
