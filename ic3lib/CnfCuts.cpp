@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
+#include <utility>
 
 #include "ic3lib/CnfEncoder.h"
 
@@ -58,21 +60,32 @@ uint16_t isop(uint16_t lo, uint16_t hi, int nvars, std::vector<std::array<uint8_
 
 // Entry t: clause codes whose conjunction is the complement of t (each the
 // negation of a cube of an irredundant cover of t); digit k has weight
-// 3^(3-k): 0 positive literal, 1 negative, 2 absent. Filled on first use.
-const std::vector<uint8_t>& cnf_table_entry(uint16_t t) {
-  static std::unique_ptr<std::vector<uint8_t>[]> table(new std::vector<uint8_t>[65536]);
-  static std::unique_ptr<bool[]> done(new bool[65536]());
-  if (!done[t]) {
+// 3^(3-k): 0 positive literal, 1 negative, 2 absent. The whole table (all
+// 65536 functions, one flat array of codes) is built once, on first use, and
+// never changes after: encoders in several threads read it without locking.
+std::span<const uint8_t> cnf_table_entry(uint16_t t) {
+  struct Table {
+    uint32_t start[65537];
+    std::vector<uint8_t> codes;
+  };
+  static const std::unique_ptr<const Table> table = [] {
+    auto made = std::make_unique<Table>();
+    made->codes.reserve(1u << 19);
     std::vector<std::array<uint8_t, 4>> cubes;
-    isop(t, t, 4, cubes);
-    for (const auto& c : cubes) {
-      int code = 0;
-      for (int k = 0; k < 4; k++) code = code * 3 + (c[k] == 2 ? 2 : 1 - c[k]);
-      table[t].push_back(static_cast<uint8_t>(code));
+    for (uint32_t f = 0; f < 65536; f++) {
+      made->start[f] = static_cast<uint32_t>(made->codes.size());
+      cubes.clear();
+      isop(static_cast<uint16_t>(f), static_cast<uint16_t>(f), 4, cubes);
+      for (const auto& c : cubes) {
+        int code = 0;
+        for (int k = 0; k < 4; k++) code = code * 3 + (c[k] == 2 ? 2 : 1 - c[k]);
+        made->codes.push_back(static_cast<uint8_t>(code));
+      }
     }
-    done[t] = true;
-  }
-  return table[t];
+    made->start[65536] = static_cast<uint32_t>(made->codes.size());
+    return std::unique_ptr<const Table>(std::move(made));
+  }();
+  return std::span<const uint8_t>(table->codes.data() + table->start[t], table->start[t + 1] - table->start[t]);
 }
 
 namespace {
@@ -254,9 +267,34 @@ bool cut_is_dominated(const Cut& m, CutList& list) {
   return false;
 }
 
+// The cut each node takes, by node id, per thread: the selection fills it,
+// the cover and the clauses read it there.
+std::vector<Cut>& chosen_cuts() {
+  thread_local std::vector<Cut> chosen;
+  return chosen;
+}
+
 }  // namespace
 
+// The advanced conversion in its four steps: the workspace is sized and the
+// fanouts in the cone counted, every node of the cone gets its cuts and takes
+// the cheapest, the cover of chosen cuts is collected from the root, and each
+// covered node is defined by the clauses of its cut's function.
 void CnfEncoder::advanced_convert(AigEdge root) {
+  prepare_cut_workspace(root);
+  AigEdge r = aig_regular(root);
+  select_cuts(r);
+  collect_cover(r);
+  emit_cover_clauses(r);
+}
+
+void CnfEncoder::touch(uint32_t id, unsigned char m) {
+  CnfWorkspace& w = *ws_;
+  if (w.marks[id] == 0) w.touched.push_back(id);
+  w.marks[id] = m;
+}
+
+void CnfEncoder::prepare_cut_workspace(AigEdge root) {
   CnfWorkspace& w = *ws_;
   for (uint32_t id : w.touched) {
     w.marks[id] = 0;
@@ -275,14 +313,6 @@ void CnfEncoder::advanced_convert(AigEdge root) {
     w.marks.resize(n_nodes, 0);
     w.refs.resize(n_nodes, 0);
   }
-  auto open_and = [&](AigEdge e) { return aig_->is_and(e) && lit_of(e) == 0; };
-  // A node's cut list is needed until its last fanout in the cone has
-  // merged it; its block then goes back to the pool. Cuts are chosen as
-  // soon as a node's list is complete (the flows of its leaves, nodes below
-  // it, are known by then), so that only the lists of the nodes still
-  // waiting for a fanout are alive: a few hundred blocks that stay in the
-  // caches, where a store of every list of a large cone was megabytes
-  // touched once.
   for (uint32_t id : w.touched) w.fanouts[id] = 0;
   for (uint32_t id : w.touched) {
     const AigEdge e = id << 1;
@@ -290,6 +320,19 @@ void CnfEncoder::advanced_convert(AigEdge root) {
     w.fanouts[aig_id(aig_->left(e))]++;
     w.fanouts[aig_id(aig_->right(e))]++;
   }
+}
+
+// Cut enumeration and selection (mark 3), children first.
+void CnfEncoder::select_cuts(AigEdge r) {
+  CnfWorkspace& w = *ws_;
+  const size_t n_nodes = aig_->num_nodes() + 1;
+  // A node's cut list is needed until its last fanout in the cone has
+  // merged it; its block then goes back to the pool. Cuts are chosen as
+  // soon as a node's list is complete (the flows of its leaves, nodes below
+  // it, are known by then), so that only the lists of the nodes still
+  // waiting for a fanout are alive: a few hundred blocks that stay in the
+  // caches, where a store of every list of a large cone was megabytes
+  // touched once.
   thread_local std::vector<Cut> pool;  // blocks of kMaxCuts cuts
   thread_local std::vector<uint32_t> free_blocks;
   pool.clear();
@@ -299,7 +342,7 @@ void CnfEncoder::advanced_convert(AigEdge root) {
   auto cuts_of = [&](uint32_t id) { return CutList{pool.data() + w.cut_base[id], w.cut_count[id]}; };
   // The cut each node takes, by node id: the cover and the clauses read it
   // there.
-  thread_local std::vector<Cut> chosen;
+  std::vector<Cut>& chosen = chosen_cuts();
   if (chosen.size() < n_nodes) chosen.resize(n_nodes);
   auto keep_list = [&](uint32_t id, const Cut* cuts, uint8_t count) {
     uint32_t base;
@@ -316,10 +359,6 @@ void CnfEncoder::advanced_convert(AigEdge root) {
   };
   auto merged = [&](uint32_t id) {
     if (--w.fanouts[id] == 0) free_blocks.push_back(w.cut_base[id]);
-  };
-  auto touch = [&](uint32_t id, unsigned char m) {
-    if (w.marks[id] == 0) w.touched.push_back(id);
-    w.marks[id] = m;
   };
   // The number of clauses of a function and of its complement, kept per
   // truth table (0xFF: not known yet).
@@ -349,9 +388,6 @@ void CnfEncoder::advanced_convert(AigEdge root) {
     }
     return cost;
   };
-  AigEdge r = aig_regular(root);
-
-  // Cut enumeration and selection (mark 3), children first.
   w.work.assign(1, r);
   while (!w.work.empty()) {
     AigEdge n = w.work.back();
@@ -417,8 +453,12 @@ void CnfEncoder::advanced_convert(AigEdge root) {
     merged(aig_id(le));
     merged(aig_id(re));
   }
+}
 
-  // Cover collection (mark 2).
+// Cover collection (mark 2).
+void CnfEncoder::collect_cover(AigEdge r) {
+  CnfWorkspace& w = *ws_;
+  const std::vector<Cut>& chosen = chosen_cuts();
   w.aux.clear();
   w.work.assign(1, r);
   while (!w.work.empty()) {
@@ -433,8 +473,12 @@ void CnfEncoder::advanced_convert(AigEdge root) {
     for (int i = 0; i < c.size; i++) w.work.push_back(c.leaves[i]);
   }
   std::sort(w.aux.begin(), w.aux.end(), [](AigEdge a, AigEdge b) { return aig_id(a) > aig_id(b); });
+}
 
-  // Clause generation, ascending node id.
+// Clause generation, ascending node id.
+void CnfEncoder::emit_cover_clauses(AigEdge r) {
+  CnfWorkspace& w = *ws_;
+  const std::vector<Cut>& chosen = chosen_cuts();
   auto leaf_lit = [&](AigEdge leaf) {
     if (int l = lit_of(leaf)) return l;
     return new_var_for(aig_id(leaf));

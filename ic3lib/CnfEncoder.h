@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "ic3lib/Aig.h"
@@ -24,8 +25,9 @@ struct Cut {
   AigEdge leaves[4] = {0, 0, 0, 0};
 };
 
-// Clause codes whose conjunction is the complement of a 4-input function.
-const std::vector<uint8_t>& cnf_table_entry(uint16_t truth);
+// Clause codes whose conjunction is the complement of a 4-input function
+// (a read-only table, valid for the whole run).
+std::span<const uint8_t> cnf_table_entry(uint16_t truth);
 
 struct CnfWorkspace {
   std::vector<int> refs;
@@ -64,6 +66,14 @@ class CnfEncoder {
   void count_refs(AigEdge root);
   void simple_convert(AigEdge root);
   void advanced_convert(AigEdge root);
+  void prepare_cut_workspace(AigEdge root);
+  void select_cuts(AigEdge r);
+  void collect_cover(AigEdge r);
+  void emit_cover_clauses(AigEdge r);
+  // An AND node of the cone that has no CNF variable yet.
+  bool open_and(AigEdge e) const { return aig_->is_and(e) && lit_of(e) == 0; }
+  // Marks node id with m, remembering it for the next conversion's reset.
+  void touch(uint32_t id, unsigned char m);
 
   AigManager* aig_;
   CnfSink* sink_;

@@ -199,7 +199,7 @@ TEST(CnfEncoder, ClauseTableEntriesAreIrredundantCnfsOfTheComplement) {
   std::mt19937 rng(5);
   for (int round = 0; round < 3000; round++) {
     uint16_t t = static_cast<uint16_t>(round < 16 ? (round * 0x1111) : rng());
-    const std::vector<uint8_t>& codes = cnf_table_entry(t);
+    const std::span<const uint8_t> codes = cnf_table_entry(t);
     auto clause_true = [](uint8_t code, unsigned m) {
       for (int k = 3; k >= 0; k--, code /= 3) {
         int d = code % 3;

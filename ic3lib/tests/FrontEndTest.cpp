@@ -148,7 +148,7 @@ TEST(Handle, VerboseOutputGoesToTheStreamSet) {
   std::string text;
   for (int ch; (ch = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(ch));
   EXPECT_NE(text.find("initialized model with 1 latches"), std::string::npos) << text;
-  EXPECT_NE(text.find("property violated by initial states"), std::string::npos) << text;
+  EXPECT_NE(text.find("found counterexample"), std::string::npos) << text;
   zorlic3_free(h);
   std::fclose(file);
   h = zorlic3_new();

@@ -402,33 +402,14 @@ Term *FMElim::kept_equality(const DefinitionMap &defs, int var, const Record &de
 
 // ------------------------------------------------------------------ project
 
-void FMElim::project(const std::vector<LiteralWord> &cube, std::vector<LiteralWord> &result)
+// The cube's literals by their part in the projection: dropped by the model
+// minimisation (skipped), kept as they are (disequalities when kept, Boolean
+// constants, constraints over no eliminated variable: these also go to
+// result), and equalities and inequalities over an eliminated variable.
+void FMElim::sort_cube_literals(const std::vector<LiteralWord> &cube, const std::vector<bool> &removed,
+                                std::vector<LiteralWord> &result, std::vector<Record *> &equalities,
+                                std::vector<Record *> &inequalities, std::vector<std::pair<int, Record *>> &kept)
 {
-    result.clear();
-    log_line(";   minimizing model...");
-    std::vector<bool> removed;
-    minimize_model(cube, removed);
-
-    // Per-projection state is emptied whichever way the projection ends.
-    struct Reset {
-        FMElim &self;
-        ~Reset()
-        {
-            self.constraint_lists_.clear();
-            self.parents_.clear();
-            self.kept_vars_.clear();
-            self.dead_.clear();
-            self.current_solver = nullptr;
-        }
-    } reset{*this};
-    constraint_lists_.clear();
-    parents_.clear();
-    kept_vars_.clear();
-    dead_.clear();
-
-    std::vector<Record *> equalities;
-    std::vector<Record *> inequalities;
-    std::vector<std::pair<int, Record *>> kept;
     for (std::size_t i = 0; i < cube.size(); ++i) {
         Term *atom = atom_of(cube[i]);
         const bool negated = negated_word(cube[i]);
@@ -460,23 +441,15 @@ void FMElim::project(const std::vector<LiteralWord> &cube, std::vector<LiteralWo
             result.push_back(cube[i]);
         }
     }
+}
 
-    log_line(";   substituting " + std::to_string(equalities.size()) + " equalities...");
-    DefinitionMap defs;
-    build_definitions(equalities, defs);
-    for (Record *&p : inequalities) {
-        for (;;) {
-            Record *q = substitute_definitions(p, defs);
-            if (q == p) {
-                break;
-            }
-            release_constraint(p);
-            p = q;
-        }
-    }
-
-    // Partition the variables into components linked by shared inequalities.
-    std::vector<Record *> results;
+// Files the inequalities under the eliminated variables they mention (those
+// that mention none go to results), links the variables that share an
+// inequality, and returns, as a heap in elimination order, the eliminated
+// variables of the component of the kept variables (all of them when there
+// are none); the constraints of the other components are dead.
+std::vector<int> FMElim::eliminable_variables(const std::vector<Record *> &inequalities, std::vector<Record *> &results)
+{
     for (Record *q : inequalities) {
         bool mentions = false;
         int previous = 0;
@@ -524,6 +497,56 @@ void FMElim::project(const std::vector<LiteralWord> &cube, std::vector<LiteralWo
     }
     auto order = [this](int p, int q) { return elimination_order(p, q); };
     std::make_heap(heap.begin(), heap.end(), order);
+    return heap;
+}
+
+void FMElim::project(const std::vector<LiteralWord> &cube, std::vector<LiteralWord> &result)
+{
+    result.clear();
+    log_line(";   minimizing model...");
+    std::vector<bool> removed;
+    minimize_model(cube, removed);
+
+    // Per-projection state is emptied whichever way the projection ends.
+    struct Reset {
+        FMElim &self;
+        ~Reset()
+        {
+            self.constraint_lists_.clear();
+            self.parents_.clear();
+            self.kept_vars_.clear();
+            self.dead_.clear();
+            self.current_solver = nullptr;
+        }
+    } reset{*this};
+    constraint_lists_.clear();
+    parents_.clear();
+    kept_vars_.clear();
+    dead_.clear();
+
+    std::vector<Record *> equalities;
+    std::vector<Record *> inequalities;
+    std::vector<std::pair<int, Record *>> kept;
+    sort_cube_literals(cube, removed, result, equalities, inequalities, kept);
+
+    log_line(";   substituting " + std::to_string(equalities.size()) + " equalities...");
+    DefinitionMap defs;
+    build_definitions(equalities, defs);
+    for (Record *&p : inequalities) {
+        for (;;) {
+            Record *q = substitute_definitions(p, defs);
+            if (q == p) {
+                break;
+            }
+            release_constraint(p);
+            p = q;
+        }
+    }
+
+    // Partition the variables into components linked by shared inequalities.
+    std::vector<Record *> results;
+    std::vector<int> heap = eliminable_variables(inequalities, results);
+    auto order = [this](int p, int q) { return elimination_order(p, q); };
 
     log_line(";   projecting " + std::to_string(inequalities.size()) + " inequalities...");
     la::Solver solver(false, 0);

@@ -60,6 +60,11 @@ private:
     using DefinitionMap = std::map<int, Record>;
 
     void minimize_model(const std::vector<LiteralWord> &cube, std::vector<bool> &removed);
+    // The two preparing steps of project.
+    void sort_cube_literals(const std::vector<LiteralWord> &cube, const std::vector<bool> &removed,
+                            std::vector<LiteralWord> &result, std::vector<Record *> &equalities,
+                            std::vector<Record *> &inequalities, std::vector<std::pair<int, Record *>> &kept);
+    std::vector<int> eliminable_variables(const std::vector<Record *> &inequalities, std::vector<Record *> &results);
     bool is_eliminated_atom(Term *atom) const { return eliminated_terms_.count(atom) != 0; }
     // The record of a cube literal's constraint id, made from the literal
     // the first time.

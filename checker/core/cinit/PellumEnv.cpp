@@ -1,11 +1,17 @@
 // The environment: 223 fixed slots addressed by the second character of a
 // "+X" key, an open-addressing table of values keyed by interned key records,
-// an association table of flags and the memo tables it owns.
+// an association table of flags, the memo tables it owns and its name
+// counters.
 #include "checker/core/cinit/PellumEnv.h"
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#include "checker/core/cinit/EnvCounters.h"
 
 #include "checker/core/utils/OAHash.h"
 #include "checker/core/utils/UStringMgr.h"
@@ -35,6 +41,7 @@ class PellumEnv {
   UStringMgr* keys = nullptr; // interner of hashed keys and flag names
   void* slots[kFixedSlots] = {};
   std::vector<MemoRecord>* memos = nullptr;
+  std::map<std::string, int, std::less<>> counters;  // node-based: references stay put
 
   // The slot of a "+X" key.
   void*& slot(const char* key) {
@@ -71,6 +78,12 @@ void PellumEnv_destroy(PellumEnv* self) {
   if (self->flags != nullptr) assoc_free(self->flags);
   UStringMgr_destroy(self->keys);
   delete self;
+}
+
+int& PellumEnv_counter(PellumEnv* self, const char* name, int initial) {
+  auto it = self->counters.find(std::string_view(name));
+  if (it == self->counters.end()) it = self->counters.emplace(name, initial).first;
+  return it->second;
 }
 
 void PellumEnv_set_value(PellumEnv* self, const char* key, void* value) {

@@ -1,7 +1,10 @@
-// The environment: fixed slots, hashed values, flags and memo tables.
+// The environment: fixed slots, hashed values, flags, memo tables and name
+// counters.
 #include "checker/core/cinit/PellumEnv.h"
 
 #include <gtest/gtest.h>
+
+#include "checker/core/cinit/EnvCounters.h"
 
 namespace {
 
@@ -106,6 +109,20 @@ TEST_F(PellumEnvTest, MemoHashIsCreatedOnceAndOwnedByTheEnvironment) {
   EXPECT_EQ(assoc_find(PellumEnv_get_memo_hash(env, "memo"), &a), &b);
   // TearDown destroys the environment, which frees both tables (checked by
   // the sanitizer build).
+}
+
+// Each environment numbers fresh names on its own: a second environment in
+// the same process starts again from the initial value.
+TEST_F(PellumEnvTest, NameCountersBelongToTheirEnvironment) {
+  int& first = PellumEnv_counter(env, "modules", 1000);
+  EXPECT_EQ(++first, 1001);
+  EXPECT_EQ(PellumEnv_counter(env, "modules", 0), 1001);  // the initial value counts once
+  EXPECT_EQ(PellumEnv_counter(env, "other")++, 0);
+  EXPECT_EQ(&PellumEnv_counter(env, "modules"), &first);  // stays put as counters are added
+  PellumEnv* second = PellumEnv_create();
+  EXPECT_EQ(++PellumEnv_counter(second, "modules", 1000), 1001);
+  EXPECT_EQ(PellumEnv_counter(env, "modules"), 1001);
+  PellumEnv_destroy(second);
 }
 
 TEST_F(PellumEnvTest, TypedGetter) {

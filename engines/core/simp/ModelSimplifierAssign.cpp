@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checker/core/cinit/EnvCounters.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/compileUtil.h"
@@ -29,8 +30,6 @@
 #include "checker/core/wff/ExprMgr.h"
 
 namespace {
-
-int g_init_state_counter = 0;
 
 struct Record {
   Node* init = nullptr;
@@ -348,9 +347,10 @@ Node* model_simplifier_assign_fresh_init_state_var(SymbTable* st) {
     return NodeMgr_find_node(nodes, DOT, nullptr, Compile_make_atom(env, text.c_str()));
   };
   Node* name = flat("__IS_INIT_STATE");
+  int& counter = PellumEnv_counter(env, "simp_init_state");
   while (SymbTable_is_symbol_declared(st, name)) {
-    ++g_init_state_counter;
-    name = flat("__IS_INIT_STATE_" + std::to_string(g_init_state_counter));
+    ++counter;
+    name = flat("__IS_INIT_STATE_" + std::to_string(counter));
   }
   return name;
 }

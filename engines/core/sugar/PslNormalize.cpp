@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "checker/core/cinit/EnvCounters.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/node/NodeMgr.h"
@@ -18,9 +19,6 @@
 namespace {
 
 constexpr const char* kMemo = "replace_var_normalize_memoizing_hash";
-
-// Process-wide and never reset: variable names stay unique in a run.
-int variable_counter = 0;
 
 bool is_type(Node* n, int t) { return n != nullptr && node_get_type(n) == t; }
 Node* mark(NodeMgr* nm) { return psl_new_node(nm, NOT, nullptr, nullptr); }
@@ -126,7 +124,7 @@ struct Replacement {
 // The variable the environment keeps for the key, or a new one.
 Node* variable_for(PellumEnv* env, Node* key) {
   if (auto* v = static_cast<Node*>(Sugar_memo_hash_lookup(env, key, kMemo))) return v;
-  Node* v = PslNormalize_fmcad_make_new_variable(env, variable_counter++);
+  Node* v = PslNormalize_fmcad_make_new_variable(env, PellumEnv_counter(env, "psl_normalize_variable")++);
   Sugar_memo_hash_insert(env, key, v, kMemo);
   return v;
 }

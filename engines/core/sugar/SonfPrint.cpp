@@ -9,10 +9,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "checker/core/cinit/EnvCounters.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
-#include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbLookup.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/ltl/ltl2smv/ltl2smv.h"
 #include "checker/core/node/NodeMgr.h"
@@ -30,9 +31,9 @@
 
 namespace {
 
-// Process-wide and never reset.
-unsigned module_counter = 0;
-unsigned tableau_counter = 0;
+// The environment's counters, never reset.
+constexpr const char* kModuleCounter = "sonf_module";
+constexpr const char* kTableauCounter = "sonf_tableau";
 
 NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
@@ -268,7 +269,7 @@ std::vector<Node*> psl_sonf_get_symbols(PellumEnv* env, Node* formula) {
 Node* Sugar_Automaton_SMVGetLTLModule(PellumEnv* env, const SugarAutomatonSMV* rec, int mh) {
   if (rec == nullptr) return nullptr;
   NodeMgr* nm = nodes_of(env);
-  const unsigned n = ++module_counter;
+  const unsigned n = static_cast<unsigned>(++PellumEnv_counter(env, kModuleCounter));
   std::vector<Node*> decls;
   for (Node* l = rec->lr_vars; l != nullptr; l = cdr(l))
     decls.push_back(NodeMgr_find_node(nm, COLON, car(l), NodeMgr_boolean_type(nm)));
@@ -285,7 +286,7 @@ Node* Sugar_Automaton_SMVGetLTLModule(PellumEnv* env, const SugarAutomatonSMV* r
 }
 
 Node* psl_SONF_get_ltl_module(PellumEnv* env, Node* formula) {
-  const unsigned k = tableau_counter++;
+  const unsigned k = static_cast<unsigned>(PellumEnv_counter(env, kTableauCounter)++);
   return Ltl2smv_translate(env, k, expression_of(formula));
 }
 

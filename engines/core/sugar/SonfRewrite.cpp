@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "checker/core/cinit/EnvCounters.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/node/NodeMgr.h"
@@ -27,8 +28,9 @@ namespace {
 constexpr const char* kSuffixMemo = "suffix_operator_memoizing_hash";
 constexpr const char* kVarMemo = "sonf_replace_var_normalize_memoizing_hash";
 
-// Process-wide and never reset: the first variable of a run is __date07_P1.
-int date07_counter = 0;
+// The environment's counter, never reset: the first variable of a run is
+// __date07_P1.
+constexpr const char* kDateCounter = "sonf_date07";
 
 NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
@@ -361,7 +363,7 @@ Node* PSL_sonf_rewrite_1(PellumEnv* env, Node* formula, std::vector<Node*>* new_
 }
 
 Node* PslNormalize_date_make_new_variable(PellumEnv* env) {
-  const std::string name = std::string("__date07_P").append(std::to_string(++date07_counter));
+  const std::string name = std::string("__date07_P").append(std::to_string(++PellumEnv_counter(env, kDateCounter)));
   return PslNode_convert_id(env, Compile_make_atom(env, name.c_str()), PSL2PSL);
 }
 

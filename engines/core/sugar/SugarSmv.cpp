@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "checker/core/cinit/EnvCounters.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/compileUtil.h"
@@ -52,9 +53,10 @@ void sugar_add_expr_vars(SymbTable* st, Node* expr, std::vector<Node*>& symbols)
 
 namespace {
 
-// Process-wide and never reset, so two translations never share names.
-unsigned translation_counter = 0;
-int selector_counter = 0;
+// The environment's counters, never reset, so two translations never share
+// names.
+constexpr const char* kTranslationCounter = "sugar_translation";
+constexpr const char* kSelectorCounter = "sugar_selector";
 
 NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
@@ -120,7 +122,7 @@ SugarAutomatonSMV* get_smv(SymbTable* st, SugarAutomaton* a, int mode, bool with
   PellumEnv* env = SymbTable_get_environment(st);
   NodeMgr* nm = nodes_of(env);
   StreamMgr* streams = streams_of(env);
-  const unsigned n = ++translation_counter;
+  const unsigned n = static_cast<unsigned>(++PellumEnv_counter(env, kTranslationCounter));
   SugarStates counters;
   if (with_counters) counters = SugarAutomaton_classify_sccs(a).weak_nonaccepting;
   auto is_counter = [&counters](const SugarState* s) {
@@ -288,7 +290,8 @@ SugarAutomatonSMV* Sugar_AutomatonGetSMV_det(PellumEnv* env, SugarAutomaton* a) 
     Node* x = mk(env, FALSEEXP, nullptr, nullptr);
     Node* selector = nullptr;
     if (m >= 2) {
-      selector = Compile_make_atom(env, std::string("_psldet_psl_").append(std::to_string(selector_counter++)).c_str());
+      selector = Compile_make_atom(
+          env, std::string("_psldet_psl_").append(std::to_string(PellumEnv_counter(env, kSelectorCounter)++)).c_str());
       rec->r_vars = NodeMgr_cons(nm, NodeMgr_new_node(nm, VAR, selector, node_from_int(m)), rec->r_vars);
     }
     int k = m;

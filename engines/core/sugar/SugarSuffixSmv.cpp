@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "checker/core/cinit/EnvCounters.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -26,8 +27,10 @@ constexpr const char* kSosMemo = "sos_automata_memoizing_hash";
 constexpr const char* kSugarMemo = "sugar_automata_memoizing_hash";
 constexpr const char* kAddonMemo = "automata_addon_memoizing_hash";
 
-// Process-wide and never reset: the first suffix automaton is number 1001.
-unsigned suffix_counter = 1000;
+// The environment's counter, never reset: the first suffix automaton is
+// number 1001.
+constexpr const char* kSuffixCounter = "sugar_suffix";
+constexpr int kFirstSuffix = 1000;
 
 NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 Node* mk(PellumEnv* env, int type, Node* l, Node* r) { return NodeMgr_find_node(nodes_of(env), type, l, r); }
@@ -136,7 +139,7 @@ void warn_no_accepting(PellumEnv* env) {
 SugarAutomatonSMV* conjunction_of(PellumEnv* env, const PlainAut& a, const TermParts& t) {
   NodeMgr* nm = nodes_of(env);
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  const unsigned n = ++suffix_counter;
+  const unsigned n = static_cast<unsigned>(++PellumEnv_counter(env, kSuffixCounter, kFirstSuffix));
   auto L = [&](int id) { return build_statevariable(env, id, prefix_of("q_SC_L", n)); };
   auto R = [&](int id) { return build_statevariable(env, id, prefix_of("q_SC_R", n)); };
   SugarAutomatonSMV* rec = Sugar_Automaton_SMVCreate(env);
@@ -189,7 +192,7 @@ SugarAutomatonSMV* conjunction_of(PellumEnv* env, const PlainAut& a, const TermP
 
 SugarAutomatonSMV* implication_of(PellumEnv* env, const PlainAut& a, const TermParts& t) {
   NodeMgr* nm = nodes_of(env);
-  const unsigned n = ++suffix_counter;
+  const unsigned n = static_cast<unsigned>(++PellumEnv_counter(env, kSuffixCounter, kFirstSuffix));
   auto Q = [&](int id) { return build_statevariable(env, id, prefix_of("q_SI", n)); };
   SugarAutomatonSMV* rec = Sugar_Automaton_SMVCreate(env);
   rec->init = mk_true(env);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvCounters.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/PredicateExtractor.h"
@@ -386,9 +387,9 @@ YorlTimedPlan* yorl_fr_build_one_plan(PellumEnv* a, YorlFrContext& ctx, Node* in
 }
 
 // The planning module as the parser would give it, registered under the
-// next name "yorlFR_<n>" of the process (a name already taken is the
+// next name "yorlFR_<n>" of the environment (a name already taken is the
 // multiple-declaration error).
-unsigned g_module_counter = 0;
+constexpr const char* kModuleCounter = "yorl_fr_module";
 
 void yorl_fr_register_module(PellumEnv* env, const YorlFrContext& ctx) {
   NodeMgr* nodes = nodes_of(env);
@@ -408,7 +409,7 @@ void yorl_fr_register_module(PellumEnv* env, const YorlFrContext& ctx) {
   for (const auto& [var, pred] : ctx.defs) sections.push_back(node(INVAR, ExprMgr_iff(em, var, pred), nullptr));
   Node* body = nullptr;  // newest first, as the parser builds it
   for (Node* sec : sections) body = node(CONS, sec, body);
-  const std::string name = "yorlFR_" + std::to_string(++g_module_counter);
+  const std::string name = "yorlFR_" + std::to_string(++PellumEnv_counter(env, kModuleCounter));
   Compile_register_parsed_module(env, node(MODULE, node(MODTYPE, Compile_make_atom(env, name.c_str()), nullptr), body));
 }
 

@@ -5,8 +5,8 @@
 
 namespace qsol {
 
-std::uint8_t sf_exception_flags = 0;
-std::uint8_t sf_tininess_before_rounding = 0;
+thread_local std::uint8_t sf_exception_flags = 0;
+thread_local std::uint8_t sf_tininess_before_rounding = 0;
 
 void sf_raise(std::uint8_t flags) { sf_exception_flags |= flags; }
 

@@ -4,8 +4,9 @@
 // rounding state. Each rounding kernel takes its rounding code:
 //   0 to nearest, ties to even   1 toward -infinity
 //   2 toward +infinity           3 toward zero
-// Exceptions are OR-ed into one global flag byte (invalid 1, divide-by-zero
-// 4, overflow 8, underflow 16, inexact 32) that the kernels never clear.
+// Exceptions are OR-ed into one flag byte per thread (invalid 1,
+// divide-by-zero 4, overflow 8, underflow 16, inexact 32) that the kernels
+// never clear; solvers running in other threads never see each other's.
 // Tininess is detected after rounding. An invalid operation returns the
 // library's one NaN (sign 1, exponent all ones, fraction 1); an operand NaN
 // is propagated (quieted).
@@ -18,8 +19,8 @@
 
 namespace qsol {
 
-extern std::uint8_t sf_exception_flags;
-extern std::uint8_t sf_tininess_before_rounding;
+extern thread_local std::uint8_t sf_exception_flags;
+extern thread_local std::uint8_t sf_tininess_before_rounding;
 
 enum SfFlag : std::uint8_t {
     SF_INVALID = 1,
