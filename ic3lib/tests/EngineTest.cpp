@@ -225,6 +225,36 @@ TEST(Engines, Ic3ProvesShiftRegistersAtAnyInductionDepth) {
   }
 }
 
+TEST(Engines, Ic3FoldsTheConstraintForOnePropertyAtATime) {
+  // One input, copied into a latch that starts at 0, under the constraint
+  // "the input is 0"; property 0 "the latch is 0", property 1 "the input
+  // is 0": both hold under the constraint, neither without it. IC3 folds
+  // the constraint into the property it checks; the next check on the same
+  // handle (another property, another engine) must see the constraint and
+  // the properties as loaded, and the invariant of a folded check must hold
+  // for the circuit under its constraint.
+  Circuit c("aag 2 1 1 0 0 2 1\n2\n4 2 0\n4\n2\n3\n");
+  ASSERT_EQ(c.err, "");
+  zorlic3_handle* h = zorlic3_new();
+  ASSERT_EQ(zorlic3_load_aiger(h, c.a), 0);
+  EXPECT_EQ(zorlic3_prove(h, 0), 0);
+  EXPECT_EQ(zorlic3_prove(h, 1), 0);
+  EXPECT_EQ(zorlic3_prove(h, 0), 0);
+  int* w = zorlic3_get_witness(h);
+  ASSERT_NE(w, nullptr);
+  std::vector<std::vector<unsigned>> groups = zorlic3::zorlic3_witness_groups(w);
+  zorlic3_free_memory(w);
+  EXPECT_EQ(invariant_problem(c.a, groups), "");
+  for (const char* engine : {"bmc", "itp"}) {
+    ASSERT_EQ(zorlic3_set_option(h, "-a", engine), 0);
+    if (std::string(engine) == "bmc") {
+      ASSERT_EQ(zorlic3_set_option(h, "-k", "5"), 0);
+    }
+    EXPECT_EQ(zorlic3_prove(h, 1), 2 * (std::string(engine) == "bmc")) << engine;
+  }
+  zorlic3_free(h);
+}
+
 TEST(Engines, MicUpStepRunsAndShrinksSomeCubes) {
   // The up step starts from the part of a cube that excludes the initial
   // states; on random circuits it must run, and sometimes give a cube
