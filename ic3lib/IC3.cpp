@@ -329,6 +329,8 @@ int IC3::klive_extend() {
 int IC3::prove() {
   ScopedTimer timer(&prove_time_);
   bool live = property_kind() == 1;
+  int K = options_.ic3_unroll;
+  if (searching_) return search(live, K);
   start();
   new_frame();
   while (!check_init()) {
@@ -339,7 +341,6 @@ int IC3::prove() {
     int r = klive_extend();
     if (r <= 0) return r == 0 ? 0 : 2;
   }
-  int K = options_.ic3_unroll;
   if (inductive_at_ >= 0) {
     // No counterexample at any bound: the bounds the search would have
     // told (K, then K + 1 at its first fixpoint).
@@ -356,6 +357,11 @@ int IC3::prove() {
     Cube cube(c);
     add_cube_to_frame(depth_, cube);
   }
+  searching_ = true;
+  return search(live, K);
+}
+
+int IC3::search(bool live, int K) {
   while (true) {
     if (options_.maxdepth != 0 && static_cast<unsigned>(options_.maxdepth) < static_cast<unsigned>(depth_)) return 2;
     LitVec b;
@@ -375,6 +381,7 @@ int IC3::prove() {
       print_frames(static_cast<int>(frames_.size()) - 1);
       if (fix) return 1;
     }
+    if (pause_at_ > 0 && zorlic3_cpu_time() >= pause_at_) return kPaused;
   }
 }
 

@@ -115,6 +115,8 @@ const std::vector<Config>& configs() {
   static const std::vector<Config> c = {
       {"ic3 default", {}, true},
       {"ic3 no unroll", {{"-u", "0"}}, true},
+      {"ic3 unrollings switched every step", {{"-ic3-unroll-switch", "-1"}}, true},
+      {"ic3 one unrolling", {{"-ic3-unroll-switch", "0"}, {"-u", "2"}}, true},
       {"ic3 mic+ctg", {{"-ic3-indgen-mic", "1"}, {"-u", "1"}}, true},
       {"ic3 mic up", {{"-ic3-indgen-mic", "1"}, {"-ic3-indgen-mic-up", "2"}, {"-u", "0"}}, true},
       {"ic3 mic up, no ctg", {{"-I", "1"}, {"-X", "1"}, {"-g", "0"}, {"-D", "0"}}, true},
