@@ -372,6 +372,10 @@ int IC3::search(bool live, int K) {
         int r = klive_extend();
         if (r <= 0) return r == 0 ? 0 : 2;
       }
+      if (abandoned_) {
+        abandoned_ = false;
+        return kPaused;
+      }
     } else {
       if (verbosity_ > 1) std::cout << "current frame satisfies the property, propagate forward" << std::endl;
       obligation_count_ = 0;
@@ -493,6 +497,10 @@ bool IC3::rec_block(const LitVec& cube, int level) {
         FrameSolver& s = solver_for_level(i);
         if (static_cast<unsigned>(s.num_temp_clauses) >= static_cast<unsigned>(reset_threshold_)) reset_solver(s, i);
       }
+    }
+    if (abandon_at_ > 0 && zorlic3_cpu_time() >= abandon_at_) {
+      abandoned_ = true;
+      return true;
     }
     Obligation* o = queue.top();
     bool drop = false;

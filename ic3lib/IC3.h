@@ -65,9 +65,14 @@ class IC3 : public Prover {
   int prove() override;
   // prove() gives kPaused after a step of the search (a bad cube blocked, or
   // a new frame) once the process's CPU time passes `at` (0: never); the
-  // next prove() goes on from there.
+  // next prove() goes on from there. Past `abandon_at` (0: never) the
+  // blocking of a bad cube stops too: its lemmas stay, its obligations go,
+  // and the next prove() finds a bad cube again.
   static constexpr int kPaused = -3;
-  void pause_at(double at) { pause_at_ = at; }
+  void pause_at(double at, double abandon_at = 0) {
+    pause_at_ = at;
+    abandon_at_ = abandon_at;
+  }
   Stats get_stats() override;
   void set_search_bound_callback(SearchBoundCallback* cb) override { bound_callback_ = cb; }
   int get_counterexample(CubeList& out) override;
@@ -199,7 +204,8 @@ class IC3 : public Prover {
   int prop_lit_ = 0;
   int inductive_at_ = -1;
   bool searching_ = false;  // past the initial check: prove() resumes the search
-  double pause_at_ = 0;  // the initial check's step that proved the property
+  double pause_at_ = 0, abandon_at_ = 0;
+  bool abandoned_ = false;  // the last rec_block stopped at abandon_at_  // the initial check's step that proved the property
   std::vector<int> assumptions_;
   int obligation_count_ = 0;
   int reset_threshold_ = 0;

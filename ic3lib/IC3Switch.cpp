@@ -7,8 +7,10 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index)
     : first_slice_(opts.ic3_unroll_switch < 0 ? 0.0 : opts.ic3_unroll_switch / 1000.0) {
   Options plain = opts;
   plain.ic3_unroll = 0;
-  searches_[0] = std::make_unique<IC3>(opts, model, prop_index);
-  searches_[1] = std::make_unique<IC3>(plain, model, prop_index);
+  // The plain search first: its initial check is one step, where the
+  // unrolled one's (which cannot pause) may take long.
+  searches_[0] = std::make_unique<IC3>(plain, model, prop_index);
+  searches_[1] = std::make_unique<IC3>(opts, model, prop_index);
 }
 
 IC3Switch::~IC3Switch() = default;
@@ -34,7 +36,10 @@ int IC3Switch::prove() {
   double slice = first_slice_;
   for (int turn = 0;; turn++) {
     IC3& s = *searches_[turn % 2];
-    s.pause_at(zorlic3_cpu_time() + slice);
+    // A search deep in one bad cube gives up the cube at twice its slice;
+    // the slices grow, so the cube that needs the longest is blocked in time.
+    double now = zorlic3_cpu_time();
+    s.pause_at(now + slice, slice > 0 ? now + 2 * slice : 0);
     int r = s.prove();
     if (r != IC3::kPaused) {
       winner_ = &s;
@@ -49,7 +54,7 @@ Prover::Stats IC3Switch::get_stats() {
   Stats st = s.get_stats();
   // (before the memory figure, which ends every prover's statistics)
   st.insert(st.empty() ? st.end() : st.end() - 1,
-            {"ic3_unrolled_search_won", winner_ == searches_[0].get() ? "1" : "0"});
+            {"ic3_unrolled_search_won", winner_ == searches_[1].get() ? "1" : "0"});
   return st;
 }
 

@@ -1,6 +1,6 @@
-// IC3 taking turns between two unrollings of the property: one search with
-// the property tested "-ic3-unroll" steps after the frame state, one without
-// unrolling. Neither wins on every circuit (the unrolled one finds deep
+// IC3 taking turns between two unrollings of the property: one search
+// without unrolling (first), one with the property tested "-ic3-unroll"
+// steps after the frame state. Neither wins on every circuit (the unrolled one finds deep
 // violations sooner, the plain one keeps its frames small), so each runs in
 // slices of CPU time that double after both have had one, and the first
 // definite answer is the result; its counterexample or invariant is the

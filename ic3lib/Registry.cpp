@@ -17,7 +17,11 @@ namespace zorlic3 {
 
 Prover* zorlic3_make_prover(const std::string& name, const Options& opts, Model* model, int prop) {
   if (name == "ic3") {
-    if (opts.ic3_unroll_switch != 0 && opts.ic3_unroll > 0 && model->properties()[static_cast<size_t>(prop)].kind == 0)
+    // (not on a simplified model, whose counterexamples the plain search
+    // did not complete in the tests)
+    bool simplified = opts.simpl || opts.simpl_td > 0 || opts.simpl_td_min > 0;
+    if (opts.ic3_unroll_switch != 0 && opts.ic3_unroll > 0 && !simplified &&
+        model->properties()[static_cast<size_t>(prop)].kind == 0)
       return new IC3Switch(opts, model, prop);
     return new IC3(opts, model, prop);
   }

@@ -203,6 +203,7 @@ TEST(Engines, Ic3ProvesShiftRegistersAtAnyInductionDepth) {
     Circuit circuit(o.str());
     ASSERT_EQ(circuit.err, "");
     zorlic3_handle* h = zorlic3_new();
+    ASSERT_EQ(zorlic3_set_option(h, "-ic3-unroll-switch", "0"), 0);  // the unrolled search alone
     std::vector<int> bounds;
     zorlic3_set_search_bound_callback(h, [](int k, void* u) { static_cast<std::vector<int>*>(u)->push_back(k); },
                                       &bounds);
