@@ -349,6 +349,8 @@ int IC3::klive_extend() {
 int IC3::prove() {
   ScopedTimer timer(&prove_time_);
   bool live = property_kind() == 1;
+  int K = options_.ic3_unroll;
+  if (searching_) return search(live, K);
   start();
   new_frame();
   while (!check_init()) {
@@ -359,7 +361,6 @@ int IC3::prove() {
     int r = klive_extend();
     if (r <= 0) return r == 0 ? 0 : 2;
   }
-  int K = options_.ic3_unroll;
   if (inductive_at_ >= 0) {
     // No counterexample at any bound: the bounds the search would have
     // told (K, then K + 1 at its first fixpoint).
@@ -376,6 +377,11 @@ int IC3::prove() {
     Cube cube(c);
     add_cube_to_frame(depth_, cube);
   }
+  searching_ = true;
+  return search(live, K);
+}
+
+int IC3::search(bool live, int K) {
   while (true) {
     if (options_.maxdepth != 0 && static_cast<unsigned>(options_.maxdepth) < static_cast<unsigned>(depth_)) return 2;
     LitVec b;
@@ -387,6 +393,10 @@ int IC3::prove() {
         int r = klive_extend();
         if (r <= 0) return r == 0 ? 0 : 2;
       }
+      if (abandoned_) {
+        abandoned_ = false;
+        return kPaused;
+      }
     } else {
       if (verbosity_ > 1) *options_.out << "current frame satisfies the property, propagate forward" << std::endl;
       obligation_count_ = 0;
@@ -396,6 +406,7 @@ int IC3::prove() {
       print_frames(static_cast<int>(frames_.size()) - 1);
       if (fix) return 1;
     }
+    if (pause_at_ > 0 && zorlic3_cpu_time() >= pause_at_) return kPaused;
   }
 }
 
@@ -507,6 +518,10 @@ bool IC3::rec_block(const LitVec& cube, int level) {
         FrameSolver& s = solver_for_level(i);
         if (static_cast<unsigned>(s.num_temp_clauses) >= static_cast<unsigned>(reset_threshold_)) reset_solver(s, i);
       }
+    }
+    if (abandon_at_ > 0 && zorlic3_cpu_time() >= abandon_at_) {
+      abandoned_ = true;
+      return true;
     }
     Obligation* o = queue.top();
     bool drop = false;

@@ -63,6 +63,16 @@ class IC3 : public Prover {
   ~IC3() override;
 
   int prove() override;
+  // prove() gives kPaused after a step of the search (a bad cube blocked, or
+  // a new frame) once the process's CPU time passes `at` (0: never); the
+  // next prove() goes on from there. Past `abandon_at` (0: never) the
+  // blocking of a bad cube stops too: its lemmas stay, its obligations go,
+  // and the next prove() finds a bad cube again.
+  static constexpr int kPaused = -3;
+  void pause_at(double at, double abandon_at = 0) {
+    pause_at_ = at;
+    abandon_at_ = abandon_at;
+  }
   Stats get_stats() override;
   void set_search_bound_callback(SearchBoundCallback* cb) override { bound_callback_ = cb; }
   int get_counterexample(CubeList& out) override;
@@ -75,6 +85,7 @@ class IC3 : public Prover {
   virtual void reset_solver(FrameSolver& r, int level);
   virtual void new_frame();
   virtual bool check_init();
+  int search(bool live, int K);  // the main loop, from the current frames
   virtual bool get_bad_cube(LitVec& out);
   virtual void prime_cube(const LitVec& cube, LitVec& out, int level);
   virtual void print_frame_info() {}
@@ -197,7 +208,10 @@ class IC3 : public Prover {
   bool gc_frames_ = true;
   bool use_cubegen_ = true;
   int prop_lit_ = 0;
-  int inductive_at_ = -1;  // the initial check's step that proved the property
+  int inductive_at_ = -1;
+  bool searching_ = false;  // past the initial check: prove() resumes the search
+  double pause_at_ = 0, abandon_at_ = 0;
+  bool abandoned_ = false;  // the last rec_block stopped at abandon_at_  // the initial check's step that proved the property
   std::vector<int> assumptions_;
   int obligation_count_ = 0;
   int reset_threshold_ = 0;

@@ -5,6 +5,7 @@
 #include "ic3lib/Avy.h"
 #include "ic3lib/Bmc.h"
 #include "ic3lib/IC3.h"
+#include "ic3lib/IC3Switch.h"
 #include "ic3lib/Itp.h"
 #include "ic3lib/ItpDar.h"
 #include "ic3lib/ItpSeq.h"
@@ -15,7 +16,15 @@
 namespace zorlic3 {
 
 Prover* zorlic3_make_prover(const std::string& name, const Options& opts, Model* model, int prop) {
-  if (name == "ic3") return new IC3(opts, model, prop);
+  if (name == "ic3") {
+    // (not on a simplified model, whose counterexamples the plain search
+    // did not complete in the tests)
+    bool simplified = opts.simpl || opts.simpl_td > 0 || opts.simpl_td_min > 0;
+    if (opts.ic3_unroll_switch != 0 && opts.ic3_unroll != 0 && !simplified &&
+        model->properties()[static_cast<size_t>(prop)].kind == 0)
+      return new IC3Switch(opts, model, prop);
+    return new IC3(opts, model, prop);
+  }
   if (name == "aic3") return new AbsIC3(opts, model, prop);
   if (name == "bmc") return new BMC(opts, model, prop);
   if (name == "ind") return new KInduction(opts, model, prop);

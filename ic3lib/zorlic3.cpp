@@ -42,6 +42,13 @@ struct zorlic3_handle {
   std::unique_ptr<ModelSimplifier> simplifier;
   CubeList init_clauses;
   std::string last_error;
+  // The invariant constraint folded into a safety property for IC3: a latch
+  // `fold_latch` (initially true, next "it and the constraint") that tells
+  // the constraint held at every earlier step, and the property's and the
+  // constraint's own literals, put back before the next check.
+  AigEdge fold_latch = 0;
+  int folded_index = -1;
+  AigEdge folded_property = 0, folded_constraint = 0;
 
   ~zorlic3_handle() {
     bound_callback.reset();
@@ -52,15 +59,46 @@ struct zorlic3_handle {
 
 namespace {
 
+void unfold_constraint(zorlic3_handle* h) {
+  if (h->folded_index < 0) return;
+  h->model.properties()[static_cast<size_t>(h->folded_index)].lit = h->folded_property;
+  h->model.set_constraint(h->folded_constraint);
+  h->folded_index = -1;
+}
+
+// IC3 under an invariant constraint lifts every cube against the constraint
+// and keeps its cone in every frame query, which stalled on circuits whose
+// constraints are wide; with the constraint folded into the property (bad
+// only where the constraint held up to and including the bad step) the
+// search is that of a plain circuit, with the same counterexamples.
+void fold_constraint(zorlic3_handle* h, int index) {
+  Model& m = h->model;
+  AigEdge c = m.get_constraint();
+  if (c == AigManager::true_lit) return;
+  AigManager& aig = m.aig();
+  if (!h->fold_latch) {
+    h->fold_latch = aig.make_input(m.next_label++);
+    m.add_latch(h->fold_latch, AigManager::true_lit, aig.make_and(h->fold_latch, c));
+  }
+  Model::Property& p = m.properties()[static_cast<size_t>(index)];
+  h->folded_index = index;
+  h->folded_property = p.lit;
+  h->folded_constraint = c;
+  p.lit = aig.make_or(aig_not(aig.make_and(h->fold_latch, c)), p.lit);
+  m.set_constraint(AigManager::true_lit);
+}
+
 void zorlic3_run_prover(zorlic3_handle* h, int index) {
   h->prover.reset();
   h->simplifier.reset();
   h->status = -1;
   h->property_index = index;
+  unfold_constraint(h);
   Model* m = &h->model;
   const Options& o = h->options;
   bool live = m->properties()[index].kind == 1;
   bool simplify = o.simpl || o.simpl_td > 0 || o.simpl_td_min > 0;
+  if (!live && !simplify && o.algorithm == "ic3") fold_constraint(h, index);
   if (simplify || o.full_cex) h->simplifier = std::make_unique<ModelSimplifier>(o, &h->model);
   if (simplify) {
     m = h->simplifier->seqsimpl();
@@ -204,6 +242,23 @@ int* zorlic3_get_witness(zorlic3_handle* h) {
     int loop = -1;
     if ((h->status == 0 || h->status == 2) && h->prover) {
       if (!h->prover->get_witness(groups)) throw Prover::error("no witness");
+      if (h->folded_index >= 0) {
+        // The invariant of the folded property, where the fold latch is
+        // true: a clause it satisfies goes, its negation leaves the clause.
+        CubeList kept;
+        for (const LitVec& g : groups) {
+          LitVec c;
+          bool sat = false;
+          for (AigEdge l : g) {
+            if (aig_regular(l) != h->fold_latch)
+              c.push_back(l);
+            else if (l == h->fold_latch)
+              sat = true;
+          }
+          if (!sat) kept.push_back(c);
+        }
+        groups.swap(kept);
+      }
     } else if (h->status == 1 && h->prover) {
       loop = h->prover->get_counterexample(groups);
       if (loop == -2) throw Prover::error("no counterexample");

@@ -115,6 +115,8 @@ const std::vector<Config>& configs() {
   static const std::vector<Config> c = {
       {"ic3 default", {}, true},
       {"ic3 no unroll", {{"-u", "0"}}, true},
+      {"ic3 unrollings switched every step", {{"-ic3-unroll-switch", "-1"}}, true},
+      {"ic3 one unrolling", {{"-ic3-unroll-switch", "0"}, {"-u", "2"}}, true},
       {"ic3 mic+ctg", {{"-ic3-indgen-mic", "1"}, {"-u", "1"}}, true},
       {"ic3 mic up", {{"-ic3-indgen-mic", "1"}, {"-ic3-indgen-mic-up", "2"}, {"-u", "0"}}, true},
       {"ic3 mic up, no ctg", {{"-I", "1"}, {"-X", "1"}, {"-g", "0"}, {"-D", "0"}}, true},
@@ -200,6 +202,7 @@ TEST(Engines, Ic3ProvesShiftRegistersAtAnyInductionDepth) {
     Circuit circuit(o.str());
     ASSERT_EQ(circuit.err, "");
     zorlic3_handle* h = zorlic3_new();
+    ASSERT_EQ(zorlic3_set_option(h, "-ic3-unroll-switch", "0"), 0);  // the unrolled search alone
     std::vector<int> bounds;
     zorlic3_set_search_bound_callback(h, [](int k, void* u) { static_cast<std::vector<int>*>(u)->push_back(k); },
                                       &bounds);
@@ -223,6 +226,36 @@ TEST(Engines, Ic3ProvesShiftRegistersAtAnyInductionDepth) {
       EXPECT_TRUE(aiger_replay_witness(circuit.a, witness_of(circuit.a, r), why)) << why;
     }
   }
+}
+
+TEST(Engines, Ic3FoldsTheConstraintForOnePropertyAtATime) {
+  // One input, copied into a latch that starts at 0, under the constraint
+  // "the input is 0"; property 0 "the latch is 0", property 1 "the input
+  // is 0": both hold under the constraint, neither without it. IC3 folds
+  // the constraint into the property it checks; the next check on the same
+  // handle (another property, another engine) must see the constraint and
+  // the properties as loaded, and the invariant of a folded check must hold
+  // for the circuit under its constraint.
+  Circuit c("aag 2 1 1 0 0 2 1\n2\n4 2 0\n4\n2\n3\n");
+  ASSERT_EQ(c.err, "");
+  zorlic3_handle* h = zorlic3_new();
+  ASSERT_EQ(zorlic3_load_aiger(h, c.a), 0);
+  EXPECT_EQ(zorlic3_prove(h, 0), 0);
+  EXPECT_EQ(zorlic3_prove(h, 1), 0);
+  EXPECT_EQ(zorlic3_prove(h, 0), 0);
+  int* w = zorlic3_get_witness(h);
+  ASSERT_NE(w, nullptr);
+  std::vector<std::vector<unsigned>> groups = zorlic3::zorlic3_witness_groups(w);
+  zorlic3_free_memory(w);
+  EXPECT_EQ(invariant_problem(c.a, groups), "");
+  for (const char* engine : {"bmc", "itp"}) {
+    ASSERT_EQ(zorlic3_set_option(h, "-a", engine), 0);
+    if (std::string(engine) == "bmc") {
+      ASSERT_EQ(zorlic3_set_option(h, "-k", "5"), 0);
+    }
+    EXPECT_EQ(zorlic3_prove(h, 1), 2 * (std::string(engine) == "bmc")) << engine;
+  }
+  zorlic3_free(h);
 }
 
 TEST(Engines, MicUpStepRunsAndShrinksSomeCubes) {
