@@ -7,9 +7,9 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
-#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
@@ -87,10 +87,8 @@ bool ic3_bad_prefix_search(PellumEnv* env, Prop* prop, const Ic3Options* opts, B
     handle = zorlic3_new();
     if (zorlic3_load_aiger(handle, circuit) != 0) return;
     zorlic3_set_option(handle, "-a", "bmc");
-    zorlic3_set_option(handle, "-k", std::to_string(opts->max_depth > 0 && opts->max_depth < kPrefixDepth
-                                                        ? opts->max_depth
-                                                        : kPrefixDepth)
-                                         .c_str());
+    const int depth = opts->max_depth > 0 && opts->max_depth < kPrefixDepth ? opts->max_depth : kPrefixDepth;
+    zorlic3_set_option(handle, "-k", std::to_string(depth).c_str());
     const int result = zorlic3_prove(handle, 0);
     Cmd_check_interrupt(env);
     if (result != 1) return;
@@ -104,7 +102,7 @@ bool ic3_bad_prefix_search(PellumEnv* env, Prop* prop, const Ic3Options* opts, B
     Ic3Options path = *opts;
     path.liveness = false;
     *trace = ic3_register_circuit_trace(env, prop, converter, witness, &path, BoolEncClient_get_bool_enc(encoder),
-                                       Prop_get_be_fsm(invariant), "The bounded prefix search");
+                                        Prop_get_be_fsm(invariant), "The bounded prefix search");
     zorlic3_free_memory(witness);
   });
   if (handle != nullptr) zorlic3_free(handle);
