@@ -48,10 +48,14 @@ Node* globally_body(PellumEnv* env, Prop* prop) {
 // Whether every finite path of the model extends to an infinite run the
 // property speaks of: no fairness constraint asks anything of the run's
 // continuation, and every state has a successor (the machine is total).
+// (The whole model's machine is asked too: a property's own machine may be
+// a cone.)
 bool finite_paths_extend(PellumEnv* env, Prop* prop) {
-  SexpFsm* scalar = Prop_compute_scalar_sexp_fsm(env, prop);
-  if (scalar == nullptr || SexpFsm_get_justice(scalar) != nullptr || SexpFsm_get_compassion(scalar) != nullptr)
-    return false;
+  auto asks_fairness = [](SexpFsm* fsm) {
+    return fsm == nullptr || SexpFsm_get_justice(fsm) != nullptr || SexpFsm_get_compassion(fsm) != nullptr;
+  };
+  if (asks_fairness(Prop_compute_scalar_sexp_fsm(env, prop))) return false;
+  if (PellumEnv_has_value(env, ENV_SEXP_FSM) && asks_fairness(PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM))) return false;
   if (!PellumEnv_has_value(env, ENV_BDD_FSM)) return false;
   return BddFsm_is_total(PellumEnv_get<BddFsm>(env, ENV_BDD_FSM));
 }
