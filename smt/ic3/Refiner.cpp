@@ -284,7 +284,8 @@ bool SmtItpAbsRefiner::refine(const Witness &trace)
 // on for ever. Once every candidate of a refinement bounds a variable that
 // had bounds before, the candidates' variables and the property's (numbers
 // of one type, at most kMaxVars of them) get the predicates x <= y and
-// y <= x for each pair; predicates only make the abstraction finer.
+// y <= x for each pair, and the same shifted by the pair's difference in an
+// initial state; predicates only make the abstraction finer.
 void SmtItpAbsRefiner::add_relational(std::vector<Term *> &candidates)
 {
     constexpr std::size_t kMaxVars = 6;
@@ -329,6 +330,23 @@ void SmtItpAbsRefiner::add_relational(std::vector<Term *> &candidates)
     for (Term *v : in_property) {
         take(v);
     }
+    // The values of one initial state: a pair whose difference there is d
+    // also gets x + d <= y and y <= x + d (counters started apart).
+    std::vector<Number> start(vars.size());
+    std::vector<bool> known(vars.size(), false);
+    {
+        Configuration config;
+        opts_.solver_config(ROLE_SOLVER, config);
+        Environment env(config, &tm);
+        env.assert_formula(u_.at(m_.init(), 0));
+        if (env.solve() == 1) {
+            for (std::size_t i = 0; i < vars.size(); ++i) {
+                Term *copy = u_.find_var_at(vars[i], 0);
+                Term *value = copy ? env.get_model_value(copy) : nullptr;
+                known[i] = value && tm.is_model_value(value, true) && tm.term_is_number(value->get_decl(), &start[i]);
+            }
+        }
+    }
     for (std::size_t i = 0; i < vars.size(); ++i) {
         for (std::size_t j = i + 1; j < vars.size(); ++j) {
             if (vars[i]->get_type() != vars[j]->get_type()) {
@@ -336,6 +354,13 @@ void SmtItpAbsRefiner::add_relational(std::vector<Term *> &candidates)
             }
             candidates.push_back(tm.make_leq(vars[i], vars[j]));
             candidates.push_back(tm.make_leq(vars[j], vars[i]));
+            if (known[i] && known[j] && !(start[i] == start[j])) {
+                Number d = start[j];
+                d -= start[i];
+                Term *shifted = tm.make_plus(vars[i], tm.make_number(d));
+                candidates.push_back(tm.make_leq(shifted, vars[j]));
+                candidates.push_back(tm.make_leq(vars[j], shifted));
+            }
         }
     }
 }

@@ -7,9 +7,9 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
-#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
@@ -48,10 +48,14 @@ Node* globally_body(PellumEnv* env, Prop* prop) {
 // Whether every finite path of the model extends to an infinite run the
 // property speaks of: no fairness constraint asks anything of the run's
 // continuation, and every state has a successor (the machine is total).
+// (The whole model's machine is asked too: a property's own machine may be
+// a cone.)
 bool finite_paths_extend(PellumEnv* env, Prop* prop) {
-  SexpFsm* scalar = Prop_compute_scalar_sexp_fsm(env, prop);
-  if (scalar == nullptr || SexpFsm_get_justice(scalar) != nullptr || SexpFsm_get_compassion(scalar) != nullptr)
-    return false;
+  auto asks_fairness = [](SexpFsm* fsm) {
+    return fsm == nullptr || SexpFsm_get_justice(fsm) != nullptr || SexpFsm_get_compassion(fsm) != nullptr;
+  };
+  if (asks_fairness(Prop_compute_scalar_sexp_fsm(env, prop))) return false;
+  if (PellumEnv_has_value(env, ENV_SEXP_FSM) && asks_fairness(PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM))) return false;
   if (!PellumEnv_has_value(env, ENV_BDD_FSM)) return false;
   return BddFsm_is_total(PellumEnv_get<BddFsm>(env, ENV_BDD_FSM));
 }
@@ -87,10 +91,8 @@ bool ic3_bad_prefix_search(PellumEnv* env, Prop* prop, const Ic3Options* opts, B
     handle = zorlic3_new();
     if (zorlic3_load_aiger(handle, circuit) != 0) return;
     zorlic3_set_option(handle, "-a", "bmc");
-    zorlic3_set_option(handle, "-k", std::to_string(opts->max_depth > 0 && opts->max_depth < kPrefixDepth
-                                                        ? opts->max_depth
-                                                        : kPrefixDepth)
-                                         .c_str());
+    const int depth = opts->max_depth > 0 && opts->max_depth < kPrefixDepth ? opts->max_depth : kPrefixDepth;
+    zorlic3_set_option(handle, "-k", std::to_string(depth).c_str());
     const int result = zorlic3_prove(handle, 0);
     Cmd_check_interrupt(env);
     if (result != 1) return;
@@ -104,7 +106,7 @@ bool ic3_bad_prefix_search(PellumEnv* env, Prop* prop, const Ic3Options* opts, B
     Ic3Options path = *opts;
     path.liveness = false;
     *trace = ic3_register_circuit_trace(env, prop, converter, witness, &path, BoolEncClient_get_bool_enc(encoder),
-                                       Prop_get_be_fsm(invariant), "The bounded prefix search");
+                                        Prop_get_be_fsm(invariant), "The bounded prefix search");
     zorlic3_free_memory(witness);
   });
   if (handle != nullptr) zorlic3_free(handle);
