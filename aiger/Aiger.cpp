@@ -374,6 +374,32 @@ const char* aiger_open_and_read_from_file(aiger* a, const char* path) {
   return nullptr;
 }
 
+const char* aiger_read_from_stream(aiger* a, std::FILE* in) {
+  // The header: "aag " or "aig ", then up to nine counts separated by
+  // single blanks, then a new line.
+  constexpr size_t kMaxHeader = 4 + 9 * 11;
+  std::string text;
+  for (int c; (c = std::getc(in)) != EOF;) {
+    const size_t n = text.size();
+    bool fits;
+    if (n < 4) {  // still a beginning of one of the two headers
+      fits = (c == "aag "[n] && text.compare(0, n, "aag ", n) == 0) ||
+             (c == "aig "[n] && text.compare(0, n, "aig ", n) == 0);
+    } else {
+      fits = c == '\n' || (c >= '0' && c <= '9') || (c == ' ' && text.back() != ' ');
+    }
+    if (!fits || n >= kMaxHeader) {
+      clear(a);
+      return report(a, n < 4 ? "line 1: expected header 'aag' or 'aig'" : "line 1: expected a new line");
+    }
+    text.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  char buffer[65536];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+  return aiger_read_from_string(a, text);
+}
+
 // ---------------------------------------------------------------- building
 
 namespace {

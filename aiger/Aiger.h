@@ -64,6 +64,10 @@ void aiger_reset(aiger* a);
 // record and valid until the next call on it; the record is emptied on error.
 const char* aiger_open_and_read_from_file(aiger* a, const char* path);
 const char* aiger_read_from_string(aiger* a, const std::string& text);
+// Reads an open stream: the header line a character at a time, so that an
+// input that cannot be a circuit (a device of endless zero bytes) is refused
+// at the first character that cannot continue the header, then the rest.
+const char* aiger_read_from_stream(aiger* a, std::FILE* in);
 
 // Writers: the circuit in the given form. The binary form needs gates in
 // binary order (inputs, latches, gates numbered consecutively, rhs0 >= rhs1,

@@ -202,6 +202,30 @@ class Generator {
       for (int i = 0; i < 3; ++i) declare_one(s, "p" + std::to_string(i), Sort::Bool);
     }
     int named = 0;
+    // Mostly, assumption scripts also define variables at top level (which
+    // top-level propagation then eliminates) and assume atoms over them.
+    std::vector<std::pair<Sort, std::string>> defined;
+    if (assume && !set_.diff && rng_.chance(60)) {
+      std::vector<Sort> sorts;
+      for (Sort sort : scalar_sorts())
+        if (sort != Sort::Bool && !leaves_[sort].empty()) sorts.push_back(sort);
+      const int k = sorts.empty() ? 0 : 1 + rng_.below(2);
+      for (int i = 0; i < k; ++i) {
+        const Sort sort = rng_.pick(sorts);
+        std::vector<std::string>& vars = leaves_[sort];
+        const std::string v = rng_.pick(vars);
+        if (std::find_if(defined.begin(), defined.end(), [&](const auto& d) { return d.second == v; }) != defined.end())
+          continue;
+        // the definition reads the other variables only
+        vars.erase(std::find(vars.begin(), vars.end(), v));
+        const std::string t = term_of(sort, depth_);
+        vars.push_back(v);
+        Command c{Command::Assert, {}, {}, {}, {}};
+        c.assertion = {"(= " + v + " " + t + ")", "a" + std::to_string(++named), 0};
+        s.commands.push_back(c);
+        defined.emplace_back(sort, v);
+      }
+    }
     auto assertion = [&](int group) {
       Command c{Command::Assert, {}, {}, {}, {}};
       std::string f = formula(depth_);
@@ -219,6 +243,12 @@ class Generator {
           if (rng_.chance(70)) {
             const std::string p = "p" + std::to_string(i);
             c.assuming.push_back(rng_.chance(75) ? p : "(not " + p + ")");
+          }
+        }
+        for (const auto& [sort, v] : defined) {
+          if (rng_.chance(80)) {
+            const std::string a = atom_over(sort, v);
+            c.assuming.push_back(rng_.chance(30) ? "(not " + a + ")" : a);
           }
         }
         if (c.assuming.empty()) c.assuming.push_back("p0");
@@ -480,6 +510,38 @@ class Generator {
         return rng_.pick(it->second);
     }
     return "?";
+  }
+
+  // A term of a sort of words, floats or numbers.
+  std::string term_of(Sort sort, int d) {
+    switch (sort) {
+      case Sort::Bv8:
+        return word(8, d);
+      case Sort::Bv16:
+        return word(16, d);
+      case Sort::F16:
+      case Sort::F32:
+        return flt(sort, d);
+      default:
+        return number(sort, d);
+    }
+  }
+
+  // A comparison of the variable with a small term of its sort.
+  std::string atom_over(Sort sort, const std::string& v) {
+    static const std::vector<std::string> words = {"=", "bvult", "bvule", "bvslt", "bvsle", "bvugt"};
+    static const std::vector<std::string> floats = {"fp.eq", "fp.lt", "fp.leq", "=", "fp.geq"};
+    static const std::vector<std::string> numbers = {"=", "<=", "<", ">=", "distinct"};
+    const std::vector<std::string>& ops =
+        sort == Sort::Bv8 || sort == Sort::Bv16 ? words : sort == Sort::F16 || sort == Sort::F32 ? floats : numbers;
+    // (the other side reads other variables: an atom over v alone may fold
+    // to a constant, which is no literal to assume)
+    std::vector<std::string>& vars = leaves_[sort];
+    const auto at = std::find(vars.begin(), vars.end(), v);
+    if (at != vars.end()) vars.erase(at);
+    const std::string other = term_of(sort, 1);
+    vars.push_back(v);
+    return "(" + rng_.pick(ops) + " " + v + " " + other + ")";
   }
 
   std::string rm(int d) {

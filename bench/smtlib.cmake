@@ -91,3 +91,15 @@ foreach(option interpolation=true proof_generation=true unsat_core_generation=1)
   set_tests_properties(qsol_smt2/real_difference_shop_${option} PROPERTIES
     PASS_REGULAR_EXPRESSION "^sat\n\\(\\(\\(- c z\\) (0|2|3|5)\\.0\\)\\)\nunsat\n$")
 endforeach()
+# A path that names no readable script gets a message and status 1, as a
+# missing file does: a directory, a file of null bytes.
+foreach(case "directory:${CMAKE_CURRENT_SOURCE_DIR}:Is a directory" "zeros:/dev/zero:not a text file")
+  string(REPLACE ":" ";" parts "${case}")
+  list(GET parts 0 label)
+  list(GET parts 1 target)
+  list(GET parts 2 reason)
+  add_test(NAME qsol_smt2/unreadable_${label}
+    COMMAND sh -c "\"$0\" \"$1\" 2>&1; echo status $?" $<TARGET_FILE:qsol_smt2> ${target})
+  set_tests_properties(qsol_smt2/unreadable_${label} PROPERTIES
+    PASS_REGULAR_EXPRESSION "^qsol_smt2: cannot read [^\n]*: ${reason}\nstatus 1\n$")
+endforeach()

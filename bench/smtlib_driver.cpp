@@ -67,10 +67,12 @@
 #include <sys/mman.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <new>
 #include <memory>
 #include <sstream>
 #include <iostream>
@@ -175,6 +177,51 @@ void reserve_heap(std::size_t bytes, std::size_t small)
     std::free(room);
 }
 
+// Reads the whole script from PATH (the standard input when null) into OUT;
+// false, with a message, when it cannot be read: a missing file, a
+// directory, a read error, a file that holds a null byte (no script does:
+// /dev/zero, a binary) or one too large for memory.
+bool read_script(const char *path, std::string &out)
+{
+    const std::string name = path ? path : "the standard input";
+    std::FILE *f = path ? std::fopen(path, "rb") : stdin;
+    if (!f) {
+        std::cerr << "qsol_smt2: cannot open " << name << "\n";
+        return false;
+    }
+    struct Closer {
+        std::FILE *f;
+        ~Closer()
+        {
+            if (f != stdin) {
+                std::fclose(f);
+            }
+        }
+    } closer{f};
+    std::vector<char> chunk(std::size_t(1) << 20);
+    try {
+        for (;;) {
+            const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f);
+            if (std::memchr(chunk.data(), '\0', n)) {
+                std::cerr << "qsol_smt2: cannot read " << name << ": not a text file\n";
+                return false;
+            }
+            out.append(chunk.data(), n);
+            if (n < chunk.size()) {
+                break;
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        std::cerr << "qsol_smt2: cannot read " << name << ": out of memory\n";
+        return false;
+    }
+    if (std::ferror(f)) {
+        std::cerr << "qsol_smt2: cannot read " << name << ": " << std::strerror(errno) << "\n";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -216,16 +263,10 @@ int main(int argc, char **argv)
         std::cerr << "qsol_smt2: " << e.message() << "\n";
         return 2;
     }
-    std::ifstream file;
-    if (path) {
-        file.open(path);
-        if (!file) {
-            std::cerr << "qsol_smt2: cannot open " << path << "\n";
-            return 1;
-        }
+    std::string script;
+    if (!read_script(path, script)) {
+        return 1;
     }
-    std::istream &in = path ? static_cast<std::istream &>(file) : std::cin;
-    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto asks = [&](const char *command, const char *option) {
         return script.find(command) != std::string::npos ||
                script.find(std::string(option) + " true") != std::string::npos;

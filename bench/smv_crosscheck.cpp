@@ -1,6 +1,6 @@
 // smv_crosscheck --vantor PATH [--seeds A-B,C,D:e1/e2,...] [--quick] [--timeout S]
 //                [--keep DIR] [--print SEED] [--engines a,b,...] [--progress N]
-//                [--infinite] [--abc PATH] [--bound K]
+//                [--infinite] [--abc PATH] [--bound K] [--compassion]
 //
 // Cross-checks the verification engines on random SMV models
 // (RandomSmvModel.h): every model of the seed range goes through the shell
@@ -27,6 +27,10 @@
 // not compared; COMPASSION goes to the BDD LTL checker only.
 //
 // --bound K sets the depth of the bounded engines (12 by default).
+// --compassion takes only the seeds of the range whose model holds a
+// COMPASSION pair (about one in sixteen), for the engines that take such
+// models: the BDD LTL checker and K-liveness on the SAT solver (its SMT
+// twin refuses them, which is no verdict).
 // A range of --seeds may name its own engines ("5408:inf-klive/inf-klive-b"),
 // in place of --engines, so that a seed found by a sweep is checked again
 // by the engines it once failed in only.
@@ -46,6 +50,7 @@
 // against the BDD checker's (a benchmark-side comparison only).
 #include "ChildProcess.h"
 #include "RandomSmvModel.h"
+#include "ShellMarkers.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -71,23 +76,15 @@
 
 namespace {
 
+using crosscheck::MarkedSegments;
 using crosscheck::Model;
-using crosscheck::PropKind;
+using crosscheck::parse_value;
+using crosscheck::parse_verdict;
 using crosscheck::Property;
-
-enum class Verdict { None, True, False };
-
-const char* verdict_name(Verdict v) {
-  switch (v) {
-    case Verdict::None:
-      return "unknown";
-    case Verdict::True:
-      return "true";
-    case Verdict::False:
-      return "false";
-  }
-  return "?";
-}
+using crosscheck::PropKind;
+using crosscheck::split_at_markers;
+using crosscheck::Verdict;
+using crosscheck::verdict_name;
 
 // What an engine checks: the invariants, the LTL properties, the CTL or
 // PSL twins of properties (given as formulas with -p), or the model's
@@ -102,7 +99,8 @@ enum EngineFlags : unsigned {
                       // is no fair state): bounded LTL (its paths need not
                       // extend forever) and the cone of influence (it drops
                       // the constraints outside)
-  kCompassion = 8,    // takes COMPASSION constraints (the BDD LTL checker)
+  kCompassion = 8,    // takes COMPASSION constraints (the BDD LTL checker,
+                      // K-liveness on the SAT solver; refused on the SMT one)
   kInvarAsLtl = 16,   // reads a formula given with -p as LTL: an invariant
                       // p goes to it as G (p)
   kQuickEven = 32,    // in the quick set, shares the properties with its twin
@@ -205,8 +203,8 @@ const std::vector<Engine> kEngines = {
     {"ltl_sbmc_inc-c", Target::Ltl, "go_bmc", "check_ltlspec_sbmc_inc -c -k 20 -P {P}", kNeedsTotal},
     {"ltl_sbmc_inc-nogf", Target::Ltl, "go_bmc", "check_ltlspec_sbmc_inc -N -k 12 -P {P}", kNeedsTotal,
      "set bmc_sbmc_gf_fg_opt 0"},
-    {"klive", Target::Ltl, "go_bmc", "check_ltlspec_klive -P {P}", kQuick | kQuickEven},
-    {"klive-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_klive -s -P {P}", kQuick | kQuickOdd},
+    {"klive", Target::Ltl, "go_bmc", "check_ltlspec_klive -P {P}", kQuick | kQuickEven | kCompassion},
+    {"klive-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_klive -s -P {P}", kQuick | kQuickOdd | kCompassion},
     {"ltl_inc_coi-bdd", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v bdd -k 12 -P {P}", kNeedsTotal},
     {"ltl_inc_coi-sat", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v sat -k 12 -P {P}", kNeedsTotal},
     {"ltl_inc_coi-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_inc_coi -v smt -k 12 -P {P}", kNeedsTotal},
@@ -282,6 +280,7 @@ struct Options {
   bool infinite = false;  // infinite-state models through the SMT engines
   std::string abc;        // an outside AIGER checker run on the written circuits
   int bound = 12;         // the depth of the bounded engines (--bound)
+  bool compassion = false;  // only the models with a COMPASSION pair
 };
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
@@ -417,45 +416,6 @@ std::string formula_for(const Engine& e, const Property& p, const Model& m) {
   return p.psl;
 }
 
-// The verdict printed in one segment of the output: "-- <property> is
-// true" or "is false" (some engines add "." or ", a counter-example of
-// size N exists"); "is true or false" of a failed induction is none. (A
-// property of a module instance, "p IN m", is printed with no blank after
-// the instance by some engines: "IN mis true.")
-Verdict parse_verdict(const std::string& segment) {
-  static const std::regex verdict("(?: | IN [^ ]+)is (true|false)([.,].*)?$");
-  std::istringstream in(segment);
-  std::string line;
-  Verdict v = Verdict::None;
-  while (std::getline(in, line)) {
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-    // The cone-of-influence engines print the verdict of each cone, then
-    // say when its counterexample is spurious on the whole model.
-    if (line.find("is SPURIOUS") != std::string::npos || line.find("-- Cannot verify") != std::string::npos)
-      v = Verdict::None;
-    std::smatch match;
-    // (A property with a case expression is printed over several lines.)
-    if (!std::regex_search(line, match, verdict)) continue;
-    v = match[1] == "true" ? Verdict::True : Verdict::False;
-  }
-  return v;
-}
-
-// The value of a COMPUTE property in one segment of the output ("-- the
-// result of MIN [ a , b ]  is 2", "is infinity", "IN u0is 1" for one in a
-// module instance), or empty.
-std::string parse_value(const std::string& segment) {
-  static const std::regex value("the result of .*(?: | IN [^ ]+)is ([^ ]+)$");
-  std::istringstream in(segment);
-  std::string v;
-  for (std::string line; std::getline(in, line);) {
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-    std::smatch match;
-    if (std::regex_search(line, match, value)) v = match[1];
-  }
-  return v;
-}
-
 // The verdict of the Boolean-abstraction engine, which its log (the
 // error stream) ends with: whether the negated property has a path. The
 // result lines of its inner checks (on the output, over implicants of the
@@ -491,52 +451,15 @@ struct Failure {
   std::string engine, property, what;
 };
 
-// A stream of the shell split at the markers "@@prop <engine> <property>"
-// (each check's part) and "@@traces" (the rest, the re-executions; only
-// the output has it). Prompts are dropped.
-struct MarkedSegments {
-  std::map<std::pair<std::string, std::string>, std::string> parts;
-  std::string traces;
-  const std::string& of(const std::string& engine, const std::string& property) const {
-    static const std::string none;
-    auto it = parts.find({engine, property});
-    return it == parts.end() ? none : it->second;
-  }
-};
-
-MarkedSegments split_at_markers(const std::string& text) {
-  MarkedSegments res;
-  std::pair<std::string, std::string> current;
-  std::istringstream in(text);
-  bool in_traces = false;
-  for (std::string line; std::getline(in, line);) {
-    while (line.rfind("Vantor > ", 0) == 0) line.erase(0, 9);  // prompts
-    const size_t at = line.find("@@prop ");
-    if (at != std::string::npos) {
-      std::istringstream words(line.substr(at + 7));
-      words >> current.first >> current.second;
-      continue;
-    }
-    if (line.find("@@traces") != std::string::npos) {
-      in_traces = true;
-      continue;
-    }
-    if (in_traces)
-      res.traces += line + "\n";
-    else if (!current.first.empty())
-      res.parts[current] += line + "\n";
-  }
-  return res;
-}
-
 long g_replayed = 0;  // counterexamples replayed as restricted models
 
 // A trace as the basic explainer prints it with every variable shown and
 // no defines: the states, the inputs of the step into each state, and the
-// first state where a loop starts (-1: none).
+// first state where a loop starts (-1: none) and every state marked as one.
 struct PrintedTrace {
   std::vector<std::vector<std::pair<std::string, std::string>>> states, inputs;
   int loop = -1;
+  std::vector<int> loops;
 };
 
 // The last trace printed in a segment, if any.
@@ -561,6 +484,7 @@ std::optional<PrintedTrace> last_trace(const std::string& segment) {
       // (Every state equal to the last one is marked; the first mark gives
       // the longest loop, which holds every state a fair loop needs.)
       if (pending_loop && res->loop < 0) res->loop = static_cast<int>(res->states.size());
+      if (pending_loop) res->loops.push_back(static_cast<int>(res->states.size()));
       pending_loop = false;
       res->states.emplace_back();
       res->inputs.resize(res->states.size());
@@ -588,7 +512,9 @@ std::string assignments(const std::vector<std::pair<std::string, std::string>>& 
 // The model restricted to the trace's path: a step counter, the values of
 // each state while the counter is at it and the inputs of each step. A
 // lasso goes round for ever (the last state repeats the one the loop starts
-// at, or is followed by it); a trace without a loop ends in a deadlock for
+// at, or is followed by it), back to any of the states marked as a loop
+// start (all equal to the last one: under a COMPASSION pair the longest
+// loop need not be fair where a shorter one is); a trace without a loop ends in a deadlock for
 // an invariant, and goes on freely after its last state (the counter at
 // its top) for an LTL property, which a bad prefix violates whatever
 // follows.
@@ -601,12 +527,19 @@ std::string restricted_model(const std::string& model, const PrintedTrace& t, bo
   if (invariant) {
     add << "TRANS __tk < " << n - 1 << " & next(__tk) = __tk + 1;\n";
   } else if (lasso) {
-    const bool repeats = assignments(t.states[static_cast<size_t>(n - 1)]) == assignments(t.states[static_cast<size_t>(t.loop)]);
-    const int back = repeats && t.loop + 1 < n ? t.loop + 1 : t.loop;
-    add << "TRANS next(__tk) = case __tk = " << n - 1 << " : " << back << "; TRUE : __tk + 1; esac;\n";
-    // The step back takes the inputs of the step it repeats.
-    if (repeats && static_cast<size_t>(back) < t.inputs.size() && !t.inputs[static_cast<size_t>(back)].empty())
-      add << "TRANS __tk = " << n - 1 << " -> (" << assignments(t.inputs[static_cast<size_t>(back)]) << ");\n";
+    std::string backs;
+    std::ostringstream step_back;
+    for (int loop : t.loops.empty() ? std::vector<int>{t.loop} : t.loops) {
+      const bool repeats = assignments(t.states[static_cast<size_t>(n - 1)]) == assignments(t.states[static_cast<size_t>(loop)]);
+      const int back = repeats && loop + 1 < n ? loop + 1 : loop;
+      backs += (backs.empty() ? "" : ", ") + std::to_string(back);
+      // The step back takes the inputs of the step it repeats.
+      if (repeats && static_cast<size_t>(back) < t.inputs.size() && !t.inputs[static_cast<size_t>(back)].empty())
+        step_back << "TRANS (__tk = " << n - 1 << " & next(__tk) = " << back << ") -> ("
+                  << assignments(t.inputs[static_cast<size_t>(back)]) << ");\n";
+    }
+    add << "TRANS next(__tk) in case __tk = " << n - 1 << " : {" << backs << "}; TRUE : __tk + 1; esac;\n"
+        << step_back.str();
   } else {
     add << "TRANS next(__tk) = case __tk >= " << n - 1 << " : " << n << "; TRUE : __tk + 1; esac;\n";
   }
@@ -785,12 +718,8 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
   }
   // A model (drawn, or written and read back) that does not read leaves
   // every check of the run undecided; after a read that stops on an error
-  // the properties are missing. (The simplifying writer refuses array
-  // variables and some expressions by design: its copy is then empty.)
-  const bool refused_by_writer = run.err.find("ModelSimplifier2: Unknown expression") != std::string::npos ||
-                                 run.err.find("Unknown kind of symbol : ") != std::string::npos;
+  // the properties are missing.
   for (const char* unread : {"Type System Violation", "A model must be read before", "No property named"}) {
-    if (refused_by_writer) break;
     if (run.out.find(unread) != std::string::npos || run.err.find(unread) != std::string::npos) {
       failures.push_back({names, "", "the model does not read: " + run.err.substr(0, 400)});
       break;
@@ -990,6 +919,7 @@ void compare_finite(const Options& opt, const std::string& dir, const Model& m, 
 bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>& counts,
                   std::vector<std::string>& report) {
   Model m = opt.infinite ? crosscheck::random_infinite_model(seed) : crosscheck::random_smv_model(seed);
+  if (opt.compassion && !m.has_compassion) return true;
   std::string dir = std::filesystem::temp_directory_path().string() + "/smv_crosscheck." + std::to_string(getpid()) +
                     "." + std::to_string(seed);
   std::filesystem::create_directories(dir);
@@ -1033,7 +963,7 @@ void summary(std::map<std::string, long>& counts, long failed_models, const char
 [[noreturn]] void usage() {
   std::fprintf(stderr,
                "usage: smv_crosscheck --vantor PATH [--seeds A-B,C,D:e1/e2,...] [--quick] [--timeout S] [--keep DIR]\n"
-               "                      [--engines a,b,...] [--progress N] [--infinite] [--abc PATH] [--bound K]\n"
+               "                      [--engines a,b,...] [--progress N] [--infinite] [--abc PATH] [--bound K] [--compassion]\n"
                "                      | [--infinite] --print SEED\n");
   std::exit(2);
 }
@@ -1088,6 +1018,8 @@ int main(int argc, char** argv) {
       if (opt.bound < 1) usage();
     } else if (a == "--infinite") {
       opt.infinite = true;
+    } else if (a == "--compassion") {
+      opt.compassion = true;
     } else if (a == "--print") {
       const uint64_t seed = std::stoull(value());
       std::cout << (opt.infinite ? crosscheck::random_infinite_model(seed) : crosscheck::random_smv_model(seed)).text;

@@ -44,6 +44,8 @@ constexpr double kReorderWorkShare = 0.02;
 // over what the last reordering left: the cost of sifting grows with the
 // store, so waiting longer than that costs more than it saves.
 constexpr size_t kOwedGrowthCap = 8;
+// The client's poll runs once every this many (plus one) cache look-ups.
+constexpr uint64_t kPollMask = (uint64_t(1) << 14) - 1;
 
 size_t round_pow2(size_t n) {
   if (n < 2) return 2;
@@ -486,6 +488,10 @@ inline size_t cache_hash(uintptr_t tag, Ref f, Ref g, Ref h) {
 
 Ref Manager::cache_lookup(uintptr_t tag, Ref f, Ref g, Ref h) {
   ++stats_.cache_lookups;
+  // Every recursive step looks its result up first: the client's poll runs
+  // here (a throw leaves only dead nodes behind; no count was touched).
+  if ((stats_.cache_lookups & kPollMask) == 0 && cb_.poll) [[unlikely]]
+    cb_.poll(*this, cb_.user);
   size_t k = cache_hash(tag, f, g, h);
   const uintptr_t stamped = tag | cache_stamp_;
   if (!h) {

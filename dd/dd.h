@@ -106,6 +106,10 @@ struct Callbacks {
   // Whether a leaf value is a FAILURE value, which the boolean ADD
   // operations let through.  Default: none is.
   bool (*is_failure)(Value v, void* user) = nullptr;
+  // Polled every few thousand recursive steps of an operation, so that a
+  // long one can be abandoned (an interrupt of the user): it may throw, and
+  // the nodes the operation made become garbage.  Default: none.
+  void (*poll)(Manager& m, void* user) = nullptr;
   void* user = nullptr;
 };
 

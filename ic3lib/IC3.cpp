@@ -289,6 +289,19 @@ bool IC3::klive_check_lasso() {
   return false;
 }
 
+bool IC3::klive_lasso_catch_up() {
+  if (!options_.ic3_klive_bmc || !lasso_bmc_) return false;
+  constexpr int kCubesPerBound = 8;
+  if (++lasso_credit_ < kCubesPerBound + lasso_bmc_->depth()) return false;
+  lasso_credit_ = 0;
+  if (lasso_bmc_->lasso_step() != 0) return false;
+  cex_.clear();
+  cex_loop_ = lasso_bmc_->get_counterexample(cex_);
+  cex_complete_ = true;
+  if (verbosity_ > 1) std::cout << "found lasso-shape cex for liveness property " << prop_index_ << std::endl;
+  return true;
+}
+
 int IC3::klive_extend() {
   if (klive_check_lasso()) {
     if (verbosity_ > 1) std::cout << "found lasso-shape cex for liveness property " << prop_index_ << std::endl;
@@ -364,6 +377,7 @@ int IC3::prove() {
     LitVec b;
     if (get_bad_cube(b)) {
       if (verbosity_ > 1) std::cout << "got bad cube of size " << b.size() << " at depth " << depth_ << std::endl;
+      if (live && klive_lasso_catch_up()) return 0;
       if (!rec_block(b, depth_)) {
         if (!live) return 0;
         int r = klive_extend();

@@ -3,6 +3,8 @@
 // popping adds its negation as a unit), solving assumes the open groups.
 #include "ic3lib/SatSolver.h"
 
+#include <stdexcept>
+
 #include "satsolver/Solver.h"
 
 namespace zorlic3 {
@@ -41,6 +43,12 @@ int SatSolver::run(const std::vector<int>& assumptions, int64_t decisions) {
     s_->propagationBudget = -1;
     s_->decisionBudget = decisions < 0 ? -1 : static_cast<int64_t>(s_->decisions) + decisions;
     Lumisat::TruthValue r = s_->solveCore();
+    // A search the process's stop test ended (an interrupt of the user)
+    // answered nothing: the proof ends, the caller learns it from the error.
+    if (Lumisat::isUndefined(r) && s_->stopSeen) {
+      s_->decisionBudget = -1;
+      throw std::runtime_error("interrupted");
+    }
     result = r == Lumisat::kTrue ? 0 : r == Lumisat::kFalse ? 1 : 2;
     s_->decisionBudget = -1;
   }

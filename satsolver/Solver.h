@@ -184,6 +184,10 @@ class Solver {
   int32_t adjustCountdown = 0;
   int64_t conflictBudget = -1, propagationBudget = -1, decisionBudget = -1;
   bool interrupted = false;
+  // Set when the process's stop test answered true during this search.
+  bool stopSeen = false;
+  uint32_t stopTick = 0;
+  bool pollStop();
 
  protected:
   // Random generator on the double `randomSeed`; a draw lies in [0, 1).

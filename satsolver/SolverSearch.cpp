@@ -44,9 +44,15 @@ bool Solver::budgetsExhausted() const {
   return false;
 }
 
+bool Solver::pollStop() {
+  if (!stopSeen && (++stopTick & 255u) == 0 && stopRequested()) stopSeen = true;
+  return stopSeen;
+}
+
 TruthValue Solver::solveCore() {
   model.clear();
   conflict.clear();
+  stopSeen = false;
   if (!ok) return kFalse;
   if (withProof) proofStore->clearRoot();
   solves++;
@@ -67,7 +73,7 @@ TruthValue Solver::solveCore() {
     double factor = useLuby ? lubyValue(restartGrowth, cycle) : std::pow(restartGrowth, cycle);
     status = searchUntilRestart(static_cast<int>(factor * restartBase));
     if (!isUndefined(status)) break;
-    if (interrupted || budgetsExhausted()) break;
+    if (interrupted || stopSeen || budgetsExhausted()) break;
   }
 
   if (verbosity >= 1) std::printf("%s\n", kRule);
@@ -139,7 +145,7 @@ TruthValue Solver::searchUntilRestart(int limit) {
       continue;
     }
 
-    if ((limit >= 0 && cycleConflicts >= limit) || interrupted || budgetsExhausted()) {
+    if ((limit >= 0 && cycleConflicts >= limit) || interrupted || pollStop() || budgetsExhausted()) {
       progress = estimateProgress();
       backtrackTo(0);
       return kUndef;

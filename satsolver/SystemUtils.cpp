@@ -18,6 +18,14 @@ void setTerminationHandler(void (*handler)(int)) {
   std::signal(SIGXCPU, handler);
 }
 
+namespace {
+bool (*g_stop_test)() = nullptr;
+}  // namespace
+
+void setStopTest(bool (*test)()) { g_stop_test = test; }
+
+bool stopRequested() { return g_stop_test != nullptr && g_stop_test(); }
+
 void limitCpuTime(uint32_t seconds) {
   if (seconds == 0) return;
   rlimit rl;

@@ -8,6 +8,11 @@
 namespace Lumisat {
 
 void setTerminationHandler(void (*handler)(int));
+// The stop test of the process (the interrupt of a user): a search asks it
+// every few hundred steps and, once it answers true, ends undecided
+// (kUndef). None by default.
+void setStopTest(bool (*test)());
+bool stopRequested();
 void limitCpuTime(uint32_t seconds);
 void limitVirtualMemory(uint64_t megabytes);
 void setFpuDoublePrecision();

@@ -275,4 +275,48 @@ TEST_F(BddMore, CubeEnumerationVisitsDisjointPaths) {
   }
 }
 
+// The client's poll may abandon a long operation by throwing: no reference
+// is left behind and the same operation then runs to its end.
+TEST(BddPoll, AThrowingPollAbandonsTheOperationCleanly) {
+  struct Stop {};
+  static bool armed = false;
+  static int polls = 0;
+  dd::Callbacks cb;
+  cb.poll = [](dd::Manager&, void*) {
+    ++polls;
+    if (armed) throw Stop{};
+  };
+  dd::Manager m({}, {}, cb);
+  // x_i & x_(i+n) under the order x_0 .. x_(2n-1): exponential in n.
+  const int n = 13;
+  std::vector<dd::Ref> x;
+  for (int i = 0; i < 2 * n; ++i) x.push_back(m.ithvar(i));
+  dd::Ref any = m.bdd_not(m.one());
+  dd::Ref all = m.one();
+  m.ref(all);
+  for (int i = 0; i < n; ++i) {
+    dd::Ref pair = m.bdd_and(x[i], x[i + n]);
+    dd::Ref either = m.bdd_or(x[i], dd::complement(x[i + n]));
+    dd::Ref a = m.bdd_or(any, pair), b = m.bdd_and(all, either);
+    for (dd::Ref r : {pair, either, any, all}) m.deref(r);
+    any = a;
+    all = b;
+  }
+  armed = true;
+  polls = 0;
+  EXPECT_THROW(m.bdd_xor(any, all), Stop);
+  EXPECT_EQ(polls, 1);
+  armed = false;
+  std::string why;
+  EXPECT_TRUE(m.debug_check(&why)) << why;
+  dd::Ref r = m.bdd_xor(any, all);
+  ASSERT_NE(r, nullptr);
+  dd::Ref back = m.bdd_xor(r, all);
+  EXPECT_EQ(back, any);
+  for (dd::Ref f : {r, back, any, all}) m.deref(f);
+  for (dd::Ref v : x) m.deref(v);
+  m.collect_garbage();
+  EXPECT_EQ(m.check_zero_ref(), 0u) << "a reference was leaked";
+}
+
 }  // namespace

@@ -286,6 +286,10 @@ int qsol_diversify(qsol_env env, qsol_term *terms, size_t n, qsol_model_callback
 int qsol_add_preferred_for_branching(qsol_env env, qsol_term t);
 int qsol_clear_preferred_for_branching(qsol_env env);
 int qsol_set_termination_test(qsol_env env, qsol_termination_callback cb, void *user_data);
+/* The stop test of the process (an interrupt of the user), asked by every
+ * search of every environment and engine besides their own termination
+ * tests: a non-zero answer stops the search as a termination test does. */
+void qsol_set_process_stop_test(int (*test)(void));
 
 /* --- terms as SMT-LIB text (texts returned belong to the caller) */
 qsol_term qsol_from_smtlib1(qsol_env env, const char *text);

@@ -177,8 +177,13 @@ int DpllSolver::search()
     std::uint64_t c = 0;
     const int base = num_btpoints();
     for (;;) {
-        if (termination_test_ && c % 100 == 0) {
-            termination_test_->test();
+        if (c % 100 == 0) {
+            if (termination_test_) {
+                termination_test_->test();
+            }
+            if (process_stop_requested()) {
+                throw TerminationTest::terminated("interrupted");
+            }
         }
         if (inconsistent_level_ >= 0) {
             // a clause that a theory added at the base level (the bit-vector

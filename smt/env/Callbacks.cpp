@@ -8,6 +8,13 @@ TerminationTest::terminated::~terminated() = default;
 TerminationTest::~TerminationTest() = default;
 void TerminationTest::test() {}
 
+namespace {
+int (*g_process_stop_test)() = nullptr;
+} // namespace
+
+void set_process_stop_test(int (*test)()) { g_process_stop_test = test; }
+bool process_stop_requested() { return g_process_stop_test != nullptr && g_process_stop_test() != 0; }
+
 AllSatModelFoundHook::~AllSatModelFoundHook() = default;
 bool AllSatModelFoundHook::model_found(const std::vector<TaggedTerm> &) { return true; }
 bool AllSatModelFoundHook::has_new_clause() { return false; }

@@ -38,6 +38,12 @@ public:
     virtual void test();
 };
 
+// The stop test of the process (an interrupt of the user): every search
+// asks it now and then besides its own termination test, and raises
+// `terminated` once it answers true. None by default.
+void set_process_stop_test(int (*test)());
+bool process_stop_requested();
+
 class AllSatModelFoundHook {
 public:
     virtual ~AllSatModelFoundHook();

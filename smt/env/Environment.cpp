@@ -265,6 +265,9 @@ void Environment::destroy_components()
     }
     trail_.reset();
     toplevel_.reset();
+    tied_.clear();
+    assumption_labels_.clear();
+    label_atoms_.clear();
     free_coder_.reset();
     encoder_.reset();
     bool_args_.reset();
@@ -411,6 +414,9 @@ void Environment::pop_committed()
     if (toplevel_) {
         toplevel_->pop_scope();
     }
+    tied_.clear(); // the ties and labels of the popped level went with its clauses
+    assumption_labels_.clear();
+    label_atoms_.clear();
     if (free_coder_) {
         free_coder_->pop_backtrack_point();
     }
@@ -908,28 +914,97 @@ void Environment::keep_identity(Term *atom)
         // The replacements that relied on the atom's inputs go back to the
         // solver, so that the atom has its meaning there.
         Term *restored = free_coder_->protect(atom);
-        // An atom eliminated earlier is tied to its replacement below, whose
-        // inputs must keep their meaning as well.
-        if (toplevel_ && free_coder_->has_free_children()) {
-            if (Term *s = toplevel_->get_substitution(atom)) {
-                restored = tm_->make_and(restored, free_coder_->protect(s));
-            }
-        }
         if (restored != tm_->make_true() && unsat_level_ < 0) {
             encode_and_add(restored);
         }
     }
-    if (!toplevel_) {
+    if (toplevel_) {
+        toplevel_->freeze(atom);
+    }
+}
+
+void Environment::tie_to_substitution(Term *atom)
+{
+    if (!toplevel_ || unsat_level_ >= 0) {
         return;
     }
-    toplevel_->freeze(atom);
-    // Eliminated by an earlier check: its defining equivalence makes it an
-    // atom of the search again. The definition goes through the constraint
-    // encoding like any assertion: it may hold term-level if-then-else and
-    // other shapes the search only reads encoded.
-    if (Term *s = toplevel_->get_substitution(atom)) {
-        encode_and_add(tm_->make_iff(atom, s));
+    // The atom itself, or a term it reads, may be eliminated (by an earlier
+    // check or by the formulas just committed): the search knows nothing of
+    // an eliminated term, so each one the atom reads gets back its
+    // definition, an equivalence or an equality with what it stands for.
+    // The definitions go through the constraint encoding like any
+    // assertion: they may hold term-level if-then-else and other shapes the
+    // search only reads encoded.
+    std::vector<Term *> stack{atom};
+    TermSet seen;
+    while (!stack.empty()) {
+        Term *t = stack.back();
+        stack.pop_back();
+        if (!seen.insert(t).inserted) {
+            continue;
+        }
+        for (unsigned i = 0; i < t->get_arity(); ++i) {
+            stack.push_back(t->get_arg(i));
+        }
+        Term *s = toplevel_->get_substitution(t);
+        if (!s || s == t) {
+            continue;
+        }
+        auto it = tied_.find(t);
+        if (it != tied_.end() && it->second == s) {
+            continue;
+        }
+        tied_[t] = s;
+        if (free_coder_ && free_coder_->has_free_children()) {
+            // the inputs of the replacement must keep their meaning as well
+            Term *restored = free_coder_->protect(s);
+            if (restored != tm_->make_true()) {
+                encode_and_add(restored);
+            }
+        }
+        Term *definition = t->get_type() == tm_->get_bool_type() ? tm_->make_iff(t, s) : tm_->make_equal(t, s);
+        if (definition != tm_->make_true()) {
+            encode_and_add(definition);
+        }
     }
+}
+
+Term *Environment::assumed_term(Term *atom)
+{
+    // A Boolean constant is a literal of the search as it is; so is every
+    // atom where the definitions below would reach interpolants or cores.
+    if ((tm_->is_constant_decl(atom->decl) && atom->get_arity() == 0) || config_.interpolation ||
+        config_.unsat_core_generation != 0 || external_ || unsat_level_ >= 0) {
+        tie_to_substitution(atom);
+        return atom;
+    }
+    // Any other atom may read terms that only the constraint encoding gives
+    // a meaning (term-level if-then-else, integer division, integer parts)
+    // and variables that top-level propagation eliminated: the search
+    // assumes a label of its own, defined as the atom with the eliminated
+    // variables replaced, through the encoding like an assertion.
+    Term *s = toplevel_ ? toplevel_->substitute(atom) : atom;
+    auto it = assumption_labels_.find(atom);
+    if (it != assumption_labels_.end() && it->second.second == s) {
+        return it->second.first;
+    }
+    if (free_coder_ && free_coder_->has_free_children()) {
+        Term *restored = free_coder_->protect(s);
+        if (restored != tm_->make_true()) {
+            encode_and_add(restored);
+        }
+    }
+    Term *label = tm_->make_constant(tm_->make_fresh_symbol(".assumption", tm_->get_bool_type()));
+    encode_and_add(tm_->make_iff(label, s));
+    assumption_labels_[atom] = {label, s};
+    label_atoms_[label] = atom;
+    return label;
+}
+
+Term *Environment::assumption_of_label(Term *t) const
+{
+    auto it = label_atoms_.find(t);
+    return it == label_atoms_.end() ? t : it->second;
 }
 
 int Environment::literal_of_assumption(Term *a)
@@ -970,7 +1045,13 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
     return run_solving([&] {
         std::vector<int> lits;
         for (Term *a : assumptions) {
-            lits.push_back(literal_of_assumption(a));
+            const bool negated = a->decl == tm_->get_not_decl();
+            Term *t = negated ? a->args[0] : a;
+            if (t->get_type() != tm_->get_bool_type() || is_bool_connective(t)) {
+                throw error("assumptions can only be literals");
+            }
+            Term *l = assumed_term(t);
+            lits.push_back(literal_of_assumption(l == t ? a : (negated ? tm_->make_not(l) : l)));
         }
         assumption_conflict_ = false;
         drop_model();

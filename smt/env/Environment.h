@@ -131,6 +131,9 @@ public:
     // The engine's final conflict of the last answer (the negations of the
     // failed assumption literals), empty when that answer had none.
     const std::vector<int> &final_conflict() const;
+    // The assumed atom a label of the search stands for; the term itself
+    // when it is none.
+    Term *assumption_of_label(Term *t) const;
     // Whether an engine variable is one the environment assumes for itself
     // (backtrack labels of shallow incrementality, the symmetry label).
     bool is_internal_assumption_var(int var) const;
@@ -227,6 +230,11 @@ private:
     // Keeps an atom the caller will name later (assumptions, all-SAT
     // symbols) out of top-level propagation.
     void keep_identity(Term *atom);
+    // After the commit: an atom over eliminated variables is tied to what it
+    // stands for once they are replaced.
+    void tie_to_substitution(Term *atom);
+    // The term the search assumes for an assumed atom (see the definition).
+    Term *assumed_term(Term *atom);
     void open_tracer();
 
     Configuration config_;
@@ -241,6 +249,11 @@ private:
     bool outside_theory_ = false;
     std::unique_ptr<PolarityChecker> polarity_;
     std::unique_ptr<ToplevelPropagator> toplevel_;
+    TermMap tied_; // eliminated terms whose definitions went back to the search, while they stand
+    // The labels assumed in place of atoms (with the substituted form each
+    // was defined as), and the atom of each label, while their definitions stand.
+    HashMap<Term *, std::pair<Term *, Term *>, TermIdHash> assumption_labels_;
+    TermMap label_atoms_;
     std::unique_ptr<FreeCoder> free_coder_;
     std::unique_ptr<ConstraintEncoder> encoder_;
     std::unique_ptr<BoolArgumentNamer> bool_args_;

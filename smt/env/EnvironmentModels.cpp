@@ -77,6 +77,9 @@ int Environment::all_sat(AllSatModelFoundHook *hook, const std::vector<Term *> &
         keep_identity(g);
     }
     commit_pending();
+    for (Term *g : important) {
+        tie_to_substitution(g);
+    }
     drop_model();
     std::vector<int> vars;
     for (Term *g : important) {

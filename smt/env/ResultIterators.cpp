@@ -42,6 +42,9 @@ std::uintptr_t UnsatAssumptionIterator::operator*() const
 {
     const int l = env_->final_conflict()[pos_];
     Term *atom = env_->get_dpll()->var_term(lit_var(l));
+    if (atom) {
+        atom = env_->assumption_of_label(atom);
+    }
     value_ = reinterpret_cast<std::uintptr_t>(atom) | (atom && !lit_sign(l) ? 1 : 0);
     return value_;
 }

@@ -218,6 +218,59 @@ Term *conjunction(TermManager &tm, const std::vector<Term *> &fs)
     return r;
 }
 
+// Whether the conjunction of a group of transition conjuncts (those that
+// share next-state variables) can be made true by a choice of their
+// next-state variables, whatever the current state and inputs: a single
+// conjunct of the shapes ConeBuilder::total knows, or conjuncts
+// "guard or step" (the guard's disjuncts read no next-state variable, the
+// step is total) of which at most one is in force in any state: no two
+// guards are false together. A case split over a next value comes as such
+// guarded steps, one per branch.
+bool total_group(ConeBuilder &b, Environment &env, TermManager &tm, const std::vector<Term *> &group)
+{
+    if (group.size() == 1) {
+        return b.total(group[0]);
+    }
+    constexpr std::size_t kMaxGuarded = 32;
+    if (group.size() > kMaxGuarded) {
+        return false;
+    }
+    std::vector<Term *> unguarded; // the negation of each guard
+    for (Term *c : group) {
+        if (c->get_decl() != tm.get_or_decl()) {
+            return false;
+        }
+        std::vector<Term *> guard, step;
+        for (Term *a : *c) {
+            (b.nexts(a).empty() ? guard : step).push_back(a);
+        }
+        bool moves = false;
+        for (Term *a : step) {
+            moves = moves || b.total(a);
+        }
+        if (!moves || guard.empty()) {
+            return false;
+        }
+        Term *off = tm.make_true();
+        for (Term *g : guard) {
+            off = tm.make_and(off, tm.make_not(g));
+        }
+        unguarded.push_back(off);
+    }
+    for (std::size_t i = 0; i < unguarded.size(); ++i) {
+        for (std::size_t j = i + 1; j < unguarded.size(); ++j) {
+            env.push_backtrack_point();
+            env.assert_formula(tm.make_and(unguarded[i], unguarded[j]));
+            const int r = env.solve();
+            env.pop_backtrack_point();
+            if (r != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 ConeOfInfluence cone_of_influence(SmtModelManager &m, const OptionsManager &opts, const std::vector<Term *> &roots)
@@ -233,60 +286,109 @@ ConeOfInfluence cone_of_influence(SmtModelManager &m, const OptionsManager &opts
     std::vector<Term *> init_parts, trans_parts;
     split_conjuncts(tm, m.init(), init_parts);
     split_conjuncts(tm, m.trans(), trans_parts);
-    for (Term *s : m.state_vars()) {
-        b.find(s);
-    }
+    // The cone is directed: a transition conjunct that fixes next values of
+    // variables outside the cone may read the cone's variables without
+    // bringing them in (it only says how the variables outside follow the
+    // cone); every other conjunct that speaks of a variable of the cone
+    // brings all its variables in. Initial conjuncts and conjuncts without
+    // next-state variables (constraints on the states or the inputs) count
+    // for both sides.
+    struct Part {
+        Term *formula;
+        std::vector<Term *> nodes; // its variables, next-state ones as their states
+        std::vector<Term *> nexts; // its next-state variables, as their states
+        bool trans;
+    };
+    std::vector<Part> parts;
     for (Term *c : init_parts) {
-        b.unite(b.nodes(c));
+        parts.push_back({c, b.nodes(c), {}, false});
+    }
+    std::unordered_map<Term *, Term *> state_of;
+    for (Term *s : m.state_vars()) {
+        state_of[m.next_var(s)] = s;
     }
     for (Term *c : trans_parts) {
-        b.unite(b.nodes(c));
+        std::vector<Term *> nexts;
+        for (Term *n : b.nexts(c)) {
+            nexts.push_back(state_of[n]);
+        }
+        parts.push_back({c, b.nodes(c), nexts, true});
     }
-    std::unordered_set<Term *> cone_roots;
+    std::unordered_set<Term *> in;
     for (Term *r : roots) {
         for (Term *n : b.nodes(r)) {
-            cone_roots.insert(b.find(n));
+            in.insert(n);
         }
     }
-    auto in_cone = [&](Term *c) {
-        std::vector<Term *> ns = b.nodes(c);
-        // a conjunct over no variable at all (false, say) stays
-        return ns.empty() || cone_roots.count(b.find(ns[0])) != 0;
-    };
+    std::vector<bool> taken(parts.size(), false);
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const Part &p = parts[i];
+            if (taken[i]) {
+                continue;
+            }
+            // a conjunct over no variable at all (false, say) stays
+            bool pulls = p.nodes.empty();
+            const std::vector<Term *> &reads = p.trans && !p.nexts.empty() ? p.nexts : p.nodes;
+            for (Term *n : reads) {
+                pulls = pulls || in.count(n) != 0;
+            }
+            if (!pulls) {
+                continue;
+            }
+            taken[i] = true;
+            grown = true;
+            for (Term *n : p.nodes) {
+                in.insert(n);
+            }
+        }
+    }
     ConeOfInfluence cone;
     for (Term *s : m.state_vars()) {
-        if (cone_roots.count(b.find(s))) {
+        if (in.count(s)) {
             cone.vars.emplace_back(s, m.next_var(s));
         }
     }
     if (cone.vars.size() == whole.vars.size()) {
         return whole;
     }
+    Configuration config;
+    opts.solver_config(ROLE_SOLVER, config);
+    Environment env(config, &tm);
+    // The transition conjuncts left outside, grouped by the next-state
+    // variables they share: each group must let every state move on.
     std::vector<Term *> cone_init, cone_trans, rest_init;
-    std::unordered_set<Term *> defined;
-    for (Term *c : trans_parts) {
-        if (in_cone(c)) {
-            cone_trans.push_back(c);
-            continue;
+    std::unordered_map<Term *, std::vector<Term *>> groups; // by a representative next-state variable
+    ConeBuilder joined(m);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const Part &p = parts[i];
+        if (taken[i]) {
+            (p.trans ? cone_trans : cone_init).push_back(p.formula);
+        } else if (!p.trans) {
+            rest_init.push_back(p.formula);
+        } else if (p.nexts.empty()) {
+            return whole; // a constraint that may stop the variables outside
+        } else {
+            joined.unite(p.nexts);
         }
-        if (!b.total(c)) {
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!taken[i] && parts[i].trans) {
+            groups[joined.find(parts[i].nexts[0])].push_back(parts[i].formula);
+        }
+    }
+    for (auto &[rep, group] : groups) {
+        if (!total_group(b, env, tm, group)) {
             return whole;
         }
-        for (Term *n : b.nexts(c)) {
-            if (!defined.insert(n).second) {
-                return whole;
-            }
-        }
-    }
-    for (Term *c : init_parts) {
-        (in_cone(c) ? cone_init : rest_init).push_back(c);
     }
     if (!rest_init.empty()) {
-        Configuration config;
-        opts.solver_config(ROLE_SOLVER, config);
-        Environment env(config, &tm);
+        env.push_backtrack_point();
         env.assert_formula(conjunction(tm, rest_init));
-        if (env.solve() != 1) {
+        const int r = env.solve();
+        env.pop_backtrack_point();
+        if (r != 1) {
             return whole;
         }
     }

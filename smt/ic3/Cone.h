@@ -1,17 +1,24 @@
 #pragma once
 // The cone of influence of a property: the state variables (and inputs) its
 // value can depend on through the initial and transition formulas. Both
-// formulas are split into their conjuncts; a conjunct that speaks of a
-// variable of the cone brings all its variables in, up to a fixed point.
+// formulas are split into their conjuncts. The cone is directed: a
+// transition conjunct that speaks of the next value of a variable of the
+// cone brings all its variables in, while one that fixes next values of
+// variables outside only may read the cone's variables and stay outside;
+// initial conjuncts and constraints without next values bring their
+// variables in as soon as they speak of one of the cone. Up to a fixed
+// point.
 //
 // The conjuncts left outside are dropped only when that cannot change a
-// verdict: they must let every state move on (each is an equation that
-// fixes its own next-state variables whatever the current values and
-// inputs, or a disjunction or case split of such, and no two of them speak
-// of the same next-state variable), and their initial conjuncts must be
-// satisfiable. Then every run of the cone extends to a run of the whole
-// system, so paths, lassos and inductive invariants of the cone are those
-// of the system; otherwise the cone is the whole system.
+// verdict: they must let every state move on (grouped by the next-state
+// variables they share, each group is one equation that fixes its own
+// next-state variables whatever the current values and inputs, or a
+// disjunction or case split of such, or guarded steps of that kind of which
+// at most one is in force in any state, as a case split over a next value
+// is written), and their initial conjuncts must be satisfiable. Then every
+// run of the cone extends to a run of the whole system, so paths, lassos
+// and inductive invariants of the cone are those of the system; otherwise
+// the cone is the whole system.
 #include "smt/ic3/ModelManager.h"
 #include "smt/ic3/Options.h"
 

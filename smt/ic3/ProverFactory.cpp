@@ -44,9 +44,19 @@ std::unique_ptr<Prover> make_ic3_prover(SmtModelManager &m, OptionsManager &opts
         }
         return std::make_unique<IC3Sat>(m, opts);
     }
+    // The liveness-to-safety reduction ("tavrin.l2s") lives in the implicit
+    // abstraction alone: a Boolean system with a liveness property goes
+    // there under that option (its state variables' atoms become the
+    // predicates), not to the graph prover, which proves liveness by
+    // K-liveness only.
+    bool live = false;
+    for (const auto &p : m.properties()) {
+        live = live || p.kind == 1;
+    }
+    const bool l2s = live && opts.get_bool("tavrin", "l2s");
     switch (mode) {
     case 1:
-        if (boolean) {
+        if (boolean && !l2s) {
             return std::make_unique<IC3Sat>(m, opts);
         } else {
             auto p = std::make_unique<IC3SmtAbs>(m, opts);

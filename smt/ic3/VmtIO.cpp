@@ -235,6 +235,8 @@ bool qsol_ic3_write_model(qsol_ic3 h, std::ostream &out)
         TermManager &tm = h->tm;
         SmtModelManager &m = h->model;
         SmtLib2TermPrinter::Annotations notes;
+        PrinterSettings settings;
+        SmtLib2TermPrinter printer(tm, &settings, "", "", true, &notes);
         TermList list;
         TermList next_copies;  // named by the annotations only: declared
         auto note = [&](Term *t, const char *key, const std::string &value, bool listed) {
@@ -247,7 +249,9 @@ bool qsol_ic3_write_model(qsol_ic3 h, std::ostream &out)
         note(h->trans, "trans", "true", true);
         for (Term *s : h->state_vars) {
             Term *n = h->next_of[s];
-            note(s, "next", n->get_decl()->name, true);
+            // (The value names a symbol: quoted as the declarations are,
+            // never as a string.)
+            note(s, "next", printer.quote_symbol(n->get_decl()->name), true);
             next_copies.push_back(n);
         }
         for (std::size_t i = 0; i < h->properties.size(); ++i) {
@@ -281,8 +285,6 @@ bool qsol_ic3_write_model(qsol_ic3 h, std::ostream &out)
         for (std::size_t i = 0; i < h->properties.size(); ++i) {
             check_inputs(h->properties[i].first, "invar property " + std::to_string(i) + " can't contain inputs");
         }
-        PrinterSettings settings;
-        SmtLib2TermPrinter printer(tm, &settings, "", "", true, &notes);
         printer.print_list(out, list, next_copies);
         return static_cast<bool>(out);
     } catch (const Exception &e) {

@@ -28,7 +28,7 @@ void SmtLib2Parser::raise_error(const ParserInterface::error &e)
     if (!scanner_) {
         throw std::exception();
     }
-    int line = qsol_smtlib2_parser_get_lineno(scanner_);
+    int line = qsol_smtlib2_parser_get_lineno(scanner_) + first_line_ - 1;
     throw Exception(std::string(e.what()) + " (line: " + std::to_string(line) + ")");
 }
 
@@ -50,9 +50,10 @@ struct ScannerGuard {
 
 } // namespace
 
-const TermList &SmtLib2Parser::parse_script(std::istream &in)
+const TermList &SmtLib2Parser::parse_script(std::istream &in, int first_line)
 {
     assertions_.clear();
+    first_line_ = first_line;
     ScannerInput input;
     input.input = &in;
     input.token_buffer = &token_buffer;

@@ -86,7 +86,8 @@ public:
     std::int32_t get_status() override { return 0; }
 
     // The script loop: the assertions of this parse, valid until the next.
-    const TermList &parse_script(std::istream &in);
+    // The text's first line has the number first_line in messages.
+    const TermList &parse_script(std::istream &in, int first_line = 1);
     const std::vector<std::pair<std::string, Term *>> &parse_named_terms(std::istream &in);
     // The (keyword, value) pairs written on a term, or null.
     const AnnotationList *get_term_annotations(Term *term) const;
@@ -120,6 +121,7 @@ private:
     std::unordered_map<std::string, SortDef> sort_defs_;
     std::unordered_map<Term *, AnnotationList> annotations_;
     void *scanner_ = nullptr;
+    int first_line_ = 1; // of the text under parse
 };
 
 } // namespace qsol

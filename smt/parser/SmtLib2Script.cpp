@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <unordered_set>
 
@@ -116,6 +117,53 @@ bool shapes_assertions(const std::string &word)
            word != "exit";
 }
 
+// The texts of the items of the first list after the command word of a
+// command's text: the assumptions of a check-sat-assuming as written.
+std::vector<std::string> list_item_texts(const std::string &command)
+{
+    std::vector<std::string> out;
+    const std::size_t word = command.find("check-sat-assum");
+    std::size_t i = word == std::string::npos ? std::string::npos : command.find('(', word);
+    if (i == std::string::npos) {
+        return out;
+    }
+    int depth = 0;
+    std::string cur;
+    for (++i; i < command.size(); ++i) {
+        const char c = command[i];
+        if (c == ';') {
+            while (i < command.size() && command[i] != '\n') {
+                ++i;
+            }
+            continue;
+        }
+        if (depth == 0 && (c == ')' || std::isspace(static_cast<unsigned char>(c)))) {
+            if (!cur.empty()) {
+                out.push_back(cur);
+                cur.clear();
+            }
+            if (c == ')') {
+                break;
+            }
+            continue;
+        }
+        cur += c;
+        if (c == '|' || c == '"') {
+            while (i + 1 < command.size()) {
+                cur += command[++i];
+                if (command[i] == c) {
+                    break;
+                }
+            }
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        }
+    }
+    return out;
+}
+
 std::string error_text(const std::string &msg)
 {
     std::string s = "(error \"";
@@ -148,11 +196,16 @@ void SmtLib2Script::run(std::istream &in)
 
 void SmtLib2Script::run_command(const std::string &text, int line)
 {
-    // Blank lines in front keep the scanner's line numbers those of the file.
-    std::istringstream in(std::string(static_cast<std::size_t>(line - 1), '\n') + text);
+    // Messages carry the line numbers of the file.
+    std::istringstream in(text);
     command_names_.clear();
+    struct Current {
+        const std::string *&slot;
+        ~Current() { slot = nullptr; }
+    } current{command_text_};
+    command_text_ = &text;
     try {
-        parse_script(in);
+        parse_script(in, line);
     } catch (const std::exception &e) {
         std::string msg = e.what();
         if (msg.find("(line: ") == std::string::npos) {
@@ -621,6 +674,19 @@ void SmtLib2Script::get_unsat_core()
     out_ << text << ")\n";
 }
 
+void SmtLib2Script::get_assertions()
+{
+    std::vector<Term *> formulas;
+    env_.get_asserted_formulas(formulas);
+    std::string text = "(";
+    for (Term *t : formulas) {
+        std::ostringstream term;
+        printer_.print_formula(term, t, true);
+        text.append(text.size() > 1 ? "\n " : "").append(term.str());
+    }
+    out_ << text << ")\n";
+}
+
 void SmtLib2Script::get_unsat_assumptions()
 {
     if (!last_unsat_ || !last_assuming_) {
@@ -629,9 +695,15 @@ void SmtLib2Script::get_unsat_assumptions()
     }
     std::string text = "(";
     for (Term *t : env_.get_unsat_assumptions()) {
-        std::ostringstream term;
-        printer_.print_formula(term, t, true);
-        text.append(text.size() > 1 ? " " : "").append(term.str());
+        std::string item;
+        if (auto given = assumption_texts_.find(t); given != assumption_texts_.end()) {
+            item = given->second;
+        } else {
+            std::ostringstream term;
+            printer_.print_formula(term, t, true);
+            item = term.str();
+        }
+        text.append(text.size() > 1 ? " " : "").append(item);
     }
     out_ << text << ")\n";
 }
@@ -731,6 +803,14 @@ void SmtLib2Script::check_sat_assumptions(const TermList &terms)
     last_sat_ = false;
     last_unsat_ = false;
     last_assuming_ = true;
+    // the unsat assumptions are printed as the script wrote them
+    assumption_texts_.clear();
+    if (command_text_) {
+        const std::vector<std::string> texts = list_item_texts(*command_text_);
+        for (std::size_t i = 0; i < terms.size() && texts.size() == terms.size(); ++i) {
+            assumption_texts_.emplace(terms[i], texts[i]);
+        }
+    }
     bool decidable = answerable_;
     for (Term *t : terms) {
         decidable = decidable && this->decidable(t);

@@ -42,6 +42,8 @@ public:
     void get_value(const TextList &terms) override;
     void get_model() override;
     void get_info(const std::string &keyword) override;
+    // The assertions in force, as terms, in the order they were made.
+    void get_assertions() override;
     // The interpolant of the assertions in the named groups (annotated
     // `:interpolation-group G`) against all others, as an SMT-LIB term.
     void get_interpolant(const TextList &groups) override;
@@ -83,6 +85,9 @@ private:
     std::ostream &out_;
     bool exited_ = false;
     bool last_assuming_ = false; // the last answer came from check-sat-assuming
+    const std::string *command_text_ = nullptr; // of the command being run
+    // The assumptions of the last check-sat-assuming as written.
+    std::unordered_map<Term *, std::string> assumption_texts_;
     // Whether every assertion in force was read and is decidable: false
     // after an undecidable assertion and after a refused command that may
     // have left one out, until a pop below it or a reset. Saved per push.

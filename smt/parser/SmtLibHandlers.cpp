@@ -492,6 +492,64 @@ public:
 using BVRedOrHandler = Reduce<"bvredor", false>;
 using BVRedAndHandler = Reduce<"bvredand", true>;
 
+// The overflow predicates: whether the operation on the words, read
+// unsigned or signed, leaves the range of their width. Each is built from
+// the operation on words one bit (or, for products, twice) as wide.
+enum class Overflow { Neg, UAdd, SAdd, UMul, SMul, USub, SSub, SDiv };
+
+template <Text Name, Overflow Kind> class OverflowPredicate : public Base {
+public:
+    Term *apply(TermManager &m, const std::string &, Type *, const TermList &a) override
+    {
+        const bool unary = Kind == Overflow::Neg;
+        check_arity(Name.value, unary ? 1 : 2, a, true);
+        Term *s = a[0];
+        const unsigned w = bv_width_of(m, s);
+        Term *t = unary ? nullptr : a[1];
+        if (t && bv_width_of(m, t) != w) {
+            throw TermManager::error("type error. " + std::string(Name.value) + " takes words of one width");
+        }
+        Term *min_signed = m.make_bv_number(Number::power_of_two(w - 1), w);
+        // the two top bits of a result one bit wider differ
+        auto top_two_differ = [&](Term *r) {
+            return m.make_not(m.make_equal(m.make_bv_extract(w, w, r), m.make_bv_extract(w - 1, w - 1, r)));
+        };
+        switch (Kind) {
+        case Overflow::Neg:
+            return m.make_equal(s, min_signed);
+        case Overflow::UAdd:
+            return m.make_equal(m.make_bv_extract(w, w, m.make_bv_add(m.make_bv_zero_extend(1, s), m.make_bv_zero_extend(1, t))),
+                                m.make_bv_number(Number(1L), 1));
+        case Overflow::SAdd:
+            return top_two_differ(m.make_bv_add(m.make_bv_sign_extend(1, s), m.make_bv_sign_extend(1, t)));
+        case Overflow::USub:
+            return m.make_bv_ult(s, t);
+        case Overflow::SSub:
+            return top_two_differ(m.make_bv_sub(m.make_bv_sign_extend(1, s), m.make_bv_sign_extend(1, t)));
+        case Overflow::UMul: {
+            Term *p = m.make_bv_mul(m.make_bv_zero_extend(w, s), m.make_bv_zero_extend(w, t));
+            return m.make_not(m.make_equal(m.make_bv_extract(2 * w - 1, w, p), m.make_bv_number(Number(0L), w)));
+        }
+        case Overflow::SMul: {
+            Term *p = m.make_bv_mul(m.make_bv_sign_extend(w, s), m.make_bv_sign_extend(w, t));
+            return m.make_not(m.make_equal(p, m.make_bv_sign_extend(w, m.make_bv_extract(w - 1, 0, p))));
+        }
+        case Overflow::SDiv:
+            return m.make_and(m.make_equal(s, min_signed), m.make_equal(t, m.make_bv_not(m.make_bv_number(Number(0L), w))));
+        }
+        return nullptr;
+    }
+};
+
+using BVNegoHandler = OverflowPredicate<"bvnego", Overflow::Neg>;
+using BVUaddoHandler = OverflowPredicate<"bvuaddo", Overflow::UAdd>;
+using BVSaddoHandler = OverflowPredicate<"bvsaddo", Overflow::SAdd>;
+using BVUmuloHandler = OverflowPredicate<"bvumulo", Overflow::UMul>;
+using BVSmuloHandler = OverflowPredicate<"bvsmulo", Overflow::SMul>;
+using BVUsuboHandler = OverflowPredicate<"bvusubo", Overflow::USub>;
+using BVSsuboHandler = OverflowPredicate<"bvssubo", Overflow::SSub>;
+using BVSdivoHandler = OverflowPredicate<"bvsdivo", Overflow::SDiv>;
+
 using AmountMake = Term *(TermManager::*)(unsigned, Term *);
 
 template <Text Name, AmountMake Op> class Amount : public Base {
@@ -1022,6 +1080,14 @@ void SmtLibTermParser::register_handlers(bool smtlib1)
     if (smtlib1) {
         return;
     }
+    add_handler("bvnego", new BVNegoHandler);
+    add_handler("bvuaddo", new BVUaddoHandler);
+    add_handler("bvsaddo", new BVSaddoHandler);
+    add_handler("bvumulo", new BVUmuloHandler);
+    add_handler("bvsmulo", new BVSmuloHandler);
+    add_handler("bvusubo", new BVUsuboHandler);
+    add_handler("bvssubo", new BVSsuboHandler);
+    add_handler("bvsdivo", new BVSdivoHandler);
     add_handler("const", new ArrayConstHandler);
     add_handler("fp.add", new FpAddHandler);
     add_handler("fp.sub", new FpSubHandler);

@@ -25,6 +25,8 @@ bool rule_to_unsigned(const Number &v, unsigned &out);
 int rule_compare(const Number &a, const Number &b);
 Number rule_add(const Number &a, const Number &b);
 Number rule_sub(const Number &a, const Number &b);
+// The remainder of a non-negative integer by a positive one.
+Number rule_mod(const Number &a, const Number &b);
 // The numeral of value k (brought into 0 .. 2^w-1) of width w.
 Term *rule_numeral(TermManager &tm, const Number &k, unsigned w);
 

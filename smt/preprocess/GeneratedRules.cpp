@@ -93,6 +93,13 @@ Number rule_sub(const Number &a, const Number &b)
     return r;
 }
 
+Number rule_mod(const Number &a, const Number &b)
+{
+    Number q, r;
+    Number::int_divmod(a, b, q, r);
+    return r;
+}
+
 Term *rule_numeral(TermManager &tm, const Number &k, unsigned w)
 {
     return tm.make_bv_number(to_unsigned_bv_value(k, w), w);

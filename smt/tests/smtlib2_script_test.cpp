@@ -11,6 +11,9 @@
 #include "smt/tests/script_run.h"
 #include "smt/tests/smtlib_corpus.h"
 
+#include <pthread.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -814,4 +817,230 @@ TEST(SmtLib2Script, RandomUfAnswersAgreeWithTheProofSearch)
     // both answers occur, so both kinds of search are compared
     EXPECT_GT(sat, 0);
     EXPECT_GT(unsat, 0);
+}
+
+// Assumptions over variables that top-level propagation eliminated (in the
+// same check or an earlier one) keep their meaning: the answers agree with
+// and without the propagation, and with free-input propagation on top.
+TEST(SmtLib2Script, AssumptionsOverEliminatedVariables)
+{
+    struct Case {
+        const char *name;
+        const char *script;
+        const char *output;
+    } cases[] = {
+        {"a pinned integer", "(declare-fun x () Int)(assert (= x 3))(check-sat-assuming ((= x 0)))(check-sat)",
+         "unsat\nsat\n"},
+        {"a defined integer",
+         "(declare-fun x () Int)(declare-fun y () Int)(assert (= x (+ y 1)))(check-sat-assuming ((= x y)))",
+         "unsat\n"},
+        {"a defined word",
+         "(set-logic QF_BV)(declare-fun x () (_ BitVec 2))(declare-fun y () (_ BitVec 1))"
+         "(assert (= x (concat y y)))(check-sat-assuming ((not (= ((_ extract 1 1) x) y))))"
+         "(check-sat-assuming ((= ((_ extract 0 0) x) y)))(get-value (x y))",
+         "unsat\nsat\n((x (_ bv0 2))\n (y (_ bv0 1)))\n"},
+        {"values and failed assumptions",
+         "(set-option :produce-unsat-assumptions true)(declare-fun x () Int)(declare-fun y () Int)"
+         "(declare-fun p () Bool)(assert (= x (+ y 1)))(assert (= p (> y 2)))"
+         "(check-sat-assuming ((= x 5) p))(get-value (x y p))(check-sat-assuming ((= x 2) p))"
+         "(get-unsat-assumptions)",
+         "sat\n((x 5)\n (y 4)\n (p true))\nunsat\n(p (= x 2))\n"},
+        {"eliminated inside a backtrack point",
+         "(declare-fun x () Int)(declare-fun y () Int)(push 1)(assert (= y 7))(assert (= x (+ y 1)))"
+         "(check-sat-assuming ((= x 8)))(check-sat-assuming ((not (= x 8))))(pop 1)"
+         "(check-sat-assuming ((= x 1) (= y 3)))(assert (= x (+ y 2)))(assert (= y 0))"
+         "(check-sat-assuming ((= x 1)))(check-sat-assuming ((= x 2)))",
+         "sat\nunsat\nsat\nunsat\nsat\n"},
+        {"a model after an atom over a pinned word",
+         "(set-logic QF_BV)(declare-fun y0 () (_ BitVec 16))(declare-fun y1 () (_ BitVec 16))"
+         "(declare-fun x0 () (_ BitVec 8))(assert (= y1 #x8000))(assert (bvugt ((_ extract 7 0) y0) x0))"
+         "(check-sat-assuming ((bvule y1 y0)))(get-value (y1 (bvule y1 y0)))",
+         "sat\n((y1 (_ bv32768 16))\n ((bvule y1 y0) true))\n"},
+        {"atoms over terms that only the encoding gives a meaning",
+         "(set-logic QF_LIRA)(declare-fun i () Int)(declare-fun b () Bool)(assert (= i 6))(assert b)"
+         "(check-sat-assuming ((= 0 (abs i))))(check-sat-assuming ((= 1 (div i 4))))"
+         "(check-sat-assuming ((= 6 (ite b i 0))))(check-sat-assuming ((not (= 1 (to_int (/ (to_real i) 4.0))))))",
+         "unsat\nsat\nsat\nunsat\n"},
+        {"an earlier check eliminated the variable",
+         "(declare-fun x () Int)(declare-fun y () Int)(assert (= x (* 2 y)))(check-sat)"
+         "(check-sat-assuming ((= x 3)))(check-sat-assuming ((= x 4)))(get-value (y))",
+         "sat\nunsat\nsat\n((y 2))\n"},
+    };
+    for (const Case &c : cases) {
+        for (const char *mode : {"default", "no propagation", "free inputs"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + mode);
+            ConfigurationSetter setter;
+            setter.add_options();
+            setter.set_option("model_generation", "true", ConfigurationSetter::ORIGIN_BY_NAME);
+            if (std::string(mode) == "no propagation") {
+                setter.set_option("preprocessor.toplevel_propagation", "false", ConfigurationSetter::ORIGIN_BY_NAME);
+            } else if (std::string(mode) == "free inputs") {
+                setter.set_option("preprocessor.free_input_propagation", "true", ConfigurationSetter::ORIGIN_BY_NAME);
+            }
+            Configuration config;
+            setter.apply_to(config);
+            Environment env(config);
+            EXPECT_EQ(qsol::testing::run_script(env, c.script), c.output);
+        }
+    }
+}
+
+// Amounts and sizes that once took the stack: a rotation by a huge amount
+// (which counts modulo the width), and a model of a long chain of integer
+// variables, built on a thread of a small stack.
+TEST(SmtLib2Script, HugeAmountsAndLongChains)
+{
+    EXPECT_EQ(run("(set-logic QF_BV)(declare-fun x () (_ BitVec 4))"
+                  "(assert (= ((_ rotate_left 100001) x) #b0010))(assert (= ((_ rotate_right 1000002) x) #b0100))"
+                  "(check-sat)(get-value (x ((_ rotate_left 2147483647) x)))"),
+              "sat\n((x (_ bv1 4))\n (((_ rotate_left 2147483647) x) (_ bv8 4)))\n");
+    std::ostringstream chain;
+    const int n = 4000;
+    for (int i = 0; i < n; ++i) {
+        chain << "(declare-fun x" << i << " () Int)";
+        if (i > 0) {
+            chain << "(assert (<= x" << i - 1 << " x" << i << "))";
+        }
+    }
+    chain << "(assert (< x0 x" << n - 1 << "))(assert (= x0 0))(assert (<= x" << n - 1 << " 1))(check-sat)(get-value (x"
+          << n - 1 << "))";
+    struct Job {
+        std::string script, out;
+    } job{chain.str(), ""};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, std::size_t(256) << 10);
+    pthread_t thread;
+    auto body = [](void *p) -> void * {
+        auto *j = static_cast<Job *>(p);
+        j->out = run(j->script);
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, body, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(job.out, "sat\n((x" + std::to_string(n - 1) + " 1))\n");
+}
+
+// Reading takes time linear in the script: a long script of declarations
+// (each command once parsed at the line numbers of the file) and one long
+// symbol (scanned in reads that grow with it). Both took minutes once.
+TEST(SmtLib2Script, LongScriptsAndLongTokensReadInLinearTime)
+{
+    const int n = 100000;
+    std::string script;
+    for (int i = 0; i < n; ++i) {
+        script += "(declare-fun x" + std::to_string(i) + " () Int)\n";
+    }
+    script += "(assert (< x0 x" + std::to_string(n - 1) + "))\n(check-sat)\n(assert zz)";
+    const std::string name(std::size_t(8) << 20, 'a');
+    const std::string token = "(declare-fun " + name + " () Bool)(assert " + name + ")(check-sat)";
+    for (const std::string *s : {static_cast<const std::string *>(&script), &token}) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string out = run(*s);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(out, s == &script ? "sat\n(error \"unknown symbol: zz (line: " + std::to_string(n + 3) + ")\")\n"
+                                    : std::string("sat\n"));
+        EXPECT_LT(seconds, 10.0);
+    }
+}
+
+// The assertions in force, an empty assumption list, and the commands and
+// operator forms that are refused with a message of their own.
+TEST(SmtLib2Script, AssertionsEmptyAssumptionsAndRefusedForms)
+{
+    struct Case {
+        const char *name;
+        const char *script;
+        const char *output;
+    } cases[] = {
+        {"assertions follow push and pop",
+         "(set-option :produce-assertions true)(declare-fun p () Bool)(declare-fun x () Int)(get-assertions)"
+         "(assert p)(push 1)(assert (< x 2))(get-assertions)(pop 1)(get-assertions)",
+         "()\n(p\n (not (<= 2 x)))\n(p)\n"},
+        {"no assumptions", "(declare-fun p () Bool)(assert p)(check-sat-assuming ())(assert (not p))(check-sat-assuming ())",
+         "sat\nunsat\n"},
+        {"reset is refused", "(reset)", "(error \"unsupported command: reset (line: 1)\")\n"},
+        {"get-option is refused", "(get-option :produce-models)",
+         "(error \"unsupported command: get-option (line: 1)\")\n"},
+        {"fp.leq takes two arguments",
+         "(declare-fun a () Float32)(declare-fun b () Float32)(declare-fun c () Float32)(assert (fp.leq a b c))",
+         "(error \"ERROR: fp.leq takes exactly 2 arguments (3 given) (line: 1)\")\n"},
+        {"overflow predicates take words of one width",
+         "(declare-fun a () (_ BitVec 3))(declare-fun b () (_ BitVec 4))(assert (bvuaddo a b))",
+         "(error \"type error. bvuaddo takes words of one width (line: 1)\")\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.script), c.output);
+    }
+}
+
+// The overflow predicates on every pair of 3-bit words, against the
+// integer results of the operations.
+TEST(SmtLib2Script, OverflowPredicatesOnAllSmallWords)
+{
+    const int w = 3, lo = -(1 << (w - 1)), hi = (1 << (w - 1)) - 1, top = (1 << w) - 1;
+    auto sgn = [&](int v) { return v > hi ? v - (1 << w) : v; };
+    struct Op {
+        const char *name;
+        std::function<bool(int, int)> overflows;
+    } ops[] = {
+        {"bvnego", [&](int a, int) { return -sgn(a) > hi; }},
+        {"bvuaddo", [&](int a, int b) { return a + b > top; }},
+        {"bvsaddo", [&](int a, int b) { return sgn(a) + sgn(b) > hi || sgn(a) + sgn(b) < lo; }},
+        {"bvumulo", [&](int a, int b) { return a * b > top; }},
+        {"bvsmulo", [&](int a, int b) { return sgn(a) * sgn(b) > hi || sgn(a) * sgn(b) < lo; }},
+        {"bvusubo", [&](int a, int b) { return a - b < 0; }},
+        {"bvssubo", [&](int a, int b) { return sgn(a) - sgn(b) > hi || sgn(a) - sgn(b) < lo; }},
+        {"bvsdivo", [&](int a, int b) { return sgn(a) == lo && sgn(b) == -1; }},
+    };
+    auto word = [&](int v) { return "(_ bv" + std::to_string(v) + " " + std::to_string(w) + ")"; };
+    for (const Op &op : ops) {
+        SCOPED_TRACE(op.name);
+        const bool unary = std::string(op.name) == "bvnego";
+        std::string script = "(declare-fun x () (_ BitVec 3))(declare-fun y () (_ BitVec 3))(declare-fun p () Bool)"
+                             "(assert (= p (" +
+                             std::string(op.name) + (unary ? " x" : " x y") + ")))";
+        std::string expected;
+        for (int a = 0; a <= top; ++a) {
+            for (int b = 0; b <= (unary ? 0 : top); ++b) {
+                script += "(push 1)(assert (= x " + word(a) + "))(assert (= y " + word(b) + "))(check-sat-assuming (p))(pop 1)";
+                expected += op.overflows(a, b) ? "sat\n" : "unsat\n";
+            }
+        }
+        EXPECT_EQ(run(script), expected);
+    }
+}
+
+// The eager clausification of floating-point operations (a dozen Float64
+// divisions here) consults the termination test as it goes: a test that
+// stops the 100th time it is asked ends the check at once, not after the
+// seconds that clausifying alone takes.
+TEST(SmtLib2Script, FloatClausificationStopsWhenTheTestSays)
+{
+    Configuration config;
+    config.model_generation = true;
+    Environment env(config);
+    struct Stop : TerminationTest {
+        long calls = 0;
+        void test() override
+        {
+            if (++calls >= 100) {
+                throw terminated("stop");
+            }
+        }
+    } stop;
+    env.set_termination_test(&stop);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string out = qsol::testing::run_script(
+        env, "(set-logic QF_FP)(declare-fun a () Float64)(declare-fun b () Float64)(declare-fun c () Float64)"
+             "(declare-fun d () Float64)(declare-fun e () Float64)"
+             "(assert (fp.eq (fp.div RNE (fp.div RNE a b) (fp.div RNE c d)) (fp.div RNE (fp.div RNE d c) (fp.div RNE b e))))"
+             "(assert (fp.eq (fp.div RNE (fp.div RNE e b) (fp.div RNE a d)) (fp.div RNE (fp.div RNE c e) (fp.div RNE d a))))"
+             "(check-sat)");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(out, "unknown\n");
+    EXPECT_EQ(stop.calls, 100);
+    EXPECT_LT(seconds, 1.5);
 }

@@ -14,7 +14,8 @@
 // bound by name. Conditions: const(x), ~const(x), identity(a, b), prec(a, b),
 // pow2(x, n), negpow2(x, n) (x is -2^n, n >= 1), ~op(x, OPERATOR) (x is no
 // application of that operator), fits(w, v), varvalue(x, k), comparisons (a OP b) of widths
-// (size(x)), parameters and numeral values, and bindings name=EXPR; in
+// (size(x)), parameters and numeral values, and bindings name=EXPR (of +, - and
+// the remainder %); in
 // expressions '_' stands for a parenthesis. Results are built bottom-up
 // through the term manager; a numeral in a result takes the width of the term
 // it is combined with, or of the rewritten term when it is the whole result.
@@ -460,6 +461,15 @@ std::string Gen::arith(std::string s)
             std::string lhs = arith(s.substr(0, k));
             std::string rhs = arith(s.substr(k + 1));
             return fn + "(" + lhs + ", " + rhs + ")";
+        }
+    }
+    depth = 0;
+    for (size_t k = s.size(); k-- > 0;) {
+        char ch = s[k];
+        depth += ch == ')';
+        depth -= ch == '(';
+        if (depth == 0 && ch == '%' && k > 0 && s[k - 1] == ' ') {
+            return "rule_mod(" + arith(s.substr(0, k)) + ", " + arith(s.substr(k + 1)) + ")";
         }
     }
     static const std::regex size_of(R"(^size\((\w+)\)$)");

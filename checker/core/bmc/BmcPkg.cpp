@@ -1,7 +1,7 @@
 // The BMC options: registration with the checks that keep `bmc_length` and
 // `bmc_loopback` consistent and the canonical readers of the algorithm
 // names, and the typed accessors. The package's quit is one of the set-up
-// services (checker/shell/bmc/ShellBmc.cpp).
+// services (BmcSetup.cpp).
 #include "checker/core/bmc/BmcPkg.h"
 
 #include <cstdlib>

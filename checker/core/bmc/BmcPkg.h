@@ -10,7 +10,7 @@ class OptsHandler;
 void Bmc_init_opt(PellumEnv* env);
 
 // Takes the BMC package down (the BE FSM and the bmc_init flag); defined
-// with the other set-up services in checker/shell/bmc/ShellBmc.cpp.
+// with the other set-up services in BmcSetup.cpp.
 void Shell_bmc_quit(PellumEnv* env);
 
 // Typed accessors. Setters answer false when the value was refused.

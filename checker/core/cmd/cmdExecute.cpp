@@ -211,14 +211,19 @@ int Cmd_dispatch(PellumEnv *env, const CmdWords &words) {
     PellumEnv_set_flag(env, CMD_FLAG_REENTRANT, true);
     PellumEnv_set_flag(env, CMD_FLAG_AUTOEXEC, false);
   }
-  if (cmd_take_interrupt()) {
-    // Interrupted: the command (if it did not stop at a check point) fails.
-    cmd_report_interrupt(env);
+  if (const int interrupt = cmd_take_interrupt(); interrupt != 0) {
+    // Interrupted: the command fails; one that did not stop at a check point
+    // reports the interrupt now.
+    if (interrupt == 1)
+      cmd_report_interrupt(env);
     result = CMD_FAILURE;
   }
   if (interactive)
     cmd_sigint_ignore();
   cmd_service_sigusr1();
+  // What a finished command printed reaches its file even when the process
+  // is killed later (a time limit, a long command after it).
+  StreamMgr_flush_streams(cmd_streams(env));
   return result;
 }
 

@@ -10,9 +10,15 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "satsolver/SystemUtils.h"
 
 namespace {
 
+// 0: no interrupt; 1: an interrupt not yet reported; 2: reported, the
+// command unwinding. An interrupt stays in force until the command that it
+// ended returns to the interpreter: a catch point inside the command (a
+// loop over properties that survives a failing one) meets it again at the
+// next check point instead of carrying on.
 volatile std::sig_atomic_t g_interrupt = 0;
 volatile std::sig_atomic_t g_flush_request = 0;
 // The stream manager SIGUSR1 flushes (one shell per process).
@@ -34,6 +40,8 @@ void install(int sig, void (*handler)(int)) {
 void cmd_signals_init(PellumEnv *env) {
   g_usr1_streams = cmd_streams(env);
   install(SIGUSR1, cmd_sigusr1_handler);
+  // The SAT searches of every engine ask the interrupt flag now and then.
+  Lumisat::setStopTest(Cmd_interrupt_pending);
 }
 
 void cmd_signals_quit(PellumEnv *env) {
@@ -53,10 +61,10 @@ void cmd_sigint_catch(PellumEnv *) { install(SIGINT, cmd_sigint_handler); }
 
 void cmd_sigint_ignore() { install(SIGINT, SIG_IGN); }
 
-bool cmd_take_interrupt() {
-  const bool pending = g_interrupt != 0;
+int cmd_take_interrupt() {
+  const int state = g_interrupt;
   g_interrupt = 0;
-  return pending;
+  return state;
 }
 
 bool Cmd_interrupt_pending() { return g_interrupt != 0; }
@@ -74,9 +82,11 @@ void cmd_report_interrupt(PellumEnv *env) {
 
 void Cmd_check_interrupt(PellumEnv *env) {
   cmd_service_sigusr1();
-  if (!cmd_take_interrupt())
+  if (g_interrupt == 0)
     return;
-  cmd_report_interrupt(env);
+  if (g_interrupt == 1)
+    cmd_report_interrupt(env);
+  g_interrupt = 2;
   ErrorMgr *errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
   if (errmgr != nullptr)
     ErrorMgr_jump_to_context(errmgr);

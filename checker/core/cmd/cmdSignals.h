@@ -15,8 +15,9 @@ void cmd_signals_quit(PellumEnv *env);
 void cmd_sigint_catch(PellumEnv *env);
 // SIGINT ignored (between commands in interactive mode).
 void cmd_sigint_ignore();
-// Forgets a pending interrupt; true when there was one.
-bool cmd_take_interrupt();
+// Forgets the interrupt of the command that ends; 0 when there was none, 1
+// when it was not reported yet, 2 when a check point reported it.
+int cmd_take_interrupt();
 // Prints what an interrupt of the running command prints ("Interrupt" and,
 // for a command that is not reentrant, the consistency warning).
 void cmd_report_interrupt(PellumEnv *env);

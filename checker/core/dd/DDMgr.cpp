@@ -17,6 +17,7 @@
 #include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/dd/DdInt.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/printers/MasterPrinter.h"
@@ -89,6 +90,8 @@ bool is_failure_cb(dd::Value v, void*) {
   if (v == nullptr || is_undefined(v)) return false;
   return node_get_type(static_cast<Node*>(v)) == FAILURE;
 }
+// A long operation stops at an interrupt of the running command.
+void poll_cb(dd::Manager&, void* user) { Cmd_check_interrupt(static_cast<PellumEnv*>(user)); }
 
 }  // namespace
 
@@ -159,6 +162,7 @@ void DDMgr_init(DDMgr* self, PellumEnv* env) {
   cb.type_error = type_error_cb;
   cb.fatal_error = fatal_error_cb;
   cb.is_failure = is_failure_cb;
+  cb.poll = poll_cb;
   cb.user = env;
   dd::Config config;
   config.initial_vars = 0;

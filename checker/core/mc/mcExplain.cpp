@@ -146,10 +146,15 @@ Node* resolve_identifier(BddFsm* fsm, BddEnc* enc, Node* n, Node** context) {
 
 // ---------------------------------------------------------------------------
 
-Node* path_extend(BddFsm* fsm, BddEnc*, Node* path, bdd_ptr from, bdd_ptr to) {
+// The frontier `to` after the head (`from`) of a search path. The input
+// cell between them holds TRUE: every such cell is narrowed to one input
+// once the search ends (`narrow_back`), and the predecessors it admits there
+// are the same (a state of the previous frontier with a transition into the
+// picked state takes an input between the two frontiers), so the inputs
+// between whole frontiers, a costly image, are never computed.
+Node* path_extend(BddFsm* fsm, BddEnc*, Node* path, bdd_ptr /*from*/, bdd_ptr to) {
   NodeMgr* mgr = mc_nodemgr(mc_env(fsm));
-  bdd_ptr inputs = BddFsm_states_to_states_get_inputs(fsm, from, to);
-  path = mc_path_cons(mgr, inputs, path);
+  path = mc_path_cons(mgr, bdd_true(mc_dd(fsm)), path);
   return mc_path_cons(mgr, bdd_dup(to), path);
 }
 

@@ -142,481 +142,53 @@ bool set_pp_list(PellumEnv *env, const char *value);
 char *opt_filter_pp_list(PellumEnv *env, const char *value);
 
 // ---------------------------------------------------------------------------
-// Typed accessors
+// Typed accessors, listed in optAccessors.def; each exists taking the
+// environment and taking the options handler.
+#define OA_DECLARE(ret, fn, ...)                     \
+  ret fn(PellumEnv *env __VA_OPT__(, ) __VA_ARGS__); \
+  ret fn(OptsHandler *opts __VA_OPT__(, ) __VA_ARGS__);
+#define OA_TEXT_GET(n, o) OA_DECLARE(const char *, get_##n)
+#define OA_TEXT_SET(n, o) OA_DECLARE(bool, set_##n, const char *value)
+#define OA_RESET(n, o) OA_DECLARE(bool, reset_##n)
+#define OA_BOOL_GET(n, o) OA_DECLARE(bool, get_##n)
+#define OA_BOOL_SET(n, o) OA_DECLARE(bool, set_##n)
+#define OA_BOOL_UNSET(n, o) OA_DECLARE(bool, unset_##n)
+#define OA_INT_GET(n, o) OA_DECLARE(int, get_##n)
+#define OA_INT_SET(n, o) OA_DECLARE(bool, set_##n, int value)
+#define OA_ENUM_GET(n, o) OA_DECLARE(int, get_##n)
+#define OA_ENUM_SET(n, o, text) OA_DECLARE(bool, set_##n, int code)
+#define OA_ENUM_SET_TEXT(n, o) OA_DECLARE(bool, set_##n, const char *value)
+#define OA_ENUM_SET_VALUE(n, o, v) OA_DECLARE(bool, set_##n)
+#define OA_ENUM_IS_VALUE(n, o, c) OA_DECLARE(bool, is_##n)
+#define OA_ENUM_AS_TEXT(n, o, text) OA_DECLARE(const char *, get_##n##_as_string)
+#include "checker/core/opt/optAccessors.def"
+#undef OA_TEXT_GET
+#undef OA_TEXT_SET
+#undef OA_RESET
+#undef OA_BOOL_GET
+#undef OA_BOOL_SET
+#undef OA_BOOL_UNSET
+#undef OA_INT_GET
+#undef OA_INT_SET
+#undef OA_ENUM_GET
+#undef OA_ENUM_SET
+#undef OA_ENUM_SET_TEXT
+#undef OA_ENUM_SET_VALUE
+#undef OA_ENUM_IS_VALUE
+#undef OA_ENUM_AS_TEXT
 
-// text options: get (stored text), set, reset
-const char *get_pp_m4_path(PellumEnv *env);
-const char *get_pp_m4_path(OptsHandler *opts);
-bool set_pp_m4_path(PellumEnv *env, const char *value);
-bool set_pp_m4_path(OptsHandler *opts, const char *value);
-bool reset_pp_m4_path(PellumEnv *env);
-bool reset_pp_m4_path(OptsHandler *opts);
-const char *get_pp_cpp_path(PellumEnv *env);
-const char *get_pp_cpp_path(OptsHandler *opts);
-bool set_pp_cpp_path(PellumEnv *env, const char *value);
-bool set_pp_cpp_path(OptsHandler *opts, const char *value);
-bool reset_pp_cpp_path(PellumEnv *env);
-bool reset_pp_cpp_path(OptsHandler *opts);
-const char *get_output_boolean_model_file(PellumEnv *env);
-const char *get_output_boolean_model_file(OptsHandler *opts);
-bool set_output_boolean_model_file(PellumEnv *env, const char *value);
-bool set_output_boolean_model_file(OptsHandler *opts, const char *value);
-bool reset_output_boolean_model_file(PellumEnv *env);
-bool reset_output_boolean_model_file(OptsHandler *opts);
-const char *get_output_flatten_model_file(PellumEnv *env);
-const char *get_output_flatten_model_file(OptsHandler *opts);
-bool set_output_flatten_model_file(PellumEnv *env, const char *value);
-bool set_output_flatten_model_file(OptsHandler *opts, const char *value);
-bool reset_output_flatten_model_file(PellumEnv *env);
-bool reset_output_flatten_model_file(OptsHandler *opts);
-const char *get_trans_order_file(PellumEnv *env);
-const char *get_trans_order_file(OptsHandler *opts);
-bool set_trans_order_file(PellumEnv *env, const char *value);
-bool set_trans_order_file(OptsHandler *opts, const char *value);
-bool reset_trans_order_file(PellumEnv *env);
-bool reset_trans_order_file(OptsHandler *opts);
-const char *get_output_order_file(PellumEnv *env);
-const char *get_output_order_file(OptsHandler *opts);
-bool set_output_order_file(PellumEnv *env, const char *value);
-bool set_output_order_file(OptsHandler *opts, const char *value);
-bool reset_output_order_file(PellumEnv *env);
-bool reset_output_order_file(OptsHandler *opts);
-const char *get_input_order_file(PellumEnv *env);
-const char *get_input_order_file(OptsHandler *opts);
-bool set_input_order_file(PellumEnv *env, const char *value);
-bool set_input_order_file(OptsHandler *opts, const char *value);
-bool reset_input_order_file(PellumEnv *env);
-bool reset_input_order_file(OptsHandler *opts);
-const char *get_input_file(PellumEnv *env);
-const char *get_input_file(OptsHandler *opts);
-bool set_input_file(PellumEnv *env, const char *value);
-bool set_input_file(OptsHandler *opts, const char *value);
-bool reset_input_file(PellumEnv *env);
-bool reset_input_file(OptsHandler *opts);
-const char *get_program_path(PellumEnv *env);
-const char *get_program_path(OptsHandler *opts);
-bool set_program_path(PellumEnv *env, const char *value);
-bool set_program_path(OptsHandler *opts, const char *value);
-bool reset_program_path(PellumEnv *env);
-bool reset_program_path(OptsHandler *opts);
-const char *get_script_file(PellumEnv *env);
-const char *get_script_file(OptsHandler *opts);
-bool set_script_file(PellumEnv *env, const char *value);
-bool set_script_file(OptsHandler *opts, const char *value);
-bool reset_script_file(PellumEnv *env);
-bool reset_script_file(OptsHandler *opts);
-const char *get_program_name(PellumEnv *env);
-const char *get_program_name(OptsHandler *opts);
-bool set_program_name(PellumEnv *env, const char *value);
-bool set_program_name(OptsHandler *opts, const char *value);
-bool reset_program_name(PellumEnv *env);
-bool reset_program_name(OptsHandler *opts);
+// Tests on verbose_level: above (>), at_least (>=), below (<), at_most (<=),
+// equals (==) n.
+OA_DECLARE(bool, opt_verbose_level_above, int n)
+OA_DECLARE(bool, opt_verbose_level_at_least, int n)
+OA_DECLARE(bool, opt_verbose_level_below, int n)
+OA_DECLARE(bool, opt_verbose_level_at_most, int n)
+OA_DECLARE(bool, opt_verbose_level_equals, int n)
 
-// text options: get, set
-const char *get_traces_regexp(PellumEnv *env);
-const char *get_traces_regexp(OptsHandler *opts);
-bool set_traces_regexp(PellumEnv *env, const char *value);
-bool set_traces_regexp(OptsHandler *opts, const char *value);
-const char *get_traces_hiding_prefix(PellumEnv *env);
-const char *get_traces_hiding_prefix(OptsHandler *opts);
-bool set_traces_hiding_prefix(PellumEnv *env, const char *value);
-bool set_traces_hiding_prefix(OptsHandler *opts, const char *value);
-const char *get_sat_solver(PellumEnv *env);
-const char *get_sat_solver(OptsHandler *opts);
-bool set_sat_solver(PellumEnv *env, const char *value);
-bool set_sat_solver(OptsHandler *opts, const char *value);
-const char *get_pp_list(PellumEnv *env);
-const char *get_pp_list(OptsHandler *opts);
-
-// boolean options
-bool get_boolean_conversion_uses_predicate_normalization(PellumEnv *env);
-bool get_boolean_conversion_uses_predicate_normalization(OptsHandler *opts);
-bool set_boolean_conversion_uses_predicate_normalization(PellumEnv *env);
-bool set_boolean_conversion_uses_predicate_normalization(OptsHandler *opts);
-bool reset_boolean_conversion_uses_predicate_normalization(PellumEnv *env);
-bool reset_boolean_conversion_uses_predicate_normalization(OptsHandler *opts);
-bool get_ltl2smv_single_justice(PellumEnv *env);
-bool get_ltl2smv_single_justice(OptsHandler *opts);
-bool set_ltl2smv_single_justice(PellumEnv *env);
-bool set_ltl2smv_single_justice(OptsHandler *opts);
-bool reset_ltl2smv_single_justice(PellumEnv *env);
-bool reset_ltl2smv_single_justice(OptsHandler *opts);
-bool get_bdd_encode_word_bits(PellumEnv *env);
-bool get_bdd_encode_word_bits(OptsHandler *opts);
-bool set_bdd_encode_word_bits(PellumEnv *env);
-bool set_bdd_encode_word_bits(OptsHandler *opts);
-bool unset_bdd_encode_word_bits(PellumEnv *env);
-bool unset_bdd_encode_word_bits(OptsHandler *opts);
-bool reset_bdd_encode_word_bits(PellumEnv *env);
-bool reset_bdd_encode_word_bits(OptsHandler *opts);
-bool get_use_ansi_c_div_op(PellumEnv *env);
-bool get_use_ansi_c_div_op(OptsHandler *opts);
-bool unset_use_ansi_c_div_op(PellumEnv *env);
-bool unset_use_ansi_c_div_op(OptsHandler *opts);
-bool get_append_clusters(PellumEnv *env);
-bool get_append_clusters(OptsHandler *opts);
-bool set_append_clusters(PellumEnv *env);
-bool set_append_clusters(OptsHandler *opts);
-bool get_quiet_mode(PellumEnv *env);
-bool get_quiet_mode(OptsHandler *opts);
-bool set_quiet_mode(PellumEnv *env);
-bool set_quiet_mode(OptsHandler *opts);
-bool unset_quiet_mode(PellumEnv *env);
-bool unset_quiet_mode(OptsHandler *opts);
-bool get_keep_single_value_vars(PellumEnv *env);
-bool get_keep_single_value_vars(OptsHandler *opts);
-bool set_keep_single_value_vars(PellumEnv *env);
-bool set_keep_single_value_vars(OptsHandler *opts);
-bool unset_keep_single_value_vars(PellumEnv *env);
-bool unset_keep_single_value_vars(OptsHandler *opts);
-bool get_disable_syntactic_checks(PellumEnv *env);
-bool get_disable_syntactic_checks(OptsHandler *opts);
-bool set_disable_syntactic_checks(PellumEnv *env);
-bool set_disable_syntactic_checks(OptsHandler *opts);
-bool unset_disable_syntactic_checks(PellumEnv *env);
-bool unset_disable_syntactic_checks(OptsHandler *opts);
-bool get_use_coi_size_sorting(PellumEnv *env);
-bool get_use_coi_size_sorting(OptsHandler *opts);
-bool set_use_coi_size_sorting(PellumEnv *env);
-bool set_use_coi_size_sorting(OptsHandler *opts);
-bool unset_use_coi_size_sorting(PellumEnv *env);
-bool unset_use_coi_size_sorting(OptsHandler *opts);
-bool get_daggifier_statistics(PellumEnv *env);
-bool get_daggifier_statistics(OptsHandler *opts);
-bool set_daggifier_statistics(PellumEnv *env);
-bool set_daggifier_statistics(OptsHandler *opts);
-bool unset_daggifier_statistics(PellumEnv *env);
-bool unset_daggifier_statistics(OptsHandler *opts);
-bool get_daggifier_enabled(PellumEnv *env);
-bool get_daggifier_enabled(OptsHandler *opts);
-bool set_daggifier_enabled(PellumEnv *env);
-bool set_daggifier_enabled(OptsHandler *opts);
-bool unset_daggifier_enabled(PellumEnv *env);
-bool unset_daggifier_enabled(OptsHandler *opts);
-bool get_traces_show_defines_with_next(PellumEnv *env);
-bool get_traces_show_defines_with_next(OptsHandler *opts);
-bool set_traces_show_defines_with_next(PellumEnv *env);
-bool set_traces_show_defines_with_next(OptsHandler *opts);
-bool unset_traces_show_defines_with_next(PellumEnv *env);
-bool unset_traces_show_defines_with_next(OptsHandler *opts);
-bool get_traces_show_defines(PellumEnv *env);
-bool get_traces_show_defines(OptsHandler *opts);
-bool set_traces_show_defines(PellumEnv *env);
-bool set_traces_show_defines(OptsHandler *opts);
-bool unset_traces_show_defines(PellumEnv *env);
-bool unset_traces_show_defines(OptsHandler *opts);
-bool get_rbc_inlining_lazy(PellumEnv *env);
-bool get_rbc_inlining_lazy(OptsHandler *opts);
-bool set_rbc_inlining_lazy(PellumEnv *env);
-bool set_rbc_inlining_lazy(OptsHandler *opts);
-bool unset_rbc_inlining_lazy(PellumEnv *env);
-bool unset_rbc_inlining_lazy(OptsHandler *opts);
-bool get_rbc_inlining(PellumEnv *env);
-bool get_rbc_inlining(OptsHandler *opts);
-bool set_rbc_inlining(PellumEnv *env);
-bool set_rbc_inlining(OptsHandler *opts);
-bool unset_rbc_inlining(PellumEnv *env);
-bool unset_rbc_inlining(OptsHandler *opts);
-bool get_sexp_inlining(PellumEnv *env);
-bool get_sexp_inlining(OptsHandler *opts);
-bool set_sexp_inlining(PellumEnv *env);
-bool set_sexp_inlining(OptsHandler *opts);
-bool unset_sexp_inlining(PellumEnv *env);
-bool unset_sexp_inlining(OptsHandler *opts);
-bool get_use_reachable_states(PellumEnv *env);
-bool get_use_reachable_states(OptsHandler *opts);
-bool set_use_reachable_states(PellumEnv *env);
-bool set_use_reachable_states(OptsHandler *opts);
-bool unset_use_reachable_states(PellumEnv *env);
-bool unset_use_reachable_states(OptsHandler *opts);
-bool get_use_fair_states(PellumEnv *env);
-bool get_use_fair_states(OptsHandler *opts);
-bool set_use_fair_states(PellumEnv *env);
-bool set_use_fair_states(OptsHandler *opts);
-bool unset_use_fair_states(PellumEnv *env);
-bool unset_use_fair_states(OptsHandler *opts);
-bool get_write_order_dumps_bits(PellumEnv *env);
-bool get_write_order_dumps_bits(OptsHandler *opts);
-bool set_write_order_dumps_bits(PellumEnv *env);
-bool set_write_order_dumps_bits(OptsHandler *opts);
-bool unset_write_order_dumps_bits(PellumEnv *env);
-bool unset_write_order_dumps_bits(OptsHandler *opts);
-bool get_on_failure_script_quits(PellumEnv *env);
-bool get_on_failure_script_quits(OptsHandler *opts);
-bool set_on_failure_script_quits(PellumEnv *env);
-bool set_on_failure_script_quits(OptsHandler *opts);
-bool unset_on_failure_script_quits(PellumEnv *env);
-bool unset_on_failure_script_quits(OptsHandler *opts);
-bool get_counter_examples(PellumEnv *env);
-bool get_counter_examples(OptsHandler *opts);
-bool set_counter_examples(PellumEnv *env);
-bool set_counter_examples(OptsHandler *opts);
-bool unset_counter_examples(PellumEnv *env);
-bool unset_counter_examples(OptsHandler *opts);
-bool get_affinity(PellumEnv *env);
-bool get_affinity(OptsHandler *opts);
-bool set_affinity(PellumEnv *env);
-bool set_affinity(OptsHandler *opts);
-bool unset_affinity(PellumEnv *env);
-bool unset_affinity(OptsHandler *opts);
-bool get_iwls95preorder(PellumEnv *env);
-bool get_iwls95preorder(OptsHandler *opts);
-bool set_iwls95preorder(PellumEnv *env);
-bool set_iwls95preorder(OptsHandler *opts);
-bool unset_iwls95preorder(PellumEnv *env);
-bool unset_iwls95preorder(OptsHandler *opts);
-bool get_list_properties(PellumEnv *env);
-bool get_list_properties(OptsHandler *opts);
-bool set_list_properties(PellumEnv *env);
-bool set_list_properties(OptsHandler *opts);
-bool unset_list_properties(PellumEnv *env);
-bool unset_list_properties(OptsHandler *opts);
-bool get_cone_of_influence(PellumEnv *env);
-bool get_cone_of_influence(OptsHandler *opts);
-bool set_cone_of_influence(PellumEnv *env);
-bool set_cone_of_influence(OptsHandler *opts);
-bool unset_cone_of_influence(PellumEnv *env);
-bool unset_cone_of_influence(OptsHandler *opts);
-bool get_ag_only_search(PellumEnv *env);
-bool get_ag_only_search(OptsHandler *opts);
-bool set_ag_only_search(PellumEnv *env);
-bool set_ag_only_search(OptsHandler *opts);
-bool unset_ag_only_search(PellumEnv *env);
-bool unset_ag_only_search(OptsHandler *opts);
-bool get_ignore_init_file(PellumEnv *env);
-bool get_ignore_init_file(OptsHandler *opts);
-bool set_ignore_init_file(PellumEnv *env);
-bool set_ignore_init_file(OptsHandler *opts);
-bool unset_ignore_init_file(PellumEnv *env);
-bool unset_ignore_init_file(OptsHandler *opts);
-bool get_batch(PellumEnv *env);
-bool get_batch(OptsHandler *opts);
-bool set_batch(PellumEnv *env);
-bool set_batch(OptsHandler *opts);
-bool unset_batch(PellumEnv *env);
-bool unset_batch(OptsHandler *opts);
-bool get_enable_sexp2bdd_caching(PellumEnv *env);
-bool get_enable_sexp2bdd_caching(OptsHandler *opts);
-bool set_enable_sexp2bdd_caching(PellumEnv *env);
-bool set_enable_sexp2bdd_caching(OptsHandler *opts);
-bool unset_enable_sexp2bdd_caching(PellumEnv *env);
-bool unset_enable_sexp2bdd_caching(OptsHandler *opts);
-bool get_dynamic_reorder(PellumEnv *env);
-bool get_dynamic_reorder(OptsHandler *opts);
-bool set_dynamic_reorder(PellumEnv *env);
-bool set_dynamic_reorder(OptsHandler *opts);
-bool unset_dynamic_reorder(PellumEnv *env);
-bool unset_dynamic_reorder(OptsHandler *opts);
-bool get_enable_reorder(PellumEnv *env);
-bool get_enable_reorder(OptsHandler *opts);
-bool set_enable_reorder(PellumEnv *env);
-bool set_enable_reorder(OptsHandler *opts);
-bool unset_enable_reorder(PellumEnv *env);
-bool unset_enable_reorder(OptsHandler *opts);
-bool get_print_reachable(PellumEnv *env);
-bool get_print_reachable(OptsHandler *opts);
-bool set_print_reachable(PellumEnv *env);
-bool set_print_reachable(OptsHandler *opts);
-bool unset_print_reachable(PellumEnv *env);
-bool unset_print_reachable(OptsHandler *opts);
-bool get_ltl_tableau_forward_search(PellumEnv *env);
-bool get_ltl_tableau_forward_search(OptsHandler *opts);
-bool set_ltl_tableau_forward_search(PellumEnv *env);
-bool set_ltl_tableau_forward_search(OptsHandler *opts);
-bool unset_ltl_tableau_forward_search(PellumEnv *env);
-bool unset_ltl_tableau_forward_search(OptsHandler *opts);
-bool get_forward_search(PellumEnv *env);
-bool get_forward_search(OptsHandler *opts);
-bool set_forward_search(PellumEnv *env);
-bool set_forward_search(OptsHandler *opts);
-bool unset_forward_search(PellumEnv *env);
-bool unset_forward_search(OptsHandler *opts);
-bool get_check_fsm(PellumEnv *env);
-bool get_check_fsm(OptsHandler *opts);
-bool set_check_fsm(PellumEnv *env);
-bool set_check_fsm(OptsHandler *opts);
-bool unset_check_fsm(PellumEnv *env);
-bool unset_check_fsm(OptsHandler *opts);
-bool get_ignore_invar(PellumEnv *env);
-bool get_ignore_invar(OptsHandler *opts);
-bool set_ignore_invar(PellumEnv *env);
-bool set_ignore_invar(OptsHandler *opts);
-bool unset_ignore_invar(PellumEnv *env);
-bool unset_ignore_invar(OptsHandler *opts);
-bool get_ignore_pslspec(PellumEnv *env);
-bool get_ignore_pslspec(OptsHandler *opts);
-bool set_ignore_pslspec(PellumEnv *env);
-bool set_ignore_pslspec(OptsHandler *opts);
-bool unset_ignore_pslspec(PellumEnv *env);
-bool unset_ignore_pslspec(OptsHandler *opts);
-bool get_ignore_ltlspec(PellumEnv *env);
-bool get_ignore_ltlspec(OptsHandler *opts);
-bool set_ignore_ltlspec(PellumEnv *env);
-bool set_ignore_ltlspec(OptsHandler *opts);
-bool unset_ignore_ltlspec(PellumEnv *env);
-bool unset_ignore_ltlspec(OptsHandler *opts);
-bool get_ignore_compute(PellumEnv *env);
-bool get_ignore_compute(OptsHandler *opts);
-bool set_ignore_compute(PellumEnv *env);
-bool set_ignore_compute(OptsHandler *opts);
-bool unset_ignore_compute(PellumEnv *env);
-bool unset_ignore_compute(OptsHandler *opts);
-bool get_ignore_spec(PellumEnv *env);
-bool get_ignore_spec(OptsHandler *opts);
-bool set_ignore_spec(PellumEnv *env);
-bool set_ignore_spec(OptsHandler *opts);
-bool unset_ignore_spec(PellumEnv *env);
-bool unset_ignore_spec(OptsHandler *opts);
-bool get_type_checking_warning_on(PellumEnv *env);
-bool get_type_checking_warning_on(OptsHandler *opts);
-bool set_type_checking_warning_on(PellumEnv *env);
-bool set_type_checking_warning_on(OptsHandler *opts);
-bool unset_type_checking_warning_on(PellumEnv *env);
-bool unset_type_checking_warning_on(OptsHandler *opts);
-bool get_backward_compatibility(PellumEnv *env);
-bool get_backward_compatibility(OptsHandler *opts);
-bool set_backward_compatibility(PellumEnv *env);
-bool set_backward_compatibility(OptsHandler *opts);
-bool unset_backward_compatibility(PellumEnv *env);
-bool unset_backward_compatibility(OptsHandler *opts);
-
-// integer options
-int get_default_simulation_steps(PellumEnv *env);
-int get_default_simulation_steps(OptsHandler *opts);
-bool set_default_simulation_steps(PellumEnv *env, int value);
-bool set_default_simulation_steps(OptsHandler *opts, int value);
-bool reset_default_simulation_steps(PellumEnv *env);
-bool reset_default_simulation_steps(OptsHandler *opts);
-int get_image_cluster_size(PellumEnv *env);
-int get_image_cluster_size(OptsHandler *opts);
-bool set_image_cluster_size(PellumEnv *env, int value);
-bool set_image_cluster_size(OptsHandler *opts, int value);
-bool reset_image_cluster_size(PellumEnv *env);
-bool reset_image_cluster_size(OptsHandler *opts);
-int get_conj_part_threshold(PellumEnv *env);
-int get_conj_part_threshold(OptsHandler *opts);
-bool set_conj_part_threshold(PellumEnv *env, int value);
-bool set_conj_part_threshold(OptsHandler *opts, int value);
-bool reset_conj_part_threshold(PellumEnv *env);
-bool reset_conj_part_threshold(OptsHandler *opts);
-int get_daggifier_depth_threshold(PellumEnv *env);
-int get_daggifier_depth_threshold(OptsHandler *opts);
-bool set_daggifier_depth_threshold(PellumEnv *env, int value);
-bool set_daggifier_depth_threshold(OptsHandler *opts, int value);
-int get_daggifier_counter_threshold(PellumEnv *env);
-int get_daggifier_counter_threshold(OptsHandler *opts);
-bool set_daggifier_counter_threshold(PellumEnv *env, int value);
-bool set_daggifier_counter_threshold(OptsHandler *opts, int value);
-int get_check_invar_bddbmc_threshold(PellumEnv *env);
-int get_check_invar_bddbmc_threshold(OptsHandler *opts);
-bool set_check_invar_bddbmc_threshold(PellumEnv *env, int value);
-bool set_check_invar_bddbmc_threshold(OptsHandler *opts, int value);
-int get_default_trace_plugin(PellumEnv *env);
-int get_default_trace_plugin(OptsHandler *opts);
-bool set_default_trace_plugin(PellumEnv *env, int value);
-bool set_default_trace_plugin(OptsHandler *opts, int value);
-int get_prop_no(PellumEnv *env);
-int get_prop_no(OptsHandler *opts);
-bool set_prop_no(PellumEnv *env, int value);
-bool set_prop_no(OptsHandler *opts, int value);
-int get_shown_states(PellumEnv *env);
-int get_shown_states(OptsHandler *opts);
-bool set_shown_states(PellumEnv *env, int value);
-bool set_shown_states(OptsHandler *opts, int value);
-int get_verbose_level(PellumEnv *env);
-int get_verbose_level(OptsHandler *opts);
-bool set_verbose_level(PellumEnv *env, int value);
-bool set_verbose_level(OptsHandler *opts, int value);
-int get_output_word_format(PellumEnv *env);
-int get_output_word_format(OptsHandler *opts);
-bool set_output_word_format(PellumEnv *env, int value);
-bool set_output_word_format(OptsHandler *opts, int value);
-
-// enumerative options
-int get_reorder_method(PellumEnv *env);
-int get_reorder_method(OptsHandler *opts);
-bool set_reorder_method(PellumEnv *env, int code);
-bool set_reorder_method(OptsHandler *opts, int code);
-int get_oreg_justice_emptiness_bdd_algorithm(PellumEnv *env);
-int get_oreg_justice_emptiness_bdd_algorithm(OptsHandler *opts);
-bool set_oreg_justice_emptiness_bdd_algorithm(PellumEnv *env, int code);
-bool set_oreg_justice_emptiness_bdd_algorithm(OptsHandler *opts, int code);
-bool reset_oreg_justice_emptiness_bdd_algorithm(PellumEnv *env);
-bool reset_oreg_justice_emptiness_bdd_algorithm(OptsHandler *opts);
-int get_rbc_rbc2cnf_algorithm(PellumEnv *env);
-int get_rbc_rbc2cnf_algorithm(OptsHandler *opts);
-bool set_rbc2cnf_algorithm(PellumEnv *env, int code);
-bool set_rbc2cnf_algorithm(OptsHandler *opts, int code);
-bool reset_rbc_rbc2cnf_algorithm(PellumEnv *env);
-bool reset_rbc_rbc2cnf_algorithm(OptsHandler *opts);
-int get_prop_print_method(PellumEnv *env);
-int get_prop_print_method(OptsHandler *opts);
-bool set_prop_print_method(PellumEnv *env, const char *value);
-bool set_prop_print_method(OptsHandler *opts, const char *value);
-bool reset_prop_print_method(PellumEnv *env);
-bool reset_prop_print_method(OptsHandler *opts);
-int get_partition_method(PellumEnv *env);
-int get_partition_method(OptsHandler *opts);
-bool set_partition_method(PellumEnv *env, int code);
-bool set_partition_method(OptsHandler *opts, int code);
-bool set_iwls95cp_partition_method(PellumEnv *env);
-bool set_iwls95cp_partition_method(OptsHandler *opts);
-bool set_threshold_partition_method(PellumEnv *env);
-bool set_threshold_partition_method(OptsHandler *opts);
-bool set_monolithic_partition_method(PellumEnv *env);
-bool set_monolithic_partition_method(OptsHandler *opts);
-bool is_iwls95cp_partition_method(PellumEnv *env);
-bool is_iwls95cp_partition_method(OptsHandler *opts);
-bool is_threshold_partition_method(PellumEnv *env);
-bool is_threshold_partition_method(OptsHandler *opts);
-bool is_monolithic_partition_method(PellumEnv *env);
-bool is_monolithic_partition_method(OptsHandler *opts);
-bool reset_partition_method(PellumEnv *env);
-bool reset_partition_method(OptsHandler *opts);
-int get_check_invar_strategy(PellumEnv *env);
-int get_check_invar_strategy(OptsHandler *opts);
-const char *get_check_invar_strategy_as_string(PellumEnv *env);
-const char *get_check_invar_strategy_as_string(OptsHandler *opts);
-bool set_check_invar_strategy(PellumEnv *env, int code);
-bool set_check_invar_strategy(OptsHandler *opts, int code);
-int get_check_invar_forward_backward_heuristic(PellumEnv *env);
-int get_check_invar_forward_backward_heuristic(OptsHandler *opts);
-const char *get_check_invar_forward_backward_heuristic_as_string(PellumEnv *env);
-const char *get_check_invar_forward_backward_heuristic_as_string(OptsHandler *opts);
-bool set_check_invar_forward_backward_heuristic(PellumEnv *env, int code);
-bool set_check_invar_forward_backward_heuristic(OptsHandler *opts, int code);
-int get_check_invar_bddbmc_heuristic(PellumEnv *env);
-int get_check_invar_bddbmc_heuristic(OptsHandler *opts);
-const char *get_check_invar_bddbmc_heuristic_as_string(PellumEnv *env);
-const char *get_check_invar_bddbmc_heuristic_as_string(OptsHandler *opts);
-bool set_check_invar_bddbmc_heuristic(PellumEnv *env, int code);
-bool set_check_invar_bddbmc_heuristic(OptsHandler *opts, int code);
-int get_bdd_static_order_heuristics(PellumEnv *env);
-int get_bdd_static_order_heuristics(OptsHandler *opts);
-bool set_bdd_static_order_heuristics(PellumEnv *env, int code);
-bool set_bdd_static_order_heuristics(OptsHandler *opts, int code);
-int get_vars_order_type(PellumEnv *env);
-int get_vars_order_type(OptsHandler *opts);
-bool set_vars_order_type(PellumEnv *env, int code);
-bool set_vars_order_type(OptsHandler *opts, int code);
-
-// verbosity tests on verbose_level
-bool opt_verbose_level_above(PellumEnv *env, int n);
-bool opt_verbose_level_above(OptsHandler *opts, int n);
-bool opt_verbose_level_at_least(PellumEnv *env, int n);
-bool opt_verbose_level_at_least(OptsHandler *opts, int n);
-bool opt_verbose_level_below(PellumEnv *env, int n);
-bool opt_verbose_level_below(OptsHandler *opts, int n);
-bool opt_verbose_level_at_most(PellumEnv *env, int n);
-bool opt_verbose_level_at_most(OptsHandler *opts, int n);
-bool opt_verbose_level_equals(PellumEnv *env, int n);
-bool opt_verbose_level_equals(OptsHandler *opts, int n);
-
-// further tests
-bool has_trans_order_file(PellumEnv *env);
-bool has_trans_order_file(OptsHandler *opts);
-bool is_default_order_file(PellumEnv *env);
-bool is_default_order_file(OptsHandler *opts);
+// trans_order_file has a value; output_order_file has its default.
+OA_DECLARE(bool, has_trans_order_file)
+OA_DECLARE(bool, is_default_order_file)
+#undef OA_DECLARE
 
 // Short spellings of the verbosity tests.
 inline bool opt_verbose_level_gt(PellumEnv *env, int n) { return opt_verbose_level_above(env, n); }

@@ -13,8 +13,7 @@ file(MAKE_DIRECTORY ${VANTOR_PARSER_GEN} ${VANTOR_PARSER_GEN}/psl ${VANTOR_PARSE
 function(vantor_parser name grammar scanner)
   BISON_TARGET(${name}_grammar ${VANTOR_PARSER_SRC}/${grammar}.y
     ${VANTOR_PARSER_GEN}/${grammar}.cpp
-    DEFINES_FILE ${VANTOR_PARSER_GEN}/${grammar}.hpp
-    COMPILE_FLAGS "-Wno-conflicts-sr -Wno-conflicts-rr -Wno-other")
+    DEFINES_FILE ${VANTOR_PARSER_GEN}/${grammar}.hpp)
   FLEX_TARGET(${name}_scanner ${VANTOR_PARSER_SRC}/${scanner}.l
     ${VANTOR_PARSER_GEN}/${scanner}.cpp)
   ADD_FLEX_BISON_DEPENDENCY(${name}_scanner ${name}_grammar)

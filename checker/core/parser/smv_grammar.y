@@ -11,6 +11,11 @@
 
 %define api.prefix {pellum_yy}
 %define parse.error simple
+/* The grammar's known conflicts, all resolved by shifting: a prefix '-' or '!'
+   before a primary expression followed by '.', '[' or '*' (the suffix binds
+   tighter), and the error recovery after each module section's declaration
+   list (7 sections). A new conflict fails the build. */
+%expect 14
 
 %code requires {
 struct Node;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/EnvTimers.h"
 #include "checker/core/utils/Logger.h"
@@ -91,6 +92,8 @@ SatSolverResult SatSolver::timedSolve(const std::function<SatSolverResult()>& ca
   lastSolvingTime = EnvTimers_cpu_time_ms();
   SatSolverResult result = call();
   lastSolvingTime = EnvTimers_cpu_time_ms() - lastSolvingTime;
+  // A search stopped by an interrupt answered nothing: the command ends here.
+  Cmd_check_interrupt(environment());
   if (opt_verbose_level_above(environment(), 0)) {
     Logger* logger = PellumEnv_get<Logger>(environment(), ENV_LOGGER);
     if (logger != nullptr)

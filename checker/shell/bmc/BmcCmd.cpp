@@ -12,6 +12,7 @@
 
 #include "checker/core/bmc/Bmc.h"
 #include "checker/core/bmc/BmcPkg.h"
+#include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/bmc/bmcTest.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
@@ -27,7 +28,6 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 #include "checker/shell/bmc/SbmcCmd.h"
-#include "checker/shell/bmc/ShellBmc.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "checker/core/bmc/BmcPkg.h"
+#include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/bmc/bmcSimulate.h"
 #include "checker/core/bmc/bmcTest.h"
 #include "checker/core/bmc/bmcUtils.h"
@@ -14,8 +15,8 @@
 #include "checker/core/compile/bool/compileBool.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
-#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/opt/opt.h"
@@ -28,7 +29,6 @@
 #include "checker/core/utils/utils.h"
 #include "checker/core/wff/Wff.h"
 #include "checker/shell/bmc/BmcCmd.h"
-#include "checker/shell/bmc/ShellBmc.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checker/core/bmc/BmcPkg.h"
+#include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/bmc/bmcDump.h"
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/bmc/sbmc/sbmc.h"
@@ -22,7 +23,6 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 #include "checker/shell/bmc/BmcCmd.h"
-#include "checker/shell/bmc/ShellBmc.h"
 
 namespace {
 
@@ -72,8 +72,11 @@ int usage_psl(PellumEnv* env, bool incremental) {
   if (!incremental) print_lines(env, {"   -g \t\t\tDumps generated problems in DIMACS format.\n"});
   print_lines(env, {"   -1 \t\t\tGenerates and solves single problems.\n"});
   if (incremental) {
-    print_lines(env, {"   -c \t\t\tPerforms completeness check (implies -i)\n",
-                      "   -N \t\t\tDoes not perform virtual unrolling (implies -i).\n\n"});
+    // (The incremental PSL road is plain incremental BMC: both options are
+    // taken and change nothing, and no property is ever proved there.)
+    print_lines(env, {"   -c \t\t\tAccepted, changes nothing: this check is plain incremental\n",
+                      "      \t\t\tBMC, which refutes properties and never proves one.\n",
+                      "   -N \t\t\tAccepted, changes nothing (no virtual unrolling is done).\n\n"});
   }
   return print_lines(env, {"   -k bmc_length\tChecks the property using <bmc_length> value instead\n",
                            "      \t\t\tof using the variable <bmc_length> value.\n",

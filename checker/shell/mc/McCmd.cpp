@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -23,7 +24,6 @@
 #include "checker/core/prop/PropDb.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
-#include "checker/shell/bmc/ShellBmc.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <string>
 
+#include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/compile/CompileStatus.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
-#include "checker/shell/bmc/ShellBmc.h"
 #include "checker/tests/bmcsetup/BmcSetupEnv.h"
 
 namespace {

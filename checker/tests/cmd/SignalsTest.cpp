@@ -16,6 +16,23 @@ int interrupted_with_check(PellumEnv *env, int, const char **) {
   return 0;
 }
 
+// A loop over items that survives a failing item (a catch point of its
+// own inside the command) must not survive the interrupt.
+int interrupted_inside_inner_catch(PellumEnv *env, int, const char **) {
+  ErrorMgr *errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  for (int item = 0; item < 3; ++item) {
+    ErrorMgr_catch(errmgr, [&] {
+      if (item == 0)
+        std::raise(SIGINT);
+      Cmd_check_interrupt(env);
+      ++g_after_check;
+    });
+  }
+  Cmd_check_interrupt(env);
+  ++g_after_check;
+  return 0;
+}
+
 int interrupted_without_check(PellumEnv *, int, const char **) {
   std::raise(SIGINT);
   return 0;
@@ -50,6 +67,18 @@ TEST_F(SignalsTest, InterruptEndsTheCommandAtItsCheckPoint) {
   EXPECT_EQ(out(), "Interrupt\n");
   EXPECT_EQ(err(), "");
   EXPECT_TRUE(sigint_ignored());
+  EXPECT_EQ(run("echo next"), 0);
+  EXPECT_EQ(out(), "next \n");
+}
+
+TEST_F(SignalsTest, InterruptIsNotSwallowedByACatchPointInsideTheCommand) {
+  ASSERT_TRUE(unset_batch(env));
+  g_after_check = 0;
+  Cmd_add_command(env, "loop", interrupted_inside_inner_catch, 0, true);
+  EXPECT_EQ(run("loop"), 1);
+  EXPECT_EQ(g_after_check, 0);
+  EXPECT_EQ(out(), "Interrupt\n");
+  EXPECT_FALSE(Cmd_interrupt_pending());
   EXPECT_EQ(run("echo next"), 0);
   EXPECT_EQ(out(), "next \n");
 }

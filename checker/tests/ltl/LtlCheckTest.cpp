@@ -5,6 +5,7 @@
 // property record it updates.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -12,6 +13,7 @@
 #include "checker/core/prop/PropDb.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/dd/DDMgr.h"
+#include "dd/dd.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/ltl/ltl.h"
@@ -185,6 +187,59 @@ TEST(LtlCheck, LassoCounterexampleText) {
   EXPECT_EQ(1, Prop_get_trace(prop_at(m, 1)));
   ASSERT_EQ(0, m.run("execute_traces 1"));
   EXPECT_EQ("Trace 1 execution completed successfully.\n4 steps performed.\n", m.out());
+}
+
+// A ring of cells moved one at a time by an input, passing a token to the
+// next; each cell's justice constraints are met only by moving it, so a
+// fair lasso goes round every cell.
+constexpr const char* kRing = R"(MODULE cell(left, turn, me, first)
+VAR st : {idle, trying, critical}; tok : boolean; c : 0..6;
+ASSIGN
+  init(st) := idle; init(c) := 0; init(tok) := first;
+  next(st) := case turn != me : st; st = idle : {idle, trying}; st = trying & tok : critical;
+                   st = critical : idle; TRUE : st; esac;
+  next(c) := case turn != me : c; c < 6 : c + 1; TRUE : 0; esac;
+  next(tok) := turn = me ? (tok & !pass) | left.pass : tok;
+DEFINE pass := tok & st = idle;
+JUSTICE st = critical | st = idle
+JUSTICE c = 6
+MODULE main
+IVAR turn : 0..2;
+VAR c0 : cell(c2, turn, 0, TRUE); c1 : cell(c0, turn, 1, FALSE); c2 : cell(c1, turn, 2, FALSE);
+LTLSPEC NAME never_again := F G !(c0.st = critical)
+)";
+
+// The work of the BDD package (its computed-table lookups, which every
+// recursive step makes) for one check_ltlspec command in a fresh shell.
+uint64_t bdd_work_of_check(bool counterexample, std::string* out) {
+  ModelShellEnv m;
+  EXPECT_TRUE(m.build_model(kRing)) << m.err();
+  if (!counterexample) {
+    EXPECT_EQ(0, m.run("set counter_examples 0"));
+  }
+  const dd::Statistics& stats =
+      DDMgr_get_dd_manager(PellumEnv_get<DDMgr>(m.env(), ENV_DD_MGR))->statistics();
+  const uint64_t before = stats.cache_lookups;
+  EXPECT_EQ(0, m.run("check_ltlspec -P never_again")) << m.err();
+  const uint64_t work = stats.cache_lookups - before;
+  *out = m.out();
+  if (counterexample) {
+    EXPECT_EQ(0, m.run("execute_traces 1")) << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << m.out();
+  }
+  return work;
+}
+
+// The fair lasso comes from the fixpoints the check computed: its search
+// costs a few times the verdict (it once cost some twenty times, computing
+// the inputs between whole frontier sets at every step of each search).
+TEST(LtlCheck, FairLassoCostsAFewTimesTheVerdict) {
+  std::string verdict_only, with_lasso;
+  const uint64_t verdict = bdd_work_of_check(false, &verdict_only);
+  const uint64_t total = bdd_work_of_check(true, &with_lasso);
+  EXPECT_EQ("-- specification  F ( G !(c0.st = critical))  is false\n", verdict_only);
+  EXPECT_NE(std::string::npos, with_lasso.find("-- Loop starts here")) << with_lasso;
+  EXPECT_LT(total, 3 * verdict) << "verdict " << verdict << ", with the lasso " << total;
 }
 
 TEST(LtlCheck, AllPropertiesByNameAndIndex) {

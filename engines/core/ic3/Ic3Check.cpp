@@ -10,6 +10,7 @@
 #include "aiger/Aiger.h"
 #include "aiger/AigerSim.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
@@ -265,6 +266,7 @@ Trace* ic3_lib_check_prop(PellumEnv* env, Prop* prop, const Ic3Options* opts, Bd
     set_engine_options(handle, opts);
     zorlic3_set_search_bound_callback(handle, ic3_search_bound_reached, env);
     const int result = zorlic3_prove(handle, 0);
+    Cmd_check_interrupt(env);  // an interrupted proof ends with an error
     if (after != nullptr) {
       after(converter, &handle, result, after_data);
       return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -381,6 +382,7 @@ int Ic3_smt_check_invar_with_hooks(PellumEnv* env, Prop* prop, const Ic3SmtRunOp
       return;
     }
     const int result = qsol_ic3_prove(h, index);
+    Cmd_check_interrupt(env);  // an interrupted proof ends with an error
     answer = after != nullptr ? after(&h, enc, result, after_data)
                               : take_result(env, rw.prop, h, enc, result, opts->build_cex);
   });
@@ -419,6 +421,7 @@ int Ic3_smt_check_ltlspec_klive(PellumEnv* env, Prop* prop, const Ic3SmtRunOptio
       return;
     }
     const int result = qsol_ic3_prove(h, index);
+    Cmd_check_interrupt(env);  // an interrupted proof ends with an error
     answer = take_result(env, prop, h, enc, result, opts->build_cex);
   });
   if (h != nullptr) qsol_ic3_destroy(h);

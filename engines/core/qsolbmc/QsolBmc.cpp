@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
@@ -126,5 +127,8 @@ QsolBmcEnc::~QsolBmcEnc() { QsolEnc_destroy(enc); }
 
 void QsolBmcUnrolling::extend_to(int b) {
   ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
-  for (; steps < b; ++steps) QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, frame, steps));
+  for (; steps < b; ++steps) {
+    Cmd_check_interrupt(env);  // a check point at every step of a long unrolling
+    QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, frame, steps));
+  }
 }

@@ -56,6 +56,9 @@ void Qsol_init(PellumEnv* env) {
   QsolEnc_reset_det_layer_num(env);
   if (!PellumEnv_get_flag(env, kBmcInit)) PellumEnv_set_flag(env, kBmcInit, true);
   Qsol_simulate_pkg_init();
+  // Every search of the SMT solver (encodings, IC3, quantifier elimination)
+  // stops at an interrupt of the running command.
+  qsol_set_process_stop_test([] { return Cmd_interrupt_pending() ? 1 : 0; });
   PellumEnv_set_flag(env, kInitialized, true);
 }
 

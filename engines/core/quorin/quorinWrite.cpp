@@ -24,6 +24,7 @@
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "engines/core/quorin/enc/QsolEncInt.h"
 
@@ -196,7 +197,7 @@ std::string formula_text(QsolEnc* enc, SymbLayer* det_layer, Node* expr, int ste
 }
 
 void write_var_line(std::FILE* out, PellumEnv* env, SymbTable* st, Node* v, int step) {
-  std::string name = Qsol_write_timed_name(env, v, step);
+  std::string name = Qsol_write_timed_name(env, v, SymbTable_is_symbol_frozen_var(st, v) ? 0 : step);
   std::fprintf(out, "VAR %s : ", name.c_str());
   SymbType_print(SymbTable_get_var_type(st, v), printer(env), out);
   std::fprintf(out, "\n");
@@ -322,6 +323,46 @@ Node* quorin_booleanize_enum_preds(QsolEnc* enc, SymbLayer* det_layer, Node* e) 
                         "quorin_booleanize_enum_preds");
   StreamMgr_nprint_error(streams(env), printer(env), "%N\n", e);
   Utils_stop_invalid_code("core/quorin/quorinWrite", __LINE__, "quorin_booleanize_enum_preds");
+}
+
+void Qsol_write_vars_at_step(std::FILE* stream, QsolEnc* enc, const std::vector<const char*>& layer_names, int step) {
+  if (stream == nullptr) return;
+  SymbTable* st = enc->symb_table();
+  for (unsigned kind : {STT_INPUT_VAR, STT_FROZEN_VAR, STT_STATE_VAR})
+    write_var_section(stream, enc, layer_symbols(st, layer_names, kind), step);
+}
+
+Node* Qsol_write_instantiate_at_time(PellumEnv* env, Node* e, int step) {
+  if (e == nullptr) return nullptr;
+  NodeMgr* nm = nodes(env);
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  const int type = node_get_type(e);
+  // A frozen variable's name (the symbol, before its atoms) lives at step 0.
+  if ((type == DOT || type == ARRAY || type == BIT || type == ATOM) && step != 0 && SymbTable_is_symbol_frozen_var(st, e))
+    return Qsol_write_instantiate_at_time(env, e, 0);
+  switch (type) {
+    case ATOM: {
+      if (SymbTable_is_symbol_constant(st, e)) return NodeMgr_find_node(nm, ATOM, node_get_left(e), nullptr);
+      const std::string name = Qsol_write_timed_name(env, e, step);
+      UString* text = UStringMgr_find_string(PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER), name.c_str());
+      return NodeMgr_find_node(nm, ATOM, node_from_ptr(text), nullptr);
+    }
+    case FAILURE: case TRUEEXP: case FALSEEXP: case NUMBER: case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP:
+      return e;
+    case NEXT: return Qsol_write_instantiate_at_time(env, node_get_left(e), step + 1);
+    case ATTIME: {
+      const int t = node_get_int(node_get_right(e));
+      if (step >= 0 && t != step) {
+        ErrorMgr_internal_error(errors(env),
+                                "Nested ATTIME node, or an attempt to instantiate timed expression to a different time value");
+      }
+      return Qsol_write_instantiate_at_time(env, node_get_left(e), step == TIME_NEXT ? t + 1 : t);
+    }
+    default:
+      return NodeMgr_find_node(nm, node_get_type(e), Qsol_write_instantiate_at_time(env, node_get_left(e), step),
+                               Qsol_write_instantiate_at_time(env, node_get_right(e), step));
+  }
 }
 
 void Qsol_write_formula(std::FILE* stream, QsolEnc* enc, SymbLayer* det_layer, Node* expr, int step) {

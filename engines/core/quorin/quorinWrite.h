@@ -30,3 +30,13 @@ std::string Qsol_write_timed_name(PellumEnv* env, Node* symbol, int step);
 // The formula lines of one expression at a step (null stream: booleanisation only).
 void Qsol_write_formula(std::FILE* stream, QsolEnc* enc, SymbLayer* det_layer, Node* expr, int step);
 Node* quorin_booleanize_enum_preds(QsolEnc* enc, SymbLayer* det_layer, Node* expr);
+// The variable sections of one step over the named layers: the inputs, the
+// frozen variables (named at step 0, as formulas name them), then the state
+// variables.
+void Qsol_write_vars_at_step(std::FILE* stream, QsolEnc* enc, const std::vector<const char*>& layer_names, int step);
+// The expression with every atom that is not a declared constant replaced by
+// the atom of its timed name at the step (frozen variables at step 0),
+// following next (one step on) and timed operators as the printer does;
+// other nodes are rebuilt from their processed children. A timed operator
+// asking for another step than a fixed current one is an internal error.
+Node* Qsol_write_instantiate_at_time(PellumEnv* env, Node* expr, int step);

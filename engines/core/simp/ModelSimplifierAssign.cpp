@@ -138,8 +138,10 @@ void collect(Ctx& c) {
       r = Record{y, y, NodeMgr_find_node(c.nodes, NEXT, y, nullptr), y};
       made = true;
     };
-    if (!state) {
-      // Inputs and frozen variables keep their declarations.
+    if (!state || SymbTable_is_variable_array_element(c.st, x)) {
+      // Inputs and frozen variables keep their declarations, and so do the
+      // elements of variable arrays: the array is declared as a whole,
+      // which declares every element as a variable.
     } else if (is_constant_like(c, V)) {
       r = Record{V, V, V, V};
       made = true;
@@ -268,7 +270,8 @@ Node* substitute(Ctx& c, Node* e, Node* ctx, int kind) {
   } else if (t == ATOM || t == DOT || t == ARRAY || t == BIT) {
     r = substitute_identifier(c, e, ctx, kind);
   } else if ((t >= 132 && t <= 137) || t == CONS || (t >= 152 && t <= 154) || (t >= 163 && t <= 204) ||
-             (t >= 220 && t <= 230) || t == WRESIZE || t == ARRAY_DEF || t == FLOOR) {
+             (t >= 220 && t <= 230) || t == WRESIZE || t == ARRAY_DEF || t == FLOOR || t == CAST_TOINT ||
+             t == WSIZEOF || t == WAREAD || t == WAWRITE || t == COUNT) {
     Node* l = substitute(c, node_get_left(e), ctx, kind);
     Node* rr = substitute(c, node_get_right(e), ctx, kind);
     r = (t == CASE || t == IFTHENELSE || t == COLON || t == CONS || (t >= 132 && t <= 137) || (t >= 170 && t <= 190))
@@ -411,6 +414,8 @@ int simp_write_simplified_model_func(PellumEnv* env, SexpFsm* fsm, std::FILE* ou
         Node* body = substitute(c, SymbTable_get_define_expanded_body(c.st, sym), nullptr, kCurrent);
         Compile_forget_symbol(env, sym);
         SymbLayer_declare_define(layer, sym, nullptr, body);
+      } else if (SymbTable_is_symbol_variable_array(c.st, sym)) {
+        SymbLayer_declare_variable_array(layer, sym, SymbType_copy(SymbTable_get_variable_array_type(c.st, sym)));
       } else if (SymbTable_is_symbol_parameter(c.st, sym)) {
         continue;
       } else {

@@ -364,6 +364,44 @@ Node* prepend_spec(Ctx& c, int kind, Node* expr, Node* name, Node* list) {
   return NodeMgr_cons(c.nodes, NodeMgr_find_node(c.nodes, kind, expr, name), list);
 }
 
+// The source hierarchy's list of the specifications of a property's kind
+// (none for a kind the hierarchy does not list).
+Node* source_specs_of_kind(FlatHierarchy* src, PropType type) {
+  switch (type) {
+    case Prop_Ctl: return FlatHierarchy_get_ctlspec(src);
+    case Prop_Ltl: return FlatHierarchy_get_ltlspec(src);
+    case Prop_Psl: return FlatHierarchy_get_pslspec(src);
+    case Prop_Invar: return FlatHierarchy_get_invarspec(src);
+    case Prop_Compute: return FlatHierarchy_get_compute(src);
+    default: return nullptr;
+  }
+}
+
+// When a carried property is one of the model's own specifications (one of
+// its kind under the same name in the source hierarchy, or the same formula
+// when unnamed), the
+// specification written for it in the new hierarchy; else null. PSL
+// specifications are not carried from the source, so a PSL property always
+// gets its own.
+Node* own_specification(Ctx& c, Prop* p) {
+  if (Prop_get_type(p) == Prop_Psl) return nullptr;
+  FlatHierarchy* src = c.self->source_hierarchy;
+  int position = 0;
+  bool found = false;
+  for (Node* l = source_specs_of_kind(src, Prop_get_type(p)); l != nullptr && !found; l = cdr(l), ++position)
+    found = node_get_right(car(l)) == Prop_get_name(p) &&
+            (Prop_get_name(p) != nullptr || node_get_left(car(l)) == Prop_get_expr(p));
+  if (!found) return nullptr;
+  // The new lists hold the source's specifications in reverse order.
+  --position;
+  FlatHierarchy* dst = c.self->new_hierarchy;
+  Node* list = source_specs_of_kind(dst, Prop_get_type(p));
+  const int length = node_list_length(list);
+  Node* l = list;
+  for (int k = length - 1 - position; k > 0 && l != nullptr; --k) l = cdr(l);
+  return l != nullptr ? car(l) : nullptr;
+}
+
 void simplify_specs(Ctx& c) {
   ModelSimplifierExpr* self = c.self;
   FlatHierarchy* src = self->source_hierarchy;
@@ -438,6 +476,12 @@ void simplify_specs(Ctx& c) {
   }
   SymbTable_remove_layer(c.src, tmp);
   for (Prop* p : self->properties) {
+    // A property of the model itself is already among the specifications
+    // carried above: a second copy would declare its name twice.
+    if (Node* own = own_specification(c, p); own != nullptr) {
+      self->spec_map[p] = own;
+      continue;
+    }
     Node* e = ModelSimplifierExpr_simplify_expr(self, Prop_get_expr_core(p), nullptr);
     Node* ctx = nullptr;
     Node* core = Prop_get_expr_core(p);

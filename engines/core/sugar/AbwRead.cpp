@@ -1,11 +1,12 @@
-// The reader of the ABW automaton listing: a scanner over the whole text of
-// the file (a fresh buffer for every read, so nothing of an earlier failed
+// The reader of the ABW automaton listing: a scanner that reads the file as
+// a stream (a fresh scanner for every read, so nothing of an earlier failed
 // read is left behind) and a parser of the fixed layout
 //   ("->" state ("&" state)*)+
 //   (state "->" state ("," state)* "Label" string)+
 //   "AcceptStates" state ("," state)*
 // which builds the lists last first and then the automaton.
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,34 +30,37 @@ bool ident_char(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$' || c == '#' || c == '-';
 }
 
+// Reads the file as a stream, a few characters ahead at most, so that an
+// input that cannot be an automaton (a device of endless zero bytes) is
+// refused at its first character instead of being loaded first.
 class AbwScanner {
  public:
-  AbwScanner(PellumEnv* env, std::string text) : env_(env), text_(std::move(text)) {}
+  AbwScanner(PellumEnv* env, std::FILE* file) : env_(env), file_(file) {}
 
   Token next() {
     skip_blanks_and_comments();
     Token t;
-    if (pos_ >= text_.size()) return t;
-    const char c = text_[pos_];
-    if (c == '-' && peek(1) == '>') {
-      pos_ += 2;
+    const int c = at(0);
+    if (c == kEnd) return t;
+    if (c == '-' && at(1) == '>') {
+      take(2);
       t.kind = Tok::Arrow;
     } else if (c == ',') {
-      ++pos_;
+      take(1);
       t.kind = Tok::Comma;
     } else if (c == '&') {
-      ++pos_;
+      take(1);
       t.kind = Tok::And;
-    } else if (ident_start(c)) {
-      const size_t start = pos_;
-      while (pos_ < text_.size() && ident_char(text_[pos_])) ++pos_;
-      t.text = text_.substr(start, pos_ - start);
+    } else if (ident_start(static_cast<char>(c))) {
+      for (int d = at(0); d != kEnd && ident_char(static_cast<char>(d)); d = at(0)) t.text += static_cast<char>(take(1));
       t.kind = t.text == "AcceptStates" ? Tok::Accept : t.text == "Label" ? Tok::Label : Tok::Ident;
     } else if (c == '"') {
-      const size_t close = text_.find('"', pos_ + 1);
-      if (close == std::string::npos) illegal();
-      t.text = text_.substr(pos_ + 1, close - pos_ - 1);
-      pos_ = close + 1;
+      take(1);
+      for (int d = at(0); d != '"'; d = at(0)) {
+        if (d == kEnd) illegal();
+        t.text += static_cast<char>(take(1));
+      }
+      take(1);
       t.kind = Tok::String;
     } else {
       illegal();
@@ -65,19 +69,38 @@ class AbwScanner {
   }
 
  private:
-  char peek(size_t ahead) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
+  static constexpr int kEnd = -1;
+
+  // The character `ahead` places on (kEnd past the end of the file).
+  int at(size_t ahead) {
+    while (ahead >= ahead_.size()) {
+      const int c = std::getc(file_);
+      if (c == EOF) return kEnd;
+      ahead_.push_back(static_cast<char>(c));
+    }
+    return static_cast<unsigned char>(ahead_[ahead]);
+  }
+
+  // Consumes n characters already looked at; returns the last one.
+  int take(size_t n) {
+    const int last = static_cast<unsigned char>(ahead_[n - 1]);
+    ahead_.erase(0, n);
+    return last;
+  }
 
   void skip_blanks_and_comments() {
-    while (pos_ < text_.size()) {
-      const char c = text_[pos_];
+    for (;;) {
+      const int c = at(0);
       if (c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n') {
-        ++pos_;
-      } else if (c == '-' && peek(1) == '-') {
-        const size_t eol = text_.find('\n', pos_);
-        pos_ = eol == std::string::npos ? text_.size() : eol + 1;
-      } else if (c == '/' && peek(1) == '-' && peek(2) == '-') {
-        const size_t close = text_.find("--/", pos_ + 3);
-        pos_ = close == std::string::npos ? text_.size() : close + 3;
+        take(1);
+      } else if (c == '-' && at(1) == '-') {
+        take(2);
+        for (int d = at(0); d != kEnd; d = at(0))
+          if (take(1) == '\n') break;
+      } else if (c == '/' && at(1) == '-' && at(2) == '-') {
+        take(3);
+        while (at(0) != kEnd && !(at(0) == '-' && at(1) == '-' && at(2) == '/')) take(1);
+        if (at(0) != kEnd) take(3);
       } else {
         return;
       }
@@ -89,8 +112,8 @@ class AbwScanner {
   }
 
   PellumEnv* env_;
-  std::string text_;
-  size_t pos_ = 0;
+  std::FILE* file_;
+  std::string ahead_;  // characters read from the file, not yet consumed
 };
 
 struct AbwTransition {
@@ -167,17 +190,10 @@ class AbwParser {
   Token tok_;
 };
 
-std::string read_all(std::FILE* file) {
-  std::string text;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  return text;
-}
-
 }  // namespace
 
 SugarAutomaton* ABW_ReadFromFile(PellumEnv* env, std::FILE* file) {
-  AbwScanner scanner(env, read_all(file));
+  AbwScanner scanner(env, file);
   AbwParser parser(env, scanner);
   const AbwTree tree = parser.parse();
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -14,7 +15,6 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
-#include "checker/shell/bmc/ShellBmc.h"
 #include "engines/core/bapsl/BaPsl.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "engines/shell/bmcitp/BmcItpCmd.h"
 
 #include "checker/core/bmc/BmcPkg.h"
+#include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -12,7 +13,6 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
-#include "checker/shell/bmc/ShellBmc.h"
 #include "engines/core/ic3/BmcItpPkg.h"
 #include "engines/shell/ic3/PropSelect.h"
 

@@ -10,13 +10,13 @@
 #include <cstring>
 #include <string>
 
+#include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/compileBuild.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
-#include "checker/shell/bmc/ShellBmc.h"
 #include "engines/core/crmc/ProofGraph.h"
 #include "engines/core/crmc/ProofGraphParser.h"
 #include "engines/core/crmc/crmcMc.h"

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -16,7 +17,6 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
-#include "checker/shell/bmc/ShellBmc.h"
 #include "engines/core/icoimc/IcoiMc.h"
 #include "engines/core/quorin/quorinOpt.h"
 #include "engines/shell/ic3/PropSelect.h"

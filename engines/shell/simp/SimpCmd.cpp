@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/cinit/PellumEnv.h"
-#include "checker/shell/bmc/ShellBmc.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/compileBuild.h"
@@ -29,8 +29,8 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
-#include "engines/core/simp/ModelSimplifierExpr.h"
 #include "engines/core/simp/ModelSimplifierAssign.h"
+#include "engines/core/simp/ModelSimplifierExpr.h"
 #include "engines/core/simp/range_red/RangeRed.h"
 #include "engines/core/simp/range_red/VarDomain.h"
 #include "engines/core/simp/range_red/range.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "checker/core/bmc/BmcPkg.h"
+#include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/bmc/bmcDump.h"
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/cinit/PellumEnv.h"
@@ -25,7 +26,6 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
-#include "checker/shell/bmc/ShellBmc.h"
 #include "engines/core/sugar/PslPrint.h"
 #include "engines/core/sugar/SugarBmc.h"
 #include "engines/core/sugar/SugarMh.h"

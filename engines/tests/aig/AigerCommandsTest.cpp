@@ -304,7 +304,7 @@ INVARSPEC x < 5
 
 TEST(ReadAigerModel, CorpusCircuitsGiveTheReferenceBddVerdict) {
   const std::string dir = engines_corpus_dir();
-  if (dir.empty()) GTEST_SKIP() << "no circuit corpus";
+  if (dir.empty()) GTEST_SKIP() << "no circuit corpus (../shared/bench/circuits beside the repository)";
   for (const auto& [file, verdict] :
        std::vector<std::pair<std::string, std::string>>{{"c627", "true"}, {"c600", "false"}, {"c688", "true"}}) {
     EnginesShell m;

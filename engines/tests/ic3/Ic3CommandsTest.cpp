@@ -223,7 +223,7 @@ TEST(Ic3Commands, InfiniteModelsTakeTheSmtEngine) {
 // A few circuits of the shared corpus (skipped when the corpus is absent).
 TEST(Ic3Corpus, SmallCircuitsGiveTheReferenceVerdict) {
   const std::string dir = engines_corpus_dir();
-  if (dir.empty()) GTEST_SKIP() << "no circuit corpus";
+  if (dir.empty()) GTEST_SKIP() << "no circuit corpus (../shared/bench/circuits beside the repository)";
   for (const auto& [file, verdict] : std::vector<std::pair<std::string, std::string>>{
            {"c627", "true"}, {"c600", "false"}, {"c688", "true"}, {"c604", "false"}, {"c629", "false"}}) {
     EnginesShell m;

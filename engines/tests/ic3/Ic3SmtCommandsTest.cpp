@@ -172,6 +172,16 @@ TRANS next(c) = (c + 1) mod 4 | next(c) = c
 INVARSPEC c <= k | k < 2
 INVARSPEC c < 4
 )",
+    // Array elements: their encoded names need quoting in a written script,
+    // the next-state annotations as much as the declarations.
+    R"(MODULE main
+VAR a : array 0..1 of 0..3; b : boolean;
+ASSIGN init(a[0]) := 0; init(a[1]) := 0; init(b) := FALSE;
+  next(a[0]) := case b & a[0] < 2 : a[0] + 1; TRUE : a[0]; esac;
+  next(a[1]) := a[0]; next(b) := !b;
+INVARSPEC a[1] <= a[0]
+INVARSPEC a[0] < 2
+)",
     // Words go to the bit-level prover.
     R"(MODULE main
 IVAR inc : boolean;

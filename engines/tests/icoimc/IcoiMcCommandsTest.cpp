@@ -441,7 +441,7 @@ TEST(IcoiMcCore, UnknownEnginesAndModesAreErrors) {
 // Small circuits of the shared corpus through the three engine pairs.
 TEST(IcoiMcCorpus, SmallCircuitsGiveTheReferenceVerdict) {
   const std::string dir = engines_corpus_dir();
-  if (dir.empty()) GTEST_SKIP() << "no circuit corpus";
+  if (dir.empty()) GTEST_SKIP() << "no circuit corpus (../shared/bench/circuits beside the repository)";
   for (const auto& [file, verdict] : std::vector<std::pair<std::string, std::string>>{
            {"c627", "true"}, {"c600", "false"}, {"c688", "true"}, {"c731", "false"}, {"c741", "true"}}) {
     for (const char* cmd : {"check_invar_inc_coi_bdd", "check_invar_inc_coi_bmc -k 40", "qsol_check_invar_inc_coi -k 40"}) {

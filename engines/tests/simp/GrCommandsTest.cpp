@@ -4,9 +4,15 @@
 // model's reachable states alone; bad strategies are errors of the command.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "checker/core/utils/StreamMgr.h"
+#include "engines/core/simp/gr/GrDag.h"
 #include "engines/tests/EnginesShell.h"
 
 namespace {
@@ -159,6 +165,126 @@ TEST(GuidedReachability, TheUsageExampleIsAStrategy) {
       EXPECT_EQ(0, m.run(std::string(command) + " -s \"" + form + "\"")) << form << "\n" << m.err();
     }
   }
+}
+
+// The lines of `out` that start with `head`.
+std::vector<std::string> lines_starting(const std::string& out, const std::string& head) {
+  std::vector<std::string> r;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(head, 0) == 0) r.push_back(line);
+  return r;
+}
+
+// The profiling lines: every field, in order, at levels 2 and 3; the counts
+// they show are those of the sets the run holds: the last step of a fixpoint
+// of the full relation adds nothing and holds all reachable states.
+TEST(GuidedReachability, ProfilingLinesShowTheStepsSets) {
+  EnginesShell plain;
+  ASSERT_TRUE(load(plain));
+  ASSERT_EQ(0, plain.run("print_reachable_states")) << plain.err();
+  std::smatch m;
+  const std::string plain_line = reachable_line(plain.out());
+  ASSERT_TRUE(std::regex_search(plain_line, m, std::regex("reachable states: ([0-9]+)"))) << plain_line;
+  const std::string reachable = m[1];
+  const std::string sizes = "states: [0-9]+; states_size: [0-9]+; frontier: [0-9]+; frontier_size: [0-9]+; ";
+  const std::string t = "[0-9]+; ";
+  struct Case {
+    const char* command;
+    std::vector<std::pair<const char*, std::string>> shapes;  // head, regex of the whole line
+  };
+  const Case cases[] = {
+      {"check_invar_guided -c -s \"{ {TRUE}[*] }\"",
+       {{"[GR] leaf_img_in: ", "\\[GR\\] leaf_img_in: " + sizes + "sere: TRUE"},
+        {"[GR] leaf_img_out: ", "\\[GR\\] leaf_img_out: image: [0-9]+; image_size: [0-9]+; " + sizes + "sere: TRUE"},
+        {"[GR] leaf_img_time: ", "\\[GR\\] leaf_img_time: all: " + t + "img_efc: 0; img_ifc: " + t + "frontier: " + t +
+                                     "dag: " + t + "checking: " + t + "sere: TRUE"},
+        {"[GR] GRLeaf_Stuttering_Getting_Time: ", "\\[GR\\] GRLeaf_Stuttering_Getting_Time: Get_mono: " + t + "Entailments: [0-9]+"},
+        {"GRLeaf_GRNode_Building_Ifc_Time: ", "GRLeaf_GRNode_Building_Ifc_Time: All: " + t + "Split_Stuttering: " + t +
+                                                  "Bdd_Fsm_Ifc: " + t},
+        {"[GR] GRLeaf_GRNode_Building_Time: ", "\\[GR\\] GRLeaf_GRNode_Building_Time: All: " + t + "Sexp_Fsm_Efc: " + t +
+                                                   "Bdd_Fsm_Efc: " + t},
+        {"[GR] leaf_building_time: ", "\\[GR\\] leaf_building_time: all: " + t},
+        {"[GR] computing leaf for sere ", "\\[GR\\] computing leaf for sere TRUE( \\.\\.\\.|: done)"}}},
+      {"check_invar_guided -s \"{ {x < 3} }\"",
+       {{"[GR] leaf_img_time: ", "\\[GR\\] leaf_img_time: all: " + t + "img_efc: " + t + "img_ifc: 0; frontier: " + t +
+                                     "dag: " + t + "checking: " + t + "sere: x < 3"},
+        {"[GR] completion_img_in: ", "\\[GR\\] completion_img_in: " + sizes + "step: [0-9]+"},
+        {"[GR] completion_img_out: ", "\\[GR\\] completion_img_out: img: [0-9]+; img_size: [0-9]+; " + sizes + "step: [0-9]+"},
+        {"[GR] completion_img_time: ", "\\[GR\\] completion_img_time: all: " + t + "img: " + t + "frontier: " + t + "dag: " +
+                                           t + "checking: " + t + "step: [0-9]+"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EnginesShell s;
+    ASSERT_TRUE(load(s));
+    ASSERT_EQ(0, s.run("set verbose_level 3"));
+    ASSERT_EQ(0, s.run(c.command)) << s.err();
+    for (const auto& [head, shape] : c.shapes) {
+      const auto lines = lines_starting(s.out(), head);
+      EXPECT_FALSE(lines.empty()) << head << "\n" << s.out();
+      for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, std::regex(shape))) << line;
+    }
+  }
+  // The fixpoint's last step: nothing new, every reachable state reached.
+  EnginesShell s;
+  ASSERT_TRUE(load(s));
+  ASSERT_EQ(0, s.run("set verbose_level 3"));
+  ASSERT_EQ(0, s.run("compute_reachable_guided -s \"{ {TRUE}[*] }\"")) << s.err();
+  const auto outs = lines_starting(s.out(), "[GR] leaf_img_out: ");
+  ASSERT_FALSE(outs.empty());
+  EXPECT_NE(std::string::npos, outs.back().find("; states: " + reachable + "; ")) << outs.back();
+  EXPECT_NE(std::string::npos, outs.back().find("; frontier: 0; ")) << outs.back();
+  // The completion then runs one round from everything: its image adds none
+  // and the steps count from 0.
+  const auto rounds = lines_starting(s.out(), "[GR] completion_img_out: ");
+  ASSERT_EQ(1u, rounds.size()) << s.out();
+  EXPECT_NE(std::string::npos, rounds[0].find("; frontier: 0; frontier_size: 1; step: 0")) << rounds[0];
+  // Level 2 keeps the timing lines only.
+  EnginesShell quiet;
+  ASSERT_TRUE(load(quiet));
+  ASSERT_EQ(0, quiet.run("set verbose_level 2"));
+  ASSERT_EQ(0, quiet.run("compute_reachable_guided -s \"{ {TRUE}[*] }\"")) << quiet.err();
+  EXPECT_FALSE(lines_starting(quiet.out(), "[GR] leaf_img_time: ").empty());
+  EXPECT_FALSE(lines_starting(quiet.out(), "[GR] completion_img_time: ").empty());
+  EXPECT_TRUE(lines_starting(quiet.out(), "[GR] leaf_img_in: ").empty());
+  EXPECT_TRUE(lines_starting(quiet.out(), "[GR] completion_img_out: ").empty());
+}
+
+std::string printed(void (*print)(gr::GRDagNode*, bool, StreamMgr*), gr::GRDagNode* start) {
+  StreamMgr* streams = StreamMgr_create();
+  std::FILE* file = std::tmpfile();
+  StreamMgr_set_output_stream(streams, file);
+  print(start, true, streams);
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
+  StreamMgr_release_output_stream(streams);
+  StreamMgr_set_output_stream(streams, stdout);
+  StreamMgr_destroy(streams);
+  std::fclose(file);
+  return text;
+}
+
+// A chain a -> b -> c walked from its middle: numbered in visiting order
+// (b 1, then a 2 over b's inbound, then c 3 over its outbound), each node
+// printed once after its neighbours.
+TEST(GuidedReachability, TraceGraphPrintersNumberInVisitingOrder) {
+  gr::GRDagNode a, b, c;
+  b.leaf = c.leaf = true;
+  gr::GRDagNode_add_inbound(&b, &a);
+  gr::GRDagNode_add_inbound(&c, &b);
+  EXPECT_EQ(1, b.depth);
+  EXPECT_EQ(2, c.depth);
+  EXPECT_EQ("[GR] printing inbounds for node 2\n\t\n"
+            "[GR] printing inbounds for node 3\n\t1 \n"
+            "[GR] printing inbounds for node 1\n\t2 \n",
+            printed(gr::GRDagNode_print_inbounds, &b));
+  EXPECT_EQ("[GR] printing outbounds for node 2\n\t1 \n"
+            "[GR] printing outbounds for node 3\n\t\n"
+            "[GR] printing outbounds for node 1\n\t3 \n",
+            printed(gr::GRDagNode_print_outbounds, &b));
 }
 
 }  // namespace

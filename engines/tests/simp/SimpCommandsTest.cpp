@@ -306,7 +306,7 @@ TEST(SimpCommands, OptionErrorsPrintTheUsage) {
 // reference verdict.
 TEST(Circuits, WrittenModelsKeepTheReferenceVerdict) {
   const std::string dir = engines_corpus_dir();
-  if (dir.empty()) GTEST_SKIP() << "no circuit corpus";
+  if (dir.empty()) GTEST_SKIP() << "no circuit corpus (../shared/bench/circuits beside the repository)";
   std::map<std::string, std::string> ref;
   std::ifstream tsv(dir + "/ref.tsv");
   for (std::string line; std::getline(tsv, line);) {

@@ -6,6 +6,7 @@
 // it and writes the extended model and, with -m, its Tressel task file.
 #include "safety/core/fault_ext/FaultExtCmd.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -165,6 +166,13 @@ int CommandFeLoadDoc(PellumEnv *env, int argc, const char **argv) {
     return usage_load(env);
   if (check_flattening(env) != 0)
     return 1;
+  // A file that cannot be read is not a parse error of its contents.
+  if (std::FILE *probe = std::fopen(input.c_str(), "r"); probe != nullptr) {
+    std::fclose(probe);
+  } else {
+    StreamMgr_print_error(streams, "Cannot open file '%s': %s\n", input.c_str(), std::strerror(errno));
+    return 1;
+  }
 
   OStream *issues = nullptr;
   bool own_issues = false;

@@ -7,14 +7,20 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/cinit/Cmdline.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileBuild.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/opt/opt.h"
-#include "checker/core/utils/StreamMgr.h"
-#include "checker/shell/bmc/ShellBmc.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/StreamMgr.h"
 #include "safety/core/fault_ext/task/FerlanTask.h"
 #include "safety/core/fault_ext/task/TaskMonitors.h"
 #include "safety/core/fault_ext/task/TresselTask.h"
@@ -165,6 +171,28 @@ bool Sa_opt_is_tressel_mode(OptsHandler* opts) { return Sa_opt_get_tressel(opts)
 // ---------------------------------------------------------------------------
 // Preparation
 
+namespace {
+
+// Every layer of the model class that the boolean encoding holds and the
+// BDD encoding does not, committed to the BDD encoding (names copied first:
+// committing may rebuild the lists).
+void commit_model_layers_to_bdd(PellumEnv* env) {
+  if (!PellumEnv_has_value(env, ENV_BDD_ENCODER)) return;
+  auto* bdd_enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  BaseEnc* bool_enc = BoolEncClient_get_bool_enc(bdd_enc);
+  if (bdd_enc == nullptr || bool_enc == nullptr) return;
+  SymbTable* st = BaseEnc_get_symb_table(bdd_enc);
+  std::vector<std::string> names;
+  if (SymbTableClassNames* layers = SymbTable_get_class_layer_names(st, nullptr); layers != nullptr) {
+    for (const char* name : *layers) {
+      if (BaseEnc_layer_occurs(bool_enc, name) && !BaseEnc_layer_occurs(bdd_enc, name)) names.emplace_back(name);
+    }
+  }
+  for (const std::string& name : names) BaseEnc_commit_layer(bdd_enc, name.c_str());
+}
+
+}  // namespace
+
 int Sa_prepare_analysis(PellumEnv* env, int kind, bool forced, bool history, bool future, bool guess) {
   StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
   std::FILE* err = StreamMgr_get_error_stream(streams);
@@ -187,6 +215,9 @@ int Sa_prepare_analysis(PellumEnv* env, int kind, bool forced, bool history, boo
       break;
     default: break;
   }
+  // The bounded engines read their cut sets off the BDD encoding; a model
+  // built by go_bmc may have its variables in the boolean encoding only.
+  if (kind == SA_ENGINE_BMC || kind == SA_ENGINE_SMT) commit_model_layers_to_bdd(env);
   OptsHandler* opts = opt_handler(env);
   if (Sa_opt_is_tressel_mode(opts)) {
     if (Tressel_load_task(env) != 0) {

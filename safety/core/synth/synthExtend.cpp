@@ -231,9 +231,10 @@ std::vector<Node*> synth_build_alarm_validation_axioms(PellumEnv* env, SynthFdir
       ltl(G(imp(K, h)));
       ltl(G(imp(h, a->kind == SYNTH_ALARM_O ? Wff_make_opnext(nm, K) : K)));
       ltl(G(imp(Kn, Wff_make_not(nm, h))));
-      // A verdict that no location carries can never be given.
-      if (a->annot_k->count == 0) invar(Wff_make_not(nm, K));
-      if (a->annot_kn->count == 0) invar(Wff_make_not(nm, Kn));
+      // A verdict that some location carries gets a reachability witness:
+      // "never K" is expected to fail, showing the verdict can be given.
+      if (a->annot_k->count > 0) invar(Wff_make_not(nm, K));
+      if (a->annot_kn->count > 0) invar(Wff_make_not(nm, Kn));
       invar(Wff_make_iff(nm, Wff_make_and(nm, Wff_make_not(nm, K), Wff_make_not(nm, Kn)), U));
       invar(Wff_make_not(nm, Wff_make_and(nm, K, Kn)));
     }

@@ -355,7 +355,7 @@ TEST_F(FeCheckTest, CommandUseErrors) {
        "usage: fe_load_doc [-h] [-c] [-o fname] [-F xml|text] [-p path] -i fname\n"},
       {"fe_load_doc -h", 1, "  -p path\tSets the path where file 'fe.dtd' is located\n"},
       {"fe_load_doc -i /nonexistent.xml", 1,
-       "Problems in parsing XML document '/nonexistent.xml.'\n"},
+       "Cannot open file '/nonexistent.xml': No such file or directory\n"},
       {"fe_extend_module -o x.smv", 0, "Document not loaded yet.\n"},
       {"_fe_print_doc -h", 1, "usage: _fe_print_doc [-h]\n  -h \t\tPrints the command usage.\n"},
       {"fe_extend_module -h", 1, "  -c \t\tDisable generation of Common Causes\n"},

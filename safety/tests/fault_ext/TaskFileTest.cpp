@@ -2,6 +2,7 @@
 // of bad files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "checker/core/utils/UStringMgr.h"
@@ -165,11 +166,40 @@ TEST_F(TaskFileTest, BadTresselFilesAreRefusedWithTheirMessages) {
       {"mode outside a cause", "<tressel><cc_mode name=\"m\" low=\"1\" high=\"1\"/></tressel>",
        "not inside a cc element"},
       {"not well-formed", "<tressel><fmlist></tressel>", "Error: "},
+      {"fault mode listed twice",
+       "<tressel><fmlist><fm name=\"a\" nominal_value=\"0\" probability=\"0.1\"/><fm name=\"b\" "
+       "nominal_value=\"0\"/><fm name=\"a\" nominal_value=\"0\" probability=\"0.3\"/></fmlist></tressel>",
+       "Error: fault mode \"a\" is listed twice\n"},
   };
   for (const BadTask &c : cases) {
     EXPECT_NE(0, load_tressel(c.xml)) << c.what;
     EXPECT_NE(std::string::npos, sh.err().find(c.message)) << c.what << ": " << sh.err();
     EXPECT_EQ(nullptr, Tressel_get_task()) << c.what;
+  }
+}
+
+// A probability is one number, blanks around it allowed; any other text
+// is NaN, which the analyses refuse as out of [0,1].
+TEST_F(TaskFileTest, ProbabilitiesThatAreNoNumbersAreNaN) {
+  const struct {
+    const char *text;
+    double value;  // NaN: not a number
+  } cases[] = {{"0.25", 0.25}, {" 1e-3 ", 1e-3}, {"1", 1.0},           {"abc", NAN},
+               {"", NAN},      {"0.1x", NAN},   {"0.1 0.2", NAN},     {"nan", NAN}};
+  for (const auto &c : cases) {
+    const std::string xml = std::string("<tressel><fmlist><fm name=\"a\" nominal_value=\"0\" probability=\"") +
+                            c.text + "\"/></fmlist><cclist><cc name=\"p\" fm=\"f\" probability=\"" + c.text +
+                            "\"/></cclist></tressel>";
+    ASSERT_EQ(0, load_tressel(xml)) << c.text << sh.err();
+    const double fm = Tressel_get_task()->fms[0]->probability;
+    const double cc = Tressel_get_task()->causes[0]->probability;
+    if (std::isnan(c.value)) {
+      EXPECT_TRUE(std::isnan(fm)) << c.text << ": " << fm;
+      EXPECT_TRUE(std::isnan(cc)) << c.text << ": " << cc;
+    } else {
+      EXPECT_DOUBLE_EQ(c.value, fm) << c.text;
+      EXPECT_DOUBLE_EQ(c.value, cc) << c.text;
+    }
   }
 }
 

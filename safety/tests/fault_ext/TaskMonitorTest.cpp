@@ -175,6 +175,32 @@ TEST_F(TaskMonitorTest, StoppedHistoryMonitorLeavesTheTaskAsItWas) {
   }
 }
 
+// A task none of whose fault modes names a symbol of the model (nor gives
+// a history variable) stops the monitor, again on a second run; one
+// symbol found is enough.
+TEST_F(TaskMonitorTest, TaskWithoutAnyFaultOfTheModelIsRefused) {
+  sh.set_option("sa_tressel_task_file",
+                sh.write_temp("<tressel><fmlist><fm name=\"gx\" nominal_value=\"FALSE\"/>"
+                              "<fm name=\"gy\" nominal_value=\"FALSE\"/></fmlist></tressel>"));
+  ASSERT_EQ(0, Tressel_load_task(sh.env()));
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_FALSE(sh.guarded([&] { Tressel_add_history_vars(sh.env(), 0); })) << run;
+    EXPECT_NE(std::string::npos,
+              sh.err().find("Error: none of the fault variables of the task exists in the model\n"))
+        << sh.err();
+  }
+  Tressel_reset_monitors();
+  Tressel_free_task();
+  FeShell other;
+  ASSERT_TRUE(other.build_model(kModel));
+  other.set_option("sa_tressel_task_file",
+                   other.write_temp("<tressel><fmlist><fm name=\"gx\" nominal_value=\"FALSE\"/>"
+                                    "<fm name=\"fx\" nominal_value=\"FALSE\"/></fmlist></tressel>"));
+  ASSERT_EQ(0, Tressel_load_task(other.env()));
+  EXPECT_TRUE(other.guarded([&] { Tressel_add_history_vars(other.env(), 0); })) << other.err();
+  EXPECT_NE(std::string::npos, other.err().find("WARNING: Fault variable not found: \"gx\"")) << other.err();
+}
+
 TEST_F(TaskMonitorTest, MonitorsNeedABuiltModel) {
   FeShell bare;
   ASSERT_TRUE(bare.load(kModel, {}));

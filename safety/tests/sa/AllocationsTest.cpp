@@ -160,8 +160,9 @@ TEST(Allocations, OptimalAllocationsOfTwoArchitectures) {
   EXPECT_EQ(kExpected, read_all(prefix + "allocations.txt"));
   std::remove((prefix + "allocations.txt").c_str());
   m.mark();
-  EXPECT_EQ(1, run_handler(m, {"-p", "nosuch + 1", a1}));
+  EXPECT_EQ(1, run_handler(m, {"-p", "nosuch + 1", "-x", prefix, a1}));
   EXPECT_NE(std::string::npos, m.err().find("Error: unresolved symbol while evaluating expression: nosuch\n")) << m.err();
+  std::remove((prefix + "allocations.txt").c_str());
   m.mark();
   EXPECT_EQ(1, run_handler(m, {}));
   EXPECT_EQ(0u, m.err().find("usage: generate_allocations [-h] [-p opt_type] [-x \"prefix_string\"] in_file_1 ... in_file_n\n"))

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,17 @@ const ValidationCase kCases[] = {
      true, "l.backup", "MODULE __FDIR(state_1, l_flow_1, l_sw)"},
 };
 
-// Checks every property of the written model; the model's text.
+// A verdict's witness: the invariant "never K" (or "never Kn") of a
+// diagnoser annotation, written for a verdict that some location carries.
+bool is_witness(const std::string& line) {
+  static const std::regex kWitness(R"(-- invariant !__myfdir\.myfd\.Kn?[A-Za-z0-9_]+  is (true|false))");
+  return std::regex_match(line, kWitness);
+}
+
+// Checks every property of the written model; the model's text. The LTL
+// properties and the consistency invariants hold; every alarm of these
+// models has locations of both verdicts, so it has both witnesses, and
+// both fail (each verdict is given on some run).
 std::string check_written_model(const std::string& file, const char* reachable) {
   ModelShell check(safety_layer());
   EXPECT_EQ(0, check.run("read_model -i " + file)) << check.err() << read_all(file);
@@ -100,9 +111,26 @@ std::string check_written_model(const std::string& file, const char* reachable) 
       << check.out() << read_all(file);
   EXPECT_EQ(0, check.run("check_ltlspec"));
   std::string results = check.out();
+  EXPECT_EQ(0, check.run("unset counter_examples"));
   EXPECT_EQ(0, check.run("check_invar"));
   results += check.out();
-  EXPECT_FALSE(contains(results, "is false")) << results;
+  EXPECT_EQ(0, check.run("set counter_examples 1"));
+  int alarms = 0, witnesses = 0;
+  std::size_t start = 0;
+  while (start < results.size()) {
+    std::size_t end = results.find('\n', start);
+    if (end == std::string::npos) end = results.size();
+    const std::string line = results.substr(start, end - start);
+    start = end + 1;
+    if (line.compare(0, 30, "-- invariant !(__myfdir.myfd.K") == 0) ++alarms;
+    if (is_witness(line)) {
+      ++witnesses;
+      EXPECT_TRUE(contains(line, "is false")) << line << " in:\n" << results;
+    } else {
+      EXPECT_FALSE(contains(line, "is false")) << line << " in:\n" << results;
+    }
+  }
+  EXPECT_EQ(2 * alarms, witnesses) << results;
   EXPECT_TRUE(contains(results, "is true")) << results;
   EXPECT_EQ(0, check.run(std::string("check_invar -p \"!(") + reachable + ")\""));
   EXPECT_TRUE(contains(check.out(), "is false")) << check.out();

@@ -208,13 +208,11 @@ TEST_P(Liveness, KLivenessProvesAndTheLassoSearchRefutes)
 
 // The liveness-to-safety monitor of the implicit abstraction ("tavrin.l2s")
 // gives the verdicts of K-liveness; its counterexamples are lassos on which
-// the signal fails.
+// the signal fails. Boolean systems go to the abstraction under the option
+// too (the graph prover has no such reduction).
 TEST_P(Liveness, LivenessToSafetyAgreesWithKLiveness)
 {
     const LiveCase &c = GetParam();
-    if (std::string(c.name).rfind("boolean", 0) == 0) {
-        GTEST_SKIP() << "Boolean systems take K-liveness on the graph";
-    }
     Handle t;
     ASSERT_EQ(qsol_ic3_read_model_string(t.h, c.script), 0) << qsol_ic3_last_error(t.h);
     ASSERT_EQ(qsol_ic3_set_option(t.h, "tavrin.l2s", "true"), 0);

@@ -57,6 +57,12 @@ void FpBvEagerSolver::set_logger(LogStream *l)
     }
 }
 
+void FpBvEagerSolver::set_termination_test(TerminationTest *test)
+{
+    TheorySolver::set_termination_test(test);
+    blaster_->set_termination_test(test);
+}
+
 void FpBvEagerSolver::drop_conflict()
 {
     if (conflict_eq_) {

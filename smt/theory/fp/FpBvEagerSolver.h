@@ -38,6 +38,8 @@ public:
     ~FpBvEagerSolver() override;
 
     void set_logger(LogStream *logger) override;
+    // Also the bit-blaster's: the clausification of a wide operation takes long.
+    void set_termination_test(TerminationTest *test) override;
     TellAtomResult tell_atom(Term *atom) override;
     void retract_atom(Term *atom) override;
     void new_level() override { ++level_; }

@@ -964,7 +964,9 @@ bool LaSolverInterface::eval_nonlinear()
 
 bool LaSolverInterface::integer_check()
 {
-    switch (integer_.check(branch_limit_)) {
+    // Without the internal branch and bound the search does all the
+    // branching, on the lemmas below.
+    switch (integer_.check(branch_limit_, config_->laz_internal_branch_and_bound)) {
     case laz::Solver::UNSAT:
         set_conflict(integer_.conflict());
         if (proofs_) {

@@ -156,23 +156,50 @@ bool Solver::get_value(int var, BoundValue &out) const
         out = cached->second;
         return true;
     }
-    if (tableau_.is_saved(var)) {
-        const LinearCombination &row = *tableau_.saved_row(var);
-        BoundValue sum;
-        for (const auto &e : row.entries()) {
-            BoundValue y;
-            if (e.var != var && get_value(e.var, y)) {
-                sum.add_scaled(y, e.coeff);
-            }
+    if (!tableau_.is_saved(var)) {
+        if (var < 0 || var >= static_cast<int>(cur_beta_.size())) {
+            return false;
         }
-        value_cache_[var] = sum;
-        out = sum;
+        out = cur_beta_[var];
         return true;
     }
-    if (var < 0 || var >= static_cast<int>(cur_beta_.size())) {
-        return false;
+    // A saved row's value is the sum over the values of its other
+    // variables, which may be saved rows themselves: the rows are walked
+    // with a stack of their own (a chain of thousands of them is common),
+    // each summed once all the saved rows it reads have their values.
+    std::vector<int> stack{var};
+    while (!stack.empty()) {
+        const int v = stack.back();
+        if (value_cache_.find(v) != value_cache_.end()) {
+            stack.pop_back();
+            continue;
+        }
+        const LinearCombination &row = *tableau_.saved_row(v);
+        bool ready = true;
+        for (const auto &e : row.entries()) {
+            if (e.var != v && tableau_.is_saved(e.var) && value_cache_.find(e.var) == value_cache_.end()) {
+                stack.push_back(e.var);
+                ready = false;
+            }
+        }
+        if (!ready) {
+            continue;
+        }
+        BoundValue sum;
+        for (const auto &e : row.entries()) {
+            if (e.var == v) {
+                continue;
+            }
+            if (tableau_.is_saved(e.var)) {
+                sum.add_scaled(value_cache_.find(e.var)->second, e.coeff);
+            } else if (e.var >= 0 && e.var < static_cast<int>(cur_beta_.size())) {
+                sum.add_scaled(cur_beta_[e.var], e.coeff);
+            }
+        }
+        value_cache_[v] = sum;
+        stack.pop_back();
     }
-    out = cur_beta_[var];
+    out = value_cache_.find(var)->second;
     return true;
 }
 

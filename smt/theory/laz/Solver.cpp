@@ -573,7 +573,7 @@ Solver::Result Solver::check_with_branch_and_bound(long limit)
     return r;
 }
 
-Solver::Result Solver::check(long limit)
+Solver::Result Solver::check(long limit, bool branch_here)
 {
     status_ = 0;
     if (!simplex_.check(false)) {
@@ -606,6 +606,12 @@ Solver::Result Solver::check(long limit)
         default:
             break;
         }
+    }
+    // Left to the search: a variable off the integers goes back to the
+    // caller, whose search splits on a branch-and-bound lemma; only an
+    // integer disequality sitting on its value is split here.
+    if (!branch_here && diseq == 0) {
+        return UNDEF;
     }
     const Result r = check_with_branch_and_bound(limit);
     if (r == SAT) {

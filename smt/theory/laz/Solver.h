@@ -110,8 +110,10 @@ public:
     Result check_with_branch_and_bound(long limit);
     // The whole integer check: simplex, integrality, equalities, the
     // substitution with the internal branch and bound, and the branch and
-    // bound on the simplex itself (limit as above).
-    Result check(long limit);
+    // bound on the simplex itself (limit as above). Without branch_here a
+    // variable off the integers ends the check with UNDEF before any
+    // branching, for the caller's branch-and-bound lemma.
+    Result check(long limit, bool branch_here = true);
 
     // After eliminate_equalities: the asserted integer constraints rewritten
     // through the solved equalities, tightened and checked on the simplex

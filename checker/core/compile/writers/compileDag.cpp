@@ -4,7 +4,8 @@
 // bumped, its children are not visited again. Rewriting: a pre-order walk
 // that replaces a recorded subexpression by a fresh "__expr" name when it is
 // temporal-free and occurs at least K times, or more than once with depth at
-// least D; the definition (name := rewritten body) is kept and reused.
+// least D; the definition (name := rewritten body) is kept and reused. The
+// range of a bounded temporal operator is syntax, and stays as written.
 //
 // Records are unshared nodes of the node manager: a counting record is
 // COLON(COLON(count, depth), flag) and a definition record is
@@ -92,6 +93,13 @@ bool is_dag_temporal(int t) {
 
 bool is_dag_pass_through(int t) { return t == COLON || t == NEXT; }
 
+// The range of a bounded temporal operator (`G [1,2] b`, `EBF 1..2 b`) is
+// part of the operator's syntax, not an expression: a name in its place
+// would not read back, so it is neither counted nor replaced.
+bool is_temporal_bound(int parent, Node *child) {
+  return is_dag_temporal(parent) && child != nullptr && node_get_type(child) == TWODOTS;
+}
+
 NodeMgr *nodes_of(PellumEnv *env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 
 struct DagStat {
@@ -124,8 +132,11 @@ DagStat count_node(NodeMgr *nm, Node *e, hash_ptr info) {
   const int t = node_get_type(e);
   if (is_dag_leaf(t))
     return {1, 0, true};
-  const DagStat l = count_node(nm, node_get_left(e), info);
-  const DagStat r = count_node(nm, node_get_right(e), info);
+  auto count_child = [&](Node *child) {
+    return is_temporal_bound(t, child) ? DagStat{1, 1, true} : count_node(nm, child, info);
+  };
+  const DagStat l = count_child(node_get_left(e));
+  const DagStat r = count_child(node_get_right(e));
   const unsigned depth = std::max(l.depth, r.depth) + 1;
   if (is_dag_temporal(t))
     return {1, depth, false};
@@ -157,8 +168,9 @@ struct Rewriter {
   }
 
   Node *rebuild(Node *e) {
-    return NodeMgr_find_node(nm, node_get_type(e), rewrite(node_get_left(e)),
-                             rewrite(node_get_right(e)));
+    const int t = node_get_type(e);
+    auto child = [&](Node *c) { return is_temporal_bound(t, c) ? c : rewrite(c); };
+    return NodeMgr_find_node(nm, t, child(node_get_left(e)), child(node_get_right(e)));
   }
 
   Node *rewrite(Node *e) {

@@ -3,6 +3,8 @@
    once the whole input has been read (file order, last occurrence wins). */
 
 %define api.prefix {parser_idlist_}
+/* The grammar has no conflict; a new one fails the build. */
+%expect 0
 %define lr.default-reduction accepting
 
 %code requires {

@@ -5,6 +5,8 @@
    file order, and a repeated name keeps the place of its last occurrence. */
 
 %define api.prefix {parser_ord_}
+/* The grammar has no conflict; a new one fails the build. */
+%expect 0
 %define lr.default-reduction accepting
 
 %code requires {

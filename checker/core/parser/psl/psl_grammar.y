@@ -8,6 +8,10 @@
 
 %define api.prefix {psl_yy}
 %define parse.error simple
+/* The known conflicts, resolved by shifting: after "a ; b" a following ';',
+   "[*" or "[+]" extends b (concatenation is right-associative and the
+   repetition suffix binds tighter). A new conflict fails the build. */
+%expect 3
 
 %code requires {
 #include "checker/core/parser/psl/pslExpr.h"

@@ -13,6 +13,8 @@
 #include <libxml/SAX2.h>
 #include <libxml/xmlerror.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +69,10 @@ class TraceXmlLoader : public TraceLoader {
   int section = -1;
   bool error = false;
   int time = 1;
+  // Bytes handed to the parser so far: no document holds more steps than
+  // bytes, so an id past that count (a hostile one that would append
+  // billions of empty steps) is refused.
+  long long bytes_fed = 0;
   bool collecting = false;
   std::vector<int> loops;
   std::unordered_set<std::string> reported;
@@ -150,7 +156,19 @@ void TraceXmlLoader::tag_begin(const char* name, const char** attrs) {
       case TRACE_XML_TAG_STATE:
       case TRACE_XML_TAG_COMB:
       case TRACE_XML_TAG_INPUT: {
-        if (const char* id = attribute(attrs, "id", 2)) new_time = std::atoi(id);
+        if (const char* id = attribute(attrs, "id", 2)) {
+          // Read wide, so that an id beyond the range of int neither wraps
+          // to a valid step nor skips the checks below.
+          errno = 0;
+          const long long value = std::strtoll(id, nullptr, 10);
+          if (value > bytes_fed || value < INT_MIN || errno == ERANGE) {
+            StreamMgr_print_error(streams(), "Invalid time : <%s> detected in XML File\n", id);
+            error = true;
+            xmlStopParser(parser);
+            return;
+          }
+          new_time = static_cast<int>(value);
+        }
         section = code;
         break;
       }
@@ -363,6 +381,7 @@ Trace* TraceXmlLoader::load(SymbTable* st, NodeSeq* symbols) {
   trace = Trace_create(st, "(no description available)", TRACE_TYPE_UNSPECIFIED, symbols, false);
   step = Trace_first_step(trace);
   time = 1;
+  bytes_fed = 0;
   collecting = false;
   section = -1;
   reported.clear();
@@ -386,6 +405,7 @@ Trace* TraceXmlLoader::load(SymbTable* st, NodeSeq* symbols) {
                               file_name.c_str());
         return;
       }
+      bytes_fed += static_cast<long long>(n);
       const int rc = xmlParseChunk(parser, block.data(), static_cast<int>(n), n == 0 ? 1 : 0);
       if (rc != 0 || error || guard.refused()) return;
       if (n == 0 || std::feof(file)) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -464,6 +465,7 @@ qsol_result QsolEnc_solve(QsolEnc* self) {
   const qsol_result result = qsol_solve(self->env);
   if (result != QSOL_SAT && result != QSOL_UNSAT) {
     PellumEnv* e = penv(self);
+    Cmd_check_interrupt(e);  // a search stopped by an interrupt answers nothing
     Qsol_print_error(err_file(e), self->env);
     ErrorMgr_internal_error(errors(e), "%s:%d:%s: Solver replied UNKNOWN", kSource, __LINE__, "QsolEnc_solve");
   }

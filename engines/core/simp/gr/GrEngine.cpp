@@ -7,6 +7,7 @@
 // removed variables constrained by the facts that define them, so every
 // machine of a run ranges over the model's own variables and encoding.
 #include "engines/core/simp/gr/Gr.h"
+#include "engines/core/simp/gr/GrDag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,27 +73,8 @@ void gr_err(PellumEnv* env, const char* text) {
 
 long cpu_ms() { return static_cast<long>(std::clock() * 1000.0 / CLOCKS_PER_SEC); }
 
-// A BDD that releases its reference.
-struct Bdd {
-  DDMgr* dd = nullptr;
-  bdd_ptr f = nullptr;
-  Bdd() = default;
-  Bdd(DDMgr* d, bdd_ptr g) : dd(d), f(g) {}
-  Bdd(const Bdd& o) : dd(o.dd), f(o.f != nullptr ? bdd_dup(o.f) : nullptr) {}
-  Bdd& operator=(const Bdd& o) {
-    if (this != &o) {
-      reset(o.f != nullptr ? bdd_dup(o.f) : nullptr);
-      dd = o.dd;
-    }
-    return *this;
-  }
-  ~Bdd() { reset(nullptr); }
-  void reset(bdd_ptr g) {
-    if (f != nullptr) bdd_free(dd, f);
-    f = g;
-  }
-  bool is_false() const { return !bdd_isnot_false(dd, f); }
-};
+using gr::Bdd;
+using gr::GRDagNode;
 
 // ---------------------------------------------------------------------------
 // Strategy tree
@@ -104,15 +86,6 @@ struct GRNode {
   std::unique_ptr<GRNode> left, right;
   Node* expr = nullptr;  // the leaf (core, flattened)
   int bound = 0;
-};
-
-// A trace-graph node: the states one step added.
-struct GRDagNode {
-  std::vector<GRDagNode*> inbounds, outbounds;
-  Bdd states;
-  Node* expr = nullptr;
-  bool leaf = false;
-  int depth = 0;
 };
 
 struct GRDisjunct {
@@ -164,12 +137,7 @@ GRDagNode* dag_node(GRContext& k, const Bdd& states, Node* expr, bool leaf) {
   return n;
 }
 
-void add_inbound(GRDagNode* n, GRDagNode* p) {
-  if (p == nullptr) return;
-  n->inbounds.push_back(p);
-  p->outbounds.push_back(n);
-  if (p->depth >= n->depth) n->depth = n->leaf ? p->depth + 1 : p->depth;
-}
+void add_inbound(GRDagNode* n, GRDagNode* p) { gr::GRDagNode_add_inbound(n, p); }
 
 BddFsm* build_bdd_fsm(GRContext& k, SexpFsm* fsm) {
   return FsmBuilder_create_bdd_fsm(PellumEnv_get<FsmBuilder>(k.env, ENV_FSM_BUILDER), k.enc, fsm,
@@ -193,23 +161,23 @@ Bdd cube_of(GRContext& k, const std::vector<Node*>& vars) {
 BddFsm* build_ifc_fsm(GRContext& k, GRDisjunct* d) {
   DDMgr* dd = k.dd;
   Bdd trans(dd, BddFsm_get_monolithic_trans(d->bdd));
-  Bdd stuttering(dd, BddEnc_state_var_to_next_state_var(k.enc, cube_of(k, d->stuttering).f));
-  Bdd relation(dd, bdd_forsome(dd, trans.f, stuttering.f));
+  Bdd stuttering(dd, BddEnc_state_var_to_next_state_var(k.enc, cube_of(k, d->stuttering).get()));
+  Bdd relation(dd, bdd_forsome(dd, trans.get(), stuttering.get()));
   Bdd changing = cube_of(k, d->changing);
-  Bdd changing_next(dd, BddEnc_state_var_to_next_state_var(k.enc, changing.f));
+  Bdd changing_next(dd, BddEnc_state_var_to_next_state_var(k.enc, changing.get()));
   Bdd inputs(dd, BddEnc_get_input_vars_cube(k.enc));
   ClusterList* clusters = ClusterList_create(dd);
   Cluster* cluster = Cluster_create(dd);
-  Cluster_set_trans(cluster, dd, relation.f);
+  Cluster_set_trans(cluster, dd, relation.get());
   ClusterList_append_cluster(clusters, cluster);
   ClusterOptions* options = ClusterOptions_create(PellumEnv_get<OptsHandler>(k.env, ENV_OPTS_HANDLER));
-  BddTrans* bt = BddTrans_create(dd, clusters, changing.f, inputs.f, changing_next.f, TRANS_TYPE_MONOLITHIC, options);
+  BddTrans* bt = BddTrans_create(dd, clusters, changing.get(), inputs.get(), changing_next.get(), TRANS_TYPE_MONOLITHIC, options);
   ClusterOptions_destroy(options);
   ClusterList_destroy(clusters);
   Bdd init(dd, BddFsm_get_init(d->bdd));
   Bdd invar(dd, BddFsm_get_state_constraints(d->bdd));
   Bdd input_constraints(dd, BddFsm_get_input_constraints(d->bdd));
-  return BddFsm_create(k.enc, init.f, invar.f, input_constraints.f, bt, FairnessList_copy(BddFsm_get_justice(d->bdd)),
+  return BddFsm_create(k.enc, init.get(), invar.get(), input_constraints.get(), bt, FairnessList_copy(BddFsm_get_justice(d->bdd)),
                        FairnessList_copy(BddFsm_get_compassion(d->bdd)));
 }
 
@@ -222,6 +190,7 @@ GRDisjunct* disjunct_of(GRContext& k, Node* expr) {
     gr_out(env, "");
     StreamMgr_nprint_output(streams(env), printer(env), "Computing GRDisjunct for BExpr %N ...\n", expr);
   }
+  const long t_all = cpu_ms();
   auto d = std::make_unique<GRDisjunct>();
   d->expr = expr;
   SymbTable* st = SexpFsm_get_symb_table(k.sexp);
@@ -240,11 +209,17 @@ GRDisjunct* disjunct_of(GRContext& k, Node* expr) {
     fsm = simplified;
   }
   d->sexp = fsm;
+  const long t_sexp = cpu_ms() - t_all;
+  const long t_bdd0 = cpu_ms();
   d->bdd = build_bdd_fsm(k, fsm);
+  const long t_bdd = cpu_ms() - t_bdd0;
   if (k.leaf_ifc) {
     // The variables the disjunct never changes (its transitions imply
     // v' = v); images through the disjunct keep them as they are.
+    const long t_ifc0 = cpu_ms();
     bdd_ptr trans = BddFsm_get_monolithic_trans(d->bdd);
+    const long t_mono = cpu_ms() - t_ifc0;
+    const long t_entail0 = cpu_ms();
     ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
     SymbTableIter si;
     for (SymbTable_gen_iter(st, &si, STT_STATE_FROZEN_VAR); !SymbTable_iter_is_end(st, &si); SymbTable_iter_next(st, &si)) {
@@ -255,13 +230,31 @@ GRDisjunct* disjunct_of(GRContext& k, Node* expr) {
       bdd_free(k.dd, eq);
     }
     bdd_free(k.dd, trans);
+    const long t_entail = cpu_ms() - t_entail0;
+    if (opt_verbose_level_at_least(env, 2)) {
+      gr_out(env, "");
+      StreamMgr_print_output(streams(env), "GRLeaf_Stuttering_Getting_Time: Get_mono: %ld; Entailments: %ld\n", t_mono,
+                             t_entail);
+    }
+    const long t_split = cpu_ms() - t_ifc0;
     if (opt_verbose_level_at_least(env, 3)) {
       StreamMgr_print_output(streams(env), "There are %d not stuttering variables:\n", static_cast<int>(d->changing.size()));
       for (Node* v : d->changing) StreamMgr_nprint_output(streams(env), printer(env), "%N\n", v);
       StreamMgr_print_output(streams(env), "There are %d stuttering variables:\n", static_cast<int>(d->stuttering.size()));
       for (Node* v : d->stuttering) StreamMgr_nprint_output(streams(env), printer(env), "%N\n", v);
     }
+    const long t_fsm0 = cpu_ms();
     d->ifc = build_ifc_fsm(k, d.get());
+    const long t_fsm = cpu_ms() - t_fsm0;
+    if (opt_verbose_level_at_least(env, 2)) {
+      StreamMgr_print_output(streams(env), "GRLeaf_GRNode_Building_Ifc_Time: All: %ld; Split_Stuttering: %ld; Bdd_Fsm_Ifc: %ld; \n",
+                             cpu_ms() - t_ifc0, t_split, t_fsm);
+    }
+  }
+  if (opt_verbose_level_at_least(env, 2)) {
+    gr_out(env, "");
+    StreamMgr_print_output(streams(env), "GRLeaf_GRNode_Building_Time: All: %ld; Sexp_Fsm_Efc: %ld; Bdd_Fsm_Efc: %ld; \n",
+                           cpu_ms() - t_all, t_sexp, t_bdd);
   }
   if (opt_verbose_level_at_least(env, 1)) {
     gr_out(env, "");
@@ -287,7 +280,7 @@ GRDagNode* find_predecessor(GRContext& k, GRDagNode* n, bdd_ptr p) {
     GRDagNode* chosen = in.size() == 1 ? in.front() : nullptr;
     for (GRDagNode* m : in) {
       if (chosen != nullptr) break;
-      if (!m->states.is_false() && bdd_intersected(k.dd, m->states.f, p)) chosen = m;
+      if (!m->states.is_false() && bdd_intersected(k.dd, m->states.get(), p)) chosen = m;
     }
     if (chosen == nullptr) chosen = in.front();
     if (chosen->leaf) return chosen;
@@ -299,21 +292,21 @@ Bdd pick_state(GRContext& k, bdd_ptr b) { return Bdd(k.dd, BddEnc_pick_one_state
 
 Trace* build_trace(GRContext& k, GRDagNode* n, GRInvariant* v) {
   DDMgr* dd = k.dd;
-  Bdd bad = v->bad.f != nullptr ? v->bad : Bdd(dd, bdd_not(dd, v->good.f));
-  Bdd b(dd, bdd_and(dd, n->states.f, bad.f));
-  Bdd s = pick_state(k, b.f);
+  Bdd bad = v->bad.get() != nullptr ? v->bad : Bdd(dd, bdd_not(dd, v->good.get()));
+  Bdd b(dd, bdd_and(dd, n->states.get(), bad.get()));
+  Bdd s = pick_state(k, b.get());
   NodeMgr* nodes = PellumEnv_get<NodeMgr>(k.env, ENV_NODE_MGR);
   Node* path = nullptr;
-  auto push_front = [&](const Bdd& x) { path = NodeMgr_cons(nodes, node_from_ptr(bdd_dup(x.f)), path); };
-  if (v->bad.f != nullptr) {
+  auto push_front = [&](const Bdd& x) { path = NodeMgr_cons(nodes, node_from_ptr(bdd_dup(x.get())), path); };
+  if (v->bad.get() != nullptr) {
     // The violating transition: an input and a successor.
-    Bdd img(dd, BddFsm_get_forward_image(v->fsm, s.f));
-    Bdd notgood(dd, bdd_not(dd, v->good.f));
-    Bdd x(dd, bdd_and(dd, img.f, notgood.f));
-    Bdd nx(dd, BddEnc_next_state_var_to_state_var(k.enc, x.f));
-    Bdd t = pick_state(k, nx.is_false() ? img.f : nx.f);
-    Bdd inputs(dd, BddFsm_states_to_states_get_inputs(v->fsm, s.f, t.f));
-    Bdd i(dd, BddEnc_pick_one_input(k.enc, inputs.f));
+    Bdd img(dd, BddFsm_get_forward_image(v->fsm, s.get()));
+    Bdd notgood(dd, bdd_not(dd, v->good.get()));
+    Bdd x(dd, bdd_and(dd, img.get(), notgood.get()));
+    Bdd nx(dd, BddEnc_next_state_var_to_state_var(k.enc, x.get()));
+    Bdd t = pick_state(k, nx.is_false() ? img.get() : nx.get());
+    Bdd inputs(dd, BddFsm_states_to_states_get_inputs(v->fsm, s.get(), t.get()));
+    Bdd i(dd, BddEnc_pick_one_input(k.enc, inputs.get()));
     push_front(t);
     push_front(i);
   }
@@ -323,12 +316,12 @@ Trace* build_trace(GRContext& k, GRDagNode* n, GRInvariant* v) {
                       : nullptr;
   while (!n->inbounds.empty()) {
     BddFsm* fsm = d != nullptr ? d->bdd : k.bdd;
-    Bdd pre(dd, BddFsm_get_backward_image(fsm, s.f));
-    GRDagNode* m = find_predecessor(k, n, pre.f);
-    Bdd p(dd, bdd_and(dd, pre.f, m->states.f));
-    Bdd pick = pick_state(k, p.f);
-    Bdd inputs(dd, BddFsm_states_to_states_get_inputs(fsm, pick.f, s.f));
-    Bdd i(dd, BddEnc_pick_one_input(k.enc, inputs.f));
+    Bdd pre(dd, BddFsm_get_backward_image(fsm, s.get()));
+    GRDagNode* m = find_predecessor(k, n, pre.get());
+    Bdd p(dd, bdd_and(dd, pre.get(), m->states.get()));
+    Bdd pick = pick_state(k, p.get());
+    Bdd inputs(dd, BddFsm_states_to_states_get_inputs(fsm, pick.get(), s.get()));
+    Bdd i(dd, BddEnc_pick_one_input(k.enc, inputs.get()));
     push_front(i);
     push_front(pick);
     s = pick;
@@ -355,8 +348,8 @@ bool check_invariants(GRContext& k, bdd_ptr reached, GRDagNode* node, bool final
   PellumEnv* env = k.env;
   for (GRInvariant* v : k.invariants) {
     if (Prop_get_status(v->prop) != Prop_Unchecked) continue;
-    const bool holds = v->bad.f != nullptr ? !bdd_intersected(k.dd, reached, v->bad.f)
-                                           : bdd_entailed(k.dd, reached, v->good.f);
+    const bool holds = v->bad.get() != nullptr ? !bdd_intersected(k.dd, reached, v->bad.get())
+                                           : bdd_entailed(k.dd, reached, v->good.get());
     if (holds) {
       if (final) {
         gr_out(env, "-- invariant ");
@@ -377,9 +370,9 @@ bool check_invariants(GRContext& k, bdd_ptr reached, GRDagNode* node, bool final
     if (node != nullptr) {
       // The newest trace node whose states violate it.
       GRDagNode* at = nullptr;
-      Bdd bad = v->bad.f != nullptr ? v->bad : Bdd(k.dd, bdd_not(k.dd, v->good.f));
+      Bdd bad = v->bad.get() != nullptr ? v->bad : Bdd(k.dd, bdd_not(k.dd, v->good.get()));
       for (auto it = k.dag_set.rbegin(); it != k.dag_set.rend() && at == nullptr; ++it)
-        if ((*it)->leaf && bdd_intersected(k.dd, (*it)->states.f, bad.f)) at = *it;
+        if ((*it)->leaf && bdd_intersected(k.dd, (*it)->states.get(), bad.get())) at = *it;
       if (at != nullptr) {
         Trace* trace = build_trace(k, at, v);
         gr_out(env, "-- as demonstrated by the following execution sequence\n");
@@ -397,6 +390,21 @@ bool check_invariants(GRContext& k, bdd_ptr reached, GRDagNode* node, bool final
 // ---------------------------------------------------------------------------
 // Strategy application
 
+// The states of a set of the machine's state and frozen variables.
+double count_states(GRContext& k, bdd_ptr states) {
+  Bdd mask(k.dd, BddEnc_get_state_frozen_vars_mask(k.enc));
+  Bdd masked(k.dd, bdd_and(k.dd, states, mask.get()));
+  return BddEnc_count_states_of_bdd(k.enc, masked.get());
+}
+
+// The "states: ...; states_size: ...; frontier: ...; frontier_size: ...; "
+// fields of the profiling lines.
+void print_sizes(GRContext& k, const Bdd& reached, const Bdd& frontier) {
+  StreamMgr_print_output(streams(k.env), "states: %.0f; states_size: %d; frontier: %.0f; frontier_size: %d; ",
+                         count_states(k, reached.get()), bdd_size(k.dd, reached.get()), count_states(k, frontier.get()),
+                         bdd_size(k.dd, frontier.get()));
+}
+
 GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& cont, GRDagNode* trace) {
   if (!cont) return trace;
   PellumEnv* env = k.env;
@@ -404,22 +412,47 @@ GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& 
   switch (node->type) {
     case kDisjunct: {
       GRDisjunct* d = disjunct_of(k, node->expr);
-      if (opt_verbose_level_at_least(env, 3)) {
+      const bool profile = opt_verbose_level_at_least(env, 3);
+      if (profile) {
         gr_out(env, "");
-        StreamMgr_nprint_output(streams(env), printer(env), "leaf_img_in: sere: %N\n", node->expr);
+        StreamMgr_print_output(streams(env), "leaf_img_in: ");
+        print_sizes(k, reached, frontier);
+        StreamMgr_nprint_output(streams(env), printer(env), "sere: %N\n", node->expr);
       }
-      Bdd image(dd, BddFsm_get_forward_image(d->ifc != nullptr ? d->ifc : d->bdd, frontier.f));
-      Bdd fresh(dd, bdd_not(dd, reached.f));
-      bdd_or_accumulate(dd, &reached.f, image.f);
-      const Bdd& base = bdd_size(dd, image.f) <= bdd_size(dd, reached.f) ? image : reached;
-      frontier.reset(bdd_and(dd, base.f, fresh.f));
+      const long t_all = cpu_ms();
+      Bdd image(dd, BddFsm_get_forward_image(d->ifc != nullptr ? d->ifc : d->bdd, frontier.get()));
+      const long t_img = cpu_ms() - t_all;
+      const long t_frontier0 = cpu_ms();
+      Bdd fresh(dd, bdd_not(dd, reached.get()));
+      reached = reached | image;
+      const Bdd& base = bdd_size(dd, image.get()) <= bdd_size(dd, reached.get()) ? image : reached;
+      frontier.reset(bdd_and(dd, base.get(), fresh.get()));
+      const long t_frontier = cpu_ms() - t_frontier0;
+      const long t_dag0 = cpu_ms();
       GRDagNode* result = trace;
       if (trace != nullptr) {
         result = dag_node(k, frontier, node->expr, true);
         add_inbound(result, trace);
         if (!frontier.is_false()) k.dag_set.push_back(result);
       }
-      if (!k.invariants.empty()) cont = check_invariants(k, reached.f, result, false);
+      const long t_dag = cpu_ms() - t_dag0;
+      const long t_check0 = cpu_ms();
+      if (!k.invariants.empty()) cont = check_invariants(k, reached.get(), result, false);
+      const long t_check = cpu_ms() - t_check0;
+      if (profile) {
+        gr_out(env, "");
+        StreamMgr_print_output(streams(env), "leaf_img_out: image: %.0f; image_size: %d; ", count_states(k, image.get()),
+                               bdd_size(dd, image.get()));
+        print_sizes(k, reached, frontier);
+        StreamMgr_nprint_output(streams(env), printer(env), "sere: %N\n", node->expr);
+      }
+      if (opt_verbose_level_at_least(env, 2)) {
+        gr_out(env, "");
+        StreamMgr_print_output(streams(env), "leaf_img_time: all: %ld; img_efc: %ld; img_ifc: %ld; frontier: %ld; dag: %ld; checking: %ld; ",
+                               cpu_ms() - t_all, d->ifc != nullptr ? 0L : t_img, d->ifc != nullptr ? t_img : 0L, t_frontier,
+                               t_dag, t_check);
+        StreamMgr_nprint_output(streams(env), printer(env), "sere: %N\n", node->expr);
+      }
       return result;
     }
     case kSequence: {
@@ -441,7 +474,7 @@ GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& 
         for (GRDagNode* m : std::vector<GRDagNode*>(k.dag_set)) add_inbound(start, m);
       }
       GRDagNode* r = apply(k, node->right.get(), from, reached, cont, start);
-      frontier.reset(bdd_or(dd, g.f, from.f));
+      frontier.reset(bdd_or(dd, g.get(), from.get()));
       if (trace == nullptr) return r;
       GRDagNode* joint = dag_node(k, frontier, nullptr, false);
       add_inbound(joint, l);
@@ -455,7 +488,7 @@ GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& 
       if (!cont) return lt;
       if (opt_verbose_level_at_least(env, 3)) gr_out(env, "Descending on right child of an OR node\n");
       GRDagNode* rt = apply(k, node->right.get(), g, reached, cont, trace);
-      frontier.reset(bdd_or(dd, l.f, g.f));
+      frontier.reset(bdd_or(dd, l.get(), g.get()));
       if (trace == nullptr) return rt;
       GRDagNode* joint = dag_node(k, frontier, nullptr, false);
       add_inbound(joint, lt);
@@ -471,16 +504,16 @@ GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& 
       GRDagNode* last = trace;
       if (opt_verbose_level_at_least(env, 3)) gr_out(env, "Applying fixpoint on a STAR node\n");
       bool changed_last = false;
-      while (p.f != g.f && (node->bound == 0 || counter > 0)) {
+      while (p.get() != g.get() && (node->bound == 0 || counter > 0)) {
         p = g;
         last = apply(k, node->left.get(), l, g, cont, last);
         if (trace != nullptr && last != nullptr) collected.push_back(last);
         --counter;
-        changed_last = p.f != g.f;
+        changed_last = p.get() != g.get();
         if (!cont) break;
       }
-      Bdd nr(dd, bdd_not(dd, reached.f));
-      frontier.reset(bdd_and(dd, g.f, nr.f));
+      Bdd nr(dd, bdd_not(dd, reached.get()));
+      frontier.reset(bdd_and(dd, g.get(), nr.get()));
       reached = g;
       if (opt_verbose_level_at_least(env, 3)) {
         if (node->bound != 0 && changed_last) {
@@ -508,7 +541,7 @@ GRDagNode* complete(GRContext& k, Bdd& reached, bool& done, GRDagNode* trace) {
   DDMgr* dd = k.dd;
   GRDagNode* current = trace;
   if (trace != nullptr) {
-    if (bdd_is_false(dd, reached.f)) {
+    if (bdd_is_false(dd, reached.get())) {
       StreamMgr_print_error(streams(env), "%s: Here the reachable states should be different from the empty set.\n",
                             "gr_node_complete_reachability_analysis");
       Utils_stop_invalid_code("GRNode", __LINE__, "gr_node_complete_reachability_analysis");
@@ -521,25 +554,49 @@ GRDagNode* complete(GRContext& k, Bdd& reached, bool& done, GRDagNode* trace) {
   Bdd frontier = reached;
   int steps = 0;
   done = true;
+  const bool profile = opt_verbose_level_at_least(env, 3);
   while (!frontier.is_false()) {
+    if (profile) {
+      gr_out(env, "completion_img_in: ");
+      print_sizes(k, reached, frontier);
+      StreamMgr_print_output(streams(env), "step: %d\n", steps);
+    }
+    const long t_all = cpu_ms();
     Bdd old = reached;
-    Bdd image(dd, BddFsm_get_forward_image(k.bdd, frontier.f));
-    bdd_or_accumulate(dd, &reached.f, image.f);
-    Bdd nold(dd, bdd_not(dd, old.f));
-    frontier.reset(bdd_and(dd, image.f, nold.f));
+    Bdd image(dd, BddFsm_get_forward_image(k.bdd, frontier.get()));
+    const long t_img = cpu_ms() - t_all;
+    const long t_frontier0 = cpu_ms();
+    reached = reached | image;
+    Bdd nold(dd, bdd_not(dd, old.get()));
+    frontier.reset(bdd_and(dd, image.get(), nold.get()));
+    const long t_frontier = cpu_ms() - t_frontier0;
+    const long t_dag0 = cpu_ms();
     if (trace != nullptr && !frontier.is_false()) {
       GRDagNode* n = dag_node(k, frontier, ExprMgr_true(PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER)), true);
       add_inbound(n, current);
       k.dag_set.push_back(n);
       current = n;
     }
-    ++steps;
-    if (!k.invariants.empty()) {
-      done = check_invariants(k, reached.f, current, frontier.is_false());
-      if (!done) break;
+    const long t_dag = cpu_ms() - t_dag0;
+    const long t_check0 = cpu_ms();
+    if (!k.invariants.empty()) done = check_invariants(k, reached.get(), current, frontier.is_false());
+    const long t_check = cpu_ms() - t_check0;
+    if (profile) {
+      gr_out(env, "");
+      StreamMgr_print_output(streams(env), "completion_img_out: img: %.0f; img_size: %d; ", count_states(k, image.get()),
+                             bdd_size(dd, image.get()));
+      print_sizes(k, reached, frontier);
+      StreamMgr_print_output(streams(env), "step: %d\n", steps);
     }
+    if (opt_verbose_level_at_least(env, 2)) {
+      gr_out(env, "");
+      StreamMgr_print_output(streams(env), "completion_img_time: all: %ld; img: %ld; frontier: %ld; dag: %ld; checking: %ld; step: %d\n",
+                             cpu_ms() - t_all, t_img, t_frontier, t_dag, t_check, steps);
+    }
+    ++steps;
+    if (!done) break;
   }
-  if (frontier.is_false() && !k.invariants.empty() && done) done = check_invariants(k, reached.f, current, true);
+  if (frontier.is_false() && !k.invariants.empty() && done) done = check_invariants(k, reached.get(), current, true);
   if (opt_verbose_level_at_least(env, 1)) gr_out(env, "Completing reachability analysis: done\n");
   if (k.profile_mode) {
     StreamMgr_print_output(streams(env), "[GR] ");
@@ -554,18 +611,41 @@ Bdd initial_states(GRContext& k) {
   Bdd init(dd, BddFsm_get_init(fsm));
   Bdd invar(dd, BddFsm_get_state_constraints(fsm));
   if (fsm != k.bdd) BddFsm_destroy(fsm);
-  return Bdd(dd, bdd_and(dd, init.f, invar.f));
+  return Bdd(dd, bdd_and(dd, init.get(), invar.get()));
 }
 
 // ---------------------------------------------------------------------------
 // Strategy checking and the tree
+
+// A strategy leaf's disjunct made ready, with its logs.
+void make_leaf(GRContext& k, Node* leaf) {
+  PellumEnv* env = k.env;
+  if (opt_verbose_level_above(env, 0)) {
+    StreamMgr_print_output(streams(env), "\n");
+    gr_out(env, "");
+    StreamMgr_nprint_output(streams(env), printer(env), "computing leaf for sere %N ...\n", leaf);
+  }
+  const long t0 = cpu_ms();
+  disjunct_of(k, leaf);
+  if (opt_verbose_level_above(env, 0)) {
+    gr_out(env, "");
+    StreamMgr_nprint_output(streams(env), printer(env), "computing leaf for sere %N: done\n", leaf);
+  }
+  if (opt_verbose_level_at_least(env, 2)) {
+    StreamMgr_print_output(streams(env), "\n");
+    gr_out(env, "");
+    StreamMgr_print_output(streams(env), "leaf_building_time: all: %ld; \n", cpu_ms() - t0);
+  }
+}
 
 bool is_sere(Node* n) {
   return n != nullptr && (psl_node_is_sere(n) || psl_node_is_sere_braces(n) || psl_node_is_repeated_sere(n) ||
                           psl_node_is_sere_compound(n) || psl_node_is_sere_concat(n) || psl_node_is_sere_fusion(n));
 }
 
-std::unique_ptr<GRNode> build(PellumEnv* env, Node* n, std::vector<Node*>* leaves) {
+// The strategy tree. With a context, each leaf's disjunct is made ready as
+// the leaf is met (and logged); without one the strategy is only checked.
+std::unique_ptr<GRNode> build(PellumEnv* env, Node* n, std::vector<Node*>* leaves, GRContext* k) {
   NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   ErrorMgr* err = errors(env);
   if (!is_sere(n)) {
@@ -582,14 +662,15 @@ std::unique_ptr<GRNode> build(PellumEnv* env, Node* n, std::vector<Node*>* leave
     g->type = kDisjunct;
     g->expr = flat;
     if (std::find(leaves->begin(), leaves->end(), flat) == leaves->end()) leaves->push_back(flat);
+    if (k != nullptr) make_leaf(*k, flat);
     return g;
   }
-  if (psl_node_is_sere_braces(n)) return build(env, psl_node_get_left(n), leaves);
+  if (psl_node_is_sere_braces(n)) return build(env, psl_node_get_left(n), leaves, k);
   if (psl_node_is_sere_concat(n)) {
     auto g = std::make_unique<GRNode>();
     g->type = kSequence;
-    g->left = build(env, psl_node_sere_concat_get_left(n), leaves);
-    g->right = build(env, psl_node_sere_concat_get_right(n), leaves);
+    g->left = build(env, psl_node_sere_concat_get_left(n), leaves, k);
+    g->right = build(env, psl_node_sere_concat_get_right(n), leaves, k);
     return g;
   }
   if (psl_node_is_sere_compound(n)) {
@@ -601,8 +682,8 @@ std::unique_ptr<GRNode> build(PellumEnv* env, Node* n, std::vector<Node*>* leave
     }
     auto g = std::make_unique<GRNode>();
     g->type = kChoice;
-    g->left = build(env, psl_node_sere_compound_get_left(n), leaves);
-    g->right = build(env, psl_node_sere_compound_get_right(n), leaves);
+    g->left = build(env, psl_node_sere_compound_get_left(n), leaves, k);
+    g->right = build(env, psl_node_sere_compound_get_right(n), leaves, k);
     return g;
   }
   if (psl_node_is_repeated_sere(n)) {
@@ -621,7 +702,7 @@ std::unique_ptr<GRNode> build(PellumEnv* env, Node* n, std::vector<Node*>* leave
     auto g = std::make_unique<GRNode>();
     g->type = kStar;
     g->bound = bound;
-    g->left = build(env, operand, leaves);
+    g->left = build(env, operand, leaves, k);
     return g;
   }
   StreamMgr_print_error(streams(env), "Unsupported PSL expression : ");
@@ -656,8 +737,7 @@ std::unique_ptr<GRNode> support_structure(GRContext& k, Node* strategy) {
   }
   const long t0 = cpu_ms();
   std::vector<Node*> leaves;
-  std::unique_ptr<GRNode> root = build(env, strategy, &leaves);
-  for (Node* leaf : leaves) disjunct_of(k, leaf);
+  std::unique_ptr<GRNode> root = build(env, strategy, &leaves, &k);
   if (opt_verbose_level_above(env, 0)) {
     StreamMgr_print_output(streams(env), "\n");
     gr_out(env, "Computing the GR Support Structure: done\n");
@@ -708,7 +788,7 @@ Node* gr_utils_check_strategy(PellumEnv* env, Node* strategy) {
   Node* result = nullptr;
   const bool ok = ErrorMgr_catch(errors(env), [&] {
     std::vector<Node*> leaves;
-    build(env, strategy, &leaves);
+    build(env, strategy, &leaves, nullptr);
     if (opt_verbose_level_above(env, 0)) {
       StreamMgr_print_output(streams(env), "\n");
       gr_out(env, "The GR strategy is : ");
@@ -753,7 +833,7 @@ int Gr_compute_reachable(PellumEnv* env, Node* strategy, const GrOptions& o) {
     }
     gr_err(env, "The GR analysis has been completed.\n");
     if (opt_verbose_level_at_least(env, 1)) {
-      const double n = BddEnc_count_states_of_bdd(k->enc, reached.f);
+      const double n = BddEnc_count_states_of_bdd(k->enc, reached.get());
       StreamMgr_print_error(streams(env), "[GR] ");
       StreamMgr_print_error(streams(env), "GR reachable states: %g (2^%g)\n", n, n > 0 ? std::log2(n) : 0.0);
     }
@@ -764,8 +844,8 @@ int Gr_compute_reachable(PellumEnv* env, Node* strategy, const GrOptions& o) {
     if (k->complete_reachability) {
       // The machine analysed is the model's (or an equivalent simplified
       // one over the same variables): its states are the model's.
-      if (env_bdd != nullptr) BddFsm_set_reachable_states(env_bdd, reached.f);
-      if (bdd != env_bdd) BddFsm_set_reachable_states(bdd, reached.f);
+      if (env_bdd != nullptr) BddFsm_set_reachable_states(env_bdd, reached.get());
+      if (bdd != env_bdd) BddFsm_set_reachable_states(bdd, reached.get());
     } else {
       gr_err(env, "WARNING: The set of computed states might be incomplete.\n");
       gr_err(env, "WARNING: Re-enable complete reachability analysis in order to compute all states.\n");
@@ -838,8 +918,8 @@ int Gr_check_invariants(PellumEnv* env, Node* strategy, const GrOptions& o, cons
                                 "or removing the -d option.\n");
           continue;
         }
-        Bdd notgood(k->dd, bdd_not(k->dd, r->good.f));
-        r->bad = Bdd(k->dd, BddTrans_get_backward_state_image(BddFsm_get_trans(bdd), notgood.f));
+        Bdd notgood(k->dd, bdd_not(k->dd, r->good.get()));
+        r->bad = Bdd(k->dd, BddTrans_get_backward_state_image(BddFsm_get_trans(bdd), notgood.get()));
         r->fsm = bdd;
       }
       k->invariants.push_back(r.get());
@@ -856,7 +936,7 @@ int Gr_check_invariants(PellumEnv* env, Node* strategy, const GrOptions& o, cons
       k->dag_set.push_back(trace_root);
     }
     gr_err(env, "The GR invariant checking has been started...\n");
-    bool cont = check_invariants(*k, reached.f, trace_root, false);
+    bool cont = check_invariants(*k, reached.get(), trace_root, false);
     GRDagNode* last = trace_root;
     if (cont) last = apply(*k, root.get(), frontier, reached, cont, trace_root);
     if (cont && k->complete_reachability && bdd != nullptr) complete(*k, reached, cont, last);
@@ -864,8 +944,8 @@ int Gr_check_invariants(PellumEnv* env, Node* strategy, const GrOptions& o, cons
     if (cont && k->complete_reachability && bdd != nullptr) {
       // A cone-reduced machine ranges over fewer variables: its states are
       // not the whole model's reachable states.
-      if (!coi && env_bdd != nullptr) BddFsm_set_reachable_states(env_bdd, reached.f);
-      if (bdd != env_bdd) BddFsm_set_reachable_states(bdd, reached.f);
+      if (!coi && env_bdd != nullptr) BddFsm_set_reachable_states(env_bdd, reached.get());
+      if (bdd != env_bdd) BddFsm_set_reachable_states(bdd, reached.get());
     } else {
       gr_err(env, "WARNING: The set of computed states might be incomplete \n         because either complete "
                   "reachability is disabled or \n         an invariant violation is found when the option \n"

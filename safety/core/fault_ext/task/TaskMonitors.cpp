@@ -44,6 +44,7 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/utils/utils.h"
+#include "engines/core/quorin/enc/QsolEnc.h"
 #include "safety/core/fault_ext/FeNames.h"
 #include "safety/core/fault_ext/task/FerlanTask.h"
 #include "safety/core/fault_ext/task/MonitorOrder.h"
@@ -325,6 +326,17 @@ void install(PellumEnv *env, int kind, MonitorState &s, const MonitorSpec &spec,
     }
     s.det_committed_k2 = true;
   }
+  // The SMT engines encode through the global SMT encoding, built by
+  // go_qsol from the layers committed then: a monitor made later (or for
+  // another engine kind first) joins it here, or its variables would have
+  // no SMT term.
+  if (kind == 2) {
+    if (QsolEnc *qenc = QsolEnc_get_global(env); qenc != nullptr) {
+      for (SymbLayer *layer : {s.layer, s.det_layer})
+        if (layer != nullptr && !BaseEnc_layer_occurs(qenc, SymbLayer_get_name(layer)))
+          QsolEnc_commit_layer(qenc, SymbLayer_get_name(layer));
+    }
+  }
   s.done[kind] = true;
 }
 
@@ -357,6 +369,9 @@ std::string tressel_history_body(PellumEnv *env) {
   // the task as it was, so that running again reports the same problem.
   std::vector<std::pair<TresselFm *, string_ptr>> added;
   const FaultSymbols faults(env);
+  // A task none of whose fault modes names anything of the model (a typo,
+  // another model's task) would make every event need no failure.
+  bool any_fault = false;
   for (auto &fm : task->fms) {
     const std::string name = UString_get_text(fm->name);
     Node *fault = faults.find(name, false);
@@ -364,6 +379,8 @@ std::string tressel_history_body(PellumEnv *env) {
     if (fault == nullptr && !name.empty())
       StreamMgr_print_error(streams(env), "\nWARNING: Fault variable not found: \"%s\"\n",
                             name.c_str());
+    if (fault != nullptr || !fm->history.empty())
+      any_fault = true;
     if (!fm->history.empty()) {
       const TresselHistoryEntry &first = fm->history.front();
       Node *var = fe_parse_name(env, UString_get_text(first.variable));
@@ -392,6 +409,11 @@ std::string tressel_history_body(PellumEnv *env) {
     const std::string next = fault != nullptr && !input ? "next(" + F + ")" : F;
     body += "VAR " + h + " : boolean;\nASSIGN\n  init(" + h + ") := " + init + ";\n  next(" + h +
             ") := case " + h + " : TRUE; TRUE : " + next + "; esac;\n";
+  }
+  if (!task->fms.empty() && !any_fault) {
+    StreamMgr_print_error(streams(env),
+                          "Error: none of the fault variables of the task exists in the model\n");
+    ErrorMgr_exit(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), 1);
   }
   for (auto &[fm, h] : added)
     TresselTask_add_history_var(task, fm, "TRUE", h);

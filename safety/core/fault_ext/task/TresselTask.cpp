@@ -7,6 +7,7 @@
 #include "safety/core/fault_ext/task/TresselTask.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,7 +64,18 @@ void missing(ReadState *st, const char *attribute) {
   st->error = true;
 }
 
-double to_double(const char *s) { return std::strtod(s, nullptr); }
+// A probability's text as a number; a text that is not one whole number
+// (empty, "abc", "0.1x") is NaN, which the probability check refuses as it
+// refuses "nan".
+double to_double(const char *s) {
+  char *end = nullptr;
+  const double d = std::strtod(s, &end);
+  if (end == s)
+    return std::nan("");
+  while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r')
+    ++end;
+  return *end == '\0' ? d : std::nan("");
+}
 
 void start_fm(ReadState *st, const xmlChar **atts) {
   auto fm = std::make_unique<TresselFm>();
@@ -97,6 +109,14 @@ void start_fm(ReadState *st, const xmlChar **atts) {
     return missing(st, "name");
   if (!has_nominal)
     return missing(st, "nominal_value");
+  // A second fault mode of one name would get a history variable of its
+  // own: two failure variables for one fault.
+  if (st->task->fm_by_name.count(fm->name) != 0) {
+    StreamMgr_print_error(st->streams, "Error: fault mode \"%s\" is listed twice\n",
+                          UString_get_text(fm->name));
+    st->error = true;
+    return;
+  }
   TresselFm *raw = fm.get();
   st->task->fms.push_back(std::move(fm));
   st->task->fm_by_name[raw->name] = raw;

@@ -59,7 +59,7 @@ class AcdclGeneralization : public ::testing::TestWithParam<int> {};
 TEST_P(AcdclGeneralization, CorpusProblems)
 {
     if (!smtlib_corpus_present()) {
-        GTEST_SKIP() << "no SMT-LIB corpus";
+        GTEST_SKIP() << "no SMT-LIB corpus at " << smtlib_corpus_root();
     }
     int seen = 0;
     for (const SmtlibCorpusRow &row : smtlib_corpus_rows()) {

@@ -52,7 +52,7 @@ class FpModes : public ::testing::TestWithParam<int> {};
 TEST_P(FpModes, CorpusProblems)
 {
     if (!smtlib_corpus_present()) {
-        GTEST_SKIP() << "no SMT-LIB corpus";
+        GTEST_SKIP() << "no SMT-LIB corpus at " << smtlib_corpus_root();
     }
     int seen = 0;
     for (const SmtlibCorpusRow &row : smtlib_corpus_rows()) {

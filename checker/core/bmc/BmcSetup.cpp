@@ -1,9 +1,9 @@
-// The BMC package's set-up services (see ShellBmc.h).
+// The BMC package's set-up services (see BmcSetup.h).
 //
 // The set-up commits the default-class layers to a fresh BE encoding, then
 // (unless the cone of influence delays it) turns the boolean FSM into the
 // BE FSM kept under "+8_be_fsm" and registers the SAT trace executors.
-#include "checker/shell/bmc/ShellBmc.h"
+#include "checker/core/bmc/BmcSetup.h"
 
 #include "checker/core/be/be.h"
 #include "checker/core/bmc/bmcSimulate.h"
@@ -14,8 +14,8 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/EncPkg.h"
-#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/trace/TraceMgr.h"
@@ -35,9 +35,7 @@ void log_verbose(PellumEnv* env, const char* text) {
 }
 
 // The encoders are stored through their common base class.
-BaseEnc* be_encoding(PellumEnv* env) {
-  return static_cast<BaseEnc*>(PellumEnv_get_value(env, ENV_BE_ENCODER));
-}
+BaseEnc* be_encoding(PellumEnv* env) { return static_cast<BaseEnc*>(PellumEnv_get_value(env, ENV_BE_ENCODER)); }
 
 void commit_if_missing(BaseEnc* enc, const char* layer) {
   if (!BaseEnc_layer_occurs(enc, layer)) BaseEnc_commit_layer(enc, layer);
@@ -101,9 +99,9 @@ void Shell_bmc_build_be_fsm(PellumEnv* env) {
   BaseEnc* enc = be_encoding(env);
   auto* bool_fsm = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);
   if (enc == nullptr || bool_fsm == nullptr) {
-    ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
-                            "Shell_bmc_build_be_fsm: %s", enc == nullptr ? "the BE encoding has not been created"
-                                                                         : "the boolean model has not been built");
+    ErrorMgr_internal_error(
+        PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "Shell_bmc_build_be_fsm: %s",
+        enc == nullptr ? "the BE encoding has not been created" : "the boolean model has not been built");
   }
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
   if (SymbTable_has_layer(st, kInliningLayer)) {

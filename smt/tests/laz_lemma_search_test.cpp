@@ -1,0 +1,89 @@
+// Branch-and-bound lemmas in whole searches: with the internal branch and
+// bound off, a point off the integers goes back to the search as a lemma,
+// so integer scripts log the lemma lines (section "LAZ", level 4) and count
+// the lemmas in the statistics, plain or from cuts after the option, and
+// answer as with the internal search on.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "smt/env/Environment.h"
+#include "smt/tests/script_run.h"
+
+using namespace qsol;
+
+namespace {
+
+struct Outcome {
+    std::string answer, log;
+    long normal = 0, extended = 0;
+};
+
+Outcome solve(const std::string &script, bool internal_bb, int cuts_mode)
+{
+    Configuration config;
+    config.verbosity = 4;
+    config.log_sections = {"LAZ"};
+    config.theory.la.laz_internal_branch_and_bound = internal_bb;
+    config.theory.la.laz_cuts_from_proofs_mode = cuts_mode;
+    Environment env(config);
+    std::ostringstream log;
+    env.get_logger().set_output(log);
+    Outcome r;
+    r.answer = qsol::testing::run_script(env, script);
+    r.log = log.str();
+    for (const auto &[name, value] : env.get_search_stats()) {
+        if (name.find("num-normal-branch-and-bound-lemmas") != std::string::npos) {
+            r.normal = std::stol(value);
+        }
+        if (name.find("num-extended-branch-and-bound-lemmas") != std::string::npos) {
+            r.extended = std::stol(value);
+        }
+    }
+    return r;
+}
+
+TEST(LaZLemmaSearch, LemmasReachTheSearchWithoutTheInternalBranchAndBound)
+{
+    const char *header = "(set-logic QF_LIA)(declare-fun x () Int)(declare-fun y () Int)(declare-fun z () Int)";
+    struct Case {
+        const char *body, *answer;
+    } cases[] = {
+        // 2x = 3y + 1 with bounds: the relaxation's first point is rational.
+        {"(assert (= (* 2 x) (+ (* 3 y) 1)))(assert (<= 0 x 40))(assert (<= 0 y))(assert (<= 0 z))"
+         "(assert (= (+ x y z) 17))(check-sat)",
+         "sat\n"},
+        // 2x + 3y = 1 and x - y >= 1 with 5x <= 12: x = 2, y = -1.
+        {"(assert (>= (+ (* 2 x) (* 3 y)) 1))(assert (<= (+ (* 2 x) (* 3 y)) 1))(assert (>= (- x y) 1))"
+         "(assert (<= (* 5 x) 12))(check-sat)",
+         "sat\n"},
+        // 3x + 5y in [1, 2] over non-negative x and y: no integer point.
+        {"(assert (<= 1 (+ (* 3 x) (* 5 y))))(assert (<= (+ (* 3 x) (* 5 y)) 2))(assert (<= 0 x))(assert (<= 0 y))"
+         "(assert (<= x 10))(check-sat)",
+         "unsat\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::string script = std::string(header) + c.body;
+        ASSERT_EQ(c.answer, solve(script, true, 0).answer);
+        const Outcome plain = solve(script, false, 0);
+        EXPECT_EQ(c.answer, plain.answer);
+        const Outcome cuts = solve(script, false, 2);
+        EXPECT_EQ(c.answer, cuts.answer);
+        // The first point has a fraction: at least one lemma, of the kind
+        // the option asks for (plain lemmas only without cuts), each logged.
+        EXPECT_LE(1, plain.normal) << plain.log;
+        EXPECT_EQ(0, plain.extended);
+        EXPECT_LE(1, cuts.normal + cuts.extended) << cuts.log;
+        for (const Outcome *o : {&plain, &cuts}) {
+            EXPECT_NE(std::string::npos, o->log.find("LAZ - non-integral solution found, determining constraints for B&B\n"))
+                << o->log;
+            EXPECT_NE(std::string::npos, o->log.find("LAZ - B&B clause is: ")) << o->log;
+        }
+        EXPECT_NE(std::string::npos, plain.log.find("LAZ - building B&B clause from violated int var\nLAZ - found violated var: "))
+            << plain.log;
+    }
+}
+
+} // namespace

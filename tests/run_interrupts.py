@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""SIGINT during long commands of an interactive shell.
+
+Each case starts `vantor -int` on a small model that makes one engine work
+for a long time, waits until the long command has begun, sends SIGINT and
+checks that "Interrupt" comes back within a couple of seconds and that a
+later command of the same session still answers. The output of a finished
+command must reach the (piped) standard output at once, so the marker echoed
+just before the long command is seen while that command runs.
+
+The "flush" case runs a script with the output in a file and kills the
+process during a long command: what the commands before it printed must be
+in the file.
+
+usage: run_interrupts.py VANTOR [CASE-NAME ...]
+"""
+import os
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+COUNTER = """MODULE main
+VAR c : unsigned word[24];
+ASSIGN init(c) := 0ud24_0; next(c) := c + 0ud24_1;
+"""
+
+# A transition relation whose decision diagram is exponential in the width.
+PRODUCT = """MODULE main
+VAR x : unsigned word[20]; y : unsigned word[20]; z : unsigned word[20];
+ASSIGN next(z) := x * y;
+"""
+
+INT_COUNTER = """MODULE main
+VAR c : integer; d : integer;
+ASSIGN init(c) := 0; next(c) := c + 1; init(d) := 0; next(d) := d + 2;
+INVARSPEC d != 2 * c + 1
+"""
+
+FAULTS = """MODULE main
+VAR c : unsigned word[24]; f1 : boolean; f2 : boolean;
+ASSIGN init(c) := 0ud24_0; next(c) := c + 0ud24_1;
+  init(f1) := FALSE; next(f1) := case f1 : TRUE; TRUE : {TRUE, FALSE}; esac;
+  init(f2) := FALSE; next(f2) := case f2 : TRUE; TRUE : {TRUE, FALSE}; esac;
+DEFINE fm1 := f1; fm2 := f2;
+INVARSPEC !(f1 & f2 & c = 0ud24_16777215)
+"""
+
+TASK = """<tressel>
+<fmlist>
+<fm name="fm1" nominal_value="FALSE" probability="0.1" history="f1"/>
+<fm name="fm2" nominal_value="FALSE" probability="0.2" history="f2"/>
+</fmlist>
+</tressel>
+"""
+
+# The fault shows only once the counter has gone all the way round.
+HIDDEN_FAULT = """MODULE main
+VAR c : unsigned word[24]; fault : boolean;
+IVAR i : boolean;
+ASSIGN init(c) := 0ud24_0; next(c) := c + 0ud24_1;
+  init(fault) := FALSE; next(fault) := fault | i;
+DEFINE o := fault & c = 0ud24_16777215;
+"""
+
+DIAG_FILES = {"obs.txt": "o\n", "cond.txt": "CONDITION_L fault\nCONDITION_R !fault\n"}
+DIAG_SETUP = ["read_model", "build_twin_plant -o obs.txt", "load_diag_conditions -c cond.txt", "go"]
+
+# name, model, other files, setup commands, the long command.
+CASES = [
+    ("bdd_build", PRODUCT, {}, ["read_model", "flatten_hierarchy", "encode_variables"], "build_model"),
+    ("bdd_ltl", COUNTER, {}, ["go"], 'check_ltlspec -p "G F (c = 0ud24_5)"'),
+    ("bdd_invar", COUNTER, {}, ["go"], 'check_invar -p "c != 0ud24_16777215"'),
+    ("bmc", COUNTER, {}, ["go_bmc"], 'check_ltlspec_bmc -k 100000 -p "G (c != 0ud24_16777215)"'),
+    ("sbmc", COUNTER, {}, ["go_bmc"], 'check_ltlspec_sbmc_inc -k 100000 -p "G (c != 0ud24_16777215)"'),
+    ("ic3", COUNTER, {}, ["go_bmc"], 'check_invar_ic3 -p "c != 0ud24_16777215"'),
+    ("klive", COUNTER, {}, ["go_bmc"], 'check_ltlspec_klive -p "F G (c = 0ud24_0)"'),
+    ("klive_smt", INT_COUNTER, {}, ["go_qsol"], 'check_ltlspec_klive -s -p "F G (c = 0)"'),
+    ("smt_ic3", INT_COUNTER, {}, ["go_qsol"], 'check_invar_ic3 -s -p "c != 100000"'),
+    ("fault_tree_bdd", FAULTS, {"t.xml": TASK}, ["set sa_tressel_task_file t.xml", "go"], "compute_fault_tree"),
+    ("fault_tree_bmc", FAULTS, {"t.xml": TASK}, ["set sa_tressel_task_file t.xml", "go_bmc"],
+     "compute_fault_tree_bmc -k 100000"),
+    ("fault_tree_smt", FAULTS, {"t.xml": TASK}, ["set sa_tressel_task_file t.xml", "go_qsol"],
+     "compute_fault_tree_qsol_bmc -k 100000"),
+    ("diagnosability", HIDDEN_FAULT, DIAG_FILES, DIAG_SETUP, "check_diagnosability -d 100000"),
+    ("smt_bmc", INT_COUNTER, {}, ["go_qsol"], 'qsol_check_invar_inc_coi -k 100000 -p "c != 100000"'),
+]
+
+
+def run_case(vantor, name, model, files, setup, command, work):
+    path = os.path.join(work, name + ".smv")
+    with open(path, "w") as f:
+        f.write(model)
+    for file_name, text in files.items():
+        with open(os.path.join(work, file_name), "w") as f:
+            f.write(text)
+    proc = subprocess.Popen([vantor, "-int", path], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=work)
+    out = b""
+
+    def send(line):
+        proc.stdin.write((line + "\n").encode())
+        proc.stdin.flush()
+
+    def wait_for(token, seconds):
+        nonlocal out
+        end = time.time() + seconds
+        while token not in out and time.time() < end:
+            ready, _, _ = select.select([proc.stdout], [], [], 0.05)
+            if ready:
+                data = os.read(proc.stdout.fileno(), 65536)
+                if not data:
+                    break
+                out += data
+        return token in out
+
+    problem = None
+    try:
+        for line in setup:
+            send(line)
+        send("echo LONG-COMMAND-STARTS; " + command)
+        if not wait_for(b"LONG-COMMAND-STARTS", 20):
+            problem = "the marker before the long command never arrived"
+        else:
+            time.sleep(1.0)
+            if proc.poll() is not None or b"Vantor > " in out.split(b"LONG-COMMAND-STARTS")[-1]:
+                problem = "the long command ended before the interrupt"
+            else:
+                started = time.time()
+                proc.send_signal(signal.SIGINT)
+                if not wait_for(b"Interrupt\n", 3):
+                    problem = "no \"Interrupt\" within 3 s of SIGINT"
+                else:
+                    took = time.time() - started
+                    send("echo SESSION-ANSWERS")
+                    if not wait_for(b"SESSION-ANSWERS", 5):
+                        problem = "the session did not answer after the interrupt"
+                    else:
+                        print("%s: interrupted after %.2f s" % (name, took))
+    finally:
+        if proc.poll() is None:
+            try:
+                send("quit")
+                proc.wait(5)
+            except (OSError, subprocess.TimeoutExpired):
+                proc.kill()
+                proc.wait()
+    if problem:
+        print("%s: FAILED: %s\n--- output ---\n%s" % (name, problem, out.decode(errors="replace")[-3000:]))
+        return False
+    return True
+
+
+def run_flush_case(vantor, work):
+    """A run with its output in a file, killed during a long command, keeps
+    what the commands before it printed."""
+    path = os.path.join(work, "flush.smv")
+    with open(path, "w") as f:
+        f.write(COUNTER)
+    script = os.path.join(work, "flush.cmd")
+    with open(script, "w") as f:
+        f.write("go\necho FIRST-COMMANDS-DONE\ncheck_ltlspec -p \"G F (c = 0ud24_5)\"\nquit\n")
+    out_path = os.path.join(work, "flush.out")
+    with open(out_path, "wb") as out:
+        proc = subprocess.Popen([vantor, "-source", script, path], stdin=subprocess.DEVNULL,
+                                stdout=out, stderr=subprocess.STDOUT, cwd=work)
+    end = time.time() + 10
+    seen = False
+    while not seen and time.time() < end and proc.poll() is None:
+        time.sleep(0.05)
+        with open(out_path, "rb") as f:
+            seen = b"FIRST-COMMANDS-DONE" in f.read()
+    ended_early = proc.poll() is not None
+    if not ended_early:
+        proc.kill()
+    proc.wait()
+    if ended_early or not seen:
+        with open(out_path, "rb") as f:
+            text = f.read().decode(errors="replace")
+        print("flush: FAILED: %s\n--- output ---\n%s" % (
+            "the long command ended" if ended_early else "the output of the finished commands stayed in the buffer",
+            text[-2000:]))
+        return False
+    print("flush: the output of the finished commands reached the file")
+    return True
+
+
+def main():
+    vantor = sys.argv[1]
+    wanted = set(sys.argv[2:])
+    unknown = wanted - {c[0] for c in CASES} - {"flush"}
+    if unknown:
+        print("unknown cases: %s" % ", ".join(sorted(unknown)))
+        return 2
+    ok = True
+    with tempfile.TemporaryDirectory(prefix="vantor-int.") as work:
+        if not wanted or "flush" in wanted:
+            ok = run_flush_case(vantor, work) and ok
+        for name, model, files, setup, command in CASES:
+            if wanted and name not in wanted:
+                continue
+            ok = run_case(vantor, name, model, files, setup, command, work) and ok
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
