@@ -192,8 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
 // default over the other elements, which the encoding must take.
 TEST(QsolEnc, ArrayDefineReadInBoundsIsEncoded) {
   QuorinShell m;
-  ASSERT_TRUE(m.go_qsol("MODULE main\nVAR c : 0..23;\nASSIGN init(c) := 0; next(c) := (c + 1) mod 24;\n"
-                        "DEFINE da := [15, c, c];\nINVARSPEC da[c mod 3] >= 0\n"));
+  ASSERT_TRUE(
+      m.go_qsol("MODULE main\nVAR c : 0..23;\nASSIGN init(c) := 0; next(c) := (c + 1) mod 24;\n"
+                "DEFINE da := [15, c, c];\nINVARSPEC da[c mod 3] >= 0\n"));
   EXPECT_EQ(0, m.run("check_invar_ic3 -s")) << m.err();
   EXPECT_NE(std::string::npos, m.out().find("is true")) << m.out();
 }
