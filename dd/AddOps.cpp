@@ -55,8 +55,10 @@ Ref bool_rec(Manager& m, BoolOp op, Ref f, Ref g) {
       if (g == T || f == T) return T;
       if (g == F || f == g) return f;
       if (f == F) return g;
-      if (failure(f)) return f;
-      if (failure(g)) return g;
+      // A FAILURE passes on only against a leaf: where the other operand
+      // still branches, its TRUE values decide the disjunction.
+      if (failure(f) && is_leaf(g)) return f;
+      if (failure(g) && is_leaf(f)) return g;
       if (bad_leaf(f)) return m.report_type_error(Manager::leaf_value(f)), nullptr;
       if (bad_leaf(g)) return m.report_type_error(Manager::leaf_value(g)), nullptr;
       break;
@@ -64,8 +66,8 @@ Ref bool_rec(Manager& m, BoolOp op, Ref f, Ref g) {
       if (g == F || f == F) return F;
       if (g == T || f == g) return f;
       if (f == T) return g;
-      if (failure(f)) return f;
-      if (failure(g)) return g;
+      if (failure(f) && is_leaf(g)) return f;  // as in a disjunction
+      if (failure(g) && is_leaf(f)) return g;
       if (bad_leaf(f)) return m.report_type_error(Manager::leaf_value(f)), nullptr;
       if (bad_leaf(g)) return m.report_type_error(Manager::leaf_value(g)), nullptr;
       break;

@@ -123,6 +123,9 @@ TEST_F(Add, ConversionsRoundTripTruthTables) {
 TEST_F(Add, BooleanOperationsFollowTheLeafRules) {
   dd::Ref T = m.add_true(), F = m.add_false();
   dd::Ref n5 = num(5), n6 = num(6), fail = failure(), x = var(0);
+  // A FAILURE is combined point by point: where the variable decides the
+  // connective, it is masked.
+  dd::Ref x_or_fail = keep(m.add_ite(x, T, fail)), x_and_fail = keep(m.add_ite(x, fail, F));
   struct Case {
     const char* name;
     dd::Ref (dd::Manager::*op)(dd::Ref, dd::Ref);
@@ -135,7 +138,10 @@ TEST_F(Add, BooleanOperationsFollowTheLeafRules) {
       {"and(NUMBER, NUMBER)", &dd::Manager::add_and, n5, n6, nullptr},
       {"xor(NUMBER, FALSE)", &dd::Manager::add_xor, n5, F, n5},
       {"or(FAILURE, FALSE)", &dd::Manager::add_or, fail, F, fail},
-      {"and(var, FAILURE)", &dd::Manager::add_and, x, fail, fail},
+      {"and(var, FAILURE)", &dd::Manager::add_and, x, fail, x_and_fail},
+      {"and(FAILURE, var)", &dd::Manager::add_and, fail, x, x_and_fail},
+      {"or(FAILURE, var)", &dd::Manager::add_or, fail, x, x_or_fail},
+      {"or(var, FAILURE)", &dd::Manager::add_or, x, fail, x_or_fail},
       {"xor(TRUE, TRUE)", &dd::Manager::add_xor, T, T, F},
       {"xor(NUMBER, NUMBER)", &dd::Manager::add_xor, n5, n6, nullptr},
   };

@@ -178,8 +178,26 @@ INSTANTIATE_TEST_SUITE_P(
                       CaseModel{"covered", "next(x) = case c : (x + 1) mod 4; !c : 2; esac", false},
                       CaseModel{"guarded", "next(x) = case c : case c : 1; esac; TRUE : 2; esac", false},
                       CaseModel{"nested_reachable", "next(x) = case c : case x = 0 : 1; esac; TRUE : 2; esac", true},
-                      CaseModel{"boolean", "case c : next(c); esac", true}),
+                      CaseModel{"boolean", "case c : next(c); esac", true},
+                      // A value that decides a connective masks a FAILURE of
+                      // the other operand, on either side.
+                      CaseModel{"masked_by_disjunct", "c | case !c : next(c); esac", false},
+                      CaseModel{"masked_by_right_conjunct", "(case !c : next(c); esac & !c) | next(x) = 1", false},
+                      CaseModel{"masked_by_premise", "!c -> case !c : next(c); esac", false},
+                      CaseModel{"unmasked_conjunct", "c & case !c : next(c); esac", true}),
     [](const ::testing::TestParamInfo<CaseModel>& info) { return std::string(info.param.name); });
+
+// An array define read at an index that stays in its bounds: normalised,
+// the read of the first element becomes a disjunct beside a case without
+// default over the other elements, which the encoding must take.
+TEST(QsolEnc, ArrayDefineReadInBoundsIsEncoded) {
+  QuorinShell m;
+  ASSERT_TRUE(
+      m.go_qsol("MODULE main\nVAR c : 0..23;\nASSIGN init(c) := 0; next(c) := (c + 1) mod 24;\n"
+                "DEFINE da := [15, c, c];\nINVARSPEC da[c mod 3] >= 0\n"));
+  EXPECT_EQ(0, m.run("check_invar_ic3 -s")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("is true")) << m.out();
+}
 
 TEST(QsolEnc, UnboundedIntegersWithANonExhaustiveCaseAreRefusedOnlyWhenReachable) {
   QuorinShell m;

@@ -11,9 +11,10 @@
 // engine refuses such an expression exactly when some assignment of the
 // variables reaches the FAILURE; the encoder does the same: it builds the
 // condition under which evaluation reaches a FAILURE (conditions along the
-// way included) and, when that condition is satisfiable on its own, reports
-// the failure's message as the BDD engine does. Otherwise the last value of
-// the case stands for the unreachable rest.
+// way included; not where an operand decides a connective around it, as
+// FALSE a conjunction) and, when that condition is satisfiable on its own,
+// reports the failure's message as the BDD engine does. Otherwise the last
+// value of the case stands for the unreachable rest.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -807,6 +808,21 @@ qsol_term Encoder::failure_reach(Node* e, int t, Node* target) {
     qsol_term in_then = qsol_make_and(q_, k, failure_reach(node_get_right(pair), t, target));
     qsol_term in_else = qsol_make_and(q_, qsol_make_not(q_, k), failure_reach(node_get_right(e), t, target));
     result = qsol_make_or(q_, in_cond, qsol_make_or(q_, in_then, in_else));
+  } else if ((type == AND || type == OR || type == IMPLIES) && is_bool(e)) {
+    // As the decision diagrams combine their leaves: an operand whose value
+    // decides the connective (FALSE in a conjunction, TRUE in a disjunction)
+    // masks a FAILURE of the other one, on either side.
+    Node* l = node_get_left(e);
+    Node* r = node_get_right(e);
+    qsol_term fl = failure_reach(l, t, target);
+    qsol_term fr = failure_reach(r, t, target);
+    qsol_term vl = recur(l, t, false);
+    qsol_term vr = recur(r, t, false);
+    if (type != AND) vr = qsol_make_not(q_, vr);
+    if (type == OR) vl = qsol_make_not(q_, vl);
+    qsol_term l_open = qsol_make_or(q_, fl, vl);  // l fails or does not decide
+    qsol_term r_open = qsol_make_or(q_, fr, vr);
+    result = qsol_make_and(q_, qsol_make_or(q_, fl, fr), qsol_make_and(q_, l_open, r_open));
   } else {
     result = qsol_make_or(q_, failure_reach(node_get_left(e), t, target), failure_reach(node_get_right(e), t, target));
   }
