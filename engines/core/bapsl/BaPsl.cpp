@@ -17,6 +17,7 @@
 #include "checker/core/compile/symb_table/SymbLookup.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/be/BeEnc.h"
@@ -391,30 +392,23 @@ Node* bapsl_ba_convert_pi_to_listpairs(BaPsl_Ba* self, const std::vector<const c
       symbols.push_back(SymbLayer_iter_get_symbol(layer, &it));
     }
   }
-  bdd_ptr support = bdd_support(dd, pi);
+  const BddHandle support(dd, bdd_support(dd, pi));
   Node* pairs = nullptr;
   for (Node* var : symbols) {
-    bdd_ptr v = BddEnc_expr_to_bdd(self->bdd_enc, var, nullptr);
-    bdd_ptr vs = bdd_support(dd, v);
-    bdd_ptr common = bdd_cube_intersection(dd, vs, support);
-    const bool depends = !bdd_is_true(dd, common);
-    bdd_free(dd, common);
-    bdd_free(dd, vs);
+    const BddHandle v(dd, BddEnc_expr_to_bdd(self->bdd_enc, var, nullptr));
+    const BddHandle vs(dd, bdd_support(dd, v.get()));
+    const bool depends = !BddHandle(dd, bdd_cube_intersection(dd, vs.get(), support.get())).is_true();
     if (depends) {
       SymbType* type = SymbTable_get_var_type(self->symb_table, var);
       if (type != nullptr && SymbType_is_word(type)) {
-        bdd_free(dd, v);
-        bdd_free(dd, support);
         ErrorMgr_report_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
                               "bapsl_ba_convert_pi_to_listpairs: words not yet handled\n");
       }
-      Node* value = bdd_entailed(dd, pi, v) ? NodeMgr_find_node(nm, TRUEEXP, nullptr, nullptr)
-                                            : NodeMgr_find_node(nm, FALSEEXP, nullptr, nullptr);
+      Node* value = bdd_entailed(dd, pi, v.get()) ? NodeMgr_find_node(nm, TRUEEXP, nullptr, nullptr)
+                                                  : NodeMgr_find_node(nm, FALSEEXP, nullptr, nullptr);
       pairs = NodeMgr_cons(nm, NodeMgr_find_node(nm, COLON, cdr(var), value), pairs);
     }
-    bdd_free(dd, v);
   }
-  bdd_free(dd, support);
   return pairs;
 }
 

@@ -11,6 +11,7 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/ltl/ltl.h"
@@ -417,9 +418,8 @@ class Extractor {
     StreamMgr_print_output(s, "Entailment check\n");
     LtlOutcome in = ltl_check(env_, Prop_get_flattened_expr(prop_, PellumEnv_get<SymbTable>(env_, ENV_SYMB_TABLE)), true);
     LtlOutcome out = ltl_check(env_, FormulaTree_to_expr(env_, tree_), true);
+    const BddHandle held_in(dd, in.s0), held_out(dd, out.s0);
     if (!in.ok || !out.ok || in.s0 == nullptr || out.s0 == nullptr) {
-      if (in.s0 != nullptr) bdd_free(dd, in.s0);
-      if (out.s0 != nullptr) bdd_free(dd, out.s0);
       error("=> Some error occurred, terminating\n");
       return;
     }
@@ -430,8 +430,6 @@ class Extractor {
     StreamMgr_print_output(s, "-- bdd entailed(out, in): %s\n", answer(bdd_entailed(dd, out.s0, in.s0) != 0));
     StreamMgr_print_output(s, "Checking if input bdd = output bdd\n");
     StreamMgr_print_output(s, "-- bdd_in == bdd_out: %s\n", answer(in.s0 == out.s0));
-    bdd_free(dd, in.s0);
-    bdd_free(dd, out.s0);
   }
 
   PellumEnv* env_;

@@ -17,18 +17,19 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
-#include "checker/core/fsm/FsmBuilder.h"
-#include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/compile/writers/compileWrite.h"
-#include "checker/core/utils/EnvTimers.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/fsm/FsmBuilder.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/utils/EnvTimers.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/StreamMgr.h"
@@ -334,18 +335,11 @@ FlatHierarchy* simp_predicate_abstraction(PellumEnv* env, FsmBuilder* /*builder*
     }
     BaseEnc_commit_layer(BoolEncClient_get_bool_enc(enc), "Predicate_Abstraction");
     BaseEnc_commit_layer(enc, "Predicate_Abstraction");
-    bdd_ptr rel = bdd_true(dd);
-    for (Node* k : constraints) {
-      bdd_ptr b = BddEnc_expr_to_bdd(enc, k, nullptr);
-      bdd_and_accumulate(dd, &rel, b);
-      bdd_free(dd, b);
-    }
-    bdd_ptr cube = BddEnc_get_vars_cube(enc, c.vars, 4);
-    bdd_ptr projected = bdd_forsome(dd, rel, cube);
-    Node* relation = BddEnc_bdd_to_expr(enc, projected);
-    bdd_free(dd, projected);
-    bdd_free(dd, cube);
-    bdd_free(dd, rel);
+    BddHandle rel = BddHandle::one(dd);
+    for (Node* k : constraints) rel = rel & BddHandle(dd, BddEnc_expr_to_bdd(enc, k, nullptr));
+    const BddHandle cube(dd, BddEnc_get_vars_cube(enc, c.vars, 4));
+    Node* relation = BddEnc_bdd_to_expr(enc, rel.exists(cube).get());
+    rel.reset(nullptr);
     if (opt_verbose_level_above(env, 1)) {
       Logger_log(logger_of(env), "Cluster vars: ");
       for (Node* v : members(c.vars)) Logger_nlog(logger_of(env), printer_of(env), "%N ", v);

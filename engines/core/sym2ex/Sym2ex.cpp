@@ -17,12 +17,12 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
-#include "checker/core/wff/ExprMgr.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
@@ -32,9 +32,10 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/WordNumberMgr.h"
 #include "checker/core/utils/error_stops.h"
-#include "engines/core/automata/Automaton.h"
+#include "checker/core/wff/ExprMgr.h"
 #include "engines/core/automata/AutomataLoc.h"
 #include "engines/core/automata/AutomataOptions.h"
+#include "engines/core/automata/Automaton.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
 #include "engines/core/quorin/models/models.h"
@@ -249,27 +250,19 @@ Automaton* Sym2ex_bdd_build_automaton(AutomataOptions* manager, BddFsm* fsm, con
   AutomataNamedLoc* initial = nullptr;
   Automaton* a = new_extraction_automaton(manager, &initial);
   Node* truth = NodeMgr_find_node(nodes(env), TRUEEXP, nullptr, nullptr);
-  bdd_ptr init = BddFsm_get_init(fsm);
-  bdd_ptr invar = BddFsm_get_state_constraints(fsm);
-  // Each state with a location: its BDD and its location number.
-  std::vector<std::pair<bdd_ptr, int>> located;
-  for (const ExplicitState& s : states) {
-    bdd_ptr b = BddEnc_expr_to_bdd(enc, s.expr, nullptr);
-    bdd_ptr constrained = bdd_and(dd, b, invar);
-    if (bdd_is_false(dd, constrained)) {
-      bdd_free(dd, constrained);
-      bdd_free(dd, b);
-      continue;
+  std::vector<std::pair<BddHandle, int>> located;  // each state with a location: its BDD and number
+  {
+    const BddHandle init(dd, BddFsm_get_init(fsm));
+    const BddHandle invar(dd, BddFsm_get_state_constraints(fsm));
+    for (const ExplicitState& s : states) {
+      BddHandle b(dd, BddEnc_expr_to_bdd(enc, s.expr, nullptr));
+      const BddHandle constrained = b & invar;
+      if (constrained.is_false()) continue;
+      const int id = Automaton_add_named_location(manager, a, true, s.label.c_str())->id;
+      if (!(constrained & init).is_false()) Automaton_add_transition_by_ids(manager, a, initial->id, id, truth);
+      located.emplace_back(std::move(b), id);
     }
-    bdd_ptr initial_part = bdd_and(dd, constrained, init);
-    const int id = Automaton_add_named_location(manager, a, true, s.label.c_str())->id;
-    if (!bdd_is_false(dd, initial_part)) Automaton_add_transition_by_ids(manager, a, initial->id, id, truth);
-    bdd_free(dd, initial_part);
-    bdd_free(dd, constrained);
-    located.emplace_back(b, id);
   }
-  bdd_free(dd, init);
-  bdd_free(dd, invar);
   // Labels over the input variables of the layer "model".
   NodeSeq* inputs = NodeSeq_create();
   if (SymbLayer* layer = SymbTable_get_layer(st, "model")) {
@@ -279,18 +272,15 @@ Automaton* Sym2ex_bdd_build_automaton(AutomataOptions* manager, BddFsm* fsm, con
       NodeSeq_append(inputs, SymbLayer_iter_get_symbol(layer, &it));
   }
   for (const auto& [from, from_id] : located) {
-    bdd_ptr image = BddFsm_get_forward_image(fsm, from);
+    const BddHandle image(dd, BddFsm_get_forward_image(fsm, from.get()));
     for (const auto& [to, to_id] : located) {
-      if (!bdd_intersected(dd, image, to)) continue;
-      bdd_ptr enabling = BddFsm_states_to_states_get_inputs(fsm, from, to);
-      Node* label = BddEnc_bdd_to_expr_over(enc, enabling, inputs);
-      bdd_free(dd, enabling);
+      if (!bdd_intersected(dd, image.get(), to.get())) continue;
+      const BddHandle enabling(dd, BddFsm_states_to_states_get_inputs(fsm, from.get(), to.get()));
+      Node* label = BddEnc_bdd_to_expr_over(enc, enabling.get(), inputs);
       Automaton_add_transition_by_ids(manager, a, from_id, to_id, label);
     }
-    bdd_free(dd, image);
   }
   NodeSeq_destroy(inputs);
-  for (auto& [b, id] : located) bdd_free(dd, b);
   return a;
 }
 

@@ -10,6 +10,8 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/AddHandle.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/node.h"
@@ -73,27 +75,19 @@ int get_failure_variables(BddEnc* enc, SaNameFilter filter, NodeSeq** list, bdd_
   scan(SymbTable_get_class_input_symbols(st, layers));
 
   if (failure_cube != nullptr || non_failure_cube != nullptr) {
-    bdd_ptr fcube = bdd_true(dd);
+    BddHandle fcube = BddHandle::one(dd);
     for (NodeSeqIter it = NodeSeq_get_first_iter(found); !NodeSeqIter_is_end(it);
          it = NodeSeqIter_get_next(it)) {
-      add_ptr a = BddEnc_expr_to_add(enc, NodeSeq_get_elem_at(found, it), nullptr);
-      bdd_ptr sb = sa_add_support_bdd(dd, a);
-      bdd_and_accumulate(dd, &fcube, sb);
-      bdd_free(dd, sb);
-      add_free(dd, a);
+      const AddHandle a(dd, BddEnc_expr_to_add(enc, NodeSeq_get_elem_at(found, it), nullptr));
+      fcube = fcube & BddHandle(dd, sa_add_support_bdd(dd, a.get()));
     }
     if (non_failure_cube != nullptr) {
-      bdd_ptr all = BddEnc_get_state_frozen_vars_cube(enc);
-      bdd_ptr in = BddEnc_get_input_vars_cube(enc);
-      bdd_and_accumulate(dd, &all, in);
-      bdd_free(dd, in);
-      *non_failure_cube = bdd_cube_diff(dd, all, fcube);
-      bdd_free(dd, all);
+      const BddHandle all =
+          BddHandle(dd, BddEnc_get_state_frozen_vars_cube(enc)) & BddHandle(dd, BddEnc_get_input_vars_cube(enc));
+      *non_failure_cube = bdd_cube_diff(dd, all.get(), fcube.get());
     }
     if (failure_cube != nullptr) {
-      *failure_cube = fcube;
-    } else {
-      bdd_free(dd, fcube);
+      *failure_cube = fcube.release();
     }
   }
   if (list != nullptr) {
@@ -148,9 +142,7 @@ bdd_ptr failure_cube_to_all_false(BddEnc* enc, bdd_ptr cube) {
     Node* var = BddEnc_get_var_name_from_dd_index(enc, bdd_get_index(dd, c));
     if (var == last) continue;
     last = var;
-    bdd_ptr z = sa_var_equal_bdd(enc, var, sa_make_false(nm));
-    bdd_and_accumulate(dd, &result, z);
-    bdd_free(dd, z);
+    bdd_and_accumulate(dd, &result, BddHandle(dd, sa_var_equal_bdd(enc, var, sa_make_false(nm))).get());
   }
   return result;
 }

@@ -21,6 +21,7 @@
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/symb_table/SymbCache.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
@@ -248,78 +249,79 @@ int get_opt_str(PellumEnv* env, int n_files, const char** files, const char* pre
     Context ctx{env, BddFsm_get_bdd_encoding(fsm), PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE), {}};
     DDMgr* dd = BddEnc_get_dd_manager(ctx.enc);
     collect_symbols(&ctx);
-    bdd_ptr init = BddFsm_get_init(fsm);
-    bdd_ptr sc = BddFsm_get_state_constraints(fsm);
-    bdd_and_accumulate(dd, &init, sc);
-    bdd_free(dd, sc);
-    bdd_ptr solutions = BddEnc_apply_state_frozen_vars_mask(ctx.enc, init);
-    bdd_free(dd, init);
-    Node* objective = nullptr;
-    if (type == SA_ALLOC_USER) {
-      Node* tree = sa_parse_text(env, text, "SIMPWFF ");
-      if (tree == nullptr || node_get_type(tree) != SIMPWFF) {
-        StreamMgr_print_error(streams_of(env), "\nInternal Parsing Error\n");
-        bdd_free(dd, solutions);
-        result = 1;
-        break;
+    // The diagrams of one architecture go before the reset below, which
+    // brings the manager down.
+    {
+      const BddHandle held_solutions(
+          dd,
+          BddEnc_apply_state_frozen_vars_mask(
+              ctx.enc, (BddHandle(dd, BddFsm_get_init(fsm)) & BddHandle(dd, BddFsm_get_state_constraints(fsm))).get()));
+      bdd_ptr solutions = held_solutions.get();
+      Node* objective = nullptr;
+      if (type == SA_ALLOC_USER) {
+        Node* tree = sa_parse_text(env, text, "SIMPWFF ");
+        if (tree == nullptr || node_get_type(tree) != SIMPWFF) {
+          StreamMgr_print_error(streams_of(env), "\nInternal Parsing Error\n");
+          result = 1;
+          break;
+        }
+        objective = car(tree);
+        if (node_get_type(objective) == CONTEXT) objective = cdr(objective);
+      } else if (type != SA_ALLOC_NONE) {
+        objective = string2dot_node(env, SaGenAllocType_to_string(type));
       }
-      objective = car(tree);
-      if (node_get_type(objective) == CONTEXT) objective = cdr(objective);
-    } else if (type != SA_ALLOC_NONE) {
-      objective = string2dot_node(env, SaGenAllocType_to_string(type));
-    }
-    names[static_cast<std::size_t>(f)] = get_define_body_string(ctx.st, "arch_name");
-    OStream* o = out.get();
-    if (f > 0) OStream_printf(o, "\n");
-    OStream_printf(o, "==================================================\n");
-    OStream_printf(o, "              ARCHITECTURE %s\n", names[static_cast<std::size_t>(f)].c_str());
-    OStream_printf(o, "==================================================\n");
-    OStream_printf(o, "\n=================\n");
-    OStream_printf(o, "LIST OF SOLUTIONS\n");
-    OStream_printf(o, "=================\n");
-    if (bdd_is_false(dd, solutions) != 0) OStream_printf(o, "NO SOLUTIONS FOUND\n");
-    std::vector<bdd_ptr> terms = minterms(&ctx, solutions);
-    if (print_solutions(&ctx, terms, 0, type, objective, o) != 0) result = 1;
-    if (result == 0 && type != SA_ALLOC_NONE && !terms.empty()) {
-      any_solutions = true;
-      std::vector<double> values;
-      for (bdd_ptr t : terms) {
-        bool error = false;
-        values.push_back(evaluate(&ctx, objective, t, &error));
-        if (error) result = 1;
-      }
-      if (result == 0) {
-        double file_min = values[0];
-        for (double v : values) file_min = std::min(file_min, v);
-        for (double v : values) {
-          if (!have_overall || v < overall) {
-            overall = v;
-            have_overall = true;
-            last_improving = f;
+      names[static_cast<std::size_t>(f)] = get_define_body_string(ctx.st, "arch_name");
+      OStream* o = out.get();
+      if (f > 0) OStream_printf(o, "\n");
+      OStream_printf(o, "==================================================\n");
+      OStream_printf(o, "              ARCHITECTURE %s\n", names[static_cast<std::size_t>(f)].c_str());
+      OStream_printf(o, "==================================================\n");
+      OStream_printf(o, "\n=================\n");
+      OStream_printf(o, "LIST OF SOLUTIONS\n");
+      OStream_printf(o, "=================\n");
+      if (bdd_is_false(dd, solutions) != 0) OStream_printf(o, "NO SOLUTIONS FOUND\n");
+      std::vector<bdd_ptr> terms = minterms(&ctx, solutions);
+      if (print_solutions(&ctx, terms, 0, type, objective, o) != 0) result = 1;
+      if (result == 0 && type != SA_ALLOC_NONE && !terms.empty()) {
+        any_solutions = true;
+        std::vector<double> values;
+        for (bdd_ptr t : terms) {
+          bool error = false;
+          values.push_back(evaluate(&ctx, objective, t, &error));
+          if (error) result = 1;
+        }
+        if (result == 0) {
+          double file_min = values[0];
+          for (double v : values) file_min = std::min(file_min, v);
+          for (double v : values) {
+            if (!have_overall || v < overall) {
+              overall = v;
+              have_overall = true;
+              last_improving = f;
+            }
+            if (v <= overall) optimal[static_cast<std::size_t>(f)] = true;
           }
-          if (v <= overall) optimal[static_cast<std::size_t>(f)] = true;
-        }
-        std::vector<bdd_ptr> best;
-        std::vector<int> numbers;
-        for (std::size_t i = 0; i < terms.size(); ++i) {
-          if (values[i] == file_min) {
-            best.push_back(terms[i]);
-            numbers.push_back(static_cast<int>(i));
+          std::vector<bdd_ptr> best;
+          std::vector<int> numbers;
+          for (std::size_t i = 0; i < terms.size(); ++i) {
+            if (values[i] == file_min) {
+              best.push_back(terms[i]);
+              numbers.push_back(static_cast<int>(i));
+            }
+          }
+          OStream_printf(o, "\n=================\n");
+          OStream_printf(o, "OPTIMAL SOLUTIONS\n");
+          OStream_printf(o, "=================\n\n");
+          OStream_printf(o, "NR SOLUTIONS = %d (opt_type = %s", static_cast<int>(best.size()), kTypeNames[type]);
+          if (type == SA_ALLOC_USER) OStream_printf(o, ", opt_expr = %s", text);
+          OStream_printf(o, ")\n");
+          for (std::size_t k = 0; k < best.size() && result == 0; ++k) {
+            result = print_solutions(&ctx, {best[k]}, numbers[k], type, objective, o);
           }
         }
-        OStream_printf(o, "\n=================\n");
-        OStream_printf(o, "OPTIMAL SOLUTIONS\n");
-        OStream_printf(o, "=================\n\n");
-        OStream_printf(o, "NR SOLUTIONS = %d (opt_type = %s", static_cast<int>(best.size()), kTypeNames[type]);
-        if (type == SA_ALLOC_USER) OStream_printf(o, ", opt_expr = %s", text);
-        OStream_printf(o, ")\n");
-        for (std::size_t k = 0; k < best.size() && result == 0; ++k) {
-          result = print_solutions(&ctx, {best[k]}, numbers[k], type, objective, o);
-        }
       }
+      free_terms(dd, &terms);
     }
-    free_terms(dd, &terms);
-    bdd_free(dd, solutions);
     PellumCore_reset(env);
   }
   if (result == 0 && type != SA_ALLOC_NONE && any_solutions) {

@@ -19,6 +19,7 @@
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
 #include "checker/core/compile/writers/compileDag.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEncInt.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/node/NodeMgr.h"
@@ -310,20 +311,17 @@ void BddEnc_print_bdd_assignments(BddEnc* self, bdd_ptr bdd, OStream* out) {
       NodeSeq_append(symbols, NodeMgr_find_node(nodes, NEXT, v, nullptr));
   }
   NodeSeq_destroy(vars);
-  bdd_ptr rest = bdd_dup(dd, bdd);
-  while (!bdd_is_false(dd, rest)) {
-    bdd_ptr cube = nullptr;
-    Node* assignments = BddEnc_assign_symbols(self, rest, symbols, true, &cube);
+  BddHandle rest = BddHandle::share(dd, bdd);
+  while (!rest.is_false()) {
+    bdd_ptr cube_ptr = nullptr;
+    Node* assignments = BddEnc_assign_symbols(self, rest.get(), symbols, true, &cube_ptr);
+    const BddHandle cube(dd, cube_ptr);
     for (Node* l = assignments; l != nullptr; l = cdr(l))
       OStream_nprintf(out, printer, "%N = %N\t", car(car(l)), cdr(car(l)));
     OStream_printf(out, "\n");
     NodeMgr_free_list(nodes, assignments);
-    bdd_ptr not_cube = bdd_not(dd, cube);
-    bdd_and_accumulate(dd, &rest, not_cube);
-    bdd_free(dd, not_cube);
-    bdd_free(dd, cube);
+    rest = rest & !cube;
   }
-  bdd_free(dd, rest);
   NodeSeq_destroy(symbols);
 }
 
@@ -353,7 +351,8 @@ void BddEnc_print_formula(PellumEnv* env, Node* parsed_formula, bool print_model
 void BddEnc_print_formula_info(BddEnc* self, Node* formula, bool print_models,
                                bool print_formula, OStream* out) {
   DDMgr* dd = self->dd;
-  bdd_ptr b = BddEnc_expr_to_bdd(self, formula, nullptr);
+  const BddHandle held(dd, BddEnc_expr_to_bdd(self, formula, nullptr));
+  bdd_ptr b = held.get();
   const double models = BddEnc_get_minterms_of_bdd(self, b);
   OStream_printf(out, "formula models: %g (2^%g)\n", models, std::log(models) / std::log(2.0));
   if (print_models) {
@@ -377,7 +376,6 @@ void BddEnc_print_formula_info(BddEnc* self, Node* formula, bool print_models,
     BddEnc_print_bdd_wff(self, b, vars, true, false, 0, out);
     NodeSeq_destroy(vars);
   }
-  bdd_free(dd, b);
 }
 
 void BddEnc_print_bdd_wff(BddEnc* self, bdd_ptr bdd, NodeSeq* vars, bool do_sharing,

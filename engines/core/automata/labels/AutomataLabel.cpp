@@ -5,6 +5,7 @@
 #include "engines/core/automata/labels/AutomataLabel.h"
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
@@ -122,12 +123,8 @@ void AutomataBddLabel::set_expr(Node* e) {
 bool AutomataBddLabel::is_sat() const { return bdd_isnot_false(dd(), bdd) != 0; }
 
 bool AutomataBddLabel::is_model(Node* letter) const {
-  bdd_ptr l = BddEnc_expr_to_bdd(bdd_enc, letter, nullptr);
-  bdd_ptr both = bdd_and(dd(), bdd, l);
-  const bool sat = bdd_isnot_false(dd(), both) != 0;
-  bdd_free(dd(), both);
-  bdd_free(dd(), l);
-  return sat;
+  const BddHandle l(dd(), BddEnc_expr_to_bdd(bdd_enc, letter, nullptr));
+  return !BddHandle(dd(), bdd_and(dd(), bdd, l.get())).is_false();
 }
 
 bool AutomataBddLabel::is_true() const { return bdd_is_true(dd(), bdd) != 0; }
@@ -166,9 +163,7 @@ AutomataLabel* AutomataBddLabel::complement() const {
 
 Set* AutomataBddLabel::get_support() const {
   if (bdd == nullptr) return Set_make_empty();
-  bdd_ptr cube = bdd_support(dd(), bdd);
-  Node* e = BddEnc_bdd_to_expr(bdd_enc, cube);
-  bdd_free(dd(), cube);
+  Node* e = BddEnc_bdd_to_expr(bdd_enc, BddHandle(dd(), bdd_support(dd(), bdd)).get());
   return collect_support(e, Set_make_empty());
 }
 

@@ -7,6 +7,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
@@ -50,20 +51,12 @@ SimpDomainMap* simp_extract_var_ranges(BddEnc* enc, bdd_ptr states) {
   auto* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
   auto* ranges = new SimpDomainMap();
-  bdd_ptr fixed_cube = bdd_compute_essentials(dd, states);
+  const BddHandle fixed_cube_held(dd, bdd_compute_essentials(dd, states));
+  bdd_ptr fixed_cube = fixed_cube_held.get();
   std::unordered_set<Node*> fixed;
-  bdd_ptr support = bdd_support(dd, fixed_cube);
-  for (bdd_ptr c = bdd_dup(support); c != nullptr;) {
-    if (bdd_is_true(dd, c)) {
-      bdd_free(dd, c);
-      break;
-    }
-    fixed.insert(BddEnc_get_var_name_from_dd_index(enc, bdd_get_index(dd, c)));
-    bdd_ptr next = bdd_dup(bdd_then(dd, c));
-    bdd_free(dd, c);
-    c = next;
+  for (BddHandle c(dd, bdd_support(dd, fixed_cube)); !c.is_true(); c = BddHandle::share(dd, bdd_then(dd, c.get()))) {
+    fixed.insert(BddEnc_get_var_name_from_dd_index(enc, bdd_get_index(dd, c.get())));
   }
-  bdd_free(dd, support);
   SymbTableIter it;
   for (SymbTable_gen_iter(st, &it, STT_VAR); !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it)) {
     Node* var = SymbTable_iter_get_symbol(st, &it);
@@ -92,23 +85,19 @@ SimpDomainMap* simp_extract_var_ranges(BddEnc* enc, bdd_ptr states) {
     } else if (free_bits.size() < 64) {
       const uint64_t n = static_cast<uint64_t>(1) << free_bits.size();
       for (uint64_t k = 0; k < n; ++k) {
-        bdd_ptr cube = bdd_dup(fixed_cube);
+        BddHandle cube = BddHandle::share(dd, fixed_cube);
         for (size_t i = 0; i < free_bits.size(); ++i) {
           Node* lit = ((k >> i) & 1) != 0 ? free_bits[i] : ExprMgr_not(em, free_bits[i]);
-          bdd_ptr b = BddEnc_expr_to_bdd(enc, lit, nullptr);
-          bdd_and_accumulate(dd, &cube, b);
-          bdd_free(dd, b);
+          cube = cube & BddHandle(dd, BddEnc_expr_to_bdd(enc, lit, nullptr));
         }
-        if (bdd_intersected(dd, cube, states)) {
-          if (Node* v = value_in(enc, nodes, cube, var)) VarDomain_add_expr(d, v);
+        if (bdd_intersected(dd, cube.get(), states)) {
+          if (Node* v = value_in(enc, nodes, cube.get(), var)) VarDomain_add_expr(d, v);
         }
-        bdd_free(dd, cube);
       }
     } else {
       VarDomain_set_undef(d);
     }
     ranges->put(var, d);
   }
-  bdd_free(dd, fixed_cube);
   return ranges;
 }

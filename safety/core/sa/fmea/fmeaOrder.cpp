@@ -27,6 +27,7 @@
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/EncPkg.h"
 #include "checker/core/enc/bdd/BddEnc.h"
@@ -163,16 +164,12 @@ int compute_consistent_orderings(PellumEnv* env, bdd_ptr input, NodeSeq* /*ignor
       k_expr = sa_make_and(nm, k_expr, sa_make_equal(nm, r.comparison_aux, r.order));
     }
   }
-  bdd_ptr k_full = BddEnc_expr_to_bdd(enc, k_expr, nullptr);
-  bdd_ptr others = nullptr;
-  get_failure_variables(enc, is_order_or_comparison_var, nullptr, nullptr, &others);
-  bdd_ptr k = bdd_forsome(dd, k_full, others);
-  bdd_free(dd, k_full);
-  bdd_free(dd, others);
-  bdd_ptr both = bdd_and(dd, input, k);
-  bdd_free(dd, k);
-  *consistent = bdd_forsome(dd, both, comparison_cube);
-  bdd_free(dd, both);
+  const BddHandle k_full(dd, BddEnc_expr_to_bdd(enc, k_expr, nullptr));
+  bdd_ptr others_ptr = nullptr;
+  get_failure_variables(enc, is_order_or_comparison_var, nullptr, nullptr, &others_ptr);
+  const BddHandle others(dd, others_ptr);
+  const BddHandle both = BddHandle::share(dd, input) & k_full.exists(others);
+  *consistent = bdd_forsome(dd, both.get(), comparison_cube);
   *inconsistent = bdd_not(dd, *consistent);
   return 0;
 }
@@ -288,8 +285,8 @@ class CutSetAnalysis {
   bdd_ptr exists_all_but(SaNameFilter filter, bdd_ptr s) {
     bdd_ptr others = nullptr;
     get_failure_variables(enc_, filter, nullptr, nullptr, &others);
+    const BddHandle held_others(dd_, others);
     bdd_ptr r = bdd_forsome(dd_, s, others);
-    bdd_free(dd_, others);
     return r;
   }
   void build_comparison_machine(const std::vector<Node*>& vars, const std::vector<Node*>& values,

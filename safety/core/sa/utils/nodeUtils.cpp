@@ -9,9 +9,11 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/flattening/Flattener.h"
+#include "checker/core/compile/symb_table/SymbCache.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
-#include "checker/core/compile/symb_table/SymbCache.h"
+#include "checker/core/dd/AddHandle.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
@@ -182,36 +184,30 @@ bool sa_bdd_intersects(BddEnc* enc, bdd_ptr a, bdd_ptr b) {
 
 bool sa_add_intersects(BddEnc* enc, add_ptr a, add_ptr b) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  add_ptr c = add_and(dd, a, b);
-  const bool meets = add_is_zero(dd, c) == 0;
-  add_free(dd, c);
-  return meets;
+  return add_is_zero(dd, AddHandle(dd, add_and(dd, a, b)).get()) == 0;
 }
 
 bdd_ptr vars_mask_bdd(BddEnc* enc, NodeSeq* vars) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
-  bdd_ptr acc = bdd_true(dd);
+  BddHandle acc = BddHandle::one(dd);
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-    bdd_ptr mask = BddEnc_expr_to_bdd(enc, BoolEnc_get_var_mask(bool_enc, NodeSeq_get_elem_at(vars, it)), nullptr);
-    bdd_and_accumulate(dd, &acc, mask);
-    bdd_free(dd, mask);
+    acc = acc & BddHandle(dd, BddEnc_expr_to_bdd(enc, BoolEnc_get_var_mask(bool_enc, NodeSeq_get_elem_at(vars, it)),
+                                                 nullptr));
   }
-  return acc;
+  return acc.release();
 }
 
 namespace {
 
+// states (whose reference it takes) within the reachable states and the
+// state constraints.
 bdd_ptr restrict_to_machine(BddFsm* fsm, bdd_ptr states) {
-  BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
-  DDMgr* dd = BddEnc_get_dd_manager(enc);
-  bdd_ptr reach = BddFsm_get_reachable_states(fsm);
-  bdd_and_accumulate(dd, &states, reach);
-  bdd_free(dd, reach);
-  bdd_ptr sc = BddFsm_get_state_constraints(fsm);
-  bdd_and_accumulate(dd, &states, sc);
-  bdd_free(dd, sc);
-  return states;
+  DDMgr* dd = BddEnc_get_dd_manager(BddFsm_get_bdd_encoding(fsm));
+  BddHandle r(dd, states);
+  r = r & BddHandle(dd, BddFsm_get_reachable_states(fsm));
+  r = r & BddHandle(dd, BddFsm_get_state_constraints(fsm));
+  return r.release();
 }
 
 }  // namespace
@@ -233,13 +229,9 @@ bdd_ptr sa_var_equal_bdd(BddEnc* enc, Node* var, Node* value) {
 
 Node* sa_var_value_in(BddEnc* enc, bdd_ptr state, Node* var) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  add_ptr a = bdd_to_add(dd, state);
-  add_ptr v = BddEnc_expr_to_add(enc, var, nullptr);
-  add_ptr ite = add_if_then(dd, a, v);
-  Node* leaf = add_first_defined_leaf(dd, ite);
-  add_free(dd, ite);
-  add_free(dd, v);
-  add_free(dd, a);
+  const AddHandle a(dd, bdd_to_add(dd, state));
+  const AddHandle v(dd, BddEnc_expr_to_add(enc, var, nullptr));
+  Node* leaf = add_first_defined_leaf(dd, AddHandle(dd, add_if_then(dd, a.get(), v.get())).get());
   return leaf == add_undefined_value() ? nullptr : leaf;
 }
 
