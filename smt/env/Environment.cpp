@@ -699,7 +699,7 @@ void Environment::record_false_refutation(std::vector<Term *> forms, bool whole_
     false_refutation_ = std::move(r);
 }
 
-void Environment::encode_and_add(Term *f)
+ConstraintEncoder &Environment::encoder()
 {
     if (!encoder_) {
         ConstraintEncoder::Flags flags;
@@ -709,6 +709,12 @@ void Environment::encode_and_add(Term *f)
             *tm_, flags, static_cast<unsigned>(config_.preprocessor.ite_minimization_call_limit));
         encoder_->set_termination_test(termination_test_);
     }
+    return *encoder_;
+}
+
+void Environment::encode_and_add(Term *f)
+{
+    encoder();
     logger_.set_section("").set_level(2) << " constraint encoding...";
     f = encoder_->encode_conjoined(f);
     std::vector<Term *> argument_defs;
@@ -984,6 +990,13 @@ Term *Environment::assumed_term(Term *atom)
     // assumes a label of its own, defined as the atom with the eliminated
     // variables replaced, through the encoding like an assertion.
     Term *s = toplevel_ ? toplevel_->substitute(atom) : atom;
+    if (s == atom) {
+        // an atom the encoding leaves as it is needs no label
+        TermList defining;
+        if (encoder().encode(atom, defining) == atom && defining.empty()) {
+            return atom;
+        }
+    }
     auto it = assumption_labels_.find(atom);
     if (it != assumption_labels_.end() && it->second.second == s) {
         return it->second.first;
