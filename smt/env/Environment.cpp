@@ -755,7 +755,6 @@ void Environment::encode_and_add(Term *f)
     logger_.endl();
 }
 
-
 bool Environment::is_bool_connective(const Term *t) const
 {
     return tm_->is_bool_connective_decl(t->decl);
