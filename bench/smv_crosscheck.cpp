@@ -50,6 +50,7 @@
 // against the BDD checker's (a benchmark-side comparison only).
 #include "ChildProcess.h"
 #include "RandomSmvModel.h"
+#include "ShellMarkers.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -75,23 +76,15 @@
 
 namespace {
 
+using crosscheck::MarkedSegments;
 using crosscheck::Model;
-using crosscheck::PropKind;
+using crosscheck::parse_value;
+using crosscheck::parse_verdict;
 using crosscheck::Property;
-
-enum class Verdict { None, True, False };
-
-const char* verdict_name(Verdict v) {
-  switch (v) {
-    case Verdict::None:
-      return "unknown";
-    case Verdict::True:
-      return "true";
-    case Verdict::False:
-      return "false";
-  }
-  return "?";
-}
+using crosscheck::PropKind;
+using crosscheck::split_at_markers;
+using crosscheck::Verdict;
+using crosscheck::verdict_name;
 
 // What an engine checks: the invariants, the LTL properties, the CTL or
 // PSL twins of properties (given as formulas with -p), or the model's
@@ -423,45 +416,6 @@ std::string formula_for(const Engine& e, const Property& p, const Model& m) {
   return p.psl;
 }
 
-// The verdict printed in one segment of the output: "-- <property> is
-// true" or "is false" (some engines add "." or ", a counter-example of
-// size N exists"); "is true or false" of a failed induction is none. (A
-// property of a module instance, "p IN m", is printed with no blank after
-// the instance by some engines: "IN mis true.")
-Verdict parse_verdict(const std::string& segment) {
-  static const std::regex verdict("(?: | IN [^ ]+)is (true|false)([.,].*)?$");
-  std::istringstream in(segment);
-  std::string line;
-  Verdict v = Verdict::None;
-  while (std::getline(in, line)) {
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-    // The cone-of-influence engines print the verdict of each cone, then
-    // say when its counterexample is spurious on the whole model.
-    if (line.find("is SPURIOUS") != std::string::npos || line.find("-- Cannot verify") != std::string::npos)
-      v = Verdict::None;
-    std::smatch match;
-    // (A property with a case expression is printed over several lines.)
-    if (!std::regex_search(line, match, verdict)) continue;
-    v = match[1] == "true" ? Verdict::True : Verdict::False;
-  }
-  return v;
-}
-
-// The value of a COMPUTE property in one segment of the output ("-- the
-// result of MIN [ a , b ]  is 2", "is infinity", "IN u0is 1" for one in a
-// module instance), or empty.
-std::string parse_value(const std::string& segment) {
-  static const std::regex value("the result of .*(?: | IN [^ ]+)is ([^ ]+)$");
-  std::istringstream in(segment);
-  std::string v;
-  for (std::string line; std::getline(in, line);) {
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-    std::smatch match;
-    if (std::regex_search(line, match, value)) v = match[1];
-  }
-  return v;
-}
-
 // The verdict of the Boolean-abstraction engine, which its log (the
 // error stream) ends with: whether the negated property has a path. The
 // result lines of its inner checks (on the output, over implicants of the
@@ -496,44 +450,6 @@ std::vector<const Property*> checked_properties(const Options& opt, const Engine
 struct Failure {
   std::string engine, property, what;
 };
-
-// A stream of the shell split at the markers "@@prop <engine> <property>"
-// (each check's part) and "@@traces" (the rest, the re-executions; only
-// the output has it). Prompts are dropped.
-struct MarkedSegments {
-  std::map<std::pair<std::string, std::string>, std::string> parts;
-  std::string traces;
-  const std::string& of(const std::string& engine, const std::string& property) const {
-    static const std::string none;
-    auto it = parts.find({engine, property});
-    return it == parts.end() ? none : it->second;
-  }
-};
-
-MarkedSegments split_at_markers(const std::string& text) {
-  MarkedSegments res;
-  std::pair<std::string, std::string> current;
-  std::istringstream in(text);
-  bool in_traces = false;
-  for (std::string line; std::getline(in, line);) {
-    while (line.rfind("Vantor > ", 0) == 0) line.erase(0, 9);  // prompts
-    const size_t at = line.find("@@prop ");
-    if (at != std::string::npos) {
-      std::istringstream words(line.substr(at + 7));
-      words >> current.first >> current.second;
-      continue;
-    }
-    if (line.find("@@traces") != std::string::npos) {
-      in_traces = true;
-      continue;
-    }
-    if (in_traces)
-      res.traces += line + "\n";
-    else if (!current.first.empty())
-      res.parts[current] += line + "\n";
-  }
-  return res;
-}
 
 long g_replayed = 0;  // counterexamples replayed as restricted models
 
@@ -802,12 +718,8 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
   }
   // A model (drawn, or written and read back) that does not read leaves
   // every check of the run undecided; after a read that stops on an error
-  // the properties are missing. (The simplifying writer refuses array
-  // variables and some expressions by design: its copy is then empty.)
-  const bool refused_by_writer = run.err.find("ModelSimplifier2: Unknown expression") != std::string::npos ||
-                                 run.err.find("Unknown kind of symbol : ") != std::string::npos;
+  // the properties are missing.
   for (const char* unread : {"Type System Violation", "A model must be read before", "No property named"}) {
-    if (refused_by_writer) break;
     if (run.out.find(unread) != std::string::npos || run.err.find(unread) != std::string::npos) {
       failures.push_back({names, "", "the model does not read: " + run.err.substr(0, 400)});
       break;

@@ -926,9 +926,14 @@ VarGroup* Manager::make_group(unsigned first_index, unsigned size, bool fixed) {
   // their parents' lists again. Sibling groups are disjoint, so the search
   // and the members of the new group are found by bisection (a scan of
   // every sibling per new group was quadratic in the number of variables).
+  // The check runs once per group between swaps (once per new group, it was
+  // quadratic again).
   auto sorted_children = [&](VarGroup* p) -> std::vector<VarGroup*>& {
-    if (!std::is_sorted(p->children.begin(), p->children.end(), by_level))
-      std::sort(p->children.begin(), p->children.end(), by_level);
+    if (p->sorted_at_swaps != stats_.swaps) {
+      if (!std::is_sorted(p->children.begin(), p->children.end(), by_level))
+        std::sort(p->children.begin(), p->children.end(), by_level);
+      p->sorted_at_swaps = stats_.swaps;
+    }
     return p->children;
   };
   // The innermost group that contains the range (a group of the same range

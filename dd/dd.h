@@ -148,6 +148,9 @@ struct VarGroup {
   bool fixed = true;
   VarGroup* parent = nullptr;
   std::vector<VarGroup*> children;  // sorted by level
+  // The manager's swap count when the children were last seen sorted: only
+  // swaps of levels unsort them.
+  uint64_t sorted_at_swaps = ~uint64_t{0};
 };
 
 // A leaf operator: combines two leaf values; nullptr means failure.

@@ -99,6 +99,11 @@ class IC3 : public Prover {
   }
   AigEdge klive_increase();
   bool klive_check_lasso();
+  // One more bound of the lasso search once the main loop has handled
+  // enough bad cubes since the last one (a share that shrinks as the
+  // bounds grow dearer), so that a short lasso is found while IC3 spends
+  // long on one frame: true when a lasso was found (stored).
+  bool klive_lasso_catch_up();
   // 1: k increased; 0: a lasso was found (stored); -1: the bound on k is reached.
   int klive_extend();
 
@@ -184,6 +189,7 @@ class IC3 : public Prover {
   int klive_k_ = 0;
   AigEdge klive_good_ = 0;
   std::unique_ptr<BMC> lasso_bmc_;
+  int lasso_credit_ = 0;  // bad cubes handled since the lasso search's last bound
   Unroller unroller_;
   std::vector<Frame> frames_;
   std::vector<unsigned> num_inactive_;

@@ -50,6 +50,16 @@ print_bdd_stats
 quit
 CMD
 
+# One long token: an 8 MB identifier, scanned in linear time (read in pieces
+# of a fixed size, it was walked again from its start after every piece).
+{ printf 'MODULE main\nVAR '; head -c 8000000 /dev/zero | tr '\0' a; printf ' : boolean;\n'; } > long.smv
+cat > long.cmd <<'CMD'
+read_model
+flatten_hierarchy
+echo long-token-scanned
+quit
+CMD
+
 fail=0
 # case: script, model, the fixed strings the output must hold (| between).
 run() {
@@ -70,5 +80,9 @@ run() {
 run sum.cmd sum.smv '-- invariant s >= 0  is true|-- specification  G (d | !b)  is true|-- specification AG (s >= 0 & d = b)  is true|-- no counterexample found with bound 2|-- invariant s >= 0   is true'
 grep -q 'x) + x) + x' flat.smv || { echo "write_flat_model lost the sum"; fail=1; }
 run abw.cmd a.smv 'The length of the path is: 3'
+if ! timeout 10 "$vantor" -quiet -source long.cmd long.smv </dev/null >out.txt 2>err.txt ||
+   ! grep -q long-token-scanned out.txt; then
+  echo "an 8 MB identifier was not scanned within 10 s"; tail -c 2000 err.txt; fail=1
+fi
 run ord.cmd a.smv 'has not been declared in the source file|modifiable parameters'
 exit $fail

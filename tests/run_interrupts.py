@@ -77,10 +77,13 @@ CASES = [
     ("sbmc", COUNTER, {}, ["go_bmc"], 'check_ltlspec_sbmc_inc -k 100000 -p "G (c != 0ud24_16777215)"'),
     ("ic3", COUNTER, {}, ["go_bmc"], 'check_invar_ic3 -p "c != 0ud24_16777215"'),
     ("klive", COUNTER, {}, ["go_bmc"], 'check_ltlspec_klive -p "F G (c = 0ud24_0)"'),
+    ("klive_smt", INT_COUNTER, {}, ["go_qsol"], 'check_ltlspec_klive -s -p "F G (c = 0)"'),
     ("smt_ic3", INT_COUNTER, {}, ["go_qsol"], 'check_invar_ic3 -s -p "c != 100000"'),
     ("fault_tree_bdd", FAULTS, {"t.xml": TASK}, ["set sa_tressel_task_file t.xml", "go"], "compute_fault_tree"),
     ("fault_tree_bmc", FAULTS, {"t.xml": TASK}, ["set sa_tressel_task_file t.xml", "go_bmc"],
      "compute_fault_tree_bmc -k 100000"),
+    ("fault_tree_smt", FAULTS, {"t.xml": TASK}, ["set sa_tressel_task_file t.xml", "go_qsol"],
+     "compute_fault_tree_qsol_bmc -k 100000"),
     ("diagnosability", HIDDEN_FAULT, DIAG_FILES, DIAG_SETUP, "check_diagnosability -d 100000"),
     ("smt_bmc", INT_COUNTER, {}, ["go_qsol"], 'qsol_check_invar_inc_coi -k 100000 -p "c != 100000"'),
 ]

@@ -8,6 +8,7 @@
 
 #include "satsolver/ProofStore.h"
 #include "satsolver/Solver.h"
+#include "satsolver/SystemUtils.h"
 #include "satsolver/tests/SatTestUtil.h"
 
 using namespace Lumisat;
@@ -363,6 +364,32 @@ TEST(SolverOutput, DimacsListsUnsatisfiedClausesAndAssumptionVariables) {
   std::fclose(f);
   EXPECT_STREQ(buf, "p cnf 1 2\n1 0\n-1 0\n");
   std::free(buf);
+}
+
+// The process's stop test ends a search undecided; without it the same
+// solver then decides the problem.
+TEST(SolverStop, AStopTestEndsTheSearchUndecided) {
+  // Eight pigeons in seven holes: unsatisfiable after many decisions.
+  const int pigeons = 8, holes = 7;
+  auto var = [&](int p, int h) { return p * holes + h + 1; };
+  Cnf cnf;
+  for (int p = 0; p < pigeons; p++) {
+    std::vector<int> some;
+    for (int h = 0; h < holes; h++) some.push_back(var(p, h));
+    cnf.push_back(some);
+  }
+  for (int h = 0; h < holes; h++)
+    for (int p = 0; p < pigeons; p++)
+      for (int q = p + 1; q < pigeons; q++) cnf.push_back({-var(p, h), -var(q, h)});
+  static int asked = 0;
+  asked = 0;
+  setStopTest([] { return ++asked > 0; });
+  Solver s(false);
+  sattest::addCnf(s, cnf, pigeons * holes);
+  EXPECT_EQ(s.solveCore(), kUndef);
+  EXPECT_EQ(asked, 1);
+  setStopTest(nullptr);
+  EXPECT_EQ(s.solveCore(), kFalse);
 }
 
 }  // namespace

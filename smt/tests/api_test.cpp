@@ -642,6 +642,18 @@ TEST(Api, TerminationStopsASearchAndTheNextSearchStartsAfresh)
     EXPECT_EQ(qsol_solve(e.env), QSOL_UNSAT);
 }
 
+TEST(Api, TheProcessStopTestStopsASearchOfAnyEnvironment)
+{
+    ApiEnv e;
+    qsol_term a = e.atom(0), b = e.atom(1);
+    qsol_assert_formula(e.env, qsol_make_or(e.env, a, b));
+    qsol_assert_formula(e.env, qsol_make_not(e.env, qsol_make_and(e.env, a, b)));
+    qsol_set_process_stop_test([] { return 1; });
+    EXPECT_EQ(qsol_solve(e.env), QSOL_UNKNOWN);
+    qsol_set_process_stop_test(nullptr);
+    EXPECT_EQ(qsol_solve(e.env), QSOL_SAT);
+}
+
 } // namespace
 
 namespace {

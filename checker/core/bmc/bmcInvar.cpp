@@ -6,6 +6,7 @@
 #include "checker/core/bmc/bmcInt.h"
 #include "checker/core/bmc/bmcModel.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/opt/opt.h"
@@ -65,6 +66,7 @@ int path_induction(PellumEnv* env, BeFsm* fsm, BoolSexpFsm* bool_fsm, Node* prop
   be_ptr distinct = Be_true(mgr);   // diff(i, j) for 0 <= i < j <= k-1
   be_ptr not_init = Be_true(mgr);   // !I[1] & ... & !I[k]
   for (int k = 0; k <= max_k; ++k) {
+    Cmd_check_interrupt(env);  // a check point at every bound
     if (k > 0) {
       prefix = Be_and(mgr, prefix, BeEnc_untimed_expr_to_timed(enc, P, k - 1));
       if (k > 1) distinct = Be_and(mgr, distinct, Bmc_Model_states_differ(enc, vars, 0, k - 1));

@@ -11,6 +11,7 @@
 #include "checker/core/bmc/bmcModel.h"
 #include "checker/core/bmc/bmcUnroll.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/prop/Prop.h"
@@ -61,6 +62,7 @@ int Bmc_GenSolveInvarZigzag(PellumEnv* env, Prop* prop, int max_k) {
   Bmc_Utils_assert_in_group(solver, init_group, Bmc_Model_GetInitAtTime0(c.fsm), c.enc);
   BmcFrameCnf trans(c.enc, Bmc_Model_GetUntimedStep(c.fsm), 1);
   for (int k = 0; k <= max_k; ++k) {
+    Cmd_check_interrupt(env);  // a check point at every bound
     if (verbose_above(env, 0)) log(env, "\nExtending the step to k=%d\n", k);
     const SatSolverGroup group = SatIncSolver_create_group(solver);
     BeCnf* bad = add_bad(c, solver, P, k, group);
@@ -106,6 +108,7 @@ int Bmc_GenSolveInvarFalsification(PellumEnv* env, Prop* prop, int max_k, int st
   BmcFrameCnf good(c.enc, P, 0);
   Bmc_reserve_frames(solver, max_k + 1, {&trans, &good});
   for (int k = 0; k <= max_k; k += step) {
+    Cmd_check_interrupt(env);  // a check point at every bound
     const int end = std::min(k + step, max_k + 1);
     if (verbose_above(env, 0)) {
       if (step == 1) {
@@ -180,6 +183,7 @@ int Bmc_GenSolveInvarDual(PellumEnv* env, Prop* prop, int max_k, int strategy) {
     BeCnf_destroy(bad0);
   }
   for (int k = 0; k <= max_k; ++k) {
+    Cmd_check_interrupt(env);  // a check point at every bound
     if (verbose_above(env, 0)) log(env, "\nExtending the base to k=%d\n", k);
     const SatSolverGroup group = SatIncSolver_create_group(base);
     BeCnf* bad = add_bad(c, base, P, k, group);

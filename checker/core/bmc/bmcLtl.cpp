@@ -8,6 +8,7 @@
 #include "checker/core/bmc/bmcModel.h"
 #include "checker/core/bmc/bmcTableau.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/opt/opt.h"
@@ -70,6 +71,7 @@ int Bmc_GenSolveLtl(PellumEnv* env, Prop* prop, int k, int l, bool from_zero, bo
   Bmc_Utils_ConvertLoopFromInteger(l, loop_text, sizeof(loop_text));
   const std::string suffix = bound_suffix(l, loop_text);
   for (int i = from_zero ? 0 : k; i <= k; ++i) {
+    Cmd_check_interrupt(env);  // a check point at every bound
     const int h = Bmc_Utils_RelLoopToAbsLoop(l, i);
     if (!announce_bound(env, i, l, h, loop_text)) continue;
     be_ptr problem = Bmc_Utils_apply_inlining_for_solving(c.mgr, Bmc_Gen_LtlBoundedProblem(c.fsm, c.formula, i, h));
@@ -115,6 +117,7 @@ int Bmc_GenSolveLtlInc(PellumEnv* env, Prop* prop, int k, int l, bool from_zero)
   Bmc_Utils_assert_in_group(solver, SatSolver_get_permanent_group(solver), init, c.enc);
   int unrolled = 0;
   for (int i = from_zero ? 0 : k; i <= k; ++i) {
+    Cmd_check_interrupt(env);  // a check point at every bound
     const int h = Bmc_Utils_RelLoopToAbsLoop(l, i);
     if (!announce_bound(env, i, l, h, loop_text)) continue;
     const SatSolverGroup group = SatIncSolver_create_group(solver);

@@ -47,10 +47,18 @@ struct Match {
 
 bool is_valid(const GroupInfo* t) { return t->low >= 0 && t->high >= 0; }
 
+// Lists are sorted by low level (and their groups disjoint, so by high level
+// too): positions are found by bisection, as a scan per new group was
+// quadratic in the number of variables.
 void insert_sorted(GroupList& list, VarsGroup* g) {
-  auto it = std::find_if(list.begin(), list.end(),
-                         [&](const VarsGroup* x) { return x->low > g->low; });
+  auto it = std::upper_bound(list.begin(), list.end(), g->low,
+                             [](int low, const VarsGroup* x) { return low < x->low; });
   list.insert(it, g);
+}
+
+// The first group of a disjoint sorted list that ends at or after the level.
+GroupList::const_iterator first_ending_from(const GroupList& list, int level) {
+  return std::partition_point(list.begin(), list.end(), [&](const VarsGroup* g) { return g->high < level; });
 }
 
 bool by_low(const VarsGroup* a, const VarsGroup* b) { return a->low < b->low; }
@@ -120,11 +128,11 @@ Match VarsHandler::find_group(VarsGroup* g, int low, int high, unsigned chunk) c
 }
 
 Match VarsHandler::match_top(int low, int high, unsigned chunk) const {
-  for (VarsGroup* g : groups_) {
-    Match m = find_group(g, low, high, chunk);
-    if (m.code != kDisjoint) return m;
-  }
-  return {nullptr, kDisjoint};
+  // The groups before the first one ending at or after `low` are disjoint
+  // from the range, and so is every group after that one when it is.
+  auto it = first_ending_from(groups_, low);
+  if (it == groups_.end()) return {nullptr, kDisjoint};
+  return find_group(*it, low, high, chunk);
 }
 
 // The first level of a new physical group of size levels; creates the
@@ -137,7 +145,8 @@ int VarsHandler::choose_level(int level, int size) {
     // that overlaps it (even one starting before the requested level)
     // moves the candidate past its end, so a new block never lands inside
     // an existing group.
-    for (const VarsGroup* g : groups_) {
+    for (auto it = first_ending_from(groups_, p); it != groups_.end(); ++it) {
+      const VarsGroup* g = *it;
       if (g->high < p) continue;
       if (g->low - p >= size) {
         found = true;

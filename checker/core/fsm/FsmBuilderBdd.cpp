@@ -19,6 +19,7 @@
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/bdd/FairnessList.h"
@@ -66,9 +67,7 @@ class Clusterizer {
       visit(car(expr), true);
       visit(cdr(expr), true);
       if (!in_conjunction && ClusterList_length(list_) == 0) {
-        bdd_ptr truth = bdd_true(dd_);
-        add_cluster(truth);
-        bdd_free(dd_, truth);
+        add_cluster(BddHandle::one(dd_).get());
         if (opt_verbose_level_above(env_, 2)) {
           Logger_log(logger_of(env_), "FsmBuilder: created cluster for expression: True\n");
         }
@@ -217,7 +216,7 @@ bdd_ptr expr_to_bdd_or_true(BddEnc* enc, Node* expr) {
                                        (cdr(e) != nullptr && node_get_type(cdr(e)) == AND));
   };
   if (!chained(expr)) return BddEnc_expr_to_bdd(enc, expr, nullptr);
-  std::vector<bdd_ptr> parts;
+  std::vector<BddHandle> parts;
   std::vector<Node*> pending{expr};
   while (!pending.empty()) {
     Node* e = pending.back();
@@ -228,23 +227,21 @@ bdd_ptr expr_to_bdd_or_true(BddEnc* enc, Node* expr) {
       pending.push_back(car(e));
       continue;
     }
-    bdd_ptr b = BddEnc_expr_to_bdd(enc, e, nullptr);
-    if (bdd_is_false(dd, b)) {
-      for (bdd_ptr p : parts) bdd_free(dd, p);
-      return b;
-    }
-    parts.push_back(b);
+    BddHandle b(dd, BddEnc_expr_to_bdd(enc, e, nullptr));
+    if (b.is_false()) return b.release();
+    parts.push_back(std::move(b));
   }
-  auto level = [dd](bdd_ptr b) { return dd_is_constant(dd, b) ? INT_MAX : bdd_get_top_level(dd, b); };
-  std::stable_sort(parts.begin(), parts.end(), [&](bdd_ptr a, bdd_ptr b) { return level(a) > level(b); });
-  bdd_ptr result = bdd_true(dd);
-  for (bdd_ptr p : parts) {
-    bdd_ptr next = bdd_and(dd, p, result);
-    bdd_free(dd, result);
-    bdd_free(dd, p);
-    result = next;
+  auto level = [dd](const BddHandle& b) {
+    return dd_is_constant(dd, b.get()) ? INT_MAX : bdd_get_top_level(dd, b.get());
+  };
+  std::stable_sort(parts.begin(), parts.end(),
+                   [&](const BddHandle& a, const BddHandle& b) { return level(a) > level(b); });
+  BddHandle result = BddHandle::one(dd);
+  for (BddHandle& p : parts) {
+    result = p & result;
+    p.reset(nullptr);
   }
-  return result;
+  return result.release();
 }
 
 // What an FSM's grouped and scheduled clusters are made from: the clusters
@@ -257,23 +254,22 @@ class TransRecipe : public BddFsmTransRecipe {
       : dd_(clusters->dd()),
         clusters_(clusters),
         method_(method),
-        cubes_{bdd_dup(state_cube), bdd_dup(input_cube), bdd_dup(next_cube)},
+        cubes_{BddHandle::share(dd_, state_cube), BddHandle::share(dd_, input_cube), BddHandle::share(dd_, next_cube)},
         options_(ClusterOptions_create(PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER))) {}
   ~TransRecipe() override {
-    for (bdd_ptr c : cubes_) bdd_free(dd_, c);
     ClusterOptions_destroy(options_);
     ClusterList_destroy(clusters_);
   }
 
   BddTrans* make() const override {
-    return BddTrans_create(dd_, clusters_, cubes_[0], cubes_[1], cubes_[2], method_, options_);
+    return BddTrans_create(dd_, clusters_, cubes_[0].get(), cubes_[1].get(), cubes_[2].get(), method_, options_);
   }
 
  private:
   DDMgr* dd_;
   ClusterList* clusters_;
   int method_;
-  bdd_ptr cubes_[3];
+  BddHandle cubes_[3];
   ClusterOptions* options_;
 };
 
@@ -288,18 +284,11 @@ BddFsm* FsmBuilder_create_bdd_fsm(FsmBuilder* self, BddEnc* enc, SexpFsm* sexp_f
   // variables) would leave its variables out of the cubes, and the images
   // would not quantify them.
   commit_layers_of_vars(enc, SexpFsm_get_symb_table(sexp_fsm), SexpFsm_get_vars(sexp_fsm));
-  bdd_ptr state_cube = BddEnc_get_state_vars_cube(enc);
-  bdd_ptr input_cube = BddEnc_get_input_vars_cube(enc);
-  bdd_ptr next_cube = BddEnc_get_next_state_vars_cube(enc);
-  struct Release {
-    DDMgr* dd;
-    bdd_ptr cubes[3];
-    ~Release() {
-      for (bdd_ptr c : cubes) bdd_free(dd, c);
-    }
-  } release{dd, {state_cube, input_cube, next_cube}};
-  return FsmBuilder_create_bdd_fsm_of_vars(self, sexp_fsm, partition_method, enc, state_cube, input_cube,
-                                           next_cube);
+  BddHandle state_cube(dd, BddEnc_get_state_vars_cube(enc));
+  BddHandle input_cube(dd, BddEnc_get_input_vars_cube(enc));
+  BddHandle next_cube(dd, BddEnc_get_next_state_vars_cube(enc));
+  return FsmBuilder_create_bdd_fsm_of_vars(self, sexp_fsm, partition_method, enc, state_cube.get(), input_cube.get(),
+                                           next_cube.get());
 }
 
 BddFsm* FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder* self, SexpFsm* sexp_fsm, int partition_method,
@@ -342,29 +331,21 @@ BddFsm* FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder* self, SexpFsm* sexp_fsm, i
 
   JusticeList* justice = JusticeList_create(dd);
   for (Node* l = SexpFsm_get_justice(sexp_fsm); l != nullptr; l = cdr(l)) {
-    bdd_ptr p = BddEnc_expr_to_bdd(enc, car(l), nullptr);
-    JusticeList_append_p(justice, p);
-    bdd_free(dd, p);
+    JusticeList_append_p(justice, BddHandle(dd, BddEnc_expr_to_bdd(enc, car(l), nullptr)).get());
   }
   CompassionList* compassion = CompassionList_create(dd);
   for (Node* l = SexpFsm_get_compassion(sexp_fsm); l != nullptr; l = cdr(l)) {
-    bdd_ptr p = BddEnc_expr_to_bdd(enc, car(car(l)), nullptr);
-    bdd_ptr q = BddEnc_expr_to_bdd(enc, cdr(car(l)), nullptr);
-    CompassionList_append_p_q(compassion, p, q);
-    bdd_free(dd, p);
-    bdd_free(dd, q);
+    BddHandle p(dd, BddEnc_expr_to_bdd(enc, car(car(l)), nullptr));
+    BddHandle q(dd, BddEnc_expr_to_bdd(enc, cdr(car(l)), nullptr));
+    CompassionList_append_p_q(compassion, p.get(), q.get());
   }
 
-  bdd_ptr init = expr_to_bdd_or_true(enc, SexpFsm_get_init(sexp_fsm));
-  bdd_ptr invar = expr_to_bdd_or_true(enc, SexpFsm_get_invar(sexp_fsm));
-  bdd_ptr input = expr_to_bdd_or_true(enc, SexpFsm_get_input(sexp_fsm));
-  BddFsm* fsm = deferred ? BddFsm_create_with_trans_recipe(enc, init, invar, input, std::move(recipe), justice,
-                                                           compassion)
-                         : BddFsm_create(enc, init, invar, input, bdd_trans, justice, compassion);
-  bdd_free(dd, init);
-  bdd_free(dd, invar);
-  bdd_free(dd, input);
-  return fsm;
+  BddHandle init(dd, expr_to_bdd_or_true(enc, SexpFsm_get_init(sexp_fsm)));
+  BddHandle invar(dd, expr_to_bdd_or_true(enc, SexpFsm_get_invar(sexp_fsm)));
+  BddHandle input(dd, expr_to_bdd_or_true(enc, SexpFsm_get_input(sexp_fsm)));
+  return deferred ? BddFsm_create_with_trans_recipe(enc, init.get(), invar.get(), input.get(), std::move(recipe),
+                                                    justice, compassion)
+                  : BddFsm_create(enc, init.get(), invar.get(), input.get(), bdd_trans, justice, compassion);
 }
 
 ClusterList* FsmBuilder_clusterize_expr(FsmBuilder* self, BddEnc* enc, Node* expr) {

@@ -24,7 +24,6 @@ bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 }  // namespace
 
 int parser_read_word(std::FILE* stream, char* buf, int max) {
-  if (max > PARSER_READ_CHUNK) max = PARSER_READ_CHUNK;
   int n = 0;
   while (n < max) {
     const int c = std::getc(stream);

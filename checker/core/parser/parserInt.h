@@ -22,7 +22,8 @@ extern int parser_parse_mode;
 
 // Buffer size of stream buffers of the scanners.
 inline constexpr int PARSER_BUFFER_SIZE = 16384;
-// At most this many characters are read from a stream at a time.
+// The smallest piece the model scanner asks of a stream (a long token is
+// read in longer pieces).
 inline constexpr int PARSER_READ_CHUNK = 8192;
 
 // Reads from stream one white-space-delimited word (the white-space

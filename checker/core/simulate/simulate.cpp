@@ -10,6 +10,7 @@
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
@@ -28,8 +29,8 @@
 #include "checker/core/trace/TracePkg.h"
 #include "checker/core/trace/exec/TraceStepBdd.h"
 #include "checker/core/utils/ErrorMgr.h"
-#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -100,9 +101,8 @@ Node* copy_trace_to_label(PellumEnv* env, Node* label, bool set_state) {
       TraceLabel_create(nodes_of(env), index, TraceMgr_get_abs_index_from_label(mgr, label));
   if (set_state) {
     BddEnc* enc = bdd_enc_of(env);
-    bdd_ptr state = Trace_step_to_bdd(source, step, TRACE_MASK_STATE_FROZEN_VARS, enc);
-    SimulateState_set_in_env(env, state, new_label);
-    bdd_free(BddEnc_get_dd_manager(enc), state);
+    BddHandle state(BddEnc_get_dd_manager(enc), Trace_step_to_bdd(source, step, TRACE_MASK_STATE_FROZEN_VARS, enc));
+    SimulateState_set_in_env(env, state.get(), new_label);
   }
   return new_label;
 }
@@ -181,11 +181,9 @@ void Simulate_choose_next(PellumEnv* env, BddFsm* fsm, bdd_ptr from_state, bdd_p
   *state = random ? BddEnc_pick_one_state_rand(enc, next_states)
                   : BddEnc_pick_one_state(enc, next_states);
   if (from_state == nullptr || *state == nullptr) return;
-  bdd_ptr leading = BddFsm_states_to_states_get_inputs(fsm, from_state, *state);
-  bdd_ptr masked = BddEnc_apply_input_vars_mask(enc, leading);
-  bdd_free(dd, leading);
-  *input = random ? BddEnc_pick_one_input_rand(enc, masked) : BddEnc_pick_one_input(enc, masked);
-  bdd_free(dd, masked);
+  BddHandle leading(dd, BddFsm_states_to_states_get_inputs(fsm, from_state, *state));
+  BddHandle masked(dd, BddEnc_apply_input_vars_mask(enc, leading.get()));
+  *input = random ? BddEnc_pick_one_input_rand(enc, masked.get()) : BddEnc_pick_one_input(enc, masked.get());
 }
 
 bdd_ptr Simulate_choose_one_state(PellumEnv* env, BddFsm* fsm, bdd_ptr states, int mode,
@@ -193,7 +191,7 @@ bdd_ptr Simulate_choose_one_state(PellumEnv* env, BddFsm* fsm, bdd_ptr states, i
   bdd_ptr input = nullptr;
   bdd_ptr state = nullptr;
   Simulate_choose_next(env, fsm, nullptr, states, mode, display_all, &input, &state);
-  if (input != nullptr) bdd_free(BddEnc_get_dd_manager(BddFsm_get_bdd_encoding(fsm)), input);
+  BddHandle unwanted_input(BddEnc_get_dd_manager(BddFsm_get_bdd_encoding(fsm)), input);
   return state;
 }
 
@@ -203,35 +201,31 @@ int Simulate_pick_state(PellumEnv* env, BddFsm* fsm, int mode, bool display_all,
   BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
   DDMgr* dd = BddEnc_get_dd_manager(enc);
 
-  bdd_ptr init = BddFsm_get_init(fsm);
-  bdd_ptr invar = BddFsm_get_state_constraints(fsm);
-  bdd_ptr both = bdd_and(dd, init, invar);
-  bdd_free(dd, init);
-  bdd_free(dd, invar);
-  bdd_ptr initial = BddEnc_apply_state_frozen_vars_mask(enc, both);
-  bdd_free(dd, both);
-  if (constraint != nullptr) bdd_and_accumulate(dd, &initial, constraint);
+  BddHandle initial;
+  {
+    BddHandle both = BddHandle(dd, BddFsm_get_init(fsm)) & BddHandle(dd, BddFsm_get_state_constraints(fsm));
+    initial = BddHandle(dd, BddEnc_apply_state_frozen_vars_mask(enc, both.get()));
+  }
+  if (constraint != nullptr) initial.reset(bdd_and(dd, initial.get(), constraint));
 
-  if (BddEnc_count_states_of_bdd(enc, initial) == 0) {
+  if (BddEnc_count_states_of_bdd(enc, initial.get()) == 0) {
     StreamMgr_print_error(streams, "The set of initial states is EMPTY. No state can be chosen.\n");
-    bdd_free(dd, initial);
     return -1;
   }
-  bdd_ptr state = Simulate_choose_one_state(env, fsm, initial, mode, display_all);
-  bdd_free(dd, initial);
-  if (state == nullptr || bdd_is_false(dd, state)) {
+  BddHandle state(dd, Simulate_choose_one_state(env, fsm, initial.get(), mode, display_all));
+  initial.reset(nullptr);
+  if (state.null() || state.is_false()) {
     StreamMgr_print_error(streams, "Chosen state is the EMPTY set. No state has been chosen.\n");
-    if (state != nullptr) bdd_free(dd, state);
     return -1;
   }
 
   TraceMgr* mgr = traces_of(env);
-  SimulateState_set_in_env(env, state, TraceLabel_create(nodes_of(env), TraceMgr_get_size(mgr), 0));
+  SimulateState_set_in_env(env, state.get(), TraceLabel_create(nodes_of(env), TraceMgr_get_size(mgr), 0));
   SexpFsm* sexp = sexp_fsm_of(env);
   Trace* trace = Trace_create(SexpFsm_get_symb_table(sexp), "Simulation Trace",
                               TRACE_TYPE_SIMULATION, SexpFsm_get_symbols_list(sexp), false);
-  Mc_trace_step_put_state_values(trace, Trace_first_step(trace), enc, state);
-  bdd_free(dd, state);
+  Mc_trace_step_put_state_values(trace, Trace_first_step(trace), enc, state.get());
+  state.reset(nullptr);
   const int index = TraceMgr_register_trace(mgr, trace);
   TraceMgr_set_current_trace(mgr, index);
   return index;
@@ -264,10 +258,9 @@ int Simulate_print_current_state(PellumEnv* env, bool label_only) {
   StreamMgr_print_output(streams_of(env), "Current state is %d.%d\n",
                          TraceLabel_get_trace(label) + 1, TraceLabel_get_state(label) + 1);
   if (label_only) return 0;
-  bdd_ptr state = SimulateState_get_bdd(record);
-  if (state == nullptr) return 0;
-  print_state_values(env, state, false);
-  bdd_free(BddEnc_get_dd_manager(bdd_enc_of(env)), state);
+  BddHandle state(BddEnc_get_dd_manager(bdd_enc_of(env)), SimulateState_get_bdd(record));
+  if (state.null()) return 0;
+  print_state_values(env, state.get(), false);
   return 0;
 }
 
@@ -277,13 +270,12 @@ int Simulate_goto_state(PellumEnv* env, Node* label) {
   StreamMgr_print_output(streams, "The current state for new trace is:\n");
   StreamMgr_print_output(streams, "-> State %d.%d <-\n", TraceLabel_get_trace(new_label) + 1,
                          TraceLabel_get_state(new_label) + 1);
-  bdd_ptr state = SimulateState_get_bdd(current_state_record(env));
-  if (state == nullptr) return 0;
+  BddHandle state(BddEnc_get_dd_manager(bdd_enc_of(env)), SimulateState_get_bdd(current_state_record(env)));
+  if (state.null()) return 0;
   OStream* out = StreamMgr_get_output_ostream(streams);
   OStream_inc_indent_size(out);
-  print_state_values(env, state, true);
+  print_state_values(env, state.get(), true);
   OStream_dec_indent_size(out);
-  bdd_free(BddEnc_get_dd_manager(bdd_enc_of(env)), state);
   return 0;
 }
 
@@ -313,7 +305,7 @@ Node* Simulate_multiple_steps(PellumEnv* env, BddFsm* fsm, bdd_ptr constraint,
   if (current == nullptr) PELLUM_INVALID_CODE(kSource);
   // Built newest first, reversed at the end.
   Node* path = NodeMgr_cons(nodes, node_from_ptr(current), nullptr);
-  bdd_ptr mask = BddEnc_get_state_frozen_vars_mask(enc);
+  BddHandle mask(dd, BddEnc_get_state_frozen_vars_mask(enc));
 
   for (int i = 1; i <= steps; ++i) {
     if (opt_verbose_level_above(env, 1)) {
@@ -332,36 +324,30 @@ Node* Simulate_multiple_steps(PellumEnv* env, BddFsm* fsm, bdd_ptr constraint,
           PELLUM_INVALID_CODE(kSource);
       }
     }
-    bdd_ptr step_constraint = is_next_constraint
-                                  ? BddEnc_state_var_to_next_state_var(enc, constraint)
-                                  : bdd_dup(dd, constraint);
-    bdd_ptr candidates = BddFsm_get_constrained_forward_image(fsm, current, step_constraint);
-    bdd_free(dd, step_constraint);
-    bdd_and_accumulate(dd, &candidates, mask);
-    if (bdd_is_false(dd, candidates)) {
+    BddHandle step_constraint(
+        dd, is_next_constraint ? BddEnc_state_var_to_next_state_var(enc, constraint) : bdd_dup(dd, constraint));
+    BddHandle candidates =
+        BddHandle(dd, BddFsm_get_constrained_forward_image(fsm, current, step_constraint.get())) & mask;
+    if (candidates.is_false()) {
       StreamMgr_print_error(streams, "No future state exists");
       StreamMgr_print_error(streams, i == 1 ? ": trace not built.\n" : ".");
       StreamMgr_print_error(streams, "Simulation stopped at step %d.\n", i);
-      bdd_free(dd, candidates);
       break;
     }
-    bdd_ptr input = nullptr;
-    bdd_ptr state = nullptr;
-    Simulate_choose_next(env, fsm, current, candidates, mode, display_all, &input, &state);
-    bdd_free(dd, candidates);
-    if (state == nullptr || bdd_is_false(dd, state)) {
-      StreamMgr_print_error(streams, "\nCan't find a future state. Simulation stopped at step %d.\n",
-                            i);
-      if (state != nullptr) bdd_free(dd, state);
-      if (input != nullptr) bdd_free(dd, input);
+    bdd_ptr input_ptr = nullptr;
+    bdd_ptr state_ptr = nullptr;
+    Simulate_choose_next(env, fsm, current, candidates.get(), mode, display_all, &input_ptr, &state_ptr);
+    BddHandle input(dd, input_ptr), state(dd, state_ptr);
+    candidates.reset(nullptr);
+    if (state.null() || state.is_false()) {
+      StreamMgr_print_error(streams, "\nCan't find a future state. Simulation stopped at step %d.\n", i);
       break;
     }
-    if (input == nullptr) input = bdd_true(dd);
-    path = NodeMgr_cons(nodes, node_from_ptr(input), path);
-    path = NodeMgr_cons(nodes, node_from_ptr(state), path);
-    current = state;
+    if (input.null()) input = BddHandle::one(dd);
+    path = NodeMgr_cons(nodes, node_from_ptr(input.release()), path);
+    current = state.get();
+    path = NodeMgr_cons(nodes, node_from_ptr(state.release()), path);
   }
-  bdd_free(dd, mask);
   return node_list_reverse(path);
 }
 
@@ -400,11 +386,8 @@ int Simulate_simulate_command(PellumEnv* env, bool is_next_constraint, int mode,
     TraceOpt_destroy(opts);
   }
 
-  bdd_ptr last = Trace_step_to_bdd(current, Trace_last_step(current), TRACE_MASK_STATE_FROZEN_VARS,
-                                   enc);
-  SimulateState_set_in_env(env, last,
-                           TraceLabel_create(nodes_of(env), index, Trace_get_length(current)));
-  bdd_free(dd, last);
+  BddHandle last(dd, Trace_step_to_bdd(current, Trace_last_step(current), TRACE_MASK_STATE_FROZEN_VARS, enc));
+  SimulateState_set_in_env(env, last.get(), TraceLabel_create(nodes_of(env), index, Trace_get_length(current)));
 
   for (Node* l = path; l != nullptr; l = cdr(l)) bdd_free(dd, bdd_of(l));
   NodeMgr_free_list(nodes_of(env), path);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/opt/opt.h"
@@ -98,13 +99,10 @@ void simulate_choose_interactively(PellumEnv* env, BddFsm* fsm, bdd_ptr from_sta
   const int shown_states = get_shown_states(env);
 
   auto count_masked = [&](bdd_ptr set) {
-    bdd_ptr masked = BddEnc_apply_state_frozen_vars_mask(enc, set);
-    const double n = BddEnc_count_states_of_bdd(enc, masked);
-    bdd_free(dd, masked);
-    return n;
+    return BddEnc_count_states_of_bdd(enc, BddHandle(dd, BddEnc_apply_state_frozen_vars_mask(enc, set)).get());
   };
 
-  bdd_ptr accumulated = bdd_true(dd);
+  BddHandle accumulated = BddHandle::one(dd);
   double count = count_masked(next_states);
   double announced = -1;
   std::string line;
@@ -122,49 +120,36 @@ void simulate_choose_interactively(PellumEnv* env, BddFsm* fsm, bdd_ptr from_sta
       aborted = true;
       break;
     }
-    bdd_ptr constraint = Simulate_get_constraints_from_string(env, line.c_str(), enc, false, false);
-    if (constraint == nullptr) {
+    BddHandle constraint(dd, Simulate_get_constraints_from_string(env, line.c_str(), enc, false, false));
+    if (constraint.null()) {
       StreamMgr_print_error(streams, "Try again\n");
       continue;
     }
-    if (bdd_is_false(dd, constraint)) {
-      StreamMgr_print_error(streams,
-                            "Entered constraints are equivalent to the empty set. Try again.\n");
-      bdd_free(dd, constraint);
+    if (constraint.is_false()) {
+      StreamMgr_print_error(streams, "Entered constraints are equivalent to the empty set. Try again.\n");
       continue;
     }
-    bdd_ptr narrowed = bdd_and(dd, constraint, accumulated);
-    bdd_free(dd, constraint);
-    if (bdd_is_false(dd, narrowed)) {
+    BddHandle narrowed = constraint & accumulated;
+    if (narrowed.is_false()) {
       StreamMgr_print_error(streams, "Entered expression is incompatible with old constraints. Try again.\n");
-      bdd_free(dd, narrowed);
       continue;
     }
-    bdd_ptr candidates = bdd_and(dd, next_states, narrowed);
-    bdd_ptr masked = BddEnc_apply_state_frozen_vars_mask(enc, candidates);
-    bdd_free(dd, candidates);
-    if (bdd_is_false(dd, masked)) {
+    BddHandle masked(
+        dd, BddEnc_apply_state_frozen_vars_mask(enc, BddHandle(dd, bdd_and(dd, next_states, narrowed.get())).get()));
+    if (masked.is_false()) {
       StreamMgr_print_error(streams, "Set of future states is EMPTY: constraints too strong? Try again.\n");
-      bdd_free(dd, masked);
-      bdd_free(dd, narrowed);
       continue;
     }
-    bdd_free(dd, accumulated);
-    accumulated = narrowed;
-    count = BddEnc_count_states_of_bdd(enc, masked);
-    bdd_free(dd, masked);
+    accumulated = std::move(narrowed);
+    count = BddEnc_count_states_of_bdd(enc, masked.get());
   }
-  if (aborted) {
-    bdd_free(dd, accumulated);
-    return;
-  }
+  if (aborted) return;
 
-  bdd_ptr candidates = bdd_and(dd, next_states, accumulated);
-  bdd_free(dd, accumulated);
-  bdd_ptr masked = BddEnc_apply_state_frozen_vars_mask(enc, candidates);
-  bdd_free(dd, candidates);
-  SimulateTransSet* set = SimulateTransSet_create(fsm, enc, from_state, masked, count);
-  bdd_free(dd, masked);
+  BddHandle masked(
+      dd, BddEnc_apply_state_frozen_vars_mask(enc, BddHandle(dd, bdd_and(dd, next_states, accumulated.get())).get()));
+  accumulated.reset(nullptr);
+  SimulateTransSet* set = SimulateTransSet_create(fsm, enc, from_state, masked.get(), count);
+  masked.reset(nullptr);
 
   const int max_choice =
       SimulateTransSet_print(set, !display_all, StreamMgr_get_output_ostream(streams));

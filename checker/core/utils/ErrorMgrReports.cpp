@@ -228,7 +228,7 @@ void ErrorMgr_error_unknown_preprocessor(ErrorMgr* self, const char* name) {
 void ErrorMgr_error_out_of_memory(ErrorMgr* self, std::size_t size) {
   error_mgr_flush(self);
   error_mgr_print(self, "\n##################################################\n");
-  error_mgr_print(self, "### Out of memory allocating %u bytes\n", static_cast<unsigned>(size));
+  error_mgr_print(self, "### Out of memory allocating %zu bytes\n", size);
   error_mgr_print(self, "##################################################\n");
   ErrorMgr_exit(self, 1);
 }

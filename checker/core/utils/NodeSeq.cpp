@@ -13,6 +13,7 @@
 #include "checker/core/node/Node.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/error_stops.h"
+#include "checker/core/utils/utils.h"
 
 struct NodeSeqCell {
   NodeSeqCell* prev;
@@ -108,9 +109,8 @@ class Occurrences {
   }
 
   static Entry* allocate(size_t slots) {
-    auto* t = static_cast<Entry*>(std::calloc(slots, sizeof(Entry)));
-    if (t == nullptr) Utils_stop_invalid_code("core/utils/NodeSeq", __LINE__, "node_seq_alloc");
-    return t;
+    // Exhaustion ends the process with the out-of-memory report.
+    return static_cast<Entry*>(Utils_calloc(slots, sizeof(Entry)));
   }
 
   Entry inline_[kInline] = {};
@@ -148,8 +148,7 @@ CellPool& pool() {
 NodeSeqCell* take_cell(Node* elem) {
   CellPool& p = pool();
   if (p.free_list == nullptr) {
-    auto* block = static_cast<NodeSeqCell*>(std::malloc(sizeof(NodeSeqCell) * kCellsPerBlock));
-    if (block == nullptr) Utils_stop_invalid_code("core/utils/NodeSeq", __LINE__, "node_seq_alloc");
+    auto* block = static_cast<NodeSeqCell*>(Utils_malloc(sizeof(NodeSeqCell) * kCellsPerBlock));
     p.blocks.push_back(block);
     for (int i = 0; i + 1 < kCellsPerBlock; ++i) block[i].next = &block[i + 1];
     block[kCellsPerBlock - 1].next = nullptr;

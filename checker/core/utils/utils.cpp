@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,7 +19,47 @@ namespace {
 const char* const kSource = "core/utils/utils";
 
 void new_handler_stop() { utils_oom_handler(0); }
+
+// The allocation of operator new: the size that could not be had reaches the
+// out-of-memory report (a new handler is told nothing of it); without the
+// handler installed, the standard protocol (other handlers, bad_alloc).
+void* allocate_or_report(std::size_t size, std::size_t alignment) {
+  if (size == 0) size = 1;
+  for (;;) {
+    void* p = nullptr;
+    if (alignment <= alignof(std::max_align_t)) {
+      p = std::malloc(size);
+    } else if (posix_memalign(&p, alignment, size) != 0) {
+      p = nullptr;
+    }
+    if (p != nullptr) return p;
+    const std::new_handler handler = std::get_new_handler();
+    if (handler == new_handler_stop) utils_oom_handler(size);
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
+}
 }  // namespace
+
+// The sanitizers bring their own allocation functions (and check that what
+// operator new gave is given back to operator delete).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VANTOR_SANITIZER_ALLOCATION 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VANTOR_SANITIZER_ALLOCATION 1
+#endif
+#endif
+#ifndef VANTOR_SANITIZER_ALLOCATION
+void* operator new(std::size_t size) { return allocate_or_report(size, 0); }
+void* operator new[](std::size_t size) { return allocate_or_report(size, 0); }
+void* operator new(std::size_t size, std::align_val_t a) {
+  return allocate_or_report(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+  return allocate_or_report(size, static_cast<std::size_t>(a));
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // Memory
@@ -28,7 +69,8 @@ void Utils_install_oom_handler() { std::set_new_handler(new_handler_stop); }
 void utils_oom_handler(std::size_t size) {
   std::fflush(stdout);
   std::fprintf(stderr, "\n##################################################\n");
-  std::fprintf(stderr, "### Out of memory allocating %u bytes\n", static_cast<unsigned>(size));
+  // The whole size: a request past 4 GB is not shown modulo 2^32.
+  std::fprintf(stderr, "### Out of memory allocating %zu bytes\n", size);
   std::fprintf(stderr, "##################################################\n");
   Utils_stop_process(1);
 }

@@ -2,6 +2,7 @@
 // release and dissolution of groups, levels after reordering, and the
 // package blocks that keep a group together.
 #include <string>
+#include <vector>
 
 #include "checker/core/utils/OStream.h"
 #include "checker/tests/dd/DdTestEnv.h"
@@ -84,6 +85,35 @@ TEST_F(VarsHandlerTest, NestingAndConflicts) {
   EXPECT_EQ(inner->low, 2);
   EXPECT_TRUE(VarsHandler_release_group(handler, inner));
   EXPECT_TRUE(VarsHandler_release_group(handler, other));
+  EXPECT_EQ(forest(), "");
+}
+
+TEST_F(VarsHandlerTest, ManyGroupsMatchTheOneAtTheirLevels) {
+  // Forty groups of two levels in a row, then one freed in the middle: a
+  // shared request finds the group at its levels among all the others (and
+  // nests inside one), a fresh request at a taken level goes past every
+  // group in the way, and one at the freed levels takes them.
+  std::vector<GroupInfo*> groups;
+  int low = 0;
+  for (int i = 0; i < 40; ++i) groups.push_back(VarsHandler_reserve_group(handler, -1, 2, 1, false, &low));
+  EXPECT_EQ(low, 79);
+  GroupInfo* again = VarsHandler_reserve_group(handler, 51, 2, 1, true, &low);
+  EXPECT_EQ(low, 51);
+  EXPECT_EQ(again->low, groups[25]->low);
+  GroupInfo* inside = VarsHandler_reserve_group(handler, 61, 1, 1, true, &low);
+  EXPECT_EQ(low, 61);
+  EXPECT_TRUE(VarsHandler_can_group(handler, 33, 2, 1));
+  EXPECT_FALSE(VarsHandler_can_group(handler, 34, 2, 1));  // across two groups
+  EXPECT_FALSE(VarsHandler_can_group(handler, 33, 2, 2));  // another chunk
+  EXPECT_TRUE(VarsHandler_release_group(handler, groups[10]));  // frees 21-22
+  GroupInfo* taken = VarsHandler_reserve_group(handler, 5, 2, 1, false, &low);
+  EXPECT_EQ(low, 21);
+  GroupInfo* bottom = VarsHandler_reserve_group(handler, 23, 3, 1, false, &low);
+  EXPECT_EQ(low, 81);
+  EXPECT_EQ(dd_get_size(dd), 84);
+  for (GroupInfo* t : {again, inside, taken, bottom}) VarsHandler_release_group(handler, t);
+  for (int i = 0; i < 40; ++i)
+    if (i != 10) VarsHandler_release_group(handler, groups[static_cast<size_t>(i)]);
   EXPECT_EQ(forest(), "");
 }
 

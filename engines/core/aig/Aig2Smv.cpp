@@ -13,6 +13,7 @@
 
 #include "aiger/Aiger.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/CompileStatus.h"
 #include "checker/core/compile/compileFlatten.h"
 #include "checker/core/compile/compileUtil.h"
@@ -488,11 +489,21 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
     aiger_reset(circuit);
     return 1;
   }
+  // Check points between the phases of a large circuit (reading, converting,
+  // parsing the model made of it).
+  if (Cmd_interrupt_pending()) {
+    aiger_reset(circuit);
+    Cmd_check_interrupt(env);
+  }
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
   Aig2Smv* conv = Aig2Smv_create(env, st, circuit);
   Aig2Smv_set_relational(conv, relational);
   Aig2Smv_set_monitor_var_recognition(conv, monitor_recognition);
   process(conv);
+  if (Cmd_interrupt_pending()) {
+    Aig2Smv_destroy(conv);
+    Cmd_check_interrupt(env);
+  }
   char* tmp_name = nullptr;
   std::FILE* tmp = Utils_open_temp_file_in_dir(nullptr, "aig2smvXXXXXX", &tmp_name);
   if (tmp == nullptr) {

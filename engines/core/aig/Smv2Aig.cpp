@@ -9,7 +9,6 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/FormulaDependency.h"
-#include "checker/core/set/set.h"
 #include "checker/core/compile/bool/compileBool.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/flattening/Flattener.h"
@@ -26,11 +25,14 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
+#include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Pair.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/ExprMgr.h"
+#include "checker/core/wff/w2w/w2w.h"
 #include "engines/core/aig/Aig2Smv.h"
 
 namespace {
@@ -735,7 +737,23 @@ void commit_layer(Smv2Aig* c) {
 void add_ltl(Smv2Aig* c, Prop* prop) {
   PellumEnv* env = c->env;
   ExprMgr* em = exprs_of(env);
-  Node* formula = Compile_flatten_expr_expanding_defines(c->st, Prop_get_expr_core(prop), nullptr);
+  // A formula over inputs or next() of state variables is rewritten as the
+  // LTL checker does: monitor variables of the converter's layer stand for
+  // those parts, their constraints join the tableau's (the tableau takes
+  // neither).
+  Node* core = Prop_get_expr_core(prop);
+  FlatHierarchy* monitors = nullptr;
+  if (Prop_needs_rewriting(c->st, prop)) {
+    monitors = FlatHierarchy_create(c->st);
+    Pair* rewritten = Wff_Rewrite_rewrite_formula(env, WFF_REWRITE_METHOD_STANDARD, WFF_REWRITER_REWRITE_INPUT_NEXT,
+                                                  c->layer, monitors, core, LTLSPEC);
+    core = static_cast<Node*>(Pair_get_first(rewritten));
+    Pair_destroy(rewritten);
+  }
+  // What is left of next() reads frozen variables and constants only, where
+  // next(e) is e (the tableau refuses the operator).
+  Node* formula = Expr_map_next(nodes_of(env), Compile_flatten_expr_expanding_defines(c->st, core, nullptr),
+                                [](Node* next) { return node_get_left(next); });
   Node* context = nullptr;
   if (formula != nullptr && node_get_type(formula) == CONTEXT) {
     context = car(formula);
@@ -758,6 +776,15 @@ void add_ltl(Smv2Aig* c, Prop* prop) {
   Ltl_spec_to_hierarchy(env, ExprMgr_not(em, formula), context,
                         get_ltl2smv_single_justice(env) ? Ltl2smv_translate_single_justice : Ltl2smv_translate,
                         c->layer, tableau);
+  if (monitors != nullptr) {
+    FlatHierarchy_add_to_init(tableau, FlatHierarchy_get_init(monitors));
+    FlatHierarchy_add_to_trans(tableau, FlatHierarchy_get_trans(monitors));
+    FlatHierarchy_add_to_invar(tableau, FlatHierarchy_get_invar(monitors));
+    Set* vars = FlatHierarchy_get_vars(monitors);
+    for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it))
+      FlatHierarchy_add_var(tableau, static_cast<Node*>(Set_get_member(vars, it)));
+    FlatHierarchy_destroy(monitors);
+  }
   commit_layer(c);
   BoolSexpFsm* tab = BoolSexpFsm_create(tableau, FlatHierarchy_get_vars(tableau), c->enc, c->layer);
   c->init = and_of(env, c->init, SexpFsm_get_init(tab));

@@ -14,6 +14,7 @@
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
@@ -75,9 +76,17 @@ Ltl2smv_translator translator_of(const Flags& f) {
 }
 
 struct Decision {
-  int code = 0;           // 0 decided, 1 no verdict within the bound, 2 engine failure
-  bdd_ptr out = nullptr;  // referenced when decided
+  int code = 0;   // 0 decided, 1 no verdict within the bound, 2 engine failure
+  BddHandle out;  // held when decided
 };
+
+// The number of primes in the array, whose references it gives back.
+int release_primes(DDMgr* dd, array_t* primes) {
+  const int n = array_n(primes);
+  for (int i = 0; i < n; ++i) bdd_free(dd, array_fetch(bdd_ptr, primes, i));
+  array_free(primes);
+  return n;
+}
 
 // Whether some fair path of the model satisfies the formula (context and
 // PSL body), by BDD fair states of the tableau product; out: the initial
@@ -106,16 +115,15 @@ Decision decide_bdds(BaPsl_Ba* self, Node* formula, const Flags& flags) {
     BaPsl_apply_search_limit(self);
     Ltl_StructCheckLtlSpec_check(check);
     Ltl_StructCheckLtlSpec_print_result(check);
-    d.out = Ltl_StructCheckLtlSpec_get_s0_for_prop(check);
+    d.out = BddHandle(self->dd, Ltl_StructCheckLtlSpec_get_s0_for_prop(check));
   });
   psl_of_core().clear();
   if (check != nullptr) Ltl_StructCheckLtlSpec_destroy(check);
   Prop_destroy(p);
   BaPsl_Log(env, 1, "Search completed in %.2f secs.\n\n\n", BaPsl_elapsed(self));
   BaPsl_release_limit(self);
-  if (!ok || d.out == nullptr) {
-    if (d.out != nullptr) bdd_free(self->dd, d.out);
-    d.out = nullptr;
+  if (!ok || d.out.null()) {
+    d.out = BddHandle();
     d.code = 2;
   }
   return d;
@@ -142,24 +150,21 @@ Decision sat_decision(BaPsl_Ba* self, bool failed, int status, LinkedStack* conf
   if (failed) {
     d.code = 2;
   } else if (status == Prop_True) {
-    d.out = bdd_false(dd);
+    d.out = BddHandle::zero(dd);
     if (conflict != nullptr) {
-      bdd_ptr c = bdd_true(dd);
+      BddHandle c = BddHandle::one(dd);
       int size = 0;
       for (LinkedStackIter it = LinkedStack_first(conflict); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
-        bdd_ptr l = BddEnc_expr_to_bdd(self->bdd_enc, static_cast<Node*>(LinkedStackIter_element(it)), nullptr);
-        bdd_and_accumulate(dd, &c, l);
-        bdd_free(dd, l);
+        c = c &
+            BddHandle(dd, BddEnc_expr_to_bdd(self->bdd_enc, static_cast<Node*>(LinkedStackIter_element(it)), nullptr));
         ++size;
       }
-      bdd_free(dd, d.out);
-      d.out = bdd_not(dd, c);
-      bdd_free(dd, c);
+      d.out = !c;
       BaPsl_Log(self->environment(), 1, "\nThe conflict contains %d out of %d atoms.\n\n", size,
                 assumptions != nullptr ? static_cast<int>(LinkedStack_get_size(assumptions)) : 0);
     }
   } else if (status == Prop_False) {
-    d.out = bdd_true(dd);
+    d.out = BddHandle::one(dd);
   } else {
     d.code = 1;
   }
@@ -415,13 +420,8 @@ class Rounds {
   }
 
   int count_primes_within(bdd_ptr F) {
-    bdd_ptr within = bdd_and(dd_, t_, F);
-    array_t* primes = bdd_compute_primes_covering(dd_, t_, within);
-    const int n = array_n(primes);
-    for (int i = 0; i < n; ++i) bdd_free(dd_, array_fetch(bdd_ptr, primes, i));
-    array_free(primes);
-    bdd_free(dd_, within);
-    return n;
+    BddHandle within(dd_, bdd_and(dd_, t_, F));
+    return release_primes(dd_, bdd_compute_primes_covering(dd_, t_, within.get()));
   }
 
   BaPsl_Ba* self_;
@@ -439,15 +439,15 @@ class Rounds {
 int Rounds::run(int* looked_at) {
   NodeMgr* nm = nodes(env_);
   const std::vector<const char*> layers{kBaPslLayer};
-  bdd_ptr E = bdd_dup(t_);
+  BddHandle E = BddHandle::share(dd_, t_);
   int k = 5;
   int round = 0;
   int verdict = -1;
   SymbLayer* model = SymbTable_get_layer(self_->symb_table, "model");
-  bdd_ptr model_cube = model == nullptr ? bdd_true(dd_) : BddEnc_get_layer_vars_cube(self_->bdd_enc, model, 15);
+  BddHandle model_cube(dd_, model == nullptr ? bdd_true(dd_) : BddEnc_get_layer_vars_cube(self_->bdd_enc, model, 15));
   const int all_vars = SymbTable_get_vars_num(self_->symb_table) - nvars_;
   for (;;) {
-    if (bdd_is_false(dd_, E)) {
+    if (E.is_false()) {
       verdict = 0;
       break;
     }
@@ -455,13 +455,13 @@ int Rounds::run(int* looked_at) {
     ++round;
     k = k > (INT_MAX - 1) / 2 ? INT_MAX : 2 * k + 1;
     BaPsl_Log(env_, 2, "\n\nEntering round %d with maximum k=%d.\n\n", round, k);
-    bdd_ptr F = bdd_dup(E);
+    BddHandle F = E;
     int j = 0;
     bool satisfiable = false;
-    while (!bdd_is_false(dd_, F)) {
+    while (!F.is_false()) {
       ++j;
-      bdd_ptr w = bdd_prime_of_largest_cube(dd_, t_, F);
-      Node* pairs = bapsl_ba_convert_pi_to_listpairs(self_, layers, w);
+      BddHandle w(dd_, bdd_prime_of_largest_cube(dd_, t_, F.get()));
+      Node* pairs = bapsl_ba_convert_pi_to_listpairs(self_, layers, w.get());
       Node* concrete = bapsl_ba_convert_pi_listpairs_to_pslnode(self_, pairs, feedback_);
       if (essentials_ != nullptr) {
         BaPslTrace trace(env_, "bapsl_add_essentials", true);
@@ -470,15 +470,13 @@ int Rounds::run(int* looked_at) {
       self_->ba_prime_implicants.push_back(pairs);
       self_->psl_prime_implicants.push_back(concrete);
       int bound = k;
-      bdd_ptr nw = bdd_not(dd_, w);
+      BddHandle nw = !w;
       if (!use_bdds_) {
         BaPslTrace trace(env_, "bapsl_dd_has_at_least_k_pis_low", true);
-        bdd_ptr rest = bdd_and(dd_, E, nw);
-        if (bdd_is_false(dd_, rest)) {
+        if ((E & nw).is_false()) {
           bound = INT_MAX;
           BaPsl_Log(env_, 2, "\n\nOnly one prime implicant left. Setting maximum k=%d.\n\n", bound);
         }
-        bdd_free(dd_, rest);
       }
       if (get_verbose_level(env_) >= 2) {
         BaPsl_Log(env_, 2,
@@ -500,62 +498,46 @@ int Rounds::run(int* looked_at) {
       StreamMgr_flush_streams(streams(env_));
       if (d.code != 0) {
         BaPsl_Log(env_, 2, "The prime implicant %d is undecided in round %d with maximum k=%d.\n\n\n", j, round, bound);
-        log_minterms("before removing the current pi", false, E, F, false);
-        bdd_and_accumulate(dd_, &F, nw);
-        log_minterms("after removing the current pi", false, E, F, false);
+        log_minterms("before removing the current pi", false, E.get(), F.get(), false);
+        F = F & nw;
+        log_minterms("after removing the current pi", false, E.get(), F.get(), false);
       } else {
-        bdd_ptr r = nullptr;
-        if (feedback_) {
-          bdd_ptr projected = bdd_forsome(dd_, d.out, model_cube);
-          r = bdd_and(dd_, projected, w);
-          bdd_free(dd_, projected);
-        } else {
-          r = bdd_dup(d.out);
-        }
-        const bool sat = !bdd_is_false(dd_, r);
-        bdd_free(dd_, r);
+        const bool sat = feedback_ ? !(d.out.exists(model_cube) & w).is_false() : !d.out.is_false();
         BaPsl_Log(env_, 2,
                   sat ? "The prime implicant %d is satisfiable in round %d with maximum k=%d.\n\n\n"
                       : "The prime implicant %d is unsatisfiable in round %d with maximum k=%d.\n\n\n",
                   j, round, bound);
-        log_minterms("before removing the current pi", true, E, F, false);
+        log_minterms("before removing the current pi", true, E.get(), F.get(), false);
         if (sat && get_verbose_level(env_) >= 2) {
           // Removed only to print the figures.
-          bdd_ptr e2 = bdd_and(dd_, E, nw);
-          bdd_ptr f2 = bdd_and(dd_, F, nw);
-          log_minterms("after removing the current pi", true, e2, f2, true);
-          bdd_free(dd_, e2);
-          bdd_free(dd_, f2);
+          log_minterms("after removing the current pi", true, (E & nw).get(), (F & nw).get(), true);
         }
         if (!sat) {
-          bdd_and_accumulate(dd_, &F, nw);
-          bdd_and_accumulate(dd_, &E, nw);
-          log_minterms("after removing the current pi", true, E, F, true);
-          const double left = minterms(E);
+          F = F & nw;
+          E = E & nw;
+          log_minterms("after removing the current pi", true, E.get(), F.get(), true);
+          const double left = minterms(E.get());
           if (left < *remaining_) *remaining_ = left;
         }
         satisfiable = sat;
-        if (feedback_ && !bdd_is_false(dd_, E) && (!sat || get_verbose_level(env_) >= 2)) {
-          bdd_ptr keep = bdd_forsome(dd_, d.out, model_cube);
-          log_minterms("before feedback", true, E, F, false);
+        if (feedback_ && !E.is_false() && (!sat || get_verbose_level(env_) >= 2)) {
+          BddHandle keep = d.out.exists(model_cube);
+          log_minterms("before feedback", true, E.get(), F.get(), false);
           if (get_verbose_level(env_) >= 3) {
-            BaPsl_Log(env_, 3, "The number of remaining prime implicants before feedback is %d.\n\n", count_primes_within(F));
+            BaPsl_Log(env_, 3, "The number of remaining prime implicants before feedback is %d.\n\n",
+                      count_primes_within(F.get()));
           }
-          bdd_and_accumulate(dd_, &F, keep);
-          bdd_and_accumulate(dd_, &E, keep);
-          log_minterms("after feedback", true, E, F, true);
+          F = F & keep;
+          E = E & keep;
+          log_minterms("after feedback", true, E.get(), F.get(), true);
           if (get_verbose_level(env_) >= 3) {
-            BaPsl_Log(env_, 3, "The number of remaining prime implicants after feedback is %d.\n\n", count_primes_within(F));
+            BaPsl_Log(env_, 3, "The number of remaining prime implicants after feedback is %d.\n\n",
+                      count_primes_within(F.get()));
           }
-          bdd_free(dd_, keep);
         }
       }
-      if (d.out != nullptr) bdd_free(dd_, d.out);
-      bdd_free(dd_, nw);
-      bdd_free(dd_, w);
       if (satisfiable) break;
     }
-    bdd_free(dd_, F);
     if (*looked_at < 0) *looked_at = j;
     BaPsl_Log(env_, 2, "\n\nExiting round %d after looking at %d prime implicants.\n\n", round, j);
     if (satisfiable) {
@@ -563,8 +545,6 @@ int Rounds::run(int* looked_at) {
       break;
     }
   }
-  bdd_free(dd_, model_cube);
-  bdd_free(dd_, E);
   return verdict;
 }
 
@@ -669,8 +649,7 @@ bool BaPsl_Ba_check_noba(BaPsl_Ba* self, bool use_bdds, bool tacas07, bool separ
   const Flags flags{tacas07, separated, ltl2smv4psl, automata_library};
   Decision d = decide(self, self->formula, use_bdds, false, nullptr, false, flags, INT_MAX);
   int verdict = -1;
-  if (d.code == 0) verdict = bdd_is_false(self->dd, d.out) ? 0 : 1;
-  if (d.out != nullptr) bdd_free(self->dd, d.out);
+  if (d.code == 0) verdict = d.out.is_false() ? 0 : 1;
   report(env, verdict, -1, -1);
   return verdict == 1;
 }
@@ -685,29 +664,26 @@ bool BaPsl_Ba_check(BaPsl_Ba* self, bool use_bdds, bool feedback, bool tacas07, 
   NodeMgr* nm = nodes(env);
   const std::vector<const char*> layers{kBaPslLayer};
   Node* context = car(self->formula);
-  bdd_ptr t = BddEnc_expr_to_bdd(self->bdd_enc, cdr(self->ba_formula), context);
+  BddHandle t(dd, BddEnc_expr_to_bdd(self->bdd_enc, cdr(self->ba_formula), context));
   const int nvars = static_cast<int>(self->sat_atoms.size() + self->theory_atoms.size());
   int all_pis = -1;
   double total = 0;
   if (get_verbose_level(env) >= 1) {
     if (get_verbose_level(env) >= 3) {
-      array_t* primes = bdd_compute_primes(dd, t);
-      all_pis = array_n(primes);
-      for (int i = 0; i < all_pis; ++i) bdd_free(dd, array_fetch(bdd_ptr, primes, i));
-      array_free(primes);
+      all_pis = release_primes(dd, bdd_compute_primes(dd, t.get()));
       BaPsl_Log(env, 3, "The Boolean abstraction is covered by %d prime implicant(s).\n\n", all_pis);
     }
-    total = bdd_count_minterm(dd, t, nvars);
+    total = bdd_count_minterm(dd, t.get(), nvars);
     BaPsl_Log(env, 1, "The Boolean abstraction is covered by %f minterm(s).\n\n", total);
   }
   double remaining = total;
   int looked_at = -1;
   int verdict = -1;
-  if (bdd_is_true(dd, t)) {
+  if (t.is_true()) {
     BaPsl_Log(env, 1, "The formula is equivalent to TRUE.\n\n\n");
     looked_at = 0;
     verdict = 1;
-  } else if (bdd_is_false(dd, t)) {
+  } else if (t.is_false()) {
     BaPsl_Log(env, 1, "The formula is equivalent to FALSE.\n\n\n");
     looked_at = 0;
     verdict = 0;
@@ -715,13 +691,12 @@ bool BaPsl_Ba_check(BaPsl_Ba* self, bool use_bdds, bool feedback, bool tacas07, 
   Node* essentials = nullptr;
   bool failed = false;
   if (verdict < 0) {
-    bdd_ptr s = bdd_compute_essentials(dd, t);
-    if (!bdd_is_true(dd, s)) {
-      Node* pairs = bapsl_ba_convert_pi_to_listpairs(self, layers, s);
+    BddHandle s(dd, bdd_compute_essentials(dd, t.get()));
+    if (!s.is_true()) {
+      Node* pairs = bapsl_ba_convert_pi_to_listpairs(self, layers, s.get());
       Node* formula = bapsl_ba_convert_pi_listpairs_to_pslnode(self, pairs, false);
       Decision d = decide(self, formula, use_bdds, true, pairs, false, flags, INT_MAX);
-      const bool unsat = d.code == 0 && bdd_is_false(dd, d.out);
-      if (d.out != nullptr) bdd_free(dd, d.out);
+      const bool unsat = d.code == 0 && d.out.is_false();
       if (d.code != 0) {
         // No verdict for the essentials: the check ends undecided.
         BaPsl_Log(env, 0, "The check of the essentials gave no verdict.\n\n\n");
@@ -732,21 +707,15 @@ bool BaPsl_Ba_check(BaPsl_Ba* self, bool use_bdds, bool feedback, bool tacas07, 
         verdict = 0;
       } else {
         BaPsl_Log(env, 2, "The essentials are satisfiable.\n\n\n");
-        bdd_ptr support = bdd_support(dd, s);
-        bdd_ptr rest = bdd_forsome(dd, t, support);
-        bdd_free(dd, support);
-        bdd_free(dd, t);
-        t = rest;
+        t = t.exists(BddHandle(dd, bdd_support(dd, s.get())));
         essentials = formula;
       }
     }
-    bdd_free(dd, s);
   }
   if (verdict < 0 && !failed) {
-    Rounds rounds(self, t, essentials, use_bdds, feedback, flags, &remaining);
+    Rounds rounds(self, t.get(), essentials, use_bdds, feedback, flags, &remaining);
     verdict = rounds.run(&looked_at);
   }
-  bdd_free(dd, t);
   (void)nm;
   if (get_verbose_level(env) >= 1 && total > 0) {
     BaPsl_Log(env, 1, "The search stopped with %f remaining minterm(s).\n", remaining);

@@ -270,7 +270,8 @@ Node* substitute(Ctx& c, Node* e, Node* ctx, int kind) {
   } else if (t == ATOM || t == DOT || t == ARRAY || t == BIT) {
     r = substitute_identifier(c, e, ctx, kind);
   } else if ((t >= 132 && t <= 137) || t == CONS || (t >= 152 && t <= 154) || (t >= 163 && t <= 204) ||
-             (t >= 220 && t <= 230) || t == WRESIZE || t == ARRAY_DEF || t == FLOOR) {
+             (t >= 220 && t <= 230) || t == WRESIZE || t == ARRAY_DEF || t == FLOOR || t == CAST_TOINT ||
+             t == WSIZEOF || t == WAREAD || t == WAWRITE || t == COUNT) {
     Node* l = substitute(c, node_get_left(e), ctx, kind);
     Node* rr = substitute(c, node_get_right(e), ctx, kind);
     r = (t == CASE || t == IFTHENELSE || t == COLON || t == CONS || (t >= 132 && t <= 137) || (t >= 170 && t <= 190))

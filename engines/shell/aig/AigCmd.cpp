@@ -11,7 +11,9 @@
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/CompileStatus.h"
+#include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/prop/Prop.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/aig/Aig2Smv.h"
@@ -82,6 +84,15 @@ int CommandWriteAigerModel(PellumEnv* env, int argc, const char** argv) {
         for (Prop* p : PropSelect_all_of_types(env, {Prop_Ltl})) props.push_back(p);
     }
   }
+  // A circuit has justice constraints and no compassion: the LTL circuits
+  // of a model with COMPASSION mean another thing, which is said.
+  FlatHierarchy* model = PellumEnv_get<FlatHierarchy>(env, ENV_FLAT_HIERARCHY);
+  bool ltl = false;
+  for (Prop* p : props) ltl = ltl || Prop_get_type(p) == Prop_Ltl;
+  if (ltl && model != nullptr && FlatHierarchy_get_compassion(model) != nullptr)
+    StreamMgr_print_error(streams_of(env),
+                          "Warning: the COMPASSION constraints are not written: the circuits of LTL properties "
+                          "do not take them.\n");
   ErrorMgr* errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
   std::vector<std::string> written;
   if (!ErrorMgr_catch(errors, [&] { written = Aig_write_aiger_model(env, binary, name, dir, prefix, props); }))

@@ -60,7 +60,9 @@ int usage(PellumEnv* env, Ic3Command c) {
   if (c != Ic3Command::Klive) {
     StreamMgr_print_error(s, "  -a alg\tUses the named algorithm of the IC3 library (default ic3;\n");
     StreamMgr_print_error(s, "        \talso aic3, bmc, ind, itp, itps, dar, avy). The SMT engine takes\n");
-    StreamMgr_print_error(s, "        \tic3 (plain IC3) or aic3 (implicit abstraction, its default).\n");
+    StreamMgr_print_error(s, "        \tic3 (plain IC3: Boolean, finite, real and word variables only,\n");
+    StreamMgr_print_error(s, "        \tno integers) or aic3 (implicit abstraction, its default: every\n");
+    StreamMgr_print_error(s, "        \tmodel).\n");
     StreamMgr_print_error(s, "  -g \t\tGeneralises clauses with counterexamples to generalisation\n");
     StreamMgr_print_error(s, "        \t(circuit engine only).\n");
   }

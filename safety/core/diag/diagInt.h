@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/node/Node.h"
 
@@ -228,8 +229,8 @@ int Diag_is_diagnosable_forward(PellumEnv* env, bdd_ptr condition, int d, bdd_pt
 int Diag_is_diagnosable_backward(PellumEnv* env, bdd_ptr condition, int d, bdd_ptr restriction,
                                  Trace** trace_out, NodeSeq* symbols, bdd_ptr cube,
                                  bdd_ptr* projection_out);
-// A layer list of the checks: sets of states, the head at the front.
-using DiagLayers = std::deque<bdd_ptr>;
+// A layer list of the checks: sets of states (held), the head at the front.
+using DiagLayers = std::deque<BddHandle>;
 Trace* diag_build_counterexample(PellumEnv* env, DiagLayers& layers, bdd_ptr anchor, int d,
                                  bdd_ptr suffix, bdd_ptr tle, NodeSeq* symbols, bool forward);
 int Diag_print_diagnosability(PellumEnv* env, int verdict, Trace* trace);

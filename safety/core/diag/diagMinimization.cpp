@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
@@ -26,7 +27,8 @@ constexpr const char* kSource = "core/diag/diagMinimization";
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 // Recursions over the activation variables in their order, memoised per
-// (set, level). Every BDD the walker returns is referenced.
+// (set, level). The memo holds a reference to each set it is keyed on, so
+// that no key is recycled for another diagram while the walker lives.
 class ConfigWalker {
  public:
   ConfigWalker(PellumEnv* env, DiagActivationEncoding* enc)
@@ -37,94 +39,85 @@ class ConfigWalker {
       costs_.push_back(name != nullptr ? get_avar_cost(env, name) : 0);
     }
   }
-  ~ConfigWalker() {
-    for (auto& entry : min_memo_) bdd_free(dd_, entry.second);
-    for (auto& entry : up_memo_) bdd_free(dd_, entry.second);
-    for (auto& entry : best_memo_) bdd_free(dd_, entry.second.second);
-  }
 
   // The elements of f without a proper subset in f.
-  bdd_ptr minimal(bdd_ptr f, int i) {
-    if (bdd_is_false(dd_, f)) return bdd_false(dd_);
-    if (i == enc_->avar_count) return bdd_dup(dd_, f);
+  BddHandle minimal(bdd_ptr f, int i) {
+    if (bdd_is_false(dd_, f)) return BddHandle::zero(dd_);
+    if (i == enc_->avar_count) return BddHandle::share(dd_, f);
     auto key = std::make_pair(f, i);
-    if (auto it = min_memo_.find(key); it != min_memo_.end()) return bdd_dup(dd_, it->second);
-    bdd_ptr f0 = cofactor(f, i, false);
-    bdd_ptr f1 = cofactor(f, i, true);
-    bdd_ptr m0 = minimal(f0, i + 1);
-    bdd_ptr m1 = minimal(f1, i + 1);
-    bdd_ptr up0 = upward(f0, i + 1);
-    bdd_ptr not_up0 = bdd_not(dd_, up0);
-    bdd_ptr m1_kept = bdd_and(dd_, m1, not_up0);
-    bdd_ptr result = bdd_ite(dd_, enc_->avar_bdds[i], m1_kept, m0);
-    for (bdd_ptr b : {f0, f1, m0, m1, up0, not_up0, m1_kept}) bdd_free(dd_, b);
-    min_memo_[key] = bdd_dup(dd_, result);
+    if (auto it = min_memo_.find(key); it != min_memo_.end()) return it->second.value;
+    BddHandle f0 = cofactor(f, i, false);
+    BddHandle f1 = cofactor(f, i, true);
+    BddHandle m0 = minimal(f0.get(), i + 1);
+    BddHandle m1 = minimal(f1.get(), i + 1);
+    BddHandle m1_kept = m1 & !upward(f0.get(), i + 1);
+    BddHandle result(dd_, bdd_ite(dd_, enc_->avar_bdds[i], m1_kept.get(), m0.get()));
+    min_memo_[key] = {BddHandle::share(dd_, f), result};
     return result;
   }
 
   // Every superset of an element of f.
-  bdd_ptr upward(bdd_ptr f, int i) {
-    if (bdd_is_false(dd_, f) || i == enc_->avar_count) return bdd_dup(dd_, f);
+  BddHandle upward(bdd_ptr f, int i) {
+    if (bdd_is_false(dd_, f) || i == enc_->avar_count) return BddHandle::share(dd_, f);
     auto key = std::make_pair(f, i);
-    if (auto it = up_memo_.find(key); it != up_memo_.end()) return bdd_dup(dd_, it->second);
-    bdd_ptr f0 = cofactor(f, i, false);
-    bdd_ptr f1 = cofactor(f, i, true);
-    bdd_ptr u0 = upward(f0, i + 1);
-    bdd_ptr u1 = upward(f1, i + 1);
-    bdd_ptr either = bdd_or(dd_, u0, u1);
-    bdd_ptr result = bdd_ite(dd_, enc_->avar_bdds[i], either, u0);
-    for (bdd_ptr b : {f0, f1, u0, u1, either}) bdd_free(dd_, b);
-    up_memo_[key] = bdd_dup(dd_, result);
+    if (auto it = up_memo_.find(key); it != up_memo_.end()) return it->second.value;
+    BddHandle f0 = cofactor(f, i, false);
+    BddHandle f1 = cofactor(f, i, true);
+    BddHandle u0 = upward(f0.get(), i + 1);
+    BddHandle either = u0 | upward(f1.get(), i + 1);
+    BddHandle result(dd_, bdd_ite(dd_, enc_->avar_bdds[i], either.get(), u0.get()));
+    up_memo_[key] = {BddHandle::share(dd_, f), result};
     return result;
   }
 
   // The least cost of an element of f and the elements of that cost.
-  std::pair<int, bdd_ptr> cheapest(bdd_ptr f, int i) {
-    if (bdd_is_false(dd_, f)) return {INT_MAX, bdd_false(dd_)};
-    if (i == enc_->avar_count) return {0, bdd_dup(dd_, f)};
+  std::pair<int, BddHandle> cheapest(bdd_ptr f, int i) {
+    if (bdd_is_false(dd_, f)) return {INT_MAX, BddHandle::zero(dd_)};
+    if (i == enc_->avar_count) return {0, BddHandle::share(dd_, f)};
     auto key = std::make_pair(f, i);
-    if (auto it = best_memo_.find(key); it != best_memo_.end()) {
-      return {it->second.first, bdd_dup(dd_, it->second.second)};
-    }
-    bdd_ptr f0 = cofactor(f, i, false);
-    bdd_ptr f1 = cofactor(f, i, true);
-    auto [c0, b0] = cheapest(f0, i + 1);
-    auto [c1, b1] = cheapest(f1, i + 1);
+    if (auto it = best_memo_.find(key); it != best_memo_.end()) return {it->second.cost, it->second.value};
+    BddHandle f0 = cofactor(f, i, false);
+    BddHandle f1 = cofactor(f, i, true);
+    auto [c0, b0] = cheapest(f0.get(), i + 1);
+    auto [c1, b1] = cheapest(f1.get(), i + 1);
     if (c1 != INT_MAX) c1 += costs_[i];
     const int c = c0 < c1 ? c0 : c1;
-    bdd_ptr zero = bdd_false(dd_);
-    bdd_ptr result = bdd_ite(dd_, enc_->avar_bdds[i], c1 == c ? b1 : zero, c0 == c ? b0 : zero);
-    for (bdd_ptr b : {f0, f1, b0, b1, zero}) bdd_free(dd_, b);
-    best_memo_[key] = {c, bdd_dup(dd_, result)};
+    BddHandle zero = BddHandle::zero(dd_);
+    BddHandle result(
+        dd_, bdd_ite(dd_, enc_->avar_bdds[i], c1 == c ? b1.get() : zero.get(), c0 == c ? b0.get() : zero.get()));
+    best_memo_[key] = {BddHandle::share(dd_, f), result, c};
     return {c, result};
   }
 
   // The configurations whose cost is at least bound.
-  bdd_ptr cost_at_least(int bound, int i) {
-    if (bound <= 0) return bdd_true(dd_);
-    if (i == enc_->avar_count) return bdd_false(dd_);
-    bdd_ptr with = cost_at_least(bound - costs_[i], i + 1);
-    bdd_ptr without = cost_at_least(bound, i + 1);
-    bdd_ptr result = bdd_ite(dd_, enc_->avar_bdds[i], with, without);
-    bdd_free(dd_, with);
-    bdd_free(dd_, without);
-    return result;
+  BddHandle cost_at_least(int bound, int i) {
+    if (bound <= 0) return BddHandle::one(dd_);
+    if (i == enc_->avar_count) return BddHandle::zero(dd_);
+    BddHandle with = cost_at_least(bound - costs_[i], i + 1);
+    BddHandle without = cost_at_least(bound, i + 1);
+    return BddHandle(dd_, bdd_ite(dd_, enc_->avar_bdds[i], with.get(), without.get()));
   }
 
  private:
-  bdd_ptr cofactor(bdd_ptr f, int i, bool value) {
-    bdd_ptr lit = value ? bdd_dup(dd_, enc_->avar_bdds[i]) : bdd_not(dd_, enc_->avar_bdds[i]);
-    bdd_ptr r = bdd_cofactor(dd_, f, lit);
-    bdd_free(dd_, lit);
-    return r;
+  // A memo entry: the set it is keyed on (kept referenced), the result and,
+  // for the cheapest elements, their cost.
+  struct Entry {
+    BddHandle key;
+    BddHandle value;
+    int cost = 0;
+  };
+
+  BddHandle cofactor(bdd_ptr f, int i, bool value) {
+    BddHandle lit(dd_, value ? bdd_dup(dd_, enc_->avar_bdds[i]) : bdd_not(dd_, enc_->avar_bdds[i]));
+    return BddHandle(dd_, bdd_cofactor(dd_, f, lit.get()));
   }
 
   DiagActivationEncoding* enc_;
   DDMgr* dd_;
   std::vector<int> costs_;
-  std::map<std::pair<bdd_ptr, int>, bdd_ptr> min_memo_;
-  std::map<std::pair<bdd_ptr, int>, bdd_ptr> up_memo_;
-  std::map<std::pair<bdd_ptr, int>, std::pair<int, bdd_ptr>> best_memo_;
+  std::map<std::pair<bdd_ptr, int>, Entry> min_memo_;
+  std::map<std::pair<bdd_ptr, int>, Entry> up_memo_;
+  std::map<std::pair<bdd_ptr, int>, Entry> best_memo_;
 };
 
 bool is_avar_name(PellumEnv* env, Node* n) {
@@ -136,7 +129,7 @@ bool is_avar_name(PellumEnv* env, Node* n) {
 
 bdd_ptr Diag_minimal_sensor_configs(PellumEnv* env, DiagActivationEncoding* enc, bdd_ptr set) {
   ConfigWalker walker(env, enc);
-  return walker.minimal(set, 0);
+  return walker.minimal(set, 0).release();
 }
 
 bdd_ptr Diag_minimum_sensor_configs(PellumEnv* env, DiagActivationEncoding* enc, bdd_ptr set, int* cost) {
@@ -146,7 +139,7 @@ bdd_ptr Diag_minimum_sensor_configs(PellumEnv* env, DiagActivationEncoding* enc,
     StreamMgr_flush_streams(s);
   }
   ConfigWalker walker(env, enc);
-  bdd_ptr minimal = walker.minimal(set, 0);
+  BddHandle minimal = walker.minimal(set, 0);
   if (opt_verbose_level_above(env, 1)) {
     StreamMgr_print_output(s, "done.\n");
     StreamMgr_flush_streams(s);
@@ -156,14 +149,13 @@ bdd_ptr Diag_minimum_sensor_configs(PellumEnv* env, DiagActivationEncoding* enc,
     StreamMgr_print_output(s, "pruning non-minimum activations ... ");
     StreamMgr_flush_streams(s);
   }
-  auto [c, best] = walker.cheapest(minimal, 0);
-  bdd_free(PellumEnv_get<DDMgr>(env, ENV_DD_MGR), minimal);
+  auto [c, best] = walker.cheapest(minimal.get(), 0);
   if (opt_verbose_level_above(env, 1)) {
     StreamMgr_print_output(s, "done.\n");
     StreamMgr_flush_streams(s);
   }
   if (cost != nullptr) *cost = c == INT_MAX ? -1 : c;
-  return best;
+  return best.release();
 }
 
 bdd_ptr Diag_minimize_sensor_configs(PellumEnv* env, DiagActivationEncoding* enc, bdd_ptr set, int requirement,
@@ -184,10 +176,8 @@ bdd_ptr Diag_enforce_lower_cost_bound(PellumEnv* env, DiagActivationEncoding* en
   DDMgr* dd = PellumEnv_get<DDMgr>(env, ENV_DD_MGR);
   if (bound <= 0) return bdd_dup(dd, set);
   ConfigWalker walker(env, enc);
-  bdd_ptr at_least = walker.cost_at_least(bound, 0);
-  bdd_ptr result = bdd_and(dd, set, at_least);
-  bdd_free(dd, at_least);
-  return result;
+  BddHandle at_least = walker.cost_at_least(bound, 0);
+  return bdd_and(dd, set, at_least.get());
 }
 
 Node* expand_ite_expressions(NodeMgr* nodes, Node* expr) {

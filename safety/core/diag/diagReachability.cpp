@@ -25,8 +25,8 @@ constexpr const char* kSource = "core/diag/diagVerification";
 
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
-// The machine and the set operations the checks work with. Every set a
-// method returns is referenced and belongs to the caller.
+// The machine and the set operations the checks work with; every set is
+// held in a handle.
 struct Reach {
   PellumEnv* env;
   BddFsm* fsm;
@@ -41,110 +41,75 @@ struct Reach {
         dd(BddEnc_get_dd_manager(enc)),
         s(streams_of(e)) {}
 
-  bdd_ptr img(bdd_ptr x) const { return BddFsm_get_forward_image(fsm, x); }
-  bdd_ptr pre(bdd_ptr x) const { return BddFsm_get_backward_image(fsm, x); }
-  bdd_ptr dup(bdd_ptr x) const { return bdd_dup(dd, x); }
-  bdd_ptr and_(bdd_ptr a, bdd_ptr b) const { return bdd_and(dd, a, b); }
-  bdd_ptr minus(bdd_ptr a, bdd_ptr b) const {
-    bdd_ptr nb = bdd_not(dd, b);
-    bdd_ptr r = bdd_and(dd, a, nb);
-    bdd_free(dd, nb);
-    return r;
-  }
-  bool empty(bdd_ptr x) const { return bdd_is_false(dd, x) != 0; }
-  void free(bdd_ptr x) const {
-    if (x != nullptr) bdd_free(dd, x);
-  }
-  void assign(bdd_ptr* place, bdd_ptr value) const {
-    free(*place);
-    *place = value;
-  }
-  void or_into(bdd_ptr* acc, bdd_ptr x) const { bdd_or_accumulate(dd, acc, x); }
-  void free_layers(DiagLayers& layers) const {
-    for (bdd_ptr l : layers) free(l);
-    layers.clear();
-  }
+  BddHandle adopt(bdd_ptr x) const { return BddHandle(dd, x); }
+  BddHandle share(bdd_ptr x) const { return BddHandle::share(dd, x); }
+  BddHandle img(const BddHandle& x) const { return adopt(BddFsm_get_forward_image(fsm, x.get())); }
+  BddHandle pre(const BddHandle& x) const { return adopt(BddFsm_get_backward_image(fsm, x.get())); }
   // The initial states within the state constraints.
-  bdd_ptr init() const {
-    bdd_ptr i = BddFsm_get_init(fsm);
-    bdd_ptr c = BddFsm_get_state_constraints(fsm);
-    bdd_ptr r = and_(i, c);
-    free(i);
-    free(c);
-    return r;
-  }
-  bdd_ptr invar() const { return BddFsm_get_state_constraints(fsm); }
+  BddHandle init() const { return adopt(BddFsm_get_init(fsm)) & invar(); }
+  BddHandle invar() const { return adopt(BddFsm_get_state_constraints(fsm)); }
   bool verbose(int level) const { return opt_verbose_level_at_least(env, level); }
 };
 
 // Reachability from start, forward (direction 1) or backward, stopping at
 // the first frontier that meets goal; the new frontiers go to the head of
 // layers.
-bdd_ptr reach_fixpoint(const Reach& r, bdd_ptr start, bdd_ptr goal, int direction, DiagLayers* layers) {
-  bdd_ptr reached = r.dup(start);
-  bdd_ptr frontier = r.dup(start);
+BddHandle reach_fixpoint(const Reach& r, const BddHandle& start, bdd_ptr goal, int direction, DiagLayers* layers) {
+  BddHandle reached = start;
+  BddHandle frontier = start;
   int i = 0;
   if (r.verbose(3)) StreamMgr_print_output(r.s, "fixpoint computation ...\n");
-  while (!r.empty(frontier)) {
+  while (!frontier.is_false()) {
     if (r.verbose(3)) StreamMgr_print_output(r.s, "iteration %d\n", i);
-    if (goal != nullptr && bdd_intersected(r.dd, frontier, goal)) {
+    if (goal != nullptr && bdd_intersected(r.dd, frontier.get(), goal)) {
       if (r.verbose(3)) StreamMgr_print_output(r.s, "found goal states, aborting fixpoint computation\n");
       break;
     }
-    bdd_ptr image = direction == 1 ? r.img(frontier) : r.pre(frontier);
-    r.assign(&frontier, r.minus(image, reached));
-    r.free(image);
-    if (layers != nullptr && !r.empty(frontier)) layers->push_front(r.dup(frontier));
+    frontier = (direction == 1 ? r.img(frontier) : r.pre(frontier)) & !reached;
+    if (layers != nullptr && !frontier.is_false()) layers->push_front(frontier);
     ++i;
-    r.or_into(&reached, frontier);
+    reached = reached | frontier;
   }
-  r.free(frontier);
   if (r.verbose(3)) StreamMgr_print_output(r.s, "done\n");
   return reached;
 }
 
 // The states reached in exactly d steps from start (d >= 0; below -1 as 0),
 // or for d = -1 the loop states reachable from start.
-bdd_ptr fwd_img(const Reach& r, bdd_ptr start, int d, bdd_ptr* acc, DiagLayers* layers) {
+BddHandle fwd_img(const Reach& r, const BddHandle& start, int d, BddHandle* acc, DiagLayers* layers) {
   if (d == -1) {
-    bdd_ptr reach = reach_fixpoint(r, start, nullptr, 1, layers);
-    if (acc != nullptr) r.or_into(acc, reach);
+    BddHandle x = reach_fixpoint(r, start, nullptr, 1, layers);
+    if (acc != nullptr) *acc = *acc | x;
     if (r.verbose(3)) StreamMgr_print_output(r.s, "extracting loop states ... ");
-    bdd_ptr x = reach;
     for (;;) {
-      bdd_ptr image = r.img(x);
-      bdd_ptr y = r.and_(x, image);
-      r.free(image);
-      bdd_ptr back = r.pre(y);
-      bdd_ptr z = r.and_(y, back);
-      r.free(back);
-      r.free(y);
-      const bool fixed = z == x || r.empty(z);
-      r.free(x);
-      x = z;
+      BddHandle y = x & r.img(x);
+      BddHandle z = y & r.pre(y);
+      const bool fixed = z == x || z.is_false();
+      x = std::move(z);
       if (fixed) break;
     }
     if (r.verbose(3)) StreamMgr_print_output(r.s, "done\n");
     return x;
   }
   if (r.verbose(3)) StreamMgr_print_output(r.s, "computing forward image at d=%d ... \n", d);
-  bdd_ptr x = r.dup(start);
-  if (acc != nullptr) r.or_into(acc, start);
-  for (int k = d; k > 0 && !r.empty(x); --k) {
+  BddHandle x = start;
+  if (acc != nullptr) *acc = *acc | start;
+  for (int k = d; k > 0 && !x.is_false(); --k) {
     if (r.verbose(3)) StreamMgr_print_output(r.s, "get_fwd_img, depth=%d\n", k);
-    r.assign(&x, r.img(x));
-    if (acc != nullptr) r.or_into(acc, x);
-    if (layers != nullptr && !r.empty(x)) layers->push_front(r.dup(x));
+    x = r.img(x);
+    if (acc != nullptr) *acc = *acc | x;
+    if (layers != nullptr && !x.is_false()) layers->push_front(x);
   }
   if (r.verbose(3)) StreamMgr_print_output(r.s, "done\n");
   return x;
 }
 
-// Replaces the head of the layers by its intersection with x.
+// Replaces the head of the layers by its intersection with x (with its
+// complement when negate).
 void restrict_head(const Reach& r, DiagLayers& layers, bdd_ptr x, bool negate) {
   if (layers.empty()) return;
-  bdd_ptr v = negate ? r.minus(layers.front(), x) : r.and_(layers.front(), x);
-  r.assign(&layers.front(), v);
+  const BddHandle xs = r.share(x);
+  layers.front() = negate ? layers.front() & !xs : layers.front() & xs;
 }
 
 Trace* register_trace(PellumEnv* env, Trace* trace) {
@@ -153,22 +118,17 @@ Trace* register_trace(PellumEnv* env, Trace* trace) {
 }
 
 // The inputs that lead from one state to the next, one of them.
-bdd_ptr pick_input(const Reach& r, bdd_ptr from, bdd_ptr to) {
-  bdd_ptr inputs = BddFsm_states_to_states_get_inputs(r.fsm, from, to);
-  bdd_ptr i = BddEnc_pick_one_input(r.enc, inputs);
-  r.free(inputs);
-  return i;
+BddHandle pick_input(const Reach& r, bdd_ptr from, bdd_ptr to) {
+  BddHandle inputs = r.adopt(BddFsm_states_to_states_get_inputs(r.fsm, from, to));
+  return r.adopt(BddEnc_pick_one_input(r.enc, inputs.get()));
 }
 
 // One state of within that is a successor of state (a predecessor when
-// backward); null when there is none.
-bdd_ptr pick_neighbour(const Reach& r, bdd_ptr state, bdd_ptr within, bool backward) {
-  bdd_ptr image = backward ? r.pre(state) : r.img(state);
-  bdd_ptr n = r.and_(image, within);
-  r.free(image);
-  bdd_ptr picked = r.empty(n) ? nullptr : BddEnc_pick_one_state(r.enc, n);
-  r.free(n);
-  return picked;
+// backward); a null handle when there is none.
+BddHandle pick_neighbour(const Reach& r, bdd_ptr state, bdd_ptr within, bool backward) {
+  const BddHandle st = r.share(state);
+  BddHandle n = (backward ? r.pre(st) : r.img(st)) & r.share(within);
+  return r.adopt(n.is_false() ? nullptr : BddEnc_pick_one_state(r.enc, n.get()));
 }
 
 }  // namespace
@@ -211,72 +171,51 @@ int Diag_is_diagnosable_forward(PellumEnv* env, bdd_ptr condition, int d, bdd_pt
                                 Trace** trace_out, NodeSeq* symbols, bdd_ptr cube, bdd_ptr* projection_out) {
   Reach r(env);
   if (r.verbose(2)) StreamMgr_print_output(r.s, "is_diagnosable (forward) ... \n");
-  bdd_ptr init = r.init();
-  bdd_ptr reached = r.and_(init, restriction);
-  r.free(init);
-  bdd_ptr invar = r.invar();
-  bdd_ptr cond_restr = r.and_(condition, restriction);
-  bdd_ptr tle = r.and_(cond_restr, invar);
-  r.free(cond_restr);
-  r.free(invar);
-  if (r.empty(tle)) {
+  BddHandle reached = r.init() & r.share(restriction);
+  const BddHandle cond = r.share(condition);
+  const BddHandle tle = cond & r.share(restriction) & r.invar();
+  if (tle.is_false()) {
     if (r.verbose(2)) {
       StreamMgr_print_output(r.s, "is_diagnosable (forward) ... done\n");
       StreamMgr_print_output(r.s, "tle states are not possible in whole state space\n");
     }
-    r.free(tle);
-    r.free(reached);
     return 1;
   }
   const bool want_trace = trace_out != nullptr;
   DiagLayers layers;
-  bdd_ptr f = r.dup(reached);
-  if (want_trace) layers.push_front(r.dup(f));
+  BddHandle f = reached;
+  if (want_trace) layers.push_front(f);
   int verdict = 1;
-  for (int i = 0; !r.empty(f); ++i) {
+  for (int i = 0; !f.is_false(); ++i) {
     if (r.verbose(3)) StreamMgr_print_output(r.s, "d=%d\n", i);
-    bdd_ptr t = r.and_(f, tle);
-    if (!r.empty(t)) {
-      r.assign(&f, r.minus(f, condition));
+    BddHandle t = f & tle;
+    if (!t.is_false()) {
+      f = f & !cond;
       if (r.verbose(3)) {
-        bdd_ptr mask = BddEnc_get_state_frozen_vars_mask(r.enc);
-        bdd_ptr masked = r.and_(t, mask);
-        StreamMgr_print_output(r.s, "  %g new TLE states found.\n", BddEnc_count_states_of_bdd(r.enc, masked));
-        r.free(masked);
-        r.free(mask);
+        BddHandle masked = t & r.adopt(BddEnc_get_state_frozen_vars_mask(r.enc));
+        StreamMgr_print_output(r.s, "  %g new TLE states found.\n", BddEnc_count_states_of_bdd(r.enc, masked.get()));
       }
       DiagLayers continuation;
-      bdd_ptr e = fwd_img(r, t, d, &reached, want_trace ? &continuation : nullptr);
-      if (!r.empty(e)) {
+      BddHandle e = fwd_img(r, t, d, &reached, want_trace ? &continuation : nullptr);
+      if (!e.is_false()) {
         if (r.verbose(2)) StreamMgr_print_output(r.s, "  A critical pair has been found.\n");
-        if (projection_out != nullptr) *projection_out = bdd_forsome(r.dd, e, cube);
+        if (projection_out != nullptr) *projection_out = bdd_forsome(r.dd, e.get(), cube);
         if (want_trace) {
           restrict_head(r, layers, condition, false);
-          for (auto it = continuation.rbegin(); it != continuation.rend(); ++it) layers.push_front(*it);
+          for (auto it = continuation.rbegin(); it != continuation.rend(); ++it) layers.push_front(std::move(*it));
           continuation.clear();
-          *trace_out = register_trace(env, diag_build_counterexample(env, layers, e, d, e, tle, symbols, true));
+          *trace_out = register_trace(
+              env, diag_build_counterexample(env, layers, e.get(), d, e.get(), tle.get(), symbols, true));
         }
-        r.free(e);
-        r.free(t);
-        r.free_layers(continuation);
         verdict = -1;
         break;
       }
-      r.free(e);
-      r.free_layers(continuation);
       if (want_trace) restrict_head(r, layers, condition, true);
     }
-    r.free(t);
-    bdd_ptr image = r.img(f);
-    r.assign(&f, r.minus(image, reached));
-    r.free(image);
-    r.or_into(&reached, f);
-    if (want_trace) layers.push_front(r.dup(f));
+    f = r.img(f) & !reached;
+    reached = reached | f;
+    if (want_trace) layers.push_front(f);
   }
-  r.free(f);
-  r.free(reached);
-  r.free(tle);
-  r.free_layers(layers);
   if (r.verbose(2)) StreamMgr_print_output(r.s, "is_diagnosable (forward) ... done\n");
   return verdict;
 }
@@ -289,104 +228,68 @@ int Diag_is_diagnosable_backward(PellumEnv* env, bdd_ptr condition, int d, bdd_p
     StreamMgr_print_output(r.s, "identifying critical states\n");
   }
   const bool want_trace = trace_out != nullptr;
-  bdd_ptr invar = r.invar();
-  bdd_ptr cond_restr = r.and_(condition, restriction);
-  bdd_ptr tle = r.and_(cond_restr, invar);
-  r.free(cond_restr);
-  r.free(invar);
+  BddHandle tle = r.share(condition) & r.share(restriction) & r.invar();
   DiagLayers layers;
-  if (want_trace) layers.push_front(r.dup(tle));
-  bdd_ptr acc = r.dup(tle);
-  bdd_ptr e = fwd_img(r, tle, d, &acc, want_trace ? &layers : nullptr);
-  if (r.empty(e)) {
+  if (want_trace) layers.push_front(tle);
+  BddHandle acc = tle;
+  const BddHandle e = fwd_img(r, tle, d, &acc, want_trace ? &layers : nullptr);
+  if (e.is_false()) {
     if (r.verbose(2)) StreamMgr_print_output(r.s, "no critical states exist -> no critical pairs exist\n");
-    r.free(e);
-    r.free(acc);
-    r.free(tle);
-    r.free_layers(layers);
     return 1;
   }
   if (r.verbose(2)) StreamMgr_print_output(r.s, "computing tle states that can reach a critical state\n");
-  bdd_ptr b = r.dup(e);
+  BddHandle b = e;
   if (d == -1) {
-    bdd_ptr frontier = r.dup(e);
-    while (!r.empty(frontier)) {
-      bdd_ptr back = r.pre(frontier);
-      bdd_ptr p = r.and_(back, acc);
-      r.free(back);
-      r.assign(&frontier, r.minus(p, b));
-      r.or_into(&b, p);
-      r.free(p);
+    BddHandle frontier = e;
+    while (!frontier.is_false()) {
+      BddHandle p = r.pre(frontier) & acc;
+      frontier = p & !b;
+      b = b | p;
     }
-    r.free(frontier);
-    r.assign(&tle, r.and_(tle, b));
+    tle = tle & b;
     if (want_trace) {
       if (r.verbose(2)) {
         StreamMgr_print_output(r.s, "pruning tle space layers from states that cannot reach a critical state\n");
       }
       DiagLayers pruned;
-      for (bdd_ptr l : layers) {
-        bdd_ptr v = r.and_(l, b);
-        if (r.empty(v)) {
-          r.free(v);
-        } else {
-          pruned.push_front(v);
-        }
+      for (const BddHandle& l : layers) {
+        BddHandle v = l & b;
+        if (!v.is_false()) pruned.push_front(std::move(v));
       }
-      r.free_layers(layers);
       layers = std::move(pruned);
     }
   } else {
-    bdd_ptr x = r.dup(e);
+    BddHandle x = e;
     DiagLayers fresh;
-    if (want_trace) fresh.push_front(r.dup(e));
+    if (want_trace) fresh.push_front(e);
     std::size_t cursor = 1;
     for (int k = 0; k < d; ++k) {
-      bdd_ptr back = r.pre(x);
-      r.assign(&x, r.and_(back, acc));
-      r.free(back);
+      x = r.pre(x) & acc;
       if (want_trace && cursor < layers.size()) {
-        r.assign(&x, r.and_(x, layers[cursor]));
+        x = x & layers[cursor];
         ++cursor;
-        fresh.push_front(r.dup(x));
+        fresh.push_front(x);
       }
-      r.or_into(&b, x);
+      b = b | x;
     }
-    r.assign(&tle, r.and_(tle, x));
-    r.free(x);
-    if (want_trace) {
-      r.free_layers(layers);
-      layers = std::move(fresh);
-    }
+    tle = tle & x;
+    if (want_trace) layers = std::move(fresh);
   }
   if (r.verbose(2)) StreamMgr_print_output(r.s, "identifying closest initial state\n");
-  bdd_ptr init = r.init();
-  bdd_ptr init_restr = r.and_(init, restriction);
-  r.free(init);
-  bdd_ptr reached = reach_fixpoint(r, tle, init_restr, 0, want_trace ? &layers : nullptr);
-  const bool found = bdd_intersected(r.dd, reached, init_restr) != 0;
+  const BddHandle init_restr = r.init() & r.share(restriction);
+  const BddHandle reached = reach_fixpoint(r, tle, init_restr.get(), 0, want_trace ? &layers : nullptr);
+  const bool found = bdd_intersected(r.dd, reached.get(), init_restr.get()) != 0;
   if (found) {
-    if (projection_out != nullptr) {
-      bdd_ptr start = r.and_(reached, init_restr);
-      *projection_out = bdd_forsome(r.dd, start, cube);
-      r.free(start);
-    }
+    if (projection_out != nullptr) *projection_out = bdd_forsome(r.dd, (reached & init_restr).get(), cube);
     if (want_trace) {
-      restrict_head(r, layers, init_restr, false);
+      restrict_head(r, layers, init_restr.get(), false);
       if (!layers.empty()) {
         if (r.verbose(3)) StreamMgr_print_output(r.s, "building trace\n");
-        *trace_out =
-            register_trace(env, diag_build_counterexample(env, layers, init_restr, d, b, tle, symbols, false));
+        *trace_out = register_trace(
+            env, diag_build_counterexample(env, layers, init_restr.get(), d, b.get(), tle.get(), symbols, false));
       }
     }
   }
-  r.free(reached);
-  r.free(init_restr);
-  r.free(b);
-  r.free(e);
-  r.free(acc);
-  r.free(tle);
-  r.free_layers(layers);
   if (r.verbose(2)) StreamMgr_print_output(r.s, "is_diagnosable (backward) ... done\n");
   return found ? -1 : 1;
 }
@@ -396,8 +299,10 @@ Trace* diag_build_counterexample(PellumEnv* env, DiagLayers& layers, bdd_ptr anc
   Reach r(env);
   const bool trace_lines = r.verbose(3);
   if (trace_lines) StreamMgr_print_output(r.s, "original num. layers = %d\n", static_cast<int>(layers.size()));
-  // Layers are walked through a copy, so the caller's list keeps its sets.
-  DiagLayers p(layers.begin(), layers.end());
+  // Layers are walked through a list of their sets, which the caller's list
+  // keeps.
+  std::deque<bdd_ptr> p;
+  for (const BddHandle& l : layers) p.push_back(l.get());
   if (forward && d == -1) {
     while (!p.empty() && !bdd_intersected(r.dd, p.front(), anchor)) p.pop_front();
   }
@@ -423,12 +328,10 @@ Trace* diag_build_counterexample(PellumEnv* env, DiagLayers& layers, bdd_ptr anc
   }
   // The path in time order; the first pick happens at its end (forward) or
   // at its beginning (backward).
-  std::deque<bdd_ptr> seq;
-  bdd_ptr first_set = r.and_(p.front(), anchor);
-  bdd_ptr s = BddEnc_pick_one_state(r.enc, first_set);
-  r.free(first_set);
-  seq.push_back(s);
-  bdd_ptr visited = r.dup(s);
+  std::deque<BddHandle> seq;
+  seq.push_back(r.adopt(BddEnc_pick_one_state(r.enc, (r.share(p.front()) & r.share(anchor)).get())));
+  bdd_ptr s = seq.back().get();
+  BddHandle visited = r.share(s);
   bool hit = tle_layer == 0;
   if (trace_lines) {
     StreamMgr_print_output(r.s, "step %d\n", 0);
@@ -444,61 +347,59 @@ Trace* diag_build_counterexample(PellumEnv* env, DiagLayers& layers, bdd_ptr anc
     if (trace_lines) {
       StreamMgr_print_output(r.s, forward ? "bwd step in trace reconstruction\n" : "fwd step in trace reconstruction\n");
     }
-    bdd_ptr next = pick_neighbour(r, s, p[k], forward);
-    if (next == nullptr) break;
+    BddHandle next = pick_neighbour(r, s, p[k], forward);
+    if (next.null()) break;
+    bdd_ptr n = next.get();
     if (forward) {
-      seq.push_front(pick_input(r, next, s));
-      seq.push_front(next);
+      seq.push_front(pick_input(r, n, s));
+      seq.push_front(std::move(next));
     } else {
-      seq.push_back(pick_input(r, s, next));
-      seq.push_back(next);
+      seq.push_back(pick_input(r, s, n));
+      seq.push_back(std::move(next));
     }
-    s = next;
-    if (!forward && bdd_entailed(r.dd, next, visited)) {
+    s = n;
+    if (!forward && bdd_entailed(r.dd, n, visited.get())) {
       if (trace_lines) StreamMgr_print_output(r.s, "closed loop\n");
       closed = true;
       break;
     }
-    r.or_into(&visited, next);
+    visited.reset(bdd_or(r.dd, visited.get(), n));
   }
   if (trace_lines) StreamMgr_print_output(r.s, "prefix construction done\n");
   if (d == -1 && !closed) {
     if (trace_lines) StreamMgr_print_output(r.s, "constructing loop suffix\n");
-    bdd_ptr cur = seq.back();
+    bdd_ptr cur = seq.back().get();
     for (;;) {
-      bdd_ptr next = pick_neighbour(r, cur, suffix, false);
-      if (next == nullptr) break;
-      seq.push_back(pick_input(r, cur, next));
-      seq.push_back(next);
-      if (bdd_entailed(r.dd, next, visited)) {
+      BddHandle next = pick_neighbour(r, cur, suffix, false);
+      if (next.null()) break;
+      bdd_ptr n = next.get();
+      seq.push_back(pick_input(r, cur, n));
+      seq.push_back(std::move(next));
+      if (bdd_entailed(r.dd, n, visited.get())) {
         if (trace_lines) StreamMgr_print_output(r.s, "closed loop\n");
         break;
       }
-      r.or_into(&visited, next);
-      cur = next;
+      visited.reset(bdd_or(r.dd, visited.get(), n));
+      cur = n;
     }
   }
   if (d != -1 && forward) {
     // Cut after the first state that repeats an earlier one.
-    bdd_ptr seen = bdd_false(r.dd);
+    BddHandle seen = BddHandle::zero(r.dd);
     for (std::size_t k = 0; k < seq.size(); k += 2) {
-      if (bdd_entailed(r.dd, seq[k], seen)) {
-        for (std::size_t j = k + 1; j < seq.size(); ++j) r.free(seq[j]);
+      if (bdd_entailed(r.dd, seq[k].get(), seen.get())) {
         seq.resize(k + 1);
         break;
       }
-      r.or_into(&seen, seq[k]);
+      seen.reset(bdd_or(r.dd, seen.get(), seq[k].get()));
     }
-    r.free(seen);
   }
   if (trace_lines) StreamMgr_print_output(r.s, "path_length=%d\n", static_cast<int>(seq.size()));
   NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   Node* path = nullptr;
-  for (auto it = seq.rbegin(); it != seq.rend(); ++it) path = NodeMgr_cons(nodes, node_from_ptr(*it), path);
+  for (auto it = seq.rbegin(); it != seq.rend(); ++it) path = NodeMgr_cons(nodes, node_from_ptr(it->get()), path);
   Trace* trace = Mc_create_trace_from_bdd_list(r.enc, symbols, "DIAG Counterexample", TRACE_TYPE_CNTEXAMPLE, path);
   NodeMgr_free_list(nodes, path);
-  for (bdd_ptr b : seq) r.free(b);
-  r.free(visited);
   if (trace != nullptr) Trace_evaluate_defines(trace);
   return trace;
 }

@@ -10,6 +10,7 @@
 #include "checker/core/compile/compileBuild.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/bdd/FairnessList.h"
@@ -139,14 +140,13 @@ int Diag_verify_sensor_configs(PellumEnv* env, DiagActivationEncoding* enc, Diag
   BddFsm* restricted = nullptr;
   if (!sat) {
     saved = static_cast<BddFsm*>(PellumEnv_remove_value(env, ENV_BDD_FSM));
-    bdd_ptr init = BddFsm_get_init(saved);
-    bdd_ptr invar = BddFsm_get_state_constraints(saved);
-    bdd_ptr input = BddFsm_get_input_constraints(saved);
-    bdd_ptr invar_s = bdd_and(dd, invar, set);
-    restricted = BddFsm_create(BddFsm_get_bdd_encoding(saved), init, invar_s, input,
+    BddHandle init(dd, BddFsm_get_init(saved));
+    BddHandle invar(dd, BddFsm_get_state_constraints(saved));
+    BddHandle input(dd, BddFsm_get_input_constraints(saved));
+    BddHandle invar_s(dd, bdd_and(dd, invar.get(), set));
+    restricted = BddFsm_create(BddFsm_get_bdd_encoding(saved), init.get(), invar_s.get(), input.get(),
                                BddTrans_copy(BddFsm_get_trans(saved)), FairnessList_copy(BddFsm_get_justice(saved)),
                                FairnessList_copy(BddFsm_get_compassion(saved)));
-    for (bdd_ptr b : {init, invar, input, invar_s}) bdd_free(dd, b);
     PellumEnv_set_value(env, ENV_BDD_FSM, restricted);
   }
   StreamMgr_print_output(s, "verifying diagnosability of %.0f activations (delay=%f) ... \n",
@@ -157,13 +157,13 @@ int Diag_verify_sensor_configs(PellumEnv* env, DiagActivationEncoding* enc, Diag
     StreamMgr_print_error(s, "The SAT engine for diagnosability is not available.\n");
   } else if (!sat && params->custom_reachability) {
     auto* benc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
-    bdd_ptr g = BddEnc_expr_to_bdd(benc, enc->conditions_expr, nullptr);
+    BddHandle g(dd, BddEnc_expr_to_bdd(benc, enc->conditions_expr, nullptr));
     NodeSeq* symbols = SexpFsm_get_symbols_list(PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM));
     const int d = static_cast<int>(params->delay);
-    verdict = params->direction == 1
-                  ? Diag_is_diagnosable_backward(env, g, d, set, trace_out, symbols, enc->other_vars_cube, configs_out)
-                  : Diag_is_diagnosable_forward(env, g, d, set, trace_out, symbols, enc->other_vars_cube, configs_out);
-    bdd_free(dd, g);
+    verdict =
+        params->direction == 1
+            ? Diag_is_diagnosable_backward(env, g.get(), d, set, trace_out, symbols, enc->other_vars_cube, configs_out)
+            : Diag_is_diagnosable_forward(env, g.get(), d, set, trace_out, symbols, enc->other_vars_cube, configs_out);
   } else {
     verdict = verify_with_property(env, enc, params, set, trace_out, sat);
   }
@@ -276,10 +276,8 @@ bdd_ptr pick_one(DDMgr* dd, DiagActivationEncoding* enc, bdd_ptr set) {
   return bdd_pick_one_minterm_rand(dd, set, enc->avar_bdds, enc->avar_count);
 }
 
-void replace(DDMgr* dd, bdd_ptr* place, bdd_ptr value) {
-  if (*place != nullptr) bdd_free(dd, *place);
-  *place = value;
-}
+// s := s & g (g borrowed).
+void conjoin(BddHandle& s, bdd_ptr g) { s.reset(bdd_and(s.dd(), s.get(), g)); }
 
 }  // namespace
 
@@ -287,29 +285,28 @@ bdd_ptr Diag_compute_optimal_observables(PellumEnv* env, DiagActivationEncoding*
                                          int* cost) {
   StreamMgr* s = streams_of(env);
   DDMgr* dd = dd_of(env);
-  auto* benc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   auto* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
   const bool minimise = params->minimization != 2;
   const bool want_trace = params->strategy == 1 || params->strategy == 2;
   const bool want_fta = params->strategy == 0 || params->strategy == 2;
-  bdd_ptr k = bdd_true(dd);
-  bdd_ptr sel = nullptr;
+  BddHandle k = BddHandle::one(dd);
+  BddHandle sel(dd, nullptr);
   bool sat_allowed = true;
   for (int iteration = 1;; ++iteration) {
     Trace* trace = nullptr;
-    bdd_ptr fta = nullptr;
+    BddHandle fta(dd, nullptr);
     StreamMgr_print_output(s, "\nSynthesis Iteration %d\n", iteration);
     if (opt_verbose_level_above(env, 2)) {
-      StreamMgr_print_output(s, "num. candidates: %.0f\n", Diag_count_sensor_configs(dd, enc->avars_cube, k));
+      StreamMgr_print_output(s, "num. candidates: %.0f\n", Diag_count_sensor_configs(dd, enc->avars_cube, k.get()));
     }
-    replace(dd, &sel, params->on_the_fly ? Diag_minimize_sensor_configs(env, enc, k, params->minimization, cost)
-                                         : bdd_dup(dd, k));
-    if (params->activations == 0 && (!minimise || params->on_the_fly)) replace(dd, &sel, pick_one(dd, enc, sel));
+    sel.reset(params->on_the_fly ? Diag_minimize_sensor_configs(env, enc, k.get(), params->minimization, cost)
+                                 : k.dup());
+    if (params->activations == 0 && (!minimise || params->on_the_fly)) sel.reset(pick_one(dd, enc, sel.get()));
     int v = 0;
     bool refuted = false;
     bool proved = false;
     if (params->use_sat && sat_allowed) {
-      v = Diag_verify_sensor_configs(env, enc, params, sel, &trace, nullptr, 1);
+      v = Diag_verify_sensor_configs(env, enc, params, sel.get(), &trace, nullptr, 1);
       if (v == 1) {
         StreamMgr_print_output(s, "Property proved by SAT.\n");
         proved = true;
@@ -318,8 +315,8 @@ bdd_ptr Diag_compute_optimal_observables(PellumEnv* env, DiagActivationEncoding*
       } else {
         if (!params->on_the_fly && minimise && params->delay == 0) {
           StreamMgr_print_output(s, "Trying to close with SAT on minimized activations ...\n");
-          replace(dd, &sel, Diag_minimize_sensor_configs(env, enc, sel, params->minimization, cost));
-          if (Diag_verify_sensor_configs(env, enc, params, sel, &trace, nullptr, 1) == 1) {
+          sel.reset(Diag_minimize_sensor_configs(env, enc, sel.get(), params->minimization, cost));
+          if (Diag_verify_sensor_configs(env, enc, params, sel.get(), &trace, nullptr, 1) == 1) {
             StreamMgr_print_output(s, "Property proved by SAT.\n");
             proved = true;
           }
@@ -335,62 +332,56 @@ bdd_ptr Diag_compute_optimal_observables(PellumEnv* env, DiagActivationEncoding*
     if (!refuted) {
       if (!params->use_bdd) break;
       StreamMgr_print_output(s, "\nChecking diagnosability with BDDs.\n");
+      bdd_ptr configs = nullptr;
       if (params->on_the_fly) {
-        v = Diag_verify_sensor_configs(env, enc, params, sel, want_trace ? &trace : nullptr,
-                                       want_fta ? &fta : nullptr, 0);
+        v = Diag_verify_sensor_configs(env, enc, params, sel.get(), want_trace ? &trace : nullptr,
+                                       want_fta ? &configs : nullptr, 0);
       } else {
         int ignored = -1;
-        bdd_ptr m = Diag_minimize_sensor_configs(env, enc, sel, minimise ? params->minimization : 0, &ignored);
+        BddHandle m(dd,
+                    Diag_minimize_sensor_configs(env, enc, sel.get(), minimise ? params->minimization : 0, &ignored));
         if (params->minimization == 1) *cost = ignored;
-        v = Diag_verify_sensor_configs(env, enc, params, m, want_trace ? &trace : nullptr, want_fta ? &fta : nullptr, 0);
-        bdd_free(dd, m);
+        v = Diag_verify_sensor_configs(env, enc, params, m.get(), want_trace ? &trace : nullptr,
+                                       want_fta ? &configs : nullptr, 0);
       }
+      fta.reset(configs);
       if (v == 1) {
         StreamMgr_print_output(s, "Property proved by BDD.\n");
-        if (fta != nullptr) bdd_free(dd, fta);
         break;
       }
       refuted = v == -1;
     }
     if (refuted) {
-      const double h = Diag_count_sensor_configs(dd, enc->avars_cube, k);
+      const double h = Diag_count_sensor_configs(dd, enc->avars_cube, k.get());
       std::printf("cutsets:\n");
-      bdd_ptr tb = nullptr;
+      BddHandle tb(dd, nullptr);
       if (trace != nullptr) {
-        bdd_ptr j = Diag_trace_obsreq(env, trace, nullptr);
-        tb = bdd_not(dd, j);
-        bdd_ptr kj = bdd_and(dd, k, j);
-        std::printf("  tracebased = %.0f\n", Diag_count_sensor_configs(dd, enc->avars_cube, tb));
-        std::printf("  diff_tb = %.0f\n", h - Diag_count_sensor_configs(dd, enc->avars_cube, kj));
-        bdd_free(dd, kj);
-        bdd_free(dd, j);
+        BddHandle j(dd, Diag_trace_obsreq(env, trace, nullptr));
+        tb = !j;
+        BddHandle kj = k & j;
+        std::printf("  tracebased = %.0f\n", Diag_count_sensor_configs(dd, enc->avars_cube, tb.get()));
+        std::printf("  diff_tb = %.0f\n", h - Diag_count_sensor_configs(dd, enc->avars_cube, kj.get()));
       }
-      if (fta != nullptr) {
-        bdd_ptr nd = bdd_not(dd, fta);
-        bdd_ptr knd = bdd_and(dd, k, nd);
-        std::printf("  fta-based = %.0f\n", Diag_count_sensor_configs(dd, enc->avars_cube, fta));
-        std::printf("  diff_fta = %.0f\n", h - Diag_count_sensor_configs(dd, enc->avars_cube, knd));
-        if (tb != nullptr) {
-          const char* cmp = fta == tb                          ? "  fta_cutsets = tb_cutsets"
-                            : bdd_entailed(dd, fta, tb)        ? "  fta_cutsets < tb_cutsets"
-                            : bdd_entailed(dd, tb, fta)        ? "  fta_cutsets > tb_cutsets"
-                            : bdd_intersected(dd, fta, tb)     ? "  fta_cutsets ^ tb_cutsets"
-                                                               : "  fta_cutsets ! tb_cutsets";
+      if (!fta.null()) {
+        BddHandle knd = k & !fta;
+        std::printf("  fta-based = %.0f\n", Diag_count_sensor_configs(dd, enc->avars_cube, fta.get()));
+        std::printf("  diff_fta = %.0f\n", h - Diag_count_sensor_configs(dd, enc->avars_cube, knd.get()));
+        if (!tb.null()) {
+          const char* cmp = fta == tb                                  ? "  fta_cutsets = tb_cutsets"
+                            : fta.leq(tb)                              ? "  fta_cutsets < tb_cutsets"
+                            : tb.leq(fta)                              ? "  fta_cutsets > tb_cutsets"
+                            : bdd_intersected(dd, fta.get(), tb.get()) ? "  fta_cutsets ^ tb_cutsets"
+                                                                       : "  fta_cutsets ! tb_cutsets";
           std::printf("%s\n", cmp);
-          bdd_ptr ntb = bdd_not(dd, tb);
-          bdd_ptr both = bdd_and(dd, knd, ntb);
-          std::printf("  diff_both = %.0f\n", h - Diag_count_sensor_configs(dd, enc->avars_cube, both));
-          bdd_free(dd, both);
-          bdd_free(dd, ntb);
+          BddHandle both = knd & !tb;
+          std::printf("  diff_both = %.0f\n", h - Diag_count_sensor_configs(dd, enc->avars_cube, both.get()));
         }
-        bdd_free(dd, knd);
-        bdd_free(dd, nd);
       }
       std::fflush(stdout);
-      bdd_ptr e = bdd_true(dd);
+      BddHandle e = BddHandle::one(dd);
       if (trace != nullptr && want_trace) {
         int c = 0;
-        replace(dd, &e, Diag_trace_obsreq(env, trace, &c));
+        e.reset(Diag_trace_obsreq(env, trace, &c));
         StreamMgr_print_output(s, "num disambiguating sensors: %d/%d\n", c, observables_count(env));
         StreamMgr_print_output(s, "max cut set size: %d\n", observables_count(env) - c);
         StreamMgr_print_output(s, "cut set id: ");
@@ -403,43 +394,28 @@ bdd_ptr Diag_compute_optimal_observables(PellumEnv* env, DiagActivationEncoding*
         }
         StreamMgr_print_output(s, "\n");
       }
-      if (fta != nullptr && want_fta) {
-        bdd_ptr nd = bdd_not(dd, fta);
-        bdd_and_accumulate(dd, &e, nd);
-        bdd_free(dd, nd);
-      }
-      if (trace == nullptr && fta == nullptr) {
+      if (!fta.null() && want_fta) conjoin(e, (!fta).get());
+      if (trace == nullptr && fta.null()) {
         // Nothing to learn from: drop the refuted selection itself, so the
         // search always moves on.
-        bdd_ptr not_sel = bdd_not(dd, sel);
-        bdd_and_accumulate(dd, &e, not_sel);
-        bdd_free(dd, not_sel);
+        conjoin(e, (!sel).get());
       }
-      bdd_and_accumulate(dd, &k, e);
-      bdd_free(dd, e);
-      if (tb != nullptr) bdd_free(dd, tb);
+      conjoin(k, e.get());
     }
-    if (fta != nullptr) bdd_free(dd, fta);
-    if (bdd_is_false(dd, k)) {
+    if (k.is_false()) {
       StreamMgr_print_output(s, "No activation makes system diagnosable!\n");
       break;
     }
   }
-  (void)benc;
-  bdd_ptr result = nullptr;
-  if (bdd_is_false(dd, k)) {
-    result = bdd_false(dd);
-  } else {
-    result = minimise && !params->on_the_fly ? Diag_minimize_sensor_configs(env, enc, sel, params->minimization, cost)
-                                             : bdd_dup(dd, sel);
-    if (params->activations == 0) {
-      StreamMgr_print_output(s, "Picking one random activation.\n");
-      replace(dd, &result, pick_one(dd, enc, result));
-    }
+  if (k.is_false()) return bdd_false(dd);
+  BddHandle result(dd, minimise && !params->on_the_fly
+                           ? Diag_minimize_sensor_configs(env, enc, sel.get(), params->minimization, cost)
+                           : sel.dup());
+  if (params->activations == 0) {
+    StreamMgr_print_output(s, "Picking one random activation.\n");
+    result.reset(pick_one(dd, enc, result.get()));
   }
-  if (sel != nullptr) bdd_free(dd, sel);
-  bdd_free(dd, k);
-  return result;
+  return result.release();
 }
 
 int Diag_print_optimal_observables(PellumEnv* env, DiagActivationEncoding* enc, DiagSearchParams* params,
@@ -456,27 +432,27 @@ namespace {
 
 // Checks w at delay d; true for a point of the frontier, false after a
 // refinement of w (and, for a critical lasso, of the other sets).
-bool check_at_delay(PellumEnv* env, DiagActivationEncoding* enc, DiagSearchParams* params, bdd_ptr* w, int d,
-                    int* verdict, std::initializer_list<bdd_ptr*> lasso_sets) {
+bool check_at_delay(PellumEnv* env, DiagActivationEncoding* enc, DiagSearchParams* params, BddHandle& w, int d,
+                    int* verdict, std::initializer_list<BddHandle*> lasso_sets) {
   DDMgr* dd = dd_of(env);
   params->delay = d;
   Trace* trace = nullptr;
   int v = 0;
-  if (params->use_sat) v = Diag_verify_sensor_configs(env, enc, params, *w, &trace, nullptr, 1);
-  if (!params->use_sat || v == 0) v = params->use_bdd ? Diag_verify_sensor_configs(env, enc, params, *w, &trace, nullptr, 0) : 0;
+  if (params->use_sat) v = Diag_verify_sensor_configs(env, enc, params, w.get(), &trace, nullptr, 1);
+  if (!params->use_sat || v == 0)
+    v = params->use_bdd ? Diag_verify_sensor_configs(env, enc, params, w.get(), &trace, nullptr, 0) : 0;
   *verdict = v;
   if (v == 1 || (v == 0 && !params->use_bdd)) return true;
   if (trace == nullptr) {
     // No counterexample to learn from: drop the whole candidate set.
-    replace(dd, w, bdd_false(dd));
+    w = BddHandle::zero(dd);
     return false;
   }
-  bdd_ptr r = Diag_trace_obsreq(env, trace, nullptr);
-  bdd_and_accumulate(dd, w, r);
+  BddHandle r(dd, Diag_trace_obsreq(env, trace, nullptr));
+  conjoin(w, r.get());
   if (diag_trace_is_critical_lasso(env, trace, Diag_get_tp_params(env)->history_vars)) {
-    for (bdd_ptr* set : lasso_sets) bdd_and_accumulate(dd, set, r);
+    for (BddHandle* set : lasso_sets) conjoin(*set, r.get());
   }
-  bdd_free(dd, r);
   return false;
 }
 
@@ -497,39 +473,34 @@ void Diag_pareto_cost_delay(PellumEnv* env, DiagActivationEncoding* enc, DiagSea
   StreamMgr* s = streams_of(env);
   DDMgr* dd = dd_of(env);
   StreamMgr_print_output(s, "computing Pareto-optimal frontier of sensor configurations ...\n");
-  bdd_ptr k = bdd_true(dd);
+  BddHandle k = BddHandle::one(dd);
   int largest = -1;  // -1: unlimited
   bool done = false;
-  while (!bdd_is_false(dd, k) && !done) {
+  while (!k.is_false() && !done) {
     int c = 0;
-    bdd_ptr m = Diag_minimize_sensor_configs(env, enc, k, 1, &c);
-    bdd_ptr not_m = bdd_not(dd, m);
-    bdd_and_accumulate(dd, &k, not_m);
-    bdd_free(dd, not_m);
-    bdd_ptr w = bdd_dup(dd, m);
+    BddHandle m(dd, Diag_minimize_sensor_configs(env, enc, k.get(), 1, &c));
+    conjoin(k, (!m).get());
+    BddHandle w = m;
     int delta = 0;
     int verdict = 0;
     bool point = false;
     for (;;) {
-      if (bdd_is_false(dd, w) || (largest >= 0 && delta > largest)) break;
-      if (check_at_delay(env, enc, params, &w, delta, &verdict, {&k, &m})) {
+      if (w.is_false() || (largest >= 0 && delta > largest)) break;
+      if (check_at_delay(env, enc, params, w, delta, &verdict, {&k, &m})) {
         point = true;
         break;
       }
-      if (bdd_is_false(dd, w)) {
+      if (w.is_false()) {
         ++delta;
-        replace(dd, &w, bdd_dup(dd, m));
+        w = m;
       }
     }
     if (point) {
-      print_point(env, enc, params, c, delta, verdict, w);
+      print_point(env, enc, params, c, delta, verdict, w.get());
       done = delta == 0;
       largest = delta - 1;
     }
-    bdd_free(dd, w);
-    bdd_free(dd, m);
   }
-  bdd_free(dd, k);
   StreamMgr_print_output(s, "computing Pareto-optimal frontier of sensor configurations ... done\n");
 }
 
@@ -537,33 +508,25 @@ void Diag_pareto_delay_cost(PellumEnv* env, DiagActivationEncoding* enc, DiagSea
   StreamMgr* s = streams_of(env);
   DDMgr* dd = dd_of(env);
   StreamMgr_print_output(s, "computing Pareto-optimal frontier of sensor configurations (delay-cost) ...\n");
-  bdd_ptr k = bdd_true(dd);
-  for (int delta = 0; !bdd_is_false(dd, k); ++delta) {
-    bdd_ptr w = bdd_dup(dd, k);
+  BddHandle k = BddHandle::one(dd);
+  for (int delta = 0; !k.is_false(); ++delta) {
+    BddHandle w = k;
     int verdict = 0;
     bool point = false;
-    while (!bdd_is_false(dd, w)) {
-      if (check_at_delay(env, enc, params, &w, delta, &verdict, {&k})) {
+    while (!w.is_false()) {
+      if (check_at_delay(env, enc, params, w, delta, &verdict, {&k})) {
         point = true;
         break;
       }
     }
     if (point) {
       int c = 0;
-      bdd_ptr p = Diag_minimize_sensor_configs(env, enc, w, 1, &c);
-      print_point(env, enc, params, c, delta, verdict, p);
-      bdd_free(dd, p);
-      bdd_ptr not_w = bdd_not(dd, w);
-      bdd_and_accumulate(dd, &k, not_w);
-      bdd_free(dd, not_w);
-      bdd_ptr cheap_enough = Diag_enforce_lower_cost_bound(env, enc, k, c);
-      bdd_ptr not_ce = bdd_not(dd, cheap_enough);
-      bdd_and_accumulate(dd, &k, not_ce);
-      bdd_free(dd, not_ce);
-      bdd_free(dd, cheap_enough);
+      BddHandle p(dd, Diag_minimize_sensor_configs(env, enc, w.get(), 1, &c));
+      print_point(env, enc, params, c, delta, verdict, p.get());
+      conjoin(k, (!w).get());
+      BddHandle cheap_enough(dd, Diag_enforce_lower_cost_bound(env, enc, k.get(), c));
+      conjoin(k, (!cheap_enough).get());
     }
-    bdd_free(dd, w);
   }
-  bdd_free(dd, k);
   StreamMgr_print_output(s, "computing Pareto-optimal frontier of sensor configurations (delay-cost) ... done\n");
 }

@@ -16,6 +16,7 @@
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
@@ -266,30 +267,20 @@ void Diag_ActivationEncoding_fill(PellumEnv* env, DiagActivationEncoding* enc,
   }
   enc->avars_cube = bdd_true(dd);
   for (Node* l = enc->avars; l != nullptr; l = cdr(l)) {
-    bdd_ptr var = BddEnc_expr_to_bdd(benc, car(l), nullptr);
-    bdd_ptr support = bdd_support(dd, var);
-    bdd_and_accumulate(dd, &enc->avars_cube, support);
-    bdd_free(dd, support);
-    bdd_free(dd, var);
+    BddHandle var(dd, BddEnc_expr_to_bdd(benc, car(l), nullptr));
+    BddHandle support(dd, bdd_support(dd, var.get()));
+    bdd_and_accumulate(dd, &enc->avars_cube, support.get());
   }
-  bdd_ptr state_frozen = BddEnc_get_state_frozen_vars_cube(benc);
-  bdd_ptr inputs = BddEnc_get_input_vars_cube(benc);
-  bdd_ptr all = bdd_and(dd, state_frozen, inputs);
-  enc->other_vars_cube = bdd_cube_diff(dd, all, enc->avars_cube);
-  bdd_free(dd, all);
-  bdd_free(dd, inputs);
-  bdd_free(dd, state_frozen);
+  BddHandle state_frozen(dd, BddEnc_get_state_frozen_vars_cube(benc));
+  BddHandle inputs(dd, BddEnc_get_input_vars_cube(benc));
+  BddHandle all = state_frozen & inputs;
+  enc->other_vars_cube = bdd_cube_diff(dd, all.get(), enc->avars_cube);
   enc->avars_set = NodeSeq_create_from_list(enc->avars);
   std::vector<bdd_ptr> vars;
-  bdd_ptr cube = bdd_dup(dd, enc->avars_cube);
-  while (!bdd_is_true(dd, cube)) {
-    vars.push_back(bdd_new_var_with_index(dd, bdd_get_index(dd, cube)));
-    bdd_ptr rest = bdd_then(dd, cube);
-    bdd_ref(dd, rest);
-    bdd_free(dd, cube);
-    cube = rest;
+  for (BddHandle cube = BddHandle::share(dd, enc->avars_cube); !cube.is_true();
+       cube = BddHandle::share(dd, bdd_then(dd, cube.get()))) {
+    vars.push_back(bdd_new_var_with_index(dd, bdd_get_index(dd, cube.get())));
   }
-  bdd_free(dd, cube);
   enc->avar_count = static_cast<int>(vars.size());
   enc->avar_bdds = new bdd_ptr[vars.empty() ? 1 : vars.size()];
   for (std::size_t i = 0; i < vars.size(); ++i) enc->avar_bdds[i] = vars[i];
@@ -329,26 +320,24 @@ int diag_show_sensor_configs(PellumEnv* env, DiagActivationEncoding* enc, bdd_pt
   if (opt_verbose_level_above(env, 1)) {
     StreamMgr_print_output(s, "\nComputing Array of Sensor Configurations (dim = %d) ... ", count);
   }
-  std::vector<bdd_ptr> terms(count > 0 ? count : 1, nullptr);
-  if (count > 0) bdd_pick_all_terms(dd, configs, enc->avar_bdds, enc->avar_count, terms.data(), count);
+  std::vector<bdd_ptr> picked(count > 0 ? count : 1, nullptr);
+  if (count > 0) bdd_pick_all_terms(dd, configs, enc->avar_bdds, enc->avar_count, picked.data(), count);
+  std::vector<BddHandle> terms;
+  for (bdd_ptr t : picked) terms.emplace_back(dd, t);
   if (opt_verbose_level_above(env, 1)) StreamMgr_print_output(s, "done!\n");
   if (count == 0) StreamMgr_print_output(s, "\n    [no sensor configuration found]\n");
   for (int i = 0; i < count; ++i) {
     StreamMgr_print_output(s, "\n%d) -------------------------\n", i + 1);
     bool any = false;
     for (Node* l = enc->avars; l != nullptr; l = cdr(l)) {
-      bdd_ptr var = BddEnc_expr_to_bdd(benc, car(l), nullptr);
-      if (bdd_entailed(dd, terms[i], var)) {
+      BddHandle var(dd, BddEnc_expr_to_bdd(benc, car(l), nullptr));
+      if (bdd_entailed(dd, terms[i].get(), var.get())) {
         Diag_Observable* o = diag_find_observable(env, Diag_get_tp_params(env)->observables, car(l));
         StreamMgr_nprint_output(s, printer, "    %N\n", o != nullptr ? o->name : car(l));
         any = true;
       }
-      bdd_free(dd, var);
     }
     if (!any) StreamMgr_print_output(s, "    [empty sensor configuration]\n");
-  }
-  for (int i = 0; i < count; ++i) {
-    if (terms[i] != nullptr) bdd_free(dd, terms[i]);
   }
   StreamMgr_print_output(s, "\n");
   return 0;

@@ -20,6 +20,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/FsmBuilder.h"
@@ -109,17 +110,12 @@ bdd_ptr pruning_set(BddEnc* enc, NodeSeq* vars, bdd_ptr result, int pruning) {
 // constraints [& valid encodings]).
 bdd_ptr plain_failure_states(EngineInput& in, bdd_ptr non_failure_cube, bool mask, bool flush_both) {
   step(in.env, "\nEvaluating specification ... ");
-  bdd_ptr s = fsm_expr_states(in.fsm, in.tle);
-  if (mask) {
-    bdd_ptr m = BddEnc_get_state_frozen_input_vars_mask(in.enc);
-    bdd_and_accumulate(in.dd, &s, m);
-    bdd_free(in.dd, m);
-  }
+  BddHandle s(in.dd, fsm_expr_states(in.fsm, in.tle));
+  if (mask) s = s & BddHandle(in.dd, BddEnc_get_state_frozen_input_vars_mask(in.enc));
   done(in.env);
   (void)flush_both;
   step(in.env, "\nAbstracting non-failure variables ... ");
-  bdd_ptr f = bdd_forsome(in.dd, s, non_failure_cube);
-  bdd_free(in.dd, s);
+  bdd_ptr f = bdd_forsome(in.dd, s.get(), non_failure_cube);
   done(in.env);
   return f;
 }
@@ -153,26 +149,20 @@ bdd_ptr cone_failure_states(PellumEnv* env, SexpFsm* sexp, Node* target, bool la
   BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   NodeSeq* vars = nullptr;
-  bdd_ptr fcube = nullptr, nfcube = nullptr;
-  get_failure_variables(enc, is_failure_var, &vars, &fcube, &nfcube);
+  bdd_ptr fcube_ptr = nullptr, nfcube_ptr = nullptr;
+  get_failure_variables(enc, is_failure_var, &vars, &fcube_ptr, &nfcube_ptr);
+  BddHandle fcube(dd, fcube_ptr), nfcube(dd, nfcube_ptr);
   BddFsm* fsm = cone_fsm(env, sexp, target, vars);
-  bdd_ptr result = bdd_false(dd);
+  bdd_ptr result = nullptr;
   if (layered) {
-    layered_reachability(env, fsm, target, vars, nfcube, &result, mask, pruning);
+    result = bdd_false(dd);
+    layered_reachability(env, fsm, target, vars, nfcube.get(), &result, mask, pruning);
   } else {
-    bdd_ptr s = fsm_expr_states(fsm, target);
-    if (mask) {
-      bdd_ptr m = vars_mask_bdd(enc, vars);
-      bdd_and_accumulate(dd, &s, m);
-      bdd_free(dd, m);
-    }
-    bdd_free(dd, result);
-    result = bdd_forsome(dd, s, nfcube);
-    bdd_free(dd, s);
+    BddHandle s(dd, fsm_expr_states(fsm, target));
+    if (mask) s = s & BddHandle(dd, vars_mask_bdd(enc, vars));
+    result = bdd_forsome(dd, s.get(), nfcube.get());
   }
   BddFsm_destroy(fsm);
-  bdd_free(dd, fcube);
-  bdd_free(dd, nfcube);
   NodeSeq_destroy(vars);
   return result;
 }
@@ -230,42 +220,31 @@ void layered_reachability(PellumEnv* env, BddFsm* fsm, Node* target, NodeSeq* fa
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
   const bool chatty = opt_verbose_level_above(env, 1);
-  bdd_ptr tgt = BddEnc_expr_to_bdd(enc, target, nullptr);
-  bdd_ptr init = BddFsm_get_init(fsm);
-  bdd_ptr sc = BddFsm_get_state_constraints(fsm);
-  bdd_ptr reached = bdd_and(dd, init, sc);
-  bdd_ptr frontier = bdd_dup(dd, init);
-  bdd_ptr mask = state_mask ? BddEnc_get_state_frozen_input_vars_mask(enc) : bdd_true(dd);
+  BddHandle tgt(dd, BddEnc_expr_to_bdd(enc, target, nullptr));
+  BddHandle init(dd, BddFsm_get_init(fsm));
+  BddHandle reached = init & BddHandle(dd, BddFsm_get_state_constraints(fsm));
+  BddHandle frontier = init;
+  BddHandle mask(dd, state_mask ? BddEnc_get_state_frozen_input_vars_mask(enc) : bdd_true(dd));
   if (chatty) Logger_log(logger, "\ncomputing reachable state space\n");
-  for (int k = 0; bdd_is_false(dd, frontier) == 0; ++k) {
-    bdd_ptr hits = bdd_and(dd, tgt, reached);
-    bdd_and_accumulate(dd, &hits, mask);
+  for (int k = 0; !frontier.is_false(); ++k) {
+    BddHandle hits = tgt & reached & mask;
     step(env, "\nAbstracting non-failure variables ... ");
-    bdd_ptr configs = bdd_forsome(dd, hits, non_failure_cube);
-    bdd_or_accumulate(dd, result, configs);
-    bdd_free(dd, configs);
-    bdd_free(dd, hits);
+    BddHandle configs(dd, bdd_forsome(dd, hits.get(), non_failure_cube));
+    bdd_or_accumulate(dd, result, configs.get());
     done(env);
     if (chatty) {
       Logger_log(logger, "  iteration %d: BDD size = %d, frontier size = %d, states = %g\n", k,
-                 bdd_size(dd, reached), bdd_size(dd, frontier), BddEnc_count_states_of_bdd(enc, reached));
+                 bdd_size(dd, reached.get()), bdd_size(dd, frontier.get()),
+                 BddEnc_count_states_of_bdd(enc, reached.get()));
     }
-    bdd_ptr old = bdd_dup(dd, reached);
-    bdd_ptr img = BddFsm_get_forward_image(fsm, frontier);
-    bdd_or_accumulate(dd, &reached, img);
-    bdd_free(dd, img);
-    if (chatty) Logger_log(logger, "  forward step done, size = %d\n", bdd_size(dd, reached));
-    bdd_ptr prune = pruning_set(enc, failure_vars, *result, pruning);
-    bdd_ptr not_old = bdd_not(dd, old);
-    bdd_ptr not_prune = bdd_not(dd, prune);
-    bdd_free(dd, frontier);
-    frontier = bdd_and(dd, reached, not_old);
-    bdd_and_accumulate(dd, &frontier, not_prune);
-    for (bdd_ptr f : {old, prune, not_old, not_prune}) bdd_free(dd, f);
-    if (chatty) Logger_log(logger, "  new frontier computed, size = %d\n", bdd_size(dd, frontier));
+    BddHandle old = reached;
+    reached = reached | BddHandle(dd, BddFsm_get_forward_image(fsm, frontier.get()));
+    if (chatty) Logger_log(logger, "  forward step done, size = %d\n", bdd_size(dd, reached.get()));
+    BddHandle prune(dd, pruning_set(enc, failure_vars, *result, pruning));
+    frontier = reached & !old & !prune;
+    if (chatty) Logger_log(logger, "  new frontier computed, size = %d\n", bdd_size(dd, frontier.get()));
   }
   if (chatty) Logger_log(logger, "done\n");
-  for (bdd_ptr f : {tgt, init, sc, reached, frontier, mask}) bdd_free(dd, f);
 }
 
 void dcoi_reachability(PellumEnv* env, SexpFsm* fsm, Node* target, bdd_ptr* out, bool final_restriction) {
@@ -279,9 +258,8 @@ void dcoi_layered_reachability(PellumEnv* env, SexpFsm* fsm, Node* target, bdd_p
   if (opt_verbose_level_above(env, 1)) {
     Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "evaluating specification by layered dcoi...\n");
   }
-  bdd_ptr found = cone_failure_states(env, fsm, target, true, state_mask, pruning);
-  bdd_or_accumulate(dd, result, found);
-  bdd_free(dd, found);
+  BddHandle found(dd, cone_failure_states(env, fsm, target, true, state_mask, pruning));
+  bdd_or_accumulate(dd, result, found.get());
 }
 
 int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_layering,
@@ -294,17 +272,18 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
   DDMgr* dd = in.dd;
   StreamMgr* streams = streams_of(env);
   NodeSeq* vars = nullptr;
-  bdd_ptr fcube = nullptr, nfcube = nullptr;
-  const int nvars = get_failure_variables(in.enc, is_failure_var, &vars, &fcube, &nfcube);
+  bdd_ptr fcube_ptr = nullptr, nfcube_ptr = nullptr;
+  const int nvars = get_failure_variables(in.enc, is_failure_var, &vars, &fcube_ptr, &nfcube_ptr);
+  BddHandle fcube(dd, fcube_ptr), nfcube(dd, nfcube_ptr);
   if (nvars == 0) StreamMgr_print_error(streams, "\nWarning: no failure variables in current model\n");
   StreamMgr_print_output(streams, "calculated failure variables: %s\n", join_vars(env, vars).c_str());
 
-  bdd_ptr f = failure_state_set(in, vars, nfcube, use_dcoi, use_layering, true);
-  bdd_free(dd, nfcube);
-  if (out_bdd != nullptr) *out_bdd = bdd_dup(dd, f);
+  BddHandle f(dd, failure_state_set(in, vars, nfcube.get(), use_dcoi, use_layering, true));
+  nfcube.reset(nullptr);
+  if (out_bdd != nullptr) *out_bdd = f.dup();
 
-  const std::vector<unsigned> bits = sa_cube_indices(dd, fcube);
-  const double n_configs = bdd_count_minterm(dd, f, static_cast<int>(bits.size()));
+  const std::vector<unsigned> bits = sa_cube_indices(dd, fcube.get());
+  const double n_configs = bdd_count_minterm(dd, f.get(), static_cast<int>(bits.size()));
   std::vector<SaLiteralList*> table;
   SaStatistics stats(kSaMaxOrder + 3, 0);
   int result = 0;
@@ -313,43 +292,43 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
     if (n_configs > 1000) {
       StreamMgr_print_output(streams, "\nSkipping intermediate print of minterms\n\n");
     } else {
-      result = show_failure_states(env, prop, in.tle, f, bits, vars,
-                                   "\n***************  CUT SETS  *************\n", out, 0, prefix, false,
-                                   nullptr, nullptr);
+      result =
+          show_failure_states(env, prop, in.tle, f.get(), bits, vars, "\n***************  CUT SETS  *************\n",
+                              out, 0, prefix, false, nullptr, nullptr);
     }
   }
-  bdd_ptr mcs = nullptr;
+  BddHandle mcs(dd, nullptr);
   // The disjunction of the cut sets, for the probability of a tree made of
   // them: the upward closure of the failure-state set.
-  bdd_ptr closure = nullptr;
+  BddHandle closure(dd, nullptr);
   const bool want_closure = out_cut_union != nullptr && build_tree && !ordering;
   if (result == 0) {
     step(env, "\nRunning minimization algorithm ... ");
+    bdd_ptr mcs_ptr = nullptr, closure_ptr = nullptr;
     if (nvars > 0 && want_closure) {
-      minimal_failure_configs_and_closure(in.enc, f, vars, fcube, &mcs, &closure);
+      minimal_failure_configs_and_closure(in.enc, f.get(), vars, fcube.get(), &mcs_ptr, &closure_ptr);
     } else if (nvars > 0) {
-      minimal_failure_configs(in.enc, f, vars, fcube, &mcs);
+      minimal_failure_configs(in.enc, f.get(), vars, fcube.get(), &mcs_ptr);
     } else {
-      mcs = bdd_dup(dd, f);
+      mcs_ptr = f.dup();
     }
+    mcs.reset(mcs_ptr);
+    closure.reset(closure_ptr);
     done(env);
-    result = show_failure_states(env, prop, in.tle, mcs, bits, vars,
-                                 "\n***************  MINIMAL CUT SETS  *************\n", out, traces ? 1 : 0,
-                                 prefix, ordering, table.empty() ? nullptr : &table, &stats);
+    result = show_failure_states(env, prop, in.tle, mcs.get(), bits, vars,
+                                 "\n***************  MINIMAL CUT SETS  *************\n", out, traces ? 1 : 0, prefix,
+                                 ordering, table.empty() ? nullptr : &table, &stats);
   }
-  bdd_free(dd, fcube);
-  bdd_free(dd, f);
+  fcube.reset(nullptr);
+  f.reset(nullptr);
   if (result == 0) {
     print_statistics(env, out, stats);
-    const int m = static_cast<int>(bdd_count_minterm(dd, mcs, static_cast<int>(bits.size())));
+    const int m = static_cast<int>(bdd_count_minterm(dd, mcs.get(), static_cast<int>(bits.size())));
     if (build_tree) {
       FaultTree* tree = nullptr;
       bool plain_events = false;
-      ArrayOfStates2FaultTree(Sa_get_task(env), in.enc, mcs, bits, vars, &tree, in.tle, &plain_events);
-      if (closure != nullptr && plain_events) {
-        *out_cut_union = closure;
-        closure = nullptr;
-      }
+      ArrayOfStates2FaultTree(Sa_get_task(env), in.enc, mcs.get(), bits, vars, &tree, in.tle, &plain_events);
+      if (!closure.null() && plain_events) *out_cut_union = closure.release();
       if (ordering && !ft_is_true_tree(tree) && !ft_is_false_tree(tree)) {
         int cfg = 0, gates = 0;
         std::vector<FaultTree*> slots(static_cast<std::size_t>(m) + 1, nullptr);
@@ -371,8 +350,6 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
       if (out_tree != nullptr) *out_tree = tree;
     }
   }
-  if (mcs != nullptr) bdd_free(dd, mcs);
-  if (closure != nullptr) bdd_free(dd, closure);
   for (SaLiteralList* l : table) delete l;
   NodeSeq_destroy(vars);
   return result;
@@ -385,26 +362,26 @@ int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool
   if (!sa_check_boolean_event(env, in.tle)) return 1;
   DDMgr* dd = in.dd;
   NodeSeq* vars = nullptr;
-  bdd_ptr fcube = nullptr, nfcube = nullptr;
-  get_failure_variables(in.enc, is_failure_var, &vars, &fcube, &nfcube);
-  bdd_ptr f = failure_state_set(in, vars, nfcube, use_dcoi, use_layering, false);
-  bdd_free(dd, fcube);
-  bdd_free(dd, nfcube);
+  bdd_ptr fcube_ptr = nullptr, nfcube_ptr = nullptr;
+  get_failure_variables(in.enc, is_failure_var, &vars, &fcube_ptr, &nfcube_ptr);
+  BddHandle fcube(dd, fcube_ptr), nfcube(dd, nfcube_ptr);
+  BddHandle f(dd, failure_state_set(in, vars, nfcube.get(), use_dcoi, use_layering, false));
+  fcube.reset(nullptr);
+  nfcube.reset(nullptr);
   StreamMgr* streams = streams_of(env);
   step(env, "\nConverting final specification into add ... ");
   done(env);
   step(env, "\nComputing prime implicants ... ");
-  SaCubeSet cubes = bdd2prime_cubes(in.enc, f);
+  SaCubeSet cubes = bdd2prime_cubes(in.enc, f.get());
   StreamMgr_print_output(streams, "done! [#%d add cubes]\n", static_cast<int>(cubes.size()));
   step(env, "\nBuilding primes set ... ");
-  bdd_ptr one = bdd_true(dd);
-  SaImplicantSet primes = cubes2primes_set(in.enc, &cubes, vars, one, one);
-  bdd_free(dd, one);
+  BddHandle one = BddHandle::one(dd);
+  SaImplicantSet primes = cubes2primes_set(in.enc, &cubes, vars, one.get(), one.get());
   StreamMgr_print_output(streams, "done! [#%d implicants]\n", static_cast<int>(primes.size()));
   step(env, "\nCalling simplification procedure ... ");
   SaImplicantSet simplified = simplify_primes_set(primes);
   StreamMgr_print_output(streams, "done! [#%d implicants]\n", static_cast<int>(simplified.size()));
-  bdd_free(dd, f);
+  f.reset(nullptr);
   SaStatistics stats(kSaMaxOrder + 3, 0);
   std::vector<SaLiteralList> literals;
   int result = print_prime_implicants(env, in.tle, simplified, vars, out, traces ? 1 : 0, prefix, &literals, &stats);

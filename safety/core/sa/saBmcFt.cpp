@@ -254,8 +254,7 @@ class SbmcSearch {
                                 Bmc_Model_GetUnrolling(s_.fsm, unrolled_, k), s_.enc);
       unrolled_ = k;
     }
-    be_ptr target = Bmc_Conv_BexprToBe(s_.enc, s_.run.target_condition());
-    if (completeness && proves_completion(k, target)) {
+    if (completeness && proves_completion(k, Bmc_Conv_BexprToBe(s_.enc, s_.run.target_condition()))) {
       OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
       header_line("  is true\n");
       Prop_set_status(s_.run.search(), Prop_True);
@@ -263,14 +262,16 @@ class SbmcSearch {
       *terminated = true;
       return nullptr;
     }
-    be_ptr somewhere = Be_false(s_.mgr);
-    for (int i = 0; i <= k; ++i) somewhere = Be_or(s_.mgr, somewhere, BeEnc_untimed_expr_to_timed(s_.enc, target, i));
+    // "The target holds at some step up to k": one of the steps' selectors.
+    select_up_to(k);
+    std::vector<int> clause(selectors_.begin(), selectors_.begin() + k + 1);
+    clause.push_back(0);
     const SatSolverGroup group = SatIncSolver_create_group(solver_);
-    Bmc_Utils_assert_in_group(solver_, group, somewhere, s_.enc);
+    SatSolver_add_clauses(solver_, clause.data(), clause.size(), group);
     Trace* trace = nullptr;
     if (solve(s_, solver_, k)) {
       OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
-      trace = counterexample(s_, solver_, somewhere, k);
+      trace = counterexample(s_, solver_, Be_true(s_.mgr), k);
     } else {
       print_no_mcs(s_, k, Bmc_Utils_GetAllLoopbacks(), "");
     }
@@ -284,6 +285,43 @@ class SbmcSearch {
     OStream_printf(out_of(env), "-- ");
     Mc_print_specification_header(out_of(env), s_.run.search(), get_prop_print_method(env));
     OStream_printf(out_of(env), "%s", verdict);
+  }
+
+  // The selector of step i implies the target at i: the event, and the
+  // negation of every cut set found (each blocked once per step, when it is
+  // found or when the step comes, not re-encoded with the whole target on
+  // every search).
+  void select_up_to(int k) {
+    auto implied = [&](int selector, Node* condition, int step) {
+      be_ptr f = Bmc_Utils_apply_inlining(
+          s_.mgr, BeEnc_untimed_expr_to_timed(s_.enc, Bmc_Conv_BexprToBe(s_.enc, condition), step));
+      if (Be_is_true(s_.mgr, f)) return;
+      std::vector<int> clause{-selector};
+      BeCnf* cnf = nullptr;
+      if (!Be_is_false(s_.mgr, f)) {
+        cnf = Be_convert_to_cnf(s_.mgr, f, 1);
+        SatSolver_add(solver_, cnf, SatSolver_get_permanent_group(solver_));
+        clause.push_back(BeCnf_get_formula_literal(cnf));
+      }
+      clause.push_back(0);
+      SatSolver_add_clauses(solver_, clause.data(), clause.size(), SatSolver_get_permanent_group(solver_));
+      if (cnf != nullptr) BeCnf_destroy(cnf);
+    };
+    const std::vector<Node*>& cut_sets = s_.run.cut_sets();
+    auto blocked = [&](std::size_t j) { return s_.run.unblocked_condition(j); };
+    // Cut sets found since the last search, at the steps already there.
+    for (; blocked_ < cut_sets.size(); ++blocked_) {
+      for (std::size_t i = 0; i < selectors_.size(); ++i) implied(selectors_[i], blocked(blocked_), static_cast<int>(i));
+    }
+    // New steps: the event and every cut set.
+    Node* event = s_.run.event_condition();
+    while (static_cast<int>(selectors_.size()) <= k) {
+      const int step = static_cast<int>(selectors_.size());
+      const int selector = Be_new_cnf_vars(s_.mgr, 1);
+      selectors_.push_back(selector);
+      implied(selector, event, step);
+      for (std::size_t j = 0; j < cut_sets.size(); ++j) implied(selector, blocked(j), step);
+    }
   }
 
   bool proves_completion(int k, be_ptr target) {
@@ -314,6 +352,8 @@ class SbmcSearch {
   SatIncSolver* solver_;
   std::vector<be_ptr> state_vars_;
   int unrolled_ = 0;
+  std::vector<int> selectors_;  // CNF variables, one per step
+  std::size_t blocked_ = 0;     // cut sets already blocked at every step
 };
 
 }  // namespace

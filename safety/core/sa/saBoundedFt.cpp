@@ -140,6 +140,12 @@ Node* SaBoundedFt::target_expr() const {
 
 Node* SaBoundedFt::target_condition() const { return Compile_expr_to_bexpr(enc_, target_expr()); }
 
+Node* SaBoundedFt::event_condition() const { return Compile_expr_to_bexpr(enc_, tle_); }
+
+Node* SaBoundedFt::unblocked_condition(std::size_t j) const {
+  return Compile_expr_to_bexpr(enc_, sa_make_not(PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR), blocks_[j]));
+}
+
 Node* SaBoundedFt::target_formula() const {
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
   return Wff_to_nnf(env_, NodeMgr_find_node(nm, OP_FUTURE, target_condition(), nullptr));

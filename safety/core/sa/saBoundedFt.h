@@ -82,6 +82,9 @@ class SaBoundedFt {
   // of the model and booleanized.
   Node* target_expr() const;
   Node* target_condition() const;
+  // Its parts booleanized: the event, and the negation of cut set j.
+  Node* event_condition() const;
+  Node* unblocked_condition(std::size_t j) const;
 
   // The cut set of a path reaching the target; false when the search ends
   // (limit reached, or the empty cut set explains every path).

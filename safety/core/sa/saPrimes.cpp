@@ -18,6 +18,8 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/AddHandle.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/node.h"
@@ -48,10 +50,8 @@ bool is_bool_var(BddEnc* enc, Node* v) {
 bdd_ptr var_on_bdd(BddEnc* enc, Node* v) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   if (!is_bool_var(enc, v)) return bdd_true(dd);
-  bdd_ptr z = sa_var_equal_bdd(enc, v, sa_make_false(nm_of(enc)));
-  bdd_ptr n = bdd_not(dd, z);
-  bdd_free(dd, z);
-  return n;
+  BddHandle z(dd, sa_var_equal_bdd(enc, v, sa_make_false(nm_of(enc))));
+  return (!z).release();
 }
 
 // Failure variables that are single positive BDD bits, by DD index; false
@@ -63,11 +63,11 @@ bool single_bits(BddEnc* enc, NodeSeq* vars, std::unordered_map<unsigned, int>* 
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(vars, it);
     if (!is_bool_var(enc, v)) return false;
-    bdd_ptr on = var_on_bdd(enc, v);
+    BddHandle held(dd, var_on_bdd(enc, v));
+    bdd_ptr on = held.get();
     const bool single = !dd::is_leaf(on) && !dd::is_complement(on) &&
                         dd::Manager::then_of(on) == m.one() && dd::Manager::else_of(on) == m.logic_zero();
     const unsigned index = dd::node_index(on);
-    bdd_free(dd, on);
     if (!single) return false;
     (*bits)[index] = pos++;
   }
@@ -409,59 +409,39 @@ bdd_ptr monotone_closure(BddEnc* enc, NodeSeq* vars, bdd_ptr r) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   bdd_ptr up = nullptr;
   if (with_recursion(enc, vars, &up, [&](Recursion& rec) { return rec.up(r); })) return up;
-  bdd_ptr acc = bdd_dup(dd, r);
+  BddHandle acc = BddHandle::share(dd, r);
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(vars, it);
     if (!is_bool_var(enc, v)) continue;  // such a variable is never FALSE
-    bdd_ptr z = sa_var_equal_bdd(enc, v, sa_make_false(nm_of(enc)));
-    bdd_ptr b = bdd_support(dd, z);
-    bdd_ptr not_z = bdd_not(dd, z);
-    bdd_ptr left = bdd_and(dd, acc, not_z);
-    bdd_ptr right = bdd_and_abstract(dd, acc, z, b);
-    bdd_free(dd, acc);
-    acc = bdd_or(dd, left, right);
-    bdd_free(dd, left);
-    bdd_free(dd, right);
-    bdd_free(dd, not_z);
-    bdd_free(dd, b);
-    bdd_free(dd, z);
+    BddHandle z(dd, sa_var_equal_bdd(enc, v, sa_make_false(nm_of(enc))));
+    BddHandle b(dd, bdd_support(dd, z.get()));
+    BddHandle left = acc & !z;
+    BddHandle right(dd, bdd_and_abstract(dd, acc.get(), z.get(), b.get()));
+    acc = left | right;
   }
-  return acc;
+  return acc.release();
 }
 
 bdd_ptr minimal_failure_configs_relational(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   NodeMgr* nm = nm_of(enc);
-  bdd_ptr pn = BddEnc_state_var_to_next_state_var(enc, p);
-  bdd_ptr big = bdd_and(dd, pn, p);
-  bdd_free(dd, pn);
-  bdd_ptr eq = bdd_true(dd);
-  bdd_ptr le = bdd_true(dd);
+  BddHandle pn(dd, BddEnc_state_var_to_next_state_var(enc, p));
+  BddHandle big(dd, bdd_and(dd, pn.get(), p));
+  BddHandle eq = BddHandle::one(dd);
+  BddHandle le = BddHandle::one(dd);
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(vars, it);
     Node* vn = NodeMgr_find_node(nm, NEXT, v, nullptr);
-    bdd_ptr e = BddEnc_expr_to_bdd(enc, sa_make_equal(nm, vn, v), nullptr);
-    bdd_ptr l;
-    if (is_bool_var(enc, v)) {
-      bdd_ptr off = sa_var_equal_bdd(enc, vn, sa_make_false(nm));
-      l = bdd_or(dd, off, e);  // v' != FALSE -> v' = v
-      bdd_free(dd, off);
-    } else {
-      l = bdd_dup(dd, e);
-    }
-    bdd_and_accumulate(dd, &eq, e);
-    bdd_and_accumulate(dd, &le, l);
-    bdd_free(dd, e);
-    bdd_free(dd, l);
+    BddHandle e(dd, BddEnc_expr_to_bdd(enc, sa_make_equal(nm, vn, v), nullptr));
+    // v' != FALSE -> v' = v
+    BddHandle l = is_bool_var(enc, v) ? BddHandle(dd, sa_var_equal_bdd(enc, vn, sa_make_false(nm))) | e : e;
+    eq = eq & e;
+    le = le & l;
   }
-  bdd_ptr neq = bdd_not(dd, eq);
-  bdd_and_accumulate(dd, &le, neq);
-  bdd_ptr cube_n = BddEnc_state_var_to_next_state_var(enc, cube);
-  bdd_ptr x = bdd_and_abstract(dd, big, le, cube_n);
-  bdd_ptr not_x = bdd_not(dd, x);
-  bdd_ptr result = bdd_and(dd, p, not_x);
-  for (bdd_ptr f : {big, eq, le, neq, cube_n, x, not_x}) bdd_free(dd, f);
-  return result;
+  le = le & !eq;
+  BddHandle cube_n(dd, BddEnc_state_var_to_next_state_var(enc, cube));
+  BddHandle x(dd, bdd_and_abstract(dd, big.get(), le.get(), cube_n.get()));
+  return bdd_and(dd, p, (!x).get());
 }
 
 void minimal_failure_configs(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube, bdd_ptr* out) {
@@ -493,29 +473,22 @@ bdd_ptr bdd2primes(BddEnc* enc, NodeSeq* vars, bdd_ptr f) {
 
 add_ptr primes_add_aux(BddEnc* enc, NodeSeq* vars, add_ptr f) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  bdd_ptr b = add_to_bdd(dd, f);
-  bdd_ptr p = bdd2primes(enc, vars, b);
-  add_ptr r = bdd_to_01_add(dd, p);
-  bdd_free(dd, p);
-  bdd_free(dd, b);
-  return r;
+  BddHandle b(dd, add_to_bdd(dd, f));
+  BddHandle p(dd, bdd2primes(enc, vars, b.get()));
+  return bdd_to_01_add(dd, p.get());
 }
 
 SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   SaCubeSet cover;
-  bdd_ptr rest = bdd_dup(dd, f);
-  while (bdd_is_false(dd, rest) == 0) {
+  BddHandle rest = BddHandle::share(dd, f);
+  while (!rest.is_false()) {
     int length = 0;
-    bdd_ptr cube = bdd_largest_cube(dd, rest, &length);
-    bdd_ptr prime = bdd_make_prime(dd, cube, f);
-    bdd_free(dd, cube);
-    bdd_ptr not_p = bdd_not(dd, prime);
-    bdd_and_accumulate(dd, &rest, not_p);
-    bdd_free(dd, not_p);
-    cover.push_back(prime);
+    BddHandle cube(dd, bdd_largest_cube(dd, rest.get(), &length));
+    BddHandle prime(dd, bdd_make_prime(dd, cube.get(), f));
+    rest = rest & !prime;
+    cover.push_back(prime.release());
   }
-  bdd_free(dd, rest);
   return cover;
 }
 
@@ -526,14 +499,10 @@ Node* simp_or(NodeMgr* nm, Node* a, Node* b) { return sa_make_or(nm, a, b); }
 
 bool support_meets(BddEnc* enc, Node* v, bdd_ptr c) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  add_ptr a = BddEnc_expr_to_add(enc, v, nullptr);
-  bdd_ptr sb = sa_add_support_bdd(dd, a);
-  bdd_ptr cs = bdd_support(dd, c);
-  bdd_ptr common = bdd_cube_intersection(dd, sb, cs);
-  const bool meets = bdd_is_true(dd, common) == 0;
-  for (bdd_ptr x : {sb, cs, common}) bdd_free(dd, x);
-  add_free(dd, a);
-  return meets;
+  AddHandle a(dd, BddEnc_expr_to_add(enc, v, nullptr));
+  BddHandle sb(dd, sa_add_support_bdd(dd, a.get()));
+  BddHandle cs(dd, bdd_support(dd, c));
+  return !BddHandle(dd, bdd_cube_intersection(dd, sb.get(), cs.get())).is_true();
 }
 
 Node* implicant_tree_rec(BddEnc* enc, bdd_ptr c, Node* chosen, NodeSeq* vars, NodeSeqIter it,
@@ -560,15 +529,13 @@ Node* implicant_tree_rec(BddEnc* enc, bdd_ptr c, Node* chosen, NodeSeq* vars, No
   NodeSeq* values = sa_var_values(enc, v);
   for (NodeSeqIter vi = NodeSeq_get_first_iter(values); !NodeSeqIter_is_end(vi); vi = NodeSeqIter_get_next(vi)) {
     Node* value = NodeSeq_get_elem_at(values, vi);
-    bdd_ptr lit = sa_var_equal_bdd(enc, v, value);
-    bdd_ptr c2 = bdd_and(dd, c, lit);
-    bdd_free(dd, lit);
-    if (bdd_intersected(dd, c2, g) != 0) {
+    BddHandle lit(dd, sa_var_equal_bdd(enc, v, value));
+    BddHandle c2(dd, bdd_and(dd, c, lit.get()));
+    if (bdd_intersected(dd, c2.get(), g) != 0) {
       Node* pair = NodeMgr_find_node(nm, COLON, v, value);
       Node* chosen2 = NodeMgr_find_node(nm, CONS, pair, chosen);
-      acc = simp_or(nm, acc, implicant_tree_rec(enc, c2, chosen2, vars, next, g));
+      acc = simp_or(nm, acc, implicant_tree_rec(enc, c2.get(), chosen2, vars, next, g));
     }
-    bdd_free(dd, c2);
   }
   NodeSeq_destroy(values);
   return acc;
@@ -652,12 +619,9 @@ add_ptr ImplicantTree2Add(BddEnc* enc, Node* implicant) {
   switch (node_get_type(implicant)) {
     case TRUEEXP: return add_true(dd);
     case AND: {
-      add_ptr l = ImplicantTree2Add(enc, car(implicant));
-      add_ptr r = ImplicantTree2Add(enc, cdr(implicant));
-      add_ptr c = add_and(dd, l, r);
-      add_free(dd, l);
-      add_free(dd, r);
-      return c;
+      AddHandle l(dd, ImplicantTree2Add(enc, car(implicant)));
+      AddHandle r(dd, ImplicantTree2Add(enc, cdr(implicant)));
+      return add_and(dd, l.get(), r.get());
     }
     case EQUAL: return BddEnc_expr_to_add(enc, implicant, nullptr);
     default: PELLUM_INVALID_CODE(kSource);
@@ -686,9 +650,7 @@ int implicant_is_covered(BddEnc* enc, Node* p, const SaImplicantSet& s, NodeSeq*
   for (NodeSeqIter vi = NodeSeq_get_first_iter(values); !NodeSeqIter_is_end(vi) && covered != 0;
        vi = NodeSeqIter_get_next(vi)) {
     Node* p2 = sa_make_and(nm, sa_make_equal(nm, v, NodeSeq_get_elem_at(values, vi)), p);
-    bdd_ptr b = BddEnc_expr_to_bdd(enc, p2, nullptr);
-    const bool meets = bdd_intersected(dd, b, f) != 0;
-    bdd_free(dd, b);
+    const bool meets = bdd_intersected(dd, BddHandle(dd, BddEnc_expr_to_bdd(enc, p2, nullptr)).get(), f) != 0;
     if (meets && implicant_is_covered(enc, p2, s, rest, f) == 0) covered = 0;
   }
   NodeSeq_destroy(values);

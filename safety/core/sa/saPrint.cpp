@@ -20,6 +20,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/node.h"
@@ -137,21 +138,17 @@ int bounded_example_trace(PellumEnv* env, Prop* prop, const std::string& event, 
     return 1;
   }
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  bdd_ptr u = BddEnc_expr_to_bdd(enc, Compile_flatten_expr(st, car(parsed), nullptr), nullptr);
-  bdd_ptr not_u = bdd_not(dd, u);
-  bdd_free(dd, u);
+  const BddHandle not_u =
+      !BddHandle(dd, BddEnc_expr_to_bdd(enc, Compile_flatten_expr(st, car(parsed), nullptr), nullptr));
   int hit = -1;
   for (int i = search.first_trace; i < TraceMgr_get_size(traces) && hit < 0; ++i) {
     Trace* t = TraceMgr_get_trace_at_index(traces, i);
     for (TraceStep s = Trace_first_step(t); s != nullptr && hit < 0; s = Trace_step_next(t, s)) {
-      bdd_ptr b = BddEnc_expr_to_bdd(enc, Trace_step_to_formula(t, s, TRACE_MASK_STATE_FROZEN_VARS), nullptr);
-      bdd_ptr outside = bdd_and(dd, b, not_u);
-      if (bdd_is_false(dd, outside) != 0) hit = i;
-      bdd_free(dd, outside);
-      bdd_free(dd, b);
+      const BddHandle b(dd,
+                        BddEnc_expr_to_bdd(enc, Trace_step_to_formula(t, s, TRACE_MASK_STATE_FROZEN_VARS), nullptr));
+      if ((b & not_u).is_false()) hit = i;
     }
   }
-  bdd_free(dd, not_u);
   if (hit >= 0) {
     TraceMgr_execute_plugin(traces, nullptr, TraceMgr_get_default_plugin(traces), hit);
     sa_write_trace_file(env, hit, generate_file_name(prefix, 0, k));
@@ -190,10 +187,9 @@ int last_config_example_trace(PellumEnv* env, NodeSeq* vars, const std::string& 
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   Node* parsed = config.empty() ? nullptr : sa_parse_text(env, config, "SIMPWFF ");
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  bdd_ptr u = parsed == nullptr ? bdd_true(dd)
-                                : BddEnc_expr_to_bdd(enc, Compile_flatten_expr(st, car(parsed), nullptr), nullptr);
-  bdd_ptr not_u = bdd_not(dd, u);
-  bdd_free(dd, u);
+  const BddHandle not_u = !BddHandle(
+      dd, parsed == nullptr ? bdd_true(dd)
+                            : BddEnc_expr_to_bdd(enc, Compile_flatten_expr(st, car(parsed), nullptr), nullptr));
   int hit = -1;
   for (int i = search.first_trace; i < TraceMgr_get_size(traces) && hit < 0; ++i) {
     Trace* t = TraceMgr_get_trace_at_index(traces, i);
@@ -205,13 +201,9 @@ int last_config_example_trace(PellumEnv* env, NodeSeq* vars, const std::string& 
       Node* value = Trace_step_get_value(t, last, v);
       if (value != nullptr) last_config = sa_make_and(nm, last_config, sa_make_equal(nm, v, value));
     }
-    bdd_ptr b = BddEnc_expr_to_bdd(enc, last_config, nullptr);
-    bdd_ptr outside = bdd_and(dd, b, not_u);
-    if (bdd_is_false(dd, outside) != 0) hit = i;
-    bdd_free(dd, outside);
-    bdd_free(dd, b);
+    const BddHandle b(dd, BddEnc_expr_to_bdd(enc, last_config, nullptr));
+    if ((b & not_u).is_false()) hit = i;
   }
-  bdd_free(dd, not_u);
   if (hit < 0) {
     StreamMgr_print_error(streams, "\nError: counterexample trace not found!\n");
     return 1;
@@ -258,7 +250,8 @@ SaMintermReader::SaMintermReader(BddEnc* enc, NodeSeq* vars, const std::vector<u
     vars_.push_back(v);
     int pos = -1;
     if (SymbTable_is_var_bool(st, v)) {
-      bdd_ptr on = BddEnc_expr_to_bdd(enc, sa_make_equal(nm, v, sa_make_true(nm)), nullptr);
+      const BddHandle held(dd, BddEnc_expr_to_bdd(enc, sa_make_equal(nm, v, sa_make_true(nm)), nullptr));
+      bdd_ptr on = held.get();
       const bool single = !dd::is_leaf(on) && !dd::is_complement(on) &&
                           bdd_is_true(dd, dd::Manager::then_of(on)) != 0 &&
                           bdd_is_false(dd, dd::Manager::else_of(on)) != 0;
@@ -267,7 +260,6 @@ SaMintermReader::SaMintermReader(BddEnc* enc, NodeSeq* vars, const std::vector<u
           if (bits[i] == static_cast<unsigned>(bdd_get_index(dd, on))) pos = static_cast<int>(i);
         }
       }
-      bdd_free(dd, on);
     }
     fast_pos_.push_back(pos);
   }
@@ -305,16 +297,15 @@ std::vector<Node*> SaMintermReader::values(const std::vector<int>& minterm) {
 void SaMintermReader::values(const std::vector<int>& minterm, std::vector<Node*>* out) {
   std::vector<Node*>& result = *out;
   result.assign(vars_.size(), nullptr);
-  bdd_ptr c = nullptr;
+  BddHandle c(BddEnc_get_dd_manager(enc_), nullptr);
   for (std::size_t i = 0; i < vars_.size(); ++i) {
     if (fast_pos_[i] >= 0) {
       result[i] = minterm[static_cast<std::size_t>(fast_pos_[i])] != 0 ? true_ : false_;
       continue;
     }
-    if (c == nullptr) c = cube(minterm);
-    result[i] = sa_var_value_in(enc_, c, vars_[i]);
+    if (c.null()) c.reset(cube(minterm));
+    result[i] = sa_var_value_in(enc_, c.get(), vars_[i]);
   }
-  if (c != nullptr) bdd_free(BddEnc_get_dd_manager(enc_), c);
 }
 
 void SaMintermReader::not_false(const std::vector<int>& minterm, std::vector<Node*>* values,

@@ -1,6 +1,9 @@
 // The SMT-based fault-tree engine (see saQsolFt.h).
 #include "safety/core/sa/saQsolFt.h"
 
+#include <cassert>
+#include <vector>
+
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
@@ -49,6 +52,41 @@ Trace* counterexample(SaBoundedFt& run, SexpFsm* fsm, QsolEnc* enc, int b) {
   return trace;
 }
 
+// A satisfiable search at bound b: the failures of the model shrunk to a
+// set that is minimal for reaching the target at b. The failures off in
+// the model are held off (in the caller's backtrack frame); then each
+// failure still on is tried off: where the target is still reached it is
+// held off too, else it belongs to the set. Those trials read no model
+// (building one is the dear part of a satisfiable answer). Blocking only
+// the supersets of each set found takes one search per minimal cut set,
+// not one per failure configuration above it. The solver is left with a
+// model of the minimal set.
+void shrink_failures(QsolEnc* enc, ExprMgr* em, NodeSeq* vars, int b) {
+  auto off_at_b = [&](Node* v) { return ExprMgr_not(em, QsolBmc_expr_at_time(em, v, b)); };
+  std::vector<Node*> on;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    Node* value = QsolEnc_get_var_value_as_expr(enc, v, b);
+    if (value != nullptr && node_get_type(value) == TRUEEXP) {
+      on.push_back(v);
+    } else {
+      QsolEnc_assert_expr(enc, off_at_b(v));
+    }
+  }
+  if (on.empty()) return;  // the model at hand is that of the empty set
+  for (Node* v : on) {
+    QsolEnc_push_backtrack_point(enc);
+    QsolEnc_assert_expr(enc, off_at_b(v));
+    const bool without = QsolEnc_solve(enc) == QSOL_SAT;
+    QsolEnc_pop_backtrack_point(enc);
+    if (without) QsolEnc_assert_expr(enc, off_at_b(v));
+  }
+  // The frame holds the target, every failure held off, and so a model of
+  // exactly the failures kept.
+  [[maybe_unused]] const qsol_result again = QsolEnc_solve(enc);
+  assert(again == QSOL_SAT);
+}
+
 }  // namespace
 
 int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, int l, int max_cut_sets,
@@ -71,20 +109,34 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
   Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
   OStream* out = StreamMgr_get_output_ostream(streams_of(env));
   bool more = true;
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   for (int b = 0; b <= k && more; ++b) {
     u.extend_to(b);
+    // The cut sets found are blocked at b in a frame of the bound, each
+    // once: the target of every search is the event alone.
+    QsolEnc_push_backtrack_point(enc);
+    std::size_t blocked = 0;
+    auto block_new = [&] {
+      for (; blocked < run.cut_sets().size(); ++blocked) {
+        Node* cs = run.cut_sets()[blocked];
+        QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, sa_make_not(nm, cs), b));
+      }
+    };
+    block_new();
     for (;;) {
       Prop_set_status(run.search(), Prop_Unchecked);
       if (opt_verbose_level_above(env, 0)) {
         Logger_log(logger, "\nGenerating BMC invariant problem for falsification incremental algorithm.\n");
       }
       QsolEnc_push_backtrack_point(enc);
-      QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, run.target_expr(), b));
+      QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, run.tle(), b));
       if (QsolEnc_solve(enc) == QSOL_SAT) {
+        if (minimise) shrink_failures(enc, em, run.failure_vars(), b);
         Trace* trace = counterexample(run, fsm, enc, b);
         QsolEnc_pop_backtrack_point(enc);
         more = run.take_last_config(trace);
         if (!more) break;
+        block_new();
         continue;
       }
       if (opt_verbose_level_above(env, 0)) {
@@ -95,6 +147,7 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
       QsolEnc_pop_backtrack_point(enc);
       break;
     }
+    QsolEnc_pop_backtrack_point(enc);
   }
   if (more) run.print_exhausted();
   return run.finish(6, out_tree, out_bdd);

@@ -206,6 +206,33 @@ TEST(BoundedFaultTree, FailuresThatClearAreFoundOnceAndNotLost) {
   }
 }
 
+// An AND of three ORs of three frozen failures (27 minimal cut sets of
+// three), their history variables made by the analysis: every engine finds
+// one path per cut set. The SMT engine shrinks each path to a minimal cut
+// set before blocking it (it used to block only the supersets of what its
+// solver's model held: a search per failure configuration above them,
+// minutes for this tree); the SAT engines' BE encoding, built after the
+// BDD analysis made the history variables, holds them once (they were
+// encoded twice, and the same paths came again and again).
+TEST(BoundedFaultTree, OnePathPerMinimalCutSet) {
+  std::string model = "MODULE main\nFROZENVAR\n", task = "<tressel>\n<fmlist>\n";
+  for (int i = 0; i < 9; ++i) {
+    const std::string v = "e" + std::to_string(i);
+    model += "  " + v + " : boolean;\n";
+    task += "<fm name=\"" + v + "\" nominal_value=\"FALSE\" probability=\"0.1\"/>\n";
+  }
+  task += "</fmlist>\n</tressel>\n";
+  const std::string event = "(e0 | e1 | e2) & (e3 | e4 | e5) & (e6 | e7 | e8)";
+  for (const BoundedEngine& e : kEngines) {
+    BoundedEnv s;
+    ASSERT_TRUE(s.load_both(model, task)) << s.err();
+    const SaResult bdd = s.fault_tree(event);
+    ASSERT_EQ(27u, bdd.cut_sets.size()) << s.err();
+    expect_same(bdd, s.bounded(e, event, 0), e.name);
+    EXPECT_EQ(27, s.engine_paths) << e.name;
+  }
+}
+
 // An event reachable with every failure off: the empty cut set, reported
 // as such (also through the command, which succeeds).
 TEST(BoundedFaultTree, EventReachableWithoutFailuresIsTheEmptyCutSet) {

@@ -11,6 +11,7 @@
 #include "checker/core/bmc/sbmc/sbmc.h"
 #include "checker/core/bmc/sbmc/sbmcInt.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/bool/compileBool.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
@@ -154,6 +155,7 @@ int Sbmc_GenSolveLtl(PellumEnv* env, Prop* prop, int max_k, int rel_loop, bool m
     if (suffix.size() > 15) suffix.resize(15);
   }
   for (int k = must_inc_length ? 0 : max_k; k <= max_k; ++k) {
+    Cmd_check_interrupt(env);  // a check point at every bound
     const int l = Bmc_Utils_RelLoopToAbsLoop(rel_loop, k);
     const bool valid = !Bmc_Utils_IsSingleLoopback(l) || (l >= 0 && l < k);
     if (verbose_above(env, 0)) {

@@ -18,6 +18,7 @@
 #include "checker/core/bmc/sbmc/sbmc.h"
 #include "checker/core/bmc/sbmc/sbmcInt.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -138,6 +139,7 @@ class IncSbmc {
     bool refuted = false;
     if (max_k < 0) OStream_printf(out(env_), "-- terminating with bound %d.\n", prev);
     for (int k = 0; k <= max_k; ++k) {
+      Cmd_check_interrupt(env_);  // a check point at every bound
       if (verbose_above(env_, 0)) log(env_, "\nGenerating problem with bound %d, all possible loopbacks...\n", k);
       const int from = prev < -1 ? 0 : prev + 1;
       for (int S = std::max(prev, 0); S <= k - 1; ++S) add(Bmc_Model_GetUnrolling(c_.fsm, idx(S), idx(S + 1)));

@@ -16,11 +16,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "checker/core/compile/bool/compileBool.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/dd/AddHandle.h"
 #include "checker/core/dd/VarsHandler.h"
 #include "checker/core/enc/EncPkg.h"
 #include "checker/core/enc/bdd/BddEncInt.h"
@@ -89,30 +91,26 @@ void conjoin_pending(BddEnc* self, add_ptr* cube, std::vector<int>* indices) {
   std::sort(indices->begin(), indices->end(), [dd](int x, int y) {
     return dd_get_level_at_index(dd, x) > dd_get_level_at_index(dd, y);
   });
-  add_ptr fresh = add_true(dd);
+  AddHandle fresh(dd, add_true(dd));
   for (int index : *indices) {
-    add_ptr var = add_new_var_with_index(dd, index);
-    add_and_accumulate(dd, &fresh, var);
-    add_free(dd, var);
+    AddHandle var(dd, add_new_var_with_index(dd, index));
+    fresh.reset(add_and(dd, fresh.get(), var.get()));
   }
   indices->clear();
   if (*cube == nullptr) {
-    *cube = fresh;
+    *cube = fresh.release();
     return;
   }
-  add_and_accumulate(dd, cube, fresh);
-  add_free(dd, fresh);
+  add_and_accumulate(dd, cube, fresh.get());
 }
 
 // cube := cube without the variable of index.
 void remove_from_cube(BddEnc* self, add_ptr* cube, int index) {
   bdd_enc_flush_pending_cubes(self);
   if (*cube == nullptr) return;
-  add_ptr var = add_new_var_with_index(self->dd, index);
-  add_ptr diff = add_cube_diff(self->dd, *cube, var);
-  add_free(self->dd, var);
-  add_free(self->dd, *cube);
-  *cube = diff;
+  AddHandle var(self->dd, add_new_var_with_index(self->dd, index));
+  AddHandle diff(self->dd, add_cube_diff(self->dd, *cube, var.get()));
+  AddHandle old(self->dd, std::exchange(*cube, diff.release()));
 }
 
 // Releases the BDD of index in the array (the slot becomes empty).
@@ -498,9 +496,7 @@ void bdd_enc_commit_layer(BddEnc* self, const char* layer_name) {
     for_each_symbol(l, STT_CONSTANT, [&](Node* c) {
       if (bdd_enc_verbose_above(self, 4))
         Logger_nlog(logger, printer, "BddEnc: encoding constant %N\n", c);
-      add_ptr leaf = add_leaf(self->dd, c);
-      BddEncCache_new_constant(self->cache, c, leaf);
-      add_free(self->dd, leaf);
+      BddEncCache_new_constant(self->cache, c, AddHandle(self->dd, add_leaf(self->dd, c)).get());
     });
   }
 
@@ -600,8 +596,8 @@ void bdd_enc_add_state_var(BddEnc* self, Node* var, int c, int n) {
     log_block(self, "BddEnc: creating state variable %N\n  BDD variable index %d, level %d\n", var,
               c, dd_get_level_at_index(self->dd, c));
   ensure_index(self, std::max(c, n));
-  add_ptr curr_add = add_new_var_with_index(self->dd, c);
-  BddEncCache_new_var(self->cache, var, curr_add);
+  AddHandle curr_add(self->dd, add_new_var_with_index(self->dd, c));
+  BddEncCache_new_var(self->cache, var, curr_add.get());
   bdd_ptr curr_bdd = bdd_new_var_with_index(self->dd, c);
   self->state_vars.push_back(bdd_dup(self->dd, curr_bdd));
   self->state_frozen_vars.push_back(bdd_dup(self->dd, curr_bdd));
@@ -614,8 +610,8 @@ void bdd_enc_add_state_var(BddEnc* self, Node* var, int c, int n) {
     Logger_log(bdd_enc_logger(self), "  BDD next state variable index %d, level %d\n", n,
                dd_get_level_at_index(self->dd, n));
   Node* next = NodeMgr_find_node(bdd_enc_nodes(self), NEXT, var, nullptr);
-  add_ptr next_add = add_new_var_with_index(self->dd, n);
-  BddEncCache_new_var(self->cache, next, next_add);
+  AddHandle next_add(self->dd, add_new_var_with_index(self->dd, n));
+  BddEncCache_new_var(self->cache, next, next_add.get());
   self->next_state_vars.push_back(bdd_new_var_with_index(self->dd, n));
   self->index2name[n] = next;
   self->name2index[next] = n;
@@ -624,8 +620,8 @@ void bdd_enc_add_state_var(BddEnc* self, Node* var, int c, int n) {
   bdd_enc_drop_state_caches(self);
   self->pending_state_bits.push_back(c);
   self->pending_next_bits.push_back(n);
-  add_free(self->dd, curr_add);
-  add_free(self->dd, next_add);
+  curr_add.reset(nullptr);
+  next_add.reset(nullptr);
   self->current2next[c] = n;
   self->current2next[n] = n;
   self->next2current[n] = c;
@@ -637,11 +633,9 @@ void bdd_enc_add_frozen_var(BddEnc* self, Node* var, int i) {
     log_block(self, "BddEnc: creating frozen variable %N\n  BDD variable index %d, level %d\n",
               var, i, dd_get_level_at_index(self->dd, i));
   ensure_index(self, i);
-  add_ptr a = add_new_var_with_index(self->dd, i);
-  BddEncCache_new_var(self->cache, var, a);
+  BddEncCache_new_var(self->cache, var, AddHandle(self->dd, add_new_var_with_index(self->dd, i)).get());
   bdd_enc_drop_frozen_caches(self);
   self->pending_frozen_bits.push_back(i);
-  add_free(self->dd, a);
   bdd_ptr b = bdd_new_var_with_index(self->dd, i);
   self->frozen_vars.push_back(bdd_dup(self->dd, b));
   self->state_frozen_vars.push_back(bdd_dup(self->dd, b));
@@ -658,11 +652,9 @@ void bdd_enc_add_input_var(BddEnc* self, Node* var, int i) {
     log_block(self, "BddEnc: creating input variable %N\n  BDD input variable index %d, level %d\n",
               var, i, dd_get_level_at_index(self->dd, i));
   ensure_index(self, i);
-  add_ptr a = add_new_var_with_index(self->dd, i);
-  BddEncCache_new_var(self->cache, var, a);
+  BddEncCache_new_var(self->cache, var, AddHandle(self->dd, add_new_var_with_index(self->dd, i)).get());
   bdd_enc_drop_input_caches(self);
   self->pending_input_bits.push_back(i);
-  add_free(self->dd, a);
   self->input_vars_num += 1;
   bdd_ptr b = bdd_new_var_with_index(self->dd, i);
   self->input_vars.push_back(bdd_dup(self->dd, b));
@@ -982,10 +974,8 @@ bool BddEnc_has_var_at_index(const BddEnc* self, int index) {
 }
 
 int BddEnc_get_var_index(BddEnc* self, Node* var) {
-  add_ptr a = bdd_enc_get_symbol_add(self, var, BDD_ENC_VARIABLE);
-  if (a == nullptr)
-    ErrorMgr_internal_error(bdd_enc_errors(self), "BddEnc_get_var_index: variable not encoded");
-  const int index = add_get_index(self->dd, a);
-  add_free(self->dd, a);
+  AddHandle a(self->dd, bdd_enc_get_symbol_add(self, var, BDD_ENC_VARIABLE));
+  if (a.null()) ErrorMgr_internal_error(bdd_enc_errors(self), "BddEnc_get_var_index: variable not encoded");
+  const int index = add_get_index(self->dd, a.get());
   return index;
 }

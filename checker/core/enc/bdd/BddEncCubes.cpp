@@ -10,6 +10,8 @@
 
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/AddHandle.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEncInt.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/node/NodeMgr.h"
@@ -30,7 +32,7 @@ bdd_ptr cached_bdd_of(BddEnc* self, add_ptr* cube_slot, bdd_ptr* cache) {
 // Conjunction of the masks of the variables of a category in every
 // committed layer.
 add_ptr category_mask(BddEnc* self, unsigned category) {
-  add_ptr mask = add_true(self->dd);
+  AddHandle mask(self->dd, add_true(self->dd));
   NodeSeq* layers = BaseEnc_get_committed_layers(self);
   for (NodeSeqIter it = NodeSeq_get_first_iter(layers); !NodeSeqIter_is_end(it);
        it = NodeSeqIter_get_next(it)) {
@@ -38,12 +40,11 @@ add_ptr category_mask(BddEnc* self, unsigned category) {
     SymbLayerIter iter;
     for (SymbLayer_gen_iter(layer, &iter, category); !SymbLayer_iter_is_end(layer, &iter);
          SymbLayer_iter_next(layer, &iter)) {
-      add_ptr var_mask = BddEnc_get_var_mask(self, SymbLayer_iter_get_symbol(layer, &iter));
-      add_and_accumulate(self->dd, &mask, var_mask);
-      add_free(self->dd, var_mask);
+      AddHandle var_mask(self->dd, BddEnc_get_var_mask(self, SymbLayer_iter_get_symbol(layer, &iter)));
+      mask.reset(add_and(self->dd, mask.get(), var_mask.get()));
     }
   }
-  return mask;
+  return mask.release();
 }
 
 add_ptr cached_mask(BddEnc* self, add_ptr* cache, unsigned category) {
@@ -53,9 +54,7 @@ add_ptr cached_mask(BddEnc* self, add_ptr* cache, unsigned category) {
 
 bdd_ptr cached_mask_bdd(BddEnc* self, bdd_ptr* cache, add_ptr (*mask)(BddEnc*)) {
   if (*cache == nullptr) {
-    add_ptr m = mask(self);
-    *cache = add_to_bdd(self->dd, m);
-    add_free(self->dd, m);
+    *cache = add_to_bdd(self->dd, AddHandle(self->dd, mask(self)).get());
   }
   return bdd_dup(self->dd, *cache);
 }
@@ -76,25 +75,21 @@ void append_bits(BddEnc* self, Node* var, NodeSeq* bits) {
 bdd_ptr cube_of_bits(BddEnc* self, NodeSeq* bits, int filters) {
   SymbTable* st = BaseEnc_get_symb_table(self);
   DDMgr* dd = self->dd;
-  bdd_ptr cube = bdd_true(dd);
+  BddHandle cube = BddHandle::one(dd);
   for (NodeSeqIter it = NodeSeq_get_first_iter(bits); !NodeSeqIter_is_end(it);
        it = NodeSeqIter_get_next(it)) {
     Node* b = NodeSeq_get_elem_at(bits, it);
     const bool is_state = SymbTable_is_symbol_state_var(st, b);
-    bdd_ptr var = BddEnc_expr_to_bdd(self, b, nullptr);
+    BddHandle var(dd, BddEnc_expr_to_bdd(self, b, nullptr));
     if (((filters & VFT_INPUT) && SymbTable_is_symbol_input_var(st, b)) ||
         ((filters & VFT_CURRENT) && is_state) ||
         ((filters & VFT_FROZEN) && SymbTable_is_symbol_frozen_var(st, b))) {
-      bdd_and_accumulate(dd, &cube, var);
+      cube = cube & var;
     }
-    if ((filters & VFT_NEXT) && is_state) {
-      bdd_ptr next = BddEnc_state_var_to_next_state_var(self, var);
-      bdd_and_accumulate(dd, &cube, next);
-      bdd_free(dd, next);
-    }
-    bdd_free(dd, var);
+    if ((filters & VFT_NEXT) && is_state)
+      cube = cube & BddHandle(dd, BddEnc_state_var_to_next_state_var(self, var.get()));
   }
-  return cube;
+  return cube.release();
 }
 }  // namespace
 
@@ -113,21 +108,17 @@ bdd_ptr BddEnc_get_frozen_vars_cube(BddEnc* self) {
 
 bdd_ptr BddEnc_get_state_frozen_vars_cube(BddEnc* self) {
   if (self->state_frozen_vars_bdd == nullptr) {
-    bdd_ptr state = BddEnc_get_state_vars_cube(self);
-    bdd_ptr frozen = BddEnc_get_frozen_vars_cube(self);
-    self->state_frozen_vars_bdd = bdd_and(self->dd, state, frozen);
-    bdd_free(self->dd, state);
-    bdd_free(self->dd, frozen);
+    BddHandle state(self->dd, BddEnc_get_state_vars_cube(self));
+    BddHandle frozen(self->dd, BddEnc_get_frozen_vars_cube(self));
+    self->state_frozen_vars_bdd = bdd_and(self->dd, state.get(), frozen.get());
   }
   return bdd_dup(self->dd, self->state_frozen_vars_bdd);
 }
 
 bdd_ptr BddEnc_get_state_next_frozen_vars_cube(BddEnc* self) {
-  bdd_ptr state_frozen = BddEnc_get_state_frozen_vars_cube(self);
-  bdd_ptr next = BddEnc_get_next_state_vars_cube(self);
-  bdd_ptr res = bdd_and(self->dd, state_frozen, next);
-  bdd_free(self->dd, state_frozen);
-  bdd_free(self->dd, next);
+  BddHandle state_frozen(self->dd, BddEnc_get_state_frozen_vars_cube(self));
+  BddHandle next(self->dd, BddEnc_get_next_state_vars_cube(self));
+  bdd_ptr res = bdd_and(self->dd, state_frozen.get(), next.get());
   return res;
 }
 
@@ -182,11 +173,9 @@ add_ptr BddEnc_get_state_frozen_vars_mask_add(BddEnc* self) {
 }
 add_ptr BddEnc_get_state_frozen_input_vars_mask_add(BddEnc* self) {
   if (self->all_vars_mask_add == nullptr) {
-    add_ptr input = BddEnc_get_input_vars_mask_add(self);
-    add_ptr state = BddEnc_get_state_frozen_vars_mask_add(self);
-    self->all_vars_mask_add = add_and(self->dd, input, state);
-    add_free(self->dd, input);
-    add_free(self->dd, state);
+    AddHandle input(self->dd, BddEnc_get_input_vars_mask_add(self));
+    AddHandle state(self->dd, BddEnc_get_state_frozen_vars_mask_add(self));
+    self->all_vars_mask_add = add_and(self->dd, input.get(), state.get());
   }
   return add_dup(self->dd, self->all_vars_mask_add);
 }
@@ -205,15 +194,10 @@ bdd_ptr BddEnc_get_state_frozen_input_vars_mask(BddEnc* self) {
 
 namespace {
 add_ptr apply_mask_add(BddEnc* self, add_ptr f, add_ptr (*mask)(BddEnc*)) {
-  add_ptr m = mask(self);
-  add_ptr res = add_and(self->dd, f, m);
-  add_free(self->dd, m);
-  return res;
+  return add_and(self->dd, f, AddHandle(self->dd, mask(self)).get());
 }
 bdd_ptr apply_mask(BddEnc* self, bdd_ptr f, bdd_ptr (*mask)(BddEnc*)) {
-  bdd_ptr m = mask(self);
-  bdd_ptr res = bdd_and(self->dd, f, m);
-  bdd_free(self->dd, m);
+  bdd_ptr res = bdd_and(self->dd, f, BddHandle(self->dd, mask(self)).get());
   return res;
 }
 }  // namespace
@@ -258,11 +242,9 @@ bdd_ptr BddEnc_get_vars_cube_with_next(BddEnc* self, Set* vars) {
       plain = Set_add_member(plain, v);
     }
   }
-  bdd_ptr current = BddEnc_get_vars_cube(self, plain, VFT_CURRENT | VFT_INPUT | VFT_FROZEN);
-  bdd_ptr next = BddEnc_get_vars_cube(self, nexts, VFT_NEXT);
-  bdd_ptr res = bdd_and(self->dd, current, next);
-  bdd_free(self->dd, current);
-  bdd_free(self->dd, next);
+  BddHandle current(self->dd, BddEnc_get_vars_cube(self, plain, VFT_CURRENT | VFT_INPUT | VFT_FROZEN));
+  BddHandle next(self->dd, BddEnc_get_vars_cube(self, nexts, VFT_NEXT));
+  bdd_ptr res = bdd_and(self->dd, current.get(), next.get());
   Set_release(plain);
   Set_release(nexts);
   return res;
@@ -282,11 +264,8 @@ bool BddEnc_is_var_in_cube(BddEnc* self, Node* expr, add_ptr cube) {
   AddArray* arr = BddEnc_expr_to_add_array(self, expr, nullptr);
   bool found = false;
   for (int i = AddArray_get_size(arr) - 1; i >= 0 && !found; --i) {
-    add_ptr support = add_support(dd, AddArray_get_n(arr, i));
-    add_ptr diff = add_cube_diff(dd, cube, support);
-    found = diff != cube;
-    add_free(dd, diff);
-    add_free(dd, support);
+    AddHandle support(dd, add_support(dd, AddArray_get_n(arr, i)));
+    found = AddHandle(dd, add_cube_diff(dd, cube, support.get())).get() != cube;
   }
   AddArray_destroy(dd, arr);
   return found;
@@ -295,17 +274,15 @@ bool BddEnc_is_var_in_cube(BddEnc* self, Node* expr, add_ptr cube) {
 namespace {
 // The variables of a cube as a positive 0-1 ADD cube.
 add_ptr support_cube(BddEnc* self, bdd_ptr cube) {
-  bdd_ptr support = bdd_support(self->dd, cube);
-  add_ptr res = bdd_to_add(self->dd, support);
-  bdd_free(self->dd, support);
-  return res;
+  return bdd_to_add(self->dd, BddHandle(self->dd, bdd_support(self->dd, cube)).get());
 }
 }  // namespace
 
 NodeSeq* BddEnc_get_vars_in_cube(BddEnc* self, bdd_ptr cube, NodeSeq* vars, bool with_next) {
   DDMgr* dd = self->dd;
   NodeMgr* nodes = bdd_enc_nodes(self);
-  add_ptr add_cube = support_cube(self, cube);
+  AddHandle held_cube(dd, support_cube(self, cube));
+  add_ptr add_cube = held_cube.get();
   NodeSeq* res = NodeSeq_create();
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it);
        it = NodeSeqIter_get_next(it)) {
@@ -315,7 +292,6 @@ NodeSeq* BddEnc_get_vars_in_cube(BddEnc* self, bdd_ptr cube, NodeSeq* vars, bool
     Node* next = NodeMgr_find_node(nodes, NEXT, v, nullptr);
     if (BddEnc_is_var_in_cube(self, next, add_cube)) NodeSeq_append(res, next);
   }
-  add_free(dd, add_cube);
   return res;
 }
 
@@ -323,7 +299,8 @@ void BddEnc_print_vars_in_cube(BddEnc* self, bdd_ptr cube, NodeSeq* vars, OStrea
   DDMgr* dd = self->dd;
   NodeMgr* nodes = bdd_enc_nodes(self);
   MasterPrinter* printer = bdd_enc_printer(self);
-  add_ptr add_cube = support_cube(self, cube);
+  AddHandle held_cube(dd, support_cube(self, cube));
+  add_ptr add_cube = held_cube.get();
   OStream_printf(out, "Current VARS:\n");
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it);
        it = NodeSeqIter_get_next(it)) {
@@ -337,5 +314,4 @@ void BddEnc_print_vars_in_cube(BddEnc* self, bdd_ptr cube, NodeSeq* vars, OStrea
     if (BddEnc_is_var_in_cube(self, next, add_cube)) OStream_nprintf(out, printer, "%N ", next);
   }
   OStream_printf(out, "\n");
-  add_free(dd, add_cube);
 }

@@ -490,7 +490,10 @@ Value eval_atom(BddEnc* self, Node* e, Node* ctx) {
 
 Value eval_flattened(BddEnc* self, Node* e, Node* ctx, bool memoised) {
   Node* flat = Compile_flatten_expr(BaseEnc_get_symb_table(self), e, ctx);
-  if (flat != nullptr && node_get_type(flat) == node_get_type(e)) {
+  // An access whose index the flattener reduced to a constant (`a[k mod 3]`
+  // with k a constant define) is another access: it is evaluated.
+  const bool same_access = node_get_type(e) == ARRAY && flat == e;
+  if (flat != nullptr && node_get_type(flat) == node_get_type(e) && (node_get_type(e) != ARRAY || same_access)) {
     // The flattener keeps the operator: evaluating the result again would
     // never end.
     if (node_get_type(e) == ARRAY) ErrorMgr_error_undefined(bdd_enc_errors(self), e);

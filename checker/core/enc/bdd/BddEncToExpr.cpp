@@ -15,6 +15,8 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/dd/AddHandle.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEncInt.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/node/NodeMgr.h"
@@ -23,6 +25,7 @@
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/WordNumberMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -45,10 +48,8 @@ SymbType* symbol_type(BddEnc* self, Node* symbol, const char* function) {
 
 // The value a bit or scalar ADD takes on the path PA.
 Node* value_on_path(DDMgr* dd, add_ptr path, add_ptr value) {
-  add_ptr restricted = add_if_then(dd, path, value);
-  Node* leaf = add_first_defined_leaf(dd, restricted);
-  add_free(dd, restricted);
-  return leaf;
+  AddHandle restricted(dd, add_if_then(dd, path, value));
+  return add_first_defined_leaf(dd, restricted.get());
 }
 
 Node* word_value(BddEnc* self, add_ptr path, AddArray* bits, bool is_signed) {
@@ -138,11 +139,9 @@ Node* add_to_expr(BddEnc* self, add_ptr add, SymbLayer* layer, bool simplify) {
 struct BddToWff {
   BddEnc* enc;
   NodeSeq* symbols;  // scalar variables, word bits, and their NEXT forms
-  std::unordered_map<bdd_ptr, Node*> memo;  // keys referenced
-
-  ~BddToWff() {
-    for (auto& [key, value] : memo) bdd_free(enc->dd, key);
-  }
+  // The formulas found, keyed on the diagrams, which the memo keeps
+  // referenced so that no key is recycled while it lives.
+  std::unordered_map<bdd_ptr, std::pair<BddHandle, Node*>> memo;
 
   SymbTable* st() const { return BaseEnc_get_symb_table(enc); }
   ExprMgr* exprs() const { return bdd_enc_exprs(enc); }
@@ -177,79 +176,62 @@ struct BddToWff {
     return ExprMgr_equal(exprs(), symbol, value, st());
   }
 
-  bdd_ptr support_of(bdd_ptr f) { return bdd_support(enc->dd, f); }
+  BddHandle support_of(const BddHandle& f) { return BddHandle(enc->dd, bdd_support(enc->dd, f.get())); }
 
   // Whether some bit of the symbol is in the support (a BDD cube).
-  bool meets(Node* symbol, bdd_ptr support) {
-    add_ptr cube = bdd_to_add(enc->dd, support);
-    const bool res = BddEnc_is_var_in_cube(enc, symbol, cube);
-    add_free(enc->dd, cube);
-    return res;
+  bool meets(Node* symbol, const BddHandle& support) {
+    AddHandle cube(enc->dd, bdd_to_add(enc->dd, support.get()));
+    return BddEnc_is_var_in_cube(enc, symbol, cube.get());
   }
 
   Node* recur(bdd_ptr g) {
     DDMgr* dd = enc->dd;
     auto hit = memo.find(g);
-    if (hit != memo.end()) return hit->second;
+    if (hit != memo.end()) return hit->second.second;
     if (bdd_is_true(dd, g)) return ExprMgr_true(exprs());
     if (bdd_is_false(dd, g)) return ExprMgr_false(exprs());
 
     Node* result = ExprMgr_true(exprs());
-    bdd_ptr rest = bdd_dup(dd, g);
-    bdd_ptr ess = bdd_compute_essentials(dd, g);
-    if (!bdd_is_true(dd, ess) && !bdd_is_false(dd, ess)) {
+    BddHandle rest = BddHandle::share(dd, g);
+    BddHandle ess(dd, bdd_compute_essentials(dd, g));
+    if (!ess.is_true() && !ess.is_false()) {
       // keep only the symbols that g fixes completely
-      bdd_ptr fixed = bdd_true(dd);
+      BddHandle fixed = BddHandle::one(dd);
       for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it);
            it = NodeSeqIter_get_next(it)) {
-        if (bdd_is_true(dd, ess)) break;
+        if (ess.is_true()) break;
         Node* w = NodeSeq_get_elem_at(symbols, it);
-        bdd_ptr ess_support = support_of(ess);
+        BddHandle ess_support = support_of(ess);
         if (meets(w, ess_support)) {
           NodeSeq* one = NodeSeq_create_from_element(w);
-          bdd_ptr cube = nullptr;
-          Node* assignment = BddEnc_assign_symbols(enc, ess, one, true, &cube);
+          bdd_ptr cube_ptr = nullptr;
+          Node* assignment = BddEnc_assign_symbols(enc, ess.get(), one, true, &cube_ptr);
+          BddHandle cube(dd, cube_ptr);
           NodeMgr_free_list(bdd_enc_nodes(enc), assignment);
           NodeSeq_destroy(one);
-          bdd_ptr cube_support = support_of(cube);
-          if (bdd_entailed(dd, ess_support, cube_support)) {
-            bdd_and_accumulate(dd, &fixed, cube);
-            bdd_ptr reduced = bdd_forsome(dd, ess, cube_support);
-            bdd_free(dd, ess);
-            ess = reduced;
+          BddHandle cube_support = support_of(cube);
+          if (ess_support.leq(cube_support)) {
+            fixed = fixed & cube;
+            ess = ess.exists(cube_support);
           }
-          bdd_free(dd, cube_support);
-          bdd_free(dd, cube);
         }
-        bdd_free(dd, ess_support);
       }
-      bdd_free(dd, ess);
-      ess = fixed;
+      ess = std::move(fixed);
     }
-    if (!bdd_is_true(dd, ess) && !bdd_is_false(dd, ess)) {
-      Node* assignments = BddEnc_assign_symbols(enc, ess, symbols, true, nullptr);
+    if (!ess.is_true() && !ess.is_false()) {
+      Node* assignments = BddEnc_assign_symbols(enc, ess.get(), symbols, true, nullptr);
       for (Node* l = assignments; l != nullptr; l = cdr(l))
         result = ExprMgr_and(exprs(), result, literal(car(car(l)), cdr(car(l))));
       NodeMgr_free_list(bdd_enc_nodes(enc), assignments);
-      bdd_ptr ess_support = support_of(ess);
-      bdd_ptr reduced = bdd_forsome(dd, rest, ess_support);
-      bdd_free(dd, rest);
-      bdd_free(dd, ess_support);
-      rest = reduced;
-      if (bdd_is_true(dd, rest)) {
-        bdd_free(dd, rest);
-        bdd_free(dd, ess);
-        return remember(g, result);
-      }
+      rest = rest.exists(support_of(ess));
+      if (rest.is_true()) return remember(g, result);
     }
-    bdd_free(dd, ess);
-    Node* node = split(rest);
-    bdd_free(dd, rest);
+    Node* node = split(rest.get());
     return remember(g, ExprMgr_and(exprs(), result, node));
   }
 
   Node* remember(bdd_ptr g, Node* value) {
-    memo.emplace(bdd_dup(enc->dd, g), value);
+    memo.emplace(g, std::make_pair(BddHandle::share(enc->dd, g), value));
     return value;
   }
 
@@ -267,43 +249,30 @@ struct BddToWff {
     if (BoolEnc_is_var_bit(x) && !is_word_bit(x)) {
       Node* y = BoolEnc_get_scalar_var_from_bit(BoolEncClient_get_bool_enc(enc), x);
       Node* target = next ? NodeMgr_find_node(nodes, NEXT, y, nullptr) : y;
-      add_ptr y_add = BddEnc_expr_to_add(enc, target, nullptr);
-      add_ptr y_support = add_support(dd, y_add);
-      bdd_ptr y_cube = add_to_bdd(dd, y_support);
-      add_free(dd, y_support);
-      add_free(dd, y_add);
+      AddHandle y_add(dd, BddEnc_expr_to_add(enc, target, nullptr));
+      AddHandle y_support(dd, add_support(dd, y_add.get()));
+      BddHandle y_cube(dd, add_to_bdd(dd, y_support.get()));
       Node* n = ExprMgr_false(exprs());
       for (Node* m = SymbType_get_enum_type_values(SymbTable_get_var_type(st(), y)); m != nullptr;
            m = cdr(m)) {
         Node* cond = ExprMgr_equal(exprs(), target, car(m), st());
-        bdd_ptr cond_bdd = BddEnc_expr_to_bdd(enc, cond, nullptr);
-        bdd_ptr h = bdd_and_abstract(dd, rest, cond_bdd, y_cube);
-        bdd_free(dd, cond_bdd);
-        if (!bdd_is_false(dd, h)) n = ExprMgr_ite(exprs(), cond, recur(h), n, st());
-        bdd_free(dd, h);
+        BddHandle cond_bdd(dd, BddEnc_expr_to_bdd(enc, cond, nullptr));
+        BddHandle h(dd, bdd_and_abstract(dd, rest, cond_bdd.get(), y_cube.get()));
+        if (!h.is_false()) n = ExprMgr_ite(exprs(), cond, recur(h.get()), n, st());
       }
-      bdd_free(dd, y_cube);
       return n;
     }
     Node* cond = is_word_bit(x) ? word_bit_literal(x, next) : name;
-    bdd_ptr var = bdd_new_var_with_index(dd, index);
-    bdd_ptr not_var = bdd_not(dd, var);
-    bdd_ptr then_part = bdd_cofactor(dd, rest, var);
-    bdd_ptr else_part = bdd_cofactor(dd, rest, not_var);
-    Node* res = ExprMgr_ite(exprs(), cond, recur(then_part), recur(else_part), st());
-    bdd_free(dd, then_part);
-    bdd_free(dd, else_part);
-    bdd_free(dd, not_var);
-    bdd_free(dd, var);
-    return res;
+    BddHandle var(dd, bdd_new_var_with_index(dd, index));
+    BddHandle then_part(dd, bdd_cofactor(dd, rest, var.get()));
+    BddHandle else_part(dd, bdd_cofactor(dd, rest, (!var).get()));
+    return ExprMgr_ite(exprs(), cond, recur(then_part.get()), recur(else_part.get()), st());
   }
 };
 
 std::string text_of(BddEnc* self, Node* n) {
-  char* s = MasterPrinter_node_to_string(bdd_enc_printer(self), n);
-  std::string res = s != nullptr ? s : "";
-  std::free(s);
-  return res;
+  CString s(MasterPrinter_node_to_string(bdd_enc_printer(self), n));
+  return s != nullptr ? s.get() : "";
 }
 }  // namespace
 
@@ -311,37 +280,32 @@ Node* BddEnc_assign_symbols(BddEnc* self, bdd_ptr bdd, NodeSeq* symbols, bool on
                             bdd_ptr* out_cube) {
   DDMgr* dd = self->dd;
   NodeMgr* nodes = bdd_enc_nodes(self);
-  bdd_ptr path = bdd_get_path_cube(dd, bdd);
-  add_ptr path_add = bdd_to_add(dd, path);
-  // the variables of the path, as a positive cube
-  bdd_ptr path_vars = bdd_support(dd, path);
-  add_ptr path_support = bdd_to_add(dd, path_vars);
-  bdd_free(dd, path_vars);
-  bdd_free(dd, path);
-  if (out_cube != nullptr) *out_cube = bdd_true(dd);
+  AddHandle path_add, path_support;
+  {
+    BddHandle path(dd, bdd_get_path_cube(dd, bdd));
+    path_add = AddHandle(dd, bdd_to_add(dd, path.get()));
+    // the variables of the path, as a positive cube
+    BddHandle path_vars(dd, bdd_support(dd, path.get()));
+    path_support = AddHandle(dd, bdd_to_add(dd, path_vars.get()));
+  }
+  BddHandle cube = BddHandle::one(dd);
   Node* result = nullptr;
   for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it);
        it = NodeSeqIter_get_next(it)) {
     Node* a = NodeSeq_get_elem_at(symbols, it);
     SymbType* type = symbol_type(self, a, "BddEnc_assign_symbols");
     if (!bdd_enc_is_booleanizable(self, strip_next(a), false)) continue;
-    if (only_in_support && !BddEnc_is_var_in_cube(self, a, path_support)) continue;
+    if (only_in_support && !BddEnc_is_var_in_cube(self, a, path_support.get())) continue;
     AddArray* values = BddEnc_expr_to_add_array(self, a, nullptr);
-    Node* value = SymbType_is_word(type)
-                      ? word_value(self, path_add, values, SymbType_is_signed_word(type))
-                      : value_on_path(dd, path_add, AddArray_get_n(values, 0));
+    Node* value = SymbType_is_word(type) ? word_value(self, path_add.get(), values, SymbType_is_signed_word(type))
+                                         : value_on_path(dd, path_add.get(), AddArray_get_n(values, 0));
     AddArray_destroy(dd, values);
     Node* e = NodeMgr_find_node(nodes, EQUAL, a, value);
     result = NodeMgr_new_node(nodes, AND, e, result);
     TypeChecker_is_expression_wellformed(self->type_checker, e, nullptr);
-    if (out_cube != nullptr) {
-      bdd_ptr eb = BddEnc_expr_to_bdd(self, e, nullptr);
-      bdd_and_accumulate(dd, out_cube, eb);
-      bdd_free(dd, eb);
-    }
+    if (out_cube != nullptr) cube = cube & BddHandle(dd, BddEnc_expr_to_bdd(self, e, nullptr));
   }
-  add_free(dd, path_add);
-  add_free(dd, path_support);
+  if (out_cube != nullptr) *out_cube = cube.release();
   return node_list_reverse(result);
 }
 
@@ -354,10 +318,8 @@ Node* BddEnc_add_to_expr_unsimplified(BddEnc* self, add_ptr add, SymbLayer* det_
 }
 
 Node* BddEnc_bdd_to_expr(BddEnc* self, bdd_ptr bdd) {
-  add_ptr add = bdd_to_add(self->dd, bdd);
-  Node* res = BddEnc_add_to_expr(self, add, nullptr);
-  add_free(self->dd, add);
-  return res;
+  AddHandle add(self->dd, bdd_to_add(self->dd, bdd));
+  return BddEnc_add_to_expr(self, add.get(), nullptr);
 }
 
 Node* BddEnc_bdd_to_wff(BddEnc* self, bdd_ptr bdd, NodeSeq* vars) {
@@ -419,33 +381,27 @@ array_t* BddEnc_ComputePrimeImplicants(BddEnc* self, const char* layer_class, bd
   NodeSeq_concat(symbols, inputs);
   NodeSeq_destroy(state_frozen);
   NodeSeq_destroy(inputs);
-  bdd_ptr masked = BddEnc_apply_state_frozen_input_vars_mask(self, formula);
-  array_t* primes = bdd_compute_primes(dd, masked);
-  bdd_free(dd, masked);
+  array_t* primes =
+      bdd_compute_primes(dd, BddHandle(dd, BddEnc_apply_state_frozen_input_vars_mask(self, formula)).get());
   array_t* result = array_alloc(Node*, array_n(primes));
   for (int i = 0; i < array_n(primes); ++i) {
-    bdd_ptr prime = array_fetch(bdd_ptr, primes, i);
-    add_ptr prime_add = bdd_to_add(dd, prime);
-    bdd_ptr support = bdd_support(dd, prime);
-    add_ptr support_add = bdd_to_add(dd, support);
-    bdd_free(dd, support);
+    BddHandle prime(dd, array_fetch(bdd_ptr, primes, i));
+    AddHandle prime_add(dd, bdd_to_add(dd, prime.get()));
+    AddHandle support_add(dd, bdd_to_add(dd, BddHandle(dd, bdd_support(dd, prime.get())).get()));
     Node* list = nullptr;
     for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it);
          it = NodeSeqIter_get_next(it)) {
       Node* s = NodeSeq_get_elem_at(symbols, it);
-      if (!BddEnc_is_var_in_cube(self, s, support_add)) continue;
+      if (!BddEnc_is_var_in_cube(self, s, support_add.get())) continue;
       if (SymbType_is_word(symbol_type(self, s, "BddEnc_ComputePrimeImplicants")))
         ErrorMgr_internal_error(bdd_enc_errors(self),
                                 "BddEnc_ComputePrimeImplicants: words not yet handled\n");
       AddArray* values = BddEnc_expr_to_add_array(self, s, nullptr);
-      Node* value = value_on_path(dd, prime_add, AddArray_get_n(values, 0));
+      Node* value = value_on_path(dd, prime_add.get(), AddArray_get_n(values, 0));
       AddArray_destroy(dd, values);
       list = NodeMgr_find_node(nodes, CONS, NodeMgr_find_node(nodes, COLON, s, value), list);
     }
     array_insert_last(Node*, result, list);
-    add_free(dd, support_add);
-    add_free(dd, prime_add);
-    bdd_free(dd, prime);
   }
   array_free(primes);
   NodeSeq_destroy(symbols);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/dd/AddHandle.h"
 #include "checker/core/enc/operators.h"
 #include "checker/core/enc/utils/AddArray.h"
 #include "checker/core/node/NodeMgr.h"
@@ -52,14 +53,20 @@ add_ptr take_single(DDMgr* dd, AddArray* arr) {
 // The integer of the constant NUMBER leaf of a one-element array.
 Node* constant_leaf(DDMgr* dd, AddArray* arr) { return add_get_leaf(dd, AddArray_get_add(arr)); }
 
+// Replaces element i of arr by fresh (taking its reference) and releases
+// the element it held.
+void replace_bit(DDMgr* dd, AddArray* arr, int i, add_ptr fresh) {
+  const AddHandle old(dd, AddArray_get_n(arr, i));
+  AddArray_set_n(arr, i, fresh);
+}
+
 add_ptr full_adder(DDMgr* dd, add_ptr x, add_ptr y, add_ptr c, add_ptr* carry_out) {
-  add_ptr t = add_xor(dd, x, y);
-  add_ptr sum = add_xor(dd, t, c);
-  add_ptr xy = add_and(dd, x, y);
-  add_ptr tc = add_and(dd, t, c);
-  *carry_out = add_or(dd, xy, tc);
-  for (add_ptr f : {t, xy, tc}) add_free(dd, f);
-  return sum;
+  AddHandle t(dd, add_xor(dd, x, y));
+  AddHandle sum(dd, add_xor(dd, t.get(), c));
+  AddHandle xy(dd, add_and(dd, x, y));
+  AddHandle tc(dd, add_and(dd, t.get(), c));
+  *carry_out = add_or(dd, xy.get(), tc.get());
+  return sum.release();
 }
 
 // a + b + carry_in over the width of a; the final carry goes to *carry_out
@@ -67,28 +74,22 @@ add_ptr full_adder(DDMgr* dd, add_ptr x, add_ptr y, add_ptr c, add_ptr* carry_ou
 AddArray* adder(DDMgr* dd, AddArray* a, AddArray* b, add_ptr carry_in, add_ptr* carry_out) {
   const int n = AddArray_get_size(a);
   AddArray* r = AddArray_create(n);
-  add_ptr carry = add_dup(carry_in);
+  AddHandle carry = AddHandle::share(dd, carry_in);
   for (int i = 0; i < n; ++i) {
     add_ptr next = nullptr;
-    add_ptr s = full_adder(dd, AddArray_get_n(a, i), AddArray_get_n(b, i), carry, &next);
-    add_free(dd, carry);
-    carry = next;
+    add_ptr s = full_adder(dd, AddArray_get_n(a, i), AddArray_get_n(b, i), carry.get(), &next);
+    carry.reset(next);
     AddArray_set_n(r, i, s);
   }
-  if (carry_out != nullptr) {
-    *carry_out = carry;
-  } else {
-    add_free(dd, carry);
-  }
+  if (carry_out != nullptr) *carry_out = carry.release();
   return r;
 }
 
 // The final carry of a + b + carry_in (carry_in true when with_one).
 add_ptr adder_carry(DDMgr* dd, AddArray* a, AddArray* b, bool with_one) {
-  add_ptr cin = with_one ? add_true(dd) : add_false(dd);
+  AddHandle cin(dd, with_one ? add_true(dd) : add_false(dd));
   add_ptr carry = nullptr;
-  AddArray_destroy(dd, adder(dd, a, b, cin, &carry));
-  add_free(dd, cin);
+  AddArray_destroy(dd, adder(dd, a, b, cin.get(), &carry));
   return carry;
 }
 
@@ -118,26 +119,22 @@ AddArray* signed_compare(DDMgr* dd, AddArray* a, AddArray* b,
 // is returned.
 void guard_division(DDMgr* dd, AddArray* arr, add_ptr z, add_ptr failure) {
   for (int i = 0; i < AddArray_get_size(arr); ++i) {
-    add_ptr bit = AddArray_get_n(arr, i);
-    AddArray_set_n(arr, i, add_ifthenelse(dd, z, bit, failure));
-    add_free(dd, bit);
+    replace_bit(dd, arr, i, add_ifthenelse(dd, z, AddArray_get_n(arr, i), failure));
   }
 }
 
 void apply_division_by_zero(DDMgr* dd, AddArray* b, AddArray* q, AddArray* r) {
-  add_ptr z = AddArray_make_disjunction(dd, b);
-  add_ptr failure = failure_leaf(dd, "Division by zero", 0);
-  guard_division(dd, q, z, failure);
-  guard_division(dd, r, z, failure);
-  add_free(dd, z);
-  add_free(dd, failure);
+  AddHandle z(dd, AddArray_make_disjunction(dd, b));
+  AddHandle failure(dd, failure_leaf(dd, "Division by zero", 0));
+  guard_division(dd, q, z.get(), failure.get());
+  guard_division(dd, r, z.get(), failure.get());
 }
 
 // R shifted up by one bit with bit entering at position 0 (reference taken
 // over).
 void shift_in(DDMgr* dd, AddArray* r, add_ptr bit) {
   const int n = AddArray_get_size(r);
-  add_free(dd, AddArray_get_n(r, n - 1));
+  const AddHandle dropped(dd, AddArray_get_n(r, n - 1));
   for (int i = n - 1; i >= 1; --i) AddArray_set_n(r, i, AddArray_get_n(r, i - 1));
   AddArray_set_n(r, 0, bit);
 }
@@ -176,39 +173,36 @@ void signed_divide(DDMgr* dd, AddArray* a, AddArray* b, AddArray** q_out, AddArr
     shift_in(dd, r, add_dup(AddArray_get_n(a, j)));
     AddArray* sum = AddArray_word_plus(dd, r, b);
     AddArray* dif = AddArray_word_minus(dd, r, b);
-    add_ptr same = add_iff(dd, AddArray_get_n(r, n - 1), b_sign);
     AddArray* trial = AddArray_create(n);
-    for (int i = 0; i < n; ++i)
-      AddArray_set_n(trial, i,
-                     add_ifthenelse(dd, same, AddArray_get_n(dif, i), AddArray_get_n(sum, i)));
+    {
+      const AddHandle same(dd, add_iff(dd, AddArray_get_n(r, n - 1), b_sign));
+      for (int i = 0; i < n; ++i)
+        AddArray_set_n(trial, i, add_ifthenelse(dd, same.get(), AddArray_get_n(dif, i), AddArray_get_n(sum, i)));
+    }
     AddArray_destroy(dd, sum);
     AddArray_destroy(dd, dif);
-    add_free(dd, same);
     // The trial is kept when it has the sign of R, or when it is an exact
     // zero with nothing left to shift in.
-    add_ptr qbit = add_iff(dd, AddArray_get_n(trial, n - 1), AddArray_get_n(r, n - 1));
-    add_ptr z = AddArray_make_disjunction(dd, trial);
-    for (int k = j - 1; k >= 0; --k) add_or_accumulate(dd, &z, AddArray_get_n(a, k));
-    add_ptr nz = add_not(dd, z);
-    add_or_accumulate(dd, &qbit, nz);
-    add_free(dd, nz);
-    add_free(dd, z);
-    AddArray_set_n(q, j, qbit);
+    AddHandle qbit(dd, add_iff(dd, AddArray_get_n(trial, n - 1), AddArray_get_n(r, n - 1)));
+    {
+      AddHandle z(dd, AddArray_make_disjunction(dd, trial));
+      for (int k = j - 1; k >= 0; --k) z.reset(add_or(dd, z.get(), AddArray_get_n(a, k)));
+      qbit.reset(add_or(dd, qbit.get(), AddHandle(dd, add_not(dd, z.get())).get()));
+    }
+    const add_ptr qb = qbit.release();
+    AddArray_set_n(q, j, qb);
     for (int i = 0; i < n; ++i) {
-      add_ptr old = AddArray_get_n(r, i);
-      AddArray_set_n(r, i, add_ifthenelse(dd, qbit, AddArray_get_n(trial, i), old));
-      add_free(dd, old);
+      replace_bit(dd, r, i, add_ifthenelse(dd, qb, AddArray_get_n(trial, i), AddArray_get_n(r, i)));
     }
     AddArray_destroy(dd, trial);
   }
   AddArray* neg = AddArray_word_unary_minus(dd, q);
-  add_ptr e = add_iff(dd, b_sign, a_sign);
-  for (int i = 0; i < n; ++i) {
-    add_ptr old = AddArray_get_n(q, i);
-    AddArray_set_n(q, i, add_ifthenelse(dd, e, old, AddArray_get_n(neg, i)));
-    add_free(dd, old);
+  {
+    const AddHandle e(dd, add_iff(dd, b_sign, a_sign));
+    for (int i = 0; i < n; ++i) {
+      replace_bit(dd, q, i, add_ifthenelse(dd, e.get(), AddArray_get_n(q, i), AddArray_get_n(neg, i)));
+    }
   }
-  add_free(dd, e);
   AddArray_destroy(dd, neg);
   apply_division_by_zero(dd, b, q, r);
   *q_out = q;
@@ -236,9 +230,6 @@ class Amount {
     width_ = size;
     max_ = width_ >= 64 ? UINT64_MAX : (uint64_t{1} << width_) - 1;
   }
-  ~Amount() {
-    for (add_ptr e : equal_) if (e != nullptr) add_free(dd_, e);
-  }
   Amount(const Amount&) = delete;
   Amount& operator=(const Amount&) = delete;
 
@@ -252,42 +243,37 @@ class Amount {
 
   // "k = v", borrowed (computed once per value).
   add_ptr equals(int v) {
-    if (static_cast<size_t>(v) >= equal_.size()) equal_.resize(v + 1, nullptr);
-    if (equal_[v] != nullptr) return equal_[v];
+    if (static_cast<size_t>(v) >= equal_.size()) equal_.resize(v + 1);
+    if (!equal_[v].null()) return equal_[v].get();
     if (is_word_) {
       AddArray* c = constant(dd_, static_cast<uint64_t>(v), width_);
-      equal_[v] = take_single(dd_, AddArray_word_equal(dd_, k_, c));
+      equal_[v] = AddHandle(dd_, take_single(dd_, AddArray_word_equal(dd_, k_, c)));
       AddArray_destroy(dd_, c);
     } else {
-      add_ptr leaf = number_leaf(dd_, v);
-      equal_[v] = add_apply(dd_, node_equal, AddArray_get_add(k_), leaf);
-      add_free(dd_, leaf);
+      const AddHandle leaf(dd_, number_leaf(dd_, v));
+      equal_[v] = AddHandle(dd_, add_apply(dd_, node_equal, AddArray_get_add(k_), leaf.get()));
     }
-    return equal_[v];
+    return equal_[v].get();
   }
 
   // fill where the amount is at most n (and, for an integer, not negative),
   // the FAILURE of the message elsewhere.
   add_ptr guard(int n, add_ptr fill, const char* message) {
     if (is_word_ && max_ <= static_cast<uint64_t>(n)) return add_dup(fill);
-    add_ptr failure = failure_leaf(dd_, message, 3);
-    add_ptr cond = nullptr;
+    const AddHandle failure(dd_, failure_leaf(dd_, message, 3));
+    AddHandle cond;
     if (is_word_) {
       AddArray* c = constant(dd_, static_cast<uint64_t>(n), width_);
-      cond = take_single(dd_, AddArray_word_unsigned_less_equal(dd_, k_, c));
+      cond = AddHandle(dd_, take_single(dd_, AddArray_word_unsigned_less_equal(dd_, k_, c)));
       AddArray_destroy(dd_, c);
     } else {
-      add_ptr zero = number_leaf(dd_, 0);
-      add_ptr top = number_leaf(dd_, n);
-      add_ptr ge = add_apply(dd_, node_ge, AddArray_get_add(k_), zero);
-      add_ptr le = add_apply(dd_, node_le, AddArray_get_add(k_), top);
-      cond = add_and(dd_, ge, le);
-      for (add_ptr f : {zero, top, ge, le}) add_free(dd_, f);
+      const AddHandle zero(dd_, number_leaf(dd_, 0));
+      const AddHandle top(dd_, number_leaf(dd_, n));
+      const AddHandle ge(dd_, add_apply(dd_, node_ge, AddArray_get_add(k_), zero.get()));
+      const AddHandle le(dd_, add_apply(dd_, node_le, AddArray_get_add(k_), top.get()));
+      cond = AddHandle(dd_, add_and(dd_, ge.get(), le.get()));
     }
-    add_ptr r = add_ifthenelse(dd_, cond, fill, failure);
-    add_free(dd_, cond);
-    add_free(dd_, failure);
-    return r;
+    return add_ifthenelse(dd_, cond.get(), fill, failure.get());
   }
 
  private:
@@ -296,33 +282,28 @@ class Amount {
   bool is_word_ = false;
   int width_ = 0;
   uint64_t max_ = 0;
-  std::vector<add_ptr> equal_;
+  std::vector<AddHandle> equal_;  // "k = v" by v, made when first asked
 };
 
 // The chain ite(k = 0, w[pick(0)], ite(k = 1, ..., default)) over v from
 // top down to 0; takes over the reference of deflt.
 template <class Pick>
 add_ptr select_chain(DDMgr* dd, Amount& k, AddArray* w, int top, add_ptr deflt, Pick pick) {
-  add_ptr r = deflt;
-  for (int v = top; v >= 0; --v) {
-    add_ptr next = add_ifthenelse(dd, k.equals(v), AddArray_get_n(w, pick(v)), r);
-    add_free(dd, r);
-    r = next;
-  }
-  return r;
+  AddHandle r(dd, deflt);
+  for (int v = top; v >= 0; --v) r.reset(add_ifthenelse(dd, k.equals(v), AddArray_get_n(w, pick(v)), r.get()));
+  return r.release();
 }
 
 AddArray* right_shift(DDMgr* dd, AddArray* w, AddArray* amount, bool is_signed) {
   const int n = AddArray_get_size(w);
   Amount k(dd, amount);
-  add_ptr fill = is_signed ? add_dup(AddArray_get_n(w, n - 1)) : add_false(dd);
+  const AddHandle fill(dd, is_signed ? add_dup(AddArray_get_n(w, n - 1)) : add_false(dd));
   AddArray* r = AddArray_create(n);
   for (int i = 0; i < n; ++i) {
-    add_ptr deflt = k.guard(n, fill, "Right operand of right-shift is out of range");
+    add_ptr deflt = k.guard(n, fill.get(), "Right operand of right-shift is out of range");
     AddArray_set_n(r, i, select_chain(dd, k, w, k.top(n - 1 - i), deflt,
                                       [i](int v) { return i + v; }));
   }
-  add_free(dd, fill);
   return r;
 }
 
@@ -354,17 +335,15 @@ AddArray* extend(DDMgr* dd, AddArray* w, int k, add_ptr fill) {
 // Sums and products
 
 AddArray* AddArray_word_plus(DDMgr* dd, AddArray* a, AddArray* b) {
-  add_ptr cin = add_false(dd);
-  AddArray* r = adder(dd, a, b, cin, nullptr);
-  add_free(dd, cin);
+  const AddHandle cin(dd, add_false(dd));
+  AddArray* r = adder(dd, a, b, cin.get(), nullptr);
   return r;
 }
 
 AddArray* AddArray_word_minus(DDMgr* dd, AddArray* a, AddArray* b) {
   AddArray* nb = negation(dd, b);
-  add_ptr cin = add_true(dd);
-  AddArray* r = adder(dd, a, nb, cin, nullptr);
-  add_free(dd, cin);
+  const AddHandle cin(dd, add_true(dd));
+  AddArray* r = adder(dd, a, nb, cin.get(), nullptr);
   AddArray_destroy(dd, nb);
   return r;
 }
@@ -382,16 +361,13 @@ AddArray* AddArray_word_times(DDMgr* dd, AddArray* a, AddArray* b) {
   for (int i = 0; i < n; ++i)
     AddArray_set_n(r, i, add_and(dd, AddArray_get_n(a, 0), AddArray_get_n(b, i)));
   for (int k = 1; k < n; ++k) {
-    add_ptr carry = add_false(dd);
+    AddHandle carry(dd, add_false(dd));
     for (int i = 0; i + k < n; ++i) {
-      add_ptr p = add_and(dd, AddArray_get_n(a, k), AddArray_get_n(b, i));
+      const AddHandle p(dd, add_and(dd, AddArray_get_n(a, k), AddArray_get_n(b, i)));
       add_ptr next = nullptr;
-      add_ptr old = AddArray_get_n(r, i + k);
-      AddArray_set_n(r, i + k, full_adder(dd, old, p, carry, &next));
-      for (add_ptr f : {old, p, carry}) add_free(dd, f);
-      carry = next;
+      replace_bit(dd, r, i + k, full_adder(dd, AddArray_get_n(r, i + k), p.get(), carry.get(), &next));
+      carry.reset(next);
     }
-    add_free(dd, carry);
   }
   return r;
 }
@@ -431,24 +407,22 @@ AddArray* AddArray_word_signed_mod(DDMgr* dd, AddArray* a, AddArray* b) {
 // Comparisons
 
 AddArray* AddArray_word_equal(DDMgr* dd, AddArray* a, AddArray* b) {
-  add_ptr acc = add_true(dd);
+  AddHandle acc(dd, add_true(dd));
   for (int i = 0; i < AddArray_get_size(a); ++i) {
-    add_ptr x = add_iff(dd, AddArray_get_n(a, i), AddArray_get_n(b, i));
-    add_and_accumulate(dd, &acc, x);
-    add_free(dd, x);
-    if (add_is_false(dd, acc)) break;
+    const AddHandle x(dd, add_iff(dd, AddArray_get_n(a, i), AddArray_get_n(b, i)));
+    acc.reset(add_and(dd, acc.get(), x.get()));
+    if (add_is_false(dd, acc.get())) break;
   }
-  return AddArray_create_from_add(acc);
+  return AddArray_create_from_add(acc.release());
 }
 
 AddArray* AddArray_word_notequal(DDMgr* dd, AddArray* a, AddArray* b) {
-  add_ptr acc = add_false(dd);
+  AddHandle acc(dd, add_false(dd));
   for (int i = 0; i < AddArray_get_size(a); ++i) {
-    add_ptr x = add_xor(dd, AddArray_get_n(a, i), AddArray_get_n(b, i));
-    add_or_accumulate(dd, &acc, x);
-    add_free(dd, x);
+    const AddHandle x(dd, add_xor(dd, AddArray_get_n(a, i), AddArray_get_n(b, i)));
+    acc.reset(add_or(dd, acc.get(), x.get()));
   }
-  return AddArray_create_from_add(acc);
+  return AddArray_create_from_add(acc.release());
 }
 
 AddArray* AddArray_word_unsigned_less(DDMgr* dd, AddArray* a, AddArray* b) {
@@ -495,13 +469,12 @@ AddArray* AddArray_word_signed_greater_equal(DDMgr* dd, AddArray* a, AddArray* b
 AddArray* AddArray_word_left_shift(DDMgr* dd, AddArray* w, AddArray* amount) {
   const int n = AddArray_get_size(w);
   Amount k(dd, amount);
-  add_ptr fill = add_false(dd);
+  const AddHandle fill(dd, add_false(dd));
   AddArray* r = AddArray_create(n);
   for (int i = 0; i < n; ++i) {
-    add_ptr deflt = k.guard(n, fill, "Right operand of left-shift is out of range");
+    add_ptr deflt = k.guard(n, fill.get(), "Right operand of left-shift is out of range");
     AddArray_set_n(r, i, select_chain(dd, k, w, k.top(i), deflt, [i](int v) { return i - v; }));
   }
-  add_free(dd, fill);
   return r;
 }
 
@@ -525,10 +498,8 @@ AddArray* AddArray_word_right_rotate(DDMgr* dd, AddArray* w, AddArray* amount) {
 // Extension, resize, selection, concatenation
 
 AddArray* AddArray_word_unsigned_extend(DDMgr* dd, AddArray* w, AddArray* amount) {
-  add_ptr fill = add_false(dd);
-  AddArray* r = extend(dd, w, node_get_int(constant_leaf(dd, amount)), fill);
-  add_free(dd, fill);
-  return r;
+  const AddHandle fill(dd, add_false(dd));
+  return extend(dd, w, node_get_int(constant_leaf(dd, amount)), fill.get());
 }
 
 AddArray* AddArray_word_signed_extend(DDMgr* dd, AddArray* w, AddArray* amount) {
@@ -540,10 +511,8 @@ AddArray* AddArray_word_unsigned_resize(DDMgr* dd, AddArray* w, AddArray* width)
   const int n = AddArray_get_size(w);
   const int m = node_get_int(constant_leaf(dd, width));
   if (m >= n) {
-    add_ptr fill = add_false(dd);
-    AddArray* r = extend(dd, w, m - n, fill);
-    add_free(dd, fill);
-    return r;
+    const AddHandle fill(dd, add_false(dd));
+    return extend(dd, w, m - n, fill.get());
   }
   AddArray* r = AddArray_create(m);
   for (int i = 0; i < m; ++i) AddArray_set_n(r, i, add_dup(AddArray_get_n(w, i)));

@@ -5,6 +5,7 @@
 #include "checker/core/trace/exec/BDDCompleteTraceExecutor.h"
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/trace/Trace.h"
@@ -34,19 +35,17 @@ bool BDDCompleteTraceExecutor::execute(const Trace* trace, int* n_steps) {
   const bool verbose = TraceExecutorBase_get_verbosity(this) > 0;
   DDMgr* dd = BddEnc_get_dd_manager(enc_);
 
+  auto part = [&](TraceStep step, unsigned mask) {
+    return BddHandle(dd, TraceStepPart_to_bdd(trace, step, mask, enc_));
+  };
   TraceStep step = Trace_first_step(trace);
-  bdd_ptr current = TraceStepPart_to_bdd(trace, step, TRACE_MASK_STATE_PART, enc_);
+  BddHandle current = part(step, TRACE_MASK_STATE_PART);
   int count = 0;
 
-  bdd_ptr init = BddFsm_get_init(fsm_);
-  bdd_ptr invar = BddFsm_get_state_constraints(fsm_);
-  bdd_ptr initial = bdd_and(dd, init, invar);
-  bdd_free(dd, init);
-  bdd_free(dd, invar);
+  BddHandle initial = BddHandle(dd, BddFsm_get_init(fsm_)) & BddHandle(dd, BddFsm_get_state_constraints(fsm_));
   // A state whose values contradict each other (a define's value against
   // its variables) is the empty set, which every set contains: refuse it.
-  const bool starts_initial = bdd_is_false(dd, current) == 0 && bdd_entailed(dd, current, initial) != 0;
-  bdd_free(dd, initial);
+  const bool starts_initial = !current.is_false() && current.leq(initial);
 
   if (!starts_initial) {
     std::fprintf(err, "Error: starting state is not initial state.\n");
@@ -57,29 +56,21 @@ bool BDDCompleteTraceExecutor::execute(const Trace* trace, int* n_steps) {
         std::fprintf(out, "-- executing step %d ... ", count + 1);
         std::fflush(out);
       }
-      bdd_ptr constraint = TraceStepPart_to_bdd(trace, step, TRACE_MASK_INPUT_PART, enc_);
-      bdd_ptr combinatorial = TraceStepPart_to_bdd(trace, step, TRACE_MASK_COMBINATORIAL_PART, enc_);
-      bdd_and_accumulate(dd, &constraint, combinatorial);
-      bdd_free(dd, combinatorial);
-      bdd_ptr image = BddFsm_get_constrained_forward_image(fsm_, current, constraint);
-      bdd_free(dd, constraint);
-      bdd_ptr next = TraceStepPart_to_bdd(trace, step, TRACE_MASK_STATE_PART, enc_);
-      const bool reached = bdd_is_false(dd, next) == 0 && bdd_entailed(dd, next, image) != 0;
-      bdd_free(dd, image);
+      BddHandle constraint = part(step, TRACE_MASK_INPUT_PART) & part(step, TRACE_MASK_COMBINATORIAL_PART);
+      BddHandle image(dd, BddFsm_get_constrained_forward_image(fsm_, current.get(), constraint.get()));
+      BddHandle next = part(step, TRACE_MASK_STATE_PART);
+      const bool reached = !next.is_false() && next.leq(image);
       if (!reached) {
         if (verbose) std::fprintf(out, "failed!\n");
-        bdd_free(dd, next);
         break;
       }
       if (verbose) std::fprintf(out, "done\n");
       ++count;
-      bdd_free(dd, current);
-      current = next;
+      current = std::move(next);
     }
     if (count == 0 && Trace_get_length(trace) == 0)
       std::fprintf(err, "Warning: trace has no transitions.\n");
   }
-  bdd_free(dd, current);
 
   if (n_steps != nullptr) *n_steps = count;
   if (count != Trace_get_length(trace)) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
@@ -43,8 +44,8 @@ constexpr const char* kSource = "core/trace/exec/BDDPartialTraceExecutor";
 // each replayed step, its input and combinatorial values (the constraint of
 // the transition into it, next-state values aside).
 struct ForwardPass {
-  std::vector<bdd_ptr> reached;
-  std::vector<bdd_ptr> steps;
+  std::vector<BddHandle> reached;
+  std::vector<BddHandle> steps;
 };
 
 ForwardPass forward_pass(const BDDPartialTraceExecutor* self, BddFsm* fsm, BddEnc* enc,
@@ -53,21 +54,17 @@ ForwardPass forward_pass(const BDDPartialTraceExecutor* self, BddFsm* fsm, BddEn
   std::FILE* out = TraceExecutorBase_get_output_stream(self);
   const bool verbose = TraceExecutorBase_get_verbosity(self) > 0;
   ForwardPass pass;
-  std::vector<bdd_ptr>& reached = pass.reached;
+  std::vector<BddHandle>& reached = pass.reached;
+  auto part = [&](TraceStep step, unsigned mask) {
+    return BddHandle(dd, TraceStepPart_to_bdd(trace, step, mask, enc));
+  };
 
   TraceStep step = Trace_first_step(trace);
-  bdd_ptr current = BddFsm_get_init(fsm);
-  bdd_ptr invar = BddFsm_get_state_constraints(fsm);
-  bdd_ptr first = TraceStepPart_to_bdd(trace, step, TRACE_MASK_STATE_PART, enc);
-  bdd_and_accumulate(dd, &current, invar);
-  bdd_and_accumulate(dd, &current, first);
-  bdd_free(dd, first);
-  bdd_free(dd, invar);
-  if (bdd_is_false(dd, current)) {
-    bdd_free(dd, current);
-    return pass;
-  }
-  reached.push_back(current);
+  BddHandle current(dd, BddFsm_get_init(fsm));
+  current = current & BddHandle(dd, BddFsm_get_state_constraints(fsm));
+  current = current & part(step, TRACE_MASK_STATE_PART);
+  if (current.is_false()) return pass;
+  reached.push_back(std::move(current));
 
   int i = 0;
   for (step = Trace_step_next(trace, step); step != nullptr; step = Trace_step_next(trace, step)) {
@@ -75,26 +72,17 @@ ForwardPass forward_pass(const BDDPartialTraceExecutor* self, BddFsm* fsm, BddEn
       std::fprintf(out, "-- executing step %d ... ", i + 1);
       std::fflush(out);
     }
-    bdd_ptr constraint = TraceStepPart_to_bdd(trace, step, TRACE_MASK_INPUT_PART, enc);
-    bdd_ptr combinatorial = TraceStepPart_to_bdd(trace, step, TRACE_MASK_COMBINATORIAL_PART, enc);
-    bdd_ptr state = TraceStepPart_to_bdd(trace, step, TRACE_MASK_STATE_PART, enc);
-    bdd_ptr next_state = BddEnc_state_var_to_next_state_var(enc, state);
-    bdd_and_accumulate(dd, &constraint, combinatorial);
-    bdd_free(dd, combinatorial);
-    bdd_ptr transition = bdd_and(dd, constraint, next_state);
-    bdd_free(dd, next_state);
-    bdd_free(dd, state);
-    bdd_ptr image = BddFsm_get_constrained_forward_image(fsm, reached.back(), transition);
-    bdd_free(dd, transition);
-    if (bdd_is_false(dd, image)) {
+    BddHandle constraint = part(step, TRACE_MASK_INPUT_PART) & part(step, TRACE_MASK_COMBINATORIAL_PART);
+    BddHandle state = part(step, TRACE_MASK_STATE_PART);
+    BddHandle transition = constraint & BddHandle(dd, BddEnc_state_var_to_next_state_var(enc, state.get()));
+    BddHandle image(dd, BddFsm_get_constrained_forward_image(fsm, reached.back().get(), transition.get()));
+    if (image.is_false()) {
       if (verbose) std::fprintf(out, "failed!\n");
-      bdd_free(dd, image);
-      bdd_free(dd, constraint);
       break;
     }
     if (verbose) std::fprintf(out, "done\n");
-    reached.push_back(image);
-    pass.steps.push_back(constraint);
+    reached.push_back(std::move(image));
+    pass.steps.push_back(std::move(constraint));
     ++i;
   }
   return pass;
@@ -106,22 +94,19 @@ ForwardPass forward_pass(const BDDPartialTraceExecutor* self, BddFsm* fsm, BddEn
 Node* backward_pass(BddFsm* fsm, BddEnc* enc, const ForwardPass& pass) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   NodeMgr* nodes = PellumEnv_get<NodeMgr>(enc->environment(), ENV_NODE_MGR);
-  const std::vector<bdd_ptr>& reached = pass.reached;
-  bdd_ptr state = BddEnc_pick_one_state_rand(enc, reached.back());
+  const std::vector<BddHandle>& reached = pass.reached;
+  bdd_ptr state = BddEnc_pick_one_state_rand(enc, reached.back().get());
   Node* path = NodeMgr_cons(nodes, node_from_ptr(state), nullptr);
   for (std::size_t k = reached.size() - 1; k-- > 0;) {
-    bdd_ptr pre = BddFsm_get_constrained_backward_image(fsm, state, pass.steps[k]);
-    bdd_and_accumulate(dd, &pre, reached[k]);
-    bdd_ptr previous = BddEnc_pick_one_state(enc, pre);
-    bdd_free(dd, pre);
+    BddHandle pre(dd, BddFsm_get_constrained_backward_image(fsm, state, pass.steps[k].get()));
+    pre = pre & reached[k];
+    bdd_ptr previous = BddEnc_pick_one_state(enc, pre.get());
     // The inputs from the picked state to the next one within the step's
     // values (the current states only constrain the image, so the step's
     // constraint goes with them).
-    bdd_ptr from = bdd_and(dd, previous, pass.steps[k]);
-    bdd_ptr inputs = BddFsm_states_to_states_get_inputs(fsm, from, state);
-    bdd_free(dd, from);
-    bdd_ptr input = BddEnc_pick_one_input(enc, inputs);
-    bdd_free(dd, inputs);
+    BddHandle from(dd, bdd_and(dd, previous, pass.steps[k].get()));
+    BddHandle inputs(dd, BddFsm_states_to_states_get_inputs(fsm, from.get(), state));
+    bdd_ptr input = BddEnc_pick_one_input(enc, inputs.get());
     path = NodeMgr_cons(nodes, node_from_ptr(input), path);
     path = NodeMgr_cons(nodes, node_from_ptr(previous), path);
     state = previous;
@@ -133,12 +118,9 @@ Node* backward_pass(BddFsm* fsm, BddEnc* enc, const ForwardPass& pass) {
 // values.
 bdd_ptr pick_input(BddFsm* fsm, BddEnc* enc, bdd_ptr from, bdd_ptr to, bdd_ptr step) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  bdd_ptr constrained = bdd_and(dd, from, step);
-  bdd_ptr inputs = BddFsm_states_to_states_get_inputs(fsm, constrained, to);
-  bdd_free(dd, constrained);
-  bdd_ptr input = BddEnc_pick_one_input(enc, inputs);
-  bdd_free(dd, inputs);
-  return input;
+  BddHandle constrained(dd, bdd_and(dd, from, step));
+  BddHandle inputs(dd, BddFsm_states_to_states_get_inputs(fsm, constrained.get(), to));
+  return BddEnc_pick_one_input(enc, inputs.get());
 }
 
 constexpr int kLoopNarrowingRounds = 64;
@@ -152,77 +134,64 @@ constexpr int kLoopCandidates = 64;
 Node* loop_path(BddFsm* fsm, BddEnc* enc, const ForwardPass& pass, const std::vector<std::size_t>& loops) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   NodeMgr* nodes = PellumEnv_get<NodeMgr>(enc->environment(), ENV_NODE_MGR);
-  const std::vector<bdd_ptr>& reached = pass.reached;
+  const std::vector<BddHandle>& reached = pass.reached;
   const std::size_t last = reached.size() - 1;
   auto is_loop = [&](std::size_t j) {
     for (std::size_t l : loops)
       if (l == j) return true;
     return false;
   };
-  bdd_ptr candidates = bdd_dup(reached[last]);
-  for (std::size_t l : loops) bdd_and_accumulate(dd, &candidates, reached[l]);
+  BddHandle candidates = reached[last];
+  for (std::size_t l : loops) candidates = candidates & reached[l];
   // Keep the candidates from which the constrained steps after the first
   // loop index lead back among the candidates (a superset of the answers).
-  for (int round = 0; round < kLoopNarrowingRounds && !bdd_is_false(dd, candidates); ++round) {
-    bdd_ptr at = bdd_dup(candidates);
-    for (std::size_t j = loops.front(); j < last && !bdd_is_false(dd, at); ++j) {
-      bdd_ptr image = BddFsm_get_constrained_forward_image(fsm, at, pass.steps[j]);
-      bdd_free(dd, at);
-      at = bdd_and(dd, image, reached[j + 1]);
-      bdd_free(dd, image);
-      if (is_loop(j + 1) || j + 1 == last) bdd_and_accumulate(dd, &at, candidates);
+  for (int round = 0; round < kLoopNarrowingRounds && !candidates.is_false(); ++round) {
+    BddHandle at = candidates;
+    for (std::size_t j = loops.front(); j < last && !at.is_false(); ++j) {
+      BddHandle image(dd, BddFsm_get_constrained_forward_image(fsm, at.get(), pass.steps[j].get()));
+      at = image & reached[j + 1];
+      if (is_loop(j + 1) || j + 1 == last) at = at & candidates;
     }
-    bdd_ptr narrowed = bdd_and(dd, candidates, at);
-    bdd_free(dd, at);
+    BddHandle narrowed = candidates & at;
     const bool stable = narrowed == candidates;
-    bdd_free(dd, candidates);
-    candidates = narrowed;
+    candidates = std::move(narrowed);
     if (stable) break;
   }
   Node* path = nullptr;
-  std::vector<bdd_ptr> leads(last + 1, nullptr);
-  for (int tries = 0; tries < kLoopCandidates && path == nullptr && !bdd_is_false(dd, candidates); ++tries) {
-    bdd_ptr s = BddEnc_pick_one_state(enc, candidates);
+  for (int tries = 0; tries < kLoopCandidates && path == nullptr && !candidates.is_false(); ++tries) {
+    BddHandle s(dd, BddEnc_pick_one_state(enc, candidates.get()));
     // leads[j]: the states of set j from which the steps lead to s at the
     // end, passing through s at every loop index.
-    leads[last] = bdd_dup(s);
+    std::vector<BddHandle> leads(last + 1);
+    leads[last] = s;
     bool found = true;
     for (std::size_t j = last; j-- > 0;) {
-      leads[j] = BddFsm_get_constrained_backward_image(fsm, leads[j + 1], pass.steps[j]);
-      bdd_and_accumulate(dd, &leads[j], reached[j]);
-      if (is_loop(j)) bdd_and_accumulate(dd, &leads[j], s);
-      if (bdd_is_false(dd, leads[j])) {
+      leads[j] = BddHandle(dd, BddFsm_get_constrained_backward_image(fsm, leads[j + 1].get(), pass.steps[j].get()));
+      leads[j] = leads[j] & reached[j];
+      if (is_loop(j)) leads[j] = leads[j] & s;
+      if (leads[j].is_false()) {
         found = false;
         break;
       }
     }
     if (found) {
       std::vector<bdd_ptr> states;
-      states.push_back(BddEnc_pick_one_state(enc, leads[0]));
+      states.push_back(BddEnc_pick_one_state(enc, leads[0].get()));
       for (std::size_t j = 0; j < last; ++j) {
-        bdd_ptr image = BddFsm_get_constrained_forward_image(fsm, states.back(), pass.steps[j]);
-        bdd_and_accumulate(dd, &image, leads[j + 1]);
-        states.push_back(BddEnc_pick_one_state(enc, image));
-        bdd_free(dd, image);
+        BddHandle image(dd, BddFsm_get_constrained_forward_image(fsm, states.back(), pass.steps[j].get()));
+        image = image & leads[j + 1];
+        states.push_back(BddEnc_pick_one_state(enc, image.get()));
       }
       path = NodeMgr_cons(nodes, node_from_ptr(states[last]), nullptr);
       for (std::size_t j = last; j-- > 0;) {
-        bdd_ptr input = pick_input(fsm, enc, states[j], states[j + 1], pass.steps[j]);
+        bdd_ptr input = pick_input(fsm, enc, states[j], states[j + 1], pass.steps[j].get());
         path = NodeMgr_cons(nodes, node_from_ptr(input), path);
         path = NodeMgr_cons(nodes, node_from_ptr(states[j]), path);
       }
     } else {
-      bdd_ptr others = bdd_not(dd, s);
-      bdd_and_accumulate(dd, &candidates, others);
-      bdd_free(dd, others);
+      candidates = candidates & !s;
     }
-    for (bdd_ptr& b : leads) {
-      if (b != nullptr) bdd_free(dd, b);
-      b = nullptr;
-    }
-    bdd_free(dd, s);
   }
-  bdd_free(dd, candidates);
   return path;
 }
 
@@ -240,7 +209,7 @@ Trace* BDDPartialTraceExecutor::execute(const Trace* trace, NodeSeq* language, i
   std::FILE* err = TraceExecutorBase_get_error_stream(this);
 
   ForwardPass pass = forward_pass(this, fsm_, enc_, trace);
-  const std::vector<bdd_ptr>& reached = pass.reached;
+  const std::vector<BddHandle>& reached = pass.reached;
   int count = -1;
   Trace* result = nullptr;
   if (reached.empty()) {
@@ -268,8 +237,6 @@ Trace* BDDPartialTraceExecutor::execute(const Trace* trace, NodeSeq* language, i
       if (result != nullptr) std::fprintf(out, "-- Trace was successfully completed.\n");
     }
   }
-  for (bdd_ptr set : reached) bdd_free(dd, set);
-  for (bdd_ptr constraint : pass.steps) bdd_free(dd, constraint);
 
   if (result == nullptr) std::fprintf(out, "-- Trace could not be completed.\n");
   if (n_steps != nullptr) *n_steps = count;

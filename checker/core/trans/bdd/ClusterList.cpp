@@ -14,6 +14,8 @@
 #include <cassert>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/dd/AddHandle.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/operators.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/opt/opt.h"
@@ -76,13 +78,10 @@ bdd_ptr ClusterList::support_of(bdd_ptr trans) const {
 bdd_ptr ClusterList::quantified(bdd_ptr trans, bdd_ptr cube) const {
   for (const Derived& d : derived_)
     if (d.trans == trans && d.cube == cube) return d.result;
-  bdd_ptr q = bdd_forsome(dd_, trans, cube);
-  if (bdd_size(dd_, q) >= bdd_size(dd_, trans)) {
-    bdd_free(dd_, q);
-    q = bdd_dup(trans);
-  }
-  remember(trans, cube, q);
-  return q;
+  BddHandle q(dd_, bdd_forsome(dd_, trans, cube));
+  if (bdd_size(dd_, q.get()) >= bdd_size(dd_, trans)) q = BddHandle::share(dd_, trans);
+  remember(trans, cube, q.get());
+  return q.release();
 }
 
 ClusterList* ClusterList_create(DDMgr* dd) {
@@ -140,52 +139,37 @@ bdd_ptr ClusterList_get_monolithic_bdd(const ClusterList* self) {
 
 bdd_ptr ClusterList_get_support(const ClusterList* self) {
   DDMgr* dd = self->dd();
-  bdd_ptr result = bdd_true(dd);
-  for (const Cluster* c : self->clusters()) {
-    bdd_ptr s = bdd_support(dd, c->trans());
-    bdd_and_accumulate(dd, &result, s);
-    bdd_free(dd, s);
-  }
-  return result;
+  BddHandle result = BddHandle::one(dd);
+  for (const Cluster* c : self->clusters()) result = result & BddHandle(dd, bdd_support(dd, c->trans()));
+  return result.release();
 }
 
 void ClusterList_build_schedule(ClusterList* self, bdd_ptr a, bdd_ptr b) {
   DDMgr* dd = self->dd();
-  bdd_ptr ab = bdd_and(dd, a, b);
-  bdd_ptr later = bdd_true(dd);  // union of the supports of the later clusters
+  BddHandle ab(dd, bdd_and(dd, a, b));
+  BddHandle later = BddHandle::one(dd);  // union of the supports of the later clusters
   std::vector<Cluster*>& cs = self->clusters();
   for (auto it = cs.rbegin(); it != cs.rend(); ++it) {
     Cluster* c = *it;
-    bdd_ptr state = bdd_cube_diff(dd, a, later);
-    bdd_ptr state_input = bdd_cube_diff(dd, ab, later);
-    c->set_quant_state(state);
-    c->set_quant_state_input(state_input);
-    bdd_free(dd, state);
-    bdd_free(dd, state_input);
-    bdd_ptr supp = bdd_support(dd, c->trans());
-    bdd_and_accumulate(dd, &later, supp);
-    bdd_free(dd, supp);
+    c->set_quant_state(BddHandle(dd, bdd_cube_diff(dd, a, later.get())).get());
+    c->set_quant_state_input(BddHandle(dd, bdd_cube_diff(dd, ab.get(), later.get())).get());
+    later = later & BddHandle(dd, bdd_support(dd, c->trans()));
   }
-  bdd_free(dd, later);
-  bdd_free(dd, ab);
 }
 
 void ClusterList_apply_synchronous_product(ClusterList* self, const ClusterList* other) {
   DDMgr* dd = self->dd();
-  bdd_ptr states = bdd_true(dd);
-  bdd_ptr state_inputs = bdd_true(dd);
+  BddHandle states = BddHandle::one(dd);
+  BddHandle state_inputs = BddHandle::one(dd);
   for (const ClusterList* l : {static_cast<const ClusterList*>(self), other}) {
     for (const Cluster* c : l->clusters()) {
-      bdd_and_accumulate(dd, &states, c->quant_state());
-      bdd_and_accumulate(dd, &state_inputs, c->quant_state_input());
+      states = states & BddHandle::share(dd, c->quant_state());
+      state_inputs = state_inputs & BddHandle::share(dd, c->quant_state_input());
     }
   }
-  bdd_ptr inputs = bdd_cube_diff(dd, state_inputs, states);
+  BddHandle inputs(dd, bdd_cube_diff(dd, state_inputs.get(), states.get()));
   for (const Cluster* c : other->clusters()) self->clusters().push_back(Cluster_copy(c));
-  ClusterList_build_schedule(self, states, inputs);
-  bdd_free(dd, inputs);
-  bdd_free(dd, state_inputs);
-  bdd_free(dd, states);
+  ClusterList_build_schedule(self, states.get(), inputs.get());
 }
 
 bdd_ptr ClusterList_get_image(const ClusterList* self, bdd_ptr s, int kind) {
@@ -211,29 +195,21 @@ bdd_ptr ClusterList_get_image(const ClusterList* self, bdd_ptr s, int kind) {
   const bool first_lazily = !self->imaged() && dd_reordering_status(dd, &method) != 0;
   const bool inputs_go = is_state_kind(kind) && !first_lazily;
   if (is_state_kind(kind)) self->set_imaged();
-  bdd_ptr mentioned = inputs_go ? bdd_support(dd, s) : nullptr;  // by the set and earlier relations
-  bdd_ptr result = bdd_dup(s);
+  // by the set and earlier relations
+  BddHandle mentioned(dd, inputs_go ? bdd_support(dd, s) : nullptr);
+  BddHandle result = BddHandle::share(dd, s);
   for (const Cluster* c : self->clusters()) {
     bdd_ptr cube = cube_for(c, kind);
-    bdd_ptr rel = bdd_dup(c->trans());
+    BddHandle rel = BddHandle::share(dd, c->trans());
     if (inputs_go) {
-      bdd_ptr inputs = bdd_cube_diff(dd, c->quant_state_input(), c->quant_state());
-      bdd_ptr own = bdd_cube_diff(dd, inputs, mentioned);
-      if (!bdd_is_true(dd, own)) {
-        bdd_ptr q = bdd_dup(self->quantified(rel, own));
-        bdd_free(dd, rel);
-        rel = q;
-      }
-      bdd_free(dd, own);
-      bdd_free(dd, inputs);
-      bdd_and_accumulate(dd, &mentioned, self->support_of(c->trans()));
+      BddHandle inputs(dd, bdd_cube_diff(dd, c->quant_state_input(), c->quant_state()));
+      BddHandle own(dd, bdd_cube_diff(dd, inputs.get(), mentioned.get()));
+      if (!own.is_true()) rel = BddHandle::share(dd, self->quantified(rel.get(), own.get()));
+      mentioned = mentioned & BddHandle::share(dd, self->support_of(c->trans()));
     }
-    bdd_ptr next = bdd_and_abstract(dd, result, rel, cube);
-    bdd_free(dd, rel);
-    bdd_free(dd, result);
-    result = next;
+    result = BddHandle(dd, bdd_and_abstract(dd, result.get(), rel.get(), cube));
     if (verbose) {
-      const long t = bdd_size(dd, c->trans()), q = bdd_size(dd, cube), p = bdd_size(dd, result);
+      const long t = bdd_size(dd, c->trans()), q = bdd_size(dd, cube), p = bdd_size(dd, result.get());
       Logger_log(logger, "          Size of intermediate trans   = %10ld (BDD nodes).\n", t);
       Logger_log(logger, "          Size of intermediate EX vars = %10ld (BDD nodes).\n", q);
       Logger_log(logger, "          Size of intermediate product = %10ld (BDD nodes).\n", p);
@@ -242,13 +218,12 @@ bdd_ptr ClusterList_get_image(const ClusterList* self, bdd_ptr s, int kind) {
       max_product = std::max(max_product, p);
     }
   }
-  if (mentioned != nullptr) bdd_free(dd, mentioned);
   if (verbose) {
     Logger_log(logger, "Max. BDD size for intermediate trans   = %10ld (BDD nodes)\n", max_trans);
     Logger_log(logger, "Max. BDD size for intermediate EX vars = %10ld (BDD nodes)\n", max_cube);
     Logger_log(logger, "Max. BDD size for intermediate product = %10ld (BDD nodes)\n", max_product);
   }
-  return result;
+  return result.release();
 }
 
 // Counting image: a 0-1 ADD of the set, multiplied with each relation and
@@ -266,26 +241,21 @@ bdd_ptr ClusterList_get_k_image(const ClusterList* self, bdd_ptr s, int k, int k
   // of every cluster after its last mention). Existential quantification
   // does not mind, but a sum over a variable twice would double the count:
   // each variable is summed once, at the first cube that holds it.
-  bdd_ptr summed = bdd_true(dd);
-  add_ptr acc = bdd_to_01_add(dd, s);
+  BddHandle summed = BddHandle::one(dd);
+  AddHandle acc(dd, bdd_to_01_add(dd, s));
   for (const Cluster* c : self->clusters()) {
-    add_ptr rel = bdd_to_01_add(dd, c->trans());
-    add_ptr product = add_apply(dd, node_times, acc, rel);
-    add_free(dd, rel);
-    add_free(dd, acc);
-    bdd_ptr fresh = bdd_cube_diff(dd, cube_for(c, kind), summed);
-    bdd_and_accumulate(dd, &summed, fresh);
-    add_ptr cube = bdd_to_add(dd, fresh);
-    bdd_free(dd, fresh);
-    acc = add_abstract_with(dd, node_plus, product, cube);
-    add_free(dd, cube);
-    add_free(dd, product);
-    if (acc == nullptr) {
+    AddHandle rel(dd, bdd_to_01_add(dd, c->trans()));
+    AddHandle product(dd, add_apply(dd, node_times, acc.get(), rel.get()));
+    BddHandle fresh(dd, bdd_cube_diff(dd, cube_for(c, kind), summed.get()));
+    summed = summed & fresh;
+    AddHandle cube(dd, bdd_to_add(dd, fresh.get()));
+    acc = AddHandle(dd, add_abstract_with(dd, node_plus, product.get(), cube.get()));
+    if (acc.null()) {
       ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
                               "add_abstract: result = NULL");
     }
     if (verbose) {
-      const long p = add_size(dd, acc);
+      const long p = add_size(dd, acc.get());
       Logger_log(logger, "          Size of intermediate product = %10ld (ADD nodes).\n", p);
       max_product = std::max(max_product, p);
     }
@@ -293,15 +263,11 @@ bdd_ptr ClusterList_get_k_image(const ClusterList* self, bdd_ptr s, int k, int k
   if (verbose) {
     Logger_log(logger, "Max. ADD size for intermediate product = %10ld (ADD nodes)\n", max_product);
   }
-  bdd_free(dd, summed);
+  summed.reset(nullptr);
   NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
-  add_ptr bound = add_leaf(dd, NodeMgr_find_node(nodes, NUMBER, node_from_int(k - 1), nullptr));
-  add_ptr at_least = add_apply(dd, node_gt, acc, bound);
-  bdd_ptr result = add_to_bdd(dd, at_least);
-  add_free(dd, at_least);
-  add_free(dd, bound);
-  add_free(dd, acc);
-  return result;
+  AddHandle bound(dd, add_leaf(dd, NodeMgr_find_node(nodes, NUMBER, node_from_int(k - 1), nullptr)));
+  AddHandle at_least(dd, add_apply(dd, node_gt, acc.get(), bound.get()));
+  return add_to_bdd(dd, at_least.get());
 }
 
 void ClusterList_print_info(const ClusterList* self, std::FILE* file) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/trans/bdd/Cluster.h"
@@ -91,32 +92,31 @@ Shape shape_of(DDMgr* dd, bdd_ptr f) {
 // group's. Relations that overlap the group are conjoined at once.
 class PlainGroup {
  public:
-  explicit PlainGroup(DDMgr* dd) : dd_(dd), made_(bdd_true(dd)) {}
-  ~PlainGroup() { bdd_free(dd_, made_); }
+  explicit PlainGroup(DDMgr* dd) : dd_(dd), made_(BddHandle::one(dd)) {}
   PlainGroup(const PlainGroup&) = delete;
   PlainGroup& operator=(const PlainGroup&) = delete;
 
   long size() const { return size_; }
 
   void add(bdd_ptr t, long t_size) {
-    const bool constant = pending_.empty() && dd_is_constant(dd_, made_);
+    const bool constant = pending_.empty() && dd_is_constant(dd_, made_.get());
     if (!dd_is_constant(dd_, t) && (constant || bottom_ < top_level(t))) {
       const Shape st = shape_of(dd_, t);
-      if (constant && bdd_is_true(dd_, made_)) {
+      if (constant && made_.is_true()) {
         pending_.push_back(t);
         size_ = t_size, cofactors_ = st.cofactors, bottom_ = st.bottom;
         return;
       }
       if (!constant && st.top > bottom_) {
-        if (cofactors_ < 0) cofactors_ = shape_of(dd_, made_).cofactors;
+        if (cofactors_ < 0) cofactors_ = shape_of(dd_, made_.get()).cofactors;
         pending_.push_back(t);
         size_ = cofactors_ + t_size, cofactors_ += st.cofactors, bottom_ = st.bottom;
         return;
       }
     }
     conjoin_pending();
-    bdd_and_accumulate(dd_, &made_, t);
-    size_ = bdd_size(dd_, made_);
+    made_.reset(bdd_and(dd_, made_.get(), t));
+    size_ = bdd_size(dd_, made_.get());
     cofactors_ = -1;
     // The support of a conjunction lies within its operands' supports.
     if (!dd_is_constant(dd_, t)) bottom_ = std::max(bottom_, shape_of(dd_, t).bottom);
@@ -125,9 +125,8 @@ class PlainGroup {
   // Emits the group and starts an empty one.
   void emit_to(ClusterList* out, bool append) {
     conjoin_pending();
-    emit(out, made_, append);
-    bdd_free(dd_, made_);
-    made_ = bdd_true(dd_);
+    emit(out, made_.get(), append);
+    made_ = BddHandle::one(dd_);
     size_ = 1, cofactors_ = 0, bottom_ = -1;
   }
 
@@ -136,19 +135,14 @@ class PlainGroup {
 
   void conjoin_pending() {
     if (pending_.empty()) return;
-    bdd_ptr below = bdd_dup(dd_, pending_.back());
-    for (std::size_t i = pending_.size() - 1; i-- > 0;) {
-      bdd_ptr next = bdd_and(dd_, pending_[i], below);
-      bdd_free(dd_, below);
-      below = next;
-    }
-    bdd_and_accumulate(dd_, &made_, below);
-    bdd_free(dd_, below);
+    BddHandle below = BddHandle::share(dd_, pending_.back());
+    for (std::size_t i = pending_.size() - 1; i-- > 0;) below.reset(bdd_and(dd_, pending_[i], below.get()));
+    made_ = made_ & below;
     pending_.clear();
   }
 
   DDMgr* dd_;
-  bdd_ptr made_;
+  BddHandle made_;
   std::vector<bdd_ptr> pending_;  // borrowed from the input clusters
   long size_ = 1;                 // of made_ & pending_
   long cofactors_ = 0;            // of made_ & pending_; -1 when not known
@@ -238,19 +232,18 @@ class AffinityGrouping {
       Wrapper* y = pair->y;
       delete pair;
       if (!x->alive || !y->alive) continue;
-      bdd_ptr merged = bdd_and(dd_, x->cluster->trans(), y->cluster->trans());
+      BddHandle merged(dd_, bdd_and(dd_, x->cluster->trans(), y->cluster->trans()));
       kill(x);
       kill(y);
-      if (bdd_size(dd_, merged) > bound_) {
-        emit(out, merged, append_);
+      if (bdd_size(dd_, merged.get()) > bound_) {
+        emit(out, merged.get(), append_);
         alive_ -= 2;
       } else {
         Cluster* z = Cluster_create(dd_);
-        z->set_trans(merged);
+        z->set_trans(merged.get());
         alive_ -= 2;
         add_wrapper(z, true);
       }
-      bdd_free(dd_, merged);
     }
     if (alive_ == 1) emit(out, first_alive(), append_);
     return out;
@@ -332,9 +325,7 @@ double benefit(const ClusterOptions* opts, int a, int b, int c, int d, int e, in
 
 ClusterList* ClusterList_apply_monolithic(const ClusterList* self) {
   ClusterList* out = ClusterList_create(self->dd());
-  bdd_ptr all = ClusterList_get_monolithic_bdd(self);
-  emit(out, all, true);
-  bdd_free(self->dd(), all);
+  emit(out, BddHandle(self->dd(), ClusterList_get_monolithic_bdd(self)).get(), true);
   return out;
 }
 
@@ -347,48 +338,45 @@ ClusterList* ClusterList_apply_iwls95_ordering(const ClusterList* self, bdd_ptr 
   DDMgr* dd = self->dd();
   ClusterList* result = ClusterList_create(dd);
   std::vector<Cluster*> work(self->clusters());  // borrowed clusters
-  bdd_ptr q = bdd_and(dd, q1, i);
+  BddHandle q(dd, bdd_and(dd, q1, i));
+  auto cube_meet = [dd](const BddHandle& a, bdd_ptr b) { return BddHandle(dd, bdd_cube_intersection(dd, a.get(), b)); };
 
   while (!work.empty()) {
     // supports of the distinct relations of work, in order
     std::vector<bdd_ptr> rels;
-    std::vector<bdd_ptr> supps;
+    std::vector<BddHandle> supps;
     for (Cluster* x : work) {
       bool seen = false;
       for (bdd_ptr r : rels) seen = seen || r == x->trans();
       if (seen) continue;
       rels.push_back(x->trans());
-      supps.push_back(bdd_support(dd, x->trans()));
+      supps.emplace_back(dd, bdd_support(dd, x->trans()));
     }
     // prefix[k] = supports of rels[0..k-1], suffix[k] = supports of rels[k..]
     const std::size_t m = rels.size();
-    std::vector<bdd_ptr> prefix(m + 1), suffix(m + 1);
-    prefix[0] = bdd_true(dd);
-    for (std::size_t k = 0; k < m; ++k) prefix[k + 1] = bdd_and(dd, prefix[k], supps[k]);
-    suffix[m] = bdd_true(dd);
-    for (std::size_t k = m; k-- > 0;) suffix[k] = bdd_and(dd, suffix[k + 1], supps[k]);
+    std::vector<BddHandle> prefix(m + 1), suffix(m + 1);
+    prefix[0] = BddHandle::one(dd);
+    for (std::size_t k = 0; k < m; ++k) prefix[k + 1] = prefix[k] & supps[k];
+    suffix[m] = BddHandle::one(dd);
+    for (std::size_t k = m; k-- > 0;) suffix[k] = suffix[k + 1] & supps[k];
 
-    bdd_ptr qt = bdd_cube_intersection(dd, prefix[m], q);
-    bdd_ptr nt = bdd_cube_intersection(dd, prefix[m], n);
-    const int c = bdd_size(dd, qt);
-    const int e = bdd_size(dd, nt);
-    const int g = max_level(dd, qt);
+    BddHandle qt = cube_meet(prefix[m], q.get());
+    BddHandle nt = cube_meet(prefix[m], n);
+    const int c = bdd_size(dd, qt.get());
+    const int e = bdd_size(dd, nt.get());
+    const int g = max_level(dd, qt.get());
 
     std::vector<ClusterIwls95*> candidates;
     for (Cluster* x : work) {
       std::size_t k = 0;
       while (rels[k] != x->trans()) ++k;
-      bdd_ptr qx = bdd_cube_intersection(dd, supps[k], q);
-      bdd_ptr nx = bdd_cube_intersection(dd, supps[k], n);
-      bdd_ptr others = bdd_and(dd, prefix[k], suffix[k + 1]);
-      bdd_ptr ex = bdd_cube_diff(dd, qx, others);
-      const double b = benefit(options, bdd_size(dd, ex) - 1, bdd_size(dd, qx) - 1, c,
-                               bdd_size(dd, nx) - 1, e, max_level(dd, qx), g);
-      candidates.push_back(ClusterIwls95_create(dd, x->trans(), x->quant_state(), ex, b));
-      bdd_free(dd, ex);
-      bdd_free(dd, others);
-      bdd_free(dd, nx);
-      bdd_free(dd, qx);
+      BddHandle qx = cube_meet(supps[k], q.get());
+      BddHandle nx = cube_meet(supps[k], n);
+      BddHandle others = prefix[k] & suffix[k + 1];
+      BddHandle ex(dd, bdd_cube_diff(dd, qx.get(), others.get()));
+      const double b = benefit(options, bdd_size(dd, ex.get()) - 1, bdd_size(dd, qx.get()) - 1, c,
+                               bdd_size(dd, nx.get()) - 1, e, max_level(dd, qx.get()), g);
+      candidates.push_back(ClusterIwls95_create(dd, x->trans(), x->quant_state(), ex.get(), b));
     }
 
     ClusterIwls95* best = nullptr;
@@ -406,13 +394,7 @@ ClusterList* ClusterList_apply_iwls95_ordering(const ClusterList* self, bdd_ptr 
     ClusterList_append_cluster(result, Cluster_copy(best));
 
     for (ClusterIwls95* cand : candidates) Cluster_destroy(cand);
-    bdd_free(dd, nt);
-    bdd_free(dd, qt);
-    for (bdd_ptr f : prefix) bdd_free(dd, f);
-    for (bdd_ptr f : suffix) bdd_free(dd, f);
-    for (bdd_ptr f : supps) bdd_free(dd, f);
   }
-  bdd_free(dd, q);
   return result;
 }
 

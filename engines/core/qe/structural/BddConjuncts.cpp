@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
@@ -13,19 +14,9 @@
 namespace {
 
 // The level and index that the constants stand at.
-int constant_level(DDMgr* dd) {
-  bdd_ptr one = bdd_true(dd);
-  const int level = bdd_get_top_level(dd, one);
-  bdd_free(dd, one);
-  return level;
-}
+int constant_level(DDMgr* dd) { return bdd_get_top_level(dd, BddHandle::one(dd).get()); }
 
-int constant_index(DDMgr* dd) {
-  bdd_ptr one = bdd_true(dd);
-  const int index = bdd_get_index(dd, one);
-  bdd_free(dd, one);
-  return index;
-}
+int constant_index(DDMgr* dd) { return bdd_get_index(dd, BddHandle::one(dd).get()); }
 
 [[noreturn]] void bad_index(unsigned index, unsigned count) {
   std::fflush(stdout);
@@ -36,21 +27,17 @@ int constant_index(DDMgr* dd) {
 
 bool is_constant(DDMgr* dd, bdd_ptr b) { return bdd_is_true(dd, b) || bdd_is_false(dd, b); }
 
-// The cofactor of a conjunct for its top variable (referenced).
-bdd_ptr cofactor(DDMgr* dd, bdd_ptr k, bool positive) {
+// The cofactor of a conjunct for its top variable.
+BddHandle cofactor(DDMgr* dd, bdd_ptr k, bool positive) {
   bdd_ptr child = positive ? bdd_then(dd, k) : bdd_else(dd, k);
-  return bdd_is_complement(dd, k) ? bdd_not(dd, child) : bdd_dup(dd, child);
+  return BddHandle(dd, bdd_is_complement(dd, k) ? bdd_not(dd, child) : bdd_dup(dd, child));
 }
 
 // 0: forces its top variable to 0; 1: to 1; -1: neither.
 int forced_value(DDMgr* dd, bdd_ptr k) {
   if (is_constant(dd, k)) return -1;
-  bdd_ptr t = cofactor(dd, k, true);
-  bdd_ptr e = cofactor(dd, k, false);
-  const bool t_false = bdd_is_false(dd, t);
-  const bool e_false = bdd_is_false(dd, e);
-  bdd_free(dd, t);
-  bdd_free(dd, e);
+  const bool t_false = cofactor(dd, k, true).is_false();
+  const bool e_false = cofactor(dd, k, false).is_false();
   if (t_false && !e_false) return 0;
   if (e_false && !t_false) return 1;
   return -1;
@@ -86,44 +73,29 @@ void cofactor_list(const BddConjuncts* l, BddConjuncts* out, int level, bool pos
   for (unsigned i = 0; i < l->count; ++i) {
     bdd_ptr k = l->items[i];
     if (!is_constant(dd, k) && bdd_get_top_level(dd, k) == level) {
-      bdd_ptr c = cofactor(dd, k, positive);
-      if (bdd_is_false(dd, c)) {
-        make_single(out, c);
-        bdd_free(dd, c);
+      BddHandle c = cofactor(dd, k, positive);
+      if (c.is_false()) {
+        make_single(out, c.get());
         return;
       }
-      if (!bdd_is_true(dd, c)) BddConjuncts_add(out, c);
-      bdd_free(dd, c);
+      if (!c.is_true()) BddConjuncts_add(out, c.get());
     } else if (!bdd_is_true(dd, k)) {
       BddConjuncts_add(out, k);
     }
   }
-  if (out->count == 0) {
-    bdd_ptr one = bdd_true(dd);
-    make_single(out, one);
-    bdd_free(dd, one);
-  }
+  if (out->count == 0) make_single(out, BddHandle::one(dd).get());
 }
 
 bdd_ptr conjoin(const BddConjuncts* l, bool supports) {
   DDMgr* dd = l->dd;
-  bdd_ptr result = bdd_true(dd);
+  BddHandle result = BddHandle::one(dd);
   for (unsigned i = 0; i < l->count; ++i) {
     bdd_ptr k = l->items[i];
     if (bdd_is_true(dd, k)) continue;
-    if (bdd_is_false(dd, k)) {
-      bdd_free(dd, result);
-      return bdd_false(dd);
-    }
-    if (supports) {
-      bdd_ptr s = bdd_support(dd, k);
-      bdd_and_accumulate(dd, &result, s);
-      bdd_free(dd, s);
-    } else {
-      bdd_and_accumulate(dd, &result, k);
-    }
+    if (bdd_is_false(dd, k)) return bdd_false(dd);
+    result = result & (supports ? BddHandle(dd, bdd_support(dd, k)) : BddHandle::share(dd, k));
   }
-  return result;
+  return result.release();
 }
 
 void split_and(BddEnc* enc, BddConjuncts* l, Node* e) {
@@ -132,9 +104,8 @@ void split_and(BddEnc* enc, BddConjuncts* l, Node* e) {
     split_and(enc, l, node_get_right(e));
     return;
   }
-  bdd_ptr b = BddEnc_expr_to_bdd(enc, e, nullptr);
-  if (!bdd_is_true(l->dd, b)) BddConjuncts_add(l, b);
-  bdd_free(l->dd, b);
+  BddHandle b(l->dd, BddEnc_expr_to_bdd(enc, e, nullptr));
+  if (!b.is_true()) BddConjuncts_add(l, b.get());
 }
 
 }  // namespace
@@ -177,11 +148,7 @@ void BddConjuncts_add(BddConjuncts* l, bdd_ptr b) {
 BddConjuncts* BddConjuncts_from_expr(BddEnc* enc, Node* expr) {
   BddConjuncts* l = BddConjuncts_create(BddEnc_get_dd_manager(enc), 1);
   split_and(enc, l, expr);
-  if (l->count == 0) {
-    bdd_ptr one = bdd_true(l->dd);
-    BddConjuncts_add(l, one);
-    bdd_free(l->dd, one);
-  }
+  if (l->count == 0) BddConjuncts_add(l, BddHandle::one(l->dd).get());
   return l;
 }
 
@@ -227,23 +194,21 @@ void BddConjuncts_cofactor_else(const BddConjuncts* l, BddConjuncts* out, int le
 BddConjuncts* BddConjuncts_cluster(const BddConjuncts* l, int threshold) {
   DDMgr* dd = l->dd;
   BddConjuncts* out = BddConjuncts_create(dd, 1);
-  bdd_ptr acc = bdd_true(dd);
+  BddHandle acc = BddHandle::one(dd);
   for (unsigned i = 0; i < l->count; ++i) {
     bdd_ptr k = l->items[i];
     if (bdd_size(dd, k) > threshold) {
       BddConjuncts_add(out, k);
     } else {
-      bdd_and_accumulate(dd, &acc, k);
+      acc.reset(bdd_and(dd, acc.get(), k));
     }
     if (i + 1 == l->count) {
-      if (!bdd_is_true(dd, acc)) BddConjuncts_add(out, acc);
-    } else if (bdd_size(dd, acc) > threshold) {
-      if (!bdd_is_true(dd, acc)) BddConjuncts_add(out, acc);
-      bdd_free(dd, acc);
-      acc = bdd_true(dd);
+      if (!acc.is_true()) BddConjuncts_add(out, acc.get());
+    } else if (bdd_size(dd, acc.get()) > threshold) {
+      if (!acc.is_true()) BddConjuncts_add(out, acc.get());
+      acc = BddHandle::one(dd);
     }
   }
-  bdd_free(dd, acc);
   return out;
 }
 

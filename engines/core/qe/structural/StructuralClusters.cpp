@@ -12,6 +12,7 @@
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/qe/Qe.h"
@@ -190,14 +191,13 @@ Node* eliminate_by_clusters(StructuralAbstraction* ctx, StructuralAssertStack* s
       structural_assert(ctx, stack, d);
     }
     Node* f = nullptr;
-    try {
+    {
+      ScopeExit release_keep([&] { Set_release(keep); });
+      // b is released here only when the elimination unwinds.
+      ScopeExit release_b([&] { structural_release_bdd_leaves(ctx, b); });
       f = structural_core_eliminate(ctx, stack, keep, bound);
-    } catch (...) {
-      Set_release(keep);
-      structural_release_bdd_leaves(ctx, b);
-      throw;
+      release_b.dismiss();
     }
-    Set_release(keep);
     if (!prm.preassert_conjuncts && !clusters.empty()) {
       if (prm.incrementality) {
         StructuralAssertStack_push(stack);
@@ -229,25 +229,17 @@ Node* eliminate_problem(StructuralAbstraction* ctx, Set_t bound, Node* p) {
     result = cached->second;
   } else {
     StructuralAssertStack* stack = structural_new_stack(ctx);
-    try {
+    {
+      ScopeExit destroy_stack([&] { StructuralAssertStack_destroy(stack); });
       if (!ctx->params.analyze_conjuncts) {
         Set_t keep = Set_difference(Set_copy(structural_get_vars(ctx, p)), bound);
+        ScopeExit release_keep([&] { Set_release(keep); });
         structural_assert(ctx, stack, p);
-        try {
-          result = structural_core_eliminate(ctx, stack, keep, bound);
-        } catch (...) {
-          Set_release(keep);
-          throw;
-        }
-        Set_release(keep);
+        result = structural_core_eliminate(ctx, stack, keep, bound);
       } else {
         result = eliminate_by_clusters(ctx, stack, bound, p);
       }
-    } catch (...) {
-      StructuralAssertStack_destroy(stack);
-      throw;
     }
-    StructuralAssertStack_destroy(stack);
     ctx->result_cache[p] = result;
   }
   return structural_copy_expr(ctx, result);

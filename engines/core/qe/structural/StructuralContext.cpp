@@ -7,6 +7,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/printers/MasterPrinter.h"
@@ -14,6 +15,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/qe/Qe.h"
@@ -340,18 +342,11 @@ Node* structural_core_eliminate(StructuralAbstraction* ctx, StructuralAssertStac
   if (q.engine == QE_QSOL_FM || q.engine == QE_QSOL_LW) {
     Node* f = StructuralAssertStack_conjunction(stack, em);
     Set_t vars = Set_intersection(Qe_get_free_vars(ctx->env, f), bound);
-    Node* r = nullptr;
-    try {
-      r = ctx->untimed ? Qe_Qsol_exist_elim_expr(ctx->encoder, f, vars, q.engine, q.toplevel_propagation,
-                                                 q.boolean_simplifications, q.remove_redundant_constraints)
-                       : Qe_Qsol_exist_elim_timed_expr(ctx->encoder, f, vars, q.engine, q.toplevel_propagation,
-                                                       q.boolean_simplifications, q.remove_redundant_constraints);
-    } catch (...) {
-      Set_release(vars);
-      throw;
-    }
-    Set_release(vars);
-    return r;
+    ScopeExit release_vars([&] { Set_release(vars); });
+    return ctx->untimed ? Qe_Qsol_exist_elim_expr(ctx->encoder, f, vars, q.engine, q.toplevel_propagation,
+                                                  q.boolean_simplifications, q.remove_redundant_constraints)
+                        : Qe_Qsol_exist_elim_timed_expr(ctx->encoder, f, vars, q.engine, q.toplevel_propagation,
+                                                        q.boolean_simplifications, q.remove_redundant_constraints);
   }
   Node* r = ctx->untimed ? Qe_Qsol_project_cubes(ctx->encoder, keep) : Qe_Qsol_project_cubes_timed(ctx->encoder, keep);
   if (!ctx->params.genbdds) return r;
@@ -413,9 +408,7 @@ namespace {
 
 bool complementary_leaves(StructuralAbstraction* ctx, Node* p, Node* q) {
   if (!is_bdd_leaf(p) || !is_bdd_leaf(q)) return false;
-  bdd_ptr np = bdd_not(dd_of(ctx), leaf_bdd(p));
-  const bool result = np == leaf_bdd(q);
-  bdd_free(dd_of(ctx), np);
+  const bool result = BddHandle(dd_of(ctx), bdd_not(dd_of(ctx), leaf_bdd(p))).get() == leaf_bdd(q);
   return result;
 }
 
@@ -445,12 +438,9 @@ bdd_ptr structural_expr_to_bdd(StructuralAbstraction* ctx, Node* e) {
     case QE_BDD_LEAF: return bdd_dup(dd, leaf_bdd(e));
     case AND:
     case OR: {
-      bdd_ptr l = structural_expr_to_bdd(ctx, node_get_left(e));
-      bdd_ptr r = structural_expr_to_bdd(ctx, node_get_right(e));
-      bdd_ptr result = node_get_type(e) == AND ? bdd_and(dd, l, r) : bdd_or(dd, l, r);
-      bdd_free(dd, l);
-      bdd_free(dd, r);
-      return result;
+      BddHandle l(dd, structural_expr_to_bdd(ctx, node_get_left(e)));
+      BddHandle r(dd, structural_expr_to_bdd(ctx, node_get_right(e)));
+      return node_get_type(e) == AND ? bdd_and(dd, l.get(), r.get()) : bdd_or(dd, l.get(), r.get());
     }
     default:
       ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(ctx->env, ENV_ERROR_MANAGER),

@@ -12,6 +12,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/qe/Qe.h"
 #include "engines/core/qe/structural/StructuralInt.h"
@@ -205,7 +206,8 @@ Node* structural_eliminate_recur(StructuralAbstraction* ctx, Node* q) {
   ExprMgr* em = exprs_of(ctx->env);
   StructuralAssertStack* stack = structural_new_stack(ctx);
   Node* result = nullptr;
-  try {
+  {
+    ScopeExit destroy_stack([&] { StructuralAssertStack_destroy(stack); });
     const int type = node_get_type(q);
     if (type == OR) {
       std::vector<Node*> d = split_disjuncts(ctx, q);
@@ -228,15 +230,12 @@ Node* structural_eliminate_recur(StructuralAbstraction* ctx, Node* q) {
       Set_t bound = structural_get_vars(ctx, node_get_left(q));
       Node* b = node_get_right(q);
       Set_t keep = Set_difference(Set_copy(structural_get_vars(ctx, b)), bound);
-      StructuralAssertStack_push(stack);
-      structural_assert(ctx, stack, b);
-      try {
+      {
+        ScopeExit release_keep([&] { Set_release(keep); });
+        StructuralAssertStack_push(stack);
+        structural_assert(ctx, stack, b);
         result = structural_core_eliminate(ctx, stack, keep, bound);
-      } catch (...) {
-        Set_release(keep);
-        throw;
       }
-      Set_release(keep);
       StructuralAssertStack_pop(stack);
     } else if (type == AND) {
       Node* l = structural_eliminate_recur(ctx, node_get_left(q));
@@ -257,11 +256,7 @@ Node* structural_eliminate_recur(StructuralAbstraction* ctx, Node* q) {
       structural_release_bdd_leaves(ctx, l);
       structural_release_bdd_leaves(ctx, r);
     }
-  } catch (...) {
-    StructuralAssertStack_destroy(stack);
-    throw;
   }
-  StructuralAssertStack_destroy(stack);
   ctx->result_cache[q] = result;
   return structural_copy_expr(ctx, result);
 }

@@ -4,22 +4,23 @@
 // equalities inside `exists` nodes (dropping quantifiers that no longer
 // bind anything), and inlining through the expression inliner.
 #include <functional>
+#include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/PredicateNormaliser.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
-#include "checker/core/enc/bdd/BddEnc.h"
-#include "checker/core/node/NodeMgr.h"
-#include "checker/core/sexp/SexpInliner.h"
-#include "checker/core/utils/ErrorMgr.h"
-#include "checker/core/utils/assoc.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/sexp/SexpInliner.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
-#include <string>
+#include "checker/core/utils/assoc.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/Wff.h"
 #include "engines/core/qe/Qe.h"
@@ -294,15 +295,8 @@ Node* structural_normalise_predicates(SymbTable* st, Node* p) {
     memo[e] = r;
     return r;
   };
-  Node* result = nullptr;
-  try {
-    result = walk(p);
-  } catch (...) {
-    PredicateNormaliser_destroy(normaliser);
-    throw;
-  }
-  PredicateNormaliser_destroy(normaliser);
-  return result;
+  ScopeExit destroy_normaliser([&] { PredicateNormaliser_destroy(normaliser); });
+  return walk(p);
 }
 
 // --- negation normal form ---

@@ -2,6 +2,7 @@
 // grammar use, and the writer of aprob problems.
 #include "engines/core/qe/utils/Aprob.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -71,9 +72,16 @@ Node* Aprob_flatten_formula(PellumEnv* env, Node* e) {
     Node* vars = nullptr;
     for (Node* l = node_get_left(e); l != nullptr; l = node_get_right(l)) {
       Node* v = node_get_left(l);
-      Node* name = node_get_type(v) == NEXT
-                       ? NodeMgr_find_node(nm, NEXT, Aprob_resolve_name(env, node_get_left(v)), nullptr)
-                       : Aprob_resolve_name(env, v);
+      Node* base = Aprob_resolve_name(env, node_get_type(v) == NEXT ? node_get_left(v) : v);
+      // The engines take every bound name for a variable: refuse any other.
+      if (!SymbTable_is_symbol_var(symbols_of(env), base)) {
+        char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), base);
+        const std::string message = std::string("qe_go: \"").append(text != nullptr ? text : "").append(
+            "\" is quantified but is not a declared variable.\n");
+        std::free(text);
+        Qe_error(env, "%s", message.c_str());
+      }
+      Node* name = node_get_type(v) == NEXT ? NodeMgr_find_node(nm, NEXT, base, nullptr) : base;
       vars = NodeMgr_find_node(nm, CONS, name, vars);
     }
     Node* ordered = nullptr;

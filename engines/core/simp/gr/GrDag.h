@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/node/Node.h"
 
@@ -14,27 +15,8 @@ class StreamMgr;
 
 namespace gr {
 
-// A BDD that releases its reference.
-struct Bdd {
-  DDMgr* dd = nullptr;
-  bdd_ptr f = nullptr;
-  Bdd() = default;
-  Bdd(DDMgr* d, bdd_ptr g) : dd(d), f(g) {}
-  Bdd(const Bdd& o) : dd(o.dd), f(o.f != nullptr ? bdd_dup(o.f) : nullptr) {}
-  Bdd& operator=(const Bdd& o) {
-    if (this != &o) {
-      reset(o.f != nullptr ? bdd_dup(o.f) : nullptr);
-      dd = o.dd;
-    }
-    return *this;
-  }
-  ~Bdd() { reset(nullptr); }
-  void reset(bdd_ptr g) {
-    if (f != nullptr) bdd_free(dd, f);
-    f = g;
-  }
-  bool is_false() const { return !bdd_isnot_false(dd, f); }
-};
+// The trace graph holds its frontiers in the one diagram handle.
+using Bdd = ::BddHandle;
 
 // A trace-graph node: the states one step added (leaf) or a union.
 struct GRDagNode {

@@ -161,24 +161,25 @@ Bdd cube_of(GRContext& k, const std::vector<Node*>& vars) {
 BddFsm* build_ifc_fsm(GRContext& k, GRDisjunct* d) {
   DDMgr* dd = k.dd;
   Bdd trans(dd, BddFsm_get_monolithic_trans(d->bdd));
-  Bdd stuttering(dd, BddEnc_state_var_to_next_state_var(k.enc, cube_of(k, d->stuttering).f));
-  Bdd relation(dd, bdd_forsome(dd, trans.f, stuttering.f));
+  Bdd stuttering(dd, BddEnc_state_var_to_next_state_var(k.enc, cube_of(k, d->stuttering).get()));
+  Bdd relation(dd, bdd_forsome(dd, trans.get(), stuttering.get()));
   Bdd changing = cube_of(k, d->changing);
-  Bdd changing_next(dd, BddEnc_state_var_to_next_state_var(k.enc, changing.f));
+  Bdd changing_next(dd, BddEnc_state_var_to_next_state_var(k.enc, changing.get()));
   Bdd inputs(dd, BddEnc_get_input_vars_cube(k.enc));
   ClusterList* clusters = ClusterList_create(dd);
   Cluster* cluster = Cluster_create(dd);
-  Cluster_set_trans(cluster, dd, relation.f);
+  Cluster_set_trans(cluster, dd, relation.get());
   ClusterList_append_cluster(clusters, cluster);
   ClusterOptions* options = ClusterOptions_create(PellumEnv_get<OptsHandler>(k.env, ENV_OPTS_HANDLER));
-  BddTrans* bt = BddTrans_create(dd, clusters, changing.f, inputs.f, changing_next.f, TRANS_TYPE_MONOLITHIC, options);
+  BddTrans* bt =
+      BddTrans_create(dd, clusters, changing.get(), inputs.get(), changing_next.get(), TRANS_TYPE_MONOLITHIC, options);
   ClusterOptions_destroy(options);
   ClusterList_destroy(clusters);
   Bdd init(dd, BddFsm_get_init(d->bdd));
   Bdd invar(dd, BddFsm_get_state_constraints(d->bdd));
   Bdd input_constraints(dd, BddFsm_get_input_constraints(d->bdd));
-  return BddFsm_create(k.enc, init.f, invar.f, input_constraints.f, bt, FairnessList_copy(BddFsm_get_justice(d->bdd)),
-                       FairnessList_copy(BddFsm_get_compassion(d->bdd)));
+  return BddFsm_create(k.enc, init.get(), invar.get(), input_constraints.get(), bt,
+                       FairnessList_copy(BddFsm_get_justice(d->bdd)), FairnessList_copy(BddFsm_get_compassion(d->bdd)));
 }
 
 GRDisjunct* disjunct_of(GRContext& k, Node* expr) {
@@ -280,7 +281,7 @@ GRDagNode* find_predecessor(GRContext& k, GRDagNode* n, bdd_ptr p) {
     GRDagNode* chosen = in.size() == 1 ? in.front() : nullptr;
     for (GRDagNode* m : in) {
       if (chosen != nullptr) break;
-      if (!m->states.is_false() && bdd_intersected(k.dd, m->states.f, p)) chosen = m;
+      if (!m->states.is_false() && bdd_intersected(k.dd, m->states.get(), p)) chosen = m;
     }
     if (chosen == nullptr) chosen = in.front();
     if (chosen->leaf) return chosen;
@@ -292,21 +293,21 @@ Bdd pick_state(GRContext& k, bdd_ptr b) { return Bdd(k.dd, BddEnc_pick_one_state
 
 Trace* build_trace(GRContext& k, GRDagNode* n, GRInvariant* v) {
   DDMgr* dd = k.dd;
-  Bdd bad = v->bad.f != nullptr ? v->bad : Bdd(dd, bdd_not(dd, v->good.f));
-  Bdd b(dd, bdd_and(dd, n->states.f, bad.f));
-  Bdd s = pick_state(k, b.f);
+  Bdd bad = v->bad.get() != nullptr ? v->bad : Bdd(dd, bdd_not(dd, v->good.get()));
+  Bdd b(dd, bdd_and(dd, n->states.get(), bad.get()));
+  Bdd s = pick_state(k, b.get());
   NodeMgr* nodes = PellumEnv_get<NodeMgr>(k.env, ENV_NODE_MGR);
   Node* path = nullptr;
-  auto push_front = [&](const Bdd& x) { path = NodeMgr_cons(nodes, node_from_ptr(bdd_dup(x.f)), path); };
-  if (v->bad.f != nullptr) {
+  auto push_front = [&](const Bdd& x) { path = NodeMgr_cons(nodes, node_from_ptr(bdd_dup(x.get())), path); };
+  if (v->bad.get() != nullptr) {
     // The violating transition: an input and a successor.
-    Bdd img(dd, BddFsm_get_forward_image(v->fsm, s.f));
-    Bdd notgood(dd, bdd_not(dd, v->good.f));
-    Bdd x(dd, bdd_and(dd, img.f, notgood.f));
-    Bdd nx(dd, BddEnc_next_state_var_to_state_var(k.enc, x.f));
-    Bdd t = pick_state(k, nx.is_false() ? img.f : nx.f);
-    Bdd inputs(dd, BddFsm_states_to_states_get_inputs(v->fsm, s.f, t.f));
-    Bdd i(dd, BddEnc_pick_one_input(k.enc, inputs.f));
+    Bdd img(dd, BddFsm_get_forward_image(v->fsm, s.get()));
+    Bdd notgood(dd, bdd_not(dd, v->good.get()));
+    Bdd x(dd, bdd_and(dd, img.get(), notgood.get()));
+    Bdd nx(dd, BddEnc_next_state_var_to_state_var(k.enc, x.get()));
+    Bdd t = pick_state(k, nx.is_false() ? img.get() : nx.get());
+    Bdd inputs(dd, BddFsm_states_to_states_get_inputs(v->fsm, s.get(), t.get()));
+    Bdd i(dd, BddEnc_pick_one_input(k.enc, inputs.get()));
     push_front(t);
     push_front(i);
   }
@@ -316,12 +317,12 @@ Trace* build_trace(GRContext& k, GRDagNode* n, GRInvariant* v) {
                       : nullptr;
   while (!n->inbounds.empty()) {
     BddFsm* fsm = d != nullptr ? d->bdd : k.bdd;
-    Bdd pre(dd, BddFsm_get_backward_image(fsm, s.f));
-    GRDagNode* m = find_predecessor(k, n, pre.f);
-    Bdd p(dd, bdd_and(dd, pre.f, m->states.f));
-    Bdd pick = pick_state(k, p.f);
-    Bdd inputs(dd, BddFsm_states_to_states_get_inputs(fsm, pick.f, s.f));
-    Bdd i(dd, BddEnc_pick_one_input(k.enc, inputs.f));
+    Bdd pre(dd, BddFsm_get_backward_image(fsm, s.get()));
+    GRDagNode* m = find_predecessor(k, n, pre.get());
+    Bdd p(dd, bdd_and(dd, pre.get(), m->states.get()));
+    Bdd pick = pick_state(k, p.get());
+    Bdd inputs(dd, BddFsm_states_to_states_get_inputs(fsm, pick.get(), s.get()));
+    Bdd i(dd, BddEnc_pick_one_input(k.enc, inputs.get()));
     push_front(i);
     push_front(pick);
     s = pick;
@@ -348,8 +349,8 @@ bool check_invariants(GRContext& k, bdd_ptr reached, GRDagNode* node, bool final
   PellumEnv* env = k.env;
   for (GRInvariant* v : k.invariants) {
     if (Prop_get_status(v->prop) != Prop_Unchecked) continue;
-    const bool holds = v->bad.f != nullptr ? !bdd_intersected(k.dd, reached, v->bad.f)
-                                           : bdd_entailed(k.dd, reached, v->good.f);
+    const bool holds = v->bad.get() != nullptr ? !bdd_intersected(k.dd, reached, v->bad.get())
+                                               : bdd_entailed(k.dd, reached, v->good.get());
     if (holds) {
       if (final) {
         gr_out(env, "-- invariant ");
@@ -370,9 +371,9 @@ bool check_invariants(GRContext& k, bdd_ptr reached, GRDagNode* node, bool final
     if (node != nullptr) {
       // The newest trace node whose states violate it.
       GRDagNode* at = nullptr;
-      Bdd bad = v->bad.f != nullptr ? v->bad : Bdd(k.dd, bdd_not(k.dd, v->good.f));
+      Bdd bad = v->bad.get() != nullptr ? v->bad : Bdd(k.dd, bdd_not(k.dd, v->good.get()));
       for (auto it = k.dag_set.rbegin(); it != k.dag_set.rend() && at == nullptr; ++it)
-        if ((*it)->leaf && bdd_intersected(k.dd, (*it)->states.f, bad.f)) at = *it;
+        if ((*it)->leaf && bdd_intersected(k.dd, (*it)->states.get(), bad.get())) at = *it;
       if (at != nullptr) {
         Trace* trace = build_trace(k, at, v);
         gr_out(env, "-- as demonstrated by the following execution sequence\n");
@@ -393,16 +394,16 @@ bool check_invariants(GRContext& k, bdd_ptr reached, GRDagNode* node, bool final
 // The states of a set of the machine's state and frozen variables.
 double count_states(GRContext& k, bdd_ptr states) {
   Bdd mask(k.dd, BddEnc_get_state_frozen_vars_mask(k.enc));
-  Bdd masked(k.dd, bdd_and(k.dd, states, mask.f));
-  return BddEnc_count_states_of_bdd(k.enc, masked.f);
+  Bdd masked(k.dd, bdd_and(k.dd, states, mask.get()));
+  return BddEnc_count_states_of_bdd(k.enc, masked.get());
 }
 
 // The "states: ...; states_size: ...; frontier: ...; frontier_size: ...; "
 // fields of the profiling lines.
 void print_sizes(GRContext& k, const Bdd& reached, const Bdd& frontier) {
   StreamMgr_print_output(streams(k.env), "states: %.0f; states_size: %d; frontier: %.0f; frontier_size: %d; ",
-                         count_states(k, reached.f), bdd_size(k.dd, reached.f), count_states(k, frontier.f),
-                         bdd_size(k.dd, frontier.f));
+                         count_states(k, reached.get()), bdd_size(k.dd, reached.get()), count_states(k, frontier.get()),
+                         bdd_size(k.dd, frontier.get()));
 }
 
 GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& cont, GRDagNode* trace) {
@@ -420,13 +421,13 @@ GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& 
         StreamMgr_nprint_output(streams(env), printer(env), "sere: %N\n", node->expr);
       }
       const long t_all = cpu_ms();
-      Bdd image(dd, BddFsm_get_forward_image(d->ifc != nullptr ? d->ifc : d->bdd, frontier.f));
+      Bdd image(dd, BddFsm_get_forward_image(d->ifc != nullptr ? d->ifc : d->bdd, frontier.get()));
       const long t_img = cpu_ms() - t_all;
       const long t_frontier0 = cpu_ms();
-      Bdd fresh(dd, bdd_not(dd, reached.f));
-      bdd_or_accumulate(dd, &reached.f, image.f);
-      const Bdd& base = bdd_size(dd, image.f) <= bdd_size(dd, reached.f) ? image : reached;
-      frontier.reset(bdd_and(dd, base.f, fresh.f));
+      Bdd fresh(dd, bdd_not(dd, reached.get()));
+      reached = reached | image;
+      const Bdd& base = bdd_size(dd, image.get()) <= bdd_size(dd, reached.get()) ? image : reached;
+      frontier.reset(bdd_and(dd, base.get(), fresh.get()));
       const long t_frontier = cpu_ms() - t_frontier0;
       const long t_dag0 = cpu_ms();
       GRDagNode* result = trace;
@@ -437,12 +438,12 @@ GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& 
       }
       const long t_dag = cpu_ms() - t_dag0;
       const long t_check0 = cpu_ms();
-      if (!k.invariants.empty()) cont = check_invariants(k, reached.f, result, false);
+      if (!k.invariants.empty()) cont = check_invariants(k, reached.get(), result, false);
       const long t_check = cpu_ms() - t_check0;
       if (profile) {
         gr_out(env, "");
-        StreamMgr_print_output(streams(env), "leaf_img_out: image: %.0f; image_size: %d; ", count_states(k, image.f),
-                               bdd_size(dd, image.f));
+        StreamMgr_print_output(streams(env), "leaf_img_out: image: %.0f; image_size: %d; ",
+                               count_states(k, image.get()), bdd_size(dd, image.get()));
         print_sizes(k, reached, frontier);
         StreamMgr_nprint_output(streams(env), printer(env), "sere: %N\n", node->expr);
       }
@@ -474,7 +475,7 @@ GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& 
         for (GRDagNode* m : std::vector<GRDagNode*>(k.dag_set)) add_inbound(start, m);
       }
       GRDagNode* r = apply(k, node->right.get(), from, reached, cont, start);
-      frontier.reset(bdd_or(dd, g.f, from.f));
+      frontier.reset(bdd_or(dd, g.get(), from.get()));
       if (trace == nullptr) return r;
       GRDagNode* joint = dag_node(k, frontier, nullptr, false);
       add_inbound(joint, l);
@@ -488,7 +489,7 @@ GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& 
       if (!cont) return lt;
       if (opt_verbose_level_at_least(env, 3)) gr_out(env, "Descending on right child of an OR node\n");
       GRDagNode* rt = apply(k, node->right.get(), g, reached, cont, trace);
-      frontier.reset(bdd_or(dd, l.f, g.f));
+      frontier.reset(bdd_or(dd, l.get(), g.get()));
       if (trace == nullptr) return rt;
       GRDagNode* joint = dag_node(k, frontier, nullptr, false);
       add_inbound(joint, lt);
@@ -504,16 +505,16 @@ GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& 
       GRDagNode* last = trace;
       if (opt_verbose_level_at_least(env, 3)) gr_out(env, "Applying fixpoint on a STAR node\n");
       bool changed_last = false;
-      while (p.f != g.f && (node->bound == 0 || counter > 0)) {
+      while (p.get() != g.get() && (node->bound == 0 || counter > 0)) {
         p = g;
         last = apply(k, node->left.get(), l, g, cont, last);
         if (trace != nullptr && last != nullptr) collected.push_back(last);
         --counter;
-        changed_last = p.f != g.f;
+        changed_last = p.get() != g.get();
         if (!cont) break;
       }
-      Bdd nr(dd, bdd_not(dd, reached.f));
-      frontier.reset(bdd_and(dd, g.f, nr.f));
+      Bdd nr(dd, bdd_not(dd, reached.get()));
+      frontier.reset(bdd_and(dd, g.get(), nr.get()));
       reached = g;
       if (opt_verbose_level_at_least(env, 3)) {
         if (node->bound != 0 && changed_last) {
@@ -541,7 +542,7 @@ GRDagNode* complete(GRContext& k, Bdd& reached, bool& done, GRDagNode* trace) {
   DDMgr* dd = k.dd;
   GRDagNode* current = trace;
   if (trace != nullptr) {
-    if (bdd_is_false(dd, reached.f)) {
+    if (bdd_is_false(dd, reached.get())) {
       StreamMgr_print_error(streams(env), "%s: Here the reachable states should be different from the empty set.\n",
                             "gr_node_complete_reachability_analysis");
       Utils_stop_invalid_code("GRNode", __LINE__, "gr_node_complete_reachability_analysis");
@@ -563,12 +564,12 @@ GRDagNode* complete(GRContext& k, Bdd& reached, bool& done, GRDagNode* trace) {
     }
     const long t_all = cpu_ms();
     Bdd old = reached;
-    Bdd image(dd, BddFsm_get_forward_image(k.bdd, frontier.f));
+    Bdd image(dd, BddFsm_get_forward_image(k.bdd, frontier.get()));
     const long t_img = cpu_ms() - t_all;
     const long t_frontier0 = cpu_ms();
-    bdd_or_accumulate(dd, &reached.f, image.f);
-    Bdd nold(dd, bdd_not(dd, old.f));
-    frontier.reset(bdd_and(dd, image.f, nold.f));
+    reached = reached | image;
+    Bdd nold(dd, bdd_not(dd, old.get()));
+    frontier.reset(bdd_and(dd, image.get(), nold.get()));
     const long t_frontier = cpu_ms() - t_frontier0;
     const long t_dag0 = cpu_ms();
     if (trace != nullptr && !frontier.is_false()) {
@@ -579,12 +580,12 @@ GRDagNode* complete(GRContext& k, Bdd& reached, bool& done, GRDagNode* trace) {
     }
     const long t_dag = cpu_ms() - t_dag0;
     const long t_check0 = cpu_ms();
-    if (!k.invariants.empty()) done = check_invariants(k, reached.f, current, frontier.is_false());
+    if (!k.invariants.empty()) done = check_invariants(k, reached.get(), current, frontier.is_false());
     const long t_check = cpu_ms() - t_check0;
     if (profile) {
       gr_out(env, "");
-      StreamMgr_print_output(streams(env), "completion_img_out: img: %.0f; img_size: %d; ", count_states(k, image.f),
-                             bdd_size(dd, image.f));
+      StreamMgr_print_output(streams(env), "completion_img_out: img: %.0f; img_size: %d; ",
+                             count_states(k, image.get()), bdd_size(dd, image.get()));
       print_sizes(k, reached, frontier);
       StreamMgr_print_output(streams(env), "step: %d\n", steps);
     }
@@ -596,7 +597,7 @@ GRDagNode* complete(GRContext& k, Bdd& reached, bool& done, GRDagNode* trace) {
     ++steps;
     if (!done) break;
   }
-  if (frontier.is_false() && !k.invariants.empty() && done) done = check_invariants(k, reached.f, current, true);
+  if (frontier.is_false() && !k.invariants.empty() && done) done = check_invariants(k, reached.get(), current, true);
   if (opt_verbose_level_at_least(env, 1)) gr_out(env, "Completing reachability analysis: done\n");
   if (k.profile_mode) {
     StreamMgr_print_output(streams(env), "[GR] ");
@@ -611,7 +612,7 @@ Bdd initial_states(GRContext& k) {
   Bdd init(dd, BddFsm_get_init(fsm));
   Bdd invar(dd, BddFsm_get_state_constraints(fsm));
   if (fsm != k.bdd) BddFsm_destroy(fsm);
-  return Bdd(dd, bdd_and(dd, init.f, invar.f));
+  return Bdd(dd, bdd_and(dd, init.get(), invar.get()));
 }
 
 // ---------------------------------------------------------------------------
@@ -833,7 +834,7 @@ int Gr_compute_reachable(PellumEnv* env, Node* strategy, const GrOptions& o) {
     }
     gr_err(env, "The GR analysis has been completed.\n");
     if (opt_verbose_level_at_least(env, 1)) {
-      const double n = BddEnc_count_states_of_bdd(k->enc, reached.f);
+      const double n = BddEnc_count_states_of_bdd(k->enc, reached.get());
       StreamMgr_print_error(streams(env), "[GR] ");
       StreamMgr_print_error(streams(env), "GR reachable states: %g (2^%g)\n", n, n > 0 ? std::log2(n) : 0.0);
     }
@@ -844,8 +845,8 @@ int Gr_compute_reachable(PellumEnv* env, Node* strategy, const GrOptions& o) {
     if (k->complete_reachability) {
       // The machine analysed is the model's (or an equivalent simplified
       // one over the same variables): its states are the model's.
-      if (env_bdd != nullptr) BddFsm_set_reachable_states(env_bdd, reached.f);
-      if (bdd != env_bdd) BddFsm_set_reachable_states(bdd, reached.f);
+      if (env_bdd != nullptr) BddFsm_set_reachable_states(env_bdd, reached.get());
+      if (bdd != env_bdd) BddFsm_set_reachable_states(bdd, reached.get());
     } else {
       gr_err(env, "WARNING: The set of computed states might be incomplete.\n");
       gr_err(env, "WARNING: Re-enable complete reachability analysis in order to compute all states.\n");
@@ -918,8 +919,8 @@ int Gr_check_invariants(PellumEnv* env, Node* strategy, const GrOptions& o, cons
                                 "or removing the -d option.\n");
           continue;
         }
-        Bdd notgood(k->dd, bdd_not(k->dd, r->good.f));
-        r->bad = Bdd(k->dd, BddTrans_get_backward_state_image(BddFsm_get_trans(bdd), notgood.f));
+        Bdd notgood(k->dd, bdd_not(k->dd, r->good.get()));
+        r->bad = Bdd(k->dd, BddTrans_get_backward_state_image(BddFsm_get_trans(bdd), notgood.get()));
         r->fsm = bdd;
       }
       k->invariants.push_back(r.get());
@@ -936,7 +937,7 @@ int Gr_check_invariants(PellumEnv* env, Node* strategy, const GrOptions& o, cons
       k->dag_set.push_back(trace_root);
     }
     gr_err(env, "The GR invariant checking has been started...\n");
-    bool cont = check_invariants(*k, reached.f, trace_root, false);
+    bool cont = check_invariants(*k, reached.get(), trace_root, false);
     GRDagNode* last = trace_root;
     if (cont) last = apply(*k, root.get(), frontier, reached, cont, trace_root);
     if (cont && k->complete_reachability && bdd != nullptr) complete(*k, reached, cont, last);
@@ -944,8 +945,8 @@ int Gr_check_invariants(PellumEnv* env, Node* strategy, const GrOptions& o, cons
     if (cont && k->complete_reachability && bdd != nullptr) {
       // A cone-reduced machine ranges over fewer variables: its states are
       // not the whole model's reachable states.
-      if (!coi && env_bdd != nullptr) BddFsm_set_reachable_states(env_bdd, reached.f);
-      if (bdd != env_bdd) BddFsm_set_reachable_states(bdd, reached.f);
+      if (!coi && env_bdd != nullptr) BddFsm_set_reachable_states(env_bdd, reached.get());
+      if (bdd != env_bdd) BddFsm_set_reachable_states(bdd, reached.get());
     } else {
       gr_err(env, "WARNING: The set of computed states might be incomplete \n         because either complete "
                   "reachability is disabled or \n         an invariant violation is found when the option \n"

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -17,20 +18,57 @@ namespace {
 
 constexpr int kChunk = 1024;
 
+// The reader's callbacks and their data, kept by the context: the parser's
+// own user data is the context, so that the entities the document declares
+// in its internal subset are found (libxml2 keeps them with the context).
+struct ReaderCallbacks {
+  void *user_data;
+  startElementSAXFunc start;
+  endElementSAXFunc end;
+  charactersSAXFunc characters;
+};
+
+ReaderCallbacks &callbacks_of(void *ctx) {
+  return *static_cast<ReaderCallbacks *>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+}
+
+void on_start(void *ctx, const xmlChar *name, const xmlChar **attrs) {
+  ReaderCallbacks &c = callbacks_of(ctx);
+  if (c.start != nullptr)
+    c.start(c.user_data, name, attrs);
+}
+
+void on_end(void *ctx, const xmlChar *name) {
+  ReaderCallbacks &c = callbacks_of(ctx);
+  if (c.end != nullptr)
+    c.end(c.user_data, name);
+}
+
+void on_characters(void *ctx, const xmlChar *text, int len) {
+  ReaderCallbacks &c = callbacks_of(ctx);
+  if (c.characters != nullptr)
+    c.characters(c.user_data, text, len);
+}
+
 } // namespace
 
 xmlParserCtxtPtr TaskReader_create_parser(void *user_data, startElementSAXFunc start,
                                           endElementSAXFunc end, charactersSAXFunc characters) {
   xmlSAXHandler handler;
   std::memset(&handler, 0, sizeof handler);
-  handler.startElement = start;
-  handler.endElement = end;
-  handler.characters = characters;
+  handler.startElement = on_start;
+  handler.endElement = on_end;
+  handler.characters = on_characters;
   // Not XML_SAX2_MAGIC: the SAX1 element callbacks are the ones called.
   handler.initialized = 1;
-  xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&handler, user_data, nullptr, 0, nullptr);
-  // Entities substituted ("&amp;" reaches the handlers as "&"), external
-  // ones refused under the reader's guard, no network.
+  auto callbacks = std::make_unique<ReaderCallbacks>(ReaderCallbacks{user_data, start, end, characters});
+  xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr);
+  if (ctxt == nullptr)
+    return nullptr;
+  ctxt->_private = callbacks.release();
+  // Entities substituted ("&amp;" reaches the handlers as "&"), internal
+  // ones from the document's own subset, external ones refused under the
+  // reader's guard, no network.
   SafeXml_use_options(ctxt);
   return ctxt;
 }
@@ -38,6 +76,7 @@ xmlParserCtxtPtr TaskReader_create_parser(void *user_data, startElementSAXFunc s
 void TaskReader_free_parser(xmlParserCtxtPtr ctxt) {
   if (ctxt == nullptr)
     return;
+  const std::unique_ptr<ReaderCallbacks> callbacks(static_cast<ReaderCallbacks *>(ctxt->_private));
   // The context holds its own copy of the handler; xmlFreeParserCtxt frees
   // it unless it is libxml2's default one.
   xmlFreeParserCtxt(ctxt);

@@ -16,6 +16,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
@@ -26,7 +27,6 @@
 #include "checker/core/prop/McResult.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/Prop_Rewriter.h"
-#include "checker/core/wff/exprSymb.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/TraceOpt.h"
@@ -37,10 +37,11 @@
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
-#include "engines/core/quorin/QsolPropRewriter.h"
-#include "engines/core/quorin/enc/QsolEnc.h"
+#include "checker/core/wff/exprSymb.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/qsolbmc/QsolBmcCheck.h"
+#include "engines/core/quorin/QsolPropRewriter.h"
+#include "engines/core/quorin/enc/QsolEnc.h"
 #include "safety/core/sa/SaPkg.h"
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/ft/FaultTree.h"
@@ -167,11 +168,10 @@ void evaluate_configuration(FmeaRun& run, Node* q, Node* p, int order) {
   ++run.configs;
   const std::string qt = sa_sprint(run.env, q);
   StreamMgr_print_output(streams_of(run.env), "Evaluating fault configuration \"%s\".\n\n", qt.c_str());
-  bdd_ptr r = fsm_expr_states(run.fsm, q);
-  if (bdd_is_false(run.dd, r) != 0) {
+  BddHandle r(run.dd, fsm_expr_states(run.fsm, q));
+  if (r.is_false()) {
     StreamMgr_print_output(streams_of(run.env), "Warning: fault configuration \"%s\" is unreachable, skipped!\n",
                            qt.c_str());
-    bdd_free(run.dd, r);
     return;
   }
   for (int i = 0; i < run.n_effects; ++i) {
@@ -191,24 +191,20 @@ void evaluate_configuration(FmeaRun& run, Node* q, Node* p, int order) {
       effect = Prop_get_flattened_expr(rewritten, st);
       if (Prop_get_bdd_fsm(rewritten) != nullptr) fsm = Prop_get_bdd_fsm(rewritten);
     }
-    bdd_ptr e = eval_ctl_spec(fsm, run.enc, effect, nullptr);
-    bdd_ptr s = bdd_and(run.dd, e, r);
-    bdd_free(run.dd, e);
+    BddHandle s = BddHandle(run.dd, eval_ctl_spec(fsm, run.enc, effect, nullptr)) & r;
     if (rewriter != nullptr) {
       Prop_Rewriter_update_original_property(rewriter);
       Prop_Rewriter_destroy(rewriter);
       Prop_destroy(wrapped);
     }
-    if (bdd_is_false(run.dd, s) == 0) {
+    if (!s.is_false()) {
       ++run.rows;
       if (run.compact) run.book[static_cast<std::size_t>(order - 1)][static_cast<std::size_t>(i)].push_back(vec);
       print_row(run, std::to_string(run.configs) + "-" + std::to_string(i + 1), p,
                 sa_sprint(run.env, run.effects[i]));
-      if (run.traces) trace_for(run, s);
+      if (run.traces) trace_for(run, s.get());
     }
-    bdd_free(run.dd, s);
   }
-  bdd_free(run.dd, r);
 }
 
 void static_worker(FmeaRun& run, Node* q, Node* p, NodeSeqIter it, int order, int depth) {
@@ -280,8 +276,8 @@ int dynamic_base(FmeaRun& run, std::vector<Node*>& falses, std::vector<Node*>& p
                             "\nInternal Parsing Error in generate_dynamic_fmea_table_base function\n");
       return 1;
     }
-    bdd_ptr r = fsm_ctl_states(run.fsm, car(tree));
-    if (bdd_is_false(run.dd, r) == 0) {
+    BddHandle r(run.dd, fsm_ctl_states(run.fsm, car(tree)));
+    if (!r.is_false()) {
       ++run.rows;
       StreamMgr_print_output(streams_of(run.env), "%d\t\t%s\t%s\n", run.rows, joined.c_str(),
                              sa_sprint(run.env, run.effects[i]).c_str());
@@ -291,7 +287,6 @@ int dynamic_base(FmeaRun& run, std::vector<Node*>& falses, std::vector<Node*>& p
         std::fprintf(run.table, "%d\t\t%s\t%s\n", run.rows, mapped.c_str(), sa_sprint(run.env, run.effects[i]).c_str());
       }
     }
-    bdd_free(run.dd, r);
   }
   return 0;
 }
@@ -509,7 +504,7 @@ int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FI
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   SaTask* task = Sa_get_task(env);
   const auto observables = task != nullptr ? task->observables() : std::vector<std::pair<std::string, std::string>>{};
-  bdd_ptr detect = nullptr;
+  BddHandle detect(dd, nullptr);
   if (!observables.empty()) {
     std::string formula = "AF (";
     for (std::size_t i = 0; i < observables.size(); ++i) {
@@ -523,7 +518,7 @@ int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FI
       return 1;
     }
     StreamMgr_print_output(streams, "Evaluating specification %s ...", formula.c_str());
-    detect = eval_ctl_spec(fsm, enc, car(tree), nullptr);
+    detect.reset(eval_ctl_spec(fsm, enc, car(tree), nullptr));
     StreamMgr_print_output(streams, "done!\n");
   }
   OStream* o = out != nullptr ? OStream_create(out) : StreamMgr_get_output_ostream(streams);
@@ -545,8 +540,8 @@ int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FI
   if (result == 0) {
     const std::string ct = sa_sprint(env, config);
     StreamMgr_print_output(streams, "Evaluating fault configuration \"%s\".\n\n", ct.c_str());
-    bdd_ptr q = fsm_expr_states(fsm, config);
-    if (bdd_is_false(dd, q) != 0) {
+    BddHandle q(dd, fsm_expr_states(fsm, config));
+    if (q.is_false()) {
       StreamMgr_print_output(streams, "Warning: fault configuration \"%s\" is unreachable, skipped!\n", ct.c_str());
     } else {
       for (std::size_t i = 0; i < observables.size() && result == 0; ++i) {
@@ -560,17 +555,13 @@ int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FI
           result = 1;
           break;
         }
-        bdd_ptr g = BddEnc_expr_to_bdd(enc, car(tree), nullptr);
-        bdd_ptr qg = bdd_and(dd, q, g);
-        bdd_ptr imp = bdd_imply(dd, qg, detect);
-        if (bdd_is_true(dd, imp) != 0) {
+        BddHandle qg = q & BddHandle(dd, BddEnc_expr_to_bdd(enc, car(tree), nullptr));
+        if (BddHandle(dd, bdd_imply(dd, qg.get(), detect.get())).is_true()) {
           StreamMgr_print_output(streams, "%s\n", observables[i].first.c_str());
           if (file && file->file() != nullptr) std::fprintf(file->file(), "%s\n", observables[i].first.c_str());
         }
-        for (bdd_ptr b : {g, qg, imp}) bdd_free(dd, b);
       }
     }
-    bdd_free(dd, q);
   }
   if (result == 0) {
     OStream_printf(o, "*******************************  END FAULT DETECTION MEANS  *******************************\n");
@@ -582,7 +573,6 @@ int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FI
   }
   OStream_flush(o);
   if (out != nullptr) OStream_destroy_keep_stream(o);
-  if (detect != nullptr) bdd_free(dd, detect);
   return result;
 }
 
@@ -695,15 +685,15 @@ int sa_fault_isolation_each(PellumEnv* env, bool trees, bool probability, bool f
           StreamMgr_print_output(streams, "done!\n");
           print_probability(env, p);
         }
+        BddHandle held_pb(dd, pb);
         sa_write_fault_tree(env, task, ft, symbolic ? pb : nullptr, obs_prefix.c_str(), probability);
-        if (pb != nullptr) bdd_free(dd, pb);
       }
     });
     if (!ok) {
       StreamMgr_print_error(streams, "Internal error in %s", caller);
       r = 1;
     }
-    if (fbdd != nullptr) bdd_free(dd, fbdd);
+    const BddHandle held_fbdd(dd, fbdd);
     if (prop != nullptr) Prop_destroy(prop);
     result = r;
   }
