@@ -976,10 +976,8 @@ void Environment::tie_to_substitution(Term *atom)
 
 Term *Environment::assumed_term(Term *atom)
 {
-    // A Boolean constant is a literal of the search as it is; so is every
-    // atom where the definitions below would reach interpolants or cores.
-    if ((tm_->is_constant_decl(atom->decl) && atom->get_arity() == 0) || config_.interpolation ||
-        config_.unsat_core_generation != 0 || external_ || unsat_level_ >= 0) {
+    // A Boolean constant is a literal of the search as it is.
+    if ((tm_->is_constant_decl(atom->decl) && atom->get_arity() == 0) || external_ || unsat_level_ >= 0) {
         tie_to_substitution(atom);
         return atom;
     }
@@ -990,15 +988,23 @@ Term *Environment::assumed_term(Term *atom)
     // variables replaced, through the encoding like an assertion.
     Term *s = toplevel_ ? toplevel_->substitute(atom) : atom;
     if (s == atom) {
-        // an atom the encoding leaves as it is needs no label
+        // an atom the encoding leaves as it is, and that reads no term-level
+        // if-then-else (whose axioms come with the clauses), needs no label
         TermList defining;
-        if (encoder().encode(atom, defining) == atom && defining.empty()) {
+        std::vector<Term *> ite_axioms;
+        collect_term_ite_axioms(*tm_, atom, ite_axioms);
+        if (ite_axioms.empty() && encoder().encode(atom, defining) == atom && defining.empty()) {
             return atom;
         }
     }
     auto it = assumption_labels_.find(atom);
     if (it != assumption_labels_.end() && it->second.second == s) {
         return it->second.first;
+    }
+    // The label's definition names fresh symbols that no interpolation
+    // group owns: no sound literal stands for the atom there.
+    if (config_.interpolation) {
+        return nullptr;
     }
     if (free_coder_ && free_coder_->has_free_children()) {
         Term *restored = free_coder_->protect(s);
@@ -1007,6 +1013,20 @@ Term *Environment::assumed_term(Term *atom)
         }
     }
     Term *label = tm_->make_constant(tm_->make_fresh_symbol(".assumption", tm_->get_bool_type()));
+    // the definition holds by itself: an unsat core relies on it without
+    // naming any formula for it
+    struct Ownerless {
+        UnsatCoreStore *store;
+        ~Ownerless()
+        {
+            if (store) {
+                store->set_ownerless(false);
+            }
+        }
+    } ownerless{core_store_.get()};
+    if (core_store_) {
+        core_store_->set_ownerless(true);
+    }
     encode_and_add(tm_->make_iff(label, s));
     assumption_labels_[atom] = {label, s};
     label_atoms_[label] = atom;
@@ -1057,6 +1077,7 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
     return run_solving(
         [&] {
             std::vector<int> lits;
+            bool unrepresented = false;
             for (Term *a : assumptions) {
                 const bool negated = a->decl == tm_->get_not_decl();
                 Term *t = negated ? a->args[0] : a;
@@ -1064,6 +1085,10 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
                     throw error("assumptions can only be literals");
                 }
                 Term *l = assumed_term(t);
+                if (!l) {
+                    unrepresented = true;
+                    continue;
+                }
                 lits.push_back(literal_of_assumption(l == t ? a : (negated ? tm_->make_not(l) : l)));
             }
             assumption_conflict_ = false;
@@ -1073,7 +1098,15 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
                 status_ = 0;
                 return 0;
             }
-            return search(lits);
+            // Without the atoms the search cannot assume soundly, unsat
+            // still holds; sat says nothing.
+            const int r = search(lits);
+            if (r == 1 && unrepresented) {
+                drop_model();
+                status_ = -1;
+                return -1;
+            }
+            return r;
         },
         keep);
 }
