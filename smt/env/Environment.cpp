@@ -976,8 +976,13 @@ void Environment::tie_to_substitution(Term *atom)
 
 Term *Environment::assumed_term(Term *atom)
 {
+    const bool truth = atom == tm_->make_true() || atom == tm_->make_false();
+    if (unsat_level_ >= 0 || (external_ && truth)) {
+        // no search follows, or none that could take a label
+        return atom;
+    }
     // A Boolean constant is a literal of the search as it is.
-    if ((tm_->is_constant_decl(atom->decl) && atom->get_arity() == 0) || external_ || unsat_level_ >= 0) {
+    if ((tm_->is_constant_decl(atom->decl) && atom->get_arity() == 0 && !truth) || external_) {
         tie_to_substitution(atom);
         return atom;
     }
@@ -987,7 +992,7 @@ Term *Environment::assumed_term(Term *atom)
     // assumes a label of its own, defined as the atom with the eliminated
     // variables replaced, through the encoding like an assertion.
     Term *s = toplevel_ ? toplevel_->substitute(atom) : atom;
-    if (s == atom) {
+    if (s == atom && !truth) {
         // an atom the encoding leaves as it is, and that reads no term-level
         // if-then-else (whose axioms come with the clauses), needs no label
         TermList defining;
@@ -1081,11 +1086,18 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
             for (Term *a : assumptions) {
                 const bool negated = a->decl == tm_->get_not_decl();
                 Term *t = negated ? a->args[0] : a;
-                if (t->get_type() != tm_->get_bool_type() || is_bool_connective(t)) {
+                // an atom that its simplification made a truth value: a true
+                // one constrains nothing, a false one is a label fixed to
+                // false
+                const bool truth = t == tm_->make_true() || t == tm_->make_false();
+                if (truth && (t == tm_->make_true()) != negated) {
+                    continue;
+                }
+                if (t->get_type() != tm_->get_bool_type() || (is_bool_connective(t) && !truth)) {
                     throw error("assumptions can only be literals");
                 }
                 Term *l = assumed_term(t);
-                if (!l) {
+                if (!l || (truth && l == t)) {
                     unrepresented = true;
                     continue;
                 }

@@ -860,6 +860,11 @@ TEST(SmtLib2Script, AssumptionsOverEliminatedVariables)
          "(check-sat-assuming ((= 0 (abs i))))(check-sat-assuming ((= 1 (div i 4))))"
          "(check-sat-assuming ((= 6 (ite b i 0))))(check-sat-assuming ((not (= 1 (to_int (/ (to_real i) 4.0))))))",
          "unsat\nsat\nsat\nunsat\n"},
+        {"atoms that simplify to truth values",
+         "(set-option :produce-unsat-assumptions true)(set-logic QF_BV)(declare-fun y0 () (_ BitVec 16))"
+         "(declare-fun y1 () (_ BitVec 16))(check-sat-assuming ((not (bvult y1 (bvsub y0 y0)))))"
+         "(check-sat-assuming ((= y0 y1) (bvult y1 (bvsub y0 y0))))(get-unsat-assumptions)",
+         "sat\nunsat\n((bvult y1 (bvsub y0 y0)))\n"},
         {"an earlier check eliminated the variable",
          "(declare-fun x () Int)(declare-fun y () Int)(assert (= x (* 2 y)))(check-sat)"
          "(check-sat-assuming ((= x 3)))(check-sat-assuming ((= x 4)))(get-value (y))",
