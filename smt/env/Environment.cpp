@@ -699,7 +699,7 @@ void Environment::record_false_refutation(std::vector<Term *> forms, bool whole_
     false_refutation_ = std::move(r);
 }
 
-void Environment::encode_and_add(Term *f)
+ConstraintEncoder &Environment::encoder()
 {
     if (!encoder_) {
         ConstraintEncoder::Flags flags;
@@ -709,6 +709,12 @@ void Environment::encode_and_add(Term *f)
             *tm_, flags, static_cast<unsigned>(config_.preprocessor.ite_minimization_call_limit));
         encoder_->set_termination_test(termination_test_);
     }
+    return *encoder_;
+}
+
+void Environment::encode_and_add(Term *f)
+{
+    encoder();
     logger_.set_section("").set_level(2) << " constraint encoding...";
     f = encoder_->encode_conjoined(f);
     std::vector<Term *> argument_defs;
@@ -748,7 +754,6 @@ void Environment::encode_and_add(Term *f)
     logger_.set_section("").set_level(2) << "done";
     logger_.endl();
 }
-
 
 bool Environment::is_bool_connective(const Term *t) const
 {
@@ -971,10 +976,13 @@ void Environment::tie_to_substitution(Term *atom)
 
 Term *Environment::assumed_term(Term *atom)
 {
-    // A Boolean constant is a literal of the search as it is; so is every
-    // atom where the definitions below would reach interpolants or cores.
-    if ((tm_->is_constant_decl(atom->decl) && atom->get_arity() == 0) || config_.interpolation ||
-        config_.unsat_core_generation != 0 || external_ || unsat_level_ >= 0) {
+    const bool truth = atom == tm_->make_true() || atom == tm_->make_false();
+    if (unsat_level_ >= 0 || (external_ && truth)) {
+        // no search follows, or none that could take a label
+        return atom;
+    }
+    // A Boolean constant is a literal of the search as it is.
+    if ((tm_->is_constant_decl(atom->decl) && atom->get_arity() == 0 && !truth) || external_) {
         tie_to_substitution(atom);
         return atom;
     }
@@ -984,9 +992,24 @@ Term *Environment::assumed_term(Term *atom)
     // assumes a label of its own, defined as the atom with the eliminated
     // variables replaced, through the encoding like an assertion.
     Term *s = toplevel_ ? toplevel_->substitute(atom) : atom;
+    if (s == atom && !truth) {
+        // an atom the encoding leaves as it is, and that reads no term-level
+        // if-then-else (whose axioms come with the clauses), needs no label
+        TermList defining;
+        std::vector<Term *> ite_axioms;
+        collect_term_ite_axioms(*tm_, atom, ite_axioms);
+        if (ite_axioms.empty() && encoder().encode(atom, defining) == atom && defining.empty()) {
+            return atom;
+        }
+    }
     auto it = assumption_labels_.find(atom);
     if (it != assumption_labels_.end() && it->second.second == s) {
         return it->second.first;
+    }
+    // The label's definition names fresh symbols that no interpolation
+    // group owns: no sound literal stands for the atom there.
+    if (config_.interpolation) {
+        return nullptr;
     }
     if (free_coder_ && free_coder_->has_free_children()) {
         Term *restored = free_coder_->protect(s);
@@ -995,6 +1018,20 @@ Term *Environment::assumed_term(Term *atom)
         }
     }
     Term *label = tm_->make_constant(tm_->make_fresh_symbol(".assumption", tm_->get_bool_type()));
+    // the definition holds by itself: an unsat core relies on it without
+    // naming any formula for it
+    struct Ownerless {
+        UnsatCoreStore *store;
+        ~Ownerless()
+        {
+            if (store) {
+                store->set_ownerless(false);
+            }
+        }
+    } ownerless{core_store_.get()};
+    if (core_store_) {
+        core_store_->set_ownerless(true);
+    }
     encode_and_add(tm_->make_iff(label, s));
     assumption_labels_[atom] = {label, s};
     label_atoms_[label] = atom;
@@ -1045,13 +1082,25 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
     return run_solving(
         [&] {
             std::vector<int> lits;
+            bool unrepresented = false;
             for (Term *a : assumptions) {
                 const bool negated = a->decl == tm_->get_not_decl();
                 Term *t = negated ? a->args[0] : a;
-                if (t->get_type() != tm_->get_bool_type() || is_bool_connective(t)) {
+                // an atom that its simplification made a truth value: a true
+                // one constrains nothing, a false one is a label fixed to
+                // false
+                const bool truth = t == tm_->make_true() || t == tm_->make_false();
+                if (truth && (t == tm_->make_true()) != negated) {
+                    continue;
+                }
+                if (t->get_type() != tm_->get_bool_type() || (is_bool_connective(t) && !truth)) {
                     throw error("assumptions can only be literals");
                 }
                 Term *l = assumed_term(t);
+                if (!l || (truth && l == t)) {
+                    unrepresented = true;
+                    continue;
+                }
                 lits.push_back(literal_of_assumption(l == t ? a : (negated ? tm_->make_not(l) : l)));
             }
             assumption_conflict_ = false;
@@ -1061,7 +1110,15 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
                 status_ = 0;
                 return 0;
             }
-            return search(lits);
+            // Without the atoms the search cannot assume soundly, unsat
+            // still holds; sat says nothing.
+            const int r = search(lits);
+            if (r == 1 && unrepresented) {
+                drop_model();
+                status_ = -1;
+                return -1;
+            }
+            return r;
         },
         keep);
 }

@@ -208,6 +208,7 @@ private:
     void preprocess_and_add(Term *f);
     // Constraint encoding and the conversion to clauses.
     void encode_and_add(Term *f);
+    ConstraintEncoder &encoder(); // made on first use
     // Keeps the refutation of a formula that preprocess_and_add reduced to
     // false: its forms, and as premises the formulas committed with it (all
     // asserted ones with whole_stack).

@@ -152,7 +152,7 @@ void UnsatCoreStore::register_clause(DpllClause *c)
         return;
     }
     c->ref();
-    Term *owner = top_formula();
+    Term *owner = ownerless_ ? nullptr : top_formula();
     clause_owner_.emplace(c, owner);
     if (owner) {
         formula_clauses_[stack_.size() - 1].push_back(c);

@@ -78,6 +78,10 @@ public:
     // A clause made for the formula on top of the stack (one reference
     // taken; registering a clause again changes nothing).
     void register_clause(DpllClause *c);
+    // While set, the clauses registered belong to no formula: definitions
+    // of fresh symbols (the labels of assumed atoms), which every core may
+    // rely on without naming them.
+    void set_ownerless(bool on) { ownerless_ = on; }
     // A new search: a core computed from an earlier proof is stale (the
     // core of a false formula stays).
     void new_search();
@@ -114,6 +118,7 @@ private:
     std::unordered_map<std::size_t, std::vector<DpllClause *>> formula_clauses_;
     bool computed_ = false;
     BooleanUnsatCoreExtractor *extractor_ = nullptr;
+    bool ownerless_ = false;
 };
 
 } // namespace qsol

@@ -860,6 +860,11 @@ TEST(SmtLib2Script, AssumptionsOverEliminatedVariables)
          "(check-sat-assuming ((= 0 (abs i))))(check-sat-assuming ((= 1 (div i 4))))"
          "(check-sat-assuming ((= 6 (ite b i 0))))(check-sat-assuming ((not (= 1 (to_int (/ (to_real i) 4.0))))))",
          "unsat\nsat\nsat\nunsat\n"},
+        {"atoms that simplify to truth values",
+         "(set-option :produce-unsat-assumptions true)(set-logic QF_BV)(declare-fun y0 () (_ BitVec 16))"
+         "(declare-fun y1 () (_ BitVec 16))(check-sat-assuming ((not (bvult y1 (bvsub y0 y0)))))"
+         "(check-sat-assuming ((= y0 y1) (bvult y1 (bvsub y0 y0))))(get-unsat-assumptions)",
+         "sat\nunsat\n((bvult y1 (bvsub y0 y0)))\n"},
         {"an earlier check eliminated the variable",
          "(declare-fun x () Int)(declare-fun y () Int)(assert (= x (* 2 y)))(check-sat)"
          "(check-sat-assuming ((= x 3)))(check-sat-assuming ((= x 4)))(get-value (y))",
@@ -881,6 +886,42 @@ TEST(SmtLib2Script, AssumptionsOverEliminatedVariables)
             Environment env(config);
             EXPECT_EQ(qsol::testing::run_script(env, c.script), c.output);
         }
+    }
+}
+
+// Assumed atoms over terms that only the constraint encoding gives a meaning
+// (absolute values, integer division, integer parts, term-level
+// if-then-else) where cores or interpolants are asked for: with cores the
+// atom is a label whose definition no core names; with interpolation no
+// literal stands for it, so a check it takes part in answers unsat only
+// when the other assumptions are enough, and unknown otherwise, never sat.
+TEST(SmtLib2Script, EncodedAssumptionsWithCoresAndInterpolants)
+{
+    const char *script =
+        "(set-option :produce-unsat-assumptions true)(set-logic QF_LIRA)(declare-fun i () Int)(declare-fun b () Bool)"
+        "(assert (! (= i 6) :named a1))(assert (! b :named a2))"
+        "(check-sat-assuming ((= 0 (abs i))))(check-sat-assuming ((= 1 (div i 4))))"
+        "(check-sat-assuming ((= 6 (ite b i 0))))(check-sat-assuming ((not (= 1 (to_int (/ (to_real i) 4.0))))))"
+        "(check-sat-assuming ((= 0 (abs i)) (not b)))(get-unsat-assumptions)";
+    struct Case {
+        const char *option;
+        const char *extra;
+        const char *output;
+    } cases[] = {
+        {"unsat_core_generation", "(get-unsat-core)(assert (! (< (ite b i 0) 0) :named a3))(check-sat)(get-unsat-core)",
+         "unsat\nsat\nsat\nunsat\nunsat\n((= 0 (abs i)))\n(a1)\nunsat\n(a1 a2 a3)\n"},
+        {"interpolation", "", "unknown\nunknown\nunknown\nunknown\nunsat\n((not b))\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.option);
+        ConfigurationSetter setter;
+        setter.add_options();
+        setter.set_option(c.option, std::string(c.option) == "interpolation" ? "true" : "1",
+                          ConfigurationSetter::ORIGIN_BY_NAME);
+        Configuration config;
+        setter.apply_to(config);
+        Environment env(config);
+        EXPECT_EQ(qsol::testing::run_script(env, std::string(script) + c.extra), c.output);
     }
 }
 

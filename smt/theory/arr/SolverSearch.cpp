@@ -305,7 +305,11 @@ struct NonlinearVisitor {
             core.nonlinear_.insert(t);
             return 2;
         }
-        if (tm.is_term_ite_decl(t->get_decl())) {
+        // An if-then-else over arrays is an array like any other: a write
+        // over it must meet, at the indices of its reads, the branch it
+        // stands for (left out, a write over the choice of two arrays got
+        // no upward read-over-write lemmas and its equalities were missed).
+        if (tm.is_term_ite_decl(t->get_decl()) && !core.is_array(t)) {
             return 1;
         }
         if (!core.is_write(t)) {

@@ -174,6 +174,15 @@ TEST(ArraySolver, OtherSorts)
          "(declare-fun c () (Array Int Int)) (declare-fun p () Bool) (declare-fun j () Int)"
          "(assert (not (= a c))) (assert (not (= (ite p (store b j j) b) (store c 0 5))))",
          "sat"},
+        // the write over the if-then-else must pass the reads of the
+        // branch it chose up to the other side of the equality
+        {"a write over an if-then-else of arrays",
+         "(set-logic QF_ABV) (declare-fun x0 () (_ BitVec 8)) (declare-fun x2 () (_ BitVec 8))"
+         "(declare-fun c () Bool) (declare-fun m0 () (Array (_ BitVec 8) (_ BitVec 8)))"
+         "(assert (= (store (ite c ((as const (Array (_ BitVec 8) (_ BitVec 8))) #x80) m0) #x59 x2)"
+         " (store ((as const (Array (_ BitVec 8) (_ BitVec 8))) #x80) #x0d #xdf)))"
+         "(assert (= (store m0 (bvmul x0 x0) #x00) (store (store m0 #x5f x0) x2 x0)))",
+         "unsat"},
         {"arrays of arrays",
          "(set-logic QF_AX) (declare-fun m () (Array Int (Array Int Int))) (declare-fun i () Int)"
          "(declare-fun j () Int) (assert (distinct (select (select (store m i (store (select m i) j 3)) i) j) 3))",
