@@ -9,6 +9,7 @@
 // consumer can rely on a well-formed graph.
 #include "aiger/Aiger.h"
 
+#include <cassert>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -508,6 +509,7 @@ std::vector<const aiger_and*> aiger_topological_ands(aiger* a) {
         continue;
       }
       const aiger_and* gate = aiger_is_and(a, 2 * v);
+      assert(gate != nullptr && "aiger_topological_ands: only gates are stacked");
       bool ready = true;
       for (unsigned c : {gate->rhs0, gate->rhs1})
         if (aiger_is_and(a, c) && !done[aiger_lit2var(c)]) {
@@ -617,6 +619,7 @@ aiger renumbered(aiger* a) {
   }
   b.comments = a->comments;
   sync_counts(&b);
+  assert(order.size() == a->ands.size() && in_binary_order(&b) && "renumbered: not in binary order");
   return b;
 }
 

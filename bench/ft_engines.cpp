@@ -178,8 +178,8 @@ Result run_engine(const Options& opt, const Engine& e, const std::string& dir, i
   r.ran = true;
   r.cpu_s = run.cpu_s;
   r.timed_out = run.timed_out;
-  r.failed = !run.timed_out && (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0 ||
-                                !parse_cut_sets(read_file(out), &r.sets));
+  r.failed = !run.timed_out &&
+             (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0 || !parse_cut_sets(read_file(out), &r.sets));
   return r;
 }
 
@@ -195,7 +195,8 @@ struct Tally {
 // private component take its name as a prefix.
 std::string static_tree_text(std::string text) {
   const std::regex expression(R"re(<(exponential|lognormal-deviate|parameter)[\s\S]*?</\1>|<system-mission-time/>)re");
-  const std::regex basic(R"re((<define-basic-event name="[^"]*">)\s*(<label>[\s\S]*?</label>)?\s*(<attributes>[\s\S]*?</attributes>)?\s*(</define-basic-event>))re");
+  const std::regex basic(
+      R"re((<define-basic-event name="[^"]*">)\s*(<label>[\s\S]*?</label>)?\s*(<attributes>[\s\S]*?</attributes>)?\s*(</define-basic-event>))re");
   const std::regex parameter(R"re(<define-parameter[\s\S]*?</define-parameter>)re");
   const std::regex house(R"re(<define-house-event( name="[^"]*">)[\s\S]*?</define-house-event>)re");
   // A private component's gates are named by the component's name and a
@@ -203,8 +204,8 @@ std::string static_tree_text(std::string text) {
   std::smatch m;
   const std::regex component(R"re(<define-component name="([^"]*)"[^>]*>([\s\S]*?)</define-component>)re");
   while (std::regex_search(text, m, component)) {
-    const std::string inside =
-        std::regex_replace(m[2].str(), std::regex(R"re((<(define-)?gate name=")([^"]*"))re"), "$1" + m[1].str() + ".$3");
+    const std::string inside = std::regex_replace(m[2].str(), std::regex(R"re((<(define-)?gate name=")([^"]*"))re"),
+                                                  "$1" + m[1].str() + ".$3");
     text = m.prefix().str() + inside + m.suffix().str();
   }
   text = std::regex_replace(text, parameter, "");
@@ -229,8 +230,10 @@ std::vector<ftcorpus::Tree> example_trees(const std::string& dir) {
     if (text.empty()) continue;
     ftcorpus::Tree t;
     std::string why;
-    if (ftcorpus::read_open_psa({text}, e.name, &t, &why)) trees.push_back(std::move(t));
-    else std::printf("%-18s skipped: %s\n", e.name, why.c_str());
+    if (ftcorpus::read_open_psa({text}, e.name, &t, &why))
+      trees.push_back(std::move(t));
+    else
+      std::printf("%-18s skipped: %s\n", e.name, why.c_str());
   }
   return trees;
 }
@@ -241,18 +244,27 @@ int main(int argc, char** argv) {
   Options opt;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--vantor") opt.vantor = option_value(argc, argv, i);
-    else if (a == "--timeout") opt.timeout_s = std::atof(option_value(argc, argv, i).c_str());
+    if (a == "--vantor")
+      opt.vantor = option_value(argc, argv, i);
+    else if (a == "--timeout")
+      opt.timeout_s = std::atof(option_value(argc, argv, i).c_str());
     else if (a == "--events") {
       opt.events.clear();
       for (const std::string& n : split(option_value(argc, argv, i))) opt.events.push_back(std::atoi(n.c_str()));
-    } else if (a == "--seeds") opt.seeds = std::atoi(option_value(argc, argv, i).c_str());
-    else if (a == "--budget") opt.budget = std::atof(option_value(argc, argv, i).c_str());
-    else if (a == "--variants") opt.variants = split(option_value(argc, argv, i));
-    else if (a == "--engines") opt.engines = split(option_value(argc, argv, i));
-    else if (a == "--examples") opt.examples = option_value(argc, argv, i);
-    else if (a == "--max-ratio") opt.max_ratio = std::atof(option_value(argc, argv, i).c_str());
-    else if (a == "--keep") opt.keep = option_value(argc, argv, i);
+    } else if (a == "--seeds")
+      opt.seeds = std::atoi(option_value(argc, argv, i).c_str());
+    else if (a == "--budget")
+      opt.budget = std::atof(option_value(argc, argv, i).c_str());
+    else if (a == "--variants")
+      opt.variants = split(option_value(argc, argv, i));
+    else if (a == "--engines")
+      opt.engines = split(option_value(argc, argv, i));
+    else if (a == "--examples")
+      opt.examples = option_value(argc, argv, i);
+    else if (a == "--max-ratio")
+      opt.max_ratio = std::atof(option_value(argc, argv, i).c_str());
+    else if (a == "--keep")
+      opt.keep = option_value(argc, argv, i);
     else {
       std::fprintf(stderr,
                    "usage: %s [--vantor PATH] [--timeout S] [--events 10,20,...] [--seeds N] [--budget B] "
@@ -270,7 +282,8 @@ int main(int argc, char** argv) {
   }
   std::vector<ftcorpus::Tree> trees = example_trees(opt.examples);
   for (int n : opt.events)
-    for (int s = 1; s <= opt.seeds; ++s) trees.push_back(ftcorpus::random_tree(static_cast<unsigned>(s), n, opt.budget));
+    for (int s = 1; s <= opt.seeds; ++s)
+      trees.push_back(ftcorpus::random_tree(static_cast<unsigned>(s), n, opt.budget));
   const char* tmp = std::getenv("TMPDIR");
   std::string base = opt.keep.empty() ? std::string(tmp != nullptr ? tmp : "/tmp") + "/ft_engines.XXXXXX" : opt.keep;
   if (opt.keep.empty()) {

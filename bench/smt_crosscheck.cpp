@@ -9,7 +9,8 @@
 // conversions both ways, rounding-mode variables, functions, arrays, ite
 // and let, nested to the given depth) and of a shape (plain; core: named
 // assertions and get-unsat-core; assume: check-sat-assuming and
-// get-unsat-assumptions; incremental: push and pop between several
+// get-unsat-assumptions, mostly with variables that top-level assertions
+// define and assumed atoms over them; incremental: push and pop between several
 // check-sats; proof: get-proof; itp: two interpolation groups and
 // get-interpolant) draws one script. It runs under every configuration
 // that touches the set (float modes 0, 1, 2; the lazy bit-vector solver;
@@ -515,15 +516,11 @@ class Generator {
   // A term of a sort of words, floats or numbers.
   std::string term_of(Sort sort, int d) {
     switch (sort) {
-      case Sort::Bv8:
-        return word(8, d);
-      case Sort::Bv16:
-        return word(16, d);
+      case Sort::Bv8: return word(8, d);
+      case Sort::Bv16: return word(16, d);
       case Sort::F16:
-      case Sort::F32:
-        return flt(sort, d);
-      default:
-        return number(sort, d);
+      case Sort::F32: return flt(sort, d);
+      default: return number(sort, d);
     }
   }
 
@@ -532,8 +529,9 @@ class Generator {
     static const std::vector<std::string> words = {"=", "bvult", "bvule", "bvslt", "bvsle", "bvugt"};
     static const std::vector<std::string> floats = {"fp.eq", "fp.lt", "fp.leq", "=", "fp.geq"};
     static const std::vector<std::string> numbers = {"=", "<=", "<", ">=", "distinct"};
-    const std::vector<std::string>& ops =
-        sort == Sort::Bv8 || sort == Sort::Bv16 ? words : sort == Sort::F16 || sort == Sort::F32 ? floats : numbers;
+    const std::vector<std::string>& ops = sort == Sort::Bv8 || sort == Sort::Bv16  ? words
+                                          : sort == Sort::F16 || sort == Sort::F32 ? floats
+                                                                                   : numbers;
     // (the other side reads other variables: an atom over v alone may fold
     // to a constant, which is no literal to assume)
     std::vector<std::string>& vars = leaves_[sort];

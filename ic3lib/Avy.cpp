@@ -78,7 +78,7 @@ void AvyIC3::set_target(int level, const LitVec& interpolants) {
 
 void AvyIC3::propagate_range(int a, int b) {
   ScopedTimer t(&propagate_forward_time_);
-  if (verbosity_ > 1) std::cout << "forward propagation" << std::endl;
+  if (verbosity_ > 1) *options_.out << "forward propagation" << std::endl;
   depth_ = b;
   for (int i = a; i < b; i++) {
     std::vector<std::pair<LitVec, int>> kept;
@@ -90,8 +90,8 @@ void AvyIC3::propagate_range(int a, int b) {
     }
     if (kept.empty()) continue;
     if (verbosity_ > 1)
-      std::cout << "propagating " << kept.size() << "/" << frames_[i].size() << " cubes from " << i << " to " << (i + 1)
-                << std::endl;
+      *options_.out << "propagating " << kept.size() << "/" << frames_[i].size() << " cubes from " << i << " to "
+                    << (i + 1) << std::endl;
     for (auto& [c, l] : kept) add_blocked_cube(c, l);
   }
 }
@@ -166,7 +166,7 @@ bool Avy::prepare() {
   if (!init_edge_) {
     init_edge_ = latch_init_formula(*model_);
     if (init_has_inputs()) {
-      if (verbosity_ != 0) std::cout << "Avy does not support inputs in init" << std::endl;
+      if (verbosity_ != 0) *options_.out << "Avy does not support inputs in init" << std::endl;
       return false;
     }
   }
@@ -249,7 +249,7 @@ int Avy::itp_step() {
       sat = itp_solver_->solve(assumptions_);
     }
     if (sat) continue;
-    if (verbosity_ != 0) std::cout << "[" << k << "] " << std::flush;
+    if (verbosity_ != 0) *options_.out << "[" << k << "] " << std::flush;
     interpolants_.assign(static_cast<size_t>(k), AigManager::true_lit);
     for (int j = k; j <= n - 2; j++) {
       ScopedTimer t(&itp_time_);
@@ -271,14 +271,14 @@ void Avy::extract_cex() {
 }
 
 void Avy::print_frames() {
-  for (const CubeList& level : frames_) std::cout << level.size() << " ";
-  std::cout << std::flush;
+  for (const CubeList& level : frames_) *options_.out << level.size() << " ";
+  *options_.out << std::flush;
 }
 
 int Avy::prove() {
   ScopedTimer timer(&prove_time_);
   if (model_->properties()[prop_index_].kind == 1) {
-    if (verbosity_ != 0) std::cout << "Avy does not support liveness properties yet" << std::endl;
+    if (verbosity_ != 0) *options_.out << "Avy does not support liveness properties yet" << std::endl;
     return 2;
   }
   if (!prepare()) return 2;
@@ -294,12 +294,12 @@ int Avy::prove() {
   AvyIC3 ic3(options_, model_, prop_index_);
   ic3.start();
   while (status_ == 2) {
-    if (verbosity_ != 0) std::cout << reached_depth_ << ": " << std::flush;
+    if (verbosity_ != 0) *options_.out << reached_depth_ << ": " << std::flush;
     if (bound_callback_) bound_callback_->call(reached_depth_);
     reached_depth_++;
     int k = itp_step();
     if (k < 0) {
-      if (verbosity_ != 0) std::cout << "*" << std::endl;
+      if (verbosity_ != 0) *options_.out << "*" << std::endl;
       status_ = 0;
       break;
     }
@@ -309,7 +309,7 @@ int Avy::prove() {
     }
     if (verbosity_ != 0) {
       print_frames();
-      std::cout << std::endl;
+      *options_.out << std::endl;
     }
     int n = num_frames();
     for (int j = 1; j < n && n > 1; j++)

@@ -175,7 +175,7 @@ int BMC::prove() {
   if (model_->properties()[prop_].kind != 0) {
     depth_ = 0;
     while (options_.maxdepth <= 0 || depth_ <= options_.maxdepth) {
-      if (options_.verb > 0) std::cout << "checking bound " << depth_ << std::endl;
+      if (options_.verb > 0) *options_.out << "checking bound " << depth_ << std::endl;
       if (lasso_step() == 0) return 0;
     }
     return 2;
@@ -196,7 +196,7 @@ int BMC::prove() {
   int frame_vars = 0;
   uint64_t frame_lits = 0;
   for (depth_ = 0; options_.maxdepth <= 0 || depth_ <= options_.maxdepth; depth_++) {
-    if (depth_ >= options_.bmc_mindepth && options_.verb > 0) std::cout << "checking bound " << depth_ << std::endl;
+    if (depth_ >= options_.bmc_mindepth && options_.verb > 0) *options_.out << "checking bound " << depth_ << std::endl;
     int p;
     {
       ScopedTimer t(&clausify_time_);
@@ -217,7 +217,7 @@ int BMC::prove() {
       if (repeats) {
         // Every deeper bound repeats this refuted query over fresh inputs.
         while (++depth_ <= options_.maxdepth) {
-          if (options_.verb > 0) std::cout << "checking bound " << depth_ << std::endl;
+          if (options_.verb > 0) *options_.out << "checking bound " << depth_ << std::endl;
           if (cb_) cb_->call(depth_);
         }
         return 2;
@@ -255,7 +255,7 @@ int KInduction::prove() {
   const auto& L = model_->latches();
   for (int k = 0; (options_.maxdepth < 1 || k <= options_.maxdepth) && result == 2; k++) {
     depth_ = k;
-    if (options_.verb > 0) std::cout << "checking bound " << k << std::endl;
+    if (options_.verb > 0) *options_.out << "checking bound " << k << std::endl;
     int p;
     {
       ScopedTimer t(&clausify_time_);

@@ -4,6 +4,7 @@
 #include "ic3lib/Bmc.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <iomanip>
 #include <iostream>
@@ -28,7 +29,10 @@ IC3::IC3(const Options& opts, Model* model, int prop_index)
       prop_index_(prop_index),
       rng_state_(static_cast<uint64_t>(opts.seed)),
       unroller_(*model),
-      verbosity_(opts.verb) {}
+      verbosity_(opts.verb) {
+  if (options_.ic3_unroll < 0)
+    options_.ic3_unroll = unroll_for(property_kind(), options_.simpl_td > 0 || options_.simpl_td_min > 0);
+}
 
 IC3::~IC3() = default;
 
@@ -187,6 +191,7 @@ void IC3::new_frame() {
     for (int j = 1; j <= m - 1; j++) build_frame_solver(*solvers_[j + 1], j - m + depth_, false);
   }
   retire_top_frame();
+  assert(num_inactive_.size() == frames_.size() && depth_ + 1 == static_cast<int>(frames_.size()));
 }
 
 void IC3::retire_top_frame() {
@@ -204,11 +209,12 @@ void IC3::retire_top_frame() {
 void IC3::reset_solver(FrameSolver& r, int level) {
   ScopedTimer t(&reset_time_);
   num_reset_++;
-  if (verbosity_ > 1) std::cout << "resetting trans solver " << level << std::endl;
+  if (verbosity_ > 1) *options_.out << "resetting trans solver " << level << std::endl;
   build_frame_solver(r, r.first_level, true);
 }
 
 void IC3::frame_assumptions(int j, FrameSolver& s) {
+  assert(j >= 0 && j <= depth_ && "frame_assumptions: level outside the frames");
   assumptions_.clear();
   for (size_t i = 0; i < frames_.size() && i < s.act_lits.size(); i++) {
     bool on = static_cast<unsigned>(i) >= static_cast<unsigned>(j);
@@ -295,13 +301,13 @@ bool IC3::klive_lasso_catch_up() {
   cex_.clear();
   cex_loop_ = lasso_bmc_->get_counterexample(cex_);
   cex_complete_ = true;
-  if (verbosity_ > 1) std::cout << "found lasso-shape cex for liveness property " << prop_index_ << std::endl;
+  if (verbosity_ > 1) *options_.out << "found lasso-shape cex for liveness property " << prop_index_ << std::endl;
   return true;
 }
 
 int IC3::klive_extend() {
   if (klive_check_lasso()) {
-    if (verbosity_ > 1) std::cout << "found lasso-shape cex for liveness property " << prop_index_ << std::endl;
+    if (verbosity_ > 1) *options_.out << "found lasso-shape cex for liveness property " << prop_index_ << std::endl;
     return 0;
   }
   // What the failed check left is no counterexample of the property.
@@ -310,11 +316,12 @@ int IC3::klive_extend() {
   int m = options_.ic3_klive_max;
   if (m >= 1 && klive_k_ >= m) {
     if (verbosity_ > 1)
-      std::cout << "reached bound on k counter for liveness property " << prop_index_ << ": " << m << std::endl;
+      *options_.out << "reached bound on k counter for liveness property " << prop_index_ << ": " << m << std::endl;
     return -1;
   }
   if (verbosity_ > 1)
-    std::cout << "extending k counter for liveness property " << prop_index_ << " to " << (klive_k_ + 1) << std::endl;
+    *options_.out << "extending k counter for liveness property " << prop_index_ << " to " << (klive_k_ + 1)
+                  << std::endl;
   AigEdge c = klive_increase();
   AigEdge ci = model_->latch_init_formula(c);
   size_t n = solvers_.size();
@@ -346,7 +353,7 @@ int IC3::prove() {
   new_frame();
   while (!check_init()) {
     if (!live) {
-      if (verbosity_ > 1) std::cout << "property violated by initial states" << std::endl;
+      if (verbosity_ > 1) *options_.out << "property violated by initial states" << std::endl;
       return 0;
     }
     int r = klive_extend();
@@ -356,7 +363,7 @@ int IC3::prove() {
   if (inductive_at_ >= 0) {
     // No counterexample at any bound: the bounds the search would have
     // told (K, then K + 1 at its first fixpoint).
-    if (verbosity_ > 1) std::cout << "property is " << inductive_at_ << "-inductive" << std::endl;
+    if (verbosity_ > 1) *options_.out << "property is " << inductive_at_ << "-inductive" << std::endl;
     if (bound_callback_) {
       bound_callback_->call(K);
       bound_callback_->call(K + 1);
@@ -373,7 +380,7 @@ int IC3::prove() {
     if (options_.maxdepth != 0 && static_cast<unsigned>(options_.maxdepth) < static_cast<unsigned>(depth_)) return 2;
     LitVec b;
     if (get_bad_cube(b)) {
-      if (verbosity_ > 1) std::cout << "got bad cube of size " << b.size() << " at depth " << depth_ << std::endl;
+      if (verbosity_ > 1) *options_.out << "got bad cube of size " << b.size() << " at depth " << depth_ << std::endl;
       if (live && klive_lasso_catch_up()) return 0;
       if (!rec_block(b, depth_)) {
         if (!live) return 0;
@@ -381,7 +388,7 @@ int IC3::prove() {
         if (r <= 0) return r == 0 ? 0 : 2;
       }
     } else {
-      if (verbosity_ > 1) std::cout << "current frame satisfies the property, propagate forward" << std::endl;
+      if (verbosity_ > 1) *options_.out << "current frame satisfies the property, propagate forward" << std::endl;
       obligation_count_ = 0;
       if (bound_callback_) bound_callback_->call(K + depth_);
       new_frame();
@@ -509,7 +516,7 @@ bool IC3::rec_block(const LitVec& cube, int level) {
       break;
     }
     if (real) {
-      if (verbosity_ > 1) std::cout << "found counterexample" << std::endl;
+      if (verbosity_ > 1) *options_.out << "found counterexample" << std::endl;
       if (!cex_complete_) {
         cex_.clear();
         for (Obligation* x = o; x; x = x->next) {
@@ -523,12 +530,15 @@ bool IC3::rec_block(const LitVec& cube, int level) {
     }
     if (!first && is_blocked(*o->cube, o->level)) {
       if (verbosity_ > 1)
-        std::cout << "cube of size " << o->cube->size() << " at depth " << o->level << " is already blocked, dequeuing"
-                  << std::endl;
+        *options_.out << "cube of size " << o->cube->size() << " at depth " << o->level
+                      << " is already blocked, dequeuing" << std::endl;
       queue.pop();
       continue;
     }
     first = false;
+    // A level-0 obligation is a counterexample or is dropped (is_cex): only
+    // obligations with a frame below them are blocked.
+    assert(o->level >= 1 && o->level <= depth_ && "rec_block: obligation level outside the frames");
     auto p = std::make_unique<LitVec>();
     LitVec inputs;
     int l = 0;
@@ -542,8 +552,8 @@ bool IC3::rec_block(const LitVec& cube, int level) {
       }
     } else {
       if (verbosity_ > 1)
-        std::cout << "enqueuing proof obligation for cube of size " << p->size() << " at depth " << (o->level - 1)
-                  << std::endl;
+        *options_.out << "enqueuing proof obligation for cube of size " << p->size() << " at depth " << (o->level - 1)
+                      << std::endl;
       cubes.push_back(std::move(p));
       owned.push_back(std::make_unique<Obligation>(Obligation{cubes.back().get(), inputs, o->level - 1, seq++, o}));
       queue.push(owned.back().get());
@@ -561,6 +571,7 @@ bool IC3::is_blocked(const LitVec& cube, int level) {
 }
 
 void IC3::add_blocked_cube(const LitVec& cube, int level) {
+  assert(level >= 1 && level <= depth_ && "add_blocked_cube: level outside the frames");
   Cube c(cube);
   for (int i = 1; i <= level; i++) {
     for (Cube& d : frames_[i]) {
@@ -571,6 +582,7 @@ void IC3::add_blocked_cube(const LitVec& cube, int level) {
       for (int k = i; k <= depth_; k++) solver_for_level(k).num_temp_clauses++;
       for (AigEdge l : d.lits) lit_activity_[aig_regular(l)] -= 1.0f;
     }
+    assert(num_inactive_[i] <= frames_[i].size() && "add_blocked_cube: more inactive cubes than cubes");
     if (gc_frames_ && 2 * num_inactive_[i] >= frames_[i].size()) gc_frame(i);
   }
   add_cube_to_frame(level, c);
@@ -578,6 +590,7 @@ void IC3::add_blocked_cube(const LitVec& cube, int level) {
 }
 
 size_t IC3::add_cube_to_frame(int level, Cube& cube) {
+  assert(level >= 0 && level < static_cast<int>(frames_.size()) && "add_cube_to_frame: no such frame");
   frames_[level].push_back(cube);
   for (size_t i = 1; i + 1 < solvers_.size(); i++) {
     FrameSolver& s = *solvers_[i];
@@ -591,6 +604,7 @@ size_t IC3::add_cube_to_frame(int level, Cube& cube) {
 void IC3::gc_frame(int level) {
   num_gc_frame_++;
   Frame& f = frames_[level];
+  assert(num_inactive_[level] <= f.size() && "gc_frame: more inactive cubes than cubes");
   f.erase(std::remove_if(f.begin(), f.end(), [](const Cube& c) { return !c.active; }), f.end());
   num_inactive_[level] = 0;
 }
@@ -598,7 +612,7 @@ void IC3::gc_frame(int level) {
 bool IC3::propagate() {
   ScopedTimer t(&propagate_forward_time_);
   if (depth_ < 2) return false;
-  if (verbosity_ > 1) std::cout << "forward propagation" << std::endl;
+  if (verbosity_ > 1) *options_.out << "forward propagation" << std::endl;
   for (int i = 1; i <= depth_ - 1; i++) {
     std::vector<std::pair<LitVec, int>> pushed;
     for (size_t k = 0; k < frames_[i].size(); k++) {
@@ -610,8 +624,8 @@ bool IC3::propagate() {
     }
     if (!pushed.empty()) {
       if (verbosity_ > 1)
-        std::cout << "propagating " << pushed.size() << "/" << frames_[i].size() << " cubes from " << i << " to "
-                  << (i + 1) << std::endl;
+        *options_.out << "propagating " << pushed.size() << "/" << frames_[i].size() << " cubes from " << i << " to "
+                      << (i + 1) << std::endl;
       for (auto& [q, l] : pushed) add_blocked_cube(q, l);
     }
     if (num_inactive_[i] >= frames_[i].size()) return true;
@@ -622,12 +636,12 @@ bool IC3::propagate() {
 void IC3::print_frames(int level) {
   if (verbosity_ < 1) return;
   if (level != 0)
-    std::cout << std::setw(4) << level << " :";
+    *options_.out << std::setw(4) << level << " :";
   else
-    std::cout << " ... :";
-  for (int i = 1; i <= depth_; i++) std::cout << " " << (frames_[i].size() - num_inactive_[i]);
+    *options_.out << " ... :";
+  for (int i = 1; i <= depth_; i++) *options_.out << " " << (frames_[i].size() - num_inactive_[i]);
   print_frame_info();
-  std::cout << std::endl;
+  *options_.out << std::endl;
 }
 
 }  // namespace zorlic3

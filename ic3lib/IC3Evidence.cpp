@@ -142,7 +142,7 @@ bool IC3::get_witness(CubeList& out) {
     out = inv;
     return true;
   }
-  if (verbosity_ != 0) std::cout << "completing final invariant with sub-IC3 call..." << std::endl;
+  if (verbosity_ != 0) *options_.out << "completing final invariant with sub-IC3 call..." << std::endl;
   Options o = options_;
   o.verb = 0;
   o.ic3_unroll = 0;

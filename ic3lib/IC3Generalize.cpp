@@ -4,6 +4,7 @@
 #include "ic3lib/IC3.h"
 
 #include <algorithm>
+#include <cassert>
 #include <iostream>
 
 namespace zorlic3 {
@@ -32,6 +33,7 @@ bool IC3::intersects_init(const LitVec& cube) {
 bool IC3::try_block(const LitVec& c, int k, LitVec* out, int& out_level, bool want_pred, LitVec* inputs_out) {
   num_try_blocking_++;
   ScopedTimer timer(&try_blocking_time_);
+  assert(k >= 1 && k <= depth_ && "try_block: a cube is blocked relative to a frame below the top");
   int j = k - 1;
   FrameSolver& s = solver_for_level(j);
   frame_assumptions(j, s);
@@ -172,8 +174,8 @@ void IC3::push_forward(LitVec& c, int& level) {
     int l = 0;
     if (!try_block(c, level + 1, &q, l, false, nullptr)) return;
     if (verbosity_ > 1)
-      std::cout << "pushed forward from size " << c.size() << " at depth " << level << " to size " << q.size()
-                << " at depth " << l << std::endl;
+      *options_.out << "pushed forward from size " << c.size() << " at depth " << level << " to size " << q.size()
+                    << " at depth " << l << std::endl;
     c = q;
     level = l;
   }

@@ -81,9 +81,9 @@ int ItpMc::check_bound(int k) {
   std::vector<int> seen = {clausify(latch_init_edge_, -1)};
   itp_solver_->add_clause(reach);
   status_ = 2;
-  if (verbosity_) std::cout << k << ": " << std::flush;
+  if (verbosity_) *options_.out << k << ": " << std::flush;
   for (int iteration = 0;; iteration++) {
-    if (verbosity_) std::cout << "." << std::flush;
+    if (verbosity_) *options_.out << "." << std::flush;
     assumptions_ = {s, v};
     bool sat;
     {
@@ -120,7 +120,7 @@ int ItpMc::check_bound(int k) {
     itp_solver_->add_clause(reach);
     seen.push_back(li);
   }
-  if (verbosity_) std::cout << std::endl;
+  if (verbosity_) *options_.out << std::endl;
   return status_;
 }
 

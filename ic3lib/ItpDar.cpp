@@ -64,7 +64,7 @@ int ItpDar::prove() {
   fwd_.push_back(i0);
   bwd_.push_back(at(bad_edge_, 1));
   trans0_ = at(trans_edge_, 0);
-  if (verbosity_) std::cout << "0: " << std::flush;
+  if (verbosity_) *options_.out << "0: " << std::flush;
   for (int d = 0;; d++) {
     depth_ = d;
     if (!local_strengthen() && !global_strengthen()) {
@@ -77,7 +77,7 @@ int ItpDar::prove() {
       break;
     }
   }
-  if (verbosity_) std::cout << std::endl;
+  if (verbosity_) *options_.out << std::endl;
   return status_;
 }
 
@@ -114,7 +114,7 @@ void ItpDar::strengthen(int a, bool forward_only) {
     if (forward_only || i != a) query(i, j);
     AigEdge I = interpolant(*itp_manager_, {part_bwd_});
     conjoin(fwd_, i + 1, at(I, 0));
-    if (verbosity_) std::cout << "+" << std::flush;
+    if (verbosity_) *options_.out << "+" << std::flush;
   }
   if (!forward_only) {
     for (int j = n - 1 - a; j <= n - 1; j++) {
@@ -122,10 +122,10 @@ void ItpDar::strengthen(int a, bool forward_only) {
       query(i, j);
       AigEdge J = interpolant(*itp_manager_, {part_fwd_});
       conjoin(bwd_, j + 1, at(J, 1));
-      if (verbosity_) std::cout << "-" << std::flush;
+      if (verbosity_) *options_.out << "-" << std::flush;
     }
   }
-  if (verbosity_ && static_cast<int>(fwd_.size()) > n) std::cout << "\n" << fwd_.size() << ": " << std::flush;
+  if (verbosity_ && static_cast<int>(fwd_.size()) > n) *options_.out << "\n" << fwd_.size() << ": " << std::flush;
 }
 
 bool ItpDar::global_strengthen() {
@@ -158,7 +158,7 @@ bool ItpDar::global_strengthen() {
     }
     g.assert_lit(encode(at(trans_edge_, i), p, true), p);
   }
-  if (verbosity_) std::cout << "[" << i << "]" << std::flush;
+  if (verbosity_) *options_.out << "[" << i << "]" << std::flush;
   std::vector<AigEdge> I(i + 1, 0), J(i, 0);
   std::vector<int> side;
   for (int k = i + 1; k >= 2; k--) side.push_back(glb_partitions_[k]);

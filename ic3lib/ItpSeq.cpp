@@ -93,9 +93,9 @@ int ItpSeq::prove() {
   partitions_.push_back(p0);
   itp_manager_->assert_lit(encode(init(0), p0), p0);
   itp_manager_->assert_lit(encode(trans(0), p0), p0);
-  if (verbosity_) std::cout << "." << std::flush;
+  if (verbosity_) *options_.out << "." << std::flush;
   for (int k = 1;; k++) {
-    if (verbosity_) std::cout << "." << std::flush;
+    if (verbosity_) *options_.out << "." << std::flush;
     if (!check_bound(k)) {
       status_ = 0;
       break;
@@ -108,7 +108,7 @@ int ItpSeq::prove() {
     }
     if (options_.maxdepth > 0 && k + 1 > options_.maxdepth) break;
   }
-  if (verbosity_) std::cout << std::endl;
+  if (verbosity_) *options_.out << std::endl;
   return status_;
 }
 

@@ -32,7 +32,8 @@ AigEdge LiveExtractor::find_constraints(int index) {
   encoder_.reset();
   solver_.reset();
   int verb = options_.verb;
-  if (verb > 0) std::cout << "liveextract: searching for stabilizing constraints for property " << index << std::endl;
+  if (verb > 0)
+    *options_.out << "liveextract: searching for stabilizing constraints for property " << index << std::endl;
   AigEdge p = model_->properties()[index].lit;
   SatSolverFactory* f = zorlic3_sat_solver_factory(options_.solver);
   solver_.reset(f->new_solver(false));
@@ -48,8 +49,8 @@ AigEdge LiveExtractor::find_constraints(int index) {
   std::vector<AigEdge> work = candidates_, mono, constants;
   for (int iter = 0;; iter++) {
     if (verb > 0)
-      std::cout << "liveextract: iter " << iter << ", candidates: " << work.size() << ", monotonic: " << mono.size()
-                << ", constant: " << constants.size() << std::endl;
+      *options_.out << "liveextract: iter " << iter << ", candidates: " << work.size() << ", monotonic: " << mono.size()
+                    << ", constant: " << constants.size() << std::endl;
     bool any = false;
     while (true) {
       bool fell = find_monotonic(work, mono, false);
@@ -60,8 +61,8 @@ AigEdge LiveExtractor::find_constraints(int index) {
     if (!any || !find_constants(lit(p, 0), mono, constants)) break;
   }
   if (verb > 0)
-    std::cout << "liveextract: found " << mono.size() << " monotonic and " << constants.size() << " constant signals"
-              << std::endl;
+    *options_.out << "liveextract: found " << mono.size() << " monotonic and " << constants.size()
+                  << " constant signals" << std::endl;
   std::sort(mono.begin(), mono.end(), by_id);
   std::sort(constants.begin(), constants.end(), by_id);
   AigManager& aig = model_->aig();
@@ -79,8 +80,8 @@ AigEdge LiveExtractor::find_constraints(int index) {
     nc++;
   }
   if (verb > 0)
-    std::cout << "liveextract: added " << (nm + nc) << " stabilizing constraints (" << nm << " monotonic, " << nc
-              << " constant)" << std::endl;
+    *options_.out << "liveextract: added " << (nm + nc) << " stabilizing constraints (" << nm << " monotonic, " << nc
+                  << " constant)" << std::endl;
   return r;
 }
 
@@ -88,7 +89,8 @@ bool LiveExtractor::find_monotonic(std::vector<AigEdge>& work, std::vector<AigEd
   bool found = false;
   size_t i = 0;
   while (i < work.size()) {
-    if (options_.verb > 1) std::cout << "liveextract: find_monotonic[" << i << "]: " << (work.size() - i) << std::endl;
+    if (options_.verb > 1)
+      *options_.out << "liveextract: find_monotonic[" << i << "]: " << (work.size() - i) << std::endl;
     AigEdge x = rising ? work[i] : aig_not(work[i]);
     auto [a, b] = frame_lits(work[i], rising);
     assumptions_ = {a, -b};

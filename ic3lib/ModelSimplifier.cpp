@@ -23,8 +23,8 @@ Model* ModelSimplifier::seqsimpl() {
     t.move_into(*simplified_);
     simplified_->max_label = orig_->max_label;
     if (options_.verb)
-      std::cout << "seqsimpl: (" << orig_->latches().size() << ", " << orig_->inputs().size() << ") -> ("
-                << simplified_->latches().size() << ", " << simplified_->inputs().size() << ")" << std::endl;
+      *options_.out << "seqsimpl: (" << orig_->latches().size() << ", " << orig_->inputs().size() << ") -> ("
+                    << simplified_->latches().size() << ", " << simplified_->inputs().size() << ")" << std::endl;
   } else {
     rebuild_model(*orig_, *simplified_, {});
   }
@@ -33,7 +33,7 @@ Model* ModelSimplifier::seqsimpl() {
 
 bool ModelSimplifier::simplify_model(const Model& src, Model& dst, int* cycle_start) {
   Model& s = const_cast<Model&>(src);  // the analysis only reads the model
-  TsimAnalysis tsim(s, options_.verb);
+  TsimAnalysis tsim(s, options_.verb, *options_.out);
   tsim.run(options_.tsim_step_bound);
   std::vector<std::vector<bool>> sig;
   tsim.get_signatures(sig);
@@ -60,14 +60,14 @@ bool ModelSimplifier::simplify_model(const Model& src, Model& dst, int* cycle_st
   }
   substituted_ = true;
   if (options_.verb)
-    std::cout << "tsim: found " << constants << " constants and " << equivalences << " latch equivalences"
-              << std::endl;
+    *options_.out << "tsim: found " << constants << " constants and " << equivalences << " latch equivalences"
+                  << std::endl;
   Model q, p;
   rebuild_model(src, q, subst);
   while (true) {
     Model r;
     reduce_cone(q, r);
-    if (!merge_latches(r, p, options_.verb)) {
+    if (!merge_latches(r, p, options_.verb, *options_.out)) {
       r.move_into(dst);
       break;
     }
@@ -110,11 +110,11 @@ Model* ModelSimplifier::tdecomp() {
   if (is_reduced_enough(*simplified_, q)) {
     decomposed_ = true;
     if (options_.verb)
-      std::cout << "tdecomp: (" << simplified_->latches().size() << ", " << simplified_->inputs().size() << ") -> ("
-                << q.latches().size() << ", " << q.inputs().size() << ")" << std::endl;
+      *options_.out << "tdecomp: (" << simplified_->latches().size() << ", " << simplified_->inputs().size() << ") -> ("
+                    << q.latches().size() << ", " << q.inputs().size() << ")" << std::endl;
     q.move_into(*simplified_);
   } else {
-    if (options_.verb) std::cout << "tdecomp: no improvement found, reverting original model" << std::endl;
+    if (options_.verb) *options_.out << "tdecomp: no improvement found, reverting original model" << std::endl;
     tdecomp_depth_ = 0;
     backup.move_into(*simplified_);
   }
@@ -124,7 +124,7 @@ Model* ModelSimplifier::tdecomp() {
 bool ModelSimplifier::unroll_initial_cycles(Model& model, int depth) {
   int N = depth;
   if (N <= 0) return false;
-  if (options_.verb) std::cout << "tdecomp: unrolling " << N << " cycles" << std::endl;
+  if (options_.verb) *options_.out << "tdecomp: unrolling " << N << " cycles" << std::endl;
   AigManager& aig = model.aig();
   unsigned first = model.next_label;
   Unroller un(model);
@@ -161,7 +161,8 @@ void ModelSimplifier::complete_cex(int prop_index, const CubeList& cex, int loop
   const AigManager& src = simplified_ ? simplified_->aig() : orig_->aig();
   int prefix = 0;
   if (decomposed_) {
-    if (options_.verb) std::cout << "tdecomp: completing cex trace with " << tdecomp_depth_ << " initial steps" << std::endl;
+    if (options_.verb)
+      *options_.out << "tdecomp: completing cex trace with " << tdecomp_depth_ << " initial steps" << std::endl;
     prefix = tdecomp_depth_;
     out.resize(prefix);
     for (AigEdge l : cex.front()) {
@@ -180,7 +181,7 @@ void ModelSimplifier::complete_cex(int prop_index, const CubeList& cex, int loop
   }
   out_loop = loop >= 0 ? loop + prefix : loop;
   if (!(substituted_ || options_.full_cex || decomposed_)) return;
-  if (options_.verb) std::cout << "seqsimpl: completing cex trace with simulation" << std::endl;
+  if (options_.verb) *options_.out << "seqsimpl: completing cex trace with simulation" << std::endl;
   int dflt = (live || options_.full_cex) ? 0 : 2;
   const auto& L = orig_->latches();
   const auto& I = orig_->inputs();
@@ -235,12 +236,12 @@ void ModelSimplifier::close_lasso(CubeList& out, int& loop, TernarySim& sim, int
       if (same) {
         loop = static_cast<int>(k);
         if (extensions > 0 && options_.verb)
-          std::cout << "extended looping trace from size " << n0 << " to size " << out.size() << std::endl;
+          *options_.out << "extended looping trace from size " << n0 << " to size " << out.size() << std::endl;
         return;
       }
     }
     if (extensions > 0 && extensions % 10 == 0 && options_.verb)
-      std::cout << "extending trace to size " << out.size() << std::endl;
+      *options_.out << "extending trace to size " << out.size() << std::endl;
     V = V + 1 < P ? V + 1 : Z;
     iv.assign(I.size(), dflt);
     for (size_t i = 0; i < I.size(); i++) iv[i] = out[V][i] == I[i] ? 1 : 0;

@@ -68,7 +68,8 @@ Options::Options() {
               "reset sat solver every N temporary clauses in IC3 (0: never)");
   ZORLIC3_OPT("-ic3-stack", "-x", 1, ic3_stack,
               "if B is nonzero, use a stack instead of a priority queue for managing CTIs in IC3");
-  ZORLIC3_OPT("-ic3-unroll", "-u", 0, ic3_unroll, "unroll property for K cycles in IC3");
+  ZORLIC3_OPT("-ic3-unroll", "-u", 0, ic3_unroll,
+              "unroll property for K cycles in IC3 (-1: 0 for safety properties, 4 for liveness ones and under temporal decomposition)");
   ZORLIC3_OPT("-itp-bad-window", "-B", 0, itp_bad_window, "size of the bad window in itp (0: unlimited)");
   ZORLIC3_OPT("-l2s-kind", nullptr, 0, l2s_kind, "encoding to use for l2s (between 0 and 2)");
   ZORLIC3_OPT("-maxdepth", "-k", 0, maxdepth, "set a bound on the search depth (0: unbounded)");

@@ -4,6 +4,7 @@
 // (SAT solver) are handled beside the registry.
 #pragma once
 
+#include <iostream>
 #include <map>
 #include <ostream>
 #include <stdexcept>
@@ -38,11 +39,14 @@ class Options {
   };
 
   int verb = 0, seed = 42;
+  // Where verbose output goes (not an option of the table; the handle sets
+  // it with zorlic3_set_output). Not owned.
+  std::ostream* out = &std::cout;
   std::string algorithm = "ic3", solver = "lumisat";
   bool ic3_relind = true, ic3_stack = false, ic3_cubegen = true;
   int ic3_cubegen_maxfail = 2, ic3_cubegen_maxiter = 32;
   bool ic3_indgen_core = true;
-  int ic3_unroll = 4, ic3_sat_reset = -1, ic3_max_solvers = 1;
+  int ic3_unroll = -1, ic3_sat_reset = -1, ic3_max_solvers = 1;
   bool sat_preproc = true, cnf_algo = false, ic3_indgen_mic = false;
   int ic3_indgen_mic_up = -1;
   bool ic3_indgen_mic_ctg = true;
@@ -83,6 +87,15 @@ class Options {
   std::vector<Entry> entries_;
   std::map<std::string, int> name_index_;
 };
+
+// The unrolling of the property that "-ic3-unroll -1" (the default) stands
+// for: none for a safety property (on competition circuits unrolling stalls
+// more searches than it shortens), 4 for a liveness one (K-liveness and its
+// lasso search, and the liveness-to-safety reduction, were tuned with it)
+// and on a temporally decomposed model (whose counterexamples are completed
+// through the decomposition's prefix; without the unrolling that completion
+// fails on some circuits).
+inline int unroll_for(int property_kind, bool decomposed) { return property_kind == 1 || decomposed ? 4 : 0; }
 
 // The 19 algorithm names, in registry order.
 const std::vector<std::string>& zorlic3_algorithm_names();

@@ -147,7 +147,7 @@ bool ParamIC3::check_init() {
   int K = options_.ic3_unroll;
   assumptions_.assign(1, 0);
   prefer_params(q);
-  if (verbosity_ > 0) std::cout << "   0 : 0 [0]" << std::endl;
+  if (verbosity_ > 0) *options_.out << "   0 : 0 [0]" << std::endl;
   AigEdge c = model_->get_constraint();
   int pass = 0;
   for (int i = 0; i <= K;) {
@@ -162,9 +162,9 @@ bool ParamIC3::check_init() {
     }
     assumptions_.resize(1);
     if (verbosity_ > 0 && ++pass % 100 == 0) {
-      std::cout << " ... : 0";
+      *options_.out << " ... : 0";
       print_frame_info();
-      std::cout << std::endl;
+      *options_.out << std::endl;
     }
   }
   return true;
@@ -201,7 +201,7 @@ bool ParamIC3::handle_init_cex(FrameSolver& q) {
 }
 
 bool ParamIC3::block_region(const LitVec& region) {
-  if (verbosity_ > 1) std::cout << "R: " << zorlic3_lits_to_text(model_->aig(), region) << std::endl;
+  if (verbosity_ > 1) *options_.out << "R: " << zorlic3_lits_to_text(model_->aig(), region) << std::endl;
   add_region_clause(init_solver(), region, 0);
   assumptions_.clear();
   if (!solve(init_solver(), false, false)) return false;
@@ -219,7 +219,7 @@ bool ParamIC3::is_cex(const Obligation& o, bool& drop) {
 
 bool ParamIC3::handle_cex(const Obligation& o) {
   const LitVec& cube = *o.cube;
-  if (verbosity_ > 1) std::cout << "C: " << zorlic3_lits_to_text(model_->aig(), cube) << std::endl;
+  if (verbosity_ > 1) *options_.out << "C: " << zorlic3_lits_to_text(model_->aig(), cube) << std::endl;
   LitVec r;
   for (AigEdge l : cube) {
     if (!param_set_.count(aig_regular(l))) continue;
@@ -237,9 +237,9 @@ bool ParamIC3::handle_cex(const Obligation& o) {
 }
 
 void ParamIC3::print_frame_info() {
-  std::cout << " [" << num_bad_regions_;
-  if (monotonic()) std::cout << "<" << min_region_size_ << "," << max_region_size_ << ">";
-  std::cout << "]";
+  *options_.out << " [" << num_bad_regions_;
+  if (monotonic()) *options_.out << "<" << min_region_size_ << "," << max_region_size_ << ">";
+  *options_.out << "]";
 }
 
 bool ParamIC3::get_witness(CubeList& out) {
@@ -397,7 +397,7 @@ bool ParamBMC::block_model_region(SatSolver& s, BmcUnroller& un) {
     if (x != 0 && (!options_.paramic3_monotonic || x == 1)) r.push_back(x == 2 ? aig_not(p) : p);
   }
   regions_.push_back(r);
-  if (options_.verb > 1) std::cout << "R: " << zorlic3_lits_to_text(model_->aig(), r) << std::endl;
+  if (options_.verb > 1) *options_.out << "R: " << zorlic3_lits_to_text(model_->aig(), r) << std::endl;
   if (r.empty()) return false;
   result_ = 2;
   num_bad_regions_++;
@@ -424,7 +424,7 @@ int ParamBMC::prove() {
     if (options_.maxdepth > 0 && options_.maxdepth < depth_) return result_;
     if (result_ != 2) return result_;
     if (depth_ >= options_.bmc_mindepth && options_.verb > 0 && show) {
-      std::cout << "checking bound " << depth_ << " [" << num_bad_regions_ << "]" << std::endl;
+      *options_.out << "checking bound " << depth_ << " [" << num_bad_regions_ << "]" << std::endl;
       show = false;
     }
     int p;

@@ -52,7 +52,7 @@ void TsimAnalysis::run(int bound) {
         st = 2;
     }
     if (!any_binary) {
-      if (verbosity_) std::cout << "tsim: reached all X state" << std::endl;
+      if (verbosity_) out_ << "tsim: reached all X state" << std::endl;
       break;
     }
     if (auto it = seen.find(s); it != seen.end()) {
@@ -77,8 +77,8 @@ void TsimAnalysis::run(int bound) {
     seen.emplace(s, static_cast<int>(states_.size()) - 1);
   }
   if (verbosity_) {
-    std::cout << "tsim: performed " << states_.size() - 1 << " steps" << std::endl;
-    if (cycle_start_ >= 0) std::cout << "tsim: found cycle from " << cycle_start_ << std::endl;
+    out_ << "tsim: performed " << states_.size() - 1 << " steps" << std::endl;
+    if (cycle_start_ >= 0) out_ << "tsim: found cycle from " << cycle_start_ << std::endl;
   }
 }
 
@@ -176,7 +176,7 @@ void reduce_cone(const Model& src, Model& dst) {
   rebuild_model(src, dst, {}, &keep);
 }
 
-bool merge_latches(const Model& src, Model& dst, int verbosity) {
+bool merge_latches(const Model& src, Model& dst, int verbosity, std::ostream& out) {
   std::map<std::pair<AigEdge, AigEdge>, AigEdge> first;
   std::unordered_map<AigEdge, AigEdge> subst;
   for (AigEdge l : src.latches()) {
@@ -187,7 +187,7 @@ bool merge_latches(const Model& src, Model& dst, int verbosity) {
     if (!fresh) subst[l] = it->second;
   }
   if (subst.empty()) return false;
-  if (verbosity) std::cout << "merged " << subst.size() << " latches" << std::endl;
+  if (verbosity) out << "merged " << subst.size() << " latches" << std::endl;
   rebuild_model(src, dst, subst);
   return true;
 }

@@ -3,6 +3,7 @@
 // substitution, cone-of-influence reduction and latch merging.
 #pragma once
 
+#include <ostream>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -16,7 +17,7 @@ namespace zorlic3 {
 // that changed to unknown, so long transients end early.
 class TsimAnalysis {
  public:
-  TsimAnalysis(Model& model, int verbosity) : model_(&model), verbosity_(verbosity) {}
+  TsimAnalysis(Model& model, int verbosity, std::ostream& out) : model_(&model), verbosity_(verbosity), out_(out) {}
   void run(int bound);
   // FALSE/TRUE of the model for a latch with one binary value in every
   // state, else 0.
@@ -29,6 +30,7 @@ class TsimAnalysis {
  private:
   Model* model_;
   int verbosity_;
+  std::ostream& out_;  // verbose output
   std::vector<std::vector<int>> states_;
   std::unordered_map<AigEdge, unsigned char> status_;
   int cycle_start_ = -1;
@@ -49,6 +51,6 @@ void reduce_cone(const Model& src, Model& dst);
 
 // Merges latches with the same initial value and next-state function into
 // the first of them; false when there was nothing to merge.
-bool merge_latches(const Model& src, Model& dst, int verbosity);
+bool merge_latches(const Model& src, Model& dst, int verbosity, std::ostream& out);
 
 }  // namespace zorlic3

@@ -12,6 +12,7 @@
 #include "ic3lib/Model.h"
 #include "ic3lib/ModelSimplifier.h"
 #include "ic3lib/Options.h"
+#include "ic3lib/Output.h"
 #include "ic3lib/Prover.h"
 
 using namespace zorlic3;
@@ -37,6 +38,7 @@ struct zorlic3_handle {
   int property_index = -1;
   std::string option_text;
   std::unique_ptr<CSearchBoundCallback> bound_callback;
+  std::unique_ptr<FileOutput> output;  // verbose output when set (Options::out)
   std::unique_ptr<ModelSimplifier> simplifier;
   CubeList init_clauses;
   std::string last_error;
@@ -136,6 +138,13 @@ int zorlic3_set_search_bound_callback(zorlic3_handle* h, void (*fn)(int, void*),
   return 0;
 }
 
+int zorlic3_set_output(zorlic3_handle* h, FILE* out) {
+  if (!h) return -1;
+  h->output = out != nullptr ? std::make_unique<FileOutput>(out) : nullptr;
+  h->options.out = out != nullptr ? h->output.get() : &std::cout;
+  return 0;
+}
+
 int zorlic3_load_aiger(zorlic3_handle* h, aiger* circuit) {
   if (!h || !circuit || h->model_loaded) return -1;
   try {
@@ -146,8 +155,9 @@ int zorlic3_load_aiger(zorlic3_handle* h, aiger* circuit) {
   }
   h->model_loaded = true;
   if (h->options.verb > 0)
-    std::cout << "initialized model with " << h->model.latches().size() << " latches, " << h->model.inputs().size()
-              << " inputs and " << h->model.properties().size() << " properties" << std::endl;
+    *h->options.out << "initialized model with " << h->model.latches().size() << " latches, "
+                    << h->model.inputs().size() << " inputs and " << h->model.properties().size() << " properties"
+                    << std::endl;
   return 0;
 }
 

@@ -13,6 +13,8 @@
 //   zorlic3_free(h);
 #pragma once
 
+#include <cstdio>
+
 struct aiger;
 struct zorlic3_handle;
 
@@ -23,6 +25,9 @@ const char* zorlic3_last_error(zorlic3_handle* h);
 int zorlic3_set_option(zorlic3_handle* h, const char* name, const char* value);
 const char* zorlic3_get_option(zorlic3_handle* h, const char* name);
 int zorlic3_set_search_bound_callback(zorlic3_handle* h, void (*fn)(int, void*), void* user);
+// Verbose output (the options -v and -V) goes to out, not owned, instead of
+// the standard output; null sets the standard output back.
+int zorlic3_set_output(zorlic3_handle* h, FILE* out);
 int zorlic3_load_aiger(zorlic3_handle* h, aiger* circuit);
 int zorlic3_set_init_clauses(zorlic3_handle* h, const int* lits);
 int zorlic3_prove(zorlic3_handle* h, int property_index);

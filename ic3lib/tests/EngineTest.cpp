@@ -183,10 +183,9 @@ TEST(Engines, Ic3ProvesShiftRegistersAtAnyInductionDepth) {
   // A register of n latches shifting an input in from zero, the property
   // "the last latch is 0": under the constraint "the input is 0" it holds
   // and is n-inductive, not less (the latches start free in an induction
-  // step); without the constraint it fails at step n. Depths below the
-  // default unrolling (4), at it and beyond it; the progress bounds are
-  // those of the search (K after the initial check, K + 1 at the first
-  // fixpoint).
+  // step); without the constraint it fails at step n. Depths below an
+  // unrolling of 4, at it and beyond it; the progress bounds are those of
+  // the search (K after the initial check, K + 1 at the first fixpoint).
   struct Case {
     unsigned n;
     bool constraint;
@@ -204,6 +203,7 @@ TEST(Engines, Ic3ProvesShiftRegistersAtAnyInductionDepth) {
     std::vector<int> bounds;
     zorlic3_set_search_bound_callback(h, [](int k, void* u) { static_cast<std::vector<int>*>(u)->push_back(k); },
                                       &bounds);
+    ASSERT_EQ(zorlic3_set_option(h, "-u", "4"), 0);
     ASSERT_EQ(zorlic3_load_aiger(h, circuit.a), 0);
     EXPECT_EQ(zorlic3_prove(h, 0), c.constraint ? 0 : 1);
     int* w = zorlic3_get_witness(h);
@@ -351,6 +351,31 @@ TEST(Engines, BmcFindsViolationsAtTheirDepthAndStopsAtTheBound) {
     r = check(c.a, {{"-a", alg}});
     EXPECT_EQ(r.verdict, 1) << alg;
     EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why)) << alg << ": " << why;
+  }
+}
+
+TEST(Engines, Ic3UnrollsSafetyPropertiesOnlyWhenAsked) {
+  // A 3-latch shift register from a constant-0 input: the property "the last
+  // latch is 0" holds. The first bound the search reports is its unrolling:
+  // none by default, 4 when asked or under temporal decomposition.
+  Circuit circuit("aag 4 1 3 0 0 1 1\n2\n4 2\n6 4\n8 6\n8\n3\n");
+  ASSERT_EQ(circuit.err, "");
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> options;
+    int first_bound;
+  };
+  const Case cases[] = {{{}, 0}, {{{"-u", "4"}}, 4}, {{{"-u", "2"}}, 2}, {{{"-p", "1"}, {"-d", "2"}}, 4}};
+  for (const Case& c : cases) {
+    zorlic3_handle* h = zorlic3_new();
+    std::vector<int> bounds;
+    zorlic3_set_search_bound_callback(h, [](int k, void* u) { static_cast<std::vector<int>*>(u)->push_back(k); },
+                                      &bounds);
+    for (auto [n, v] : c.options) ASSERT_EQ(zorlic3_set_option(h, n, v), 0);
+    ASSERT_EQ(zorlic3_load_aiger(h, circuit.a), 0);
+    EXPECT_EQ(zorlic3_prove(h, 0), 0);
+    ASSERT_FALSE(bounds.empty());
+    EXPECT_EQ(bounds[0], c.first_bound) << c.options.size();
+    zorlic3_free(h);
   }
 }
 

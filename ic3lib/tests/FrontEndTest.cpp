@@ -2,6 +2,7 @@
 // (errors, witness and statistics arrays, initial clauses, bound callback).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "Ic3TestUtil.h"
@@ -126,3 +127,36 @@ TEST(Handle, ErrorsAndResults) {
 }
 
 }  // namespace
+
+// Verbose output goes to the stream the caller sets (the shell's output,
+// with its redirection), none of it to the standard output; null sets the
+// standard output back.
+TEST(Handle, VerboseOutputGoesToTheStreamSet) {
+  ic3test::Circuit c("aag 2 1 1 0 0 1\n2\n4 2\n4\n");
+  ASSERT_EQ(c.err, "");
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  zorlic3_handle* h = zorlic3_new();
+  ASSERT_EQ(zorlic3_set_output(h, file), 0);
+  ASSERT_EQ(zorlic3_set_option(h, "-v", "2"), 0);
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(zorlic3_load_aiger(h, c.a), 0);
+  EXPECT_EQ(zorlic3_prove(h, 0), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  for (int ch; (ch = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(ch));
+  EXPECT_NE(text.find("initialized model with 1 latches"), std::string::npos) << text;
+  EXPECT_NE(text.find("property violated by initial states"), std::string::npos) << text;
+  zorlic3_free(h);
+  std::fclose(file);
+  h = zorlic3_new();
+  ASSERT_EQ(zorlic3_set_output(h, stderr), 0);
+  ASSERT_EQ(zorlic3_set_output(h, nullptr), 0);
+  ASSERT_EQ(zorlic3_set_option(h, "-v", "1"), 0);
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(zorlic3_load_aiger(h, c.a), 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("initialized model"), std::string::npos);
+  zorlic3_free(h);
+}

@@ -1042,26 +1042,28 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
             keep_identity(a->decl == tm_->get_not_decl() ? a->args[0] : a);
         }
     };
-    return run_solving([&] {
-        std::vector<int> lits;
-        for (Term *a : assumptions) {
-            const bool negated = a->decl == tm_->get_not_decl();
-            Term *t = negated ? a->args[0] : a;
-            if (t->get_type() != tm_->get_bool_type() || is_bool_connective(t)) {
-                throw error("assumptions can only be literals");
+    return run_solving(
+        [&] {
+            std::vector<int> lits;
+            for (Term *a : assumptions) {
+                const bool negated = a->decl == tm_->get_not_decl();
+                Term *t = negated ? a->args[0] : a;
+                if (t->get_type() != tm_->get_bool_type() || is_bool_connective(t)) {
+                    throw error("assumptions can only be literals");
+                }
+                Term *l = assumed_term(t);
+                lits.push_back(literal_of_assumption(l == t ? a : (negated ? tm_->make_not(l) : l)));
             }
-            Term *l = assumed_term(t);
-            lits.push_back(literal_of_assumption(l == t ? a : (negated ? tm_->make_not(l) : l)));
-        }
-        assumption_conflict_ = false;
-        drop_model();
-        status_ = -1;
-        if (unsat_level_ >= 0) {
-            status_ = 0;
-            return 0;
-        }
-        return search(lits);
-    }, keep);
+            assumption_conflict_ = false;
+            drop_model();
+            status_ = -1;
+            if (unsat_level_ >= 0) {
+                status_ = 0;
+                return 0;
+            }
+            return search(lits);
+        },
+        keep);
 }
 
 int Environment::solve_with_assumptions_limited(const std::vector<Term *> &assumptions, std::uint64_t decision_limit)

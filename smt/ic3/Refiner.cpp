@@ -273,8 +273,71 @@ bool SmtItpAbsRefiner::refine(const Witness &trace)
         throw Prover::error("refinement failure", -5);
     }
     minimize(trace, candidates);
+    add_relational(candidates);
     commit(candidates);
     return true;
+}
+
+// Interpolants of linear arithmetic over a spurious path often bound one
+// variable at a time (x <= 1, then x <= 2, ...): for two counters moved
+// together, the invariant x = y is never among them and the refinements go
+// on for ever. Once every candidate of a refinement bounds a variable that
+// had bounds before, the candidates' variables and the property's (numbers
+// of one type, at most kMaxVars of them) get the predicates x <= y and
+// y <= x for each pair; predicates only make the abstraction finer.
+void SmtItpAbsRefiner::add_relational(std::vector<Term *> &candidates)
+{
+    constexpr std::size_t kMaxVars = 6;
+    TermManager &tm = m_.tm();
+    bool repeating = !candidates.empty();
+    std::vector<Term *> vars;
+    TermSet chosen;
+    auto take = [&](Term *v) {
+        Type *t = v->get_type();
+        if (!m_.is_state_var(v) || (t != tm.get_int_type() && t != tm.get_real_type())) {
+            return;
+        }
+        if (vars.size() < kMaxVars && chosen.insert(v).inserted) {
+            vars.push_back(v);
+        }
+    };
+    for (Term *c : candidates) {
+        TermSet vs;
+        m_.collect_vars(c, vs);
+        if (vs.size() != 1) {
+            repeating = false;
+            continue;
+        }
+        Term *v = vs.begin()->first;
+        if (bounds_of_[v]++ == 0) {
+            repeating = false;
+        }
+        take(v);
+    }
+    if (!repeating) {
+        return;
+    }
+    std::vector<Term *> in_property;
+    {
+        TermSet vs;
+        m_.collect_vars(property_, vs);
+        for (auto &v : vs) {
+            in_property.push_back(v.first);
+        }
+        std::sort(in_property.begin(), in_property.end(), by_id);
+    }
+    for (Term *v : in_property) {
+        take(v);
+    }
+    for (std::size_t i = 0; i < vars.size(); ++i) {
+        for (std::size_t j = i + 1; j < vars.size(); ++j) {
+            if (vars[i]->get_type() != vars[j]->get_type()) {
+                continue;
+            }
+            candidates.push_back(tm.make_leq(vars[i], vars[j]));
+            candidates.push_back(tm.make_leq(vars[j], vars[i]));
+        }
+    }
 }
 
 int SmtItpAbsRefiner::refine_lasso(const Witness &trace, int loop, int max_unrollings)

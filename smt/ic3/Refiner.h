@@ -14,6 +14,7 @@
 #include "smt/ic3/Options.h"
 #include "smt/ic3/Unroller.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace qsol
@@ -74,6 +75,10 @@ public:
 
 private:
     void commit(std::vector<Term *> candidates);
+    // When the candidates are bounds of one variable each and every such
+    // variable has had bounds before, adds order predicates between pairs
+    // of the variables (see Refiner.cpp).
+    void add_relational(std::vector<Term *> &candidates);
     void collect_interpolant_atoms(Environment &env, const std::vector<int> &groups, std::vector<Term *> &out);
     // Keeps the candidates that an unsat core of the abstract path needs.
     void minimize(const Witness &trace, std::vector<Term *> &candidates);
@@ -88,6 +93,7 @@ private:
     Term *property_ = nullptr;
     std::vector<Term *> preds_, new_preds_, extra_;
     TermSet pred_set_;
+    std::unordered_map<Term *, int> bounds_of_; // one-variable predicates found, per variable
     Witness cex_;
     bool initial_done_ = false;
     bool exact_ = false;

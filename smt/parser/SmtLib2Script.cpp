@@ -8,9 +8,9 @@
 #include "smt/proof/ProofManager.h"
 #include "smt/theory/la/LaSolverInterface.h"
 
-#include <functional>
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <sstream>
 #include <unordered_set>
 

@@ -832,8 +832,7 @@ TEST(SmtLib2Script, AssumptionsOverEliminatedVariables)
         {"a pinned integer", "(declare-fun x () Int)(assert (= x 3))(check-sat-assuming ((= x 0)))(check-sat)",
          "unsat\nsat\n"},
         {"a defined integer",
-         "(declare-fun x () Int)(declare-fun y () Int)(assert (= x (+ y 1)))(check-sat-assuming ((= x y)))",
-         "unsat\n"},
+         "(declare-fun x () Int)(declare-fun y () Int)(assert (= x (+ y 1)))(check-sat-assuming ((= x y)))", "unsat\n"},
         {"a defined word",
          "(set-logic QF_BV)(declare-fun x () (_ BitVec 2))(declare-fun y () (_ BitVec 1))"
          "(assert (= x (concat y y)))(check-sat-assuming ((not (= ((_ extract 1 1) x) y))))"
@@ -1034,11 +1033,12 @@ TEST(SmtLib2Script, FloatClausificationStopsWhenTheTestSays)
     env.set_termination_test(&stop);
     const auto start = std::chrono::steady_clock::now();
     const std::string out = qsol::testing::run_script(
-        env, "(set-logic QF_FP)(declare-fun a () Float64)(declare-fun b () Float64)(declare-fun c () Float64)"
-             "(declare-fun d () Float64)(declare-fun e () Float64)"
-             "(assert (fp.eq (fp.div RNE (fp.div RNE a b) (fp.div RNE c d)) (fp.div RNE (fp.div RNE d c) (fp.div RNE b e))))"
-             "(assert (fp.eq (fp.div RNE (fp.div RNE e b) (fp.div RNE a d)) (fp.div RNE (fp.div RNE c e) (fp.div RNE d a))))"
-             "(check-sat)");
+        env,
+        "(set-logic QF_FP)(declare-fun a () Float64)(declare-fun b () Float64)(declare-fun c () Float64)"
+        "(declare-fun d () Float64)(declare-fun e () Float64)"
+        "(assert (fp.eq (fp.div RNE (fp.div RNE a b) (fp.div RNE c d)) (fp.div RNE (fp.div RNE d c) (fp.div RNE b e))))"
+        "(assert (fp.eq (fp.div RNE (fp.div RNE e b) (fp.div RNE a d)) (fp.div RNE (fp.div RNE c e) (fp.div RNE d a))))"
+        "(check-sat)");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(out, "unknown\n");
     EXPECT_EQ(stop.calls, 100);

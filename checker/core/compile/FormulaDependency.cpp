@@ -20,6 +20,7 @@
 #include "checker/core/parser/psl/pslNode.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 
@@ -209,18 +210,15 @@ Set_t define_rule(const Walk& w, Node* name) {
   memo_store(w.memo, key, MARK_IN_PROGRESS);
   auto* errmgr = PellumEnv_get<ErrorMgr>(w.walker->environment(), ENV_ERROR_MANAGER);
   ErrorMgr_io_atom_push(errmgr, name);
-  Set_t result = nullptr;
-  try {
-    result = w.dispatch(SymbTable_get_define_body(w.st, name),
-                        SymbTable_get_define_context(w.st, name));
-  } catch (...) {
-    // Leave no in-progress marker behind: a later query must not take this
-    // define for a circular one.
-    // (an error report has usually emptied the definition stack already)
+  // When an error unwinds: leave no in-progress marker behind, so that a
+  // later query does not take this define for a circular one (an error
+  // report has usually emptied the definition stack already).
+  ScopeExit on_error([&] {
     if (!ErrorMgr_io_atom_is_empty(errmgr)) ErrorMgr_io_atom_pop(errmgr);
     memo_forget(w.memo, key);
-    throw;
-  }
+  });
+  Set_t result = w.dispatch(SymbTable_get_define_body(w.st, name), SymbTable_get_define_context(w.st, name));
+  on_error.dismiss();
   ErrorMgr_io_atom_pop(errmgr);
   if ((w.filter & VFT_DEFINE) != 0) result = Set_add_member(result, name);
   memo_store(w.memo, key, as_memo_value(result));
@@ -450,17 +448,8 @@ Set_t FormulaDependency_get_dependencies(FormulaDependency* self, SymbTable* st,
   if (formula == nullptr) return Set_make_empty();
   const int saved = pellum_yylineno;
   pellum_yylineno = node_get_lineno(formula);
-  Set_t result = Set_make_empty();
-  try {
-    result = master_dispatch(self, st, formula, context, filter, preserve_time,
-                             DEPENDENCY_NO_TIME, memo_of(st));
-  } catch (...) {
-    pellum_yylineno = saved;
-    Set_release(result);
-    throw;
-  }
-  pellum_yylineno = saved;
-  return result;
+  ScopeExit restore_line([saved] { pellum_yylineno = saved; });
+  return master_dispatch(self, st, formula, context, filter, preserve_time, DEPENDENCY_NO_TIME, memo_of(st));
 }
 
 Set_t FormulaDependency_get_formulae_dependencies(FormulaDependency* self, SymbTable* st,

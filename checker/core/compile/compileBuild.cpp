@@ -10,8 +10,8 @@
 #include "checker/core/compile/CompileStatus.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/compileBuildInt.h"
-#include "checker/core/compile/writers/compileWrite.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/writers/compileWrite.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/EncPkg.h"
 #include "checker/core/enc/bdd/BddEnc.h"
@@ -26,6 +26,7 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 
 namespace {
@@ -189,10 +190,7 @@ int Compile_write_boolean_model(PellumEnv* env, const char* fname, std::FILE* ou
   const bool written = ErrorMgr_catch(errors, [&] {
     BddEnc* enc = bdd_enc_of(env);
     NodeSeq* layers = boolean_model_layers(PellumEnv_get<BoolEnc>(env, ENV_BOOL_ENCODER));
-    struct Free {
-      NodeSeq* seq;
-      ~Free() { NodeSeq_destroy(seq); }
-    } free_layers{layers};
+    ScopeExit free_layers([layers] { NodeSeq_destroy(layers); });
     Compile_write_flat_boolean_model(env, out, enc, layers, "MODULE main", PellumEnv_get<SexpFsm>(env, ENV_BOOL_FSM),
                                      true);
 

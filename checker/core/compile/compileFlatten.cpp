@@ -27,6 +27,7 @@
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 
@@ -225,11 +226,7 @@ void fill_child(HrcFill& f, HrcNode* hrc, Node* name, Node* modtype) {
 
 void fill_vars(HrcFill& f, HrcNode* hrc, Node* decls, int kind) {
   Node* written = NodeMgr_list_reverse_copy(f.nodes, decls);  // the parser prepends
-  struct FreeList {
-    NodeMgr* nodes;
-    Node* list;
-    ~FreeList() { NodeMgr_free_list(nodes, list); }
-  } guard{f.nodes, written};
+  ScopeExit free_written([&] { NodeMgr_free_list(f.nodes, written); });
   for (Node* l = written; l != nullptr; l = cdr(l)) {
     Node* decl = car(l);
     if (decl == nullptr) continue;

@@ -7,10 +7,10 @@
 // input-variable and assignment checks run on the result.
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
-#include "checker/core/compile/compileLineScope.h"
 #include "checker/core/compile/compileCheck.h"
 #include "checker/core/compile/compileFlatten.h"
 #include "checker/core/compile/compileInstantiateModule.h"
+#include "checker/core/compile/compileLineScope.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbCache.h"
@@ -25,6 +25,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 
 namespace {
@@ -157,11 +158,7 @@ void type_check(PellumEnv* env, SymbTable* st, SymbLayer* layer, FlatHierarchy* 
   for (Node* l = FlatHierarchy_get_assign(fh); l != nullptr; l = cdr(l)) {
     bodies = NodeMgr_cons(nodes, cdr(car(l)), bodies);
   }
-  struct FreeList {
-    NodeMgr* nodes;
-    Node* list;
-    ~FreeList() { NodeMgr_free_list(nodes, list); }
-  } guard{nodes, bodies};
+  ScopeExit free_bodies([&] { NodeMgr_free_list(nodes, bodies); });
   if (!TypeChecker_check_constrains(checker, FlatHierarchy_get_init(fh), FlatHierarchy_get_trans(fh),
                                     FlatHierarchy_get_invar(fh), bodies, FlatHierarchy_get_justice(fh),
                                     FlatHierarchy_get_compassion(fh))) {

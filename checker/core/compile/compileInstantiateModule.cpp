@@ -12,8 +12,8 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
-#include "checker/core/compile/compileLineScope.h"
 #include "checker/core/compile/compileInstantiate.h"
+#include "checker/core/compile/compileLineScope.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
@@ -28,6 +28,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/psl/pslNode.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/WordNumber.h"
@@ -384,11 +385,7 @@ bool is_taken(Ctx& c, Node* flat, Node* name, Node* context) {
 template <typename Fn>
 void for_each_declaration(Ctx& c, Node* decls, Fn fn) {
   Node* written = NodeMgr_list_reverse_copy(c.nodes, decls);
-  struct FreeList {
-    NodeMgr* nodes;
-    Node* list;
-    ~FreeList() { NodeMgr_free_list(nodes, list); }
-  } guard{c.nodes, written};
+  ScopeExit free_written([&] { NodeMgr_free_list(c.nodes, written); });
   for (Node* l = written; l != nullptr; l = cdr(l)) {
     if (car(l) != nullptr) fn(car(l));
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/ltl/ltlInt.h"
@@ -31,114 +32,85 @@ class WitnessSearch {
         nodes_(PellumEnv_get<NodeMgr>(check->environment(), ENV_NODE_MGR)) {}
 
   Node* run(bdd_ptr feasible) {
-    bdd_ptr component = find_fair_component(feasible);
-    if (component == nullptr) return nullptr;
-    Node* path = build_lasso(component);
-    bdd_free(dd_, component);
-    return path;
+    BddHandle component = find_fair_component(feasible);
+    if (component.null()) return nullptr;
+    return build_lasso(component.get());
   }
 
  private:
+  BddHandle own(bdd_ptr b) const { return BddHandle(dd_, b); }
+
   // ---- sets ---------------------------------------------------------------
   bool empty(bdd_ptr f) const { return bdd_is_false(dd_, f) != 0; }
-  bool meets(bdd_ptr a, bdd_ptr b) const {
-    bdd_ptr both = bdd_and(dd_, a, b);
-    const bool result = !empty(both);
-    bdd_free(dd_, both);
-    return result;
-  }
+  bool meets(bdd_ptr a, bdd_ptr b) const { return !own(bdd_and(dd_, a, b)).is_false(); }
 
   // The states of `within` reachable from `from` (included) by paths inside
   // `within`, forwards or backwards.
-  bdd_ptr closure(bdd_ptr from, bdd_ptr within, bool forward) {
-    bdd_ptr reached = bdd_and(dd_, from, within);
+  BddHandle closure(bdd_ptr from, bdd_ptr within, bool forward) {
+    BddHandle reached = own(bdd_and(dd_, from, within));
     for (;;) {
-      bdd_ptr step = forward ? BddFsm_get_forward_image(fsm_, reached)
-                             : BddFsm_get_backward_image(fsm_, reached);
-      bdd_and_accumulate(dd_, &step, within);
-      bdd_ptr next = bdd_or(dd_, reached, step);
-      bdd_free(dd_, step);
+      BddHandle next;
+      {
+        BddHandle step = own(forward ? BddFsm_get_forward_image(fsm_, reached.get())
+                                     : BddFsm_get_backward_image(fsm_, reached.get()));
+        step.reset(bdd_and(dd_, step.get(), within));
+        next = own(bdd_or(dd_, reached.get(), step.get()));
+      }
       const bool stable = next == reached;
-      bdd_free(dd_, reached);
-      reached = next;
+      reached = std::move(next);
       if (stable) return reached;
     }
   }
 
   // Whether the component (a strongly connected set) holds a cycle.
-  bool has_cycle(bdd_ptr component) {
-    bdd_ptr image = BddFsm_get_forward_image(fsm_, component);
-    const bool result = meets(image, component);
-    bdd_free(dd_, image);
-    return result;
-  }
+  bool has_cycle(bdd_ptr component) { return meets(own(BddFsm_get_forward_image(fsm_, component)).get(), component); }
 
   bool meets_every_justice(bdd_ptr component) {
     JusticeList* justice = BddFsm_get_justice(fsm_);
     for (FairnessListIterator it = FairnessList_begin(justice); !FairnessListIterator_is_end(it);
          it = FairnessListIterator_next(it)) {
-      bdd_ptr j = JusticeList_get_p(justice, it);
-      const bool ok = meets(component, j);
-      bdd_free(dd_, j);
-      if (!ok) return false;
+      if (!meets(component, own(JusticeList_get_p(justice, it)).get())) return false;
     }
     return true;
   }
 
   // The union of the p-sets the component meets without meeting their q.
-  bdd_ptr unmatched_compassion(bdd_ptr component) {
-    bdd_ptr bad = bdd_false(dd_);
+  BddHandle unmatched_compassion(bdd_ptr component) {
+    BddHandle bad = BddHandle::zero(dd_);
     CompassionList* compassion = BddFsm_get_compassion(fsm_);
     for (FairnessListIterator it = FairnessList_begin(compassion);
          !FairnessListIterator_is_end(it); it = FairnessListIterator_next(it)) {
-      bdd_ptr p = CompassionList_get_p(compassion, it);
-      bdd_ptr q = CompassionList_get_q(compassion, it);
-      if (meets(component, p) && !meets(component, q)) bdd_or_accumulate(dd_, &bad, p);
-      bdd_free(dd_, p);
-      bdd_free(dd_, q);
+      BddHandle p = own(CompassionList_get_p(compassion, it));
+      BddHandle q = own(CompassionList_get_q(compassion, it));
+      if (meets(component, p.get()) && !meets(component, q.get())) bad.reset(bdd_or(dd_, bad.get(), p.get()));
     }
     return bad;
   }
 
-  bdd_ptr find_fair_component(bdd_ptr feasible) {
-    std::vector<bdd_ptr> work{bdd_dup(dd_, feasible)};
-    bdd_ptr found = nullptr;
-    while (!work.empty() && found == nullptr) {
-      bdd_ptr set = work.back();
+  BddHandle find_fair_component(bdd_ptr feasible) {
+    std::vector<BddHandle> work;
+    work.push_back(BddHandle::share(dd_, feasible));
+    while (!work.empty()) {
+      BddHandle set = std::move(work.back());
       work.pop_back();
-      if (empty(set)) {
-        bdd_free(dd_, set);
-        continue;
+      if (set.is_false()) continue;
+      BddHandle component;
+      {
+        BddHandle s = own(BddEnc_pick_one_state(enc_, set.get()));
+        BddHandle fwd = closure(s.get(), set.get(), true);
+        BddHandle bwd = closure(s.get(), set.get(), false);
+        component = fwd & bwd;
       }
-      bdd_ptr s = BddEnc_pick_one_state(enc_, set);
-      bdd_ptr fwd = closure(s, set, true);
-      bdd_ptr bwd = closure(s, set, false);
-      bdd_ptr component = bdd_and(dd_, fwd, bwd);
-      bdd_free(dd_, fwd);
-      bdd_free(dd_, bwd);
-      bdd_free(dd_, s);
+      work.push_back(set & !component);
+      set.reset(nullptr);
 
-      bdd_ptr not_component = bdd_not(dd_, component);
-      work.push_back(bdd_and(dd_, set, not_component));
-      bdd_free(dd_, not_component);
-      bdd_free(dd_, set);
-
-      if (has_cycle(component) && meets_every_justice(component)) {
-        bdd_ptr bad = unmatched_compassion(component);
-        if (empty(bad)) {
-          found = component;
-          bdd_free(dd_, bad);
-          break;
-        }
-        bdd_ptr not_bad = bdd_not(dd_, bad);
-        work.push_back(bdd_and(dd_, component, not_bad));
-        bdd_free(dd_, not_bad);
-        bdd_free(dd_, bad);
+      if (has_cycle(component.get()) && meets_every_justice(component.get())) {
+        BddHandle bad = unmatched_compassion(component.get());
+        if (bad.is_false()) return component;
+        work.push_back(component & !bad);
       }
-      bdd_free(dd_, component);
     }
-    for (bdd_ptr set : work) bdd_free(dd_, set);
-    return found;
+    return BddHandle();
   }
 
   // ---- paths --------------------------------------------------------------
@@ -147,76 +119,52 @@ class WitnessSearch {
   // anywhere); at least one step when `nonempty`. Returns the reached state
   // (borrowed from the path), or null when the target is unreachable.
   bdd_ptr extend(Node** path, bdd_ptr from, bdd_ptr target, bdd_ptr within, bool nonempty) {
-    std::vector<bdd_ptr> layers{bdd_dup(dd_, from)};
-    bdd_ptr seen = bdd_dup(dd_, from);
+    std::vector<BddHandle> layers;
+    layers.push_back(BddHandle::share(dd_, from));
     bool reached = !nonempty && meets(from, target);
-    while (!reached) {
-      bdd_ptr next = BddFsm_get_forward_image(fsm_, layers.back());
-      if (within != nullptr) bdd_and_accumulate(dd_, &next, within);
-      if (meets(next, target)) {
-        layers.push_back(next);
+    for (BddHandle seen = BddHandle::share(dd_, from); !reached;) {
+      BddHandle next = own(BddFsm_get_forward_image(fsm_, layers.back().get()));
+      if (within != nullptr) next.reset(bdd_and(dd_, next.get(), within));
+      if (meets(next.get(), target)) {
+        layers.push_back(std::move(next));
         reached = true;
         break;
       }
-      bdd_ptr not_seen = bdd_not(dd_, seen);
-      bdd_and_accumulate(dd_, &next, not_seen);
-      bdd_free(dd_, not_seen);
-      if (empty(next)) {
-        bdd_free(dd_, next);
-        break;
-      }
-      bdd_or_accumulate(dd_, &seen, next);
-      layers.push_back(next);
+      next = next & !seen;
+      if (next.is_false()) break;
+      seen.reset(bdd_or(dd_, seen.get(), next.get()));
+      layers.push_back(std::move(next));
     }
-    bdd_free(dd_, seen);
-    bdd_ptr result = nullptr;
-    if (reached && layers.size() > 1) {
-      // Walk back from a target state of the last layer.
-      std::vector<bdd_ptr> states(layers.size(), nullptr);
-      bdd_ptr last = bdd_and(dd_, layers.back(), target);
-      states.back() = BddEnc_pick_one_state(enc_, last);
-      bdd_free(dd_, last);
-      for (std::size_t k = layers.size() - 1; k-- > 1;) {
-        bdd_ptr pre = BddFsm_get_backward_image(fsm_, states[k + 1]);
-        bdd_and_accumulate(dd_, &pre, layers[k]);
-        states[k] = BddEnc_pick_one_state(enc_, pre);
-        bdd_free(dd_, pre);
-      }
-      states[0] = bdd_dup(dd_, from);
-      for (std::size_t k = 1; k < states.size(); ++k) {
-        bdd_ptr inputs = BddFsm_states_to_states_get_inputs(fsm_, states[k - 1], states[k]);
-        bdd_ptr input = BddEnc_pick_one_input(enc_, inputs);
-        bdd_free(dd_, inputs);
-        *path = NodeMgr_cons(nodes_, node_from_ptr(input), *path);
-        *path = NodeMgr_cons(nodes_, node_from_ptr(bdd_dup(dd_, states[k])), *path);
-      }
-      result = states.back();
-      for (bdd_ptr s : states) bdd_free(dd_, s);
-    } else if (reached) {
-      result = from;
+    if (!reached) return nullptr;
+    if (layers.size() == 1) return from;
+    // Walk back from a target state of the last layer.
+    std::vector<BddHandle> states(layers.size());
+    states.back() = own(BddEnc_pick_one_state(enc_, own(bdd_and(dd_, layers.back().get(), target)).get()));
+    for (std::size_t k = layers.size() - 1; k-- > 1;) {
+      BddHandle pre = own(BddFsm_get_backward_image(fsm_, states[k + 1].get()));
+      pre.reset(bdd_and(dd_, pre.get(), layers[k].get()));
+      states[k] = own(BddEnc_pick_one_state(enc_, pre.get()));
     }
-    for (bdd_ptr layer : layers) bdd_free(dd_, layer);
-    return result;
+    states[0] = BddHandle::share(dd_, from);
+    for (std::size_t k = 1; k < states.size(); ++k) {
+      BddHandle inputs = own(BddFsm_states_to_states_get_inputs(fsm_, states[k - 1].get(), states[k].get()));
+      bdd_ptr input = BddEnc_pick_one_input(enc_, inputs.get());
+      *path = NodeMgr_cons(nodes_, node_from_ptr(input), *path);
+      *path = NodeMgr_cons(nodes_, node_from_ptr(states[k].dup()), *path);
+    }
+    // The path holds a reference of its own to the last state.
+    return states.back().get();
   }
 
   Node* build_lasso(bdd_ptr component) {
     // Prefix: from an initial state to the component.
-    bdd_ptr init = BddFsm_get_init(fsm_);
-    bdd_ptr invar = BddFsm_get_state_constraints(fsm_);
-    bdd_and_accumulate(dd_, &init, invar);
-    bdd_free(dd_, invar);
+    BddHandle init = own(BddFsm_get_init(fsm_));
+    init.reset(bdd_and(dd_, init.get(), own(BddFsm_get_state_constraints(fsm_)).get()));
     // Only initial states that reach the component are of use.
-    bdd_ptr everywhere = bdd_true(dd_);
-    bdd_ptr reaching = closure(component, everywhere, false);
-    bdd_free(dd_, everywhere);
-    bdd_and_accumulate(dd_, &init, reaching);
-    bdd_free(dd_, reaching);
-    if (empty(init)) {
-      bdd_free(dd_, init);
-      return nullptr;
-    }
-    bdd_ptr first = BddEnc_pick_one_state(enc_, init);
-    bdd_free(dd_, init);
+    init.reset(bdd_and(dd_, init.get(), closure(component, BddHandle::one(dd_).get(), false).get()));
+    if (init.is_false()) return nullptr;
+    bdd_ptr first = BddEnc_pick_one_state(enc_, init.get());
+    init.reset(nullptr);
     Node* path = NodeMgr_cons(nodes_, node_from_ptr(first), nullptr);
     bdd_ptr start = extend(&path, first, component, nullptr, false);
     if (start == nullptr) return release(path);
@@ -225,32 +173,22 @@ class WitnessSearch {
     // meets, then back to the start.
     bdd_ptr loop_start = start;
     bdd_ptr current = start;
-    std::vector<bdd_ptr> targets;
+    std::vector<BddHandle> targets;
     JusticeList* justice = BddFsm_get_justice(fsm_);
     for (FairnessListIterator it = FairnessList_begin(justice); !FairnessListIterator_is_end(it);
          it = FairnessListIterator_next(it))
-      targets.push_back(JusticeList_get_p(justice, it));
+      targets.push_back(own(JusticeList_get_p(justice, it)));
     CompassionList* compassion = BddFsm_get_compassion(fsm_);
     for (FairnessListIterator it = FairnessList_begin(compassion);
          !FairnessListIterator_is_end(it); it = FairnessListIterator_next(it)) {
-      bdd_ptr q = CompassionList_get_q(compassion, it);
-      if (meets(component, q))
-        targets.push_back(q);
-      else
-        bdd_free(dd_, q);
+      BddHandle q = own(CompassionList_get_q(compassion, it));
+      if (meets(component, q.get())) targets.push_back(std::move(q));
     }
-    bool ok = true;
-    for (bdd_ptr target : targets) {
-      if (ok) {
-        bdd_ptr inside = bdd_and(dd_, target, component);
-        current = extend(&path, current, inside, component, false);
-        bdd_free(dd_, inside);
-        ok = current != nullptr;
-      }
-      bdd_free(dd_, target);
+    for (const BddHandle& target : targets) {
+      current = extend(&path, current, own(bdd_and(dd_, target.get(), component)).get(), component, false);
+      if (current == nullptr) return release(path);
     }
-    if (ok) ok = extend(&path, current, loop_start, component, true) != nullptr;
-    if (!ok) return release(path);
+    if (extend(&path, current, loop_start, component, true) == nullptr) return release(path);
     return node_list_reverse(path);
   }
 

@@ -13,6 +13,7 @@
 // next-state variables: frozen variables have a single copy shared by both
 // ends of a transition, so they are never quantified.
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/ltl/ltlInt.h"
@@ -29,33 +30,26 @@ void log_line(PellumEnv* env, const char* text) {
 }
 
 // trans := trans AND next(z).
-void restrict_trans_to(BddEnc* enc, DDMgr* dd, bdd_ptr* trans, bdd_ptr z) {
-  bdd_ptr next_z = BddEnc_state_var_to_next_state_var(enc, z);
-  bdd_and_accumulate(dd, trans, next_z);
-  bdd_free(dd, next_z);
+void restrict_trans_to(BddEnc* enc, BddHandle& trans, bdd_ptr z) {
+  BddHandle next_z(trans.dd(), BddEnc_state_var_to_next_state_var(enc, z));
+  trans.reset(bdd_and(trans.dd(), trans.get(), next_z.get()));
 }
 
-// The cube of the given variables and of the inputs.
-bdd_ptr with_inputs(BddEnc* enc, DDMgr* dd, bdd_ptr cube) {
-  bdd_ptr inputs = BddEnc_get_input_vars_cube(enc);
-  bdd_ptr all = bdd_and(dd, cube, inputs);
-  bdd_free(dd, inputs);
-  bdd_free(dd, cube);
-  return all;
+// The cube of the given variables (adopted) and of the inputs.
+BddHandle with_inputs(BddEnc* enc, DDMgr* dd, bdd_ptr cube) {
+  BddHandle vars(dd, cube);
+  return vars & BddHandle(dd, BddEnc_get_input_vars_cube(enc));
 }
 
 template <class Step>
 bdd_ptr closure(BddEnc* enc, bdd_ptr from, bdd_ptr trans, Step step) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  bdd_ptr reached = bdd_dup(dd, from);
+  BddHandle reached = BddHandle::share(dd, from);
   for (;;) {
-    bdd_ptr image = step(enc, reached, trans);
-    bdd_ptr next = bdd_or(dd, reached, image);
-    bdd_free(dd, image);
+    BddHandle next(dd, bdd_or(dd, reached.get(), BddHandle(dd, step(enc, reached.get(), trans)).get()));
     const bool stable = next == reached;
-    bdd_free(dd, reached);
-    reached = next;
-    if (stable) return reached;
+    reached = std::move(next);
+    if (stable) return reached.release();
   }
 }
 
@@ -63,22 +57,16 @@ bdd_ptr closure(BddEnc* enc, bdd_ptr from, bdd_ptr trans, Step step) {
 
 bdd_ptr ltl_image(BddEnc* enc, bdd_ptr states, bdd_ptr trans) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  bdd_ptr cube = with_inputs(enc, dd, BddEnc_get_state_vars_cube(enc));
-  bdd_ptr next_image = bdd_and_abstract(dd, trans, states, cube);
-  bdd_ptr image = BddEnc_next_state_var_to_state_var(enc, next_image);
-  bdd_free(dd, next_image);
-  bdd_free(dd, cube);
-  return image;
+  BddHandle cube = with_inputs(enc, dd, BddEnc_get_state_vars_cube(enc));
+  BddHandle next_image(dd, bdd_and_abstract(dd, trans, states, cube.get()));
+  return BddEnc_next_state_var_to_state_var(enc, next_image.get());
 }
 
 bdd_ptr ltl_preimage(BddEnc* enc, bdd_ptr states, bdd_ptr trans) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  bdd_ptr next_states = BddEnc_state_var_to_next_state_var(enc, states);
-  bdd_ptr cube = with_inputs(enc, dd, BddEnc_get_next_state_vars_cube(enc));
-  bdd_ptr pre = bdd_and_abstract(dd, trans, next_states, cube);
-  bdd_free(dd, cube);
-  bdd_free(dd, next_states);
-  return pre;
+  BddHandle next_states(dd, BddEnc_state_var_to_next_state_var(enc, states));
+  BddHandle cube = with_inputs(enc, dd, BddEnc_get_next_state_vars_cube(enc));
+  return bdd_and_abstract(dd, trans, next_states.get(), cube.get());
 }
 
 bdd_ptr ltl_forward_closure(BddEnc* enc, bdd_ptr from, bdd_ptr trans) {
@@ -94,68 +82,52 @@ bdd_ptr ltl_check_feasibility(Ltl_StructCheckLtlSpec* self) {
   BddFsm* fsm = self->fsm;
   BddEnc* enc = self->bdd_enc;
   DDMgr* dd = self->dd;
+  auto own = [dd](bdd_ptr b) { return BddHandle(dd, b); };
   log_line(env, "checking feasability...");
 
-  bdd_ptr invar = BddFsm_get_state_constraints(fsm);
-  bdd_ptr init = BddFsm_get_init(fsm);
-  bdd_ptr initial = bdd_and(dd, init, invar);
-  bdd_free(dd, init);
-  bdd_ptr trans = BddFsm_get_monolithic_trans(fsm);
-  bdd_and_accumulate(dd, &trans, invar);
-  restrict_trans_to(enc, dd, &trans, invar);
-  bdd_free(dd, invar);
+  BddHandle invar = own(BddFsm_get_state_constraints(fsm));
+  BddHandle initial = own(BddFsm_get_init(fsm)) & invar;
+  BddHandle trans = own(BddFsm_get_monolithic_trans(fsm));
+  trans.reset(bdd_and(dd, trans.get(), invar.get()));
+  restrict_trans_to(enc, trans, invar.get());
+  invar.reset(nullptr);
 
-  bdd_ptr z = ltl_forward_closure(enc, initial, trans);
-  bdd_free(dd, initial);
+  BddHandle z = own(ltl_forward_closure(enc, initial.get(), trans.get()));
+  initial.reset(nullptr);
 
-  while (bdd_isnot_false(dd, z)) {
-    bdd_ptr old_z = bdd_dup(dd, z);
+  while (!z.is_false()) {
+    BddHandle old_z = z;
     JusticeList* justice = BddFsm_get_justice(fsm);
     for (FairnessListIterator it = FairnessList_begin(justice); !FairnessListIterator_is_end(it);
          it = FairnessListIterator_next(it)) {
       log_line(env, "evaluating justice constraint");
-      bdd_ptr j = JusticeList_get_p(justice, it);
-      bdd_ptr start = bdd_and(dd, j, z);
-      bdd_free(dd, j);
-      bdd_free(dd, z);
-      z = ltl_forward_closure(enc, start, trans);
-      bdd_free(dd, start);
-      restrict_trans_to(enc, dd, &trans, z);
+      BddHandle start = own(JusticeList_get_p(justice, it)) & z;
+      z.reset(nullptr);
+      z = own(ltl_forward_closure(enc, start.get(), trans.get()));
+      start.reset(nullptr);
+      restrict_trans_to(enc, trans, z.get());
     }
     CompassionList* compassion = BddFsm_get_compassion(fsm);
     for (FairnessListIterator it = FairnessList_begin(compassion);
          !FairnessListIterator_is_end(it); it = FairnessListIterator_next(it)) {
       log_line(env, "evaluating compassion constraint");
-      bdd_ptr p = CompassionList_get_p(compassion, it);
-      bdd_ptr q = CompassionList_get_q(compassion, it);
-      bdd_ptr not_p = bdd_not(dd, p);
-      bdd_ptr keep = bdd_and(dd, z, not_p);
-      bdd_ptr start = bdd_and(dd, q, z);
-      bdd_ptr from_q = ltl_forward_closure(enc, start, trans);
-      bdd_free(dd, z);
-      z = bdd_or(dd, keep, from_q);
-      bdd_free(dd, from_q);
-      bdd_free(dd, start);
-      bdd_free(dd, keep);
-      bdd_free(dd, not_p);
-      bdd_free(dd, q);
-      bdd_free(dd, p);
-      restrict_trans_to(enc, dd, &trans, z);
+      BddHandle p = own(CompassionList_get_p(compassion, it));
+      BddHandle q = own(CompassionList_get_q(compassion, it));
+      BddHandle not_p = !p;
+      BddHandle keep = z & not_p;
+      BddHandle start = q & z;
+      BddHandle from_q = own(ltl_forward_closure(enc, start.get(), trans.get()));
+      z.reset(nullptr);
+      z = keep | from_q;
+      restrict_trans_to(enc, trans, z.get());
     }
     for (;;) {
-      bdd_ptr entered = ltl_image(enc, z, trans);
-      bdd_ptr next_z = bdd_and(dd, z, entered);
-      bdd_free(dd, entered);
+      BddHandle next_z = z & own(ltl_image(enc, z.get(), trans.get()));
       const bool stable = next_z == z;
-      bdd_free(dd, z);
-      z = next_z;
+      z = std::move(next_z);
       if (stable) break;
     }
-    const bool stable = z == old_z;
-    bdd_free(dd, old_z);
-    if (stable) break;
+    if (z == old_z) break;
   }
-  bdd_free(dd, trans);
-  return z;
+  return z.release();
 }
-

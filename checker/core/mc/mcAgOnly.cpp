@@ -73,11 +73,11 @@ bool mc_check_ag_only(BddFsm* fsm, BddEnc* enc, Prop* prop, Node* n, Node* conte
       if (!mc_check_ag_only(fsm, enc, prop, car(n), context, symbols, trace)) return false;
       return mc_check_ag_only(fsm, enc, prop, cdr(n), context, symbols, trace);
     case AG: {
-      McBdd p(dd, eval_ctl_spec(fsm, enc, car(n), context));
-      McBdd reach(dd, BddFsm_get_reachable_states(fsm));
-      McBdd invar(dd, BddFsm_get_state_constraints(fsm));
-      McBdd not_p(dd, bdd_not(dd, p.get()));
-      McBdd bad(dd, bdd_and(dd, reach.get(), invar.get()));
+      BddHandle p(dd, eval_ctl_spec(fsm, enc, car(n), context));
+      BddHandle reach(dd, BddFsm_get_reachable_states(fsm));
+      BddHandle invar(dd, BddFsm_get_state_constraints(fsm));
+      BddHandle not_p(dd, bdd_not(dd, p.get()));
+      BddHandle bad(dd, bdd_and(dd, reach.get(), invar.get()));
       bad.reset(bdd_and(dd, bad.get(), not_p.get()));
       if (bad.is_false()) return true;
       if (get_counter_examples(env)) {
@@ -101,21 +101,21 @@ Node* Mc_shortest_path_to_states(BddFsm* fsm, bdd_ptr bad) {
   DDMgr* dd = mc_dd(fsm);
   BddEnc* enc = mc_enc(fsm);
   NodeMgr* mgr = mc_nodemgr(mc_env(fsm));
-  McBdd invar(dd, BddFsm_get_state_constraints(fsm));
-  McBdd target(dd, bdd_and(dd, bad, invar.get()));
+  BddHandle invar(dd, BddFsm_get_state_constraints(fsm));
+  BddHandle target(dd, bdd_and(dd, bad, invar.get()));
   const int distance = BddFsm_get_distance_of_states(fsm, target.get());
   if (distance < 0) return nullptr;
 
-  McBdd layer(dd, BddFsm_get_reachable_states_at_distance(fsm, distance));
-  McBdd last(dd, bdd_and(dd, target.get(), layer.get()));
-  McBdd s(dd, BddEnc_pick_one_state(enc, last.get()));
+  BddHandle layer(dd, BddFsm_get_reachable_states_at_distance(fsm, distance));
+  BddHandle last(dd, bdd_and(dd, target.get(), layer.get()));
+  BddHandle s(dd, BddEnc_pick_one_state(enc, last.get()));
   Node* path = mc_path_cons(mgr, s.dup(), nullptr);
   for (int k = distance - 1; k >= 0; --k) {
-    McBdd pre(dd, BddFsm_get_backward_image(fsm, s.get()));
-    McBdd layer_k(dd, BddFsm_get_reachable_states_at_distance(fsm, k));
-    McBdd candidates(dd, bdd_and(dd, pre.get(), layer_k.get()));
-    McBdd p(dd, BddEnc_pick_one_state(enc, candidates.get()));
-    McBdd inputs(dd, BddFsm_states_to_states_get_inputs(fsm, p.get(), s.get()));
+    BddHandle pre(dd, BddFsm_get_backward_image(fsm, s.get()));
+    BddHandle layer_k(dd, BddFsm_get_reachable_states_at_distance(fsm, k));
+    BddHandle candidates(dd, bdd_and(dd, pre.get(), layer_k.get()));
+    BddHandle p(dd, BddEnc_pick_one_state(enc, candidates.get()));
+    BddHandle inputs(dd, BddFsm_states_to_states_get_inputs(fsm, p.get(), s.get()));
     path = mc_path_cons(mgr, BddEnc_pick_one_input(enc, inputs.get()), path);
     path = mc_path_cons(mgr, p.dup(), path);
     s.reset(p.release());

@@ -28,7 +28,7 @@ void log_size(BddFsm* fsm, int iteration, bdd_ptr r) {
 }
 
 bdd_ptr and3(DDMgr* dd, bdd_ptr a, bdd_ptr b, bdd_ptr c) {
-  McBdd ab(dd, bdd_and(dd, a, b));
+  BddHandle ab(dd, bdd_and(dd, a, b));
   return bdd_and(dd, ab.get(), c);
 }
 
@@ -49,28 +49,28 @@ int eval_compute(BddFsm* fsm, BddEnc* enc, Node* n, Node* context) {
     ErrorMgr_internal_error(errmgr, "eval_compute: type = %d\n", type);
   }
   DDMgr* dd = mc_dd(fsm);
-  McBdd a(dd, eval_ctl_spec(fsm, enc, car(n), context));
-  McBdd b(dd, eval_ctl_spec(fsm, enc, cdr(n), context));
+  BddHandle a(dd, eval_ctl_spec(fsm, enc, car(n), context));
+  BddHandle b(dd, eval_ctl_spec(fsm, enc, cdr(n), context));
   ErrorMgr_set_context_expr(errmgr, n);
   return type == MINU ? minu(fsm, a.get(), b.get()) : maxu(fsm, a.get(), b.get());
 }
 
 int minu(BddFsm* fsm, bdd_ptr a, bdd_ptr b) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd invar(dd, BddFsm_get_state_constraints(fsm));
-  McBdd fair(dd, BddFsm_get_fair_states(fsm));
-  McBdd reach(dd, BddFsm_get_reachable_states(fsm));
-  McBdd a1(dd, and3(dd, a, fair.get(), reach.get()));
-  McBdd b1(dd, and3(dd, b, fair.get(), reach.get()));
+  BddHandle invar(dd, BddFsm_get_state_constraints(fsm));
+  BddHandle fair(dd, BddFsm_get_fair_states(fsm));
+  BddHandle reach(dd, BddFsm_get_reachable_states(fsm));
+  BddHandle a1(dd, and3(dd, a, fair.get(), reach.get()));
+  BddHandle b1(dd, and3(dd, b, fair.get(), reach.get()));
   log_start(fsm, "minu: computing fixed point approximations for %N ...\n");
-  McBdd r(dd, bdd_and(dd, a1.get(), invar.get()));
+  BddHandle r(dd, bdd_and(dd, a1.get(), invar.get()));
   for (int k = 0, i = 1;; ++k, ++i) {
     mc_check_interrupt(mc_env(fsm));
     log_size(fsm, i, r.get());
     if (bdd_intersected(dd, r.get(), b1.get())) return k;
-    McBdd image(dd, BddFsm_get_forward_image(fsm, r.get()));
-    McBdd fair_image(dd, bdd_and(dd, image.get(), fair.get()));
-    McBdd next(dd, bdd_or(dd, r.get(), fair_image.get()));
+    BddHandle image(dd, BddFsm_get_forward_image(fsm, r.get()));
+    BddHandle fair_image(dd, bdd_and(dd, image.get(), fair.get()));
+    BddHandle next(dd, bdd_or(dd, r.get(), fair_image.get()));
     if (next.get() == r.get()) return MC_COMPUTE_INFINITY;
     r.reset(next.release());
   }
@@ -80,12 +80,12 @@ int maxu(BddFsm* fsm, bdd_ptr a, bdd_ptr b) {
   PellumEnv* env = mc_env(fsm);
   DDMgr* dd = mc_dd(fsm);
   StreamMgr* streams = mc_streams(env);
-  McBdd invar(dd, BddFsm_get_state_constraints(fsm));
-  McBdd fair(dd, BddFsm_get_fair_states(fsm));
-  McBdd reach(dd, BddFsm_get_reachable_states(fsm));
+  BddHandle invar(dd, BddFsm_get_state_constraints(fsm));
+  BddHandle fair(dd, BddFsm_get_fair_states(fsm));
+  BddHandle reach(dd, BddFsm_get_reachable_states(fsm));
   const bool no_fair_states = fair.is_false();
 
-  McBdd start(dd, and3(dd, a, invar.get(), reach.get()));
+  BddHandle start(dd, and3(dd, a, invar.get(), reach.get()));
   if (no_fair_states) {
     StreamMgr_print_error(streams,
                           "Warning: fair states are empty. Check FSM totality with check_fsm.\n");
@@ -96,7 +96,7 @@ int maxu(BddFsm* fsm, bdd_ptr a, bdd_ptr b) {
     StreamMgr_print_error(streams, "Warning: in COMPUTE initial state is empty\n");
     return MC_COMPUTE_UNDEFINED;
   }
-  McBdd final_states(dd, and3(dd, b, invar.get(), reach.get()));
+  BddHandle final_states(dd, and3(dd, b, invar.get(), reach.get()));
   if (!no_fair_states) final_states.reset(bdd_and(dd, final_states.get(), fair.get()));
   if (final_states.is_false()) {
     StreamMgr_print_error(streams, "Warning: in COMPUTE final state is empty\n");
@@ -104,16 +104,16 @@ int maxu(BddFsm* fsm, bdd_ptr a, bdd_ptr b) {
   }
 
   log_start(fsm, "maxu: computing fixed point approximations for %N ...\n");
-  McBdd not_b(dd, bdd_not(dd, b));
-  McBdd outside(dd, and3(dd, not_b.get(), invar.get(), fair.get()));
-  McBdd r(dd, and3(dd, outside.get(), reach.get(), fair.get()));
+  BddHandle not_b(dd, bdd_not(dd, b));
+  BddHandle outside(dd, and3(dd, not_b.get(), invar.get(), fair.get()));
+  BddHandle r(dd, and3(dd, outside.get(), reach.get(), fair.get()));
   for (int k = 0, i = 1;; ++k, ++i) {
     mc_check_interrupt(mc_env(fsm));
     log_size(fsm, i, r.get());
     if (!bdd_intersected(dd, r.get(), a)) return k;
-    McBdd pre(dd, BddFsm_get_backward_image(fsm, r.get()));
-    McBdd pre_rf(dd, and3(dd, pre.get(), reach.get(), fair.get()));
-    McBdd next(dd, bdd_and(dd, pre_rf.get(), outside.get()));
+    BddHandle pre(dd, BddFsm_get_backward_image(fsm, r.get()));
+    BddHandle pre_rf(dd, and3(dd, pre.get(), reach.get(), fair.get()));
+    BddHandle next(dd, bdd_and(dd, pre_rf.get(), outside.get()));
     if (next.get() == r.get()) return MC_COMPUTE_INFINITY;
     r.reset(next.release());
   }

@@ -114,16 +114,16 @@ void Mc_CheckCTLSpec(PellumEnv* env, Prop* prop) {
   BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   Node* formula = Prop_get_expr_core(prop);
-  McBdd sat(dd, eval_ctl_spec(fsm, enc, formula, nullptr));
+  BddHandle sat(dd, eval_ctl_spec(fsm, enc, formula, nullptr));
 
-  McBdd invar(dd, BddFsm_get_state_constraints(fsm));
-  McBdd not_sat(dd, bdd_not(dd, sat.get()));
-  McBdd bad(dd, bdd_and(dd, invar.get(), not_sat.get()));
-  McBdd fair(dd, BddFsm_get_fair_states(fsm));
+  BddHandle invar(dd, BddFsm_get_state_constraints(fsm));
+  BddHandle not_sat(dd, bdd_not(dd, sat.get()));
+  BddHandle bad(dd, bdd_and(dd, invar.get(), not_sat.get()));
+  BddHandle fair(dd, BddFsm_get_fair_states(fsm));
   if (fair.is_false()) ErrorMgr_warning_fair_states_empty(mc_errmgr(env));
   bad.reset(bdd_and(dd, bad.get(), fair.get()));
-  McBdd init(dd, BddFsm_get_init(fsm));
-  McBdd bad_init(dd, bdd_and(dd, init.get(), bad.get()));
+  BddHandle init(dd, BddFsm_get_init(fsm));
+  BddHandle bad_init(dd, bdd_and(dd, init.get(), bad.get()));
 
   print_result_header(env, prop);
   const bool holds = bad_init.is_false();

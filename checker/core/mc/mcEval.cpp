@@ -64,7 +64,7 @@ void log_start(BddFsm* fsm, const char* fmt) {
 // g and the fair states, restricted to the reachable ones by option.
 bdd_ptr fair_target(BddFsm* fsm, bdd_ptr g) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd fair(dd, BddFsm_get_fair_states(fsm));
+  BddHandle fair(dd, BddFsm_get_fair_states(fsm));
   bdd_ptr y = bdd_and(dd, g, fair.get());
   mc_restrict_to_reach(fsm, &y);
   return y;
@@ -73,8 +73,8 @@ bdd_ptr fair_target(BddFsm* fsm, bdd_ptr g) {
 // not ex(not y): the states all of whose fair successors lie in y.
 bdd_ptr ax(BddFsm* fsm, bdd_ptr y) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd not_y(dd, bdd_not(dd, y));
-  McBdd r(dd, ex(fsm, not_y.get()));
+  BddHandle not_y(dd, bdd_not(dd, y));
+  BddHandle r(dd, ex(fsm, not_y.get()));
   return bdd_not(dd, r.get());
 }
 
@@ -82,7 +82,7 @@ using StepFn = bdd_ptr (*)(BddFsm* fsm, bdd_ptr f, bdd_ptr y);
 
 // One bounded fixpoint: `rounds` iterations of y := step(f, y), ending early
 // when y does not change. *iteration runs on across the phases.
-void bounded_phase(BddFsm* fsm, StepFn step, bdd_ptr f, McBdd* y, int rounds, int* iteration) {
+void bounded_phase(BddFsm* fsm, StepFn step, bdd_ptr f, BddHandle* y, int rounds, int* iteration) {
   for (int i = 0; i < rounds; ++i) {
     mc_check_interrupt(mc_env(fsm));
     log_size(fsm, (*iteration)++, y->get());
@@ -99,15 +99,15 @@ using PreFn = bdd_ptr (*)(BddFsm* fsm, bdd_ptr y);
 template <PreFn pre>
 bdd_ptr step_widen(BddFsm* fsm, bdd_ptr f, bdd_ptr y) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd before(dd, pre(fsm, y));
-  McBdd fp(dd, bdd_and(dd, f, before.get()));
+  BddHandle before(dd, pre(fsm, y));
+  BddHandle fp(dd, bdd_and(dd, f, before.get()));
   return bdd_or(dd, y, fp.get());
 }
 // f & pre(y): the prefix step of EBU and ABU.
 template <PreFn pre>
 bdd_ptr step_prefix(BddFsm* fsm, bdd_ptr f, bdd_ptr y) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd before(dd, pre(fsm, y));
+  BddHandle before(dd, pre(fsm, y));
   return bdd_and(dd, f, before.get());
 }
 // The least fixpoint of y := y | (f & pre(frontier)) from start (the
@@ -116,16 +116,16 @@ bdd_ptr step_prefix(BddFsm* fsm, bdd_ptr f, bdd_ptr y) {
 bdd_ptr until_fixpoint(BddFsm* fsm, bdd_ptr f, bdd_ptr start, PreFn pre, int first,
                        void (*log)(BddFsm* fsm, int iteration, bdd_ptr y)) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd y(dd, start);
-  McBdd frontier(dd, y.dup());
+  BddHandle y(dd, start);
+  BddHandle frontier(dd, y.dup());
   for (int i = first; !frontier.is_false(); ++i) {
     mc_check_interrupt(mc_env(fsm));
     log(fsm, i, y.get());
-    McBdd old(dd, y.dup());
-    McBdd before(dd, pre(fsm, frontier.get()));
-    McBdd step(dd, bdd_and(dd, f, before.get()));
+    BddHandle old(dd, y.dup());
+    BddHandle before(dd, pre(fsm, frontier.get()));
+    BddHandle step(dd, bdd_and(dd, f, before.get()));
     y.reset(bdd_or(dd, y.get(), step.get()));
-    McBdd not_old(dd, bdd_not(dd, old.get()));
+    BddHandle not_old(dd, bdd_not(dd, old.get()));
     frontier.reset(bdd_and(dd, y.get(), not_old.get()));
   }
   return y.release();
@@ -133,7 +133,7 @@ bdd_ptr until_fixpoint(BddFsm* fsm, bdd_ptr f, bdd_ptr start, PreFn pre, int fir
 
 bdd_ptr step_eg(BddFsm* fsm, bdd_ptr, bdd_ptr y) {  // y & ex(y)
   DDMgr* dd = mc_dd(fsm);
-  McBdd pre(dd, ex(fsm, y));
+  BddHandle pre(dd, ex(fsm, y));
   return bdd_and(dd, y, pre.get());
 }
 bdd_ptr step_ex(BddFsm* fsm, bdd_ptr, bdd_ptr y) { return ex(fsm, y); }
@@ -144,7 +144,7 @@ bdd_ptr bounded_until(BddFsm* fsm, bdd_ptr f, bdd_ptr g, int inf, int sup, StepF
                       StepFn prefix, const char* start) {
   DDMgr* dd = mc_dd(fsm);
   if (is_empty_range(inf, sup)) return bdd_false(dd);
-  McBdd y(dd, fair_target(fsm, g));
+  BddHandle y(dd, fair_target(fsm, g));
   log_start(fsm, start);
   int iteration = 1;
   if (inf < sup) bounded_phase(fsm, widen, f, &y, sup - inf, &iteration);
@@ -159,24 +159,24 @@ bdd_ptr eval_rec(BddFsm* fsm, BddEnc* enc, Node* n, Node* context);
 
 bdd_ptr eval_binary(BddFsm* fsm, BddEnc* enc, Node* n, Node* context) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd f(dd, eval_rec(fsm, enc, car(n), context));
-  McBdd g(dd, eval_rec(fsm, enc, cdr(n), context));
+  BddHandle f(dd, eval_rec(fsm, enc, car(n), context));
+  BddHandle g(dd, eval_rec(fsm, enc, cdr(n), context));
   set_context_expr(fsm, n);
   switch (node_get_type(n)) {
     case EU: return eu(fsm, f.get(), g.get());
     case AU: return au(fsm, f.get(), g.get());
     case IMPLIES: {
-      McBdd nf(dd, negate(dd, f.get()));
+      BddHandle nf(dd, negate(dd, f.get()));
       return bdd_or(dd, nf.get(), g.get());
     }
     case IFF: {
-      McBdd x(dd, bdd_xor(dd, f.get(), g.get()));
+      BddHandle x(dd, bdd_xor(dd, f.get(), g.get()));
       return negate(dd, x.get());
     }
     case OR: return bdd_or(dd, f.get(), g.get());
     case XOR: return bdd_xor(dd, f.get(), g.get());
     case XNOR: {
-      McBdd ng(dd, negate(dd, g.get()));
+      BddHandle ng(dd, negate(dd, g.get()));
       return bdd_xor(dd, f.get(), ng.get());
     }
     case AND: return bdd_and(dd, f.get(), g.get());
@@ -186,7 +186,7 @@ bdd_ptr eval_binary(BddFsm* fsm, BddEnc* enc, Node* n, Node* context) {
 
 bdd_ptr eval_unary(BddFsm* fsm, BddEnc* enc, Node* n, Node* context) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd f(dd, eval_rec(fsm, enc, car(n), context));
+  BddHandle f(dd, eval_rec(fsm, enc, car(n), context));
   set_context_expr(fsm, n);
   switch (node_get_type(n)) {
     case NOT: return negate(dd, f.get());
@@ -196,10 +196,9 @@ bdd_ptr eval_unary(BddFsm* fsm, BddEnc* enc, Node* n, Node* context) {
     case AX:
     case AF:
     case AG: {
-      McBdd nf(dd, negate(dd, f.get()));
+      BddHandle nf(dd, negate(dd, f.get()));
       const int type = node_get_type(n);
-      McBdd r(dd, type == AX ? ex(fsm, nf.get()) : type == AF ? eg(fsm, nf.get())
-                                                               : ef(fsm, nf.get()));
+      BddHandle r(dd, type == AX ? ex(fsm, nf.get()) : type == AF ? eg(fsm, nf.get()) : ef(fsm, nf.get()));
       return negate(dd, r.get());
     }
     default: PELLUM_INVALID_CODE("core/mc/mcEval");
@@ -211,8 +210,8 @@ bdd_ptr eval_bounded(BddFsm* fsm, BddEnc* enc, Node* n, Node* context) {
   const int type = node_get_type(n);
   const bool is_until = type == EBU || type == ABU;
   Node* operand = car(n);
-  McBdd f(dd, eval_rec(fsm, enc, is_until ? car(operand) : operand, context));
-  McBdd g(dd, is_until ? eval_rec(fsm, enc, cdr(operand), context) : nullptr);
+  BddHandle f(dd, eval_rec(fsm, enc, is_until ? car(operand) : operand, context));
+  BddHandle g(dd, is_until ? eval_rec(fsm, enc, cdr(operand), context) : nullptr);
   int inf = 0;
   int sup = 0;
   eval_bounds(enc, cdr(n), context, &inf, &sup);
@@ -224,8 +223,8 @@ bdd_ptr eval_bounded(BddFsm* fsm, BddEnc* enc, Node* n, Node* context) {
     case EBG: return ebg(fsm, f.get(), inf, sup);
     case ABF:
     case ABG: {
-      McBdd nf(dd, negate(dd, f.get()));
-      McBdd r(dd, type == ABF ? ebg(fsm, nf.get(), inf, sup) : ebf(fsm, nf.get(), inf, sup));
+      BddHandle nf(dd, negate(dd, f.get()));
+      BddHandle r(dd, type == ABF ? ebg(fsm, nf.get(), inf, sup) : ebf(fsm, nf.get(), inf, sup));
       return negate(dd, r.get());
     }
     default: PELLUM_INVALID_CODE("core/mc/mcEval");
@@ -301,7 +300,7 @@ void free_formula_list(DDMgr* dd, Node* list) {
 
 bdd_ptr ex(BddFsm* fsm, bdd_ptr g) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd y(dd, fair_target(fsm, g));
+  BddHandle y(dd, fair_target(fsm, g));
   bdd_ptr r = BddFsm_get_backward_image(fsm, y.get());
   mc_restrict_to_reach(fsm, &r);
   return r;
@@ -309,34 +308,34 @@ bdd_ptr ex(BddFsm* fsm, bdd_ptr g) {
 
 bdd_ptr eu(BddFsm* fsm, bdd_ptr f, bdd_ptr g) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd y(dd, fair_target(fsm, g));
+  BddHandle y(dd, fair_target(fsm, g));
   log_start(fsm, "eu: computing fixed point approximations for %N ...\n");
   return until_fixpoint(fsm, f, y.release(), ex, 1, log_size);
 }
 
 bdd_ptr ef(BddFsm* fsm, bdd_ptr g) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd one(dd, bdd_true(dd));
+  BddHandle one(dd, bdd_true(dd));
   return eu(fsm, one.get(), g);
 }
 
 bdd_ptr eg(BddFsm* fsm, bdd_ptr g) {
   DDMgr* dd = mc_dd(fsm);
   if (bdd_is_true(dd, g)) return BddFsm_get_fair_states(fsm);
-  McBdd fair_si(dd, BddFsm_get_fair_states_inputs(fsm));
-  McBdd q0(dd, bdd_and(dd, fair_si.get(), g));
-  McBdd z(dd, eg_si(fsm, q0.get()));
+  BddHandle fair_si(dd, BddFsm_get_fair_states_inputs(fsm));
+  BddHandle q0(dd, bdd_and(dd, fair_si.get(), g));
+  BddHandle z(dd, eg_si(fsm, q0.get()));
   return BddFsm_states_inputs_to_states(fsm, z.get());
 }
 
 bdd_ptr au(BddFsm* fsm, bdd_ptr f, bdd_ptr g) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd ng(dd, bdd_not(dd, g));
-  McBdd nf(dd, bdd_not(dd, f));
-  McBdd nf_ng(dd, bdd_and(dd, nf.get(), ng.get()));
-  McBdd until(dd, eu(fsm, ng.get(), nf_ng.get()));
-  McBdd globally(dd, eg(fsm, ng.get()));
-  McBdd either(dd, bdd_or(dd, until.get(), globally.get()));
+  BddHandle ng(dd, bdd_not(dd, g));
+  BddHandle nf(dd, bdd_not(dd, f));
+  BddHandle nf_ng(dd, bdd_and(dd, nf.get(), ng.get()));
+  BddHandle until(dd, eu(fsm, ng.get(), nf_ng.get()));
+  BddHandle globally(dd, eg(fsm, ng.get()));
+  BddHandle either(dd, bdd_or(dd, until.get(), globally.get()));
   return bdd_not(dd, either.get());
 }
 
@@ -347,7 +346,7 @@ bdd_ptr ebu(BddFsm* fsm, bdd_ptr f, bdd_ptr g, int inf, int sup) {
 
 bdd_ptr ebf(BddFsm* fsm, bdd_ptr g, int inf, int sup) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd one(dd, bdd_true(dd));
+  BddHandle one(dd, bdd_true(dd));
   return ebu(fsm, one.get(), g, inf, sup);
 }
 
@@ -359,7 +358,7 @@ bdd_ptr abu(BddFsm* fsm, bdd_ptr f, bdd_ptr g, int inf, int sup) {
 bdd_ptr ebg(BddFsm* fsm, bdd_ptr g, int inf, int sup) {
   DDMgr* dd = mc_dd(fsm);
   if (is_empty_range(inf, sup)) return bdd_true(dd);
-  McBdd y(dd, fair_target(fsm, g));
+  BddHandle y(dd, fair_target(fsm, g));
   log_start(fsm, "ebg: computing fixed point approximations for %N ...\n");
   int iteration = 1;
   if (inf < sup) bounded_phase(fsm, step_eg, nullptr, &y, sup - inf, &iteration);
@@ -372,7 +371,7 @@ bdd_ptr ebg(BddFsm* fsm, bdd_ptr g, int inf, int sup) {
 
 bdd_ptr ex_si(BddFsm* fsm, bdd_ptr z) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd states(dd, BddFsm_states_inputs_to_states(fsm, z));
+  BddHandle states(dd, BddFsm_states_inputs_to_states(fsm, z));
   bdd_ptr r = BddFsm_get_weak_backward_image(fsm, states.get());
   mc_restrict_to_reach(fsm, &r);
   return r;
@@ -388,31 +387,31 @@ bdd_ptr eg_si(BddFsm* fsm, bdd_ptr q0) {
   DDMgr* dd = mc_dd(fsm);
   PellumEnv* env = mc_env(fsm);
   // The pairs with a legal successor (a reachable one, by option).
-  McBdd target(dd, mc_use_reachable(env) ? BddFsm_get_reachable_states(fsm) : bdd_true(dd));
-  McBdd legal(dd, BddFsm_get_weak_backward_image(fsm, target.get()));
+  BddHandle target(dd, mc_use_reachable(env) ? BddFsm_get_reachable_states(fsm) : bdd_true(dd));
+  BddHandle legal(dd, BddFsm_get_weak_backward_image(fsm, target.get()));
   bdd_ptr q_start = bdd_and(dd, q0, legal.get());
   mc_restrict_to_reach(fsm, &q_start);
-  McBdd q(dd, q_start);
+  BddHandle q(dd, q_start);
 
   JusticeList* justice = BddFsm_get_justice(fsm);
-  McBdd z(dd, bdd_true(dd));
+  BddHandle z(dd, bdd_true(dd));
   for (int k = 0;; ++k) {
     mc_check_interrupt(env);
     if (mc_verbose_above(env, 1)) {
       Logger_log(mc_logger(env), "  size of res%d = %g <states>x<input>, %d BDD nodes\n", k,
                  BddEnc_count_states_inputs_of_bdd(mc_enc(fsm), z.get()), bdd_size(dd, z.get()));
     }
-    McBdd old(dd, z.dup());
-    McBdd a(dd, z.dup());
+    BddHandle old(dd, z.dup());
+    BddHandle a(dd, z.dup());
     for (FairnessListIterator it = justice != nullptr ? FairnessList_begin(justice) : nullptr;
          !FairnessListIterator_is_end(it); it = FairnessListIterator_next(it)) {
-      McBdd j(dd, JusticeList_get_p(justice, it));
-      McBdd zj(dd, bdd_and(dd, z.get(), j.get()));
-      McBdd reach_j(dd, eu_si(fsm, q.get(), zj.get()));
+      BddHandle j(dd, JusticeList_get_p(justice, it));
+      BddHandle zj(dd, bdd_and(dd, z.get(), j.get()));
+      BddHandle reach_j(dd, eu_si(fsm, q.get(), zj.get()));
       a.reset(bdd_and(dd, a.get(), reach_j.get()));
     }
-    McBdd pre(dd, ex_si(fsm, a.get()));
-    McBdd zq(dd, bdd_and(dd, z.get(), pre.get()));
+    BddHandle pre(dd, ex_si(fsm, a.get()));
+    BddHandle zq(dd, bdd_and(dd, z.get(), pre.get()));
     z.reset(bdd_and(dd, zq.get(), q.get()));
     if (z.get() == old.get()) break;
   }

@@ -41,7 +41,7 @@ bool use_fair_states(PellumEnv* env) { return get_use_fair_states(env); }
 bdd_ptr fair_restricted(BddFsm* fsm, bdd_ptr g) {
   DDMgr* dd = mc_dd(fsm);
   if (!use_fair_states(mc_env(fsm))) return bdd_dup(g);
-  McBdd fair(dd, BddFsm_get_fair_states(fsm));
+  BddHandle fair(dd, BddFsm_get_fair_states(fsm));
   return bdd_and(dd, g, fair.get());
 }
 
@@ -63,8 +63,8 @@ void pick_predecessor(BddFsm* fsm, bdd_ptr candidates, bdd_ptr to, bdd_ptr* stat
                       bdd_ptr* input) {
   DDMgr* dd = mc_dd(fsm);
   BddEnc* enc = mc_enc(fsm);
-  McBdd p(dd, BddEnc_pick_one_state(enc, candidates));
-  McBdd inputs(dd, BddFsm_states_to_states_get_inputs(fsm, p.get(), to));
+  BddHandle p(dd, BddEnc_pick_one_state(enc, candidates));
+  BddHandle inputs(dd, BddFsm_states_to_states_get_inputs(fsm, p.get(), to));
   *input = BddEnc_pick_one_input(enc, inputs.get());
   *state = p.release();
 }
@@ -83,8 +83,8 @@ bool narrow_back(BddFsm* fsm, Node* head, Node* stop, bdd_ptr extra, const char*
     if (caller != nullptr) explain_check_state_reachable(fsm, enc, s, caller);
     Node* input_cell = cdr(cell);
     Node* prev_cell = cdr(input_cell);
-    McBdd pre(dd, BddFsm_get_constrained_backward_image(fsm, s, mc_path_bdd(input_cell)));
-    McBdd cand(dd, bdd_and(dd, pre.get(), mc_path_bdd(prev_cell)));
+    BddHandle pre(dd, BddFsm_get_constrained_backward_image(fsm, s, mc_path_bdd(input_cell)));
+    BddHandle cand(dd, bdd_and(dd, pre.get(), mc_path_bdd(prev_cell)));
     if (extra != nullptr) cand.reset(bdd_and(dd, cand.get(), extra));
     if (cand.is_false()) return false;
     bdd_ptr p = nullptr;
@@ -160,8 +160,8 @@ Node* path_extend(BddFsm* fsm, BddEnc*, Node* path, bdd_ptr /*from*/, bdd_ptr to
 
 Node* path_restrict_head(BddFsm* fsm, BddEnc* enc, Node* path, Node* formula, Node* context) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd f(dd, eval_ctl_spec(fsm, enc, formula, context));
-  McBdd restricted(dd, bdd_and(dd, head_of(path), f.get()));
+  BddHandle f(dd, eval_ctl_spec(fsm, enc, formula, context));
+  BddHandle restricted(dd, bdd_and(dd, head_of(path), f.get()));
   if (restricted.is_false()) return nullptr;
   mc_path_set_bdd(dd, path, restricted.release());
   return path;
@@ -171,7 +171,7 @@ void explain_check_state_reachable(BddFsm* fsm, BddEnc* enc, bdd_ptr state, cons
   PellumEnv* env = mc_env(fsm);
   if (!mc_use_reachable(env)) return;
   DDMgr* dd = mc_dd(fsm);
-  McBdd reach(dd, BddFsm_get_reachable_states(fsm));
+  BddHandle reach(dd, BddFsm_get_reachable_states(fsm));
   if (bdd_entailed(dd, state, reach.get())) return;
   StreamMgr* streams = mc_streams(env);
   StreamMgr_print_error(streams, "Error: The following state is not reachable:\n");
@@ -191,12 +191,12 @@ Node* ex_explain(BddFsm* fsm, BddEnc* enc, Node* path, bdd_ptr g) {
   DDMgr* dd = mc_dd(fsm);
   NodeMgr* mgr = mc_nodemgr(mc_env(fsm));
   bdd_ptr s = head_of(path);
-  McBdd image(dd, BddFsm_get_forward_image(fsm, s));
-  McBdd target(dd, fair_restricted(fsm, g));
-  McBdd next(dd, bdd_and(dd, image.get(), target.get()));
+  BddHandle image(dd, BddFsm_get_forward_image(fsm, s));
+  BddHandle target(dd, fair_restricted(fsm, g));
+  BddHandle next(dd, bdd_and(dd, image.get(), target.get()));
   if (next.is_false()) return nullptr;
-  McBdd t(dd, BddEnc_pick_one_state(enc, next.get()));
-  McBdd inputs(dd, BddFsm_states_to_states_get_inputs(fsm, s, t.get()));
+  BddHandle t(dd, BddEnc_pick_one_state(enc, next.get()));
+  BddHandle inputs(dd, BddFsm_states_to_states_get_inputs(fsm, s, t.get()));
   path = mc_path_cons(mgr, BddEnc_pick_one_input(enc, inputs.get()), path);
   return mc_path_cons(mgr, t.release(), path);
 }
@@ -205,29 +205,29 @@ Node* eu_explain(BddFsm* fsm, BddEnc* enc, Node* path, bdd_ptr f, bdd_ptr g) {
   if (path == nullptr) return nullptr;
   DDMgr* dd = mc_dd(fsm);
   NodeMgr* mgr = mc_nodemgr(mc_env(fsm));
-  McBdd target(dd, fair_restricted(fsm, g));
+  BddHandle target(dd, fair_restricted(fsm, g));
   log_search_start(fsm);
 
-  McBdd here(dd, bdd_and(dd, head_of(path), target.get()));
+  BddHandle here(dd, bdd_and(dd, head_of(path), target.get()));
   if (!here.is_false()) {
     mc_path_set_bdd(dd, path, BddEnc_pick_one_state(enc, here.get()));
     return path;
   }
-  McBdd frontier(dd, bdd_and(dd, head_of(path), f));
+  BddHandle frontier(dd, bdd_and(dd, head_of(path), f));
   if (frontier.is_false()) return nullptr;
-  McBdd reached(dd, frontier.dup());
+  BddHandle reached(dd, frontier.dup());
   Node* start = path;
   for (int i = 0;; ++i) {
     mc_check_interrupt(mc_env(fsm));
     log_iteration(fsm, "eu_explain: iteration %d: states = %g, BDD nodes = %d\n", i,
                   reached.get());
     frontier.reset(BddFsm_get_forward_image(fsm, frontier.get()));
-    McBdd hit(dd, bdd_and(dd, frontier.get(), target.get()));
+    BddHandle hit(dd, bdd_and(dd, frontier.get(), target.get()));
     if (!hit.is_false()) {
-      McBdd t(dd, BddEnc_pick_one_state(enc, hit.get()));
+      BddHandle t(dd, BddEnc_pick_one_state(enc, hit.get()));
       path = path_extend(fsm, enc, path, head_of(path), t.get());
       // The start cell may be a set that f does not cover entirely.
-      McBdd f_start(dd, bdd_and(dd, head_of(start), f));
+      BddHandle f_start(dd, bdd_and(dd, head_of(start), f));
       mc_path_set_bdd(dd, start, f_start.release());
       if (!narrow_back(fsm, path, start, nullptr, "eu_explain")) {
         mc_path_free_until(dd, mgr, path, start);
@@ -235,8 +235,8 @@ Node* eu_explain(BddFsm* fsm, BddEnc* enc, Node* path, bdd_ptr f, bdd_ptr g) {
       }
       return path;
     }
-    McBdd not_reached(dd, bdd_not(dd, reached.get()));
-    McBdd fresh(dd, bdd_and(dd, frontier.get(), f));
+    BddHandle not_reached(dd, bdd_not(dd, reached.get()));
+    BddHandle fresh(dd, bdd_and(dd, frontier.get(), f));
     frontier.reset(bdd_and(dd, fresh.get(), not_reached.get()));
     reached.reset(bdd_or(dd, reached.get(), frontier.get()));
     if (frontier.is_false()) {
@@ -261,11 +261,11 @@ Node* extend_prefix(BddFsm* fsm, BddEnc* enc, Node* path, bdd_ptr through, int s
   Node* start = path;
   *done = 0;
   if (steps <= 0) return path;
-  McBdd e(dd, bdd_dup(head_of(path)));
+  BddHandle e(dd, bdd_dup(head_of(path)));
   for (int i = 0; i < steps; ++i, ++*done) {
     log_iteration(fsm, log_fmt, i, e.get());
-    McBdd old(dd, e.dup());
-    McBdd from(dd, through != nullptr ? bdd_and(dd, e.get(), through) : e.dup());
+    BddHandle old(dd, e.dup());
+    BddHandle from(dd, through != nullptr ? bdd_and(dd, e.get(), through) : e.dup());
     e.reset(BddFsm_get_forward_image(fsm, from.get()));
     if (e.is_false()) {
       mc_path_free_until(dd, mc_nodemgr(mc_env(fsm)), path, start);
@@ -320,19 +320,19 @@ Node* ebg_explain(BddFsm* fsm, BddEnc* enc, Node* path, bdd_ptr g, int inf, int 
   path = extend_prefix(fsm, enc, path, nullptr, inf, "ebg: iteration %d: states = %g, BDD nodes = %d\n",
                        &iteration);
   if (path == nullptr) return nullptr;
-  McBdd u(dd, fair_restricted(fsm, g));
+  BddHandle u(dd, fair_restricted(fsm, g));
   Node* window_start = path;
   if (inf < sup) {
-    McBdd e(dd, bdd_dup(head_of(path)));
+    BddHandle e(dd, bdd_dup(head_of(path)));
     for (int i = 0; i < sup - inf; ++i, ++iteration) {
       if (mc_verbose_above(env, 1)) {
         StreamMgr_print_error(mc_streams(env), "ebg: iteration %d: states = %g, BDD nodes = %d\n",
                               iteration, BddEnc_count_states_of_bdd(enc, e.get()),
                               bdd_size(dd, e.get()));
       }
-      McBdd old(dd, e.dup());
-      McBdd ue(dd, bdd_and(dd, u.get(), e.get()));
-      McBdd image(dd, BddFsm_get_forward_image(fsm, ue.get()));
+      BddHandle old(dd, e.dup());
+      BddHandle ue(dd, bdd_and(dd, u.get(), e.get()));
+      BddHandle image(dd, BddFsm_get_forward_image(fsm, ue.get()));
       e.reset(bdd_and(dd, image.get(), u.get()));
       if (e.is_false()) {
         mc_path_free_until(dd, mgr, path, start);
@@ -347,7 +347,7 @@ Node* ebg_explain(BddFsm* fsm, BddEnc* enc, Node* path, bdd_ptr g, int inf, int 
   }
   // Backward narrowing: a state of g at the end, then back through the
   // window (inside g) and the prefix.
-  McBdd last(dd, bdd_and(dd, u.get(), head_of(path)));
+  BddHandle last(dd, bdd_and(dd, u.get(), head_of(path)));
   bool ok = !last.is_false();
   if (ok) {
     mc_path_set_bdd(dd, path, BddEnc_pick_one_state(enc, last.get()));
@@ -365,15 +365,15 @@ Node* eg_explain_reach_fairness(BddFsm* fsm, BddEnc* enc, Node* path, bdd_ptr f,
                                 bdd_ptr constraint) {
   DDMgr* dd = mc_dd(fsm);
   NodeMgr* mgr = mc_nodemgr(mc_env(fsm));
-  McBdd s(dd, BddFsm_states_inputs_to_states(fsm, target));
+  BddHandle s(dd, BddFsm_states_inputs_to_states(fsm, target));
   Node* p = eu_explain(fsm, enc, path, f, s.get());
   if (p == nullptr || s.get() == target) return p;
-  McBdd paired(dd, bdd_and(dd, head_of(p), target));
+  BddHandle paired(dd, bdd_and(dd, head_of(p), target));
   if (paired.get() == head_of(p)) return p;
-  McBdd inputs(dd, BddFsm_states_inputs_to_inputs(fsm, paired.get()));
-  McBdd i(dd, BddEnc_pick_one_input(enc, inputs.get()));
-  McBdd image(dd, BddFsm_get_constrained_forward_image(fsm, head_of(p), i.get()));
-  McBdd next(dd, bdd_and(dd, image.get(), constraint));
+  BddHandle inputs(dd, BddFsm_states_inputs_to_inputs(fsm, paired.get()));
+  BddHandle i(dd, BddEnc_pick_one_input(enc, inputs.get()));
+  BddHandle image(dd, BddFsm_get_constrained_forward_image(fsm, head_of(p), i.get()));
+  BddHandle next(dd, bdd_and(dd, image.get(), constraint));
   if (next.is_false()) return p;
   p = mc_path_cons(mgr, i.release(), p);
   return mc_path_cons(mgr, BddEnc_pick_one_state(enc, next.get()), p);
@@ -383,25 +383,25 @@ Node* eg_explain(BddFsm* fsm, BddEnc* enc, Node* path, bdd_ptr g) {
   if (path == nullptr) return nullptr;
   DDMgr* dd = mc_dd(fsm);
   NodeMgr* mgr = mc_nodemgr(mc_env(fsm));
-  McBdd z(dd, eg_si(fsm, g));
-  McBdd eg_states(dd, eg(fsm, g));
+  BddHandle z(dd, eg_si(fsm, g));
+  BddHandle eg_states(dd, eg(fsm, g));
   if (!bdd_entailed(dd, head_of(path), eg_states.get())) return nullptr;
-  McBdd fair_si(dd, BddFsm_get_fair_states_inputs(fsm));
+  BddHandle fair_si(dd, BddFsm_get_fair_states_inputs(fsm));
   JusticeList* justice = BddFsm_get_justice(fsm);
   for (;;) {
     mc_check_interrupt(mc_env(fsm));
-    McBdd start(dd, bdd_dup(head_of(path)));
-    McBdd zs(dd, BddFsm_states_inputs_to_states(fsm, z.get()));
+    BddHandle start(dd, bdd_dup(head_of(path)));
+    BddHandle zs(dd, BddFsm_states_inputs_to_states(fsm, z.get()));
     for (FairnessListIterator it = justice != nullptr ? FairnessList_begin(justice) : nullptr;
          !FairnessListIterator_is_end(it); it = FairnessListIterator_next(it)) {
-      McBdd j(dd, JusticeList_get_p(justice, it));
-      McBdd t(dd, bdd_and(dd, j.get(), fair_si.get()));
+      BddHandle j(dd, JusticeList_get_p(justice, it));
+      BddHandle t(dd, bdd_and(dd, j.get(), fair_si.get()));
       t.reset(bdd_and(dd, t.get(), z.get()));
       Node* p = eg_explain_reach_fairness(fsm, enc, path, zs.get(), t.get(), zs.get());
       if (p != nullptr) path = p;
     }
-    McBdd pre(dd, ex(fsm, start.get()));
-    McBdd q(dd, bdd_and(dd, eg_states.get(), pre.get()));
+    BddHandle pre(dd, ex(fsm, start.get()));
+    BddHandle q(dd, bdd_and(dd, eg_states.get(), pre.get()));
     Node* p = eu_explain(fsm, enc, path, eg_states.get(), q.get());
     Node* closed = ex_explain(fsm, enc, p, start.get());
     if (closed != nullptr) return closed;
@@ -481,7 +481,7 @@ Node* explain(BddFsm* fsm, BddEnc* enc, Node* path, Node* formula, Node* context
       }
       case AND: return explain_and(fsm, enc, path, n, context);
       case EX: {
-        McBdd g(dd, eval_ctl_spec(fsm, enc, car(n), context));
+        BddHandle g(dd, eval_ctl_spec(fsm, enc, car(n), context));
         ErrorMgr_set_context_expr(errmgr, n);
         Node* p = ex_explain(fsm, enc, path, g.get());
         if (p == nullptr) return nullptr;
@@ -489,8 +489,8 @@ Node* explain(BddFsm* fsm, BddEnc* enc, Node* path, Node* formula, Node* context
         return more != nullptr ? more : p;
       }
       case EU: {
-        McBdd f(dd, eval_ctl_spec(fsm, enc, car(n), context));
-        McBdd g(dd, eval_ctl_spec(fsm, enc, cdr(n), context));
+        BddHandle f(dd, eval_ctl_spec(fsm, enc, car(n), context));
+        BddHandle g(dd, eval_ctl_spec(fsm, enc, cdr(n), context));
         ErrorMgr_set_context_expr(errmgr, n);
         Node* p = eu_explain(fsm, enc, path, f.get(), g.get());
         if (p == nullptr) return nullptr;
@@ -498,8 +498,8 @@ Node* explain(BddFsm* fsm, BddEnc* enc, Node* path, Node* formula, Node* context
         return more != nullptr ? more : p;
       }
       case EBU: {
-        McBdd f(dd, eval_ctl_spec(fsm, enc, car(car(n)), context));
-        McBdd g(dd, eval_ctl_spec(fsm, enc, cdr(car(n)), context));
+        BddHandle f(dd, eval_ctl_spec(fsm, enc, car(car(n)), context));
+        BddHandle g(dd, eval_ctl_spec(fsm, enc, cdr(car(n)), context));
         const int inf = BddEnc_eval_num(enc, car(cdr(n)), context);
         const int sup = BddEnc_eval_num(enc, cdr(cdr(n)), context);
         ErrorMgr_set_context_expr(errmgr, n);
@@ -509,12 +509,12 @@ Node* explain(BddFsm* fsm, BddEnc* enc, Node* path, Node* formula, Node* context
         return more != nullptr ? more : p;
       }
       case EG: {
-        McBdd g(dd, eval_ctl_spec(fsm, enc, car(n), context));
+        BddHandle g(dd, eval_ctl_spec(fsm, enc, car(n), context));
         ErrorMgr_set_context_expr(errmgr, n);
         return eg_explain(fsm, enc, path, g.get());
       }
       case EBG: {
-        McBdd g(dd, eval_ctl_spec(fsm, enc, car(n), context));
+        BddHandle g(dd, eval_ctl_spec(fsm, enc, car(n), context));
         const int inf = BddEnc_eval_num(enc, car(cdr(n)), context);
         const int sup = BddEnc_eval_num(enc, cdr(cdr(n)), context);
         ErrorMgr_set_context_expr(errmgr, n);

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/node/Node.h"
 
@@ -43,34 +44,6 @@ void mc_restrict_to_reach(BddFsm* fsm, bdd_ptr* set);
 // Logs "<head>%N<tail>" with the error manager's context expression, printed
 // through the wff printer (the start line of a fixpoint).
 void mc_log_context(PellumEnv* env, const char* fmt);
-
-// ---- a scoped BDD reference: released when the holder goes out of scope
-// (also when an error unwinds through it).
-class McBdd {
- public:
-  McBdd(DDMgr* dd, bdd_ptr b) : dd_(dd), b_(b) {}
-  McBdd(const McBdd&) = delete;
-  McBdd& operator=(const McBdd&) = delete;
-  McBdd(McBdd&& o) noexcept : dd_(o.dd_), b_(std::exchange(o.b_, nullptr)) {}
-  ~McBdd() {
-    if (b_ != nullptr) bdd_free(dd_, b_);
-  }
-  bdd_ptr get() const { return b_; }
-  // Gives the reference to the caller.
-  bdd_ptr release() { return std::exchange(b_, nullptr); }
-  // Replaces the held BDD (taking the new reference, releasing the old one).
-  void reset(bdd_ptr b) {
-    if (b_ != nullptr) bdd_free(dd_, b_);
-    b_ = b;
-  }
-  // A new reference to the held BDD.
-  bdd_ptr dup() const { return bdd_dup(b_); }
-  bool is_false() const { return bdd_is_false(dd_, b_) != 0; }
-
- private:
-  DDMgr* dd_;
-  bdd_ptr b_;
-};
 
 // ---- the scanner line: set for the duration of a scope, then restored.
 class McLineScope {

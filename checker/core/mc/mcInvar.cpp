@@ -74,13 +74,13 @@ struct InvarSearch {
   BddFsm* fsm;  // the (rewritten) property's machine
   BddEnc* enc;
   DDMgr* dd;
-  McBdd invar;
-  McBdd init;
-  McBdd reach;     // R
-  McBdd fwd;       // F
-  McBdd bad;       // B
-  McBdd back;      // G
-  McBdd junction;  // J
+  BddHandle invar;
+  BddHandle init;
+  BddHandle reach;     // R
+  BddHandle fwd;       // F
+  BddHandle bad;       // B
+  BddHandle back;      // G
+  BddHandle junction;  // J
   Node* fwd_list = nullptr;
   Node* bad_list = nullptr;
   int diameter = 0;      // j
@@ -136,7 +136,7 @@ void start_forward(InvarSearch* s) {
   if (n == 1) {
     s->fwd.reset(bdd_dup(layers[0]));
   } else {
-    McBdd older(s->dd, bdd_not(s->dd, layers[n - 2]));
+    BddHandle older(s->dd, bdd_not(s->dd, layers[n - 2]));
     s->fwd.reset(bdd_and(s->dd, layers[n - 1], older.get()));
   }
   s->diameter = n - 1;
@@ -147,8 +147,8 @@ void start_forward(InvarSearch* s) {
 }
 
 void start_backward(InvarSearch* s, Node* property_expr) {
-  McBdd p(s->dd, BddEnc_expr_to_bdd(s->enc, property_expr, nullptr));
-  McBdd not_p(s->dd, bdd_not(s->dd, p.get()));
+  BddHandle p(s->dd, BddEnc_expr_to_bdd(s->enc, property_expr, nullptr));
+  BddHandle not_p(s->dd, bdd_not(s->dd, p.get()));
   s->bad.reset(bdd_and(s->dd, not_p.get(), s->invar.get()));
   s->bad_list = cons(s->env, s->bad.dup(), nullptr);
   s->back.reset(s->bad.dup());
@@ -186,8 +186,8 @@ int first_buggy_layer(InvarSearch* s, bdd_ptr* layers, int n) {
 int bug_in_known_states(InvarSearch* s, Prop* rp, NodeSeq* symbols, Trace** trace) {
   log_above(s->env, 1, "Bug found in initial state or in cached states\n");
   const bool counterexamples = get_counter_examples(s->env);
-  McBdd i0(s->dd, bdd_and(s->dd, s->init.get(), s->invar.get()));
-  McBdd x(s->dd, bdd_and(s->dd, i0.get(), s->bad.get()));
+  BddHandle i0(s->dd, bdd_and(s->dd, s->init.get(), s->invar.get()));
+  BddHandle x(s->dd, bdd_and(s->dd, i0.get(), s->bad.get()));
   if (!x.is_false()) {
     log_above(s->env, 1, "Bug found in initial state, terminating analysis.\n");
     Node* list = cons(s->env, i0.dup(), nullptr);
@@ -211,7 +211,7 @@ int bug_in_known_states(InvarSearch* s, Prop* rp, NodeSeq* symbols, Trace** trac
     Node* from_h = nth_cell(s->fwd_list, n - 1 - h);
     mc_path_free_until(s->dd, mc_nodemgr(s->env), s->fwd_list, from_h);
     s->fwd_list = from_h;
-    McBdd buggy(s->dd, bdd_and(s->dd, layers[h], s->bad.get()));
+    BddHandle buggy(s->dd, bdd_and(s->dd, layers[h], s->bad.get()));
     *trace = build_counterexample_from_set(s->fsm, buggy.get(), s->fwd_list, nullptr, symbols);
   }
   Prop_set_status(rp, Prop_False);
@@ -219,9 +219,9 @@ int bug_in_known_states(InvarSearch* s, Prop* rp, NodeSeq* symbols, Trace** trac
 }
 
 void backward_step(InvarSearch* s) {
-  McBdd pre(s->dd, BddFsm_get_backward_image(s->fsm, s->back.get()));
-  McBdd next(s->dd, bdd_or(s->dd, s->bad.get(), pre.get()));
-  McBdd not_bad(s->dd, bdd_not(s->dd, s->bad.get()));
+  BddHandle pre(s->dd, BddFsm_get_backward_image(s->fsm, s->back.get()));
+  BddHandle next(s->dd, bdd_or(s->dd, s->bad.get(), pre.get()));
+  BddHandle not_bad(s->dd, bdd_not(s->dd, s->bad.get()));
   s->back.reset(bdd_and(s->dd, next.get(), not_bad.get()));
   s->bad.reset(next.release());
   s->bad_list = cons(s->env, s->bad.dup(), s->bad_list);
@@ -233,9 +233,9 @@ void backward_step(InvarSearch* s) {
 }
 
 void forward_step(InvarSearch* s) {
-  McBdd image(s->dd, BddFsm_get_forward_image(s->fsm, s->fwd.get()));
-  McBdd next(s->dd, bdd_or(s->dd, s->reach.get(), image.get()));
-  McBdd not_reach(s->dd, bdd_not(s->dd, s->reach.get()));
+  BddHandle image(s->dd, BddFsm_get_forward_image(s->fsm, s->fwd.get()));
+  BddHandle next(s->dd, bdd_or(s->dd, s->reach.get(), image.get()));
+  BddHandle not_reach(s->dd, bdd_not(s->dd, s->reach.get()));
   s->fwd.reset(bdd_and(s->dd, next.get(), not_reach.get()));
   s->reach.reset(next.release());
   s->fwd_list = cons(s->env, s->reach.dup(), s->fwd_list);
@@ -310,8 +310,10 @@ int hand_over_to_bmc(InvarSearch* s, Prop* rp, NodeSeq* symbols, Trace** trace) 
       return 1;
     case 1:
       if (get_counter_examples(env) && bmc_trace != nullptr) {
-        McBdd first(s->dd, Trace_step_to_bdd(bmc_trace, Trace_first_step(bmc_trace), TRACE_MASK_STATE_FROZEN_VARS, s->enc));
-        McBdd last(s->dd, Trace_step_to_bdd(bmc_trace, Trace_last_step(bmc_trace), TRACE_MASK_STATE_FROZEN_VARS, s->enc));
+        BddHandle first(
+            s->dd, Trace_step_to_bdd(bmc_trace, Trace_first_step(bmc_trace), TRACE_MASK_STATE_FROZEN_VARS, s->enc));
+        BddHandle last(s->dd,
+                       Trace_step_to_bdd(bmc_trace, Trace_last_step(bmc_trace), TRACE_MASK_STATE_FROZEN_VARS, s->enc));
         *trace = build_counterexample(s->fsm, first.get(), last.get(), s->fwd_list, s->bad_list, symbols, &bmc_trace);
       }
       if (bmc_trace != nullptr) Trace_destroy(bmc_trace);
@@ -342,22 +344,22 @@ void walk_layers(BddFsm* fsm, bdd_ptr from, Node* layers, bool forward, Node** p
   DDMgr* dd = mc_dd(fsm);
   BddEnc* enc = mc_enc(fsm);
   NodeMgr* mgr = mc_nodemgr(env);
-  McBdd cur(dd, bdd_dup(from));
+  BddHandle cur(dd, bdd_dup(from));
   for (Node* cell = layers != nullptr ? cdr(layers) : nullptr; cell != nullptr; cell = cdr(cell)) {
     if (mc_path_bdd(cell) == nullptr) ErrorMgr_internal_error(mc_errmgr(env), "%s", nil_error);
     // Backwards, the layer (a set of current states) is conjoined to the
     // source of the preimage: the same meet, with products kept within it.
-    McBdd meet(dd, nullptr);
+    BddHandle meet(dd, nullptr);
     if (forward) {
-      McBdd image(dd, BddFsm_get_forward_image(fsm, cur.get()));
+      BddHandle image(dd, BddFsm_get_forward_image(fsm, cur.get()));
       meet.reset(bdd_and(dd, image.get(), mc_path_bdd(cell)));
     } else {
       meet.reset(BddFsm_get_constrained_backward_image(fsm, cur.get(), mc_path_bdd(cell)));
     }
     if (meet.is_false()) ErrorMgr_internal_error(mc_errmgr(env), "Intersection == emptyset");
-    McBdd next(dd, BddEnc_pick_one_state(enc, meet.get()));
-    McBdd inputs(dd, forward ? BddFsm_states_to_states_get_inputs(fsm, cur.get(), next.get())
-                             : BddFsm_states_to_states_get_inputs(fsm, next.get(), cur.get()));
+    BddHandle next(dd, BddEnc_pick_one_state(enc, meet.get()));
+    BddHandle inputs(dd, forward ? BddFsm_states_to_states_get_inputs(fsm, cur.get(), next.get())
+                                 : BddFsm_states_to_states_get_inputs(fsm, next.get(), cur.get()));
     bdd_ptr input = BddEnc_pick_one_input(enc, inputs.get());
     // Forward walks build newest first (the caller reverses); backward
     // walks prepend, which is forward order already.
@@ -462,12 +464,12 @@ void check_invariant(PellumEnv* env, Prop* prop, int strategy, Trace** trace, bo
   if (BddFsm_has_reachable_states_set(fsm) && !complete) {
     BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
     DDMgr* dd = BddEnc_get_dd_manager(enc);
-    McBdd reach(dd, BddFsm_get_reachable_states(fsm));
-    McBdd p(dd, BddEnc_expr_to_bdd(enc, Prop_get_expr_core(prop), nullptr));
+    BddHandle reach(dd, BddFsm_get_reachable_states(fsm));
+    BddHandle p(dd, BddEnc_expr_to_bdd(enc, Prop_get_expr_core(prop), nullptr));
     bool holds = false;
     if (Prop_needs_rewriting(BaseEnc_get_symb_table(enc), prop)) {
-      McBdd not_p(dd, bdd_not(dd, p.get()));
-      McBdd pre(dd, BddTrans_get_backward_state_image(BddFsm_get_trans(fsm), not_p.get()));
+      BddHandle not_p(dd, bdd_not(dd, p.get()));
+      BddHandle pre(dd, BddTrans_get_backward_state_image(BddFsm_get_trans(fsm), not_p.get()));
       holds = !bdd_intersected(dd, reach.get(), pre.get());
     } else {
       holds = bdd_entailed(dd, reach.get(), p.get()) != 0;
@@ -604,7 +606,7 @@ Trace* build_counterexample(BddFsm* fsm, bdd_ptr first, bdd_ptr last, Node* fwd_
 Trace* build_counterexample_from_set(BddFsm* fsm, bdd_ptr set, Node* fwd_list, Node* bad_list,
                                      NodeSeq* symbols) {
   DDMgr* dd = mc_dd(fsm);
-  McBdd state(dd, BddEnc_pick_one_state(mc_enc(fsm), set));
+  BddHandle state(dd, BddEnc_pick_one_state(mc_enc(fsm), set));
   return build_counterexample(fsm, state.get(), state.get(), fwd_list, bad_list, symbols, nullptr);
 }
 

@@ -29,19 +29,19 @@ void Mc_CheckLanguageEmptiness(PellumEnv* env, BddFsm* fsm, bool all_initial, bo
   };
   switch (get_oreg_justice_emptiness_bdd_algorithm(env)) {
     case BDD_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM_EL_BWD: {
-      McBdd invar(dd, BddFsm_get_state_constraints(fsm));
-      McBdd fair(dd, BddFsm_get_fair_states(fsm));
+      BddHandle invar(dd, BddFsm_get_state_constraints(fsm));
+      BddHandle fair(dd, BddFsm_get_fair_states(fsm));
       fair.reset(bdd_and(dd, fair.get(), invar.get()));
-      McBdd init(dd, BddFsm_get_init(fsm));
+      BddHandle init(dd, BddFsm_get_init(fsm));
       init.reset(bdd_and(dd, init.get(), invar.get()));
       if (all_initial) {
         report(!bdd_entailed(dd, init.get(), fair.get()));
         return;
       }
-      McBdd fair_init(dd, bdd_and(dd, init.get(), fair.get()));
+      BddHandle fair_init(dd, bdd_and(dd, init.get(), fair.get()));
       report(fair_init.is_false());
-      McBdd mask(dd, BddEnc_get_state_frozen_vars_mask(enc));
-      McBdd masked(dd, bdd_and(dd, fair_init.get(), mask.get()));
+      BddHandle mask(dd, BddEnc_get_state_frozen_vars_mask(enc));
+      BddHandle masked(dd, bdd_and(dd, fair_init.get(), mask.get()));
       const double x = BddEnc_count_states_of_bdd(enc, masked.get());
       const double t = BddEnc_count_states_of_bdd(enc, mask.get());
       StreamMgr_print_output(streams, "fair states: %g (2^%g) out of %g (2^%g)\n", x,
@@ -53,7 +53,7 @@ void Mc_CheckLanguageEmptiness(PellumEnv* env, BddFsm* fsm, bool all_initial, bo
       char* saved = BddFsm_EL_fwd_set_options(env, flags);
       bool empty = false;
       const bool completed = ErrorMgr_catch(mc_errmgr(env), [&] {
-        McBdd fair(dd, BddFsm_get_revfair_states(fsm));
+        BddHandle fair(dd, BddFsm_get_revfair_states(fsm));
         empty = fair.is_false();
       });
       BddFsm_EL_fwd_restore_options(env, flags, saved);

@@ -41,7 +41,7 @@ void mc_check_interrupt(PellumEnv* env) { Cmd_check_interrupt(env); }
 void mc_restrict_to_reach(BddFsm* fsm, bdd_ptr* set) {
   if (!mc_use_reachable(mc_env(fsm))) return;
   DDMgr* dd = mc_dd(fsm);
-  McBdd reach(dd, BddFsm_get_reachable_states(fsm));
+  BddHandle reach(dd, BddFsm_get_reachable_states(fsm));
   bdd_and_accumulate(dd, set, reach.get());
 }
 

@@ -21,6 +21,7 @@
 #include "checker/core/sat/sat.h"
 #include "checker/core/trace/TracePkg.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/utils/utils.h"
@@ -204,9 +205,8 @@ bool trigger_pp_list(OptsHandler *, const char *, const char *value, Trigger_Act
   if (!is_set_or_reset(action))
     return true;
   const char *text = value != nullptr ? value : "";
-  char *filtered = opt_filter_pp_list(static_cast<PellumEnv *>(env), text);
-  const bool same = std::strcmp(filtered, text) == 0;
-  std::free(filtered);
+  const CString filtered(opt_filter_pp_list(static_cast<PellumEnv *>(env), text));
+  const bool same = std::strcmp(filtered.get(), text) == 0;
   if (same)
     return true;
   StreamMgr_print_error(streams_of(env), "Some of the specified preprocessors does not exist\n");
@@ -447,9 +447,8 @@ void Opt_Pkg_init(PellumEnv *env) {
   OptsHandler *opts = OptsHandler_create();
   PellumEnv_set_value(env, ENV_OPTS_HANDLER, opts);
 
-  char *library = PellumCore_get_library_path();
-  const std::string open_path = std::string(".:") + (library != nullptr ? library : "");
-  std::free(library);
+  const CString library(PellumCore_get_library_path());
+  const std::string open_path = std::string(".:") + (library != nullptr ? library.get() : "");
 
   const StdOption head[] = {
       {OPT_OPEN_PATH, Kind::Gen, open_path.c_str(), true},
@@ -535,8 +534,7 @@ char *opt_filter_pp_list(PellumEnv *env, const char *value) {
 }
 
 bool set_pp_list(PellumEnv *env, const char *value) {
-  char *filtered = opt_filter_pp_list(env, value);
-  const bool ok = OptsHandler_set_option_value(opt_handler(env), OPT_PP_LIST, filtered);
-  std::free(filtered);
+  const CString filtered(opt_filter_pp_list(env, value));
+  const bool ok = OptsHandler_set_option_value(opt_handler(env), OPT_PP_LIST, filtered.get());
   return ok;
 }

@@ -23,6 +23,7 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 
@@ -52,9 +53,8 @@ char* print_node(PellumEnv* env, Node* node) {
 
 // The same as a string, for messages raised as errors (which unwind).
 std::string printed(PellumEnv* env, Node* node) {
-  char* text = print_node(env, node);
-  std::string result = text;
-  std::free(text);
+  const CString text(print_node(env, node));
+  std::string result = text.get();
   return result;
 }
 

@@ -23,6 +23,7 @@
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/PropDb.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 
 namespace {
@@ -191,15 +192,8 @@ template <class F> int with_output(PellumEnv* env, const Selection& sel, F&& bod
   std::FILE* opened = nullptr;
   const char* name = sel.has_out_file ? sel.out_file.c_str() : nullptr;
   if (Cmd_open_output(env, name, &opened) != 5) return 1;
-  int result = 1;
-  try {
-    result = body();
-  } catch (...) {
-    Cmd_close_output(env, name, prev);
-    throw;
-  }
-  Cmd_close_output(env, name, prev);
-  return result;
+  ScopeExit close([&] { Cmd_close_output(env, name, prev); });
+  return body();
 }
 
 SymbTable* symb_table_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }

@@ -257,6 +257,7 @@ Trace* ic3_lib_check_prop(PellumEnv* env, Prop* prop, const Ic3Options* opts, Bd
     Smv2Aig_add_property(converter, prop);
     aiger* circuit = Smv2Aig_get_aiger(converter);
     handle = zorlic3_new();
+    zorlic3_set_output(handle, StreamMgr_get_output_stream(streams_of(env)));  // verbose lines follow -o
     if (before != nullptr) before(converter, &handle, 0, before_data);
     if (zorlic3_load_aiger(handle, circuit) != 0) {
       StreamMgr_print_error(streams_of(env), "The IC3 engine cannot load the circuit: %s\n",
@@ -282,6 +283,7 @@ Trace* ic3_lib_check_prop(PellumEnv* env, Prop* prop, const Ic3Options* opts, Bd
           Ic3Options again = *opts;
           again.preprocessing = 1;
           zorlic3_handle* retry = zorlic3_new();
+          zorlic3_set_output(retry, StreamMgr_get_output_stream(streams_of(env)));
           if (zorlic3_load_aiger(retry, circuit) == 0) {
             set_engine_options(retry, &again);
             if (zorlic3_prove(retry, 0) == 1) witness = zorlic3_get_witness(retry);
@@ -325,12 +327,16 @@ Trace* Ic3_check_invar(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEn
 }
 
 Trace* Ic3_check_ltlspec_klive(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder) {
+  // A violation of G f needs no loop: a short one is found by a bounded
+  // search on the path alone, where K-liveness's lasso must close over every
+  // latch (a wide counter would have to wrap first).
+  Trace* trace = nullptr;
+  if (ic3_bad_prefix_search(env, prop, opts, encoder, &trace)) return trace;
   // The tableau would read inputs at the next time, which the circuit has
   // not read yet: the inputs and next operators become monitor variables
   // (and a next() over frozen variables is taken away).
   Prop_compute_scalar_sexp_fsm(env, prop);
   Prop_Rewriter* rw = Prop_Rewriter_create(env, prop, 1, 0, FSM_TYPE_BOOL_SEXP, encoder);
-  Trace* trace = nullptr;
   const bool completed = ErrorMgr_catch(errors_of(env), [&] {
     trace = ic3_lib_check_prop(env, Prop_Rewriter_rewrite(rw), opts, encoder, nullptr, nullptr, nullptr, nullptr);
   });

@@ -33,3 +33,13 @@ Trace* ic3_register_circuit_trace(PellumEnv* env, Prop* prop, Smv2Aig* converter
 // rewritten into invariants; other properties are skipped with a message.
 int ic3_check_as_invariants(PellumEnv* env, Olist* props, BddEnc* encoder,
                             const std::function<void(Prop*)>& check_invariant);
+
+// The finite-prefix half of K-liveness on the circuit road: for an LTL
+// property G f with f a state formula (no inputs, no next), on a model whose
+// every state has a successor and which has no fairness constraints, a
+// bounded search for a path whose last state violates f (every such path
+// extends to a run the property fails on). True when it found one: the
+// property is then false and *trace (unless counterexamples are off) the
+// path, registered. False when the property has another shape, the model
+// does not qualify or no short path violates f.
+bool ic3_bad_prefix_search(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder, Trace** trace);

@@ -15,15 +15,14 @@
 
 #include "checker/core/bmc/BmcPkg.h"
 #include "checker/core/bmc/bmcUtils.h"
-#include "checker/core/enc/BaseEnc.h"
-#include "checker/core/enc/bool/BoolEnc.h"
-#include "checker/core/utils/OStream.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/node.h"
@@ -33,6 +32,8 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/ic3/Ic3.h"
@@ -355,104 +356,101 @@ Node* param_find_sol_ltl_zigzag(PellumEnv* env, Prop* prop, int* bound, std::vec
   // A loop-variable layer an earlier incremental run left goes first.
   param_remove_ltl_layer(fsm, enc);
   Node* result = ExprMgr_false(em);
-  try {
-    sbmc->declare_layer();
-    if (opt_verbose_level_above(env, 4)) sbmc->print(Logger_get_stream(logger));
-    sbmc->assert_base();
-    const std::vector<Node*> ps = items_of(params);
-    qsol_env solver = QsolEnc_get_qsol_env(enc);
-    int idle = -1;  // bounds without a new assignment since the last one
-    for (int k = 0; k <= *bound; ++k) {
-      if (opt_verbose_level_above(env, 0)) {
-        Logger_log(logger, "\nGenerating problem with bound %d, all possible loopbacks...\n", k);
-      }
-      sbmc->assert_bound(k);
-      if (completeness) {
-        sbmc->assert_simple_path(k);
-        // The parameter values already blocked (and those outside the
-        // restriction) are left out: without a path for the others the
-        // enumeration is complete, and the property is true when nothing
-        // was left out.
-        QsolEnc_push_backtrack_point(enc);
-        for (Node* b : *blocking) sbmc->assert_expr(sbmc->at(b, k));
-        if (restriction != nullptr) sbmc->assert_expr(sbmc->at(QsolBmc_without_set_values(nm, restriction), k));
-        const qsol_result open_paths = solve_or_fail(env, enc);
-        QsolEnc_pop_backtrack_point(enc);
-        if (open_paths == QSOL_UNSAT) {
-          OStream_printf(out, "-- terminating with bound %d.\n", k);
-          if (blocking->empty() && restriction == nullptr) {
-            OStream_printf(out, "-- ");
-            Prop_print(prop, out, get_prop_print_method(env));
-            OStream_printf(out, "  is true\n");
-            // on the rewritten property: its status is copied back
-            Prop_set_status(rewritten, Prop_True);
-          }
-          break;
-        }
-        OStream_printf(out, "-- could not terminate yet with bound %d", k);
-        if (opt_verbose_level_above(env, 2)) {
-          OStream_printf(out, " for ");
-          Prop_print(prop, out, get_prop_print_method(env));
-        }
-        OStream_printf(out, "\n");
-      }
-      if (opt_verbose_level_above(env, 1)) Logger_log(logger, "Adding k-dependent stuff\n");
+  ScopeExit on_error([&] { finish(sbmc.get()); });
+  sbmc->declare_layer();
+  if (opt_verbose_level_above(env, 4)) sbmc->print(Logger_get_stream(logger));
+  sbmc->assert_base();
+  const std::vector<Node*> ps = items_of(params);
+  qsol_env solver = QsolEnc_get_qsol_env(enc);
+  int idle = -1;  // bounds without a new assignment since the last one
+  for (int k = 0; k <= *bound; ++k) {
+    if (opt_verbose_level_above(env, 0)) {
+      Logger_log(logger, "\nGenerating problem with bound %d, all possible loopbacks...\n", k);
+    }
+    sbmc->assert_bound(k);
+    if (completeness) {
+      sbmc->assert_simple_path(k);
+      // The parameter values already blocked (and those outside the
+      // restriction) are left out: without a path for the others the
+      // enumeration is complete, and the property is true when nothing
+      // was left out.
       QsolEnc_push_backtrack_point(enc);
-      sbmc->assert_k_dependent(k);
       for (Node* b : *blocking) sbmc->assert_expr(sbmc->at(b, k));
       if (restriction != nullptr) sbmc->assert_expr(sbmc->at(QsolBmc_without_set_values(nm, restriction), k));
-      // The parameters first when the solver branches.
-      bool preferred = qsol_clear_preferred_for_branching(solver) == 0;
-      for (Node* p : ps) {
-        const qsol_term term = QsolEnc_expr_to_term(enc, sbmc->at(p, k));
-        preferred = preferred && !QSOL_ERROR_TERM(term) && qsol_add_preferred_for_branching(solver, term) == 0;
-      }
-      if (!preferred) {
-        StreamMgr_print_error(streams_of(env), "\nError adding preferred variables in find_sol_qsol_bmc function\n");
-      }
-      bool found = false;
-      for (;;) {
-        if (solve_or_fail(env, enc) == QSOL_UNSAT) {
-          if (quiet(env)) say(env, ".");
-          break;
-        }
-        if (quiet(env)) say(env, "+");
-        found = true;
-        // The parameters are frozen: their values are those of any step.
-        Node* assignment = ExprMgr_true(em);
-        for (Node* p : ps) {
-          const bool at_zero = QsolEnc_is_frozen_at_zero(enc) && SymbTable_is_symbol_frozen_var(st, p);
-          Node* value = QsolEnc_get_var_value_as_expr(enc, p, at_zero ? 0 : QsolSbmcIncr::time_of(k));
-          if (value != nullptr && ExprMgr_is_true(em, value)) assignment = ExprMgr_and(em, assignment, p);
-        }
-        if (first_only) {
-          result = assignment;
-          break;
-        }
-        result = ExprMgr_or(em, result, assignment);
-        Node* block = ExprMgr_not(em, assignment);
-        blocking->push_back(block);
-        sbmc->assert_expr(sbmc->at(block, k));
-        // Every counterexample is blocked: nothing is left at this bound.
-        if (ExprMgr_is_true(em, assignment)) break;
-      }
-      if (found) {
-        idle = 0;
-      } else if (idle >= 0) {
-        ++idle;
-      }
+      const qsol_result open_paths = solve_or_fail(env, enc);
       QsolEnc_pop_backtrack_point(enc);
-      if (opt_verbose_level_above(env, 1)) Logger_log(logger, "Deleting k-dependent stuff\n");
-      if (first_only && found) break;
-      if (early_stop && idle > 9) {
-        *bound = k;
+      if (open_paths == QSOL_UNSAT) {
+        OStream_printf(out, "-- terminating with bound %d.\n", k);
+        if (blocking->empty() && restriction == nullptr) {
+          OStream_printf(out, "-- ");
+          Prop_print(prop, out, get_prop_print_method(env));
+          OStream_printf(out, "  is true\n");
+          // on the rewritten property: its status is copied back
+          Prop_set_status(rewritten, Prop_True);
+        }
         break;
       }
+      OStream_printf(out, "-- could not terminate yet with bound %d", k);
+      if (opt_verbose_level_above(env, 2)) {
+        OStream_printf(out, " for ");
+        Prop_print(prop, out, get_prop_print_method(env));
+      }
+      OStream_printf(out, "\n");
     }
-  } catch (...) {
-    finish(sbmc.get());
-    throw;
+    if (opt_verbose_level_above(env, 1)) Logger_log(logger, "Adding k-dependent stuff\n");
+    QsolEnc_push_backtrack_point(enc);
+    sbmc->assert_k_dependent(k);
+    for (Node* b : *blocking) sbmc->assert_expr(sbmc->at(b, k));
+    if (restriction != nullptr) sbmc->assert_expr(sbmc->at(QsolBmc_without_set_values(nm, restriction), k));
+    // The parameters first when the solver branches.
+    bool preferred = qsol_clear_preferred_for_branching(solver) == 0;
+    for (Node* p : ps) {
+      const qsol_term term = QsolEnc_expr_to_term(enc, sbmc->at(p, k));
+      preferred = preferred && !QSOL_ERROR_TERM(term) && qsol_add_preferred_for_branching(solver, term) == 0;
+    }
+    if (!preferred) {
+      StreamMgr_print_error(streams_of(env), "\nError adding preferred variables in find_sol_qsol_bmc function\n");
+    }
+    bool found = false;
+    for (;;) {
+      if (solve_or_fail(env, enc) == QSOL_UNSAT) {
+        if (quiet(env)) say(env, ".");
+        break;
+      }
+      if (quiet(env)) say(env, "+");
+      found = true;
+      // The parameters are frozen: their values are those of any step.
+      Node* assignment = ExprMgr_true(em);
+      for (Node* p : ps) {
+        const bool at_zero = QsolEnc_is_frozen_at_zero(enc) && SymbTable_is_symbol_frozen_var(st, p);
+        Node* value = QsolEnc_get_var_value_as_expr(enc, p, at_zero ? 0 : QsolSbmcIncr::time_of(k));
+        if (value != nullptr && ExprMgr_is_true(em, value)) assignment = ExprMgr_and(em, assignment, p);
+      }
+      if (first_only) {
+        result = assignment;
+        break;
+      }
+      result = ExprMgr_or(em, result, assignment);
+      Node* block = ExprMgr_not(em, assignment);
+      blocking->push_back(block);
+      sbmc->assert_expr(sbmc->at(block, k));
+      // Every counterexample is blocked: nothing is left at this bound.
+      if (ExprMgr_is_true(em, assignment)) break;
+    }
+    if (found) {
+      idle = 0;
+    } else if (idle >= 0) {
+      ++idle;
+    }
+    QsolEnc_pop_backtrack_point(enc);
+    if (opt_verbose_level_above(env, 1)) Logger_log(logger, "Deleting k-dependent stuff\n");
+    if (first_only && found) break;
+    if (early_stop && idle > 9) {
+      *bound = k;
+      break;
+    }
   }
+  on_error.dismiss();
   finish(sbmc.get());
   return result;
 }
@@ -626,17 +624,14 @@ Node* param_region_ic3_circuit_silent(PellumEnv* env, Node* region, Prop* prop, 
   Prop_set_scalar_sexp_fsm(restricted, Prop_get_scalar_sexp_fsm(prop));
   Prop_set_bool_sexp_fsm(restricted, Prop_get_bool_sexp_fsm(prop));
   Node* found = nullptr;
-  try {
-    if (quiet(env)) {
-      Silence hush(env);
-      found = param_region_ic3_circuit(env, restricted, params, algorithm, flags | PARAM_AS_GIVEN, bound, ignored);
-    } else {
-      found = param_region_ic3_circuit(env, restricted, params, algorithm, flags | PARAM_AS_GIVEN, bound, ignored);
-    }
-  } catch (...) {
-    Prop_destroy(restricted);
-    throw;
+  ScopeExit on_error([&] { Prop_destroy(restricted); });
+  if (quiet(env)) {
+    Silence hush(env);
+    found = param_region_ic3_circuit(env, restricted, params, algorithm, flags | PARAM_AS_GIVEN, bound, ignored);
+  } else {
+    found = param_region_ic3_circuit(env, restricted, params, algorithm, flags | PARAM_AS_GIVEN, bound, ignored);
   }
+  on_error.dismiss();
   Prop_set_status(prop, Prop_get_status(restricted));
   Prop_destroy(restricted);
   if (found == nullptr || given) return found;
@@ -677,95 +672,92 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
   int i = 0, m = 0, phase = 0, last_phase = 0, stall = 0, c = 0, p = -1, start = 0, lowest = bound, K = bound;
   bool collect = false, do_bmc = false, grow_k = false, do_ic3 = false, early_stop = false, failed = false;
   char text[64];
-  try {
-    while (true) {
-      if (p == c) {
-        if (++stall > 2) break;
-        if (stall == 1) {
-          if (i < m) {
-            ++i;
-            stall = 0;
-          } else {
-            phase = 1, grow_k = true, early_stop = false, collect = false, do_bmc = true, do_ic3 = false;
-          }
+  ScopeExit on_error([&] { Prop_destroy(temp); });
+  while (true) {
+    if (p == c) {
+      if (++stall > 2) break;
+      if (stall == 1) {
+        if (i < m) {
+          ++i;
+          stall = 0;
         } else {
-          if (!unbounded_phase) break;
-          if (i < m) {
-            ++i;
-            stall = 1;
-          } else {
-            phase = 3, grow_k = true, early_stop = false, collect = false, do_bmc = false, do_ic3 = true;
-          }
+          phase = 1, grow_k = true, early_stop = false, collect = false, do_bmc = true, do_ic3 = false;
         }
       } else {
-        stall = 0;
-        i = last_phase == 3 ? 1 : i + 1;
-        // With every parameter allowed, the layers are exhausted: the
-        // closure still has to say whether deeper violations exist.
-        if (max_level <= 0 || max_level >= n) i = std::min(i, std::max(levels, 1));
-        m = std::max(m, i);
-        phase = 0, grow_k = false, early_stop = true, collect = true, do_bmc = true, do_ic3 = false;
-      }
-      if (i > levels) break;
-      last_phase = phase;
-      Node* restriction = nullptr;
-      if (phase == 0) {
-        restriction = ExprMgr_not(em, at_least(i + 1));
-        std::snprintf(text, sizeof text, "(%d)", i);
-      } else if (phase == 1) {
-        restriction = at_least(i + 1);
-        std::snprintf(text, sizeof text, "(>%d)", i);
-      } else {
-        std::snprintf(text, sizeof text, "(any)");
-      }
-      if (quiet(env)) say(env, text);
-      bool productive = false;
-      if (do_bmc) {
-        Prop_set_status(temp, Prop_Unchecked);
-        int reached = K;
-        Node* found = ltl ? param_find_sol_ltl_zigzag(env, temp, &reached, &blocking, restriction, params, !collect,
-                                                      early_stop)
-                          : find_mcs_qsol_bmc_invar_int(env, temp, &blocking, restriction, start, K, params, !collect);
-        lowest = std::min(lowest, reached);
-        if (found != nullptr && !ExprMgr_is_false(em, found)) {
-          productive = true;
-          if (collect) region = ExprMgr_or(em, region, found);
-        }
-      }
-      if (do_ic3) {
-        if (!quiet(env)) StreamMgr_print_output(streams_of(env), "\nPARAM-LTL: IC3 check started.\n");
-        Prop_set_status(temp, Prop_Unchecked);
-        param_region_ic3_closure(env, region, temp, params, 0, smt_closure);
-        if (Prop_get_status(temp) == Prop_True) {
-          if (!quiet(env)) StreamMgr_print_output(streams_of(env), "\nPARAM-LTL: No more solutions.\n");
-        } else if (Prop_get_status(temp) != Prop_False) {
-          // Neither proved nor refuted: growing the bound would not end.
-          failed = true;
-          break;
+        if (!unbounded_phase) break;
+        if (i < m) {
+          ++i;
+          stall = 1;
         } else {
-          productive = true;
-          if (quiet(env)) {
-            say(env, "+");
-          } else {
-            StreamMgr_print_output(streams_of(env), "\nPARAM-LTL: Uncomplete results, increasing K to %d.\n", K + 3);
-          }
-          if (grow_k) {
-            K += 3;
-            start = lowest;
-          }
-          if (quiet(env)) {
-            std::snprintf(text, sizeof text, "\n>>[k%d]: ", K);
-            say(env, text);
-          }
+          phase = 3, grow_k = true, early_stop = false, collect = false, do_bmc = false, do_ic3 = true;
         }
       }
-      p = c;
-      if (productive) ++c;
+    } else {
+      stall = 0;
+      i = last_phase == 3 ? 1 : i + 1;
+      // With every parameter allowed, the layers are exhausted: the
+      // closure still has to say whether deeper violations exist.
+      if (max_level <= 0 || max_level >= n) i = std::min(i, std::max(levels, 1));
+      m = std::max(m, i);
+      phase = 0, grow_k = false, early_stop = true, collect = true, do_bmc = true, do_ic3 = false;
     }
-  } catch (...) {
-    Prop_destroy(temp);
-    throw;
+    if (i > levels) break;
+    last_phase = phase;
+    Node* restriction = nullptr;
+    if (phase == 0) {
+      restriction = ExprMgr_not(em, at_least(i + 1));
+      std::snprintf(text, sizeof text, "(%d)", i);
+    } else if (phase == 1) {
+      restriction = at_least(i + 1);
+      std::snprintf(text, sizeof text, "(>%d)", i);
+    } else {
+      std::snprintf(text, sizeof text, "(any)");
+    }
+    if (quiet(env)) say(env, text);
+    bool productive = false;
+    if (do_bmc) {
+      Prop_set_status(temp, Prop_Unchecked);
+      int reached = K;
+      Node* found =
+          ltl ? param_find_sol_ltl_zigzag(env, temp, &reached, &blocking, restriction, params, !collect, early_stop)
+              : find_mcs_qsol_bmc_invar_int(env, temp, &blocking, restriction, start, K, params, !collect);
+      lowest = std::min(lowest, reached);
+      if (found != nullptr && !ExprMgr_is_false(em, found)) {
+        productive = true;
+        if (collect) region = ExprMgr_or(em, region, found);
+      }
+    }
+    if (do_ic3) {
+      if (!quiet(env)) StreamMgr_print_output(streams_of(env), "\nPARAM-LTL: IC3 check started.\n");
+      Prop_set_status(temp, Prop_Unchecked);
+      param_region_ic3_closure(env, region, temp, params, 0, smt_closure);
+      if (Prop_get_status(temp) == Prop_True) {
+        if (!quiet(env)) StreamMgr_print_output(streams_of(env), "\nPARAM-LTL: No more solutions.\n");
+      } else if (Prop_get_status(temp) != Prop_False) {
+        // Neither proved nor refuted: growing the bound would not end.
+        failed = true;
+        break;
+      } else {
+        productive = true;
+        if (quiet(env)) {
+          say(env, "+");
+        } else {
+          StreamMgr_print_output(streams_of(env), "\nPARAM-LTL: Uncomplete results, increasing K to %d.\n", K + 3);
+        }
+        if (grow_k) {
+          K += 3;
+          start = lowest;
+        }
+        if (quiet(env)) {
+          std::snprintf(text, sizeof text, "\n>>[k%d]: ", K);
+          say(env, text);
+        }
+      }
+    }
+    p = c;
+    if (productive) ++c;
   }
+  on_error.dismiss();
   if (quiet(env)) say(env, "]\n");
   Bmc_opt_set_length(opt_handler(env), K);
   Prop_destroy(temp);

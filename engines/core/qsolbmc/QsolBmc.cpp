@@ -1,6 +1,7 @@
 // Shared services of SMT-based bounded model checking (see QsolBmc.h).
 #include "engines/core/qsolbmc/QsolBmc.h"
 
+#include <cassert>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -105,6 +106,7 @@ Node* QsolBmc_init_at_time(QsolEnc* enc, SexpFsm* fsm, int time) {
 }
 
 int QsolBmc_register_trace(SexpFsm* fsm, QsolEnc* enc, int type, const char* desc, int k) {
+  assert(k >= 0 && "QsolBmc_register_trace: a trace has steps 0..k");
   PellumEnv* env = QsolEnc_get_environment(enc);
   Trace* trace = qsol_model_to_trace(enc, SexpFsm_get_symbols_list(fsm), type, desc, k);
   return TraceMgr_register_trace(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), trace);
@@ -126,6 +128,7 @@ QsolBmcUnrolling::~QsolBmcUnrolling() { QsolEnc_destroy(enc); }
 QsolBmcEnc::~QsolBmcEnc() { QsolEnc_destroy(enc); }
 
 void QsolBmcUnrolling::extend_to(int b) {
+  assert(b >= 0 && steps >= 0 && "QsolBmcUnrolling::extend_to: negative bound");
   ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
   for (; steps < b; ++steps) {
     Cmd_check_interrupt(env);  // a check point at every step of a long unrolling

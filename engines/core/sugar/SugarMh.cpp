@@ -34,6 +34,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
@@ -61,28 +62,7 @@ ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ER
 double seconds_since(std::clock_t start) { return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC; }
 
 // A BDD held by one reference.
-class Bdd {
- public:
-  Bdd() = default;
-  Bdd(DDMgr* dd, bdd_ptr f) : dd_(dd), f_(f) {}  // takes the reference
-  Bdd(const Bdd& o) : dd_(o.dd_), f_(o.f_ != nullptr ? bdd_dup(o.dd_, o.f_) : nullptr) {}
-  Bdd& operator=(const Bdd& o) {
-    if (this != &o) {
-      Bdd copy(o);
-      std::swap(dd_, copy.dd_);
-      std::swap(f_, copy.f_);
-    }
-    return *this;
-  }
-  ~Bdd() {
-    if (f_ != nullptr) bdd_free(dd_, f_);
-  }
-  bdd_ptr get() const { return f_; }
-
- private:
-  DDMgr* dd_ = nullptr;
-  bdd_ptr f_ = nullptr;
-};
+using Bdd = BddHandle;
 
 struct MhNode {
   int id = 0;

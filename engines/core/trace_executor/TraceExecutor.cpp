@@ -29,6 +29,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/WordNumber.h"
 #include "engines/core/trace_executor/Trie.h"
@@ -675,14 +676,8 @@ int TraceExecutor_write_c_model(PellumEnv* env, SexpFsm* fsm, const char* file, 
     StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER), "Unable to open nor create the output file.\n");
     ErrorMgr_exit(errmgr, 1);
   }
-  std::string text;
-  try {
-    text = Generator(env, fsm, complete).generate();
-  } catch (...) {
-    std::fclose(out);
-    throw;
-  }
+  ScopeExit close([out] { std::fclose(out); });
+  const std::string text = Generator(env, fsm, complete).generate();
   std::fwrite(text.data(), 1, text.size(), out);
-  std::fclose(out);
   return 0;
 }

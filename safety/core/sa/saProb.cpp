@@ -2,6 +2,7 @@
 #include "safety/core/sa/saProb.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +136,7 @@ class BddProbability {
     if (f == m_.logic_zero()) return 0.0;
     Ref r = dd::regular(f);
     Scratch::Entry* e = memo.find(r);
+    assert(e != nullptr && "BddProbability::eval: fits() entered every node of the function");
     if (!e->known) {
       const long double p = probs_.of(dd::node_index(r));
       e->value = static_cast<double>((1.0L - p) * eval(cof0(r), memo) + p * eval(cof1(r), memo));

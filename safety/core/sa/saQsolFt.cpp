@@ -54,49 +54,37 @@ Trace* counterexample(SaBoundedFt& run, SexpFsm* fsm, QsolEnc* enc, int b) {
 
 // A satisfiable search at bound b: the failures of the model shrunk to a
 // set that is minimal for reaching the target at b. The failures off in
-// the model are held off (in the caller's backtrack frame); then, while the
-// target is reached with one more of them off, the solver's next model
-// gives a smaller set. Blocking only the supersets of each set found takes
-// one search per minimal cut set, not one per failure configuration above
-// it. The solver is left with a model of the minimal set.
+// the model are held off (in the caller's backtrack frame); then each
+// failure still on is tried off: where the target is still reached it is
+// held off too, else it belongs to the set. Those trials read no model
+// (building one is the dear part of a satisfiable answer). Blocking only
+// the supersets of each set found takes one search per minimal cut set,
+// not one per failure configuration above it. The solver is left with a
+// model of the minimal set.
 void shrink_failures(QsolEnc* enc, ExprMgr* em, NodeSeq* vars, int b) {
-  auto hold_off = [&](Node* v) { QsolEnc_assert_expr(enc, ExprMgr_not(em, QsolBmc_expr_at_time(em, v, b))); };
-  auto split = [&](const std::vector<Node*>& from, std::vector<Node*>* stay, std::vector<Node*>* off) {
-    for (Node* v : from) {
-      Node* value = QsolEnc_get_var_value_as_expr(enc, v, b);
-      (value != nullptr && node_get_type(value) == TRUEEXP ? stay : off)->push_back(v);
-    }
-  };
-  std::vector<Node*> all, on, off;
+  auto off_at_b = [&](Node* v) { return ExprMgr_not(em, QsolBmc_expr_at_time(em, v, b)); };
+  std::vector<Node*> on;
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-    all.push_back(NodeSeq_get_elem_at(vars, it));
-  }
-  split(all, &on, &off);
-  for (Node* v : off) hold_off(v);
-  bool solved = true;  // the solver's model is that of `on`
-  while (!on.empty()) {
-    QsolEnc_push_backtrack_point(enc);
-    Node* one_off = ExprMgr_false(em);
-    for (Node* v : on) one_off = ExprMgr_or(em, one_off, ExprMgr_not(em, QsolBmc_expr_at_time(em, v, b)));
-    QsolEnc_assert_expr(enc, one_off);
-    if (QsolEnc_solve(enc) != QSOL_SAT) {
-      QsolEnc_pop_backtrack_point(enc);
-      solved = false;
-      break;
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    Node* value = QsolEnc_get_var_value_as_expr(enc, v, b);
+    if (value != nullptr && node_get_type(value) == TRUEEXP) {
+      on.push_back(v);
+    } else {
+      QsolEnc_assert_expr(enc, off_at_b(v));
     }
-    std::vector<Node*> stay;
-    off.clear();
-    split(on, &stay, &off);
+  }
+  if (on.empty()) return;  // the model at hand is that of the empty set
+  for (Node* v : on) {
+    QsolEnc_push_backtrack_point(enc);
+    QsolEnc_assert_expr(enc, off_at_b(v));
+    const bool without = QsolEnc_solve(enc) == QSOL_SAT;
     QsolEnc_pop_backtrack_point(enc);
-    for (Node* v : off) hold_off(v);
-    on = std::move(stay);
-    solved = false;
+    if (without) QsolEnc_assert_expr(enc, off_at_b(v));
   }
-  if (!solved) {
-    // The frame holds the target and every failure outside the set off.
-    [[maybe_unused]] const qsol_result again = QsolEnc_solve(enc);
-    assert(again == QSOL_SAT);
-  }
+  // The frame holds the target, every failure held off, and so a model of
+  // exactly the failures kept.
+  [[maybe_unused]] const qsol_result again = QsolEnc_solve(enc);
+  assert(again == QSOL_SAT);
 }
 
 }  // namespace

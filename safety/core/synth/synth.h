@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 
 class PellumEnv;
@@ -30,43 +31,7 @@ template <class T> void synth_push(SynthList<T>& list, T value) { list.push_fron
 
 // A referenced BDD, released when the holder goes; copies take a new
 // reference.
-class SynthBdd {
- public:
-  SynthBdd() = default;
-  // Takes over the reference of b.
-  SynthBdd(DDMgr* dd, bdd_ptr b) : dd_(dd), b_(b) {}
-  static SynthBdd share(DDMgr* dd, bdd_ptr b) { return SynthBdd(dd, b == nullptr ? nullptr : bdd_dup(b)); }
-  static SynthBdd one(DDMgr* dd) { return SynthBdd(dd, bdd_true(dd)); }
-  static SynthBdd zero(DDMgr* dd) { return SynthBdd(dd, bdd_false(dd)); }
-  SynthBdd(const SynthBdd& o) : dd_(o.dd_), b_(o.b_ == nullptr ? nullptr : bdd_dup(o.b_)) {}
-  SynthBdd(SynthBdd&& o) noexcept : dd_(o.dd_), b_(std::exchange(o.b_, nullptr)) {}
-  SynthBdd& operator=(SynthBdd o) noexcept {
-    std::swap(dd_, o.dd_);
-    std::swap(b_, o.b_);
-    return *this;
-  }
-  ~SynthBdd() {
-    if (b_ != nullptr) bdd_free(dd_, b_);
-  }
-  bdd_ptr get() const { return b_; }
-  // A new reference for a caller that keeps it.
-  bdd_ptr ref() const { return bdd_dup(b_); }
-  DDMgr* dd() const { return dd_; }
-  bool null() const { return b_ == nullptr; }
-  bool is_false() const { return bdd_is_false(dd_, b_) != 0; }
-  bool is_true() const { return bdd_is_true(dd_, b_) != 0; }
-  // Whether every element of this set is in o.
-  bool leq(const SynthBdd& o) const { return bdd_entailed(dd_, b_, o.b_) != 0; }
-  SynthBdd operator&(const SynthBdd& o) const { return SynthBdd(dd_, bdd_and(dd_, b_, o.b_)); }
-  SynthBdd operator|(const SynthBdd& o) const { return SynthBdd(dd_, bdd_or(dd_, b_, o.b_)); }
-  SynthBdd operator!() const { return SynthBdd(dd_, bdd_not(dd_, b_)); }
-  SynthBdd exists(const SynthBdd& cube) const { return SynthBdd(dd_, bdd_forsome(dd_, b_, cube.b_)); }
-  bool operator==(const SynthBdd& o) const { return b_ == o.b_; }
-
- private:
-  DDMgr* dd_ = nullptr;
-  bdd_ptr b_ = nullptr;
-};
+using SynthBdd = BddHandle;
 
 // ---- alarms ----
 enum SynthAlarmKind { SYNTH_ALARM_PLAIN = 0, SYNTH_ALARM_Y = 1, SYNTH_ALARM_YN = 2, SYNTH_ALARM_O = 3, SYNTH_ALARM_ON = 4 };

@@ -207,12 +207,13 @@ TEST(BoundedFaultTree, FailuresThatClearAreFoundOnceAndNotLost) {
 }
 
 // An AND of three ORs of three frozen failures (27 minimal cut sets of
-// three), their history variables made by the analysis: every path found
-// is shrunk by the SMT engine to a minimal cut set before it is blocked, so
-// there is one path per cut set (it used to block only the supersets of
-// what its solver's model held: a search per failure configuration above
-// them, minutes for this tree); the SBMC engine's preferred decisions give
-// the same, with its cut sets blocked step by step.
+// three), their history variables made by the analysis: every engine finds
+// one path per cut set. The SMT engine shrinks each path to a minimal cut
+// set before blocking it (it used to block only the supersets of what its
+// solver's model held: a search per failure configuration above them,
+// minutes for this tree); the SAT engines' BE encoding, built after the
+// BDD analysis made the history variables, holds them once (they were
+// encoded twice, and the same paths came again and again).
 TEST(BoundedFaultTree, OnePathPerMinimalCutSet) {
   std::string model = "MODULE main\nFROZENVAR\n", task = "<tressel>\n<fmlist>\n";
   for (int i = 0; i < 9; ++i) {
@@ -223,7 +224,6 @@ TEST(BoundedFaultTree, OnePathPerMinimalCutSet) {
   task += "</fmlist>\n</tressel>\n";
   const std::string event = "(e0 | e1 | e2) & (e3 | e4 | e5) & (e6 | e7 | e8)";
   for (const BoundedEngine& e : kEngines) {
-    if (std::string(e.name) != "qsol_bmc" && std::string(e.name) != "sbmc_inc") continue;
     BoundedEnv s;
     ASSERT_TRUE(s.load_both(model, task)) << s.err();
     const SaResult bdd = s.fault_tree(event);

@@ -112,7 +112,7 @@ FpAcdclSolver::FpAcdclSolver(FpConfig *options, TermManager *tm)
 {
 }
 
-FpAcdclSolver::~FpAcdclSolver() { proof::release(conflict_proof_); }
+FpAcdclSolver::~FpAcdclSolver() = default;
 
 LogStream &FpAcdclSolver::log_fp(int level)
 {
@@ -276,8 +276,7 @@ bool FpAcdclSolver::check_rounding_equalities(const std::vector<TheoryLit> &lite
     }
     conflict_ = core;
     if (proofs_on()) {
-        proof::release(conflict_proof_);
-        conflict_proof_ = new FpRoundingEqProof(core);
+        conflict_proof_.reset(new FpRoundingEqProof(core));
     }
     return false;
 }
@@ -473,8 +472,7 @@ bool FpAcdclSolver::check(bool partial)
         if (through_copy) {
             set_derived_proof();
         } else if (proofs_on()) {
-            proof::release(conflict_proof_);
-            conflict_proof_ = new FpOrderProof(conflict_);
+            conflict_proof_.reset(new FpOrderProof(conflict_));
         }
         return false;
     }
@@ -495,8 +493,7 @@ bool FpAcdclSolver::check(bool partial)
             }
             if (!check_fp_unary(*term_manager, inputs, {}, alone)) {
                 conflict_ = alone;
-                proof::release(conflict_proof_);
-                conflict_proof_ = new FpUnaryProof(conflict_);
+                conflict_proof_.reset(new FpUnaryProof(conflict_));
             } else {
                 set_derived_proof();
             }
@@ -666,17 +663,19 @@ bool FpAcdclSolver::check(bool partial)
         if (engine.proof_recorder && !expressed) {
             set_derived_proof();
         } else if (engine.proof_recorder) {
-            proof::release(conflict_proof_);
-            conflict_proof_ = nullptr;
+            conflict_proof_.reset();
             if (FpIntervalProof *p = recorder.final_proof()) {
+                // The reference taken here goes to the proof kept: p itself,
+                // or the rounding proof made over it.
                 p->ref();
-                conflict_proof_ = p;
-                if (!conflict_rounding_literals_.empty()) {
+                if (conflict_rounding_literals_.empty()) {
+                    conflict_proof_.reset(p);
+                } else {
                     std::vector<Term *> atoms;
                     for (TheoryLit l : conflict_rounding_literals_) {
                         atoms.push_back(theory_lit_atom(l));
                     }
-                    conflict_proof_ = new FpIntervalSymbolicRounding(p, atoms);
+                    conflict_proof_.reset(new FpIntervalSymbolicRounding(p, atoms));
                 }
             }
         }
@@ -696,8 +695,7 @@ bool FpAcdclSolver::check(bool partial)
 void FpAcdclSolver::set_derived_proof()
 {
     if (proofs_on()) {
-        proof::release(conflict_proof_);
-        conflict_proof_ = new FpDerivedProof(conflict_);
+        conflict_proof_.reset(new FpDerivedProof(conflict_));
     }
 }
 
@@ -800,12 +798,7 @@ void FpAcdclSolver::get_conflict(std::vector<TheoryLit> &out)
     }
 }
 
-proof::Proof *FpAcdclSolver::conflict_proof()
-{
-    proof::Proof *p = conflict_proof_;
-    conflict_proof_ = nullptr;
-    return p;
-}
+proof::Proof *FpAcdclSolver::conflict_proof() { return conflict_proof_.release(); }
 
 Term *FpAcdclSolver::model_value(Term *t)
 {

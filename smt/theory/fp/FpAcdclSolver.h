@@ -103,7 +103,7 @@ private:
     std::vector<TheoryLit> conflict_;
     std::unordered_map<Term *, IEEEFloat> model_values_;
     std::unordered_map<Term *, int> model_modes_;
-    proof::Proof *conflict_proof_ = nullptr;
+    proof::ProofPtr conflict_proof_; // the last conflict's proof, until conflict_proof() takes it
     bool interval_proofs_only_ = false;
     AcdclStats stats_;
     FpIntervalPropagator propagator_;

@@ -28,6 +28,7 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/ExprMgr.h"
@@ -324,16 +325,11 @@ void compile_write_coi_model(PellumEnv *env, FlatHierarchy *hierarchy, Set_t con
       drop_assignments(env, FlatHierarchy_get_invar(r)),
       drop_assignments(env, FlatHierarchy_get_trans(r)), FlatHierarchy_get_input(r),
       FlatHierarchy_get_justice(r), FlatHierarchy_get_compassion(r));
-  struct Cleanup {
-    FlatHierarchy *model;
-    FsmBuilder *builder;
-    SexpFsm *fsm;
-    ~Cleanup() {
-      FlatHierarchy_destroy(model);
-      FsmBuilder_destroy(builder);
-      SexpFsm_destroy(fsm);
-    }
-  } cleanup{model, builder, fsm};
+  ScopeExit cleanup([model, builder, fsm] {
+    FlatHierarchy_destroy(model);
+    FsmBuilder_destroy(builder);
+    SexpFsm_destroy(fsm);
+  });
 
   for (Set_Iterator_t it = Set_first_iter(cone); !Set_is_end_iter(it); it = Set_next_iter(it)) {
     Node *v = Set_get_member(cone, it);

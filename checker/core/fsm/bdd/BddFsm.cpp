@@ -5,6 +5,7 @@
 // cur(X) are the encoder's permutations between current and next
 // variables.
 #include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/dd/BddHandle.h"
 
 #include <cassert>
 
@@ -51,12 +52,12 @@ bdd_ptr and3(DDMgr* dd, bdd_ptr f, bdd_ptr g, bdd_ptr h) {
 // [AND IC when with_inputs]. K may be null.
 bdd_ptr forward_image(const BddFsm* self, bdd_ptr states, bdd_ptr constraints, bool with_inputs) {
   DDMgr* dd = self->dd;
-  bdd_ptr source = and3(dd, states, self->invar, self->input_constr);
-  if (constraints != nullptr) bdd_and_accumulate(dd, &source, constraints);
-  bdd_ptr next = BddTrans_get_forward_state_image(trans_of(self), source);
-  bdd_free(dd, source);
-  bdd_ptr result = BddEnc_next_state_var_to_state_var(self->enc, next);
-  bdd_free(dd, next);
+  BddHandle source(dd, and3(dd, states, self->invar, self->input_constr));
+  if (constraints != nullptr) source.reset(bdd_and(dd, source.get(), constraints));
+  BddHandle next(dd, BddTrans_get_forward_state_image(trans_of(self), source.get()));
+  source.reset(nullptr);
+  bdd_ptr result = BddEnc_next_state_var_to_state_var(self->enc, next.get());
+  next.reset(nullptr);
   bdd_and_accumulate(dd, &result, self->invar);
   if (with_inputs) bdd_and_accumulate(dd, &result, self->input_constr);
   return result;
@@ -65,9 +66,7 @@ bdd_ptr forward_image(const BddFsm* self, bdd_ptr states, bdd_ptr constraints, b
 // next(S AND INVAR) AND IC [AND K]
 bdd_ptr backward_source(const BddFsm* self, bdd_ptr states, bdd_ptr constraints) {
   DDMgr* dd = self->dd;
-  bdd_ptr s = bdd_and(dd, states, self->invar);
-  bdd_ptr next = BddEnc_state_var_to_next_state_var(self->enc, s);
-  bdd_free(dd, s);
+  bdd_ptr next = BddEnc_state_var_to_next_state_var(self->enc, BddHandle(dd, bdd_and(dd, states, self->invar)).get());
   bdd_and_accumulate(dd, &next, self->input_constr);
   if (constraints != nullptr) bdd_and_accumulate(dd, &next, constraints);
   return next;
@@ -75,19 +74,17 @@ bdd_ptr backward_source(const BddFsm* self, bdd_ptr states, bdd_ptr constraints)
 
 bdd_ptr backward_image(const BddFsm* self, bdd_ptr states, bdd_ptr constraints, bool keep_inputs) {
   DDMgr* dd = self->dd;
-  bdd_ptr source = backward_source(self, states, constraints);
-  bdd_ptr result = keep_inputs ? BddTrans_get_backward_state_input_image(trans_of(self), source)
-                               : BddTrans_get_backward_state_image(trans_of(self), source);
-  bdd_free(dd, source);
+  BddHandle source(dd, backward_source(self, states, constraints));
+  bdd_ptr result = keep_inputs ? BddTrans_get_backward_state_input_image(trans_of(self), source.get())
+                               : BddTrans_get_backward_state_image(trans_of(self), source.get());
+  source.reset(nullptr);
   bdd_and_accumulate(dd, &result, self->invar);
   return result;
 }
 
 bdd_ptr exists_cube(const BddFsm* self, bdd_ptr f, bdd_ptr (*cube_of)(BddEnc*)) {
-  bdd_ptr cube = cube_of(self->enc);
-  bdd_ptr result = bdd_forsome(self->dd, f, cube);
-  bdd_free(self->dd, cube);
-  return result;
+  BddHandle cube(self->dd, cube_of(self->enc));
+  return bdd_forsome(self->dd, f, cube.get());
 }
 
 }  // namespace
@@ -248,28 +245,23 @@ bdd_ptr BddFsm_get_weak_backward_image(const BddFsm* self, bdd_ptr states) {
 bdd_ptr BddFsm_get_strong_backward_image(BddFsm* self, bdd_ptr states) {
   DDMgr* dd = self->dd;
   if (self->cache->legal_state_input == nullptr) {
-    bdd_ptr all = bdd_true(dd);
-    self->cache->legal_state_input = BddFsm_get_weak_backward_image(self, all);
-    bdd_free(dd, all);
+    self->cache->legal_state_input = BddFsm_get_weak_backward_image(self, BddHandle::one(dd).get());
   }
-  bdd_ptr outside = bdd_not(dd, states);
-  bdd_ptr to_outside = BddFsm_get_weak_backward_image(self, outside);
-  bdd_free(dd, outside);
-  bdd_ptr result = bdd_not(dd, to_outside);
-  bdd_free(dd, to_outside);
+  BddHandle to_outside(dd, BddFsm_get_weak_backward_image(self, BddHandle(dd, bdd_not(dd, states)).get()));
+  bdd_ptr result = bdd_not(dd, to_outside.get());
+  to_outside.reset(nullptr);
   bdd_and_accumulate(dd, &result, self->cache->legal_state_input);
   return result;
 }
 
 bdd_ptr BddFsm_get_k_backward_image(const BddFsm* self, bdd_ptr states, int k) {
   DDMgr* dd = self->dd;
-  bdd_ptr s = bdd_and(dd, states, self->invar);
-  bdd_ptr masked = BddEnc_apply_state_frozen_vars_mask(self->enc, s);
-  bdd_free(dd, s);
-  bdd_ptr next = BddEnc_state_var_to_next_state_var(self->enc, masked);
-  bdd_free(dd, masked);
-  bdd_ptr result = BddTrans_get_k_backward_state_input_image(trans_of(self), next, k);
-  bdd_free(dd, next);
+  BddHandle masked(
+      dd, BddEnc_apply_state_frozen_vars_mask(self->enc, BddHandle(dd, bdd_and(dd, states, self->invar)).get()));
+  BddHandle next(dd, BddEnc_state_var_to_next_state_var(self->enc, masked.get()));
+  masked.reset(nullptr);
+  bdd_ptr result = BddTrans_get_k_backward_state_input_image(trans_of(self), next.get(), k);
+  next.reset(nullptr);
   bdd_and_accumulate(dd, &result, self->input_constr);
   bdd_and_accumulate(dd, &result, self->invar);
   return result;
@@ -280,10 +272,8 @@ bdd_ptr BddFsm_states_to_states_get_inputs(const BddFsm* self, bdd_ptr cur_state
   DDMgr* dd = self->dd;
   // The weak backward image AND the current states, with the current states
   // conjoined to the source: the clusters' products then stay within them.
-  bdd_ptr pairs = backward_image(self, next_states, cur_states, true);
-  bdd_ptr result = exists_cube(self, pairs, BddEnc_get_state_frozen_vars_cube);
-  bdd_free(dd, pairs);
-  return result;
+  BddHandle pairs(dd, backward_image(self, next_states, cur_states, true));
+  return exists_cube(self, pairs.get(), BddEnc_get_state_frozen_vars_cube);
 }
 
 bdd_ptr BddFsm_states_inputs_to_inputs(const BddFsm* self, bdd_ptr si) {

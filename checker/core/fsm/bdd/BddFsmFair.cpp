@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/bdd/BddFsmCache.h"
@@ -28,113 +29,103 @@ enum class Direction { Backward, Forward };
 class ElFixpoint {
  public:
   ElFixpoint(BddFsm* fsm, Direction dir) : fsm_(fsm), dd_(fsm->dd), dir_(dir) {
-    if (get_use_reachable_states(env(fsm))) reachable_ = BddFsm_get_reachable_states(fsm);
+    if (get_use_reachable_states(env(fsm))) reachable_ = own(BddFsm_get_reachable_states(fsm));
   }
-  ~ElFixpoint() { release(dd_, reachable_); }
 
   bdd_ptr run() {
     Logger* log = logger(fsm_);
-    bdd_ptr legal = subspace();
-    restrict(&legal);
+    BddHandle legal = subspace();
+    restrict(legal);
     if (verbose_above(fsm_, 1)) {
       Logger_log(log, dir_ == Direction::Backward
                           ? "Computing the set of fair <state>x<input> pairs\n"
                           : "Computing the set of reverse fair <state>x<input> pairs\n");
     }
     const bool v5 = verbose_above(fsm_, 5);
-    bdd_ptr z = bdd_true(dd_);
-    bdd_ptr old = bdd_false(dd_);
+    BddHandle z = BddHandle::one(dd_);
+    BddHandle old = BddHandle::zero(dd_);
     int i = 0;
     do {
       if (v5) {
         Logger_log(log, "  size of res%d = %g <states>x<input>, %d BDD nodes\n", i,
-                   BddEnc_count_states_inputs_of_bdd(fsm_->enc, z), bdd_size(dd_, z));
+                   BddEnc_count_states_inputs_of_bdd(fsm_->enc, z.get()), bdd_size(dd_, z.get()));
       }
       ++i;
-      bdd_free(dd_, old);
-      old = bdd_dup(z);
-      bdd_ptr acc = bdd_dup(z);
+      old = z;
+      BddHandle acc = z;
       for (FairnessListIterator it = FairnessList_begin(fsm_->justice);
            !FairnessListIterator_is_end(it); it = FairnessListIterator_next(it)) {
-        bdd_ptr j = JusticeList_get_p(fsm_->justice, it);
-        bdd_ptr reach_j = reach_back(z, j, legal, v5);
-        bdd_free(dd_, j);
-        bdd_and_accumulate(dd_, &acc, reach_j);
-        bdd_free(dd_, reach_j);
+        acc = acc & reach_back(z.get(), own(JusticeList_get_p(fsm_->justice, it)).get(), legal.get(), v5);
       }
-      bdd_ptr s = step(acc);
-      bdd_free(dd_, acc);
-      bdd_and_accumulate(dd_, &z, s);
-      bdd_free(dd_, s);
-      bdd_and_accumulate(dd_, &z, legal);
+      BddHandle s = step(acc.get());
+      acc.reset(nullptr);
+      z = z & s;
+      s.reset(nullptr);
+      z = z & legal;
     } while (z != old);
-    bdd_free(dd_, old);
-    bdd_free(dd_, legal);
+    old.reset(nullptr);
+    legal.reset(nullptr);
     if (verbose_above(fsm_, 1)) Logger_log(log, "done\n");
-    return z;
+    return z.release();
   }
 
  private:
-  void restrict(bdd_ptr* f) const {
-    if (reachable_ != nullptr) bdd_and_accumulate(dd_, f, reachable_);
+  BddHandle own(bdd_ptr b) const { return BddHandle(dd_, b); }
+
+  void restrict(BddHandle& f) const {
+    if (!reachable_.null()) f = f & reachable_;
   }
 
-  bdd_ptr subspace() const {
-    bdd_ptr p = reachable_ != nullptr ? bdd_dup(reachable_) : bdd_true(dd_);
-    bdd_ptr result = dir_ == Direction::Backward
-                         ? BddTrans_get_backward_state_input_image(BddFsm_get_trans(fsm_), p)
-                         : BddFsm_get_forward_image_states_inputs(fsm_, p);
-    bdd_free(dd_, p);
-    restrict(&result);
+  BddHandle subspace() const {
+    BddHandle p = reachable_.null() ? BddHandle::one(dd_) : reachable_;
+    BddHandle result =
+        own(dir_ == Direction::Backward ? BddTrans_get_backward_state_input_image(BddFsm_get_trans(fsm_), p.get())
+                                        : BddFsm_get_forward_image_states_inputs(fsm_, p.get()));
+    p.reset(nullptr);
+    restrict(result);
     return result;
   }
 
-  bdd_ptr step(bdd_ptr x) const {
-    bdd_ptr result;
+  BddHandle step(bdd_ptr x) const {
+    BddHandle result;
     if (dir_ == Direction::Backward) {
-      bdd_ptr states = BddFsm_states_inputs_to_states(fsm_, x);
-      result = BddFsm_get_weak_backward_image(fsm_, states);
-      bdd_free(dd_, states);
+      BddHandle states = own(BddFsm_states_inputs_to_states(fsm_, x));
+      result = own(BddFsm_get_weak_backward_image(fsm_, states.get()));
     } else {
-      result = BddFsm_get_forward_image_states_inputs(fsm_, x);
+      result = own(BddFsm_get_forward_image_states_inputs(fsm_, x));
     }
-    restrict(&result);
+    restrict(result);
     return result;
   }
 
   // The pairs of the legal subspace from which Z AND J can be reached.
-  bdd_ptr reach_back(bdd_ptr z, bdd_ptr j, bdd_ptr legal, bool v5) const {
+  BddHandle reach_back(bdd_ptr z, bdd_ptr j, bdd_ptr legal, bool v5) const {
     Logger* log = logger(fsm_);
-    bdd_ptr y = bdd_and(dd_, z, j);
-    restrict(&y);
-    bdd_ptr r = bdd_dup(y);
-    bdd_ptr frontier = y;
+    BddHandle frontier = own(bdd_and(dd_, z, j));
+    restrict(frontier);
+    BddHandle r = frontier;
     int n = 0;
-    while (!bdd_is_false(dd_, frontier)) {
+    while (!frontier.is_false()) {
       if (v5) {
         Logger_log(log, "    size of Y%d = %g <states>x<inputs>, %d BDD nodes\n", n,
-                   BddEnc_count_states_inputs_of_bdd(fsm_->enc, r), bdd_size(dd_, r));
+                   BddEnc_count_states_inputs_of_bdd(fsm_->enc, r.get()), bdd_size(dd_, r.get()));
       }
-      bdd_ptr prev = bdd_dup(r);
-      bdd_ptr s = step(frontier);
-      bdd_and_accumulate(dd_, &s, legal);
-      bdd_or_accumulate(dd_, &r, s);
-      bdd_free(dd_, s);
-      bdd_free(dd_, frontier);
-      bdd_ptr not_prev = bdd_not(dd_, prev);
-      frontier = bdd_and(dd_, r, not_prev);
-      bdd_free(dd_, not_prev);
-      bdd_free(dd_, prev);
+      BddHandle prev = r;
+      BddHandle s = step(frontier.get());
+      s.reset(bdd_and(dd_, s.get(), legal));
+      r = r | s;
+      s.reset(nullptr);
+      frontier.reset(nullptr);
+      frontier = r & !prev;
       ++n;
     }
-    bdd_free(dd_, frontier);
     return r;
   }
 
   BddFsm* fsm_;
   DDMgr* dd_;
   Direction dir_;
-  bdd_ptr reachable_ = nullptr;
+  BddHandle reachable_;
 };
 
 bdd_ptr cached_or(BddFsm* self, bdd_ptr* slot, Direction dir) {
@@ -143,11 +134,7 @@ bdd_ptr cached_or(BddFsm* self, bdd_ptr* slot, Direction dir) {
 }
 
 bdd_ptr without_inputs(BddFsm* self, bdd_ptr* slot, bdd_ptr (*pairs)(BddFsm*)) {
-  if (*slot == nullptr) {
-    bdd_ptr si = pairs(self);
-    *slot = BddFsm_states_inputs_to_states(self, si);
-    bdd_free(self->dd, si);
-  }
+  if (*slot == nullptr) *slot = BddFsm_states_inputs_to_states(self, BddHandle(self->dd, pairs(self)).get());
   return bdd_dup(*slot);
 }
 
@@ -170,51 +157,33 @@ bdd_ptr BddFsm_get_revfair_states(BddFsm* self) {
 }
 
 bool BddFsm_is_fair_states(BddFsm* self, bdd_ptr states) {
-  bdd_ptr fair = BddFsm_get_fair_states(self);
-  const bool result = bdd_entailed(self->dd, states, fair) != 0;
-  bdd_free(self->dd, fair);
-  return result;
+  BddHandle fair(self->dd, BddFsm_get_fair_states(self));
+  return bdd_entailed(self->dd, states, fair.get()) != 0;
 }
 
 bdd_ptr BddFsm_get_not_successor_states(BddFsm* self) {
   DDMgr* dd = self->dd;
   if (self->cache->not_successor_states == nullptr) {
-    bdd_ptr all = bdd_true(dd);
-    bdd_ptr with_successor = BddFsm_get_backward_image(self, all);
-    bdd_free(dd, all);
-    bdd_ptr none = bdd_not(dd, with_successor);
-    bdd_free(dd, with_successor);
-    bdd_and_accumulate(dd, &none, self->invar);
-    self->cache->not_successor_states = none;
+    BddHandle none = !BddHandle(dd, BddFsm_get_backward_image(self, BddHandle::one(dd).get()));
+    none.reset(bdd_and(dd, none.get(), self->invar));
+    self->cache->not_successor_states = none.release();
   }
   return bdd_dup(self->cache->not_successor_states);
 }
 
-bool BddFsm_is_total(BddFsm* self) {
-  bdd_ptr none = BddFsm_get_not_successor_states(self);
-  const bool result = bdd_is_false(self->dd, none) != 0;
-  bdd_free(self->dd, none);
-  return result;
-}
+bool BddFsm_is_total(BddFsm* self) { return BddHandle(self->dd, BddFsm_get_not_successor_states(self)).is_false(); }
 
 bdd_ptr BddFsm_get_deadlock_states(BddFsm* self) {
   DDMgr* dd = self->dd;
   if (self->cache->deadlock_states == nullptr) {
-    bdd_ptr none = BddFsm_get_not_successor_states(self);
-    bdd_ptr reachable = BddFsm_get_reachable_states(self);
-    self->cache->deadlock_states = bdd_and(dd, none, reachable);
-    bdd_free(dd, reachable);
-    bdd_free(dd, none);
+    BddHandle none(dd, BddFsm_get_not_successor_states(self));
+    BddHandle reachable(dd, BddFsm_get_reachable_states(self));
+    self->cache->deadlock_states = bdd_and(dd, none.get(), reachable.get());
   }
   return bdd_dup(self->cache->deadlock_states);
 }
 
-bool BddFsm_is_deadlock_free(BddFsm* self) {
-  bdd_ptr dead = BddFsm_get_deadlock_states(self);
-  const bool result = bdd_is_false(self->dd, dead) != 0;
-  bdd_free(self->dd, dead);
-  return result;
-}
+bool BddFsm_is_deadlock_free(BddFsm* self) { return BddHandle(self->dd, BddFsm_get_deadlock_states(self)).is_false(); }
 
 // ---- algorithm names --------------------------------------------------------
 

@@ -285,8 +285,11 @@ void install(PellumEnv *env, int kind, MonitorState &s, const MonitorSpec &spec,
     auto *be_enc = PellumEnv_has_value(env, ENV_BE_ENCODER)
                        ? PellumEnv_get<BeEnc>(env, ENV_BE_ENCODER)
                        : nullptr;
+    // A BE encoding made after the monitor (bmc_setup after a BDD analysis)
+    // holds its layer already: a second commit would encode it twice.
     if (be_enc != nullptr && !s.be_committed) {
-      BaseEnc_commit_layer(be_enc, SymbLayer_get_name(s.layer));
+      if (!BaseEnc_layer_occurs(be_enc, SymbLayer_get_name(s.layer)))
+        BaseEnc_commit_layer(be_enc, SymbLayer_get_name(s.layer));
       s.be_committed = true;
     }
     if (s.det_layer != nullptr) {

@@ -154,25 +154,39 @@ SymbType* CheckerCore::check_expression(Node* expr, Node* context) {
   return memoized_check(expr, context);
 }
 
-SymbType* CheckerCore::check_node(Node* expr, Node* context, Node* key) {
-  PellumEnv* env = environment();
-  TypeChecker* tc = type_checker();
-  SymbTable* st = TypeChecker_get_symb_table(tc);
-  SymbType* const error = SymbTable_get_error_type(env);
-  SymbType* const boolean = SymbTable_get_boolean_type(env);
-  SymbType* const integer = SymbTable_get_integer_type(env);
-  const int type = node_get_type(expr);
-  Node* left = node_get_left(expr);
-  Node* right = node_get_right(expr);
-  const int max_width = WordNumber_max_width();
-  auto operand = [&](Node* e) { return check_operand(e, context); };
-  // Reports the violation and gives the error type or the warning result.
-  auto viol = [&](int kind, SymbType* warning_result) {
-    return violation(kind, expr, context) ? error : warning_result;
-  };
+// The locals every family of rules reads (see check_node).
+struct CheckerCore::NodeCheck {
+  Node* expr;
+  Node* context;
+  Node* key;
+};
 
+// The rules of check_node, one function per operator family; each gives
+// std::nullopt for a node of another family.
+#define CHECKER_CORE_RULE_LOCALS                                                      \
+  [[maybe_unused]] Node* const expr = c.expr;                                         \
+  [[maybe_unused]] Node* const context = c.context;                                   \
+  [[maybe_unused]] Node* const key = c.key;                                           \
+  [[maybe_unused]] PellumEnv* env = environment();                                    \
+  [[maybe_unused]] TypeChecker* tc = type_checker();                                  \
+  [[maybe_unused]] SymbTable* st = TypeChecker_get_symb_table(tc);                    \
+  [[maybe_unused]] SymbType* const error = SymbTable_get_error_type(env);             \
+  [[maybe_unused]] SymbType* const boolean = SymbTable_get_boolean_type(env);         \
+  [[maybe_unused]] SymbType* const integer = SymbTable_get_integer_type(env);         \
+  [[maybe_unused]] const int type = node_get_type(expr);                              \
+  [[maybe_unused]] Node* left = node_get_left(expr);                                  \
+  [[maybe_unused]] Node* right = node_get_right(expr);                                \
+  [[maybe_unused]] const int max_width = WordNumber_max_width();                      \
+  [[maybe_unused]] auto operand = [&](Node* e) { return check_operand(e, context); }; \
+  /* Reports the violation and gives the error type or the warning result. */         \
+  [[maybe_unused]] auto viol = [&](int kind, SymbType* warning_result) {              \
+    return violation(kind, expr, context) ? error : warning_result;                   \
+  }
+
+// Constants, leaves and type nodes.
+std::optional<SymbType*> CheckerCore::check_leaf(const NodeCheck& c) {
+  CHECKER_CORE_RULE_LOCALS;
   switch (type) {
-    // Constants, leaves and type nodes.
     case FAILURE: case FALSEEXP: case TRUEEXP: case BIT:
       return boolean;
     case NUMBER: case INTEGER:
@@ -209,8 +223,15 @@ SymbType* CheckerCore::check_node(Node* expr, Node* context, Node* key) {
     }
     case TYPEOF:
       return operand(left);
+    default: break;
+  }
+  return std::nullopt;
+}
 
-    // Identifiers.
+// Identifiers.
+std::optional<SymbType*> CheckerCore::check_identifier_node(const NodeCheck& c) {
+  CHECKER_CORE_RULE_LOCALS;
+  switch (type) {
     case ATOM: case DOT: case ARRAY:
       return check_identifier(expr, context);
     case CONTEXT: {
@@ -226,8 +247,15 @@ SymbType* CheckerCore::check_node(Node* expr, Node* context, Node* key) {
       if (shared_key != key) TypeChecker_memoize_type(tc, shared_key, x);
       return x;
     }
+    default: break;
+  }
+  return std::nullopt;
+}
 
-    // Boolean and bitwise operators.
+// Boolean and bitwise operators.
+std::optional<SymbType*> CheckerCore::check_logical(const NodeCheck& c) {
+  CHECKER_CORE_RULE_LOCALS;
+  switch (type) {
     case IMPLIES: case IFF: case OR: case XOR: case XNOR: {
       SymbType* x = operand(left);
       SymbType* y = operand(right);
@@ -253,8 +281,15 @@ SymbType* CheckerCore::check_node(Node* expr, Node* context, Node* key) {
       if (SymbType_is_boolean(x) || SymbType_is_word(x)) return x;
       return viol(checker_back_comp_kind(x), x);
     }
+    default: break;
+  }
+  return std::nullopt;
+}
 
-    // Temporal operators.
+// Temporal operators.
+std::optional<SymbType*> CheckerCore::check_temporal(const NodeCheck& c) {
+  CHECKER_CORE_RULE_LOCALS;
+  switch (type) {
     case EX: case AX: case EF: case AF: case EG: case AG:
     case EBF: case EBG: case ABF: case ABG:
     case OP_NEXT: case OP_GLOBAL: case OP_FUTURE: case OP_PREC: case OP_NOTPRECNOT:
@@ -295,8 +330,15 @@ SymbType* CheckerCore::check_node(Node* expr, Node* context, Node* key) {
       if (SymbType_is_boolean(x) && SymbType_is_boolean(y)) return boolean;
       return viol(checker_back_comp_kind(x, y), boolean);
     }
+    default: break;
+  }
+  return std::nullopt;
+}
 
-    // Relational operators.
+// Relational operators.
+std::optional<SymbType*> CheckerCore::check_relational(const NodeCheck& c) {
+  CHECKER_CORE_RULE_LOCALS;
+  switch (type) {
     case EQUAL: case NOTEQUAL: {
       SymbType* x = operand(left);
       SymbType* y = operand(right);
@@ -320,8 +362,15 @@ SymbType* CheckerCore::check_node(Node* expr, Node* context, Node* key) {
       if (is_arith_type(SymbType_get_greater(x, y))) return boolean;
       return viol(checker_back_comp_kind(x, y), boolean);
     }
+    default: break;
+  }
+  return std::nullopt;
+}
 
-    // Arithmetic.
+// Arithmetic.
+std::optional<SymbType*> CheckerCore::check_arithmetic(const NodeCheck& c) {
+  CHECKER_CORE_RULE_LOCALS;
+  switch (type) {
     case PLUS: case MINUS: case TIMES: case DIVIDE: {
       SymbType* x = operand(left);
       SymbType* y = right != nullptr ? operand(right) : x;
@@ -376,8 +425,15 @@ SymbType* CheckerCore::check_node(Node* expr, Node* context, Node* key) {
       }
       return integer;
     }
+    default: break;
+  }
+  return std::nullopt;
+}
 
-    // Sets and lists.
+// Sets and lists.
+std::optional<SymbType*> CheckerCore::check_set(const NodeCheck& c) {
+  CHECKER_CORE_RULE_LOCALS;
+  switch (type) {
     case UNION: {
       SymbType* x = operand(left);
       SymbType* y = operand(right);
@@ -421,8 +477,15 @@ SymbType* CheckerCore::check_node(Node* expr, Node* context, Node* key) {
     }
     case CASE: case IFTHENELSE:
       return check_case(expr, context);
+    default: break;
+  }
+  return std::nullopt;
+}
 
-    // Words.
+// Words.
+std::optional<SymbType*> CheckerCore::check_word(const NodeCheck& c) {
+  CHECKER_CORE_RULE_LOCALS;
+  switch (type) {
     case LSHIFT: case RSHIFT: case LROTATE: case RROTATE: {
       SymbType* x = operand(left);
       SymbType* y = operand(right);
@@ -527,8 +590,15 @@ SymbType* CheckerCore::check_node(Node* expr, Node* context, Node* key) {
       }
       return SymbTable_get_unsigned_word_type(env, node_get_int(width));
     }
+    default: break;
+  }
+  return std::nullopt;
+}
 
-    // Arrays.
+// Arrays.
+std::optional<SymbType*> CheckerCore::check_array(const NodeCheck& c) {
+  CHECKER_CORE_RULE_LOCALS;
+  switch (type) {
     case WAREAD: case WAWRITE: {
       SymbType* x = operand(left);
       if (is_error(x)) return error;
@@ -567,12 +637,23 @@ SymbType* CheckerCore::check_node(Node* expr, Node* context, Node* key) {
       if (common == nullptr) return error;
       return SymbTable_get_array_type(common, 0, n - 1);
     }
-    case NFUNCTION:
-      return check_function_call(expr, context);
-
+    case NFUNCTION: return check_function_call(expr, context);
     default:
       break;
   }
+  return std::nullopt;
+}
+
+#undef CHECKER_CORE_RULE_LOCALS
+
+SymbType* CheckerCore::check_node(Node* expr, Node* context, Node* key) {
+  const NodeCheck c{expr, context, key};
+  for (auto family : {&CheckerCore::check_leaf, &CheckerCore::check_identifier_node, &CheckerCore::check_logical,
+                      &CheckerCore::check_temporal, &CheckerCore::check_relational, &CheckerCore::check_arithmetic,
+                      &CheckerCore::check_set, &CheckerCore::check_word, &CheckerCore::check_array}) {
+    if (std::optional<SymbType*> t = (this->*family)(c)) return *t;
+  }
+  PellumEnv* env = environment();
   // No rule: VAR, BOOLEAN, SCALAR, the WFF wrappers, T, V, COLON, type
   // declarations and the other nodes that never reach a type check.
   StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);

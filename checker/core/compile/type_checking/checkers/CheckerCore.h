@@ -4,6 +4,7 @@
 // violation messages.
 #pragma once
 
+#include <optional>
 #include <unordered_set>
 
 #include "checker/core/compile/type_checking/checkers/CheckerBase.h"
@@ -21,6 +22,18 @@ class CheckerCore : public CheckerBase {
   SymbType* check_node(Node* expr, Node* context, Node* key) override;
 
  private:
+  // check_node's rules by operator family (nullopt: not of the family).
+  struct NodeCheck;
+  std::optional<SymbType*> check_leaf(const NodeCheck& c);
+  std::optional<SymbType*> check_identifier_node(const NodeCheck& c);
+  std::optional<SymbType*> check_logical(const NodeCheck& c);
+  std::optional<SymbType*> check_temporal(const NodeCheck& c);
+  std::optional<SymbType*> check_relational(const NodeCheck& c);
+  std::optional<SymbType*> check_arithmetic(const NodeCheck& c);
+  std::optional<SymbType*> check_set(const NodeCheck& c);
+  std::optional<SymbType*> check_word(const NodeCheck& c);
+  std::optional<SymbType*> check_array(const NodeCheck& c);
+
   SymbType* check_identifier(Node* expr, Node* context);
   SymbType* check_case(Node* expr, Node* context);
   SymbType* check_function_call(Node* expr, Node* context);

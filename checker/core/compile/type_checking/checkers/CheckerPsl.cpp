@@ -14,6 +14,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/parser/psl/pslNode.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 
 namespace {
@@ -250,11 +251,7 @@ SymbType* CheckerPsl::check_replicated(Node* expr, Node* context) {
   Node* id = psl_node_get_replicator_id(replicator);
   Node* values = psl_node_get_replicator_normalized_value_set(env, replicator);
   // The normalised value set is made of fresh list cells.
-  struct FreeList {
-    NodeMgr* nodes;
-    Node* list;
-    ~FreeList() { NodeMgr_free_list(nodes, list); }
-  } free_values{PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), values};
+  ScopeExit free_values([&, nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR)] { NodeMgr_free_list(nodes, values); });
   Node* name = SymbLookup_get_resolved_name(SymbTable_resolve_symbol(st, id, context));
   if (!psl_node_is_boolean_type(psl_node_get_replicator_value_set(replicator))) {
     SymbType* enum_type = SymbType_create(env, SYMB_TYPE_ENUM, values);
