@@ -17,11 +17,12 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/bool/compileBool.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
+#include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
-#include "checker/core/compile/symb_table/SymbType.h"
-#include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
@@ -81,8 +82,8 @@ class BeExtraction {
   // The state of the items at one step of the trace.
   Sym2exState state_at(Trace* trace, TraceStep step, const std::vector<Node*>& items) {
     Sym2exState s{nullptr, ""};
-    bdd_ptr state_bdd = nullptr;
     DDMgr* dd = BddEnc_get_dd_manager(bdd_enc_);
+    BddHandle state_bdd;
     for (Node* item : items) {
       Node* value = nullptr;
       if (SymbTable_is_symbol_var(st_, item)) {
@@ -90,15 +91,14 @@ class BeExtraction {
       } else {
         // A boolean expression of the abstraction list: its value in the
         // step's state.
-        if (state_bdd == nullptr) state_bdd = Trace_step_to_bdd(trace, step, TRACE_MASK_STATE_FROZEN_VARS, bdd_enc_);
-        bdd_ptr b = BddEnc_expr_to_bdd(bdd_enc_, item, nullptr);
-        value = bdd_entailed(dd, state_bdd, b) != 0 ? ExprMgr_true(em_) : ExprMgr_false(em_);
-        bdd_free(dd, b);
+        if (state_bdd.null())
+          state_bdd = BddHandle(dd, Trace_step_to_bdd(trace, step, TRACE_MASK_STATE_FROZEN_VARS, bdd_enc_));
+        const BddHandle b(dd, BddEnc_expr_to_bdd(bdd_enc_, item, nullptr));
+        value = state_bdd.leq(b) ? ExprMgr_true(em_) : ExprMgr_false(em_);
       }
       if (value == nullptr) PELLUM_INVALID_CODE("sym2ex_be_compute_state_and_its_str");
       s = Sym2ex_extend_state(env_, s, item, value);
     }
-    if (state_bdd != nullptr) bdd_free(dd, state_bdd);
     return s;
   }
 
