@@ -17,6 +17,7 @@
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
@@ -158,9 +159,8 @@ void check_el_bwd(Ltl_StructCheckLtlSpec* self) {
 
   bdd_ptr fair_paths = nullptr;
   const bool ok = ErrorMgr_catch(errors_of(env), [&] {
-    bdd_ptr no_fair_path = eval_ctl_spec(self->fsm, self->bdd_enc, self->spec_formula, nullptr);
-    fair_paths = bdd_not(self->dd, no_fair_path);
-    bdd_free(self->dd, no_fair_path);
+    const BddHandle no_fair_path(self->dd, eval_ctl_spec(self->fsm, self->bdd_enc, self->spec_formula, nullptr));
+    fair_paths = bdd_not(self->dd, no_fair_path.get());
   });
   if (!ok) {
     ltl_structcheckltlspec_remove_layer(self);
@@ -169,15 +169,12 @@ void check_el_bwd(Ltl_StructCheckLtlSpec* self) {
     ErrorMgr_exit(errors_of(env), 1);
   }
 
-  bdd_ptr init = BddFsm_get_init(self->fsm);
-  bdd_ptr invar = BddFsm_get_state_constraints(self->fsm);
-  bdd_ptr fair = BddFsm_get_fair_states(self->fsm);
-  bdd_and_accumulate(self->dd, &fair_paths, init);
-  bdd_and_accumulate(self->dd, &fair_paths, invar);
-  bdd_and_accumulate(self->dd, &fair_paths, fair);
-  bdd_free(self->dd, init);
-  bdd_free(self->dd, invar);
-  bdd_free(self->dd, fair);
+  const BddHandle init(self->dd, BddFsm_get_init(self->fsm));
+  const BddHandle invar(self->dd, BddFsm_get_state_constraints(self->fsm));
+  const BddHandle fair(self->dd, BddFsm_get_fair_states(self->fsm));
+  bdd_and_accumulate(self->dd, &fair_paths, init.get());
+  bdd_and_accumulate(self->dd, &fair_paths, invar.get());
+  bdd_and_accumulate(self->dd, &fair_paths, fair.get());
   self->s0 = fair_paths;
 }
 
@@ -252,7 +249,8 @@ Ltl_StructCheckLtlSpec* Ltl_StructCheckLtlSpec_create(PellumEnv* env, Prop* prop
 
   if (!get_cone_of_influence(env) && get_use_reachable_states(env) &&
       !get_ltl_tableau_forward_search(env))
-    bdd_free(self->dd, BddFsm_get_reachable_states(prop_fsm));
+    // Computed now for the FSM's cache; the reference itself is not kept.
+    (void)BddHandle(self->dd, BddFsm_get_reachable_states(prop_fsm));
 
   self->rewriter = Prop_Rewriter_create(env, prop, 0, 0, FSM_TYPE_BDD, self->bdd_enc);
   return self;
@@ -296,9 +294,8 @@ void Ltl_StructCheckLtlSpec_check(Ltl_StructCheckLtlSpec* self) {
 
   if (FairnessList_is_empty(BddFsm_get_compassion(self->fsm))) {
     if (verbose_above(env, 0)) {
-      bdd_ptr fair = BddFsm_get_fair_states(self->fsm);
-      if (bdd_is_false(self->dd, fair)) ErrorMgr_warning_fair_states_empty(errors_of(env));
-      bdd_free(self->dd, fair);
+      const BddHandle fair(self->dd, BddFsm_get_fair_states(self->fsm));
+      if (fair.is_false()) ErrorMgr_warning_fair_states_empty(errors_of(env));
     }
     switch (get_oreg_justice_emptiness_bdd_algorithm(env)) {
       case BDD_OREG_JUSTICE_EMPTINESS_BDD_ALGORITHM_EL_BWD:
@@ -357,14 +354,12 @@ Trace* Ltl_StructCheckLtlSpec_explain(Ltl_StructCheckLtlSpec* self, NodeSeq* sym
 
   const std::vector<int> loopbacks = loopback_positions(path);
 
-  bdd_ptr cube = BddEnc_get_layer_vars_cube(self->bdd_enc, self->tableau_layer, VFT_CNIF);
+  const BddHandle cube(self->dd, BddEnc_get_layer_vars_cube(self->bdd_enc, self->tableau_layer, VFT_CNIF));
   for (Node* l = path; l != nullptr; l = cdr(l)) {
-    auto* elem = node_to_bdd(car(l));
-    bdd_ptr projected = bdd_forsome(self->dd, elem, cube);
-    bdd_free(self->dd, elem);
-    node_set_left(l, node_from_ptr(projected));
+    // The path owns its states: each is replaced by its projection.
+    const BddHandle elem(self->dd, node_to_bdd(car(l)));
+    node_set_left(l, node_from_ptr(bdd_forsome(self->dd, elem.get(), cube.get())));
   }
-  bdd_free(self->dd, cube);
 
   std::string desc = Prop_get_type_as_string(self->prop);
   desc += " Counterexample";
@@ -427,10 +422,8 @@ bdd_ptr Ltl_StructCheckLtlSpec_get_s0_for_prop(const Ltl_StructCheckLtlSpec* sel
   if (self->s0 == nullptr) PELLUM_INVALID_CODE(kSource);
   // Once the layer is gone its variables are gone from s0's encoding too.
   if (self->tableau_layer == nullptr) return bdd_dup(self->dd, self->s0);
-  bdd_ptr cube = BddEnc_get_layer_vars_cube(self->bdd_enc, self->tableau_layer, VFT_CNIF);
-  bdd_ptr result = bdd_forsome(self->dd, self->s0, cube);
-  bdd_free(self->dd, cube);
-  return result;
+  const BddHandle cube(self->dd, BddEnc_get_layer_vars_cube(self->bdd_enc, self->tableau_layer, VFT_CNIF));
+  return bdd_forsome(self->dd, self->s0, cube.get());
 }
 
 void Ltl_print_spec_header(OStream* out, Prop* prop, int print_method) {

@@ -13,6 +13,8 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/dd/AddHandle.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/utils/AddArray.h"
 #include "checker/core/prop/Prop.h"
@@ -39,10 +41,8 @@ SymbType* symbol_type(SymbTable* st, Node* symbol) {
 
 // The first defined leaf of add where cube holds.
 Node* leaf_under_cube(DDMgr* dd, add_ptr cube, add_ptr add) {
-  add_ptr restricted = add_if_then(dd, cube, add);
-  Node* leaf = add_first_defined_leaf(dd, restricted);
-  add_free(dd, restricted);
-  return leaf;
+  const AddHandle restricted(dd, add_if_then(dd, cube, add));
+  return add_first_defined_leaf(dd, restricted.get());
 }
 
 Node* word_value(BddEnc* enc, DDMgr* dd, add_ptr cube, AddArray* bits, SymbType* type) {
@@ -67,10 +67,8 @@ void put_values(Trace* trace, TraceStep step, BddEnc* enc, bdd_ptr bdd, NodeSeq*
   SymbTable* st = BaseEnc_get_symb_table(enc);
   const bool keep_single = prop_int::option(env, OPT_KEEP_SINGLE_VALUE_VARS);
 
-  bdd_ptr path = bdd_get_path_cube(dd, bdd);
-  add_ptr cube = bdd_to_add(dd, path);
-  bdd_free(dd, path);
-  add_ptr support = add_support(dd, cube);
+  const AddHandle cube(dd, bdd_to_add(dd, BddHandle(dd, bdd_get_path_cube(dd, bdd)).get()));
+  const AddHandle support(dd, add_support(dd, cube.get()));
 
   for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it);
        it = NodeSeqIter_get_next(it)) {
@@ -78,17 +76,14 @@ void put_values(Trace* trace, TraceStep step, BddEnc* enc, bdd_ptr bdd, NodeSeq*
     Node* var = node_get_type(symbol) == NEXT ? node_get_left(symbol) : symbol;
     SymbType* type = symbol_type(st, var);
     if (!Compile_is_expr_booleanizable(st, var, false, nullptr)) continue;
-    if (!keep_single && !BddEnc_is_var_in_cube(enc, var, support)) continue;
+    if (!keep_single && !BddEnc_is_var_in_cube(enc, var, support.get())) continue;
 
     AddArray* value_adds = BddEnc_expr_to_add_array(enc, var, nullptr);
-    Node* value = SymbType_is_word(type)
-                      ? word_value(enc, dd, cube, value_adds, type)
-                      : leaf_under_cube(dd, cube, AddArray_get_add(value_adds));
+    Node* value = SymbType_is_word(type) ? word_value(enc, dd, cube.get(), value_adds, type)
+                                         : leaf_under_cube(dd, cube.get(), AddArray_get_add(value_adds));
     Trace_step_put_value(trace, step, symbol, value);
     AddArray_destroy(dd, value_adds);
   }
-  add_free(dd, support);
-  add_free(dd, cube);
 }
 
 }  // namespace

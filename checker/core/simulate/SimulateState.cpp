@@ -4,28 +4,22 @@
 #include <cassert>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/dd/BddHandle.h"
 
 class SimulateState : public Object {
  public:
-  SimulateState(DDMgr* dd, bdd_ptr state, Node* label)
-      : dd_(dd), state_(state != nullptr ? bdd_dup(dd, state) : nullptr), label_(label) {}
+  SimulateState(DDMgr* dd, bdd_ptr state, Node* label) : dd_(dd), state_(BddHandle::share(dd, state)), label_(label) {}
 
-  void finalize(void*) override {
-    if (state_ != nullptr) bdd_free(dd_, state_);
-    state_ = nullptr;
-    delete this;
-  }
+  void finalize(void*) override { delete this; }
 
   void set_all(bdd_ptr state, Node* label) {
-    bdd_ptr copy = state != nullptr ? bdd_dup(dd_, state) : nullptr;
-    if (state_ != nullptr) bdd_free(dd_, state_);
-    state_ = copy;
+    state_ = BddHandle::share(dd_, state);
     label_ = label;
   }
 
   bdd_ptr get_bdd() const {
-    if (state_ == nullptr || label_ == nullptr) return nullptr;
-    return bdd_dup(dd_, state_);
+    if (state_.null() || label_ == nullptr) return nullptr;
+    return state_.dup();
   }
 
   Node* label() const { return label_; }
@@ -34,9 +28,9 @@ class SimulateState : public Object {
   ~SimulateState() override = default;
 
  private:
-  DDMgr* dd_;       // not owned
-  bdd_ptr state_;   // owned reference
-  Node* label_;     // hash-consed label
+  DDMgr* dd_;        // not owned
+  BddHandle state_;  // may be null
+  Node* label_;      // hash-consed label
 };
 
 SimulateState* SimulateState_create(DDMgr* dd, bdd_ptr state, Node* label) {

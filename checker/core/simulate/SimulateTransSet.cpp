@@ -8,6 +8,7 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
@@ -97,15 +98,12 @@ SimulateTransSet* SimulateTransSet_create(BddFsm* fsm, BddEnc* enc, bdd_ptr from
   self->inputs.resize(self->states.size());
   if (!has_input_vars(self->st)) return self;
   for (std::size_t i = 0; i < self->states.size(); ++i) {
-    bdd_ptr leading = BddFsm_states_to_states_get_inputs(fsm, from_state, self->states[i]);
-    bdd_ptr masked = BddEnc_apply_input_vars_mask(enc, leading);
-    bdd_free(self->dd, leading);
-    const int count = static_cast<int>(BddEnc_count_inputs_of_bdd(enc, masked));
+    const BddHandle leading(self->dd, BddFsm_states_to_states_get_inputs(fsm, from_state, self->states[i]));
+    const BddHandle masked(self->dd, BddEnc_apply_input_vars_mask(enc, leading.get()));
+    const int count = static_cast<int>(BddEnc_count_inputs_of_bdd(enc, masked.get()));
     self->inputs[i].assign(count, nullptr);
-    if (count > 0 &&
-        BddEnc_pick_all_terms_inputs(enc, masked, self->inputs[i].data(), count) != 0)
+    if (count > 0 && BddEnc_pick_all_terms_inputs(enc, masked.get(), self->inputs[i].data(), count) != 0)
       PELLUM_INVALID_CODE(kSource);
-    bdd_free(self->dd, masked);
   }
   return self;
 }

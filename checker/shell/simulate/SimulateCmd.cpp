@@ -8,6 +8,7 @@
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/compileBuild.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/opt/opt.h"
@@ -170,20 +171,17 @@ int CommandSimulate(PellumEnv* env, int argc, const char** argv) {
     return 1;
   }
 
-  bdd_ptr constraint = nullptr;
+  BddHandle constraint;
   if (simple_constr != nullptr || next_constr != nullptr) {
     const bool is_next = next_constr != nullptr;
-    constraint = Simulate_get_constraints_from_string(
-        env, is_next ? next_constr : simple_constr, bdd_enc_of(env), is_next, true);
-    if (constraint == nullptr) return 1;
+    constraint = BddHandle(dd_of(env), Simulate_get_constraints_from_string(env, is_next ? next_constr : simple_constr,
+                                                                            bdd_enc_of(env), is_next, true));
+    if (constraint.null()) return 1;
   } else {
-    constraint = bdd_true(dd_of(env));
+    constraint = BddHandle::one(dd_of(env));
   }
-  const int result =
-      Simulate_simulate_command(env, next_constr == nullptr, mode, steps, display_all,
-                                print_changes || print_all, print_changes, constraint);
-  bdd_free(dd_of(env), constraint);
-  return result;
+  return Simulate_simulate_command(env, next_constr == nullptr, mode, steps, display_all, print_changes || print_all,
+                                   print_changes, constraint.get());
 }
 
 int CommandPickState(PellumEnv* env, int argc, const char** argv) {
@@ -236,13 +234,10 @@ int CommandPickState(PellumEnv* env, int argc, const char** argv) {
   }
 
   if (constr != nullptr) {
-    bdd_ptr constraint =
-        Simulate_get_constraints_from_string(env, constr, bdd_enc_of(env), false, false);
-    if (constraint == nullptr) return 1;
-    const int result =
-        Simulate_pick_state_command(env, nullptr, mode, display_all, verbose, constraint);
-    bdd_free(dd_of(env), constraint);
-    return result;
+    const BddHandle constraint(dd_of(env),
+                               Simulate_get_constraints_from_string(env, constr, bdd_enc_of(env), false, false));
+    if (constraint.null()) return 1;
+    return Simulate_pick_state_command(env, nullptr, mode, display_all, verbose, constraint.get());
   }
   return Simulate_pick_state_command(env, nullptr, mode, display_all, verbose, nullptr);
 }

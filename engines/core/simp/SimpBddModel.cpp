@@ -3,6 +3,7 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/EncPkg.h"
@@ -72,10 +73,7 @@ void SimpBddModel_destroy(SimpBddModel* self) {
 
 bool SimpBddModel_invariant_holds(SimpBddModel* self, Node* expr) {
   DDMgr* dd = BddEnc_get_dd_manager(self->bdd_enc);
-  bdd_ptr reach = BddFsm_get_reachable_states(self->bdd_fsm);
-  bdd_ptr good = BddEnc_expr_to_bdd(self->bdd_enc, expr, nullptr);
-  const bool holds = bdd_entailed(dd, reach, good);
-  bdd_free(dd, good);
-  bdd_free(dd, reach);
-  return holds;
+  const BddHandle reach(dd, BddFsm_get_reachable_states(self->bdd_fsm));
+  const BddHandle good(dd, BddEnc_expr_to_bdd(self->bdd_enc, expr, nullptr));
+  return reach.leq(good);
 }

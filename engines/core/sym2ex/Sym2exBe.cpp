@@ -17,11 +17,12 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/bool/compileBool.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
+#include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
-#include "checker/core/compile/symb_table/SymbType.h"
-#include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
@@ -32,6 +33,7 @@
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/exec/TraceStepBdd.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/ExprMgr.h"
@@ -81,8 +83,8 @@ class BeExtraction {
   // The state of the items at one step of the trace.
   Sym2exState state_at(Trace* trace, TraceStep step, const std::vector<Node*>& items) {
     Sym2exState s{nullptr, ""};
-    bdd_ptr state_bdd = nullptr;
     DDMgr* dd = BddEnc_get_dd_manager(bdd_enc_);
+    BddHandle state_bdd;
     for (Node* item : items) {
       Node* value = nullptr;
       if (SymbTable_is_symbol_var(st_, item)) {
@@ -90,15 +92,14 @@ class BeExtraction {
       } else {
         // A boolean expression of the abstraction list: its value in the
         // step's state.
-        if (state_bdd == nullptr) state_bdd = Trace_step_to_bdd(trace, step, TRACE_MASK_STATE_FROZEN_VARS, bdd_enc_);
-        bdd_ptr b = BddEnc_expr_to_bdd(bdd_enc_, item, nullptr);
-        value = bdd_entailed(dd, state_bdd, b) != 0 ? ExprMgr_true(em_) : ExprMgr_false(em_);
-        bdd_free(dd, b);
+        if (state_bdd.null())
+          state_bdd = BddHandle(dd, Trace_step_to_bdd(trace, step, TRACE_MASK_STATE_FROZEN_VARS, bdd_enc_));
+        const BddHandle b(dd, BddEnc_expr_to_bdd(bdd_enc_, item, nullptr));
+        value = state_bdd.leq(b) ? ExprMgr_true(em_) : ExprMgr_false(em_);
       }
       if (value == nullptr) PELLUM_INVALID_CODE("sym2ex_be_compute_state_and_its_str");
       s = Sym2ex_extend_state(env_, s, item, value);
     }
-    if (state_bdd != nullptr) bdd_free(dd, state_bdd);
     return s;
   }
 
@@ -171,102 +172,100 @@ Automaton* Sym2ex_be_build_automaton(AutomataOptions* manager, BeFsm* fsm, const
     if (l != by_label.end()) return l->second;
     PELLUM_INVALID_CODE("Sym2ex_be_build_automaton");
   };
-  try {
-    // States: the reference state first when it is initial, then the
-    // initial ones, in a group holding the initial condition, then the
-    // rest; each found state is blocked.
-    const SatSolverGroup init_group = SatIncSolver_create_group(sat);
-    const SatSolverGroup block_group = SatIncSolver_create_group(sat);
-    Bmc_Utils_assert_in_group(sat, init_group, x.timed(Be_and(mgr, BeFsm_get_init(fsm), BeFsm_get_invar(fsm)), 0), enc);
-    const Sym2exState ref = x.reference(items);
-    if (ref.expr != nullptr) {
-      const SatSolverGroup ref_group = SatIncSolver_create_group(sat);
-      Bmc_Utils_assert_in_group(sat, ref_group, x.be_of(ref.expr, 0), enc);
-      if (x.solve()) {
-        Automaton_add_transition_by_ids(manager, a, initial->id, add_state(ref), ExprMgr_true(em));
-        Bmc_Utils_assert_in_group(sat, block_group, x.be_of(ExprMgr_not(em, ref.expr), 0), enc);
-      }
-      SatIncSolver_destroy_group(sat, ref_group);
-      Bmc_Utils_assert_in_group(sat, init_group, x.be_of(ExprMgr_not(em, ref.expr), 0), enc);
+  // An error unwinding through the construction takes the automaton with it.
+  ScopeExit drop([&] { Automaton_destroy(a); });
+  // States: the reference state first when it is initial, then the
+  // initial ones, in a group holding the initial condition, then the
+  // rest; each found state is blocked.
+  const SatSolverGroup init_group = SatIncSolver_create_group(sat);
+  const SatSolverGroup block_group = SatIncSolver_create_group(sat);
+  Bmc_Utils_assert_in_group(sat, init_group, x.timed(Be_and(mgr, BeFsm_get_init(fsm), BeFsm_get_invar(fsm)), 0), enc);
+  const Sym2exState ref = x.reference(items);
+  if (ref.expr != nullptr) {
+    const SatSolverGroup ref_group = SatIncSolver_create_group(sat);
+    Bmc_Utils_assert_in_group(sat, ref_group, x.be_of(ref.expr, 0), enc);
+    if (x.solve()) {
+      Automaton_add_transition_by_ids(manager, a, initial->id, add_state(ref), ExprMgr_true(em));
+      Bmc_Utils_assert_in_group(sat, block_group, x.be_of(ExprMgr_not(em, ref.expr), 0), enc);
     }
-    while (x.solve()) {
-      Trace* t = x.model_trace();
-      const Sym2exState st = x.state_at(t, Trace_first_step(t), items);
-      Trace_destroy(t);
-      Automaton_add_transition_by_ids(manager, a, initial->id, add_state(st), ExprMgr_true(em));
-      Bmc_Utils_assert_in_group(sat, block_group, x.be_of(ExprMgr_not(em, st.expr), 0), enc);
-    }
-    SatIncSolver_destroy_group(sat, init_group);
-    Bmc_Utils_assert_permanent(sat, x.timed(BeFsm_get_invar(fsm), 0), enc);
-    while (x.solve()) {
-      Trace* t = x.model_trace();
-      const Sym2exState st = x.state_at(t, Trace_first_step(t), items);
-      Trace_destroy(t);
-      add_state(st);
-      Bmc_Utils_assert_in_group(sat, block_group, x.be_of(ExprMgr_not(em, st.expr), 0), enc);
-    }
-    SatIncSolver_destroy_group(sat, block_group);
-
-    // Transitions over one step; the inputs of each pair in a group of
-    // their own.
-    be_ptr invar = BeFsm_get_invar(fsm);
-    Bmc_Utils_assert_permanent(
-        sat, x.timed(Be_and(mgr, BeFsm_get_trans(fsm), BeEnc_shift_curr_to_next(enc, invar)), 0), enc);
-    // The labels of the steps from `from` to `to`: the disjunction of the
-    // input valuations that link them (true without inputs).
-    auto step_label = [&](Node* from, Node* next_to) {
-      Node* label = nullptr;
-      if (!inputs.empty()) {
-        const SatSolverGroup step_group = SatIncSolver_create_group(sat);
-        Bmc_Utils_assert_in_group(sat, step_group, x.be_of(NodeMgr_find_node(nm, AND, from, next_to), 0), enc);
-        while (x.solve()) {
-          Trace* ti = x.model_trace();
-          const Sym2exState i = x.state_at(ti, Trace_last_step(ti), inputs);
-          Trace_destroy(ti);
-          label = label == nullptr ? i.expr : NodeMgr_find_node(nm, OR, label, i.expr);
-          Bmc_Utils_assert_in_group(sat, step_group, x.be_of(ExprMgr_not(em, i.expr), 0), enc);
-        }
-        SatIncSolver_destroy_group(sat, step_group);
-      }
-      return label == nullptr ? ExprMgr_true(em) : label;
-    };
-    auto add_step = [&](const Sym2exState& from, const Sym2exState& to, Node* label) {
-      Automaton_add_transition_by_ids(manager, a, location_of(from), location_of(to), label);
-    };
-    // The reference self-loop, under the reference inputs, is tried first.
-    if (ref.expr != nullptr) {
-      Node* next_ref = ExprMgr_next(em, ref.expr, x.st_);
-      const Sym2exState ref_inputs = x.reference(inputs);
-      Node* loop = NodeMgr_find_node(nm, AND, ref.expr,
-                                     ref_inputs.expr == nullptr ? next_ref
-                                                                : NodeMgr_find_node(nm, AND, next_ref, ref_inputs.expr));
-      const SatSolverGroup loop_group = SatIncSolver_create_group(sat);
-      Bmc_Utils_assert_in_group(sat, loop_group, x.be_of(loop, 0), enc);
-      const bool loops = x.solve();
-      SatIncSolver_destroy_group(sat, loop_group);
-      if (loops) {
-        Node* label = step_label(ref.expr, next_ref);
-        Node* step = NodeMgr_find_node(nm, AND, ref.expr, NodeMgr_find_node(nm, AND, next_ref, label));
-        Bmc_Utils_assert_permanent(sat, x.be_of(ExprMgr_not(em, step), 0), enc);
-        add_step(ref, ref, label);
-      } else {
-        Bmc_Utils_assert_permanent(sat, x.be_of(ExprMgr_not(em, loop), 0), enc);
-      }
-    }
-    while (x.solve()) {
-      Trace* t = x.model_trace();
-      const Sym2exState from = x.state_at(t, Trace_first_step(t), items);
-      const Sym2exState to = x.state_at(t, Trace_last_step(t), items);
-      Trace_destroy(t);
-      Node* next_to = ExprMgr_next(em, to.expr, x.st_);
-      Node* label = step_label(from.expr, next_to);
-      Node* step = NodeMgr_find_node(nm, AND, from.expr, NodeMgr_find_node(nm, AND, next_to, label));
-      Bmc_Utils_assert_permanent(sat, x.be_of(ExprMgr_not(em, step), 0), enc);
-      add_step(from, to, label);
-    }
-  } catch (...) {
-    Automaton_destroy(a);
-    throw;
+    SatIncSolver_destroy_group(sat, ref_group);
+    Bmc_Utils_assert_in_group(sat, init_group, x.be_of(ExprMgr_not(em, ref.expr), 0), enc);
   }
+  while (x.solve()) {
+    Trace* t = x.model_trace();
+    const Sym2exState st = x.state_at(t, Trace_first_step(t), items);
+    Trace_destroy(t);
+    Automaton_add_transition_by_ids(manager, a, initial->id, add_state(st), ExprMgr_true(em));
+    Bmc_Utils_assert_in_group(sat, block_group, x.be_of(ExprMgr_not(em, st.expr), 0), enc);
+  }
+  SatIncSolver_destroy_group(sat, init_group);
+  Bmc_Utils_assert_permanent(sat, x.timed(BeFsm_get_invar(fsm), 0), enc);
+  while (x.solve()) {
+    Trace* t = x.model_trace();
+    const Sym2exState st = x.state_at(t, Trace_first_step(t), items);
+    Trace_destroy(t);
+    add_state(st);
+    Bmc_Utils_assert_in_group(sat, block_group, x.be_of(ExprMgr_not(em, st.expr), 0), enc);
+  }
+  SatIncSolver_destroy_group(sat, block_group);
+
+  // Transitions over one step; the inputs of each pair in a group of
+  // their own.
+  be_ptr invar = BeFsm_get_invar(fsm);
+  Bmc_Utils_assert_permanent(sat, x.timed(Be_and(mgr, BeFsm_get_trans(fsm), BeEnc_shift_curr_to_next(enc, invar)), 0),
+                             enc);
+  // The labels of the steps from `from` to `to`: the disjunction of the
+  // input valuations that link them (true without inputs).
+  auto step_label = [&](Node* from, Node* next_to) {
+    Node* label = nullptr;
+    if (!inputs.empty()) {
+      const SatSolverGroup step_group = SatIncSolver_create_group(sat);
+      Bmc_Utils_assert_in_group(sat, step_group, x.be_of(NodeMgr_find_node(nm, AND, from, next_to), 0), enc);
+      while (x.solve()) {
+        Trace* ti = x.model_trace();
+        const Sym2exState i = x.state_at(ti, Trace_last_step(ti), inputs);
+        Trace_destroy(ti);
+        label = label == nullptr ? i.expr : NodeMgr_find_node(nm, OR, label, i.expr);
+        Bmc_Utils_assert_in_group(sat, step_group, x.be_of(ExprMgr_not(em, i.expr), 0), enc);
+      }
+      SatIncSolver_destroy_group(sat, step_group);
+    }
+    return label == nullptr ? ExprMgr_true(em) : label;
+  };
+  auto add_step = [&](const Sym2exState& from, const Sym2exState& to, Node* label) {
+    Automaton_add_transition_by_ids(manager, a, location_of(from), location_of(to), label);
+  };
+  // The reference self-loop, under the reference inputs, is tried first.
+  if (ref.expr != nullptr) {
+    Node* next_ref = ExprMgr_next(em, ref.expr, x.st_);
+    const Sym2exState ref_inputs = x.reference(inputs);
+    Node* loop = NodeMgr_find_node(
+        nm, AND, ref.expr,
+        ref_inputs.expr == nullptr ? next_ref : NodeMgr_find_node(nm, AND, next_ref, ref_inputs.expr));
+    const SatSolverGroup loop_group = SatIncSolver_create_group(sat);
+    Bmc_Utils_assert_in_group(sat, loop_group, x.be_of(loop, 0), enc);
+    const bool loops = x.solve();
+    SatIncSolver_destroy_group(sat, loop_group);
+    if (loops) {
+      Node* label = step_label(ref.expr, next_ref);
+      Node* step = NodeMgr_find_node(nm, AND, ref.expr, NodeMgr_find_node(nm, AND, next_ref, label));
+      Bmc_Utils_assert_permanent(sat, x.be_of(ExprMgr_not(em, step), 0), enc);
+      add_step(ref, ref, label);
+    } else {
+      Bmc_Utils_assert_permanent(sat, x.be_of(ExprMgr_not(em, loop), 0), enc);
+    }
+  }
+  while (x.solve()) {
+    Trace* t = x.model_trace();
+    const Sym2exState from = x.state_at(t, Trace_first_step(t), items);
+    const Sym2exState to = x.state_at(t, Trace_last_step(t), items);
+    Trace_destroy(t);
+    Node* next_to = ExprMgr_next(em, to.expr, x.st_);
+    Node* label = step_label(from.expr, next_to);
+    Node* step = NodeMgr_find_node(nm, AND, from.expr, NodeMgr_find_node(nm, AND, next_to, label));
+    Bmc_Utils_assert_permanent(sat, x.be_of(ExprMgr_not(em, step), 0), enc);
+    add_step(from, to, label);
+  }
+  drop.dismiss();
   return a;
 }

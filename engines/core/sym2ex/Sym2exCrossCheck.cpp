@@ -11,6 +11,7 @@
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/utils/LinkedStack.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/automata/AutomataLoc.h"
 #include "engines/core/automata/AutomataOptions.h"
@@ -117,102 +118,103 @@ int Sym2ex_test_crosscheck(PellumEnv* env, bool complete, const Sym2exExplist* e
   Automaton* allsat = nullptr;
   Automaton* bdd = nullptr;
   Automaton* be = nullptr;
-  auto release = [&] {
+  const ScopeExit release([&] {
     for (Automaton* a : {sexp, allsat, bdd, be})
       if (a != nullptr) Automaton_destroy(a);
     QsolEnc_destroy(enc);
     AutomataOptions_destroy(manager);
-  };
-  int rc = 1;
-  try {
-    rc = [&]() -> int {
-      sexp = Sym2ex_sexp_build_automaton(manager, fsm, explist, enc);
-      if (sexp == nullptr) return 1;
-      QsolEnc_reset(enc);
-      allsat = Sym2ex_sexp_allsat_build_automaton(manager, fsm, explist, enc);
-      if (allsat == nullptr) return 1;
+  });
+  return [&]() -> int {
+    sexp = Sym2ex_sexp_build_automaton(manager, fsm, explist, enc);
+    if (sexp == nullptr) return 1;
+    QsolEnc_reset(enc);
+    allsat = Sym2ex_sexp_allsat_build_automaton(manager, fsm, explist, enc);
+    if (allsat == nullptr) return 1;
+    if (complete) {
+      bdd = Sym2ex_bdd_build_automaton(manager, PellumEnv_get<BddFsm>(env, ENV_BDD_FSM), explist);
+      if (bdd == nullptr) return 1;
+      auto* be_fsm = PellumEnv_get<BeFsm>(env, ENV_BE_FSM);
+      be = Sym2ex_be_build_automaton(manager, be_fsm, explist, BeFsm_get_be_encoding(be_fsm));
+      if (be == nullptr) return 1;
+    }
+    if (std::FILE* f = std::fopen("automata_print_tmp.txt", "a")) {
       if (complete) {
-        bdd = Sym2ex_bdd_build_automaton(manager, PellumEnv_get<BddFsm>(env, ENV_BDD_FSM), explist);
-        if (bdd == nullptr) return 1;
-        auto* be_fsm = PellumEnv_get<BeFsm>(env, ENV_BE_FSM);
-        be = Sym2ex_be_build_automaton(manager, be_fsm, explist, BeFsm_get_be_encoding(be_fsm));
-        if (be == nullptr) return 1;
+        Automaton_print(bdd, env, f);
+        std::fprintf(f, "END OF BDD\n");
+        Automaton_print_dot(bdd, env, f);
+        std::fprintf(f, "END OF DOT BDD\n");
+        Automaton_print(be, env, f);
+        std::fprintf(f, "END OF BE\n");
+        Automaton_print_dot(be, env, f);
+        std::fprintf(f, "END OF DOT BE\n");
       }
-      if (std::FILE* f = std::fopen("automata_print_tmp.txt", "a")) {
-        if (complete) {
-          Automaton_print(bdd, env, f);
-          std::fprintf(f, "END OF BDD\n");
-          Automaton_print_dot(bdd, env, f);
-          std::fprintf(f, "END OF DOT BDD\n");
-          Automaton_print(be, env, f);
-          std::fprintf(f, "END OF BE\n");
-          Automaton_print_dot(be, env, f);
-          std::fprintf(f, "END OF DOT BE\n");
-        }
-        Automaton_print(sexp, env, f);
-        std::fprintf(f, "END OF SEXP\n");
-        Automaton_print(allsat, env, f);
-        std::fprintf(f, "END OF ALLSAT\n");
-        Automaton_print_dot(sexp, env, f);
-        std::fprintf(f, "END OF DOT SEXP\n");
-        Automaton_print_dot(allsat, env, f);
-        std::fprintf(f, "END OF DOT ALLSAT\n");
-        std::fclose(f);
-      } else {
-        StreamMgr_print_error(s, "Unable to open file \"automata_print_tmp.txt\" for appending.\n");
-      }
-      const char* differ = "The following automata does not recognize the same language:";
-      if (complete && !Automaton_is_equivalent(manager, sexp, bdd)) {
-        StreamMgr_print_error(s, "%s sexp, bdd\n", differ);
-        return 1;
-      }
-      if (complete && !Automaton_is_equivalent(manager, sexp, be)) {
-        StreamMgr_print_error(s, "%s be, sexp\n", differ);
-        return 1;
-      }
-      if (!Automaton_is_equivalent(manager, sexp, allsat)) {
-        StreamMgr_print_error(s, "%s sexp, allsat\n", differ);
-        return 1;
-      }
-      const int ns = sexp->get_num_locations(), na = allsat->get_num_locations();
-      if (ns != na || (complete && (ns != bdd->get_num_locations() || ns != be->get_num_locations()))) {
-        if (complete)
-          StreamMgr_print_error(s, "The sexp automaton has %d states, the bdd automaton has %d states,\nand the be automaton has %d states\n",
-                                ns, bdd->get_num_locations(), be->get_num_locations());
-        else
-          StreamMgr_print_error(s, "The sexp automaton has %d states, while the allsat automaton has %d states\n", ns, na);
-        return 1;
-      }
-      const int ts = sexp->get_num_transitions(), ta = allsat->get_num_transitions();
-      if (ts != ta || (complete && (ts != bdd->get_num_transitions() || ts != be->get_num_transitions()))) {
-        if (complete)
-          StreamMgr_print_error(s, "The sexp automaton has %d transitions, the bdd automaton has %d transitions,\nwhile the be automaton has %d transitions.\n",
-                                ts, bdd->get_num_transitions(), be->get_num_transitions());
-        else
-          StreamMgr_print_error(s, "The sexp automaton has %d transitions, while the allsat automaton has %d transitions\n", ts, ta);
-        return 1;
-      }
-      if (std::string(initial_name(sexp)) != initial_name(allsat) ||
-          (complete && (std::string(initial_name(sexp)) != initial_name(bdd) ||
-                        std::string(initial_name(sexp)) != initial_name(be)))) {
-        if (complete)
-          StreamMgr_print_error(s, "Sexp automaton initial state:\n%s\n\nBdd automaton initial state:\n%s\n\nBe automaton initial state:\n%s\n",
-                                initial_name(sexp), initial_name(bdd), initial_name(be));
-        else
-          StreamMgr_print_error(s, "Sexp automaton initial state:\n%s\n\nis different to allsat automaton initial state:\n%s\n.",
-                                initial_name(sexp), initial_name(allsat));
-        return 1;
-      }
-      if (!same_locations(env, sexp, allsat, "allsat")) return 1;
-      if (complete && !same_locations(env, sexp, bdd, "bdd")) return 1;
-      if (complete && !same_locations(env, sexp, be, "be")) return 1;
-      StreamMgr_print_output(s, "Sym2ex cross check passed\n");
-      return 0;
-    }();
-  } catch (...) {
-    release();
-    throw;
-  }
-  release();
-  return rc;
+      Automaton_print(sexp, env, f);
+      std::fprintf(f, "END OF SEXP\n");
+      Automaton_print(allsat, env, f);
+      std::fprintf(f, "END OF ALLSAT\n");
+      Automaton_print_dot(sexp, env, f);
+      std::fprintf(f, "END OF DOT SEXP\n");
+      Automaton_print_dot(allsat, env, f);
+      std::fprintf(f, "END OF DOT ALLSAT\n");
+      std::fclose(f);
+    } else {
+      StreamMgr_print_error(s, "Unable to open file \"automata_print_tmp.txt\" for appending.\n");
+    }
+    const char* differ = "The following automata does not recognize the same language:";
+    if (complete && !Automaton_is_equivalent(manager, sexp, bdd)) {
+      StreamMgr_print_error(s, "%s sexp, bdd\n", differ);
+      return 1;
+    }
+    if (complete && !Automaton_is_equivalent(manager, sexp, be)) {
+      StreamMgr_print_error(s, "%s be, sexp\n", differ);
+      return 1;
+    }
+    if (!Automaton_is_equivalent(manager, sexp, allsat)) {
+      StreamMgr_print_error(s, "%s sexp, allsat\n", differ);
+      return 1;
+    }
+    const int ns = sexp->get_num_locations(), na = allsat->get_num_locations();
+    if (ns != na || (complete && (ns != bdd->get_num_locations() || ns != be->get_num_locations()))) {
+      if (complete)
+        StreamMgr_print_error(
+            s,
+            "The sexp automaton has %d states, the bdd automaton has %d states,\nand the be automaton has %d states\n",
+            ns, bdd->get_num_locations(), be->get_num_locations());
+      else
+        StreamMgr_print_error(s, "The sexp automaton has %d states, while the allsat automaton has %d states\n", ns,
+                              na);
+      return 1;
+    }
+    const int ts = sexp->get_num_transitions(), ta = allsat->get_num_transitions();
+    if (ts != ta || (complete && (ts != bdd->get_num_transitions() || ts != be->get_num_transitions()))) {
+      if (complete)
+        StreamMgr_print_error(s,
+                              "The sexp automaton has %d transitions, the bdd automaton has %d transitions,\nwhile the "
+                              "be automaton has %d transitions.\n",
+                              ts, bdd->get_num_transitions(), be->get_num_transitions());
+      else
+        StreamMgr_print_error(
+            s, "The sexp automaton has %d transitions, while the allsat automaton has %d transitions\n", ts, ta);
+      return 1;
+    }
+    if (std::string(initial_name(sexp)) != initial_name(allsat) ||
+        (complete && (std::string(initial_name(sexp)) != initial_name(bdd) ||
+                      std::string(initial_name(sexp)) != initial_name(be)))) {
+      if (complete)
+        StreamMgr_print_error(s,
+                              "Sexp automaton initial state:\n%s\n\nBdd automaton initial state:\n%s\n\nBe automaton "
+                              "initial state:\n%s\n",
+                              initial_name(sexp), initial_name(bdd), initial_name(be));
+      else
+        StreamMgr_print_error(
+            s, "Sexp automaton initial state:\n%s\n\nis different to allsat automaton initial state:\n%s\n.",
+            initial_name(sexp), initial_name(allsat));
+      return 1;
+    }
+    if (!same_locations(env, sexp, allsat, "allsat")) return 1;
+    if (complete && !same_locations(env, sexp, bdd, "bdd")) return 1;
+    if (complete && !same_locations(env, sexp, be, "be")) return 1;
+    StreamMgr_print_output(s, "Sym2ex cross check passed\n");
+    return 0;
+  }();
 }

@@ -13,11 +13,12 @@
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/CompileStatus.h"
 #include "checker/core/compile/compileBuild.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
-#include "checker/core/opt/opt.h"
 #include "checker/core/opt/OptsHandler.h"
+#include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/StreamMgr.h"
@@ -320,19 +321,16 @@ int CommandCheckDiagnosability(PellumEnv* env, int argc, const char** argv) {
   }
   auto* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  bdd_ptr condition = BddEnc_expr_to_bdd(enc, conditions, nullptr);
-  bdd_ptr restriction = bdd_true(dd);
+  const BddHandle condition(dd, BddEnc_expr_to_bdd(enc, conditions, nullptr));
+  const BddHandle restriction = BddHandle::one(dd);
   Trace* trace = nullptr;
   Trace** trace_place = get_counter_examples(env) ? &trace : nullptr;
   NodeSeq* symbols = SexpFsm_get_symbols_list(PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM));
-  const int verdict =
-      backward ? Diag_is_diagnosable_backward(env, condition, delay, restriction, trace_place, symbols,
-                                              nullptr, nullptr)
-               : Diag_is_diagnosable_forward(env, condition, delay, restriction, trace_place, symbols,
-                                             nullptr, nullptr);
+  const int verdict = backward ? Diag_is_diagnosable_backward(env, condition.get(), delay, restriction.get(),
+                                                              trace_place, symbols, nullptr, nullptr)
+                               : Diag_is_diagnosable_forward(env, condition.get(), delay, restriction.get(),
+                                                             trace_place, symbols, nullptr, nullptr);
   Diag_print_diagnosability(env, verdict, trace);
-  bdd_free(dd, restriction);
-  bdd_free(dd, condition);
   return 0;
 }
 
@@ -471,9 +469,11 @@ int CommandComputeOptimalObservables(PellumEnv* env, int argc, const char** argv
   if (!fill_encoding(env, &enc, &params)) return 1;
   DDMgr* dd = PellumEnv_get<DDMgr>(env, ENV_DD_MGR);
   int cost = -1;
-  bdd_ptr result = Diag_compute_optimal_observables(env, &enc, &params, &cost);
-  const int status = Diag_print_optimal_observables(env, &enc, &params, result, cost);
-  bdd_free(dd, result);
+  int status = 0;
+  {
+    const BddHandle result(dd, Diag_compute_optimal_observables(env, &enc, &params, &cost));
+    status = Diag_print_optimal_observables(env, &enc, &params, result.get(), cost);
+  }
   Diag_ActivationEncoding_deinit(dd, &enc);
   return status;
 }

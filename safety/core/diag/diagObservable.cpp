@@ -11,6 +11,7 @@
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
@@ -116,18 +117,12 @@ int get_avar_cost(PellumEnv* env, Node* avar) {
 }
 
 double Diag_count_sensor_configs(DDMgr* dd, bdd_ptr cube, bdd_ptr set) {
-  bdd_ptr support = bdd_support(dd, cube);
   int count = 0;
-  bdd_ptr c = bdd_dup(dd, cube);
-  while (!bdd_is_true(dd, c) && !bdd_is_false(dd, c)) {
+  BddHandle c = BddHandle::share(dd, cube);
+  while (!c.is_true() && !c.is_false()) {
     ++count;
-    bdd_ptr rest = bdd_then(dd, c);
-    bdd_ref(dd, rest);
-    bdd_free(dd, c);
-    c = rest;
+    c = BddHandle::share(dd, bdd_then(dd, c.get()));
   }
-  bdd_free(dd, c);
-  bdd_free(dd, support);
   return bdd_count_minterm(dd, set, count);
 }
 

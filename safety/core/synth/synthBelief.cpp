@@ -140,9 +140,12 @@ Node* synth_explicit_value_expr(PellumEnv* env, const SynthBdd& bdd, NodeSeq* va
     if (!common.is_true()) v = SynthBdd(dd, bdd_cube_union(dd, v.get(), bits.get()));
   }
   std::vector<bdd_ptr> vv = cube_vars(dd, v);
+  std::vector<SynthBdd> held;  // the variables and the terms
+  for (bdd_ptr b : vv) held.emplace_back(dd, b);
   const auto count = static_cast<int>(bdd_count_minterm(dd, bdd.get(), static_cast<int>(vv.size())));
   std::vector<bdd_ptr> terms(static_cast<std::size_t>(count), nullptr);
   bdd_pick_all_terms(dd, bdd.get(), vv.data(), static_cast<int>(vv.size()), terms.data(), count);
+  for (bdd_ptr t : terms) held.emplace_back(dd, t);
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   Node* result = ExprMgr_false(em);
   for (bdd_ptr t : terms) {
@@ -153,9 +156,7 @@ Node* synth_explicit_value_expr(PellumEnv* env, const SynthBdd& bdd, NodeSeq* va
     }
     NodeMgr_free_list(nm, assignments);
     if (conj != ExprMgr_true(em)) result = ExprMgr_or(em, result, conj);
-    bdd_free(dd, t);
   }
-  for (bdd_ptr b : vv) bdd_free(dd, b);
   return result;
 }
 

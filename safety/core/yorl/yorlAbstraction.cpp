@@ -29,6 +29,7 @@
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/NodeMgr.h"
@@ -111,10 +112,8 @@ Node* project(AbstractionMgr* m, Node* formula, bool with_inputs, bool with_next
     QsolEnc_pop_backtrack_point(p.enc);
   }
   DDMgr* dd = BddEnc_get_dd_manager(bdd);
-  bdd_ptr b = BddEnc_expr_to_bdd(bdd, cubes, nullptr);
-  Node* result = BddEnc_bdd_to_wff(bdd, b, scalars);
-  bdd_free(dd, b);
-  return result;
+  const BddHandle b(dd, BddEnc_expr_to_bdd(bdd, cubes, nullptr));
+  return BddEnc_bdd_to_wff(bdd, b.get(), scalars);
 }
 
 Node* and_all(ExprMgr* em, std::initializer_list<Node*> parts) {

@@ -13,6 +13,7 @@
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/node.h"
 #include "checker/core/opt/opt.h"
@@ -328,18 +329,18 @@ void sa_cmd_compute_probability_and_write(PellumEnv* env, FaultTree* tree, SaTas
                                           const char* prefix, bool probability, bool no_ordering,
                                           bool symbolic) {
   StreamMgr* streams = streams_of(env);
-  bdd_ptr prob_bdd = nullptr;
+  BddHandle prob;
   if (probability) {
     StreamMgr_print_output(streams, "\nComputing probability ... ");
     StreamMgr_flush_streams(streams);
+    bdd_ptr prob_bdd = nullptr;
     const double p = compute_ft_probability(env, Sa_get_task(env), tree, no_ordering, symbolic, &prob_bdd);
+    if (prob_bdd != nullptr)
+      prob = BddHandle(BddEnc_get_dd_manager(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER)), prob_bdd);
     StreamMgr_print_output(streams, "done!\n");
     print_probability(env, p);
   }
-  sa_write_fault_tree(env, Sa_get_task(env), tree, symbolic ? prob_bdd : nullptr, prefix, probability);
-  if (prob_bdd != nullptr) {
-    bdd_free(BddEnc_get_dd_manager(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER)), prob_bdd);
-  }
+  sa_write_fault_tree(env, Sa_get_task(env), tree, symbolic ? prob.get() : nullptr, prefix, probability);
 }
 
 bool sa_open_output(PellumEnv* env, bool pager, const std::string* file, std::FILE** prev) {

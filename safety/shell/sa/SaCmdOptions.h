@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checker/core/dd/DDMgr.h"
+#include "checker/core/utils/Owned.h"
 
 class PellumEnv;
 class FaultTree;
@@ -87,15 +88,8 @@ void sa_close_output(PellumEnv* env, bool pager, const std::string* file, std::F
 template <class F> int sa_with_output(PellumEnv* env, bool pager, const std::string* file, F&& body) {
   std::FILE* prev = nullptr;
   if (!sa_open_output(env, pager, file, &prev)) return 1;
-  int result = 1;
-  try {
-    result = body();
-  } catch (...) {
-    sa_close_output(env, pager, file, prev);
-    throw;
-  }
-  sa_close_output(env, pager, file, prev);
-  return result;
+  const ScopeExit closer([&] { sa_close_output(env, pager, file, prev); });
+  return body();
 }
 // "%s_%03d" of the prefix and the position with several events, else the
 // prefix itself.

@@ -27,6 +27,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/dd/AddHandle.h"
 #include "checker/core/enc/bdd/BddEncInt.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/enc/operators.h"
@@ -36,11 +37,12 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
-#include "checker/core/utils/RangeCheck.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
+#include "checker/core/utils/RangeCheck.h"
 #include "checker/core/utils/StreamMgr.h"
-#include "checker/core/wff/ExprMgr.h"
 #include "checker/core/utils/error_stops.h"
+#include "checker/core/wff/ExprMgr.h"
 
 namespace {
 const char kSource[] = "core/enc/bdd/BddEnc";
@@ -69,6 +71,13 @@ bdd_ptr bdd_of(const Value& v) { return AddArray_get_n(v.arr, 0); }
 void release(DDMgr* dd, Value& v) {
   if (v.arr != nullptr) AddArray_destroy(dd, v.arr);
   v.arr = nullptr;
+}
+
+// Replaces element i of arr by fresh (taking its reference) and releases
+// the element it held.
+void replace_element(DDMgr* dd, AddArray* arr, int i, add_ptr fresh) {
+  const AddHandle old(dd, AddArray_get_n(arr, i));
+  AddArray_set_n(arr, i, fresh);
 }
 
 // The ADD array of a value, which is consumed.
@@ -114,9 +123,8 @@ bool make_bdd(DDMgr* dd, Value& v) {
 Value var_value(DDMgr* dd, add_ptr var) {
   if (!add_is_leaf(dd, var) && add_is_true(dd, add_then(dd, var)) &&
       add_is_false(dd, add_else(dd, var))) {
-    bdd_ptr b = bdd_new_var_with_index(dd, add_get_index(dd, var));
-    add_free(dd, var);
-    return bdd_value(b);
+    const AddHandle bit(dd, var);
+    return bdd_value(bdd_new_var_with_index(dd, add_get_index(dd, var)));
   }
   return add_value(AddArray_create_from_add(var));
 }
@@ -324,11 +332,8 @@ Value eval_bitwise(BddEnc* self, Node* e, Node* ctx, AddLeafOp op, BddBinaryOp b
     AddArray_destroy(dd, right);
     ErrorMgr_internal_error(bdd_enc_errors(self), "bdd_enc_eval_bitwise: operands of different sizes");
   }
-  for (int i = 0; i < n; ++i) {
-    add_ptr old = AddArray_get_n(left, i);
-    AddArray_set_n(left, i, add_apply(dd, op, old, AddArray_get_n(right, i)));
-    add_free(dd, old);
-  }
+  for (int i = 0; i < n; ++i)
+    replace_element(dd, left, i, add_apply(dd, op, AddArray_get_n(left, i), AddArray_get_n(right, i)));
   AddArray_destroy(dd, right);
   return add_value(left);
 }
@@ -369,11 +374,8 @@ AddArray* eval_unary_minus(BddEnc* self, Node* e, Node* ctx) {
   }
   AddArray* operand = bdd_enc_eval(self, car(e), ctx);
   set_context_expr(self, e);
-  for (int i = 0; i < AddArray_get_size(operand); ++i) {
-    add_ptr old = AddArray_get_n(operand, i);
-    AddArray_set_n(operand, i, add_monadic_apply(dd, node_unary_minus, old));
-    add_free(dd, old);
-  }
+  for (int i = 0; i < AddArray_get_size(operand); ++i)
+    replace_element(dd, operand, i, add_monadic_apply(dd, node_unary_minus, AddArray_get_n(operand, i)));
   return operand;
 }
 
@@ -418,11 +420,8 @@ Value eval_next(BddEnc* self, Node* e, Node* ctx) {
     return bdd_value(res);
   }
   AddArray* arr = v.arr;
-  for (int i = 0; i < AddArray_get_size(arr); ++i) {
-    add_ptr old = AddArray_get_n(arr, i);
-    AddArray_set_n(arr, i, BddEnc_state_var_to_next_state_var_add(self, old));
-    add_free(dd, old);
-  }
+  for (int i = 0; i < AddArray_get_size(arr); ++i)
+    replace_element(dd, arr, i, BddEnc_state_var_to_next_state_var_add(self, AddArray_get_n(arr, i)));
   return v;
 }
 
@@ -471,7 +470,7 @@ Value eval_atom(BddEnc* self, Node* e, Node* ctx) {
   Node* resolved = SymbLookup_get_resolved_name(lookup);
   const bool is_constant = SymbLookup_is_constant(lookup);
   const bool is_parameter = SymbLookup_is_parameter(lookup);
-  add_ptr constant = is_constant ? bdd_enc_get_symbol_add(self, resolved, BDD_ENC_CONSTANT) : nullptr;
+  AddHandle constant(self->dd, is_constant ? bdd_enc_get_symbol_add(self, resolved, BDD_ENC_CONSTANT) : nullptr);
   if (is_parameter) {
     // The actual is evaluated in the context it was written in, never in
     // the formal's: a parameter named like its actual would else resolve to
@@ -480,11 +479,11 @@ Value eval_atom(BddEnc* self, Node* e, Node* ctx) {
                        ? SymbTable_get_actual_parameter_in_context(st, resolved)
                        : nullptr;
     if (actual != nullptr) {
-      if (constant != nullptr) add_free(self->dd, constant);
+      constant.reset(nullptr);
       return eval_value(self, actual, ctx);
     }
   }
-  if (constant != nullptr) return add_value(AddArray_create_from_add(constant));
+  if (!constant.null()) return add_value(AddArray_create_from_add(constant.release()));
   return eval_identifier(self, e, ctx);
 }
 
@@ -504,10 +503,9 @@ Value eval_flattened(BddEnc* self, Node* e, Node* ctx, bool memoised) {
     AddArray* operand = bdd_enc_eval(self, car(flat), nullptr);
     if (bdd_enc_is_bit_vector(self, car(flat), nullptr, nullptr)) return add_value(operand);
     DDMgr* dd = self->dd;
-    add_ptr zero = add_leaf(dd, NodeMgr_find_node(bdd_enc_nodes(self), NUMBER, node_from_int(0), nullptr));
+    const AddHandle zero(dd, add_leaf(dd, NodeMgr_find_node(bdd_enc_nodes(self), NUMBER, node_from_int(0), nullptr)));
     set_context_expr(self, e);
-    add_ptr res = add_apply(dd, node_not_equal, AddArray_get_n(operand, 0), zero);
-    add_free(dd, zero);
+    add_ptr res = add_apply(dd, node_not_equal, AddArray_get_n(operand, 0), zero.get());
     AddArray_destroy(dd, operand);
     return add_value(AddArray_create_from_add(res));
   }
@@ -576,12 +574,10 @@ Value eval_assignment(BddEnc* self, Node* e, Node* ctx) {
   if (SymbType_get_tag(type) == SYMB_TYPE_BOOLEAN && av.is_bdd && bv.is_bdd) {
     Value r = apply_bdd(dd, bdd_iff, av, bv);
     if (log) {
-      add_ptr as_add = bdd_to_add(dd, bdd_of(r));
+      const AddHandle as_add(dd, bdd_to_add(dd, bdd_of(r)));
       Logger_nlog(logger, printer, "construction of assignment of %N:\n", assigned);
       Logger_inc_indent_size(logger);
-      Logger_nlog(logger, printer, "size of assignment of %N = %d ADD nodes\n", assigned,
-                  add_size(dd, as_add));
-      add_free(dd, as_add);
+      Logger_nlog(logger, printer, "size of assignment of %N = %d ADD nodes\n", assigned, add_size(dd, as_add.get()));
       Logger_dec_indent_size(logger);
       Logger_dec_indent_size(logger);
     }
@@ -593,28 +589,28 @@ Value eval_assignment(BddEnc* self, Node* e, Node* ctx) {
     case SYMB_TYPE_ENUM: {
       PellumEnv* env = self->environment();
       Utils_range_check_set_data(env, name, SymbType_get_enum_type_values(type));
-      add_ptr restricted = nullptr;
-      try {
+      {
+        // An out-of-range value unwinds: the operands are ours.
+        ScopeExit drop_operands([&] {
+          AddArray_destroy(dd, a);
+          AddArray_destroy(dd, b);
+        });
+        AddHandle restricted;
         // Under a care condition only the values the right side takes where
         // it holds are checked (the undefined leaf stands for the rest).
         // A care condition that cannot be evaluated restricts nothing.
         if (care != nullptr) {
           ErrorMgr_catch(errors, [&] {
             AddArray* guard = to_add_array(dd, eval_value(self, care, nullptr));
-            restricted = add_if_then(dd, AddArray_get_n(guard, 0), AddArray_get_n(b, 0));
+            restricted = AddHandle(dd, add_if_then(dd, AddArray_get_n(guard, 0), AddArray_get_n(b, 0)));
             AddArray_destroy(dd, guard);
           });
         }
-        for (Node* leaf : collect_leaves(dd, restricted != nullptr ? restricted : AddArray_get_n(b, 0))) {
-          if (restricted == nullptr || leaf != add_undefined_value()) Utils_range_check(env, leaf);
+        for (Node* leaf : collect_leaves(dd, !restricted.null() ? restricted.get() : AddArray_get_n(b, 0))) {
+          if (restricted.null() || leaf != add_undefined_value()) Utils_range_check(env, leaf);
         }
-      } catch (...) {  // an out-of-range value unwinds: the operands are ours
-        if (restricted != nullptr) add_free(dd, restricted);
-        AddArray_destroy(dd, a);
-        AddArray_destroy(dd, b);
-        throw;
+        drop_operands.dismiss();
       }
-      if (restricted != nullptr) add_free(dd, restricted);
       [[fallthrough]];
     }
     case SYMB_TYPE_BOOLEAN: case SYMB_TYPE_SIGNED_WORD: case SYMB_TYPE_UNSIGNED_WORD: {
@@ -629,9 +625,8 @@ Value eval_assignment(BddEnc* self, Node* e, Node* ctx) {
       }
       add_ptr r = add_true(dd);
       for (int i = AddArray_get_size(a) - 1; i >= 0; --i) {
-        add_ptr in = add_apply(dd, node_setin, AddArray_get_n(a, i), AddArray_get_n(b, i));
-        add_and_accumulate(dd, &r, in);
-        add_free(dd, in);
+        const AddHandle in(dd, add_apply(dd, node_setin, AddArray_get_n(a, i), AddArray_get_n(b, i)));
+        add_and_accumulate(dd, &r, in.get());
       }
       AddArray_destroy(dd, a);
       AddArray_destroy(dd, b);
@@ -1214,9 +1209,8 @@ Value eval_entry(BddEnc* self, Node* expr, Node* context) {
   Value v = eval_value(self, expr, context);
   if (v.is_bdd) {
     if (log) {
-      add_ptr as_add = bdd_to_add(dd, bdd_of(v));
-      Logger_nlog(logger, printer, "size of %N = %d ADD nodes\n", expr, add_size(dd, as_add));
-      add_free(dd, as_add);
+      const AddHandle as_add(dd, bdd_to_add(dd, bdd_of(v)));
+      Logger_nlog(logger, printer, "size of %N = %d ADD nodes\n", expr, add_size(dd, as_add.get()));
       Logger_dec_indent_size(logger);
     }
     return v;
@@ -1261,11 +1255,13 @@ bdd_ptr BddEnc_expr_to_bdd(BddEnc* self, Node* expr, Node* context) {
     release(dd, v);
     return res;
   }
-  add_ptr add = add_dup(dd, AddArray_get_add(v.arr));
-  release(dd, v);
   bdd_ptr res = nullptr;
-  const bool ok = ErrorMgr_catch(bdd_enc_errors(self), [&] { res = add_to_bdd(dd, add); });
-  add_free(dd, add);
+  bool ok = false;
+  {
+    const AddHandle add(dd, add_dup(dd, AddArray_get_add(v.arr)));
+    release(dd, v);
+    ok = ErrorMgr_catch(bdd_enc_errors(self), [&] { res = add_to_bdd(dd, add.get()); });
+  }
   if (!ok)
     ErrorMgr_internal_error(bdd_enc_errors(self),
                             "BddEnc_expr_to_bdd: cannot convert non-propositional expression\n");

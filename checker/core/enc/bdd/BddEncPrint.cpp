@@ -74,24 +74,24 @@ NodeSeq* model_variables(BddEnc* self, unsigned mask) {
 }
 
 // Picks all n terms; on failure the vector is empty.
-std::vector<bdd_ptr> pick_all(BddEnc* self, bdd_ptr f, double count,
-                              int (*pick)(const BddEnc*, bdd_ptr, bdd_ptr*, int)) {
-  std::vector<bdd_ptr> terms(static_cast<size_t>(count), nullptr);
-  if (terms.empty()) return terms;
-  if (pick(self, f, terms.data(), static_cast<int>(terms.size())) != 0) {
-    for (bdd_ptr t : terms)
-      if (t != nullptr) bdd_free(self->dd, t);
-    terms.clear();
-  }
+std::vector<BddHandle> pick_all(BddEnc* self, bdd_ptr f, double count,
+                                int (*pick)(const BddEnc*, bdd_ptr, bdd_ptr*, int)) {
+  std::vector<bdd_ptr> picked(static_cast<size_t>(count), nullptr);
+  std::vector<BddHandle> terms;
+  if (picked.empty()) return terms;
+  const bool failed = pick(self, f, picked.data(), static_cast<int>(picked.size())) != 0;
+  terms.reserve(picked.size());
+  for (bdd_ptr t : picked) terms.emplace_back(self->dd, t);
+  if (failed) terms.clear();
   return terms;
 }
 
-void print_terms(BddEnc* self, std::vector<bdd_ptr>& terms, const char* header, BddEncPrintFn fn,
-                 OStream* out, void* arg) {
+void print_terms(BddEnc* self, std::vector<BddHandle>& terms, const char* header, BddEncPrintFn fn, OStream* out,
+                 void* arg) {
   for (size_t i = 0; i < terms.size(); ++i) {
     OStream_printf(out, header, static_cast<int>(i + 1));
-    BddEnc_print_bdd(self, terms[i], fn, out, arg);
-    bdd_free(self->dd, terms[i]);
+    BddEnc_print_bdd(self, terms[i].get(), fn, out, arg);
+    terms[i] = BddHandle();
   }
   terms.clear();
 }
@@ -225,7 +225,7 @@ void BddEnc_print_set_of_states(BddEnc* self, bdd_ptr states, bool changes_only,
                           "states");
     return;
   }
-  std::vector<bdd_ptr> terms = pick_all(self, states, count, BddEnc_pick_all_terms_states);
+  std::vector<BddHandle> terms = pick_all(self, states, count, BddEnc_pick_all_terms_states);
   SymbTableIter iter;
   SymbTable_gen_iter(st, &iter, STT_STATE_VAR | STT_INPUT_VAR | STT_FROZEN_VAR | STT_DEFINE);
   SymbTable_iter_set_filter(st, &iter, symb_table_filter_state_frozen_symbols, nullptr);
@@ -249,7 +249,7 @@ void BddEnc_print_set_of_states(BddEnc* self, bdd_ptr states, bool changes_only,
 void BddEnc_print_set_of_inputs(BddEnc* self, bdd_ptr inputs, bool changes_only,
                                 BddEncPrintFn p_fun, OStream* file, void* arg) {
   const double count = BddEnc_count_inputs_of_bdd(self, inputs);
-  std::vector<bdd_ptr> terms = pick_all(self, inputs, count, BddEnc_pick_all_terms_inputs);
+  std::vector<BddHandle> terms = pick_all(self, inputs, count, BddEnc_pick_all_terms_inputs);
   NodeSeq* symbols = model_variables(self, STT_INPUT_VAR);
   BddEnc_print_bdd_begin(self, symbols, changes_only);
   OStream_inc_indent_size(file);
@@ -270,20 +270,19 @@ void BddEnc_print_set_of_state_input_pairs(BddEnc* self, bdd_ptr state_input_pai
                           "transitions");
     return;
   }
-  std::vector<bdd_ptr> terms =
-      pick_all(self, state_input_pairs, count, BddEnc_pick_all_terms_states_inputs);
+  std::vector<BddHandle> terms = pick_all(self, state_input_pairs, count, BddEnc_pick_all_terms_states_inputs);
   NodeSeq* state_symbols = model_variables(self, STT_STATE_FROZEN_VAR);
   NodeSeq* input_symbols = model_variables(self, STT_INPUT_VAR);
   OStream_inc_indent_size(file);
   BddEnc_print_bdd_begin(self, state_symbols, changes_only);
   for (size_t i = 0; i < terms.size(); ++i) {
     OStream_printf(file, "------- State-Input Pair %4.d ------\n", static_cast<int>(i + 1));
-    BddEnc_print_bdd(self, terms[i], p_fun, file, arg);
+    BddEnc_print_bdd(self, terms[i].get(), p_fun, file, arg);
     OStream_inc_indent_size(file);
     BddEnc_print_bdd_begin(self, input_symbols, changes_only);
-    BddEnc_print_bdd(self, terms[i], p_fun, file, arg);
+    BddEnc_print_bdd(self, terms[i].get(), p_fun, file, arg);
     BddEnc_print_bdd_end(self);
-    bdd_free(self->dd, terms[i]);
+    terms[i] = BddHandle();
     OStream_dec_indent_size(file);
   }
   OStream_printf(file, "-------------------------\n");

@@ -7,6 +7,7 @@
 
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
@@ -43,9 +44,8 @@ void print_state(BddFsm* self, bdd_ptr state, OStream* out) {
 }
 
 void print_one_of(BddFsm* self, bdd_ptr states, OStream* out) {
-  bdd_ptr state = BddEnc_pick_one_state(self->enc, states);
-  print_state(self, state, out);
-  bdd_free(self->dd, state);
+  const BddHandle state(self->dd, BddEnc_pick_one_state(self->enc, states));
+  print_state(self, state.get(), out);
 }
 
 // The state and frozen variables of the committed layers, bits left out.
@@ -84,13 +84,14 @@ void BddFsm_check_machine(BddFsm* self) {
   if (bdd_is_false(dd, self->init)) ErrorMgr_warning_initial_states_empty(errmgr);
   if (bdd_is_false(dd, self->invar)) ErrorMgr_warning_states_empty(errmgr);
 
-  bdd_ptr fair = BddFsm_get_fair_states_inputs(self);
-  if (bdd_is_false(dd, fair)) {
-    ErrorMgr_warning_fair_states_empty(errmgr);
-  } else if (!bdd_is_false(dd, self->init) && !bdd_intersected(dd, self->init, fair)) {
-    ErrorMgr_warning_fair_initial_empty(errmgr);
+  {
+    const BddHandle fair(dd, BddFsm_get_fair_states_inputs(self));
+    if (fair.is_false()) {
+      ErrorMgr_warning_fair_states_empty(errmgr);
+    } else if (!bdd_is_false(dd, self->init) && !bdd_intersected(dd, self->init, fair.get())) {
+      ErrorMgr_warning_fair_initial_empty(errmgr);
+    }
   }
-  bdd_free(dd, fair);
 
   if (BddFsm_is_total(self)) {
     OStream_printf(out, "\n%s", kHashes58);
@@ -99,12 +100,10 @@ void BddFsm_check_machine(BddFsm* self) {
     return;
   }
 
-  bdd_ptr none = BddFsm_get_not_successor_states(self);
   OStream_printf(out, "\n%s", kHashes58);
   OStream_printf(out, "The transition relation is not total. A state without\n");
   OStream_printf(out, "successors is:\n");
-  print_one_of(self, none, out);
-  bdd_free(dd, none);
+  print_one_of(self, BddHandle(dd, BddFsm_get_not_successor_states(self)).get(), out);
 
   if (!self->cache->reachable_completed && !get_use_reachable_states(env(self))) {
     OStream_printf(out, "NOTE: No-successor states could be non-reachable, so\n");
@@ -116,9 +115,7 @@ void BddFsm_check_machine(BddFsm* self) {
   } else {
     OStream_printf(out, "The transition relation is not deadlock-free.\n");
     OStream_printf(out, "A deadlock state is:\n");
-    bdd_ptr dead = BddFsm_get_deadlock_states(self);
-    print_one_of(self, dead, out);
-    bdd_free(dd, dead);
+    print_one_of(self, BddHandle(dd, BddFsm_get_deadlock_states(self)).get(), out);
   }
   OStream_printf(out, "%s", kHashes58);
 }
@@ -140,28 +137,28 @@ void BddFsm_print_reachable_states_info(BddFsm* self, bool print_states, bool pr
                                         bool print_formula, OStream* out) {
   if (self == nullptr) return;
   DDMgr* dd = self->dd;
-  bdd_ptr reachable = BddFsm_get_reachable_states(self);
-  bdd_ptr mask = BddEnc_get_state_frozen_vars_mask(self->enc);
-  bdd_and_accumulate(dd, &reachable, mask);
-  const double total = BddEnc_count_states_of_bdd(self->enc, mask);
-  bdd_free(dd, mask);
+  BddHandle reachable(dd, BddFsm_get_reachable_states(self));
+  double total = 0;
+  {
+    const BddHandle mask(dd, BddEnc_get_state_frozen_vars_mask(self->enc));
+    reachable = reachable & mask;
+    total = BddEnc_count_states_of_bdd(self->enc, mask.get());
+  }
 
   if (self->cache->reachable_completed) {
     OStream_printf(out, "system diameter: %d\n", BddFsm_get_diameter(self));
   } else {
     OStream_printf(out, "system diameter: N/A\n");
   }
-  print_count_line(out, "reachable states", BddEnc_count_states_of_bdd(self->enc, reachable),
-                   total);
+  print_count_line(out, "reachable states", BddEnc_count_states_of_bdd(self->enc, reachable.get()), total);
   if (print_states) {
-    BddEnc_print_set_of_states(self->enc, reachable, false, print_defines, nullptr, out, nullptr);
+    BddEnc_print_set_of_states(self->enc, reachable.get(), false, print_defines, nullptr, out, nullptr);
   } else if (print_formula) {
     NodeSeq* vars = state_frozen_scalar_vars(self);
     OStream_printf(out, "\nFORMULA = \n");
-    BddEnc_print_bdd_wff(self->enc, reachable, vars, true, false, 0, out);
+    BddEnc_print_bdd_wff(self->enc, reachable.get(), vars, true, false, 0, out);
     NodeSeq_destroy(vars);
   }
-  bdd_free(dd, reachable);
 }
 
 int BddFsm_print_reachable_states(BddFsm* self, PellumEnv* env, OStream* stream, bool verbose,
@@ -177,35 +174,28 @@ int BddFsm_print_reachable_states(BddFsm* self, PellumEnv* env, OStream* stream,
 int BddFsm_print_fair_states(BddFsm* self, PellumEnv* env, bool verbose) {
   DDMgr* dd = self->dd;
   OStream* out = StreamMgr_get_output_ostream(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER));
-  bdd_ptr fair = BddFsm_get_fair_states(self);
-  bdd_ptr mask = BddEnc_get_state_frozen_vars_mask(self->enc);
-  bdd_and_accumulate(dd, &fair, mask);
+  const BddHandle mask(dd, BddEnc_get_state_frozen_vars_mask(self->enc));
+  const BddHandle fair = BddHandle(dd, BddFsm_get_fair_states(self)) & mask;
   OStream_printf(out, "%s", kHashes70);
-  print_count_line(out, "fair states", BddEnc_count_states_of_bdd(self->enc, fair),
-                   BddEnc_count_states_of_bdd(self->enc, mask));
-  if (verbose) BddEnc_print_set_of_states(self->enc, fair, false, false, nullptr, out, nullptr);
+  print_count_line(out, "fair states", BddEnc_count_states_of_bdd(self->enc, fair.get()),
+                   BddEnc_count_states_of_bdd(self->enc, mask.get()));
+  if (verbose) BddEnc_print_set_of_states(self->enc, fair.get(), false, false, nullptr, out, nullptr);
   OStream_printf(out, "%s", kHashes70);
-  bdd_free(dd, mask);
-  bdd_free(dd, fair);
   return 0;
 }
 
 int BddFsm_print_fair_transitions(BddFsm* self, PellumEnv* env, bool verbose) {
   DDMgr* dd = self->dd;
   OStream* out = StreamMgr_get_output_ostream(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER));
-  bdd_ptr fair = BddFsm_get_fair_states_inputs(self);
-  bdd_ptr mask = BddEnc_get_state_frozen_input_vars_mask(self->enc);
-  bdd_and_accumulate(dd, &fair, mask);
+  const BddHandle mask(dd, BddEnc_get_state_frozen_input_vars_mask(self->enc));
+  const BddHandle fair = BddHandle(dd, BddFsm_get_fair_states_inputs(self)) & mask;
   OStream_printf(out, "%s", kHashes70);
-  print_count_line(out, "Fair state-input pairs",
-                   BddEnc_count_states_inputs_of_bdd(self->enc, fair),
-                   BddEnc_count_states_inputs_of_bdd(self->enc, mask));
+  print_count_line(out, "Fair state-input pairs", BddEnc_count_states_inputs_of_bdd(self->enc, fair.get()),
+                   BddEnc_count_states_inputs_of_bdd(self->enc, mask.get()));
   if (verbose) {
-    BddEnc_print_set_of_state_input_pairs(self->enc, fair, false, nullptr, out, nullptr);
+    BddEnc_print_set_of_state_input_pairs(self->enc, fair.get(), false, nullptr, out, nullptr);
   }
   OStream_printf(out, "%s", kHashes70);
-  bdd_free(dd, mask);
-  bdd_free(dd, fair);
   return 0;
 }
 
@@ -219,12 +209,12 @@ int BddFsm_dump_fsm(PellumEnv* env, Node* node_expr, const char* str_constr, boo
 
   std::vector<std::string> labels;
   std::vector<add_ptr> adds;
-  auto add_part = [&](bool wanted, const char* label, bdd_ptr f) {
+  auto add_part = [&](bool wanted, const char* label, bdd_ptr part) {
+    const BddHandle f(dd, part);
     if (wanted) {
       labels.emplace_back(label);
-      adds.push_back(bdd_to_add(dd, f));
+      adds.push_back(bdd_to_add(dd, f.get()));
     }
-    bdd_free(dd, f);
   };
   add_part(init, "Init", BddFsm_get_init(self));
   add_part(invar, "Invar", BddFsm_get_state_constraints(self));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "checker/core/cmd/cmd.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/bdd/BddFsmCache.h"
@@ -38,27 +39,9 @@ void ensure_complete(BddFsm* self) {
 bdd_ptr exact_distance(const BddFsm* self, int d) {
   const std::vector<bdd_ptr>& layers = self->cache->layers;
   if (d == 0) return bdd_dup(layers[0]);
-  bdd_ptr before = bdd_not(self->dd, layers[static_cast<std::size_t>(d - 1)]);
-  bdd_ptr result = bdd_and(self->dd, layers[static_cast<std::size_t>(d)], before);
-  bdd_free(self->dd, before);
-  return result;
+  const BddHandle before(self->dd, bdd_not(self->dd, layers[static_cast<std::size_t>(d - 1)]));
+  return bdd_and(self->dd, layers[static_cast<std::size_t>(d)], before.get());
 }
-
-// The BDDs of one reachability run.
-struct WorkingSet {
-  explicit WorkingSet(DDMgr* dd) : dd(dd) {}
-  WorkingSet(const WorkingSet&) = delete;
-  WorkingSet& operator=(const WorkingSet&) = delete;
-  ~WorkingSet() {
-    for (bdd_ptr f : layers) bdd_free(dd, f);
-    release(dd, reached);
-    release(dd, frontier);
-  }
-  DDMgr* dd;
-  std::vector<bdd_ptr> layers;  // oldest first
-  bdd_ptr reached = nullptr;
-  bdd_ptr frontier = nullptr;
-};
 
 }  // namespace
 
@@ -72,57 +55,46 @@ bool BddFsm_expand_cached_reachable_states(BddFsm* self, int k, int max_seconds)
   if (cache->num_layers > 0 && cache->reachable_completed) return true;
   // Everything held while iterating is released also when an interrupt
   // unwinds through the loop; the cache is written only at the end.
-  WorkingSet w(dd);
+  std::vector<BddHandle> layers;  // oldest first
+  BddHandle reached;
+  BddHandle frontier;
   if (cache->num_layers <= 0) {
-    w.reached = bdd_and(dd, self->init, self->invar);
-    w.frontier = bdd_dup(w.reached);
-    if (!bdd_is_false(dd, w.reached)) w.layers.push_back(bdd_dup(w.reached));
+    reached = BddHandle(dd, bdd_and(dd, self->init, self->invar));
+    frontier = reached;
+    if (!reached.is_false()) layers.push_back(reached);
   } else {
-    for (bdd_ptr f : cache->layers) w.layers.push_back(bdd_dup(f));
-    const std::size_t n = w.layers.size();
-    w.reached = bdd_dup(w.layers[n - 1]);
-    if (n == 1) {
-      w.frontier = bdd_dup(w.layers[0]);
-    } else {
-      bdd_ptr before = bdd_not(dd, w.layers[n - 2]);
-      w.frontier = bdd_and(dd, w.layers[n - 1], before);
-      bdd_free(dd, before);
-    }
+    for (bdd_ptr f : cache->layers) layers.push_back(BddHandle::share(dd, f));
+    const std::size_t n = layers.size();
+    reached = layers[n - 1];
+    frontier = n == 1 ? layers[0] : layers[n - 1] & !layers[n - 2];
   }
 
   if (verbose_above(self, 1)) Logger_log(log, "\ncomputing reachable state space\n");
   const bool v2 = verbose_above(self, 2);
-  while (!bdd_is_false(dd, w.frontier) && k != 0) {
+  while (!frontier.is_false() && k != 0) {
     if (max_seconds != -1 && user_time_ms() - start >= limit) break;
     Cmd_check_interrupt(env(self));
     if (v2) {
       Logger_log(log, "  iteration %d: BDD size = %d, frontier size = %d, states = %g\n",
-                 static_cast<int>(w.layers.size()), bdd_size(dd, w.reached),
-                 bdd_size(dd, w.frontier), BddEnc_count_states_of_bdd(self->enc, w.reached));
+                 static_cast<int>(layers.size()), bdd_size(dd, reached.get()), bdd_size(dd, frontier.get()),
+                 BddEnc_count_states_of_bdd(self->enc, reached.get()));
     }
-    bdd_ptr image = BddFsm_get_forward_image(self, w.frontier);
-    bdd_ptr old = w.reached;
-    w.reached = bdd_or(dd, old, image);
-    bdd_free(dd, image);
-    if (v2) Logger_log(log, "  forward step done, size = %d\n", bdd_size(dd, w.reached));
-    bdd_ptr not_old = bdd_not(dd, old);
-    bdd_free(dd, old);
-    bdd_free(dd, w.frontier);
-    w.frontier = bdd_and(dd, w.reached, not_old);
-    bdd_free(dd, not_old);
-    if (v2) Logger_log(log, "  new frontier computed, size = %d\n", bdd_size(dd, w.frontier));
-    w.layers.push_back(bdd_dup(w.reached));
+    const BddHandle old = std::move(reached);
+    reached = old | BddHandle(dd, BddFsm_get_forward_image(self, frontier.get()));
+    if (v2) Logger_log(log, "  forward step done, size = %d\n", bdd_size(dd, reached.get()));
+    frontier = reached & !old;
+    if (v2) Logger_log(log, "  new frontier computed, size = %d\n", bdd_size(dd, frontier.get()));
+    layers.push_back(reached);
     if (k > 0) --k;
   }
 
-  const bool completed = bdd_is_false(dd, w.frontier);
-  if (completed && !w.layers.empty()) {
-    // the newest layer repeats the one before it
-    bdd_free(dd, w.layers.back());
-    w.layers.pop_back();
-  }
-  BddFsmCache_set_reachables(cache, std::move(w.layers), completed);
-  w.layers.clear();
+  const bool completed = frontier.is_false();
+  // the newest layer repeats the one before it
+  if (completed && !layers.empty()) layers.pop_back();
+  std::vector<bdd_ptr> handed_over;
+  handed_over.reserve(layers.size());
+  for (BddHandle& layer : layers) handed_over.push_back(layer.release());
+  BddFsmCache_set_reachables(cache, std::move(handed_over), completed);
   if (verbose_above(self, 1)) Logger_log(log, "done\n");
   return completed;
 }
@@ -192,14 +164,12 @@ namespace {
 int first_distance_where(BddFsm* self, bdd_ptr states, bool (*hits)(DDMgr*, bdd_ptr, bdd_ptr)) {
   ensure_complete(self);
   DDMgr* dd = self->dd;
-  bdd_ptr constrained = bdd_and(dd, states, self->invar);
+  const BddHandle constrained(dd, bdd_and(dd, states, self->invar));
   int result = -1;
   for (int d = 0; d < self->cache->num_layers && result == -1; ++d) {
-    bdd_ptr at = exact_distance(self, d);
-    if (hits(dd, constrained, at)) result = d;
-    bdd_free(dd, at);
+    const BddHandle at(dd, exact_distance(self, d));
+    if (hits(dd, constrained.get(), at.get())) result = d;
   }
-  bdd_free(dd, constrained);
   return result;
 }
 

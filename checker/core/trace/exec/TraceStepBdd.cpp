@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/wff/ExprMgr.h"
@@ -15,34 +16,30 @@ bdd_ptr Trace_assignments_to_bdd(const Trace* trace,
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   SymbTable* st = BaseEnc_get_symb_table(enc);
   ExprMgr* exprs = PellumEnv_get<ExprMgr>(Trace_get_environment(trace), ENV_EXPR_MANAGER);
-  std::vector<bdd_ptr> cubes;    // variables
-  std::vector<bdd_ptr> defines;  // everything else, in order
+  std::vector<BddHandle> cubes;    // variables
+  std::vector<BddHandle> defines;  // everything else, in order
   bool empty = false;
   for (const auto& [symbol, value] : assignments) {
-    bdd_ptr eq = BddEnc_expr_to_bdd(enc, ExprMgr_equal(exprs, symbol, value, st), nullptr);
-    if (bdd_is_false(dd, eq)) empty = true;
+    BddHandle eq(dd, BddEnc_expr_to_bdd(enc, ExprMgr_equal(exprs, symbol, value, st), nullptr));
+    if (eq.is_false()) empty = true;
     const int section = trace_symbol_get_section(trace, symbol);
     const bool is_var = section >= TRACE_SECTION_FROZEN_VAR && section <= TRACE_SECTION_INPUT_VAR;
-    (is_var ? cubes : defines).push_back(eq);
+    (is_var ? cubes : defines).push_back(std::move(eq));
     if (empty) break;
   }
-  bdd_ptr result = empty ? bdd_false(dd) : bdd_true(dd);
-  if (!empty) {
-    // Deepest first: each conjunct then lies above the result built so far.
-    std::vector<std::pair<int, bdd_ptr>> leveled;
-    leveled.reserve(cubes.size());
-    for (bdd_ptr c : cubes) leveled.emplace_back(bdd_is_true(dd, c) ? -1 : bdd_get_top_level(dd, c), c);
-    std::stable_sort(leveled.begin(), leveled.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& entry : leveled) bdd_and_accumulate(dd, &result, entry.second);
-    for (bdd_ptr d : defines) {
-      if (bdd_is_false(dd, result)) break;
-      bdd_and_accumulate(dd, &result, d);
-    }
+  if (empty) return bdd_false(dd);
+  BddHandle result = BddHandle::one(dd);
+  // Deepest first: each conjunct then lies above the result built so far.
+  std::vector<std::pair<int, bdd_ptr>> leveled;
+  leveled.reserve(cubes.size());
+  for (const BddHandle& c : cubes) leveled.emplace_back(c.is_true() ? -1 : bdd_get_top_level(dd, c.get()), c.get());
+  std::stable_sort(leveled.begin(), leveled.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& entry : leveled) result.reset(bdd_and(dd, result.get(), entry.second));
+  for (const BddHandle& d : defines) {
+    if (result.is_false()) break;
+    result = result & d;
   }
-  for (bdd_ptr c : cubes) bdd_free(dd, c);
-  for (bdd_ptr d : defines) bdd_free(dd, d);
-  return result;
+  return result.release();
 }
 
 bdd_ptr Trace_step_to_bdd(const Trace* trace, TraceStep step, unsigned mask, BddEnc* enc) {

@@ -6,16 +6,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checker/core/compile/symb_table/SymbCache.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/TracePkg.h"
-#include "checker/core/compile/symb_table/SymbLayer.h"
-#include "checker/core/compile/symb_table/SymbCache.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/WordNumberMgr.h"
@@ -317,14 +318,14 @@ struct BddData {
   QsolEnc* enc;
   DDMgr* dd;
   BddEnc* bdd_enc;
-  bdd_ptr result;
+  BddHandle result;
 };
 
 int all_sat_bdd_cb(qsol_term* model, int size, void* data) {
   auto* d = static_cast<BddData*>(data);
   QsolEnc* enc = d->enc;
   ExprMgr* em = exprs(penv(enc));
-  bdd_ptr cube = bdd_true(d->dd);
+  BddHandle cube = BddHandle::one(d->dd);
   for (int i = size - 1; i >= 0; --i) {
     const bool negated = qsol_term_is_not(enc->env, model[i]);
     Node* var = nullptr;
@@ -332,17 +333,11 @@ int all_sat_bdd_cb(qsol_term* model, int size, void* data) {
     QsolEnc_term_to_var_time(enc, negated ? qsol_term_get_arg(model[i], 0) : model[i], &var, &time);
     if (var == nullptr) continue;
     Node* name = time == 1 ? ExprMgr_next(em, var, enc->symb_table()) : var;
-    bdd_ptr lit = BddEnc_expr_to_bdd(d->bdd_enc, name, nullptr);
-    if (negated) {
-      bdd_ptr neg = bdd_not(d->dd, lit);
-      bdd_free(d->dd, lit);
-      lit = neg;
-    }
-    bdd_and_accumulate(d->dd, &cube, lit);
-    bdd_free(d->dd, lit);
+    BddHandle lit(d->dd, BddEnc_expr_to_bdd(d->bdd_enc, name, nullptr));
+    if (negated) lit = !lit;
+    cube = cube & lit;
   }
-  bdd_or_accumulate(d->dd, &d->result, cube);
-  bdd_free(d->dd, cube);
+  d->result = d->result | cube;
   return 1;
 }
 
@@ -366,16 +361,13 @@ bdd_ptr all_sat_bdd(QsolEnc* enc, const std::vector<qsol_term>& important) {
   auto* bdd_enc = dynamic_cast<BddEnc*>(QsolEnc_get_base_enc(enc));
   if (bdd_enc == nullptr) QsolEnc_refuse(enc, "Models as BDDs over a non-BDD encoding", nullptr);
   DDMgr* dd = BddEnc_get_dd_manager(bdd_enc);
-  BddData data{enc, dd, bdd_enc, bdd_false(dd)};
+  BddData data{enc, dd, bdd_enc, BddHandle::zero(dd)};
   qsol_push_backtrack_point(enc->env);
   const int result = qsol_all_sat(enc->env, const_cast<qsol_term*>(important.data()), important.size(),
                                   all_sat_bdd_cb, &data);
   qsol_pop_backtrack_point(enc->env);
-  if (result == -2) {
-    bdd_free(dd, data.result);
-    return bdd_true(dd);
-  }
-  return data.result;
+  if (result == -2) return bdd_true(dd);
+  return data.result.release();
 }
 
 }  // namespace
