@@ -153,36 +153,43 @@ Node* SaBoundedFt::target_formula() const {
 
 bool SaBoundedFt::take_trace(Trace* trace) {
   // The first step inside the target; the search formula guarantees one,
-  // the last step stands in should the trace lack it.
-  bdd_ptr state = nullptr;
-  bdd_ptr not_target = bdd_not(dd_, constraint_);
-  for (TraceStep s = Trace_first_step(trace); s != nullptr; s = Trace_step_next(trace, s)) {
+  // the last step stands in should the trace lack it, so the last step is
+  // never tested (nor is the single step of a trace of bound 0).
+  TraceStep last = Trace_last_step(trace);
+  if (last == nullptr) return false;
+  TraceStep chosen = last;
+  bdd_ptr not_target = nullptr;
+  for (TraceStep s = Trace_first_step(trace); s != nullptr && s != last; s = Trace_step_next(trace, s)) {
+    if (not_target == nullptr) not_target = bdd_not(dd_, constraint_);
     Node* f = Trace_step_to_formula(trace, s, TRACE_MASK_STATE_VARS | TRACE_MASK_FROZEN_VARS);
     bdd_ptr b = BddEnc_expr_to_bdd(enc_, f, nullptr);
     bdd_ptr outside = bdd_and(dd_, b, not_target);
     const bool inside = bdd_is_false(dd_, outside) != 0;
     bdd_free(dd_, outside);
-    if (state != nullptr) bdd_free(dd_, state);
-    state = b;
-    if (inside) break;
+    bdd_free(dd_, b);
+    if (inside) {
+      chosen = s;
+      break;
+    }
   }
-  bdd_free(dd_, not_target);
-  if (state == nullptr) return false;
-  bdd_ptr config = bdd_forsome(dd_, state, nfcube_);
-  bdd_free(dd_, state);
-  return take_config(config);
+  if (not_target != nullptr) bdd_free(dd_, not_target);
+  // The configuration of the step: its state with every variable but the
+  // failure variables abstracted, read off the failure variables' values.
+  return take_config(step_config(trace, chosen));
 }
 
-bool SaBoundedFt::take_last_config(Trace* trace) {
+bool SaBoundedFt::take_last_config(Trace* trace) { return take_config(step_config(trace, Trace_last_step(trace))); }
+
+bdd_ptr SaBoundedFt::step_config(Trace* trace, TraceStep step) const {
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
-  TraceStep last = Trace_last_step(trace);
   Node* config = sa_make_true(nm);
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(vars_, it);
-    Node* value = last != nullptr ? Trace_step_get_value(trace, last, v) : nullptr;
+    if (step == nullptr || !Trace_symbol_in_language(trace, v)) continue;
+    Node* value = Trace_step_get_value(trace, step, v);
     if (value != nullptr) config = sa_make_and(nm, config, sa_make_equal(nm, v, value));
   }
-  return take_config(BddEnc_expr_to_bdd(enc_, config, nullptr));
+  return BddEnc_expr_to_bdd(enc_, config, nullptr);
 }
 
 // Takes (and releases) a failure configuration: its cut set joins the
