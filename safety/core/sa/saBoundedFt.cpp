@@ -175,28 +175,43 @@ bool SaBoundedFt::take_trace(Trace* trace) {
   if (not_target != nullptr) bdd_free(dd_, not_target);
   // The configuration of the step: its state with every variable but the
   // failure variables abstracted, read off the failure variables' values.
-  return take_config(step_config(trace, chosen));
+  return take_step(trace, chosen);
 }
 
-bool SaBoundedFt::take_last_config(Trace* trace) { return take_config(step_config(trace, Trace_last_step(trace))); }
+bool SaBoundedFt::take_last_config(Trace* trace) { return take_step(trace, Trace_last_step(trace)); }
 
-bdd_ptr SaBoundedFt::step_config(Trace* trace, TraceStep step) const {
+bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
   Node* config = sa_make_true(nm);
+  Node* cs = sa_make_true(nm);  // its cut set, should every value be a truth value
+  int order = 0;
+  bool point = step != nullptr;
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(vars_, it);
-    if (step == nullptr || !Trace_symbol_in_language(trace, v)) continue;
-    Node* value = Trace_step_get_value(trace, step, v);
-    if (value != nullptr) config = sa_make_and(nm, config, sa_make_equal(nm, v, value));
+    Node* value = step != nullptr && Trace_symbol_in_language(trace, v) ? Trace_step_get_value(trace, step, v) : nullptr;
+    if (value == nullptr) {
+      point = false;
+      continue;
+    }
+    Node* equal = sa_make_equal(nm, v, value);
+    config = sa_make_and(nm, config, equal);
+    const int type = node_get_type(value);
+    if (type != TRUEEXP && type != FALSEEXP) point = false;
+    if (type != FALSEEXP || !options_.minimise) cs = sa_make_and(nm, cs, equal);
+    if (type != FALSEEXP) ++order;
   }
-  return BddEnc_expr_to_bdd(enc_, config, nullptr);
+  bdd_ptr b = BddEnc_expr_to_bdd(enc_, config, nullptr);
+  // One truth value for every failure variable: the configuration is a
+  // single one, its own minimal configuration, and its cut set is read off
+  // the values without the diagrams.
+  if (point) return keep_config(b, cs, order);
+  return take_config(b);
 }
 
 // Takes (and releases) a failure configuration: its cut set joins the
 // union and the blocking list.
 bool SaBoundedFt::take_config(bdd_ptr config) {
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
-  StreamMgr* streams = streams_of(env_);
   bdd_ptr minimal = nullptr;
   if (options_.minimise && !NodeSeq_is_empty(vars_)) {
     minimal_failure_configs(enc_, config, vars_, fcube_, &minimal);
@@ -215,6 +230,13 @@ bool SaBoundedFt::take_config(bdd_ptr config) {
     if (!off) ++order;
   }
   bdd_free(dd_, minimal);
+  return keep_config(config, cs, order);
+}
+
+// Takes (and releases) a failure configuration whose cut set (of that
+// order) is known.
+bool SaBoundedFt::keep_config(bdd_ptr config, Node* cs, int order) {
+  StreamMgr* streams = streams_of(env_);
   // -N: configurations with more active failures are blocked, not kept.
   if (options_.failures < 0 || order <= options_.failures) bdd_or_accumulate(dd_, &union_, config);
   bdd_free(dd_, config);

@@ -121,9 +121,10 @@ class SaBoundedFt {
   std::vector<Node*> blocks_;  // the cut sets found, as expressions
   int found_ = 0;
   bool take_config(bdd_ptr config);
-  // The failure configuration at a step of a trace (every failure
+  // Takes the failure configuration at a step of a trace (every failure
   // variable with no value there left free).
-  bdd_ptr step_config(Trace* trace, TraceStepRecord* step) const;
+  bool take_step(Trace* trace, TraceStepRecord* step);
+  bool keep_config(bdd_ptr config, Node* cs, int order);
   int first_trace_ = 0;
 };
 
