@@ -11,9 +11,8 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
-#include "checker/core/dd/BddHandle.h"
-#include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/be/BeEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/node.h"
 #include "checker/core/opt/opt.h"
@@ -154,57 +153,93 @@ Node* SaBoundedFt::target_formula() const {
 
 bool SaBoundedFt::take_trace(Trace* trace) {
   // The first step inside the target; the search formula guarantees one,
-  // the last step stands in should the trace lack it.
-  BddHandle state;
-  const BddHandle not_target(dd_, bdd_not(dd_, constraint_));
-  for (TraceStep s = Trace_first_step(trace); s != nullptr; s = Trace_step_next(trace, s)) {
+  // the last step stands in should the trace lack it, so the last step is
+  // never tested (nor is the single step of a trace of bound 0).
+  TraceStep last = Trace_last_step(trace);
+  if (last == nullptr) return false;
+  TraceStep chosen = last;
+  bdd_ptr not_target = nullptr;
+  for (TraceStep s = Trace_first_step(trace); s != nullptr && s != last; s = Trace_step_next(trace, s)) {
+    if (not_target == nullptr) not_target = bdd_not(dd_, constraint_);
     Node* f = Trace_step_to_formula(trace, s, TRACE_MASK_STATE_VARS | TRACE_MASK_FROZEN_VARS);
-    state = BddHandle(dd_, BddEnc_expr_to_bdd(enc_, f, nullptr));
-    if ((state & not_target).is_false()) break;
+    bdd_ptr b = BddEnc_expr_to_bdd(enc_, f, nullptr);
+    bdd_ptr outside = bdd_and(dd_, b, not_target);
+    const bool inside = bdd_is_false(dd_, outside) != 0;
+    bdd_free(dd_, outside);
+    bdd_free(dd_, b);
+    if (inside) {
+      chosen = s;
+      break;
+    }
   }
-  if (state.null()) return false;
-  return take_config(bdd_forsome(dd_, state.get(), nfcube_));
+  if (not_target != nullptr) bdd_free(dd_, not_target);
+  // The configuration of the step: its state with every variable but the
+  // failure variables abstracted, read off the failure variables' values.
+  return take_step(trace, chosen);
 }
 
-bool SaBoundedFt::take_last_config(Trace* trace) {
+bool SaBoundedFt::take_last_config(Trace* trace) { return take_step(trace, Trace_last_step(trace)); }
+
+bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
-  TraceStep last = Trace_last_step(trace);
   Node* config = sa_make_true(nm);
+  Node* cs = sa_make_true(nm);  // its cut set, should every value be a truth value
+  int order = 0;
+  bool point = step != nullptr;
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(vars_, it);
-    Node* value = last != nullptr ? Trace_step_get_value(trace, last, v) : nullptr;
-    if (value != nullptr) config = sa_make_and(nm, config, sa_make_equal(nm, v, value));
+    Node* value = step != nullptr && Trace_symbol_in_language(trace, v) ? Trace_step_get_value(trace, step, v) : nullptr;
+    if (value == nullptr) {
+      point = false;
+      continue;
+    }
+    Node* equal = sa_make_equal(nm, v, value);
+    config = sa_make_and(nm, config, equal);
+    const int type = node_get_type(value);
+    if (type != TRUEEXP && type != FALSEEXP) point = false;
+    if (type != FALSEEXP || !options_.minimise) cs = sa_make_and(nm, cs, equal);
+    if (type != FALSEEXP) ++order;
   }
-  return take_config(BddEnc_expr_to_bdd(enc_, config, nullptr));
+  bdd_ptr b = BddEnc_expr_to_bdd(enc_, config, nullptr);
+  // One truth value for every failure variable: the configuration is a
+  // single one, its own minimal configuration, and its cut set is read off
+  // the values without the diagrams.
+  if (point) return keep_config(b, cs, order);
+  return take_config(b);
 }
 
 // Takes (and releases) a failure configuration: its cut set joins the
 // union and the blocking list.
-bool SaBoundedFt::take_config(bdd_ptr taken) {
+bool SaBoundedFt::take_config(bdd_ptr config) {
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
-  StreamMgr* streams = streams_of(env_);
-  BddHandle config(dd_, taken);
-  BddHandle minimal;
+  bdd_ptr minimal = nullptr;
   if (options_.minimise && !NodeSeq_is_empty(vars_)) {
-    bdd_ptr found = nullptr;
-    minimal_failure_configs(enc_, config.get(), vars_, fcube_, &found);
-    minimal = BddHandle(dd_, found);
+    minimal_failure_configs(enc_, config, vars_, fcube_, &minimal);
   } else {
-    minimal = config;
+    minimal = bdd_dup(dd_, config);
   }
   // The cut set: its failure variables that are not FALSE.
   Node* cs = sa_make_true(nm);
   int order = 0;
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(vars_, it);
-    Node* value = sa_var_value_in(enc_, minimal.get(), v);
+    Node* value = sa_var_value_in(enc_, minimal, v);
     if (value == nullptr) continue;
     const bool off = node_get_type(value) == FALSEEXP;
     if (!off || !options_.minimise) cs = sa_make_and(nm, cs, sa_make_equal(nm, v, value));
     if (!off) ++order;
   }
+  bdd_free(dd_, minimal);
+  return keep_config(config, cs, order);
+}
+
+// Takes (and releases) a failure configuration whose cut set (of that
+// order) is known.
+bool SaBoundedFt::keep_config(bdd_ptr config, Node* cs, int order) {
+  StreamMgr* streams = streams_of(env_);
   // -N: configurations with more active failures are blocked, not kept.
-  if (options_.failures < 0 || order <= options_.failures) bdd_or_accumulate(dd_, &union_, config.get());
+  if (options_.failures < 0 || order <= options_.failures) bdd_or_accumulate(dd_, &union_, config);
+  bdd_free(dd_, config);
   if (order == 0 && options_.minimise) {
     // Every path is explained by the empty cut set: nothing is left to find.
     StreamMgr_print_error(streams, "\nImplicant with no variables found: exiting\n");
@@ -213,8 +248,11 @@ bool SaBoundedFt::take_config(bdd_ptr taken) {
   }
   blocks_.push_back(cs);
   if (constraint_ != nullptr) {
-    const BddHandle cs_bdd(dd_, BddEnc_expr_to_bdd(enc_, cs, nullptr));
-    bdd_and_accumulate(dd_, &constraint_, (!cs_bdd).get());
+    bdd_ptr cs_bdd = BddEnc_expr_to_bdd(enc_, cs, nullptr);
+    bdd_ptr not_cs = bdd_not(dd_, cs_bdd);
+    bdd_and_accumulate(dd_, &constraint_, not_cs);
+    bdd_free(dd_, not_cs);
+    bdd_free(dd_, cs_bdd);
   }
   ++found_;
   if (options_.max_cut_sets > 0 && found_ >= options_.max_cut_sets) {
@@ -230,7 +268,9 @@ void SaBoundedFt::print_exhausted() const {
 
 int SaBoundedFt::finish(int trace_code, FaultTree** out_tree, bdd_ptr* out_bdd) {
   StreamMgr* streams = streams_of(env_);
-  bdd_and_accumulate(dd_, &union_, BddHandle(dd_, vars_mask_bdd(enc_, vars_)).get());
+  bdd_ptr mask = vars_mask_bdd(enc_, vars_);
+  bdd_and_accumulate(dd_, &union_, mask);
+  bdd_free(dd_, mask);
   const std::vector<unsigned> bits = sa_cube_indices(dd_, fcube_);
   const double n_configs = bdd_count_minterm(dd_, union_, static_cast<int>(bits.size()));
   int result = 0;
@@ -241,24 +281,22 @@ int SaBoundedFt::finish(int trace_code, FaultTree** out_tree, bdd_ptr* out_bdd) 
                                  nullptr, 0, options_.prefix, false, nullptr, nullptr);
   }
   if (result != 0) return result;
-  BddHandle mcs;
+  bdd_ptr mcs = nullptr;
   if (options_.minimise && !NodeSeq_is_empty(vars_)) {
-    bdd_ptr found = nullptr;
-    minimal_failure_configs(enc_, union_, vars_, fcube_, &found);
-    mcs = BddHandle(dd_, found);
+    minimal_failure_configs(enc_, union_, vars_, fcube_, &mcs);
   } else {
-    mcs = BddHandle::share(dd_, union_);
+    mcs = bdd_dup(dd_, union_);
   }
   SaStatistics stats(kSaMaxOrder + 3, 0);
   SaTraceSearch search{first_trace_, options_.bound, options_.loop};
-  result = show_failure_states(env_, work_, tle_, mcs.get(), bits, vars_,
+  result = show_failure_states(env_, work_, tle_, mcs, bits, vars_,
                                "\n***************  MINIMAL CUT SETS  *************\n", nullptr,
                                options_.traces ? trace_code : 0, options_.prefix, false, nullptr, &stats, &search);
   if (result == 0) {
     print_statistics(env_, nullptr, stats);
     if (options_.build_tree) {
       FaultTree* tree = nullptr;
-      ArrayOfStates2FaultTree(Sa_get_task(env_), enc_, mcs.get(), bits, vars_, &tree, tle_);
+      ArrayOfStates2FaultTree(Sa_get_task(env_), enc_, mcs, bits, vars_, &tree, tle_);
       OptsHandler* opts = opt_handler(env_);
       if (options_.order_tree && (Sa_opt_is_tressel_mode(opts) || !Sa_opt_get_ferlan(opts))) {
         const bool chatty = opt_verbose_level_above(env_, 1);
@@ -268,8 +306,9 @@ int SaBoundedFt::finish(int trace_code, FaultTree** out_tree, bdd_ptr* out_bdd) 
       }
       if (out_tree != nullptr) *out_tree = tree;
     }
-    if (out_bdd != nullptr) *out_bdd = mcs.dup();
+    if (out_bdd != nullptr) *out_bdd = bdd_dup(dd_, mcs);
   }
+  bdd_free(dd_, mcs);
   return result;
 }
 

@@ -24,6 +24,7 @@ class NodeSeq;
 class Prop;
 class Prop_Rewriter;
 class Trace;
+struct TraceStepRecord;
 struct Node;
 
 // The options every bounded engine takes from its command.
@@ -120,6 +121,10 @@ class SaBoundedFt {
   std::vector<Node*> blocks_;  // the cut sets found, as expressions
   int found_ = 0;
   bool take_config(bdd_ptr config);
+  // Takes the failure configuration at a step of a trace (every failure
+  // variable with no value there left free).
+  bool take_step(Trace* trace, TraceStepRecord* step);
+  bool keep_config(bdd_ptr config, Node* cs, int order);
   int first_trace_ = 0;
 };
 

@@ -2,6 +2,7 @@
 #include "safety/core/sa/saQsolFt.h"
 
 #include <cassert>
+#include <string>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -24,6 +25,7 @@
 #include "engines/core/qsolbmc/QsolBmcCheck.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
 #include "engines/core/quorin/exec/SMTTraceExecutor.h"
+#include "engines/core/quorin/models/models.h"
 #include "safety/core/sa/saBoundedFt.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
@@ -31,12 +33,11 @@ namespace {
 
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
-// A satisfiable search: the registered counterexample of bound b.
-Trace* counterexample(SaBoundedFt& run, SexpFsm* fsm, QsolEnc* enc, int b) {
+// A satisfiable search: the counterexample of bound b, registered.
+void counterexample(SaBoundedFt& run, Trace* trace, int b) {
   PellumEnv* env = run.env();
   TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
-  const int index = QsolBmc_register_trace(fsm, enc, TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample", b);
-  Trace* trace = TraceMgr_get_trace_at_index(traces, index);
+  const int index = TraceMgr_register_trace(traces, trace);
   OStream* out = StreamMgr_get_output_ostream(streams_of(env));
   if (opt_verbose_level_above(env, 0)) {
     OStream_printf(out, "-- ");
@@ -49,43 +50,90 @@ Trace* counterexample(SaBoundedFt& run, SexpFsm* fsm, QsolEnc* enc, int b) {
   }
   Prop_set_status(run.search(), Prop_False);
   Prop_set_trace(run.search(), index + 1);
-  return trace;
 }
 
-// A satisfiable search at bound b: the failures of the model shrunk to a
-// set that is minimal for reaching the target at b. The failures off in
-// the model are held off (in the caller's backtrack frame); then each
-// failure still on is tried off: where the target is still reached it is
-// held off too, else it belongs to the set. Those trials read no model
-// (building one is the dear part of a satisfiable answer). Blocking only
-// the supersets of each set found takes one search per minimal cut set,
-// not one per failure configuration above it. The solver is left with a
-// model of the minimal set.
-void shrink_failures(QsolEnc* enc, ExprMgr* em, NodeSeq* vars, int b) {
-  auto off_at_b = [&](Node* v) { return ExprMgr_not(em, QsolBmc_expr_at_time(em, v, b)); };
-  std::vector<Node*> on;
-  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-    Node* v = NodeSeq_get_elem_at(vars, it);
-    Node* value = QsolEnc_get_var_value_as_expr(enc, v, b);
-    if (value != nullptr && node_get_type(value) == TRUEEXP) {
-      on.push_back(v);
-    } else {
-      QsolEnc_assert_expr(enc, off_at_b(v));
+// The searches of one bound b: the event at b is asserted once, guarded by
+// a selector of its own that each search assumes, and failures are held
+// off by assumptions too, so no search pushes, asserts or pops anything
+// (the cut sets found are blocked by the caller in the frame of the bound).
+class BoundSearch {
+ public:
+  BoundSearch(QsolEnc* enc, ExprMgr* em, SexpFsm* fsm, NodeSeq* vars, Node* event, int b)
+      : enc_(enc), em_(em), fsm_(fsm), vars_(vars), b_(b) {
+    static unsigned next = 0;  // selector names unique in the process
+    qsol_env env = QsolEnc_get_qsol_env(enc);
+    const std::string name = ".fault_tree_event." + std::to_string(next++);
+    selector_ = qsol_make_constant(env, qsol_declare_function(env, name.c_str(), qsol_get_bool_type(env)));
+    qsol_assert_formula(env, qsol_make_or(env, qsol_make_not(env, selector_),
+                                          QsolEnc_expr_to_term(enc, QsolBmc_expr_at_time(em, event, b))));
+  }
+
+  // The event reached at b by a configuration not blocked yet.
+  bool find() { return solve({}); }
+
+  // After find(): the counterexample (not registered) of a path whose
+  // failures at b are a set minimal for reaching the event at b. The
+  // failures off in the model found are held off; then each failure still
+  // on is tried off: where the event is still reached it is held off too,
+  // else it belongs to the set. Those trials read no model (building one
+  // is the dear part of a satisfiable answer); when every failure on is
+  // needed, the model found already shows the minimal set and gives the
+  // trace, else one more search gives a model of exactly the set kept.
+  // Blocking only the supersets of each set found takes one search per
+  // minimal cut set, not one per failure configuration above it.
+  Trace* shrunk_trace() {
+    std::vector<Node*> on;
+    std::vector<qsol_term> off;
+    for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+      Node* v = NodeSeq_get_elem_at(vars_, it);
+      Node* value = QsolEnc_get_var_value_as_expr(enc_, v, b_);
+      if (value != nullptr && node_get_type(value) == TRUEEXP) {
+        on.push_back(v);
+      } else {
+        off.push_back(off_at_b(v));
+      }
     }
+    Trace* found = trace();
+    bool dropped = false;
+    for (Node* v : on) {
+      std::vector<qsol_term> trial = off;
+      trial.push_back(off_at_b(v));
+      if (solve(trial)) {
+        off.push_back(trial.back());
+        dropped = true;
+      }
+    }
+    if (!dropped) return found;
+    Trace_destroy(found);
+    // The event with every failure held off but the set kept: a model of
+    // exactly that set.
+    [[maybe_unused]] const bool again = solve(off);
+    assert(again);
+    return trace();
   }
-  if (on.empty()) return;  // the model at hand is that of the empty set
-  for (Node* v : on) {
-    QsolEnc_push_backtrack_point(enc);
-    QsolEnc_assert_expr(enc, off_at_b(v));
-    const bool without = QsolEnc_solve(enc) == QSOL_SAT;
-    QsolEnc_pop_backtrack_point(enc);
-    if (without) QsolEnc_assert_expr(enc, off_at_b(v));
+
+  // After find(): the counterexample (not registered) of the model found.
+  Trace* trace() {
+    return qsol_model_to_trace(enc_, SexpFsm_get_symbols_list(fsm_), TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample",
+                               b_);
   }
-  // The frame holds the target, every failure held off, and so a model of
-  // exactly the failures kept.
-  [[maybe_unused]] const qsol_result again = QsolEnc_solve(enc);
-  assert(again == QSOL_SAT);
-}
+
+ private:
+  qsol_term off_at_b(Node* v) {
+    return QsolEnc_expr_to_term(enc_, ExprMgr_not(em_, QsolBmc_expr_at_time(em_, v, b_)));
+  }
+  bool solve(std::vector<qsol_term> assumptions) {
+    assumptions.push_back(selector_);
+    return QsolEnc_solve_under(enc_, assumptions) == QSOL_SAT;
+  }
+
+  QsolEnc* enc_;
+  ExprMgr* em_;
+  SexpFsm* fsm_;
+  NodeSeq* vars_;
+  int b_;
+  qsol_term selector_;
+};
 
 }  // namespace
 
@@ -123,17 +171,15 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
       }
     };
     block_new();
+    BoundSearch search(enc, em, fsm, run.failure_vars(), run.tle(), b);
     for (;;) {
       Prop_set_status(run.search(), Prop_Unchecked);
       if (opt_verbose_level_above(env, 0)) {
         Logger_log(logger, "\nGenerating BMC invariant problem for falsification incremental algorithm.\n");
       }
-      QsolEnc_push_backtrack_point(enc);
-      QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, run.tle(), b));
-      if (QsolEnc_solve(enc) == QSOL_SAT) {
-        if (minimise) shrink_failures(enc, em, run.failure_vars(), b);
-        Trace* trace = counterexample(run, fsm, enc, b);
-        QsolEnc_pop_backtrack_point(enc);
+      if (search.find()) {
+        Trace* trace = minimise ? search.shrunk_trace() : search.trace();
+        counterexample(run, trace, b);
         more = run.take_last_config(trace);
         if (!more) break;
         block_new();
@@ -144,7 +190,6 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
         Mc_print_specification_header(out, run.search(), get_prop_print_method(env));
         OStream_printf(out, "up to %d\n", b);
       }
-      QsolEnc_pop_backtrack_point(enc);
       break;
     }
     QsolEnc_pop_backtrack_point(enc);

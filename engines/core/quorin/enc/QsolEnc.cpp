@@ -472,6 +472,17 @@ qsol_result QsolEnc_solve(QsolEnc* self) {
   return result;
 }
 
+qsol_result QsolEnc_solve_under(QsolEnc* self, std::vector<qsol_term>& assumptions) {
+  const qsol_result result = qsol_solve_with_assumptions(self->env, assumptions.data(), assumptions.size());
+  if (result != QSOL_SAT && result != QSOL_UNSAT) {
+    PellumEnv* e = penv(self);
+    Cmd_check_interrupt(e);
+    Qsol_print_error(err_file(e), self->env);
+    ErrorMgr_internal_error(errors(e), "%s:%d:%s: Solver replied UNKNOWN", kSource, __LINE__, "QsolEnc_solve_under");
+  }
+  return result;
+}
+
 int QsolEnc_push_backtrack_point(QsolEnc* self) {
   PellumEnv* e = penv(self);
   if (verbose_at_least(e, 5)) {

@@ -192,6 +192,9 @@ Node* QsolEnc_without_set_values(NodeMgr* nm, SymbTable* st, Node* expr);
 int QsolEnc_assert_expr(QsolEnc* self, Node* expr);
 // QSOL_SAT or QSOL_UNSAT; any other answer is an error of the running command.
 qsol_result QsolEnc_solve(QsolEnc* self);
+// The same under assumptions: Boolean literals (a constant or its negation)
+// of the solver, held for this search only.
+qsol_result QsolEnc_solve_under(QsolEnc* self, std::vector<qsol_term>& assumptions);
 int QsolEnc_push_backtrack_point(QsolEnc* self);
 // Refused (an error of the running command, depth unchanged) without a point.
 void QsolEnc_pop_backtrack_point(QsolEnc* self);
