@@ -15,11 +15,21 @@
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/error_stops.h"
 
+// The sanitizers bring their own allocation functions (and check that what
+// operator new gave is given back to operator delete).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VANTOR_SANITIZER_ALLOCATION 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VANTOR_SANITIZER_ALLOCATION 1
+#endif
+#endif
 namespace {
 const char* const kSource = "core/utils/utils";
 
 void new_handler_stop() { utils_oom_handler(0); }
 
+#ifndef VANTOR_SANITIZER_ALLOCATION
 // The allocation of operator new: the size that could not be had reaches the
 // out-of-memory report (a new handler is told nothing of it); without the
 // handler installed, the standard protocol (other handlers, bad_alloc).
@@ -39,17 +49,9 @@ void* allocate_or_report(std::size_t size, std::size_t alignment) {
     handler();
   }
 }
+#endif
 }  // namespace
 
-// The sanitizers bring their own allocation functions (and check that what
-// operator new gave is given back to operator delete).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VANTOR_SANITIZER_ALLOCATION 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define VANTOR_SANITIZER_ALLOCATION 1
-#endif
-#endif
 #ifndef VANTOR_SANITIZER_ALLOCATION
 void* operator new(std::size_t size) { return allocate_or_report(size, 0); }
 void* operator new[](std::size_t size) { return allocate_or_report(size, 0); }
