@@ -3,6 +3,7 @@
 // time taken from the kernel's account of the child.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -114,5 +115,58 @@ inline ChildRun run_child(const std::vector<std::string>& argv, int out_fd, int 
     run.timed_out = true;
   }
   if (run.cpu_s > timeout_s) run.timed_out = true;
+  return run;
+}
+
+// What a shell run on a script gave: its outputs, and how it ended.
+struct ScriptRun {
+  std::string out, err;
+  bool timed_out = false;
+  int signal = 0;
+  int exit_status = 0;  // of a program that exited
+};
+
+// Runs argv with the script as its standard input in dir (which receives
+// the files script, out and err) under the CPU limit and a wall-clock guard
+// of three times it plus 5 s. A program that cannot be run ends the driver
+// (tool names it in the message).
+inline ScriptRun run_script(const char* tool, const std::string& dir, const std::vector<std::string>& argv,
+                            const std::string& script, double timeout_s) {
+  const std::string in_path = dir + "/script", out_path = dir + "/out", err_path = dir + "/err";
+  std::ofstream(in_path) << script;
+  int in = open(in_path.c_str(), O_RDONLY);
+  int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || err < 0) {
+    std::perror(dir.c_str());
+    std::exit(2);
+  }
+  ChildSetup setup;
+  setup.in_fd = in;
+  setup.dir = dir;
+  setup.wall_factor = 3;
+  setup.wall_margin_s = 5;
+  const ChildRun child = run_child(argv, out, err, timeout_s, setup);
+  close(in);
+  close(out);
+  close(err);
+  ScriptRun run;
+  run.timed_out = child.timed_out;
+  if (WIFEXITED(child.status)) {
+    run.exit_status = WEXITSTATUS(child.status);
+    if (run.exit_status >= 126) {
+      std::fprintf(stderr, "%s: cannot run %s\n", tool, argv[0].c_str());
+      std::exit(2);
+    }
+  }
+  if (WIFSIGNALED(child.status)) {
+    const int sig = WTERMSIG(child.status);
+    if (sig == SIGXCPU || sig == SIGKILL)
+      run.timed_out = true;
+    else
+      run.signal = sig;
+  }
+  run.out = read_file(out_path);
+  run.err = read_file(err_path);
   return run;
 }

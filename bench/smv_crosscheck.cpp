@@ -288,51 +288,12 @@ std::string replace_all(std::string s, const std::string& from, const std::strin
   return s;
 }
 
-struct Run {
-  std::string out, err;
-  bool timed_out = false;
-  int signal = 0;
-  int exit_status = 0;  // of a shell that exited (it quits with 0)
-};
+using Run = ScriptRun;  // (a shell quits with 0)
 
 // Runs the shell on the script (its standard input) in dir, under a CPU
 // limit and a wall-clock guard.
 Run run_shell(const Options& opt, const std::string& dir, const std::string& script) {
-  std::string in_path = dir + "/script", out_path = dir + "/out", err_path = dir + "/err";
-  std::ofstream(in_path) << script;
-  Run run;
-  int in = open(in_path.c_str(), O_RDONLY);
-  int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in < 0 || out < 0 || err < 0) {
-    std::perror(dir.c_str());
-    std::exit(2);
-  }
-  ChildSetup setup;
-  setup.in_fd = in;
-  setup.dir = dir;
-  setup.wall_factor = 3;
-  setup.wall_margin_s = 5;
-  ChildRun child = run_child({opt.vantor, "-int", "-quiet"}, out, err, opt.timeout, setup);
-  close(in);
-  close(out);
-  close(err);
-  int status = child.status;
-  if (WIFEXITED(status) && WEXITSTATUS(status) >= 126) {
-    std::fprintf(stderr, "smv_crosscheck: cannot run %s\n", opt.vantor.c_str());
-    std::exit(2);
-  }
-  if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) {
-    int sig = WTERMSIG(status);
-    if (sig == SIGXCPU || sig == SIGKILL)
-      run.timed_out = true;
-    else
-      run.signal = sig;
-  }
-  run.out = read_file(out_path);
-  run.err = read_file(err_path);
-  return run;
+  return run_script("smv_crosscheck", dir, {opt.vantor, "-int", "-quiet"}, script, opt.timeout);
 }
 
 // Whether a formula reads an input of the model's main module, directly or

@@ -84,54 +84,13 @@ struct Options {
   double timeout = 20;
 };
 
-struct Run {
-  std::string out, err;
-  bool timed_out = false;
-  int signal = 0;
-  int exit_status = 0;
-};
+using Run = ScriptRun;
 
 // Runs a program with the script as its standard input in dir, under the
 // CPU limit.
 Run run_in(const Options& opt, const std::string& dir, const std::vector<std::string>& argv,
            const std::string& script) {
-  std::ofstream(dir + "/script") << script;
-  const std::string out_path = dir + "/out", err_path = dir + "/err";
-  int in = open((dir + "/script").c_str(), O_RDONLY);
-  int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in < 0 || out < 0 || err < 0) {
-    std::perror(dir.c_str());
-    std::exit(2);
-  }
-  ChildSetup setup;
-  setup.in_fd = in;
-  setup.dir = dir;
-  setup.wall_factor = 3;
-  setup.wall_margin_s = 5;
-  const ChildRun child = run_child(argv, out, err, opt.timeout, setup);
-  close(in);
-  close(out);
-  close(err);
-  Run run;
-  run.timed_out = child.timed_out;
-  if (WIFEXITED(child.status)) {
-    run.exit_status = WEXITSTATUS(child.status);
-    if (run.exit_status >= 126) {
-      std::fprintf(stderr, "writers_roundtrip: cannot run %s\n", argv[0].c_str());
-      std::exit(2);
-    }
-  }
-  if (WIFSIGNALED(child.status)) {
-    const int sig = WTERMSIG(child.status);
-    if (sig == SIGXCPU || sig == SIGKILL)
-      run.timed_out = true;
-    else
-      run.signal = sig;
-  }
-  run.out = read_file(out_path);
-  run.err = read_file(err_path);
-  return run;
+  return run_script("writers_roundtrip", dir, argv, script, opt.timeout);
 }
 
 Run run_shell(const Options& opt, const std::string& dir, const std::string& script) {
