@@ -18,7 +18,8 @@
 # as the guide tells the reader to set it up. An output block matches when
 # its lines appear in the output in order; a line "..." stands for any
 # number of lines, and the lines between two "..." follow each other.
-# Trailing blanks are not compared. A vantor run must end with status 0.
+# Trailing blanks are not compared. A vantor script must end with quit and
+# its run with status 0.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -127,6 +128,9 @@ for part in "$work"/parts/*; do
       last_part=$part last_name=$name last_out="$work/$name.out"
       run_part "$part" "$last_out" "$work/$name.err"
       status=$?
+      if [ "$kind" = vantor ] && [ "$(grep -v '^ *$' "$part" | tail -n 1)" != quit ]; then
+        fail "$name" "the script does not end with quit"
+      fi
       if [ "$kind" = vantor ] && [ "$status" -ne 0 ]; then
         fail "$name" "vantor ended with status $status:"
         sed 's/^/    /' "$part" "$work/$name.err" >&2
