@@ -11,8 +11,9 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
-#include "checker/core/enc/be/BeEnc.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/node.h"
 #include "checker/core/opt/opt.h"
@@ -158,27 +159,32 @@ bool SaBoundedFt::take_trace(Trace* trace) {
   TraceStep last = Trace_last_step(trace);
   if (last == nullptr) return false;
   TraceStep chosen = last;
-  bdd_ptr not_target = nullptr;
+  BddHandle not_target;
   for (TraceStep s = Trace_first_step(trace); s != nullptr && s != last; s = Trace_step_next(trace, s)) {
-    if (not_target == nullptr) not_target = bdd_not(dd_, constraint_);
+    if (not_target.null()) not_target = BddHandle(dd_, bdd_not(dd_, constraint_));
     Node* f = Trace_step_to_formula(trace, s, TRACE_MASK_STATE_VARS | TRACE_MASK_FROZEN_VARS);
-    bdd_ptr b = BddEnc_expr_to_bdd(enc_, f, nullptr);
-    bdd_ptr outside = bdd_and(dd_, b, not_target);
-    const bool inside = bdd_is_false(dd_, outside) != 0;
-    bdd_free(dd_, outside);
-    bdd_free(dd_, b);
-    if (inside) {
+    const BddHandle state(dd_, BddEnc_expr_to_bdd(enc_, f, nullptr));
+    if ((state & not_target).is_false()) {
       chosen = s;
       break;
     }
   }
-  if (not_target != nullptr) bdd_free(dd_, not_target);
   // The configuration of the step: its state with every variable but the
   // failure variables abstracted, read off the failure variables' values.
   return take_step(trace, chosen);
 }
 
 bool SaBoundedFt::take_last_config(Trace* trace) { return take_step(trace, Trace_last_step(trace)); }
+
+// A failure variable's value joins a cut set: every value but FALSE (all of
+// them without minimisation), and the values other than FALSE count in its
+// order.
+void SaBoundedFt::add_to_cut_set(Node* v, Node* value, Node** cs, int* order) const {
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
+  const bool off = node_get_type(value) == FALSEEXP;
+  if (!off || !options_.minimise) *cs = sa_make_and(nm, *cs, sa_make_equal(nm, v, value));
+  if (!off) ++*order;
+}
 
 bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
@@ -193,12 +199,10 @@ bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
       point = false;
       continue;
     }
-    Node* equal = sa_make_equal(nm, v, value);
-    config = sa_make_and(nm, config, equal);
+    config = sa_make_and(nm, config, sa_make_equal(nm, v, value));
     const int type = node_get_type(value);
     if (type != TRUEEXP && type != FALSEEXP) point = false;
-    if (type != FALSEEXP || !options_.minimise) cs = sa_make_and(nm, cs, equal);
-    if (type != FALSEEXP) ++order;
+    add_to_cut_set(v, value, &cs, &order);
   }
   bdd_ptr b = BddEnc_expr_to_bdd(enc_, config, nullptr);
   // One truth value for every failure variable: the configuration is a
@@ -210,36 +214,35 @@ bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
 
 // Takes (and releases) a failure configuration: its cut set joins the
 // union and the blocking list.
-bool SaBoundedFt::take_config(bdd_ptr config) {
+bool SaBoundedFt::take_config(bdd_ptr taken) {
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
-  bdd_ptr minimal = nullptr;
+  BddHandle config(dd_, taken);
+  BddHandle minimal;
   if (options_.minimise && !NodeSeq_is_empty(vars_)) {
-    minimal_failure_configs(enc_, config, vars_, fcube_, &minimal);
+    bdd_ptr found = nullptr;
+    minimal_failure_configs(enc_, config.get(), vars_, fcube_, &found);
+    minimal = BddHandle(dd_, found);
   } else {
-    minimal = bdd_dup(dd_, config);
+    minimal = config;
   }
   // The cut set: its failure variables that are not FALSE.
   Node* cs = sa_make_true(nm);
   int order = 0;
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(vars_, it);
-    Node* value = sa_var_value_in(enc_, minimal, v);
-    if (value == nullptr) continue;
-    const bool off = node_get_type(value) == FALSEEXP;
-    if (!off || !options_.minimise) cs = sa_make_and(nm, cs, sa_make_equal(nm, v, value));
-    if (!off) ++order;
+    Node* value = sa_var_value_in(enc_, minimal.get(), v);
+    if (value != nullptr) add_to_cut_set(v, value, &cs, &order);
   }
-  bdd_free(dd_, minimal);
-  return keep_config(config, cs, order);
+  return keep_config(config.release(), cs, order);
 }
 
 // Takes (and releases) a failure configuration whose cut set (of that
 // order) is known.
-bool SaBoundedFt::keep_config(bdd_ptr config, Node* cs, int order) {
+bool SaBoundedFt::keep_config(bdd_ptr taken, Node* cs, int order) {
   StreamMgr* streams = streams_of(env_);
+  const BddHandle config(dd_, taken);
   // -N: configurations with more active failures are blocked, not kept.
-  if (options_.failures < 0 || order <= options_.failures) bdd_or_accumulate(dd_, &union_, config);
-  bdd_free(dd_, config);
+  if (options_.failures < 0 || order <= options_.failures) bdd_or_accumulate(dd_, &union_, config.get());
   if (order == 0 && options_.minimise) {
     // Every path is explained by the empty cut set: nothing is left to find.
     StreamMgr_print_error(streams, "\nImplicant with no variables found: exiting\n");
@@ -248,11 +251,8 @@ bool SaBoundedFt::keep_config(bdd_ptr config, Node* cs, int order) {
   }
   blocks_.push_back(cs);
   if (constraint_ != nullptr) {
-    bdd_ptr cs_bdd = BddEnc_expr_to_bdd(enc_, cs, nullptr);
-    bdd_ptr not_cs = bdd_not(dd_, cs_bdd);
-    bdd_and_accumulate(dd_, &constraint_, not_cs);
-    bdd_free(dd_, not_cs);
-    bdd_free(dd_, cs_bdd);
+    const BddHandle cs_bdd(dd_, BddEnc_expr_to_bdd(enc_, cs, nullptr));
+    bdd_and_accumulate(dd_, &constraint_, (!cs_bdd).get());
   }
   ++found_;
   if (options_.max_cut_sets > 0 && found_ >= options_.max_cut_sets) {

@@ -125,6 +125,7 @@ class SaBoundedFt {
   // variable with no value there left free).
   bool take_step(Trace* trace, TraceStepRecord* step);
   bool keep_config(bdd_ptr config, Node* cs, int order);
+  void add_to_cut_set(Node* v, Node* value, Node** cs, int* order) const;
   int first_trace_ = 0;
 };
 
