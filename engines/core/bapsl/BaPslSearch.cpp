@@ -83,7 +83,7 @@ struct Decision {
 // The number of primes in the array, whose references it gives back.
 int release_primes(DDMgr* dd, array_t* primes) {
   const int n = array_n(primes);
-  for (int i = 0; i < n; ++i) bdd_free(dd, array_fetch(bdd_ptr, primes, i));
+  for (int i = 0; i < n; ++i) BddHandle adopted(dd, array_fetch(bdd_ptr, primes, i));
   array_free(primes);
   return n;
 }
