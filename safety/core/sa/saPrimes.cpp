@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -487,7 +488,7 @@ SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f) {
     BddHandle cube(dd, bdd_largest_cube(dd, rest.get(), &length));
     BddHandle prime(dd, bdd_make_prime(dd, cube.get(), f));
     rest = rest & !prime;
-    cover.push_back(prime.release());
+    cover.push_back(std::move(prime));
   }
   return cover;
 }
@@ -586,11 +587,10 @@ SaImplicantSet cubes2primes_set(BddEnc* enc, SaCubeSet* cubes, NodeSeq* vars, bd
                                 bdd_ptr constraint) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   SaImplicantSet result;
-  for (bdd_ptr r : *cubes) {
-    if (bdd_intersected(dd, r, filter) != 0) {
-      insert_tree_set(nm_of(enc), cube2implicant_tree(enc, r, nullptr, vars, constraint), &result);
+  for (const BddHandle& r : *cubes) {
+    if (bdd_intersected(dd, r.get(), filter) != 0) {
+      insert_tree_set(nm_of(enc), cube2implicant_tree(enc, r.get(), nullptr, vars, constraint), &result);
     }
-    bdd_free(dd, r);
   }
   cubes->clear();
   return result;
