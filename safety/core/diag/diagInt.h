@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "checker/core/dd/AddHandle.h"
@@ -59,7 +60,7 @@ struct DiagTwinPlantParams {
   bool for_synthesis = false;
   bool history_vars = false;
   bool asynchronous = false;
-  char* delta_t_name = nullptr;
+  std::string delta_t_name;  // empty for none
   Node* delay_counter = nullptr;
   double delay = -1.0;
 };

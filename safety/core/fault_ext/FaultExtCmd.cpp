@@ -21,6 +21,7 @@
 #include "checker/core/node/anonymizers/NodeAnonymizerBase.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "safety/core/fault_ext/FeCheck.h"
 #include "safety/core/fault_ext/FeExtend.h"
@@ -72,11 +73,11 @@ public:
   explicit DtdPathGuard(PellumEnv *env) : env_(env) {}
   ~DtdPathGuard() {
     if (PellumEnv_has_value(env_, FE_CHECK_DTD_PATH))
-      std::free(PellumEnv_remove_value(env_, FE_CHECK_DTD_PATH));
+      CString(static_cast<char *>(PellumEnv_remove_value(env_, FE_CHECK_DTD_PATH)));
   }
   void set(const char *dir) {
     if (PellumEnv_has_value(env_, FE_CHECK_DTD_PATH))
-      std::free(PellumEnv_remove_value(env_, FE_CHECK_DTD_PATH));
+      CString(static_cast<char *>(PellumEnv_remove_value(env_, FE_CHECK_DTD_PATH)));
     PellumEnv_set_value(env_, FE_CHECK_DTD_PATH, strdup(dir));
   }
 

@@ -463,9 +463,8 @@ qsol_term structural_real_constant_to_term(PellumEnv* env, qsol_env lib, Node* c
       return qsol_make_number(lib, exact.c_str());
     }
     case NUMBER_REAL: {
-      char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), constant);
-      qsol_term t = qsol_make_number(lib, text != nullptr ? text : "");
-      std::free(text);
+      const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), constant));
+      qsol_term t = qsol_make_number(lib, text != nullptr ? text.get() : "");
       return t;
     }
     default: ErrorMgr_report_error(errors_of(env), "Unknown real constant found, this is a bug!");

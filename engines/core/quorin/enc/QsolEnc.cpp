@@ -18,6 +18,7 @@
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/quorin/enc/QsolEncInt.h"
 #include "engines/core/quorin/enc/qsol_compat.h"
@@ -26,10 +27,8 @@
 using namespace qsol_enc;
 
 std::string qsol_enc::to_string(PellumEnv* env, Node* expr) {
-  char* text = MasterPrinter_node_to_string(printer(env), expr);
-  std::string result(text == nullptr ? "" : text);
-  std::free(text);
-  return result;
+  const CString text(MasterPrinter_node_to_string(printer(env), expr));
+  return text != nullptr ? text.get() : "";
 }
 
 namespace {
@@ -364,20 +363,18 @@ qsol_term QsolEnc_declare_var_at_time(QsolEnc* self, Node* var, int time) {
     }
     return t;
   }
-  char* name = qsol_enc_get_var_name_at_time(self, var, time);
+  const CString name(qsol_enc_get_var_name_at_time(self, var, time));
   qsol_type type = QsolEnc_type_to_solver_type(self, SymbTable_get_var_type(self->symb_table(), var));
-  qsol_decl decl = qsol_declare_function(self->env, name, type);
+  qsol_decl decl = qsol_declare_function(self->env, name.get(), type);
   qsol_term term = qsol_make_constant(self->env, decl);
   if (QSOL_ERROR_TERM(term)) {
-    StreamMgr_print_error(streams(e), "QsolEnc: cannot declare the variable '%s'\n", name);
+    StreamMgr_print_error(streams(e), "QsolEnc: cannot declare the variable '%s'\n", name.get());
     Qsol_print_error(err_file(e), self->env);
-    std::free(name);
     ErrorMgr_exit(errors(e), 1);
   }
   if (verbose_at_least(e, 5)) {
-    Logger_log(logger(e), "QsolEnc: declaring variable '%s' (id = %d)\n", name, qsol_term_id(term));
+    Logger_log(logger(e), "QsolEnc: declaring variable '%s' (id = %d)\n", name.get(), qsol_term_id(term));
   }
-  std::free(name);
   const int index = static_cast<int>(self->terms.size());
   self->terms.push_back(term);
   self->timed_vars.push_back(key);
