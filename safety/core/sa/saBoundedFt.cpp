@@ -3,6 +3,7 @@
 // result phase (see saBoundedFt.h).
 #include "safety/core/sa/saBoundedFt.h"
 
+#include <cassert>
 #include <string>
 
 #include "checker/core/be/be.h"
@@ -161,6 +162,7 @@ bool SaBoundedFt::take_trace(Trace* trace) {
   TraceStep last = Trace_last_step(trace);
   if (last == nullptr) return false;
   TraceStep chosen = last;
+  assert(!constraint_.null() && "SaBoundedFt::take_trace: the search keeps its target states as a diagram");
   BddHandle not_target;
   for (TraceStep s = Trace_first_step(trace); s != nullptr && s != last; s = Trace_step_next(trace, s)) {
     if (not_target.null()) not_target = BddHandle(dd_, bdd_not(dd_, constraint_.get()));

@@ -354,6 +354,7 @@ CutSetUnion& cut_set_union() {
 bdd_ptr take_cut_set_union(const FaultTree* gate, DDMgr* dd, std::size_t children, std::vector<int> levels) {
   CutSetUnion& note = cut_set_union();
   if (note.bdd == nullptr || note.gate != gate || note.dd != dd || note.children != children) return nullptr;
+  assert(dd_get_ref_count(dd, note.bdd) > 0 && "take_cut_set_union: the note holds a reference to its union");
   BddHandle u(dd, note.bdd);
   note = CutSetUnion{};
   dd::Manager& m = *DDMgr_get_dd_manager(dd);
