@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -539,11 +540,8 @@ int BaPsl_check_pslspec(PellumEnv* env, Prop* prop, const BaPsl_CheckOptions* o)
                           "The PSL property requires features that are not available: it is not checked.\n");
     return 1;
   }
-  struct Owner {
-    BaPsl_Ba* ba;
-    ~Owner() { BaPsl_Ba_destroy(ba); }
-  } owner{BaPsl_Ba_create(env)};
-  BaPsl_Ba* ba = owner.ba;
+  const std::unique_ptr<BaPsl_Ba, void (*)(BaPsl_Ba*)> owner(BaPsl_Ba_create(env), BaPsl_Ba_destroy);
+  BaPsl_Ba* ba = owner.get();
   BaPsl_Ba_set_psl_prop(ba, prop);
   if (o->construction_time_limit != 0) {
     BaPsl_Ba_set_construction_time_limit(ba, static_cast<std::uint32_t>(o->construction_time_limit));

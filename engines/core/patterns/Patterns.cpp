@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -302,26 +303,20 @@ int Patterns_compile(PellumEnv* env) {
   }
   // The translations first: a pattern that cannot be translated unwinds
   // with nothing changed (the guard destroys what was made).
-  struct Made {
-    std::vector<PatternProp*> props;
-    ~Made() {
-      for (PatternProp* p : props) Prop_destroy(p);
-    }
-  } made;
+  std::vector<std::unique_ptr<PatternProp, void (*)(Prop*)>> made;
   for (Node* l = patterns; l != nullptr; l = cdr(l)) {
     Node* decl = car(l);
-    made.props.push_back(PatternProp_create_with_pattern(env, car(decl)));
-    made.props.back()->name = cdr(decl);
-    PatternProp_to_ltl(made.props.back());
+    made.emplace_back(PatternProp_create_with_pattern(env, car(decl)), Prop_destroy);
+    made.back()->name = cdr(decl);
+    PatternProp_to_ltl(made.back().get());
   }
   PatternPropDb* db = PatternPropDb_create(env);
   auto* old = PellumEnv_get<PropDb>(env, ENV_PROP_DB);
   for (int i = 0; i < PropDb_get_size(old); ++i) PropDb_add(db, Prop_copy(PropDb_get_prop_at_index(old, i)));
-  for (PatternProp* p : made.props) {
-    Prop_set_index(p, PropDb_get_size(db));
-    PatternPropDb_add(db, p);
+  for (auto& p : made) {
+    Prop_set_index(p.get(), PropDb_get_size(db));
+    PatternPropDb_add(db, p.release());
   }
-  made.props.clear();
   PellumEnv_replace_value(env, ENV_PROP_DB, db);
   PropDb_destroy(old);
   return 0;
