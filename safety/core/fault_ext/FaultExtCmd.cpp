@@ -103,14 +103,11 @@ int fe_load_document(PellumEnv *env, bool checks, const char *file, FeCheckResul
     (*result)->document = doc;
     // A user error (missing DTD file) unwinds through here: free the
     // document on the way.
-    struct DocGuard {
-      xmlDocPtr doc;
-      ~DocGuard() { FeXml_free_doc(doc); }
-    } guard{doc};
+    ScopeExit free_doc([&] { FeXml_free_doc(doc); });
     fe_check_against_dtd(env, doc, *result);
     if (FeCheckResult_has_errors(*result))
       return 2;
-    guard.doc = nullptr;
+    free_doc.dismiss();
     maps = FeMaps_create(doc, strings, streams_of(env), opt_handler(env));
     FeCheck_check_semantics(env, PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY), maps, *result);
     if (FeCheckResult_has_errors(*result)) {
@@ -267,29 +264,25 @@ int CommandFeExtendModule(PellumEnv *env, int argc, const char **argv) {
         invalid.c_str());
     return 1;
   }
-  struct State {
-    NodeAnonymizerBase *anonymizer = nullptr;
-    FePredicates first;
-    FePredicates final;
-    ~State() {
-      fe_free_predicates(first);
-      fe_free_predicates(final);
-      if (anonymizer != nullptr)
-        NodeAnonymizerBase_destroy(anonymizer);
-    }
-  } st;
-  if (anonymize)
-    st.anonymizer = NodeAnonymizerAtom_create(env, nullptr, 1000);
+  NodeAnonymizerBase *anonymizer = nullptr;
+  FePredicates first;
+  FePredicates final;
+  const ScopeExit release([&] {
+    fe_free_predicates(first);
+    fe_free_predicates(final);
+    if (anonymizer != nullptr) NodeAnonymizerBase_destroy(anonymizer);
+  });
+  if (anonymize) anonymizer = NodeAnonymizerAtom_create(env, nullptr, 1000);
   auto *root = PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY);
   FeInstancesTable instances;
   FeCauseTable causes;
   FePredicateCauses predicate_causes;
-  st.first = fe_extend_nominal_components(env, root, maps, &instances);
+  first = fe_extend_nominal_components(env, root, maps, &instances);
   if (common_causes)
     fe_generate_common_causes(env, root, maps, instances, causes, predicate_causes);
-  st.final = fe_build_fault_mode_predicates(env, root, maps, st.first, causes, predicate_causes);
-  return fe_dump_extension(env, maps, causes, root, model_file.c_str(), st.final,
-                           has_pred_file ? pred_file.c_str() : nullptr, st.anonymizer);
+  final = fe_build_fault_mode_predicates(env, root, maps, first, causes, predicate_causes);
+  return fe_dump_extension(env, maps, causes, root, model_file.c_str(), final,
+                           has_pred_file ? pred_file.c_str() : nullptr, anonymizer);
 }
 
 void FaultExt_Cmd_init(PellumEnv *env) {

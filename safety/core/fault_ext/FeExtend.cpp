@@ -124,10 +124,7 @@ int add_raw_code(PellumEnv *env, HrcNode *module, const std::string &text) {
     Node *sections = node_list_reverse(cdr(mod));
     node_set_right(mod, sections);
     hash_ptr no_modules = new_assoc();
-    struct Free {
-      hash_ptr h;
-      ~Free() { assoc_free(h); }
-    } guard{no_modules};
+    const ScopeExit free_table([&] { assoc_free(no_modules); });
     Compile_fill_hrc_from_mod_body(env, PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), sections, module,
                                    no_modules);
     result = 0;
