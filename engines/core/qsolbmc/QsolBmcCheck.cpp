@@ -420,6 +420,10 @@ bool QsolLtlSearch::usable() const {
 
 Trace* QsolLtlSearch::find(int k, const std::vector<Node*>& blocked, const char* description,
                            bool register_trace, int loopback) {
+  // A loop start outside the path would select no shape: the search would
+  // answer "no counterexample" for a question it never asked.
+  assert(k >= 0 && (loopback == kAnyShape || (loopback >= kFinitePath && loopback <= k)) &&
+         "QsolLtlSearch::find: the shape is any, the finite path, or a loop start in 0..k");
   Unroller& u = impl_->u;
   const bool no_fairness = SexpFsm_get_justice(u.fsm()) == nullptr && SexpFsm_get_compassion(u.fsm()) == nullptr;
   const bool finite = no_fairness && impl_->finite_paths;

@@ -1,9 +1,10 @@
 // Lists of BDD conjuncts and their stack.
 #include "engines/core/qe/structural/BddConjuncts.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <unistd.h>
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/dd/BddHandle.h"
@@ -69,6 +70,10 @@ void make_single(BddConjuncts* out, bdd_ptr b) {
 }
 
 void cofactor_list(const BddConjuncts* l, BddConjuncts* out, int level, bool positive) {
+  // Conjuncts topped below the level are copied as they are: they must not
+  // depend on its variable, which holds when no conjunct is topped above it.
+  assert(level <= l->top_level && "BddConjuncts cofactor: by a variable at or above every conjunct's top");
+  assert(out->count == 0 && "BddConjuncts cofactor: into an empty list");
   DDMgr* dd = l->dd;
   for (unsigned i = 0; i < l->count; ++i) {
     bdd_ptr k = l->items[i].get();

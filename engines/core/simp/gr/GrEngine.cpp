@@ -10,6 +10,7 @@
 #include "engines/core/simp/gr/GrDag.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -335,6 +336,8 @@ Trace* build_trace(GRContext& k, GRDagNode* n, GRInvariant* v) {
   }
   SexpFsm* fsm = Prop_get_scalar_sexp_fsm(v->prop);
   if (fsm == nullptr) fsm = PellumEnv_get<SexpFsm>(k.env, ENV_SEXP_FSM);
+  // States with the input between each two: an odd count, a state first.
+  assert(steps.size() % 2 == 1 && "build_trace: the trace alternates states and inputs");
   Node* path = nullptr;
   for (const Bdd& x : steps) path = NodeMgr_cons(nodes, node_from_ptr(x.get()), path);
   ScopeExit free_cells([&] {
