@@ -1,11 +1,9 @@
-#include <memory>
 // Life cycle of the Aig package: the option smv2aig_new_encoding, the
-#include <memory>
 // converter of the model read from AIGER ("_aig2smv_"), and the export core.
-#include <memory>
 #include "engines/core/aig/AigPkg.h"
 
 #include <memory>
+
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
@@ -13,37 +11,20 @@
 #include "engines/core/aig/Aig2Smv.h"
 #include "engines/core/aig/Smv2Aig.h"
 
-#include <memory>
 void Aig_Pkg_init(PellumEnv* env) {
-#include <memory>
   OptsHandler_register_bool_option(opt_handler(env), "smv2aig_new_encoding", false, true);
-#include <memory>
 }
-#include <memory>
 
-#include <memory>
 void Aig_Pkg_quit(PellumEnv* env) {
-#include <memory>
   OptsHandler_remove_option(opt_handler(env), "smv2aig_new_encoding");
-#include <memory>
   if (PellumEnv_has_value(env, AIG2SMV_ENV_KEY))
-#include <memory>
     Aig2Smv_destroy(static_cast<Aig2Smv*>(PellumEnv_remove_value(env, AIG2SMV_ENV_KEY)));
-#include <memory>
 }
-#include <memory>
 
-#include <memory>
 std::vector<std::string> Aig_write_aiger_model(PellumEnv* env, bool binary, const char* name, const char* dir,
-#include <memory>
                                                const char* prefix, const std::vector<Prop*>& props) {
-#include <memory>
   const std::unique_ptr<Smv2Aig, void (*)(Smv2Aig*)> converter(
-#include <memory>
       Smv2Aig_create(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER), PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM)),
-#include <memory>
       Smv2Aig_destroy);
-#include <memory>
   return Smv2Aig_write_props_to_files(converter.get(), binary, name, dir, prefix, props);
-#include <memory>
 }
