@@ -204,6 +204,6 @@ class WitnessSearch {
 }  // namespace
 
 Node* ltl_compassion_witness(Ltl_StructCheckLtlSpec* self) {
-  if (self->s0 == nullptr || bdd_is_false(self->dd, self->s0)) return nullptr;
-  return WitnessSearch(self).run(self->s0);
+  if (self->s0.null() || self->s0.is_false()) return nullptr;
+  return WitnessSearch(self).run(self->s0.get());
 }
