@@ -20,7 +20,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
-#include "checker/core/dd/DDMgr.h"
+#include "checker/core/dd/AddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
@@ -868,14 +868,9 @@ Node *expr2bexpr_via_add(BoolCtx *ctx, Node *expr, Node *context, bool in_next) 
   if (ctx->enc == nullptr)
     ErrorMgr_internal_error(ctx->errors, "expr2bexpr_via_add: no BDD encoding");
   Node *x = in_next ? NodeMgr_find_node(ctx->nodes, NEXT, expr, nullptr) : expr;
-  add_ptr add = BddEnc_expr_to_add(ctx->enc, x, context);
-  Node *result = nullptr;
-  {
-    LineScope line(node_get_lineno(expr));
-    result = BddEnc_add_to_expr(ctx->enc, add, ctx->det_layer);
-  }
-  add_free(BddEnc_get_dd_manager(ctx->enc), add);
-  return result;
+  const AddHandle add(BddEnc_get_dd_manager(ctx->enc), BddEnc_expr_to_add(ctx->enc, x, context));
+  LineScope line(node_get_lineno(expr));
+  return BddEnc_add_to_expr(ctx->enc, add.get(), ctx->det_layer);
 }
 
 Node *compile_bool_expr_to_bexpr(BoolCtx *ctx, Node *expr) {

@@ -38,13 +38,25 @@ namespace {
 const char kSource[] = "core/enc/bdd/BddEnc";
 constexpr double kMaxPrintable = 65536.0;  // 2^16
 
-bdd_ptr* data_of(const std::vector<bdd_ptr>& vars) { return const_cast<bdd_ptr*>(vars.data()); }
-int size_of(const std::vector<bdd_ptr>& vars) { return static_cast<int>(vars.size()); }
+// The variables' diagrams as the array the picking functions read.
+std::vector<bdd_ptr> ptrs_of(const std::vector<BddHandle>& vars) {
+  std::vector<bdd_ptr> ptrs;
+  ptrs.reserve(vars.size());
+  for (const BddHandle& v : vars) ptrs.push_back(v.get());
+  return ptrs;
+}
+int size_of(const std::vector<BddHandle>& vars) { return static_cast<int>(vars.size()); }
 
-bdd_ptr pick_one(const BddEnc* self, bdd_ptr f, const std::vector<bdd_ptr>& vars, bool rand) {
+bdd_ptr pick_one(const BddEnc* self, bdd_ptr f, const std::vector<BddHandle>& vars, bool rand) {
   if (bdd_is_false(self->dd, f)) return bdd_dup(self->dd, f);
-  return rand ? bdd_pick_one_minterm_rand(self->dd, f, data_of(vars), size_of(vars))
-              : bdd_pick_one_minterm(self->dd, f, data_of(vars), size_of(vars));
+  std::vector<bdd_ptr> ptrs = ptrs_of(vars);
+  return rand ? bdd_pick_one_minterm_rand(self->dd, f, ptrs.data(), size_of(vars))
+              : bdd_pick_one_minterm(self->dd, f, ptrs.data(), size_of(vars));
+}
+
+int pick_all(const BddEnc* self, bdd_ptr f, const std::vector<BddHandle>& vars, bdd_ptr* result, int n) {
+  std::vector<bdd_ptr> ptrs = ptrs_of(vars);
+  return bdd_pick_all_terms(self->dd, f, ptrs.data(), size_of(vars), result, n);
 }
 
 bool declared_in_committed_layer(BddEnc* self, Node* symbol) {
@@ -153,19 +165,16 @@ int BddEnc_pick_all_terms_states(const BddEnc* self, bdd_ptr states, bdd_ptr* re
     for (int i = 0; i < n; ++i) result[i] = bdd_true(self->dd);
     return 0;
   }
-  return bdd_pick_all_terms(self->dd, states, data_of(self->state_frozen_vars),
-                            size_of(self->state_frozen_vars), result, n);
+  return pick_all(self, states, self->state_frozen_vars, result, n);
 }
 int BddEnc_pick_all_terms_inputs(const BddEnc* self, bdd_ptr inputs, bdd_ptr* result, int n) {
   if (self->input_vars.empty()) return 1;
-  return bdd_pick_all_terms(self->dd, inputs, data_of(self->input_vars),
-                            size_of(self->input_vars), result, n);
+  return pick_all(self, inputs, self->input_vars, result, n);
 }
 int BddEnc_pick_all_terms_states_inputs(const BddEnc* self, bdd_ptr states_inputs,
                                         bdd_ptr* result, int n) {
   if (self->all_vars.empty()) return 1;
-  return bdd_pick_all_terms(self->dd, states_inputs, data_of(self->all_vars),
-                            size_of(self->all_vars), result, n);
+  return pick_all(self, states_inputs, self->all_vars, result, n);
 }
 
 // ---------------------------------------------------------------------------
