@@ -30,6 +30,7 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/assoc.h"
 #include "checker/core/utils/error_stops.h"
@@ -109,9 +110,8 @@ void print_terms(BddEnc* self, std::vector<BddHandle>& terms, const char* header
 }
 
 void print_to_file(BddEnc* self, std::FILE* file, Node* n) {
-  char* text = MasterPrinter_node_to_string(bdd_enc_printer(self), n);
-  std::fprintf(file, "%s\n", text != nullptr ? text : "");
-  std::free(text);
+  const CString text(MasterPrinter_node_to_string(bdd_enc_printer(self), n));
+  std::fprintf(file, "%s\n", text != nullptr ? text.get() : "");
 }
 }  // namespace
 
@@ -530,18 +530,18 @@ namespace {
 int dump_add_array(BddEnc* self, AddArray* arr, const char** labels, FILE* out, bool dot) {
   DDMgr* dd = self->dd;
   const int count = dd_get_size(dd);
-  std::vector<char*> names(count, nullptr);
+  std::vector<CString> names(count);
+  std::vector<const char*> inames(count, nullptr);
   for (int i = 0; i < count; ++i) {
     Node* name = BddEnc_has_var_at_index(self, i) ? BddEnc_get_var_name_from_dd_index(self, i) : nullptr;
-    if (name != nullptr) names[i] = MasterPrinter_node_to_string(bdd_enc_printer(self), name);
+    if (name != nullptr) names[i].reset(MasterPrinter_node_to_string(bdd_enc_printer(self), name));
+    inames[i] = names[i].get();
   }
-  std::vector<const char*> inames(names.begin(), names.end());
   std::vector<dd_ptr> roots;
   for (int i = 0; i < AddArray_get_size(arr); ++i) roots.push_back(AddArray_get_n(arr, i));
   const int n = static_cast<int>(roots.size());
   const int ok = dot ? dd_dump_dot(dd, n, roots.data(), inames.data(), labels, out)
                      : dd_dump_davinci(dd, n, roots.data(), inames.data(), labels, out);
-  for (char* s : names) std::free(s);
   return ok != 0 ? 0 : 1;
 }
 }  // namespace
