@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include "checker/core/compile/bool/compileBool.h"
 
+#include <memory>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -885,17 +886,10 @@ Node *compile_bool_expr_to_bexpr(BoolCtx *ctx, Node *expr) {
 bool Compile_is_expr_booleanizable(SymbTable *st, Node *expr, bool word_unbooleanizable,
                                    hash_ptr cache) {
   PellumEnv *env = SymbTable_get_environment(st);
-  const bool own = cache == nullptr;
-  BooleanizableWalk walk{st, PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR),
-                         PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), word_unbooleanizable,
-                         own ? new_assoc() : cache};
-  struct Release {
-    hash_ptr table;
-    ~Release() {
-      if (table != nullptr)
-        assoc_free(table);
-    }
-  } release{own ? walk.memo : nullptr};
+  // Without the caller's cache the walk memoizes in a table of its own.
+  const std::unique_ptr<AssocTable, void (*)(hash_ptr)> own_memo(cache == nullptr ? new_assoc() : nullptr, assoc_free);
+  BooleanizableWalk walk{st, PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                         word_unbooleanizable, cache != nullptr ? cache : own_memo.get()};
   return is_booleanizable_aux(&walk, expr, nullptr);
 }
 
