@@ -36,6 +36,7 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/error_stops.h"
 
 namespace {
@@ -920,18 +921,12 @@ void BddEnc_force_order_from_groups(BddEnc* self, OrdGroups* groups) {
 
 void BddEnc_force_order_from_file(BddEnc* self, FILE* orderfile) {
   OrderFileParser* parser = OrderFileParser_create(self->environment());
-  struct Cleanup {
-    OrderFileParser* parser;
-    OrdGroups* groups = nullptr;
-    ~Cleanup() {
-      OrderFileParser_destroy(parser);
-      if (groups != nullptr) OrdGroups_destroy(groups);
-    }
-  } cleanup{parser};
+  ScopeExit destroy_parser([&] { OrderFileParser_destroy(parser); });
   OrderFileParser_parse(parser, orderfile);
-  cleanup.groups = BoolEnc_create_ordering_groups(BoolEncClient_get_bool_enc(self),
-                                                  OrderFileParser_get_vars_list(parser));
-  BddEnc_force_order_from_groups(self, cleanup.groups);
+  OrdGroups* groups =
+      BoolEnc_create_ordering_groups(BoolEncClient_get_bool_enc(self), OrderFileParser_get_vars_list(parser));
+  ScopeExit destroy_groups([&] { OrdGroups_destroy(groups); });
+  BddEnc_force_order_from_groups(self, groups);
 }
 
 void BddEnc_reset_reordering_count(BddEnc* self) {
