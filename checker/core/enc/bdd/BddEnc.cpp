@@ -396,7 +396,6 @@ BddEnc::~BddEnc() {
     }
     layer2groups.clear();
   }
-  for (BddEncPrintContext* ctx : print_stack) delete ctx;
   scanned_adds.clear();
 }
 

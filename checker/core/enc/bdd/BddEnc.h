@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -139,7 +140,7 @@ class BddEnc : public BoolEncClient {
   std::vector<int> pending_frozen_bits;
   BddHandle state_frozen_vars_bdd;
 
-  std::vector<BddEncPrintContext*> print_stack;
+  std::vector<std::unique_ptr<BddEncPrintContext>> print_stack;
   bool constant_required = false;
 
   AddHandle input_vars_mask_add;

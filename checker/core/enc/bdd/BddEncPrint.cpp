@@ -181,16 +181,15 @@ int BddEnc_pick_all_terms_states_inputs(const BddEnc* self, bdd_ptr states_input
 // Printing
 
 void BddEnc_print_bdd_begin(BddEnc* self, NodeSeq* symbols, bool changes_only) {
-  auto* ctx = new BddEncPrintContext();
+  auto ctx = std::make_unique<BddEncPrintContext>();
   ctx->symbols = symbols;
   ctx->changes_only = changes_only;
-  self->print_stack.push_back(ctx);
+  self->print_stack.push_back(std::move(ctx));
 }
 
 void BddEnc_print_bdd_end(BddEnc* self) {
   if (self->print_stack.empty())
     ErrorMgr_internal_error(bdd_enc_errors(self), "BddEnc_print_bdd_end: no print context");
-  delete self->print_stack.back();
   self->print_stack.pop_back();
 }
 
@@ -201,7 +200,7 @@ int BddEnc_print_bdd(BddEnc* self, bdd_ptr bdd, BddEncPrintFn p_fun, OStream* fi
   }
   if (self->print_stack.empty())
     ErrorMgr_internal_error(bdd_enc_errors(self), "BddEnc_print_bdd: no print context");
-  BddEncPrintContext* ctx = self->print_stack.back();
+  BddEncPrintContext* ctx = self->print_stack.back().get();
   Node* assignments = BddEnc_assign_symbols(self, bdd, ctx->symbols, false, nullptr);
   MasterPrinter* printer = bdd_enc_printer(self);
   int count = 0;
