@@ -26,6 +26,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/utils/utils.h"
@@ -40,10 +41,8 @@ ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 std::string printed(PellumEnv* env, Node* n) {
-  char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n);
-  std::string s = text != nullptr ? text : "";
-  std::free(text);
-  return s;
+  const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));
+  return text != nullptr ? text.get() : "";
 }
 
 // Symbols of the file are kept as names only when they read back as one
@@ -504,8 +503,9 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
     Aig2Smv_destroy(conv);
     Cmd_check_interrupt(env);
   }
-  char* tmp_name = nullptr;
-  std::FILE* tmp = Utils_open_temp_file_in_dir(nullptr, "aig2smvXXXXXX", &tmp_name);
+  char* made = nullptr;
+  std::FILE* tmp = Utils_open_temp_file_in_dir(nullptr, "aig2smvXXXXXX", &made);
+  const CString tmp_name(made);
   if (tmp == nullptr) {
     StreamMgr_print_error(s, "ERROR: cannot create a temporary file for the model\n");
     Aig2Smv_destroy(conv);
@@ -517,11 +517,10 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
   int result = 1;
   if (written) {
     ErrorMgr* errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
-    const bool read = ErrorMgr_catch(errors, [&] { Parser_read_model(env, tmp_name); });
+    const bool read = ErrorMgr_catch(errors, [&] { Parser_read_model(env, tmp_name.get()); });
     if (read && CompileStatus_get_read_model(env) != 0) result = Compile_flatten_main_hierarchy(env, true, false);
   }
-  std::remove(tmp_name);
-  std::free(tmp_name);
+  std::remove(tmp_name.get());
   if (result != 0) {
     Aig2Smv_destroy(conv);
     return 1;
