@@ -762,9 +762,10 @@ bool Environment::is_bool_connective(const Term *t) const
 
 // --- search
 
-int Environment::search(const std::vector<int> &assumptions)
+int Environment::search(const std::vector<int> &assumptions, const std::vector<Term *> &assumed)
 {
     drop_model();
+    model_assumptions_ = assumed;
     itp_proof_.reset();
     status_ = -1;
     assumption_conflict_ = false;
@@ -1113,7 +1114,7 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
             }
             // Without the atoms the search cannot assume soundly, unsat
             // still holds; sat says nothing.
-            const int r = search(lits);
+            const int r = search(lits, assumptions);
             if (r == 1 && unrepresented) {
                 drop_model();
                 status_ = -1;

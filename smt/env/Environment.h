@@ -213,7 +213,9 @@ private:
     // false: its forms, and as premises the formulas committed with it (all
     // asserted ones with whole_stack).
     void record_false_refutation(std::vector<Term *> forms, bool whole_stack);
-    int search(const std::vector<int> &assumptions);
+    // `assumed` are the atoms (or negated atoms) the literals stand for: the
+    // model of a sat answer holds them beside the assertions.
+    int search(const std::vector<int> &assumptions, const std::vector<Term *> &assumed = {});
     // The literal that switches on the symmetry-breaking constraints of the
     // asserted formulas (interchangeable constants of an uninterpreted sort),
     // added when the formulas changed since the last solve; none without
@@ -256,6 +258,7 @@ private:
     // was defined as), and the atom of each label, while their definitions stand.
     HashMap<Term *, std::pair<Term *, Term *>, TermIdHash> assumption_labels_;
     TermMap label_atoms_;
+    std::vector<Term *> model_assumptions_; // what the last search assumed, for its model
     std::unique_ptr<FreeCoder> free_coder_;
     std::unique_ptr<ConstraintEncoder> encoder_;
     std::unique_ptr<BoolArgumentNamer> bool_args_;
