@@ -200,15 +200,18 @@ void FpAcdclSolver::new_level()
 void FpAcdclSolver::cancel_until(unsigned target)
 {
     while (level_ > static_cast<int>(target)) {
+        [[maybe_unused]] bool marked = false;
         while (!assumptions_.empty()) {
             TheoryLit l = assumptions_.back();
             assumptions_.pop_back();
             if (!l) {
+                marked = true;
                 break;
             }
             status_ = 2;
             conflict_.clear();
         }
+        assert(marked); // every level opened its mark among the assumptions
         --level_;
     }
 }
