@@ -112,9 +112,8 @@ bool equal_transition(const SugarTransition* t, const SugarState* source, const 
 
 }  // namespace
 
-SugarTransition* SugarAutomaton_add_transition(SugarAutomaton* aut, SugarState* source,
-                                               const SugarStates& targets, const SugarLabel& label,
-                                               int mode) {
+SugarTransition* SugarAutomaton_add_transition(SugarAutomaton* aut, SugarState* source, const SugarStates& targets,
+                                               const SugarLabel& label, int mode) {
   SugarStates t_targets;
   if (mode <= 1) {
     t_targets = targets;
@@ -216,12 +215,8 @@ bool SugarAutomaton_is_accepting(const SugarAutomaton* aut, const SugarState* st
 
 SugarLabel SugarLabel_true() { return {SugarLiteral{nullptr, 0}}; }
 SugarLabel SugarLabel_false() { return {SugarLiteral{nullptr, 1}}; }
-bool SugarLabel_is_true(const SugarLabel& l) {
-  return l.size() == 1 && l[0].name == nullptr && l[0].negated == 0;
-}
-bool SugarLabel_is_false(const SugarLabel& l) {
-  return l.size() == 1 && l[0].name == nullptr && l[0].negated == 1;
-}
+bool SugarLabel_is_true(const SugarLabel& l) { return l.size() == 1 && l[0].name == nullptr && l[0].negated == 0; }
+bool SugarLabel_is_false(const SugarLabel& l) { return l.size() == 1 && l[0].name == nullptr && l[0].negated == 1; }
 
 SugarLabel SugarLabel_copy(const SugarLabel& l) { return l; }
 
