@@ -38,7 +38,7 @@ struct Parts {
 // for another round.
 bool AigManager::rewrite(AigEdge& a, AigEdge& b, AigEdge& result) const {
   auto parts = [&](AigEdge x) {
-    Parts p;
+    Parts p{};  // both slots set, so no read of an unset one even when the optimiser evaluates ahead
     if (is_and(x)) {
       p.p[0] = left(x);
       p.p[1] = right(x);
