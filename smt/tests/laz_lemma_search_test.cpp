@@ -91,8 +91,9 @@ TEST(LaZLemmaSearch, LemmasReachTheSearchWithoutTheInternalBranchAndBound)
 // Integer searches that branching on single variables never closes: rows
 // that their bounds hold within a few values (remainders and quotients by
 // constants, a thin strip with large coefficients) are split into their
-// values and solved as equalities, and a rational variable that an equality
-// ties to integers counts as one. Each script answers within a small step
+// values and solved as equalities; a rational variable that an equality
+// ties to integers counts as one, and rational equalities take the
+// rational variables out of constraints that then hold over integers. Each script answers within a small step
 // budget under each configuration (with interpolation, proofs of the
 // branches are kept).
 TEST(LaZLemmaSearch, BoundedRowsAndIntegralRationalsDecide)
@@ -114,6 +115,11 @@ TEST(LaZLemmaSearch, BoundedRowsAndIntegralRationalsDecide)
          "(assert (or (is_int r2) (< r2 r0)))(assert (= (to_real i2) (- r2)))"
          "(assert (< (+ r0 (to_real i0)) 3.5))(assert (> r2 (- 7.25)))",
          "sat\n", false},
+        {"a difference of rationals that an equality makes an integer",
+         "(declare-fun i1 () Int)(declare-fun q2 () Real)(declare-fun q3 () Real)"
+         "(assert (= q3 (+ q2 (to_real i1))))(assert (or (not (is_int (- q2 q3))) (< q2 (- 10.0))))"
+         "(assert (> q2 0.5))",
+         "unsat\n", false},
     };
     const std::vector<std::vector<std::pair<const char *, const char *>>> configurations = {
         {}, {{"theory.la.deduction_enabled", "false"}}, {{"interpolation", "true"}}};

@@ -224,9 +224,11 @@ bool Solver::eliminate_equalities()
     if (!proofs_enabled_) {
         pin_integral_reals(rows);
     }
-    // Those over integers.
+    // Those over integers; the others, as def - value = 0, may take the
+    // rational variables out of other constraints.
     std::vector<la::LinearCombination> inputs;
     std::vector<std::vector<int>> sources(1);
+    std::vector<EqualityRow> rational;
     for (Row &row : rows) {
         bool all_int = true;
         Number scale(1L);
@@ -235,6 +237,10 @@ bool Solver::eliminate_equalities()
             scale = la::lcm(scale, la::denominator(e.coeff));
         }
         if (!all_int) {
+            if (!proofs_enabled_) {
+                row.def.add_constant(la::negate(row.value));
+                rational.push_back(std::move(row));
+            }
             continue;
         }
         scale = la::lcm(scale, la::denominator(row.value));
@@ -243,13 +249,17 @@ bool Solver::eliminate_equalities()
         sources.push_back(std::move(row.sources));
         inputs.push_back(std::move(row.def));
     }
-    bool same = eq_solved_ && inputs.size() == eq_inputs_.size();
+    bool same = eq_solved_ && inputs.size() == eq_inputs_.size() && rational.size() == rational_eqs_.size();
     for (std::size_t i = 0; same && i < inputs.size(); ++i) {
         same = inputs[i].equals(eq_inputs_[i]) && sources[i + 1] == eq_sources_[i + 1];
+    }
+    for (std::size_t i = 0; same && i < rational.size(); ++i) {
+        same = rational[i].def.equals(rational_eqs_[i].def) && rational[i].sources == rational_eqs_[i].sources;
     }
     if (same) {
         return true;
     }
+    rational_eqs_ = std::move(rational);
     // A different system: the rewritings made through the old one are stale.
     subst_cache_.clear();
     tightenings_.clear();

@@ -248,6 +248,12 @@ private:
     // proofs, whose steps name no such premise); their equalities join
     // every conflict of the check.
     void pin_integral_reals(const std::vector<EqualityRow> &rows);
+    // The constraint `index` with its rational variables taken out by
+    // multiples of the rational equalities, as an integer row (as
+    // integer_row); `used` gets the equalities' constraint indices. False
+    // when some rational variable stays.
+    bool rational_free_row(int index, la::LinearCombination &row, la::ConstraintKind &kind,
+                           std::vector<int> &used) const;
     Result check_steps(long limit, bool branch_here);
     // The asserted constraint indices in trail order, each once.
     std::vector<int> outer_list() const;
@@ -275,6 +281,9 @@ private:
     std::unordered_set<int> integer_vars_;
     std::unordered_set<int> pinned_reals_;
     std::vector<int> pin_sources_;
+    // The asserted equalities over rational variables (def with the value
+    // moved in: def = 0), without proofs.
+    std::vector<EqualityRow> rational_eqs_;
     std::vector<int> integer_list_;
     std::vector<int> violated_vars_;
     CounterFreshVarProvider fresh_vars_;

@@ -116,6 +116,62 @@ bool Solver::integer_row(int index, la::LinearCombination &row, la::ConstraintKi
     return true;
 }
 
+bool Solver::rational_free_row(int index, la::LinearCombination &row, la::ConstraintKind &kind,
+                               std::vector<int> &used) const
+{
+    if (rational_eqs_.empty()) {
+        return false;
+    }
+    la::Constraint c = constraint(index);
+    if (c.lhs.empty() || !(is_inequality(c.kind) || c.kind == la::LT || c.kind == la::GT)) {
+        return false;
+    }
+    // Each equality is used once, on the first rational variable left that
+    // it holds.
+    std::vector<bool> taken(rational_eqs_.size(), false);
+    for (bool changed = true; changed;) {
+        changed = false;
+        int r = 0;
+        for (const auto &e : c.lhs.entries()) {
+            if (!counts_as_integer(e.var)) {
+                r = e.var;
+                break;
+            }
+        }
+        if (r == 0) {
+            break;
+        }
+        for (std::size_t i = 0; i < rational_eqs_.size() && !changed; ++i) {
+            const la::LinearCombination &eq = rational_eqs_[i].def;
+            const Number a = eq.coeff(r);
+            if (taken[i] || a.is_zero()) {
+                continue;
+            }
+            // lhs - (lhs_r / a) * eq: eq = 0 moves its constant to the right
+            const Number f = la::negate(la::div(c.lhs.coeff(r), a));
+            for (const auto &e : eq.entries()) {
+                c.lhs.add(la::mul(f, e.coeff), e.var);
+            }
+            c.rhs -= la::mul(f, eq.constant());
+            taken[i] = true;
+            changed = true;
+            used.insert(used.end(), rational_eqs_[i].sources.begin(), rational_eqs_[i].sources.end());
+        }
+    }
+    for (const auto &e : c.lhs.entries()) {
+        if (!counts_as_integer(e.var)) {
+            return false;
+        }
+    }
+    if (c.lhs.empty() || !tighten_integer_constraint(c) || !is_inequality(c.kind)) {
+        return false;
+    }
+    row = c.lhs;
+    row.add_constant(la::negate(c.rhs));
+    kind = c.kind;
+    return true;
+}
+
 std::vector<int> Solver::outer_list() const
 {
     std::vector<int> out;
@@ -169,6 +225,7 @@ void Solver::forget_constraint(int)
     eq_solved_ = false;
     eq_inputs_.clear();
     eq_sources_.assign(1, {});
+    rational_eqs_.clear();
     conflict_.clear();
     status_ = 0;
 }
@@ -225,12 +282,24 @@ Solver::Result Solver::check_with_substitution(const std::unordered_set<std::uin
             la::ConstraintKind kind;
             std::vector<int> tags;
             std::vector<Number> multipliers;
-            if (!integer_row(k, row, kind) || kind == la::EQ || eq_tableau_.empty() ||
-                !eq_tableau_.rewrite(row, out, tags, multipliers)) {
+            // Without proofs, a constraint over rational variables that the
+            // rational equalities take out is an integer row too.
+            std::vector<int> ids;
+            const bool integer = integer_row(k, row, kind);
+            const bool freed = !integer && !proofs_enabled_ && rational_free_row(k, row, kind, ids);
+            if (!integer && !freed) {
                 subst_cache_.erase(k);
                 continue;
             }
-            std::vector<int> ids;
+            const bool rewritten =
+                kind != la::EQ && !eq_tableau_.empty() && eq_tableau_.rewrite(row, out, tags, multipliers);
+            if (!rewritten && !freed) {
+                subst_cache_.erase(k);
+                continue;
+            }
+            if (!rewritten) {
+                out = row;
+            }
             for (int t : tags) {
                 ids.insert(ids.end(), eq_sources_[t].begin(), eq_sources_[t].end());
             }

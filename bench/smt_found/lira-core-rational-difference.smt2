@@ -1,0 +1,25 @@
+; A difference of two rationals that an equality makes an integer, inside
+; is_int under a disjunction: the branch where it is not one has no
+; integer point, which branching on the integer variables never showed.
+; configurations: m1
+(set-option :produce-unsat-cores true)
+(set-logic QF_LIRA)
+(declare-fun b0 () Bool)
+(declare-fun b1 () Bool)
+(declare-fun i0 () Int)
+(declare-fun i1 () Int)
+(declare-fun i2 () Int)
+(declare-fun i3 () Int)
+(declare-fun q0 () Real)
+(declare-fun q1 () Real)
+(declare-fun q2 () Real)
+(declare-fun q3 () Real)
+(assert (! (or (=> (> (- i2) (abs i2)) (<= q0 (- q3))) (= (is_int (- q2 q3)) (xor (= i1 4) (and (>= i0 i0) (> i1 i3))))) :named a1))
+(assert (! (xor (let ((?v1 (< (* 2 i2) (* 3 5)))) (< (- 3) (- 5) (ite (distinct i3 (- 5) (- 4)) i0 i3))) (and (> (- 3) (- i0)) (= q0 q0))) :named a2))
+(assert (! (<= (* 3.0 (ite (< i2 i2) (+ q3 q3) (ite (distinct i2 (- 2)) q1 q1))) (* (- 3.0) (- 5.0))) :named a3))
+(assert (= q3 (+ q2 (to_real i1))))
+(assert (! (or (let ((?v2 (ite (not (> i3 i3)) i3 (div (- 1) 2)))) (<= (+ i1 i2) 0)) true) :named a5))
+(assert (! (distinct (ite (>= q0 (- 3.0)) (* (- 1.0) q1) (ite (or (>= i0 i0) (>= q1 q3)) q1 (ite b1 q0 q2))) (* 0.0 2.0)) :named a6))
+(check-sat)
+(get-model)
+(get-unsat-core)
