@@ -141,6 +141,12 @@ public:
 
     // --- models
     Term *get_model_value(Term *t);
+    // After a satisfiable answer, without building the model: the engine's
+    // truth value of a Boolean constant (1 or 0), or -1 when the engine
+    // holds none that is its own (eliminated or replaced by preprocessing,
+    // unknown to the engine, or left unassigned): then only the model
+    // tells.
+    int get_engine_value(Term *t);
     ModelStore::iterator model_begin();
     ModelStore::iterator model_end();
     // The asserted formulas, in order; null entries mark backtrack points.

@@ -36,6 +36,29 @@ Term *Environment::get_model_value(Term *t)
     return model_store_->get_value(t);
 }
 
+int Environment::get_engine_value(Term *t)
+{
+    if (status_ != 1 || free_coder_ || !tm_->is_constant_decl(t->decl) || t->get_arity() != 0 ||
+        t->get_type() != tm_->get_bool_type()) {
+        return -1;
+    }
+    // a term the rewriting eliminated takes the value of its replacement
+    for (RewriteStep *s : trail_->steps()) {
+        if (s && s->is_model_relevant() && s->get_term() == t) {
+            return -1;
+        }
+    }
+    const int v = dpll_->find_var_of_term(t);
+    if (v < 0) {
+        return -1;
+    }
+    const lbool value = dpll_->model_value(v);
+    if (lbool_undef(value)) {
+        return -1;
+    }
+    return value == l_True ? 1 : 0;
+}
+
 ModelStore::iterator Environment::model_begin()
 {
     if (tracer_) {

@@ -3,7 +3,9 @@
 // result phase (see saBoundedFt.h).
 #include "safety/core/sa/saBoundedFt.h"
 
+#include <cassert>
 #include <string>
+#include <vector>
 
 #include "checker/core/be/be.h"
 #include "checker/core/cinit/PellumEnv.h"
@@ -187,14 +189,26 @@ void SaBoundedFt::add_to_cut_set(Node* v, Node* value, Node** cs, int* order) co
 }
 
 bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
+  std::vector<Node*> values;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars_, it);
+    values.push_back(step != nullptr && Trace_symbol_in_language(trace, v) ? Trace_step_get_value(trace, step, v)
+                                                                           : nullptr);
+  }
+  return take_failure_values(values);
+}
+
+bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
   Node* config = sa_make_true(nm);
   Node* cs = sa_make_true(nm);  // its cut set, should every value be a truth value
   int order = 0;
-  bool point = step != nullptr;
-  for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+  bool point = true;
+  std::size_t i = 0;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it), ++i) {
     Node* v = NodeSeq_get_elem_at(vars_, it);
-    Node* value = step != nullptr && Trace_symbol_in_language(trace, v) ? Trace_step_get_value(trace, step, v) : nullptr;
+    assert(i < values.size());
+    Node* value = values[i];
     if (value == nullptr) {
       point = false;
       continue;

@@ -92,6 +92,9 @@ class SaBoundedFt {
   bool take_trace(Trace* trace);
   // The same from the failure variables' values at the trace's last step.
   bool take_last_config(Trace* trace);
+  // The same from the failure variables' values, in their order (null for
+  // a variable with no value).
+  bool take_failure_values(const std::vector<Node*>& values);
   int found() const { return found_; }
   // The cut sets found so far, as expressions.
   const std::vector<Node*>& cut_sets() const { return blocks_; }
