@@ -127,7 +127,8 @@ class SaBoundedFt {
   // Takes the failure configuration at a step of a trace (every failure
   // variable with no value there left free).
   bool take_step(Trace* trace, TraceStepRecord* step);
-  bool keep_config(bdd_ptr config, Node* cs, int order);
+  // Takes the diagram of the cut set too when given (else compiles cs).
+  bool keep_config(bdd_ptr config, Node* cs, int order, bdd_ptr cs_bdd = nullptr);
   void add_to_cut_set(Node* v, Node* value, Node** cs, int* order) const;
   int first_trace_ = 0;
 };
