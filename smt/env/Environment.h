@@ -231,7 +231,14 @@ private:
     template <class F, class G> int run_solving(F &&body, G &&before_commit);
     void after_sat();
     void build_model();
-    void drop_model() { model_store_.reset(); }
+    void drop_model()
+    {
+        model_store_.reset();
+        model_pending_ = false;
+    }
+    // The model store of the last satisfiable answer, made on first use (a
+    // search whose model nobody reads makes none); null without one.
+    ModelStore *model_store();
     int literal_of_assumption(Term *a);
     bool is_bool_connective(const Term *t) const;
     // Keeps an atom the caller will name later (assumptions, all-SAT
@@ -273,6 +280,7 @@ private:
     std::unique_ptr<DpllClauseSink> sink_;
     std::unique_ptr<TseitinCNFGenerator<DpllClauseSink>> cnf_;
     std::unique_ptr<ModelStore> model_store_;
+    bool model_pending_ = false; // a satisfiable answer whose store is not made yet
     std::unique_ptr<UnsatCoreStore> core_store_;
     // With interpolation: the groups of atoms and clauses, and the proof the
     // interpolants of the last unsatisfiable answer are read from.

@@ -10,16 +10,17 @@ namespace qsol {
 
 void Environment::build_model()
 {
-    if (model_store_->is_built()) {
+    ModelStore *store = model_store();
+    if (store->is_built()) {
         return;
     }
     for (Term *f : stack_) {
         if (f) {
-            model_store_->add_assertion(f);
+            store->add_assertion(f);
         }
     }
-    model_store_->build_model();
-    if (config_.model_generation && config_.check_model && !model_store_->check_model()) {
+    store->build_model();
+    if (config_.model_generation && config_.check_model && !store->check_model()) {
         throw error("invalid model");
     }
 }
@@ -29,7 +30,7 @@ Term *Environment::get_model_value(Term *t)
     if (tracer_) {
         tracer_->trace_get_model_value(t);
     }
-    if (!model_store_) {
+    if (!model_store()) {
         throw error("model generation not enabled");
     }
     build_model();
@@ -64,7 +65,7 @@ ModelStore::iterator Environment::model_begin()
     if (tracer_) {
         tracer_->trace_get_model();
     }
-    if (!model_store_) {
+    if (!model_store()) {
         throw error("model generation not enabled");
     }
     build_model();
@@ -73,7 +74,7 @@ ModelStore::iterator Environment::model_begin()
 
 ModelStore::iterator Environment::model_end()
 {
-    if (!model_store_) {
+    if (!model_store()) {
         throw error("model generation not enabled");
     }
     build_model();
@@ -188,12 +189,12 @@ int Environment::diversify_models(ModelFoundHook *hook, const std::vector<Term *
         }
         build_model();
         ++count;
-        if (!hook->model_found(model_store_->begin(), model_store_->end())) {
+        if (!hook->model_found(model_store()->begin(), model_store()->end())) {
             break;
         }
         Term *block = tm_->make_false();
         for (Term *t : diversifiers) {
-            Term *v = model_store_->get_value(t);
+            Term *v = model_store()->get_value(t);
             if (t->get_type() == tm_->get_bool_type()) {
                 block = tm_->make_or(block, v == tm_->make_true() ? tm_->make_not(t) : t);
                 continue;
