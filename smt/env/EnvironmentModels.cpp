@@ -19,6 +19,11 @@ void Environment::build_model()
             store->add_assertion(f);
         }
     }
+    // the assumed atoms, which may read terms no assertion does (a function
+    // application whose value the model's tables must hold)
+    for (Term *a : model_assumptions_) {
+        store->add_assertion(a);
+    }
     store->build_model();
     if (config_.model_generation && config_.check_model && !store->check_model()) {
         throw error("invalid model");

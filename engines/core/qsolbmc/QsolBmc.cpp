@@ -58,6 +58,7 @@ QsolEnc* QsolBmc_create_enc_with_options(BoolEncClient* base_enc, bool interpola
 }
 
 Node* QsolBmc_expr_at_time(ExprMgr* exprs, Node* expr, int time) {
+  assert(time >= 0 && "QsolBmc_expr_at_time: the frames of an unrolling are 0, 1, ...");
   return ExprMgr_attime(exprs, expr, time, nullptr);
 }
 
