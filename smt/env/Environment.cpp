@@ -185,7 +185,7 @@ void Environment::init_components()
     status_ = -1;
     rebuild_needed_ = false;
     committed_ = 0;
-    model_store_.reset();
+    drop_model();
     trail_ = std::make_unique<RewriteTrail>();
     if (external_) {
         auto hook = std::make_unique<ExternalDpllEngineHook>(&config_.dpll, tm_);
@@ -252,7 +252,7 @@ void Environment::destroy_components()
 {
     cnf_.reset();
     sink_.reset();
-    model_store_.reset();
+    drop_model();
     core_store_.reset();
     itp_proof_.reset();
     classifier_sink_.reset();
@@ -816,12 +816,20 @@ int Environment::search(const std::vector<int> &assumptions, const std::vector<T
 void Environment::after_sat()
 {
     status_ = 1;
-    if (config_.model_generation || config_.bool_model_generation) {
+    model_store_.reset();
+    model_pending_ = config_.model_generation || config_.bool_model_generation;
+}
+
+ModelStore *Environment::model_store()
+{
+    if (model_pending_) {
+        model_pending_ = false;
         model_store_ = std::make_unique<ModelStore>(tm_, trail_.get(), free_coder_.get(), dpll_.get(),
                                                     config_.model_generation ? theory_ : nullptr, polarity_.get());
         model_store_->set_termination_test(termination_test_);
         model_store_->set_logger(&logger_);
     }
+    return model_store_.get();
 }
 
 template <class F> int Environment::run_solving(F &&body)

@@ -141,6 +141,12 @@ public:
 
     // --- models
     Term *get_model_value(Term *t);
+    // After a satisfiable answer, without building the model: the engine's
+    // truth value of a Boolean constant (1 or 0), or -1 when the engine
+    // holds none that is its own (eliminated or replaced by preprocessing,
+    // unknown to the engine, or left unassigned): then only the model
+    // tells.
+    int get_engine_value(Term *t);
     ModelStore::iterator model_begin();
     ModelStore::iterator model_end();
     // The asserted formulas, in order; null entries mark backtrack points.
@@ -228,7 +234,14 @@ private:
     template <class F, class G> int run_solving(F &&body, G &&before_commit, const std::vector<Term *> &assumed = {});
     void after_sat();
     void build_model();
-    void drop_model() { model_store_.reset(); }
+    void drop_model()
+    {
+        model_store_.reset();
+        model_pending_ = false;
+    }
+    // The model store of the last satisfiable answer, made on first use (a
+    // search whose model nobody reads makes none); null without one.
+    ModelStore *model_store();
     int literal_of_assumption(Term *a);
     bool is_bool_connective(const Term *t) const;
     // Keeps an atom the caller will name later (assumptions, all-SAT
@@ -271,6 +284,7 @@ private:
     std::unique_ptr<DpllClauseSink> sink_;
     std::unique_ptr<TseitinCNFGenerator<DpllClauseSink>> cnf_;
     std::unique_ptr<ModelStore> model_store_;
+    bool model_pending_ = false; // a satisfiable answer whose store is not made yet
     std::unique_ptr<UnsatCoreStore> core_store_;
     // With interpolation: the groups of atoms and clauses, and the proof the
     // interpolants of the last unsatisfiable answer are read from.

@@ -10,21 +10,22 @@ namespace qsol {
 
 void Environment::build_model()
 {
-    if (model_store_->is_built()) {
+    ModelStore *store = model_store();
+    if (store->is_built()) {
         return;
     }
     for (Term *f : stack_) {
         if (f) {
-            model_store_->add_assertion(f);
+            store->add_assertion(f);
         }
     }
     // the assumed atoms, which may read terms no assertion does (a function
     // application whose value the model's tables must hold)
     for (Term *a : model_assumptions_) {
-        model_store_->add_assertion(a);
+        store->add_assertion(a);
     }
-    model_store_->build_model();
-    if (config_.model_generation && config_.check_model && !model_store_->check_model()) {
+    store->build_model();
+    if (config_.model_generation && config_.check_model && !store->check_model()) {
         throw error("invalid model");
     }
 }
@@ -34,11 +35,34 @@ Term *Environment::get_model_value(Term *t)
     if (tracer_) {
         tracer_->trace_get_model_value(t);
     }
-    if (!model_store_) {
+    if (!model_store()) {
         throw error("model generation not enabled");
     }
     build_model();
     return model_store_->get_value(t);
+}
+
+int Environment::get_engine_value(Term *t)
+{
+    if (status_ != 1 || free_coder_ || !tm_->is_constant_decl(t->decl) || t->get_arity() != 0 ||
+        t->get_type() != tm_->get_bool_type()) {
+        return -1;
+    }
+    // a term the rewriting eliminated takes the value of its replacement
+    for (RewriteStep *s : trail_->steps()) {
+        if (s && s->is_model_relevant() && s->get_term() == t) {
+            return -1;
+        }
+    }
+    const int v = dpll_->find_var_of_term(t);
+    if (v < 0) {
+        return -1;
+    }
+    const lbool value = dpll_->model_value(v);
+    if (lbool_undef(value)) {
+        return -1;
+    }
+    return value == l_True ? 1 : 0;
 }
 
 ModelStore::iterator Environment::model_begin()
@@ -46,7 +70,7 @@ ModelStore::iterator Environment::model_begin()
     if (tracer_) {
         tracer_->trace_get_model();
     }
-    if (!model_store_) {
+    if (!model_store()) {
         throw error("model generation not enabled");
     }
     build_model();
@@ -55,7 +79,7 @@ ModelStore::iterator Environment::model_begin()
 
 ModelStore::iterator Environment::model_end()
 {
-    if (!model_store_) {
+    if (!model_store()) {
         throw error("model generation not enabled");
     }
     build_model();
@@ -170,12 +194,12 @@ int Environment::diversify_models(ModelFoundHook *hook, const std::vector<Term *
         }
         build_model();
         ++count;
-        if (!hook->model_found(model_store_->begin(), model_store_->end())) {
+        if (!hook->model_found(model_store()->begin(), model_store()->end())) {
             break;
         }
         Term *block = tm_->make_false();
         for (Term *t : diversifiers) {
-            Term *v = model_store_->get_value(t);
+            Term *v = model_store()->get_value(t);
             if (t->get_type() == tm_->get_bool_type()) {
                 block = tm_->make_or(block, v == tm_->make_true() ? tm_->make_not(t) : t);
                 continue;

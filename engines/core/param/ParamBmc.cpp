@@ -554,7 +554,8 @@ void param_remove_ltl_layer(SexpFsm* fsm, QsolEnc* enc) {
   SymbTable_remove_layer(st, layer);
 }
 
-void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* /*params*/, char, bool smt) {
+void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* /*params*/, char, bool smt,
+                              int klive_limit) {
   ExprMgr* em = exprs_of(env);
   // The parameters are frozen: the runs outside the region are the runs
   // where the region never holds, so the restricted check is the
@@ -573,6 +574,10 @@ void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* /
       // For an LTL property the lasso search refutes an incomplete region.
       opts.klive_bmc = ltl;
       if (ltl) {
+        SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+        if (klive_limit > 0 && SymbTable_contains_infinite_precision_vars(st)) {
+          opts.klive_max_k = klive_limit;
+        }
         Ic3_smt_check_ltlspec_klive(env, check, &opts, nullptr, nullptr);
         return;
       }
@@ -730,7 +735,8 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
     if (do_ic3) {
       if (!quiet(env)) StreamMgr_print_output(streams_of(env), "\nPARAM-LTL: IC3 check started.\n");
       Prop_set_status(temp, Prop_Unchecked);
-      param_region_ic3_closure(env, region, temp, params, 0, smt_closure);
+      // K-liveness on unbounded variables is held to the bound reached.
+      param_region_ic3_closure(env, region, temp, params, 0, smt_closure, K);
       if (Prop_get_status(temp) == Prop_True) {
         if (!quiet(env)) StreamMgr_print_output(streams_of(env), "\nPARAM-LTL: No more solutions.\n");
       } else if (Prop_get_status(temp) != Prop_False) {

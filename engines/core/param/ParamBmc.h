@@ -79,8 +79,13 @@ Node* param_find_sol_qsol_bmc(PellumEnv* env, Prop* prop, std::vector<Node*>* bl
 void param_remove_ltl_layer(SexpFsm* fsm, QsolEnc* enc);
 // Whether the property (an invariant, or an LTL property checked by
 // K-liveness) holds on every run whose parameter values lie outside the
-// region (sets the property's status).
-void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* params, char ignored, bool smt);
+// region (sets the property's status). On a machine with unbounded
+// variables, where K-liveness may neither prove the property nor find a
+// lasso refuting it (a counter that grows for ever), the SMT K-liveness
+// check gives up past K = klive_limit (when positive): the status stays
+// unknown.
+void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* params, char ignored, bool smt,
+                              int klive_limit = 0);
 // Every occurrence of a parameter negated (a negated one becomes the
 // parameter again).
 Node* param_negate_params(PellumEnv* env, Node* e, Olist* params);

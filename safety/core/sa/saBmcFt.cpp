@@ -214,6 +214,9 @@ int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool
     }
     inc.init = Bmc_Model_GetInitAtTime0(s.fsm);
     Bmc_Utils_assert_in_group(inc.solver, SatSolver_get_permanent_group(inc.solver), inc.init, s.enc);
+    // A search per cut set: no preprocessing of the whole clause set before
+    // each one.
+    SatSolver_stop_preprocessing(inc.solver);
   }
   for (int b = 0; b <= options.bound;) {
     Trace* trace = step_fn(s, &inc, b);
@@ -238,6 +241,9 @@ class SbmcSearch {
   SbmcSearch(Search& s, SatIncSolver* solver) : s_(s), solver_(solver) {
     Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_), Bmc_Model_GetInitAtTime0(s_.fsm),
                               s_.enc);
+    // A search per cut set, each adding a few clauses: preprocessing the
+    // whole clause set before each one costs more than it saves.
+    SatSolver_stop_preprocessing(solver_);
     state_vars_ = Bmc_Utils_get_all_state_be_vars(s_.enc);
   }
 

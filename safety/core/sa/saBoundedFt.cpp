@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <string>
+#include <vector>
 
 #include "checker/core/be/be.h"
 #include "checker/core/cinit/PellumEnv.h"
@@ -191,29 +192,48 @@ void SaBoundedFt::add_to_cut_set(Node* v, Node* value, Node** cs, int* order) co
 }
 
 bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
-  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
-  Node* config = sa_make_true(nm);
-  Node* cs = sa_make_true(nm);  // its cut set, should every value be a truth value
-  int order = 0;
-  bool point = step != nullptr;
+  std::vector<Node*> values;
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(vars_, it);
-    Node* value = step != nullptr && Trace_symbol_in_language(trace, v) ? Trace_step_get_value(trace, step, v) : nullptr;
+    values.push_back(step != nullptr && Trace_symbol_in_language(trace, v) ? Trace_step_get_value(trace, step, v)
+                                                                           : nullptr);
+  }
+  return take_failure_values(values);
+}
+
+bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
+  Node* cs = sa_make_true(nm);  // its cut set, should every value be a truth value
+  int order = 0;
+  bool point = true;
+  // The diagrams of the configuration and of its cut set, conjoined value
+  // by value (each equality's diagram is the encoder's, kept from one path
+  // to the next) rather than compiled from new conjunctions every time.
+  BddHandle config = BddHandle::one(dd_);
+  BddHandle cs_bdd = BddHandle::one(dd_);
+  std::size_t i = 0;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it), ++i) {
+    Node* v = NodeSeq_get_elem_at(vars_, it);
+    assert(i < values.size());
+    Node* value = values[i];
     if (value == nullptr) {
       point = false;
       continue;
     }
-    config = sa_make_and(nm, config, sa_make_equal(nm, v, value));
+    Node* equal = sa_make_equal(nm, v, value);
+    const BddHandle literal(dd_, BddEnc_expr_to_bdd(enc_, equal, nullptr));
+    config = config & literal;
     const int type = node_get_type(value);
     if (type != TRUEEXP && type != FALSEEXP) point = false;
+    Node* const cs_before = cs;
     add_to_cut_set(v, value, &cs, &order);
+    if (cs != cs_before) cs_bdd = cs_bdd & literal;
   }
-  bdd_ptr b = BddEnc_expr_to_bdd(enc_, config, nullptr);
   // One truth value for every failure variable: the configuration is a
   // single one, its own minimal configuration, and its cut set is read off
   // the values without the diagrams.
-  if (point) return keep_config(b, cs, order);
-  return take_config(b);
+  if (point) return keep_config(config.release(), cs, order, cs_bdd.release());
+  return take_config(config.release());
 }
 
 // Takes (and releases) a failure configuration: its cut set joins the
@@ -242,9 +262,10 @@ bool SaBoundedFt::take_config(bdd_ptr taken) {
 
 // Takes (and releases) a failure configuration whose cut set (of that
 // order) is known.
-bool SaBoundedFt::keep_config(bdd_ptr taken, Node* cs, int order) {
+bool SaBoundedFt::keep_config(bdd_ptr taken, Node* cs, int order, bdd_ptr taken_cs) {
   StreamMgr* streams = streams_of(env_);
   const BddHandle config(dd_, taken);
+  BddHandle given_cs(dd_, taken_cs);
   // -N: configurations with more active failures are blocked, not kept.
   if (options_.failures < 0 || order <= options_.failures) union_ = union_ | config;
   if (order == 0 && options_.minimise) {
@@ -255,7 +276,7 @@ bool SaBoundedFt::keep_config(bdd_ptr taken, Node* cs, int order) {
   }
   blocks_.push_back(cs);
   if (!constraint_.null()) {
-    const BddHandle cs_bdd(dd_, BddEnc_expr_to_bdd(enc_, cs, nullptr));
+    const BddHandle cs_bdd = !given_cs.null() ? given_cs : BddHandle(dd_, BddEnc_expr_to_bdd(enc_, cs, nullptr));
     constraint_ = constraint_ & !cs_bdd;
   }
   ++found_;

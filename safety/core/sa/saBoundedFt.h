@@ -93,6 +93,9 @@ class SaBoundedFt {
   bool take_trace(Trace* trace);
   // The same from the failure variables' values at the trace's last step.
   bool take_last_config(Trace* trace);
+  // The same from the failure variables' values, in their order (null for
+  // a variable with no value).
+  bool take_failure_values(const std::vector<Node*>& values);
   int found() const { return found_; }
   // The cut sets found so far, as expressions.
   const std::vector<Node*>& cut_sets() const { return blocks_; }
@@ -125,7 +128,8 @@ class SaBoundedFt {
   // Takes the failure configuration at a step of a trace (every failure
   // variable with no value there left free).
   bool take_step(Trace* trace, TraceStepRecord* step);
-  bool keep_config(bdd_ptr config, Node* cs, int order);
+  // Takes the diagram of the cut set too when given (else compiles cs).
+  bool keep_config(bdd_ptr config, Node* cs, int order, bdd_ptr cs_bdd = nullptr);
   void add_to_cut_set(Node* v, Node* value, Node** cs, int* order) const;
   int first_trace_ = 0;
 };

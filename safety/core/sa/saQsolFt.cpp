@@ -36,23 +36,24 @@ namespace {
 
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
-// A satisfiable search: the counterexample of bound b, registered.
+// A satisfiable search: the counterexample of bound b, registered when it
+// was built (null: no trace is printed or searched for examples).
 void counterexample(SaBoundedFt& run, Trace* trace, int b) {
   PellumEnv* env = run.env();
   TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
-  const int index = TraceMgr_register_trace(traces, trace);
+  const int index = trace != nullptr ? TraceMgr_register_trace(traces, trace) : -1;
   OStream* out = StreamMgr_get_output_ostream(streams_of(env));
   if (opt_verbose_level_above(env, 0)) {
     OStream_printf(out, "-- ");
     Mc_print_specification_header(out, run.search(), get_prop_print_method(env));
     OStream_printf(out, "is false, a counter-example of size %d exists\n", b);
-    if (opt_verbose_level_above(env, 1)) {
+    if (index >= 0 && opt_verbose_level_above(env, 1)) {
       OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
       TraceMgr_execute_plugin(traces, nullptr, TraceMgr_get_default_plugin(traces), index);
     }
   }
   Prop_set_status(run.search(), Prop_False);
-  Prop_set_trace(run.search(), index + 1);
+  if (index >= 0) Prop_set_trace(run.search(), index + 1);
 }
 
 // The searches of one bound b: the event at b is asserted once, guarded by
@@ -87,35 +88,36 @@ class BoundSearch {
   // The event reached at b by a configuration not blocked yet.
   bool find() { return solve({}); }
 
-  // After find(): the counterexample (not registered) of a path whose
-  // failures at b are a set minimal for reaching the event at b. With the
-  // failures off in the model held off, one search asks for a proper
-  // subset of the failures on: "not all of them" under a selector of that
-  // search. None: the set is minimal and the model shows it. Else the
+  // After find(): the failures at b of a path to the event, in the order
+  // of the failure variables (TRUE or FALSE), and with traces the
+  // counterexample (not registered) of that path, else null. Minimised,
+  // the failures on are a set minimal for reaching the event at b: with
+  // the failures off in the model held off, one search asks for a proper
+  // subset of the failures on ("not all of them", under a selector of that
+  // search). None: the set is minimal and the model shows it. Else the
   // model of the subset is taken and asked about in turn, so a set found
   // minimal at once (the failures are decided off first) costs one
   // unsatisfiable search. Blocking only the supersets of each set found
   // takes one such round per minimal cut set, not one search per failure
   // configuration above it; the clause of the last round, whose set is the
   // one found, is that set's blocking clause once its selector holds
-  // (block_found).
-  Trace* shrunk_trace() {
+  // (block_found). The values are read off the search's assignment where
+  // it has them: a model is built only for a trace or for a value that
+  // preprocessing took away from the search.
+  Trace* take(bool minimise, bool traces, std::vector<Node*>* values) {
     found_guard_.reset();
+    qsol_env env = QsolEnc_get_qsol_env(enc_);
     for (;;) {
       std::vector<qsol_term> off;
       std::vector<qsol_term> some_off;
-      qsol_env env = QsolEnc_get_qsol_env(enc_);
+      values->clear();
       for (std::size_t i = 0; i < vars_.size(); ++i) {
-        Node* value = QsolEnc_get_var_value_as_expr(enc_, vars_[i], b_);
-        const qsol_term not_v = off_at_b(i);
-        if (value != nullptr && node_get_type(value) == TRUEEXP) {
-          some_off.push_back(not_v);
-        } else {
-          off.push_back(not_v);
-        }
+        const bool on = value_at_b(i);
+        values->push_back(on ? ExprMgr_true(em_) : ExprMgr_false(em_));
+        (on ? some_off : off).push_back(off_at_b(i));
       }
-      Trace* found = trace();
-      if (some_off.empty()) return found;
+      Trace* found = traces ? trace() : nullptr;
+      if (!minimise || some_off.empty()) return found;
       const qsol_term subset = fresh_selector();
       qsol_term clause = qsol_make_not(env, subset);
       for (qsol_term t : some_off) clause = qsol_make_or(env, clause, t);
@@ -125,11 +127,11 @@ class BoundSearch {
         found_guard_ = subset;
         return found;
       }
-      Trace_destroy(found);
+      if (found != nullptr) Trace_destroy(found);
     }
   }
 
-  // After shrunk_trace(): blocks the set found (with its supersets) for the
+  // After take(): blocks the set found (with its supersets) for the
   // rest of the bound; false when it has no clause (no failure on).
   bool block_found() {
     if (!found_guard_) return false;
@@ -138,7 +140,7 @@ class BoundSearch {
     return true;
   }
 
-  // After find(): the counterexample (not registered) of the model found.
+  // The counterexample (not registered) of the model found.
   Trace* trace() {
     return qsol_model_to_trace(enc_, SexpFsm_get_symbols_list(fsm_), TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample",
                                b_);
@@ -150,6 +152,14 @@ class BoundSearch {
     qsol_env env = QsolEnc_get_qsol_env(enc_);
     const std::string name = ".fault_tree_event." + std::to_string(next++);
     return qsol_make_constant(env, qsol_declare_function(env, name.c_str(), qsol_get_bool_type(env)));
+  }
+  bool value_at_b(std::size_t i) {
+    if (!QSOL_ERROR_TERM(terms_[i])) {
+      const int engine = qsol_get_engine_value(QsolEnc_get_qsol_env(enc_), terms_[i]);
+      if (engine >= 0) return engine == 1;
+    }
+    Node* value = QsolEnc_get_var_value_as_expr(enc_, vars_[i], b_);
+    return value != nullptr && node_get_type(value) == TRUEEXP;
   }
   qsol_term off_at_b(std::size_t i) {
     if (QSOL_ERROR_TERM(terms_[i])) {
@@ -213,6 +223,10 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
   OStream* out = StreamMgr_get_output_ostream(streams_of(env));
   bool more = true;
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  // A counterexample is built for each cut set only where one is used: the
+  // example traces of -e, or printed at verbose level 2.
+  const bool keep_traces = traces || opt_verbose_level_above(env, 1);
+  std::vector<Node*> values;
   for (int b = 0; b <= k && more; ++b) {
     u.extend_to(b);
     // The cut sets found are blocked at b in a frame of the bound, each
@@ -233,9 +247,9 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
         Logger_log(logger, "\nGenerating BMC invariant problem for falsification incremental algorithm.\n");
       }
       if (search.find()) {
-        Trace* trace = minimise ? search.shrunk_trace() : search.trace();
+        Trace* trace = search.take(minimise, keep_traces, &values);
         counterexample(run, trace, b);
-        more = run.take_last_config(trace);
+        more = run.take_failure_values(values);
         if (!more) break;
         // The set's blocking clause is the last one of its minimisation.
         if (minimise && search.block_found()) {

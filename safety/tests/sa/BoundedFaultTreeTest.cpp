@@ -17,17 +17,19 @@
 #include <vector>
 
 #include "checker/core/bmc/bmcUtils.h"
-#include "checker/core/node/NodeMgr.h"
-#include "checker/core/prop/PropDb.h"
-#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
-#include "safety/core/sa/saFailureVars.h"
-#include "safety/core/sa/utils/nodeUtils.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/opt/OptsHandler.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/prop/PropDb.h"
 #include "checker/core/trace/TraceMgr.h"
+#include "checker/core/utils/NodeSeq.h"
 #include "engines/core/quorin/Qsol.h"
 #include "safety/core/sa/saBmcFt.h"
+#include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saParam.h"
 #include "safety/core/sa/saQsolFt.h"
+#include "safety/core/sa/utils/nodeUtils.h"
 #include "safety/tests/sa/SaEnv.h"
 
 namespace {
@@ -38,6 +40,9 @@ struct BoundedEngine {
   const char* name;
   const char* command;
   Engine run;
+  // Its paths are counted by the lines it prints for them, not by the
+  // traces it registers.
+  bool paths_printed = false;
 };
 
 const BoundedEngine kEngines[] = {
@@ -58,11 +63,17 @@ const BoundedEngine kEngines[] = {
        return ComputeFaultTreeSbmcInc(env, prop, k + 20, 0, true, false, true, true, true, false, false, false, n,
                                       nullptr, "", tree, bdd);
      }},
+    // It builds no trace that is neither printed nor searched for examples:
+    // at verbose level 1 it prints a line per path instead.
     {"qsol_bmc", "compute_fault_tree_qsol_bmc",
      [](PellumEnv* env, Prop* prop, int k, int n, FaultTree** tree, bdd_ptr* bdd) {
-       return find_mcs_qsol_bmc_invar(env, prop, true, k, BMC_ALL_LOOPBACKS, 0, true, true, false, false, n, nullptr,
-                                      "", tree, bdd);
-     }},
+       OptsHandler_set_option_value(opt_handler(env), "verbose_level", "1");
+       const int r = find_mcs_qsol_bmc_invar(env, prop, true, k, BMC_ALL_LOOPBACKS, 0, true, true, false, false, n,
+                                             nullptr, "", tree, bdd);
+       OptsHandler_set_option_value(opt_handler(env), "verbose_level", "0");
+       return r;
+     },
+     true},
 };
 
 // The parametric engine on its two roads: the circuit engine's parametric
@@ -114,6 +125,13 @@ class BoundedEnv : public SaEnv {
     guarded([&] { r.status = e.run(env(), prop, bound, failures, &r.tree, &f); });
     engine_out = out();
     engine_paths = TraceMgr_get_size(traces) - before;
+    if (e.paths_printed) {
+      engine_paths = 0;
+      const std::string line = "a counter-example of size";
+      for (std::size_t at = engine_out.find(line); at != std::string::npos; at = engine_out.find(line, at + 1)) {
+        ++engine_paths;
+      }
+    }
     if (f != nullptr) bdd_free(dd(), f);
     Prop_destroy(prop);
     if (r.status == 0 && r.tree != nullptr) {
