@@ -36,8 +36,8 @@ namespace {
 
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
-// A satisfiable search: the counterexample of bound b, registered when it
-// was built (null: no trace is printed or searched for examples).
+// A satisfiable search: the counterexample of bound b, registered (a path
+// whose trace could not be built, null, only sets the status).
 void counterexample(SaBoundedFt& run, Trace* trace, int b) {
   PellumEnv* env = run.env();
   TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
@@ -89,8 +89,8 @@ class BoundSearch {
   bool find() { return solve({}); }
 
   // After find(): the failures at b of a path to the event, in the order
-  // of the failure variables (TRUE or FALSE), and with traces the
-  // counterexample (not registered) of that path, else null. Minimised,
+  // of the failure variables (TRUE or FALSE), and the counterexample (not
+  // registered) of that path. Minimised,
   // the failures on are a set minimal for reaching the event at b: with
   // the failures off in the model held off, one search asks for a proper
   // subset of the failures on ("not all of them", under a selector of that
@@ -102,9 +102,9 @@ class BoundSearch {
   // configuration above it; the clause of the last round, whose set is the
   // one found, is that set's blocking clause once its selector holds
   // (block_found). The values are read off the search's assignment where
-  // it has them: a model is built only for a trace or for a value that
-  // preprocessing took away from the search.
-  Trace* take(bool minimise, bool traces, std::vector<Node*>* values) {
+  // it has them (a value that preprocessing took away from the search is
+  // read from the model).
+  Trace* take(bool minimise, std::vector<Node*>* values) {
     found_guard_.reset();
     qsol_env env = QsolEnc_get_qsol_env(enc_);
     for (;;) {
@@ -116,7 +116,7 @@ class BoundSearch {
         values->push_back(on ? ExprMgr_true(em_) : ExprMgr_false(em_));
         (on ? some_off : off).push_back(off_at_b(i));
       }
-      Trace* found = traces ? trace() : nullptr;
+      Trace* found = trace();
       if (!minimise || some_off.empty()) return found;
       const qsol_term subset = fresh_selector();
       qsol_term clause = qsol_make_not(env, subset);
@@ -223,9 +223,6 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
   OStream* out = StreamMgr_get_output_ostream(streams_of(env));
   bool more = true;
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
-  // A counterexample is built for each cut set only where one is used: the
-  // example traces of -e, or printed at verbose level 2.
-  const bool keep_traces = traces || opt_verbose_level_above(env, 1);
   std::vector<Node*> values;
   for (int b = 0; b <= k && more; ++b) {
     u.extend_to(b);
@@ -247,7 +244,7 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
         Logger_log(logger, "\nGenerating BMC invariant problem for falsification incremental algorithm.\n");
       }
       if (search.find()) {
-        Trace* trace = search.take(minimise, keep_traces, &values);
+        Trace* trace = search.take(minimise, &values);
         counterexample(run, trace, b);
         more = run.take_failure_values(values);
         if (!more) break;
