@@ -24,7 +24,7 @@ void Environment::build_model()
         model_store_->add_assertion(a);
     }
     model_store_->build_model();
-    if (config_.model_generation && !model_store_->check_model()) {
+    if (config_.model_generation && config_.check_model && !model_store_->check_model()) {
         throw error("invalid model");
     }
 }

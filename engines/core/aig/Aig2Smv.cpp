@@ -1,49 +1,66 @@
 // AIGER circuits as flat models (see Aig2Smv.h). The converter names every
 // signal, builds the defines, assignments or relations and specifications,
-// and hands the model to the model road as SMV text, so that the model is
-// read, type-checked and flattened exactly as a model file is.
+// and declares and flattens them itself, as the model road would for the
+// model file that holds them, in time linear in the circuit.
 #include "engines/core/aig/Aig2Smv.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
 #include "aiger/Aiger.h"
+#include "checker/core/cinit/CoreInit.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/CompileStatus.h"
+#include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/compileFlatten.h"
+#include "checker/core/compile/compileInstantiate.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/flattening/Flattener.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/hrc/HrcNode.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
-#include "checker/core/parser/parser.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/prop/PropDb.h"
+#include "checker/core/trace/TraceMgr.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
-#include "checker/core/utils/utils.h"
 #include "checker/core/wff/ExprMgr.h"
 
 namespace {
 
 constexpr char kSource[] = "core/aig/Aig2Smv";
+constexpr char kModelLayer[] = "model";
+constexpr char kModelClass[] = "Model Class";
+
+struct FlatHierarchyDestroy {
+  void operator()(FlatHierarchy* fh) const { FlatHierarchy_destroy(fh); }
+};
+using FlatHierarchyOwner = std::unique_ptr<FlatHierarchy, FlatHierarchyDestroy>;
 
 NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 std::string printed(PellumEnv* env, Node* n) {
-  char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n);
-  std::string s = text != nullptr ? text : "";
-  std::free(text);
-  return s;
+  const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));
+  return text != nullptr ? text.get() : "";
 }
 
 // Symbols of the file are kept as names only when they read back as one
@@ -70,25 +87,57 @@ bool valid_identifier(const std::string& s) {
 }
 
 // A name into a 400-byte buffer, as the generated names are formatted.
-std::string format_name(const char* fmt, int a, int b = -1) {
-  char buffer[400];
-  const int n = b < 0 ? std::snprintf(buffer, sizeof buffer, fmt, a) : std::snprintf(buffer, sizeof buffer, fmt, a, b);
-  PELLUM_CHECK_SNPRINTF(n, sizeof buffer, kSource);
-  return buffer;
-}
+class GeneratedName {
+ public:
+  GeneratedName(const char* fmt, int a, int b = -1) {
+    const int n =
+        b < 0 ? std::snprintf(buffer_, sizeof buffer_, fmt, a) : std::snprintf(buffer_, sizeof buffer_, fmt, a, b);
+    PELLUM_CHECK_SNPRINTF(n, sizeof buffer_, kSource);
+  }
+  const char* text() const { return buffer_; }
 
+ private:
+  char buffer_[400];
+};
+
+// Whether a symbol could meet a generated name: every generated name, and
+// every one with "_" appended, starts with "_aiger_" or "___aiger_".
+bool looks_generated(const std::string& s) { return s.rfind("_aiger_", 0) == 0 || s.rfind("___aiger_", 0) == 0; }
+
+// Names are unique: a symbol that is no identifier or is taken already gets
+// the generated name, and a taken name gets "_" appended until it is free.
+// Generated names differ from each other; when no symbol of the file looks
+// like one, they differ from every symbol too, and only the names made of
+// symbols are kept for the uniqueness test.
 class Namer {
  public:
-  explicit Namer(PellumEnv* env) : env_(env) {}
-  Node* name(const std::string& symbol, const std::string& generated) {
-    std::string text = valid_identifier(symbol) && used_.count(symbol) == 0 ? symbol : generated;
+  Namer(PellumEnv* env, const aiger* a) : env_(env), nodes_(nodes_of(env)) {
+    auto check = [&](const std::string& s) { keep_all_ = keep_all_ || (!s.empty() && looks_generated(s)); };
+    for (const aiger_symbol& s : a->inputs) check(s.name);
+    for (const aiger_symbol& s : a->latches) check(s.name);
+    for (const aiger_symbol& s : a->outputs) check(s.name);
+    for (const aiger_symbol& s : a->bad) check(s.name);
+    for (const aiger_symbol& s : a->fairness) check(s.name);
+    for (const aiger_symbol& s : a->justice) check(s.name);
+  }
+  Node* name(const std::string& symbol, const GeneratedName& generated) {
+    if (valid_identifier(symbol) && used_.count(symbol) == 0) {
+      used_.insert(symbol);
+      return make(symbol.c_str());
+    }
+    if (!keep_all_) return make(generated.text());
+    std::string text = generated.text();
     while (used_.count(text) != 0) text += "_";
     used_.insert(text);
-    return NodeMgr_find_node(nodes_of(env_), DOT, nullptr, Compile_make_atom(env_, text.c_str()));
+    return make(text.c_str());
   }
 
  private:
+  Node* make(const char* text) { return NodeMgr_find_node(nodes_, DOT, nullptr, Compile_make_atom(env_, text)); }
+
   PellumEnv* env_;
+  NodeMgr* nodes_;
+  bool keep_all_ = false;
   std::unordered_set<std::string> used_;
 };
 
@@ -127,15 +176,16 @@ void process(Aig2Smv* c) {
   PellumEnv* env = c->env;
   ExprMgr* em = exprs_of(env);
   aiger* a = c->circuit;
-  Namer namer(env);
+  Namer namer(env, a);
   c->var_names.assign(a->maxvar + 1, nullptr);
   for (unsigned i = 0; i < a->num_inputs; ++i)
-    c->var_names[a->inputs[i].lit / 2] = namer.name(a->inputs[i].name, format_name("_aiger_i%d__", static_cast<int>(i)));
+    c->var_names[a->inputs[i].lit / 2] =
+        namer.name(a->inputs[i].name, GeneratedName("_aiger_i%d__", static_cast<int>(i)));
   for (unsigned i = 0; i < a->num_latches; ++i)
     c->var_names[a->latches[i].lit / 2] =
-        namer.name(a->latches[i].name, format_name("_aiger_l%d__", static_cast<int>(i)));
+        namer.name(a->latches[i].name, GeneratedName("_aiger_l%d__", static_cast<int>(i)));
   for (unsigned i = 0; i < a->num_ands; ++i)
-    c->var_names[a->ands[i].lhs / 2] = namer.name("", format_name("___aiger_a%d__", static_cast<int>(i)));
+    c->var_names[a->ands[i].lhs / 2] = namer.name("", GeneratedName("___aiger_a%d__", static_cast<int>(i)));
   for (size_t v = 0; v < c->var_names.size(); ++v)
     if (c->var_names[v] != nullptr) c->known[c->var_names[v]] = static_cast<unsigned>(2 * v);
   // AND gates.
@@ -143,7 +193,7 @@ void process(Aig2Smv* c) {
     add_define(c, c->var_names[g.lhs / 2],
                ExprMgr_and(em, Aig2Smv_lit_to_expr(c, g.rhs0), Aig2Smv_lit_to_expr(c, g.rhs1)));
   for (unsigned i = 0; i < a->num_fairness; ++i) {
-    Node* n = namer.name(a->fairness[i].name, format_name("_aiger_f%d__", static_cast<int>(i)));
+    Node* n = namer.name(a->fairness[i].name, GeneratedName("_aiger_f%d__", static_cast<int>(i)));
     add_define(c, n, Aig2Smv_lit_to_expr(c, a->fairness[i].lit));
     c->fairness.insert(c->fairness.begin(), n);
   }
@@ -152,14 +202,14 @@ void process(Aig2Smv* c) {
     const aiger_symbol& j = a->justice[i];
     for (unsigned m = 0; m < j.lits.size(); ++m) {
       const std::string sym = j.name.empty() ? "" : j.name + "_" + std::to_string(m);
-      Node* n = namer.name(sym, format_name("_aiger_j_%d_%d__", static_cast<int>(i), static_cast<int>(m)));
+      Node* n = namer.name(sym, GeneratedName("_aiger_j_%d_%d__", static_cast<int>(i), static_cast<int>(m)));
       add_define(c, n, Aig2Smv_lit_to_expr(c, j.lits[m]));
       names.insert(names.begin(), n);
     }
     c->justice.insert(c->justice.begin(), names);
   }
   for (unsigned i = 0; i < a->num_bad; ++i) {
-    Node* n = namer.name(a->bad[i].name, format_name("_aiger_o%d__", static_cast<int>(i)));
+    Node* n = namer.name(a->bad[i].name, GeneratedName("_aiger_o%d__", static_cast<int>(i)));
     add_define(c, n, Aig2Smv_lit_to_expr(c, a->bad[i].lit));
     c->bads.insert(c->bads.begin(), n);
   }
@@ -180,7 +230,7 @@ void process(Aig2Smv* c) {
       c->outputs_are_justice = true;
     }
     for (unsigned i = 0; i < a->num_outputs; ++i) {
-      Node* n = namer.name(a->outputs[i].name, format_name("_aiger_o%d__", static_cast<int>(i)));
+      Node* n = namer.name(a->outputs[i].name, GeneratedName("_aiger_o%d__", static_cast<int>(i)));
       add_define(c, n, Aig2Smv_lit_to_expr(c, a->outputs[i].lit));
       c->outputs.insert(c->outputs.begin(), n);
       c->output_signals.push_back(n);
@@ -338,69 +388,197 @@ void recognise_monitors(Aig2Smv* c) {
   c->functional = false;
 }
 
-// The model as text of the model language.
-std::string model_text(Aig2Smv* c) {
-  PellumEnv* env = c->env;
-  ExprMgr* em = exprs_of(env);
-  aiger* a = c->circuit;
-  std::string t = "MODULE main\n";
-  auto kept = [&](unsigned lit) { return c->removed.count(c->var_names[lit / 2]) == 0; };
-  std::string ivars, vars;
-  for (const aiger_symbol& s : a->inputs)
-    if (kept(s.lit)) ivars += "  " + printed(env, c->var_names[s.lit / 2]) + " : boolean;\n";
-  for (const aiger_symbol& s : a->latches)
-    if (kept(s.lit)) vars += "  " + printed(env, c->var_names[s.lit / 2]) + " : boolean;\n";
-  if (!ivars.empty()) t += "IVAR\n" + ivars;
-  if (!vars.empty()) t += "VAR\n" + vars;
-  // A signal of the properties: its name, or its expression once the
-  // monitors are recognised (no define is declared then).
-  auto signal = [&](Node* n) {
-    auto it = c->signal_exprs.find(n);
-    return it != c->signal_exprs.end() ? "(" + printed(env, it->second) + ")" : printed(env, n);
-  };
-  if (!c->recognised && !c->define_order.empty()) {
-    t += "DEFINE\n";
-    for (Node* n : c->define_order) t += "  " + printed(env, n) + " := " + printed(env, c->defines[n]) + ";\n";
-  }
-  if (c->functional) {
-    if (!c->assigns.empty()) {
-      t += "ASSIGN\n";
-      for (auto it = c->assigns.begin(); it != c->assigns.end(); ++it) {
-        Node* key = it->first;
-        const std::string var = printed(env, car(key));
-        t += std::string("  ") + (node_get_type(key) == NEXT ? "next(" : "init(") + var + ") := " +
-             printed(env, it->second) + ";\n";
+// The flat model, built as the model road builds it from a module "main"
+// holding, in this order: the inputs (IVAR), the latches (VAR), the defines,
+// the assignments (or INIT and TRANS), the invariant constraints (INVAR),
+// the constraints over inputs (a TRANS), the justice constraints and the
+// specifications. The sections are declared as instantiation declares
+// them (defines last first, as a parsed DEFINE section holds them) and
+// flattened by the flattener; the checks of a written model are skipped,
+// since a circuit is boolean and well-formed by construction.
+class FlatModelBuilder {
+ public:
+  FlatModelBuilder(Aig2Smv* c, FlatHierarchy* fh, HrcNode* hrc)
+      : c_(c), env_(c->env), nodes_(nodes_of(c->env)), fh_(fh), hrc_(hrc) {}
+
+  void run() {
+    aiger* a = c_->circuit;
+    auto kept = [&](unsigned lit) { return c_->removed.count(c_->var_names[lit / 2]) == 0; };
+    if (!c_->recognised) {
+      for (auto it = c_->define_order.rbegin(); it != c_->define_order.rend(); ++it) {
+        Node* body = c_->defines[*it];
+        SymbLayer_declare_define(c_->layer, *it, nullptr, body);
+        if (hrc_ != nullptr) HrcNode_add_define(hrc_, NodeMgr_new_node(nodes_, CONS, cdr(*it), body));
       }
     }
-  } else {
-    if (!ExprMgr_is_true(em, c->init)) t += "INIT\n  " + printed(env, c->init) + "\n";
-    if (!ExprMgr_is_true(em, c->trans)) t += "TRANS\n  " + printed(env, c->trans) + "\n";
+    for (const aiger_symbol& s : a->inputs)
+      if (kept(s.lit)) declare_var(c_->var_names[s.lit / 2], true);
+    for (const aiger_symbol& s : a->latches)
+      if (kept(s.lit)) declare_var(c_->var_names[s.lit / 2], false);
+    Node* assign = nullptr;
+    ExprMgr* em = exprs_of(env_);
+    if (c_->functional) {
+      Node* body = nullptr;
+      for (const auto& [key, value] : c_->assigns) body = NodeMgr_find_node(nodes_, AND, body, eqdef(key, value));
+      if (body != nullptr) {
+        if (hrc_ != nullptr) hrc_assigns();
+        assign = NodeMgr_find_node(nodes_, AND, assign, in_main(body));
+      }
+    } else {
+      if (!ExprMgr_is_true(em, c_->init)) add_section(FlatHierarchy_get_init, FlatHierarchy_set_init, c_->init, INIT);
+      if (!ExprMgr_is_true(em, c_->trans))
+        add_section(FlatHierarchy_get_trans, FlatHierarchy_set_trans, c_->trans, TRANS);
+    }
+    if (c_->invar != nullptr) add_section(FlatHierarchy_get_invar, FlatHierarchy_set_invar, c_->invar, INVAR);
+    if (c_->input_constraints != nullptr)
+      add_section(FlatHierarchy_get_trans, FlatHierarchy_set_trans, c_->input_constraints, TRANS);
+    std::vector<Node*> justice_constraints;
+    if (c_->outputs_are_justice)
+      for (auto it = c_->outputs.rbegin(); it != c_->outputs.rend(); ++it) justice_constraints.push_back(*it);
+    for (auto it = c_->fairness.rbegin(); it != c_->fairness.rend(); ++it) justice_constraints.push_back(*it);
+    for (Node* j : justice_constraints) {
+      Node* e = signal(j);
+      if (hrc_ != nullptr) HrcNode_add_justice(hrc_, e);
+      FlatHierarchy_set_justice(fh_, NodeMgr_cons(nodes_, in_main(e), FlatHierarchy_get_justice(fh_)));
+    }
+    // The formulas of the specifications are trees of their own, as parsed.
+    if (!c_->outputs_are_justice && c_->outputs.size() == 1)
+      add_spec(INVARSPEC, "AIGER_ALWAYS", written(NOT, signal(c_->outputs[0]), nullptr));
+    const size_t nb = c_->bads.size();
+    for (size_t i = 0; i < nb; ++i)  // bads are held last first
+      add_spec(INVARSPEC, "AIGER_ALWAYS_" + std::to_string(i), written(NOT, signal(c_->bads[nb - 1 - i]), nullptr));
+    if (c_->outputs_are_justice)
+      add_spec(LTLSPEC, "AIGER_LTL_SPEC",
+               written(NOT, written(OP_FUTURE, written(FALSEEXP, nullptr, nullptr), nullptr), nullptr));
+    const size_t nj = c_->justice.size();
+    for (size_t i = 0; i < nj; ++i) {
+      const std::vector<Node*>& names = c_->justice[nj - 1 - i];
+      Node* conj = nullptr;
+      for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        Node* gf = written(OP_GLOBAL, written(OP_FUTURE, signal(*it), nullptr), nullptr);
+        conj = conj == nullptr ? gf : written(AND, conj, gf);
+      }
+      add_spec(LTLSPEC, "AIGER_JUSTICE_" + std::to_string(i),
+               written(NOT, conj == nullptr ? written(TRUEEXP, nullptr, nullptr) : conj, nullptr));
+    }
+    flatten(assign);
   }
-  if (c->invar != nullptr) t += "INVAR\n  " + printed(env, c->invar) + "\n";
-  if (c->input_constraints != nullptr) t += "TRANS\n  " + printed(env, c->input_constraints) + "\n";
-  std::vector<Node*> justice_constraints;
-  if (c->outputs_are_justice)
-    for (auto it = c->outputs.rbegin(); it != c->outputs.rend(); ++it) justice_constraints.push_back(*it);
-  for (auto it = c->fairness.rbegin(); it != c->fairness.rend(); ++it) justice_constraints.push_back(*it);
-  for (Node* j : justice_constraints) t += "JUSTICE\n  " + signal(j) + ";\n";
-  if (!c->outputs_are_justice && c->outputs.size() == 1)
-    t += "INVARSPEC NAME AIGER_ALWAYS := !" + signal(c->outputs[0]) + ";\n";
-  const int nb = static_cast<int>(c->bads.size());
-  for (int i = 0; i < nb; ++i)  // bads are held last first
-    t += "INVARSPEC NAME AIGER_ALWAYS_" + std::to_string(i) + " := !" +
-         signal(c->bads[static_cast<size_t>(nb - 1 - i)]) + ";\n";
-  if (c->outputs_are_justice) t += "LTLSPEC NAME AIGER_LTL_SPEC := !(F FALSE);\n";
-  const int nj = static_cast<int>(c->justice.size());
-  for (int i = 0; i < nj; ++i) {
-    const std::vector<Node*>& names = c->justice[static_cast<size_t>(nj - 1 - i)];
-    std::string conj;
-    for (auto it = names.rbegin(); it != names.rend(); ++it)
-      conj += (conj.empty() ? "" : " & ") + std::string("(G F ") + signal(*it) + ")";
-    if (conj.empty()) conj = "TRUE";
-    t += "LTLSPEC NAME AIGER_JUSTICE_" + std::to_string(i) + " := !(" + conj + ");\n";
+
+ private:
+  // The sections flattened: every name is a flat name of the layer already,
+  // so flattening copies the expressions as the flattener rebuilds them
+  // (defines kept as names, their bodies flattened on first use).
+  void flatten(Node* assign) {
+    FlatHierarchy_set_init(fh_, flat(FlatHierarchy_get_init(fh_)));
+    FlatHierarchy_set_trans(fh_, flat(FlatHierarchy_get_trans(fh_)));
+    FlatHierarchy_set_invar(fh_, flat(FlatHierarchy_get_invar(fh_)));
+    Node* justice = nullptr;  // held last first
+    for (Node* l = FlatHierarchy_get_justice(fh_); l != nullptr; l = cdr(l))
+      justice = NodeMgr_cons(nodes_, flat(car(l)), justice);
+    NodeMgr_free_list(nodes_, FlatHierarchy_get_justice(fh_));
+    FlatHierarchy_set_justice(fh_, justice);
+    FlatHierarchy_set_ltlspec(fh_, node_list_reverse(FlatHierarchy_get_ltlspec(fh_)));
+    FlatHierarchy_set_invarspec(fh_, node_list_reverse(FlatHierarchy_get_invarspec(fh_)));
+    Node* body = flat(assign);
+    FlatHierarchy_set_assign(fh_, NodeMgr_cons(nodes_, NodeMgr_cons(nodes_, nullptr, body), nullptr));
+    compileFlattenProcessRecur(env_, c_->st, body, nullptr, nullptr, fh_);
+    FlatHierarchy_calculate_vars_constrains(fh_);
   }
-  return t;
-}
+  Node* flat(Node* e) {
+    if (e == nullptr) return nullptr;
+    switch (node_get_type(e)) {
+      case DOT:
+      case ATOM:
+      case NUMBER: return e;
+      case TRUEEXP:
+      case FALSEEXP: return NodeMgr_find_node(nodes_, node_get_type(e), nullptr, nullptr);
+      case CONTEXT: return flat(cdr(e));
+      default: return written(node_get_type(e), flat(car(e)), flat(cdr(e)));
+    }
+  }
+
+  Node* in_main(Node* e) { return NodeMgr_find_node(nodes_, CONTEXT, nullptr, e); }
+  Node* eqdef(Node* key, Node* value) { return NodeMgr_find_node(nodes_, EQDEF, key, value); }
+
+  Node* written(int type, Node* left, Node* right) { return NodeMgr_new_node(nodes_, type, left, right); }
+
+  // A signal of the properties: its name, or its expression once the
+  // monitors are recognised (no define is declared then), as a tree.
+  Node* signal(Node* n) {
+    auto it = c_->signal_exprs.find(n);
+    return it != c_->signal_exprs.end() ? tree_of(it->second) : n;
+  }
+  Node* tree_of(Node* e) {
+    if (e == nullptr) return nullptr;
+    switch (node_get_type(e)) {
+      case DOT:
+      case ATOM:
+      case NUMBER: return e;
+      case TRUEEXP:
+      case FALSEEXP: return written(node_get_type(e), nullptr, nullptr);
+      default: return written(node_get_type(e), tree_of(car(e)), tree_of(cdr(e)));
+    }
+  }
+
+  void declare_var(Node* name, bool input) {
+    SymbType* type = SymbType_create(env_, SYMB_TYPE_BOOLEAN, nullptr);
+    if (input)
+      SymbLayer_declare_input_var(c_->layer, name, type);
+    else
+      SymbLayer_declare_state_var(c_->layer, name, type);
+    FlatHierarchy_add_var(fh_, name);
+    if (hrc_ == nullptr) return;
+    Node* pair = NodeMgr_new_node(nodes_, CONS, cdr(name), NodeMgr_find_node(nodes_, BOOLEAN, nullptr, nullptr));
+    if (input)
+      HrcNode_add_input_variable(hrc_, pair);
+    else
+      HrcNode_add_state_variable(hrc_, pair);
+  }
+
+  void hrc_assigns() {
+    for (const auto& [key, value] : c_->assigns) {
+      Node* assign = NodeMgr_new_node(nodes_, ASSIGN, cdr(car(key)), value);
+      if (node_get_type(key) == NEXT)
+        HrcNode_add_next_assign(hrc_, assign);
+      else
+        HrcNode_add_init_assign(hrc_, assign);
+    }
+  }
+
+  void add_section(Node* (*get)(const FlatHierarchy*), void (*set)(FlatHierarchy*, Node*), Node* expr, int kind) {
+    if (hrc_ != nullptr) {
+      if (kind == INIT)
+        HrcNode_add_init_expr(hrc_, expr);
+      else if (kind == TRANS)
+        HrcNode_add_trans_expr(hrc_, expr);
+      else
+        HrcNode_add_invar_expr(hrc_, expr);
+    }
+    set(fh_, NodeMgr_find_node(nodes_, AND, get(fh_), in_main(expr)));
+  }
+
+  void add_spec(int kind, const std::string& name_text, Node* formula) {
+    Node* atom = Compile_make_atom(env_, name_text.c_str());
+    Node* name = Compile_join_context(env_, nullptr, atom);
+    const bool fresh = FlatHierarchy_add_property_name(fh_, name);
+    assert(fresh);
+    (void)fresh;
+    Node* spec = NodeMgr_find_node(nodes_, kind, in_main(formula), name);
+    if (kind == INVARSPEC) {
+      if (hrc_ != nullptr) HrcNode_add_invar_spec(hrc_, NodeMgr_find_node(nodes_, INVARSPEC, formula, atom));
+      FlatHierarchy_set_invarspec(fh_, NodeMgr_cons(nodes_, spec, FlatHierarchy_get_invarspec(fh_)));
+    } else {
+      if (hrc_ != nullptr) HrcNode_add_ltl_spec(hrc_, NodeMgr_find_node(nodes_, LTLSPEC, formula, atom));
+      FlatHierarchy_set_ltlspec(fh_, NodeMgr_cons(nodes_, spec, FlatHierarchy_get_ltlspec(fh_)));
+    }
+  }
+
+  Aig2Smv* c_;
+  PellumEnv* env_;
+  NodeMgr* nodes_;
+  FlatHierarchy* fh_;
+  HrcNode* hrc_;
+};
 
 Node* expand(Aig2Smv* c, Node* e) {
   if (e == nullptr) return nullptr;
@@ -480,6 +658,104 @@ unsigned Aig2Smv_literal_of_name(Aig2Smv* self, Node* name) {
   return it == self->known.end() ? 0 : it->second;
 }
 
+FlatHierarchy* Aig2Smv_build_flat_hierarchy(Aig2Smv* self) {
+  PellumEnv* env = self->env;
+  process(self);
+  SymbTable* st = self->st;
+  if (self->layer == nullptr) {
+    self->layer = SymbTable_create_layer(st, kModelLayer, SYMB_LAYER_POS_BOTTOM);
+    SymbTable_add_layer_to_class(st, kModelLayer, kModelClass);
+    SymbTable_set_default_layers_class_name(st, kModelClass);
+  }
+  auto* hrc = static_cast<HrcNode*>(PellumEnv_get_value(env, ENV_HRC_HIERARCHY));
+  if (hrc != nullptr) {
+    HrcNode_set_symb_table(hrc, st);
+    HrcNode_set_lineno(hrc, 1);
+    HrcNode_set_name(hrc, Compile_make_atom(env, "main"));
+    HrcNode_set_instance_name(hrc, nullptr);
+  }
+  FlatHierarchyOwner fh(FlatHierarchy_create(st));
+  FlatModelBuilder(self, fh.get(), hrc).run();
+  if (get_disable_syntactic_checks(env))
+    StreamMgr_print_output(streams_of(env), "WARNING *** Input model well-formance check skipped ***\n");
+  return fh.release();
+}
+
+namespace {
+
+// The specifications into the property database, as the database fills
+// itself from a model's lists (LTL, then invariants), type-checked; the
+// checks of next() and of inputs under next() are left out: a circuit's
+// signals are current-state expressions by construction, and the checks
+// walk a property's whole cone each time. 0 on success.
+int fill_properties(PellumEnv* env, SymbTable* st, FlatHierarchy* fh) {
+  auto* db = static_cast<PropDb*>(PellumEnv_get_value(env, ENV_PROP_DB));
+  if (db == nullptr) return 0;
+  Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
+  const bool verbose = opt_verbose_level_above(env, 3);
+  const std::pair<Node*, PropType> lists[] = {{FlatHierarchy_get_ltlspec(fh), Prop_Ltl},
+                                              {FlatHierarchy_get_invarspec(fh), Prop_Invar}};
+  for (const auto& [list, type] : lists) {
+    for (Node* l = list; l != nullptr; l = cdr(l)) {
+      const int index = PropDb_get_size(db);
+      Prop* prop = Prop_create_with_type(env, car(car(l)), type);
+      Prop_set_index(prop, index);
+      if (!TypeChecker_check_property(SymbTable_get_type_checker(st), prop)) {
+        Prop_destroy(prop);
+        return 1;
+      }
+      const char* kind = Prop_get_type_as_string(prop);
+      if (verbose) Logger_log(logger, "Attempting to add %s property (index %d) to property list.\n", kind, index);
+      if (PropDb_add(db, prop) != 0) {
+        if (verbose) Logger_log(logger, "Failing to add %s property (index %d) to property list.\n", kind, index);
+        return 1;
+      }
+      if (verbose) Logger_log(logger, "%s property (index %d) successfully added to property list.\n", kind, index);
+      Prop_set_name(PropDb_get_prop_at_index(db, index), cdr(car(l)));
+    }
+  }
+  return 0;
+}
+
+// Installs the converter's model as the environment's flat model, as the
+// flattening road does for a model file: 0 on success, 1 on failure (the
+// core reset, or the flattening undone when the property database refuses
+// the specifications).
+int install_flat_model(Aig2Smv* conv) {
+  PellumEnv* env = conv->env;
+  auto* errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  auto* prop_db = static_cast<PropDb*>(PellumEnv_get_value(env, ENV_PROP_DB));
+  auto* traces = static_cast<TraceMgr*>(PellumEnv_get_value(env, ENV_TRACE_MGR));
+  SymbTable* st = conv->st;
+  Compile_flattener_init(env);
+  CompileStatus_set_read_model(env);
+  FlatHierarchyOwner fh;
+  if (!ErrorMgr_catch(errors, [&] { fh.reset(Aig2Smv_build_flat_hierarchy(conv)); })) {
+    conv->layer = nullptr;
+    PellumCore_reset(env);
+    return 1;
+  }
+  int filled = 1;
+  const bool completed = ErrorMgr_catch(errors, [&] { filled = fill_properties(env, st, fh.get()); });
+  if (!completed || filled != 0) {
+    fh.reset();
+    SymbTable_remove_layer(st, conv->layer);
+    conv->layer = nullptr;
+    if (prop_db != nullptr) PropDb_clean(prop_db);
+    Compile_flattener_quit(env);
+    CompileStatus_reset_read_model(env);
+    return 1;
+  }
+  PellumEnv_set_value(env, ENV_FLAT_HIERARCHY, fh.release());
+  if (traces != nullptr) TraceMgr_register_layer(traces, kModelLayer);
+  CompileStatus_set_hrc_built(env);
+  CompileStatus_set_flatten_hierarchy(env);
+  if (opt_verbose_level_above(env, 0)) Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "...done\n");
+  return 0;
+}
+
+}  // namespace
+
 int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, bool relational,
                          bool monitor_recognition) {
   StreamMgr* s = streams_of(env);
@@ -504,25 +780,7 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
     Aig2Smv_destroy(conv);
     Cmd_check_interrupt(env);
   }
-  char* tmp_name = nullptr;
-  std::FILE* tmp = Utils_open_temp_file_in_dir(nullptr, "aig2smvXXXXXX", &tmp_name);
-  if (tmp == nullptr) {
-    StreamMgr_print_error(s, "ERROR: cannot create a temporary file for the model\n");
-    Aig2Smv_destroy(conv);
-    return 1;
-  }
-  const std::string text = model_text(conv);
-  const bool written = std::fwrite(text.data(), 1, text.size(), tmp) == text.size();
-  std::fclose(tmp);
-  int result = 1;
-  if (written) {
-    ErrorMgr* errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
-    const bool read = ErrorMgr_catch(errors, [&] { Parser_read_model(env, tmp_name); });
-    if (read && CompileStatus_get_read_model(env) != 0) result = Compile_flatten_main_hierarchy(env, true, false);
-  }
-  std::remove(tmp_name);
-  std::free(tmp_name);
-  if (result != 0) {
+  if (install_flat_model(conv) != 0) {
     Aig2Smv_destroy(conv);
     return 1;
   }

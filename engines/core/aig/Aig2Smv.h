@@ -64,6 +64,11 @@ void Aig2Smv_set_relational(Aig2Smv* self, bool relational);
 void Aig2Smv_set_monitor_var_recognition(Aig2Smv* self, bool on);
 aiger* Aig2Smv_get_aiger(Aig2Smv* self);
 SymbTable* Aig2Smv_get_symb_table(Aig2Smv* self);
+// Processes the circuit if needed, declares its signals in the layer "model"
+// (made the default class's layer) and returns the flat model (owned by the
+// caller): the flattened init, trans and invar, assignments, justice
+// constraints and specifications, with per-variable constraints.
+FlatHierarchy* Aig2Smv_build_flat_hierarchy(Aig2Smv* self);
 // The model name of the literal's variable (null for constants).
 Node* Aig2Smv_get_var_of_literal(Aig2Smv* self, unsigned literal);
 // The expression of a literal (constants, names, negation).

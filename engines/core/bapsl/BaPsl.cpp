@@ -28,6 +28,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -150,10 +151,8 @@ int count_rec(Node* n, int mode, std::unordered_map<Node*, int>* memo) {
 // Shared with the searches
 
 std::string BaPsl_printed(PellumEnv* env, Node* e) {
-  char* s = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), e);
-  std::string out = s == nullptr ? "" : s;
-  std::free(s);
-  return out;
+  const CString s(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), e));
+  return s != nullptr ? s.get() : "";
 }
 
 BaPslTrace::BaPslTrace(PellumEnv* env, const char* function, bool is_private)

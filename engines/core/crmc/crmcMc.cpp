@@ -9,8 +9,8 @@
 
 #include "checker/core/bmc/sbmc/sbmc.h"
 #include "checker/core/cinit/PellumEnv.h"
-#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/FsmBuilder.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
@@ -26,6 +26,7 @@
 #include "checker/core/trace/exec/TraceExecutor.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 #include "engines/core/crmc/CrmcData.h"
@@ -272,9 +273,8 @@ int Crmc_print_problems(PellumEnv* env, ProofGraph* graph, bool verbose, const c
         return;
       }
     }
-    char* name = MasterPrinter_node_to_string(wff, n->name);
-    std::fprintf(out, "%s-- Problem number %d: %s\n\n", kSeparator, number, name != nullptr ? name : "");
-    std::free(name);
+    const CString name(MasterPrinter_node_to_string(wff, n->name));
+    std::fprintf(out, "%s-- Problem number %d: %s\n\n", kSeparator, number, name != nullptr ? name.get() : "");
     CrmcData_print(p, out);
     std::fputs(kSeparator, out);
     if (pattern != nullptr && std::fclose(out) != 0) result = 1;

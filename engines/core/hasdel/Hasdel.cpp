@@ -9,20 +9,21 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
-#include "checker/core/utils/ErrorMgr.h"
-#include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
-#include "checker/core/prop/Prop.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/ic3/Ic3.h"
@@ -38,9 +39,8 @@ bool number_value(PellumEnv* env, Node* n, double* value) {
   switch (node_get_type(n)) {
     case NUMBER: *value = node_get_int(n); return true;
     case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP: {
-      char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n);
-      std::string s = text;
-      std::free(text);
+      const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));
+      std::string s = text.get();
       if (!s.empty() && s[0] == 'f' && s.size() > 1 && s[1] == '\'') s = s.substr(2);
       const std::size_t slash = s.find('/');
       if (slash != std::string::npos) {

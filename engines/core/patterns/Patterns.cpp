@@ -23,6 +23,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/patterns/CheckerPatterns.h"
 
@@ -215,9 +216,8 @@ void PatternProp::print_db_tabular(OStream* out) const {
   }
   OStream_printf(out, "  [%-15s", Prop_get_type_as_string(this));
   if (type == Prop_Compute) {
-    char* text = Prop_get_number_as_string(this);
-    OStream_printf(out, "%-15s", text);
-    std::free(text);
+    const CString text(Prop_get_number_as_string(this));
+    OStream_printf(out, "%-15s", text.get());
   } else {
     OStream_printf(out, "%-15s", Prop_get_status_as_string(this));
   }

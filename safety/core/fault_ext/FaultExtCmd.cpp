@@ -21,6 +21,7 @@
 #include "checker/core/node/anonymizers/NodeAnonymizerBase.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "safety/core/fault_ext/FeCheck.h"
 #include "safety/core/fault_ext/FeExtend.h"
@@ -72,11 +73,11 @@ public:
   explicit DtdPathGuard(PellumEnv *env) : env_(env) {}
   ~DtdPathGuard() {
     if (PellumEnv_has_value(env_, FE_CHECK_DTD_PATH))
-      std::free(PellumEnv_remove_value(env_, FE_CHECK_DTD_PATH));
+      CString(static_cast<char *>(PellumEnv_remove_value(env_, FE_CHECK_DTD_PATH)));
   }
   void set(const char *dir) {
     if (PellumEnv_has_value(env_, FE_CHECK_DTD_PATH))
-      std::free(PellumEnv_remove_value(env_, FE_CHECK_DTD_PATH));
+      CString(static_cast<char *>(PellumEnv_remove_value(env_, FE_CHECK_DTD_PATH)));
     PellumEnv_set_value(env_, FE_CHECK_DTD_PATH, strdup(dir));
   }
 
@@ -174,39 +175,32 @@ int CommandFeLoadDoc(PellumEnv *env, int argc, const char **argv) {
     return 1;
   }
 
+  // The stream made over the output file goes (and closes it) last.
+  std::unique_ptr<OStream, void (*)(OStream *)> own_issues(nullptr, OStream_destroy);
   OStream *issues = nullptr;
-  bool own_issues = false;
   if (!output.empty()) {
     std::FILE *f = std::fopen(output.c_str(), "w");
     if (f == nullptr) {
       StreamMgr_print_error(streams, "Unable to create file %s\n", output.c_str());
       return 1;
     }
-    issues = OStream_create(f);
-    own_issues = true;
+    own_issues.reset(OStream_create(f));
+    issues = own_issues.get();
   } else {
     issues = StreamMgr_get_error_ostream(streams);
   }
-  struct Cleanup {
-    OStream *issues;
-    bool own;
-    FeCheckResult *result = nullptr;
-    ~Cleanup() {
-      FeCheckResult_destroy(result);
-      if (own)
-        OStream_destroy(issues);
-    }
-  } cleanup{issues, own_issues};
+  FeCheckResult *result = nullptr;
+  const ScopeExit drop_result([&] { FeCheckResult_destroy(result); });
 
-  const int loaded = fe_load_document(env, checks, input.c_str(), &cleanup.result);
+  const int loaded = fe_load_document(env, checks, input.c_str(), &result);
   if (loaded == 1) {
     StreamMgr_print_error(streams, "Problems in parsing XML document '%s.'\n", input.c_str());
     return 1;
   }
   if (!checks)
     return 0;
-  FeCheckResult_print(env, cleanup.result, format, issues);
-  return FeCheckResult_has_errors(cleanup.result) ? 1 : 0;
+  FeCheckResult_print(env, result, format, issues);
+  return FeCheckResult_has_errors(result) ? 1 : 0;
 }
 
 int CommandFePrintDoc(PellumEnv *env, int argc, const char **argv) {

@@ -19,9 +19,10 @@
 #include "checker/core/bmc/bmcDump.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/flattening/Flattener.h"
-#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/node/node.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
@@ -524,17 +525,16 @@ int param_prime_implicants(PellumEnv* env, Prop* prop, bool build_tree, bool tra
     NodeSeq_destroy(vars);
     return 1;
   }
-  bdd_ptr b = BddEnc_expr_to_bdd(enc, r, nullptr);
+  BddHandle b(dd, BddEnc_expr_to_bdd(enc, r, nullptr));
   progress(env, "\nConverting final specification into add ... ");
   StreamMgr_print_output(streams_of(env), "done!\n");
   progress(env, "\nComputing prime implicants ... ");
-  SaCubeSet cubes = bdd2prime_cubes(enc, b);
-  bdd_free(dd, b);
+  SaCubeSet cubes = bdd2prime_cubes(enc, b.get());
+  b.reset(nullptr);
   StreamMgr_print_output(streams_of(env), "done! [#%d add cubes]\n", static_cast<int>(cubes.size()));
   progress(env, "\nBuilding primes set ... ");
-  bdd_ptr one = bdd_true(dd);
-  SaImplicantSet primes = cubes2primes_set(enc, &cubes, vars, one, one);
-  bdd_free(dd, one);
+  const BddHandle one = BddHandle::one(dd);
+  SaImplicantSet primes = cubes2primes_set(enc, &cubes, vars, one.get(), one.get());
   StreamMgr_print_output(streams_of(env), "done! [#%d implicants]\n", static_cast<int>(primes.size()));
   progress(env, "\nCalling simplification procedure ... ");
   SaImplicantSet simple = simplify_primes_set(primes);
