@@ -22,3 +22,9 @@ foreach(script ${smt_found_scripts})
   add_test(NAME smt_crosscheck/found/${stem} COMMAND smt_crosscheck --script ${script} --timeout 20)
   set_tests_properties(smt_crosscheck/found/${stem} PROPERTIES TIMEOUT 120)
 endforeach()
+# A stand-in solver that its time limit stops in the middle of a reply: the
+# replies it had not written are part of the time-out, not faults.
+add_test(NAME smt_crosscheck/cut_reply
+         COMMAND smt_crosscheck --script ${CMAKE_CURRENT_SOURCE_DIR}/smt_crosscheck_cut/script.smt2
+                 --solver ${CMAKE_CURRENT_SOURCE_DIR}/smt_crosscheck_cut/solver.sh --timeout 1)
+set_tests_properties(smt_crosscheck/cut_reply PROPERTIES TIMEOUT 60)

@@ -1229,6 +1229,9 @@ std::string shell_quote(const std::string& s) { return s.find_first_of(" ;()") =
 struct Replies {
   std::vector<std::string> answers;
   std::vector<std::string> raw, model, extra, values;  // per check: its reply, get-model's, the shape's query's, get-value's
+  // per check: whether every reply of its commands is there (a run stopped
+  // at its time limit loses what it had not flushed, mid-reply too)
+  std::vector<bool> complete;
   std::string first_error;
   bool misaligned = false;
 };
@@ -1255,6 +1258,7 @@ Replies align(const Script& s, const SolverRun& r) {
     res.extra.push_back(query && k + 2 < r.replies.size() ? r.replies[k + 2] : "");
     const size_t v = k + 2 + query;
     res.values.push_back(!check_commands[c]->values.empty() && v < r.replies.size() ? r.replies[v] : "");
+    res.complete.push_back(k + per_check <= r.replies.size());
     k += per_check;
   }
   for (const std::string& x : r.replies)
@@ -1341,6 +1345,9 @@ Outcome process(const Options& opt, const Script& s) {
         fault("answers " + a + at + ", the references " + agreed[c], &Tally::wrong);
         continue;
       }
+      // the model, values and queries of a check cut short by the time
+      // limit say nothing
+      if (r.timed_out && !rep.complete[c]) continue;
       if (a == "sat") {
         if (is_error(rep.model[c])) {
           fault("get-model answered an error" + at + ": " + rep.model[c].substr(0, 200), &Tally::bad_model);
