@@ -64,8 +64,9 @@ class IC3 : public Prover {
 
   int prove() override;
   // prove() gives kPaused after a step of the search (a bad cube blocked, or
-  // a new frame) once the process's CPU time passes `at` (0: never); the
-  // next prove() goes on from there. Past `abandon_at` (0: never) the
+  // a new frame), or between slices of a query of the initial check, once
+  // the process's CPU time passes `at` (0: never); the next prove() goes on
+  // from there. Past `abandon_at` (0: never) the
   // blocking of a bad cube stops too: its lemmas stay, its obligations go,
   // and the next prove() finds a bad cube again.
   static constexpr int kPaused = -3;
