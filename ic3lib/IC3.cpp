@@ -351,8 +351,10 @@ int IC3::prove() {
   bool live = property_kind() == 1;
   int K = options_.ic3_unroll;
   if (searching_) return search(live, K);
-  start();
-  new_frame();
+  if (!init_paused_) {
+    start();
+    new_frame();
+  }
   while (!check_init()) {
     if (!live) {
       if (verbosity_ > 1) *options_.out << "property violated by initial states" << std::endl;
@@ -361,6 +363,7 @@ int IC3::prove() {
     int r = klive_extend();
     if (r <= 0) return r == 0 ? 0 : 2;
   }
+  if (init_paused_) return kPaused;
   if (inductive_at_ >= 0) {
     // No counterexample at any bound: the bounds the search would have
     // told (K, then K + 1 at its first fixpoint).
@@ -417,11 +420,19 @@ bool IC3::check_init() {
   // end; a step that passes keeps its property literal as a unit (with
   // relative induction), which the later steps may assume anyway.
   FrameSolver& t = *solvers_.back();
-  build_fresh(t);
-  freeze_latches(t);
-  freeze_inputs(t);
-  int init_act = t.solver->new_var();
-  add_init(t, init_act);
+  // A check that paused goes on at its step: that step's constraint and
+  // property are encoded, the earlier steps passed.
+  bool resumed = init_paused_;
+  init_paused_ = false;
+  if (!resumed) {
+    build_fresh(t);
+    freeze_latches(t);
+    freeze_inputs(t);
+    init_act_ = t.solver->new_var();
+    add_init(t, init_act_);
+    init_step_ = 0;
+  }
+  int init_act = init_act_;
   int K = options_.ic3_unroll;
   AigEdge c = model_->get_constraint();
   int p = 0;
@@ -430,16 +441,23 @@ bool IC3::check_init() {
   // the search's first query unsatisfiable and its first propagation a
   // fixpoint.
   bool induction = property_kind() == 0 && options_.ic3_relind && init_clauses_.empty();
-  for (int i = 0; i <= K; i++) {
+  for (int i = init_step_; i <= K; i++) {
+    init_step_ = i;
     // A violation at step i needs the constraint up to step i only: a path
     // whose constraint fails later still shows the violation.
-    if (c != AigManager::true_lit) {
+    if (c != AigManager::true_lit && !resumed) {
       ScopedTimer timer(&clausify_time_);
       t.solver->add_clause({t.encoder->encode(unroller_.at_time(c, i))});
     }
+    resumed = false;
     p = encode_property(t, unroller_, i, false);
     assumptions_.assign({init_act, -p});
-    if (solve(t, false, false)) {
+    int answer = solve_pausable(t);
+    if (answer == 2) {
+      init_paused_ = true;
+      return true;
+    }
+    if (answer == 0) {
       build_init_cex(t, unroller_, i);
       t = FrameSolver();  // built again when needed, over the model as it is then
       return false;
@@ -461,6 +479,23 @@ bool IC3::check_init() {
   t.solver->set_frozen(a, true);
   t.act_lits.push_back(a);
   return true;
+}
+
+int IC3::solve_pausable(FrameSolver& t) {
+  if (pause_at_ <= 0) return solve(t, false, false) ? 0 : 1;
+  // In slices of decisions, so that a hard query of a search that takes
+  // turns with another gives the turn back at its time; the solver keeps
+  // what it learnt between the slices.
+  while (true) {
+    double t0 = zorlic3_cpu_time();
+    int r = t.solver->solve_limited(assumptions_, kPauseDecisions);
+    if (r != 2) {
+      count_solve(t, t0, r == 0);
+      return r;
+    }
+    solve_time_ += std::max(0.0, zorlic3_cpu_time() - t0);
+    if (zorlic3_cpu_time() >= pause_at_) return 2;
+  }
 }
 
 bool IC3::induction_step(FrameSolver& t, int p) {

@@ -64,8 +64,9 @@ class IC3 : public Prover {
 
   int prove() override;
   // prove() gives kPaused after a step of the search (a bad cube blocked, or
-  // a new frame) once the process's CPU time passes `at` (0: never); the
-  // next prove() goes on from there. Past `abandon_at` (0: never) the
+  // a new frame), or between slices of a query of the initial check, once
+  // the process's CPU time passes `at` (0: never); the next prove() goes on
+  // from there. Past `abandon_at` (0: never) the
   // blocking of a bad cube stops too: its lemmas stay, its obligations go,
   // and the next prove() finds a bad cube again.
   static constexpr int kPaused = -3;
@@ -148,6 +149,10 @@ class IC3 : public Prover {
   // at `p`'s step (the query gives up after kInductionDecisions decisions).
   bool induction_step(FrameSolver& t, int p);
   static constexpr int64_t kInductionDecisions = 1000;
+  // A query of the initial check under the assumptions: 0 satisfiable, 1
+  // unsatisfiable, 2 paused (pause_at_ passed before an answer).
+  int solve_pausable(FrameSolver& t);
+  static constexpr int64_t kPauseDecisions = 20000;
 
   // Main loop.
   bool rec_block(const LitVec& cube, int level);
@@ -213,10 +218,14 @@ class IC3 : public Prover {
   bool gc_frames_ = true;
   bool use_cubegen_ = true;
   int prop_lit_ = 0;
-  int inductive_at_ = -1;
+  int inductive_at_ = -1;   // the initial check's step that proved the property
   bool searching_ = false;  // past the initial check: prove() resumes the search
+  // The initial check paused at step init_step_ (its initial states under
+  // init_act_): prove() resumes it.
+  bool init_paused_ = false;
+  int init_step_ = 0, init_act_ = 0;
   double pause_at_ = 0, abandon_at_ = 0;
-  bool abandoned_ = false;  // the last rec_block stopped at abandon_at_  // the initial check's step that proved the property
+  bool abandoned_ = false;  // the last rec_block stopped at abandon_at_
   std::vector<int> assumptions_;
   int obligation_count_ = 0;
   int reset_threshold_ = 0;

@@ -8,7 +8,8 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index)
   Options plain = opts;
   plain.ic3_unroll = 0;
   // The plain search first: its initial check is one step, where the
-  // unrolled one's (which cannot pause) may take long.
+  // unrolled one's (which pauses only between slices of its queries) may
+  // take long.
   searches_[0] = std::make_unique<IC3>(plain, model, prop_index);
   Options unrolled = opts;
   if (unrolled.ic3_unroll < 0) unrolled.ic3_unroll = 4;

@@ -11,6 +11,7 @@
 
 #include "Ic3TestUtil.h"
 #include "ic3lib/CnfEncoder.h"
+#include "ic3lib/IC3.h"
 #include "ic3lib/Model.h"
 #include "ic3lib/SatSolver.h"
 #include "ic3lib/Witness.h"
@@ -478,3 +479,80 @@ TEST(Engines, BmcWithoutLatchesAnswersEveryBoundFromTheFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two registers loaded from the inputs at every step and a property that
+// their products in both operand orders agree (array multipliers summing by
+// rows of either operand): true, but the first step where the registers hold
+// inputs asks the solver a hard miter.
+void multiplier_miter(aiger* a, unsigned n) {
+  unsigned next = 4 * n + 1;
+  auto land = [&](unsigned x, unsigned y) {
+    if (x == 0 || y == 0) return 0u;
+    if (x == 1) return y;
+    if (y == 1) return x;
+    unsigned l = 2 * next++;
+    aiger_add_and(a, l, x, y);
+    return l;
+  };
+  auto lor = [&](unsigned x, unsigned y) { return land(x ^ 1u, y ^ 1u) ^ 1u; };
+  auto lxor = [&](unsigned x, unsigned y) { return lor(land(x, y ^ 1u), land(x ^ 1u, y)); };
+  auto mult = [&](const std::vector<unsigned>& x, const std::vector<unsigned>& y) {
+    std::vector<unsigned> acc(2 * n, 0);
+    for (unsigned j = 0; j < n; j++) {
+      unsigned carry = 0;
+      for (unsigned i = 0; i < n; i++) {
+        unsigned p = land(x[i], y[j]), s = acc[i + j];
+        acc[i + j] = lxor(lxor(s, p), carry);
+        carry = lor(land(s, p), land(carry, lxor(s, p)));
+      }
+      for (unsigned k = j + n; k < 2 * n && carry != 0; k++) {
+        unsigned s = acc[k];
+        acc[k] = lxor(s, carry);
+        carry = land(s, carry);
+      }
+    }
+    return acc;
+  };
+  std::vector<unsigned> A, B;
+  for (unsigned i = 0; i < 2 * n; i++) aiger_add_input(a, 2 * (i + 1), nullptr);
+  for (unsigned i = 0; i < n; i++) {
+    A.push_back(2 * (2 * n + i + 1));
+    B.push_back(2 * (3 * n + i + 1));
+    aiger_add_latch(a, A.back(), 2 * (i + 1), nullptr);
+    aiger_add_latch(a, B.back(), 2 * (n + i + 1), nullptr);
+  }
+  std::vector<unsigned> x = mult(A, B), y = mult(B, A);
+  unsigned diff = 0;
+  for (unsigned k = 0; k < 2 * n; k++) diff = lor(diff, lxor(x[k], y[k]));
+  aiger_add_output(a, diff, nullptr);
+}
+
+}  // namespace
+
+// A search that takes turns with another gives its turn back inside the
+// unrolled initial check: the first call answers step 0 only and pauses in
+// the hard query of step 1 (which takes minutes to the end), and the next
+// call goes on with that query.
+TEST(IC3Pause, UnrolledInitialCheckPausesInsideAHardQuery) {
+  Circuit circuit;
+  multiplier_miter(circuit.a, 8);
+  ASSERT_EQ(aiger_check(circuit.a), nullptr);
+  zorlic3::Model m;
+  ASSERT_TRUE(m.from_aiger(circuit.a));
+  zorlic3::Options o;
+  o.ic3_unroll = 4;
+  zorlic3::IC3 ic3(o, &m, 0);
+  auto answered = [&] {
+    for (const auto& [name, value] : ic3.get_stats())
+      if (name == "num_solve_calls") return std::stoi(value);
+    return -1;
+  };
+  for (int turn = 0; turn < 2; turn++) {
+    SCOPED_TRACE("turn " + std::to_string(turn));
+    ic3.pause_at(zorlic3::zorlic3_cpu_time());
+    ASSERT_EQ(ic3.prove(), zorlic3::IC3::kPaused);
+    EXPECT_EQ(answered(), 1);
+  }
+}
