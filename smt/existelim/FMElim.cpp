@@ -408,7 +408,7 @@ Term *FMElim::kept_equality(const DefinitionMap &defs, int var, const Record &de
 // result), and equalities and inequalities over an eliminated variable.
 void FMElim::sort_cube_literals(const std::vector<LiteralWord> &cube, const std::vector<bool> &removed,
                                 std::vector<LiteralWord> &result, std::vector<Record *> &equalities,
-                                std::vector<Record *> &inequalities, std::vector<std::pair<int, Record *>> &kept)
+                                std::vector<Record *> &inequalities, KeptList &kept)
 {
     for (std::size_t i = 0; i < cube.size(); ++i) {
         Term *atom = atom_of(cube[i]);
@@ -500,38 +500,53 @@ std::vector<int> FMElim::eliminable_variables(const std::vector<Record *> &inequ
     return heap;
 }
 
-void FMElim::project(const std::vector<LiteralWord> &cube, std::vector<LiteralWord> &result)
-{
-    result.clear();
-    log_line(";   minimizing model...");
-    std::vector<bool> removed;
-    minimize_model(cube, removed);
+// The simplex of one projection and the constraint ids told to it: the
+// kept literals under their cube ids, then probes, resolvents and result
+// constraints under fresh ids from next_id on.
+struct FMElim::Run {
+    la::Solver solver{false, 0};
+    la::SimpleVariableCounter slack_vars;
+    la::SlackTable loader{slack_vars};
+    int next_id;
 
-    // Per-projection state is emptied whichever way the projection ends.
-    struct Reset {
-        FMElim &self;
-        ~Reset()
-        {
-            self.constraint_lists_.clear();
-            self.parents_.clear();
-            self.kept_vars_.clear();
-            self.dead_.clear();
-            self.current_solver = nullptr;
+    Run(int last_var, int first_id) : slack_vars(last_var), next_id(first_id)
+    {
+        solver.eliminate_unconstrained_ = false;
+    }
+    // Tells the solver r under id; a constraint without variables is left out.
+    void define(int id, const Record &r)
+    {
+        if (!r.lhs.empty()) {
+            loader.tell(solver, id, r, false);
         }
-    } reset{*this};
+    }
+    int define_fresh(const Record &r)
+    {
+        const int id = next_id++;
+        define(id, r);
+        return id;
+    }
+};
+
+void FMElim::reset_projection_state()
+{
     constraint_lists_.clear();
     parents_.clear();
     kept_vars_.clear();
     dead_.clear();
+    current_solver = nullptr;
+}
 
-    std::vector<Record *> equalities;
-    std::vector<Record *> inequalities;
-    std::vector<std::pair<int, Record *>> kept;
-    sort_cube_literals(cube, removed, result, equalities, inequalities, kept);
+void FMElim::poll_termination()
+{
+    if (termination_test_) {
+        termination_test_->test();
+    }
+}
 
-    log_line(";   substituting " + std::to_string(equalities.size()) + " equalities...");
-    DefinitionMap defs;
-    build_definitions(equalities, defs);
+// Rewrites each inequality until no variable with a definition is left in it.
+void FMElim::substitute_equalities(std::vector<Record *> &inequalities, const DefinitionMap &defs)
+{
     for (Record *&p : inequalities) {
         for (;;) {
             Record *q = substitute_definitions(p, defs);
@@ -542,126 +557,132 @@ void FMElim::project(const std::vector<LiteralWord> &cube, std::vector<LiteralWo
             p = q;
         }
     }
+}
 
-    // Partition the variables into components linked by shared inequalities.
-    std::vector<Record *> results;
-    std::vector<int> heap = eliminable_variables(inequalities, results);
-    auto order = [this](int p, int q) { return elimination_order(p, q); };
-
-    log_line(";   projecting " + std::to_string(inequalities.size()) + " inequalities...");
-    la::Solver solver(false, 0);
-    solver.eliminate_unconstrained_ = false;
-    la::SimpleVariableCounter slack_vars(mapper_.next_var());
-    la::SlackTable loader(slack_vars);
-    current_solver = &solver;
-    int next_id = max_id_ + 1;
-    auto define = [&](int id, const Record &r) {
-        if (!r.lhs.empty()) {
-            loader.tell(solver, id, r, false);
-        }
-    };
-    for (auto &[id, c] : kept) {
-        define(id, *c);
+// Tells the solver the kept literals and throws when they have no solution
+// of their own.
+void FMElim::check_kept_consistent(Run &run, const KeptList &kept)
+{
+    for (const auto &[id, c] : kept) {
+        run.define(id, *c);
     }
-    solver.check(false);
-    // the kept literals must have a solution of their own
+    run.solver.check(false);
     int kept_pushed = 0;
-    for (auto &[id, c] : kept) {
+    for (const auto &[id, c] : kept) {
         if (!c->lhs.empty()) {
-            solver.push_constraint(id);
+            run.solver.push_constraint(id);
             ++kept_pushed;
         }
     }
-    const bool kept_consistent = solver.check(false);
+    const bool kept_consistent = run.solver.check(false);
     for (int n = 0; n < kept_pushed; ++n) {
-        solver.pop_constraint();
+        run.solver.pop_constraint();
     }
     if (!kept_consistent) {
         throw Exception("the cube to project is unsatisfiable");
     }
-    solver.check(false);
+    run.solver.check(false);
+}
 
-    auto test = [&] {
-        if (termination_test_) {
-            termination_test_->test();
+// Adds the resolvent r to fresh and keeps it pushed unless the constraints
+// pushed so far already imply it (then it is released, as is a resolvent
+// without variables); returns whether r was pushed. A false constant or an
+// inconsistent push means the cube has no rational solution.
+bool FMElim::add_resolvent(Run &run, Record *r, std::vector<Record *> &fresh)
+{
+    if (r->lhs.empty()) {
+        // A resolvent without variables constrains nothing, unless it is
+        // false: then so is the cube.
+        const bool holds = constant_holds(*r);
+        release_constraint(r);
+        if (!holds) {
+            throw Exception("the cube to project is unsatisfiable");
         }
-    };
+        return false;
+    }
+    const la::ConstraintKind k = r->kind;
+    r->kind = la::negate_kind(k);
+    run.solver.push_constraint(run.define_fresh(*r));
+    const bool consistent = run.solver.check(false);
+    run.solver.pop_constraint();
+    if (!consistent) {
+        release_constraint(r);
+        run.solver.check(false);
+        return false;
+    }
+    r->kind = k;
+    run.solver.push_constraint(run.define_fresh(*r));
+    fresh.push_back(r);
+    if (!run.solver.check(false)) {
+        // The cube has no rational solution: there is no projection to give
+        // (the caller's model cannot be one).
+        std::vector<int> conflict = run.solver.conflict_;
+        std::sort(conflict.begin(), conflict.end());
+        std::string text = "ERROR, UNSAT! Conflict set is: ";
+        for (int c : conflict) {
+            text += std::to_string(c) + " ";
+        }
+        throw Exception(text);
+    }
+    return true;
+}
+
+// One Fourier-Motzkin step: the pairwise resolvents on x of its live
+// constraints replace them, filed under the variables they mention. The
+// resolvents stay pushed while the step runs, so that each is checked
+// against those accepted before it.
+void FMElim::eliminate_variable(Run &run, int x)
+{
+    const std::vector<Record *> list = constraint_lists_[x];
+    std::vector<Record *> fresh;
+    int pushed = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (dead_.count(list[i])) {
+            continue;
+        }
+        for (std::size_t j = i + 1; j < list.size(); ++j) {
+            if (dead_.count(list[j])) {
+                continue;
+            }
+            poll_termination();
+            Record *r = resolve(x, *list[i], *list[j]);
+            if (r && add_resolvent(run, r, fresh)) {
+                ++pushed;
+            }
+        }
+    }
+    dead_.insert(list.begin(), list.end());
+    for (Record *r : fresh) {
+        if (dead_.count(r)) {
+            continue;
+        }
+        for (const auto &e : r->lhs.entries()) {
+            constraint_lists_[e.var].push_back(r);
+        }
+    }
+    for (int n = 0; n < pushed; ++n) {
+        run.solver.pop_constraint();
+    }
+}
+
+// Eliminates the variables of heap one at a time, the cheapest first; the
+// order is remade after each step, as the step changes the constraint lists.
+void FMElim::eliminate_variables(Run &run, std::vector<int> &heap)
+{
+    auto order = [this](int p, int q) { return elimination_order(p, q); };
     while (!heap.empty()) {
         std::pop_heap(heap.begin(), heap.end(), order);
         const int x = heap.back();
         heap.pop_back();
-        const std::vector<Record *> list = constraint_lists_[x];
-        std::vector<Record *> fresh;
-        int pushed = 0;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (dead_.count(list[i])) {
-                continue;
-            }
-            for (std::size_t j = i + 1; j < list.size(); ++j) {
-                if (dead_.count(list[j])) {
-                    continue;
-                }
-                test();
-                Record *r = resolve(x, *list[i], *list[j]);
-                if (!r) {
-                    continue;
-                }
-                if (r->lhs.empty()) {
-                    // A resolvent without variables constrains nothing,
-                    // unless it is false: then so is the cube.
-                    const bool holds = constant_holds(*r);
-                    release_constraint(r);
-                    if (!holds) {
-                        throw Exception("the cube to project is unsatisfiable");
-                    }
-                    continue;
-                }
-                const la::ConstraintKind k = r->kind;
-                r->kind = la::negate_kind(k);
-                const int probe = next_id++;
-                define(probe, *r);
-                solver.push_constraint(probe);
-                const bool consistent = solver.check(false);
-                solver.pop_constraint();
-                if (!consistent) {
-                    release_constraint(r);
-                    solver.check(false);
-                    continue;
-                }
-                r->kind = k;
-                const int id = next_id++;
-                define(id, *r);
-                solver.push_constraint(id);
-                fresh.push_back(r);
-                if (!solver.check(false)) {
-                    // The cube has no rational solution: there is no
-                    // projection to give (the caller's model cannot be one).
-                    std::vector<int> conflict = solver.conflict_;
-                    std::sort(conflict.begin(), conflict.end());
-                    std::string text = "ERROR, UNSAT! Conflict set is: ";
-                    for (int c : conflict) {
-                        text += std::to_string(c) + " ";
-                    }
-                    throw Exception(text);
-                }
-                ++pushed;
-            }
-        }
-        dead_.insert(list.begin(), list.end());
-        for (Record *r : fresh) {
-            if (dead_.count(r)) {
-                continue;
-            }
-            for (const auto &e : r->lhs.entries()) {
-                constraint_lists_[e.var].push_back(r);
-            }
-        }
+        eliminate_variable(run, x);
         std::make_heap(heap.begin(), heap.end(), order);
-        for (int n = 0; n < pushed; ++n) {
-            solver.pop_constraint();
-        }
     }
+}
 
+// Adds to results the live constraints left in the lists (only kept
+// variables remain in them), releases the dead ones and sorts results.
+void FMElim::collect_results(std::vector<Record *> &results)
+{
     std::vector<Record *> dead_records(dead_.begin(), dead_.end());
     for (auto &[v, list] : constraint_lists_) {
         for (Record *r : list) {
@@ -674,10 +695,13 @@ void FMElim::project(const std::vector<LiteralWord> &cube, std::vector<LiteralWo
         release_constraint(r);
     }
     std::sort(results.begin(), results.end(), [](const Record *a, const Record *b) { return constraint_less(*a, *b); });
-    log_line(";   removing redundancies on " + std::to_string(results.size()) + " constraints...");
+}
 
-    // Redundancy removal: a result constraint that the kept literals and the
-    // other remaining constraints imply is dropped.
+// Marks the result constraints that are trivially true or implied by the
+// kept literals and the other unmarked results (each is checked in order,
+// so of two equivalent constraints the later one stays).
+std::vector<bool> FMElim::redundant_results(Run &run, std::vector<Record *> &results, const KeptList &kept)
+{
     std::vector<bool> marked(results.size(), false);
     std::vector<int> as_is(results.size(), 0);
     std::vector<int> negated(results.size(), 0);
@@ -687,40 +711,45 @@ void FMElim::project(const std::vector<LiteralWord> &cube, std::vector<LiteralWo
             marked[i] = la::LinearTermMapper::is_trivially_true(r);
             continue;
         }
-        as_is[i] = next_id++;
-        negated[i] = next_id++;
-        define(as_is[i], r);
+        as_is[i] = run.define_fresh(r);
+        negated[i] = run.next_id++;
         const la::ConstraintKind k = r.kind;
         r.kind = la::negate_kind(k);
-        define(negated[i], r);
+        run.define(negated[i], r);
         r.kind = k;
     }
-    for (auto &[id, c] : kept) {
+    for (const auto &[id, c] : kept) {
         if (!c->lhs.empty()) {
-            solver.push_constraint(id);
+            run.solver.push_constraint(id);
         }
     }
-    test();
-    solver.check(false);
+    poll_termination();
+    run.solver.check(false);
     for (std::size_t i = 0; i < results.size(); ++i) {
         if (marked[i] || negated[i] == 0) {
             continue;
         }
-        solver.push_constraint(negated[i]);
+        run.solver.push_constraint(negated[i]);
         for (std::size_t j = 0; j < results.size(); ++j) {
             if (j != i && !marked[j] && as_is[j] != 0) {
-                solver.push_constraint(as_is[j]);
+                run.solver.push_constraint(as_is[j]);
             }
         }
-        test();
-        const bool consistent = solver.check(false);
-        while (solver.pop_constraint() != negated[i]) {
+        poll_termination();
+        const bool consistent = run.solver.check(false);
+        while (run.solver.pop_constraint() != negated[i]) {
         }
         if (!consistent) {
             marked[i] = true;
         }
     }
+    return marked;
+}
 
+// Appends the unmarked result constraints to result as literals.
+void FMElim::emit_results(const std::vector<Record *> &results, const std::vector<bool> &marked,
+                          std::vector<LiteralWord> &result)
+{
     for (std::size_t i = 0; i < results.size(); ++i) {
         if (marked[i]) {
             continue;
@@ -735,12 +764,17 @@ void FMElim::project(const std::vector<LiteralWord> &cube, std::vector<LiteralWo
             result.push_back(word_of(t, false));
         }
     }
-    for (auto &[var, def] : defs) {
+}
+
+// Appends the definitions of kept variables that reduce to equalities over
+// kept variables only, split into two inequalities when asked.
+void FMElim::emit_kept_equalities(const DefinitionMap &defs, std::vector<LiteralWord> &result)
+{
+    for (const auto &[var, def] : defs) {
         if (eliminated_ids_.count(var)) {
             continue;
         }
-        Record s = def;
-        Term *eq = kept_equality(defs, var, s);
+        Term *eq = kept_equality(defs, var, def);
         if (!eq) {
             continue;
         }
@@ -751,8 +785,49 @@ void FMElim::project(const std::vector<LiteralWord> &cube, std::vector<LiteralWo
             result.push_back(word_of(tm_.make_leq(eq->get_arg(1), eq->get_arg(0)), false));
         }
     }
+}
+
+void FMElim::project(const std::vector<LiteralWord> &cube, std::vector<LiteralWord> &result)
+{
+    result.clear();
+    log_line(";   minimizing model...");
+    std::vector<bool> removed;
+    minimize_model(cube, removed);
+
+    // Per-projection state is emptied whichever way the projection ends.
+    struct Reset {
+        FMElim &self;
+        ~Reset() { self.reset_projection_state(); }
+    } reset{*this};
+    reset_projection_state();
+
+    std::vector<Record *> equalities;
+    std::vector<Record *> inequalities;
+    KeptList kept;
+    sort_cube_literals(cube, removed, result, equalities, inequalities, kept);
+
+    log_line(";   substituting " + std::to_string(equalities.size()) + " equalities...");
+    DefinitionMap defs;
+    build_definitions(equalities, defs);
+    substitute_equalities(inequalities, defs);
+
+    // Partition the variables into components linked by shared inequalities.
+    std::vector<Record *> results;
+    std::vector<int> heap = eliminable_variables(inequalities, results);
+
+    log_line(";   projecting " + std::to_string(inequalities.size()) + " inequalities...");
+    Run run(mapper_.next_var(), max_id_ + 1);
+    current_solver = &run.solver;
+    check_kept_consistent(run, kept);
+    eliminate_variables(run, heap);
+
+    collect_results(results);
+    log_line(";   removing redundancies on " + std::to_string(results.size()) + " constraints...");
+    const std::vector<bool> marked = redundant_results(run, results, kept);
+    emit_results(results, marked, result);
+    emit_kept_equalities(defs, result);
     log_line(";   generated projection with " + std::to_string(result.size()) + " constraints");
-    last_pivot_count = solver.num_pivots();
+    last_pivot_count = run.solver.num_pivots();
 }
 
 } // namespace qsol::existelim

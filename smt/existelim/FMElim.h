@@ -58,13 +58,29 @@ public:
 
 private:
     using DefinitionMap = std::map<int, Record>;
+    // The kept literals' constraints under their cube ids.
+    using KeptList = std::vector<std::pair<int, Record *>>;
+    struct Run;
 
     void minimize_model(const std::vector<LiteralWord> &cube, std::vector<bool> &removed);
     // The two preparing steps of project.
     void sort_cube_literals(const std::vector<LiteralWord> &cube, const std::vector<bool> &removed,
                             std::vector<LiteralWord> &result, std::vector<Record *> &equalities,
-                            std::vector<Record *> &inequalities, std::vector<std::pair<int, Record *>> &kept);
+                            std::vector<Record *> &inequalities, KeptList &kept);
     std::vector<int> eliminable_variables(const std::vector<Record *> &inequalities, std::vector<Record *> &results);
+    // The phases of project after the preparing steps.
+    void reset_projection_state();
+    void substitute_equalities(std::vector<Record *> &inequalities, const DefinitionMap &defs);
+    void check_kept_consistent(Run &run, const KeptList &kept);
+    void eliminate_variables(Run &run, std::vector<int> &heap);
+    void eliminate_variable(Run &run, int x);
+    bool add_resolvent(Run &run, Record *r, std::vector<Record *> &fresh);
+    void collect_results(std::vector<Record *> &results);
+    std::vector<bool> redundant_results(Run &run, std::vector<Record *> &results, const KeptList &kept);
+    void emit_results(const std::vector<Record *> &results, const std::vector<bool> &marked,
+                      std::vector<LiteralWord> &result);
+    void emit_kept_equalities(const DefinitionMap &defs, std::vector<LiteralWord> &result);
+    void poll_termination();
     bool is_eliminated_atom(Term *atom) const { return eliminated_terms_.count(atom) != 0; }
     // The record of a cube literal's constraint id, made from the literal
     // the first time.
