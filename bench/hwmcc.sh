@@ -9,7 +9,9 @@
 #          on the circuit by the driver itself before it is printed)
 #   abc    berkeley-abc "read FILE; pdr", with "logic; undc; strash; zero;"
 #          before pdr on the circuits whose latches start uninitialised
-#          (ref.tsv's fourth column), so that their free initial values stay
+#          (ref.tsv's fourth column, or a latch in the file whose reset is
+#          its own literal: the column misses some), so that their free
+#          initial values stay
 # Runs at most JOBS (default 6) processes at once. Prints one line per
 # circuit (verdict and CPU seconds, user + system, process start included, of
 # each road) and then, per Vantor road against abc, the table:
@@ -97,12 +99,22 @@ run_one() {
 }
 export -f run_one
 
+# has_uninit FILE: "yes" when a latch of the circuit starts uninitialised
+# (its reset is its own literal), whatever ref.tsv's column says.
+has_uninit() {
+  awk 'NR == 1 { if ($1 != "aig" && $1 != "aag") exit; a = $1 == "aag"; i = $3; l = $4; first = a ? i + 2 : 2; next }
+       NR < first { next }
+       NR >= first + l { exit }
+       { k = NR - first; lit = a ? $1 : 2 * (i + k + 1); r = a ? $3 : $2; if (r != "" && r == lit) { print "yes"; exit } }' "$1"
+}
+
 names=()
 declare -A ref uninit
 while IFS=$'\t' read -r file verdict _t un _path; do
   [ "$file" = file ] && continue
   name="${file%.aig}"
   if [ -n "${ONLY:-}" ] && [[ " $ONLY " != *" $name "* ]]; then continue; fi
+  [ "$(has_uninit "$dir/$file")" = yes ] && un=yes
   names+=("$name"); ref[$name]=$verdict; uninit[$name]=$un
 done <"$dir/ref.tsv"
 

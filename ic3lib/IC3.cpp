@@ -508,6 +508,7 @@ bool IC3::rec_block(const LitVec& cube, int level) {
   queue.push(owned.back().get());
   bool first = true;
   int seq = 2;
+  [[maybe_unused]] int last_level = level;
   while (!queue.empty()) {
     if (obligation_count_++ == 200) {
       obligation_count_ = 0;
@@ -524,6 +525,11 @@ bool IC3::rec_block(const LitVec& cube, int level) {
       return true;
     }
     Obligation* o = queue.top();
+    // Every new obligation is one level below or above the one just
+    // handled, the others wait at or above it: the most urgent one is at
+    // most one level lower than the last.
+    assert(o->level >= last_level - 1 && o->level <= depth_ && "rec_block: the obligation queue is out of order");
+    last_level = o->level;
     bool drop = false;
     bool real = is_cex(*o, drop);
     if (drop) {
@@ -560,6 +566,8 @@ bool IC3::rec_block(const LitVec& cube, int level) {
     if (try_block(*o->cube, o->level, p.get(), l, true, &inputs)) {
       queue.pop();
       generalize_and_push(*p, l);
+      assert(l >= o->level && l <= depth_ && is_subcube(*p, *o->cube) &&
+             "rec_block: the lemma does not block its obligation");
       add_blocked_cube(*p, l);
       if (!options_.ic3_stack && o->level < depth_) {
         owned.push_back(std::make_unique<Obligation>(Obligation{o->cube, o->inputs, o->level + 1, seq++, o->next}));
@@ -587,6 +595,8 @@ bool IC3::is_blocked(const LitVec& cube, int level) {
 
 void IC3::add_blocked_cube(const LitVec& cube, int level) {
   assert(level >= 1 && level <= depth_ && "add_blocked_cube: level outside the frames");
+  assert(is_cube(cube) && "add_blocked_cube: a lemma names a latch twice");
+  assert(!holds_initial_state(cube) && "add_blocked_cube: a lemma would exclude an initial state");
   Cube c(cube);
   for (int i = 1; i <= level; i++) {
     for (Cube& d : frames_[i]) {
@@ -619,9 +629,31 @@ size_t IC3::add_cube_to_frame(int level, Cube& cube) {
 void IC3::gc_frame(int level) {
   num_gc_frame_++;
   Frame& f = frames_[level];
-  assert(num_inactive_[level] <= f.size() && "gc_frame: more inactive cubes than cubes");
+  assert(num_inactive_[level] ==
+             static_cast<size_t>(std::count_if(f.begin(), f.end(), [](const Cube& c) { return !c.active; })) &&
+         "gc_frame: the count of inactive cubes is off");
   f.erase(std::remove_if(f.begin(), f.end(), [](const Cube& c) { return !c.active; }), f.end());
   num_inactive_[level] = 0;
+}
+
+bool IC3::is_cube(const LitVec& c) {
+  LitVec vars;
+  for (AigEdge l : c) vars.push_back(aig_regular(l));
+  std::sort(vars.begin(), vars.end());
+  return std::adjacent_find(vars.begin(), vars.end()) == vars.end();
+}
+
+bool IC3::is_subcube(const LitVec& a, const LitVec& b) {
+  return std::all_of(a.begin(), a.end(), [&](AigEdge l) { return std::find(b.begin(), b.end(), l) != b.end(); });
+}
+
+bool IC3::holds_initial_state(const LitVec& cube) {
+  // A query of its own, left out of the statistics: the initial states'
+  // solver only ever answers yes or no, so the check changes no later answer.
+  FrameSolver& r = init_solver();
+  std::vector<int> a;
+  for (AigEdge l : cube) a.push_back(r.encoder->encode(l));
+  return r.solver->solve(a);
 }
 
 bool IC3::propagate() {

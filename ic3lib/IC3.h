@@ -157,6 +157,11 @@ class IC3 : public Prover {
   void gc_frame(int level);
   bool propagate();
   void print_frames(int level);
+  // For the assertions: no latch twice; every literal of `a` in `b`; some
+  // initial state in the cube (a query of the initial states' solver).
+  static bool is_cube(const LitVec& c);
+  static bool is_subcube(const LitVec& a, const LitVec& b);
+  bool holds_initial_state(const LitVec& cube);
 
   // Generalisation.
   bool try_block(const LitVec& c, int k, LitVec* out, int& out_level, bool want_pred, LitVec* inputs_out);

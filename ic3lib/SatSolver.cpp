@@ -3,6 +3,7 @@
 // popping adds its negation as a unit), solving assumes the open groups.
 #include "ic3lib/SatSolver.h"
 
+#include <cassert>
 #include <stdexcept>
 
 #include "satsolver/Solver.h"
@@ -51,6 +52,9 @@ int SatSolver::run(const std::vector<int>& assumptions, int64_t decisions) {
     }
     result = r == Lumisat::kTrue ? 0 : r == Lumisat::kFalse ? 1 : 2;
     s_->decisionBudget = -1;
+    // The next query starts from the root, and a model values every variable.
+    assert(s_->decisionLevel() == 0 && "SatSolver: the search left decisions on the trail");
+    assert((result != 0 || s_->model.size() >= s_->numVars()) && "SatSolver: a model without every variable");
   }
   last_conflicts_ = s_->conflicts - c0;
   last_decisions_ = s_->decisions - d0;

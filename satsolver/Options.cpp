@@ -1,6 +1,5 @@
-// Option classes, the registry and the built-in option objects. The objects
-// are defined in this one file so that their construction order, and so the
-// registry order, is fixed: the "SIMP" options first, then the "CORE" ones.
+// Option classes and the set of built-in options with their names, ranges
+// and defaults: the "SIMP" options first, then the "CORE" ones.
 #include "satsolver/Options.h"
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace Lumisat {
 
@@ -38,15 +38,8 @@ bool matchAssignment(const char*& text, const char* name) {
 
 }  // namespace
 
-Vector<Option*>& optionRegistry() {
-  static Vector<Option*> registry;
-  return registry;
-}
-
 Option::Option(const char* n, const char* d, const char* c, const char* t)
-    : name(n), description(d), category(c), typeName(t) {
-  optionRegistry().push(this);
-}
+    : name(n), description(d), category(c), typeName(t) {}
 
 BoolOption::BoolOption(const char* c, const char* n, const char* d, bool v)
     : Option(n, d, c, "<bool>"), value(v) {}
@@ -125,45 +118,50 @@ void DoubleOption::printHelp(bool verbose) const {
   if (verbose) std::fprintf(stderr, "\n        %s\n\n", description);
 }
 
-namespace options {
+namespace {
+const char* const kSimp = "SIMP";
+const char* const kCore = "CORE";
+}  // namespace
 
-static const char* const kSimp = "SIMP";
-static const char* const kCore = "CORE";
+SolverOptions::SolverOptions()
+    : asymm(kSimp, "asymm", "Shrink clauses by asymmetric branching.", false),
+      rcheck(kSimp, "rcheck", "Check if a clause is already implied. (costly)", false),
+      elim(kSimp, "elim", "Perform variable elimination.", true),
+      grow(kSimp, "grow", "Allow a variable elimination step to grow by a number of clauses.", 0, INT32_MIN, INT32_MAX),
+      clLim(kSimp, "cl-lim",
+            "Variables are not eliminated if it produces a resolvent with a length above this limit. -1 means no "
+            "limit",
+            20, -1, INT32_MAX),
+      subLim(kSimp, "sub-lim", "Do not check if subsumption against a clause larger than this. -1 means no limit.",
+             1000, -1, INT32_MAX),
+      simpGcFrac(kSimp, "simp-gc-frac",
+                 "The fraction of wasted memory allowed before a garbage collection is triggered during "
+                 "simplification.",
+                 0.5, 0, HUGE_VAL, false, false),
+      varDecay(kCore, "var-decay", "The variable activity decay factor", 0.95, 0, 1, false, false),
+      claDecay(kCore, "cla-decay", "The clause activity decay factor", 0.999, 0, 1, false, false),
+      rndFreq(kCore, "rnd-freq", "The frequency with which the decision heuristic tries to choose a random variable", 0,
+              0, 1, true, true),
+      rndSeed(kCore, "rnd-seed", "Used by the random variable selection", 91648253, 0, HUGE_VAL, false, false),
+      ccminMode(kCore, "ccmin-mode", "Controls conflict clause minimization (0=none, 1=basic, 2=deep)", 2, 0, 2),
+      phaseSaving(kCore, "phase-saving", "Controls the level of phase saving (0=none, 1=limited, 2=full)", 2, 0, 2),
+      rndInit(kCore, "rnd-init", "Randomize the initial activity", false),
+      luby(kCore, "luby", "Use the Luby restart sequence", true),
+      rfirst(kCore, "rfirst", "The base restart interval", 100, 1, INT32_MAX),
+      rinc(kCore, "rinc", "Restart interval increase factor", 2, 1, HUGE_VAL, false, false),
+      gcFrac(kCore, "gc-frac", "The fraction of wasted memory allowed before a garbage collection is triggered", 0.2, 0,
+             HUGE_VAL, false, false),
+      minLearnts(kCore, "min-learnts", "Minimum learnt clause limit", 0, 0, INT32_MAX) {
+  for (Option* o : std::initializer_list<Option*>{&asymm, &rcheck, &elim, &grow, &clLim, &subLim, &simpGcFrac,
+                                                  &varDecay, &claDecay, &rndFreq, &rndSeed, &ccminMode, &phaseSaving,
+                                                  &rndInit, &luby, &rfirst, &rinc, &gcFrac, &minLearnts})
+    all_.push(o);
+}
 
-BoolOption asymm(kSimp, "asymm", "Shrink clauses by asymmetric branching.", false);
-BoolOption rcheck(kSimp, "rcheck", "Check if a clause is already implied. (costly)", false);
-BoolOption elim(kSimp, "elim", "Perform variable elimination.", true);
-IntOption grow(kSimp, "grow", "Allow a variable elimination step to grow by a number of clauses.", 0, INT32_MIN,
-               INT32_MAX);
-IntOption clLim(kSimp, "cl-lim",
-                "Variables are not eliminated if it produces a resolvent with a length above this limit. -1 means no "
-                "limit",
-                20, -1, INT32_MAX);
-IntOption subLim(kSimp, "sub-lim",
-                 "Do not check if subsumption against a clause larger than this. -1 means no limit.", 1000, -1,
-                 INT32_MAX);
-DoubleOption simpGcFrac(kSimp, "simp-gc-frac",
-                        "The fraction of wasted memory allowed before a garbage collection is triggered during "
-                        "simplification.",
-                        0.5, 0, HUGE_VAL, false, false);
-
-DoubleOption varDecay(kCore, "var-decay", "The variable activity decay factor", 0.95, 0, 1, false, false);
-DoubleOption claDecay(kCore, "cla-decay", "The clause activity decay factor", 0.999, 0, 1, false, false);
-DoubleOption rndFreq(kCore, "rnd-freq",
-                     "The frequency with which the decision heuristic tries to choose a random variable", 0, 0, 1, true,
-                     true);
-DoubleOption rndSeed(kCore, "rnd-seed", "Used by the random variable selection", 91648253, 0, HUGE_VAL, false, false);
-IntOption ccminMode(kCore, "ccmin-mode", "Controls conflict clause minimization (0=none, 1=basic, 2=deep)", 2, 0, 2);
-IntOption phaseSaving(kCore, "phase-saving", "Controls the level of phase saving (0=none, 1=limited, 2=full)", 2, 0, 2);
-BoolOption rndInit(kCore, "rnd-init", "Randomize the initial activity", false);
-BoolOption luby(kCore, "luby", "Use the Luby restart sequence", true);
-IntOption rfirst(kCore, "rfirst", "The base restart interval", 100, 1, INT32_MAX);
-DoubleOption rinc(kCore, "rinc", "Restart interval increase factor", 2, 1, HUGE_VAL, false, false);
-DoubleOption gcFrac(kCore, "gc-frac",
-                    "The fraction of wasted memory allowed before a garbage collection is triggered", 0.2, 0, HUGE_VAL,
-                    false, false);
-IntOption minLearnts(kCore, "min-learnts", "Minimum learnt clause limit", 0, 0, INT32_MAX);
-
-}  // namespace options
+bool SolverOptions::parseArgument(const char* text) {
+  for (Option* o : all_)
+    if (o->parseArgument(text)) return true;
+  return false;
+}
 
 }  // namespace Lumisat

@@ -1,9 +1,17 @@
 // Typed solver options (boolean, 32-bit integer, double) with a name, a
-// description, a category ("CORE" or "SIMP") and, for numbers, a range. Each
-// option object registers itself in one process-wide registry when it is
-// constructed; solvers copy the values of their category at construction.
+// description, a category ("CORE" or "SIMP") and, for numbers, a range.
 // Options can parse a command-line word (-name, -no-name, -name=value) and
 // print a help line on the standard error stream.
+//
+// The built-in options form one value, SolverOptions, that its maker owns:
+// a caller fills one in (from words of a command line, say) and passes it to
+// the solvers it makes, which copy the values of their categories at
+// construction; a solver made without one reads the defaults. No option is
+// shared between callers:
+//
+//     SolverOptions options;
+//     options.parseArgument("-rnd-freq=0.1");
+//     SimpSolver solver(options);
 #pragma once
 
 #include <cstdint>
@@ -60,31 +68,42 @@ class DoubleOption : public Option {
   double value;
 };
 
-// Every option in construction order (the registry does not own them).
-Vector<Option*>& optionRegistry();
+// The built-in options with their defaults: the "SIMP" category first, then
+// "CORE". Not copyable (the list points at the members).
+class SolverOptions {
+ public:
+  SolverOptions();
+  SolverOptions(const SolverOptions&) = delete;
+  SolverOptions& operator=(const SolverOptions&) = delete;
 
-// The built-in options: the "SIMP" category first, then "CORE".
-namespace options {
-extern BoolOption asymm;
-extern BoolOption rcheck;
-extern BoolOption elim;
-extern IntOption grow;
-extern IntOption clLim;
-extern IntOption subLim;
-extern DoubleOption simpGcFrac;
+  // Every option, in the order above.
+  const Vector<Option*>& all() const { return all_; }
+  // Sets the option the word names; false when it names none.
+  bool parseArgument(const char* text);
 
-extern DoubleOption varDecay;
-extern DoubleOption claDecay;
-extern DoubleOption rndFreq;
-extern DoubleOption rndSeed;
-extern IntOption ccminMode;
-extern IntOption phaseSaving;
-extern BoolOption rndInit;
-extern BoolOption luby;
-extern IntOption rfirst;
-extern DoubleOption rinc;
-extern DoubleOption gcFrac;
-extern IntOption minLearnts;
-}  // namespace options
+  BoolOption asymm;
+  BoolOption rcheck;
+  BoolOption elim;
+  IntOption grow;
+  IntOption clLim;
+  IntOption subLim;
+  DoubleOption simpGcFrac;
+
+  DoubleOption varDecay;
+  DoubleOption claDecay;
+  DoubleOption rndFreq;
+  DoubleOption rndSeed;
+  IntOption ccminMode;
+  IntOption phaseSaving;
+  BoolOption rndInit;
+  BoolOption luby;
+  IntOption rfirst;
+  DoubleOption rinc;
+  DoubleOption gcFrac;
+  IntOption minLearnts;
+
+ private:
+  Vector<Option*> all_;
+};
 
 }  // namespace Lumisat

@@ -11,15 +11,15 @@
 
 namespace Lumisat {
 
-SimpSolver::SimpSolver()
-    : Solver(false),
-      grow(options::grow.value),
-      clauseLimit(options::clLim.value),
-      subsumptionLimit(options::subLim.value),
-      simpGarbageFraction(options::simpGcFrac.value),
-      useAsymm(options::asymm.value),
-      useRcheck(options::rcheck.value),
-      useElim(options::elim.value),
+SimpSolver::SimpSolver(const SolverOptions& options)
+    : Solver(false, options),
+      grow(options.grow.value),
+      clauseLimit(options.clLim.value),
+      subsumptionLimit(options.subLim.value),
+      simpGarbageFraction(options.simpGcFrac.value),
+      useAsymm(options.asymm.value),
+      useRcheck(options.rcheck.value),
+      useElim(options.elim.value),
       occurrences(ClauseDeleted{&arena}),
       eliminationHeap(CostLess{&occurrenceCount}) {
   arena.keepExtraWord = true;

@@ -19,7 +19,9 @@ namespace Lumisat {
 
 class SimpSolver : public Solver {
  public:
-  SimpSolver();
+  // Copies the "SIMP" and "CORE" values of the options (the defaults when
+  // none given).
+  explicit SimpSolver(const SolverOptions& options = SolverOptions());
   ~SimpSolver() override;
 
   SatVar newVariable(TruthValue userPol = kUndef, bool decision = true);

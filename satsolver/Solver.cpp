@@ -10,23 +10,23 @@
 
 namespace Lumisat {
 
-Solver::Solver(bool proof)
-    : variableDecay(options::varDecay.value),
-      clauseDecay(options::claDecay.value),
-      randomFrequency(options::rndFreq.value),
-      randomSeed(options::rndSeed.value),
-      useLuby(options::luby.value),
-      minimizeMode(options::ccminMode.value),
+Solver::Solver(bool proof, const SolverOptions& options)
+    : variableDecay(options.varDecay.value),
+      clauseDecay(options.claDecay.value),
+      randomFrequency(options.rndFreq.value),
+      randomSeed(options.rndSeed.value),
+      useLuby(options.luby.value),
+      minimizeMode(options.ccminMode.value),
       phaseSavingMode(0),
-      randomInitialActivity(options::rndInit.value),
-      garbageFraction(options::gcFrac.value),
-      minLearntLimit(options::minLearnts.value),
-      restartBase(options::rfirst.value),
-      restartGrowth(options::rinc.value),
+      randomInitialActivity(options.rndInit.value),
+      garbageFraction(options.gcFrac.value),
+      minLearntLimit(options.minLearnts.value),
+      restartBase(options.rfirst.value),
+      restartGrowth(options.rinc.value),
       watches(WatcherDeleted{&arena}),
       activityHeap(ActivityLess{&activity}),
       withProof(proof) {
-  (void)options::phaseSaving.value;  // read, then overridden: phase saving starts off
+  (void)options.phaseSaving.value;  // read, then overridden: phase saving starts off
   arena.reserve(1048576);
   if (withProof) proofStore = new ProofStore(*this);
 }

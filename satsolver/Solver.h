@@ -25,6 +25,7 @@
 
 #include "satsolver/ClauseArena.h"
 #include "satsolver/Containers.h"
+#include "satsolver/Options.h"
 #include "satsolver/SolverTypes.h"
 #include "satsolver/Vector.h"
 
@@ -50,7 +51,8 @@ struct MinimizeEntry {
 
 class Solver {
  public:
-  explicit Solver(bool withProof = false);
+  // Copies the "CORE" values of the options (the defaults when none given).
+  explicit Solver(bool withProof = false, const SolverOptions& options = SolverOptions());
   virtual ~Solver();
   Solver(const Solver&) = delete;
   Solver& operator=(const Solver&) = delete;

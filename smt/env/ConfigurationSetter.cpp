@@ -30,6 +30,8 @@ struct OptionSpec {
 const char *const section_titles[] = {"General options:", "Debug options:", "Printer options:",
                                       "Preprocessor options:", "DPLL options:", "Theory options:"};
 
+// One option per line (clang-format would break the rows).
+// clang-format off
 const OptionSpec option_table[] = {
     {"verbosity", U, "Set the vebosity level.", 0, [](Configuration &c) -> void * { return &c.verbosity; }, NOLO, NOHI},
     {"proof_generation", B, "Enable proof generation.", 0, [](Configuration &c) -> void * { return &c.proof_generation; }, NOLO, NOHI},
@@ -45,6 +47,7 @@ const OptionSpec option_table[] = {
     {"debug.api_call_trace_dump_config", B, "If true, include the current config settings in the trace of API calls.", 1, [](Configuration &c) -> void * { return &c.api_call_trace_dump_config; }, NOLO, NOHI},
     {"debug.dump_theory_lemmas", B, "If true, dump all the theory lemmas (in SMT-LIB v2 format) to files called tlemma_XXX.smt2 in the current directory.", 1, [](Configuration &c) -> void * { return &c.dump_theory_lemmas; }, NOLO, NOHI},
     {"debug.log_sections", L, "Comma-separated list of logging sections to enable. The special value ALL means to enable all sections.", 1, [](Configuration &c) -> void * { return &c.log_sections; }, NOLO, NOHI},
+    {"debug.check_model", B, "If false, models are not checked against the assertions when they are built.", 1, [](Configuration &c) -> void * { return &c.check_model; }, NOLO, NOHI},
     {"debug.solver_enabled", B, "If false, the solver will be disabled. This is useful e.g. in combination with debug.api_call_trace to generate traces of queries without actually solving them.", 1, [](Configuration &c) -> void * { return &c.solver_enabled; }, NOLO, NOHI},
     {"printer.bv_number_format", I, "Select the format for printing BV numbers. Possible values are:\n- 0 : decimal format\n- 1 : binary format\n- 2 : hexadecimal format (binary will be used if the bit-width is not a multiple of 4).", 2, [](Configuration &c) -> void * { return &c.printer.bv_number_format; }, NOLO, 2},
     {"printer.fp_number_format", I, "Select the format for printing BV numbers. Possible values are:\n- 0 : decimal representation of the BV encoding\n- 1 : binary representation of the BV encoding\n- 2 : decimal floating-point format.", 2, [](Configuration &c) -> void * { return &c.printer.fp_number_format; }, NOLO, 2},
@@ -161,7 +164,7 @@ const OptionSpec option_table[] = {
     {"theory.fp.acdcl_single_generalization_limit", I, "Limit on the number of generalization attempts performed on a single variable in the ACDCL-based solver (0 means unlimited).", 5, [](Configuration &c) -> void * { return &c.theory.fp.acdcl_single_generalization_limit; }, NOLO, NOHI},
     {"theory.fp.acdcl_generalization_fair", B, "If true, use a fair strategy for conflict generalization in the ACDCL-based solver.", 5, [](Configuration &c) -> void * { return &c.theory.fp.acdcl_generalization_fair; }, NOLO, NOHI},
 };
-
+// clang-format on
 
 int parser_kind(FieldKind k)
 {

@@ -521,13 +521,13 @@ void Environment::set_itp_group(int group)
     current_group_ = group;
 }
 
-void Environment::leave_interval_search_for_words()
+void Environment::leave_interval_search_for_words(const std::vector<Term *> &assumed)
 {
     if (config_.theory.fp.mode != 2 || !config_.theory.fp.enabled || !config_.theory.bv.enabled) {
         return;
     }
     std::unordered_set<Term *> seen;
-    std::vector<Term *> todo;
+    std::vector<Term *> todo(assumed.begin(), assumed.end());
     for (std::size_t i = committed_; i < stack_.size(); ++i) {
         if (stack_[i]) {
             todo.push_back(stack_[i]);
@@ -762,9 +762,10 @@ bool Environment::is_bool_connective(const Term *t) const
 
 // --- search
 
-int Environment::search(const std::vector<int> &assumptions)
+int Environment::search(const std::vector<int> &assumptions, const std::vector<Term *> &assumed)
 {
     drop_model();
+    model_assumptions_ = assumed;
     itp_proof_.reset();
     status_ = -1;
     assumption_conflict_ = false;
@@ -828,7 +829,8 @@ template <class F> int Environment::run_solving(F &&body)
     return run_solving(body, [] {});
 }
 
-template <class F, class G> int Environment::run_solving(F &&body, G &&before_commit)
+template <class F, class G>
+int Environment::run_solving(F &&body, G &&before_commit, const std::vector<Term *> &assumed)
 {
     TypeCheckingOff off(*tm_);
     if (!config_.solver_enabled) {
@@ -841,7 +843,7 @@ template <class F, class G> int Environment::run_solving(F &&body, G &&before_co
         // a hand-over to bit-blasting rebuilds the components: what
         // before_commit tells them (the atoms of assumptions, whose meaning
         // must survive the preprocessing) must reach the new ones
-        leave_interval_search_for_words();
+        leave_interval_search_for_words(assumed);
         before_commit();
         commit_pending();
         return body();
@@ -1112,7 +1114,7 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
             }
             // Without the atoms the search cannot assume soundly, unsat
             // still holds; sat says nothing.
-            const int r = search(lits);
+            const int r = search(lits, assumptions);
             if (r == 1 && unrepresented) {
                 drop_model();
                 status_ = -1;
@@ -1120,7 +1122,7 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
             }
             return r;
         },
-        keep);
+        keep, assumptions);
 }
 
 int Environment::solve_with_assumptions_limited(const std::vector<Term *> &assumptions, std::uint64_t decision_limit)

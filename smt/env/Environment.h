@@ -198,11 +198,11 @@ private:
     void commit_pending();
     // The interval search over floats (theory.fp.mode 2) decides no
     // conversions between words and floats: when the uncommitted formulas
-    // convert a word that is not a constant, the floating-point terms go to
-    // a bit-blasting solver from then on (the eager one, mode 1, or with
-    // proofs on the lazy one, mode 0), and the components are rebuilt over
-    // the whole assertion stack.
-    void leave_interval_search_for_words();
+    // or the atoms assumed for the coming check convert a word that is not
+    // a constant, the floating-point terms go to a bit-blasting solver from
+    // then on (the eager one, mode 1, or with proofs on the lazy one, mode
+    // 0), and the components are rebuilt over the whole assertion stack.
+    void leave_interval_search_for_words(const std::vector<Term *> &assumed = {});
     void commit_push();
     void pop_committed();
     void preprocess_and_add(Term *f);
@@ -213,16 +213,19 @@ private:
     // false: its forms, and as premises the formulas committed with it (all
     // asserted ones with whole_stack).
     void record_false_refutation(std::vector<Term *> forms, bool whole_stack);
-    int search(const std::vector<int> &assumptions);
+    // `assumed` are the atoms (or negated atoms) the literals stand for: the
+    // model of a sat answer holds them beside the assertions.
+    int search(const std::vector<int> &assumptions, const std::vector<Term *> &assumed = {});
     // The literal that switches on the symmetry-breaking constraints of the
     // asserted formulas (interchangeable constants of an uninterpreted sort),
     // added when the formulas changed since the last solve; none without
     // such constants, and with proofs, cores or interpolation on.
     std::vector<int> symmetry_assumption();
     // Type checking off, rebuild when needed, commit, then the body; a
-    // termination marks the components for rebuilding.
+    // termination marks the components for rebuilding. `assumed` are the
+    // atoms the body assumes.
     template <class F> int run_solving(F &&body);
-    template <class F, class G> int run_solving(F &&body, G &&before_commit);
+    template <class F, class G> int run_solving(F &&body, G &&before_commit, const std::vector<Term *> &assumed = {});
     void after_sat();
     void build_model();
     void drop_model() { model_store_.reset(); }
@@ -255,6 +258,7 @@ private:
     // was defined as), and the atom of each label, while their definitions stand.
     HashMap<Term *, std::pair<Term *, Term *>, TermIdHash> assumption_labels_;
     TermMap label_atoms_;
+    std::vector<Term *> model_assumptions_; // what the last search assumed, for its model
     std::unique_ptr<FreeCoder> free_coder_;
     std::unique_ptr<ConstraintEncoder> encoder_;
     std::unique_ptr<BoolArgumentNamer> bool_args_;

@@ -18,8 +18,13 @@ void Environment::build_model()
             model_store_->add_assertion(f);
         }
     }
+    // the assumed atoms, which may read terms no assertion does (a function
+    // application whose value the model's tables must hold)
+    for (Term *a : model_assumptions_) {
+        model_store_->add_assertion(a);
+    }
     model_store_->build_model();
-    if (config_.model_generation && !model_store_->check_model()) {
+    if (config_.model_generation && config_.check_model && !model_store_->check_model()) {
         throw error("invalid model");
     }
 }

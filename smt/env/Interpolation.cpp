@@ -17,10 +17,50 @@
 #include <algorithm>
 #include <exception>
 #include <set>
+#include <unordered_set>
+#include <vector>
 
 namespace qsol {
 
 namespace {
+
+// Every user symbol of `itp` is named by some assertion of the groups in
+// a_groups and by some assertion of the others.
+bool over_group_symbols(TermManager &tm, const std::vector<Term *> &stack, const std::vector<int> &groups, Term *itp,
+                        const std::set<int> &a_groups)
+{
+    // the user symbols of a term, added to `out`
+    auto symbols = [&](Term *t, std::unordered_set<Decl *> &out, std::unordered_set<Term *> &seen) {
+        std::vector<Term *> todo{t};
+        while (!todo.empty()) {
+            Term *u = todo.back();
+            todo.pop_back();
+            if (!seen.insert(u).second) {
+                continue;
+            }
+            if (!tm.is_internal_decl(u->decl)) {
+                out.insert(u->decl);
+            }
+            for (Term *arg : *u) {
+                todo.push_back(arg);
+            }
+        }
+    };
+    std::unordered_set<Decl *> in_a, in_b, in_itp;
+    std::unordered_set<Term *> seen_a, seen_b, seen_itp;
+    for (std::size_t i = 0; i < stack.size() && i < groups.size(); ++i) {
+        if (stack[i]) {
+            a_groups.count(groups[i]) ? symbols(stack[i], in_a, seen_a) : symbols(stack[i], in_b, seen_b);
+        }
+    }
+    symbols(itp, in_itp, seen_itp);
+    for (Decl *d : in_itp) {
+        if (!in_a.count(d) || !in_b.count(d)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The variables of the theory lemmas of a proof.
 std::set<int> lemma_vars(proof::Proof *root)
@@ -193,15 +233,22 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
             Term *split = interpolate(true, split_local);
             if (split && split_local) {
                 itp = split;
+                local = true;
             }
         } catch (const Exception &) {
-            // the first answer stands
+            // the first answer stands, if it is one
         }
     }
     if (!itp) {
         std::rethrow_exception(failure);
     }
-    return bool_args_ ? bool_args_->restore_arguments(itp) : itp;
+    itp = bool_args_ ? bool_args_->restore_arguments(itp) : itp;
+    if (!local && !over_group_symbols(*tm_, stack_, groups_, itp, a_groups)) {
+        // a formula naming a symbol that only one side's assertions name is
+        // no interpolant: refused rather than answered
+        throw error("interpolation: no interpolant over the shared symbols found");
+    }
+    return itp;
 }
 
 } // namespace qsol

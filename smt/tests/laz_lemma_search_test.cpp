@@ -8,8 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include "smt/env/ConfigurationSetter.h"
 #include "smt/env/Environment.h"
 #include "smt/tests/script_run.h"
+#include "smt/tests/step_budget.h"
 
 using namespace qsol;
 
@@ -83,6 +85,59 @@ TEST(LaZLemmaSearch, LemmasReachTheSearchWithoutTheInternalBranchAndBound)
         }
         EXPECT_NE(std::string::npos, plain.log.find("LAZ - building B&B clause from violated int var\nLAZ - found violated var: "))
             << plain.log;
+    }
+}
+
+// Integer searches that branching on single variables never closes: rows
+// that their bounds hold within a few values (remainders and quotients by
+// constants, a thin strip with large coefficients) are split into their
+// values and solved as equalities, and a rational variable that an equality
+// ties to integers counts as one. Each script answers within a small step
+// budget under each configuration (with interpolation, proofs of the
+// branches are kept).
+TEST(LaZLemmaSearch, BoundedRowsAndIntegralRationalsDecide)
+{
+    struct Case {
+        const char *name, *script, *answer;
+        bool with_proofs;
+    } cases[] = {
+        {"remainders of equal numbers",
+         "(declare-fun a () Int)(declare-fun b () Int)(declare-fun y () Int)"
+         "(assert (= a b))(assert (> y (mod a 2)))(assert (<= y (mod b 2)))",
+         "unsat\n", true},
+        {"a quotient in a strip of large coefficients",
+         "(declare-fun i0 () Int)(declare-fun i2 () Int)"
+         "(assert (and (< i2 0) (= (* 2 (div (- i2) 3)) (+ (* 65536 i0) (* 65535 i2) 1))))",
+         "sat\n", true},
+        {"an integral rational under a disjunction",
+         "(declare-fun i0 () Int)(declare-fun i2 () Int)(declare-fun r0 () Real)(declare-fun r2 () Real)"
+         "(assert (or (is_int r2) (< r2 r0)))(assert (= (to_real i2) (- r2)))"
+         "(assert (< (+ r0 (to_real i0)) 3.5))(assert (> r2 (- 7.25)))",
+         "sat\n", false},
+    };
+    const std::vector<std::vector<std::pair<const char *, const char *>>> configurations = {
+        {}, {{"theory.la.deduction_enabled", "false"}}, {{"interpolation", "true"}}};
+    for (const Case &c : cases) {
+        for (const auto &options : configurations) {
+            const bool proofs = !options.empty() && std::string(options[0].first) == "interpolation";
+            if (proofs && !c.with_proofs) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(c.name) + (options.empty() ? "" : std::string(", ") + options[0].first));
+            ConfigurationSetter setter;
+            setter.add_options();
+            setter.set_option("model_generation", "true", ConfigurationSetter::ORIGIN_BY_NAME);
+            for (const auto &[name, value] : options) {
+                setter.set_option(name, value, ConfigurationSetter::ORIGIN_BY_NAME);
+            }
+            Configuration config;
+            setter.apply_to(config);
+            Environment env(config);
+            qsol::testing::StepBudget budget(20000);
+            env.set_termination_test(&budget);
+            const std::string script = std::string("(set-logic QF_LIRA)") + c.script + "(check-sat)";
+            EXPECT_EQ(c.answer, qsol::testing::run_script(env, script)) << budget.asked << " steps";
+        }
     }
 }
 

@@ -115,6 +115,43 @@ TEST_P(ScriptInterpolants, DivisibilityReadsBack)
     EXPECT_EQ(solve_plain(decls + "(assert " + out[1] + ")\n").find("error"), std::string::npos) << out[1];
 }
 
+// Quotients of numbers that each side equates with a shared one, under a
+// function of both sides: the equality of the two quotients has no middle
+// term the problem holds. The answer is an interpolant that passes the
+// checks and names neither side's own symbols, or an error; never a formula
+// over a symbol of one side.
+TEST_P(ScriptInterpolants, NoFormulaOverTheSymbolsOfOneSide)
+{
+    const std::string decls = "(declare-fun f (Int) Int)(declare-fun a () Int)(declare-fun b () Int)"
+                              "(declare-fun c () Int)\n";
+    const std::vector<std::string> a{"(<= a c)", "(<= c a)", "(= (f (div a 3)) 1)"};
+    const std::vector<std::string> b{"(<= b c)", "(<= c b)", "(= (f (div b 3)) 0)"};
+    std::string script = decls;
+    for (const std::string &f : a) {
+        script += "(assert (! " + f + " :interpolation-group ga))\n";
+    }
+    for (const std::string &f : b) {
+        script += "(assert (! " + f + " :interpolation-group gb))\n";
+    }
+    Configuration config;
+    config.interpolation = true;
+    config.dpll.interpolation_mode = GetParam();
+    Environment env(config);
+    const std::vector<std::string> out =
+        lines_of(testing::run_script(env, script + "(check-sat)\n(get-interpolant (ga))\n"));
+    ASSERT_EQ(out.size(), 2u);
+    ASSERT_EQ(out[0], "unsat");
+    const std::string &itp = out[1];
+    if (itp.rfind("(error ", 0) == 0) {
+        return;
+    }
+    for (const char *own : {" a)", " a ", " b)", " b "}) {
+        EXPECT_EQ(itp.find(own), std::string::npos) << itp;
+    }
+    EXPECT_EQ(solve_plain(decls + asserts(a) + "(assert (not " + itp + "))\n(check-sat)\n"), "unsat\n") << itp;
+    EXPECT_EQ(solve_plain(decls + asserts(b) + "(assert " + itp + ")\n(check-sat)\n"), "unsat\n") << itp;
+}
+
 INSTANTIATE_TEST_SUITE_P(Systems, ScriptInterpolants, ::testing::Values(0, 1, 2));
 
 TEST(ScriptUnsatCores, NamedAssertionsOfTheCoreAreUnsatAlone)

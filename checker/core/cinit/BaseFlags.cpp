@@ -8,6 +8,7 @@
 #include "checker/core/cinit/ToolIdentity.h"
 #include "checker/core/cinit/cinitEnv.h"
 #include "checker/core/cinit/cinitInt.h"
+#include "checker/core/utils/Owned.h"
 
 namespace {
 
@@ -72,13 +73,11 @@ bool cinit_flag_dp(OptsHandler* /*opts*/, const char* /*arg*/, PellumEnv* env) {
 }
 
 std::string init_files_help() {
-  char* libdir = PellumCore_get_library_path();
+  const CString libdir(PellumCore_get_library_path());
   const char* rc = PellumCore_get_tool_rc_file_name();
   const std::string rc_name = rc != nullptr ? rc : "";
-  std::string text = std::string("does not read any initialization file (") + libdir + "/master" +
-                     rc_name + ", ~/" + rc_name + ") (default in batch mode)";
-  std::free(libdir);
-  return text;
+  return std::string("does not read any initialization file (") + libdir.get() + "/master" + rc_name + ", ~/" +
+         rc_name + ") (default in batch mode)";
 }
 
 // Codes of the BDD-based language-emptiness algorithms.
@@ -98,9 +97,8 @@ std::string preprocessors_help(PellumEnv* env) {
       "defines a space-separated list of pre-processors to run (in the order given) on the input "
       "file. The list must be in double quotes if there is more than one pre-processor named.\n";
   if (PellumCore_get_preprocessors_num(env) > 0) {
-    char* names = PellumCore_get_preprocessor_names(env);
-    text += std::string("The available preprocessors are: ") + names;
-    std::free(names);
+    const CString names(PellumCore_get_preprocessor_names(env));
+    text += std::string("The available preprocessors are: ") + names.get();
   } else {
     text += "Warning: there are no available preprocessors";
   }

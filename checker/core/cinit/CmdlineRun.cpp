@@ -22,6 +22,7 @@
 #include "checker/core/cinit/cinitEnv.h"
 #include "checker/core/cinit/cinitInt.h"
 #include "checker/core/cmd/cmd.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/utils.h"
 
 namespace {
@@ -326,16 +327,14 @@ void PellumCore_source_init_files(PellumEnv* env) {
   const char* rc = PellumCore_get_tool_rc_file_name();
   const std::string rc_name = rc != nullptr ? rc : "";
 
-  char* libdir = PellumCore_get_library_path();
-  const std::string master = std::string(libdir) + "/master" + rc_name;
-  std::free(libdir);
+  const CString libdir(PellumCore_get_library_path());
+  const std::string master = std::string(libdir.get()) + "/master" + rc_name;
   Cmd_execute_line(env, ("source -s " + quote_word(master)).c_str());
 
   const std::string home_rc = "~/" + rc_name;
-  char* home_expanded = Utils_tilde_expand(home_rc.c_str());
+  const CString home_expanded(Utils_tilde_expand(home_rc.c_str()));
   struct stat home_stat {};
-  const bool home_exists = home_expanded != nullptr && stat(home_expanded, &home_stat) == 0;
-  std::free(home_expanded);
+  const bool home_exists = home_expanded != nullptr && stat(home_expanded.get(), &home_stat) == 0;
   if (home_exists) Cmd_execute_line(env, ("source -s " + quote_word(home_rc)).c_str());
 
   struct stat cwd_stat {};

@@ -18,6 +18,7 @@
 #include "checker/core/cmd/cmdSignals.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 
 namespace {
@@ -64,10 +65,8 @@ void update_shell_char(PellumEnv *env) {
   OptsHandler *opts = cmd_opts(env);
   if (!OptsHandler_is_option_registered(opts, OPT_SHELL_CHAR))
     return;
-  char *value = OptsHandler_get_option_value(opts, OPT_SHELL_CHAR);
-  if (value != nullptr && value[0] != '\0')
-    g_shell_char = value[0];
-  std::free(value);
+  const CString value(OptsHandler_get_option_value(opts, OPT_SHELL_CHAR));
+  if (value != nullptr && value.get()[0] != '\0') g_shell_char = value.get()[0];
 }
 
 int run_shell_escape(PellumEnv *env, const char *command) {
@@ -109,9 +108,8 @@ std::string substitute(PellumEnv *env, const std::string &word, int depth) {
       out += name;
       continue;
     }
-    char *value = OptsHandler_get_option_value(opts, name.c_str());
-    std::string text = value != nullptr ? value : "NULL";
-    std::free(value);
+    const CString value(OptsHandler_get_option_value(opts, name.c_str()));
+    std::string text = value != nullptr ? value.get() : "NULL";
     if (text.find('$') != std::string::npos) {
       if (depth >= kMaxSubstitutionDepth) {
         StreamMgr_print_error(cmd_streams(env),
@@ -199,11 +197,10 @@ int Cmd_dispatch(PellumEnv *env, const CmdWords &words) {
     OptsHandler *opts = cmd_opts(env);
     if (result == CMD_OK && !PellumEnv_get_flag(env, CMD_FLAG_AUTOEXEC) &&
         OptsHandler_is_option_registered(opts, OPT_AUTOEXEC)) {
-      char *line = OptsHandler_get_option_value(opts, OPT_AUTOEXEC);
+      const CString line(OptsHandler_get_option_value(opts, OPT_AUTOEXEC));
       PellumEnv_set_flag(env, CMD_FLAG_AUTOEXEC, true);
-      result = Cmd_execute_line(env, line);
+      result = Cmd_execute_line(env, line.get());
       PellumEnv_set_flag(env, CMD_FLAG_AUTOEXEC, false);
-      std::free(line);
     }
   });
   if (!completed) {

@@ -17,6 +17,7 @@
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/cmd/cmdInt.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 
@@ -41,11 +42,8 @@ char *cmd_file_search(const char *name, const char *path, const char *mode) {
   if (name == nullptr)
     return nullptr;
   if (name[0] == '/' || path == nullptr) {
-    char *expanded = Utils_tilde_expand(name);
-    if (mode_allows(expanded, mode))
-      return expanded;
-    std::free(expanded);
-    return nullptr;
+    CString expanded(Utils_tilde_expand(name));
+    return mode_allows(expanded.get(), mode) ? expanded.release() : nullptr;
   }
   const std::string dirs = path;
   std::size_t pos = 0;
@@ -55,10 +53,8 @@ char *cmd_file_search(const char *name, const char *path, const char *mode) {
         dirs.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
     const std::string candidate =
         (dir.empty() || dir == ".") ? std::string(name) : dir + "/" + name;
-    char *expanded = Utils_tilde_expand(candidate.c_str());
-    if (mode_allows(expanded, mode))
-      return expanded;
-    std::free(expanded);
+    CString expanded(Utils_tilde_expand(candidate.c_str()));
+    if (mode_allows(expanded.get(), mode)) return expanded.release();
     if (end == std::string::npos)
       return nullptr;
     pos = end + 1;
@@ -72,34 +68,28 @@ std::FILE *Cmd_file_open(PellumEnv *env, const char *name, const char *mode, cha
   if (name == nullptr || mode == nullptr)
     return nullptr;
   std::FILE *file = nullptr;
-  char *real = nullptr;
+  CString real;
   if (std::strcmp(name, "-") == 0) {
     const bool writing = std::strcmp(mode, "w") == 0;
     file = writing ? stdout : stdin;
-    real = Utils_str_dup(writing ? "stdout" : "stdin");
+    real.reset(Utils_str_dup(writing ? "stdout" : "stdin"));
   } else {
     OptsHandler *opts = cmd_opts(env);
     const char *open_path = OptsHandler_is_option_registered(opts, OPT_OPEN_PATH)
                                 ? OptsHandler_get_string_option_value(opts, OPT_OPEN_PATH)
                                 : nullptr;
     if (std::strcmp(mode, "r") == 0 && open_path != nullptr) {
-      char *library = PellumCore_get_library_path();
-      const std::string path = std::string(open_path) + ":" + (library != nullptr ? library : "");
-      std::free(library);
-      real = cmd_file_search(name, path.c_str(), "r");
+      const CString library(PellumCore_get_library_path());
+      const std::string path = std::string(open_path) + ":" + (library != nullptr ? library.get() : "");
+      real.reset(cmd_file_search(name, path.c_str(), "r"));
     }
-    if (real == nullptr)
-      real = Utils_tilde_expand(name);
-    file = std::fopen(real, mode);
+    if (real == nullptr) real.reset(Utils_tilde_expand(name));
+    file = std::fopen(real.get(), mode);
     if (file == nullptr && !silent) {
-      StreamMgr_print_error(cmd_streams(env), "%s: %s\n", real, std::strerror(errno));
+      StreamMgr_print_error(cmd_streams(env), "%s: %s\n", real.get(), std::strerror(errno));
     }
   }
-  if (resolved != nullptr) {
-    *resolved = real;
-  } else {
-    std::free(real);
-  }
+  if (resolved != nullptr) *resolved = real.release();
   return file;
 }
 

@@ -18,6 +18,7 @@
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/cmd/cmdInt.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 
 namespace {
@@ -34,12 +35,11 @@ bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == ';
 char history_char(PellumEnv *env) {
   OptsHandler *opts = cmd_opts(env);
   if (OptsHandler_is_option_registered(opts, OPT_HISTORY_CHAR)) {
-    char *value = OptsHandler_get_option_value(opts, OPT_HISTORY_CHAR);
-    if (value != nullptr && value[0] != '\0') {
-      const auto code = static_cast<std::intptr_t>(static_cast<unsigned char>(value[0]));
+    const CString value(OptsHandler_get_option_value(opts, OPT_HISTORY_CHAR));
+    if (value != nullptr && value.get()[0] != '\0') {
+      const auto code = static_cast<std::intptr_t>(static_cast<unsigned char>(value.get()[0]));
       PellumEnv_set_value(env, CMD_HISTORY_CHAR_KEY, reinterpret_cast<void *>(code));
     }
-    std::free(value);
   }
   const auto stored =
       reinterpret_cast<std::intptr_t>(PellumEnv_get_value(env, CMD_HISTORY_CHAR_KEY));

@@ -18,6 +18,7 @@
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/cmd/cmdInt.h"
 #include "checker/core/cmd/cmdSignals.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 
 namespace {
@@ -83,20 +84,19 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 char *read_terminal_line(PellumEnv *env, char *buffer, int size, const char *prompt) {
   g_completion_env = env;
-  char *line = nullptr;
+  CString line;
   for (int tries = 0; line == nullptr; ++tries) {
     if (tries >= kMaxReadlineRetries || !isatty(fileno(stdin)))
       return nullptr;
-    line = readline(prompt != nullptr ? prompt : "");
+    line.reset(readline(prompt != nullptr ? prompt : ""));
   }
-  const char *begin = line;
+  const char *begin = line.get();
   while (is_blank(*begin))
     ++begin;
   const char *end = begin + std::strlen(begin);
   while (end > begin && is_blank(end[-1]))
     --end;
   std::string text(begin, end);
-  std::free(line);
   if (!text.empty())
     add_history(text.c_str());
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));

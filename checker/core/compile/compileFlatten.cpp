@@ -42,17 +42,6 @@ bool hrc_has_processes(const HrcNode* hrc) {
   return hrc != nullptr && HrcNode_get_undef(HrcNode_get_root(hrc)) == reinterpret_cast<void*>(-1L);
 }
 
-// Frees the instances table and, unless released, the hierarchy under
-// construction when an error unwinds through the build.
-struct BuildGuard {
-  FlatHierarchy* fh;
-  hash_ptr instances;
-  ~BuildGuard() {
-    if (fh != nullptr) FlatHierarchy_destroy(fh);
-    assoc_free(instances);
-  }
-};
-
 }  // namespace
 
 FlatHierarchy* Compile_build_flat_hierarchy(PellumEnv* env, SymbTable* st, SymbLayer* layer, Node* name,
@@ -60,7 +49,12 @@ FlatHierarchy* Compile_build_flat_hierarchy(PellumEnv* env, SymbTable* st, SymbL
                                             bool build_constraints, bool expand_arrays, HrcNode* hrc) {
   auto* errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
   auto* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
-  BuildGuard guard{FlatHierarchy_create(st), new_assoc()};
+  // The instances table goes on every way out, the hierarchy under
+  // construction when an error unwinds through the build.
+  FlatHierarchy* fh = FlatHierarchy_create(st);
+  ScopeExit destroy_fh([&] { FlatHierarchy_destroy(fh); });
+  hash_ptr instances = new_assoc();
+  ScopeExit free_instances([&] { assoc_free(instances); });
 
   if (hrc != nullptr) {
     Node* definition = Compile_lookup_module(env, name);
@@ -71,11 +65,10 @@ FlatHierarchy* Compile_build_flat_hierarchy(PellumEnv* env, SymbTable* st, SymbL
     HrcNode_set_instance_name(hrc, context);
   }
 
-  Compile_instantiate_process(env, st, layer, name, context, actuals, guard.fh, hrc, guard.instances,
-                              expand_arrays);
-  Compile_flatten_sections(env, st, layer, guard.fh, context, is_process, build_constraints);
+  Compile_instantiate_process(env, st, layer, name, context, actuals, fh, hrc, instances, expand_arrays);
+  Compile_flatten_sections(env, st, layer, fh, context, is_process, build_constraints);
 
-  if (FlatHierarchy_get_compassion(guard.fh) != nullptr) {
+  if (FlatHierarchy_get_compassion(fh) != nullptr) {
     StreamMgr_print_output(streams,
                            "WARNING *** The model contains COMPASSION declarations.        ***\n"
                            "WARNING *** Full fairness is not yet fully supported in Pellum. ***\n"
@@ -89,9 +82,8 @@ FlatHierarchy* Compile_build_flat_hierarchy(PellumEnv* env, SymbTable* st, SymbL
                            "WARNING *** The model contains PROCESSes or ISAs. ***\n"
                            "WARNING *** The HRC hierarchy will not be usable. ***\n");
   }
-  FlatHierarchy* result = guard.fh;
-  guard.fh = nullptr;
-  return result;
+  destroy_fh.dismiss();
+  return fh;
 }
 
 int Compile_flatten_main_hierarchy(PellumEnv* env, bool build_constraints, bool expand_arrays) {

@@ -238,14 +238,10 @@ SymbType* instantiate_function(Ctx& c, Node* name, Node* type, Node* context) {
   for (Node* l = car(type); l != nullptr; l = cdr(l)) {
     args.push_back(instantiate_type(c, name, car(l), context, false));
   }
-  struct Release {
-    SymbType* result;
-    std::vector<SymbType*>* args;
-    ~Release() {
-      SymbType_destroy(result);
-      for (SymbType* t : *args) SymbType_destroy(t);
-    }
-  } release{result_type, &args};
+  ScopeExit release([&] {
+    SymbType_destroy(result_type);
+    for (SymbType* t : args) SymbType_destroy(t);
+  });
   if (!is_allowed_function_type(result_type)) {
     function_type_error(c, name,
                         "Error: Currently allowed return types are boolean, integer, real and (un)signed words\n");

@@ -21,6 +21,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/UStringMgr.h"
 
 namespace {
@@ -230,10 +231,8 @@ void log_result(PellumEnv* env, Node* input, Node* output, const char* unchanged
 }
 
 std::string printed(PellumEnv* env, Node* expr) {
-  char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), expr);
-  std::string out = text != nullptr ? text : "";
-  std::free(text);
-  return out;
+  const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), expr));
+  return text != nullptr ? text.get() : "";
 }
 
 Node* symbol_from_expr(PellumEnv* env, Node* expr, const char* prefix, const char* suffix, bool may_requote) {

@@ -24,6 +24,7 @@
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 
 // ---------------------------------------------------------------------------
@@ -75,10 +76,8 @@ void print_leaf_cb(dd::Manager& m, FILE* out, dd::Value v, void*) {
   dd_print_leaf(&m, out, static_cast<Node*>(v));
 }
 std::string leaf_to_string_cb(dd::Manager& m, dd::Value v, void*) {
-  char* s = dd_sprint_leaf(&m, static_cast<Node*>(v));
-  std::string text = s != nullptr ? s : "";
-  std::free(s);
-  return text;
+  const CString s(dd_sprint_leaf(&m, static_cast<Node*>(v)));
+  return s != nullptr ? s.get() : "";
 }
 void type_error_cb(dd::Manager& m, FILE* err, dd::Value v, void*) {
   dd_leaf_type_error(&m, err, static_cast<Node*>(v));

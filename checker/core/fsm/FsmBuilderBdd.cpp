@@ -11,6 +11,7 @@
 #include <cassert>
 #include <climits>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -54,7 +55,6 @@ class Clusterizer {
   Clusterizer(PellumEnv* env, BddEnc* enc)
       : env_(env), enc_(enc), dd_(BddEnc_get_dd_manager(enc)), list_(ClusterList_create(dd_)) {}
   ~Clusterizer() {
-    for (bdd_ptr b : used_) bdd_free(dd_, b);
     if (list_ != nullptr) ClusterList_destroy(list_);
   }
   Clusterizer(const Clusterizer&) = delete;
@@ -74,13 +74,10 @@ class Clusterizer {
       }
       return;
     }
-    bdd_ptr b = BddEnc_expr_to_bdd(enc_, expr, nullptr);
-    if (used_.count(b) != 0) {
-      bdd_free(dd_, b);
-      return;
-    }
-    if (!(in_conjunction && bdd_is_true(dd_, b))) {
-      add_cluster(b);
+    BddHandle b(dd_, BddEnc_expr_to_bdd(enc_, expr, nullptr));
+    if (used_.count(b.get()) != 0) return;
+    if (!(in_conjunction && b.is_true())) {
+      add_cluster(b.get());
       if (opt_verbose_level_above(env_, 3)) {
         Logger* logger = logger_of(env_);
         Logger_log(logger, "FsmBuilder: created cluster for expression");
@@ -90,7 +87,7 @@ class Clusterizer {
         Logger_log(logger, "\n");
       }
     }
-    used_.insert(b);
+    used_.emplace(b.get(), std::move(b));
   }
 
   ClusterList* take() {
@@ -110,7 +107,7 @@ class Clusterizer {
   BddEnc* enc_;
   DDMgr* dd_;
   ClusterList* list_;
-  std::unordered_set<bdd_ptr> used_;
+  std::unordered_map<bdd_ptr, BddHandle> used_;  // the BDDs met, held to the end
 };
 
 ClusterList* clusterize(PellumEnv* env, BddEnc* enc, Node* expr) {

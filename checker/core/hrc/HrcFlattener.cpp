@@ -24,6 +24,7 @@
 #include "checker/core/node/normalizers/MasterNormalizer.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 
@@ -162,9 +163,8 @@ void add_specifications(HrcFlattener* self, HrcNode* node, Node* context) {
         name = resolved(self->st, name, context);
         if (!FlatHierarchy_add_property_name(fh, name)) {
           auto* printer = PellumEnv_get<MasterPrinter>(self->env, ENV_WFF_PRINTER);
-          char* text = MasterPrinter_node_to_string(printer, name);
-          std::string copy = text != nullptr ? text : "";
-          std::free(text);
+          const CString text(MasterPrinter_node_to_string(printer, name));
+          const std::string copy = text != nullptr ? text.get() : "";
           ErrorMgr_internal_error(errors_of(self->env), "Property named %s already declared", copy.c_str());
         }
       }

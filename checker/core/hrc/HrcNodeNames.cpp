@@ -11,6 +11,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/UStringMgr.h"
 
 namespace {
@@ -92,10 +93,8 @@ Olist* path_from_root(HrcNode* node) {
 }
 
 std::string printed(PellumEnv* env, Node* n) {
-  char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n);
-  std::string out = text != nullptr ? text : "";
-  std::free(text);
-  return out;
+  const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));
+  return text != nullptr ? text.get() : "";
 }
 
 Node* strip_prefix(NodeMgr* nm, Node* name, Node* prefix) {

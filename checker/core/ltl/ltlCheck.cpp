@@ -157,10 +157,10 @@ void check_el_bwd(Ltl_StructCheckLtlSpec* self) {
     Logger_log(logger, " generated from the tableau.\n");
   }
 
-  bdd_ptr fair_paths = nullptr;
+  BddHandle fair_paths;
   const bool ok = ErrorMgr_catch(errors_of(env), [&] {
     const BddHandle no_fair_path(self->dd, eval_ctl_spec(self->fsm, self->bdd_enc, self->spec_formula, nullptr));
-    fair_paths = bdd_not(self->dd, no_fair_path.get());
+    fair_paths = !no_fair_path;
   });
   if (!ok) {
     ltl_structcheckltlspec_remove_layer(self);
@@ -172,24 +172,23 @@ void check_el_bwd(Ltl_StructCheckLtlSpec* self) {
   const BddHandle init(self->dd, BddFsm_get_init(self->fsm));
   const BddHandle invar(self->dd, BddFsm_get_state_constraints(self->fsm));
   const BddHandle fair(self->dd, BddFsm_get_fair_states(self->fsm));
-  bdd_and_accumulate(self->dd, &fair_paths, init.get());
-  bdd_and_accumulate(self->dd, &fair_paths, invar.get());
-  bdd_and_accumulate(self->dd, &fair_paths, fair.get());
-  self->s0 = fair_paths;
+  fair_paths = fair_paths & init;
+  fair_paths = fair_paths & invar;
+  self->s0 = fair_paths & fair;
 }
 
 void check_el_fwd(Ltl_StructCheckLtlSpec* self) {
   PellumEnv* env = self->environment();
-  bdd_ptr result = nullptr;
+  BddHandle result;
   const bool ok =
-      ErrorMgr_catch(errors_of(env), [&] { result = BddFsm_get_revfair_states(self->fsm); });
+      ErrorMgr_catch(errors_of(env), [&] { result = BddHandle(self->dd, BddFsm_get_revfair_states(self->fsm)); });
   if (!ok) {
     ltl_structcheckltlspec_remove_layer(self);
     StreamMgr_print_error(streams_of(env),
                           "ltl_checkltlspec_el_fwd: Problems in Tableau verification.\n");
     ErrorMgr_exit(errors_of(env), 1);
   }
-  self->s0 = result;
+  self->s0 = std::move(result);
 }
 
 // ---------------------------------------------------------------------------
@@ -289,8 +288,7 @@ void Ltl_StructCheckLtlSpec_build(Ltl_StructCheckLtlSpec* self) {
 void Ltl_StructCheckLtlSpec_check(Ltl_StructCheckLtlSpec* self) {
   PellumEnv* env = self->environment();
   if (self->fsm == nullptr) PELLUM_INVALID_CODE(kSource);
-  if (self->s0 != nullptr) bdd_free(self->dd, self->s0);
-  self->s0 = nullptr;
+  self->s0.reset(nullptr);
 
   if (FairnessList_is_empty(BddFsm_get_compassion(self->fsm))) {
     if (verbose_above(env, 0)) {
@@ -308,10 +306,10 @@ void Ltl_StructCheckLtlSpec_check(Ltl_StructCheckLtlSpec* self) {
         PELLUM_INVALID_CODE(kSource);
     }
   } else {
-    self->s0 = ltl_check_feasibility(self);
+    self->s0 = BddHandle(self->dd, ltl_check_feasibility(self));
   }
 
-  Prop_set_status(self->prop, bdd_is_false(self->dd, self->s0) ? Prop_True : Prop_False);
+  Prop_set_status(self->prop, self->s0.is_false() ? Prop_True : Prop_False);
 
   if (self->do_rewriting) {
     Prop_Rewriter_update_original_property(self->rewriter);
@@ -331,17 +329,14 @@ void Ltl_StructCheckLtlSpec_print_result(Ltl_StructCheckLtlSpec* self) {
 
 Trace* Ltl_StructCheckLtlSpec_explain(Ltl_StructCheckLtlSpec* self, NodeSeq* symbols) {
   PellumEnv* env = self->environment();
-  if (self->fsm == nullptr || self->s0 == nullptr || bdd_is_false(self->dd, self->s0) ||
-      self->tableau_layer == nullptr)
+  if (self->fsm == nullptr || self->s0.null() || self->s0.is_false() || self->tableau_layer == nullptr)
     PELLUM_INVALID_CODE(kSource);
   NodeMgr* nodes = nodes_of(env);
 
   Node* path = nullptr;
   if (FairnessList_is_empty(BddFsm_get_compassion(self->fsm))) {
-    bdd_ptr state = BddEnc_pick_one_state(self->bdd_enc, self->s0);
-    bdd_free(self->dd, self->s0);
-    self->s0 = state;
-    Node* start = NodeMgr_cons(nodes, node_from_ptr(bdd_dup(self->dd, state)), nullptr);
+    self->s0 = BddHandle(self->dd, BddEnc_pick_one_state(self->bdd_enc, self->s0.get()));
+    Node* start = NodeMgr_cons(nodes, node_from_ptr(self->s0.dup()), nullptr);
     Node* extended = self->spec_formula != nullptr
                          ? explain(self->fsm, self->bdd_enc, start, self->spec_formula, nullptr)
                          : nullptr;
@@ -387,7 +382,6 @@ void Ltl_StructCheckLtlSpec_destroy(Ltl_StructCheckLtlSpec* self) {
   if (self == nullptr) return;
   ltl_structcheckltlspec_remove_layer(self);
   if (self->fsm != nullptr) BddFsm_destroy(self->fsm);
-  if (self->s0 != nullptr) bdd_free(self->dd, self->s0);
   if (self->rewriter != nullptr) {
     // A rewriter whose result never reached the original property (the
     // check did not run, or rewriting was switched off) gives it back now,
@@ -416,14 +410,14 @@ void Ltl_StructCheckLtlSpec_set_do_rewriting(Ltl_StructCheckLtlSpec* self, bool 
   self->do_rewriting = rewrite;
 }
 
-bdd_ptr Ltl_StructCheckLtlSpec_get_s0(const Ltl_StructCheckLtlSpec* self) { return self->s0; }
+bdd_ptr Ltl_StructCheckLtlSpec_get_s0(const Ltl_StructCheckLtlSpec* self) { return self->s0.get(); }
 
 bdd_ptr Ltl_StructCheckLtlSpec_get_s0_for_prop(const Ltl_StructCheckLtlSpec* self) {
-  if (self->s0 == nullptr) PELLUM_INVALID_CODE(kSource);
+  if (self->s0.null()) PELLUM_INVALID_CODE(kSource);
   // Once the layer is gone its variables are gone from s0's encoding too.
-  if (self->tableau_layer == nullptr) return bdd_dup(self->dd, self->s0);
+  if (self->tableau_layer == nullptr) return self->s0.dup();
   const BddHandle cube(self->dd, BddEnc_get_layer_vars_cube(self->bdd_enc, self->tableau_layer, VFT_CNIF));
-  return bdd_forsome(self->dd, self->s0, cube.get());
+  return bdd_forsome(self->dd, self->s0.get(), cube.get());
 }
 
 void Ltl_print_spec_header(OStream* out, Prop* prop, int print_method) {
@@ -447,7 +441,7 @@ void Ltl_CheckLtlSpec(PellumEnv* env, Prop* prop) {
     Ltl_StructCheckLtlSpec_build(check);
     Ltl_StructCheckLtlSpec_check(check);
     Ltl_StructCheckLtlSpec_print_result(check);
-    if (bdd_isnot_false(check->dd, check->s0) && get_counter_examples(env))
+    if (!check->s0.is_false() && get_counter_examples(env))
       Ltl_StructCheckLtlSpec_register_counterexample(
           check, SexpFsm_get_symbols_list(scalar_fsm_of(env, check->prop)));
   });

@@ -12,7 +12,6 @@
 //    inside C from its first state t through every justice set and every
 //    q-set C meets, and back to t.
 // All choices are the deterministic picks of the BDD encoding.
-#include <type_traits>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -22,6 +21,7 @@
 #include "checker/core/ltl/ltlInt.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/node.h"
+#include "checker/core/prop/McResult.h"
 
 namespace {
 
@@ -114,11 +114,15 @@ class WitnessSearch {
   }
 
   // ---- paths --------------------------------------------------------------
-  // Appends to `path` (newest first) a shortest path from the state `from`
-  // (already the head) to a state of `target`, moving inside `within` (null:
-  // anywhere); at least one step when `nonempty`. Returns the reached state
-  // (borrowed from the path), or null when the target is unreachable.
-  bdd_ptr extend(Node** path, bdd_ptr from, bdd_ptr target, bdd_ptr within, bool nonempty) {
+  // A path is held in handles in forward order: a state, then alternately
+  // the input leading to the next state and that state.
+  using Path = std::vector<BddHandle>;
+
+  // Appends to `path` a shortest path from the state `from` (already its
+  // last) to a state of `target`, moving inside `within` (null: anywhere); at
+  // least one step when `nonempty`. Returns the reached state (borrowed from
+  // the path), or null when the target is unreachable.
+  bdd_ptr extend(Path* path, bdd_ptr from, bdd_ptr target, bdd_ptr within, bool nonempty) {
     std::vector<BddHandle> layers;
     layers.push_back(BddHandle::share(dd_, from));
     bool reached = !nonempty && meets(from, target);
@@ -148,9 +152,8 @@ class WitnessSearch {
     states[0] = BddHandle::share(dd_, from);
     for (std::size_t k = 1; k < states.size(); ++k) {
       BddHandle inputs = own(BddFsm_states_to_states_get_inputs(fsm_, states[k - 1].get(), states[k].get()));
-      bdd_ptr input = BddEnc_pick_one_input(enc_, inputs.get());
-      *path = NodeMgr_cons(nodes_, node_from_ptr(input), *path);
-      *path = NodeMgr_cons(nodes_, node_from_ptr(states[k].dup()), *path);
+      path->push_back(own(BddEnc_pick_one_input(enc_, inputs.get())));
+      path->push_back(states[k]);
     }
     // The path holds a reference of its own to the last state.
     return states.back().get();
@@ -163,11 +166,11 @@ class WitnessSearch {
     // Only initial states that reach the component are of use.
     init.reset(bdd_and(dd_, init.get(), closure(component, BddHandle::one(dd_).get(), false).get()));
     if (init.is_false()) return nullptr;
-    bdd_ptr first = BddEnc_pick_one_state(enc_, init.get());
+    Path path;
+    path.push_back(own(BddEnc_pick_one_state(enc_, init.get())));
     init.reset(nullptr);
-    Node* path = NodeMgr_cons(nodes_, node_from_ptr(first), nullptr);
-    bdd_ptr start = extend(&path, first, component, nullptr, false);
-    if (start == nullptr) return release(path);
+    bdd_ptr start = extend(&path, path.back().get(), component, nullptr, false);
+    if (start == nullptr) return nullptr;
 
     // The cycle: through every justice set and every q-set the component
     // meets, then back to the start.
@@ -186,17 +189,10 @@ class WitnessSearch {
     }
     for (const BddHandle& target : targets) {
       current = extend(&path, current, own(bdd_and(dd_, target.get(), component)).get(), component, false);
-      if (current == nullptr) return release(path);
+      if (current == nullptr) return nullptr;
     }
-    if (extend(&path, current, loop_start, component, true) == nullptr) return release(path);
-    return node_list_reverse(path);
-  }
-
-  Node* release(Node* path) {
-    for (Node* l = path; l != nullptr; l = cdr(l))
-      bdd_free(dd_, node_to_ptr<std::remove_pointer_t<bdd_ptr>>(car(l)));
-    NodeMgr_free_list(nodes_, path);
-    return nullptr;
+    if (extend(&path, current, loop_start, component, true) == nullptr) return nullptr;
+    return Mc_bdd_list_of_handles(nodes_, path);
   }
 
   BddFsm* fsm_;
@@ -208,6 +204,6 @@ class WitnessSearch {
 }  // namespace
 
 Node* ltl_compassion_witness(Ltl_StructCheckLtlSpec* self) {
-  if (self->s0 == nullptr || bdd_is_false(self->dd, self->s0)) return nullptr;
-  return WitnessSearch(self).run(self->s0);
+  if (self->s0.null() || self->s0.is_false()) return nullptr;
+  return WitnessSearch(self).run(self->s0.get());
 }

@@ -2,7 +2,7 @@
 // shared by its steps.
 #pragma once
 
-#include "checker/core/dd/DDMgr.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/ltl/ltl.h"
 #include "checker/core/utils/object.h"
 
@@ -23,7 +23,7 @@ class Ltl_StructCheckLtlSpec : public EnvObject {
   DDMgr* dd = nullptr;
   SymbTable* symb_table = nullptr;
   SymbLayer* tableau_layer = nullptr;  // owned until removed
-  bdd_ptr s0 = nullptr;           // result of the check, owned
+  BddHandle s0;                        // result of the check
   Node* spec_formula = nullptr;   // CTL formula of the backward test
   Ltl2smv_translator translator = nullptr;
   Ltl2smv_translator spec_translator = nullptr;

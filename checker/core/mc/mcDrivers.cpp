@@ -163,7 +163,8 @@ void Mc_CheckCompute(PellumEnv* env, Prop* prop) {
   log_evaluating(env, prop);
   BddFsm* fsm = Prop_compute_bdd_fsm(env, prop);
   BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
-  bdd_free(BddEnc_get_dd_manager(enc), BddFsm_get_reachable_states(fsm));
+  // The reachable states are computed (and kept by the machine) first.
+  BddHandle(BddEnc_get_dd_manager(enc), BddFsm_get_reachable_states(fsm)).reset(nullptr);
   const int result = eval_compute(fsm, enc, Prop_get_expr_core(prop), nullptr);
 
   OStream* out = output(env);

@@ -291,8 +291,7 @@ void free_formula_list(DDMgr* dd, Node* list) {
     free_formula_list(dd, cdr(list));
     return;
   }
-  bdd_ptr b = node_to_ptr<dd::Node>(car(list));
-  if (b != nullptr) bdd_free(dd, b);
+  const BddHandle owned(dd, node_to_ptr<dd::Node>(car(list)));  // the list's reference
 }
 
 // ---------------------------------------------------------------------------

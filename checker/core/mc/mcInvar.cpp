@@ -24,13 +24,10 @@
 #include "checker/core/bmc/bmcConv.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/bool/compileBool.h"
-#include "checker/core/enc/be/BeEnc.h"
-#include "checker/core/fsm/be/BeFsm.h"
-#include "checker/core/trace/exec/TraceStepBdd.h"
-#include "checker/core/wff/ExprMgr.h"
-#include "checker/core/wff/Wff.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/mc/mc.h"
 #include "checker/core/mc/mcInt.h"
@@ -42,11 +39,15 @@
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/TracePkg.h"
+#include "checker/core/trace/exec/TraceStepBdd.h"
 #include "checker/core/trans/bdd/BddTrans.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/wff/ExprMgr.h"
+#include "checker/core/wff/Wff.h"
 
 namespace {
 
@@ -277,10 +278,7 @@ int hand_over_to_bmc(InvarSearch* s, Prop* rp, NodeSeq* symbols, Trace** trace) 
                         BeFsm_get_invar(be_fsm));
   be_ptr init = Be_and(mgr, invar, states_to_be(s, be_enc, s->fwd.get()));
   BeFsm* restricted = BeFsm_create(be_enc, init, invar, BeFsm_get_trans(be_fsm), BeFsm_get_fairness_list(be_fsm));
-  struct FsmGuard {
-    BeFsm* fsm;
-    ~FsmGuard() { BeFsm_destroy(fsm); }
-  } fsm_guard{restricted};
+  ScopeExit destroy_restricted([&] { BeFsm_destroy(restricted); });
   ExprMgr* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
   Node* not_bad = Wff_to_nnf(env, Compile_expr_to_bexpr(s->enc, ExprMgr_not(exprs, BddEnc_bdd_to_expr(s->enc, s->back.get()))));
 
@@ -440,13 +438,10 @@ void Mc_CheckInvarSilently(PellumEnv* env, Prop* prop, Trace** trace) {
   }
   // counter_examples is off for the check and set again afterwards (also
   // when an error unwinds through the check).
-  struct Restore {
-    PellumEnv* env;
-    bool was_set;
-    ~Restore() {
-      if (was_set) set_counter_examples(env);
-    }
-  } restore{env, get_counter_examples(env)};
+  const bool was_set = get_counter_examples(env);
+  ScopeExit restore([&] {
+    if (was_set) set_counter_examples(env);
+  });
   unset_counter_examples(env);
   Mc_CheckInvar_With_Strategy(env, prop, get_check_invar_strategy(env), nullptr, true);
 }
@@ -513,13 +508,10 @@ int check_invariant_forward_backward(PellumEnv* env, BddFsm* fsm, Prop* prop,
                                                  BddFsm_get_bdd_encoding(fsm));
   // The rewriter goes on every exit, also when the search unwinds (e.g. the
   // BDD-BMC hand-over error).
-  struct RewriterGuard {
-    Prop_Rewriter* rewriter;
-    ~RewriterGuard() {
-      Prop_Rewriter_update_original_property(rewriter);
-      Prop_Rewriter_destroy(rewriter);
-    }
-  } rewriter_guard{rewriter};
+  ScopeExit release_rewriter([&] {
+    Prop_Rewriter_update_original_property(rewriter);
+    Prop_Rewriter_destroy(rewriter);
+  });
   Prop* rp = Prop_Rewriter_rewrite(rewriter);
   BddFsm* rfsm = Prop_get_bdd_fsm(rp) != nullptr ? Prop_get_bdd_fsm(rp) : fsm;
   int result = 1;

@@ -4,6 +4,7 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
@@ -58,15 +59,14 @@ Node* mc_path_cons(NodeMgr* mgr, bdd_ptr b, Node* tail) {
 }
 
 void mc_path_set_bdd(DDMgr* dd, Node* cell, bdd_ptr b) {
-  bdd_ptr old = mc_path_bdd(cell);
+  const BddHandle old(dd, mc_path_bdd(cell));  // released after the cell names b
   node_set_left(cell, node_from_ptr(b));
-  if (old != nullptr) bdd_free(dd, old);
 }
 
 void mc_path_free_until(DDMgr* dd, NodeMgr* mgr, Node* from, Node* stop) {
   while (from != nullptr && from != stop) {
     Node* next = cdr(from);
-    if (mc_path_bdd(from) != nullptr) bdd_free(dd, mc_path_bdd(from));
+    const BddHandle held(dd, mc_path_bdd(from));  // the cell's reference, given back with it
     NodeMgr_free_node(mgr, from);
     from = next;
   }

@@ -6,15 +6,16 @@
 // The preprocessor chain runs every preprocessor but the last into a fresh
 // temporary file next to the input (made and opened at once), and reads the
 // last one's output through a pipe. The user's own file is never deleted.
-#include "checker/core/compile/CompileStatus.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cinit/Preprocessors.h"
+#include "checker/core/compile/CompileStatus.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/parserInt.h"
 #include "checker/core/parser/psl/pslInt.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 
@@ -148,8 +149,9 @@ void open_preprocessed(PellumEnv* env, const char* file_name, const char* pp_lis
     }
     const std::string line = preprocessor_line(env, names[i], has_current ? current.c_str() : nullptr);
     std::FILE* pipe = start_command(env, names[i], line);
-    char* temp_name = nullptr;
-    std::FILE* out = Utils_open_temp_file_in_dir(dir.empty() ? "." : dir.c_str(), "PellumXXXXXX", &temp_name);
+    char* temp_text = nullptr;
+    std::FILE* out = Utils_open_temp_file_in_dir(dir.empty() ? "." : dir.c_str(), "PellumXXXXXX", &temp_text);
+    const CString temp_name(temp_text);
     if (out == nullptr) {
       pclose(pipe);
       ErrorMgr_report_error(errmgr,
@@ -162,12 +164,10 @@ void open_preprocessed(PellumEnv* env, const char* file_name, const char* pp_lis
     std::fclose(out);
     if (has_current && current != user_file && can_read(current)) {
       if (std::remove(current.c_str()) != 0) {
-        std::free(temp_name);
         ErrorMgr_report_error(errmgr, "error deleting temporary file \"%s\"", current.c_str());
       }
     }
-    current = temp_name;
-    std::free(temp_name);
+    current = temp_name.get();
     has_current = true;
     in.temp_file = current;
   }

@@ -6,6 +6,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 
@@ -75,9 +76,8 @@ Node* make_pred(Node* name, Node* expr, Node* index, int line) {
   if (name == nullptr && OptsHandler_is_option_registered(parser_opts(), kPredicateNameOption) &&
       OptsHandler_get_bool_option_value(parser_opts(), kPredicateNameOption)) {
     auto* printer = PellumEnv_get<MasterPrinter>(parser_env, ENV_WFF_PRINTER);
-    char* text = MasterPrinter_node_to_string(printer, expr);
-    std::string quoted = std::string("\"") + (text != nullptr ? text : "") + "\"";
-    std::free(text);
+    const CString text(MasterPrinter_node_to_string(printer, expr));
+    const std::string quoted = std::string("\"") + (text != nullptr ? text.get() : "") + "\"";
     auto* strings = PellumEnv_get<UStringMgr>(parser_env, ENV_USTRING_MANAGER);
     Node* atom = find(ATOM, node_from_ptr(UStringMgr_find_string(strings, quoted.c_str())), nullptr);
     name = find(DOT, nullptr, atom);

@@ -17,6 +17,7 @@
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/utils/AddArray.h"
+#include "checker/core/node/NodeMgr.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/propInt.h"
 #include "checker/core/utils/NodeSeq.h"
@@ -98,20 +99,45 @@ void Mc_print_compute_header(OStream* out, Prop* prop, int print_method) {
   Prop_print(prop, out, print_method);
 }
 
-Trace* Mc_create_trace_from_bdd_list(BddEnc* enc, NodeSeq* symbols, const char* desc,
-                                     int trace_type, Node* path) {
-  if (path == nullptr) return nullptr;
+namespace {
+
+// The trace of a path given by its BDDs in forward order (not empty).
+Trace* trace_of_path(BddEnc* enc, NodeSeq* symbols, const char* desc, int trace_type,
+                     const std::vector<bdd_ptr>& path) {
   Trace* trace = Trace_create(BaseEnc_get_symb_table(enc), desc, trace_type, symbols, false);
-  Mc_trace_step_put_state_values(trace, Trace_first_step(trace), enc,
-                                 node_to_ptr<dd::Node>(car(path)));
-  for (Node* it = cdr(path); it != nullptr; it = cdr(it)) {
+  Mc_trace_step_put_state_values(trace, Trace_first_step(trace), enc, path[0]);
+  for (std::size_t i = 1; i < path.size(); i += 2) {
     TraceStep step = Trace_append_step(trace);
-    Mc_trace_step_put_input_values(trace, step, enc, node_to_ptr<dd::Node>(car(it)));
-    it = cdr(it);
-    if (it == nullptr) break;  // a path ends with a state; tolerate a dangling input
-    Mc_trace_step_put_state_values(trace, step, enc, node_to_ptr<dd::Node>(car(it)));
+    Mc_trace_step_put_input_values(trace, step, enc, path[i]);
+    if (i + 1 == path.size()) break;  // a path ends with a state; tolerate a dangling input
+    Mc_trace_step_put_state_values(trace, step, enc, path[i + 1]);
   }
   return trace;
+}
+
+}  // namespace
+
+Trace* Mc_create_trace_from_bdd_list(BddEnc* enc, NodeSeq* symbols, const char* desc, int trace_type, Node* path) {
+  if (path == nullptr) return nullptr;
+  std::vector<bdd_ptr> bdds;
+  for (Node* it = path; it != nullptr; it = cdr(it)) bdds.push_back(node_to_ptr<dd::Node>(car(it)));
+  return trace_of_path(enc, symbols, desc, trace_type, bdds);
+}
+
+Trace* Mc_create_trace_from_bdds(BddEnc* enc, NodeSeq* symbols, const char* desc, int trace_type,
+                                 const std::vector<BddHandle>& path) {
+  if (path.empty()) return nullptr;
+  std::vector<bdd_ptr> bdds;
+  bdds.reserve(path.size());
+  for (const BddHandle& b : path) bdds.push_back(b.get());
+  return trace_of_path(enc, symbols, desc, trace_type, bdds);
+}
+
+Node* Mc_bdd_list_of_handles(NodeMgr* nodes, std::vector<BddHandle>& path) {
+  Node* cells = nullptr;
+  for (auto it = path.rbegin(); it != path.rend(); ++it) cells = NodeMgr_cons(nodes, node_from_ptr(it->get()), cells);
+  for (BddHandle& b : path) b.release();
+  return cells;
 }
 
 void Mc_trace_step_put_state_values(Trace* trace, TraceStep step, BddEnc* enc, bdd_ptr state) {

@@ -8,6 +8,7 @@
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/propInt.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 
 namespace {
 
@@ -35,9 +36,8 @@ void Prop::print_formula(OStream* out) const {
   MasterPrinter* printer = printer_of(this);
   Node* expr = get_expr();
   Node* formula = is_context(expr) ? node_get_right(expr) : expr;
-  char* raw = MasterPrinter_node_to_string(printer, formula);
-  std::string text = raw != nullptr ? raw : "";
-  std::free(raw);
+  const CString raw(MasterPrinter_node_to_string(printer, formula));
+  std::string text = raw != nullptr ? raw.get() : "";
   if (text.size() > kFormulaCut) text = text.substr(0, kFormulaCut) + " [...]";
   OStream_printf(out, "%s", text.c_str());
   if (is_context(expr) && node_get_left(expr) != nullptr) {
@@ -51,9 +51,8 @@ void Prop::print_db_tabular(OStream* out) const {
   OStream_printf(out, "\n");
   OStream_printf(out, "  [%-15s", get_type_as_string());
   if (type == Prop_Compute) {
-    char* number_text = Prop_get_number_as_string(this);
-    OStream_printf(out, "%-15s", number_text);
-    std::free(number_text);
+    const CString number_text(Prop_get_number_as_string(this));
+    OStream_printf(out, "%-15s", number_text.get());
   } else {
     OStream_printf(out, "%-15s", Prop_get_status_as_string(this));
   }

@@ -12,8 +12,7 @@ const char* const kSource = "core/sat/SatIncSolver";
 }  // namespace
 
 void SatIncSolver::finalize(void*) {
-  std::free(name);
-  name = nullptr;
+  name.reset();
   dropCaches();
   Utils_stop_invalid_code(kSource, __LINE__, "sat_inc_solver_finalize");
 }

@@ -46,7 +46,6 @@ SatSolver::SatSolver(PellumEnv* env, const char* solverName)
 }
 
 SatSolver::~SatSolver() {
-  std::free(name);
   dropCaches();
   Olist_destroy(existingGroups);
   Olist_destroy(unsatisfiableGroups);
@@ -61,8 +60,7 @@ void SatSolver::dropCaches() {
 
 // The abstract finalize de-initialises the record before stopping.
 void SatSolver::finalize(void*) {
-  std::free(name);
-  name = nullptr;
+  name.reset();
   dropCaches();
   abstractOperation(__LINE__, "sat_solver_finalize");
 }
@@ -88,7 +86,7 @@ void* SatSolver::extract_interpolant(int, SatSolverGroup*, SatItpCallbacks*, voi
 
 SatSolverResult SatSolver::timedSolve(const std::function<SatSolverResult()>& call) {
   dropCaches();
-  logVerbose(environment(), "Invoking solver '%s'...\n", name);
+  logVerbose(environment(), "Invoking solver '%s'...\n", name.get());
   lastSolvingTime = EnvTimers_cpu_time_ms();
   SatSolverResult result = call();
   lastSolvingTime = EnvTimers_cpu_time_ms() - lastSolvingTime;
@@ -97,14 +95,15 @@ SatSolverResult SatSolver::timedSolve(const std::function<SatSolverResult()>& ca
   if (opt_verbose_level_above(environment(), 0)) {
     Logger* logger = PellumEnv_get<Logger>(environment(), ENV_LOGGER);
     if (logger != nullptr)
-      Logger_log(logger, "Solver '%s' returned after %f secs \n", name, static_cast<double>(lastSolvingTime) / 1000);
+      Logger_log(logger, "Solver '%s' returned after %f secs \n", name.get(),
+                 static_cast<double>(lastSolvingTime) / 1000);
   }
   return result;
 }
 
 void SatSolver_destroy(SatSolver* self) {
   PellumEnv* env = self->environment();
-  logVerbose(env, "Destroying a SAT solver instance '%s'\n", self->name);
+  logVerbose(env, "Destroying a SAT solver instance '%s'\n", self->name.get());
   Object_destroy(self, nullptr);
   if (opt_verbose_level_above(env, 0)) {
     Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
@@ -187,5 +186,5 @@ void* SatSolver_extract_interpolant(SatSolver* self, int count, SatSolverGroup* 
   return self->extract_interpolant(count, groups, callbacks, user);
 }
 
-const char* SatSolver_get_name(const SatSolver* self) { return self->name; }
+const char* SatSolver_get_name(const SatSolver* self) { return self->name.get(); }
 long SatSolver_get_last_solving_time(const SatSolver* self) { return self->lastSolvingTime; }

@@ -23,6 +23,7 @@
 
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/Olist.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/object.h"
 
 class PellumEnv;
@@ -87,7 +88,7 @@ class SatSolver : public EnvObject {
   virtual void* extract_interpolant(int count, SatSolverGroup* groups, SatItpCallbacks* callbacks, void* user);
 
   // Fields shared with the concrete classes.
-  char* name;
+  CString name;
   long lastSolvingTime = 0;
   LinkedStack* model = nullptr;
   LinkedStack* conflicts = nullptr;

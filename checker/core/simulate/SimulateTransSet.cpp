@@ -4,6 +4,7 @@
 #include "checker/core/simulate/SimulateTransSet.h"
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -51,6 +52,19 @@ NodeSeq* visible_symbols(PellumEnv* env, SymbTable* st,
   return visible;
 }
 
+// The n minterms a pick fills in, each new reference owned by a handle (also
+// when the pick fails part way).
+template <class Pick>
+std::vector<BddHandle> pick_all(DDMgr* dd, int n, Pick pick) {
+  std::vector<bdd_ptr> raw(n, nullptr);
+  const bool failed = n > 0 && pick(raw.data(), n) != 0;
+  std::vector<BddHandle> owned;
+  owned.reserve(raw.size());
+  for (bdd_ptr b : raw) owned.emplace_back(dd, b);
+  if (failed) PELLUM_INVALID_CODE(kSource);
+  return owned;
+}
+
 }  // namespace
 
 class SimulateTransSet {
@@ -58,17 +72,10 @@ class SimulateTransSet {
   SymbTable* st = nullptr;
   BddEnc* enc = nullptr;
   DDMgr* dd = nullptr;
-  bdd_ptr from_state = nullptr;             // owned, may be null
-  std::vector<bdd_ptr> states;              // owned
-  bool with_inputs = false;                 // input arrays exist (start state given)
-  std::vector<std::vector<bdd_ptr>> inputs; // owned, one array per state
-
-  ~SimulateTransSet() {
-    if (from_state != nullptr) bdd_free(dd, from_state);
-    for (bdd_ptr s : states) bdd_free(dd, s);
-    for (auto& list : inputs)
-      for (bdd_ptr i : list) bdd_free(dd, i);
-  }
+  BddHandle from_state;  // may be null
+  std::vector<BddHandle> states;
+  bool with_inputs = false;                    // input arrays exist (start state given)
+  std::vector<std::vector<BddHandle>> inputs;  // one array per state
 
   int inputs_num(int state_index) const {
     return with_inputs ? static_cast<int>(inputs[state_index].size()) : 0;
@@ -78,40 +85,38 @@ class SimulateTransSet {
 SimulateTransSet* SimulateTransSet_create(BddFsm* fsm, BddEnc* enc, bdd_ptr from_state,
                                           bdd_ptr next_states, double next_states_count) {
   if (fsm == nullptr || enc == nullptr || next_states == nullptr) PELLUM_INVALID_CODE(kSource);
-  auto* self = new SimulateTransSet();
+  auto self = std::make_unique<SimulateTransSet>();
   self->enc = enc;
   self->dd = BddEnc_get_dd_manager(enc);
   self->st = BaseEnc_get_symb_table(enc);
-  if (from_state != nullptr) self->from_state = bdd_dup(self->dd, from_state);
+  self->from_state = BddHandle::share(self->dd, from_state);
 
   if (has_state_or_frozen_vars(enc, self->st)) {
-    const int n = static_cast<int>(next_states_count);
-    self->states.assign(n, nullptr);
-    if (n > 0 && BddEnc_pick_all_terms_states(enc, next_states, self->states.data(), n) != 0)
-      PELLUM_INVALID_CODE(kSource);
+    self->states = pick_all(self->dd, static_cast<int>(next_states_count), [&](bdd_ptr* out, int n) {
+      return BddEnc_pick_all_terms_states(enc, next_states, out, n);
+    });
   } else {
-    self->states.push_back(bdd_true(self->dd));
+    self->states.push_back(BddHandle::one(self->dd));
   }
 
-  if (from_state == nullptr) return self;
+  if (from_state == nullptr) return self.release();
   self->with_inputs = true;
   self->inputs.resize(self->states.size());
-  if (!has_input_vars(self->st)) return self;
+  if (!has_input_vars(self->st)) return self.release();
   for (std::size_t i = 0; i < self->states.size(); ++i) {
-    const BddHandle leading(self->dd, BddFsm_states_to_states_get_inputs(fsm, from_state, self->states[i]));
+    const BddHandle leading(self->dd, BddFsm_states_to_states_get_inputs(fsm, from_state, self->states[i].get()));
     const BddHandle masked(self->dd, BddEnc_apply_input_vars_mask(enc, leading.get()));
     const int count = static_cast<int>(BddEnc_count_inputs_of_bdd(enc, masked.get()));
-    self->inputs[i].assign(count, nullptr);
-    if (count > 0 && BddEnc_pick_all_terms_inputs(enc, masked.get(), self->inputs[i].data(), count) != 0)
-      PELLUM_INVALID_CODE(kSource);
+    self->inputs[i] = pick_all(
+        self->dd, count, [&](bdd_ptr* out, int n) { return BddEnc_pick_all_terms_inputs(enc, masked.get(), out, n); });
   }
-  return self;
+  return self.release();
 }
 
 void SimulateTransSet_destroy(SimulateTransSet* self) { delete self; }
 
 bdd_ptr SimulateTransSet_get_from_state(const SimulateTransSet* self) {
-  return self->from_state != nullptr ? bdd_dup(self->dd, self->from_state) : nullptr;
+  return self->from_state.null() ? nullptr : self->from_state.dup();
 }
 
 int SimulateTransSet_get_next_states_num(const SimulateTransSet* self) {
@@ -121,7 +126,7 @@ int SimulateTransSet_get_next_states_num(const SimulateTransSet* self) {
 bdd_ptr SimulateTransSet_get_state(const SimulateTransSet* self, int state_index) {
   if (state_index < 0 || state_index >= SimulateTransSet_get_next_states_num(self))
     PELLUM_INVALID_CODE(kSource);
-  return bdd_dup(self->dd, self->states[state_index]);
+  return self->states[state_index].dup();
 }
 
 int SimulateTransSet_get_inputs_num_at_state(const SimulateTransSet* self, int state_index) {
@@ -134,7 +139,7 @@ bdd_ptr SimulateTransSet_get_input_at_state(const SimulateTransSet* self, int st
                                             int input_index) {
   if (input_index < 0 || input_index >= SimulateTransSet_get_inputs_num_at_state(self, state_index))
     PELLUM_INVALID_CODE(kSource);
-  return bdd_dup(self->dd, self->inputs[state_index][input_index]);
+  return self->inputs[state_index][input_index].dup();
 }
 
 int SimulateTransSet_print(const SimulateTransSet* self, bool changes_only, OStream* out) {
@@ -157,15 +162,15 @@ int SimulateTransSet_print(const SimulateTransSet* self, bool changes_only, OStr
     const int k = self->inputs_num(i);
     if (k == 0) {
       OStream_printf(out, "%d) -------------------------\n", choice++);
-      BddEnc_print_bdd(self->enc, self->states[i], nullptr, out, nullptr);
+      BddEnc_print_bdd(self->enc, self->states[i].get(), nullptr, out, nullptr);
     } else {
-      BddEnc_print_bdd(self->enc, self->states[i], nullptr, out, nullptr);
+      BddEnc_print_bdd(self->enc, self->states[i].get(), nullptr, out, nullptr);
       OStream_inc_indent_size(out);
       OStream_printf(out, "\nThis state is reachable through:");
       BddEnc_print_bdd_begin(self->enc, input_symbols, changes_only);
       for (int j = 0; j < k; ++j) {
         OStream_printf(out, "\n%d) -------------------------\n", choice++);
-        BddEnc_print_bdd(self->enc, self->inputs[i][j], nullptr, out, nullptr);
+        BddEnc_print_bdd(self->enc, self->inputs[i][j].get(), nullptr, out, nullptr);
       }
       BddEnc_print_bdd_end(self->enc);
       OStream_dec_indent_size(out);
@@ -187,7 +192,7 @@ void SimulateTransSet_get_state_and_input(const SimulateTransSet* self, int choi
     const int k = self->inputs_num(i);
     if (k == 0) {
       if (rest == 0) {
-        *state = bdd_dup(self->dd, self->states[i]);
+        *state = self->states[i].dup();
         *input = nullptr;
         return;
       }
@@ -195,8 +200,8 @@ void SimulateTransSet_get_state_and_input(const SimulateTransSet* self, int choi
       continue;
     }
     if (rest < k) {
-      *state = bdd_dup(self->dd, self->states[i]);
-      *input = bdd_dup(self->dd, self->inputs[i][rest]);
+      *state = self->states[i].dup();
+      *input = self->inputs[i][rest].dup();
       return;
     }
     rest -= k;
@@ -214,7 +219,7 @@ void SimulateTransSet_get_random_state_and_input(const SimulateTransSet* self, b
   const int n = SimulateTransSet_get_next_states_num(self);
   if (n == 0) PELLUM_INVALID_CODE(kSource);
   const int i = std::rand() % n;
-  *state = bdd_dup(self->dd, self->states[i]);
+  *state = self->states[i].dup();
   const int k = self->inputs_num(i);
-  *input = k > 0 ? bdd_dup(self->dd, self->inputs[i][std::rand() % k]) : nullptr;
+  *input = k > 0 ? self->inputs[i][std::rand() % k].dup() : nullptr;
 }

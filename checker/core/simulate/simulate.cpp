@@ -4,7 +4,7 @@
 #include "checker/core/simulate/simulate.h"
 
 #include <string>
-#include <type_traits>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -15,6 +15,7 @@
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/mc/mc.h"
 #include "checker/core/node/node.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/parser.h"
@@ -32,6 +33,7 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 
@@ -46,8 +48,6 @@ NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_
 BddEnc* bdd_enc_of(PellumEnv* env) { return PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER); }
 SexpFsm* sexp_fsm_of(PellumEnv* env) { return PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM); }
 BddFsm* bdd_fsm_of(PellumEnv* env) { return PellumEnv_get<BddFsm>(env, ENV_BDD_FSM); }
-
-bdd_ptr bdd_of(Node* cell) { return node_to_ptr<std::remove_pointer_t<bdd_ptr>>(car(cell)); }
 
 SimulateState* current_state_record(PellumEnv* env) {
   return static_cast<SimulateState*>(PellumEnv_get_value(env, SIMULATE_STATE_KEY));
@@ -301,10 +301,11 @@ Node* Simulate_multiple_steps(PellumEnv* env, BddFsm* fsm, bdd_ptr constraint,
 
   SimulateState* record = current_state_record(env);
   if (record == nullptr) PELLUM_INVALID_CODE(kSource);
-  bdd_ptr current = SimulateState_get_bdd(record);
-  if (current == nullptr) PELLUM_INVALID_CODE(kSource);
-  // Built newest first, reversed at the end.
-  Node* path = NodeMgr_cons(nodes, node_from_ptr(current), nullptr);
+  // Forward order: the current state, then each input and the state it leads to.
+  std::vector<BddHandle> path;
+  path.emplace_back(dd, SimulateState_get_bdd(record));
+  if (path.back().null()) PELLUM_INVALID_CODE(kSource);
+  bdd_ptr current = path.back().get();
   BddHandle mask(dd, BddEnc_get_state_frozen_vars_mask(enc));
 
   for (int i = 1; i <= steps; ++i) {
@@ -344,11 +345,11 @@ Node* Simulate_multiple_steps(PellumEnv* env, BddFsm* fsm, bdd_ptr constraint,
       break;
     }
     if (input.null()) input = BddHandle::one(dd);
-    path = NodeMgr_cons(nodes, node_from_ptr(input.release()), path);
+    path.push_back(std::move(input));
     current = state.get();
-    path = NodeMgr_cons(nodes, node_from_ptr(state.release()), path);
+    path.push_back(std::move(state));
   }
-  return node_list_reverse(path);
+  return Mc_bdd_list_of_handles(nodes, path);
 }
 
 int Simulate_simulate_command(PellumEnv* env, bool is_next_constraint, int mode, int steps,
@@ -367,6 +368,7 @@ int Simulate_simulate_command(PellumEnv* env, bool is_next_constraint, int mode,
 
   Node* path = Simulate_multiple_steps(env, bdd_fsm_of(env), constraint, is_next_constraint, mode,
                                        steps, display_all);
+  ScopeExit free_path([&] { Mc_free_bdd_path(dd, path); });
   Trace* extension = Mc_create_trace_from_bdd_list(
       enc, SexpFsm_get_symbols_list(sexp_fsm_of(env)), nullptr, TRACE_TYPE_UNSPECIFIED, path);
   const int index = TraceMgr_get_current_trace(mgr);
@@ -389,7 +391,5 @@ int Simulate_simulate_command(PellumEnv* env, bool is_next_constraint, int mode,
   BddHandle last(dd, Trace_step_to_bdd(current, Trace_last_step(current), TRACE_MASK_STATE_FROZEN_VARS, enc));
   SimulateState_set_in_env(env, last.get(), TraceLabel_create(nodes_of(env), index, Trace_get_length(current)));
 
-  for (Node* l = path; l != nullptr; l = cdr(l)) bdd_free(dd, bdd_of(l));
-  NodeMgr_free_list(nodes_of(env), path);
   return 0;
 }

@@ -98,24 +98,22 @@ void set_language(Trace* self, SymbTable* st, NodeSeq* symbols, bool is_volatile
     for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it);
          it = NodeSeqIter_get_next(it)) {
       Node* symbol = NodeSeq_get_elem_at(symbols, it);
-      char* name = chatty ? print_node(env, symbol) : nullptr;
+      const CString name(chatty ? print_node(env, symbol) : nullptr);
       if (chatty)
-        Logger_log(logger_of(env), "%s:%d:%s: considering symbol '%s' for inclusion in language\n",
-                   kPrivateSource, __LINE__, __func__, name);
+        Logger_log(logger_of(env), "%s:%d:%s: considering symbol '%s' for inclusion in language\n", kPrivateSource,
+                   __LINE__, __func__, name.get());
       const bool skip_bit = node_get_type(symbol) == BIT && !allow_bits;
       if (!skip_bit && SymbTable_get_symbol_category(self->st, symbol) == SYMBOL_INVALID) {
-        std::free(name);
         const std::string text = printed(env, symbol);
         ErrorMgr_internal_error(trace_errmgr(env), "%s:%d:%s: Invalid symbol detected (%s)",
                                 kPrivateSource, __LINE__, __func__, text.c_str());
       }
       if (!skip_bit && !is_array_typed(self->st, symbol) && !is_artifact_symbol(self->st, symbol)) {
         if (chatty)
-          Logger_log(logger_of(env), "%s:%d:%s: adding symbol '%s' to language\n", kPrivateSource,
-                     __LINE__, __func__, name);
+          Logger_log(logger_of(env), "%s:%d:%s: adding symbol '%s' to language\n", kPrivateSource, __LINE__, __func__,
+                     name.get());
         NodeSeq_append(self->symbols, symbol);
       }
-      std::free(name);
     }
   }
   if (verbose_at_least(env, 4) && NodeSeq_is_empty(self->symbols))
@@ -273,7 +271,7 @@ Trace* trace_alloc(SymbTable* st, const char* desc, int type, NodeSeq* symbols, 
   set_language(self, st, symbols, is_volatile, allow_bits);
   self->frozen = false;
   self->type = type;
-  self->desc = desc != nullptr ? strdup(desc) : nullptr;
+  self->desc.reset(desc != nullptr ? strdup(desc) : nullptr);
   Trace_unregister(self);
   self->length = 0;
   build_sections(self);
@@ -320,7 +318,6 @@ void Trace::finalize(void*) {
   }
   delete[] frozen_values;
   trace_free_language(this);
-  std::free(desc);
   for (Node**& symbols_of_section : section_symbols) {
     delete[] symbols_of_section;
     symbols_of_section = nullptr;
@@ -376,13 +373,8 @@ PellumEnv* Trace_get_environment(const Trace* self) { return self->environment()
 int Trace_get_length(const Trace* self) { return self->length; }
 int Trace_get_type(const Trace* self) { return self->type; }
 void Trace_set_type(Trace* self, int type) { self->type = type; }
-const char* Trace_get_desc(const Trace* self) {
-  return self->desc != nullptr ? self->desc : "<generic trace>";
-}
-void Trace_set_desc(Trace* self, const char* desc) {
-  std::free(self->desc);
-  self->desc = desc != nullptr ? strdup(desc) : nullptr;
-}
+const char* Trace_get_desc(const Trace* self) { return self->desc != nullptr ? self->desc.get() : "<generic trace>"; }
+void Trace_set_desc(Trace* self, const char* desc) { self->desc.reset(desc != nullptr ? strdup(desc) : nullptr); }
 int Trace_get_id(const Trace* self) { return self->id; }
 bool Trace_is_registered(const Trace* self) { return self->id != -1; }
 

@@ -13,16 +13,17 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
-#include "checker/core/trace/TraceOpt.h"
-#include "checker/core/trace/TracePrivate.h"
-#include "checker/core/trace/TracePkg.h"
 #include "checker/core/trace/TraceLabel.h"
+#include "checker/core/trace/TraceOpt.h"
+#include "checker/core/trace/TracePkg.h"
+#include "checker/core/trace/TracePrivate.h"
 #include "checker/core/trace/eval/BaseEvaluator.h"
 #include "checker/core/trace/exec/TraceExecutor.h"
 #include "checker/core/trace/plugins/TracePlugin.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/array.h"
 #include "checker/core/utils/object.h"
@@ -46,7 +47,7 @@ class TraceMgr : public EnvObject {
 
   std::vector<Trace*> traces;
   std::vector<TracePlugin*> plugins;
-  std::vector<char*> layer_names;  // null for a freed slot
+  std::vector<CString> layer_names;  // null for a freed slot
   ExecutorTable<CompleteTraceExecutor> complete_executors;
   ExecutorTable<PartialTraceExecutor> partial_executors;
   BaseEvaluator* evaluator = nullptr;
@@ -136,7 +137,7 @@ void TraceMgr::finalize(void*) {
   for (TracePlugin* plugin : plugins) Object_destroy(plugin, nullptr);
   plugins.clear();
   for (const char* key : kTraceStandardPluginKeys) PellumEnv_remove_value(environment(), key);
-  for (char* name : layer_names) std::free(name);
+  layer_names.clear();
   for (auto& [key, entry] : complete_executors) TraceExecutor_destroy(entry.executor);
   for (auto& [key, entry] : partial_executors) TraceExecutor_destroy(entry.executor);
   BaseEvaluator_destroy(evaluator);
@@ -219,9 +220,8 @@ bool TraceMgr_is_visible_symbol(TraceMgr* self, Node* symbol) {
   PellumEnv* env = self->environment();
   TraceOpt_update_from_env(self->opts, env);
   Node* name_node = visible_name_node(env, symbol);
-  char* name = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER),
-                                            name_node);
-  const char* text = name != nullptr ? name : "";
+  const CString name(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), name_node));
+  const char* text = name != nullptr ? name.get() : "";
   bool visible = true;
   const char* prefix = TraceOpt_hiding_prefix(self->opts);
   if (prefix != nullptr && std::strncmp(text, prefix, std::strlen(prefix)) == 0) {
@@ -229,7 +229,6 @@ bool TraceMgr_is_visible_symbol(TraceMgr* self, Node* symbol) {
   } else if (TraceOpt_regexp(self->opts) != nullptr) {
     visible = regexec(TraceOpt_regexp(self->opts), text, 0, nullptr, 0) == 0;
   }
-  std::free(name);
   return visible;
 }
 
@@ -245,16 +244,16 @@ NodeSeq* Trace_get_visible_symbols(TraceMgr* self, NodeSeq* symbols) {
 
 void TraceMgr_register_layer(TraceMgr* self, const char* name) {
   if (TraceMgr_has_layer(self, name)) return;
-  char* copy = strdup(name);
+  CString copy(strdup(name));
   bool stored = false;
-  for (char*& slot : self->layer_names) {
+  for (CString& slot : self->layer_names) {
     if (slot == nullptr) {
-      slot = copy;
+      slot = std::move(copy);
       stored = true;
       break;
     }
   }
-  if (!stored) self->layer_names.push_back(copy);
+  if (!stored) self->layer_names.push_back(std::move(copy));
   if (opt_verbose_level_above(opts_of(self), 1))
     Logger_log(logger_of(self), "TraceMgr: registered layer '%s'\n", name);
 }
@@ -262,10 +261,9 @@ void TraceMgr_register_layer(TraceMgr* self, const char* name) {
 void TraceMgr_unregister_layer(TraceMgr* self, const char* name) {
   if (opt_verbose_level_above(opts_of(self), 1))
     Logger_log(logger_of(self), "TraceMgr: unregistering layer '%s'...\n", name);
-  for (char*& slot : self->layer_names) {
-    if (slot != nullptr && std::strcmp(slot, name) == 0) {
-      std::free(slot);
-      slot = nullptr;
+  for (CString& slot : self->layer_names) {
+    if (slot != nullptr && std::strcmp(slot.get(), name) == 0) {
+      slot.reset();
       return;
     }
   }
@@ -274,14 +272,14 @@ void TraceMgr_unregister_layer(TraceMgr* self, const char* name) {
 }
 
 bool TraceMgr_has_layer(const TraceMgr* self, const char* name) {
-  for (const char* slot : self->layer_names)
-    if (slot != nullptr && std::strcmp(slot, name) == 0) return true;
+  for (const CString& slot : self->layer_names)
+    if (slot != nullptr && std::strcmp(slot.get(), name) == 0) return true;
   return false;
 }
 
 array_t* TraceMgr_get_registered_layers(const TraceMgr* self) {
   array_t* names = array_create(sizeof(char*), static_cast<int>(self->layer_names.size()));
-  for (char* slot : self->layer_names) array_insert_last(char*, names, slot);
+  for (const CString& slot : self->layer_names) array_insert_last(char*, names, slot.get());
   return names;
 }
 

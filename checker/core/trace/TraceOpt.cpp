@@ -65,7 +65,6 @@ void TraceOpt_destroy(TraceOpt* self) {
   if (self == nullptr) return;
   OStream_release_stream(self->out);  // not ours, maybe closed already
   OStream_destroy_keep_stream(self->out);
-  std::free(self->hiding_prefix);
   free_regexp(self);
   delete self;
 }
@@ -88,10 +87,9 @@ bool TraceOpt_show_defines_with_next(const TraceOpt* self) { return self->show_d
 void TraceOpt_set_show_defines_with_next(TraceOpt* self, bool value) {
   self->show_defines_with_next = value;
 }
-const char* TraceOpt_hiding_prefix(const TraceOpt* self) { return self->hiding_prefix; }
+const char* TraceOpt_hiding_prefix(const TraceOpt* self) { return self->hiding_prefix.get(); }
 void TraceOpt_set_hiding_prefix(TraceOpt* self, const char* prefix) {
-  if (prefix == self->hiding_prefix) return;
-  std::free(self->hiding_prefix);
-  self->hiding_prefix = prefix != nullptr ? strdup(prefix) : nullptr;
+  if (prefix == self->hiding_prefix.get()) return;
+  self->hiding_prefix.reset(prefix != nullptr ? strdup(prefix) : nullptr);
 }
 regex_t* TraceOpt_regexp(const TraceOpt* self) { return self->regexp; }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <regex.h>
 
+#include "checker/core/utils/Owned.h"
+
 class PellumEnv;
 class StreamMgr;
 class OStream;
@@ -20,7 +22,7 @@ struct TraceOpt {
   int from_here = 0;
   int to_here = 0;
   OStream* out = nullptr;
-  char* hiding_prefix = nullptr;
+  CString hiding_prefix;  // null: none
   regex_t* regexp = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "checker/core/trace/Trace.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/object.h"
 
 class ErrorMgr;
@@ -34,7 +35,7 @@ class Trace : public EnvObject {
   Object* copy() const override;
 
   int type = TRACE_TYPE_UNSPECIFIED;
-  char* desc = nullptr;
+  CString desc;  // null: no description
   int id = -1;
   int length = 0;
   bool frozen = false;

@@ -6,7 +6,6 @@
 
 #include <cassert>
 #include <cstdlib>
-#include <cstring>
 #include <unordered_map>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -51,10 +50,7 @@ long EnvTimers_cpu_time_ms() {
 }
 
 EnvTimer::EnvTimer(const char *name, Clock now)
-    : name_(strdup(name != nullptr ? name : "")),
-      now_(now != nullptr ? now : EnvTimers_cpu_time_ms) {}
-
-EnvTimer::~EnvTimer() { free(name_); }
+    : name_(name != nullptr ? name : ""), now_(now != nullptr ? now : EnvTimers_cpu_time_ms) {}
 
 void EnvTimer::start() {
   start_ = now_();
@@ -82,9 +78,9 @@ long EnvTimer::elapsed() const {
 
 void EnvTimer::print(FILE *file, const char *message) const {
   if (message != nullptr) {
-    fprintf(file, "TIMER %s # %s # %ld # ", name_, message, elapsed());
+    fprintf(file, "TIMER %s # %s # %ld # ", name_.c_str(), message, elapsed());
   } else {
-    fprintf(file, "TIMER %s # # %ld # ", name_, elapsed());
+    fprintf(file, "TIMER %s # # %ld # ", name_.c_str(), elapsed());
   }
   fprintf(file, "%ld laps # ", laps_);
   fprintf(file, is_running() ? "Running\n" : "Stopped\n");

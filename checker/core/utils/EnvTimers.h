@@ -8,6 +8,7 @@
 // print need a timer that was started once.
 
 #include <cstdio>
+#include <string>
 
 class PellumEnv;
 
@@ -27,10 +28,9 @@ public:
   long elapsed() const;
   bool is_running() const { return start_ != -1; }
   long laps() const { return laps_; }
-  const char *name() const { return name_; }
+  const char *name() const { return name_.c_str(); }
   void print(FILE *file, const char *message) const;
 
-  ~EnvTimer();
   EnvTimer(const EnvTimer &) = delete;
   EnvTimer &operator=(const EnvTimer &) = delete;
 
@@ -38,7 +38,7 @@ private:
   long start_ = -1;
   long accumulated_ = 0;
   long laps_ = 0;
-  char *name_;
+  std::string name_;
   Clock now_;
 };
 

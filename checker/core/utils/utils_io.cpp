@@ -9,6 +9,7 @@
 #include <string>
 
 #include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/utils/utils_io_int.h"
 
@@ -110,10 +111,8 @@ void utils_io_format_spec(std::string* out, const char* fmt, int len, UtilsIO_Pa
 }
 
 void utils_io_format_node(std::string* out, MasterPrinter* printer, Node* node) {
-  char* text = MasterPrinter_node_to_string(printer, node);
-  if (text == nullptr) return;
-  out->append(text);
-  std::free(text);
+  const CString text(MasterPrinter_node_to_string(printer, node));
+  if (text != nullptr) out->append(text.get());
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/exprInt.h"
 #include "checker/core/wff/exprSymb.h"
@@ -53,10 +54,8 @@ bool is_frozen_identifier(SymbTable *st, Node *e) {
 
 std::string print_wff(ExprMgr *m, Node *e) {
   auto *printer = PellumEnv_get<MasterPrinter>(m->environment(), ENV_WFF_PRINTER);
-  char *text = printer != nullptr ? MasterPrinter_node_to_string(printer, e) : nullptr;
-  std::string out = text != nullptr ? text : "";
-  std::free(text);
-  return out;
+  const CString text(printer != nullptr ? MasterPrinter_node_to_string(printer, e) : nullptr);
+  return text != nullptr ? text.get() : "";
 }
 
 // A per-call memo table.

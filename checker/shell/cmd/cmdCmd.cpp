@@ -21,6 +21,7 @@
 #include "checker/core/cmd/cmdInt.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 
@@ -249,11 +250,9 @@ void collect_name(const CommandDescr *descr, void *arg) {
 
 void show_long_help(PellumEnv *env, const char *name) {
   StreamMgr *s = streams(env);
-  char *library = PellumCore_get_library_path();
+  const CString library(PellumCore_get_library_path());
   char path[kShowHelpBufferSize];
-  const int n = std::snprintf(path, sizeof path, "%s/help/%sCmd.txt",
-                              library != nullptr ? library : "", name);
-  std::free(library);
+  const int n = std::snprintf(path, sizeof path, "%s/help/%sCmd.txt", library != nullptr ? library.get() : "", name);
   Utils_check_snprintf(n, sizeof path, kSource, __LINE__, "CommandShowHelp");
   std::FILE *f = std::fopen(path, "r");
   if (f == nullptr) {
@@ -319,7 +318,7 @@ int CommandSource(PellumEnv *env, int argc, const char **argv) {
 
   char *resolved = nullptr;
   std::FILE *fp = Cmd_file_open(env, argv[opt.optind], "r", &resolved, flags.silent);
-  const std::unique_ptr<char, decltype(&std::free)> real(resolved, &std::free);
+  const CString real(resolved);
   if (fp == nullptr)
     return flags.silent ? CMD_OK : CMD_FAILURE;
   // The file is closed on every way out, also when an error unwinds.
@@ -503,14 +502,14 @@ int CommandWhich(PellumEnv *env, int argc, const char **argv) {
     return print_usage_lines(
         env, {"usage: which [-h] file_name\n", "   -h \t\tPrints the command usage.\n"});
   }
-  char *real = nullptr;
-  std::FILE *fp = Cmd_file_open(env, argv[optind], "r", &real, false);
+  char *resolved = nullptr;
+  std::FILE *fp = Cmd_file_open(env, argv[optind], "r", &resolved, false);
+  const CString real(resolved);
   if (fp != nullptr) {
-    StreamMgr_print_output(streams(env), "%s\n", real);
+    StreamMgr_print_output(streams(env), "%s\n", real.get());
     if (fp != stdin)
       std::fclose(fp);
   }
-  std::free(real);
   return CMD_OK;
 }
 

@@ -20,6 +20,7 @@
 #include "checker/core/parser/parser.h"
 #include "checker/core/trans/bdd/ClusterOptions.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 #include "checker/shell/fsm/FsmCmd.h"
@@ -204,15 +205,10 @@ int CommandPrintFsmStats(PellumEnv* env, int argc, const char** argv) {
     out = CmdOpenFile(env, file);
     if (out == nullptr) return 1;
   }
-  struct Closer {
-    std::FILE* f;
-    bool pager;
-    bool file;
-    ~Closer() {
-      if (pager) Cmd_close_pager(f);
-      if (file) Cmd_close_file(f);
-    }
-  } closer{out, pager, file != nullptr};
+  ScopeExit close([&] {
+    if (pager) Cmd_close_pager(out);
+    if (file != nullptr) Cmd_close_file(out);
+  });
   Compile_print_fsm_stats(env, PellumEnv_get<BddFsm>(env, ENV_BDD_FSM), out, predicates);
   return 0;
 }

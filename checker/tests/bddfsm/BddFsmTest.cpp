@@ -381,7 +381,7 @@ TEST_F(BddFsmTest, CopiesShareTheCacheProductsDropTheFairStates) {
 
   BddFsm_apply_synchronous_product(copy, fsm());
   EXPECT_TRUE(BddFsm_reachable_states_computed(copy)) << "the product keeps the layers";
-  EXPECT_EQ(copy->cache->fair_states, nullptr) << "the product drops the fair states";
+  EXPECT_TRUE(copy->cache->fair_states.null()) << "the product drops the fair states";
   EXPECT_NE(copy->cache, fsm()->cache);
   // a product with itself leaves the same machine (two copies of J)
   bdd_ptr fair_after = BddFsm_get_fair_states(copy);

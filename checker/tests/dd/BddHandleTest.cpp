@@ -2,12 +2,25 @@
 // leaves the reference count of the diagram where ownership says it must be,
 // also when an error or an exception unwinds through the holders.
 #include <stdexcept>
+#include <type_traits>
 
 #include "checker/core/dd/AddHandle.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/tests/dd/DdTestEnv.h"
 
 namespace {
+
+// The two handles are one template over the same node pointer, yet distinct
+// types: an ADD never passes for a BDD, and only BDD handles have the Boolean
+// operations.
+template <class H>
+concept HasBooleanOps = requires(H a, H b) {
+  a | b;
+  a.leq(b);
+  a.is_true();
+};
+static_assert(!std::is_convertible_v<AddHandle, BddHandle> && !std::is_convertible_v<BddHandle, AddHandle>);
+static_assert(HasBooleanOps<BddHandle> && !HasBooleanOps<AddHandle>);
 
 class BddHandleTest : public DdTestEnv {
  protected:

@@ -2,6 +2,8 @@
 // converter of the model read from AIGER ("_aig2smv_"), and the export core.
 #include "engines/core/aig/AigPkg.h"
 
+#include <memory>
+
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
@@ -21,13 +23,8 @@ void Aig_Pkg_quit(PellumEnv* env) {
 
 std::vector<std::string> Aig_write_aiger_model(PellumEnv* env, bool binary, const char* name, const char* dir,
                                                const char* prefix, const std::vector<Prop*>& props) {
-  Smv2Aig* converter = Smv2Aig_create(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER),
-                                      PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM));
-  std::vector<std::string> written;
-  struct Destroy {
-    Smv2Aig* c;
-    ~Destroy() { Smv2Aig_destroy(c); }
-  } destroy{converter};
-  written = Smv2Aig_write_props_to_files(converter, binary, name, dir, prefix, props);
-  return written;
+  const std::unique_ptr<Smv2Aig, void (*)(Smv2Aig*)> converter(
+      Smv2Aig_create(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER), PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM)),
+      Smv2Aig_destroy);
+  return Smv2Aig_write_props_to_files(converter.get(), binary, name, dir, prefix, props);
 }

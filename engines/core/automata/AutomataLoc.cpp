@@ -43,8 +43,6 @@ AutomataLoc::~AutomataLoc() {
 
 void AutomataLoc::finalize(void*) { delete this; }
 
-AutomataNamedLoc::~AutomataNamedLoc() { std::free(name); }
-
 AutomataHybridLoc::AutomataHybridLoc(int label_type)
     : AutomataNamedLoc(label_type, false), first(Olist_create()), second(Olist_create()) {}
 AutomataHybridLoc::~AutomataHybridLoc() {
@@ -189,14 +187,13 @@ AutomataNamedLoc* AutomataNamedLoc_create(int label_type, bool memoize_support) 
 AutomataNamedLoc* AutomataNamedLoc_create_from_options(const AutomataOptions* options) {
   return AutomataNamedLoc_create(options->label_type, options->memoize_support);
 }
-const char* AutomataNamedLoc_get_name(const AutomataNamedLoc* self) { return self->name; }
+const char* AutomataNamedLoc_get_name(const AutomataNamedLoc* self) { return self->name.get(); }
 void AutomataNamedLoc_set_name(AutomataNamedLoc* self, const char* name) {
-  std::free(self->name);
-  self->name = name != nullptr ? strdup(name) : nullptr;
+  self->name.reset(name != nullptr ? strdup(name) : nullptr);
 }
 bool AutomataNamedLoc_has_same_name(const AutomataNamedLoc* a, const AutomataNamedLoc* b) {
   if (a->name == nullptr || b->name == nullptr) return a->name == b->name;
-  return std::strcmp(a->name, b->name) == 0;
+  return std::strcmp(a->name.get(), b->name.get()) == 0;
 }
 AutomataNamedLoc* Automaton_add_named_location(const AutomataOptions* options, Automaton* automaton, bool final,
                                                const char* name) {

@@ -15,6 +15,7 @@
 
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/Olist.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/object.h"
 
 class BddEnc;
@@ -55,10 +56,10 @@ class AutomataLoc : public Object {
 class AutomataNamedLoc : public AutomataLoc {
  public:
   AutomataNamedLoc(int label_type, bool memoize_support) : AutomataLoc(label_type, memoize_support) {}
-  char* name = nullptr;  // owned copy
+  CString name;  // null when unnamed
 
  protected:
-  ~AutomataNamedLoc() override;
+  ~AutomataNamedLoc() override = default;
 };
 
 // A named location of a hybrid automaton with two expression lists.

@@ -9,6 +9,7 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/utils/utils.h"
 #include "checker/core/wff/ExprMgr.h"
@@ -118,7 +119,7 @@ void Automaton_print_xmi(const Automaton* a, PellumEnv* env, std::FILE* out, int
       incoming += id_of("_t%d", number_of(first), "Automaton_print_xmi");
     }
     auto* named = dynamic_cast<AutomataNamedLoc*>(l);
-    const std::string name = named != nullptr && named->name != nullptr ? named->name : "";
+    const std::string name = named != nullptr && named->name != nullptr ? named->name.get() : "";
     const std::string id = id_of("_s%d", l->id, "Automaton_print_xmi");
     if (name == "Initial") {
       w.start("subvertex",
@@ -143,10 +144,9 @@ void Automaton_print_xmi(const Automaton* a, PellumEnv* env, std::FILE* out, int
       continue;
     }
     w.start("transition", attrs, false);
-    char* text = MasterPrinter_node_to_string(printer, e);
-    w.start("trigger", {{"xmi:type", "uml:Trigger"}, {"xmi:id", id_of("_T%d", n, "print_all_trans")}, {"name", text}},
-            true);
-    std::free(text);
+    const CString text(MasterPrinter_node_to_string(printer, e));
+    w.start("trigger",
+            {{"xmi:type", "uml:Trigger"}, {"xmi:id", id_of("_T%d", n, "print_all_trans")}, {"name", text.get()}}, true);
     w.end("transition");
   }
   w.end("uml:StateMachine");

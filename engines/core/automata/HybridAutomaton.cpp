@@ -119,7 +119,7 @@ void HybridAutomaton_print(const HybridAutomaton* self, PellumEnv* env, std::FIL
   std::fprintf(out, "Hybrid automaton with %d locations\n", self->num_locations);
   AutomataLoc_for_each_in(self->locations, [&](AutomataLoc* l) {
     auto* named = dynamic_cast<AutomataNamedLoc*>(l);
-    std::fprintf(out, "LOCATION %d %s%s\n", l->id, named != nullptr && named->name != nullptr ? named->name : "",
+    std::fprintf(out, "LOCATION %d %s%s\n", l->id, named != nullptr && named->name != nullptr ? named->name.get() : "",
                  l == self->sink ? " (sink)" : "");
     if (auto* h = dynamic_cast<AutomataHybridLoc*>(l)) {
       print_list("first", h->first);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -28,6 +29,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -150,10 +152,8 @@ int count_rec(Node* n, int mode, std::unordered_map<Node*, int>* memo) {
 // Shared with the searches
 
 std::string BaPsl_printed(PellumEnv* env, Node* e) {
-  char* s = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), e);
-  std::string out = s == nullptr ? "" : s;
-  std::free(s);
-  return out;
+  const CString s(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), e));
+  return s != nullptr ? s.get() : "";
 }
 
 BaPslTrace::BaPslTrace(PellumEnv* env, const char* function, bool is_private)
@@ -540,11 +540,8 @@ int BaPsl_check_pslspec(PellumEnv* env, Prop* prop, const BaPsl_CheckOptions* o)
                           "The PSL property requires features that are not available: it is not checked.\n");
     return 1;
   }
-  struct Owner {
-    BaPsl_Ba* ba;
-    ~Owner() { BaPsl_Ba_destroy(ba); }
-  } owner{BaPsl_Ba_create(env)};
-  BaPsl_Ba* ba = owner.ba;
+  const std::unique_ptr<BaPsl_Ba, void (*)(BaPsl_Ba*)> owner(BaPsl_Ba_create(env), BaPsl_Ba_destroy);
+  BaPsl_Ba* ba = owner.get();
   BaPsl_Ba_set_psl_prop(ba, prop);
   if (o->construction_time_limit != 0) {
     BaPsl_Ba_set_construction_time_limit(ba, static_cast<std::uint32_t>(o->construction_time_limit));

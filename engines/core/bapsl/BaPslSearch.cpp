@@ -32,6 +32,7 @@
 #include "checker/core/prop/Prop.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/LinkedStack.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 #include "engines/core/bapsl/BaPslInt.h"
@@ -83,7 +84,7 @@ struct Decision {
 // The number of primes in the array, whose references it gives back.
 int release_primes(DDMgr* dd, array_t* primes) {
   const int n = array_n(primes);
-  for (int i = 0; i < n; ++i) bdd_free(dd, array_fetch(bdd_ptr, primes, i));
+  for (int i = 0; i < n; ++i) BddHandle adopted(dd, array_fetch(bdd_ptr, primes, i));
   array_free(primes);
   return n;
 }
@@ -558,21 +559,18 @@ Node* bapsl_sugar_psl2smv(PellumEnv* env, unsigned spec_number, Node* formula, b
   BaPslTrace trace(env, "bapsl_sugar_psl2smv", true);
   StreamMgr* s = streams(env);
   formula = psl_form(formula);
-  char* name = nullptr;
-  std::FILE* file = Utils_open_temp_file_in_dir(nullptr, "psl2smvXXXXXX", &name);
+  char* made = nullptr;
+  std::FILE* file = Utils_open_temp_file_in_dir(nullptr, "psl2smvXXXXXX", &made);
+  const CString name(made);
   if (file == nullptr) {
     StreamMgr_print_error(s, "Error: standard temporary directory is not writeable.\n");
     ErrorMgr_exit(errors(env), 1);
   }
-  struct FileGuard {
-    std::FILE* file;
-    char* name;
-    ~FileGuard() {
-      if (file != nullptr) std::fclose(file);
-      std::remove(name);
-      std::free(name);
-    }
-  } guard{file, name};
+  // The file goes however the translation ends.
+  ScopeExit remove_file([&] {
+    if (file != nullptr) std::fclose(file);
+    std::remove(name.get());
+  });
   std::fprintf(file, "MODULE ltl_spec_%u\n", spec_number);
   std::fflush(file);
   FILE* kept = StreamMgr_release_output_stream(s);
@@ -592,8 +590,8 @@ Node* bapsl_sugar_psl2smv(PellumEnv* env, unsigned spec_number, Node* formula, b
   std::fflush(file);
   StreamMgr_release_output_stream(s);
   StreamMgr_set_output_stream(s, kept);
-  std::fclose(guard.file);
-  guard.file = nullptr;
+  std::fclose(file);
+  file = nullptr;
   if (!printed || rc != 0) {
     StreamMgr_print_error(s, "bapsl_sugar_psl2smv: the formula could not be translated.\n");
     ErrorMgr_exit(errors(env), 1);
@@ -603,7 +601,7 @@ Node* bapsl_sugar_psl2smv(PellumEnv* env, unsigned spec_number, Node* formula, b
   Node* saved = parsed_tree;
   parsed_tree = nullptr;
   int parse = 1;
-  const bool read = ErrorMgr_catch(errors(env), [&] { parse = Parser_parse_model_file(env, guard.name); });
+  const bool read = ErrorMgr_catch(errors(env), [&] { parse = Parser_parse_model_file(env, name.get()); });
   Node* tree = parsed_tree;
   parsed_tree = saved;
   if (!read || parse != 0 || tree == nullptr) {

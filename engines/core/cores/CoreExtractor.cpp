@@ -21,6 +21,7 @@
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/PropDb.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/cores/FormulaTree.h"
@@ -28,10 +29,8 @@
 namespace {
 
 std::string printed(PellumEnv* env, Node* e) {
-  char* s = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), e);
-  std::string out = s == nullptr ? "" : s;
-  std::free(s);
-  return out;
+  const CString s(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), e));
+  return s != nullptr ? s.get() : "";
 }
 
 // The LTL check of a formula with BDDs; its initial fair states are kept

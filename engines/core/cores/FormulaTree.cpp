@@ -10,6 +10,7 @@
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 
@@ -64,10 +65,8 @@ bool is_past(int op) { return op == SINCE || op == TRIGGERED || (op >= OP_PREC &
 }
 
 std::string printed(PellumEnv* env, Node* e) {
-  char* s = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), e);
-  std::string out = s == nullptr ? "" : s;
-  std::free(s);
-  return out;
+  const CString s(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), e));
+  return s != nullptr ? s.get() : "";
 }
 
 // Depth and polarity of a node from its parent and side.

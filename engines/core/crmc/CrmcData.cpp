@@ -36,6 +36,7 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 #include "checker/core/wff/ExprMgr.h"
@@ -381,9 +382,8 @@ void CrmcData_print(CrmcData* self, std::FILE* out) {
   PellumEnv* env = self->env;
   MasterPrinter* wff = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
   auto nprint = [&](const char* fmt, Node* n) {
-    char* text = MasterPrinter_node_to_string(wff, n);
-    std::fprintf(out, fmt, text != nullptr ? text : "");
-    std::free(text);
+    const CString text(MasterPrinter_node_to_string(wff, n));
+    std::fprintf(out, fmt, text != nullptr ? text.get() : "");
   };
   if (self->status != CRMC_GENERATED) {
     std::fputs("-- The given problem has not been generated.\n", out);

@@ -14,6 +14,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/PropDb.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/crmc/ProofGraphParser.h"
 
@@ -172,9 +173,8 @@ bool ProofGraph_is_assumption(const ProofGraph* self, Node* name) {
 
 void ProofGraph_print(const ProofGraph* self, MasterPrinter* printer, std::FILE* out) {
   auto name = [&](Node* n) {
-    char* text = MasterPrinter_node_to_string(printer, n);
-    std::fputs(text != nullptr ? text : "", out);
-    std::free(text);
+    const CString text(MasterPrinter_node_to_string(printer, n));
+    std::fputs(text != nullptr ? text.get() : "", out);
   };
   std::fputs("Proof GraphNodes: { ", out);
   for (ProofNode* n : self->nodes) {

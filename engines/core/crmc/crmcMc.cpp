@@ -4,13 +4,14 @@
 // otherwise it is spurious and the cone grows.
 #include "engines/core/crmc/crmcMc.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "checker/core/bmc/sbmc/sbmc.h"
 #include "checker/core/cinit/PellumEnv.h"
-#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/FsmBuilder.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
@@ -26,6 +27,7 @@
 #include "checker/core/trace/exec/TraceExecutor.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 #include "engines/core/crmc/CrmcData.h"
@@ -57,15 +59,10 @@ Run run_bdd(CrmcData* p, Prop* prop) {
   const bool el_fwd = SexpFsm_get_compassion(fsm) == nullptr && get_oreg_justice_emptiness_bdd_algorithm(env) == 1;
   char* saved = el_fwd ? BddFsm_EL_fwd_set_options(env, 15) : nullptr;
   Ltl_StructCheckLtlSpec* check = Ltl_StructCheckLtlSpec_create(env, prop);
-  struct Guard {
-    PellumEnv* env;
-    Ltl_StructCheckLtlSpec* check;
-    char* saved;
-    ~Guard() {
-      Ltl_StructCheckLtlSpec_destroy(check);
-      if (saved != nullptr) BddFsm_EL_fwd_restore_options(env, 15, saved);
-    }
-  } guard{env, check, saved};
+  const ScopeExit release([&] {
+    Ltl_StructCheckLtlSpec_destroy(check);
+    if (saved != nullptr) BddFsm_EL_fwd_restore_options(env, 15, saved);
+  });
   Ltl_StructCheckLtlSpec_build(check);
   Ltl_StructCheckLtlSpec_check(check);
   Run r;
@@ -132,12 +129,8 @@ void for_each_problem(PellumEnv* env, ProofGraph* graph, F&& f) {
   for (ProofNode* n : graph->nodes) {
     ++number;
     Prop* prop = PropDb_get_prop_at_index(db, PropDb_get_prop_name_index(db, n->name));
-    CrmcData* p = CrmcData_create(env, prop, graph);
-    struct Guard {
-      CrmcData* p;
-      ~Guard() { CrmcData_destroy(p); }
-    } guard{p};
-    f(p, n, number);
+    const std::unique_ptr<CrmcData, void (*)(CrmcData*)> p(CrmcData_create(env, prop, graph), CrmcData_destroy);
+    f(p.get(), n, number);
   }
 }
 
@@ -162,13 +155,11 @@ void Crmc_check_node(CrmcData* problem, int technique) {
   PellumEnv* env = problem->env;
   for (;;) {
     CrmcData_get_sexp_fsm(problem);
-    Prop* prop = Prop_create_with_type(env, problem->subgoal, Prop_Ltl);
     Run r;
     {
-      struct Guard {
-        Prop* p;
-        ~Guard() { Prop_destroy(p); }
-      } guard{prop};
+      const std::unique_ptr<Prop, void (*)(Prop*)> held(Prop_create_with_type(env, problem->subgoal, Prop_Ltl),
+                                                        Prop_destroy);
+      Prop* prop = held.get();
       switch (technique) {
         case CRMC_BDD: r = run_bdd(problem, prop); break;
         case CRMC_BMC: r = run_bmc(problem, prop); break;
@@ -209,18 +200,13 @@ void Crmc_check_node(CrmcData* problem, int technique) {
 }
 
 int Crmc_check_ltlspec_compositional(PellumEnv* env, std::FILE* file, int technique) {
-  ProofGraphParser* reader = ProofGraphParser_create(env);
-  struct ReaderGuard {
-    ProofGraphParser* r;
-    ~ReaderGuard() { ProofGraphParser_destroy(r); }
-  } reader_guard{reader};
-  if (!ProofGraphParser_parse(reader, file)) return 1;
-  ProofGraph* graph = Crmc_build_proof_graph(env, reader);
+  const std::unique_ptr<ProofGraphParser, void (*)(ProofGraphParser*)> reader(ProofGraphParser_create(env),
+                                                                              ProofGraphParser_destroy);
+  if (!ProofGraphParser_parse(reader.get(), file)) return 1;
+  const std::unique_ptr<ProofGraph, void (*)(ProofGraph*)> held_graph(Crmc_build_proof_graph(env, reader.get()),
+                                                                      ProofGraph_destroy);
+  ProofGraph* graph = held_graph.get();
   if (graph == nullptr) return 1;
-  struct GraphGuard {
-    ProofGraph* g;
-    ~GraphGuard() { ProofGraph_destroy(g); }
-  } graph_guard{graph};
   const Checks c = structural_checks(graph);
   if (c.zero_found) Crmc_print_zero_delay_report(env, true, c.zero_loop, false);
   if (c.unit_failed) Crmc_print_unit_delay_report(env, true, c.unit_loop, c.units, false);
@@ -272,9 +258,8 @@ int Crmc_print_problems(PellumEnv* env, ProofGraph* graph, bool verbose, const c
         return;
       }
     }
-    char* name = MasterPrinter_node_to_string(wff, n->name);
-    std::fprintf(out, "%s-- Problem number %d: %s\n\n", kSeparator, number, name != nullptr ? name : "");
-    std::free(name);
+    const CString name(MasterPrinter_node_to_string(wff, n->name));
+    std::fprintf(out, "%s-- Problem number %d: %s\n\n", kSeparator, number, name != nullptr ? name.get() : "");
     CrmcData_print(p, out);
     std::fputs(kSeparator, out);
     if (pattern != nullptr && std::fclose(out) != 0) result = 1;

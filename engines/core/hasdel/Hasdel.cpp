@@ -4,25 +4,27 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
-#include "checker/core/utils/ErrorMgr.h"
-#include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
-#include "checker/core/prop/Prop.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/ic3/Ic3.h"
@@ -38,9 +40,8 @@ bool number_value(PellumEnv* env, Node* n, double* value) {
   switch (node_get_type(n)) {
     case NUMBER: *value = node_get_int(n); return true;
     case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP: {
-      char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n);
-      std::string s = text;
-      std::free(text);
+      const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));
+      std::string s = text.get();
       if (!s.empty() && s[0] == 'f' && s.size() > 1 && s[1] == '\'') s = s.substr(2);
       const std::size_t slash = s.find('/');
       if (slash != std::string::npos) {
@@ -373,32 +374,23 @@ bool check_pattern(PellumEnv* env, Pattern kind, Node* p, Node* q, Node* bound, 
     if (opt_verbose_level_at_least(env, 2)) StreamMgr_nprint_output(streams, printer, "LTL for the pattern: %N\n", formula);
     // The property over the product of the model with the pattern's
     // variables (no constraint on them).
-    struct Owned {
-      Prop* prop = nullptr;
-      FlatHierarchy* hierarchy = nullptr;
-      SexpFsm* pattern = nullptr;
-      SexpFsm* product = nullptr;
-      ~Owned() {
-        if (product != nullptr) SexpFsm_destroy(product);
-        if (pattern != nullptr) SexpFsm_destroy(pattern);
-        if (hierarchy != nullptr) FlatHierarchy_destroy(hierarchy);
-        if (prop != nullptr) Prop_destroy(prop);
-      }
-    } owned;
-    owned.prop = Prop_create_with_type(env, formula, Prop_Ltl);
-    SexpFsm* model = Prop_compute_scalar_sexp_fsm(env, owned.prop);
-    owned.hierarchy = FlatHierarchy_create(st);
-    for (Node* v : vars) FlatHierarchy_add_var(owned.hierarchy, v);
-    owned.pattern = SexpFsm_create(owned.hierarchy, FlatHierarchy_get_vars(owned.hierarchy));
-    owned.product = SexpFsm_copy(model);
-    SexpFsm_apply_synchronous_product(owned.product, owned.pattern);
-    Prop_set_scalar_sexp_fsm(owned.prop, owned.product);
+    // Released in the reverse order of their making.
+    const std::unique_ptr<Prop, void (*)(Prop*)> prop(Prop_create_with_type(env, formula, Prop_Ltl), Prop_destroy);
+    SexpFsm* model = Prop_compute_scalar_sexp_fsm(env, prop.get());
+    const std::unique_ptr<FlatHierarchy, void (*)(FlatHierarchy*)> hierarchy(FlatHierarchy_create(st),
+                                                                             FlatHierarchy_destroy);
+    for (Node* v : vars) FlatHierarchy_add_var(hierarchy.get(), v);
+    const std::unique_ptr<SexpFsm, void (*)(SexpFsm*)> pattern(
+        SexpFsm_create(hierarchy.get(), FlatHierarchy_get_vars(hierarchy.get())), SexpFsm_destroy);
+    const std::unique_ptr<SexpFsm, void (*)(SexpFsm*)> product(SexpFsm_copy(model), SexpFsm_destroy);
+    SexpFsm_apply_synchronous_product(product.get(), pattern.get());
+    Prop_set_scalar_sexp_fsm(prop.get(), product.get());
     HasdelOptions live = *opts;
     live.build_cex = true;
     live.klive_bmc = true;
-    r = Hasdel_check_ltlspec_kzeno(env, owned.prop, nullptr, &live);
-    result->status = Prop_get_status(owned.prop);
-    if (result->status == Prop_False) result->trace = Prop_get_trace(owned.prop);
+    r = Hasdel_check_ltlspec_kzeno(env, prop.get(), nullptr, &live);
+    result->status = Prop_get_status(prop.get());
+    if (result->status == Prop_False) result->trace = Prop_get_trace(prop.get());
   });
   if (r != 0) {
     StreamMgr_print_error(streams, "Failure calling IC3.\n");

@@ -21,6 +21,7 @@
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/WordNumber.h"
 #include "engines/core/hrc/HrcCounter.h"
@@ -182,14 +183,10 @@ int Hrc_read_variable_list(PellumEnv* env, const char* file_name, Set** names) {
     return 1;
   }
   OrderFileParser* parser = OrderFileParser_create(env);
-  struct Guard {
-    OrderFileParser* parser;
-    std::FILE* in;
-    ~Guard() {
-      OrderFileParser_destroy(parser);
-      std::fclose(in);
-    }
-  } guard{parser, in};
+  const ScopeExit release([&] {
+    OrderFileParser_destroy(parser);
+    std::fclose(in);
+  });
   OrderFileParser_parse(parser, in);
   NodeSeq* vars = OrderFileParser_get_vars_list(parser);
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {

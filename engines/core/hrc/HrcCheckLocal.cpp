@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/FsmBuilder.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/hrc/HrcFlattener.h"
 #include "checker/core/hrc/HrcNode.h"
@@ -38,9 +41,8 @@
 #include "checker/core/trace/exec/TraceExecutor.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
-#include "checker/core/fsm/be/BeFsm.h"
-#include "checker/core/enc/be/BeEnc.h"
 #include "engines/core/hrc/HrcLocalize.h"
 #include "engines/core/hrc/HrcNames.h"
 
@@ -89,12 +91,8 @@ void check_invariant(PellumEnv* env, Prop* prop, bool quiet) {
 // instance.
 void hrc_check_invar_local_prop(PellumEnv* env, Prop* prop, bool recursive) {
   Node* context = node_get_left(Prop_get_expr(prop));
-  Set_t names = Set_make_singleton(context);
-  struct Release {
-    Set_t names;
-    ~Release() { Set_release(names); }
-  } release{names};
-  Hrc_check_invar_in_localization(env, prop, recursive, names, false);
+  const std::unique_ptr<Set, void (*)(Set*)> names(Set_make_singleton(context), Set_release);
+  Hrc_check_invar_in_localization(env, prop, recursive, names.get(), false);
 }
 
 bool is_contextualised(Prop* prop) {
@@ -133,22 +131,15 @@ void Hrc_check_invar_in_localization(PellumEnv* env, Prop* prop, bool recursive,
   BddFsm* bdd = nullptr;
   // The property must not keep FSMs over the local symbol table once it is
   // gone: they are dropped with it, and later checks build their own.
-  struct Cleanup {
-    Prop* prop;
-    HrcNode* local;
-    SymbTable* st;
-    SexpFsm*& sexp;
-    BddFsm*& bdd;
-    ~Cleanup() {
-      Prop_set_be_fsm(prop, nullptr);
-      Prop_set_bdd_fsm(prop, nullptr);
-      Prop_set_scalar_sexp_fsm(prop, nullptr);
-      if (bdd != nullptr) BddFsm_destroy(bdd);
-      if (sexp != nullptr) SexpFsm_destroy(sexp);
-      SymbTable_destroy(st);
-      HrcNode_destroy_recur(local);
-    }
-  } cleanup{prop, local, st, sexp, bdd};
+  const ScopeExit cleanup([&] {
+    Prop_set_be_fsm(prop, nullptr);
+    Prop_set_bdd_fsm(prop, nullptr);
+    Prop_set_scalar_sexp_fsm(prop, nullptr);
+    if (bdd != nullptr) BddFsm_destroy(bdd);
+    if (sexp != nullptr) SexpFsm_destroy(sexp);
+    SymbTable_destroy(st);
+    HrcNode_destroy_recur(local);
+  });
   sexp = HrcFlattener_build_sexp_fsm(env, local, st, nullptr);
   if (get_cone_of_influence(env)) {
     prop_compute_coi_scalar_fsm(env, prop);
@@ -226,12 +217,8 @@ namespace {
 void test_step(PellumEnv* env, const char* title, const std::function<void(SymbTable*)>& step, bool ok_line) {
   StreamMgr* streams = streams_of(env);
   StreamMgr_print_error(streams, "%s", title);
-  SymbTable* st = SymbTable_create(env);
-  struct Destroy {
-    SymbTable* st;
-    ~Destroy() { SymbTable_destroy(st); }
-  } destroy{st};
-  step(st);
+  const std::unique_ptr<SymbTable, void (*)(SymbTable*)> st(SymbTable_create(env), SymbTable_destroy);
+  step(st.get());
   if (ok_line) StreamMgr_print_error(streams, "OK\n");
 }
 

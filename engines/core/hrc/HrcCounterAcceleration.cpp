@@ -14,6 +14,7 @@
 // localisation of v decides.
 #include "engines/core/hrc/HrcCounterAcceleration.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -29,6 +30,7 @@
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/WordNumber.h"
@@ -230,11 +232,9 @@ Set_t synthesise_limits(Build& b, SymbTable* st, Set* names) {
     for (int n = width - 1; n >= 0; --n) {
       Node* formula = NodeMgr_find_node(b.nm, CONTEXT, nullptr,
                                         ExprMgr_implies(b.em, held, ExprMgr_not(b.em, bit_of(b, v, n))));
-      Prop* prop = Prop_create_with_type(b.env, formula, Prop_Invar);
-      struct Destroy {
-        Prop* prop;
-        ~Destroy() { Prop_destroy(prop); }
-      } destroy{prop};
+      const std::unique_ptr<Prop, void (*)(Prop*)> owned_prop(Prop_create_with_type(b.env, formula, Prop_Invar),
+                                                              Prop_destroy);
+      Prop* prop = owned_prop.get();
       Hrc_check_invar_in_localization(b.env, prop, true, only, true);
       if (Prop_get_status(prop) == Prop_True) continue;
       limit |= uint64_t{1} << n;
@@ -270,14 +270,10 @@ HrcNode* Hrc_counter_acceleration(PellumEnv* env, HrcNode* root, const char* pre
     flags.list_mode = true;
   }
   CounterIdentifier* id = CounterIdentifier_create(root, prefix);
-  struct Release {
-    CounterIdentifier* id;
-    Set_t synthesised;
-    ~Release() {
-      CounterIdentifier_destroy(id);
-      if (synthesised != nullptr) Set_release(synthesised);
-    }
-  } release{id, synthesised};
+  const ScopeExit release([&] {
+    CounterIdentifier_destroy(id);
+    if (synthesised != nullptr) Set_release(synthesised);
+  });
   b.id = id;
   CounterIdentifier_identify(id, names, flags.list_mode);
   if (CounterIdentifier_has_no_counters(id)) return nullptr;

@@ -37,6 +37,7 @@
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/hrc/HrcNames.h"
 
@@ -739,13 +740,9 @@ HrcNode* Hrc_localize_hierarchy_from_file(PellumEnv* env, HrcNode* root, std::FI
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     names = Set_add_member(names, NodeSeq_get_elem_at(vars, it));
   }
-  struct Guard {
-    OrderFileParser* parser;
-    Set_t names;
-    ~Guard() {
-      OrderFileParser_destroy(parser);
-      Set_release(names);
-    }
-  } guard{parser, names};
+  const ScopeExit release([&] {
+    OrderFileParser_destroy(parser);
+    Set_release(names);
+  });
   return Hrc_localize_hierarchy(root, names, recursive);
 }

@@ -5,11 +5,10 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/utils/Owned.h"
 
 std::string hrc_node_text(PellumEnv* env, Node* n) {
   if (n == nullptr) return "";
-  char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n);
-  std::string result = text != nullptr ? text : "";
-  std::free(text);
-  return result;
+  const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));
+  return text != nullptr ? text.get() : "";
 }

@@ -14,25 +14,26 @@
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
-#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/ltl/ltl2smv/ltl2smv.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/opt/OptsHandler.h"
 #include "checker/core/opt/opt.h"
-#include "checker/core/utils/Pair.h"
-#include "checker/core/wff/w2w/w2w.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
+#include "checker/core/utils/Pair.h"
 #include "checker/core/utils/StreamMgr.h"
-#include "checker/core/wff/ExprMgr.h"
-#include "checker/core/opt/OptsHandler.h"
 #include "checker/core/utils/utils.h"
+#include "checker/core/wff/ExprMgr.h"
+#include "checker/core/wff/w2w/w2w.h"
 #include "engines/core/ic3/Ic3Portfolio.h"
 #include "engines/core/ic3/Ic3Process.h"
 #include "engines/core/quorin/QsolPropRewriter.h"
@@ -544,13 +545,12 @@ int Ic3_smt_check_portfolio(PellumEnv* env, Prop* prop, const Ic3SmtRunOptions* 
     PortfolioRun run;
     run.env = env;
     run.qenv = QsolEnc_get_qsol_env(enc);
-    char* text = qsol_ic3_dump_model_string(h);
+    const CString text(qsol_ic3_dump_model_string(h));
     if (text == nullptr) {
       StreamMgr_print_error(streams_of(env), "The transition system cannot be written: %s\n", qsol_ic3_last_error(h));
       return;
     }
-    run.model = text;
-    std::free(text);
+    run.model = text.get();
     const Ic3ChildResult child =
         ic3_run_child(path, {path, "-c", ltl ? "live" : "single"}, portfolio_communicate, &run);
     // Only a child that announced a verdict and ended normally answers; an

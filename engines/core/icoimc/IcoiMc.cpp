@@ -19,17 +19,17 @@
 #include "checker/core/bmc/Bmc.h"
 #include "checker/core/bmc/sbmc/sbmc.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/compileCone.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/be/BeEnc.h"
-#include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/fsm/FsmBuilder.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
-#include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/ltl/ltl.h"
 #include "checker/core/mc/mc.h"
 #include "checker/core/node/NodeMgr.h"
@@ -44,6 +44,7 @@
 #include "checker/core/trace/exec/SATTraceExecutor.h"
 #include "checker/core/trace/exec/TraceExecutor.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/qsolbmc/QsolBmcCheck.h"
@@ -225,17 +226,14 @@ Result verify_sat(Record& r, SexpFsm* fsm) {
   // The property gives its reduced FSMs back and the temporary layer goes
   // also when the engine ends the command with an error (a model with
   // compassion): left behind, the next check met a stale layer and crashed.
-  struct BeGuard {
-    Record& r;
-    BeFsmPair p;
-    ~BeGuard() {
-      Prop_set_be_fsm(r.prop, nullptr);
-      Prop_set_bool_sexp_fsm(r.prop, nullptr);
-      inc_coi_release_be_fsm(r, p);
-    }
-  } guard{r, inc_coi_build_be_fsm(r, fsm)};
-  Prop_set_be_fsm(r.prop, guard.p.be);
-  Prop_set_bool_sexp_fsm(r.prop, guard.p.boolean);
+  BeFsmPair p = inc_coi_build_be_fsm(r, fsm);
+  const ScopeExit release([&] {
+    Prop_set_be_fsm(r.prop, nullptr);
+    Prop_set_bool_sexp_fsm(r.prop, nullptr);
+    inc_coi_release_be_fsm(r, p);
+  });
+  Prop_set_be_fsm(r.prop, p.be);
+  Prop_set_bool_sexp_fsm(r.prop, p.boolean);
   if (Prop_get_type(r.prop) == Prop_Ltl) {
     Sbmc_zigzag_incr(r.env, r.prop, r.bound, true, true);
   } else {
@@ -273,15 +271,10 @@ Result verify_bdd(Record& r, SexpFsm* fsm) {
     const bool el_fwd = SexpFsm_get_compassion(fsm) == nullptr && get_oreg_justice_emptiness_bdd_algorithm(r.env) == 1;
     char* saved = el_fwd ? BddFsm_EL_fwd_set_options(r.env, 15) : nullptr;
     Ltl_StructCheckLtlSpec* check = Ltl_StructCheckLtlSpec_create(r.env, r.prop);
-    struct Guard {
-      PellumEnv* env;
-      Ltl_StructCheckLtlSpec* check;
-      char* saved;
-      ~Guard() {
-        Ltl_StructCheckLtlSpec_destroy(check);
-        if (saved != nullptr) BddFsm_EL_fwd_restore_options(env, 15, saved);
-      }
-    } guard{r.env, check, saved};
+    const ScopeExit release([&] {
+      Ltl_StructCheckLtlSpec_destroy(check);
+      if (saved != nullptr) BddFsm_EL_fwd_restore_options(r.env, 15, saved);
+    });
     Ltl_StructCheckLtlSpec_build(check);
     Ltl_StructCheckLtlSpec_check(check);
     if (Prop_get_status(r.prop) == Prop_True) {
@@ -493,10 +486,7 @@ int inc_coi_verify_property(PellumEnv* env, Prop* prop, int bound, int verificat
 
   // The property's FSMs are the reduced ones while the check runs, and the
   // environment's again (computed on demand) afterwards.
-  struct PropFsms {
-    Prop* prop;
-    ~PropFsms() { Prop_set_scalar_sexp_fsm(prop, nullptr); }
-  } restore{prop};
+  const ScopeExit restore([&] { Prop_set_scalar_sexp_fsm(prop, nullptr); });
 
   for (;;) {
     OStream_printf(r.out(), "-- Using COI(%d) variables\n", r.depth);

@@ -16,6 +16,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/automata/HybridAutomaton.h"
@@ -259,10 +260,9 @@ void print_union_elements(PellumEnv* env, Node* u, std::string& out) {
     print_union_elements(env, cdr(u), out);
     return;
   }
-  char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), u);
+  const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), u));
   if (!out.empty()) out += ", ";
-  out += text;
-  std::free(text);
+  out += text.get();
 }
 }  // namespace
 
@@ -275,9 +275,8 @@ void invgen_append_var_declarations(PellumEnv* env, const InvgenFPStruct* s, std
       print_union_elements(env, v.domain, type);
       type = "{" + type + "}";
     } else {
-      char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), v.domain);
-      type = text;
-      std::free(text);
+      const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), v.domain));
+      type = text.get();
     }
     std::fprintf(stream, "\t%s : %s;\n", v.name + 1, type.c_str());
   }

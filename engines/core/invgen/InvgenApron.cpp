@@ -16,6 +16,7 @@
 #include "checker/core/node/normalizers/MasterNormalizer.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/assoc.h"
@@ -36,10 +37,8 @@ struct Env {
         st(PellumEnv_get<SymbTable>(e, ENV_SYMB_TABLE)),
         errmgr(PellumEnv_get<ErrorMgr>(e, ENV_ERROR_MANAGER)) {}
   std::string print(Node* n) const {
-    char* s = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n);
-    std::string r = s != nullptr ? s : "";
-    std::free(s);
-    return r;
+    const CString s(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));
+    return s != nullptr ? s.get() : "";
   }
   Node* normalize(Node* n) const {
     return MasterNormalizer_normalize_node(PellumEnv_get<MasterNormalizer>(env, ENV_NORMALIZER), n);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -23,6 +24,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/patterns/CheckerPatterns.h"
 
@@ -215,9 +217,8 @@ void PatternProp::print_db_tabular(OStream* out) const {
   }
   OStream_printf(out, "  [%-15s", Prop_get_type_as_string(this));
   if (type == Prop_Compute) {
-    char* text = Prop_get_number_as_string(this);
-    OStream_printf(out, "%-15s", text);
-    std::free(text);
+    const CString text(Prop_get_number_as_string(this));
+    OStream_printf(out, "%-15s", text.get());
   } else {
     OStream_printf(out, "%-15s", Prop_get_status_as_string(this));
   }
@@ -302,26 +303,20 @@ int Patterns_compile(PellumEnv* env) {
   }
   // The translations first: a pattern that cannot be translated unwinds
   // with nothing changed (the guard destroys what was made).
-  struct Made {
-    std::vector<PatternProp*> props;
-    ~Made() {
-      for (PatternProp* p : props) Prop_destroy(p);
-    }
-  } made;
+  std::vector<std::unique_ptr<PatternProp, void (*)(Prop*)>> made;
   for (Node* l = patterns; l != nullptr; l = cdr(l)) {
     Node* decl = car(l);
-    made.props.push_back(PatternProp_create_with_pattern(env, car(decl)));
-    made.props.back()->name = cdr(decl);
-    PatternProp_to_ltl(made.props.back());
+    made.emplace_back(PatternProp_create_with_pattern(env, car(decl)), Prop_destroy);
+    made.back()->name = cdr(decl);
+    PatternProp_to_ltl(made.back().get());
   }
   PatternPropDb* db = PatternPropDb_create(env);
   auto* old = PellumEnv_get<PropDb>(env, ENV_PROP_DB);
   for (int i = 0; i < PropDb_get_size(old); ++i) PropDb_add(db, Prop_copy(PropDb_get_prop_at_index(old, i)));
-  for (PatternProp* p : made.props) {
-    Prop_set_index(p, PropDb_get_size(db));
-    PatternPropDb_add(db, p);
+  for (auto& p : made) {
+    Prop_set_index(p.get(), PropDb_get_size(db));
+    PatternPropDb_add(db, p.release());
   }
-  made.props.clear();
   PellumEnv_replace_value(env, ENV_PROP_DB, db);
   PropDb_destroy(old);
   return 0;

@@ -18,9 +18,10 @@
 // unrolling.
 #include "engines/core/qsolbmc/QsolBmcCheck.h"
 
+#include <cassert>
 #include <map>
-#include <unordered_set>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -211,9 +212,12 @@ int invar_search(PellumEnv* env, Prop* prop, QsolEnc* enc, int bound, Trace** tr
 // never holds and "next" fails at k; `neg` asks for the negation.
 class LassoUnroller {
  public:
-  LassoUnroller(Unroller& u, int k, int l) : u_(u), em_(u.em()), k_(k), l_(l) {}
+  LassoUnroller(Unroller& u, int k, int l) : u_(u), em_(u.em()), k_(k), l_(l) {
+    assert(k >= 0 && l >= -1 && l <= k && "LassoUnroller: states 0..k, looping back to l in 0..k or l = -1");
+  }
 
   Node* formula(Node* f, int i, bool neg) {
+    assert(i >= 0 && i <= k_ && "LassoUnroller::formula: positions of the lasso are 0..k");
     const auto key = std::make_tuple(f, i, neg);
     auto found = memo_.find(key);
     if (found != memo_.end()) return found->second;
@@ -416,6 +420,10 @@ bool QsolLtlSearch::usable() const {
 
 Trace* QsolLtlSearch::find(int k, const std::vector<Node*>& blocked, const char* description,
                            bool register_trace, int loopback) {
+  // A loop start outside the path would select no shape: the search would
+  // answer "no counterexample" for a question it never asked.
+  assert(k >= 0 && (loopback == kAnyShape || (loopback >= kFinitePath && loopback <= k)) &&
+         "QsolLtlSearch::find: the shape is any, the finite path, or a loop start in 0..k");
   Unroller& u = impl_->u;
   const bool no_fairness = SexpFsm_get_justice(u.fsm()) == nullptr && SexpFsm_get_compassion(u.fsm()) == nullptr;
   const bool finite = no_fairness && impl_->finite_paths;
@@ -449,6 +457,8 @@ Trace* QsolLtlSearch::find(int k, const std::vector<Node*>& blocked, const char*
     u.assert_expr(paths[static_cast<size_t>(l + 1)]);
     if (!u.sat()) continue;
     Trace* trace = u.trace(l >= 0 ? k + 1 : k, description);
+    // A lasso repeats state l after state k: its loop starts at step l + 1.
+    assert(Trace_get_length(trace) == (l >= 0 ? k + 1 : k) && "QsolLtlSearch::find: the trace has the path's steps");
     Trace_freeze(trace);
     if (l >= 0) Trace_step_force_loopback(trace, Trace_ith_step(trace, l + 1));
     if (register_trace) TraceMgr_register_trace(PellumEnv_get<TraceMgr>(impl_->env, ENV_TRACE_MGR), trace);

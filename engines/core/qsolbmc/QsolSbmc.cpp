@@ -27,6 +27,7 @@
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
@@ -182,9 +183,8 @@ void QsolSbmcIncr::declare_layer() {
 
 void QsolSbmcIncr::print(std::FILE* out) const {
   auto* printer = PellumEnv_get<MasterPrinter>(env_, ENV_WFF_PRINTER);
-  char* text = MasterPrinter_node_to_string(printer, formula_);
-  std::fprintf(out, "Incremental SBMC state: formula %s\n", text);
-  std::free(text);
+  const CString text(MasterPrinter_node_to_string(printer, formula_));
+  std::fprintf(out, "Incremental SBMC state: formula %s\n", text.get());
   std::fprintf(out, "  %zu subformulas, %zu translation variables, %zu loop-chain variables, %zu state variables\n",
                order_.size(), trans_vars_.size(), aux_vars_.size(), system_vars_.size());
 }
@@ -247,9 +247,8 @@ Node* QsolSbmcIncr::inloop(int i) {
 void QsolSbmcIncr::add(Node* timed, const std::string& label) {
   if (!label.empty() && opt_verbose_level_above(env_, 5)) {
     auto* printer = PellumEnv_get<MasterPrinter>(env_, ENV_WFF_PRINTER);
-    char* text = MasterPrinter_node_to_string(printer, timed);
-    Logger_log(PellumEnv_get<Logger>(env_, ENV_LOGGER), "%s%s\n", label.c_str(), text);
-    std::free(text);
+    const CString text(MasterPrinter_node_to_string(printer, timed));
+    Logger_log(PellumEnv_get<Logger>(env_, ENV_LOGGER), "%s%s\n", label.c_str(), text.get());
   }
   assert_expr(timed);
 }

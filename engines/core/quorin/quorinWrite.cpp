@@ -24,6 +24,7 @@
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "engines/core/quorin/enc/QsolEncInt.h"
@@ -258,16 +259,17 @@ std::string define_section(QsolEnc* enc, SymbLayer* det_layer, const std::vector
     if (type == nullptr || SymbType_is_error(type)) {
       ErrorMgr_internal_error(errors(env), "Expression violates the type system(in write-quorin)\n");
     }
-    char* type_text = nullptr;
+    char* printed = nullptr;
     size_t size = 0;
-    std::FILE* mem = open_memstream(&type_text, &size);
+    std::FILE* mem = open_memstream(&printed, &size);
     SymbType_print(type, printer(env), mem);
     std::fclose(mem);
+    const CString type_text(printed);
     PredicateNormaliser* pn = PredicateNormaliser_create(st);
     Node* n = quorin_booleanize_enum_preds(enc, det_layer, PredicateNormaliser_normalise_expr(pn, body));
     PredicateNormaliser_destroy(pn);
-    out += "DEFINE " + Qsol_write_timed_name(env, d, step) + " : " + type_text + " := (" + p.print(n, step) + ")\n";
-    std::free(type_text);
+    out +=
+        "DEFINE " + Qsol_write_timed_name(env, d, step) + " : " + type_text.get() + " := (" + p.print(n, step) + ")\n";
   }
   out += "\n";
   return out;

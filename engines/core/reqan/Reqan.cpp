@@ -3,6 +3,7 @@
 // checking, the SMT bounded checks, or IC3 over the model's SMT encoding.
 #include "engines/core/reqan/Reqan.h"
 
+#include <memory>
 #include <vector>
 
 #include "checker/core/bmc/Bmc.h"
@@ -117,14 +118,10 @@ int sat_check(PellumEnv* env, Prop* prop) {
 
 int smt_check(PellumEnv* env, Prop* prop, QsolEnc* given) {
   const int bound = OptsHandler_get_int_option_value(opts_of(env), "bmc_length");
-  QsolEnc* enc = given != nullptr ? given : QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
-  struct EncGuard {
-    QsolEnc* enc;
-    bool owned;
-    ~EncGuard() {
-      if (owned) QsolEnc_destroy(enc);
-    }
-  } guard{enc, given == nullptr};
+  // An encoder made here goes with the check.
+  const std::unique_ptr<QsolEnc, void (*)(QsolEnc*)> made(
+      given != nullptr ? nullptr : QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER)), QsolEnc_destroy);
+  QsolEnc* enc = given != nullptr ? given : made.get();
   int failed = 0;
   if (Prop_get_type(prop) == Prop_Ltl) {
     failed = Qsol_Sbmc_zigzag_incr(env, enc, prop, bound, true, false);

@@ -28,8 +28,8 @@
 #include "checker/core/set/set.h"
 #include "checker/core/sexp/SexpInliner.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
-#include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 
 namespace {
@@ -37,10 +37,8 @@ namespace {
 MasterPrinter* printer(PellumEnv* env) { return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER); }
 
 std::string text_of(PellumEnv* env, Node* n) {
-  char* s = MasterPrinter_node_to_string(printer(env), n);
-  std::string r = s != nullptr ? s : "";
-  free(s);
-  return r;
+  const CString s(MasterPrinter_node_to_string(printer(env), n));
+  return s != nullptr ? s.get() : "";
 }
 
 // The variable named by a fact's left side (one next/init wrapper removed).

@@ -38,13 +38,14 @@ SimpBddModel* SimpBddModel_create(PellumEnv* env, SexpFsm* fsm) {
     }
     return self;
   }
-  self->owns_encoders = true;
-  self->bool_enc = BoolEnc_create(st);
+  self->own = std::make_unique<SimpOwnEncoders>();
+  self->bool_enc = self->own->bool_enc = BoolEnc_create(st);
   BaseEnc_commit_layer(self->bool_enc, "model");
   const char* order_file = get_input_order_file(env);
   OrdGroups* groups = order_file != nullptr && order_file[0] != '\0' ? Enc_create_bdd_ordering_groups(env, order_file)
                                                                       : OrdGroups_create();
-  self->bdd_enc = BddEnc_create(st, self->bool_enc, PellumEnv_get<VarsHandler>(env, ENV_DD_VARS_HANDLER), groups);
+  self->bdd_enc = self->own->bdd_enc =
+      BddEnc_create(st, self->bool_enc, PellumEnv_get<VarsHandler>(env, ENV_DD_VARS_HANDLER), groups);
   BaseEnc_commit_layer(self->bdd_enc, "model");
   const bool ok = ErrorMgr_catch(errors, [&] {
     self->bdd_fsm = FsmBuilder_create_bdd_fsm(PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER), self->bdd_enc, fsm,
@@ -57,19 +58,18 @@ SimpBddModel* SimpBddModel_create(PellumEnv* env, SexpFsm* fsm) {
   return self;
 }
 
-void SimpBddModel_destroy(SimpBddModel* self) {
-  if (self == nullptr) return;
-  if (self->bdd_fsm != nullptr) BddFsm_destroy(self->bdd_fsm);
-  if (!self->owns_encoders) {
-    delete self;
-    return;
-  }
-  BaseEnc_remove_layer(self->bdd_enc, "model");
-  BaseEnc_remove_layer(self->bool_enc, "model");
-  BddEnc_destroy(self->bdd_enc);
-  BoolEnc_destroy(self->bool_enc);
-  delete self;
+SimpOwnEncoders::~SimpOwnEncoders() {
+  if (bdd_enc != nullptr) BaseEnc_remove_layer(bdd_enc, "model");
+  if (bool_enc != nullptr) BaseEnc_remove_layer(bool_enc, "model");
+  if (bdd_enc != nullptr) BddEnc_destroy(bdd_enc);
+  if (bool_enc != nullptr) BoolEnc_destroy(bool_enc);
 }
+
+SimpBddModel::~SimpBddModel() {
+  if (bdd_fsm != nullptr) BddFsm_destroy(bdd_fsm);
+}
+
+void SimpBddModel_destroy(SimpBddModel* self) { delete self; }
 
 bool SimpBddModel_invariant_holds(SimpBddModel* self, Node* expr) {
   DDMgr* dd = BddEnc_get_dd_manager(self->bdd_enc);

@@ -4,6 +4,8 @@
 // environment's table, the environment's encodings. Then the BDD FSM.
 #pragma once
 
+#include <memory>
+
 class PellumEnv;
 class SexpFsm;
 class BoolEnc;
@@ -11,12 +13,29 @@ class BddEnc;
 class BddFsm;
 struct Node;
 
+// The encoders made for a model over a table of its own: their "model"
+// layers are removed and they are destroyed when the holder goes.
+struct SimpOwnEncoders {
+  BoolEnc* bool_enc = nullptr;
+  BddEnc* bdd_enc = nullptr;
+  SimpOwnEncoders() = default;
+  SimpOwnEncoders(const SimpOwnEncoders&) = delete;
+  SimpOwnEncoders& operator=(const SimpOwnEncoders&) = delete;
+  ~SimpOwnEncoders();
+};
+
+// The encoders are the environment's own (borrowed) or made for the model
+// (held by own); the machine is the model's, released first.
 struct SimpBddModel {
   PellumEnv* env = nullptr;
   BoolEnc* bool_enc = nullptr;
   BddEnc* bdd_enc = nullptr;
   BddFsm* bdd_fsm = nullptr;
-  bool owns_encoders = false;  // false over the environment's own table
+  std::unique_ptr<SimpOwnEncoders> own;  // null over the environment's own table
+  SimpBddModel() = default;
+  SimpBddModel(const SimpBddModel&) = delete;
+  SimpBddModel& operator=(const SimpBddModel&) = delete;
+  ~SimpBddModel();
 };
 
 // Encodings and the BDD FSM of the FSM; errors of the FSM builder unwind

@@ -32,6 +32,7 @@
 #include "checker/core/utils/EnvTimers.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 
@@ -414,16 +415,13 @@ bool has_operator(Node* e, int op, std::unordered_set<Node*>& seen) {
 }
 
 std::string to_string(PellumEnv* env, Node* e) {
-  char* s = MasterPrinter_node_to_string(printer_of(env), e);
-  std::string out = s == nullptr ? "" : s;
-  std::free(s);
-  return out;
+  const CString s(MasterPrinter_node_to_string(printer_of(env), e));
+  return s != nullptr ? s.get() : "";
 }
 
 void print_type(PellumEnv* env, std::FILE* out, SymbTable* st, Node* v) {
-  char* t = SymbType_sprint(SymbTable_get_var_type(st, v), printer_of(env));
-  std::fputs(t == nullptr ? "" : t, out);
-  std::free(t);
+  const CString t(SymbType_sprint(SymbTable_get_var_type(st, v), printer_of(env)));
+  std::fputs(t == nullptr ? "" : t.get(), out);
 }
 
 // The predicate section of a cluster's test model: each predicate of the

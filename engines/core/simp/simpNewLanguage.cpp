@@ -26,9 +26,10 @@
 #include "checker/core/set/set.h"
 #include "checker/core/sexp/SexpInliner.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
+#include "checker/core/utils/Pair.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
-#include "checker/core/utils/Pair.h"
 #include "checker/core/wff/w2w/w2w.h"
 #include "engines/core/simp/ModelSimplifierExpr.h"
 
@@ -46,10 +47,8 @@ struct Ctx {
 };
 
 std::string text_of(PellumEnv* env, Node* n) {
-  char* s = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n);
-  std::string r = s != nullptr ? s : "";
-  free(s);
-  return r;
+  const CString s(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));
+  return s != nullptr ? s.get() : "";
 }
 
 Node* simplify(Ctx& c, SymbTable* st, Node* e) { return e == nullptr ? nullptr : Expr_simplify(c.em, st, e); }

@@ -15,6 +15,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/psl/pslNode.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
 #include "engines/core/sugar/SugarPkg.h"
 
 namespace {
@@ -157,13 +158,11 @@ int psl_sere_compute_length(PellumEnv* env, Node* p) {
   if (opt_verbose_level_above(env, 2)) {
     Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
     MasterPrinter* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
-    char* t1 = MasterPrinter_node_to_string(printer, node_get_left(p));
-    char* t2 = MasterPrinter_node_to_string(printer, node_get_right(p));
+    const CString t1(MasterPrinter_node_to_string(printer, node_get_left(p)));
+    const CString t2(MasterPrinter_node_to_string(printer, node_get_right(p)));
     const char* f = "psl_sere_compute_length";
-    Logger_log(logger, "\n-- %s: r1 = %s\n-- %s: l(r1) = %d\n", f, t1 != nullptr ? t1 : "", f, l1);
-    Logger_log(logger, "\n-- %s: r2 = %s\n-- %s: l(r2) = %d\n", f, t2 != nullptr ? t2 : "", f, l2);
-    std::free(t1);
-    std::free(t2);
+    Logger_log(logger, "\n-- %s: r1 = %s\n-- %s: l(r1) = %d\n", f, t1 != nullptr ? t1.get() : "", f, l1);
+    Logger_log(logger, "\n-- %s: r2 = %s\n-- %s: l(r2) = %d\n", f, t2 != nullptr ? t2.get() : "", f, l2);
   }
   return l1 + l2 - (has_type(p, PSL_SEREFUSION) ? 1 : 0);
 }

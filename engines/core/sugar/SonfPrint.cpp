@@ -22,6 +22,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/parser/psl/pslNode.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/sugar/LtlRewrite.h"
 #include "engines/core/sugar/PslNormalize.h"
@@ -82,10 +83,9 @@ void print_model_symbols(PellumEnv* env, Node* property) {
       if (known && SymbLookup_is_constant(&look)) continue;
       if (known && SymbLookup_is_var(&look)) type = SymbTable_get_var_type(st, name != nullptr ? name : v);
     }
-    char* text = type != nullptr ? SymbType_sprint(type, printer_of(env)) : nullptr;
+    const CString text(type != nullptr ? SymbType_sprint(type, printer_of(env)) : nullptr);
     print_expr(env, "VAR ", v, " : ");
-    StreamMgr_print_output(s, "%s;\n", text != nullptr ? text : "boolean");
-    std::free(text);
+    StreamMgr_print_output(s, "%s;\n", text != nullptr ? text.get() : "boolean");
   }
 }
 
@@ -114,9 +114,8 @@ bool print_observers(PellumEnv* env, const std::vector<SugarAutomatonSMV*>& reco
   std::vector<std::string> flags;
   for (const SugarAutomatonSMV* rec : records) {
     if (rec->r_empty == nullptr) continue;
-    char* x = MasterPrinter_node_to_string(printer_of(env), rec->r_empty);
-    flags.emplace_back(x != nullptr ? x : "");
-    std::free(x);
+    const CString x(MasterPrinter_node_to_string(printer_of(env), rec->r_empty));
+    flags.emplace_back(x != nullptr ? x.get() : "");
     StreamMgr_print_output(s, "\nVAR MR%s : MR__Rempty__(%s, RFAll);\n", flags.back().c_str(), flags.back().c_str());
   }
   StreamMgr_print_output(s, "\nDEFINE RFAll := TRUE ");

@@ -18,6 +18,7 @@
 #include "checker/core/parser/psl/pslNode.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/sugar/PslNormalize.h"
 #include "engines/core/sugar/PslSere.h"
@@ -298,10 +299,9 @@ Node* sonf_pass(PellumEnv* env, Node* p, std::vector<Node*>* vars, char* flag) {
   *flag = 0;
   if (p == nullptr || psl_node_is_leaf(p) || psl_node_is_id(p)) return p;
   if (opt_verbose_level_above(env, 2)) {
-    char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), p);
+    const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), p));
     Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "--- %s: rewriting formula %s\n", "PSL_sonf_rewrite_1",
-               text != nullptr ? text : "");
-    std::free(text);
+               text != nullptr ? text.get() : "");
   }
   if (node_get_type(p) == AND) {
     char fl = 0, fr = 0;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "checker/core/utils/Owned.h"
+
 namespace {
 
 char* dup_text(const char* s) {
@@ -64,7 +66,6 @@ void SugarAutomaton_destroy(SugarAutomaton* aut) {
   forget(aut);
   for (SugarState* s : aut->states) delete s;
   for (SugarTransition* t : aut->transitions) delete t;
-  for (char* s : aut->symbols) std::free(s);
   delete aut;
 }
 
@@ -111,9 +112,8 @@ bool equal_transition(const SugarTransition* t, const SugarState* source, const 
 
 }  // namespace
 
-SugarTransition* SugarAutomaton_add_transition(SugarAutomaton* aut, SugarState* source,
-                                               const SugarStates& targets, const SugarLabel& label,
-                                               int mode) {
+SugarTransition* SugarAutomaton_add_transition(SugarAutomaton* aut, SugarState* source, const SugarStates& targets,
+                                               const SugarLabel& label, int mode) {
   SugarStates t_targets;
   if (mode <= 1) {
     t_targets = targets;
@@ -149,10 +149,10 @@ void SugarAutomaton_remove_transition(SugarTransition* t) {
 }
 
 const char* SugarAutomaton_add_symbol(SugarAutomaton* aut, const char* text) {
-  for (char* s : aut->symbols)
-    if (same_text(s, text)) return s;
-  aut->symbols.push_back(dup_text(text));
-  return aut->symbols.back();
+  for (const CString& s : aut->symbols)
+    if (same_text(s.get(), text)) return s.get();
+  aut->symbols.emplace_back(dup_text(text));
+  return aut->symbols.back().get();
 }
 
 namespace {
@@ -162,9 +162,9 @@ void repoint_literals(SugarAutomaton* aut, const std::list<SugarTransition*>& tr
   for (SugarTransition* t : transitions)
     for (SugarLiteral& l : t->label) {
       if (l.name == nullptr) continue;
-      for (char* s : aut->symbols)
-        if (same_text(s, l.name)) {
-          l.name = s;
+      for (const CString& s : aut->symbols)
+        if (same_text(s.get(), l.name)) {
+          l.name = s.get();
           break;
         }
     }
@@ -180,18 +180,20 @@ void SugarAutomaton_absorb(SugarAutomaton* aut, SugarAutomaton* other) {
   auto first_moved = other->states.begin();
   aut->states.splice(aut->states.end(), other->states);
   for (auto it = first_moved; it != aut->states.end(); ++it) (*it)->own = it;
-  std::list<char*> dropped;
-  for (char* s : other->symbols) {
+  // Each text moves to aut, or to dropped when aut has it already.
+  std::list<CString> dropped;
+  while (!other->symbols.empty()) {
+    const auto s = other->symbols.begin();
     bool present = false;
-    for (char* mine : aut->symbols) present = present || same_text(mine, s);
-    if (present) dropped.push_back(s);
-    else aut->symbols.push_back(s);
+    for (const CString& mine : aut->symbols) present = present || same_text(mine.get(), s->get());
+    std::list<CString>& to = present ? dropped : aut->symbols;
+    to.splice(to.end(), other->symbols, s);
   }
   // Labels of either automaton may name other's texts (compositions copy
   // labels across before absorbing).
   repoint_literals(aut, other->transitions);
   repoint_literals(aut, aut->transitions);
-  for (char* s : dropped) std::free(s);
+  dropped.clear();
   auto first_t = other->transitions.begin();
   aut->transitions.splice(aut->transitions.end(), other->transitions);
   for (auto it = first_t; it != aut->transitions.end(); ++it) (*it)->own = it;
@@ -201,7 +203,7 @@ void SugarAutomaton_absorb(SugarAutomaton* aut, SugarAutomaton* other) {
 }
 
 void SugarAutomaton_adopt_symbols(SugarAutomaton* aut, const SugarAutomaton* from) {
-  for (char* s : from->symbols) SugarAutomaton_add_symbol(aut, s);
+  for (const CString& s : from->symbols) SugarAutomaton_add_symbol(aut, s.get());
   repoint_literals(aut, aut->transitions);
 }
 
@@ -213,12 +215,8 @@ bool SugarAutomaton_is_accepting(const SugarAutomaton* aut, const SugarState* st
 
 SugarLabel SugarLabel_true() { return {SugarLiteral{nullptr, 0}}; }
 SugarLabel SugarLabel_false() { return {SugarLiteral{nullptr, 1}}; }
-bool SugarLabel_is_true(const SugarLabel& l) {
-  return l.size() == 1 && l[0].name == nullptr && l[0].negated == 0;
-}
-bool SugarLabel_is_false(const SugarLabel& l) {
-  return l.size() == 1 && l[0].name == nullptr && l[0].negated == 1;
-}
+bool SugarLabel_is_true(const SugarLabel& l) { return l.size() == 1 && l[0].name == nullptr && l[0].negated == 0; }
+bool SugarLabel_is_false(const SugarLabel& l) { return l.size() == 1 && l[0].name == nullptr && l[0].negated == 1; }
 
 SugarLabel SugarLabel_copy(const SugarLabel& l) { return l; }
 

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/utils/Owned.h"
+
 class PellumEnv;
 class StreamMgr;
 struct SugarAutomaton;
@@ -73,7 +75,7 @@ struct SugarState {
 struct SugarAutomaton {
   std::string name;  // empty: no name
   std::list<SugarState*> states;
-  std::list<char*> symbols;  // owned texts the literals point into
+  std::list<CString> symbols;  // the texts the literals point into
   std::list<SugarTransition*> transitions;
   std::vector<SugarStates> initial;  // disjunction of conjunctions
   SugarStates accepting;

@@ -29,6 +29,7 @@
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/WordNumberMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -50,10 +51,8 @@ StreamMgr* streams(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_ST
 NodeMgr* nodes(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 
 std::string printed(PellumEnv* env, Node* e) {
-  char* s = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), e);
-  std::string out = s == nullptr ? "" : s;
-  std::free(s);
-  return out;
+  const CString s(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), e));
+  return s != nullptr ? s.get() : "";
 }
 
 // One state component and its values.

@@ -56,9 +56,8 @@ std::string label_text(PellumEnv* env, const AutomataLabel* label) {
   std::FILE* mem = open_memstream(&buffer, &size);
   AutomataLabel_print(label, env, mem);
   std::fclose(mem);
-  std::string out = buffer == nullptr ? "" : buffer;
-  std::free(buffer);
-  return out;
+  const CString owned(buffer);
+  return owned != nullptr ? owned.get() : "";
 }
 
 // The location-by-location comparison of the sexp automaton with another

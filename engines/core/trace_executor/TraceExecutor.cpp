@@ -133,10 +133,8 @@ class Generator {
   }
 
   std::string printed(Node* e) const {
-    char* s = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env_, ENV_WFF_PRINTER), e);
-    std::string out = s == nullptr ? "" : s;
-    std::free(s);
-    return out;
+    const CString s(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env_, ENV_WFF_PRINTER), e));
+    return s != nullptr ? s.get() : "";
   }
 
   SymbType* type_of(Node* e) {

@@ -16,6 +16,7 @@
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/compileBuild.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/crmc/ProofGraph.h"
 #include "engines/core/crmc/ProofGraphParser.h"
@@ -95,10 +96,7 @@ int run(PellumEnv* env, int argc, const char** argv, Kind k) {
     StreamMgr_print_error(streams_of(env), "Unable to open file \"%s\": %s\n", file, std::strerror(errno));
     return 1;
   }
-  struct FileGuard {
-    std::FILE* f;
-    ~FileGuard() { std::fclose(f); }
-  } file_guard{in};
+  const ScopeExit close_in([&] { std::fclose(in); });
   ErrorMgr* errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
   int result = 1;
   if (k == Kind::Check) {

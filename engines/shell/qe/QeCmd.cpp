@@ -17,6 +17,7 @@
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/qe/Qe.h"
 #include "engines/core/qe/qsol/QeQsol.h"
@@ -74,10 +75,10 @@ class ProblemLayer {
         SymbType* type = Compile_InstantiateType(st, layer_, name, node_get_right(node_get_left(d)), nullptr, false);
         if (SymbTable_is_symbol_declared(st, name)) {
           if (SymbTable_is_symbol_var(st, name) && SymbType_equals(SymbTable_get_var_type(st, name), type)) continue;
-          char* text = MasterPrinter_node_to_string(printer, name);
-          const std::string message = std::string("qe_go: \"").append(text != nullptr ? text : "").append(
-              "\" is already declared with another type or kind.\n");
-          std::free(text);
+          const CString text(MasterPrinter_node_to_string(printer, name));
+          const std::string message = std::string("qe_go: \"")
+                                          .append(text != nullptr ? text.get() : "")
+                                          .append("\" is already declared with another type or kind.\n");
           Qe_error(env_, "%s", message.c_str());
         }
         Compile_DeclareVariable(st, layer_, name, type, nullptr, 0);

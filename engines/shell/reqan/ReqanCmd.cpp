@@ -12,6 +12,7 @@
 #include "checker/core/prop/PropDb.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 #include "engines/core/reqan/Reqan.h"
@@ -87,12 +88,9 @@ int run(PellumEnv* env, int argc, const char** argv, Kind k) {
   ErrorMgr* errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
   auto* db = PellumEnv_get<PropDb>(env, ENV_PROP_DB);
   Set* reqs = nullptr;
-  struct SetGuard {
-    Set** set;
-    ~SetGuard() {
-      if (*set != nullptr) Set_release(*set);
-    }
-  } guard{&reqs};
+  const ScopeExit release_reqs([&] {
+    if (reqs != nullptr) Set_release(reqs);
+  });
   Prop* other = nullptr;
   int result = 0;
   const bool completed = ErrorMgr_catch(errors, [&] {

@@ -14,6 +14,7 @@
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/compileBuild.h"
 #include "checker/core/compile/flattening/Flattener.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/EncPkg.h"
 #include "checker/core/enc/bdd/BddEnc.h"
@@ -408,10 +409,9 @@ int CommandExtractReachableValues(PellumEnv* env, int argc, const char** argv) {
     auto* fsm = PellumEnv_get<BddFsm>(env, ENV_BDD_FSM);
     BddEnc* enc = Enc_get_bdd_encoding(env);
     if (opt_verbose_level_above(env, 0)) Logger_log(logger, "-- Computing reachable states.\n");
-    bdd_ptr reach = BddFsm_get_reachable_states(fsm);
+    const BddHandle reach(BddEnc_get_dd_manager(enc), BddFsm_get_reachable_states(fsm));
     if (opt_verbose_level_above(env, 0)) Logger_log(logger, "-- Extracting var ranges.\n");
-    SimpDomainMap* ranges = simp_extract_var_ranges(enc, reach);
-    bdd_free(BddEnc_get_dd_manager(enc), reach);
+    SimpDomainMap* ranges = simp_extract_var_ranges(enc, reach.get());
     std::FILE* out = StreamMgr_get_output_stream(streams_of(env));
     auto* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
     std::fprintf(out, "Detected ranges:\n");

@@ -3,6 +3,7 @@
 #include "engines/shell/sym2ex/Sym2exCmd.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "checker/core/bmc/BmcSetup.h"
@@ -71,17 +72,10 @@ Automaton* build_with(PellumEnv* env, AutomataOptions* manager, std::string engi
                                "transition relation.\n");
       engine = "sexp";
     }
-    QsolEnc* enc = QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
-    Automaton* a = nullptr;
-    try {
-      a = engine == "sexp" ? Sym2ex_sexp_build_automaton(manager, fsm, explist, enc)
-                           : Sym2ex_sexp_allsat_build_automaton(manager, fsm, explist, enc);
-    } catch (...) {
-      QsolEnc_destroy(enc);
-      throw;
-    }
-    QsolEnc_destroy(enc);
-    return a;
+    const std::unique_ptr<QsolEnc, void (*)(QsolEnc*)> enc(
+        QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER)), QsolEnc_destroy);
+    return engine == "sexp" ? Sym2ex_sexp_build_automaton(manager, fsm, explist, enc.get())
+                            : Sym2ex_sexp_allsat_build_automaton(manager, fsm, explist, enc.get());
   }
   if (engine == "be") {
     if (Compile_check_model_built(env, err, false) != 0 || Shell_check_bmc_setup(env, err, false) != 0) return nullptr;

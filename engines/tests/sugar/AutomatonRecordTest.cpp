@@ -11,6 +11,7 @@
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/utils/Owned.h"
 #include "engines/core/sugar/SugarPellum.h"
 #include "engines/tests/EnginesShell.h"
 
@@ -96,6 +97,36 @@ TEST(AutomatonRecord, AddingTransitionsByMode) {
   EXPECT_EQ(5U, q->incoming.size());
   SugarAutomaton_remove_state(q);
   EXPECT_EQ(2U, a->states.size()) << "a state that is still entered stays";
+  SugarAutomaton_destroy(a);
+}
+
+// Absorbing keeps one text per symbol: the texts other had twice over (its
+// own and aut's) go, and every literal of both automata names aut's text,
+// so none is left pointing at a text that was released.
+TEST(AutomatonRecord, AbsorbingSharesTheSymbolTexts) {
+  SugarAutomaton* a = SugarAutomaton_create();
+  SugarAutomaton* b = SugarAutomaton_create();
+  SugarState* p = SugarAutomaton_new_state(a);
+  SugarState* q = SugarAutomaton_new_state(b);
+  SugarAutomaton_add_transition(a, p, {p}, label(a, "x,!y"), 0);
+  SugarAutomaton_add_transition(b, q, {q}, label(b, "y,z"), 0);
+  SugarAutomaton_add_transition(b, q, {q}, label(b, "!x,z"), 0);
+  SugarAutomaton_absorb(a, b);
+  std::vector<std::string> texts;
+  for (const CString& s : a->symbols) texts.emplace_back(s.get());
+  EXPECT_EQ((std::vector<std::string>{"x", "y", "z"}), texts);
+  std::vector<std::string> labels;
+  for (const SugarTransition* t : a->transitions) {
+    labels.push_back(text(t->label));
+    for (const SugarLiteral& l : t->label) {
+      if (l.name == nullptr) continue;
+      bool own = false;
+      for (const CString& s : a->symbols) own = own || s.get() == l.name;
+      EXPECT_TRUE(own) << l.name << " is not one of the automaton's texts";
+    }
+  }
+  EXPECT_EQ((std::vector<std::string>{"x,!y", "y,z", "!x,z"}), labels);
+  EXPECT_EQ(2U, a->states.size());
   SugarAutomaton_destroy(a);
 }
 

@@ -170,7 +170,7 @@ int CommandBuildTwinPlant(PellumEnv* env, int argc, const char** argv) {
   params->asynchronous = async;
   params->for_synthesis = synthesis;
   params->history_vars = history;
-  params->delta_t_name = Utils_str_dup(has_delta_t ? delta_t.c_str() : "");
+  params->delta_t_name = has_delta_t ? delta_t : "";
   const int result = Diag_build_twin_plant(env);
   // A failed flattening restarts the packages: read the record afresh.
   DiagProgress* progress = Diag_get_progress(env);

@@ -2,8 +2,6 @@
 // parameters, the loaded conditions and the twin-plant trace plug-in.
 #include "safety/core/diag/DiagPkg.h"
 
-#include <cstdlib>
-
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/utils/LinkedStack.h"
@@ -14,7 +12,7 @@ void DiagTwinPlantParams_init(DiagTwinPlantParams* self) {
   self->for_synthesis = false;
   self->history_vars = false;
   self->asynchronous = false;
-  self->delta_t_name = nullptr;
+  self->delta_t_name.clear();
   self->delay_counter = nullptr;
   self->delay = -1.0;
 }
@@ -25,8 +23,7 @@ void DiagTwinPlantParams_deinit(DiagTwinPlantParams* self) {
         self->observables, [](void* o) { Diag_Observable_destroy(static_cast<Diag_Observable*>(o)); });
     self->observables = nullptr;
   }
-  std::free(self->delta_t_name);
-  self->delta_t_name = nullptr;
+  self->delta_t_name.clear();
 }
 
 DiagProgress* Diag_get_progress(PellumEnv* env) {

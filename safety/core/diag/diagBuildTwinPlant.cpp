@@ -15,8 +15,8 @@
 #include "checker/core/compile/CompileStatus.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/compileUtil.h"
-#include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbCache.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
@@ -28,6 +28,7 @@
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/LinkedStack.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -149,11 +150,11 @@ bool check_observable_types(TwinPlant& tp) {
 bool check_delta_t(TwinPlant& tp, Node** delta_t) {
   StreamMgr* s = streams_of(tp.env);
   *delta_t = nullptr;
-  if (tp.params->delta_t_name == nullptr || tp.params->delta_t_name[0] == '\0') return true;
+  if (tp.params->delta_t_name.empty()) return true;
   if (opt_verbose_level_above(tp.env, 3)) {
-    StreamMgr_print_output(s, "parsing delta_t string '%s'\n", tp.params->delta_t_name);
+    StreamMgr_print_output(s, "parsing delta_t string '%s'\n", tp.params->delta_t_name.c_str());
   }
-  Node* name = build_dot_name_from_string(tp.env, tp.params->delta_t_name);
+  Node* name = build_dot_name_from_string(tp.env, tp.params->delta_t_name.c_str());
   if (name == nullptr) {
     StreamMgr_print_error(s, "Error: The selected delta_t name cannot be found in the model.\n");
     return false;
@@ -454,8 +455,9 @@ bool Diag_check_twin_plant_preconditions(PellumEnv* env, LinkedStack* observable
     StreamMgr_print_error(s, "Error: List of observables is empty.\n");
     return false;
   }
-  char* name = nullptr;
-  std::FILE* probe = Utils_open_temp_file_in_dir(nullptr, "XXXXXXXXXXXX", &name);
+  char* made = nullptr;
+  std::FILE* probe = Utils_open_temp_file_in_dir(nullptr, "XXXXXXXXXXXX", &made);
+  const CString name(made);
   if (probe == nullptr) {
     StreamMgr_print_error(s, "Error: Temporary filenames cannot be generated.\n");
     return false;
@@ -469,18 +471,18 @@ bool Diag_check_twin_plant_preconditions(PellumEnv* env, LinkedStack* observable
     StreamMgr_print_error(s, "Error: Temporary files cannot be closed.\n");
     ok = false;
   }
-  if (std::remove(name) != 0 && ok) {
+  if (std::remove(name.get()) != 0 && ok) {
     StreamMgr_print_error(s, "Error: Temporary files cannot be deleted.\n");
     ok = false;
   }
-  std::free(name);
   return ok;
 }
 
 int parse_new_model(PellumEnv* env) {
   StreamMgr* s = streams_of(env);
-  char* name = nullptr;
-  std::FILE* file = Utils_open_temp_file_in_dir(nullptr, "XXXXXXXXXXXX", &name);
+  char* made = nullptr;
+  std::FILE* file = Utils_open_temp_file_in_dir(nullptr, "XXXXXXXXXXXX", &made);
+  const CString name(made);
   if (file == nullptr) {
     StreamMgr_print_error(s, "Error: standard temporary directory is not writeable.\n");
     return 1;
@@ -488,24 +490,21 @@ int parse_new_model(PellumEnv* env) {
   const bool written = std::fprintf(file, "%s\n", kTwinMain) > 0;
   if (std::fclose(file) != 0 || !written) {
     StreamMgr_print_error(s, "Error: filesystem error during twin plant creation.\n");
-    std::remove(name);
-    std::free(name);
+    std::remove(name.get());
     return 1;
   }
   parsed_tree = nullptr;
   int result = 1;
   const bool completed = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
-                                        [&] { result = Parser_parse_model_file(env, name); });
+                                        [&] { result = Parser_parse_model_file(env, name.get()); });
   if (!completed || result != 0 || parsed_tree == nullptr) {
     StreamMgr_print_error(s, "Error: read_smv_from_file failed.\n");
-    std::remove(name);
-    std::free(name);
+    std::remove(name.get());
     return 1;
   }
-  if (std::remove(name) != 0 && opt_verbose_level_above(env, 3)) {
+  if (std::remove(name.get()) != 0 && opt_verbose_level_above(env, 3)) {
     StreamMgr_print_error(s, "Notice: Temporary file of twin plant creation could not be removed.\n");
   }
-  std::free(name);
   return 0;
 }
 

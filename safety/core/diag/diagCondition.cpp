@@ -169,9 +169,9 @@ int Diag_Condition_register(Diag_Condition* self, PellumEnv* env, bool synchrono
 
   if (invariant) {
     Node* step = nullptr;
-    if (params->delta_t_name != nullptr && params->delta_t_name[0] != '\0') {
+    if (!params->delta_t_name.empty()) {
       step = attach_twin_tag(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR),
-                             build_dot_name_from_string(env, params->delta_t_name), diag_twin_atom(env, true));
+                             build_dot_name_from_string(env, params->delta_t_name.c_str()), diag_twin_atom(env, true));
     }
     Diag_add_delay_counter(env, tle, d, step);
     params->delay_counter = top_name(env, "diag_delay_counter");

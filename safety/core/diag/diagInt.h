@@ -15,7 +15,10 @@
 
 #include <cstdio>
 #include <deque>
+#include <string>
+#include <vector>
 
+#include "checker/core/dd/AddHandle.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/node/Node.h"
@@ -57,7 +60,7 @@ struct DiagTwinPlantParams {
   bool for_synthesis = false;
   bool history_vars = false;
   bool asynchronous = false;
-  char* delta_t_name = nullptr;
+  std::string delta_t_name;  // empty for none
   Node* delay_counter = nullptr;
   double delay = -1.0;
 };
@@ -83,15 +86,20 @@ struct DiagSearchParams {
   bool store_counterexamples = false;
 };
 
+// The diagrams are held by handles; Diag_ActivationEncoding_deinit gives
+// back the lists (and the diagrams with them).
 struct DiagActivationEncoding {
   Node* conditions_expr = nullptr;
   Node* avars = nullptr;  // list cells, observables-file order
-  bdd_ptr avars_cube = nullptr;
-  bdd_ptr other_vars_cube = nullptr;
+  BddHandle avars_cube;
+  BddHandle other_vars_cube;
   NodeSeq* avars_set = nullptr;
-  bdd_ptr* avar_bdds = nullptr;
+  std::vector<BddHandle> avar_vars;  // the activation variables in cube order
+  // The same variables borrowed, for the array interfaces of the diagram
+  // layer; never empty (they refuse a null array), avar_count are used.
+  std::vector<bdd_ptr> avar_bdds;
   int avar_count = -1;
-  add_ptr add = nullptr;
+  AddHandle add;
 };
 
 struct Diag_Observable {

@@ -175,7 +175,7 @@ bool Diag_load_conditions_check(PellumEnv* env, const char* file_name, const Dia
     StreamMgr_print_error(s, "Error: Invalid diagnosis delay.\n");
     return false;
   }
-  const bool has_delta_t = params->delta_t_name != nullptr && params->delta_t_name[0] != '\0';
+  const bool has_delta_t = !params->delta_t_name.empty();
   if (params->asynchronous && d >= 0 && !has_delta_t) {
     StreamMgr_print_error(s,
                           "Error: With an asynchronous twin plant and a fixed-delay, delta_t is necessary "
@@ -191,7 +191,7 @@ bool Diag_load_conditions_check(PellumEnv* env, const char* file_name, const Dia
     }
     auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
     NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
-    Node* name = attach_twin_tag(nodes, build_dot_name_from_string(env, params->delta_t_name),
+    Node* name = attach_twin_tag(nodes, build_dot_name_from_string(env, params->delta_t_name.c_str()),
                                  diag_twin_atom(env, true));
     SymbType* type = SymbTable_is_symbol_var(st, name) ? SymbTable_get_var_type(st, name) : nullptr;
     if (type == nullptr || !SymbType_is_real(type)) {

@@ -150,7 +150,7 @@ int Diag_verify_sensor_configs(PellumEnv* env, DiagActivationEncoding* enc, Diag
     PellumEnv_set_value(env, ENV_BDD_FSM, restricted);
   }
   StreamMgr_print_output(s, "verifying diagnosability of %.0f activations (delay=%f) ... \n",
-                         Diag_count_sensor_configs(dd, enc->avars_cube, set), params->delay);
+                         Diag_count_sensor_configs(dd, enc->avars_cube.get(), set), params->delay);
   StreamMgr_flush_streams(s);
   int verdict = 0;
   if (sat && !Diag_sat_engine_available()) {
@@ -160,10 +160,10 @@ int Diag_verify_sensor_configs(PellumEnv* env, DiagActivationEncoding* enc, Diag
     BddHandle g(dd, BddEnc_expr_to_bdd(benc, enc->conditions_expr, nullptr));
     NodeSeq* symbols = SexpFsm_get_symbols_list(PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM));
     const int d = static_cast<int>(params->delay);
-    verdict =
-        params->direction == 1
-            ? Diag_is_diagnosable_backward(env, g.get(), d, set, trace_out, symbols, enc->other_vars_cube, configs_out)
-            : Diag_is_diagnosable_forward(env, g.get(), d, set, trace_out, symbols, enc->other_vars_cube, configs_out);
+    verdict = params->direction == 1 ? Diag_is_diagnosable_backward(env, g.get(), d, set, trace_out, symbols,
+                                                                    enc->other_vars_cube.get(), configs_out)
+                                     : Diag_is_diagnosable_forward(env, g.get(), d, set, trace_out, symbols,
+                                                                   enc->other_vars_cube.get(), configs_out);
   } else {
     verdict = verify_with_property(env, enc, params, set, trace_out, sat);
   }
@@ -273,7 +273,7 @@ namespace {
 // One random configuration of the set.
 bdd_ptr pick_one(DDMgr* dd, DiagActivationEncoding* enc, bdd_ptr set) {
   if (bdd_is_false(dd, set)) return bdd_false(dd);
-  return bdd_pick_one_minterm_rand(dd, set, enc->avar_bdds, enc->avar_count);
+  return bdd_pick_one_minterm_rand(dd, set, enc->avar_bdds.data(), enc->avar_count);
 }
 
 // s := s & g (g borrowed).
@@ -297,7 +297,8 @@ bdd_ptr Diag_compute_optimal_observables(PellumEnv* env, DiagActivationEncoding*
     BddHandle fta(dd, nullptr);
     StreamMgr_print_output(s, "\nSynthesis Iteration %d\n", iteration);
     if (opt_verbose_level_above(env, 2)) {
-      StreamMgr_print_output(s, "num. candidates: %.0f\n", Diag_count_sensor_configs(dd, enc->avars_cube, k.get()));
+      StreamMgr_print_output(s, "num. candidates: %.0f\n",
+                             Diag_count_sensor_configs(dd, enc->avars_cube.get(), k.get()));
     }
     sel.reset(params->on_the_fly ? Diag_minimize_sensor_configs(env, enc, k.get(), params->minimization, cost)
                                  : k.dup());
@@ -352,20 +353,20 @@ bdd_ptr Diag_compute_optimal_observables(PellumEnv* env, DiagActivationEncoding*
       refuted = v == -1;
     }
     if (refuted) {
-      const double h = Diag_count_sensor_configs(dd, enc->avars_cube, k.get());
+      const double h = Diag_count_sensor_configs(dd, enc->avars_cube.get(), k.get());
       std::printf("cutsets:\n");
       BddHandle tb(dd, nullptr);
       if (trace != nullptr) {
         BddHandle j(dd, Diag_trace_obsreq(env, trace, nullptr));
         tb = !j;
         BddHandle kj = k & j;
-        std::printf("  tracebased = %.0f\n", Diag_count_sensor_configs(dd, enc->avars_cube, tb.get()));
-        std::printf("  diff_tb = %.0f\n", h - Diag_count_sensor_configs(dd, enc->avars_cube, kj.get()));
+        std::printf("  tracebased = %.0f\n", Diag_count_sensor_configs(dd, enc->avars_cube.get(), tb.get()));
+        std::printf("  diff_tb = %.0f\n", h - Diag_count_sensor_configs(dd, enc->avars_cube.get(), kj.get()));
       }
       if (!fta.null()) {
         BddHandle knd = k & !fta;
-        std::printf("  fta-based = %.0f\n", Diag_count_sensor_configs(dd, enc->avars_cube, fta.get()));
-        std::printf("  diff_fta = %.0f\n", h - Diag_count_sensor_configs(dd, enc->avars_cube, knd.get()));
+        std::printf("  fta-based = %.0f\n", Diag_count_sensor_configs(dd, enc->avars_cube.get(), fta.get()));
+        std::printf("  diff_fta = %.0f\n", h - Diag_count_sensor_configs(dd, enc->avars_cube.get(), knd.get()));
         if (!tb.null()) {
           const char* cmp = fta == tb                                  ? "  fta_cutsets = tb_cutsets"
                             : fta.leq(tb)                              ? "  fta_cutsets < tb_cutsets"
@@ -374,7 +375,7 @@ bdd_ptr Diag_compute_optimal_observables(PellumEnv* env, DiagActivationEncoding*
                                                                        : "  fta_cutsets ! tb_cutsets";
           std::printf("%s\n", cmp);
           BddHandle both = knd & !tb;
-          std::printf("  diff_both = %.0f\n", h - Diag_count_sensor_configs(dd, enc->avars_cube, both.get()));
+          std::printf("  diff_both = %.0f\n", h - Diag_count_sensor_configs(dd, enc->avars_cube.get(), both.get()));
         }
       }
       std::fflush(stdout);

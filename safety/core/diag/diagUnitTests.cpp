@@ -15,6 +15,7 @@
 #include "checker/core/parser/parser.h"
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "safety/core/diag/diagInt.h"
 
@@ -44,11 +45,9 @@ int Diag_run_unit_tests(PellumEnv* env) {
   auto atom = [&](const char* t) { return Compile_make_atom(env, t); };
   auto dot = [&](Node* l, Node* r) { return NodeMgr_find_node(nodes, DOT, l, r); };
   auto name = [&](const char* t) { return build_dot_name_from_string(env, t); };
-  auto text = [&](Node* n) {
-    char* t = MasterPrinter_node_to_string(printer, n);
-    std::string r = t != nullptr ? t : "";
-    std::free(t);
-    return r;
+  auto text = [&](Node* n) -> std::string {
+    const CString t(MasterPrinter_node_to_string(printer, n));
+    return t != nullptr ? t.get() : "";
   };
   // Silences the invalid-name messages the name cases provoke on purpose.
   auto quiet = [&](const std::function<Node*()>& body) {

@@ -1,6 +1,7 @@
 // The diagnosability package's shared library: twin names, dotted names,
 // the activation encoding of the observables, the printer of sensor
 // configurations and a few model functions.
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -265,36 +266,28 @@ void Diag_ActivationEncoding_fill(PellumEnv* env, DiagActivationEncoding* enc,
     auto* o = static_cast<Diag_Observable*>(LinkedStackIter_element(it));
     enc->avars = NodeMgr_cons(nodes, o->activation_var, enc->avars);
   }
-  enc->avars_cube = bdd_true(dd);
+  enc->avars_cube = BddHandle::one(dd);
   for (Node* l = enc->avars; l != nullptr; l = cdr(l)) {
     BddHandle var(dd, BddEnc_expr_to_bdd(benc, car(l), nullptr));
-    BddHandle support(dd, bdd_support(dd, var.get()));
-    bdd_and_accumulate(dd, &enc->avars_cube, support.get());
+    enc->avars_cube = enc->avars_cube & BddHandle(dd, bdd_support(dd, var.get()));
   }
   BddHandle state_frozen(dd, BddEnc_get_state_frozen_vars_cube(benc));
   BddHandle inputs(dd, BddEnc_get_input_vars_cube(benc));
   BddHandle all = state_frozen & inputs;
-  enc->other_vars_cube = bdd_cube_diff(dd, all.get(), enc->avars_cube);
+  enc->other_vars_cube = BddHandle(dd, bdd_cube_diff(dd, all.get(), enc->avars_cube.get()));
   enc->avars_set = NodeSeq_create_from_list(enc->avars);
-  std::vector<bdd_ptr> vars;
-  for (BddHandle cube = BddHandle::share(dd, enc->avars_cube); !cube.is_true();
-       cube = BddHandle::share(dd, bdd_then(dd, cube.get()))) {
-    vars.push_back(bdd_new_var_with_index(dd, bdd_get_index(dd, cube.get())));
-  }
-  enc->avar_count = static_cast<int>(vars.size());
-  enc->avar_bdds = new bdd_ptr[vars.empty() ? 1 : vars.size()];
-  for (std::size_t i = 0; i < vars.size(); ++i) enc->avar_bdds[i] = vars[i];
+  enc->avar_vars.clear();
+  for (BddHandle cube = enc->avars_cube; !cube.is_true(); cube = BddHandle::share(dd, bdd_then(dd, cube.get())))
+    enc->avar_vars.emplace_back(dd, bdd_new_var_with_index(dd, bdd_get_index(dd, cube.get())));
+  enc->avar_count = static_cast<int>(enc->avar_vars.size());
+  enc->avar_bdds.assign(std::max<std::size_t>(1, enc->avar_vars.size()), nullptr);
+  for (std::size_t i = 0; i < enc->avar_vars.size(); ++i) enc->avar_bdds[i] = enc->avar_vars[i].get();
   if (opt_verbose_level_above(env, 2)) StreamMgr_print_output(s, " done\n");
   if (with_conditions) enc->conditions_expr = Diag_get_conditions_expr(env);
 }
 
 void Diag_ActivationEncoding_deinit(DDMgr* dd, DiagActivationEncoding* enc) {
-  if (enc->avars_cube != nullptr) bdd_free(dd, enc->avars_cube);
-  if (enc->other_vars_cube != nullptr) bdd_free(dd, enc->other_vars_cube);
   if (enc->avars_set != nullptr) NodeSeq_destroy(enc->avars_set);
-  for (int i = 0; i < enc->avar_count; ++i) bdd_free(dd, enc->avar_bdds[i]);
-  delete[] enc->avar_bdds;
-  if (enc->add != nullptr) add_free(dd, enc->add);
   if (enc->avars != nullptr) {
     PellumEnv* env = DDMgr_get_environment(dd);
     NodeMgr_free_list(nodes_of(env), enc->avars);
@@ -321,7 +314,7 @@ int diag_show_sensor_configs(PellumEnv* env, DiagActivationEncoding* enc, bdd_pt
     StreamMgr_print_output(s, "\nComputing Array of Sensor Configurations (dim = %d) ... ", count);
   }
   std::vector<bdd_ptr> picked(count > 0 ? count : 1, nullptr);
-  if (count > 0) bdd_pick_all_terms(dd, configs, enc->avar_bdds, enc->avar_count, picked.data(), count);
+  if (count > 0) bdd_pick_all_terms(dd, configs, enc->avar_bdds.data(), enc->avar_count, picked.data(), count);
   std::vector<BddHandle> terms;
   for (bdd_ptr t : picked) terms.emplace_back(dd, t);
   if (opt_verbose_level_above(env, 1)) StreamMgr_print_output(s, "done!\n");

@@ -8,29 +8,30 @@
 #include "checker/core/bmc/bmcModel.h"
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/bool/compileBool.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/be/BeEnc.h"
+#include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/be/BeFsm.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/ltl/ltl.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/prop/Prop.h"
 #include "checker/core/sat/SatSolver.h"
 #include "checker/core/sat/sat.h"
+#include "checker/core/trace/Trace.h"
+#include "checker/core/trace/TraceMgr.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
+#include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/Wff.h"
-#include "checker/core/compile/FlatHierarchy.h"
-#include "checker/core/fsm/bdd/BddFsm.h"
-#include "checker/core/fsm/sexp/SexpFsm.h"
-#include "checker/core/ltl/ltl.h"
-#include "checker/core/opt/opt.h"
-#include "checker/core/prop/Prop.h"
-#include "checker/core/trace/Trace.h"
-#include "checker/core/trace/TraceMgr.h"
-#include "checker/core/utils/StreamMgr.h"
 #include "safety/core/diag/diagInt.h"
 
 void Diag_LtlBdd(PellumEnv* env, Prop* prop) {
@@ -41,16 +42,10 @@ void Diag_LtlBdd(PellumEnv* env, Prop* prop) {
   if (set_options) saved = BddFsm_EL_fwd_set_options(env, 15);
   if (Prop_get_bdd_fsm(prop) == nullptr) Prop_set_environment_fsms(env, prop);
   Ltl_StructCheckLtlSpec* check = Ltl_StructCheckLtlSpec_create(env, prop);
-  struct Cleanup {
-    PellumEnv* env;
-    Ltl_StructCheckLtlSpec* check;
-    bool restore;
-    char* saved;
-    ~Cleanup() {
-      Ltl_StructCheckLtlSpec_destroy(check);
-      if (restore) BddFsm_EL_fwd_restore_options(env, 15, saved);
-    }
-  } cleanup{env, check, set_options, saved};
+  const ScopeExit cleanup([&] {
+    Ltl_StructCheckLtlSpec_destroy(check);
+    if (set_options) BddFsm_EL_fwd_restore_options(env, 15, saved);
+  });
   Ltl_StructCheckLtlSpec_build(check);
   Ltl_StructCheckLtlSpec_check(check);
   bdd_ptr s0 = Ltl_StructCheckLtlSpec_get_s0(check);
@@ -136,10 +131,7 @@ SatOutcome sat_step(PellumEnv* env, BeEnc* be_enc, be_ptr problem, int k, int po
                           "Non-incremental sat solver '%s' is not available.\n", name != nullptr ? name : "");
     return SatOutcome::kNoSolver;
   }
-  struct Guard {
-    SatSolver* s;
-    ~Guard() { SatSolver_destroy(s); }
-  } guard{solver};
+  const ScopeExit destroy_solver([&] { SatSolver_destroy(solver); });
   BeMgr* mgr = BeEnc_get_be_manager(be_enc);
   SatSolver_set_polarity_mode(solver, polarity_mode);
   BeCnf* cnf = Be_convert_to_cnf(mgr, problem, 1);

@@ -18,6 +18,7 @@
 #include "checker/core/node/nodeInt.h"
 #include "checker/core/node/normalizers/MasterNormalizer.h"
 #include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/Wff.h"
@@ -110,9 +111,8 @@ Node* find_positive_event(PellumEnv* env, Node* n) {
       return l != nullptr ? l : find_positive_event(env, node_get_right(n));
     }
     default: {
-      char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n);
-      std::fputs(text != nullptr ? text : "", stdout);
-      std::free(text);
+      const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));
+      std::fputs(text != nullptr ? text.get() : "", stdout);
       std::puts("Unsupported node type");
       Utils_stop_invalid_code(kSource, __LINE__, "_find_positive_event");
     }

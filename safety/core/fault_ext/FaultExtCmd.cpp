@@ -21,6 +21,7 @@
 #include "checker/core/node/anonymizers/NodeAnonymizerBase.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "safety/core/fault_ext/FeCheck.h"
 #include "safety/core/fault_ext/FeExtend.h"
@@ -72,11 +73,11 @@ public:
   explicit DtdPathGuard(PellumEnv *env) : env_(env) {}
   ~DtdPathGuard() {
     if (PellumEnv_has_value(env_, FE_CHECK_DTD_PATH))
-      std::free(PellumEnv_remove_value(env_, FE_CHECK_DTD_PATH));
+      CString(static_cast<char *>(PellumEnv_remove_value(env_, FE_CHECK_DTD_PATH)));
   }
   void set(const char *dir) {
     if (PellumEnv_has_value(env_, FE_CHECK_DTD_PATH))
-      std::free(PellumEnv_remove_value(env_, FE_CHECK_DTD_PATH));
+      CString(static_cast<char *>(PellumEnv_remove_value(env_, FE_CHECK_DTD_PATH)));
     PellumEnv_set_value(env_, FE_CHECK_DTD_PATH, strdup(dir));
   }
 
@@ -102,14 +103,11 @@ int fe_load_document(PellumEnv *env, bool checks, const char *file, FeCheckResul
     (*result)->document = doc;
     // A user error (missing DTD file) unwinds through here: free the
     // document on the way.
-    struct DocGuard {
-      xmlDocPtr doc;
-      ~DocGuard() { FeXml_free_doc(doc); }
-    } guard{doc};
+    ScopeExit free_doc([&] { FeXml_free_doc(doc); });
     fe_check_against_dtd(env, doc, *result);
     if (FeCheckResult_has_errors(*result))
       return 2;
-    guard.doc = nullptr;
+    free_doc.dismiss();
     maps = FeMaps_create(doc, strings, streams_of(env), opt_handler(env));
     FeCheck_check_semantics(env, PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY), maps, *result);
     if (FeCheckResult_has_errors(*result)) {
@@ -174,39 +172,32 @@ int CommandFeLoadDoc(PellumEnv *env, int argc, const char **argv) {
     return 1;
   }
 
+  // The stream made over the output file goes (and closes it) last.
+  std::unique_ptr<OStream, void (*)(OStream *)> own_issues(nullptr, OStream_destroy);
   OStream *issues = nullptr;
-  bool own_issues = false;
   if (!output.empty()) {
     std::FILE *f = std::fopen(output.c_str(), "w");
     if (f == nullptr) {
       StreamMgr_print_error(streams, "Unable to create file %s\n", output.c_str());
       return 1;
     }
-    issues = OStream_create(f);
-    own_issues = true;
+    own_issues.reset(OStream_create(f));
+    issues = own_issues.get();
   } else {
     issues = StreamMgr_get_error_ostream(streams);
   }
-  struct Cleanup {
-    OStream *issues;
-    bool own;
-    FeCheckResult *result = nullptr;
-    ~Cleanup() {
-      FeCheckResult_destroy(result);
-      if (own)
-        OStream_destroy(issues);
-    }
-  } cleanup{issues, own_issues};
+  FeCheckResult *result = nullptr;
+  const ScopeExit drop_result([&] { FeCheckResult_destroy(result); });
 
-  const int loaded = fe_load_document(env, checks, input.c_str(), &cleanup.result);
+  const int loaded = fe_load_document(env, checks, input.c_str(), &result);
   if (loaded == 1) {
     StreamMgr_print_error(streams, "Problems in parsing XML document '%s.'\n", input.c_str());
     return 1;
   }
   if (!checks)
     return 0;
-  FeCheckResult_print(env, cleanup.result, format, issues);
-  return FeCheckResult_has_errors(cleanup.result) ? 1 : 0;
+  FeCheckResult_print(env, result, format, issues);
+  return FeCheckResult_has_errors(result) ? 1 : 0;
 }
 
 int CommandFePrintDoc(PellumEnv *env, int argc, const char **argv) {
@@ -273,29 +264,25 @@ int CommandFeExtendModule(PellumEnv *env, int argc, const char **argv) {
         invalid.c_str());
     return 1;
   }
-  struct State {
-    NodeAnonymizerBase *anonymizer = nullptr;
-    FePredicates first;
-    FePredicates final;
-    ~State() {
-      fe_free_predicates(first);
-      fe_free_predicates(final);
-      if (anonymizer != nullptr)
-        NodeAnonymizerBase_destroy(anonymizer);
-    }
-  } st;
-  if (anonymize)
-    st.anonymizer = NodeAnonymizerAtom_create(env, nullptr, 1000);
+  NodeAnonymizerBase *anonymizer = nullptr;
+  FePredicates first;
+  FePredicates final;
+  const ScopeExit release([&] {
+    fe_free_predicates(first);
+    fe_free_predicates(final);
+    if (anonymizer != nullptr) NodeAnonymizerBase_destroy(anonymizer);
+  });
+  if (anonymize) anonymizer = NodeAnonymizerAtom_create(env, nullptr, 1000);
   auto *root = PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY);
   FeInstancesTable instances;
   FeCauseTable causes;
   FePredicateCauses predicate_causes;
-  st.first = fe_extend_nominal_components(env, root, maps, &instances);
+  first = fe_extend_nominal_components(env, root, maps, &instances);
   if (common_causes)
     fe_generate_common_causes(env, root, maps, instances, causes, predicate_causes);
-  st.final = fe_build_fault_mode_predicates(env, root, maps, st.first, causes, predicate_causes);
-  return fe_dump_extension(env, maps, causes, root, model_file.c_str(), st.final,
-                           has_pred_file ? pred_file.c_str() : nullptr, st.anonymizer);
+  final = fe_build_fault_mode_predicates(env, root, maps, first, causes, predicate_causes);
+  return fe_dump_extension(env, maps, causes, root, model_file.c_str(), final,
+                           has_pred_file ? pred_file.c_str() : nullptr, anonymizer);
 }
 
 void FaultExt_Cmd_init(PellumEnv *env) {

@@ -20,6 +20,7 @@
 #include "checker/core/parser/parserInt.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/SafeXml.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/utils/utils.h"
@@ -105,10 +106,8 @@ xmlDtdPtr load_dtd(PellumEnv *env) {
     dir = static_cast<const char *>(PellumEnv_get_value(env, FE_CHECK_DTD_PATH));
     required = true;
   } else {
-    char *lib = PellumCore_get_library_path();
-    if (lib != nullptr)
-      dir = lib;
-    std::free(lib);
+    const CString lib(PellumCore_get_library_path());
+    if (lib != nullptr) dir = lib.get();
   }
   const std::string path = dir + "/" + "fe.dtd";
   if (!dir.empty() && access(path.c_str(), R_OK) == 0)
@@ -226,8 +225,9 @@ void check_raw(PellumEnv *env, FeCheckResult *result, xmlNodePtr element) {
   const std::string text = FeXml_node_text(element);
   if (text.empty())
     return;
-  char *name = nullptr;
-  std::FILE *f = Utils_open_temp_file_in_dir(nullptr, "fe_raw_XXXXXX", &name);
+  char *made = nullptr;
+  std::FILE *f = Utils_open_temp_file_in_dir(nullptr, "fe_raw_XXXXXX", &made);
+  const CString name(made);
   if (f == nullptr) {
     fe_check_create_issue(result, 5, element, "Raw section contents error: %s",
                           "cannot create a temporary file");
@@ -240,10 +240,9 @@ void check_raw(PellumEnv *env, FeCheckResult *result, xmlNodePtr element) {
   Parser_reset_syntax_errors(env);
   int failed = 1;
   const bool completed = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
-                                        [&] { failed = Parser_parse_model_file(env, name); });
+                                        [&] { failed = Parser_parse_model_file(env, name.get()); });
   parsed_tree = saved;
-  std::remove(name);
-  std::free(name);
+  std::remove(name.get());
   if (completed && failed == 0)
     return;
   const size_t before = result->issues.size();

@@ -31,6 +31,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/assoc.h"
 #include "checker/core/utils/utils.h"
@@ -104,8 +105,9 @@ std::string trigger_or_no_event(const Transition &t) {
 int add_raw_code(PellumEnv *env, HrcNode *module, const std::string &text) {
   if (text.empty())
     return 0;
-  char *name = nullptr;
-  std::FILE *f = Utils_open_temp_file_in_dir(nullptr, "fe_raw_XXXXXX", &name);
+  char *made = nullptr;
+  std::FILE *f = Utils_open_temp_file_in_dir(nullptr, "fe_raw_XXXXXX", &made);
+  const CString name(made);
   if (f == nullptr)
     return 1;
   std::fputs("MODULE Fe_RawCode\n", f);
@@ -115,25 +117,20 @@ int add_raw_code(PellumEnv *env, HrcNode *module, const std::string &text) {
   auto *errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
   int result = 1;
   ErrorMgr_catch(errmgr, [&] {
-    if (Parser_parse_model_file(env, name) != 0 || parsed_tree == nullptr)
-      return;
+    if (Parser_parse_model_file(env, name.get()) != 0 || parsed_tree == nullptr) return;
     Node *mod = car(parsed_tree);
     if (mod == nullptr || node_get_type(mod) != MODULE)
       return;
     Node *sections = node_list_reverse(cdr(mod));
     node_set_right(mod, sections);
     hash_ptr no_modules = new_assoc();
-    struct Free {
-      hash_ptr h;
-      ~Free() { assoc_free(h); }
-    } guard{no_modules};
+    const ScopeExit free_table([&] { assoc_free(no_modules); });
     Compile_fill_hrc_from_mod_body(env, PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), sections, module,
                                    no_modules);
     result = 0;
   });
   parsed_tree = saved;
-  std::remove(name);
-  std::free(name);
+  std::remove(name.get());
   return result;
 }
 

@@ -21,6 +21,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 
 namespace {
 
@@ -157,10 +158,8 @@ Node *fe_id(PellumEnv *env, const std::string &text) {
 std::string fe_print(PellumEnv *env, Node *node) {
   if (node == nullptr)
     return "";
-  char *s = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), node);
-  std::string out = s != nullptr ? s : "";
-  std::free(s);
-  return out;
+  const CString s(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), node));
+  return s != nullptr ? s.get() : "";
 }
 
 Node *fe_atom(PellumEnv *env, const std::string &text) {

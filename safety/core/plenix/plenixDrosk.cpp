@@ -14,6 +14,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "safety/core/drosk/droskChanges.h"
@@ -124,9 +125,8 @@ DroskDataType* plenix_get_var_datatype(PellumEnv* env, const char* name) {
     if (type != nullptr && SymbType_is_word(type)) return drosk_datatype_get_int(env);
     if (type != nullptr && SymbType_is_boolean(type)) return drosk_datatype_get_bool(env);
     if (type != nullptr) {
-      char* text = SymbType_sprint(type, PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER));
-      StreamMgr_print_output(streams_of(env), "%s", text != nullptr ? text : "");
-      std::free(text);
+      const CString text(SymbType_sprint(type, PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER)));
+      StreamMgr_print_output(streams_of(env), "%s", text != nullptr ? text.get() : "");
     }
     std::puts("Cannot convert the given variable type");
     Utils_stop_invalid_code(kSource, __LINE__, "plenix_get_var_datatype");

@@ -3,6 +3,7 @@
 // result phase (see saBoundedFt.h).
 #include "safety/core/sa/saBoundedFt.h"
 
+#include <cassert>
 #include <string>
 
 #include "checker/core/be/be.h"
@@ -82,9 +83,14 @@ SaBoundedFt::SaBoundedFt(PellumEnv* env, Prop* prop, int fsm_kinds, const SaBoun
     copy_ = Prop_copy(prop);
     work_ = copy_;
   }
-  get_failure_variables(enc_, is_failure_var, &vars_, &fcube_, &nfcube_);
-  union_ = bdd_false(dd_);
-  constraint_ = options.bdd_states ? BddEnc_expr_to_bdd(enc_, *ok ? tle_ : sa_make_false(nm), nullptr) : nullptr;
+  bdd_ptr fcube = nullptr;
+  bdd_ptr nfcube = nullptr;
+  get_failure_variables(enc_, is_failure_var, &vars_, &fcube, &nfcube);
+  fcube_ = BddHandle(dd_, fcube);
+  nfcube_ = BddHandle(dd_, nfcube);
+  union_ = BddHandle::zero(dd_);
+  if (options.bdd_states)
+    constraint_ = BddHandle(dd_, BddEnc_expr_to_bdd(enc_, *ok ? tle_ : sa_make_false(nm), nullptr));
   // NOT (F tle), or NOT tle for an LTL event, with the machines of the event.
   Node* f = options.ltl_event ? tle_ : NodeMgr_find_node(nm, OP_FUTURE, tle_, nullptr);
   search_ = Prop_create_with_type(env, sa_make_not(nm, f), Prop_Ltl);
@@ -126,9 +132,6 @@ SaBoundedFt::~SaBoundedFt() {
     Prop_set_trace(original_, Prop_get_trace(copy_));
     Prop_destroy(copy_);
   }
-  for (bdd_ptr b : {fcube_, nfcube_, union_, constraint_}) {
-    if (b != nullptr) bdd_free(dd_, b);
-  }
   if (vars_ != nullptr) NodeSeq_destroy(vars_);
 }
 
@@ -159,9 +162,10 @@ bool SaBoundedFt::take_trace(Trace* trace) {
   TraceStep last = Trace_last_step(trace);
   if (last == nullptr) return false;
   TraceStep chosen = last;
+  assert(!constraint_.null() && "SaBoundedFt::take_trace: the search keeps its target states as a diagram");
   BddHandle not_target;
   for (TraceStep s = Trace_first_step(trace); s != nullptr && s != last; s = Trace_step_next(trace, s)) {
-    if (not_target.null()) not_target = BddHandle(dd_, bdd_not(dd_, constraint_));
+    if (not_target.null()) not_target = BddHandle(dd_, bdd_not(dd_, constraint_.get()));
     Node* f = Trace_step_to_formula(trace, s, TRACE_MASK_STATE_VARS | TRACE_MASK_FROZEN_VARS);
     const BddHandle state(dd_, BddEnc_expr_to_bdd(enc_, f, nullptr));
     if ((state & not_target).is_false()) {
@@ -220,7 +224,7 @@ bool SaBoundedFt::take_config(bdd_ptr taken) {
   BddHandle minimal;
   if (options_.minimise && !NodeSeq_is_empty(vars_)) {
     bdd_ptr found = nullptr;
-    minimal_failure_configs(enc_, config.get(), vars_, fcube_, &found);
+    minimal_failure_configs(enc_, config.get(), vars_, fcube_.get(), &found);
     minimal = BddHandle(dd_, found);
   } else {
     minimal = config;
@@ -242,7 +246,7 @@ bool SaBoundedFt::keep_config(bdd_ptr taken, Node* cs, int order) {
   StreamMgr* streams = streams_of(env_);
   const BddHandle config(dd_, taken);
   // -N: configurations with more active failures are blocked, not kept.
-  if (options_.failures < 0 || order <= options_.failures) bdd_or_accumulate(dd_, &union_, config.get());
+  if (options_.failures < 0 || order <= options_.failures) union_ = union_ | config;
   if (order == 0 && options_.minimise) {
     // Every path is explained by the empty cut set: nothing is left to find.
     StreamMgr_print_error(streams, "\nImplicant with no variables found: exiting\n");
@@ -250,9 +254,9 @@ bool SaBoundedFt::keep_config(bdd_ptr taken, Node* cs, int order) {
     return false;
   }
   blocks_.push_back(cs);
-  if (constraint_ != nullptr) {
+  if (!constraint_.null()) {
     const BddHandle cs_bdd(dd_, BddEnc_expr_to_bdd(enc_, cs, nullptr));
-    bdd_and_accumulate(dd_, &constraint_, (!cs_bdd).get());
+    constraint_ = constraint_ & !cs_bdd;
   }
   ++found_;
   if (options_.max_cut_sets > 0 && found_ >= options_.max_cut_sets) {
@@ -268,35 +272,36 @@ void SaBoundedFt::print_exhausted() const {
 
 int SaBoundedFt::finish(int trace_code, FaultTree** out_tree, bdd_ptr* out_bdd) {
   StreamMgr* streams = streams_of(env_);
-  bdd_ptr mask = vars_mask_bdd(enc_, vars_);
-  bdd_and_accumulate(dd_, &union_, mask);
-  bdd_free(dd_, mask);
-  const std::vector<unsigned> bits = sa_cube_indices(dd_, fcube_);
-  const double n_configs = bdd_count_minterm(dd_, union_, static_cast<int>(bits.size()));
+  union_ = union_ & BddHandle(dd_, vars_mask_bdd(enc_, vars_));
+  const std::vector<unsigned> bits = sa_cube_indices(dd_, fcube_.get());
+  const double n_configs = bdd_count_minterm(dd_, union_.get(), static_cast<int>(bits.size()));
   int result = 0;
   if (n_configs > 1000) {
     StreamMgr_print_output(streams, "\nSkipping intermediate print of minterms\n\n");
   } else {
-    result = show_failure_states(env_, work_, tle_, union_, bits, vars_, "\n***************  CUT SETS  *************\n",
-                                 nullptr, 0, options_.prefix, false, nullptr, nullptr);
+    result = show_failure_states(env_, work_, tle_, union_.get(), bits, vars_,
+                                 "\n***************  CUT SETS  *************\n", nullptr, 0, options_.prefix, false,
+                                 nullptr, nullptr);
   }
   if (result != 0) return result;
-  bdd_ptr mcs = nullptr;
+  BddHandle mcs;
   if (options_.minimise && !NodeSeq_is_empty(vars_)) {
-    minimal_failure_configs(enc_, union_, vars_, fcube_, &mcs);
+    bdd_ptr found = nullptr;
+    minimal_failure_configs(enc_, union_.get(), vars_, fcube_.get(), &found);
+    mcs = BddHandle(dd_, found);
   } else {
-    mcs = bdd_dup(dd_, union_);
+    mcs = union_;
   }
   SaStatistics stats(kSaMaxOrder + 3, 0);
   SaTraceSearch search{first_trace_, options_.bound, options_.loop};
-  result = show_failure_states(env_, work_, tle_, mcs, bits, vars_,
+  result = show_failure_states(env_, work_, tle_, mcs.get(), bits, vars_,
                                "\n***************  MINIMAL CUT SETS  *************\n", nullptr,
                                options_.traces ? trace_code : 0, options_.prefix, false, nullptr, &stats, &search);
   if (result == 0) {
     print_statistics(env_, nullptr, stats);
     if (options_.build_tree) {
       FaultTree* tree = nullptr;
-      ArrayOfStates2FaultTree(Sa_get_task(env_), enc_, mcs, bits, vars_, &tree, tle_);
+      ArrayOfStates2FaultTree(Sa_get_task(env_), enc_, mcs.get(), bits, vars_, &tree, tle_);
       OptsHandler* opts = opt_handler(env_);
       if (options_.order_tree && (Sa_opt_is_tressel_mode(opts) || !Sa_opt_get_ferlan(opts))) {
         const bool chatty = opt_verbose_level_above(env_, 1);
@@ -306,9 +311,8 @@ int SaBoundedFt::finish(int trace_code, FaultTree** out_tree, bdd_ptr* out_bdd) 
       }
       if (out_tree != nullptr) *out_tree = tree;
     }
-    if (out_bdd != nullptr) *out_bdd = bdd_dup(dd_, mcs);
+    if (out_bdd != nullptr) *out_bdd = mcs.dup();
   }
-  bdd_free(dd_, mcs);
   return result;
 }
 

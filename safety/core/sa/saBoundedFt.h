@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 
 class PellumEnv;
@@ -114,10 +115,10 @@ class SaBoundedFt {
   BddEnc* enc_ = nullptr;
   DDMgr* dd_ = nullptr;
   NodeSeq* vars_ = nullptr;
-  bdd_ptr fcube_ = nullptr;
-  bdd_ptr nfcube_ = nullptr;
-  bdd_ptr union_ = nullptr;
-  bdd_ptr constraint_ = nullptr;
+  BddHandle fcube_;
+  BddHandle nfcube_;
+  BddHandle union_;
+  BddHandle constraint_;
   std::vector<Node*> blocks_;  // the cut sets found, as expressions
   int found_ = 0;
   bool take_config(bdd_ptr config);

@@ -157,20 +157,26 @@ double evaluate(Context* ctx, Node* e, bdd_ptr solution, bool* error) {
   }
 }
 
-std::vector<bdd_ptr> minterms(Context* ctx, bdd_ptr solutions) {
+// The states of the solutions, one minterm each.
+std::vector<BddHandle> minterms(Context* ctx, bdd_ptr solutions) {
   const double n = BddEnc_count_states_of_bdd(ctx->enc, solutions);
-  std::vector<bdd_ptr> terms(static_cast<std::size_t>(n));
-  if (!terms.empty()) BddEnc_pick_all_terms_states(ctx->enc, solutions, terms.data(), static_cast<int>(terms.size()));
+  std::vector<bdd_ptr> picked(static_cast<std::size_t>(n));
+  if (!picked.empty())
+    BddEnc_pick_all_terms_states(ctx->enc, solutions, picked.data(), static_cast<int>(picked.size()));
+  DDMgr* dd = BddEnc_get_dd_manager(ctx->enc);
+  std::vector<BddHandle> terms;
+  terms.reserve(picked.size());
+  for (bdd_ptr t : picked) terms.emplace_back(dd, t);
   return terms;
 }
 
-int print_solutions(Context* ctx, const std::vector<bdd_ptr>& terms, int first, int type, Node* objective,
+int print_solutions(Context* ctx, const std::vector<BddHandle>& terms, int first, int type, Node* objective,
                     OStream* out) {
   for (std::size_t i = 0; i < terms.size(); ++i) {
     double value = 0;
     if (type != SA_ALLOC_NONE) {
       bool error = false;
-      value = evaluate(ctx, objective, terms[i], &error);
+      value = evaluate(ctx, objective, terms[i].get(), &error);
       if (error) return 1;
     }
     OStream_printf(out, "\n------- Solution %d ------\n", first + static_cast<int>(i) + 1);
@@ -178,7 +184,7 @@ int print_solutions(Context* ctx, const std::vector<bdd_ptr>& terms, int first, 
       OStream_printf(out, "%s", kBlocks[c]);
       for (const auto& s : ctx->symbols) {
         if (s.second != c) continue;
-        const std::string v = value_in(ctx, s.first, terms[i]);
+        const std::string v = value_in(ctx, s.first, terms[i].get());
         if (v.empty()) continue;
         OStream_printf(out, "  %s = %s\n", sa_sprint(ctx->env, s.first).c_str(),
                        printed_value(s.second, v, ctx->st).c_str());
@@ -191,11 +197,6 @@ int print_solutions(Context* ctx, const std::vector<bdd_ptr>& terms, int first, 
     OStream_printf(out, "-------------------------\n");
   }
   return 0;
-}
-
-void free_terms(DDMgr* dd, std::vector<bdd_ptr>* terms) {
-  for (bdd_ptr t : *terms) bdd_free(dd, t);
-  terms->clear();
 }
 
 }  // namespace
@@ -280,14 +281,14 @@ int get_opt_str(PellumEnv* env, int n_files, const char** files, const char* pre
       OStream_printf(o, "LIST OF SOLUTIONS\n");
       OStream_printf(o, "=================\n");
       if (bdd_is_false(dd, solutions) != 0) OStream_printf(o, "NO SOLUTIONS FOUND\n");
-      std::vector<bdd_ptr> terms = minterms(&ctx, solutions);
+      const std::vector<BddHandle> terms = minterms(&ctx, solutions);
       if (print_solutions(&ctx, terms, 0, type, objective, o) != 0) result = 1;
       if (result == 0 && type != SA_ALLOC_NONE && !terms.empty()) {
         any_solutions = true;
         std::vector<double> values;
-        for (bdd_ptr t : terms) {
+        for (const BddHandle& t : terms) {
           bool error = false;
-          values.push_back(evaluate(&ctx, objective, t, &error));
+          values.push_back(evaluate(&ctx, objective, t.get(), &error));
           if (error) result = 1;
         }
         if (result == 0) {
@@ -301,7 +302,7 @@ int get_opt_str(PellumEnv* env, int n_files, const char** files, const char* pre
             }
             if (v <= overall) optimal[static_cast<std::size_t>(f)] = true;
           }
-          std::vector<bdd_ptr> best;
+          std::vector<BddHandle> best;
           std::vector<int> numbers;
           for (std::size_t i = 0; i < terms.size(); ++i) {
             if (values[i] == file_min) {
@@ -320,7 +321,6 @@ int get_opt_str(PellumEnv* env, int n_files, const char** files, const char* pre
           }
         }
       }
-      free_terms(dd, &terms);
     }
     PellumCore_reset(env);
   }

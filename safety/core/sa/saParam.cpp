@@ -15,8 +15,8 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/enc/BaseEnc.h"
-#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/node.h"
 #include "checker/core/opt/opt.h"
@@ -25,6 +25,7 @@
 #include "checker/core/utils/EnvTimers.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/param/Param.h"
@@ -240,7 +241,8 @@ Node* translate_param_to_hvar_region(PellumEnv* env, Prop* prop, NodeSeq* vars, 
     Olist_destroy(params);
     remove_param_layer(env, smt);
   };
-  try {
+  {
+    const ScopeExit cleanup(clean);
     BaseEnc_commit_layer(BoolEncClient_get_bool_enc(enc), kSaParamLayer);
     BaseEnc_commit_layer(enc, kSaParamLayer);
     QsolEnc* qenc = QsolEnc_get_global(env);
@@ -262,11 +264,7 @@ Node* translate_param_to_hvar_region(PellumEnv* env, Prop* prop, NodeSeq* vars, 
                                               bound > 0 ? bound : 0, final_flag ? 1 : 0);
     t1 = EnvTimers_cpu_time_ms();
     if (region != nullptr) result = negate_and_substitute(env, region_nnf(env, region), map);
-  } catch (...) {
-    clean();
-    throw;
   }
-  clean();
   const long t2 = EnvTimers_cpu_time_ms();
   StreamMgr_print_output(streams, "DONE (total: %.2f, param: %.2f, bdd: %.2f)\n", (t2 - t0) / 1000.0,
                          (t1 - t0) / 1000.0, (t2 - t1) / 1000.0);

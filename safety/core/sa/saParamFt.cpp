@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "checker/core/bmc/Bmc.h"
@@ -19,9 +20,10 @@
 #include "checker/core/bmc/bmcDump.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/flattening/Flattener.h"
-#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/node/node.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
@@ -32,6 +34,7 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/exprSymb.h"
@@ -414,20 +417,15 @@ int cutsets_to_fault_tree(PellumEnv* env, Prop* prop, NodeSeq* vars, bool build_
       Prop_set_be_fsm(event, Prop_get_be_fsm(rewritten));
     }
   }
-  struct LtlGuard {
-    Prop* nominal;
-    Prop_Rewriter* rewriter;
-    Prop* event;
-    Prop* prop;
-    ~LtlGuard() {
-      if (event != prop) Prop_destroy(event);
-      if (rewriter != nullptr) {
-        Prop_Rewriter_update_original_property(rewriter);
-        Prop_Rewriter_destroy(rewriter);
-      }
-      if (nominal != nullptr) Prop_destroy(nominal);
+  // The event and the rewriting as they are now (prop is replaced below).
+  const ScopeExit release_ltl([nominal, ltl_rewriter, event, prop] {
+    if (event != prop) Prop_destroy(event);
+    if (ltl_rewriter != nullptr) {
+      Prop_Rewriter_update_original_property(ltl_rewriter);
+      Prop_Rewriter_destroy(ltl_rewriter);
     }
-  } ltl_guard{nominal, ltl_rewriter, event, prop};
+    if (nominal != nullptr) Prop_destroy(nominal);
+  });
   // An event that stays LTL goes to the LTL enumeration as it is.
   const bool ltl_event = event == prop && nominal != nullptr;
   prop = event;
@@ -465,7 +463,8 @@ int cutsets_to_fault_tree(PellumEnv* env, Prop* prop, NodeSeq* vars, bool build_
       Prop_destroy(work);
     }
   };
-  try {
+  {
+    const ScopeExit cleanup(clean);
     Node* g = translate_param_to_hvar_region(env, work, vars, false, bound, smt, ltl_algorithm, final_flag);
     if (g != nullptr) {
       result = 0;
@@ -494,11 +493,7 @@ int cutsets_to_fault_tree(PellumEnv* env, Prop* prop, NodeSeq* vars, bool build_
     } else {
       StreamMgr_print_error(streams_of(env), "Error: no parameter region was obtained for the top-level event\n");
     }
-  } catch (...) {
-    clean();
-    throw;
   }
-  clean();
   return result;
 }
 
@@ -511,30 +506,23 @@ int param_prime_implicants(PellumEnv* env, Prop* prop, bool build_tree, bool tra
   if (Prop_get_bool_sexp_fsm(prop) == nullptr) Prop_set_bool_sexp_fsm(prop, PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM));
   Node* tle = Prop_get_flattened_expr(prop, st);
   if (!sa_check_boolean_event(env, tle)) return 1;
-  NodeSeq* vars = model_failure_vars(env);
-  Node* r = nullptr;
-  try {
-    r = translate_param_to_hvar_region(env, prop, vars, true, -1, smt, false, true);
-  } catch (...) {
-    NodeSeq_destroy(vars);
-    throw;
-  }
+  const std::unique_ptr<NodeSeq, void (*)(NodeSeq*)> owned_vars(model_failure_vars(env), NodeSeq_destroy);
+  NodeSeq* vars = owned_vars.get();
+  Node* r = translate_param_to_hvar_region(env, prop, vars, true, -1, smt, false, true);
   if (r == nullptr) {
     StreamMgr_print_error(streams_of(env), "Error: no parameter region was obtained for the top-level event\n");
-    NodeSeq_destroy(vars);
     return 1;
   }
-  bdd_ptr b = BddEnc_expr_to_bdd(enc, r, nullptr);
+  BddHandle b(dd, BddEnc_expr_to_bdd(enc, r, nullptr));
   progress(env, "\nConverting final specification into add ... ");
   StreamMgr_print_output(streams_of(env), "done!\n");
   progress(env, "\nComputing prime implicants ... ");
-  SaCubeSet cubes = bdd2prime_cubes(enc, b);
-  bdd_free(dd, b);
+  SaCubeSet cubes = bdd2prime_cubes(enc, b.get());
+  b.reset(nullptr);
   StreamMgr_print_output(streams_of(env), "done! [#%d add cubes]\n", static_cast<int>(cubes.size()));
   progress(env, "\nBuilding primes set ... ");
-  bdd_ptr one = bdd_true(dd);
-  SaImplicantSet primes = cubes2primes_set(enc, &cubes, vars, one, one);
-  bdd_free(dd, one);
+  const BddHandle one = BddHandle::one(dd);
+  SaImplicantSet primes = cubes2primes_set(enc, &cubes, vars, one.get(), one.get());
   StreamMgr_print_output(streams_of(env), "done! [#%d implicants]\n", static_cast<int>(primes.size()));
   progress(env, "\nCalling simplification procedure ... ");
   SaImplicantSet simple = simplify_primes_set(primes);
@@ -547,6 +535,5 @@ int param_prime_implicants(PellumEnv* env, Prop* prop, bool build_tree, bool tra
     print_statistics(env, out, stats);
     if (build_tree) PrimesSet2FaultTree(Sa_get_task(env), enc, simple, vars, out_tree, tle);
   }
-  NodeSeq_destroy(vars);
   return rc;
 }

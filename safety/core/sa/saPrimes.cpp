@@ -12,8 +12,10 @@
 #include "safety/core/sa/saPrimes.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -444,8 +446,33 @@ bdd_ptr minimal_failure_configs_relational(BddEnc* enc, bdd_ptr p, NodeSeq* vars
   return bdd_and(dd, p, (!x).get());
 }
 
+namespace {
+
+// Small functions over few variables are bigger than this in no test model
+// and cost little to minimise twice.
+constexpr int kCheckedNodes = 400;
+constexpr int kCheckedVars = 24;
+
+// What the minimal configurations the recursions compute must satisfy: they
+// are configurations of p, and for a small p they are those the relational
+// formulation (independent of the recursions) finds.
+[[maybe_unused]] bool is_minimisation_of(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube, bdd_ptr out) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  if (bdd_entailed(dd, out, p) == 0) return false;
+  if (bdd_size(dd, p) > kCheckedNodes || NodeSeq_get_length(vars) > kCheckedVars) return true;
+  const BddHandle relational(dd, minimal_failure_configs_relational(enc, p, vars, cube));
+  return relational.get() == out;
+}
+
+}  // namespace
+
 void minimal_failure_configs(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube, bdd_ptr* out) {
-  if (with_recursion(enc, vars, out, [&](Recursion& rec) { return rec.min(p, 0); })) return;
+  if (with_recursion(enc, vars, out, [&](Recursion& rec) { return rec.min(p, 0); })) {
+    assert(is_minimisation_of(enc, p, vars, cube, *out) &&
+           "minimal_failure_configs: the configurations kept are "
+           "the minimal ones of the input");
+    return;
+  }
   *out = minimal_failure_configs_relational(enc, p, vars, cube);
 }
 
@@ -458,8 +485,12 @@ void minimal_failure_configs_and_closure(BddEnc* enc, bdd_ptr p, NodeSeq* vars, 
     return;
   }
   dd::Manager& m = *DDMgr_get_dd_manager(BddEnc_get_dd_manager(enc));
-  dd::Manager::NoReorder hold(m);
-  MonotoneDiagram(m, bits).run(p, out, closure);
+  {
+    dd::Manager::NoReorder hold(m);
+    MonotoneDiagram(m, bits).run(p, out, closure);
+  }
+  assert(is_minimisation_of(enc, p, vars, cube, *out) && bdd_entailed(BddEnc_get_dd_manager(enc), p, *closure) != 0 &&
+         "minimal_failure_configs_and_closure: the minimal configurations of the input, and a closure above it");
 }
 
 bdd_ptr bdd2primes(BddEnc* enc, NodeSeq* vars, bdd_ptr f) {
@@ -487,7 +518,7 @@ SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f) {
     BddHandle cube(dd, bdd_largest_cube(dd, rest.get(), &length));
     BddHandle prime(dd, bdd_make_prime(dd, cube.get(), f));
     rest = rest & !prime;
-    cover.push_back(prime.release());
+    cover.push_back(std::move(prime));
   }
   return cover;
 }
@@ -586,11 +617,10 @@ SaImplicantSet cubes2primes_set(BddEnc* enc, SaCubeSet* cubes, NodeSeq* vars, bd
                                 bdd_ptr constraint) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   SaImplicantSet result;
-  for (bdd_ptr r : *cubes) {
-    if (bdd_intersected(dd, r, filter) != 0) {
-      insert_tree_set(nm_of(enc), cube2implicant_tree(enc, r, nullptr, vars, constraint), &result);
+  for (const BddHandle& r : *cubes) {
+    if (bdd_intersected(dd, r.get(), filter) != 0) {
+      insert_tree_set(nm_of(enc), cube2implicant_tree(enc, r.get(), nullptr, vars, constraint), &result);
     }
-    bdd_free(dd, r);
   }
   cubes->clear();
   return result;

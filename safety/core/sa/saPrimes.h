@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 
 class BddEnc;
@@ -16,7 +17,7 @@ class NodeSeq;
 struct Node;
 
 using SaImplicantSet = std::vector<Node*>;
-using SaCubeSet = std::vector<bdd_ptr>;
+using SaCubeSet = std::vector<BddHandle>;
 
 // Upward closure: every configuration reachable from a member by switching
 // further failure variables on. New BDD.
@@ -40,7 +41,8 @@ bdd_ptr bdd2primes(BddEnc* enc, NodeSeq* vars, bdd_ptr f);
 SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f);
 Node* cube2implicant_tree(BddEnc* enc, bdd_ptr c, Node* chosen, NodeSeq* vars, bdd_ptr g);
 void insert_tree_set(NodeMgr* nm, Node* tree, SaImplicantSet* set);
-// Implicants of the cubes that meet the filter; every cube is released.
+// Implicants of the cubes that meet the filter; the set is emptied (every
+// cube released).
 SaImplicantSet cubes2primes_set(BddEnc* enc, SaCubeSet* cubes, NodeSeq* vars, bdd_ptr filter,
                                 bdd_ptr constraint);
 int subsumed_elem(Node* a, Node* b);

@@ -217,14 +217,11 @@ int last_config_example_trace(PellumEnv* env, NodeSeq* vars, const std::string& 
 
 SaListing::SaListing(PellumEnv* env, std::FILE* out) : env_(env) {
   StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
-  own_ = out != nullptr;
-  stream_ = own_ ? OStream_create(out) : StreamMgr_get_output_ostream(streams);
+  if (out != nullptr) owned_.reset(OStream_create(out));
+  stream_ = out != nullptr ? owned_.get() : StreamMgr_get_output_ostream(streams);
 }
 
-SaListing::~SaListing() {
-  OStream_flush(stream_);
-  if (own_) OStream_destroy_keep_stream(stream_);
-}
+SaListing::~SaListing() { OStream_flush(stream_); }
 
 MasterPrinter* SaListing::printer() const { return PellumEnv_get<MasterPrinter>(env_, ENV_WFF_PRINTER); }
 

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "checker/core/dd/DDMgr.h"
+#include "checker/core/utils/OStream.h"
 #include "safety/core/sa/fmea/fmeaOrder.h"
 #include "safety/core/sa/saPrimes.h"
 
@@ -34,7 +36,8 @@ class SaListing {
  private:
   PellumEnv* env_;
   OStream* stream_ = nullptr;
-  bool own_ = false;
+  // The stream made over the given file (the file stays open).
+  std::unique_ptr<OStream, void (*)(OStream*)> owned_{nullptr, OStream_destroy_keep_stream};
 };
 
 constexpr int kSaMaxOrder = 1000;

@@ -21,6 +21,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbCache.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/node.h"
@@ -174,13 +175,9 @@ struct ProbCtx {
   bool top_only;
   BddProbability& prob;
   // BDDs of the basic events met, by variable and value text.
-  std::unordered_map<std::string, bdd_ptr> events;
+  std::unordered_map<std::string, BddHandle> events;
   std::unique_ptr<SaSymbolsByName> symbols;  // made at the first event
-  std::unordered_map<const FaultTree*, bdd_ptr> basics;  // the BDD of every basic event node met
-  ~ProbCtx() {
-    for (auto& e : events) bdd_free(dd, e.second);
-    for (auto& e : basics) bdd_free(dd, e.second);
-  }
+  std::unordered_map<const FaultTree*, BddHandle> basics;  // the BDD of every basic event node met
 };
 
 // The disjunction of positive cubes, each the ascending levels of its
@@ -357,19 +354,17 @@ CutSetUnion& cut_set_union() {
 bdd_ptr take_cut_set_union(const FaultTree* gate, DDMgr* dd, std::size_t children, std::vector<int> levels) {
   CutSetUnion& note = cut_set_union();
   if (note.bdd == nullptr || note.gate != gate || note.dd != dd || note.children != children) return nullptr;
-  bdd_ptr u = note.bdd;
+  assert(dd_get_ref_count(dd, note.bdd) > 0 && "take_cut_set_union: the note holds a reference to its union");
+  BddHandle u(dd, note.bdd);
   note = CutSetUnion{};
   dd::Manager& m = *DDMgr_get_dd_manager(dd);
   std::vector<int> support;
-  for (unsigned index : m.support_indices(u)) support.push_back(m.perm(index));
+  for (unsigned index : m.support_indices(u.get())) support.push_back(m.perm(index));
   std::sort(support.begin(), support.end());
   std::sort(levels.begin(), levels.end());
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
-  if (support != levels) {
-    bdd_free(dd, u);
-    return nullptr;
-  }
-  return u;
+  if (support != levels) return nullptr;
+  return u.release();
 }
 
 // The index of the variable of a positive literal (its BDD is the variable
@@ -381,7 +376,7 @@ int positive_literal(dd::Manager& m, Ref f) {
   return static_cast<int>(dd::node_index(f));
 }
 
-bdd_ptr compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node);
+BddHandle compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node);
 
 // An OR gate over AND and NULL gates of events that are failure variables
 // being TRUE (the tree of the cut sets of boolean failure variables): each
@@ -431,9 +426,7 @@ bdd_ptr or_of_event_conjunctions(ProbCtx* ctx, FaultTree* node) {
     for (FaultTree* e : ft_get_children(gates[g])->items) {
       std::int32_t& s = find(e);
       if (s >= 0) continue;
-      bdd_ptr b = compute_ft_probability_aux(ctx, e);
-      const int index = positive_literal(m, b);
-      bdd_free(dd, b);
+      const int index = positive_literal(m, compute_ft_probability_aux(ctx, e).get());
       if (index < 0) return nullptr;
       s = static_cast<std::int32_t>(literals.size());
       literals.push_back({e, m.perm(static_cast<unsigned>(index)), ctx->prob.of_index(static_cast<unsigned>(index))});
@@ -480,19 +473,19 @@ bdd_ptr or_of_event_conjunctions(ProbCtx* ctx, FaultTree* node) {
   return CubeUnion(cubes).all(m);
 }
 
-bdd_ptr compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {
+BddHandle compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {
   DDMgr* dd = ctx->dd;
   const unsigned type = ft_get_type(node);
   if (type < FT_BASIC || type > FT_NULL) PELLUM_INVALID_CODE(kSource);
-  bdd_ptr b;
+  BddHandle b;
   if (type == FT_BASIC) {
     // An event shared by many cut sets is evaluated (and given its
     // probability) once.
-    if (auto seen = ctx->basics.find(node); seen != ctx->basics.end()) return bdd_dup(dd, seen->second);
+    if (auto seen = ctx->basics.find(node); seen != ctx->basics.end()) return seen->second;
     if (ft_is_true_event(node)) {
-      b = bdd_true(dd);
+      b = BddHandle::one(dd);
     } else if (ft_is_false_event(node)) {
-      b = bdd_false(dd);
+      b = BddHandle::zero(dd);
     } else {
       const bool is_false = std::strcmp(ft_get_value(node), "FALSE") == 0;
       std::string key(ft_get_variable(node));
@@ -504,12 +497,12 @@ bdd_ptr compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {
         Node* var = ctx->symbols->find(ft_get_variable(node));
         if (var == nullptr) var = string2node(ctx->enc, ft_get_variable(node));
         Node* value = is_false ? sa_make_false(nm) : sa_make_true(nm);
-        it = ctx->events.emplace(key, sa_var_equal_bdd(ctx->enc, var, value)).first;
+        it = ctx->events.emplace(key, BddHandle(dd, sa_var_equal_bdd(ctx->enc, var, value))).first;
       }
-      b = bdd_dup(dd, it->second);
+      b = it->second;
     }
   } else if (bdd_ptr u = type == FT_OR ? or_of_event_conjunctions(ctx, node) : nullptr; u != nullptr) {
-    b = u;
+    b = BddHandle(dd, u);
   } else {
     // The children's BDDs are combined pairwise, level by level: a gate over
     // thousands of cut sets then costs about log2(n) passes over the
@@ -517,46 +510,44 @@ bdd_ptr compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {
     const bool is_or = type == FT_OR;
     FtList* kids = ft_get_children(node);
     const int n = kids == nullptr ? 0 : ft_list_length(kids);
-    std::vector<bdd_ptr> parts;
+    std::vector<BddHandle> parts;
     parts.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) parts.push_back(compute_ft_probability_aux(ctx, ft_list_get(kids, i)));
-    if (parts.empty()) parts.push_back(is_or ? bdd_false(dd) : bdd_true(dd));
+    if (parts.empty()) parts.push_back(is_or ? BddHandle::zero(dd) : BddHandle::one(dd));
     // A conjunction of single positive variables (a cut set of boolean
     // failure variables) is their cube, made in one step.
     dd::Manager& m = *DDMgr_get_dd_manager(dd);
     std::vector<unsigned> literals;
-    for (bdd_ptr part : parts) {
+    for (const BddHandle& held : parts) {
+      bdd_ptr part = held.get();
       if (is_or || dd::is_leaf(part) || dd::is_complement(part) || dd::Manager::then_of(part) != m.one() ||
           dd::Manager::else_of(part) != m.logic_zero())
         break;
       literals.push_back(dd::node_index(part));
     }
     if (parts.size() > 1 && literals.size() == parts.size()) {
-      for (bdd_ptr part : parts) bdd_free(dd, part);
-      parts.assign(1, m.bdd_cube_from_indices(literals));
+      parts.clear();
+      parts.emplace_back(dd, m.bdd_cube_from_indices(literals));
     }
     while (parts.size() > 1) {
       std::size_t kept = 0;
       for (std::size_t i = 0; i < parts.size(); i += 2) {
         if (i + 1 < parts.size()) {
-          if (is_or) {
-            bdd_or_accumulate(dd, &parts[i], parts[i + 1]);
-          } else {
-            bdd_and_accumulate(dd, &parts[i], parts[i + 1]);
-          }
-          bdd_free(dd, parts[i + 1]);
+          parts[i] = is_or ? parts[i] | parts[i + 1] : parts[i] & parts[i + 1];
+          parts[i + 1] = BddHandle();
         }
-        parts[kept++] = parts[i];
+        if (kept != i) parts[kept] = std::move(parts[i]);
+        ++kept;
       }
       parts.resize(kept);
     }
-    b = parts.front();
+    b = std::move(parts.front());
   }
   if (!ctx->top_only) {
     dd::Manager::NoReorder hold(*DDMgr_get_dd_manager(dd));
-    ft_set_probability(node, ctx->prob(b));
+    ft_set_probability(node, ctx->prob(b.get()));
   }
-  if (type == FT_BASIC) ctx->basics.emplace(node, bdd_dup(dd, b));
+  if (type == FT_BASIC) ctx->basics.emplace(node, b);
   return b;
 }
 
@@ -569,16 +560,12 @@ double compute_ft_probability(PellumEnv* env, SaTask* task, FaultTree* tree, boo
   VarProbabilities probs(env, task);
   BddProbability prob(*DDMgr_get_dd_manager(dd), probs);
   ProbCtx ctx{env, enc, dd, top_only, prob, {}, nullptr, {}};
-  bdd_ptr b = compute_ft_probability_aux(&ctx, tree);
+  BddHandle b = compute_ft_probability_aux(&ctx, tree);
   if (top_only) {
     dd::Manager::NoReorder hold(*DDMgr_get_dd_manager(dd));
-    ft_set_probability(tree, ctx.prob(b));
+    ft_set_probability(tree, ctx.prob(b.get()));
   }
-  if (out != nullptr) {
-    *out = b;
-  } else {
-    bdd_free(dd, b);
-  }
+  if (out != nullptr) *out = b.release();
   return ft_get_probability(tree);
 }
 

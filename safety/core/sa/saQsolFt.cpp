@@ -2,10 +2,13 @@
 #include "safety/core/sa/saQsolFt.h"
 
 #include <cassert>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/mc/mc.h"
@@ -54,62 +57,85 @@ void counterexample(SaBoundedFt& run, Trace* trace, int b) {
 
 // The searches of one bound b: the event at b is asserted once, guarded by
 // a selector of its own that each search assumes, and failures are held
-// off by assumptions too, so no search pushes, asserts or pops anything
-// (the cut sets found are blocked by the caller in the frame of the bound).
+// off by assumptions too, so no search pushes or pops anything (the cut
+// sets found are blocked by the caller in the frame of the bound). When
+// the sets found are minimised, the failure variables at b are the
+// solver's preferred decisions (off first: the first set found is mostly
+// minimal already).
 class BoundSearch {
  public:
-  BoundSearch(QsolEnc* enc, ExprMgr* em, SexpFsm* fsm, NodeSeq* vars, Node* event, int b)
-      : enc_(enc), em_(em), fsm_(fsm), vars_(vars), b_(b) {
-    static unsigned next = 0;  // selector names unique in the process
+  BoundSearch(QsolEnc* enc, ExprMgr* em, SexpFsm* fsm, NodeSeq* vars, Node* event, int b, bool minimise)
+      : enc_(enc), em_(em), fsm_(fsm), b_(b) {
     qsol_env env = QsolEnc_get_qsol_env(enc);
-    const std::string name = ".fault_tree_event." + std::to_string(next++);
-    selector_ = qsol_make_constant(env, qsol_declare_function(env, name.c_str(), qsol_get_bool_type(env)));
+    selector_ = fresh_selector();
     qsol_assert_formula(env, qsol_make_or(env, qsol_make_not(env, selector_),
                                           QsolEnc_expr_to_term(enc, QsolBmc_expr_at_time(em, event, b))));
+    for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+      Node* v = NodeSeq_get_elem_at(vars, it);
+      const qsol_term at_b = QsolEnc_expr_to_term(enc, QsolBmc_expr_at_time(em, v, b));
+      vars_.push_back(v);
+      terms_.push_back(at_b);
+      if (minimise && !QSOL_ERROR_TERM(at_b) && qsol_add_preferred_for_branching(env, at_b) == 0) preferred_ = true;
+    }
   }
+  ~BoundSearch() {
+    if (preferred_) qsol_clear_preferred_for_branching(QsolEnc_get_qsol_env(enc_));
+  }
+  BoundSearch(const BoundSearch&) = delete;
+  BoundSearch& operator=(const BoundSearch&) = delete;
 
   // The event reached at b by a configuration not blocked yet.
   bool find() { return solve({}); }
 
   // After find(): the counterexample (not registered) of a path whose
-  // failures at b are a set minimal for reaching the event at b. The
-  // failures off in the model found are held off; then each failure still
-  // on is tried off: where the event is still reached it is held off too,
-  // else it belongs to the set. Those trials read no model (building one
-  // is the dear part of a satisfiable answer); when every failure on is
-  // needed, the model found already shows the minimal set and gives the
-  // trace, else one more search gives a model of exactly the set kept.
-  // Blocking only the supersets of each set found takes one search per
-  // minimal cut set, not one per failure configuration above it.
+  // failures at b are a set minimal for reaching the event at b. With the
+  // failures off in the model held off, one search asks for a proper
+  // subset of the failures on: "not all of them" under a selector of that
+  // search. None: the set is minimal and the model shows it. Else the
+  // model of the subset is taken and asked about in turn, so a set found
+  // minimal at once (the failures are decided off first) costs one
+  // unsatisfiable search. Blocking only the supersets of each set found
+  // takes one such round per minimal cut set, not one search per failure
+  // configuration above it; the clause of the last round, whose set is the
+  // one found, is that set's blocking clause once its selector holds
+  // (block_found).
   Trace* shrunk_trace() {
-    std::vector<Node*> on;
-    std::vector<qsol_term> off;
-    for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-      Node* v = NodeSeq_get_elem_at(vars_, it);
-      Node* value = QsolEnc_get_var_value_as_expr(enc_, v, b_);
-      if (value != nullptr && node_get_type(value) == TRUEEXP) {
-        on.push_back(v);
-      } else {
-        off.push_back(off_at_b(v));
+    found_guard_.reset();
+    for (;;) {
+      std::vector<qsol_term> off;
+      std::vector<qsol_term> some_off;
+      qsol_env env = QsolEnc_get_qsol_env(enc_);
+      for (std::size_t i = 0; i < vars_.size(); ++i) {
+        Node* value = QsolEnc_get_var_value_as_expr(enc_, vars_[i], b_);
+        const qsol_term not_v = off_at_b(i);
+        if (value != nullptr && node_get_type(value) == TRUEEXP) {
+          some_off.push_back(not_v);
+        } else {
+          off.push_back(not_v);
+        }
       }
-    }
-    Trace* found = trace();
-    bool dropped = false;
-    for (Node* v : on) {
-      std::vector<qsol_term> trial = off;
-      trial.push_back(off_at_b(v));
-      if (solve(trial)) {
-        off.push_back(trial.back());
-        dropped = true;
+      Trace* found = trace();
+      if (some_off.empty()) return found;
+      const qsol_term subset = fresh_selector();
+      qsol_term clause = qsol_make_not(env, subset);
+      for (qsol_term t : some_off) clause = qsol_make_or(env, clause, t);
+      qsol_assert_formula(env, clause);
+      off.push_back(subset);
+      if (!solve(off)) {
+        found_guard_ = subset;
+        return found;
       }
+      Trace_destroy(found);
     }
-    if (!dropped) return found;
-    Trace_destroy(found);
-    // The event with every failure held off but the set kept: a model of
-    // exactly that set.
-    [[maybe_unused]] const bool again = solve(off);
-    assert(again);
-    return trace();
+  }
+
+  // After shrunk_trace(): blocks the set found (with its supersets) for the
+  // rest of the bound; false when it has no clause (no failure on).
+  bool block_found() {
+    if (!found_guard_) return false;
+    qsol_assert_formula(QsolEnc_get_qsol_env(enc_), *found_guard_);
+    found_guard_.reset();
+    return true;
   }
 
   // After find(): the counterexample (not registered) of the model found.
@@ -119,8 +145,17 @@ class BoundSearch {
   }
 
  private:
-  qsol_term off_at_b(Node* v) {
-    return QsolEnc_expr_to_term(enc_, ExprMgr_not(em_, QsolBmc_expr_at_time(em_, v, b_)));
+  qsol_term fresh_selector() {
+    static unsigned next = 0;  // selector names unique in the process
+    qsol_env env = QsolEnc_get_qsol_env(enc_);
+    const std::string name = ".fault_tree_event." + std::to_string(next++);
+    return qsol_make_constant(env, qsol_declare_function(env, name.c_str(), qsol_get_bool_type(env)));
+  }
+  qsol_term off_at_b(std::size_t i) {
+    if (QSOL_ERROR_TERM(terms_[i])) {
+      return QsolEnc_expr_to_term(enc_, ExprMgr_not(em_, QsolBmc_expr_at_time(em_, vars_[i], b_)));
+    }
+    return qsol_make_not(QsolEnc_get_qsol_env(enc_), terms_[i]);
   }
   bool solve(std::vector<qsol_term> assumptions) {
     assumptions.push_back(selector_);
@@ -130,10 +165,29 @@ class BoundSearch {
   QsolEnc* enc_;
   ExprMgr* em_;
   SexpFsm* fsm_;
-  NodeSeq* vars_;
+  std::vector<Node*> vars_;
+  std::vector<qsol_term> terms_;  // the failure variables at b
   int b_;
   qsol_term selector_;
+  std::optional<qsol_term> found_guard_;
+  bool preferred_ = false;
 };
+
+// Whether every variable of the machine takes finitely many values through
+// Boolean atoms (booleans and enumeratives): the solver's models then hold
+// no theory values, and the library's check of each model against every
+// assertion (which grows with the cut sets blocked) is skipped.
+bool boolean_machine(SexpFsm* fsm) {
+  SymbTable* st = SexpFsm_get_symb_table(fsm);
+  NodeSeq* symbols = SexpFsm_get_symbols_list(fsm);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* s = NodeSeq_get_elem_at(symbols, it);
+    if (!SymbTable_is_symbol_var(st, s)) continue;
+    SymbType* type = SymbTable_get_var_type(st, s);
+    if (!SymbType_is_boolean(type) && !SymbType_is_enum(type)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -152,7 +206,8 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
   SexpFsm* fsm = Prop_get_scalar_sexp_fsm(run.work());
   if (fsm == nullptr) fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
   ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
-  QsolBmcUnrolling u(env, fsm);
+  static constexpr QsolOption kUnchecked[] = {{"debug.check_model", "false"}, {nullptr, nullptr}};
+  QsolBmcUnrolling u(env, fsm, boolean_machine(fsm) ? kUnchecked : nullptr);
   QsolEnc* enc = u.enc;
   Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
   OStream* out = StreamMgr_get_output_ostream(streams_of(env));
@@ -171,7 +226,7 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
       }
     };
     block_new();
-    BoundSearch search(enc, em, fsm, run.failure_vars(), run.tle(), b);
+    BoundSearch search(enc, em, fsm, run.failure_vars(), run.tle(), b, minimise);
     for (;;) {
       Prop_set_status(run.search(), Prop_Unchecked);
       if (opt_verbose_level_above(env, 0)) {
@@ -182,6 +237,11 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
         counterexample(run, trace, b);
         more = run.take_last_config(trace);
         if (!more) break;
+        // The set's blocking clause is the last one of its minimisation.
+        if (minimise && search.block_found()) {
+          assert(blocked + 1 == run.cut_sets().size());
+          ++blocked;
+        }
         block_new();
         continue;
       }

@@ -9,6 +9,7 @@
 // every belief location with the verdict of each alarm: K when the closure
 // implies the alarm's condition, Kn when it implies its negation, U
 // otherwise.
+#include <memory>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -281,14 +282,16 @@ SynthDiagnoser* synth_annotate_explorer(PellumEnv* /*env*/, SynthBeliefExplorer*
 
 void synth_diagnoser_free(SynthDiagnoser* diagnoser) { delete diagnoser; }
 
-void synth_fd_release(SynthDiagnoser* d) {
-  if (d == nullptr || !d->fd_owned) return;
-  SynthBeliefExplorer* x = d->explorer;
-  SynthObsFilter* filter = x->filter;
+SynthFdBuild::~SynthFdBuild() {
+  SynthObsFilter* filter = explorer->filter;
   BddFsm* extended = filter->model_fsm;
-  SynthBeliefExplorer_destroy(x);
+  SynthBeliefExplorer_destroy(explorer);
   synth_obs_filter_destroy(filter);
   BddFsm_destroy(extended);
+}
+
+void synth_fd_release(SynthDiagnoser* d) {
+  if (d == nullptr || d->fd_build == nullptr) return;
   delete d;
 }
 
@@ -326,7 +329,7 @@ int Synth_build_FD(PellumEnv* env, SynthSpec* spec, SynthFdir* fdir) {
   SynthDiagnoser* d = synth_annotate_explorer(env, explorer, spec->accessibles, spec->alarms);
   if (spec->asynchronous == 0) synth_add_sink_location(env, d->automaton);
   if (spec->origin == SYNTH_ORIGIN_PLENIX) synth_move_next_conds_to_locations(env, d->automaton);
-  d->fd_owned = true;
+  d->fd_build = std::make_unique<SynthFdBuild>(explorer);
   fdir->diagnoser = d;
   StreamMgr_print_output(s, "Synth_build_FD: Completed.\n");
   return 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -66,6 +67,17 @@ struct SynthBeliefExplorer {
   BddEnc* enc = nullptr;
 };
 
+// What Synth_build_FD makes behind its diagnoser: the belief explorer, its
+// observability filter and the extended machine behind that, released in
+// this order.
+struct SynthFdBuild {
+  SynthBeliefExplorer* explorer = nullptr;
+  explicit SynthFdBuild(SynthBeliefExplorer* x) : explorer(x) {}
+  SynthFdBuild(const SynthFdBuild&) = delete;
+  SynthFdBuild& operator=(const SynthFdBuild&) = delete;
+  ~SynthFdBuild();
+};
+
 struct SynthDiagnoser {
   SynthAutomaton* automaton = nullptr;
   // Every belief location with one annotation per alarm (newest first).
@@ -73,9 +85,9 @@ struct SynthDiagnoser {
   SynthAccessibles* accessibles = nullptr;
   SynthList<SynthAlarmSpec*>* alarms = nullptr;
   SynthBeliefExplorer* explorer = nullptr;
-  // Made by Synth_build_FD, which owns the explorer, its filter and the
-  // extended machine behind them.
-  bool fd_owned = false;
+  // Held when Synth_build_FD made the diagnoser (synth_fd_release then
+  // releases it); null otherwise.
+  std::unique_ptr<SynthFdBuild> fd_build;
 };
 
 void synth_silent_closure(PellumEnv* env, SynthBelief* belief, BddFsm* silent);

@@ -16,13 +16,14 @@
 #include "checker/core/hrc/HrcNode.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/normalizers/MasterNormalizer.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/parser/parser.h"
-#include "checker/core/node/NodeTypes.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/error_stops.h"
 #include "safety/core/synth/synthInt.h"
 
@@ -322,10 +323,8 @@ int synth_is_alarm_diagnosable(PellumEnv* /*env*/, SynthFdir* fdir, const char* 
 // ---- printing and module-generation helpers ----
 
 std::string synth_sprint(PellumEnv* env, Node* node) {
-  char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), node);
-  std::string s = text != nullptr ? text : "";
-  std::free(text);
-  return s;
+  const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), node));
+  return text != nullptr ? text.get() : "";
 }
 
 Node* synth_quoted_name(PellumEnv* env, Node* node) {

@@ -39,6 +39,7 @@
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/wff/ExprMgr.h"
@@ -59,10 +60,8 @@ NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_
 
 std::string option_text(OptsHandler* opts, const char* name) {
   if (!OptsHandler_is_option_registered(opts, name)) return "";
-  char* value = OptsHandler_get_option_value(opts, name);
-  std::string text = value != nullptr ? value : "";
-  std::free(value);
-  return text;
+  const CString value(OptsHandler_get_option_value(opts, name));
+  return value != nullptr ? value.get() : "";
 }
 
 // A private SMT encoding of the concrete model layers, destroyed also when

@@ -38,6 +38,7 @@
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/ExprMgr.h"
@@ -434,11 +435,7 @@ int yorl_fr_synthesize(PellumEnv* env, std::FILE* out, const char* init, const c
   }
   YorlFrContext ctx;
   ctx.env = env;
-  struct Cleanup {
-    PellumEnv* env;
-    YorlFrContext& ctx;
-    ~Cleanup() { yorl_fr_context_cleanup(env, ctx); }
-  } cleanup{env, ctx};
+  const ScopeExit cleanup([&] { yorl_fr_context_cleanup(env, ctx); });
 
   ctx.mgr = AbstractionMgr_of_env(env);
   AbstractionMgr_reset(ctx.mgr);

@@ -9,6 +9,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
@@ -19,10 +20,10 @@
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/saBddFt.h"
 #include "safety/core/sa/saBmcFt.h"
-#include "safety/core/sa/saQsolFt.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saParam.h"
 #include "safety/core/sa/saProb.h"
+#include "safety/core/sa/saQsolFt.h"
 #include "safety/shell/sa/SaCmdOptions.h"
 
 namespace {
@@ -152,9 +153,7 @@ int analyse_events(PellumEnv* env, const SaCmdOptions& opts, unsigned given, con
         status = 1;
       }
       if (list[k].rewriter != nullptr) Prop_Rewriter_update_original_property(list[k].rewriter);
-      if (bdd != nullptr) {
-        bdd_free(BddEnc_get_dd_manager(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER)), bdd);
-      }
+      const BddHandle cut_sets(BddEnc_get_dd_manager(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER)), bdd);
       if (status != 0) {
         result = 1;
         break;
@@ -219,11 +218,8 @@ int run_bdd_command(PellumEnv* env, int argc, const char** argv, const FtCommand
         const int status = compute_fault_tree_bdd(env, prop, dcoi, layering, opts.generate_tree, opts.ordered,
                                                   opts.traces, opts.dynamic, opts.failures, nullptr, prefix, tree,
                                                   bdd, &cut_union);
-        if (cut_union != nullptr) {
-          DDMgr* dd = BddEnc_get_dd_manager(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
-          if (status == 0 && *tree != nullptr) sa_note_cut_set_union(*tree, dd, cut_union);
-          else bdd_free(dd, cut_union);
-        }
+        BddHandle held(BddEnc_get_dd_manager(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER)), cut_union);
+        if (!held.null() && status == 0 && *tree != nullptr) sa_note_cut_set_union(*tree, held.dd(), held.release());
         return status;
       });
   if (dcoi && forward) OptsHandler_set_bool_option_value(opts_handler, "forward_search", true);

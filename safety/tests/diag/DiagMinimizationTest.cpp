@@ -157,7 +157,7 @@ TEST_F(DiagMinimizationTest, EdgeCases) {
   bdd_ptr set = set_of(members);
   bdd_ptr chosen = Diag_minimum_sensor_configs(env_, &act_, set, &cost);
   EXPECT_EQ(1, cost);
-  EXPECT_EQ(1.0, Diag_count_sensor_configs(dd_, act_.avars_cube, chosen));
+  EXPECT_EQ(1.0, Diag_count_sensor_configs(dd_, act_.avars_cube.get(), chosen));
   bdd_free(dd_, chosen);
   // A bound above every cost leaves nothing.
   bdd_ptr none = Diag_enforce_lower_cost_bound(env_, &act_, set, 100);

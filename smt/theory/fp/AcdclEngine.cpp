@@ -3,6 +3,7 @@
 #include "smt/theory/fp/AcdclEngine.h"
 
 #include <algorithm>
+#include <cassert>
 #include <unordered_set>
 
 namespace qsol::fp {
@@ -39,6 +40,7 @@ DependencyNode *new_inner()
 void add_child(DependencyNode *parent, DependencyNode *child)
 {
     if (parent && child) {
+        assert(child->refs > 0); // a node still held by its constraint or a parent
         ++child->refs;
         parent->children.push_back(child);
     }
@@ -128,7 +130,11 @@ void sort_marks(AcdclEngine &e)
 
 void release_dependency(DependencyNode *n)
 {
-    if (!n || --n->refs > 0) {
+    if (!n) {
+        return;
+    }
+    assert(n->refs > 0); // released once more than it was held
+    if (--n->refs > 0) {
         return;
     }
     for (DependencyNode *c : n->children) {
@@ -184,6 +190,7 @@ void enqueue(AcdclEngine &e, FpBoundElement *element, const FpConstraint *reason
     }
     e.domain->append(element);
     e.reasons.push_back(reason);
+    assert(e.reasons.size() == e.domain->trail.size()); // one reason per trail element
     if (e.level_starts.empty()) {
         e.histories->top_level_size = static_cast<unsigned>(e.domain->trail.size());
     }
@@ -236,6 +243,7 @@ void learn(AcdclEngine &e, FpConstraint *c, DependencyNode *dependency)
 
 void pop_trail(AcdclEngine &e)
 {
+    assert(!e.reasons.empty() && e.reasons.size() == e.domain->trail.size());
     e.reasons.pop_back();
     e.domain->pop_last();
 }
@@ -249,7 +257,10 @@ void backtrack_to_level(AcdclEngine &e, unsigned level)
     if (level >= current_level(e)) {
         return;
     }
+    // each level starts where the one below it ends, or later
+    assert(std::is_sorted(e.level_starts.begin(), e.level_starts.end()));
     unsigned t = e.level_starts[level];
+    assert(t <= e.domain->trail.size());
     while (e.domain->trail.size() > t) {
         pop_trail(e);
     }
@@ -262,6 +273,7 @@ DependencyNode *analyze_final_conflict(AcdclEngine &e)
     if (e.no_analysis) {
         return nullptr;
     }
+    assert(current_level(e) == 0 && e.conflict_constraint); // a conflict of the top level
     e.marks.clear();
     unsigned count = 0, level = 0;
     e.decomposed.clear();
@@ -387,6 +399,7 @@ void analyze_conflict(AcdclEngine &e)
         }
         target = e.learnt_bounds.size() == 1 ? 0 : current_level(e) - 1;
     }
+    assert(target < current_level(e)); // the search jumps back below the conflict
     for (FpBoundElement *x : e.learnt_bounds) {
         negate_bound(*x);
     }
@@ -451,8 +464,11 @@ bool search(AcdclEngine &e)
                 if (e.termination) {
                     e.termination->test();
                 }
+                // a decision comes when every element of the trail is propagated
+                assert(e.queue_head == e.domain->trail.size());
                 e.level_starts.push_back(static_cast<unsigned>(e.domain->trail.size()));
                 FpBoundElement *d = e.heuristic->decide();
+                assert(d);
                 if (d == &e.bounds->true_bound) {
                     if (LogStream *l = log_acdcl(e, 4)) {
                         *l << "no decision possible";

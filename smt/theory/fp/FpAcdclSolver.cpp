@@ -1,6 +1,9 @@
 // The interval-search floating-point solver: atoms and assumptions, the
-// complete check that builds and runs one search, conflicts and models, the
-// rounding-mode bookkeeping, statistics and proof export.
+// complete check that builds and runs one search (loading the literals,
+// the relational checks before the search, the derived literals it learns,
+// the search, the explanation of its conflict or the model it found),
+// conflicts and models, the rounding-mode bookkeeping, statistics and proof
+// export.
 #include "smt/theory/fp/FpAcdclSolver.h"
 
 #include "smt/proof/ProofManager.h"
@@ -14,6 +17,7 @@
 #include "smt/theory/fp/FpUnaryCheck.h"
 
 #include <algorithm>
+#include <cassert>
 #include <iomanip>
 #include <sstream>
 
@@ -196,15 +200,18 @@ void FpAcdclSolver::new_level()
 void FpAcdclSolver::cancel_until(unsigned target)
 {
     while (level_ > static_cast<int>(target)) {
+        [[maybe_unused]] bool marked = false;
         while (!assumptions_.empty()) {
             TheoryLit l = assumptions_.back();
             assumptions_.pop_back();
             if (!l) {
+                marked = true;
                 break;
             }
             status_ = 2;
             conflict_.clear();
         }
+        assert(marked); // every level opened its mark among the assumptions
         --level_;
     }
 }
@@ -315,142 +322,24 @@ bool FpAcdclSolver::offset_atom(Term *atom) const
     return offset_operand(*term_manager, a, b, subtracted) || offset_operand(*term_manager, b, a, subtracted);
 }
 
-bool FpAcdclSolver::check(bool partial)
-{
-    if (partial) {
-        return true;
-    }
-    if (status_ != 2) {
-        return status_ == 0;
-    }
-    const FpConfig &o = *options_;
-    int generalization = o.acdcl_conflict_generalization;
-    bool generalize_on = generalization == 2 || generalization == 3;
-    bool cheap = generalization != 3;
-    BoundElementManager manager(term_manager);
-    FpValueDomain domain(&manager);
-    BoundDeducer deducer(logger, &manager, o.acdcl_single_propagation_limit);
-    FpConflictGeneralizer generalizer(logger, &manager, generalize_on, false, cheap,
-                                      o.acdcl_single_generalization_limit, !o.acdcl_generalization_fair);
-    deducer.set_statistics(&stats_.propagation);
-    // relations beyond intervals have no interval proof: a conflict that
-    // needs them is proved by the lemma over its literals
-    const bool interval_only = interval_steps_only();
-    deducer.deducer().set_relational(!interval_only);
-    generalizer.set_relational(!interval_only);
-    generalizer.set_statistics(&stats_.generalization);
-    ConstraintOccurrenceIndex occurrences(term_manager, &manager);
-    FpDecisionHeuristic heuristic(&manager, &domain, &propagator_);
-    FpBoundHistoryTable histories(&manager, &domain);
-    IntervalProofRecorder recorder(term_manager, &manager);
-    AcdclEngine engine;
-    engine.logger = logger;
-    engine.bounds = &manager;
-    engine.deducer = &deducer;
-    engine.domain = &domain;
-    engine.occurrences = &occurrences;
-    engine.heuristic = &heuristic;
-    engine.generalizer = &generalizer;
-    engine.histories = &histories;
-    engine.proof_recorder = proofs_on() ? &recorder : nullptr;
-    engine.no_analysis = generalization == 0;
-    engine.stats = &stats_;
-    engine.termination = termination_test;
+// One complete check: the interval search's parts, built afresh, and the
+// literals loaded into it with the copies and facts derived from them. The
+// lists of derived literals stay where they are once their reasons are
+// admitted: `derived_why` points into them.
+struct FpAcdclSolver::CheckRun {
+    explicit CheckRun(FpAcdclSolver &s);
 
-    rounding_literal_.clear();
-    propagator_.asserted.clear();
-    std::vector<TheoryLit> rounding_literals;
-    std::vector<std::pair<TheoryLit, std::size_t>> loaded;
-    for (std::size_t i = 0; i < assumptions_.size(); ++i) {
-        TheoryLit l = assumptions_[i];
-        if (!l) {
-            continue;
-        }
-        RoundingEquality r = rounding_mode_equality(l);
-        if (r.is_equality) {
-            rounding_literals.push_back(l);
-            if (!theory_lit_negated(l) && r.variable) {
-                deducer.set_rounding_mode(r.variable, r.mode);
-                generalizer.add_rounding_mode(r.variable, r.mode);
-                rounding_literal_[r.variable] = l;
-            }
-            continue;
-        }
-        propagator_.asserted.insert(l);
-        loaded.emplace_back(l, i);
-    }
-    std::sort(loaded.begin(), loaded.end(),
-              [&](const auto &a, const auto &b) { return literal_rank_less(*term_manager, a, b); });
-    // a literal over terms that have simpler ones of the same value enters
-    // the search as its copy over those (below); it stays out of the
-    // examinations itself, named by the copy's conflicts
-    std::vector<FpDerivedLiteral> same_values;
-    std::unordered_map<TheoryLit, FpConstraint *> held_back;
-    if (!interval_only) {
-        std::vector<TheoryLit> literals;
-        for (auto &[l, i] : loaded) {
-            literals.push_back(l);
-        }
-        if (!same_value_copies(*term_manager, literals, same_values, conflict_)) {
-            set_derived_proof();
-            return false;
-        }
-        for (const FpDerivedLiteral &d : same_values) {
-            held_back.emplace(d.why.front(), nullptr);
-        }
-    }
-    std::unordered_map<TheoryLit, DependencyNode *> leaf_of;
-    for (auto &[l, i] : loaded) {
-        auto *c = new FpTLitConstraint(l);
-        auto *leaf = new DependencyNode;
-        leaf->leaf = true;
-        leaf->constraint = c;
-        auto held = held_back.find(l);
-        if (!leaf_of.try_emplace(l, leaf).second || held == held_back.end() || held->second) {
-            learn(engine, c, leaf);
-            continue;
-        }
-        held->second = c;
-        engine.owned_constraints.push_back(c);
-        engine.dependencies.emplace(c, leaf);
-    }
-    propagator_.order_terms();
-    if (!check_rounding_equalities(rounding_literals)) {
-        return false; // status stays undefined: the next check repeats the work
-    }
-    // orderings and identities the intervals cannot hold; their conflict
-    // is justified by those relations alone unless it reads a copy (with
-    // interval steps only, no copies are made, the zero identities take
-    // part and the implied facts stay out)
-    std::vector<TheoryLit> order_literals;
-    for (auto &[l, i] : loaded) {
-        order_literals.push_back(l);
-    }
-    // copies with leaves replaced by what equalities make them; they take
-    // part in the checks below, and a conflict through one names the
-    // literals it comes from
-    std::vector<FpDerivedLiteral> derived;
-    std::unordered_map<TheoryLit, const std::vector<TheoryLit> *> derived_why;
     // a derived literal that is neither loaded nor derived before is named
     // by its reasons from now on, and joins the literals of a check
-    auto admit = [&](const FpDerivedLiteral &d, std::vector<TheoryLit> &into) {
+    void admit(const FpDerivedLiteral &d, std::vector<TheoryLit> &into)
+    {
         if (!leaf_of.count(d.literal) && derived_why.emplace(d.literal, &d.why).second) {
             into.push_back(d.literal);
         }
-    };
-    if (!interval_only) {
-        if (!substitute_equal_leaves(*term_manager, order_literals, derived, conflict_)) {
-            set_derived_proof();
-            return false;
-        }
-        for (const FpDerivedLiteral &d : derived) {
-            admit(d, order_literals);
-        }
-        for (const FpDerivedLiteral &d : same_values) {
-            admit(d, order_literals);
-        }
     }
-    auto to_inputs = [&](std::vector<TheoryLit> &lits) {
+    // the literals with each derived one replaced by its reasons
+    void to_inputs(std::vector<TheoryLit> &lits) const
+    {
         std::vector<TheoryLit> r;
         for (TheoryLit l : lits) {
             auto it = derived_why.find(l);
@@ -461,14 +350,227 @@ bool FpAcdclSolver::check(bool partial)
             }
         }
         lits.swap(r);
-    };
-    auto reads_copy = [&](const std::vector<TheoryLit> &lits) {
+    }
+    bool reads_copy(const std::vector<TheoryLit> &lits) const
+    {
         return std::any_of(lits.begin(), lits.end(), [&](TheoryLit l) { return derived_why.count(l) != 0; });
-    };
+    }
+    // a literal derived from others joins the search as a constraint whose
+    // dependencies are those literals' leaves
+    void learn_from(TheoryLit literal, const std::vector<TheoryLit> &why)
+    {
+        auto *c = new FpTLitConstraint(literal);
+        auto *node = new DependencyNode;
+        for (TheoryLit x : why) {
+            DependencyNode *leaf = leaf_of.at(x);
+            assert(leaf->leaf && leaf->refs > 0);
+            ++leaf->refs;
+            node->children.push_back(leaf);
+        }
+        learn(engine, c, node);
+    }
+    void learn_copies(const std::vector<FpDerivedLiteral> &list, bool offsets);
+    std::vector<TheoryLit> loaded_literals() const
+    {
+        std::vector<TheoryLit> out;
+        for (auto &[l, i] : loaded) {
+            out.push_back(l);
+        }
+        return out;
+    }
+
+    const FpAcdclSolver &solver;
+    BoundElementManager manager;
+    FpValueDomain domain;
+    BoundDeducer deducer;
+    FpConflictGeneralizer generalizer;
+    ConstraintOccurrenceIndex occurrences;
+    FpDecisionHeuristic heuristic;
+    FpBoundHistoryTable histories;
+    IntervalProofRecorder recorder;
+    AcdclEngine engine;
+    // relations beyond intervals have no interval proof: a conflict that
+    // needs them is proved by the lemma over its literals
+    const bool interval_only;
+
+    std::vector<TheoryLit> rounding_literals;
+    // the other literals with their places among the assumptions, in the
+    // order they are loaded
+    std::vector<std::pair<TheoryLit, std::size_t>> loaded;
+    // copies of the literals over terms of the same value, and the
+    // constraint of each literal held back for its copy
+    std::vector<FpDerivedLiteral> same_values;
+    std::unordered_map<TheoryLit, FpConstraint *> held_back;
+    std::unordered_map<TheoryLit, DependencyNode *> leaf_of;
+    // the literals of the relational checks: the loaded ones and the
+    // admitted copies
+    std::vector<TheoryLit> order_literals;
+    // copies with leaves replaced by what equalities make them
+    std::vector<FpDerivedLiteral> derived;
+    std::unordered_map<TheoryLit, const std::vector<TheoryLit> *> derived_why;
     std::vector<FpOrderFact> facts;
-    if (!check_fp_order(*term_manager, order_literals, conflict_, interval_only ? nullptr : &facts, interval_only)) {
-        const bool through_copy = reads_copy(conflict_);
-        to_inputs(conflict_);
+    std::vector<FpOrderFact> nan_facts;
+    std::vector<FpDerivedLiteral> pinned;
+    std::vector<FpDerivedLiteral> ordered;
+    std::vector<FpDerivedLiteral> copies;
+};
+
+FpAcdclSolver::CheckRun::CheckRun(FpAcdclSolver &s)
+    : solver(s), manager(s.term_manager), domain(&manager),
+      deducer(s.logger, &manager, s.options_->acdcl_single_propagation_limit),
+      generalizer(s.logger, &manager,
+                  s.options_->acdcl_conflict_generalization == 2 || s.options_->acdcl_conflict_generalization == 3,
+                  false, s.options_->acdcl_conflict_generalization != 3, s.options_->acdcl_single_generalization_limit,
+                  !s.options_->acdcl_generalization_fair),
+      occurrences(s.term_manager, &manager), heuristic(&manager, &domain, &s.propagator_), histories(&manager, &domain),
+      recorder(s.term_manager, &manager), interval_only(s.interval_steps_only())
+{
+    deducer.set_statistics(&s.stats_.propagation);
+    deducer.deducer().set_relational(!interval_only);
+    generalizer.set_relational(!interval_only);
+    generalizer.set_statistics(&s.stats_.generalization);
+    engine.logger = s.logger;
+    engine.bounds = &manager;
+    engine.deducer = &deducer;
+    engine.domain = &domain;
+    engine.occurrences = &occurrences;
+    engine.heuristic = &heuristic;
+    engine.generalizer = &generalizer;
+    engine.histories = &histories;
+    engine.proof_recorder = s.proofs_on() ? &recorder : nullptr;
+    engine.no_analysis = s.options_->acdcl_conflict_generalization == 0;
+    engine.stats = &s.stats_;
+    engine.termination = s.termination_test;
+}
+
+// In the search only the copies whose arguments each have one leaf at most
+// (or, where offsets are taken, that relate a term and its offset): other
+// copies that relate two leaves inside a compound term make new cycles of
+// projections, which move bounds one value per step, where an offset's
+// projection cuts whole ranges.
+void FpAcdclSolver::CheckRun::learn_copies(const std::vector<FpDerivedLiteral> &list, bool offsets)
+{
+    for (const FpDerivedLiteral &d : list) {
+        auto it = derived_why.find(d.literal);
+        Term *atom = theory_lit_atom(d.literal);
+        bool arguments_of_one_leaf = true;
+        for (unsigned i = 0; i < atom->get_arity(); ++i) {
+            arguments_of_one_leaf = arguments_of_one_leaf && solver.over_one_leaf(atom->get_arg(i));
+        }
+        if (it == derived_why.end() || it->second != &d.why ||
+            !(arguments_of_one_leaf || (offsets && solver.offset_atom(atom)))) {
+            continue; // a copy of a loaded literal, one loaded already, or over leaves of one compound term
+        }
+        learn_from(d.literal, d.why);
+    }
+}
+
+bool FpAcdclSolver::check(bool partial)
+{
+    if (partial) {
+        return true;
+    }
+    if (status_ != 2) {
+        return status_ == 0;
+    }
+    CheckRun run(*this);
+    if (!load_literals(run) || !check_relations(run) || !learn_derived(run)) {
+        return false; // status stays undefined: the next check repeats the work
+    }
+    if (!search(run.engine)) {
+        explain_conflict(run);
+        return false;
+    }
+    return accept_model(run.domain);
+}
+
+// Loading: rounding-mode equalities go to the deduction and the rounding
+// classes, every other literal becomes a constraint of the search with a
+// dependency leaf of its own (held back when a copy over simpler terms of
+// the same value enters in its place). False on a conflict among the
+// same-value copies or the rounding equalities.
+bool FpAcdclSolver::load_literals(CheckRun &run)
+{
+    rounding_literal_.clear();
+    propagator_.asserted.clear();
+    for (std::size_t i = 0; i < assumptions_.size(); ++i) {
+        TheoryLit l = assumptions_[i];
+        if (!l) {
+            continue;
+        }
+        RoundingEquality r = rounding_mode_equality(l);
+        if (r.is_equality) {
+            run.rounding_literals.push_back(l);
+            if (!theory_lit_negated(l) && r.variable) {
+                run.deducer.set_rounding_mode(r.variable, r.mode);
+                run.generalizer.add_rounding_mode(r.variable, r.mode);
+                rounding_literal_[r.variable] = l;
+            }
+            continue;
+        }
+        propagator_.asserted.insert(l);
+        run.loaded.emplace_back(l, i);
+    }
+    std::sort(run.loaded.begin(), run.loaded.end(),
+              [&](const auto &a, const auto &b) { return literal_rank_less(*term_manager, a, b); });
+    // a literal over terms that have simpler ones of the same value enters
+    // the search as its copy over those (below); it stays out of the
+    // examinations itself, named by the copy's conflicts
+    if (!run.interval_only) {
+        if (!same_value_copies(*term_manager, run.loaded_literals(), run.same_values, conflict_)) {
+            set_derived_proof();
+            return false;
+        }
+        for (const FpDerivedLiteral &d : run.same_values) {
+            run.held_back.emplace(d.why.front(), nullptr);
+        }
+    }
+    for (auto &[l, i] : run.loaded) {
+        auto *c = new FpTLitConstraint(l);
+        auto *leaf = new DependencyNode;
+        leaf->leaf = true;
+        leaf->constraint = c;
+        auto held = run.held_back.find(l);
+        if (!run.leaf_of.try_emplace(l, leaf).second || held == run.held_back.end() || held->second) {
+            learn(run.engine, c, leaf);
+            continue;
+        }
+        held->second = c;
+        run.engine.owned_constraints.push_back(c);
+        run.engine.dependencies.emplace(c, leaf);
+    }
+    propagator_.order_terms();
+    return check_rounding_equalities(run.rounding_literals);
+}
+
+// Propagation beyond intervals, before the search: the orderings and
+// identities the intervals cannot hold, over the loaded literals and their
+// copies with leaves replaced by what equalities make them (a conflict
+// through a copy names the literals it comes from), and the literals over
+// one compound term alone that admit no value together. Their conflict is
+// justified by those relations alone unless it reads a copy; with interval
+// steps only, no copies are made, the zero identities take part and the
+// implied facts stay out.
+bool FpAcdclSolver::check_relations(CheckRun &run)
+{
+    const bool interval_only = run.interval_only;
+    run.order_literals = run.loaded_literals();
+    if (!interval_only) {
+        if (!substitute_equal_leaves(*term_manager, run.order_literals, run.derived, conflict_)) {
+            set_derived_proof();
+            return false;
+        }
+        for (const FpDerivedLiteral &d : run.derived) {
+            run.admit(d, run.order_literals);
+        }
+        for (const FpDerivedLiteral &d : run.same_values) {
+            run.admit(d, run.order_literals);
+        }
+    }
+    if (!check_fp_order(*term_manager, run.order_literals, conflict_, interval_only ? nullptr : &run.facts,
+                        interval_only)) {
+        const bool through_copy = run.reads_copy(conflict_);
+        run.to_inputs(conflict_);
         if (through_copy) {
             set_derived_proof();
         } else if (proofs_on()) {
@@ -476,22 +578,18 @@ bool FpAcdclSolver::check(bool partial)
         }
         return false;
     }
-    for (FpOrderFact &z : facts) {
-        to_inputs(z.why);
+    for (FpOrderFact &z : run.facts) {
+        run.to_inputs(z.why);
     }
-    // literals over one compound term alone that admit no value together
     // (a conflict over the literals alone when no facts or copies are made)
-    std::vector<FpOrderFact> nan_facts;
-    if (!check_fp_unary(*term_manager, order_literals, facts, conflict_, interval_only ? nullptr : &nan_facts)) {
-        to_inputs(conflict_);
+    if (!check_fp_unary(*term_manager, run.order_literals, run.facts, conflict_,
+                        interval_only ? nullptr : &run.nan_facts)) {
+        run.to_inputs(conflict_);
         if (proofs_on()) {
             // the inputs alone, without facts or copies, when they conflict
             // so: a value-set conflict, interpolated by its own rule
-            std::vector<TheoryLit> inputs, alone;
-            for (auto &[l, i] : loaded) {
-                inputs.push_back(l);
-            }
-            if (!check_fp_unary(*term_manager, inputs, {}, alone)) {
+            std::vector<TheoryLit> alone;
+            if (!check_fp_unary(*term_manager, run.loaded_literals(), {}, alone)) {
                 conflict_ = alone;
                 conflict_proof_.reset(new FpUnaryProof(conflict_));
             } else {
@@ -500,81 +598,56 @@ bool FpAcdclSolver::check(bool partial)
         }
         return false;
     }
-    // a literal derived from others joins the search as a constraint whose
-    // dependencies are those literals' leaves
-    auto learn_from = [&](TheoryLit literal, const std::vector<TheoryLit> &why) {
-        auto *c = new FpTLitConstraint(literal);
-        auto *node = new DependencyNode;
-        for (TheoryLit x : why) {
-            DependencyNode *leaf = leaf_of.at(x);
-            ++leaf->refs;
-            node->children.push_back(leaf);
-        }
-        learn(engine, c, node);
-    };
-    // in the search only the copies whose arguments each have one leaf at
-    // most (or, where offsets are taken, that relate a term and its
-    // offset): other copies that relate two leaves inside a compound term
-    // make new cycles of projections, which move bounds one value per step,
-    // where an offset's projection cuts whole ranges
-    auto learn_copies = [&](const std::vector<FpDerivedLiteral> &list, bool offsets) {
-        for (const FpDerivedLiteral &d : list) {
-            auto it = derived_why.find(d.literal);
-            Term *atom = theory_lit_atom(d.literal);
-            bool arguments_of_one_leaf = true;
-            for (unsigned i = 0; i < atom->get_arity(); ++i) {
-                arguments_of_one_leaf = arguments_of_one_leaf && over_one_leaf(atom->get_arg(i));
-            }
-            if (it == derived_why.end() || it->second != &d.why ||
-                !(arguments_of_one_leaf || (offsets && offset_atom(atom)))) {
-                continue; // a copy of a loaded literal, one loaded already, or over leaves of one compound term
-            }
-            learn_from(d.literal, d.why);
-        }
-    };
-    learn_copies(derived, true);
+    return true;
+}
+
+// The derived literals join the search as constraints derived from their
+// reasons, so that a conflict through them names those literals: the copies,
+// the implied facts, and the copies over compound terms that facts pin to a
+// number. False on a conflict the orderings of those facts or the pinned
+// copies meet.
+bool FpAcdclSolver::learn_derived(CheckRun &run)
+{
+    run.learn_copies(run.derived, true);
     // a copy over terms of the same value relates no terms its literal does
     // not; a literal whose copy is there already is examined itself
-    for (const FpDerivedLiteral &d : same_values) {
-        auto it = derived_why.find(d.literal);
-        if (it != derived_why.end() && it->second == &d.why) {
-            learn_from(d.literal, d.why);
-        } else if (FpConstraint *c = held_back.at(d.why.front())) {
-            engine.occurrences->add(c);
+    for (const FpDerivedLiteral &d : run.same_values) {
+        auto it = run.derived_why.find(d.literal);
+        if (it != run.derived_why.end() && it->second == &d.why) {
+            run.learn_from(d.literal, d.why);
+        } else if (FpConstraint *c = run.held_back.at(d.why.front())) {
+            run.engine.occurrences->add(c);
         }
     }
-    // implied facts join the search as constraints derived from their
-    // literals, so that a conflict through them names those literals
-    for (const FpOrderFact &z : facts) {
+    for (const FpOrderFact &z : run.facts) {
         Term *atom = z.atom;
         if (atom->get_arity() == 0) {
             continue; // a constant, decided by the simplifier
         }
-        learn_from(make_theory_lit(atom, false), z.why);
+        run.learn_from(make_theory_lit(atom, false), z.why);
     }
-    std::vector<FpDerivedLiteral> pinned, ordered;
-    for (FpOrderFact &z : nan_facts) {
+    for (FpOrderFact &z : run.nan_facts) {
         if (z.atom->get_arity() == 0) {
             continue; // folded to a constant by the term manager
         }
-        to_inputs(z.why);
-        learn_from(make_theory_lit(z.atom, false), z.why);
+        run.to_inputs(z.why);
+        run.learn_from(make_theory_lit(z.atom, false), z.why);
         SymbolTag tag = term_manager->get_decl_tag(z.atom->get_decl());
         if (tag == EQ) {
-            pinned.push_back({make_theory_lit(z.atom, false), z.why});
+            run.pinned.push_back({make_theory_lit(z.atom, false), z.why});
         } else if (tag == FP_LT) {
-            ordered.push_back({make_theory_lit(z.atom, false), z.why});
+            run.ordered.push_back({make_theory_lit(z.atom, false), z.why});
         }
     }
     // the order that differences of one sign give meets the literals'
     // orderings (`z - x = -5` beside `x <= z` moved x's bound 5 per step)
-    if (!ordered.empty()) {
-        std::vector<TheoryLit> with_order = order_literals;
-        for (const FpDerivedLiteral &d : ordered) {
-            admit(d, with_order);
+    if (!run.ordered.empty()) {
+        std::vector<TheoryLit> with_order = run.order_literals;
+        for (const FpDerivedLiteral &d : run.ordered) {
+            run.admit(d, with_order);
         }
         if (!check_fp_order(*term_manager, with_order, conflict_, nullptr)) {
-            to_inputs(conflict_);
+            run.to_inputs(conflict_);
             set_derived_proof();
             return false;
         }
@@ -583,104 +656,116 @@ bool FpAcdclSolver::check(bool partial)
     // number in its place, join the search (the search keeps no bounds on
     // compound terms, so `x / -x = -1` alone tells the other side nothing
     // until x is known finite)
-    std::vector<FpDerivedLiteral> copies; // outlives the pointers derived_why keeps
-    if (!pinned.empty()) {
-        if (!substitute_pinned_terms(*term_manager, order_literals, pinned, copies, conflict_)) {
-            to_inputs(conflict_);
+    if (!run.pinned.empty()) {
+        if (!substitute_pinned_terms(*term_manager, run.order_literals, run.pinned, run.copies, conflict_)) {
+            run.to_inputs(conflict_);
             set_derived_proof();
             return false;
         }
         // the copies over one compound term and numbers meet the others there
-        std::vector<TheoryLit> with_copies = order_literals;
-        for (FpDerivedLiteral &d : copies) {
-            to_inputs(d.why); // reasons that are copies themselves named by their inputs
-            admit(d, with_copies);
+        std::vector<TheoryLit> with_copies = run.order_literals;
+        for (FpDerivedLiteral &d : run.copies) {
+            run.to_inputs(d.why); // reasons that are copies themselves named by their inputs
+            run.admit(d, with_copies);
         }
-        if (!check_fp_unary(*term_manager, with_copies, facts, conflict_)) {
-            to_inputs(conflict_);
+        if (!check_fp_unary(*term_manager, with_copies, run.facts, conflict_)) {
+            run.to_inputs(conflict_);
             set_derived_proof();
             return false;
         }
-        learn_copies(copies, false);
+        run.learn_copies(run.copies, false);
     }
-    bool result = search(engine);
-    if (!result) {
-        conflict_.clear();
-        model_values_.clear();
-        conflict_rounding_literals_.clear();
-        std::vector<const FpConstraint *> inputs;
-        if (!engine.final_dependency) {
-            for (FpConstraint *c : engine.owned_constraints) {
-                auto it = engine.dependencies.find(c);
-                if (it != engine.dependencies.end() && it->second && it->second->leaf) {
-                    inputs.push_back(c);
-                }
-            }
-        } else {
-            std::unordered_set<DependencyNode *> visited;
-            std::vector<DependencyNode *> stack{engine.final_dependency};
-            while (!stack.empty()) {
-                DependencyNode *n = stack.back();
-                stack.pop_back();
-                if (!visited.insert(n).second) {
-                    continue;
-                }
-                if (n->leaf) {
-                    inputs.push_back(n->constraint);
-                    continue;
-                }
-                for (DependencyNode *c : n->children) {
-                    stack.push_back(c);
-                }
+    return true;
+}
+
+// Explanation of a failed search: the conflict is the assumed literals at
+// the leaves of the final dependency (every loaded one without it), with
+// the literals that fix the rounding modes their atoms read; its proof is
+// the interval proof unless the search read what interval proofs cannot
+// express (a relational projection, a derived literal).
+void FpAcdclSolver::explain_conflict(CheckRun &run)
+{
+    AcdclEngine &engine = run.engine;
+    conflict_.clear();
+    model_values_.clear();
+    conflict_rounding_literals_.clear();
+    std::vector<const FpConstraint *> inputs;
+    if (!engine.final_dependency) {
+        for (FpConstraint *c : engine.owned_constraints) {
+            auto it = engine.dependencies.find(c);
+            if (it != engine.dependencies.end() && it->second && it->second->leaf) {
+                inputs.push_back(c);
             }
         }
-        std::unordered_set<TheoryLit> added;
-        for (const FpConstraint *c : inputs) {
-            TheoryLit l = static_cast<const FpTLitConstraint *>(c)->literal;
-            conflict_.push_back(l);
-            auto vars = atom_rounding_vars_.find(theory_lit_atom(l));
-            if (vars == atom_rounding_vars_.end()) {
+    } else {
+        std::unordered_set<DependencyNode *> visited;
+        std::vector<DependencyNode *> stack{engine.final_dependency};
+        while (!stack.empty()) {
+            DependencyNode *n = stack.back();
+            stack.pop_back();
+            if (!visited.insert(n).second) {
                 continue;
             }
-            for (Term *v : vars->second) {
-                auto fixed = rounding_literal_.find(v);
-                if (fixed != rounding_literal_.end() && added.insert(fixed->second).second) {
-                    conflict_rounding_literals_.push_back(fixed->second);
-                }
+            assert(n->refs > 0);
+            if (n->leaf) {
+                inputs.push_back(n->constraint);
+                continue;
+            }
+            for (DependencyNode *c : n->children) {
+                stack.push_back(c);
             }
         }
-        conflict_.insert(conflict_.end(), conflict_rounding_literals_.begin(), conflict_rounding_literals_.end());
-        status_ = 1;
-        // the interval proof, unless the search read what it cannot
-        // express (a relational projection, a derived literal)
-        bool expressed = engine.proof_recorder && recorder.final_proof() &&
-                         !deducer.deducer().relational_used() && !generalizer.relational_used();
-        if (expressed) {
-            for (TheoryLit l : interval_proof_literals(recorder.final_proof())) {
-                expressed = expressed && (leaf_of.count(l) || rounding_mode_equality(l).is_equality);
-            }
-        }
-        if (engine.proof_recorder && !expressed) {
-            set_derived_proof();
-        } else if (engine.proof_recorder) {
-            conflict_proof_.reset();
-            if (FpIntervalProof *p = recorder.final_proof()) {
-                // The reference taken here goes to the proof kept: p itself,
-                // or the rounding proof made over it.
-                p->ref();
-                if (conflict_rounding_literals_.empty()) {
-                    conflict_proof_.reset(p);
-                } else {
-                    std::vector<Term *> atoms;
-                    for (TheoryLit l : conflict_rounding_literals_) {
-                        atoms.push_back(theory_lit_atom(l));
-                    }
-                    conflict_proof_.reset(new FpIntervalSymbolicRounding(p, atoms));
-                }
-            }
-        }
-        return false;
     }
+    std::unordered_set<TheoryLit> added;
+    for (const FpConstraint *c : inputs) {
+        TheoryLit l = static_cast<const FpTLitConstraint *>(c)->literal;
+        assert(run.leaf_of.count(l));
+        conflict_.push_back(l);
+        auto vars = atom_rounding_vars_.find(theory_lit_atom(l));
+        if (vars == atom_rounding_vars_.end()) {
+            continue;
+        }
+        for (Term *v : vars->second) {
+            auto fixed = rounding_literal_.find(v);
+            if (fixed != rounding_literal_.end() && added.insert(fixed->second).second) {
+                conflict_rounding_literals_.push_back(fixed->second);
+            }
+        }
+    }
+    conflict_.insert(conflict_.end(), conflict_rounding_literals_.begin(), conflict_rounding_literals_.end());
+    status_ = 1;
+    if (!engine.proof_recorder) {
+        return;
+    }
+    FpIntervalProof *p = run.recorder.final_proof();
+    bool expressed = p && !run.deducer.deducer().relational_used() && !run.generalizer.relational_used();
+    if (expressed) {
+        for (TheoryLit l : interval_proof_literals(p)) {
+            expressed = expressed && (run.leaf_of.count(l) || rounding_mode_equality(l).is_equality);
+        }
+    }
+    if (!expressed) {
+        set_derived_proof();
+        return;
+    }
+    // The reference taken here goes to the proof kept: p itself, or the
+    // rounding proof made over it.
+    p->ref();
+    if (conflict_rounding_literals_.empty()) {
+        conflict_proof_.reset(p);
+        return;
+    }
+    std::vector<Term *> atoms;
+    for (TheoryLit l : conflict_rounding_literals_) {
+        atoms.push_back(theory_lit_atom(l));
+    }
+    conflict_proof_.reset(new FpIntervalSymbolicRounding(p, atoms));
+}
+
+// A found model: the leaves' values, which must satisfy every assumed
+// literal the model can evaluate.
+bool FpAcdclSolver::accept_model(FpValueDomain &domain)
+{
     fill_model(domain);
     status_ = 0;
     for (TheoryLit l : assumptions_) {

@@ -75,6 +75,16 @@ public:
     const std::vector<Term *> *rounding_vars_of(Term *atom) const;
 
 private:
+    // The parts and literals of one complete check.
+    struct CheckRun;
+    // The phases of a complete check; each but the last two is false on a
+    // conflict, with conflict_ and its proof set.
+    bool load_literals(CheckRun &run);
+    bool check_relations(CheckRun &run);
+    bool learn_derived(CheckRun &run);
+    void explain_conflict(CheckRun &run);
+    bool accept_model(FpValueDomain &domain);
+
     [[noreturn]] void unimplemented_error() const;
     bool proofs_on() const;
     // Proofs on and only the steps interval proofs express.

@@ -22,6 +22,7 @@ LaSolverInterface::LaSolverInterface(LaConfig *config, TermManager *tm)
     simplex_.deduction_level_ = config_->deduction_enabled && !interpolating(config_) ? 2 : 0;
     integer_.set_equality_elimination(config_->laz_equality_elimination);
     integer_.set_cuts_from_proofs_mode(config_->laz_cuts_from_proofs_mode);
+    integer_.set_bounded_row_lemmas(true);
     integer_.set_internal_branch_and_bound(config_->laz_internal_branch_and_bound,
                                            config_->laz_internal_branch_and_bound_limit);
     dormant_ = config_->detect_euf_fragment;
@@ -1038,6 +1039,7 @@ bool LaSolverInterface::make_branch_lemma()
         log_line(4, "LAZ") << "non-integral solution found," << " determining constraints for B&B";
         logger->endl();
         log_line(4, "LAZ") << (b.term.empty() ? "building B&B clause from violated int var"
+                               : b.from_row   ? "building B&B clause from bounded row: "
                                               : "building B&B clause from unsat proof: ");
         if (!b.term.empty()) {
             *logger << b.term;

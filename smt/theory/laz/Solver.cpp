@@ -71,9 +71,17 @@ int Solver::pick_violated()
 
 bool Solver::check_integrality(BranchLemma &lemma)
 {
+    // A lemma holds without premises: no variable counts as an integer by
+    // an equality the search may retract.
+    pinned_reals_.clear();
+    pin_sources_.clear();
     const int x = pick_violated();
     if (x == 0) {
         return true;
+    }
+    if (row_splits() && find_bounded_row_split(lemma)) {
+        ++num_extended_lemmas_;
+        return false;
     }
     lemma.term = la::LinearCombination();
     Number value;
@@ -89,6 +97,74 @@ bool Solver::check_integrality(BranchLemma &lemma)
     lemma.var = x;
     simplex_.get_floor(x, lemma.floor);
     return false;
+}
+
+bool Solver::find_bounded_row_split(BranchLemma &lemma)
+{
+    if (is_integral()) {
+        return false;
+    }
+    const std::unordered_set<int> violated(violated_vars_.begin(), violated_vars_.end());
+    std::unordered_set<int> seen;
+    Number best_range;
+    bool found = false;
+    for (const auto &entry : simplex_.constraint_stack_) {
+        const int v = entry.var;
+        if (v <= 0 || !seen.insert(v).second || !slacks_.has_slack(v) || !has_integer_definition(slacks_, v)) {
+            continue;
+        }
+        BoundValue lo, hi;
+        simplex_.get_lower_bound(v, lo);
+        simplex_.get_upper_bound(v, hi);
+        if (lo.is_infinite() || hi.is_infinite()) {
+            continue;
+        }
+        const la::LinearCombination &def = slacks_.slack_definition(v);
+        bool off_integers = false;
+        Number scale(1L);
+        for (const auto &e : def.entries()) {
+            off_integers = off_integers || violated.count(e.var) != 0;
+            scale = la::lcm(scale, la::denominator(e.coeff));
+        }
+        if (!off_integers) {
+            continue;
+        }
+        Number g(0L);
+        for (const auto &e : def.entries()) {
+            g = la::gcd(g, la::mul(e.coeff, scale));
+        }
+        // t = f * v has coprime integer coefficients (f > 0); its bounds
+        // rounded inwards, strict ones a step further.
+        const Number f = la::div(scale, g);
+        const Number low_c = la::mul(lo.c(), f), high_c = la::mul(hi.c(), f);
+        Number low = lo.k().sign() > 0 ? la::floor(low_c) : la::ceil(low_c);
+        if (lo.k().sign() > 0) {
+            low += 1L;
+        }
+        const Number high = hi.k().sign() < 0 ? la::ceil(high_c) - 1L : la::floor(high_c);
+        Number range = high;
+        range -= low;
+        if (range.sign() <= 0 || Number(max_row_split_range) < range || (found && !(range < best_range))) {
+            continue;
+        }
+        BoundValue value;
+        simplex_.get_value(v, value);
+        // The bound value nearer the row's value goes off first.
+        Number twice = la::mul(value.c(), Number(2L));
+        twice *= f;
+        Number ends = low;
+        ends += high;
+        found = true;
+        best_range = range;
+        lemma.var = 0;
+        lemma.from_row = true;
+        lemma.term = la::LinearCombination();
+        for (const auto &e : def.entries()) {
+            lemma.term.add(la::mul(e.coeff, f), e.var);
+        }
+        lemma.floor = ends < twice ? high - 1L : low;
+    }
+    return found;
 }
 
 la::LaProof *Solver::simplex_proof() const
@@ -116,9 +192,9 @@ la::LaProof *Solver::take_conflict_proof()
 
 bool Solver::eliminate_equalities()
 {
-    // The asserted equalities (equal lower and upper bounds) over integers.
-    std::vector<la::LinearCombination> inputs;
-    std::vector<std::vector<int>> sources(1);
+    // The asserted equalities (equal lower and upper bounds).
+    using Row = EqualityRow;
+    std::vector<Row> rows;
     std::set<int> seen;
     for (const auto &entry : simplex_.constraint_stack_) {
         const int v = entry.var;
@@ -131,27 +207,41 @@ bool Solver::eliminate_equalities()
         if (lo.is_infinite() || BoundValue::compare(lo, hi) != 0 || !lo.k().is_zero()) {
             continue;
         }
-        la::LinearCombination def;
+        Row row;
         if (slacks_.has_slack(v)) {
-            def = slacks_.slack_definition(v);
+            row.def = slacks_.slack_definition(v);
         } else {
-            def.add(Number(1L), v);
+            row.def.add(Number(1L), v);
         }
-        bool all_int = !def.empty();
+        if (row.def.empty()) {
+            continue;
+        }
+        row.value = lo.c();
+        const int l = simplex_.lower_constraint(v), u = simplex_.upper_constraint(v);
+        row.sources = l == u ? std::vector<int>{l} : std::vector<int>{l, u};
+        rows.push_back(std::move(row));
+    }
+    if (!proofs_enabled_) {
+        pin_integral_reals(rows);
+    }
+    // Those over integers.
+    std::vector<la::LinearCombination> inputs;
+    std::vector<std::vector<int>> sources(1);
+    for (Row &row : rows) {
+        bool all_int = true;
         Number scale(1L);
-        for (const auto &e : def.entries()) {
+        for (const auto &e : row.def.entries()) {
             all_int = all_int && counts_as_integer(e.var);
             scale = la::lcm(scale, la::denominator(e.coeff));
         }
         if (!all_int) {
             continue;
         }
-        scale = la::lcm(scale, la::denominator(lo.c()));
-        def.add_constant(la::negate(lo.c()));
-        def.scale(scale);
-        const int l = simplex_.lower_constraint(v), u = simplex_.upper_constraint(v);
-        sources.push_back(l == u ? std::vector<int>{l} : std::vector<int>{l, u});
-        inputs.push_back(std::move(def));
+        scale = la::lcm(scale, la::denominator(row.value));
+        row.def.add_constant(la::negate(row.value));
+        row.def.scale(scale);
+        sources.push_back(std::move(row.sources));
+        inputs.push_back(std::move(row.def));
     }
     bool same = eq_solved_ && inputs.size() == eq_inputs_.size();
     for (std::size_t i = 0; same && i < inputs.size(); ++i) {
@@ -200,6 +290,45 @@ bool Solver::eliminate_equalities()
     ++num_eq_conflicts_;
     set_conflict(std::vector<int>(c.begin(), c.end()), proof);
     return false;
+}
+
+void Solver::pin_integral_reals(const std::vector<EqualityRow> &rows)
+{
+    // A rational variable r in an equality a r + sum b_j x_j = c over
+    // integer x_j, with every b_j / a and c / a an integer, takes integer
+    // values only; so may the next one through r.
+    for (bool found = true; found;) {
+        found = false;
+        for (const EqualityRow &row : rows) {
+            int r = 0;
+            Number a;
+            bool one = true;
+            for (const auto &e : row.def.entries()) {
+                if (counts_as_integer(e.var)) {
+                    continue;
+                }
+                one = r == 0;
+                r = e.var;
+                a = e.coeff;
+                if (!one) {
+                    break;
+                }
+            }
+            if (r == 0 || !one || !la::div(row.value, a).is_integer()) {
+                continue;
+            }
+            bool integral = true;
+            for (const auto &e : row.def.entries()) {
+                integral = integral && (e.var == r || la::div(e.coeff, a).is_integer());
+            }
+            if (!integral) {
+                continue;
+            }
+            pinned_reals_.insert(r);
+            pin_sources_.insert(pin_sources_.end(), row.sources.begin(), row.sources.end());
+            found = true;
+        }
+    }
 }
 
 namespace {
@@ -575,6 +704,21 @@ Solver::Result Solver::check_with_branch_and_bound(long limit)
 
 Solver::Result Solver::check(long limit, bool branch_here)
 {
+    pinned_reals_.clear();
+    pin_sources_.clear();
+    const Result r = check_steps(limit, branch_here);
+    if (r == UNSAT && !pin_sources_.empty()) {
+        // The integer steps took the pinned variables for integers: their
+        // equalities belong to the conflict.
+        std::set<int> c(conflict_.begin(), conflict_.end());
+        c.insert(pin_sources_.begin(), pin_sources_.end());
+        conflict_.assign(c.begin(), c.end());
+    }
+    return r;
+}
+
+Solver::Result Solver::check_steps(long limit, bool branch_here)
+{
     status_ = 0;
     if (!simplex_.check(false)) {
         set_conflict(simplex_.conflict_, simplex_proof());
@@ -591,13 +735,10 @@ Solver::Result Solver::check(long limit, bool branch_here)
         if (!eliminate_equalities()) {
             return UNSAT;
         }
-        // With proofs: the inequalities rewritten through the equalities and
-        // tightened, without the internal search.
-        if (proofs_enabled_ && check_with_substitution({}, false) == UNSAT) {
-            return UNSAT;
-        }
     }
-    if (equality_elimination_ && !proofs_enabled_) {
+    if (equality_elimination_) {
+        // With proofs the internal search only looks for a model: its
+        // refutations have no proofs.
         switch (check_with_substitution({}, true)) {
         case UNSAT:
             return UNSAT;
@@ -611,6 +752,10 @@ Solver::Result Solver::check(long limit, bool branch_here)
     // caller, whose search splits on a branch-and-bound lemma; only an
     // integer disequality sitting on its value is split here.
     if (!branch_here && diseq == 0) {
+        return UNDEF;
+    }
+    BranchLemma row;
+    if (row_splits() && diseq == 0 && find_bounded_row_split(row)) {
         return UNDEF;
     }
     const Result r = check_with_branch_and_bound(limit);

@@ -37,6 +37,7 @@ struct BranchLemma {
     int var = 0;
     la::LinearCombination term;
     Number floor;
+    bool from_row = false; // the term is a bounded row, not a cut
 };
 
 // Fresh integer variables for the solved form of the equalities, drawn from
@@ -96,10 +97,24 @@ public:
     // never with proofs on): 0 never, 1 in the lemmas and in the internal
     // branch and bound, 2 in the lemmas only (the default).
     void set_cuts_from_proofs_mode(int mode) { cuts_mode_ = mode; }
+    // With an owner whose search takes branch lemmas, and cuts mode not 0:
+    // a bounded row split (find_bounded_row_split) ends check() with UNDEF
+    // before the branch and bound on the simplex, and check_integrality
+    // makes its lemma first (counted with the lemmas from cuts).
+    void set_bounded_row_lemmas(bool on) { bounded_row_lemmas_ = on; }
     long num_cuts() const { return num_cuts_; }
 
     // Every integer variable has an integral value in the current assignment.
     bool is_integral();
+    // A split that turns a bounded row into an equality: a constraint's
+    // integer row t (coprime integer coefficients over integer variables)
+    // that its bounds hold within a few values and that holds a variable off
+    // the integers; the lemma t <= k or t >= k + 1 peels off its bound value
+    // nearest to t's value. Once the row is fixed, the equality elimination
+    // solves it exactly, whatever the size of its coefficients, where
+    // branching on single variables would step through the thin strip the
+    // row leaves them one value at a time. False when there is none.
+    bool find_bounded_row_split(BranchLemma &lemma);
     // Integer solvability of the asserted equalities; false with conflict().
     bool eliminate_equalities();
     // True when the assignment is integral; otherwise fills the lemma (on a
@@ -122,7 +137,8 @@ public:
     // model is known; UNSAT: conflict(); UNDEF: no decision. Constraints whose
     // literal is in `ignored` are left alone (lookup set with set_literal_of).
     // With proofs, the derivations of the rewritten constraints make the
-    // conflict's proof, and there is no internal branch and bound.
+    // conflict's proof, and the internal branch and bound only gives models
+    // (a refutation of its own is UNDEF).
     Result check_with_substitution(const std::unordered_set<std::uintptr_t> &ignored, bool allow_internal_bb);
     // Bounded branch and bound on a private simplex rebuilt from the asserted
     // constraints: 1 integral model, 0 gave up, -1 conflict (in conflict()).
@@ -169,6 +185,7 @@ public:
 
 private:
     int pick_violated();
+    bool row_splits() const { return bounded_row_lemmas_ && cuts_mode_ != 0; }
     // One node of the branch and bound on the simplex; nodes deeper than
     // max_branch_depth give no decision (the search is undecided, never a
     // stack overflow on problems where branching does not converge).
@@ -216,7 +233,22 @@ private:
     // lhs + z (meaning lhs + z REL 0); false for any other constraint.
     bool integer_row(int index, la::LinearCombination &row, la::ConstraintKind &kind) const;
     bool all_integer(const la::Constraint &c) const;
-    bool counts_as_integer(int var) const { return is_integer_var(var) || eq_tableau_.is_fresh(var); }
+    bool counts_as_integer(int var) const
+    {
+        return is_integer_var(var) || eq_tableau_.is_fresh(var) || pinned_reals_.count(var) != 0;
+    }
+    // An asserted equality: def = value.
+    struct EqualityRow {
+        la::LinearCombination def;
+        Number value;
+        std::vector<int> sources;
+    };
+    // Rational variables that asserted equalities tie to integer
+    // combinations count as integers for the rest of the check (not with
+    // proofs, whose steps name no such premise); their equalities join
+    // every conflict of the check.
+    void pin_integral_reals(const std::vector<EqualityRow> &rows);
+    Result check_steps(long limit, bool branch_here);
     // The asserted constraint indices in trail order, each once.
     std::vector<int> outer_list() const;
     bool is_ignored(const std::unordered_set<std::uintptr_t> &ignored, int index) const;
@@ -241,6 +273,8 @@ private:
     la::SlackTable &slacks_;
     bool proofs_enabled_;
     std::unordered_set<int> integer_vars_;
+    std::unordered_set<int> pinned_reals_;
+    std::vector<int> pin_sources_;
     std::vector<int> integer_list_;
     std::vector<int> violated_vars_;
     CounterFreshVarProvider fresh_vars_;
@@ -302,6 +336,9 @@ private:
     long num_ibb_pivots_ = 0;
     bool equality_elimination_ = true;
     int cuts_mode_ = 2;
+    bool bounded_row_lemmas_ = false;
+    // Rows whose bounds leave more values than this are not split.
+    static constexpr long max_row_split_range = 16;
     long num_cuts_ = 0;
     std::vector<int> conflict_;
     la::LaProof *conflict_proof_ = nullptr;

@@ -315,7 +315,7 @@ Solver::Result Solver::check_with_substitution(const std::unordered_set<std::uin
             break;
         }
     }
-    if (answer == UNDEF && allow_internal_bb && internal_bb_enabled_ && !proofs_enabled_) {
+    if (answer == UNDEF && allow_internal_bb && internal_bb_enabled_) {
         long limit = internal_bb_limit_option_;
         if (limit == 1) {
             limit = std::min<long>(1000, std::max<long>(100, static_cast<long>(slacks_.used_vars().size())));
@@ -326,7 +326,11 @@ Solver::Result Solver::check_with_substitution(const std::unordered_set<std::uin
             answer = SAT;
         } else if (r == -1) {
             ++num_ibb_conflicts_;
-            answer = UNSAT;
+            if (proofs_enabled_) {
+                conflict_.clear();
+            } else {
+                answer = UNSAT;
+            }
         }
     }
     guard.pop_all();

@@ -154,7 +154,10 @@ TEST_F(LaProofs, ASimplexConflictIsInterpolatedOverItsSides)
 TEST_F(LaProofs, AnIntegerBranchTheSolverLeavesToTheSearchIsALemmaWithItsProof)
 {
     // 1 <= 3x - 2y <= 2 and 1 <= 2x + 3y <= 5 hold for no integers near
-    // the rational vertices: one branch of its own is not enough
+    // the rational vertices: without an internal search of its own (which
+    // would find x = y = 1) the solver hands its branch to the search
+    config.theory.la.laz_internal_branch_and_bound = false;
+    la = std::make_unique<LaSolverInterface>(&config.theory.la, &tm);
     la->set_branch_limit(1);
     Term *f = tm.make_plus(tm.make_times(num(3), x), tm.make_times(num(-2), y));
     Term *g = tm.make_plus(tm.make_times(num(2), x), tm.make_times(num(3), y));
@@ -222,19 +225,30 @@ TEST_F(LaProofs, AnIntegerBranchTheSolverLeavesToTheSearchIsALemmaWithItsProof)
     la->cancel_until(1);
     la->new_level();
     ASSERT_TRUE(la->assume_literal(make_theory_lit(high, false)));
-    bool decided = la->check(false);
-    while (decided && la->has_pending()) {
-        // a further branch: take its upper side too
-        clause.clear();
-        la->get_lemmas(clause);
-        Term *up = theory_lit_atom(clause[1]);
-        la->tell_atom(theory_lit_atom(clause[0]));
-        la->tell_atom(up);
-        la->new_level();
-        ASSERT_TRUE(la->assume_literal(make_theory_lit(up, false)));
-        decided = la->check(false);
-    }
-    ASSERT_TRUE(decided);
+    // further branches: upper side first, the lower one where it fails
+    std::function<bool(int)> search = [&](int level) {
+        if (!la->check(false)) {
+            return false;
+        }
+        if (!la->has_pending()) {
+            return true;
+        }
+        std::vector<TheoryLit> next;
+        la->get_lemmas(next);
+        Term *sides[2] = {theory_lit_atom(next[1]), theory_lit_atom(next[0])};
+        for (Term *side : sides) {
+            la->tell_atom(side);
+        }
+        for (Term *side : sides) {
+            la->new_level();
+            if (la->assume_literal(make_theory_lit(side, false)) && search(level + 1)) {
+                return true;
+            }
+            la->cancel_until(level);
+        }
+        return false;
+    };
+    ASSERT_TRUE(search(2));
     // x = y = 1 is the only integer solution
     la->compute_model();
     for (Term *v : {x, y}) {

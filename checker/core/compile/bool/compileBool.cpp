@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include "checker/core/compile/bool/compileBool.h"
 
+#include <memory>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -20,7 +21,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
-#include "checker/core/dd/DDMgr.h"
+#include "checker/core/dd/AddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
@@ -868,14 +869,9 @@ Node *expr2bexpr_via_add(BoolCtx *ctx, Node *expr, Node *context, bool in_next) 
   if (ctx->enc == nullptr)
     ErrorMgr_internal_error(ctx->errors, "expr2bexpr_via_add: no BDD encoding");
   Node *x = in_next ? NodeMgr_find_node(ctx->nodes, NEXT, expr, nullptr) : expr;
-  add_ptr add = BddEnc_expr_to_add(ctx->enc, x, context);
-  Node *result = nullptr;
-  {
-    LineScope line(node_get_lineno(expr));
-    result = BddEnc_add_to_expr(ctx->enc, add, ctx->det_layer);
-  }
-  add_free(BddEnc_get_dd_manager(ctx->enc), add);
-  return result;
+  const AddHandle add(BddEnc_get_dd_manager(ctx->enc), BddEnc_expr_to_add(ctx->enc, x, context));
+  LineScope line(node_get_lineno(expr));
+  return BddEnc_add_to_expr(ctx->enc, add.get(), ctx->det_layer);
 }
 
 Node *compile_bool_expr_to_bexpr(BoolCtx *ctx, Node *expr) {
@@ -890,17 +886,10 @@ Node *compile_bool_expr_to_bexpr(BoolCtx *ctx, Node *expr) {
 bool Compile_is_expr_booleanizable(SymbTable *st, Node *expr, bool word_unbooleanizable,
                                    hash_ptr cache) {
   PellumEnv *env = SymbTable_get_environment(st);
-  const bool own = cache == nullptr;
-  BooleanizableWalk walk{st, PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR),
-                         PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), word_unbooleanizable,
-                         own ? new_assoc() : cache};
-  struct Release {
-    hash_ptr table;
-    ~Release() {
-      if (table != nullptr)
-        assoc_free(table);
-    }
-  } release{own ? walk.memo : nullptr};
+  // Without the caller's cache the walk memoizes in a table of its own.
+  const std::unique_ptr<AssocTable, void (*)(hash_ptr)> own_memo(cache == nullptr ? new_assoc() : nullptr, assoc_free);
+  BooleanizableWalk walk{st, PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                         word_unbooleanizable, cache != nullptr ? cache : own_memo.get()};
   return is_booleanizable_aux(&walk, expr, nullptr);
 }
 

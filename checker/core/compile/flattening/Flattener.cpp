@@ -10,6 +10,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 
 namespace {
 
@@ -106,13 +107,9 @@ Node* Flattener_get_definition(Flattener* self, SymbTable* st, Node* name, int m
   if (body == nullptr) {
     // An error inside the body must not leave the marker behind, or the next
     // use of the define would be taken for a recursion.
-    struct MarkerGuard {
-      hash_ptr defs;
-      Node* name;
-      ~MarkerGuard() {
-        if (assoc_find(defs, name) == in_progress_marker()) assoc_remove(defs, name);
-      }
-    } guard{defs, name};
+    ScopeExit drop_marker([&] {
+      if (assoc_find(defs, name) == in_progress_marker()) assoc_remove(defs, name);
+    });
     assoc_insert(defs, name, in_progress_marker());
     ErrorMgr_io_atom_push(errors, name);
     body = Flattener_flatten(self, st, defs, SymbTable_get_define_body(st, name),

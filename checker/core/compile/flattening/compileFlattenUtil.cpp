@@ -12,6 +12,7 @@
 #include "checker/core/node/normalizers/MasterNormalizer.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/WordNumber.h"
 #include "checker/core/utils/assoc.h"
@@ -198,9 +199,8 @@ Node* Compile_follow_identifier(SymbTable* st, Node* expr, Node* context) {
       continue;
     }
     auto* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
-    char* text = MasterPrinter_node_to_string(printer, e);
-    std::string copy = text != nullptr ? text : "";
-    std::free(text);
+    const CString text(MasterPrinter_node_to_string(printer, e));
+    const std::string copy = text != nullptr ? text.get() : "";
     ErrorMgr_report_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "\nUnknown (%s) identifier : %s\n",
                           SymbLookup_is_defined(lookup) ? "declared" : "undeclared", copy.c_str());
   }

@@ -37,10 +37,14 @@ struct Record {
   unsigned slot;
 };
 
+struct FreeArg {
+  void operator()(void* p) const { std::free(p); }
+};
+
 struct Trigger {
   SymbCacheTrigger fn;
   void* arg;
-  bool owns;
+  std::unique_ptr<void, FreeArg> owned;  // arg, when the cache is to free it
 };
 
 Record removed_marker{};
@@ -62,7 +66,7 @@ class SymbCache {
   unsigned used = 0;
   int holes = 0;
   int counts[9] = {};
-  std::vector<Trigger>* triggers[3] = {nullptr, nullptr, nullptr};
+  std::vector<Trigger> triggers[3];
 
   Record* live(const Node* name) const {
     auto it = records.find(name);
@@ -111,15 +115,15 @@ void release_record(SymbCache* self, Record* r) {
 }
 
 void run_triggers(SymbCache* self, int action, Node* name, const char* what) {
-  std::vector<Trigger>* list = self->triggers[action];
-  if (list == nullptr) return;
+  const std::vector<Trigger>& list = self->triggers[action];
+  if (list.empty()) return;
   if (opt_verbose_level_above(self->opts, 4)) {
     Logger_nlog(self->logger, self->printer, "SymbCache: Calling %s symbol triggers for symbol '%N'\n",
                 what, name);
   }
   // Triggers must not change the list they are run from.
-  for (std::size_t i = 0; i < list->size(); ++i) {
-    const Trigger& t = (*list)[i];
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Trigger& t = list[i];
     t.fn(self->table, name, action, t.arg);
   }
 }
@@ -248,13 +252,6 @@ void SymbCache_destroy(SymbCache* self) {
         break;
     }
   }
-  for (auto* list : self->triggers) {
-    if (list == nullptr) continue;
-    for (Trigger& t : *list) {
-      if (t.owns) std::free(t.arg);
-    }
-    delete list;
-  }
   delete self;
 }
 
@@ -264,23 +261,17 @@ SymbTable* SymbCache_get_symb_table(const SymbCache* self) { return self->table;
 void SymbCache_add_trigger(SymbCache* self, SymbCacheTrigger trigger, int action, void* arg,
                            bool must_free_arg) {
   check_action(self, action);
-  if (self->triggers[action] == nullptr) self->triggers[action] = new std::vector<Trigger>();
-  self->triggers[action]->push_back(Trigger{trigger, arg, must_free_arg});
+  self->triggers[action].push_back(
+      Trigger{trigger, arg, std::unique_ptr<void, FreeArg>(must_free_arg ? arg : nullptr)});
 }
 
 void SymbCache_remove_trigger(SymbCache* self, SymbCacheTrigger trigger, int action) {
   check_action(self, action);
-  std::vector<Trigger>* list = self->triggers[action];
-  if (list == nullptr) return;
-  for (auto it = list->begin(); it != list->end(); ++it) {
+  std::vector<Trigger>& list = self->triggers[action];
+  for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->fn != trigger) continue;
-    if (it->owns) std::free(it->arg);
-    list->erase(it);
+    list.erase(it);
     break;
-  }
-  if (list->empty()) {
-    delete list;
-    self->triggers[action] = nullptr;
   }
 }
 

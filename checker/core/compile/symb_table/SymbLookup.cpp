@@ -13,6 +13,7 @@
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 
 namespace {
 
@@ -116,10 +117,8 @@ Node* resolve(SymbTable* table, Node* name, Node* context) {
 }
 
 std::string print_node(MasterPrinter* printer, Node* node) {
-  char* text = MasterPrinter_node_to_string(printer, node);
-  std::string res = text != nullptr ? text : "";
-  std::free(text);
-  return res;
+  const CString text(MasterPrinter_node_to_string(printer, node));
+  return text != nullptr ? text.get() : "";
 }
 
 }  // namespace
@@ -209,15 +208,13 @@ char* SymbLookup_get_error_message(const SymbLookup* self, MasterPrinter* printe
 }
 
 void SymbLookup_throw_error(const SymbLookup* self, PellumEnv* env) {
-  char* msg = SymbLookup_get_error_message(self, PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER));
-  std::string text = msg != nullptr ? msg : "";
-  std::free(msg);
+  const CString msg(SymbLookup_get_error_message(self, PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER)));
+  const std::string text = msg != nullptr ? msg.get() : "";
   ErrorMgr_report_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s", text.c_str());
 }
 
 void SymbLookup_print_error(const SymbLookup* self, MasterPrinter* printer, std::FILE* out) {
-  char* msg = SymbLookup_get_error_message(self, printer);
+  const CString msg(SymbLookup_get_error_message(self, printer));
   if (msg == nullptr) return;
-  std::fprintf(out, "%s\n", msg);
-  std::free(msg);
+  std::fprintf(out, "%s\n", msg.get());
 }

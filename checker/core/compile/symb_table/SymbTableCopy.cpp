@@ -13,6 +13,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 
 namespace {
 
@@ -96,9 +97,8 @@ SymbTable* copy_table(SymbTable* self, Set* blacklist, NodeAnonymizerBase* anony
         SymbLayer_declare_function(layer, name, SymbTable_get_function_context(self, s),
                                    SymbType_copy(SymbTable_get_function_type(self, s)));
       } else {
-        char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), s);
-        std::string printed = text != nullptr ? text : "";
-        std::free(text);
+        const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), s));
+        const std::string printed = text != nullptr ? text.get() : "";
         ErrorMgr_report_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
                               "%s: Symbol %s not handled.\n", who, printed.c_str());
       }

@@ -14,6 +14,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/WordNumberMgr.h"
@@ -524,9 +525,8 @@ void sprint_aux(const SymbType* self, MasterPrinter* printer, std::string& out) 
       }
       out += "{";
       for (Node* it = SymbType_get_enum_type_values(self); it != nullptr; it = cdr(it)) {
-        char* text = MasterPrinter_node_to_string(printer, car(it));
-        if (text != nullptr) out += text;
-        std::free(text);
+        const CString text(MasterPrinter_node_to_string(printer, car(it)));
+        if (text != nullptr) out += text.get();
         if (cdr(it) != nullptr) out += ", ";
       }
       out += "}";

@@ -28,6 +28,7 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/WordNumber.h"
@@ -105,10 +106,8 @@ struct Drawer {
     return buffer;
   }
   std::string text(Node *n) {
-    char *t = MasterPrinter_node_to_string(printer, n);
-    std::string s = t != nullptr ? t : "";
-    std::free(t);
-    return s;
+    const CString t(MasterPrinter_node_to_string(printer, n));
+    return t != nullptr ? t.get() : "";
   }
 
   void leaf(Node *n, const std::string &label, Colour colour, bool identified, bool close) {
@@ -559,11 +558,10 @@ void udg_vars(UdgWrite &w, SymbLayer *layer, unsigned mask) {
       w.drawer.put(",");
     first_in_call = false;
     any_drawn = true;
-    char *type = SymbType_sprint(SymbTable_get_var_type(w.st, v), w.drawer.printer);
+    const CString type(SymbType_sprint(SymbTable_get_var_type(w.st, v), w.drawer.printer));
     w.drawer.put("l(\"" + w.drawer.id(v) +
                  "\",n(\"node\",[a(\"COLOR\",\"#ffff00\"), a(\"INFO\",\"");
-    w.drawer.put(type != nullptr ? type : "");
-    std::free(type);
+    w.drawer.put(type != nullptr ? type.get() : "");
     w.drawer.put("\"), a(\"OBJECT\",\"");
     w.drawer.put(w.drawer.text(v));
     w.drawer.put("\")],[]))");

@@ -43,10 +43,8 @@ MasterPrinter *wff_printer(PellumEnv *env) {
 NodeMgr *nodes_of(PellumEnv *env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 
 std::string to_text(PellumEnv *env, Node *n) {
-  char *text = MasterPrinter_node_to_string(wff_printer(env), n);
-  std::string s = text != nullptr ? text : "";
-  std::free(text);
-  return s;
+  const CString text(MasterPrinter_node_to_string(wff_printer(env), n));
+  return text != nullptr ? text.get() : "";
 }
 
 // --- types -------------------------------------------------------------------
@@ -174,10 +172,8 @@ int count_bits(PellumEnv *env, SymbTable *st, const std::vector<Node *> &vars) {
       bits += SymbType_get_word_width(type);
     } else {
       auto *streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
-      char *text = SymbType_sprint(type, wff_printer(env));
-      StreamMgr_print_error(streams, "**WARNING** Unknown variable type in bit counting: %s.\n",
-                            text);
-      std::free(text);
+      const CString text(SymbType_sprint(type, wff_printer(env)));
+      StreamMgr_print_error(streams, "**WARNING** Unknown variable type in bit counting: %s.\n", text.get());
     }
   }
   return bits;
@@ -247,10 +243,8 @@ void Compile_show_vars(PellumEnv *env, bool total_only, bool defs_only, bool var
          SymbTable_iter_next(st, &iter)) {
       Node *d = SymbTable_iter_get_symbol(st, &iter);
       OStream_nprintf(ostream, wff_printer(env), "%N : ", d);
-      char *text =
-          SymbType_sprint(TypeChecker_get_expression_type(checker, d, nullptr), wff_printer(env));
-      OStream_printf(ostream, "%s\n", text);
-      std::free(text);
+      const CString text(SymbType_sprint(TypeChecker_get_expression_type(checker, d, nullptr), wff_printer(env)));
+      OStream_printf(ostream, "%s\n", text.get());
     }
     OStream_reset_indent_size(ostream);
     return;

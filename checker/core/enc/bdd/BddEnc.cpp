@@ -36,6 +36,7 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/error_stops.h"
 
 namespace {
@@ -69,23 +70,11 @@ void ensure_index(BddEnc* self, int index) {
   self->next2current.resize(size, 0);
 }
 
-void free_bdd(BddEnc* self, bdd_ptr* slot) {
-  if (*slot == nullptr) return;
-  bdd_free(self->dd, *slot);
-  *slot = nullptr;
-}
-
-void free_add(BddEnc* self, add_ptr* slot) {
-  if (*slot == nullptr) return;
-  add_free(self->dd, *slot);
-  *slot = nullptr;
-}
-
 // cube := cube AND the variables of indices (which are then cleared). The
 // cube of the new variables is built from its lowest level up, each step
 // adding one node above the ones made, so the pass is linear in their
 // number; one conjunction then joins it to the cube.
-void conjoin_pending(BddEnc* self, add_ptr* cube, std::vector<int>* indices) {
+void conjoin_pending(BddEnc* self, AddHandle* cube, std::vector<int>* indices) {
   if (indices->empty()) return;
   DDMgr* dd = self->dd;
   std::sort(indices->begin(), indices->end(), [dd](int x, int y) {
@@ -97,34 +86,32 @@ void conjoin_pending(BddEnc* self, add_ptr* cube, std::vector<int>* indices) {
     fresh.reset(add_and(dd, fresh.get(), var.get()));
   }
   indices->clear();
-  if (*cube == nullptr) {
-    *cube = fresh.release();
+  if (cube->null()) {
+    *cube = std::move(fresh);
     return;
   }
-  add_and_accumulate(dd, cube, fresh.get());
+  *cube = AddHandle(dd, add_and(dd, cube->get(), fresh.get()));
 }
 
 // cube := cube without the variable of index.
-void remove_from_cube(BddEnc* self, add_ptr* cube, int index) {
+void remove_from_cube(BddEnc* self, AddHandle* cube, int index) {
   bdd_enc_flush_pending_cubes(self);
-  if (*cube == nullptr) return;
+  if (cube->null()) return;
   AddHandle var(self->dd, add_new_var_with_index(self->dd, index));
-  AddHandle diff(self->dd, add_cube_diff(self->dd, *cube, var.get()));
-  AddHandle old(self->dd, std::exchange(*cube, diff.release()));
+  *cube = AddHandle(self->dd, add_cube_diff(self->dd, cube->get(), var.get()));
 }
 
 // Releases the BDD of index in the array (the slot becomes empty).
-void empty_slot(BddEnc* self, std::vector<bdd_ptr>& vars, int index) {
-  for (bdd_ptr& slot : vars) {
-    if (slot == nullptr || bdd_get_index(self->dd, slot) != index) continue;
-    bdd_free(self->dd, slot);
-    slot = nullptr;
+void empty_slot(BddEnc* self, std::vector<BddHandle>& vars, int index) {
+  for (BddHandle& slot : vars) {
+    if (slot.null() || bdd_get_index(self->dd, slot.get()) != index) continue;
+    slot.reset(nullptr);
     return;
   }
 }
 
-void compact(std::vector<bdd_ptr>& vars) {
-  vars.erase(std::remove(vars.begin(), vars.end(), nullptr), vars.end());
+void compact(std::vector<BddHandle>& vars) {
+  vars.erase(std::remove_if(vars.begin(), vars.end(), [](const BddHandle& b) { return b.null(); }), vars.end());
 }
 
 bool is_state_bit(BddEnc* self, Node* bit) {
@@ -327,35 +314,35 @@ namespace {
 
 // The masks over all variables (every kind of variable is in them).
 void drop_all_vars_masks(BddEnc* self) {
-  free_add(self, &self->all_vars_mask_add);
-  free_bdd(self, &self->all_vars_mask_bdd);
+  self->all_vars_mask_add.reset(nullptr);
+  self->all_vars_mask_bdd.reset(nullptr);
 }
 
 // The cube and the masks over state and frozen variables together.
 void drop_state_frozen_caches(BddEnc* self) {
-  free_bdd(self, &self->state_frozen_vars_bdd);
-  free_add(self, &self->state_frozen_vars_mask_add);
-  free_bdd(self, &self->state_frozen_vars_mask_bdd);
+  self->state_frozen_vars_bdd.reset(nullptr);
+  self->state_frozen_vars_mask_add.reset(nullptr);
+  self->state_frozen_vars_mask_bdd.reset(nullptr);
   drop_all_vars_masks(self);
 }
 
 }  // namespace
 
 void bdd_enc_drop_state_caches(BddEnc* self) {
-  free_bdd(self, &self->state_vars_bdd);
-  free_bdd(self, &self->next_state_vars_bdd);
+  self->state_vars_bdd.reset(nullptr);
+  self->next_state_vars_bdd.reset(nullptr);
   drop_state_frozen_caches(self);
 }
 
 void bdd_enc_drop_input_caches(BddEnc* self) {
-  free_bdd(self, &self->input_vars_bdd);
-  free_add(self, &self->input_vars_mask_add);
-  free_bdd(self, &self->input_vars_mask_bdd);
+  self->input_vars_bdd.reset(nullptr);
+  self->input_vars_mask_add.reset(nullptr);
+  self->input_vars_mask_bdd.reset(nullptr);
   drop_all_vars_masks(self);
 }
 
 void bdd_enc_drop_frozen_caches(BddEnc* self) {
-  free_bdd(self, &self->frozen_vars_bdd);
+  self->frozen_vars_bdd.reset(nullptr);
   drop_state_frozen_caches(self);
 }
 
@@ -378,28 +365,26 @@ BddEnc::BddEnc(SymbTable* symb_table, BoolEnc* bool_enc, VarsHandler* vars_handl
                      &state_frozen_vars, &all_vars}) {
     vars->reserve(kInitialTableSize);
   }
-  input_vars_add = add_true(dd);
-  state_vars_add = add_true(dd);
-  next_state_vars_add = add_true(dd);
-  frozen_vars_add = add_true(dd);
+  for (AddHandle* cube : {&input_vars_add, &state_vars_add, &next_state_vars_add, &frozen_vars_add})
+    *cube = AddHandle(dd, add_true(dd));
   BddEnc_reset_reordering_count(this);
 }
 
 BddEnc::~BddEnc() {
   BddEncCache_destroy(cache);
   OrdGroups_destroy(ord_groups);
+  // The diagrams go before the variable groups are released.
   for (auto* vars : {&input_vars, &state_vars, &next_state_vars, &frozen_vars,
                      &state_frozen_vars, &all_vars}) {
-    for (bdd_ptr& b : *vars) free_bdd(this, &b);
+    vars->clear();
   }
-  for (add_ptr* a : {&input_vars_add, &state_vars_add, &next_state_vars_add, &frozen_vars_add,
-                     &input_vars_mask_add, &state_frozen_vars_mask_add, &all_vars_mask_add}) {
-    free_add(this, a);
+  for (AddHandle* a : {&input_vars_add, &state_vars_add, &next_state_vars_add, &frozen_vars_add, &input_vars_mask_add,
+                       &state_frozen_vars_mask_add, &all_vars_mask_add}) {
+    a->reset(nullptr);
   }
-  for (bdd_ptr* b : {&input_vars_bdd, &state_vars_bdd, &next_state_vars_bdd, &frozen_vars_bdd,
-                     &state_frozen_vars_bdd, &input_vars_mask_bdd, &state_frozen_vars_mask_bdd,
-                     &all_vars_mask_bdd}) {
-    free_bdd(this, b);
+  for (BddHandle* b : {&input_vars_bdd, &state_vars_bdd, &next_state_vars_bdd, &frozen_vars_bdd, &state_frozen_vars_bdd,
+                       &input_vars_mask_bdd, &state_frozen_vars_mask_bdd, &all_vars_mask_bdd}) {
+    b->reset(nullptr);
   }
   {
     BddEncNoReordering off(this);
@@ -411,8 +396,7 @@ BddEnc::~BddEnc() {
     }
     layer2groups.clear();
   }
-  for (BddEncPrintContext* ctx : print_stack) delete ctx;
-  for (auto& [add, flag] : scanned_adds) add_free(dd, add);
+  scanned_adds.clear();
 }
 
 void BddEnc::finalize(void* /*arg*/) { delete this; }
@@ -598,10 +582,10 @@ void bdd_enc_add_state_var(BddEnc* self, Node* var, int c, int n) {
   ensure_index(self, std::max(c, n));
   AddHandle curr_add(self->dd, add_new_var_with_index(self->dd, c));
   BddEncCache_new_var(self->cache, var, curr_add.get());
-  bdd_ptr curr_bdd = bdd_new_var_with_index(self->dd, c);
-  self->state_vars.push_back(bdd_dup(self->dd, curr_bdd));
-  self->state_frozen_vars.push_back(bdd_dup(self->dd, curr_bdd));
-  self->all_vars.push_back(curr_bdd);
+  BddHandle curr_bdd(self->dd, bdd_new_var_with_index(self->dd, c));
+  self->state_vars.push_back(curr_bdd);
+  self->state_frozen_vars.push_back(curr_bdd);
+  self->all_vars.push_back(std::move(curr_bdd));
   self->index2name[c] = var;
   self->name2index[var] = c;
   self->state_vars_num += 1;
@@ -612,7 +596,7 @@ void bdd_enc_add_state_var(BddEnc* self, Node* var, int c, int n) {
   Node* next = NodeMgr_find_node(bdd_enc_nodes(self), NEXT, var, nullptr);
   AddHandle next_add(self->dd, add_new_var_with_index(self->dd, n));
   BddEncCache_new_var(self->cache, next, next_add.get());
-  self->next_state_vars.push_back(bdd_new_var_with_index(self->dd, n));
+  self->next_state_vars.emplace_back(self->dd, bdd_new_var_with_index(self->dd, n));
   self->index2name[n] = next;
   self->name2index[next] = n;
   self->state_vars_num += 1;
@@ -636,10 +620,10 @@ void bdd_enc_add_frozen_var(BddEnc* self, Node* var, int i) {
   BddEncCache_new_var(self->cache, var, AddHandle(self->dd, add_new_var_with_index(self->dd, i)).get());
   bdd_enc_drop_frozen_caches(self);
   self->pending_frozen_bits.push_back(i);
-  bdd_ptr b = bdd_new_var_with_index(self->dd, i);
-  self->frozen_vars.push_back(bdd_dup(self->dd, b));
-  self->state_frozen_vars.push_back(bdd_dup(self->dd, b));
-  self->all_vars.push_back(b);
+  BddHandle b(self->dd, bdd_new_var_with_index(self->dd, i));
+  self->frozen_vars.push_back(b);
+  self->state_frozen_vars.push_back(b);
+  self->all_vars.push_back(std::move(b));
   self->index2name[i] = var;
   self->name2index[var] = i;
   self->current2next[i] = i;
@@ -656,9 +640,9 @@ void bdd_enc_add_input_var(BddEnc* self, Node* var, int i) {
   bdd_enc_drop_input_caches(self);
   self->pending_input_bits.push_back(i);
   self->input_vars_num += 1;
-  bdd_ptr b = bdd_new_var_with_index(self->dd, i);
-  self->input_vars.push_back(bdd_dup(self->dd, b));
-  self->all_vars.push_back(b);
+  BddHandle b(self->dd, bdd_new_var_with_index(self->dd, i));
+  self->input_vars.push_back(b);
+  self->all_vars.push_back(std::move(b));
   self->current2next[i] = i;
   self->next2current[i] = i;
   self->index2name[i] = var;
@@ -936,18 +920,12 @@ void BddEnc_force_order_from_groups(BddEnc* self, OrdGroups* groups) {
 
 void BddEnc_force_order_from_file(BddEnc* self, FILE* orderfile) {
   OrderFileParser* parser = OrderFileParser_create(self->environment());
-  struct Cleanup {
-    OrderFileParser* parser;
-    OrdGroups* groups = nullptr;
-    ~Cleanup() {
-      OrderFileParser_destroy(parser);
-      if (groups != nullptr) OrdGroups_destroy(groups);
-    }
-  } cleanup{parser};
+  ScopeExit destroy_parser([&] { OrderFileParser_destroy(parser); });
   OrderFileParser_parse(parser, orderfile);
-  cleanup.groups = BoolEnc_create_ordering_groups(BoolEncClient_get_bool_enc(self),
-                                                  OrderFileParser_get_vars_list(parser));
-  BddEnc_force_order_from_groups(self, cleanup.groups);
+  OrdGroups* groups =
+      BoolEnc_create_ordering_groups(BoolEncClient_get_bool_enc(self), OrderFileParser_get_vars_list(parser));
+  ScopeExit destroy_groups([&] { OrdGroups_destroy(groups); });
+  BddEnc_force_order_from_groups(self, groups);
 }
 
 void BddEnc_reset_reordering_count(BddEnc* self) {

@@ -24,12 +24,14 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "checker/core/compile/FormulaDependency.h"
-#include "checker/core/dd/DDMgr.h"
+#include "checker/core/dd/AddHandle.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/utils/AddArray.h"
 
@@ -109,24 +111,24 @@ class BddEnc : public BoolEncClient {
   std::vector<int> next2current;
 
   // single-variable BDDs in creation order (null slots only transiently)
-  std::vector<bdd_ptr> input_vars;
-  std::vector<bdd_ptr> state_vars;
-  std::vector<bdd_ptr> next_state_vars;
-  std::vector<bdd_ptr> frozen_vars;
-  std::vector<bdd_ptr> state_frozen_vars;
-  std::vector<bdd_ptr> all_vars;
+  std::vector<BddHandle> input_vars;
+  std::vector<BddHandle> state_vars;
+  std::vector<BddHandle> next_state_vars;
+  std::vector<BddHandle> frozen_vars;
+  std::vector<BddHandle> state_frozen_vars;
+  std::vector<BddHandle> all_vars;
 
   std::vector<BddEncGap> gaps;  // sorted by first index
   int max_used_level = 0;
 
-  add_ptr input_vars_add = nullptr;
-  bdd_ptr input_vars_bdd = nullptr;
-  add_ptr state_vars_add = nullptr;
-  bdd_ptr state_vars_bdd = nullptr;
-  add_ptr next_state_vars_add = nullptr;
-  bdd_ptr next_state_vars_bdd = nullptr;
-  add_ptr frozen_vars_add = nullptr;
-  bdd_ptr frozen_vars_bdd = nullptr;
+  AddHandle input_vars_add;
+  BddHandle input_vars_bdd;
+  AddHandle state_vars_add;
+  BddHandle state_vars_bdd;
+  AddHandle next_state_vars_add;
+  BddHandle next_state_vars_bdd;
+  AddHandle frozen_vars_add;
+  BddHandle frozen_vars_bdd;
   // Indices of bits created since their kind's ADD cube above was last
   // read: conjoined in one pass at the cube's next use. Conjoining each new
   // bit at once made a fresh copy of the cube per bit, and the cube's
@@ -136,19 +138,19 @@ class BddEnc : public BoolEncClient {
   std::vector<int> pending_state_bits;
   std::vector<int> pending_next_bits;
   std::vector<int> pending_frozen_bits;
-  bdd_ptr state_frozen_vars_bdd = nullptr;
+  BddHandle state_frozen_vars_bdd;
 
-  std::vector<BddEncPrintContext*> print_stack;
+  std::vector<std::unique_ptr<BddEncPrintContext>> print_stack;
   bool constant_required = false;
 
-  add_ptr input_vars_mask_add = nullptr;
-  add_ptr state_frozen_vars_mask_add = nullptr;
-  add_ptr all_vars_mask_add = nullptr;
-  bdd_ptr input_vars_mask_bdd = nullptr;
-  bdd_ptr state_frozen_vars_mask_bdd = nullptr;
-  bdd_ptr all_vars_mask_bdd = nullptr;
+  AddHandle input_vars_mask_add;
+  AddHandle state_frozen_vars_mask_add;
+  AddHandle all_vars_mask_add;
+  BddHandle input_vars_mask_bdd;
+  BddHandle state_frozen_vars_mask_bdd;
+  BddHandle all_vars_mask_bdd;
 
-  std::unordered_map<add_ptr, int> scanned_adds;  // keys referenced
+  std::unordered_map<add_ptr, AddHandle> scanned_adds;  // each key held by its value
   // Memo keys whose stored array holds one BDD (with complement edges) in
   // place of a 0-1 ADD: the evaluation of a boolean subexpression.
   std::unordered_set<Node*> bdd_evaluations;

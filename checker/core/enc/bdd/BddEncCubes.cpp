@@ -21,12 +21,11 @@
 #include "checker/core/utils/OStream.h"
 
 namespace {
-bdd_ptr cached_bdd_of(BddEnc* self, add_ptr* cube_slot, bdd_ptr* cache) {
+bdd_ptr cached_bdd_of(BddEnc* self, const AddHandle* cube, BddHandle* cache) {
   bdd_enc_flush_pending_cubes(self);
-  add_ptr cube = *cube_slot;
-  if (cube == nullptr) return nullptr;
-  if (*cache == nullptr) *cache = add_to_bdd(self->dd, cube);
-  return bdd_dup(self->dd, *cache);
+  if (cube->null()) return nullptr;
+  if (cache->null()) *cache = BddHandle(self->dd, add_to_bdd(self->dd, cube->get()));
+  return cache->dup();
 }
 
 // Conjunction of the masks of the variables of a category in every
@@ -47,16 +46,16 @@ add_ptr category_mask(BddEnc* self, unsigned category) {
   return mask.release();
 }
 
-add_ptr cached_mask(BddEnc* self, add_ptr* cache, unsigned category) {
-  if (*cache == nullptr) *cache = category_mask(self, category);
-  return add_dup(self->dd, *cache);
+add_ptr cached_mask(BddEnc* self, AddHandle* cache, unsigned category) {
+  if (cache->null()) *cache = AddHandle(self->dd, category_mask(self, category));
+  return cache->dup();
 }
 
-bdd_ptr cached_mask_bdd(BddEnc* self, bdd_ptr* cache, add_ptr (*mask)(BddEnc*)) {
-  if (*cache == nullptr) {
-    *cache = add_to_bdd(self->dd, AddHandle(self->dd, mask(self)).get());
+bdd_ptr cached_mask_bdd(BddEnc* self, BddHandle* cache, add_ptr (*mask)(BddEnc*)) {
+  if (cache->null()) {
+    *cache = BddHandle(self->dd, add_to_bdd(self->dd, AddHandle(self->dd, mask(self)).get()));
   }
-  return bdd_dup(self->dd, *cache);
+  return cache->dup();
 }
 
 // Appends the bits of a variable (itself for a boolean one) to bits.
@@ -107,12 +106,12 @@ bdd_ptr BddEnc_get_frozen_vars_cube(BddEnc* self) {
 }
 
 bdd_ptr BddEnc_get_state_frozen_vars_cube(BddEnc* self) {
-  if (self->state_frozen_vars_bdd == nullptr) {
+  if (self->state_frozen_vars_bdd.null()) {
     BddHandle state(self->dd, BddEnc_get_state_vars_cube(self));
     BddHandle frozen(self->dd, BddEnc_get_frozen_vars_cube(self));
-    self->state_frozen_vars_bdd = bdd_and(self->dd, state.get(), frozen.get());
+    self->state_frozen_vars_bdd = state & frozen;
   }
-  return bdd_dup(self->dd, self->state_frozen_vars_bdd);
+  return self->state_frozen_vars_bdd.dup();
 }
 
 bdd_ptr BddEnc_get_state_next_frozen_vars_cube(BddEnc* self) {
@@ -172,12 +171,12 @@ add_ptr BddEnc_get_state_frozen_vars_mask_add(BddEnc* self) {
   return cached_mask(self, &self->state_frozen_vars_mask_add, STT_STATE_FROZEN_VAR);
 }
 add_ptr BddEnc_get_state_frozen_input_vars_mask_add(BddEnc* self) {
-  if (self->all_vars_mask_add == nullptr) {
+  if (self->all_vars_mask_add.null()) {
     AddHandle input(self->dd, BddEnc_get_input_vars_mask_add(self));
     AddHandle state(self->dd, BddEnc_get_state_frozen_vars_mask_add(self));
-    self->all_vars_mask_add = add_and(self->dd, input.get(), state.get());
+    self->all_vars_mask_add = AddHandle(self->dd, add_and(self->dd, input.get(), state.get()));
   }
-  return add_dup(self->dd, self->all_vars_mask_add);
+  return self->all_vars_mask_add.dup();
 }
 
 bdd_ptr BddEnc_get_input_vars_mask(BddEnc* self) {

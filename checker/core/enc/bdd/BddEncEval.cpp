@@ -1215,28 +1215,28 @@ Value eval_entry(BddEnc* self, Node* expr, Node* context) {
     }
     return v;
   }
-  add_ptr res = add_dup(dd, AddArray_get_add(v.arr));
+  AddHandle res(dd, add_dup(dd, AddArray_get_add(v.arr)));
   release(dd, v);
-  if (self->scanned_adds.count(res) == 0) {
+  if (self->scanned_adds.count(res.get()) == 0) {
     Node* failure = nullptr;
-    for (Node* leaf : collect_leaves(dd, res)) {
+    for (Node* leaf : collect_leaves(dd, res.get())) {
       if (leaf != nullptr && node_get_type(leaf) == FAILURE) {
         failure = leaf;
         break;
       }
     }
     if (failure != nullptr) {
-      add_free(dd, res);
+      res.reset(nullptr);
       if (log) Logger_dec_indent_size(logger);
       Utils_raise_if_failure_node(self->environment(), failure);
     }
-    self->scanned_adds.emplace(add_dup(dd, res), 1);
+    self->scanned_adds.emplace(res.get(), res);
   }
   if (log) {
-    Logger_nlog(logger, printer, "size of %N = %d ADD nodes\n", expr, add_size(dd, res));
+    Logger_nlog(logger, printer, "size of %N = %d ADD nodes\n", expr, add_size(dd, res.get()));
     Logger_dec_indent_size(logger);
   }
-  return add_value(AddArray_create_from_add(res));
+  return add_value(AddArray_create_from_add(res.release()));
 }
 }  // namespace
 

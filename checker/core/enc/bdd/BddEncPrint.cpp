@@ -30,6 +30,7 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/assoc.h"
 #include "checker/core/utils/error_stops.h"
@@ -38,13 +39,25 @@ namespace {
 const char kSource[] = "core/enc/bdd/BddEnc";
 constexpr double kMaxPrintable = 65536.0;  // 2^16
 
-bdd_ptr* data_of(const std::vector<bdd_ptr>& vars) { return const_cast<bdd_ptr*>(vars.data()); }
-int size_of(const std::vector<bdd_ptr>& vars) { return static_cast<int>(vars.size()); }
+// The variables' diagrams as the array the picking functions read.
+std::vector<bdd_ptr> ptrs_of(const std::vector<BddHandle>& vars) {
+  std::vector<bdd_ptr> ptrs;
+  ptrs.reserve(vars.size());
+  for (const BddHandle& v : vars) ptrs.push_back(v.get());
+  return ptrs;
+}
+int size_of(const std::vector<BddHandle>& vars) { return static_cast<int>(vars.size()); }
 
-bdd_ptr pick_one(const BddEnc* self, bdd_ptr f, const std::vector<bdd_ptr>& vars, bool rand) {
+bdd_ptr pick_one(const BddEnc* self, bdd_ptr f, const std::vector<BddHandle>& vars, bool rand) {
   if (bdd_is_false(self->dd, f)) return bdd_dup(self->dd, f);
-  return rand ? bdd_pick_one_minterm_rand(self->dd, f, data_of(vars), size_of(vars))
-              : bdd_pick_one_minterm(self->dd, f, data_of(vars), size_of(vars));
+  std::vector<bdd_ptr> ptrs = ptrs_of(vars);
+  return rand ? bdd_pick_one_minterm_rand(self->dd, f, ptrs.data(), size_of(vars))
+              : bdd_pick_one_minterm(self->dd, f, ptrs.data(), size_of(vars));
+}
+
+int pick_all(const BddEnc* self, bdd_ptr f, const std::vector<BddHandle>& vars, bdd_ptr* result, int n) {
+  std::vector<bdd_ptr> ptrs = ptrs_of(vars);
+  return bdd_pick_all_terms(self->dd, f, ptrs.data(), size_of(vars), result, n);
 }
 
 bool declared_in_committed_layer(BddEnc* self, Node* symbol) {
@@ -97,9 +110,8 @@ void print_terms(BddEnc* self, std::vector<BddHandle>& terms, const char* header
 }
 
 void print_to_file(BddEnc* self, std::FILE* file, Node* n) {
-  char* text = MasterPrinter_node_to_string(bdd_enc_printer(self), n);
-  std::fprintf(file, "%s\n", text != nullptr ? text : "");
-  std::free(text);
+  const CString text(MasterPrinter_node_to_string(bdd_enc_printer(self), n));
+  std::fprintf(file, "%s\n", text != nullptr ? text.get() : "");
 }
 }  // namespace
 
@@ -153,35 +165,31 @@ int BddEnc_pick_all_terms_states(const BddEnc* self, bdd_ptr states, bdd_ptr* re
     for (int i = 0; i < n; ++i) result[i] = bdd_true(self->dd);
     return 0;
   }
-  return bdd_pick_all_terms(self->dd, states, data_of(self->state_frozen_vars),
-                            size_of(self->state_frozen_vars), result, n);
+  return pick_all(self, states, self->state_frozen_vars, result, n);
 }
 int BddEnc_pick_all_terms_inputs(const BddEnc* self, bdd_ptr inputs, bdd_ptr* result, int n) {
   if (self->input_vars.empty()) return 1;
-  return bdd_pick_all_terms(self->dd, inputs, data_of(self->input_vars),
-                            size_of(self->input_vars), result, n);
+  return pick_all(self, inputs, self->input_vars, result, n);
 }
 int BddEnc_pick_all_terms_states_inputs(const BddEnc* self, bdd_ptr states_inputs,
                                         bdd_ptr* result, int n) {
   if (self->all_vars.empty()) return 1;
-  return bdd_pick_all_terms(self->dd, states_inputs, data_of(self->all_vars),
-                            size_of(self->all_vars), result, n);
+  return pick_all(self, states_inputs, self->all_vars, result, n);
 }
 
 // ---------------------------------------------------------------------------
 // Printing
 
 void BddEnc_print_bdd_begin(BddEnc* self, NodeSeq* symbols, bool changes_only) {
-  auto* ctx = new BddEncPrintContext();
+  auto ctx = std::make_unique<BddEncPrintContext>();
   ctx->symbols = symbols;
   ctx->changes_only = changes_only;
-  self->print_stack.push_back(ctx);
+  self->print_stack.push_back(std::move(ctx));
 }
 
 void BddEnc_print_bdd_end(BddEnc* self) {
   if (self->print_stack.empty())
     ErrorMgr_internal_error(bdd_enc_errors(self), "BddEnc_print_bdd_end: no print context");
-  delete self->print_stack.back();
   self->print_stack.pop_back();
 }
 
@@ -192,7 +200,7 @@ int BddEnc_print_bdd(BddEnc* self, bdd_ptr bdd, BddEncPrintFn p_fun, OStream* fi
   }
   if (self->print_stack.empty())
     ErrorMgr_internal_error(bdd_enc_errors(self), "BddEnc_print_bdd: no print context");
-  BddEncPrintContext* ctx = self->print_stack.back();
+  BddEncPrintContext* ctx = self->print_stack.back().get();
   Node* assignments = BddEnc_assign_symbols(self, bdd, ctx->symbols, false, nullptr);
   MasterPrinter* printer = bdd_enc_printer(self);
   int count = 0;
@@ -521,18 +529,18 @@ namespace {
 int dump_add_array(BddEnc* self, AddArray* arr, const char** labels, FILE* out, bool dot) {
   DDMgr* dd = self->dd;
   const int count = dd_get_size(dd);
-  std::vector<char*> names(count, nullptr);
+  std::vector<CString> names(count);
+  std::vector<const char*> inames(count, nullptr);
   for (int i = 0; i < count; ++i) {
     Node* name = BddEnc_has_var_at_index(self, i) ? BddEnc_get_var_name_from_dd_index(self, i) : nullptr;
-    if (name != nullptr) names[i] = MasterPrinter_node_to_string(bdd_enc_printer(self), name);
+    if (name != nullptr) names[i].reset(MasterPrinter_node_to_string(bdd_enc_printer(self), name));
+    inames[i] = names[i].get();
   }
-  std::vector<const char*> inames(names.begin(), names.end());
   std::vector<dd_ptr> roots;
   for (int i = 0; i < AddArray_get_size(arr); ++i) roots.push_back(AddArray_get_n(arr, i));
   const int n = static_cast<int>(roots.size());
   const int ok = dot ? dd_dump_dot(dd, n, roots.data(), inames.data(), labels, out)
                      : dd_dump_davinci(dd, n, roots.data(), inames.data(), labels, out);
-  for (char* s : names) std::free(s);
   return ok != 0 ? 0 : 1;
 }
 }  // namespace

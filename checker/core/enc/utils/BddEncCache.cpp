@@ -8,14 +8,15 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/AddHandle.h"
 #include "checker/core/node/node.h"
+#include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
-#include "checker/core/node/printers/MasterPrinter.h"
-#include "checker/core/set/set.h"
 
 namespace {
 
@@ -30,8 +31,6 @@ class BddEncCache {
  public:
   BddEncCache(SymbTable* st, DDMgr* dd) : st_(st), dd_(dd) {}
   ~BddEncCache() {
-    for (auto& [node, c] : constants_) add_free(dd_, c.add);
-    for (auto& [node, add] : vars_) add_free(dd_, add);
     for (auto& [node, value] : evaluations_)
       if (is_array(value)) AddArray_destroy(dd_, value);
   }
@@ -40,7 +39,7 @@ class BddEncCache {
 
   struct Constant {
     int count = 0;
-    add_ptr add = nullptr;
+    AddHandle add;
   };
 
   PellumEnv* env() const { return DDMgr_get_environment(dd_); }
@@ -60,7 +59,7 @@ class BddEncCache {
   SymbTable* st_;
   DDMgr* dd_;
   std::unordered_map<Node*, Constant> constants_;
-  std::unordered_map<Node*, add_ptr> vars_;
+  std::unordered_map<Node*, AddHandle> vars_;
   std::unordered_map<Node*, AddArray*> evaluations_;
 };
 
@@ -85,9 +84,8 @@ void BddEncCache_new_constant(BddEncCache* self, Node* constant, add_ptr leaf) {
     return;
   }
   auto& entry = self->constants_[constant];
-  if (entry.add != nullptr) add_free(self->dd_, entry.add);
   entry.count = 1;
-  entry.add = add_dup(self->dd_, leaf);
+  entry.add = AddHandle::share(self->dd_, leaf);
 }
 
 void BddEncCache_remove_constant(BddEncCache* self, Node* constant) {
@@ -99,15 +97,13 @@ void BddEncCache_remove_constant(BddEncCache* self, Node* constant) {
     --it->second.count;
     return;
   }
-  if (it->second.add != nullptr) add_free(self->dd_, it->second.add);
   self->constants_.erase(it);
 }
 
 add_ptr BddEncCache_lookup_constant(BddEncCache* self, Node* constant) {
   auto it = self->constants_.find(constant);
-  if (it == self->constants_.end() || it->second.count <= 0 || it->second.add == nullptr)
-    return nullptr;
-  return add_dup(self->dd_, it->second.add);
+  if (it == self->constants_.end() || it->second.count <= 0 || it->second.add.null()) return nullptr;
+  return it->second.add.dup();
 }
 
 // ---------------------------------------------------------------------------
@@ -121,12 +117,7 @@ void BddEncCache_new_var(BddEncCache* self, Node* var, add_ptr add) {
     ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(self->env(), ENV_ERROR_MANAGER),
                             "BddEncCache: trying to encode a new var not previously declared\n");
   }
-  add_ptr kept = add_dup(self->dd_, add);
-  auto [it, inserted] = self->vars_.emplace(var, kept);
-  if (!inserted) {
-    add_free(self->dd_, it->second);
-    it->second = kept;
-  }
+  self->vars_[var] = AddHandle::share(self->dd_, add);
 }
 
 bool BddEncCache_is_var_encoded(const BddEncCache* self, Node* var) {
@@ -135,14 +126,13 @@ bool BddEncCache_is_var_encoded(const BddEncCache* self, Node* var) {
 
 add_ptr BddEncCache_lookup_var(BddEncCache* self, Node* var) {
   auto it = self->vars_.find(var);
-  return it == self->vars_.end() ? nullptr : add_dup(self->dd_, it->second);
+  return it == self->vars_.end() ? nullptr : it->second.dup();
 }
 
 void BddEncCache_remove_var(BddEncCache* self, Node* var) {
   auto it = self->vars_.find(var);
   assert(it != self->vars_.end() && "BddEncCache_remove_var: the variable is not encoded");
   if (it == self->vars_.end()) return;
-  add_free(self->dd_, it->second);
   self->vars_.erase(it);
 }
 

@@ -9,6 +9,7 @@
 #include "checker/core/parser/ord/OrderFileParser.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/error_stops.h"
 
 namespace {
@@ -121,18 +122,12 @@ OrdGroups* Enc_create_ordering_groups_from_file(PellumEnv* env, const char* file
   if (stream == nullptr)
     ErrorMgr_error_file_not_found(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), file_name);
   OrderFileParser* parser = OrderFileParser_create(env);
-  OrdGroups* groups = nullptr;
   // The file is closed and the parser destroyed even when parsing reports an
   // error and unwinds.
-  struct Cleanup {
-    std::FILE* stream;
-    OrderFileParser* parser;
-    ~Cleanup() {
-      std::fclose(stream);
-      OrderFileParser_destroy(parser);
-    }
-  } cleanup{stream, parser};
+  ScopeExit cleanup([&] {
+    std::fclose(stream);
+    OrderFileParser_destroy(parser);
+  });
   OrderFileParser_parse(parser, stream);
-  groups = BoolEnc_create_ordering_groups(bool_enc, OrderFileParser_get_vars_list(parser));
-  return groups;
+  return BoolEnc_create_ordering_groups(bool_enc, OrderFileParser_get_vars_list(parser));
 }

@@ -52,22 +52,23 @@ bdd_ptr and3(DDMgr* dd, bdd_ptr f, bdd_ptr g, bdd_ptr h) {
 // [AND IC when with_inputs]. K may be null.
 bdd_ptr forward_image(const BddFsm* self, bdd_ptr states, bdd_ptr constraints, bool with_inputs) {
   DDMgr* dd = self->dd;
-  BddHandle source(dd, and3(dd, states, self->invar, self->input_constr));
+  BddHandle source(dd, and3(dd, states, self->invar.get(), self->input_constr.get()));
   if (constraints != nullptr) source.reset(bdd_and(dd, source.get(), constraints));
   BddHandle next(dd, BddTrans_get_forward_state_image(trans_of(self), source.get()));
   source.reset(nullptr);
   bdd_ptr result = BddEnc_next_state_var_to_state_var(self->enc, next.get());
   next.reset(nullptr);
-  bdd_and_accumulate(dd, &result, self->invar);
-  if (with_inputs) bdd_and_accumulate(dd, &result, self->input_constr);
+  bdd_and_accumulate(dd, &result, self->invar.get());
+  if (with_inputs) bdd_and_accumulate(dd, &result, self->input_constr.get());
   return result;
 }
 
 // next(S AND INVAR) AND IC [AND K]
 bdd_ptr backward_source(const BddFsm* self, bdd_ptr states, bdd_ptr constraints) {
   DDMgr* dd = self->dd;
-  bdd_ptr next = BddEnc_state_var_to_next_state_var(self->enc, BddHandle(dd, bdd_and(dd, states, self->invar)).get());
-  bdd_and_accumulate(dd, &next, self->input_constr);
+  bdd_ptr next =
+      BddEnc_state_var_to_next_state_var(self->enc, BddHandle(dd, bdd_and(dd, states, self->invar.get())).get());
+  bdd_and_accumulate(dd, &next, self->input_constr.get());
   if (constraints != nullptr) bdd_and_accumulate(dd, &next, constraints);
   return next;
 }
@@ -78,7 +79,7 @@ bdd_ptr backward_image(const BddFsm* self, bdd_ptr states, bdd_ptr constraints, 
   bdd_ptr result = keep_inputs ? BddTrans_get_backward_state_input_image(trans_of(self), source.get())
                                : BddTrans_get_backward_state_image(trans_of(self), source.get());
   source.reset(nullptr);
-  bdd_and_accumulate(dd, &result, self->invar);
+  bdd_and_accumulate(dd, &result, self->invar.get());
   return result;
 }
 
@@ -101,9 +102,9 @@ BddFsm* new_fsm(BddEnc* encoding, bdd_ptr init, bdd_ptr invar, bdd_ptr trans_con
   self->dd = BddEnc_get_dd_manager(encoding);
   self->symb_table = BaseEnc_get_symb_table(encoding);
   self->enc = encoding;
-  self->init = bdd_dup(init);
-  self->invar = bdd_dup(invar);
-  self->input_constr = bdd_dup(trans_constr);
+  self->init = BddHandle::share(self->dd, init);
+  self->invar = BddHandle::share(self->dd, invar);
+  self->input_constr = BddHandle::share(self->dd, trans_constr);
   self->trans = trans;
   self->trans_recipe = std::move(recipe);
   self->justice = justice;
@@ -150,9 +151,9 @@ BddFsm* BddFsm_copy(const BddFsm* self) {
   copy->dd = self->dd;
   copy->symb_table = self->symb_table;
   copy->enc = self->enc;
-  copy->init = bdd_dup(self->init);
-  copy->invar = bdd_dup(self->invar);
-  copy->input_constr = bdd_dup(self->input_constr);
+  copy->init = self->init;
+  copy->invar = self->invar;
+  copy->input_constr = self->input_constr;
   // A relation not made yet is made once, for the FSM and its copies.
   if (self->trans != nullptr) copy->trans = BddTrans_copy(self->trans);
   copy->trans_recipe = self->trans_recipe;
@@ -164,9 +165,6 @@ BddFsm* BddFsm_copy(const BddFsm* self) {
 
 void BddFsm_destroy(BddFsm* self) {
   if (self == nullptr) return;
-  bdd_free(self->dd, self->init);
-  bdd_free(self->dd, self->invar);
-  bdd_free(self->dd, self->input_constr);
   if (self->trans != nullptr) BddTrans_destroy(self->trans);
   FairnessList_destroy(self->justice);
   FairnessList_destroy(self->compassion);
@@ -176,8 +174,8 @@ void BddFsm_destroy(BddFsm* self) {
 
 void BddFsm_apply_synchronous_product(BddFsm* self, const BddFsm* other) {
   assert(self != nullptr && other != nullptr && "BddFsm_apply_synchronous_product: null fsm");
-  bdd_and_accumulate(self->dd, &self->init, other->init);
-  bdd_and_accumulate(self->dd, &self->invar, other->invar);
+  self->init = self->init & other->init;
+  self->invar = self->invar & other->invar;
   BddTrans_apply_synchronous_product(trans_of(self), trans_of(other));
   JusticeList_apply_synchronous_product(self->justice, other->justice);
   CompassionList_apply_synchronous_product(self->compassion, other->compassion);
@@ -193,15 +191,15 @@ BddEnc* BddFsm_get_bdd_encoding(const BddFsm* self) { return self->enc; }
 BddTrans* BddFsm_get_trans(const BddFsm* self) { return trans_of(self); }
 JusticeList* BddFsm_get_justice(const BddFsm* self) { return self->justice; }
 CompassionList* BddFsm_get_compassion(const BddFsm* self) { return self->compassion; }
-bdd_ptr BddFsm_get_init(const BddFsm* self) { return bdd_dup(self->init); }
-bdd_ptr BddFsm_get_state_constraints(const BddFsm* self) { return bdd_dup(self->invar); }
-bdd_ptr BddFsm_get_input_constraints(const BddFsm* self) { return bdd_dup(self->input_constr); }
+bdd_ptr BddFsm_get_init(const BddFsm* self) { return self->init.dup(); }
+bdd_ptr BddFsm_get_state_constraints(const BddFsm* self) { return self->invar.dup(); }
+bdd_ptr BddFsm_get_input_constraints(const BddFsm* self) { return self->input_constr.dup(); }
 
 bdd_ptr BddFsm_get_monolithic_trans(BddFsm* self) {
-  if (self->cache->monolithic_trans == nullptr) {
-    self->cache->monolithic_trans = BddTrans_get_monolithic(trans_of(self));
+  if (self->cache->monolithic_trans.null()) {
+    self->cache->monolithic_trans = BddHandle(self->dd, BddTrans_get_monolithic(trans_of(self)));
   }
-  return bdd_dup(self->cache->monolithic_trans);
+  return self->cache->monolithic_trans.dup();
 }
 
 // ---- images -----------------------------------------------------------------
@@ -244,26 +242,26 @@ bdd_ptr BddFsm_get_weak_backward_image(const BddFsm* self, bdd_ptr states) {
 
 bdd_ptr BddFsm_get_strong_backward_image(BddFsm* self, bdd_ptr states) {
   DDMgr* dd = self->dd;
-  if (self->cache->legal_state_input == nullptr) {
-    self->cache->legal_state_input = BddFsm_get_weak_backward_image(self, BddHandle::one(dd).get());
+  if (self->cache->legal_state_input.null()) {
+    self->cache->legal_state_input = BddHandle(dd, BddFsm_get_weak_backward_image(self, BddHandle::one(dd).get()));
   }
   BddHandle to_outside(dd, BddFsm_get_weak_backward_image(self, BddHandle(dd, bdd_not(dd, states)).get()));
   bdd_ptr result = bdd_not(dd, to_outside.get());
   to_outside.reset(nullptr);
-  bdd_and_accumulate(dd, &result, self->cache->legal_state_input);
+  bdd_and_accumulate(dd, &result, self->cache->legal_state_input.get());
   return result;
 }
 
 bdd_ptr BddFsm_get_k_backward_image(const BddFsm* self, bdd_ptr states, int k) {
   DDMgr* dd = self->dd;
   BddHandle masked(
-      dd, BddEnc_apply_state_frozen_vars_mask(self->enc, BddHandle(dd, bdd_and(dd, states, self->invar)).get()));
+      dd, BddEnc_apply_state_frozen_vars_mask(self->enc, BddHandle(dd, bdd_and(dd, states, self->invar.get())).get()));
   BddHandle next(dd, BddEnc_state_var_to_next_state_var(self->enc, masked.get()));
   masked.reset(nullptr);
   bdd_ptr result = BddTrans_get_k_backward_state_input_image(trans_of(self), next.get(), k);
   next.reset(nullptr);
-  bdd_and_accumulate(dd, &result, self->input_constr);
-  bdd_and_accumulate(dd, &result, self->invar);
+  bdd_and_accumulate(dd, &result, self->input_constr.get());
+  bdd_and_accumulate(dd, &result, self->invar.get());
   return result;
 }
 

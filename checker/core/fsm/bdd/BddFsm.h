@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "checker/core/dd/DDMgr.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/fsm/bdd/FairnessList.h"
 
 class BddEnc;
@@ -59,9 +59,9 @@ class BddFsm {
   DDMgr* dd = nullptr;
   SymbTable* symb_table = nullptr;
   BddEnc* enc = nullptr;  // not owned
-  bdd_ptr init = nullptr;
-  bdd_ptr invar = nullptr;
-  bdd_ptr input_constr = nullptr;
+  BddHandle init;
+  BddHandle invar;
+  BddHandle input_constr;
   // Null until first use when the FSM was made with a recipe; read it
   // through BddFsm_get_trans.
   mutable BddTrans* trans = nullptr;

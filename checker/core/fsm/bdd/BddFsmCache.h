@@ -6,29 +6,38 @@
 
 #include <vector>
 
-#include "checker/core/dd/DDMgr.h"
+#include "checker/core/dd/BddHandle.h"
 
 class BddFsmCache {
  public:
   explicit BddFsmCache(DDMgr* dd) : dd(dd) {}
   BddFsmCache(const BddFsmCache&) = delete;
   BddFsmCache& operator=(const BddFsmCache&) = delete;
-  ~BddFsmCache();
+
+  // The reachable layers, oldest first (set through BddFsmCache_set_reachables
+  // and BddFsmCache_copy_reachables only).
+  const std::vector<BddHandle>& layers() const { return layers_; }
+  // The same layers as plain pointers, lent for as long as the layers stay.
+  bdd_ptr* layer_array() { return layer_ptrs_.empty() ? nullptr : layer_ptrs_.data(); }
+  void set_layers(std::vector<BddHandle> layers);
 
   int family_counter = 1;  // FSMs sharing this cache
   DDMgr* dd;
-  bdd_ptr fair_states = nullptr;
-  bdd_ptr fair_states_inputs = nullptr;
-  bdd_ptr revfair_states = nullptr;
-  bdd_ptr revfair_states_inputs = nullptr;
+  BddHandle fair_states;
+  BddHandle fair_states_inputs;
+  BddHandle revfair_states;
+  BddHandle revfair_states_inputs;
   bool reachable_completed = false;
-  std::vector<bdd_ptr> layers;  // owned references, oldest first
-  int num_layers = -1;          // -1: never computed
-  bdd_ptr reachable_states = nullptr;  // given from outside
-  bdd_ptr not_successor_states = nullptr;
-  bdd_ptr deadlock_states = nullptr;
-  bdd_ptr legal_state_input = nullptr;
-  bdd_ptr monolithic_trans = nullptr;
+  int num_layers = -1;         // -1: never computed
+  BddHandle reachable_states;  // given from outside
+  BddHandle not_successor_states;
+  BddHandle deadlock_states;
+  BddHandle legal_state_input;
+  BddHandle monolithic_trans;
+
+ private:
+  std::vector<BddHandle> layers_;
+  std::vector<bdd_ptr> layer_ptrs_;  // the diagrams of layers_, borrowed
 };
 
 BddFsmCache* BddFsmCache_create(DDMgr* dd);
@@ -42,7 +51,7 @@ void BddFsmCache_reset_not_reachable(BddFsmCache* self);
 void BddFsmCache_set_reachable_states(BddFsmCache* self, bdd_ptr reachable);
 // Takes copies of other's reachable information (nothing when shared).
 void BddFsmCache_copy_reachables(BddFsmCache* self, const BddFsmCache* other);
-// Takes the references of layers (oldest first).
-void BddFsmCache_set_reachables(BddFsmCache* self, std::vector<bdd_ptr> layers, bool completed);
+// Takes the layers (oldest first).
+void BddFsmCache_set_reachables(BddFsmCache* self, std::vector<BddHandle> layers, bool completed);
 // One user less; frees the cache with its last user.
 void BddFsmCache_destroy(BddFsmCache* self);

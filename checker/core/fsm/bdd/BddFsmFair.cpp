@@ -128,14 +128,15 @@ class ElFixpoint {
   BddHandle reachable_;
 };
 
-bdd_ptr cached_or(BddFsm* self, bdd_ptr* slot, Direction dir) {
-  if (*slot == nullptr) *slot = ElFixpoint(self, dir).run();
-  return bdd_dup(*slot);
+bdd_ptr cached_or(BddFsm* self, BddHandle* slot, Direction dir) {
+  if (slot->null()) *slot = BddHandle(self->dd, ElFixpoint(self, dir).run());
+  return slot->dup();
 }
 
-bdd_ptr without_inputs(BddFsm* self, bdd_ptr* slot, bdd_ptr (*pairs)(BddFsm*)) {
-  if (*slot == nullptr) *slot = BddFsm_states_inputs_to_states(self, BddHandle(self->dd, pairs(self)).get());
-  return bdd_dup(*slot);
+bdd_ptr without_inputs(BddFsm* self, BddHandle* slot, bdd_ptr (*pairs)(BddFsm*)) {
+  if (slot->null())
+    *slot = BddHandle(self->dd, BddFsm_states_inputs_to_states(self, BddHandle(self->dd, pairs(self)).get()));
+  return slot->dup();
 }
 
 }  // namespace
@@ -163,24 +164,23 @@ bool BddFsm_is_fair_states(BddFsm* self, bdd_ptr states) {
 
 bdd_ptr BddFsm_get_not_successor_states(BddFsm* self) {
   DDMgr* dd = self->dd;
-  if (self->cache->not_successor_states == nullptr) {
+  if (self->cache->not_successor_states.null()) {
     BddHandle none = !BddHandle(dd, BddFsm_get_backward_image(self, BddHandle::one(dd).get()));
-    none.reset(bdd_and(dd, none.get(), self->invar));
-    self->cache->not_successor_states = none.release();
+    self->cache->not_successor_states = none & self->invar;
   }
-  return bdd_dup(self->cache->not_successor_states);
+  return self->cache->not_successor_states.dup();
 }
 
 bool BddFsm_is_total(BddFsm* self) { return BddHandle(self->dd, BddFsm_get_not_successor_states(self)).is_false(); }
 
 bdd_ptr BddFsm_get_deadlock_states(BddFsm* self) {
   DDMgr* dd = self->dd;
-  if (self->cache->deadlock_states == nullptr) {
+  if (self->cache->deadlock_states.null()) {
     BddHandle none(dd, BddFsm_get_not_successor_states(self));
     BddHandle reachable(dd, BddFsm_get_reachable_states(self));
-    self->cache->deadlock_states = bdd_and(dd, none.get(), reachable.get());
+    self->cache->deadlock_states = none & reachable;
   }
-  return bdd_dup(self->cache->deadlock_states);
+  return self->cache->deadlock_states.dup();
 }
 
 bool BddFsm_is_deadlock_free(BddFsm* self) { return BddHandle(self->dd, BddFsm_get_deadlock_states(self)).is_false(); }

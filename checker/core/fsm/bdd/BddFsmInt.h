@@ -18,9 +18,4 @@ OptsHandler* options(const BddFsm* fsm);
 StreamMgr* streams(const BddFsm* fsm);
 bool verbose_above(const BddFsm* fsm, int level);
 
-// Releases an owned BDD (null accepted).
-inline void release(DDMgr* dd, bdd_ptr f) {
-  if (f != nullptr) bdd_free(dd, f);
-}
-
 }  // namespace bdd_fsm

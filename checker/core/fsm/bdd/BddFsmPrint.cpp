@@ -81,14 +81,14 @@ void BddFsm_check_machine(BddFsm* self) {
   OStream* out = StreamMgr_get_output_ostream(streams(self));
 
   if (verbose_above(self, 0)) Logger_log(logger(self), "Checking totality and deadlock states.\n");
-  if (bdd_is_false(dd, self->init)) ErrorMgr_warning_initial_states_empty(errmgr);
-  if (bdd_is_false(dd, self->invar)) ErrorMgr_warning_states_empty(errmgr);
+  if (bdd_is_false(dd, self->init.get())) ErrorMgr_warning_initial_states_empty(errmgr);
+  if (bdd_is_false(dd, self->invar.get())) ErrorMgr_warning_states_empty(errmgr);
 
   {
     const BddHandle fair(dd, BddFsm_get_fair_states_inputs(self));
     if (fair.is_false()) {
       ErrorMgr_warning_fair_states_empty(errmgr);
-    } else if (!bdd_is_false(dd, self->init) && !bdd_intersected(dd, self->init, fair.get())) {
+    } else if (!bdd_is_false(dd, self->init.get()) && !bdd_intersected(dd, self->init.get(), fair.get())) {
       ErrorMgr_warning_fair_initial_empty(errmgr);
     }
   }
@@ -125,10 +125,9 @@ void BddFsm_check_machine(BddFsm* self) {
 void BddFsm_print_info(const BddFsm* self, OStream* out) {
   DDMgr* dd = self->dd;
   OStream_printf(out, "Statistics on BDD FSM machine.\n");
-  OStream_printf(out, "BDD nodes representing init set of states: %d\n", bdd_size(dd, self->init));
-  OStream_printf(out, "BDD nodes representing state constraints: %d\n", bdd_size(dd, self->invar));
-  OStream_printf(out, "BDD nodes representing input constraints: %d\n",
-                 bdd_size(dd, self->input_constr));
+  OStream_printf(out, "BDD nodes representing init set of states: %d\n", bdd_size(dd, self->init.get()));
+  OStream_printf(out, "BDD nodes representing state constraints: %d\n", bdd_size(dd, self->invar.get()));
+  OStream_printf(out, "BDD nodes representing input constraints: %d\n", bdd_size(dd, self->input_constr.get()));
   OStream_flush(out);
   BddTrans_print_short_info(BddFsm_get_trans(self), OStream_get_stream(out));
 }

@@ -37,10 +37,9 @@ void ensure_complete(BddFsm* self) {
 
 // States first reached at exactly distance d (0 <= d < layer count).
 bdd_ptr exact_distance(const BddFsm* self, int d) {
-  const std::vector<bdd_ptr>& layers = self->cache->layers;
-  if (d == 0) return bdd_dup(layers[0]);
-  const BddHandle before(self->dd, bdd_not(self->dd, layers[static_cast<std::size_t>(d - 1)]));
-  return bdd_and(self->dd, layers[static_cast<std::size_t>(d)], before.get());
+  const std::vector<BddHandle>& layers = self->cache->layers();
+  if (d == 0) return layers[0].dup();
+  return (layers[static_cast<std::size_t>(d)] & !layers[static_cast<std::size_t>(d - 1)]).release();
 }
 
 }  // namespace
@@ -59,11 +58,11 @@ bool BddFsm_expand_cached_reachable_states(BddFsm* self, int k, int max_seconds)
   BddHandle reached;
   BddHandle frontier;
   if (cache->num_layers <= 0) {
-    reached = BddHandle(dd, bdd_and(dd, self->init, self->invar));
+    reached = BddHandle(dd, bdd_and(dd, self->init.get(), self->invar.get()));
     frontier = reached;
     if (!reached.is_false()) layers.push_back(reached);
   } else {
-    for (bdd_ptr f : cache->layers) layers.push_back(BddHandle::share(dd, f));
+    layers = cache->layers();
     const std::size_t n = layers.size();
     reached = layers[n - 1];
     frontier = n == 1 ? layers[0] : layers[n - 1] & !layers[n - 2];
@@ -91,10 +90,7 @@ bool BddFsm_expand_cached_reachable_states(BddFsm* self, int k, int max_seconds)
   const bool completed = frontier.is_false();
   // the newest layer repeats the one before it
   if (completed && !layers.empty()) layers.pop_back();
-  std::vector<bdd_ptr> handed_over;
-  handed_over.reserve(layers.size());
-  for (BddHandle& layer : layers) handed_over.push_back(layer.release());
-  BddFsmCache_set_reachables(cache, std::move(handed_over), completed);
+  BddFsmCache_set_reachables(cache, std::move(layers), completed);
   if (verbose_above(self, 1)) Logger_log(log, "done\n");
   return completed;
 }
@@ -108,20 +104,18 @@ bool BddFsm_compute_reachable(BddFsm* self, int k, int max_seconds, int* diamete
 
 bdd_ptr BddFsm_get_reachable_states(BddFsm* self) {
   BddFsmCache* cache = self->cache;
-  if (cache->reachable_states != nullptr) return bdd_dup(cache->reachable_states);
+  if (!cache->reachable_states.null()) return cache->reachable_states.dup();
   ensure_complete(self);
-  if (cache->layers.empty()) return bdd_false(self->dd);
-  return bdd_dup(cache->layers.back());
+  if (cache->layers().empty()) return bdd_false(self->dd);
+  return cache->layers().back().dup();
 }
 
 bool BddFsm_reachable_states_computed(const BddFsm* self) { return self->cache->reachable_completed; }
 
-bool BddFsm_has_reachable_states_set(const BddFsm* self) {
-  return self->cache->reachable_states != nullptr;
-}
+bool BddFsm_has_reachable_states_set(const BddFsm* self) { return !self->cache->reachable_states.null(); }
 
 bool BddFsm_get_cached_reachable_states(const BddFsm* self, bdd_ptr** layers, int* size) {
-  if (layers != nullptr) *layers = self->cache->layers.empty() ? nullptr : self->cache->layers.data();
+  if (layers != nullptr) *layers = self->cache->layer_array();
   if (size != nullptr) *size = self->cache->num_layers;
   return self->cache->reachable_completed;
 }
@@ -131,13 +125,13 @@ void BddFsm_set_reachable_states(BddFsm* self, bdd_ptr reachable) {
 }
 
 void BddFsm_update_cached_reachable_states(BddFsm* self, Node* layers, int size, bool completed) {
-  std::vector<bdd_ptr> oldest_first(static_cast<std::size_t>(size > 0 ? size : 0));
+  std::vector<BddHandle> oldest_first(static_cast<std::size_t>(size > 0 ? size : 0));
   NodeMgr* nodes = PellumEnv_get<NodeMgr>(env(self), ENV_NODE_MGR);
   int i = size;
   for (Node* cell = layers; cell != nullptr; cell = cell->right) {
     --i;
     assert(i >= 0 && "BddFsm_update_cached_reachable_states: more layers than size");
-    oldest_first[static_cast<std::size_t>(i)] = reinterpret_cast<bdd_ptr>(cell->left);
+    oldest_first[static_cast<std::size_t>(i)] = BddHandle(self->dd, reinterpret_cast<bdd_ptr>(cell->left));
   }
   assert(i == 0 && "BddFsm_update_cached_reachable_states: fewer layers than size");
   NodeMgr_free_list(nodes, layers);
@@ -164,7 +158,7 @@ namespace {
 int first_distance_where(BddFsm* self, bdd_ptr states, bool (*hits)(DDMgr*, bdd_ptr, bdd_ptr)) {
   ensure_complete(self);
   DDMgr* dd = self->dd;
-  const BddHandle constrained(dd, bdd_and(dd, states, self->invar));
+  const BddHandle constrained(dd, bdd_and(dd, states, self->invar.get()));
   int result = -1;
   for (int d = 0; d < self->cache->num_layers && result == -1; ++d) {
     const BddHandle at(dd, exact_distance(self, d));

@@ -1,7 +1,7 @@
 // Justice and compassion lists: CONS cells of the node manager whose
-// elements are BDD nodes (type BDD, left = a referenced BDD) or, for
-// compassion, CONS pairs of two BDD nodes. Copy and destroy walk the cell
-// tree recursively.
+// elements are BDD nodes (type BDD, left = a BDD) or, for compassion, CONS
+// pairs of two BDD nodes. The cells lend their BDDs; the list's handles own
+// them. Copy and destroy walk the cell tree recursively.
 #include "checker/core/fsm/bdd/FairnessList.h"
 
 #include <cassert>
@@ -16,19 +16,15 @@ namespace {
 PellumEnv* env_of(DDMgr* dd) { return DDMgr_get_environment(dd); }
 NodeMgr* nodes_of(DDMgr* dd) { return PellumEnv_get<NodeMgr>(env_of(dd), ENV_NODE_MGR); }
 
-Node* bdd_node(DDMgr* dd, bdd_ptr f) {
-  return NodeMgr_new_node(nodes_of(dd), BDD, reinterpret_cast<Node*>(bdd_dup(f)), nullptr);
-}
-
 bdd_ptr bdd_of(const Node* n) { return reinterpret_cast<bdd_ptr>(n->left); }
 
+// The cell tree again, naming the same BDDs (the copy's handles reference them).
 Node* copy_aux(DDMgr* dd, const Node* n) {
   if (n == nullptr) return nullptr;
   switch (n->type) {
     case CONS:
       return NodeMgr_new_node(nodes_of(dd), CONS, copy_aux(dd, n->left), copy_aux(dd, n->right));
-    case BDD:
-      return bdd_node(dd, bdd_of(n));
+    case BDD: return NodeMgr_new_node(nodes_of(dd), BDD, n->left, nullptr);
     default:
       ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env_of(dd), ENV_ERROR_MANAGER),
                               "fairness_list_copy_aux: unexpected  %d-type node.", n->type);
@@ -42,9 +38,7 @@ void deinit_aux(DDMgr* dd, Node* n) {
       deinit_aux(dd, n->left);
       deinit_aux(dd, n->right);
       break;
-    case BDD:
-      bdd_free(dd, bdd_of(n));
-      break;
+    case BDD: break;
     default:
       ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env_of(dd), ENV_ERROR_MANAGER),
                               "fairness_list_deinit_aux: unexpected  %d-type node.", n->type);
@@ -52,11 +46,14 @@ void deinit_aux(DDMgr* dd, Node* n) {
   NodeMgr_free_node(nodes_of(dd), n);
 }
 
-void push_front(FairnessList* self, Node* element) {
-  self->set_cells(NodeMgr_new_node(nodes_of(self->dd()), CONS, element, self->cells()));
+}  // namespace
+
+Node* FairnessList::bdd_node(bdd_ptr f) {
+  refs_.push_back(BddHandle::share(dd_, f));
+  return NodeMgr_new_node(nodes_of(dd_), BDD, reinterpret_cast<Node*>(f), nullptr);
 }
 
-}  // namespace
+void FairnessList::push_front(Node* element) { list_ = NodeMgr_new_node(nodes_of(dd_), CONS, element, list_); }
 
 void FairnessList::finalize(void* /*arg*/) {
   deinit_aux(dd_, list_);
@@ -67,6 +64,7 @@ void FairnessList::finalize(void* /*arg*/) {
 Object* FairnessList::copy() const {
   auto* copy = new FairnessList(dd_);
   copy->list_ = copy_aux(dd_, list_);
+  copy->refs_ = refs_;
   return copy;
 }
 
@@ -95,7 +93,7 @@ FairnessListIterator FairnessListIterator_next(FairnessListIterator iter) {
   return iter == nullptr ? nullptr : iter->right;
 }
 
-void JusticeList_append_p(JusticeList* self, bdd_ptr p) { push_front(self, bdd_node(self->dd(), p)); }
+void JusticeList_append_p(JusticeList* self, bdd_ptr p) { self->push_front(self->bdd_node(p)); }
 
 bdd_ptr JusticeList_get_p(const JusticeList* /*self*/, FairnessListIterator iter) {
   assert(iter != nullptr && iter->left->type == BDD && "JusticeList_get_p: not a justice element");
@@ -109,8 +107,8 @@ void JusticeList_apply_synchronous_product(JusticeList* self, const JusticeList*
 }
 
 void CompassionList_append_p_q(CompassionList* self, bdd_ptr p, bdd_ptr q) {
-  DDMgr* dd = self->dd();
-  push_front(self, NodeMgr_new_node(nodes_of(dd), CONS, bdd_node(dd, p), bdd_node(dd, q)));
+  Node* pair = NodeMgr_new_node(nodes_of(self->dd()), CONS, self->bdd_node(p), self->bdd_node(q));
+  self->push_front(pair);
 }
 
 bdd_ptr CompassionList_get_p(const CompassionList* /*self*/, FairnessListIterator iter) {

@@ -3,10 +3,13 @@
 // COMPASSION constraint). Both are lists of node-manager CONS cells; a
 // justice element is a BDD node (type BDD, its left a referenced BDD), a
 // compassion element a CONS cell of two BDD nodes. Elements are added at the
-// front. The list owns one reference of every BDD and every cell it made.
+// front. The list owns every cell it made and, through handles beside the
+// cells, one reference of every BDD the cells name.
 #pragma once
 
-#include "checker/core/dd/DDMgr.h"
+#include <vector>
+
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/utils/object.h"
 
 struct Node;
@@ -20,7 +23,9 @@ class FairnessList : public Object {
 
   DDMgr* dd() const { return dd_; }
   Node* cells() const { return list_; }
-  void set_cells(Node* list) { list_ = list; }
+  // A BDD node (type BDD) naming f, which the list keeps referenced.
+  Node* bdd_node(bdd_ptr f);
+  void push_front(Node* element);
 
  protected:
   ~FairnessList() override = default;
@@ -28,6 +33,7 @@ class FairnessList : public Object {
  private:
   Node* list_ = nullptr;
   DDMgr* dd_;
+  std::vector<BddHandle> refs_;  // the BDDs the cells name
 };
 
 using JusticeList = FairnessList;

@@ -11,6 +11,7 @@
 #include "checker/core/node/Node.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/utils.h"
 
 namespace {
@@ -46,10 +47,9 @@ class HrcDumperXml : public HrcDumper {
     xnl();
   }
   void escaped(Node* node) {
-    char* text = MasterPrinter_node_to_string(printer, node);
+    const CString text(MasterPrinter_node_to_string(printer, node));
     indent();
-    Utils_write_xml_escaped(text != nullptr ? text : "", out);
-    std::free(text);
+    Utils_write_xml_escaped(text != nullptr ? text.get() : "", out);
   }
   // <tag> esc(node) </tag> newline
   void element(const char* open, Node* node, const char* close) {

@@ -15,13 +15,14 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
-#include "checker/core/utils/WordNumberMgr.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/TracePrivate.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
+#include "checker/core/utils/WordNumberMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 
 namespace {
@@ -31,10 +32,8 @@ NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_
 ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
 
 std::string printed(PellumEnv* env, Node* node) {
-  char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), node);
-  std::string s = text != nullptr ? text : "";
-  std::free(text);
-  return s;
+  const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), node));
+  return text != nullptr ? text.get() : "";
 }
 
 Node* failure(PellumEnv* env, const char* fmt, const std::string& a, const std::string& b = "") {

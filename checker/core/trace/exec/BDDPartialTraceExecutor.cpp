@@ -21,6 +21,7 @@
 // through the sets of states that lead to s.
 #include "checker/core/trace/exec/BDDPartialTraceExecutor.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -28,8 +29,6 @@
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
-#include "checker/core/node/NodeMgr.h"
-#include "checker/core/node/node.h"
 #include "checker/core/prop/McResult.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/exec/TraceStepParts.h"
@@ -91,26 +90,26 @@ ForwardPass forward_pass(const BDDPartialTraceExecutor* self, BddFsm* fsm, BddEn
 // The backward pass: a path (forward order) through the reached sets. The
 // transition into reached[k + 1] is taken under steps[k], the values the
 // trace gives for it.
-Node* backward_pass(BddFsm* fsm, BddEnc* enc, const ForwardPass& pass) {
+std::vector<BddHandle> backward_pass(BddFsm* fsm, BddEnc* enc, const ForwardPass& pass) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  NodeMgr* nodes = PellumEnv_get<NodeMgr>(enc->environment(), ENV_NODE_MGR);
   const std::vector<BddHandle>& reached = pass.reached;
-  bdd_ptr state = BddEnc_pick_one_state_rand(enc, reached.back().get());
-  Node* path = NodeMgr_cons(nodes, node_from_ptr(state), nullptr);
+  // Built newest first, reversed at the end.
+  std::vector<BddHandle> path;
+  path.emplace_back(dd, BddEnc_pick_one_state_rand(enc, reached.back().get()));
   for (std::size_t k = reached.size() - 1; k-- > 0;) {
+    const bdd_ptr state = path.back().get();
     BddHandle pre(dd, BddFsm_get_constrained_backward_image(fsm, state, pass.steps[k].get()));
     pre = pre & reached[k];
-    bdd_ptr previous = BddEnc_pick_one_state(enc, pre.get());
+    BddHandle previous(dd, BddEnc_pick_one_state(enc, pre.get()));
     // The inputs from the picked state to the next one within the step's
     // values (the current states only constrain the image, so the step's
     // constraint goes with them).
-    BddHandle from(dd, bdd_and(dd, previous, pass.steps[k].get()));
+    BddHandle from(dd, bdd_and(dd, previous.get(), pass.steps[k].get()));
     BddHandle inputs(dd, BddFsm_states_to_states_get_inputs(fsm, from.get(), state));
-    bdd_ptr input = BddEnc_pick_one_input(enc, inputs.get());
-    path = NodeMgr_cons(nodes, node_from_ptr(input), path);
-    path = NodeMgr_cons(nodes, node_from_ptr(previous), path);
-    state = previous;
+    path.emplace_back(dd, BddEnc_pick_one_input(enc, inputs.get()));
+    path.push_back(std::move(previous));
   }
+  std::reverse(path.begin(), path.end());
   return path;
 }
 
@@ -127,13 +126,13 @@ constexpr int kLoopNarrowingRounds = 64;
 constexpr int kLoopCandidates = 64;
 
 // A path (forward order) through the reached sets whose state at every loop
-// index (ascending, each below the last index) is the last state; null when
+// index (ascending, each below the last index) is the last state; empty when
 // none was found among the candidates tried. The transition into
 // reached[j + 1] is taken under steps[j]; the reached sets carry the states
 // the trace gives.
-Node* loop_path(BddFsm* fsm, BddEnc* enc, const ForwardPass& pass, const std::vector<std::size_t>& loops) {
+std::vector<BddHandle> loop_path(BddFsm* fsm, BddEnc* enc, const ForwardPass& pass,
+                                 const std::vector<std::size_t>& loops) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  NodeMgr* nodes = PellumEnv_get<NodeMgr>(enc->environment(), ENV_NODE_MGR);
   const std::vector<BddHandle>& reached = pass.reached;
   const std::size_t last = reached.size() - 1;
   auto is_loop = [&](std::size_t j) {
@@ -157,8 +156,8 @@ Node* loop_path(BddFsm* fsm, BddEnc* enc, const ForwardPass& pass, const std::ve
     candidates = std::move(narrowed);
     if (stable) break;
   }
-  Node* path = nullptr;
-  for (int tries = 0; tries < kLoopCandidates && path == nullptr && !candidates.is_false(); ++tries) {
+  std::vector<BddHandle> path;
+  for (int tries = 0; tries < kLoopCandidates && path.empty() && !candidates.is_false(); ++tries) {
     BddHandle s(dd, BddEnc_pick_one_state(enc, candidates.get()));
     // leads[j]: the states of set j from which the steps lead to s at the
     // end, passing through s at every loop index.
@@ -175,19 +174,22 @@ Node* loop_path(BddFsm* fsm, BddEnc* enc, const ForwardPass& pass, const std::ve
       }
     }
     if (found) {
-      std::vector<bdd_ptr> states;
-      states.push_back(BddEnc_pick_one_state(enc, leads[0].get()));
+      std::vector<BddHandle> states;
+      states.emplace_back(dd, BddEnc_pick_one_state(enc, leads[0].get()));
       for (std::size_t j = 0; j < last; ++j) {
-        BddHandle image(dd, BddFsm_get_constrained_forward_image(fsm, states.back(), pass.steps[j].get()));
+        BddHandle image(dd, BddFsm_get_constrained_forward_image(fsm, states.back().get(), pass.steps[j].get()));
         image = image & leads[j + 1];
-        states.push_back(BddEnc_pick_one_state(enc, image.get()));
+        states.emplace_back(dd, BddEnc_pick_one_state(enc, image.get()));
       }
-      path = NodeMgr_cons(nodes, node_from_ptr(states[last]), nullptr);
-      for (std::size_t j = last; j-- > 0;) {
-        bdd_ptr input = pick_input(fsm, enc, states[j], states[j + 1], pass.steps[j].get());
-        path = NodeMgr_cons(nodes, node_from_ptr(input), path);
-        path = NodeMgr_cons(nodes, node_from_ptr(states[j]), path);
+      // The inputs are picked from the last transition back, as before.
+      std::vector<BddHandle> inputs(last);
+      for (std::size_t j = last; j-- > 0;)
+        inputs[j] = BddHandle(dd, pick_input(fsm, enc, states[j].get(), states[j + 1].get(), pass.steps[j].get()));
+      for (std::size_t j = 0; j < last; ++j) {
+        path.push_back(std::move(states[j]));
+        path.push_back(std::move(inputs[j]));
       }
+      path.push_back(std::move(states[last]));
     } else {
       candidates = candidates & !s;
     }
@@ -195,16 +197,9 @@ Node* loop_path(BddFsm* fsm, BddEnc* enc, const ForwardPass& pass, const std::ve
   return path;
 }
 
-void free_path(DDMgr* dd, NodeMgr* nodes, Node* path) {
-  for (Node* l = path; l != nullptr; l = cdr(l))
-    bdd_free(dd, node_to_ptr<std::remove_pointer_t<bdd_ptr>>(car(l)));
-  NodeMgr_free_list(nodes, path);
-}
-
 }  // namespace
 
 Trace* BDDPartialTraceExecutor::execute(const Trace* trace, NodeSeq* language, int* n_steps) {
-  DDMgr* dd = BddEnc_get_dd_manager(enc_);
   std::FILE* out = TraceExecutorBase_get_output_stream(this);
   std::FILE* err = TraceExecutorBase_get_error_stream(this);
 
@@ -224,12 +219,9 @@ Trace* BDDPartialTraceExecutor::execute(const Trace* trace, NodeSeq* language, i
       for (TraceStep step = Trace_first_step(trace); step != nullptr; step = Trace_step_next(trace, step), ++k) {
         if (Trace_step_is_loopback(trace, step) && k < static_cast<std::size_t>(count)) loops.push_back(k);
       }
-      NodeMgr* nodes = PellumEnv_get<NodeMgr>(environment(), ENV_NODE_MGR);
-      Node* path = loops.empty() ? backward_pass(fsm_, enc_, pass) : loop_path(fsm_, enc_, pass, loops);
-      if (path != nullptr) {
-        result = Mc_create_trace_from_bdd_list(enc_, language, "BDD Execution", TRACE_TYPE_EXECUTION, path);
-        free_path(dd, nodes, path);
-      }
+      const std::vector<BddHandle> path =
+          loops.empty() ? backward_pass(fsm_, enc_, pass) : loop_path(fsm_, enc_, pass, loops);
+      result = Mc_create_trace_from_bdds(enc_, language, "BDD Execution", TRACE_TYPE_EXECUTION, path);
       if (result != nullptr && !PartialTraceExecutor_check_loopbacks(this, trace, result)) {
         Trace_destroy(result);
         result = nullptr;

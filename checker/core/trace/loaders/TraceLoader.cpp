@@ -6,8 +6,8 @@
 
 #include "checker/core/utils/error_stops.h"
 
-TraceLoader::TraceLoader(const char* text) : desc(strdup(text)) {}
-TraceLoader::~TraceLoader() { std::free(desc); }
+TraceLoader::TraceLoader(const char* text) : desc(text) {}
+TraceLoader::~TraceLoader() = default;
 void TraceLoader::finalize(void*) { PELLUM_INVALID_CODE("core/trace/loaders/TraceLoader"); }
 Trace* TraceLoader::load(SymbTable*, NodeSeq*) {
   PELLUM_INVALID_CODE("core/trace/loaders/TraceLoader");
@@ -16,4 +16,4 @@ Trace* TraceLoader::load(SymbTable*, NodeSeq*) {
 Trace* TraceLoader_load(TraceLoader* self, SymbTable* st, NodeSeq* symbols) {
   return self->load(st, symbols);
 }
-const char* TraceLoader_get_desc(const TraceLoader* self) { return self->desc; }
+const char* TraceLoader_get_desc(const TraceLoader* self) { return self->desc.c_str(); }

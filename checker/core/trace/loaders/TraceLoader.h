@@ -3,6 +3,8 @@
 // one the system has.
 #pragma once
 
+#include <string>
+
 #include "checker/core/utils/object.h"
 
 class Trace;
@@ -17,7 +19,7 @@ class TraceLoader : public Object {
   // A new unregistered trace, or null on failure.
   virtual Trace* load(SymbTable* st, NodeSeq* symbols);
 
-  char* desc = nullptr;
+  std::string desc;
 
  protected:
   ~TraceLoader() override;

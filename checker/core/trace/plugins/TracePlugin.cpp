@@ -22,8 +22,8 @@ MasterPrinter* wff_printer(const TracePlugin* self) {
 }
 }  // namespace
 
-TracePlugin::TracePlugin(const char* text) : desc(strdup(text)) {}
-TracePlugin::~TracePlugin() { std::free(desc); }
+TracePlugin::TracePlugin(const char* text) : desc(text) {}
+TracePlugin::~TracePlugin() = default;
 void TracePlugin::finalize(void*) { PELLUM_INVALID_CODE(kSource); }
 int TracePlugin::action() { PELLUM_INVALID_CODE(kSource); }
 void TracePlugin::print_symbol(Node* node) { trace_plugin_print_symbol(this, node); }
@@ -58,7 +58,7 @@ int TracePlugin_action(TracePlugin* self, Trace* trace, TraceOpt* opts) {
   return result;
 }
 
-const char* TracePlugin_get_desc(const TracePlugin* self) { return self->desc; }
+const char* TracePlugin_get_desc(const TracePlugin* self) { return self->desc.c_str(); }
 void TracePlugin_print_symbol(TracePlugin* self, Node* node) { self->print_symbol(node); }
 void TracePlugin_print_value(TracePlugin* self, Node* node) { self->print_value(node); }
 void TracePlugin_print_assignment(TracePlugin* self, Node* symbol, Node* value) {

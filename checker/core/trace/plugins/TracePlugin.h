@@ -8,6 +8,7 @@
 // XmlDumpPlugin (XmlDumpPlugin.h) and EmptyPlugin.
 #pragma once
 
+#include <string>
 #include <unordered_map>
 
 #include "checker/core/node/Node.h"
@@ -29,7 +30,7 @@ class TracePlugin : public Object {
   virtual void print_value(Node* node);
   virtual void print_assignment(Node* symbol, Node* value);
 
-  char* desc = nullptr;
+  std::string desc;
   Trace* trace = nullptr;
   TraceOpt* opts = nullptr;
   std::unordered_map<Node*, int>* visibility = nullptr;

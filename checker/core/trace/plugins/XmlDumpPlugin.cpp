@@ -11,6 +11,7 @@
 #include "checker/core/trace/eval/BaseEvaluator.h"
 #include "checker/core/trace/plugins/TracePlugin.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/utils.h"
 
 namespace {
@@ -34,9 +35,8 @@ class XmlDumpPlugin : public TracePlugin {
 };
 
 void XmlDumpPlugin::print_symbol(Node* node) {
-  char* text = trace_plugin_node_to_string(this, node);
-  Utils_print_xml_escaped(text, trace_plugin_stream(this));
-  std::free(text);
+  const CString text(trace_plugin_node_to_string(this, node));
+  Utils_print_xml_escaped(text.get(), trace_plugin_stream(this));
 }
 
 void XmlDumpPlugin::print_assignment(Node* symbol, Node* value) {

@@ -5,36 +5,17 @@
 #include <cassert>
 
 Cluster::Cluster(DDMgr* dd)
-    : dd_(dd), trans_(bdd_true(dd)), quant_state_input_(bdd_true(dd)), quant_state_(bdd_true(dd)) {}
+    : dd_(dd), trans_(BddHandle::one(dd)), quant_state_input_(BddHandle::one(dd)), quant_state_(BddHandle::one(dd)) {}
 
-Cluster::Cluster(const Cluster& other)
-    : Object(other),
-      dd_(other.dd_),
-      trans_(bdd_dup(other.trans_)),
-      quant_state_input_(bdd_dup(other.quant_state_input_)),
-      quant_state_(bdd_dup(other.quant_state_)) {}
-
-Cluster::~Cluster() {
-  bdd_free(dd_, trans_);
-  bdd_free(dd_, quant_state_input_);
-  bdd_free(dd_, quant_state_);
-}
+Cluster::Cluster(const Cluster& other) = default;
 
 void Cluster::finalize(void* /*arg*/) { delete this; }
 
 Object* Cluster::copy() const { return new Cluster(*this); }
 
-namespace {
-void replace(DDMgr* dd, bdd_ptr* slot, bdd_ptr f) {
-  bdd_ptr kept = bdd_dup(f);
-  bdd_free(dd, *slot);
-  *slot = kept;
-}
-}  // namespace
-
-void Cluster::set_trans(bdd_ptr f) { replace(dd_, &trans_, f); }
-void Cluster::set_quant_state_input(bdd_ptr f) { replace(dd_, &quant_state_input_, f); }
-void Cluster::set_quant_state(bdd_ptr f) { replace(dd_, &quant_state_, f); }
+void Cluster::set_trans(bdd_ptr f) { trans_ = BddHandle::share(dd_, f); }
+void Cluster::set_quant_state_input(bdd_ptr f) { quant_state_input_ = BddHandle::share(dd_, f); }
+void Cluster::set_quant_state(bdd_ptr f) { quant_state_ = BddHandle::share(dd_, f); }
 
 Object* ClusterIwls95::copy() const { return new ClusterIwls95(*this); }
 

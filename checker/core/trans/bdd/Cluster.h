@@ -7,7 +7,7 @@
 // one; every getter returns a referenced copy the caller releases.
 #pragma once
 
-#include "checker/core/dd/DDMgr.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/utils/object.h"
 
 class Cluster : public Object {
@@ -21,22 +21,22 @@ class Cluster : public Object {
 
   DDMgr* dd() const { return dd_; }
   // Borrowed views (no reference taken).
-  bdd_ptr trans() const { return trans_; }
-  bdd_ptr quant_state_input() const { return quant_state_input_; }
-  bdd_ptr quant_state() const { return quant_state_; }
+  bdd_ptr trans() const { return trans_.get(); }
+  bdd_ptr quant_state_input() const { return quant_state_input_.get(); }
+  bdd_ptr quant_state() const { return quant_state_.get(); }
 
   void set_trans(bdd_ptr f);
   void set_quant_state_input(bdd_ptr f);
   void set_quant_state(bdd_ptr f);
 
  protected:
-  ~Cluster() override;
+  ~Cluster() override = default;
 
  private:
   DDMgr* dd_;
-  bdd_ptr trans_;
-  bdd_ptr quant_state_input_;
-  bdd_ptr quant_state_;
+  BddHandle trans_;
+  BddHandle quant_state_input_;
+  BddHandle quant_state_;
 };
 
 class ClusterIwls95 : public Cluster {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/dd/AddHandle.h"
@@ -45,43 +46,32 @@ bdd_ptr cube_for(const Cluster* c, int kind) {
 
 ClusterList::~ClusterList() {
   for (Cluster* c : clusters_) Cluster_destroy(c);
-  forget_derived();
-}
-
-void ClusterList::forget_derived() const {
-  for (const Derived& d : derived_) {
-    bdd_free(dd_, d.result);
-    if (d.cube != nullptr) bdd_free(dd_, d.cube);
-    bdd_free(dd_, d.trans);
-  }
-  derived_.clear();
 }
 
 // Relations replaced since (their entries are never asked for again) are
 // dropped with the rest once the entries outnumber what the current
 // relations need (a support and one quantified relation each).
-void ClusterList::remember(bdd_ptr trans, bdd_ptr cube, bdd_ptr result) const {
-  if (derived_.size() >= 2 * clusters_.size() + 8) forget_derived();
-  derived_.push_back({bdd_dup(trans), cube != nullptr ? bdd_dup(cube) : nullptr, result});
+bdd_ptr ClusterList::remember(bdd_ptr trans, bdd_ptr cube, BddHandle result) const {
+  Derived d{BddHandle::share(dd_, trans), BddHandle::share(dd_, cube), std::move(result)};
+  if (derived_.size() >= 2 * clusters_.size() + 8) derived_.clear();
+  derived_.push_back(std::move(d));
+  return derived_.back().result.get();
 }
 
 // Entries are keyed by the relation and the cube (null for a support); both
 // are held referenced, so equal pointers mean equal functions.
 bdd_ptr ClusterList::support_of(bdd_ptr trans) const {
   for (const Derived& d : derived_)
-    if (d.trans == trans && d.cube == nullptr) return d.result;
-  bdd_ptr supp = bdd_support(dd_, trans);
-  remember(trans, nullptr, supp);
-  return supp;
+    if (d.trans.get() == trans && d.cube.null()) return d.result.get();
+  return remember(trans, nullptr, BddHandle(dd_, bdd_support(dd_, trans)));
 }
 
 bdd_ptr ClusterList::quantified(bdd_ptr trans, bdd_ptr cube) const {
   for (const Derived& d : derived_)
-    if (d.trans == trans && d.cube == cube) return d.result;
+    if (d.trans.get() == trans && d.cube.get() == cube) return d.result.get();
   BddHandle q(dd_, bdd_forsome(dd_, trans, cube));
   if (bdd_size(dd_, q.get()) >= bdd_size(dd_, trans)) q = BddHandle::share(dd_, trans);
-  remember(trans, cube, q.get());
-  return q.release();
+  return remember(trans, cube, std::move(q));
 }
 
 ClusterList* ClusterList_create(DDMgr* dd) {

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "checker/core/dd/DDMgr.h"
+#include "checker/core/dd/BddHandle.h"
 
 class Cluster;
 class ClusterOptions;
@@ -46,12 +46,13 @@ class ClusterList {
   void set_imaged() const { imaged_ = true; }
 
  private:
-  // Borrowed results; the cache holds a reference to every BDD in it.
+  // The cache owns every BDD in it and lends its results; the cube is null
+  // for a support.
   struct Derived {
-    bdd_ptr trans, cube, result;
+    BddHandle trans, cube, result;
   };
-  void remember(bdd_ptr trans, bdd_ptr cube, bdd_ptr result) const;
-  void forget_derived() const;
+  // Keeps result for (trans, cube) and lends it back.
+  bdd_ptr remember(bdd_ptr trans, bdd_ptr cube, BddHandle result) const;
   DDMgr* dd_;
   std::vector<Cluster*> clusters_;  // owned, in list order
   mutable std::vector<Derived> derived_;

@@ -5,6 +5,7 @@
 
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/utils/Owned.h"
 
 namespace {
 
@@ -12,11 +13,9 @@ namespace {
 // option of that name is registered.
 int weight(OptsHandler* opts, const char* name, int def) {
   if (!OptsHandler_is_option_registered(opts, name)) return def;
-  char* text = OptsHandler_get_option_value(opts, name);
+  const CString text(OptsHandler_get_option_value(opts, name));
   if (text == nullptr) return def;
-  const int value = static_cast<int>(std::strtol(text, nullptr, 10));
-  std::free(text);
-  return value;
+  return static_cast<int>(std::strtol(text.get(), nullptr, 10));
 }
 
 const char* enabled(bool flag) { return flag ? "enabled" : "disabled"; }

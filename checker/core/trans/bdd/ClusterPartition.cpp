@@ -169,10 +169,15 @@ ClusterList* group_plain(const ClusterList* in, int bound, bool append) {
 
 // ---- affinity grouping ----------------------------------------------------
 
+struct DestroyCluster {
+  void operator()(Cluster* c) const { Cluster_destroy(c); }
+};
+using MadeCluster = std::unique_ptr<Cluster, DestroyCluster>;
+
 struct Wrapper {
   bool alive = true;
-  Cluster* cluster = nullptr;
-  bool owns = false;
+  Cluster* cluster = nullptr;     // an input cluster, or made
+  MadeCluster made;               // a merged cluster the grouping made
   std::vector<unsigned> support;  // the variable indices of the relation, ascending
 };
 
@@ -212,7 +217,6 @@ class AffinityGrouping {
       : in_(in), dd_(in->dd()), bound_(bound), append_(append), heap_(Heap_create()) {}
 
   ~AffinityGrouping() {
-    for (auto& w : wrappers_) kill(w.get());
     while (!Heap_is_empty(heap_)) delete static_cast<Pair*>(Heap_getmax(heap_));
     Heap_destroy(heap_);
   }
@@ -224,7 +228,7 @@ class AffinityGrouping {
         emit(out, c->trans(), append_);
         continue;
       }
-      add_wrapper(c, false);
+      add_wrapper(c);
     }
     while (alive_ > 1) {
       auto* pair = static_cast<Pair*>(Heap_getmax(heap_));
@@ -239,10 +243,11 @@ class AffinityGrouping {
         emit(out, merged.get(), append_);
         alive_ -= 2;
       } else {
-        Cluster* z = Cluster_create(dd_);
+        MadeCluster z(Cluster_create(dd_));
         z->set_trans(merged.get());
         alive_ -= 2;
-        add_wrapper(z, true);
+        Wrapper* w = add_wrapper(z.get());
+        w->made = std::move(z);
       }
     }
     if (alive_ == 1) emit(out, first_alive(), append_);
@@ -250,10 +255,9 @@ class AffinityGrouping {
   }
 
  private:
-  void add_wrapper(Cluster* c, bool owns) {
+  Wrapper* add_wrapper(Cluster* c) {
     auto w = std::make_unique<Wrapper>();
     w->cluster = c;
-    w->owns = owns;
     w->support = support_of(dd_, c->trans());
     // newest first: walk the existing alive wrappers from the newest
     for (auto it = wrappers_.rbegin(); it != wrappers_.rend(); ++it) {
@@ -264,11 +268,14 @@ class AffinityGrouping {
     }
     wrappers_.push_back(std::move(w));
     ++alive_;
+    return wrappers_.back().get();
   }
 
   void kill(Wrapper* w) {
-    if (w->owns && w->cluster != nullptr) Cluster_destroy(w->cluster);
-    if (w->owns) w->cluster = nullptr;
+    if (w->made != nullptr) {
+      w->made.reset();
+      w->cluster = nullptr;
+    }
     w->alive = false;
   }
 

@@ -107,41 +107,35 @@ void AutomataLabel_destroy(AutomataLabel* self) {
 
 DDMgr* AutomataBddLabel::dd() const { return BddEnc_get_dd_manager(bdd_enc); }
 
-void AutomataBddLabel::finalize(void*) {
-  if (bdd != nullptr) bdd_free(dd(), bdd);
-  bdd = nullptr;
-  delete this;
-}
+void AutomataBddLabel::finalize(void*) { delete this; }
 
 void AutomataBddLabel::set_expr(Node* e) {
   expr = e;
-  bdd_ptr fresh = BddEnc_expr_to_bdd(bdd_enc, e, nullptr);
-  if (bdd != nullptr) bdd_free(dd(), bdd);
-  bdd = fresh;
+  bdd = BddHandle(dd(), BddEnc_expr_to_bdd(bdd_enc, e, nullptr));
 }
 
-bool AutomataBddLabel::is_sat() const { return bdd_isnot_false(dd(), bdd) != 0; }
+bool AutomataBddLabel::is_sat() const { return bdd_isnot_false(dd(), bdd.get()) != 0; }
 
 bool AutomataBddLabel::is_model(Node* letter) const {
   const BddHandle l(dd(), BddEnc_expr_to_bdd(bdd_enc, letter, nullptr));
-  return !BddHandle(dd(), bdd_and(dd(), bdd, l.get())).is_false();
+  return !BddHandle(dd(), bdd_and(dd(), bdd.get(), l.get())).is_false();
 }
 
-bool AutomataBddLabel::is_true() const { return bdd_is_true(dd(), bdd) != 0; }
+bool AutomataBddLabel::is_true() const { return bdd_is_true(dd(), bdd.get()) != 0; }
 
 bool AutomataBddLabel::is_equivalent(const AutomataLabel* other) const {
   return bdd == as_bdd(other)->bdd;
 }
 
 bool AutomataBddLabel::is_contained(const AutomataLabel* other) const {
-  return bdd_entailed(dd(), bdd, as_bdd(other)->bdd) != 0;
+  return bdd_entailed(dd(), bdd.get(), as_bdd(other)->bdd.get()) != 0;
 }
 
 namespace {
 AutomataLabel* make_bdd_label(BddEnc* enc, Node* expr, bdd_ptr bdd) {
   auto* l = new AutomataBddLabel(enc);
   l->expr = expr;
-  l->bdd = bdd;
+  l->bdd = BddHandle(BddEnc_get_dd_manager(enc), bdd);
   return l;
 }
 ExprMgr* exprs_of(BddEnc* enc) { return PellumEnv_get<ExprMgr>(enc->environment(), ENV_EXPR_MANAGER); }
@@ -149,26 +143,29 @@ ExprMgr* exprs_of(BddEnc* enc) { return PellumEnv_get<ExprMgr>(enc->environment(
 
 AutomataLabel* AutomataBddLabel::intersection(const AutomataLabel* other) const {
   const AutomataBddLabel* o = as_bdd(other);
-  return make_bdd_label(bdd_enc, ExprMgr_and(exprs_of(bdd_enc), expr, o->expr), bdd_and(dd(), bdd, o->bdd));
+  return make_bdd_label(bdd_enc, ExprMgr_and(exprs_of(bdd_enc), expr, o->expr), bdd_and(dd(), bdd.get(), o->bdd.get()));
 }
 
 AutomataLabel* AutomataBddLabel::union_with(const AutomataLabel* other) const {
   const AutomataBddLabel* o = as_bdd(other);
-  return make_bdd_label(bdd_enc, ExprMgr_or(exprs_of(bdd_enc), expr, o->expr), bdd_or(dd(), bdd, o->bdd));
+  return make_bdd_label(bdd_enc, ExprMgr_or(exprs_of(bdd_enc), expr, o->expr), bdd_or(dd(), bdd.get(), o->bdd.get()));
 }
 
 AutomataLabel* AutomataBddLabel::complement() const {
-  return make_bdd_label(bdd_enc, ExprMgr_not(exprs_of(bdd_enc), expr), bdd_not(dd(), bdd));
+  return make_bdd_label(bdd_enc, ExprMgr_not(exprs_of(bdd_enc), expr), bdd_not(dd(), bdd.get()));
 }
 
 Set* AutomataBddLabel::get_support() const {
-  if (bdd == nullptr) return Set_make_empty();
-  Node* e = BddEnc_bdd_to_expr(bdd_enc, BddHandle(dd(), bdd_support(dd(), bdd)).get());
+  if (bdd.null()) return Set_make_empty();
+  Node* e = BddEnc_bdd_to_expr(bdd_enc, BddHandle(dd(), bdd_support(dd(), bdd.get())).get());
   return collect_support(e, Set_make_empty());
 }
 
 AutomataLabel* AutomataBddLabel::copy_label() const {
-  return make_bdd_label(bdd_enc, expr, bdd != nullptr ? bdd_dup(bdd) : nullptr);
+  auto* l = new AutomataBddLabel(bdd_enc);
+  l->expr = expr;
+  l->bdd = bdd;
+  return l;
 }
 
 // ---- creation by label type ----

@@ -21,6 +21,7 @@
 
 #include <cstdio>
 
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/utils/object.h"
 
@@ -83,7 +84,7 @@ class AutomataBddLabel : public AutomataLabel {
   AutomataLabel* copy_label() const override;
 
   BddEnc* bdd_enc;       // not owned
-  bdd_ptr bdd = nullptr;  // owned; null until an expression is set
+  BddHandle bdd;         // null until an expression is set
 
  protected:
   ~AutomataBddLabel() override = default;

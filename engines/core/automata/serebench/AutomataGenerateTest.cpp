@@ -10,6 +10,7 @@
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/automata/serebench/AutomataSereTest.h"
 #include "engines/core/automata/serebench/AutomataTestRun.h"
@@ -41,10 +42,8 @@ void collect_labels(Node* n, std::vector<Node*>& out) {
 }
 
 std::string printed(PellumEnv* env, Node* n) {
-  char* s = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n);
-  std::string r = s != nullptr ? s : "";
-  std::free(s);
-  return r;
+  const CString s(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));
+  return s != nullptr ? s.get() : "";
 }
 
 }  // namespace
@@ -60,14 +59,13 @@ int automata_generate_test_run(PellumEnv* env, std::FILE* pattern_stream, std::F
   StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
   ErrorMgr* errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
   std::vector<Node*> seres;
-  for (char* line; (line = automata_test_run_read_line(sere_stream)) != nullptr; std::free(line)) {
-    if (std::strlen(line) >= 2 && line[0] == '-' && line[1] == '-') continue;
+  for (CString line(automata_test_run_read_line(sere_stream)); line != nullptr;
+       line.reset(automata_test_run_read_line(sere_stream))) {
+    const char* text = line.get();
+    if (std::strlen(text) >= 2 && text[0] == '-' && text[1] == '-') continue;
     Node* s = nullptr;
-    const bool ok = ErrorMgr_catch(errmgr, [&] { s = automata_test_run_parse_sere_line(env, line); });
-    if (!ok) {
-      std::free(line);
-      ErrorMgr_exit(errmgr, 1);
-    }
+    const bool ok = ErrorMgr_catch(errmgr, [&] { s = automata_test_run_parse_sere_line(env, text); });
+    if (!ok) ErrorMgr_exit(errmgr, 1);
     seres.push_back(s);
   }
   if (seres.empty()) return 1;

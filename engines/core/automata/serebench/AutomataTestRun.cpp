@@ -15,6 +15,7 @@
 #include "checker/core/parser/parser.h"
 #include "checker/core/parser/psl/pslNode.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -193,20 +194,17 @@ Node* automata_test_run_read_tests(PellumEnv* env, std::FILE* test_file, std::FI
   std::unordered_map<Node*, Node*> patterns;
   auto* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   auto* strings = PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER);
-  for (char* line; (line = automata_test_run_read_line(pattern_file)) != nullptr; std::free(line)) {
-    const char* semi = std::strchr(line, ';');
+  for (CString line(automata_test_run_read_line(pattern_file)); line != nullptr;
+       line.reset(automata_test_run_read_line(pattern_file))) {
+    const char* semi = std::strchr(line.get(), ';');
     if (semi == nullptr) {
-      StreamMgr_print_error(streams_of(env), "Pattern not found in %s!\n", line);
-      std::free(line);
+      StreamMgr_print_error(streams_of(env), "Pattern not found in %s!\n", line.get());
       user_error(env);
     }
-    const std::string name(line, semi - line);
+    const std::string name(line.get(), semi - line.get());
     Node* sere = nullptr;
     ErrorMgr* errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
-    if (!ErrorMgr_catch(errmgr, [&] { sere = automata_test_run_parse_sere_line(env, semi + 1); })) {
-      std::free(line);
-      user_error(env);
-    }
+    if (!ErrorMgr_catch(errmgr, [&] { sere = automata_test_run_parse_sere_line(env, semi + 1); })) user_error(env);
     Node* key = NodeMgr_find_node(nodes, ATOM, reinterpret_cast<Node*>(UStringMgr_find_string(strings, name.c_str())),
                                   nullptr);
     patterns[key] = sere;

@@ -16,6 +16,7 @@
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/qe/Qe.h"
@@ -191,15 +192,15 @@ qsol_term exist_elim(QsolEnc* enc, Node* expr, Set_t vars, int engine, bool topl
     // The projections are rational: over the integers the library refuses
     // an elimination it cannot prove exact, naming the variable's term.
     for (size_t i = 0; why != nullptr && i < terms.size(); ++i) {
-      char* name = qsol_decl_get_name(qsol_term_get_decl(terms[i]));
-      const bool named = name != nullptr && std::string(why) == std::string("over the integers the elimination of ")
-                                                                    .append(name)
-                                                                    .append(" is not exact");
-      std::free(name);
+      const CString name(qsol_decl_get_name(qsol_term_get_decl(terms[i])));
+      const bool named =
+          name != nullptr &&
+          std::string(why) ==
+              std::string("over the integers the elimination of ").append(name.get()).append(" is not exact");
       if (!named) continue;
-      char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), term_vars[i]);
-      const std::string var_text = text != nullptr ? text : "";
-      std::free(text);
+      const CString text(
+          MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), term_vars[i]));
+      const std::string var_text = text != nullptr ? text.get() : "";
       Qe_error(env, "The variable %s cannot be eliminated exactly over the integers (engine \"%s\").\n",
                var_text.c_str(), engine == QE_QSOL_FM ? "fm" : "lw");
     }

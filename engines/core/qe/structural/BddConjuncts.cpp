@@ -1,9 +1,10 @@
 // Lists of BDD conjuncts and their stack.
 #include "engines/core/qe/structural/BddConjuncts.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <unistd.h>
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/dd/BddHandle.h"
@@ -47,7 +48,7 @@ int forced_value(DDMgr* dd, bdd_ptr k) {
 int polarity_at(const BddConjuncts* l, int level) {
   int result = 3;
   for (unsigned i = 0; i < l->count; ++i) {
-    bdd_ptr k = l->items[i];
+    bdd_ptr k = l->items[i].get();
     if (is_constant(l->dd, k) || bdd_get_top_level(l->dd, k) != level) continue;
     const int forced = forced_value(l->dd, k);
     if (forced == 0) {
@@ -69,9 +70,13 @@ void make_single(BddConjuncts* out, bdd_ptr b) {
 }
 
 void cofactor_list(const BddConjuncts* l, BddConjuncts* out, int level, bool positive) {
+  // Conjuncts topped below the level are copied as they are: they must not
+  // depend on its variable, which holds when no conjunct is topped above it.
+  assert(level <= l->top_level && "BddConjuncts cofactor: by a variable at or above every conjunct's top");
+  assert(out->count == 0 && "BddConjuncts cofactor: into an empty list");
   DDMgr* dd = l->dd;
   for (unsigned i = 0; i < l->count; ++i) {
-    bdd_ptr k = l->items[i];
+    bdd_ptr k = l->items[i].get();
     if (!is_constant(dd, k) && bdd_get_top_level(dd, k) == level) {
       BddHandle c = cofactor(dd, k, positive);
       if (c.is_false()) {
@@ -90,7 +95,7 @@ bdd_ptr conjoin(const BddConjuncts* l, bool supports) {
   DDMgr* dd = l->dd;
   BddHandle result = BddHandle::one(dd);
   for (unsigned i = 0; i < l->count; ++i) {
-    bdd_ptr k = l->items[i];
+    bdd_ptr k = l->items[i].get();
     if (bdd_is_true(dd, k)) continue;
     if (bdd_is_false(dd, k)) return bdd_false(dd);
     result = result & (supports ? BddHandle(dd, bdd_support(dd, k)) : BddHandle::share(dd, k));
@@ -111,36 +116,28 @@ void split_and(BddEnc* enc, BddConjuncts* l, Node* e) {
 }  // namespace
 
 BddConjuncts* BddConjuncts_create(DDMgr* dd, unsigned capacity) {
-  auto* l = new BddConjuncts{dd, std::vector<bdd_ptr>(capacity, nullptr), 0, 0, 0};
+  auto* l = new BddConjuncts{dd, std::vector<BddHandle>(capacity), 0, 0, 0};
   l->top_level = constant_level(dd);
   l->min_index = constant_index(dd);
   return l;
 }
 
 void BddConjuncts_clear(BddConjuncts* l) {
-  for (bdd_ptr& slot : l->items) {
-    if (slot == nullptr) break;
-    bdd_free(l->dd, slot);
-    slot = nullptr;
-  }
+  for (BddHandle& slot : l->items) slot = BddHandle();
   l->count = 0;
   l->top_level = constant_level(l->dd);
   l->min_index = constant_index(l->dd);
 }
 
-void BddConjuncts_destroy(BddConjuncts* l) {
-  BddConjuncts_clear(l);
-  delete l;
-}
+void BddConjuncts_destroy(BddConjuncts* l) { delete l; }
 
 void BddConjuncts_add(BddConjuncts* l, bdd_ptr b) {
   l->top_level = std::min(l->top_level, bdd_get_top_level(l->dd, b));
   l->min_index = std::min(l->min_index, bdd_get_index(l->dd, b));
   if (l->count < l->items.size()) {
-    if (l->items[l->count] != nullptr) bdd_free(l->dd, l->items[l->count]);
-    l->items[l->count] = bdd_dup(l->dd, b);
+    l->items[l->count] = BddHandle::share(l->dd, b);
   } else {
-    l->items.push_back(bdd_dup(l->dd, b));
+    l->items.push_back(BddHandle::share(l->dd, b));
   }
   ++l->count;
 }
@@ -159,7 +156,7 @@ int BddConjuncts_get_min_index(const BddConjuncts* l) { return l->min_index; }
 
 bdd_ptr BddConjuncts_get_at(const BddConjuncts* l, unsigned index) {
   if (index >= l->count) bad_index(index, l->count);
-  return l->items[index];
+  return l->items[index].get();
 }
 
 bdd_ptr BddConjuncts_support(const BddConjuncts* l) { return conjoin(l, true); }
@@ -167,7 +164,7 @@ bdd_ptr BddConjuncts_conjunction(const BddConjuncts* l) { return conjoin(l, fals
 
 bool BddConjuncts_all_true(const BddConjuncts* l) {
   for (unsigned i = 0; i < l->count; ++i) {
-    if (!bdd_is_true(l->dd, l->items[i])) return false;
+    if (!bdd_is_true(l->dd, l->items[i].get())) return false;
   }
   return true;
 }
@@ -178,7 +175,7 @@ int BddConjuncts_var_polarity(const BddConjuncts* l, bdd_ptr var) {
 
 bool BddConjuncts_top_conflict(const BddConjuncts* l) {
   for (unsigned i = 0; i < l->count; ++i) {
-    if (bdd_is_false(l->dd, l->items[i])) return true;
+    if (bdd_is_false(l->dd, l->items[i].get())) return true;
   }
   return polarity_at(l, l->top_level) == 0;
 }
@@ -196,7 +193,7 @@ BddConjuncts* BddConjuncts_cluster(const BddConjuncts* l, int threshold) {
   BddConjuncts* out = BddConjuncts_create(dd, 1);
   BddHandle acc = BddHandle::one(dd);
   for (unsigned i = 0; i < l->count; ++i) {
-    bdd_ptr k = l->items[i];
+    bdd_ptr k = l->items[i].get();
     if (bdd_size(dd, k) > threshold) {
       BddConjuncts_add(out, k);
     } else {
@@ -214,8 +211,8 @@ BddConjuncts* BddConjuncts_cluster(const BddConjuncts* l, int threshold) {
 
 void BddConjuncts_sort_by_level(BddConjuncts* l) {
   DDMgr* dd = l->dd;
-  std::stable_sort(l->items.begin(), l->items.begin() + l->count, [dd](bdd_ptr a, bdd_ptr b) {
-    return bdd_get_top_level(dd, a) > bdd_get_top_level(dd, b);
+  std::stable_sort(l->items.begin(), l->items.begin() + l->count, [dd](const BddHandle& a, const BddHandle& b) {
+    return bdd_get_top_level(dd, a.get()) > bdd_get_top_level(dd, b.get());
   });
 }
 
@@ -232,7 +229,7 @@ void BddConjuncts_print_exprs(const BddConjuncts* l, BddEnc* enc, std::FILE* fil
   for (unsigned i = 0; i < l->count; ++i) {
     std::fprintf(file, "BDD at index %d : \n", static_cast<int>(i));
     MasterPrinter_node_to_file(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), file,
-                               BddEnc_bdd_to_expr(enc, l->items[i]));
+                               BddEnc_bdd_to_expr(enc, l->items[i].get()));
     std::fprintf(file, "\n");
   }
 }
@@ -247,13 +244,13 @@ void BddConjuncts_print_minterms(const BddConjuncts* l, std::FILE* file) {
   for (unsigned i = 0; i < l->count; ++i) {
     std::fprintf(file, "BDD at index %d : \n", static_cast<int>(i));
     std::fflush(file);
-    dd_print_minterms(l->dd, l->items[i]);
+    dd_print_minterms(l->dd, l->items[i].get());
   }
 }
 
 void BddConjuncts_print_sizes(const BddConjuncts* l, std::FILE* file) {
   std::fprintf(file, "[[ (%2d) : ", static_cast<int>(l->count));
-  for (unsigned i = 0; i < l->count; ++i) std::fprintf(file, "%3d;", bdd_size(l->dd, l->items[i]));
+  for (unsigned i = 0; i < l->count; ++i) std::fprintf(file, "%3d;", bdd_size(l->dd, l->items[i].get()));
   std::fprintf(file, "]]\n");
 }
 

@@ -3,9 +3,9 @@
 // whole list, whether some conjunct forces it, conflicts at the top, and
 // the list's cofactors. A stack of such lists serves one search level each.
 //
-// The list owns one reference on every BDD it holds. Slots beyond the
-// count may hold stale BDDs left by a shrink; they are released when
-// overwritten, cleared or destroyed. top_level and min_index are the
+// The list owns one reference on every BDD it holds (its handles). Slots
+// beyond the count may hold stale BDDs left by a shrink; they are released
+// when overwritten, cleared or destroyed. top_level and min_index are the
 // smallest level and index of the top variables of the conjuncts added
 // since the last clear (those of the constants for an empty list), so
 // every conjunct that depends on the variable at top_level has it as its
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 
 class BddEnc;
@@ -22,7 +23,7 @@ struct Node;
 
 struct BddConjuncts {
   DDMgr* dd;
-  std::vector<bdd_ptr> items;  // the first count are the conjuncts
+  std::vector<BddHandle> items;  // the first count are the conjuncts
   int top_level;
   int min_index;
   unsigned count;

@@ -1,6 +1,7 @@
 // The structural engine's options and parameters, its entry points, the
 // elimination context with its variable memo, the stack of assertions,
 // the dispatch to the core engine, and results holding BDD leaves.
+#include <cassert>
 #include <cstring>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -378,6 +379,9 @@ Node* structural_copy_expr(StructuralAbstraction* ctx, Node* e) {
 void structural_release_bdd_leaves(StructuralAbstraction* ctx, Node* e) {
   if (e == nullptr) return;
   if (is_bdd_leaf(e)) {
+    // Each copy of an expression holds a reference to its leaves: a leaf
+    // released once more than it was copied has none left.
+    assert(dd_get_ref_count(dd_of(ctx), leaf_bdd(e)) > 0 && "structural_release_bdd_leaves: a leaf released twice");
     bdd_free(dd_of(ctx), leaf_bdd(e));
     return;
   }

@@ -5,6 +5,8 @@
 // bind anything), and inlining through the expression inliner.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -12,6 +14,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/printers/MasterPrinter.h"
@@ -460,9 +463,8 @@ qsol_term structural_real_constant_to_term(PellumEnv* env, qsol_env lib, Node* c
       return qsol_make_number(lib, exact.c_str());
     }
     case NUMBER_REAL: {
-      char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), constant);
-      qsol_term t = qsol_make_number(lib, text != nullptr ? text : "");
-      std::free(text);
+      const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), constant));
+      qsol_term t = qsol_make_number(lib, text != nullptr ? text.get() : "");
       return t;
     }
     default: ErrorMgr_report_error(errors_of(env), "Unknown real constant found, this is a bug!");
@@ -510,20 +512,14 @@ void structural_print_cluster_list(StructuralAbstraction* ctx, Node* e) {
     }
   };
   split(e);
-  std::vector<bdd_ptr> clusters;
+  std::vector<BddHandle> clusters;
   for (Node* c : conjuncts) {
-    bdd_ptr b = BddEnc_expr_to_bdd(ctx->bdd_enc, c, nullptr);
-    if (bdd_is_true(dd, b)) {
-      bdd_free(dd, b);
-    } else {
-      clusters.push_back(b);
-    }
+    BddHandle b(dd, BddEnc_expr_to_bdd(ctx->bdd_enc, c, nullptr));
+    if (!b.is_true()) clusters.push_back(std::move(b));
   }
-  if (clusters.empty()) clusters.push_back(bdd_true(dd));
+  if (clusters.empty()) clusters.push_back(BddHandle::one(dd));
   StreamMgr* streams = PellumEnv_get<StreamMgr>(ctx->env, ENV_STREAM_MANAGER);
   int k = 0;
-  for (bdd_ptr b : clusters) {
-    StreamMgr_print_output(streams, "cluster %d\t:\tsize %d\n", k++, bdd_size(dd, b));
-    bdd_free(dd, b);
-  }
+  for (const BddHandle& b : clusters)
+    StreamMgr_print_output(streams, "cluster %d\t:\tsize %d\n", k++, bdd_size(dd, b.get()));
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/node/NodeMgr.h"
@@ -13,9 +14,9 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
-#include "checker/core/compile/flattening/Flattener.h"
 #include "engines/core/qe/Qe.h"
 #include "engines/core/qe/structural/StructuralInt.h"
 #include "engines/core/qe/utils/aprobInt.h"
@@ -75,10 +76,10 @@ Node* Aprob_flatten_formula(PellumEnv* env, Node* e) {
       Node* base = Aprob_resolve_name(env, node_get_type(v) == NEXT ? node_get_left(v) : v);
       // The engines take every bound name for a variable: refuse any other.
       if (!SymbTable_is_symbol_var(symbols_of(env), base)) {
-        char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), base);
-        const std::string message = std::string("qe_go: \"").append(text != nullptr ? text : "").append(
-            "\" is quantified but is not a declared variable.\n");
-        std::free(text);
+        const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), base));
+        const std::string message = std::string("qe_go: \"")
+                                        .append(text != nullptr ? text.get() : "")
+                                        .append("\" is quantified but is not a declared variable.\n");
         Qe_error(env, "%s", message.c_str());
       }
       Node* name = node_get_type(v) == NEXT ? NodeMgr_find_node(nm, NEXT, base, nullptr) : base;
@@ -105,9 +106,8 @@ Node* aprob_share(Node* node) { return NodeMgr_share_node(aprob_nodes(), node); 
 Node* aprob_make_predicate(Node* expr, Node* name, int line) {
   NodeMgr* nm = aprob_nodes();
   if (name == nullptr) {
-    char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(aprob_env, ENV_WFF_PRINTER), expr);
-    const std::string quoted = std::string("\"").append(text != nullptr ? text : "").append("\"");
-    std::free(text);
+    const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(aprob_env, ENV_WFF_PRINTER), expr));
+    const std::string quoted = std::string("\"").append(text != nullptr ? text.get() : "").append("\"");
     UString* s = UStringMgr_find_string(PellumEnv_get<UStringMgr>(aprob_env, ENV_USTRING_MANAGER), quoted.c_str());
     name = NodeMgr_find_node(nm, DOT, nullptr, NodeMgr_find_node(nm, ATOM, node_from_ptr(s), nullptr));
   }

@@ -4,8 +4,9 @@
 // QsolEncDecode.cpp.
 #include "engines/core/quorin/enc/QsolEnc.h"
 
-#include <cstdlib>
+#include <cassert>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/quorin/enc/QsolEncInt.h"
 #include "engines/core/quorin/enc/qsol_compat.h"
@@ -26,10 +28,8 @@
 using namespace qsol_enc;
 
 std::string qsol_enc::to_string(PellumEnv* env, Node* expr) {
-  char* text = MasterPrinter_node_to_string(printer(env), expr);
-  std::string result(text == nullptr ? "" : text);
-  std::free(text);
-  return result;
+  const CString text(MasterPrinter_node_to_string(printer(env), expr));
+  return text != nullptr ? text.get() : "";
 }
 
 namespace {
@@ -353,6 +353,9 @@ char* qsol_enc_get_var_name_at_time(QsolEnc* self, Node* var, int time) {
 }
 
 qsol_term QsolEnc_declare_var_at_time(QsolEnc* self, Node* var, int time) {
+  // The untimed current and next state are read through frames 0 and 1:
+  // a symbolic time here would declare a constant no frame reads.
+  assert(time >= 0 && "QsolEnc_declare_var_at_time: variables are declared at frames 0, 1, ...");
   PellumEnv* e = penv(self);
   if (self->frozen_at_zero && SymbTable_is_symbol_frozen_var(self->symb_table(), var)) time = 0;
   Node* key = QsolEnc_make_timed_node(self, var, time);
@@ -364,21 +367,20 @@ qsol_term QsolEnc_declare_var_at_time(QsolEnc* self, Node* var, int time) {
     }
     return t;
   }
-  char* name = qsol_enc_get_var_name_at_time(self, var, time);
+  const CString name(qsol_enc_get_var_name_at_time(self, var, time));
   qsol_type type = QsolEnc_type_to_solver_type(self, SymbTable_get_var_type(self->symb_table(), var));
-  qsol_decl decl = qsol_declare_function(self->env, name, type);
+  qsol_decl decl = qsol_declare_function(self->env, name.get(), type);
   qsol_term term = qsol_make_constant(self->env, decl);
   if (QSOL_ERROR_TERM(term)) {
-    StreamMgr_print_error(streams(e), "QsolEnc: cannot declare the variable '%s'\n", name);
+    StreamMgr_print_error(streams(e), "QsolEnc: cannot declare the variable '%s'\n", name.get());
     Qsol_print_error(err_file(e), self->env);
-    std::free(name);
     ErrorMgr_exit(errors(e), 1);
   }
   if (verbose_at_least(e, 5)) {
-    Logger_log(logger(e), "QsolEnc: declaring variable '%s' (id = %d)\n", name, qsol_term_id(term));
+    Logger_log(logger(e), "QsolEnc: declaring variable '%s' (id = %d)\n", name.get(), qsol_term_id(term));
   }
-  std::free(name);
   const int index = static_cast<int>(self->terms.size());
+  assert(self->timed_vars.size() == self->terms.size() && "QsolEnc: every declared term has its timed variable");
   self->terms.push_back(term);
   self->timed_vars.push_back(key);
   self->timed_var_index[key] = index + 1;
@@ -411,6 +413,8 @@ void QsolEnc_term_to_var_time(QsolEnc* self, qsol_term term, Node** var, int* ti
   *time = -1;
   auto found = self->term_index.find(qsol_term_id(term));
   if (found == self->term_index.end()) return;
+  assert(found->second >= 1 && static_cast<size_t>(found->second) <= self->timed_vars.size() &&
+         "QsolEnc_term_to_var_time: the term index points at a declared timed variable");
   Node* key = self->timed_vars[static_cast<size_t>(found->second - 1)];
   *var = node_get_left(key);
   *time = node_get_int(node_get_right(key));

@@ -14,6 +14,7 @@
 #include "checker/core/compile/type_checking/TypeChecker.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/normalizers/MasterNormalizer.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/WordNumber.h"
 #include "engines/core/quorin/enc/QsolEncInt.h"
@@ -49,9 +50,8 @@ Node* frac_constant(PellumEnv* env, const std::string& text) {
 Node* integer_expr(PellumEnv* env, const mpz_t value) {
   NodeMgr* nm = nodes(env);
   if (mpz_fits_sint_p(value)) return NodeMgr_find_node(nm, NUMBER, node_from_int(static_cast<int>(mpz_get_si(value))), nullptr);
-  char* digits = mpz_get_str(nullptr, 10, value);
-  Node* real = real_constant(env, std::string(digits).append(".0"));
-  std::free(digits);
+  const CString digits(mpz_get_str(nullptr, 10, value));
+  Node* real = real_constant(env, std::string(digits.get()).append(".0"));
   return NodeMgr_find_node(nm, FLOOR, real, nullptr);
 }
 
@@ -118,10 +118,9 @@ Node* Decoder::numeral(qsol_term t, bool sign) {
       if (n > 0 && n < static_cast<int>(sizeof(buf))) magnitude = real_constant(env_, buf);
     }
     if (magnitude == nullptr) {
-      char* text = mpq_get_str(nullptr, 10, v);
-      std::string s = std::string("f'") + text;
+      const CString text(mpq_get_str(nullptr, 10, v));
+      std::string s = std::string("f'") + text.get();
       if (s.find('/') == std::string::npos) s += "/1";
-      std::free(text);
       magnitude = frac_constant(env_, s);
     }
     mpq_clear(v);

@@ -103,6 +103,23 @@ class Encoder {
   }
   static int frame_of(int t) { return t == TIME_CURRENT ? 0 : (t == TIME_NEXT ? 1 : t); }
 
+  // The operands of a binary node (see recur for the flags).
+  std::pair<qsol_term, qsol_term> operands(Node* e, int t, bool left_flag, bool right_flag);
+  [[noreturn]] void unexpected(Node* e);
+  // A predicate rewritten before it is encoded (a member of a set chosen, a
+  // predicate over finite domains booleanized): *out its rewriting's term.
+  bool rewritten_predicate(Node* e, int t, bool flag, qsol_term* out);
+  // The node by its operator, one family each.
+  qsol_term operation(Node* e, int t, bool flag);
+  qsol_term timed(Node* e, int t, bool flag);
+  qsol_term connective(Node* e, int t, bool flag);
+  qsol_term equality(Node* e, int t, bool flag);
+  qsol_term order(Node* e, int t);
+  qsol_term arithmetic(Node* e, int t, bool flag);
+  qsol_term word_operation(Node* e, int t, bool flag);
+  qsol_term conversion(Node* e, int t, bool flag);
+  qsol_term array_access(Node* e, int t, bool flag);
+  [[noreturn]] void unsupported(Node* e);
   qsol_term number(Node* n, bool flag);
   qsol_term symbol(Node* e, int t, bool flag);
   qsol_term conditional(Node* e, int t, bool flag);
@@ -517,238 +534,311 @@ Node* Encoder::booleanize_gate(Node* e, int t) {
   return n;
 }
 
-qsol_term Encoder::recur(Node* e, int t, bool flag) {
-  if (e == nullptr) return number(nullptr, flag);
-  Node* key_expr = NodeMgr_find_node(nodes(env_), ATTIME, e, NodeMgr_find_node(nodes(env_), NUMBER, node_from_int(t), nullptr));
-  const std::pair<Node*, int> key(key_expr, flag ? 1 : 0);
-  auto cached = enc_->term_cache.find(key);
-  if (cached != enc_->term_cache.end()) return cached->second;
+// ---- the operator families of the descent ----
 
-  switch (node_get_type(e)) {
-    case EQDEF: case EQUAL: case SETIN: {
-      Node* chosen = set_choice(e, t);
-      if (chosen != e) {
-        qsol_term r = recur(chosen, t, false);
-        enc_->term_cache[key] = r;
-        return r;
-      }
-      break;
+std::pair<qsol_term, qsol_term> Encoder::operands(Node* e, int t, bool left_flag, bool right_flag) {
+  // The right operand first: the order fixes the numbering of the terms.
+  const qsol_term b = recur(node_get_right(e), t, right_flag);
+  const qsol_term a = recur(node_get_left(e), t, left_flag);
+  return {a, b};
+}
+
+void Encoder::unexpected(Node* e) {
+  ErrorMgr_internal_error(errors(env_), "QsolEnc %s: Unexpected node type [%d]\n", "qsol_enc_expr_to_term_recur",
+                          node_get_type(e));
+}
+
+bool Encoder::rewritten_predicate(Node* e, int t, bool flag, qsol_term* out) {
+  const int type = node_get_type(e);
+  if (type == EQDEF || type == EQUAL || type == SETIN) {
+    Node* chosen = set_choice(e, t);
+    if (chosen != e) {
+      *out = recur(chosen, t, false);
+      return true;
     }
-    default: break;
   }
-
-  switch (node_get_type(e)) {
+  switch (type) {
     case EQDEF: case EQUAL: case NOTEQUAL: case LT: case GT: case LE: case GE: case SETIN: case CAST_BOOL: {
       Node* gated = booleanize_gate(e, t);
-      if (gated != e) {
-        qsol_term r = recur(gated, t, flag);
-        enc_->term_cache[key] = r;
-        return r;
-      }
-      break;
+      if (gated == e) return false;
+      *out = recur(gated, t, flag);
+      return true;
     }
-    default: break;
+    default: return false;
   }
+}
 
+qsol_term Encoder::timed(Node* e, int t, bool flag) {
+  if (node_get_type(e) == ATTIME) {
+    const int t2 = shifted_time(t, node_get_right(e));
+    QsolEnc_declare_vars_up_to_time(enc_, t2);
+    return recur(node_get_left(e), t2, flag);
+  }
+  const int t2 = next_time(t);
+  QsolEnc_declare_vars_up_to_time(enc_, frame_of(t2));
+  return recur(node_get_left(e), t2, flag);
+}
+
+qsol_term Encoder::connective(Node* e, int t, bool flag) {
+  Node* l = node_get_left(e);
+  const int type = node_get_type(e);
+  if (type == NOT) {
+    if (!is_word(l)) return qsol_make_not(q_, recur(l, t, false));
+    need_words(e);
+    return qsol_make_bv_not(q_, recur(l, t, flag));
+  }
+  if (is_word(l)) {
+    need_words(e);
+    const auto [a, b] = operands(e, t, flag, flag);
+    switch (type) {
+      case AND:
+      case CONS: return qsol_make_bv_and(q_, a, b);
+      case OR: return qsol_make_bv_or(q_, a, b);
+      case XOR: return qsol_make_bv_xor(q_, a, b);
+      case IFF:
+      case XNOR: return qsol_make_bv_not(q_, qsol_make_bv_xor(q_, a, b));
+      case IMPLIES: return qsol_make_bv_or(q_, qsol_make_bv_not(q_, a), b);
+      default: unexpected(e);
+    }
+  }
+  const auto [a, b] = operands(e, t, false, false);
+  switch (type) {
+    case AND:
+    case CONS: return qsol_make_and(q_, a, b);
+    case OR: return qsol_make_or(q_, a, b);
+    case XOR: return qsol_compat_make_xor(q_, a, b);
+    case IFF:
+    case XNOR: return qsol_make_iff(q_, a, b);
+    case IMPLIES: return qsol_compat_make_implies(q_, a, b);
+    default: unexpected(e);
+  }
+}
+
+qsol_term Encoder::equality(Node* e, int t, bool flag) {
   Node* l = node_get_left(e);
   Node* r = node_get_right(e);
+  if (node_get_type(e) == EQDEF && l != nullptr && node_get_type(l) == SMALLINIT)
+    return recur(NodeMgr_find_node(nodes(env_), EQDEF, node_get_left(l), r), t, flag);
   qsol_term result{nullptr};
-  auto both = [&](bool lf, bool rf, qsol_term* a, qsol_term* b) {
-    *b = recur(r, t, rf);
-    *a = recur(l, t, lf);
-  };
-  qsol_term a{nullptr}, b{nullptr};
+  if (is_bool(l) && is_bool(r)) {
+    const auto [a, b] = operands(e, t, false, false);
+    result = qsol_make_iff(q_, a, b);
+  } else {
+    if (is_word(l)) need_words(e);
+    const auto [a, b] = operands(e, t, true, true);
+    result = qsol_make_equal(q_, a, b);
+  }
+  return node_get_type(e) == NOTEQUAL ? qsol_make_not(q_, result) : result;
+}
+
+qsol_term Encoder::order(Node* e, int t) {
+  Node* l = node_get_left(e);
+  const int type = node_get_type(e);
+  if (is_word(l)) {
+    need_words(e);
+    const auto [a, b] = operands(e, t, false, false);
+    const bool s = is_signed(l);
+    switch (type) {
+      case LT: return s ? qsol_make_bv_slt(q_, a, b) : qsol_make_bv_ult(q_, a, b);
+      case GT: return s ? qsol_make_bv_slt(q_, b, a) : qsol_make_bv_ult(q_, b, a);
+      case LE: return s ? qsol_make_bv_sleq(q_, a, b) : qsol_make_bv_uleq(q_, a, b);
+      case GE: return s ? qsol_make_bv_sleq(q_, b, a) : qsol_make_bv_uleq(q_, b, a);
+      default: unexpected(e);
+    }
+  }
+  const auto [a, b] = operands(e, t, true, true);
+  switch (type) {
+    case LT: return qsol_compat_make_lt(q_, a, b);
+    case GT: return qsol_compat_make_gt(q_, a, b);
+    case LE: return qsol_make_leq(q_, a, b);
+    case GE: return qsol_compat_make_geq(q_, a, b);
+    default: unexpected(e);
+  }
+}
+
+qsol_term Encoder::arithmetic(Node* e, int t, bool flag) {
+  Node* l = node_get_left(e);
+  const int type = node_get_type(e);
+  if (type == FLOOR) return qsol_make_floor(q_, recur(l, t, flag));
+  if (type == UMINUS) {
+    if (!is_word(l)) return qsol_compat_make_negate(q_, recur(l, t, true));
+    need_words(e);
+    return qsol_make_bv_neg(q_, recur(l, t, flag));
+  }
+  if (is_word(l)) {
+    need_words(e);
+    const auto [a, b] = operands(e, t, flag, flag);
+    switch (type) {
+      case PLUS: return qsol_make_bv_add(q_, a, b);
+      case MINUS: return qsol_make_bv_sub(q_, a, b);
+      case TIMES: return qsol_make_bv_mul(q_, a, b);
+      default: unexpected(e);
+    }
+  }
+  const auto [a, b] = operands(e, t, true, true);
+  switch (type) {
+    case PLUS: return qsol_make_plus(q_, a, b);
+    case MINUS: return qsol_compat_make_minus(q_, a, b);
+    case TIMES: return qsol_make_times(q_, a, b);
+    default: unexpected(e);
+  }
+}
+
+qsol_term Encoder::word_operation(Node* e, int t, bool flag) {
+  Node* l = node_get_left(e);
+  Node* r = node_get_right(e);
   switch (node_get_type(e)) {
-    case ATTIME: {
-      const int t2 = shifted_time(t, r);
-      QsolEnc_declare_vars_up_to_time(enc_, t2);
-      result = recur(l, t2, flag);
-      break;
-    }
-    case NEXT: {
-      const int t2 = next_time(t);
-      QsolEnc_declare_vars_up_to_time(enc_, frame_of(t2));
-      result = recur(l, t2, flag);
-      break;
-    }
-    case ARRAY: case ATOM: case DOT: case BIT: case WORDARRAY: case INTARRAY:
-      result = symbol(e, t, flag);
-      break;
-    case FALSEEXP: case TRUEEXP: case NUMBER: case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP: case UWCONST: case SWCONST:
-      result = number(e, flag);
-      break;
-    case CONTEXT:
-      result = recur(r, t, flag);
-      break;
-    case CASE: case IFTHENELSE:
-      result = conditional(e, t, flag);
-      break;
-    case AND: case CONS:
-      if (is_word(l)) { need_words(e); both(flag, flag, &a, &b); result = qsol_make_bv_and(q_, a, b); }
-      else { both(false, false, &a, &b); result = qsol_make_and(q_, a, b); }
-      break;
-    case OR:
-      if (is_word(l)) { need_words(e); both(flag, flag, &a, &b); result = qsol_make_bv_or(q_, a, b); }
-      else { both(false, false, &a, &b); result = qsol_make_or(q_, a, b); }
-      break;
-    case XOR:
-      if (is_word(l)) { need_words(e); both(flag, flag, &a, &b); result = qsol_make_bv_xor(q_, a, b); }
-      else { both(false, false, &a, &b); result = qsol_compat_make_xor(q_, a, b); }
-      break;
-    case IFF: case XNOR:
-      if (is_word(l)) { need_words(e); both(flag, flag, &a, &b); result = qsol_make_bv_not(q_, qsol_make_bv_xor(q_, a, b)); }
-      else { both(false, false, &a, &b); result = qsol_make_iff(q_, a, b); }
-      break;
-    case IMPLIES:
-      if (is_word(l)) { need_words(e); both(flag, flag, &a, &b); result = qsol_make_bv_or(q_, qsol_make_bv_not(q_, a), b); }
-      else { both(false, false, &a, &b); result = qsol_compat_make_implies(q_, a, b); }
-      break;
-    case NOT:
-      if (is_word(l)) { need_words(e); result = qsol_make_bv_not(q_, recur(l, t, flag)); }
-      else result = qsol_make_not(q_, recur(l, t, false));
-      break;
-    case EQDEF:
-      if (l != nullptr && node_get_type(l) == SMALLINIT) {
-        result = recur(NodeMgr_find_node(nodes(env_), EQDEF, node_get_left(l), r), t, flag);
-        break;
-      }
-      [[fallthrough]];
-    case EQUAL:
-    case NOTEQUAL:
-      if (is_bool(l) && is_bool(r)) { both(false, false, &a, &b); result = qsol_make_iff(q_, a, b); }
-      else {
-        if (is_word(l)) need_words(e);
-        both(true, true, &a, &b);
-        result = qsol_make_equal(q_, a, b);
-      }
-      if (node_get_type(e) == NOTEQUAL) result = qsol_make_not(q_, result);
-      break;
-    case LT: case GT: case LE: case GE: {
-      const int type = node_get_type(e);
-      if (is_word(l)) {
-        need_words(e);
-        both(false, false, &a, &b);
-        const bool s = is_signed(l);
-        if (type == LT) result = s ? qsol_make_bv_slt(q_, a, b) : qsol_make_bv_ult(q_, a, b);
-        if (type == GT) result = s ? qsol_make_bv_slt(q_, b, a) : qsol_make_bv_ult(q_, b, a);
-        if (type == LE) result = s ? qsol_make_bv_sleq(q_, a, b) : qsol_make_bv_uleq(q_, a, b);
-        if (type == GE) result = s ? qsol_make_bv_sleq(q_, b, a) : qsol_make_bv_uleq(q_, b, a);
-      } else {
-        both(true, true, &a, &b);
-        if (type == LT) result = qsol_compat_make_lt(q_, a, b);
-        if (type == GT) result = qsol_compat_make_gt(q_, a, b);
-        if (type == LE) result = qsol_make_leq(q_, a, b);
-        if (type == GE) result = qsol_compat_make_geq(q_, a, b);
-      }
-      break;
-    }
-    case PLUS:
-      if (is_word(l)) { need_words(e); both(flag, flag, &a, &b); result = qsol_make_bv_add(q_, a, b); }
-      else { both(true, true, &a, &b); result = qsol_make_plus(q_, a, b); }
-      break;
-    case MINUS:
-      if (is_word(l)) { need_words(e); both(flag, flag, &a, &b); result = qsol_make_bv_sub(q_, a, b); }
-      else { both(true, true, &a, &b); result = qsol_compat_make_minus(q_, a, b); }
-      break;
-    case TIMES:
-      if (is_word(l)) { need_words(e); both(flag, flag, &a, &b); result = qsol_make_bv_mul(q_, a, b); }
-      else { both(true, true, &a, &b); result = qsol_make_times(q_, a, b); }
-      break;
-    case UMINUS:
-      if (is_word(l)) { need_words(e); result = qsol_make_bv_neg(q_, recur(l, t, flag)); }
-      else result = qsol_compat_make_negate(q_, recur(l, t, true));
-      break;
-    case DIVIDE: case MOD:
-      result = division(e, t, flag);
-      break;
-    case LSHIFT: case RSHIFT:
-      result = shift(e, t, flag);
-      break;
+    case LSHIFT:
+    case RSHIFT: return shift(e, t, flag);
+    case WRESIZE: return resize(e, t, flag);
     case LROTATE: case RROTATE:
       ErrorMgr_internal_error(errors(env_), "Rotation word operations not yet supported by quorin");
+    case WSIZEOF: return number(Compile_flatten_expr(st_, e, nullptr), flag);
+    default: break;
+  }
+  need_words(e);
+  switch (node_get_type(e)) {
     case BIT_SELECTION: {
-      need_words(e);
       const int hi = const_int(node_get_left(r));
       const int lo = const_int(node_get_right(r));
-      result = qsol_make_bv_extract(q_, static_cast<size_t>(hi), static_cast<size_t>(lo), recur(l, t, flag));
-      break;
+      return qsol_make_bv_extract(q_, static_cast<size_t>(hi), static_cast<size_t>(lo), recur(l, t, flag));
     }
-    case CONCATENATION:
-      need_words(e);
-      both(false, false, &a, &b);
-      result = qsol_make_bv_concat(q_, a, b);
-      break;
+    case CONCATENATION: {
+      const auto [a, b] = operands(e, t, false, false);
+      return qsol_make_bv_concat(q_, a, b);
+    }
     case CAST_WORD1:
-      need_words(e);
-      result = qsol_make_term_ite(q_, recur(l, t, flag), qsol_make_bv_number(q_, "1", 1, 10),
-                                  qsol_make_bv_number(q_, "0", 1, 10));
-      break;
-    case CAST_BOOL: case CAST_TOINT: {
-      Node* flat = Compile_flatten_expr(st_, e, nullptr);
-      if (flat == e) {
-        if (is_word(l)) need_words(e);
-        QsolEnc_refuse(enc_, "Conversions of words", e);
-      }
-      result = recur(flat, t, flag);
-      break;
-    }
-    case CAST_SIGNED: case CAST_UNSIGNED:
-      need_words(e);
-      result = recur(l, t, flag);
-      break;
-    case WSIZEOF:
-      result = number(Compile_flatten_expr(st_, e, nullptr), flag);
-      break;
+      return qsol_make_term_ite(q_, recur(l, t, flag), qsol_make_bv_number(q_, "1", 1, 10),
+                                qsol_make_bv_number(q_, "0", 1, 10));
+    case CAST_SIGNED:
+    case CAST_UNSIGNED: return recur(l, t, flag);
     case EXTEND: {
-      need_words(e);
       const int d = const_int(r);
       qsol_term x = recur(l, t, flag);
-      result = is_signed(l) ? qsol_make_bv_sext(q_, static_cast<size_t>(d), x) : qsol_make_bv_zext(q_, static_cast<size_t>(d), x);
-      break;
+      return is_signed(l) ? qsol_make_bv_sext(q_, static_cast<size_t>(d), x)
+                          : qsol_make_bv_zext(q_, static_cast<size_t>(d), x);
     }
-    case WRESIZE:
-      result = resize(e, t, flag);
-      break;
-    case FLOOR:
-      result = qsol_make_floor(q_, recur(l, t, flag));
-      break;
-    case CAST_TO_UNSIGNED_WORD:
-      need_words(e);
-      result = qsol_make_int_to_bv(q_, static_cast<size_t>(const_int(r)), recur(l, t, flag));
-      break;
-    case WAREAD:
-      both(true, true, &a, &b);
-      result = qsol_make_array_read(q_, a, b);
-      break;
-    case WAWRITE:
-      a = recur(l, t, flag);
-      result = qsol_make_array_write(q_, a, recur(node_get_left(r), t, flag), recur(node_get_right(r), t, flag));
-      break;
-    case CONST_ARRAY:
-      result = const_array(e, t, flag);
-      break;
-    case NFUNCTION:
-      result = function(e, t);
-      break;
-    case FAILURE:
-      ErrorMgr_internal_error(errors(env_), "%s", ErrorMgr_failure_get_message(errors(env_), e));
-    case SMALLINIT:
-      ErrorMgr_internal_error(errors(env_), "Unexpect init()");
+    case CAST_TO_UNSIGNED_WORD: return qsol_make_int_to_bv(q_, static_cast<size_t>(const_int(r)), recur(l, t, flag));
+    default: unexpected(e);
+  }
+}
+
+qsol_term Encoder::conversion(Node* e, int t, bool flag) {
+  Node* flat = Compile_flatten_expr(st_, e, nullptr);
+  if (flat == e) {
+    if (is_word(node_get_left(e))) need_words(e);
+    QsolEnc_refuse(enc_, "Conversions of words", e);
+  }
+  return recur(flat, t, flag);
+}
+
+qsol_term Encoder::array_access(Node* e, int t, bool flag) {
+  if (node_get_type(e) == WAREAD) {
+    const auto [a, b] = operands(e, t, true, true);
+    return qsol_make_array_read(q_, a, b);
+  }
+  Node* r = node_get_right(e);
+  qsol_term a = recur(node_get_left(e), t, flag);
+  return qsol_make_array_write(q_, a, recur(node_get_left(r), t, flag), recur(node_get_right(r), t, flag));
+}
+
+void Encoder::unsupported(Node* e) {
+  switch (node_get_type(e)) {
+    case FAILURE: ErrorMgr_internal_error(errors(env_), "%s", ErrorMgr_failure_get_message(errors(env_), e));
+    case SMALLINIT: ErrorMgr_internal_error(errors(env_), "Unexpect init()");
     case EU: case AU: case EBU: case ABU:
     case EX: case AX: case EF: case AF: case EG: case AG: case SINCE: case UNTIL: case TRIGGERED: case RELEASES:
     case EBF: case EBG: case ABF: case ABG: case OP_NEXT: case OP_GLOBAL: case OP_FUTURE: case OP_PREC:
     case OP_NOTPRECNOT: case OP_HISTORICAL: case OP_ONCE:
       ErrorMgr_internal_error(errors(env_), "Temporal ops not supported by quorin");
-    case MINU: case MAXU:
-      ErrorMgr_internal_error(errors(env_), "Min/Max operation not supported by quorin");
+    case MINU:
+    case MAXU: ErrorMgr_internal_error(errors(env_), "Min/Max operation not supported by quorin");
     case UNION: case TWODOTS:
       QsolEnc_refuse(enc_, "Sets of values outside assignments, equalities and memberships", e);
-    default:
-      ErrorMgr_internal_error(errors(env_), "QsolEnc %s: Unexpected node type [%d]\n", "qsol_enc_expr_to_term_recur",
-                              node_get_type(e));
+    default: unexpected(e);
   }
-  if (QSOL_ERROR_TERM(result)) constructor_failure(e);
+}
+
+qsol_term Encoder::operation(Node* e, int t, bool flag) {
+  switch (node_get_type(e)) {
+    case ATTIME:
+    case NEXT: return timed(e, t, flag);
+    case ARRAY:
+    case ATOM:
+    case DOT:
+    case BIT:
+    case WORDARRAY:
+    case INTARRAY: return symbol(e, t, flag);
+    case FALSEEXP:
+    case TRUEEXP:
+    case NUMBER:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP:
+    case UWCONST:
+    case SWCONST: return number(e, flag);
+    case CONTEXT: return recur(node_get_right(e), t, flag);
+    case CASE:
+    case IFTHENELSE: return conditional(e, t, flag);
+    case AND:
+    case CONS:
+    case OR:
+    case XOR:
+    case IFF:
+    case XNOR:
+    case IMPLIES:
+    case NOT: return connective(e, t, flag);
+    case EQDEF:
+    case EQUAL:
+    case NOTEQUAL: return equality(e, t, flag);
+    case LT:
+    case GT:
+    case LE:
+    case GE: return order(e, t);
+    case PLUS:
+    case MINUS:
+    case TIMES:
+    case UMINUS:
+    case FLOOR: return arithmetic(e, t, flag);
+    case DIVIDE:
+    case MOD: return division(e, t, flag);
+    case LSHIFT:
+    case RSHIFT:
+    case LROTATE:
+    case RROTATE:
+    case BIT_SELECTION:
+    case CONCATENATION:
+    case CAST_WORD1:
+    case CAST_SIGNED:
+    case CAST_UNSIGNED:
+    case WSIZEOF:
+    case EXTEND:
+    case WRESIZE:
+    case CAST_TO_UNSIGNED_WORD: return word_operation(e, t, flag);
+    case CAST_BOOL:
+    case CAST_TOINT: return conversion(e, t, flag);
+    case WAREAD:
+    case WAWRITE: return array_access(e, t, flag);
+    case CONST_ARRAY: return const_array(e, t, flag);
+    case NFUNCTION: return function(e, t);
+    default: unsupported(e);
+  }
+}
+
+qsol_term Encoder::recur(Node* e, int t, bool flag) {
+  if (e == nullptr) return number(nullptr, flag);
+  Node* key_expr =
+      NodeMgr_find_node(nodes(env_), ATTIME, e, NodeMgr_find_node(nodes(env_), NUMBER, node_from_int(t), nullptr));
+  const std::pair<Node*, int> key(key_expr, flag ? 1 : 0);
+  auto cached = enc_->term_cache.find(key);
+  if (cached != enc_->term_cache.end()) return cached->second;
+  qsol_term result{nullptr};
+  if (!rewritten_predicate(e, t, flag, &result)) {
+    result = operation(e, t, flag);
+    if (QSOL_ERROR_TERM(result)) constructor_failure(e);
+  }
   enc_->term_cache[key] = result;
   return result;
 }

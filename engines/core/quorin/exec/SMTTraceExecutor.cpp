@@ -1,6 +1,7 @@
 // Executing traces with the SMT encoding (see SMTTraceExecutor.h).
 #include "engines/core/quorin/exec/SMTTraceExecutor.h"
 
+#include <cassert>
 #include <cstdio>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -137,6 +138,7 @@ bool assert_loops(PellumEnv* env, SexpFsm* fsm, QsolEnc* enc, const Trace* trace
   ExprMgr* em = exprs_of(env);
   SymbTable* st = SexpFsm_get_symb_table(fsm);
   NodeSeq* vars = SexpFsm_get_vars_list(fsm);
+  assert(segment >= 0 && segment <= total && "assert_loops: the last segment is a part of the transitions done");
   const int start = total - segment;
   bool any = false;
   int k = 0;
@@ -209,6 +211,7 @@ Trace* SMTPartialTraceExecutor::execute(const Trace* trace, NodeSeq* language, i
     if (verbose) std::fprintf(out, "ok\n");
     ++t;
     ++total;
+    assert(t <= total && "SMTPartialTraceExecutor::execute: a segment spans transitions done");
     if (restart_ && PartialTraceExecutor_is_complete_state(this, trace, next)) {
       if (verbose) std::fprintf(out, "-- complete state found, performing restart.\n");
       close_segment(TRACE_TYPE_UNSPECIFIED, nullptr);

@@ -1,6 +1,7 @@
 // Solver models as constant expressions, state formulas and traces.
 #include "engines/core/quorin/models/models.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
@@ -165,8 +166,11 @@ Trace* Qsol_fill_trace_from_qsol_model(QsolEnc* enc, int k, Trace* trace) {
     if (SymbTable_is_symbol_var(st, s)) vars.push_back(s);
   }
   if (enc->max_time < k) QsolEnc_declare_vars_up_to_time(enc, k);
+  // Step i of the trace is frame i of the model: the trace starts fresh.
+  assert(Trace_get_length(trace) == 0 && "Qsol_fill_trace_from_qsol_model: the trace has only its first step");
   std::vector<TraceStep> steps{Trace_first_step(trace)};
   for (int i = 1; i <= k; ++i) steps.push_back(Trace_append_step(trace));
+  assert(Trace_get_length(trace) == k && "Qsol_fill_trace_from_qsol_model: steps 0..k");
   std::unordered_map<Node*, BitValues*> bit_values;
   for (Node* v : vars) {
     if (read_through_bits(enc, v)) bit_values[v] = BitValues_create(enc->bool_enc(), v);

@@ -10,12 +10,14 @@
 #include "engines/core/simp/gr/GrDag.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <ctime>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
@@ -29,6 +31,7 @@
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/FsmBuilder.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/fsm/bdd/FairnessList.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
@@ -46,11 +49,11 @@
 #include "checker/core/trans/bdd/Cluster.h"
 #include "checker/core/trans/bdd/ClusterList.h"
 #include "checker/core/trans/bdd/ClusterOptions.h"
-#include "checker/core/fsm/bdd/FairnessList.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/ExprMgr.h"
@@ -76,6 +79,10 @@ long cpu_ms() { return static_cast<long>(std::clock() * 1000.0 / CLOCKS_PER_SEC)
 using gr::Bdd;
 using gr::GRDagNode;
 
+// Owners of the machines built here (the model's own are only borrowed).
+using SexpFsmOwner = std::unique_ptr<SexpFsm, void (*)(SexpFsm*)>;
+using BddFsmOwner = std::unique_ptr<BddFsm, void (*)(BddFsm*)>;
+
 // ---------------------------------------------------------------------------
 // Strategy tree
 
@@ -90,15 +97,10 @@ struct GRNode {
 
 struct GRDisjunct {
   Node* expr = nullptr;
-  SexpFsm* sexp = nullptr;
-  BddFsm* bdd = nullptr;
-  BddFsm* ifc = nullptr;  // the implicit-frame-condition machine (leaf_ifc)
+  SexpFsmOwner sexp{nullptr, SexpFsm_destroy};
+  BddFsmOwner bdd{nullptr, BddFsm_destroy};
+  BddFsmOwner ifc{nullptr, BddFsm_destroy};  // the implicit-frame-condition machine (leaf_ifc)
   std::vector<Node*> stuttering, changing;
-  ~GRDisjunct() {
-    if (ifc != nullptr) BddFsm_destroy(ifc);
-    if (bdd != nullptr) BddFsm_destroy(bdd);
-    if (sexp != nullptr) SexpFsm_destroy(sexp);
-  }
 };
 
 struct GRInvariant {
@@ -160,7 +162,7 @@ Bdd cube_of(GRContext& k, const std::vector<Node*>& vars) {
 // image exact under input constraints.)
 BddFsm* build_ifc_fsm(GRContext& k, GRDisjunct* d) {
   DDMgr* dd = k.dd;
-  Bdd trans(dd, BddFsm_get_monolithic_trans(d->bdd));
+  Bdd trans(dd, BddFsm_get_monolithic_trans(d->bdd.get()));
   Bdd stuttering(dd, BddEnc_state_var_to_next_state_var(k.enc, cube_of(k, d->stuttering).get()));
   Bdd relation(dd, bdd_forsome(dd, trans.get(), stuttering.get()));
   Bdd changing = cube_of(k, d->changing);
@@ -175,11 +177,12 @@ BddFsm* build_ifc_fsm(GRContext& k, GRDisjunct* d) {
       BddTrans_create(dd, clusters, changing.get(), inputs.get(), changing_next.get(), TRANS_TYPE_MONOLITHIC, options);
   ClusterOptions_destroy(options);
   ClusterList_destroy(clusters);
-  Bdd init(dd, BddFsm_get_init(d->bdd));
-  Bdd invar(dd, BddFsm_get_state_constraints(d->bdd));
-  Bdd input_constraints(dd, BddFsm_get_input_constraints(d->bdd));
+  Bdd init(dd, BddFsm_get_init(d->bdd.get()));
+  Bdd invar(dd, BddFsm_get_state_constraints(d->bdd.get()));
+  Bdd input_constraints(dd, BddFsm_get_input_constraints(d->bdd.get()));
   return BddFsm_create(k.enc, init.get(), invar.get(), input_constraints.get(), bt,
-                       FairnessList_copy(BddFsm_get_justice(d->bdd)), FairnessList_copy(BddFsm_get_compassion(d->bdd)));
+                       FairnessList_copy(BddFsm_get_justice(d->bdd.get())),
+                       FairnessList_copy(BddFsm_get_compassion(d->bdd.get())));
 }
 
 GRDisjunct* disjunct_of(GRContext& k, Node* expr) {
@@ -209,16 +212,16 @@ GRDisjunct* disjunct_of(GRContext& k, Node* expr) {
     SexpFsm_destroy(fsm);
     fsm = simplified;
   }
-  d->sexp = fsm;
+  d->sexp.reset(fsm);
   const long t_sexp = cpu_ms() - t_all;
   const long t_bdd0 = cpu_ms();
-  d->bdd = build_bdd_fsm(k, fsm);
+  d->bdd.reset(build_bdd_fsm(k, fsm));
   const long t_bdd = cpu_ms() - t_bdd0;
   if (k.leaf_ifc) {
     // The variables the disjunct never changes (its transitions imply
     // v' = v); images through the disjunct keep them as they are.
     const long t_ifc0 = cpu_ms();
-    bdd_ptr trans = BddFsm_get_monolithic_trans(d->bdd);
+    const Bdd trans(k.dd, BddFsm_get_monolithic_trans(d->bdd.get()));
     const long t_mono = cpu_ms() - t_ifc0;
     const long t_entail0 = cpu_ms();
     ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
@@ -226,11 +229,9 @@ GRDisjunct* disjunct_of(GRContext& k, Node* expr) {
     for (SymbTable_gen_iter(st, &si, STT_STATE_FROZEN_VAR); !SymbTable_iter_is_end(st, &si); SymbTable_iter_next(st, &si)) {
       Node* v = SymbTable_iter_get_symbol(st, &si);
       if (node_get_type(v) == BIT) continue;
-      bdd_ptr eq = BddEnc_expr_to_bdd(k.enc, ExprMgr_equal(em, v, ExprMgr_next(em, v, st), st), nullptr);
-      (bdd_entailed(k.dd, trans, eq) ? d->stuttering : d->changing).push_back(v);
-      bdd_free(k.dd, eq);
+      const Bdd eq(k.dd, BddEnc_expr_to_bdd(k.enc, ExprMgr_equal(em, v, ExprMgr_next(em, v, st), st), nullptr));
+      (trans.leq(eq) ? d->stuttering : d->changing).push_back(v);
     }
-    bdd_free(k.dd, trans);
     const long t_entail = cpu_ms() - t_entail0;
     if (opt_verbose_level_at_least(env, 2)) {
       gr_out(env, "");
@@ -245,7 +246,7 @@ GRDisjunct* disjunct_of(GRContext& k, Node* expr) {
       for (Node* v : d->stuttering) StreamMgr_nprint_output(streams(env), printer(env), "%N\n", v);
     }
     const long t_fsm0 = cpu_ms();
-    d->ifc = build_ifc_fsm(k, d.get());
+    d->ifc.reset(build_ifc_fsm(k, d.get()));
     const long t_fsm = cpu_ms() - t_fsm0;
     if (opt_verbose_level_at_least(env, 2)) {
       StreamMgr_print_output(streams(env), "GRLeaf_GRNode_Building_Ifc_Time: All: %ld; Split_Stuttering: %ld; Bdd_Fsm_Ifc: %ld; \n",
@@ -297,8 +298,10 @@ Trace* build_trace(GRContext& k, GRDagNode* n, GRInvariant* v) {
   Bdd b(dd, bdd_and(dd, n->states.get(), bad.get()));
   Bdd s = pick_state(k, b.get());
   NodeMgr* nodes = PellumEnv_get<NodeMgr>(k.env, ENV_NODE_MGR);
-  Node* path = nullptr;
-  auto push_front = [&](const Bdd& x) { path = NodeMgr_cons(nodes, node_from_ptr(bdd_dup(x.get())), path); };
+  // The trace's steps, last first; the list handed to the trace builder
+  // borrows their references.
+  std::vector<Bdd> steps;
+  auto push_front = [&](const Bdd& x) { steps.push_back(x); };
   if (v->bad.get() != nullptr) {
     // The violating transition: an input and a successor.
     Bdd img(dd, BddFsm_get_forward_image(v->fsm, s.get()));
@@ -316,7 +319,7 @@ Trace* build_trace(GRContext& k, GRDagNode* n, GRInvariant* v) {
                       ? disjunct_of(k, n->expr)
                       : nullptr;
   while (!n->inbounds.empty()) {
-    BddFsm* fsm = d != nullptr ? d->bdd : k.bdd;
+    BddFsm* fsm = d != nullptr ? d->bdd.get() : k.bdd;
     Bdd pre(dd, BddFsm_get_backward_image(fsm, s.get()));
     GRDagNode* m = find_predecessor(k, n, pre.get());
     Bdd p(dd, bdd_and(dd, pre.get(), m->states.get()));
@@ -333,15 +336,19 @@ Trace* build_trace(GRContext& k, GRDagNode* n, GRInvariant* v) {
   }
   SexpFsm* fsm = Prop_get_scalar_sexp_fsm(v->prop);
   if (fsm == nullptr) fsm = PellumEnv_get<SexpFsm>(k.env, ENV_SEXP_FSM);
-  Trace* trace = Mc_create_trace_from_bdd_list(k.enc, SexpFsm_get_symbols_list(fsm), "Guided Reachability",
-                                               TRACE_TYPE_CNTEXAMPLE, path);
-  for (Node* c = path; c != nullptr;) {
-    Node* next = cdr(c);
-    bdd_free(dd, node_to_ptr<dd::Node>(car(c)));
-    NodeMgr_free_node(nodes, c);
-    c = next;
-  }
-  return trace;
+  // States with the input between each two: an odd count, a state first.
+  assert(steps.size() % 2 == 1 && "build_trace: the trace alternates states and inputs");
+  Node* path = nullptr;
+  for (const Bdd& x : steps) path = NodeMgr_cons(nodes, node_from_ptr(x.get()), path);
+  ScopeExit free_cells([&] {
+    for (Node* c = path; c != nullptr;) {
+      Node* next = cdr(c);
+      NodeMgr_free_node(nodes, c);
+      c = next;
+    }
+  });
+  return Mc_create_trace_from_bdd_list(k.enc, SexpFsm_get_symbols_list(fsm), "Guided Reachability",
+                                       TRACE_TYPE_CNTEXAMPLE, path);
 }
 
 // false: stop the run.
@@ -421,7 +428,7 @@ GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& 
         StreamMgr_nprint_output(streams(env), printer(env), "sere: %N\n", node->expr);
       }
       const long t_all = cpu_ms();
-      Bdd image(dd, BddFsm_get_forward_image(d->ifc != nullptr ? d->ifc : d->bdd, frontier.get()));
+      Bdd image(dd, BddFsm_get_forward_image(d->ifc != nullptr ? d->ifc.get() : d->bdd.get(), frontier.get()));
       const long t_img = cpu_ms() - t_all;
       const long t_frontier0 = cpu_ms();
       Bdd fresh(dd, bdd_not(dd, reached.get()));
@@ -608,10 +615,10 @@ GRDagNode* complete(GRContext& k, Bdd& reached, bool& done, GRDagNode* trace) {
 
 Bdd initial_states(GRContext& k) {
   DDMgr* dd = k.dd;
-  BddFsm* fsm = k.bdd != nullptr ? k.bdd : build_bdd_fsm(k, k.sexp);
+  BddFsmOwner built(k.bdd != nullptr ? nullptr : build_bdd_fsm(k, k.sexp), BddFsm_destroy);
+  BddFsm* fsm = k.bdd != nullptr ? k.bdd : built.get();
   Bdd init(dd, BddFsm_get_init(fsm));
   Bdd invar(dd, BddFsm_get_state_constraints(fsm));
-  if (fsm != k.bdd) BddFsm_destroy(fsm);
   return Bdd(dd, bdd_and(dd, init.get(), invar.get()));
 }
 
@@ -752,13 +759,13 @@ std::unique_ptr<GRNode> support_structure(GRContext& k, Node* strategy) {
 
 // The machine to analyse: the model's, or simplified (removed variables
 // kept constrained, so the model's encoding serves).
-SexpFsm* analysed_fsm(PellumEnv* env, SexpFsm* base, bool simplify, bool* owned) {
-  *owned = false;
+// A simplified machine is made here and given to owner.
+SexpFsm* analysed_fsm(PellumEnv* env, SexpFsm* base, bool simplify, SexpFsmOwner* owner) {
   if (!simplify) return base;
   if (opt_verbose_level_above(env, 0)) gr_out(env, "Applying model simplification... ");
   SexpFsm* s = ModelSimplifier_simplify_sexp_fsm_over_source(base);
   if (opt_verbose_level_above(env, 0)) StreamMgr_print_output(streams(env), "done.\n");
-  *owned = true;
+  owner->reset(s);
   return s;
 }
 
@@ -807,15 +814,15 @@ Node* gr_utils_check_strategy(PellumEnv* env, Node* strategy) {
 int Gr_compute_reachable(PellumEnv* env, Node* strategy, const GrOptions& o) {
   require_bdd_encoding(env);
   auto* env_sexp = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
-  bool owned_sexp = false;
-  SexpFsm* sexp = analysed_fsm(env, env_sexp, o.top_simplification, &owned_sexp);
+  SexpFsmOwner own_sexp(nullptr, SexpFsm_destroy);
+  SexpFsm* sexp = analysed_fsm(env, env_sexp, o.top_simplification, &own_sexp);
   BddFsm* env_bdd = Compile_check_model_built(env, nullptr, false) == 0 ? PellumEnv_get<BddFsm>(env, ENV_BDD_FSM) : nullptr;
+  BddFsmOwner own_bdd(nullptr, BddFsm_destroy);
   std::unique_ptr<GRContext> k = make_context(env, sexp, nullptr, o);
   BddFsm* bdd = env_bdd;
-  bool owned_bdd = false;
-  if ((o.complete_reachability && owned_sexp) || bdd == nullptr) {
-    bdd = build_bdd_fsm(*k, sexp);
-    owned_bdd = true;
+  if ((o.complete_reachability && own_sexp != nullptr) || bdd == nullptr) {
+    own_bdd.reset(build_bdd_fsm(*k, sexp));
+    bdd = own_bdd.get();
   }
   k->bdd = bdd;
   const bool ok = ErrorMgr_catch(errors(env), [&] {
@@ -853,8 +860,8 @@ int Gr_compute_reachable(PellumEnv* env, Node* strategy, const GrOptions& o) {
     }
   });
   k.reset();
-  if (owned_bdd) BddFsm_destroy(bdd);
-  if (owned_sexp) SexpFsm_destroy(sexp);
+  own_bdd.reset();
+  own_sexp.reset();
   if (!ok) ErrorMgr_exit(errors(env), 1);
   return 0;
 }
@@ -866,7 +873,7 @@ int Gr_check_invariants(PellumEnv* env, Node* strategy, const GrOptions& o, cons
   const bool want_bdd = o.complete_reachability || o.force_bdd_fsm_building;
   const bool coi = get_cone_of_influence(env);
   SexpFsm* base = env_sexp;
-  bool owned_base = false;
+  SexpFsmOwner own_base(nullptr, SexpFsm_destroy);
   if (coi) {
     auto* fh = PellumEnv_get<FlatHierarchy>(env, ENV_FLAT_HIERARCHY);
     SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
@@ -876,24 +883,24 @@ int Gr_check_invariants(PellumEnv* env, Node* strategy, const GrOptions& o, cons
       cone = Set_union(cone, c);
       Set_release(c);
     }
-    base = FsmBuilder_create_scalar_sexp_fsm(PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER), fh, cone);
+    own_base.reset(FsmBuilder_create_scalar_sexp_fsm(PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER), fh, cone));
+    base = own_base.get();
     Set_release(cone);
-    owned_base = true;
   }
-  bool owned_sexp = false;
-  SexpFsm* sexp = analysed_fsm(env, base, o.top_simplification, &owned_sexp);
+  SexpFsmOwner own_sexp(nullptr, SexpFsm_destroy);
+  SexpFsm* sexp = analysed_fsm(env, base, o.top_simplification, &own_sexp);
   BddFsm* env_bdd = Compile_check_model_built(env, nullptr, false) == 0 ? PellumEnv_get<BddFsm>(env, ENV_BDD_FSM) : nullptr;
+  BddFsmOwner own_bdd(nullptr, BddFsm_destroy);
   std::unique_ptr<GRContext> k = make_context(env, sexp, nullptr, o);
   BddFsm* bdd = nullptr;
-  bool owned_bdd = false;
-  if (want_bdd && (coi || owned_sexp)) {
-    bdd = build_bdd_fsm(*k, sexp);
-    owned_bdd = true;
+  if (want_bdd && (coi || own_sexp != nullptr)) {
+    own_bdd.reset(build_bdd_fsm(*k, sexp));
+    bdd = own_bdd.get();
   } else if (env_bdd != nullptr) {
     bdd = env_bdd;
   } else if (want_bdd) {
-    bdd = build_bdd_fsm(*k, sexp);
-    owned_bdd = true;
+    own_bdd.reset(build_bdd_fsm(*k, sexp));
+    bdd = own_bdd.get();
   }
   k->bdd = bdd;
   std::vector<std::unique_ptr<GRInvariant>> records;
@@ -967,9 +974,9 @@ int Gr_check_invariants(PellumEnv* env, Node* strategy, const GrOptions& o, cons
   });
   k.reset();
   records.clear();
-  if (owned_bdd) BddFsm_destroy(bdd);
-  if (owned_sexp) SexpFsm_destroy(sexp);
-  if (owned_base) SexpFsm_destroy(base);
+  own_bdd.reset();
+  own_sexp.reset();
+  own_base.reset();
   if (!ok) ErrorMgr_exit(errors(env), 1);
   return 0;
 }

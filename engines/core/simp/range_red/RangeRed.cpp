@@ -28,6 +28,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/WordNumber.h"
 #include "checker/core/utils/WordNumberMgr.h"
@@ -53,11 +54,10 @@ Node* uword(PellumEnv* env, uint64_t v, int width) {
 // every character an identifier cannot hold replaced by "_", numbered when
 // that name is taken.
 Node* support_name(RangeRed* self, Node* var) {
-  char* text = MasterPrinter_node_to_string(printer(self->env), var);
+  const CString text(MasterPrinter_node_to_string(printer(self->env), var));
   std::string base = "_";
-  for (const char* p = text; p != nullptr && *p != '\0'; ++p)
+  for (const char* p = text.get(); p != nullptr && *p != '\0'; ++p)
     base += (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_') ? *p : '_';
-  free(text);
   auto flat = [&](const std::string& text) {
     return NodeMgr_find_node(nodes(self->env), DOT, nullptr, Compile_make_atom(self->env, text.c_str()));
   };

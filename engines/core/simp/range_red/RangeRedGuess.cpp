@@ -3,6 +3,7 @@
 // with constants is probably a counter that never passes the largest of
 // them. A guess is only a guess: it is used once it is proved.
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 #include "checker/core/bmc/Bmc.h"
@@ -136,11 +137,8 @@ std::vector<Node*> range_red_guess_and_check_counter_invariants(PellumEnv* env, 
 // The guess as an invariant, by the SAT-based dual induction with bound 3
 // and the forward closure (the BMC setup is needed).
 bool range_red_check_invariant_bmc(PellumEnv* env, Node* guess) {
-  Prop* prop = Prop_create_with_type(env, guess, Prop_Invar);
-  struct Guard {
-    Prop* p;
-    ~Guard() { Prop_destroy(p); }
-  } guard{prop};
+  const std::unique_ptr<Prop, void (*)(Prop*)> held(Prop_create_with_type(env, guess, Prop_Invar), Prop_destroy);
+  Prop* prop = held.get();
   constexpr int kBound = 3;
   constexpr int kForwardClosure = 1;
   if (Bmc_GenSolveInvarDual(env, prop, kBound, kForwardClosure) != 0) return false;

@@ -24,6 +24,7 @@
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "safety/core/diag/diagInt.h"
 
@@ -104,10 +105,8 @@ int DiagTracePlugin::action() {
 }
 
 std::string node_text(PellumEnv* env, Node* n) {
-  char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n);
-  std::string result = text != nullptr ? text : "";
-  std::free(text);
-  return result;
+  const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));
+  return text != nullptr ? text.get() : "";
 }
 
 void write_file(PellumEnv* env, const char* name, void (*body)(PellumEnv*, std::FILE*, void*), void* arg) {

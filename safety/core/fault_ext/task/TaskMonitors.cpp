@@ -41,6 +41,7 @@
 #include "checker/core/trans/TransType.h"
 #include "checker/core/trans/bdd/BddTrans.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/utils/utils.h"
@@ -426,8 +427,9 @@ std::string tressel_history_body(PellumEnv *env) {
 } // namespace
 
 void TaskMonitors_register_module(PellumEnv *env, const std::string &module_name, const std::string &body) {
-  char *file = nullptr;
-  std::FILE *f = Utils_open_temp_file_in_dir(nullptr, "fe_mon_XXXXXX", &file);
+  char *made = nullptr;
+  std::FILE *f = Utils_open_temp_file_in_dir(nullptr, "fe_mon_XXXXXX", &made);
+  const CString file(made);
   auto *errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
   if (f == nullptr)
     ErrorMgr_internal_error(errmgr, "cannot create a temporary file for the monitor");
@@ -438,13 +440,12 @@ void TaskMonitors_register_module(PellumEnv *env, const std::string &module_name
   int failed = 1;
   Node *module = nullptr;
   ErrorMgr_catch(errmgr, [&] {
-    failed = Parser_parse_model_file(env, file);
+    failed = Parser_parse_model_file(env, file.get());
     if (failed == 0 && parsed_tree != nullptr)
       module = car(parsed_tree);
   });
   parsed_tree = saved;
-  std::remove(file);
-  std::free(file);
+  std::remove(file.get());
   if (failed != 0 || module == nullptr || node_get_type(module) != MODULE)
     ErrorMgr_internal_error(errmgr, "the monitor module %s does not parse", module_name.c_str());
   NodeMgr *nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);

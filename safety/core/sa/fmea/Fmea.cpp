@@ -9,6 +9,7 @@
 #include "safety/core/sa/fmea/Fmea.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -618,19 +619,12 @@ int compute_fault_detection_means_qsol_bmc(PellumEnv* env, Node* fault, int k, i
         result = 1;
         break;
       }
-      Prop* prop = Prop_create_with_type(env, car(tree), Prop_Ltl);
-      Prop_set_environment_fsms(env, prop);
-      QsolEnc* enc = QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
-      struct Guard {
-        QsolEnc* enc;
-        Prop* prop;
-        ~Guard() {
-          QsolEnc_destroy(enc);
-          Prop_destroy(prop);
-        }
-      } guard{enc, prop};
-      Qsol_Sbmc_zigzag_incr(env, enc, prop, k, true, false);
-      detected = Prop_get_status(prop) != Prop_False;
+      const std::unique_ptr<Prop, void (*)(Prop*)> prop(Prop_create_with_type(env, car(tree), Prop_Ltl), Prop_destroy);
+      Prop_set_environment_fsms(env, prop.get());
+      const std::unique_ptr<QsolEnc, void (*)(QsolEnc*)> enc(
+          QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER)), QsolEnc_destroy);
+      Qsol_Sbmc_zigzag_incr(env, enc.get(), prop.get(), k, true, false);
+      detected = Prop_get_status(prop.get()) != Prop_False;
     }
     if (detected) {
       OStream_printf(o, "%s\n", observables[i].first.c_str());

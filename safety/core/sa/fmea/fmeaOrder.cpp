@@ -250,7 +250,7 @@ class CutSetAnalysis {
     nm_ = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   }
   ~CutSetAnalysis() {
-    for (bdd_ptr b : bdds_) bdd_free(dd_, b);
+    bdds_.clear();  // before the machine and the layer its diagrams are over
     if (product_ != nullptr) BddFsm_destroy(product_);
     if (fo_vars_ != nullptr) NodeSeq_destroy(fo_vars_);
     if (order_vars_ != nullptr) NodeSeq_destroy(order_vars_);
@@ -266,16 +266,16 @@ class CutSetAnalysis {
           int* gate_counter);
 
  private:
+  // Keeps the reference of b until the analysis ends; lends b.
   bdd_ptr keep(bdd_ptr b) {
-    bdds_.push_back(b);
+    bdds_.emplace_back(dd_, b);
     return b;
   }
   // Replaces a kept BDD by another (the old one is released).
   void replace(bdd_ptr* slot, bdd_ptr b) {
-    for (bdd_ptr& k : bdds_) {
-      if (k == *slot) {
-        bdd_free(dd_, k);
-        k = b;
+    for (BddHandle& k : bdds_) {
+      if (k.get() == *slot) {
+        k.reset(b);
         *slot = b;
         return;
       }
@@ -301,7 +301,7 @@ class CutSetAnalysis {
   BddFsm* product_ = nullptr;
   NodeSeq* fo_vars_ = nullptr;
   NodeSeq* order_vars_ = nullptr;
-  std::vector<bdd_ptr> bdds_;
+  std::vector<BddHandle> bdds_;
 };
 
 // The comparison module of the cut set, instantiated into the comparison

@@ -23,6 +23,7 @@
 #include "checker/core/parser/parser.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 
@@ -58,10 +59,9 @@ Node* sa_make_or(NodeMgr* nm, Node* a, Node* b) {
 }
 
 void node_to_buffer(PellumEnv* env, char* buf, std::size_t n, Node* node) {
-  char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), node);
+  const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), node));
   const std::size_t used = std::strlen(buf);
-  if (used + 1 < n) std::strncat(buf, text, n - used - 1);
-  std::free(text);
+  if (used + 1 < n) std::strncat(buf, text.get(), n - used - 1);
 }
 
 std::string sa_sprint(PellumEnv* env, Node* node) {
@@ -132,11 +132,9 @@ std::string str_dots_to_underscores(const char* text) {
 std::string get_define_body_string(SymbTable* st, const char* name) {
   PellumEnv* env = SymbTable_get_environment(st);
   auto body_of = [&](Node* sym) {
-    char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER),
-                                              SymbTable_get_define_body(st, sym));
-    std::string body(text);
-    std::free(text);
-    return body;
+    const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER),
+                                                    SymbTable_get_define_body(st, sym)));
+    return std::string(text.get());
   };
   // A plain identifier names the define of the top module of that name, if
   // any: asked directly instead of printing every define (a fault tree asks
@@ -154,11 +152,9 @@ std::string get_define_body_string(SymbTable* st, const char* name) {
   for (; !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter)) {
     Node* sym = SymbTable_iter_get_symbol(st, &iter);
     if (sa_sprint(env, sym) != name) continue;
-    char* text = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER),
-                                              SymbTable_get_define_body(st, sym));
-    std::string body(text);
-    std::free(text);
-    return body;
+    const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER),
+                                                    SymbTable_get_define_body(st, sym)));
+    return std::string(text.get());
   }
   return std::string();
 }

@@ -3,6 +3,7 @@
 
 #include "smt/theory/fp/acdcl/FpIntervalProof.h"
 
+#include <cassert>
 #include <sstream>
 #include <unordered_map>
 
@@ -101,6 +102,8 @@ void BoundElementManager::release_bound(FpBoundElement *e)
     if (e == &true_bound || e == &false_bound || !e) {
         return;
     }
+    assert(e->literal != 0); // a bound given back once more than it was made
+    e->literal = 0;
     e->value = IEEEFloat();
     free_.push_back(e);
 }

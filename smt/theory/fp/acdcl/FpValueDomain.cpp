@@ -2,7 +2,7 @@
 #include "smt/theory/fp/acdcl/FpValueDomain.h"
 
 #include <algorithm>
-#include <iostream>
+#include <cassert>
 
 namespace qsol::fp {
 
@@ -90,6 +90,7 @@ void FpValueDomain::append(FpBoundElement *e)
 {
     undo_marks.push_back(static_cast<int>(changed.size()));
     trail.push_back(e);
+    assert(undo_marks.size() == trail.size()); // one undo mark per trail element
     apply_last();
 }
 
@@ -114,7 +115,9 @@ void FpValueDomain::apply_last()
 
 void FpValueDomain::pop_last()
 {
+    assert(!trail.empty() && undo_marks.size() == trail.size());
     std::size_t mark = static_cast<std::size_t>(undo_marks.back());
+    assert(mark <= changed.size());
     undo_marks.pop_back();
     while (changed.size() > mark) {
         intervals[changed.back()].pop();
@@ -124,22 +127,6 @@ void FpValueDomain::pop_last()
     trail.pop_back();
     conflict = nullptr;
     manager->release_bound(e);
-}
-
-void FpValueDomain::dump(bool leaves_only)
-{
-    std::cout << "BEGIN VALUE DOMAIN\n";
-    std::vector<Term *> ts;
-    for (auto &[t, iv] : intervals) {
-        if (!leaves_only || is_fp_leaf(*terms, t, true)) {
-            ts.push_back(t);
-        }
-    }
-    std::sort(ts.begin(), ts.end(), [](Term *a, Term *b) { return a->get_id() < b->get_id(); });
-    for (Term *t : ts) {
-        std::cout << " " << term_repr_short(t) << " := " << intervals[t].to_string() << std::endl;
-    }
-    std::cout << "END VALUE DOMAIN" << std::endl;
 }
 
 } // namespace qsol::fp

@@ -68,8 +68,6 @@ public:
     // Takes the last element back and gives it to the manager.
     void pop_last();
     FpVarInterval &interval(Term *t) { return intervals.get(*terms, t); }
-    // Writes the domain to the standard output.
-    void dump(bool leaves_only);
 
     BoundElementManager *manager;
     TermManager *terms;

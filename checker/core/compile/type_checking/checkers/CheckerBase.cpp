@@ -8,6 +8,7 @@
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 
 CheckerBase::CheckerBase(PellumEnv* env, const char* name, int low, int count)
     : NodeWalker(env, name, low, count, false) {}
@@ -37,10 +38,8 @@ SymbType* CheckerBase::memoized_check(Node* expr, Node* context) {
   SymbType* memo = TypeChecker_lookup_memoized_type(tc, key);
   if (memo != nullptr) return memo;
   // The line of the node at hand is the current line while it is typed.
-  struct LineGuard {
-    int saved = pellum_yylineno;
-    ~LineGuard() { pellum_yylineno = saved; }
-  } line_guard;
+  const int saved_line = pellum_yylineno;
+  ScopeExit restore_line([&] { pellum_yylineno = saved_line; });
   if (node_get_lineno(expr) != 0) pellum_yylineno = node_get_lineno(expr);
   SymbType* res = check_node(expr, context, key);
   return TypeChecker_memoize_type(tc, key, res);

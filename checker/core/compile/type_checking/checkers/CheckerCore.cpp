@@ -19,6 +19,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/WordNumber.h"
@@ -822,10 +823,9 @@ void CheckerCore::print_operator(std::FILE* out, Node* expr) {
       return;
     case NFUNCTION: {
       // A call prints as the name of what it calls.
-      char* name = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(environment(), ENV_WFF_PRINTER),
-                                                node_get_left(expr));
-      std::fputs(name != nullptr ? name : "", out);
-      std::free(name);
+      const CString name(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(environment(), ENV_WFF_PRINTER),
+                                                      node_get_left(expr)));
+      std::fputs(name != nullptr ? name.get() : "", out);
       return;
     }
     case TRUEEXP: std::fputs("(TRUE)", out); return;
@@ -836,10 +836,9 @@ void CheckerCore::print_operator(std::FILE* out, Node* expr) {
       auto* w = node_to_ptr<WordNumber>(node_get_left(expr));
       const int base = get_output_word_format(
           PellumEnv_get<OptsHandler>(environment(), ENV_OPTS_HANDLER));
-      char* text_value = WordNumber_to_based_string(w, base, type == NUMBER_SIGNED_WORD);
+      const CString text_value(WordNumber_to_based_string(w, base, type == NUMBER_SIGNED_WORD));
       std::fprintf(out, "\n(%s %s)", type == NUMBER_SIGNED_WORD ? "NUMBER_SIGNED_WORD" : "NUMBER_UNSIGNED_WORD",
-                   text_value != nullptr ? text_value : "");
-      std::free(text_value);
+                   text_value != nullptr ? text_value.get() : "");
       return;
     }
     default:
