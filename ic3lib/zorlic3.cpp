@@ -70,7 +70,8 @@ void unfold_constraint(zorlic3_handle* h) {
 // and keeps its cone in every frame query, which stalled on circuits whose
 // constraints are wide; with the constraint folded into the property (bad
 // only where the constraint held up to and including the bad step) the
-// search is that of a plain circuit, with the same counterexamples.
+// search is that of a plain circuit, with the same counterexamples. A model
+// simplified before the search is simplified with the fold in place.
 void fold_constraint(zorlic3_handle* h, int index) {
   Model& m = h->model;
   AigEdge c = m.get_constraint();
@@ -98,7 +99,7 @@ void zorlic3_run_prover(zorlic3_handle* h, int index) {
   const Options& o = h->options;
   bool live = m->properties()[index].kind == 1;
   bool simplify = o.simpl || o.simpl_td > 0 || o.simpl_td_min > 0;
-  if (!live && !simplify && o.algorithm == "ic3") fold_constraint(h, index);
+  if (!live && o.algorithm == "ic3") fold_constraint(h, index);
   if (simplify || o.full_cex) h->simplifier = std::make_unique<ModelSimplifier>(o, &h->model);
   if (simplify) {
     m = h->simplifier->seqsimpl();

@@ -3,10 +3,11 @@
 # ("### Out of memory allocating N bytes", the size that could not be had,
 # exit status 1), whichever allocation fails: an array of a hundred million
 # booleans (operator new, whose size a new handler never sees) and a
-# 20,000-deep exclusive-or chain of defines over 2,000 booleans (the node
-# sequences of the dependency walk). The address space is limited to 2 GB
-# (1 GB of it is the reserved stack of the run) so that both meet the
-# limit within seconds.
+# 20,000-deep exclusive-or chain of defines, each reading a boolean of its
+# own (the node sequences of the dependency walk: every define's set is one
+# larger than the one before, so that no two share their elements). The
+# address space is limited to 2 GB (1 GB of it is the reserved stack of the
+# run) so that both meet the limit within seconds.
 # usage: run_memory_limits.sh VANTOR
 set -uo pipefail
 vantor=$1
@@ -17,9 +18,9 @@ cd "$work" || exit 2
 printf 'MODULE main\nVAR a : array 0..100000000 of boolean;\n' > array.smv
 awk 'BEGIN {
   print "MODULE main"; print "VAR";
-  for (i = 0; i < 2000; i++) printf " b%d : boolean;\n", i;
+  for (i = 0; i < 20000; i++) printf " b%d : boolean;\n", i;
   print "DEFINE"; print " d0 := b0;";
-  for (i = 1; i < 20000; i++) printf " d%d := d%d xor b%d;\n", i, i - 1, i % 2000;
+  for (i = 1; i < 20000; i++) printf " d%d := d%d xor b%d;\n", i, i - 1, i;
   print "INVARSPEC d19999 | !d19999";
 }' > xor.smv
 

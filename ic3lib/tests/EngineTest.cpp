@@ -237,26 +237,34 @@ TEST(Engines, Ic3FoldsTheConstraintForOnePropertyAtATime) {
   // handle (another property, another engine) must see the constraint and
   // the properties as loaded, and the invariant of a folded check must hold
   // for the circuit under its constraint.
+  // The same with the model simplified first (the shell's default), where
+  // the folded model is the one simplified.
   Circuit c("aag 2 1 1 0 0 2 1\n2\n4 2 0\n4\n2\n3\n");
   ASSERT_EQ(c.err, "");
-  zorlic3_handle* h = zorlic3_new();
-  ASSERT_EQ(zorlic3_load_aiger(h, c.a), 0);
-  EXPECT_EQ(zorlic3_prove(h, 0), 0);
-  EXPECT_EQ(zorlic3_prove(h, 1), 0);
-  EXPECT_EQ(zorlic3_prove(h, 0), 0);
-  int* w = zorlic3_get_witness(h);
-  ASSERT_NE(w, nullptr);
-  std::vector<std::vector<unsigned>> groups = zorlic3::zorlic3_witness_groups(w);
-  zorlic3_free_memory(w);
-  EXPECT_EQ(invariant_problem(c.a, groups), "");
-  for (const char* engine : {"bmc", "itp"}) {
-    ASSERT_EQ(zorlic3_set_option(h, "-a", engine), 0);
-    if (std::string(engine) == "bmc") {
-      ASSERT_EQ(zorlic3_set_option(h, "-k", "5"), 0);
+  const std::vector<std::vector<std::pair<const char*, const char*>>> option_sets = {{}, {{"-p", "1"}, {"-d", "2"}}};
+  for (const auto& options : option_sets) {
+    zorlic3_handle* h = zorlic3_new();
+    for (const auto& [name, value] : options) ASSERT_EQ(zorlic3_set_option(h, name, value), 0);
+    ASSERT_EQ(zorlic3_load_aiger(h, c.a), 0);
+    EXPECT_EQ(zorlic3_prove(h, 0), 0) << options.size();
+    EXPECT_EQ(zorlic3_prove(h, 1), 0) << options.size();
+    EXPECT_EQ(zorlic3_prove(h, 0), 0) << options.size();
+    if (options.empty()) {
+      int* w = zorlic3_get_witness(h);
+      ASSERT_NE(w, nullptr);
+      std::vector<std::vector<unsigned>> groups = zorlic3::zorlic3_witness_groups(w);
+      zorlic3_free_memory(w);
+      EXPECT_EQ(invariant_problem(c.a, groups), "");
     }
-    EXPECT_EQ(zorlic3_prove(h, 1), 2 * (std::string(engine) == "bmc")) << engine;
+    for (const char* engine : {"bmc", "itp"}) {
+      ASSERT_EQ(zorlic3_set_option(h, "-a", engine), 0);
+      if (std::string(engine) == "bmc") {
+        ASSERT_EQ(zorlic3_set_option(h, "-k", "5"), 0);
+      }
+      EXPECT_EQ(zorlic3_prove(h, 1), 2 * (std::string(engine) == "bmc")) << engine;
+    }
+    zorlic3_free(h);
   }
-  zorlic3_free(h);
 }
 
 TEST(Engines, MicUpStepRunsAndShrinksSomeCubes) {

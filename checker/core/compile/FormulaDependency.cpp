@@ -108,8 +108,13 @@ void memo_forget(hash_ptr memo, const DepKey& key) {
   delete slot;
 }
 
-void* as_memo_value(Set_t result) {
-  return Set_is_empty(result) ? MARK_EMPTY : static_cast<void*>(Set_freeze(Set_copy(result)));
+// The memo's value for a result: the result frozen and shared with the
+// memo (a caller that changes it works on a private copy), instead of a
+// copy of its own for every memoised node.
+void* as_memo_value(Set_t& result) {
+  if (Set_is_empty(result)) return MARK_EMPTY;
+  result = Set_freeze(result);
+  return static_cast<void*>(Set_copy(result));
 }
 
 [[noreturn]] void undefined_connective(PellumEnv* env, const char* who, int type) {

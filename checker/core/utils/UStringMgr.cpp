@@ -62,7 +62,7 @@ void UStringMgr::grow() {
   for (std::size_t b = 0; b < num_buckets; ++b) {
     for (UString* s = buckets[b]; s != nullptr;) {
       UString* next = s->next;
-      const std::size_t at = ustring_hash(s->text) & (n - 1);
+      const std::size_t at = s->hash & (n - 1);
       s->next = table[at];
       table[at] = s;
       s = next;
@@ -120,16 +120,18 @@ void UStringMgr_destroy(UStringMgr* self) {
 }
 
 UString* UStringMgr_find_string(UStringMgr* self, const char* text) {
-  std::size_t bucket = ustring_hash(text) & (self->num_buckets - 1);
+  const std::uint64_t hash = ustring_hash(text);
+  std::size_t bucket = hash & (self->num_buckets - 1);
   for (UString* s = self->buckets[bucket]; s != nullptr; s = s->next) {
-    if (std::strcmp(s->text, text) == 0) return s;
+    if (s->hash == static_cast<unsigned long>(hash) && std::strcmp(s->text, text) == 0) return s;
   }
   if (static_cast<std::size_t>(self->count) >= 2 * self->num_buckets) {
     self->grow();
-    bucket = ustring_hash(text) & (self->num_buckets - 1);
+    bucket = hash & (self->num_buckets - 1);
   }
   UString* rec = self->take_record();
   ++self->count;
+  rec->hash = static_cast<unsigned long>(hash);
   rec->text = Utils_str_dup(text);
   rec->next = self->buckets[bucket];
   self->buckets[bucket] = rec;

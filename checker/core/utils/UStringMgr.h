@@ -13,8 +13,9 @@ class PellumEnv;
 class UStringMgr;
 
 struct UString {
-  UString* next;  // next record of the same bucket
-  char* text;     // owned copy of the interned text
+  UString* next;       // next record of the same bucket
+  char* text;          // owned copy of the interned text
+  unsigned long hash;  // the text's hash, so that chains and growth need not read texts
 };
 typedef UString* string_ptr;
 

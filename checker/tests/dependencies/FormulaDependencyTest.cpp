@@ -154,4 +154,22 @@ TEST_F(DependencyTest, UndefinedConnectiveFailsTheCommand) {
             std::string::npos);
 }
 
+TEST_F(DependencyTest, ChangingAResultLeavesTheMemoisedSetsAlone) {
+  // Results are shared with the memo: a caller that adds to or takes from
+  // its set, or releases it, must not change what the next query answers,
+  // for the expression itself, for a define it reads, or for an expression
+  // built over it.
+  Node* e = conj(d_, y_);
+  for (Node* asked : {e, d_}) {
+    Set_t s = Compile_get_expr_dependencies(st_, asked, nullptr, 15, false);
+    s = Set_add_member(s, f_);
+    s = Set_remove_member(s, x_);
+    Set_release(s);
+  }
+  EXPECT_EQ(deps(e, 15), "{x, i, y}");
+  EXPECT_EQ(deps(d_, 15), "{x, i}");
+  EXPECT_EQ(deps(op(NOT, e, nullptr), 15), "{x, i, y}");
+  EXPECT_EQ(deps(conj(e, f_), 15), "{x, i, y, f}");
+}
+
 }  // namespace
