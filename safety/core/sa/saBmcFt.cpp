@@ -29,6 +29,7 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "safety/core/sa/saBoundedFt.h"
 
@@ -142,10 +143,7 @@ Trace* find_mcs_bmc(const Search& s, int k, int l) {
     StreamMgr_print_error(streams_of(env), "Non-incremental sat solver '%s' is not available.\n", get_sat_solver(env));
     ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s", "");
   }
-  struct Guard {
-    SatSolver* solver;
-    ~Guard() { SatSolver_destroy(solver); }
-  } guard{solver};
+  const ScopeExit release_solver([solver] { SatSolver_destroy(solver); });
   BeCnf* cnf = Be_convert_to_cnf(s.mgr, problem, 1);
   SatSolver_add(solver, cnf, SatSolver_get_permanent_group(solver));
   SatSolver_set_polarity(solver, cnf, 1, SatSolver_get_permanent_group(solver));
@@ -200,12 +198,9 @@ int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool
   }
   Search s(run);
   IncState inc;
-  struct IncGuard {
-    IncState& inc;
-    ~IncGuard() {
-      if (inc.solver != nullptr) SatSolver_destroy(inc.solver);
-    }
-  } inc_guard{inc};
+  const ScopeExit release_solver([&inc] {
+    if (inc.solver != nullptr) SatSolver_destroy(inc.solver);
+  });
   if (incremental) {
     inc.solver = Sat_create_inc_solver(env, get_sat_solver(env));
     if (inc.solver == nullptr) {
@@ -398,10 +393,7 @@ int ComputeFaultTreeSbmcInc(PellumEnv* env, Prop* prop, int k, int max_cut_sets,
     StreamMgr_print_error(streams_of(env), "Incremental sat solver '%s' is not available.\n", get_sat_solver(env));
     return 1;
   }
-  struct Guard {
-    SatIncSolver* solver;
-    ~Guard() { SatSolver_destroy(solver); }
-  } guard{solver};
+  const ScopeExit release_solver([solver] { SatSolver_destroy(solver); });
   if (NodeSeq_is_empty(run.failure_vars())) {
     StreamMgr_print_error(streams_of(env), "\nWarning: no failure variables in current model\n");
   }

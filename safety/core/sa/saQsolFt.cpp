@@ -22,6 +22,7 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
@@ -286,10 +287,7 @@ int find_mcs_qsol_bmc_ltl(PellumEnv* env, const char* text, bool minimise, int k
   // not added to the database), with the environment's machines.
   Prop* prop = Prop_create_with_type(env, car(tree), Prop_Ltl);
   Prop_set_environment_fsms(env, prop);
-  struct PropGuard {
-    Prop* p;
-    ~PropGuard() { Prop_destroy(p); }
-  } guard{prop};
+  const ScopeExit release_prop([prop] { Prop_destroy(prop); });
   SaBoundedOptions o = sa_bounded_options(k, l, max_cut_sets, build_tree, order, traces, false, -1, prefix);
   o.bdd_states = false;
   o.minimise = minimise;
