@@ -817,6 +817,7 @@ void Environment::after_sat()
 {
     status_ = 1;
     model_store_.reset();
+    trail_values_.reset();
     model_pending_ = config_.model_generation || config_.bool_model_generation;
 }
 

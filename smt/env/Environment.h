@@ -238,7 +238,15 @@ private:
     {
         model_store_.reset();
         model_pending_ = false;
+        trail_values_.reset();
     }
+    // The value the model would give t, read without building it: the
+    // search's own truth value of a Boolean constant of the input, or with
+    // `through_trail` also what the replay of the rewriting steps gives an
+    // eliminated one (a truth constant, another such constant or its
+    // negation); null when only the model tells.
+    Term *cheap_model_value(Term *t, bool through_trail);
+    Term *engine_truth(Term *t);
     // The model store of the last satisfiable answer, made on first use (a
     // search whose model nobody reads makes none); null without one.
     ModelStore *model_store();
@@ -285,6 +293,15 @@ private:
     std::unique_ptr<TseitinCNFGenerator<DpllClauseSink>> cnf_;
     std::unique_ptr<ModelStore> model_store_;
     bool model_pending_ = false; // a satisfiable answer whose store is not made yet
+    // The terms the rewrite trail eliminates, each with the position of its
+    // step and its replacement (null for a term of several steps), gathered
+    // on the first cheap read of a satisfiable answer.
+    struct TrailValue {
+        long index;
+        Term *replacement;
+    };
+    std::optional<HashMap<Term *, TrailValue>> trail_values_;
+    bool trail_inverse_ = false; // the trail holds a step that computes its term's value
     std::unique_ptr<UnsatCoreStore> core_store_;
     // With interpolation: the groups of atoms and clauses, and the proof the
     // interpolants of the last unsatisfiable answer are read from.

@@ -35,34 +35,101 @@ Term *Environment::get_model_value(Term *t)
     if (tracer_) {
         tracer_->trace_get_model_value(t);
     }
-    if (!model_store()) {
+    if (!model_store_ && !model_pending_) {
         throw error("model generation not enabled");
+    }
+    // Building the model reads every assertion: a caller that reads a few
+    // Boolean values per answer (a trace per counterexample) would pay for
+    // the whole input, blocking clauses and all, at each answer. Until the
+    // model is built such values come from the search and the trail; the
+    // model gives them the same (its Boolean constants take the search's
+    // values, eliminated ones what the replay of the trail gives them), and
+    // its check against the assertions is made when it is built.
+    if (!model_store_ || !model_store_->is_built()) {
+        if (Term *v = cheap_model_value(t, true)) {
+            return v;
+        }
     }
     build_model();
     return model_store_->get_value(t);
 }
 
-int Environment::get_engine_value(Term *t)
+Term *Environment::engine_truth(Term *t)
 {
-    if (status_ != 1 || free_coder_ || !tm_->is_constant_decl(t->decl) || t->get_arity() != 0 ||
-        t->get_type() != tm_->get_bool_type()) {
-        return -1;
-    }
-    // a term the rewriting eliminated takes the value of its replacement
-    for (RewriteStep *s : trail_->steps()) {
-        if (s && s->is_model_relevant() && s->get_term() == t) {
-            return -1;
-        }
-    }
     const int v = dpll_->find_var_of_term(t);
-    if (v < 0) {
-        return -1;
+    // the model store takes the search's values of the input's atoms only
+    if (v < 0 || !dpll_->test_var_flag(v)) {
+        return nullptr;
     }
     const lbool value = dpll_->model_value(v);
     if (lbool_undef(value)) {
-        return -1;
+        return nullptr;
     }
-    return value == l_True ? 1 : 0;
+    return value == l_True ? tm_->make_true() : tm_->make_false();
+}
+
+Term *Environment::cheap_model_value(Term *t, bool through_trail)
+{
+    Term *tt = tm_->make_true();
+    auto is_bool_constant = [this](Term *c) {
+        return tm_->is_constant_decl(c->decl) && c->get_arity() == 0 && c->get_type() == tm_->get_bool_type();
+    };
+    if (status_ != 1 || free_coder_ || !is_bool_constant(t)) {
+        return nullptr;
+    }
+    if (!trail_values_) {
+        trail_values_.emplace();
+        trail_inverse_ = false;
+        const std::vector<RewriteStep *> &steps = trail_->steps();
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            RewriteStep *s = steps[i];
+            if (!s || !s->is_model_relevant()) {
+                continue;
+            }
+            // a step computing its term's value may set its arguments'
+            // values, Boolean constants among them
+            trail_inverse_ = trail_inverse_ || s->is_inverse();
+            auto [it, inserted] = trail_values_->insert_unique(s->get_term());
+            it->second = {static_cast<long>(i), inserted ? s->get_replacement() : nullptr};
+        }
+    }
+    if (trail_inverse_) {
+        return nullptr;
+    }
+    // The replay runs newest step first and gives an eliminated constant
+    // the value its replacement has then: a constant's own step counts
+    // when it is newer, else it still has the search's value.
+    bool negated = false;
+    long before = -1;
+    for (Term *c = t;;) {
+        auto it = trail_values_->find(c);
+        if (it == trail_values_->end() || it->second.index <= before) {
+            Term *v = engine_truth(c);
+            return v == nullptr || !negated ? v : (v == tt ? tm_->make_false() : tt);
+        }
+        if (!through_trail || it->second.replacement == nullptr) {
+            return nullptr;
+        }
+        before = it->second.index;
+        Term *r = it->second.replacement;
+        while (r->decl == tm_->get_not_decl()) {
+            negated = !negated;
+            r = r->args[0];
+        }
+        if (r == tt || r == tm_->make_false()) {
+            return (r == tt) != negated ? tt : tm_->make_false();
+        }
+        if (!is_bool_constant(r)) {
+            return nullptr;
+        }
+        c = r;
+    }
+}
+
+int Environment::get_engine_value(Term *t)
+{
+    Term *v = cheap_model_value(t, false);
+    return v == nullptr ? -1 : (v == tm_->make_true() ? 1 : 0);
 }
 
 ModelStore::iterator Environment::model_begin()

@@ -191,6 +191,49 @@ TEST(Api, EngineValuesAgreeWithTheModel)
     EXPECT_GT(read, 0);
 }
 
+// Boolean values read before anything builds the model are those of the
+// model built afterwards: also for atoms that top-level propagation fixed
+// or replaced by other atoms or their negations, in chains over two
+// searches.
+TEST(Api, ValuesReadBeforeTheModelIsBuiltAreTheModels)
+{
+    for (int round = 0; round < 120; ++round) {
+        std::mt19937 rng(301 + round);
+        ApiEnv e(Options{{"model_generation", "true"},
+                         {"preprocessor.toplevel_propagation", round % 2 == 0 ? "true" : "false"},
+                         {"preprocessor.simplification", round % 3 == 0 ? "6" : "1"}});
+        const int vars = 4 + round % 5;
+        std::vector<qsol_term> asserted;
+        auto assert_one = [&](qsol_term f) {
+            asserted.push_back(f);
+            return qsol_assert_formula(e.env, f);
+        };
+        for (int search = 0; search < 2; ++search) {
+            for (int i = 0; i < 1 + round % 3; ++i) {
+                ASSERT_EQ(assert_one(e.random_formula(rng, vars, 3).term), 0);
+            }
+            // a unit, an equivalence and a negated one, linked into chains
+            const int a = static_cast<int>(rng() % vars), b = static_cast<int>(rng() % vars);
+            const int c = static_cast<int>(rng() % vars);
+            qsol_term unit = rng() % 2 == 0 ? e.atom(a) : qsol_make_not(e.env, e.atom(a));
+            ASSERT_EQ(assert_one(unit), 0);
+            ASSERT_EQ(assert_one(qsol_make_iff(e.env, e.atom(b), e.atom((b + 1) % vars))), 0);
+            ASSERT_EQ(assert_one(qsol_make_iff(e.env, e.atom(c), qsol_make_not(e.env, e.atom((c + 2) % vars)))), 0);
+            if (qsol_solve(e.env) != QSOL_SAT) {
+                break;
+            }
+            const unsigned early = e.model_assignment(vars);
+            // a compound term makes the model be built
+            qsol_term all = qsol_make_true(e.env);
+            for (qsol_term f : asserted) {
+                all = qsol_make_and(e.env, all, f);
+            }
+            EXPECT_TRUE(qsol_term_is_true(e.env, qsol_get_model_value(e.env, all))) << "round " << round;
+            EXPECT_EQ(early, e.model_assignment(vars)) << "round " << round << " search " << search;
+        }
+    }
+}
+
 TEST(Api, RandomFormulasAgreeWithBruteForceAndModelsSatisfyThem)
 {
     // Also with the preprocessing normaliser (its contradiction rule).
