@@ -91,7 +91,8 @@ void set_language(Trace* self, SymbTable* st, NodeSeq* symbols, bool is_volatile
   PellumEnv* env = self->environment();
   self->is_volatile = is_volatile;
   self->allow_bits = allow_bits;
-  self->st = is_volatile ? st : SymbTable_copy(st, nullptr);
+  if (!is_volatile) self->owned_st = SymbTable_shared_copy(st);
+  self->st = is_volatile ? st : self->owned_st.get();
   self->symbols = NodeSeq_create();
   const bool chatty = verbose_at_least(env, 6);
   if (symbols != nullptr) {
@@ -259,7 +260,7 @@ void trace_free_language(Trace* self) {
   self->symbol_section.clear();
   self->symbol_index.clear();
   self->symbol_layer.clear();
-  if (!self->is_volatile && self->st != nullptr) SymbTable_destroy(self->st);
+  self->owned_st.reset();
   self->st = nullptr;
 }
 
@@ -351,6 +352,7 @@ void trace_swap_contents(Trace* a, Trace* b) {
   std::swap(a->is_volatile, b->is_volatile);
   std::swap(a->allow_bits, b->allow_bits);
   std::swap(a->st, b->st);
+  std::swap(a->owned_st, b->owned_st);
   std::swap(a->symbols, b->symbols);
   std::swap(a->state_vars, b->state_vars);
   std::swap(a->state_frozen_vars, b->state_frozen_vars);

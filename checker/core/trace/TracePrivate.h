@@ -3,6 +3,7 @@
 // packages use the operations of Trace.h only.
 #pragma once
 
+#include <memory>
 #include <unordered_map>
 
 #include "checker/core/trace/Trace.h"
@@ -42,6 +43,8 @@ class Trace : public EnvObject {
   bool is_volatile = true;
   bool allow_bits = false;
   SymbTable* st = nullptr;
+  // Holds st unless the trace is volatile (st is then the caller's table).
+  std::shared_ptr<SymbTable> owned_st;
   NodeSeq* symbols = nullptr;
   NodeSeq* state_vars = nullptr;
   NodeSeq* state_frozen_vars = nullptr;

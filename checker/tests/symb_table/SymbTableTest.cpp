@@ -1,5 +1,7 @@
 // The symbol table: layer order and names, classes, fresh names, handled
 // hashes, copies, name resolution and symbol categories.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,50 @@ TEST_F(SymbTableTest, CopyKeepsLayersClassesAndSymbols) {
   EXPECT_EQ(SymbTable_get_constants_num(copy), 2);
   SymbTable_destroy(copy);
   Set_release(leave_out);
+}
+
+// One copy serves every caller while the table stays as it is; each kind of
+// change makes the next caller get a fresh copy that shows it.
+TEST_F(SymbTableTest, SharedCopyFollowsEveryChange) {
+  SymbLayer* l = SymbTable_create_layer(st, "model", 0);
+  SymbLayer_declare_state_var(l, name("x"), boolean());
+  SymbLayer_declare_state_var(l, name("y"), boolean());
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    std::function<bool(SymbTable*)> shown;
+  };
+  const std::vector<Case> cases = {
+      {"declare", [&] { SymbLayer_declare_input_var(l, name("i"), boolean()); },
+       [&](SymbTable* c) { return SymbTable_is_symbol_input_var(c, name("i")); }},
+      {"remove", [&] { SymbLayer_remove_symbol(l, name("i")); },
+       [&](SymbTable* c) { return !SymbTable_is_symbol_declared(c, name("i")); }},
+      {"freeze", [&] { SymbLayer_redeclare_state_as_frozen_var(l, name("y")); },
+       [&](SymbTable* c) { return SymbTable_is_symbol_frozen_var(c, name("y")); }},
+      {"new layer", [&] { SymbTable_create_layer(st, "extra", 0); },
+       [&](SymbTable* c) { return SymbTable_has_layer(c, "extra"); }},
+      {"rename", [&] { SymbTable_rename_layer(st, "extra", "other"); },
+       [&](SymbTable* c) { return SymbTable_has_layer(c, "other") && !SymbTable_has_layer(c, "extra"); }},
+      {"class", [&] { SymbTable_add_layer_to_class(st, "other", "Artifacts Class"); },
+       [&](SymbTable* c) { return SymbTable_class_contains_layer(c, "other", "Artifacts Class"); }},
+      {"unclass", [&] { SymbTable_remove_layer_from_class(st, "other", "Artifacts Class"); },
+       [&](SymbTable* c) { return !SymbTable_class_contains_layer(c, "other", "Artifacts Class"); }},
+      {"drop layer", [&] { SymbTable_remove_layer(st, SymbTable_get_layer(st, "other")); },
+       [&](SymbTable* c) { return !SymbTable_has_layer(c, "other"); }},
+      {"default class", [&] { SymbTable_set_default_layers_class_name(st, "Model Class"); },
+       [&](SymbTable* c) { return SymbTable_get_default_layers_class_name(c) != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    const std::shared_ptr<SymbTable> before = SymbTable_shared_copy(st);
+    EXPECT_EQ(SymbTable_shared_copy(st), before);
+    c.apply();
+    const std::shared_ptr<SymbTable> after = SymbTable_shared_copy(st);
+    EXPECT_NE(after, before);
+    EXPECT_FALSE(c.shown(before.get()));
+    EXPECT_TRUE(c.shown(after.get()));
+    EXPECT_EQ(SymbTable_shared_copy(st), after);
+  }
 }
 
 TEST_F(SymbTableTest, NameResolution) {

@@ -129,6 +129,7 @@ void run_triggers(SymbCache* self, int action, Node* name, const char* what) {
 }
 
 void new_symbol(SymbCache* self, Node* name, unsigned category, void* first, void* second) {
+  symb_table_note_change(self->table);
   if (category == STT_CONSTANT) {
     Record* existing = self->live(name);
     if (existing != nullptr) {
@@ -159,6 +160,7 @@ void new_symbol(SymbCache* self, Node* name, unsigned category, void* first, voi
 
 // Steps 1-3 of a removal (a constant with other references stays declared).
 void remove_one(SymbCache* self, Node* name) {
+  symb_table_note_change(self->table);
   run_triggers(self, ST_TRIGGER_SYMBOL_REMOVE, name, "remove");
   Record* r = self->live(name);
   if (r == nullptr) return;
@@ -329,6 +331,7 @@ void SymbCache_remove_symbols(SymbCache* self, Node* const* symbols, unsigned si
 void SymbCache_redeclare_state_as_frozen_var(SymbCache* self, Node* name) {
   Record* r = self->live(name);
   if (r == nullptr || r->category != STT_STATE_VAR) return;
+  symb_table_note_change(self->table);
   r->category = STT_FROZEN_VAR;
   ++self->counts[3];
   --self->counts[1];

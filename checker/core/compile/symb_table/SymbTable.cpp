@@ -3,11 +3,12 @@
 // names, table iterators, triggers and the handled memo hashes.
 #include "checker/core/compile/symb_table/SymbTable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr const char* kSource = "core/compile/symb_table/SymbTable";
 // Fresh names are numbered by one counter for the whole process.
 int fresh_symbol_counter = 0;
+// Every state of every table gets its own stamp from this counter.
+unsigned long long state_stamp_counter = 0;
 }  // namespace
 
 class SymbTable : public EnvObject {
@@ -57,6 +60,11 @@ class SymbTable : public EnvObject {
   std::map<std::string, hash_ptr> handled_hashes;
   // How each handled hash releases its entries (null: nothing to release).
   std::map<std::string, ASSOC_FOREACH_FN> handled_free_fns;
+  // The stamp of the current layers, classes and symbols.
+  unsigned long long state_stamp = ++state_stamp_counter;
+  // The copy handed out for the state stamped copy_stamp, while someone holds it.
+  std::weak_ptr<SymbTable> shared_copy;
+  unsigned long long copy_stamp = 0;
 
   bool verbose(int n) const { return opt_verbose_level_above(opts, n); }
   const char* class_or_default(const char* class_name) const {
@@ -66,6 +74,10 @@ class SymbTable : public EnvObject {
 };
 
 hash_ptr symb_table_get_category_memo(SymbTable* self) { return self->categories; }
+
+void symb_table_note_change(SymbTable* self) {
+  if (self != nullptr) self->state_stamp = ++state_stamp_counter;
+}
 
 void SymbTable::finalize(void* /*arg*/) {
   TypeChecker_destroy(checker);
@@ -105,6 +117,16 @@ void SymbTable_destroy(SymbTable* self) {
   if (self != nullptr) Object_destroy(self, nullptr);
 }
 
+std::shared_ptr<SymbTable> SymbTable_shared_copy(SymbTable* self) {
+  std::shared_ptr<SymbTable> copy = self->copy_stamp == self->state_stamp ? self->shared_copy.lock() : nullptr;
+  if (copy == nullptr) {
+    copy = std::shared_ptr<SymbTable>(SymbTable_copy(self, nullptr), SymbTable_destroy);
+    self->shared_copy = copy;
+    self->copy_stamp = self->state_stamp;
+  }
+  return copy;
+}
+
 PellumEnv* SymbTable_get_environment(const SymbTable* self) { return self->environment(); }
 
 // ---------------------------------------------------------------------------
@@ -125,6 +147,7 @@ SymbLayer* SymbTable_create_layer(SymbTable* self, const char* name, int policy)
   }
   self->layers.insert(pos, layer);
   self->layers_by_name[name] = layer;
+  symb_table_note_change(self);
   if (self->verbose(3)) Logger_log(self->logger, "SymbTable: created new layer '%s'\n", name);
   return layer;
 }
@@ -140,6 +163,7 @@ static void remove_name_from_class(SymbTableClassNames* names, const char* layer
 
 void SymbTable_remove_layer(SymbTable* self, SymbLayer* layer) {
   const char* name = SymbLayer_get_name(layer);
+  symb_table_note_change(self);
   if (self->verbose(3)) {
     Logger_log(self->logger, "SymbTable: destroying layer '%s'\n", name != nullptr ? name : "");
   }
@@ -161,6 +185,7 @@ void SymbTable_remove_layer(SymbTable* self, SymbLayer* layer) {
 void SymbTable_rename_layer(SymbTable* self, const char* old_name, const char* new_name) {
   SymbLayer* layer = SymbTable_get_layer(self, old_name);
   if (layer == nullptr) return;
+  symb_table_note_change(self);
   const std::string old_copy = old_name;
   for (const std::string& c : self->class_names) {
     for (char*& s : *self->classes[c]) {
@@ -201,6 +226,7 @@ SymbTableClassNames* SymbTable_create_layer_class(SymbTable* self, const char* c
   }
   auto it = self->classes.find(class_name);
   if (it != self->classes.end()) return it->second;
+  symb_table_note_change(self);
   auto* names = new SymbTableClassNames();
   self->classes[class_name] = names;
   self->class_names.emplace_back(class_name);
@@ -212,6 +238,7 @@ void SymbTable_add_layer_to_class(SymbTable* self, const char* layer_name, const
   for (const char* s : *names) {
     if (std::strcmp(s, layer_name) == 0) return;
   }
+  symb_table_note_change(self);
   names->push_back(strdup(layer_name));
   if (self->verbose(3)) {
     Logger_log(self->logger, "SymbTable: Added layer '%s' to class ", layer_name);
@@ -222,6 +249,7 @@ void SymbTable_add_layer_to_class(SymbTable* self, const char* layer_name, const
 void SymbTable_remove_layer_from_class(SymbTable* self, const char* layer_name,
                                        const char* class_name) {
   SymbTableClassNames* names = SymbTable_get_class_layer_names(self, class_name);
+  symb_table_note_change(self);
   if (names != nullptr) remove_name_from_class(names, layer_name);
 }
 
@@ -257,6 +285,7 @@ const char* SymbTable_get_class_of_layer(const SymbTable* self, const char* laye
 }
 
 void SymbTable_set_default_layers_class_name(SymbTable* self, const char* class_name) {
+  symb_table_note_change(self);
   self->has_default_class = class_name != nullptr;
   self->default_class = class_name != nullptr ? class_name : "";
   if (class_name != nullptr && self->verbose(3)) {

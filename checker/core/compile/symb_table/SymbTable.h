@@ -7,6 +7,7 @@
 // named memo hashes flushed on removals, and can copy itself.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "checker/core/compile/symb_table/SymbCache.h"
@@ -31,6 +32,10 @@ SymbTable* SymbTable_create(PellumEnv* env);
 void SymbTable_destroy(SymbTable* self);
 PellumEnv* SymbTable_get_environment(const SymbTable* self);
 SymbTable* SymbTable_copy(SymbTable* self, Set* blacklist);
+// A full copy shared by every caller while this table's layers, classes and
+// symbols stay as they are (a change makes the next call copy afresh); the
+// holders only read it, so what it has checked or expanded serves them all.
+std::shared_ptr<SymbTable> SymbTable_shared_copy(SymbTable* self);
 // The same copy with every declared name (and every define's context and
 // body, and every enumeration's values) mapped through the anonymizer.
 SymbTable* SymbTable_anonymize(SymbTable* self, Set* blacklist, NodeAnonymizerBase* anonymizer);

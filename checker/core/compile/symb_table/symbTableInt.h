@@ -12,6 +12,10 @@ Node* symb_table_expand_define(SymbTable* table, Node* name);
 // when expand is true, parameters followed to their actuals.
 Node* symb_table_flatten_expr(SymbTable* table, Node* expr, Node* context, bool expand);
 
+// Records that the table's layers, classes or symbols changed: the shared
+// copy made before no longer stands for it.
+void symb_table_note_change(SymbTable* table);
+
 #include "checker/core/utils/assoc.h"
 
 // The table's category memo (symbol or expression to category code).
