@@ -83,6 +83,10 @@ bool Solver::check_integrality(BranchLemma &lemma)
         ++num_extended_lemmas_;
         return false;
     }
+    if (proofs_enabled_ && bounded_row_lemmas_ && find_tied_row_split(lemma)) {
+        ++num_extended_lemmas_;
+        return false;
+    }
     lemma.term = la::LinearCombination();
     Number value;
     if (cuts_mode_ != 0 && !proofs_enabled_ && find_cut(simplex_, slacks_, lemma.term, value)) {
@@ -167,6 +171,97 @@ bool Solver::find_bounded_row_split(BranchLemma &lemma)
     return found;
 }
 
+bool Solver::find_tied_row_split(BranchLemma &lemma)
+{
+    // The rational variables tied to integers, each by one equality
+    // constraint that has a literal to name.
+    std::unordered_map<int, int> tie;
+    for (const EqualityRow &row : asserted_equalities()) {
+        if (row.sources.size() != 1 || !literal_of_ || literal_of_(row.sources[0]) == 0) {
+            continue;
+        }
+        if (const int r = integral_tie(row); r != 0) {
+            tie.emplace(r, row.sources[0]);
+        }
+    }
+    if (tie.empty()) {
+        return false;
+    }
+    std::unordered_set<int> seen;
+    Number best_range;
+    bool found = false;
+    for (const auto &entry : simplex_.constraint_stack_) {
+        const int v = entry.var;
+        if (v <= 0 || !seen.insert(v).second || !slacks_.has_slack(v)) {
+            continue;
+        }
+        BoundValue lo, hi, value;
+        simplex_.get_lower_bound(v, lo);
+        simplex_.get_upper_bound(v, hi);
+        if (lo.is_infinite() || hi.is_infinite() || !simplex_.get_value(v, value)) {
+            continue;
+        }
+        const la::LinearCombination &def = slacks_.slack_definition(v);
+        int r = 0;
+        bool one = true;
+        Number scale(1L);
+        for (const auto &e : def.entries()) {
+            scale = la::lcm(scale, la::denominator(e.coeff));
+            if (!is_integer_var(e.var)) {
+                one = r == 0 && tie.count(e.var) != 0;
+                r = e.var;
+                if (!one) {
+                    break;
+                }
+            }
+        }
+        if (r == 0 || !one) {
+            continue;
+        }
+        Number g(0L);
+        for (const auto &e : def.entries()) {
+            g = la::gcd(g, la::mul(e.coeff, scale));
+        }
+        // t = f * v has coprime integer coefficients (f > 0): integral
+        // under the tie. Its value must be off the integers, or the split
+        // would not cut the point off.
+        const Number f = la::div(scale, g);
+        const Number at = la::mul(value.c(), f);
+        const int k = value.k().sign();
+        if (at.is_integer() && k == 0) {
+            continue;
+        }
+        const Number lc = la::mul(lo.c(), f);
+        Number low = lo.k().sign() > 0 ? la::floor(lc) : la::ceil(lc);
+        if (lo.k().sign() > 0) {
+            low += 1L;
+        }
+        const Number hc = la::mul(hi.c(), f);
+        const Number high = hi.k().sign() < 0 ? la::ceil(hc) - 1L : la::floor(hc);
+        Number range = high;
+        range -= low;
+        // An empty range (no integer value at all) splits best.
+        if (Number(max_row_split_range) < range || (found && !(range < best_range))) {
+            continue;
+        }
+        found = true;
+        best_range = range;
+        lemma.var = 0;
+        lemma.from_row = true;
+        lemma.premise = tie.at(r);
+        lemma.tied = r;
+        lemma.term = la::LinearCombination();
+        for (const auto &e : def.entries()) {
+            lemma.term.add(la::mul(e.coeff, f), e.var);
+        }
+        lemma.floor = la::floor(at);
+        if (at.is_integer() && k < 0) {
+            lemma.floor -= 1L;
+        }
+    }
+    return found;
+}
+
 la::LaProof *Solver::simplex_proof() const
 {
     la::LaProof *p = proofs_enabled_ ? simplex_.conflict_proof_ : nullptr;
@@ -190,11 +285,9 @@ la::LaProof *Solver::take_conflict_proof()
     return p;
 }
 
-bool Solver::eliminate_equalities()
+std::vector<Solver::EqualityRow> Solver::asserted_equalities() const
 {
-    // The asserted equalities (equal lower and upper bounds).
-    using Row = EqualityRow;
-    std::vector<Row> rows;
+    std::vector<EqualityRow> rows;
     std::set<int> seen;
     for (const auto &entry : simplex_.constraint_stack_) {
         const int v = entry.var;
@@ -207,7 +300,7 @@ bool Solver::eliminate_equalities()
         if (lo.is_infinite() || BoundValue::compare(lo, hi) != 0 || !lo.k().is_zero()) {
             continue;
         }
-        Row row;
+        EqualityRow row;
         if (slacks_.has_slack(v)) {
             row.def = slacks_.slack_definition(v);
         } else {
@@ -221,6 +314,13 @@ bool Solver::eliminate_equalities()
         row.sources = l == u ? std::vector<int>{l} : std::vector<int>{l, u};
         rows.push_back(std::move(row));
     }
+    return rows;
+}
+
+bool Solver::eliminate_equalities()
+{
+    using Row = EqualityRow;
+    std::vector<Row> rows = asserted_equalities();
     if (!proofs_enabled_) {
         pin_integral_reals(rows);
     }
@@ -302,36 +402,40 @@ bool Solver::eliminate_equalities()
     return false;
 }
 
+int Solver::integral_tie(const EqualityRow &row) const
+{
+    int r = 0;
+    Number a;
+    for (const auto &e : row.def.entries()) {
+        if (counts_as_integer(e.var)) {
+            continue;
+        }
+        if (r != 0) {
+            return 0;
+        }
+        r = e.var;
+        a = e.coeff;
+    }
+    if (r == 0 || !la::div(row.value, a).is_integer()) {
+        return 0;
+    }
+    for (const auto &e : row.def.entries()) {
+        if (e.var != r && !la::div(e.coeff, a).is_integer()) {
+            return 0;
+        }
+    }
+    return r;
+}
+
 void Solver::pin_integral_reals(const std::vector<EqualityRow> &rows)
 {
-    // A rational variable r in an equality a r + sum b_j x_j = c over
-    // integer x_j, with every b_j / a and c / a an integer, takes integer
-    // values only; so may the next one through r.
+    // A rational variable tied to integers takes integer values only; so
+    // may the next one through it.
     for (bool found = true; found;) {
         found = false;
         for (const EqualityRow &row : rows) {
-            int r = 0;
-            Number a;
-            bool one = true;
-            for (const auto &e : row.def.entries()) {
-                if (counts_as_integer(e.var)) {
-                    continue;
-                }
-                one = r == 0;
-                r = e.var;
-                a = e.coeff;
-                if (!one) {
-                    break;
-                }
-            }
-            if (r == 0 || !one || !la::div(row.value, a).is_integer()) {
-                continue;
-            }
-            bool integral = true;
-            for (const auto &e : row.def.entries()) {
-                integral = integral && (e.var == r || la::div(e.coeff, a).is_integer());
-            }
-            if (!integral) {
+            const int r = integral_tie(row);
+            if (r == 0) {
                 continue;
             }
             pinned_reals_.insert(r);
