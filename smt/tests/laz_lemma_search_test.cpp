@@ -119,7 +119,7 @@ TEST(LaZLemmaSearch, BoundedRowsAndIntegralRationalsDecide)
          "(declare-fun i1 () Int)(declare-fun q2 () Real)(declare-fun q3 () Real)"
          "(assert (= q3 (+ q2 (to_real i1))))(assert (or (not (is_int (- q2 q3))) (< q2 (- 10.0))))"
          "(assert (> q2 0.5))",
-         "unsat\n", false},
+         "unsat\n", true},
     };
     const std::vector<std::vector<std::pair<const char *, const char *>>> configurations = {
         {}, {{"theory.la.deduction_enabled", "false"}}, {{"interpolation", "true"}}};

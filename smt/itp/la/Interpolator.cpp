@@ -66,7 +66,7 @@ Term *Interpolator::itp_bb_lemma(TermManager &tm, const itp::TermClassifier &cla
         // The negation: the tying equality (l3's atom) and the row strictly
         // between two integers (l1 and l2 share its term, so one side
         // holds both). Split between the sides, the interpolant says that
-        // the tied variable is an integer (A holds the equality) or that it
+        // the tied term is an integer (A holds the equality) or that it
         // is not (A holds the row).
         auto side = [&](std::uintptr_t l) {
             const itp::TermClass k = classifier.classify(literal_atom(l));

@@ -1114,7 +1114,7 @@ bool LaSolverInterface::make_branch_lemma()
         const la::Literal premise = mapper_.literal_of_index(b.premise);
         assert(premise != 0);
         branch_premise_ = static_cast<TheoryLit>(premise) ^ 1;
-        branch_tied_ = mapper_.term_of_var(b.tied);
+        branch_tied_ = la::LaItpMapper(tm, mapper_).sum_term(b.tied);
     }
     ++num_branch_lemmas_;
     return true;

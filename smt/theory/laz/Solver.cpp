@@ -173,18 +173,14 @@ bool Solver::find_bounded_row_split(BranchLemma &lemma)
 
 bool Solver::find_tied_row_split(BranchLemma &lemma)
 {
-    // The rational variables tied to integers, each by one equality
-    // constraint that has a literal to name.
-    std::unordered_map<int, int> tie;
-    for (const EqualityRow &row : asserted_equalities()) {
-        if (row.sources.size() != 1 || !literal_of_ || literal_of_(row.sources[0]) == 0) {
-            continue;
-        }
-        if (const int r = integral_tie(row); r != 0) {
-            tie.emplace(r, row.sources[0]);
+    // The equality constraints that have a literal to name.
+    std::vector<EqualityRow> ties;
+    for (EqualityRow &row : asserted_equalities()) {
+        if (row.sources.size() == 1 && literal_of_ && literal_of_(row.sources[0]) != 0) {
+            ties.push_back(std::move(row));
         }
     }
-    if (tie.empty()) {
+    if (ties.empty()) {
         return false;
     }
     std::unordered_set<int> seen;
@@ -203,60 +199,79 @@ bool Solver::find_tied_row_split(BranchLemma &lemma)
         }
         const la::LinearCombination &def = slacks_.slack_definition(v);
         int r = 0;
-        bool one = true;
-        Number scale(1L);
         for (const auto &e : def.entries()) {
-            scale = la::lcm(scale, la::denominator(e.coeff));
             if (!is_integer_var(e.var)) {
-                one = r == 0 && tie.count(e.var) != 0;
                 r = e.var;
-                if (!one) {
-                    break;
-                }
+                break;
             }
         }
-        if (r == 0 || !one) {
+        if (r == 0) {
             continue;
         }
-        Number g(0L);
-        for (const auto &e : def.entries()) {
-            g = la::gcd(g, la::mul(e.coeff, scale));
-        }
-        // t = f * v has coprime integer coefficients (f > 0): integral
-        // under the tie. Its value must be off the integers, or the split
-        // would not cut the point off.
-        const Number f = la::div(scale, g);
-        const Number at = la::mul(value.c(), f);
-        const int k = value.k().sign();
-        if (at.is_integer() && k == 0) {
-            continue;
-        }
-        const Number lc = la::mul(lo.c(), f);
-        Number low = lo.k().sign() > 0 ? la::floor(lc) : la::ceil(lc);
-        if (lo.k().sign() > 0) {
-            low += 1L;
-        }
-        const Number hc = la::mul(hi.c(), f);
-        const Number high = hi.k().sign() < 0 ? la::ceil(hc) - 1L : la::floor(hc);
-        Number range = high;
-        range -= low;
-        // An empty range (no integer value at all) splits best.
-        if (Number(max_row_split_range) < range || (found && !(range < best_range))) {
-            continue;
-        }
-        found = true;
-        best_range = range;
-        lemma.var = 0;
-        lemma.from_row = true;
-        lemma.premise = tie.at(r);
-        lemma.tied = r;
-        lemma.term = la::LinearCombination();
-        for (const auto &e : def.entries()) {
-            lemma.term.add(la::mul(e.coeff, f), e.var);
-        }
-        lemma.floor = la::floor(at);
-        if (at.is_integer() && k < 0) {
-            lemma.floor -= 1L;
+        for (const EqualityRow &tie : ties) {
+            const Number a = tie.def.coeff(r);
+            if (a.is_zero()) {
+                continue;
+            }
+            // def - m * tie holds integer variables only: under the tie,
+            // f * def = f * (def - m * tie) + f * m * value, an integer
+            // when f clears the denominators of the integer parts of def
+            // and of m * tie, and of m * value.
+            const Number m = la::div(def.coeff(r), a);
+            la::LinearCombination rest = def;
+            rest.add_multiple(tie.def, la::negate(m));
+            bool integer_only = true;
+            for (const auto &e : rest.entries()) {
+                integer_only = integer_only && (e.coeff.is_zero() || is_integer_var(e.var));
+            }
+            if (!integer_only) {
+                continue;
+            }
+            Number f = la::denominator(la::mul(m, tie.value));
+            for (const la::LinearCombination *lc : {&def, &tie.def}) {
+                const Number by = lc == &def ? Number(1L) : m;
+                for (const auto &e : lc->entries()) {
+                    if (is_integer_var(e.var)) {
+                        f = la::lcm(f, la::denominator(la::mul(by, e.coeff)));
+                    }
+                }
+            }
+            // Its value must be off the integers, or the split would not
+            // cut the point off.
+            const Number at = la::mul(value.c(), f);
+            const int k = value.k().sign();
+            if (at.is_integer() && k == 0) {
+                continue;
+            }
+            const Number lc = la::mul(lo.c(), f), hc = la::mul(hi.c(), f);
+            Number low = lo.k().sign() > 0 ? la::floor(lc) : la::ceil(lc);
+            if (lo.k().sign() > 0) {
+                low += 1L;
+            }
+            const Number high = hi.k().sign() < 0 ? la::ceil(hc) - 1L : la::floor(hc);
+            Number range = high;
+            range -= low;
+            // An empty range (no integer value at all) splits best.
+            if (Number(max_row_split_range) < range || (found && !(range < best_range))) {
+                continue;
+            }
+            found = true;
+            best_range = range;
+            lemma.var = 0;
+            lemma.from_row = true;
+            lemma.premise = tie.sources[0];
+            lemma.term = la::LinearCombination();
+            lemma.tied = la::LinearCombination();
+            for (const auto &e : def.entries()) {
+                lemma.term.add(la::mul(e.coeff, f), e.var);
+                if (!is_integer_var(e.var)) {
+                    lemma.tied.add(la::mul(e.coeff, f), e.var);
+                }
+            }
+            lemma.floor = la::floor(at);
+            if (at.is_integer() && k < 0) {
+                lemma.floor -= 1L;
+            }
         }
     }
     return found;

@@ -35,14 +35,15 @@ namespace qsol::laz {
 // coefficients.
 // With a premise (a constraint index, 0 for none), the lemma is
 // not premise, or t <= floor, or t >= floor + 1: the premise is an asserted
-// equality that ties the rational variable `tied` of the row t to integers.
+// equality under which the rational part `tied` of the row t is an integer,
+// and t less that part has integer coefficients over integer variables.
 struct BranchLemma {
     int var = 0;
     la::LinearCombination term;
     Number floor;
     bool from_row = false; // the term is a bounded row, not a cut
     int premise = 0;
-    int tied = 0;
+    la::LinearCombination tied;
 };
 
 // Fresh integer variables for the solved form of the equalities, drawn from
@@ -121,11 +122,11 @@ public:
     // row leaves them one value at a time. False when there is none.
     bool find_bounded_row_split(BranchLemma &lemma);
     // With proofs, where no rational variable counts as an integer: a
-    // bounded row of integer variables and one rational variable r, with
-    // integer coefficients and a value off the integers, where one asserted
-    // equality constraint (with a literal) ties r to an integer combination;
-    // the lemma names that equality as its premise, and splits the row at
-    // its value. False when there is none.
+    // bounded row with rational variables and a value off the integers,
+    // and an asserted equality constraint (with a literal) of which a
+    // multiple takes every rational variable out of the row and leaves it
+    // integral (scaled); the lemma names that equality as its premise, and
+    // splits the row at its value. False when there is none.
     bool find_tied_row_split(BranchLemma &lemma);
     // Integer solvability of the asserted equalities; false with conflict().
     bool eliminate_equalities();
