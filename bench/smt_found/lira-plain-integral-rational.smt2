@@ -1,7 +1,7 @@
 ; A rational variable equal to minus an integer, with its integrality
 ; under a disjunction: the branch where it is not an integer has no integer
 ; point, which branching on the integer variables never showed.
-; configurations: m1
+; configurations: m1 itp
 (set-logic QF_LIRA)
 (declare-fun i0 () Int)
 (declare-fun i2 () Int)

@@ -114,12 +114,12 @@ TEST(LaZLemmaSearch, BoundedRowsAndIntegralRationalsDecide)
          "(declare-fun i0 () Int)(declare-fun i2 () Int)(declare-fun r0 () Real)(declare-fun r2 () Real)"
          "(assert (or (is_int r2) (< r2 r0)))(assert (= (to_real i2) (- r2)))"
          "(assert (< (+ r0 (to_real i0)) 3.5))(assert (> r2 (- 7.25)))",
-         "sat\n", false},
+         "sat\n", true},
         {"a difference of rationals that an equality makes an integer",
          "(declare-fun i1 () Int)(declare-fun q2 () Real)(declare-fun q3 () Real)"
          "(assert (= q3 (+ q2 (to_real i1))))(assert (or (not (is_int (- q2 q3))) (< q2 (- 10.0))))"
          "(assert (> q2 0.5))",
-         "unsat\n", false},
+         "unsat\n", true},
     };
     const std::vector<std::vector<std::pair<const char *, const char *>>> configurations = {
         {}, {{"theory.la.deduction_enabled", "false"}}, {{"interpolation", "true"}}};

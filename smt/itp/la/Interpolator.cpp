@@ -62,6 +62,32 @@ Term *split_conjunction(TermManager &tm, const itp::TermClassifier &classifier, 
 
 Term *Interpolator::itp_bb_lemma(TermManager &tm, const itp::TermClassifier &classifier, const laz::LaZBBLemma &lemma)
 {
+    if (lemma.tied) {
+        // The negation: the tying equality (l3's atom) and the row strictly
+        // between two integers (l1 and l2 share its term, so one side
+        // holds both). Split between the sides, the interpolant says that
+        // the tied term is an integer (A holds the equality) or that it
+        // is not (A holds the row).
+        auto side = [&](std::uintptr_t l) {
+            const itp::TermClass k = classifier.classify(literal_atom(l));
+            return k == itp::UNKNOWN ? classifier.classify_deep(literal_atom(l)) : k;
+        };
+        const itp::TermClass eq = side(lemma.l3), row = side(lemma.l1);
+        for (const itp::TermClass k : {eq, row}) {
+            if (!itp::TermClassifier::is_in_a(k) && !itp::TermClassifier::is_in_b(k)) {
+                throw Interpolator::error("AB-mixed term in LaZBBLemma");
+            }
+        }
+        const bool eq_a = itp::TermClassifier::is_in_a(eq), row_a = itp::TermClassifier::is_in_a(row);
+        if (eq_a == row_a) {
+            return eq_a ? tm.make_false() : tm.make_true();
+        }
+        if (classifier.classify_deep(lemma.tied) != itp::AB_COMMON) {
+            throw Interpolator::error("AB-mixed term in LaZBBLemma");
+        }
+        Term *integral = tm.make_equal(lemma.tied, tm.make_floor(lemma.tied));
+        return eq_a ? integral : tm.make_not(integral);
+    }
     std::vector<Conjunct> cs;
     for (std::uintptr_t l : {lemma.l1, lemma.l2, lemma.l3}) {
         if (l != 0) {

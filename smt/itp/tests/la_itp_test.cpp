@@ -633,6 +633,48 @@ TEST(LaInterpolation, ParityInterpolantAsTerm)
     EXPECT_EQ(modulus, Number(2L));
 }
 
+// A branch lemma over a rational r that an equality ties to integers:
+// not eq, or row <= 0, or row >= 1. Split between the sides, the
+// interpolant says whether r is an integer; on one side, a constant; a tied
+// variable that is not shared cannot be named.
+TEST(LaInterpolation, TiedRationalLemmaInterpolants)
+{
+    TermManager tm;
+    Type *real = tm.get_real_type();
+    Term *r = tm.make_constant(tm.make_symbol("r", real));
+    Term *a = tm.make_constant(tm.make_symbol("a", real));
+    Term *b = tm.make_constant(tm.make_symbol("b", real));
+    Term *zero = tm.make_number(Number(0L)), *one = tm.make_number(Number(1L));
+    itp::TermClassifier cl(tm);
+    cl.add_formula_to_a(tm.make_leq(a, r));
+    cl.add_formula_to_b(tm.make_leq(r, b));
+    auto lit = [](Term *t, bool neg) { return reinterpret_cast<std::uintptr_t>(t) | (neg ? 1u : 0u); };
+    auto lemma = [&](Term *eq, Term *row, Term *tied) {
+        return laz::LaZBBLemma(lit(tm.make_leq(row, zero), false), lit(tm.make_leq(one, row), false), lit(eq, true),
+                               tied);
+    };
+    Term *integral = tm.make_equal(r, tm.make_floor(r));
+    Term *eq_a = tm.make_equal(r, a), *eq_b = tm.make_equal(r, b);
+    Term *row_a = tm.make_plus(r, a), *row_b = tm.make_plus(r, b);
+    struct Case {
+        const char *name;
+        Term *eq, *row, *want;
+    };
+    const std::vector<Case> cases = {
+        {"equality in A, row in B", eq_a, row_b, integral},
+        {"row in A, equality in B", eq_b, row_a, tm.make_not(integral)},
+        {"all in A", eq_a, row_a, tm.make_false()},
+        {"all in B", eq_b, row_b, tm.make_true()},
+        {"a shared row counts as A", eq_b, r, tm.make_not(integral)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Interpolator::itp_bb_lemma(tm, cl, lemma(c.eq, c.row, r)), c.want) << tm.term_to_string(c.want);
+    }
+    // The tied variable a is A's own: no interpolant names it.
+    EXPECT_THROW(Interpolator::itp_bb_lemma(tm, cl, lemma(tm.make_equal(a, r), row_b, a)), Interpolator::error);
+}
+
 // The lemmas of the integer solver: the negated clause split by sides.
 TEST(LaInterpolation, LemmaInterpolants)
 {

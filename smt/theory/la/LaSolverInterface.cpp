@@ -7,6 +7,7 @@
 #include "smt/theory/la/SumProductValue.h"
 
 #include <algorithm>
+#include <cassert>
 #include <map>
 
 namespace qsol {
@@ -23,6 +24,7 @@ LaSolverInterface::LaSolverInterface(LaConfig *config, TermManager *tm)
     integer_.set_equality_elimination(config_->laz_equality_elimination);
     integer_.set_cuts_from_proofs_mode(config_->laz_cuts_from_proofs_mode);
     integer_.set_bounded_row_lemmas(true);
+    integer_.set_literal_of([this](int index) { return static_cast<std::uintptr_t>(mapper_.literal_of_index(index)); });
     integer_.set_internal_branch_and_bound(config_->laz_internal_branch_and_bound,
                                            config_->laz_internal_branch_and_bound_limit);
     dormant_ = config_->detect_euf_fragment;
@@ -478,6 +480,10 @@ LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
         for (Term *t : branch_lemma_) {
             out.push_back(make_theory_lit(t, false));
         }
+        const bool three = out.size() == 3;
+        if (branch_premise_ != 0) {
+            out.push_back(branch_premise_);
+        }
         if (logger->verbosity >= 4) {
             log_line(4, "LA") << "branch: ";
             logger->write_term(*term_manager, branch_lemma_[0]);
@@ -486,10 +492,12 @@ LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
         LemmaDescriptor d;
         d.handle = static_cast<std::int32_t>(lemma_terms_.size());
         d.flags = LEMMA_GHOST | LEMMA_INTERNAL_ATOMS | LEMMA_ITP_GROUPS;
-        d.related_term = out.size() == 3 ? branch_lemma_[0] : nullptr;
+        d.related_term = three ? branch_lemma_[0] : nullptr;
         lemma_terms_.push_back(branch_lemma_[0]);
-        keep_branch_proof(out);
+        keep_branch_proof(out, branch_premise_ != 0 ? branch_tied_ : nullptr);
         branch_lemma_.clear();
+        branch_premise_ = 0;
+        branch_tied_ = nullptr;
         return d;
     }
     if (!unit_lemmas_.empty()) {
@@ -1098,6 +1106,16 @@ bool LaSolverInterface::make_branch_lemma()
         logger->endl();
     }
     branch_lemma_ = {low, high};
+    branch_premise_ = 0;
+    branch_tied_ = nullptr;
+    if (b.premise != 0) {
+        // The tying equality's negation joins the lemma: without it, the
+        // row need not be integral.
+        const la::Literal premise = mapper_.literal_of_index(b.premise);
+        assert(premise != 0);
+        branch_premise_ = static_cast<TheoryLit>(premise) ^ 1;
+        branch_tied_ = la::LaItpMapper(tm, mapper_).sum_term(b.tied);
+    }
     ++num_branch_lemmas_;
     return true;
 }

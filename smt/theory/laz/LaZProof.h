@@ -72,11 +72,17 @@ public:
 
 // The branch-and-bound lemma l1 or l2 (or l3): literals are term pointers
 // with the lowest bit set for the negated polarity; l3 is 0 for a
-// two-literal lemma.
+// two-literal lemma. With `tied` (a term over rational variables), l3 is
+// the negation of an equality under which it is an integer, and l1, l2
+// split a row that is that term plus integer multiples of integers.
 class LaZBBLemma : public la::LaProof {
 public:
-    LaZBBLemma(std::uintptr_t l1, std::uintptr_t l2, std::uintptr_t l3 = 0) : l1(l1), l2(l2), l3(l3) {}
+    LaZBBLemma(std::uintptr_t l1, std::uintptr_t l2, std::uintptr_t l3 = 0, Term *tied = nullptr)
+        : l1(l1), l2(l2), l3(l3), tied(tied)
+    {
+    }
     const std::uintptr_t l1, l2, l3;
+    Term *const tied;
 };
 
 } // namespace qsol::laz

@@ -83,6 +83,10 @@ bool Solver::check_integrality(BranchLemma &lemma)
         ++num_extended_lemmas_;
         return false;
     }
+    if (proofs_enabled_ && bounded_row_lemmas_ && find_tied_row_split(lemma)) {
+        ++num_extended_lemmas_;
+        return false;
+    }
     lemma.term = la::LinearCombination();
     Number value;
     if (cuts_mode_ != 0 && !proofs_enabled_ && find_cut(simplex_, slacks_, lemma.term, value)) {
@@ -167,6 +171,112 @@ bool Solver::find_bounded_row_split(BranchLemma &lemma)
     return found;
 }
 
+bool Solver::find_tied_row_split(BranchLemma &lemma)
+{
+    // The equality constraints that have a literal to name.
+    std::vector<EqualityRow> ties;
+    for (EqualityRow &row : asserted_equalities()) {
+        if (row.sources.size() == 1 && literal_of_ && literal_of_(row.sources[0]) != 0) {
+            ties.push_back(std::move(row));
+        }
+    }
+    if (ties.empty()) {
+        return false;
+    }
+    std::unordered_set<int> seen;
+    Number best_range;
+    bool found = false;
+    for (const auto &entry : simplex_.constraint_stack_) {
+        const int v = entry.var;
+        if (v <= 0 || !seen.insert(v).second || !slacks_.has_slack(v)) {
+            continue;
+        }
+        BoundValue lo, hi, value;
+        simplex_.get_lower_bound(v, lo);
+        simplex_.get_upper_bound(v, hi);
+        if (lo.is_infinite() || hi.is_infinite() || !simplex_.get_value(v, value)) {
+            continue;
+        }
+        const la::LinearCombination &def = slacks_.slack_definition(v);
+        int r = 0;
+        for (const auto &e : def.entries()) {
+            if (!is_integer_var(e.var)) {
+                r = e.var;
+                break;
+            }
+        }
+        if (r == 0) {
+            continue;
+        }
+        for (const EqualityRow &tie : ties) {
+            const Number a = tie.def.coeff(r);
+            if (a.is_zero()) {
+                continue;
+            }
+            // def - m * tie holds integer variables only: under the tie,
+            // f * def = f * (def - m * tie) + f * m * value, an integer
+            // when f clears the denominators of the integer parts of def
+            // and of m * tie, and of m * value.
+            const Number m = la::div(def.coeff(r), a);
+            la::LinearCombination rest = def;
+            rest.add_multiple(tie.def, la::negate(m));
+            bool integer_only = true;
+            for (const auto &e : rest.entries()) {
+                integer_only = integer_only && (e.coeff.is_zero() || is_integer_var(e.var));
+            }
+            if (!integer_only) {
+                continue;
+            }
+            Number f = la::denominator(la::mul(m, tie.value));
+            for (const la::LinearCombination *lc : {&def, &tie.def}) {
+                const Number by = lc == &def ? Number(1L) : m;
+                for (const auto &e : lc->entries()) {
+                    if (is_integer_var(e.var)) {
+                        f = la::lcm(f, la::denominator(la::mul(by, e.coeff)));
+                    }
+                }
+            }
+            // Its value must be off the integers, or the split would not
+            // cut the point off.
+            const Number at = la::mul(value.c(), f);
+            const int k = value.k().sign();
+            if (at.is_integer() && k == 0) {
+                continue;
+            }
+            const Number lc = la::mul(lo.c(), f), hc = la::mul(hi.c(), f);
+            Number low = lo.k().sign() > 0 ? la::floor(lc) : la::ceil(lc);
+            if (lo.k().sign() > 0) {
+                low += 1L;
+            }
+            const Number high = hi.k().sign() < 0 ? la::ceil(hc) - 1L : la::floor(hc);
+            Number range = high;
+            range -= low;
+            // An empty range (no integer value at all) splits best.
+            if (Number(max_row_split_range) < range || (found && !(range < best_range))) {
+                continue;
+            }
+            found = true;
+            best_range = range;
+            lemma.var = 0;
+            lemma.from_row = true;
+            lemma.premise = tie.sources[0];
+            lemma.term = la::LinearCombination();
+            lemma.tied = la::LinearCombination();
+            for (const auto &e : def.entries()) {
+                lemma.term.add(la::mul(e.coeff, f), e.var);
+                if (!is_integer_var(e.var)) {
+                    lemma.tied.add(la::mul(e.coeff, f), e.var);
+                }
+            }
+            lemma.floor = la::floor(at);
+            if (at.is_integer() && k < 0) {
+                lemma.floor -= 1L;
+            }
+        }
+    }
+    return found;
+}
+
 la::LaProof *Solver::simplex_proof() const
 {
     la::LaProof *p = proofs_enabled_ ? simplex_.conflict_proof_ : nullptr;
@@ -190,11 +300,9 @@ la::LaProof *Solver::take_conflict_proof()
     return p;
 }
 
-bool Solver::eliminate_equalities()
+std::vector<Solver::EqualityRow> Solver::asserted_equalities() const
 {
-    // The asserted equalities (equal lower and upper bounds).
-    using Row = EqualityRow;
-    std::vector<Row> rows;
+    std::vector<EqualityRow> rows;
     std::set<int> seen;
     for (const auto &entry : simplex_.constraint_stack_) {
         const int v = entry.var;
@@ -207,7 +315,7 @@ bool Solver::eliminate_equalities()
         if (lo.is_infinite() || BoundValue::compare(lo, hi) != 0 || !lo.k().is_zero()) {
             continue;
         }
-        Row row;
+        EqualityRow row;
         if (slacks_.has_slack(v)) {
             row.def = slacks_.slack_definition(v);
         } else {
@@ -221,6 +329,13 @@ bool Solver::eliminate_equalities()
         row.sources = l == u ? std::vector<int>{l} : std::vector<int>{l, u};
         rows.push_back(std::move(row));
     }
+    return rows;
+}
+
+bool Solver::eliminate_equalities()
+{
+    using Row = EqualityRow;
+    std::vector<Row> rows = asserted_equalities();
     if (!proofs_enabled_) {
         pin_integral_reals(rows);
     }
@@ -302,36 +417,40 @@ bool Solver::eliminate_equalities()
     return false;
 }
 
+int Solver::integral_tie(const EqualityRow &row) const
+{
+    int r = 0;
+    Number a;
+    for (const auto &e : row.def.entries()) {
+        if (counts_as_integer(e.var)) {
+            continue;
+        }
+        if (r != 0) {
+            return 0;
+        }
+        r = e.var;
+        a = e.coeff;
+    }
+    if (r == 0 || !la::div(row.value, a).is_integer()) {
+        return 0;
+    }
+    for (const auto &e : row.def.entries()) {
+        if (e.var != r && !la::div(e.coeff, a).is_integer()) {
+            return 0;
+        }
+    }
+    return r;
+}
+
 void Solver::pin_integral_reals(const std::vector<EqualityRow> &rows)
 {
-    // A rational variable r in an equality a r + sum b_j x_j = c over
-    // integer x_j, with every b_j / a and c / a an integer, takes integer
-    // values only; so may the next one through r.
+    // A rational variable tied to integers takes integer values only; so
+    // may the next one through it.
     for (bool found = true; found;) {
         found = false;
         for (const EqualityRow &row : rows) {
-            int r = 0;
-            Number a;
-            bool one = true;
-            for (const auto &e : row.def.entries()) {
-                if (counts_as_integer(e.var)) {
-                    continue;
-                }
-                one = r == 0;
-                r = e.var;
-                a = e.coeff;
-                if (!one) {
-                    break;
-                }
-            }
-            if (r == 0 || !one || !la::div(row.value, a).is_integer()) {
-                continue;
-            }
-            bool integral = true;
-            for (const auto &e : row.def.entries()) {
-                integral = integral && (e.var == r || la::div(e.coeff, a).is_integer());
-            }
-            if (!integral) {
+            const int r = integral_tie(row);
+            if (r == 0) {
                 continue;
             }
             pinned_reals_.insert(r);

@@ -33,11 +33,17 @@ namespace qsol::laz {
 // The lemma (t <= floor) or (t >= floor + 1): t is one variable (var, with
 // an empty term) or, for a lemma from a cut, the term with integer
 // coefficients.
+// With a premise (a constraint index, 0 for none), the lemma is
+// not premise, or t <= floor, or t >= floor + 1: the premise is an asserted
+// equality under which the rational part `tied` of the row t is an integer,
+// and t less that part has integer coefficients over integer variables.
 struct BranchLemma {
     int var = 0;
     la::LinearCombination term;
     Number floor;
     bool from_row = false; // the term is a bounded row, not a cut
+    int premise = 0;
+    la::LinearCombination tied;
 };
 
 // Fresh integer variables for the solved form of the equalities, drawn from
@@ -115,6 +121,13 @@ public:
     // branching on single variables would step through the thin strip the
     // row leaves them one value at a time. False when there is none.
     bool find_bounded_row_split(BranchLemma &lemma);
+    // With proofs, where no rational variable counts as an integer: a
+    // bounded row with rational variables and a value off the integers,
+    // and an asserted equality constraint (with a literal) of which a
+    // multiple takes every rational variable out of the row and leaves it
+    // integral (scaled); the lemma names that equality as its premise, and
+    // splits the row at its value. False when there is none.
+    bool find_tied_row_split(BranchLemma &lemma);
     // Integer solvability of the asserted equalities; false with conflict().
     bool eliminate_equalities();
     // True when the assignment is integral; otherwise fills the lemma (on a
@@ -248,6 +261,12 @@ private:
     // proofs, whose steps name no such premise); their equalities join
     // every conflict of the check.
     void pin_integral_reals(const std::vector<EqualityRow> &rows);
+    // The equalities of the asserted bounds (equal lower and upper bounds).
+    std::vector<EqualityRow> asserted_equalities() const;
+    // The rational variable r of a r + sum b_j x_j = c over variables that
+    // count as integers, with every b_j / a and c / a an integer: r takes
+    // integer values only. 0 when the row is not of that form.
+    int integral_tie(const EqualityRow &row) const;
     // The constraint `index` with its rational variables taken out by
     // multiples of the rational equalities, as an integer row (as
     // integer_row); `used` gets the equalities' constraint indices. False
