@@ -399,14 +399,14 @@ TEST(Engines, BmcFindsViolationsAtTheirDepthAndStopsAtTheBound) {
 TEST(Engines, Ic3UnrollsSafetyPropertiesOnlyWhenAsked) {
   // A 3-latch shift register from a constant-0 input: the property "the last
   // latch is 0" holds. The first bound the search reports is its unrolling:
-  // none by default, 4 when asked or under temporal decomposition.
+  // none by default (under temporal decomposition too), K when asked.
   Circuit circuit("aag 4 1 3 0 0 1 1\n2\n4 2\n6 4\n8 6\n8\n3\n");
   ASSERT_EQ(circuit.err, "");
   struct Case {
     std::vector<std::pair<const char*, const char*>> options;
     int first_bound;
   };
-  const Case cases[] = {{{}, 0}, {{{"-u", "4"}}, 4}, {{{"-u", "2"}}, 2}, {{{"-p", "1"}, {"-d", "2"}}, 4}};
+  const Case cases[] = {{{}, 0}, {{{"-u", "4"}}, 4}, {{{"-u", "2"}}, 2}, {{{"-p", "1"}, {"-d", "2"}}, 0}};
   for (const Case& c : cases) {
     zorlic3_handle* h = zorlic3_new();
     std::vector<int> bounds;
@@ -438,6 +438,15 @@ TEST(Engines, PreprocessedModelsKeepEveryAlgorithmsVerdict) {
     ASSERT_EQ(r.verdict, 1) << alg << " " << r.error;
     std::string why;
     EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why)) << alg << ": " << why;
+  }
+  // IC3's chain of lifted cubes starts in a cube of initial states that read
+  // the decomposition's inputs: with any unrolling of the property, its
+  // completion starts in an initial state with the first step's inputs.
+  for (const char* u : {"0", "1", "4"}) {
+    Outcome r = check(c.a, {{"-p", "1"}, {"-d", "2"}, {"-u", u}});
+    ASSERT_EQ(r.verdict, 1) << "-u " << u << " " << r.error;
+    std::string why;
+    EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why)) << "-u " << u << ": " << why;
   }
 }
 
