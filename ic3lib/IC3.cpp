@@ -30,8 +30,7 @@ IC3::IC3(const Options& opts, Model* model, int prop_index)
       rng_state_(static_cast<uint64_t>(opts.seed)),
       unroller_(*model),
       verbosity_(opts.verb) {
-  if (options_.ic3_unroll < 0)
-    options_.ic3_unroll = unroll_for(property_kind(), options_.simpl_td > 0 || options_.simpl_td_min > 0);
+  if (options_.ic3_unroll < 0) options_.ic3_unroll = unroll_for(property_kind());
 }
 
 IC3::~IC3() = default;

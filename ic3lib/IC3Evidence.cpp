@@ -2,6 +2,7 @@
 // chain and a bounded run into the violation), inductive invariants (with a
 // second IC3 when the frames alone do not imply the property), statistics.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <iostream>
 
@@ -62,13 +63,44 @@ int IC3::get_counterexample(CubeList& out) {
       if (aig_regular(l) == L[i] && init != AigManager::true_lit && init != AigManager::false_lit)
         lv[i] = aig_is_neg(l) ? 0 : 1;
   }
+  // Initial values that read inputs (a model whose first steps were folded
+  // into its initial states): the zeros above need not be an initial state,
+  // nor agree with the inputs of the first step. One query picks an initial
+  // state inside the first cube, with its inputs; the lifted cube reaches
+  // the next one under any completion, so that choice keeps the chain.
+  LitVec first_inputs;
+  bool chosen_start = false;
+  for (size_t i = 0; i < L.size() && !chosen_start; i++) {
+    AigEdge init = model_->init_of(L[i]);
+    chosen_start = init != AigManager::true_lit && init != AigManager::false_lit && init != L[i];
+  }
+  if (chosen_start) {
+    FrameSolver r;
+    r.solver.reset(solver_factory_->new_solver(false));
+    r.solver->set_seed(options_.seed);
+    r.encoder = std::make_unique<CnfEncoder>(model_->aig(), *r.solver, false, false);
+    Unroller un(*model_);
+    for (AigEdge l : L) r.solver->add_clause({r.encoder->encode(un.at_time(model_->latch_init_formula(l), 0))});
+    for (AigEdge l : cex_[0]) r.solver->add_clause({r.encoder->encode(un.at_time(l, 0))});
+    add_constraints(r, 0, &un);
+    [[maybe_unused]] bool sat = r.solver->solve({});
+    assert(sat && "get_counterexample: the first cube of the chain holds no initial state");
+    read_step(r, un, 0, first_inputs);
+    for (size_t i = 0; i < L.size(); i++)
+      for (AigEdge l : first_inputs)
+        if (aig_regular(l) == L[i]) lv[i] = aig_is_neg(l) ? 0 : 1;
+  }
+  // The initial values are evaluated with the first step's inputs (with
+  // unknown inputs, initial values that read them would stay unknown).
+  const LitVec& first = chosen_start ? first_inputs : cex_[0];
+  values_of(first, I, iv);
   TernarySim sim(*model_);
-  sim.simulate(lv, {});
+  sim.simulate(lv, iv);
   out.clear();
   for (size_t s = 0; s < cex_.size(); s++) {
     LitVec step;
     for (size_t i = 0; i < L.size(); i++) step.push_back(sim.state()[i] == 1 ? L[i] : aig_not(L[i]));
-    values_of(cex_[s], I, iv);
+    values_of(s == 0 ? first : cex_[s], I, iv);
     for (size_t i = 0; i < I.size(); i++) step.push_back(iv[i] ? I[i] : aig_not(I[i]));
     std::sort(step.begin(), step.end(), lit_less);
     out.push_back(step);

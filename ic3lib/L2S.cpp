@@ -9,7 +9,7 @@ L2S::L2S(const std::string& inner_name, const Options& opts, Model* model, int p
     : inner_name_(inner_name), options_(opts), model_(model), prop_index_(prop) {
   // The inner engine decides a safety property made from a liveness one: it
   // unrolls as the liveness checks do.
-  if (options_.ic3_unroll < 0) options_.ic3_unroll = unroll_for(1, false);
+  if (options_.ic3_unroll < 0) options_.ic3_unroll = unroll_for(1);
 }
 
 // Save input O: the shadows copy the state when O is true; F records the

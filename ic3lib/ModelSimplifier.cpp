@@ -98,26 +98,34 @@ bool ModelSimplifier::is_reduced_enough(const Model& before, const Model& after)
   return options_.simpl_td_factor > 100.0 * la / lb;
 }
 
-Model* ModelSimplifier::tdecomp() {
-  if (!simplified_) return orig_;
-  if (tdecomp_depth_ <= 0) return simplified_.get();
-  Model backup;
-  rebuild_model(*simplified_, backup, {});
-  if (!unroll_initial_cycles(*simplified_, tdecomp_depth_)) return simplified_.get();
-  Model q;
-  simplify_model(*simplified_, q, nullptr);
-  q.max_label = orig_->max_label;
-  if (is_reduced_enough(*simplified_, q)) {
-    decomposed_ = true;
-    if (options_.verb)
-      *options_.out << "tdecomp: (" << simplified_->latches().size() << ", " << simplified_->inputs().size() << ") -> ("
-                    << q.latches().size() << ", " << q.inputs().size() << ")" << std::endl;
-    q.move_into(*simplified_);
-  } else {
+bool ModelSimplifier::plan_tdecomp() {
+  if (planned_) return pending_ != nullptr;
+  planned_ = true;
+  if (!simplified_ || tdecomp_depth_ <= 0) return false;
+  Model work;
+  rebuild_model(*simplified_, work, {});
+  if (!unroll_initial_cycles(work, tdecomp_depth_)) return false;
+  auto q = std::make_unique<Model>();
+  simplify_model(work, *q, nullptr);
+  q->max_label = orig_->max_label;
+  if (!is_reduced_enough(*simplified_, *q)) {
     if (options_.verb) *options_.out << "tdecomp: no improvement found, reverting original model" << std::endl;
     tdecomp_depth_ = 0;
-    backup.move_into(*simplified_);
+    return false;
   }
+  pending_ = std::move(q);
+  return true;
+}
+
+Model* ModelSimplifier::tdecomp() {
+  if (!simplified_) return orig_;
+  if (!plan_tdecomp()) return simplified_.get();
+  decomposed_ = true;
+  if (options_.verb)
+    *options_.out << "tdecomp: (" << simplified_->latches().size() << ", " << simplified_->inputs().size() << ") -> ("
+                  << pending_->latches().size() << ", " << pending_->inputs().size() << ")" << std::endl;
+  pending_->move_into(*simplified_);
+  pending_.reset();
   return simplified_.get();
 }
 

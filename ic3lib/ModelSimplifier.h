@@ -22,6 +22,9 @@ class ModelSimplifier {
   int get_tdecomp_depth() const { return tdecomp_depth_; }
   // Temporal decomposition: the first steps folded into the initial states,
   // kept when a renewed simplification then removes enough latches.
+  // plan_tdecomp builds it aside and tells whether it is kept (so that the
+  // check of the steps it folds runs only then); tdecomp puts it in place.
+  bool plan_tdecomp();
   Model* tdecomp();
   int compute_tdecomp_depth(int cycle_start) const;
   bool is_reduced_enough(const Model& before, const Model& after) const;
@@ -47,6 +50,8 @@ class ModelSimplifier {
   int tdecomp_depth_ = -1;
   bool substituted_ = false;
   bool decomposed_ = false;
+  bool planned_ = false;
+  std::unique_ptr<Model> pending_;                                  // the decomposed model, once planned and kept
   std::unordered_map<unsigned, std::pair<unsigned, int>> origins_;  // fresh label -> (label, step)
 };
 

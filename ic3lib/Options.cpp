@@ -69,7 +69,7 @@ Options::Options() {
   ZORLIC3_OPT("-ic3-stack", "-x", 1, ic3_stack,
               "if B is nonzero, use a stack instead of a priority queue for managing CTIs in IC3");
   ZORLIC3_OPT("-ic3-unroll", "-u", 0, ic3_unroll,
-              "unroll property for K cycles in IC3 (-1: 0 for safety properties, 4 for liveness ones and under temporal decomposition)");
+              "unroll property for K cycles in IC3 (-1: 0 for safety properties, 4 for liveness ones)");
   ZORLIC3_OPT("-ic3-unroll-switch", nullptr, 0, ic3_unroll_switch,
               "if nonzero, IC3 on a safety property takes turns between unrolling the property (for K cycles, 4 when "
               "K is -1) and not unrolling it, in slices of CPU time that double, the first answer winning: the "

@@ -91,12 +91,10 @@ class Options {
 
 // The unrolling of the property that "-ic3-unroll -1" (the default) stands
 // for: none for a safety property (on competition circuits unrolling stalls
-// more searches than it shortens), 4 for a liveness one (K-liveness and its
-// lasso search, and the liveness-to-safety reduction, were tuned with it)
-// and on a temporally decomposed model (whose counterexamples are completed
-// through the decomposition's prefix; without the unrolling that completion
-// fails on some circuits).
-inline int unroll_for(int property_kind, bool decomposed) { return property_kind == 1 || decomposed ? 4 : 0; }
+// more searches than it shortens, on temporally decomposed models as well),
+// 4 for a liveness one (K-liveness and its lasso search, and the
+// liveness-to-safety reduction, were tuned with it).
+inline int unroll_for(int property_kind) { return property_kind == 1 ? 4 : 0; }
 
 // The 19 algorithm names, in registry order.
 const std::vector<std::string>& zorlic3_algorithm_names();

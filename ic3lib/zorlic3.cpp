@@ -109,6 +109,8 @@ void zorlic3_run_prover(zorlic3_handle* h, int index) {
     // only (it answered "unknown" on such a model), so it runs on the model
     // without the decomposition.
     if (d > 0 && o.algorithm == "avy") d = 0;
+    // A decomposition that is reverted needs no check of the steps it folds.
+    if (d > 0 && !h->simplifier->plan_tdecomp()) d = 0;
     if (d > 0) {
       if (o.tdecomp_prefix_check && !live) {
         Options b = o;

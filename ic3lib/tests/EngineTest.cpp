@@ -399,14 +399,14 @@ TEST(Engines, BmcFindsViolationsAtTheirDepthAndStopsAtTheBound) {
 TEST(Engines, Ic3UnrollsSafetyPropertiesOnlyWhenAsked) {
   // A 3-latch shift register from a constant-0 input: the property "the last
   // latch is 0" holds. The first bound the search reports is its unrolling:
-  // none by default, 4 when asked or under temporal decomposition.
+  // none by default (under temporal decomposition too), K when asked.
   Circuit circuit("aag 4 1 3 0 0 1 1\n2\n4 2\n6 4\n8 6\n8\n3\n");
   ASSERT_EQ(circuit.err, "");
   struct Case {
     std::vector<std::pair<const char*, const char*>> options;
     int first_bound;
   };
-  const Case cases[] = {{{}, 0}, {{{"-u", "4"}}, 4}, {{{"-u", "2"}}, 2}, {{{"-p", "1"}, {"-d", "2"}}, 4}};
+  const Case cases[] = {{{}, 0}, {{{"-u", "4"}}, 4}, {{{"-u", "2"}}, 2}, {{{"-p", "1"}, {"-d", "2"}}, 0}};
   for (const Case& c : cases) {
     zorlic3_handle* h = zorlic3_new();
     std::vector<int> bounds;
@@ -438,6 +438,57 @@ TEST(Engines, PreprocessedModelsKeepEveryAlgorithmsVerdict) {
     ASSERT_EQ(r.verdict, 1) << alg << " " << r.error;
     std::string why;
     EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why)) << alg << ": " << why;
+  }
+  // IC3's chain of lifted cubes starts in a cube of initial states that read
+  // the decomposition's inputs: with any unrolling of the property, its
+  // completion starts in an initial state with the first step's inputs.
+  for (const char* u : {"0", "1", "4"}) {
+    Outcome r = check(c.a, {{"-p", "1"}, {"-d", "2"}, {"-u", u}});
+    ASSERT_EQ(r.verdict, 1) << "-u " << u << " " << r.error;
+    std::string why;
+    EXPECT_TRUE(aiger_replay_witness(c.a, witness_of(c.a, r), why)) << "-u " << u << ": " << why;
+  }
+}
+
+TEST(Engines, TemporalDecompositionChecksItsPrefixOnlyWhenKept) {
+  // A 3-bit counter from 0 whose value 5 is bad. Folding its first two steps
+  // into the initial states removes no latch, so the decomposition is
+  // reverted and the bounded check of the folded steps is not needed; kept
+  // by force, that check runs and the prefix goes back into the trace.
+  Circuit c(
+      "aag 12 0 3 0 9 1\n"
+      "2 8 0\n4 14 0\n6 21 0\n"
+      "24\n"
+      "8 3 3\n10 2 4\n12 3 5\n14 11 13\n16 10 7\n18 11 6\n20 17 19\n22 2 5\n24 22 6\n");
+  ASSERT_EQ(c.err, "");
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> options;
+    const char* expected;  // in the log
+    bool prefix_checked;
+  };
+  const Case cases[] = {
+      {{{"-p", "1"}, {"-d", "2"}, {"-v", "1"}}, "tdecomp: no improvement found, reverting original model", false},
+      {{{"-p", "1"}, {"-d", "2"}, {"-F", "101"}, {"-v", "1"}},
+       "tdecomp: completing cex trace with 2 initial steps",
+       true},
+  };
+  for (const Case& k : cases) {
+    zorlic3_handle* h = zorlic3_new();
+    for (auto [n, v] : k.options) ASSERT_EQ(zorlic3_set_option(h, n, v), 0);
+    ASSERT_EQ(zorlic3_load_aiger(h, c.a), 0);
+    testing::internal::CaptureStdout();
+    int verdict = zorlic3_prove(h, 0);
+    int* w = zorlic3_get_witness(h);
+    std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(verdict, 1) << k.expected << " " << zorlic3_last_error(h);
+    EXPECT_NE(log.find(k.expected), std::string::npos) << log;
+    EXPECT_EQ(log.find("checking bound") != std::string::npos, k.prefix_checked) << log;
+    ASSERT_NE(w, nullptr);
+    auto groups = zorlic3::zorlic3_witness_groups(w);
+    zorlic3_free_memory(w);
+    std::string why;
+    EXPECT_TRUE(aiger_replay_witness(c.a, aiger_witness_text(c.a, groups, "b0"), why)) << k.expected << ": " << why;
+    zorlic3_free(h);
   }
 }
 
