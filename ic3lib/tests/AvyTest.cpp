@@ -13,13 +13,6 @@ using namespace zorlic3;
 
 namespace {
 
-// A 3-bit counter from 0 whose bad state is 5 (first reached at step 5).
-const char* kCounterTo5 =
-    "aag 12 0 3 0 9 1\n"
-    "2 8 0\n4 14 0\n6 21 0\n"
-    "24\n"
-    "8 3 3\n10 2 4\n12 3 5\n14 11 13\n16 10 7\n18 11 6\n20 17 19\n22 2 5\n24 22 6\n";
-
 // Two latches that stay 0 (each the AND of itself and the input); bad when
 // both are 1: holds, inductive at once.
 const char* kStuckAtZero =

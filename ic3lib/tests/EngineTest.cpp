@@ -455,11 +455,7 @@ TEST(Engines, TemporalDecompositionChecksItsPrefixOnlyWhenKept) {
   // into the initial states removes no latch, so the decomposition is
   // reverted and the bounded check of the folded steps is not needed; kept
   // by force, that check runs and the prefix goes back into the trace.
-  Circuit c(
-      "aag 12 0 3 0 9 1\n"
-      "2 8 0\n4 14 0\n6 21 0\n"
-      "24\n"
-      "8 3 3\n10 2 4\n12 3 5\n14 11 13\n16 10 7\n18 11 6\n20 17 19\n22 2 5\n24 22 6\n");
+  Circuit c(kCounterTo5);
   ASSERT_EQ(c.err, "");
   struct Case {
     std::vector<std::pair<const char*, const char*>> options;

@@ -36,6 +36,13 @@ struct Circuit {
   std::string err;
 };
 
+// A 3-bit counter from 0 whose value 5 is bad: violated after 5 steps.
+inline constexpr const char* kCounterTo5 =
+    "aag 12 0 3 0 9 1\n"
+    "2 8 0\n4 14 0\n6 21 0\n"
+    "24\n"
+    "8 3 3\n10 2 4\n12 3 5\n14 11 13\n16 10 7\n18 11 6\n20 17 19\n22 2 5\n24 22 6\n";
+
 inline std::filesystem::path corpus_dir() {
   const char* root = std::getenv("VANTOR_TEST_DATA");
   std::filesystem::path base = root ? std::filesystem::path(root) / ".." / ".." : std::filesystem::path("../..");

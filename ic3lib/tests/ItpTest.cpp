@@ -17,6 +17,7 @@
 using namespace zorlic3;
 using ic3test::Circuit;
 using ic3test::eval;
+using ic3test::kCounterTo5;
 
 namespace {
 
@@ -101,12 +102,7 @@ TEST(Interpolation, AClauseOverSharedLeavesOnlyGivesItself) {
 }
 
 TEST(Interpolation, EnginesFindTheCounterViolationAtItsDepth) {
-  // A 3-bit counter from 0 whose value 5 is bad: violated after 5 steps.
-  Circuit c(
-      "aag 12 0 3 0 9 1\n"
-      "2 8 0\n4 14 0\n6 21 0\n"
-      "24\n"
-      "8 3 3\n10 2 4\n12 3 5\n14 11 13\n16 10 7\n18 11 6\n20 17 19\n22 2 5\n24 22 6\n");
+  Circuit c(kCounterTo5);
   ASSERT_EQ(c.err, "");
   // With the first three steps folded into the initial states, the prefix
   // goes back into the counterexample.
@@ -189,17 +185,10 @@ std::string stat(const EngineRun& r, const std::string& name) {
   return "";
 }
 
-// A 3-bit counter from 0 whose value 5 is bad: violated after 5 steps.
-const char* const kCounter =
-    "aag 12 0 3 0 9 1\n"
-    "2 8 0\n4 14 0\n6 21 0\n"
-    "24\n"
-    "8 3 3\n10 2 4\n12 3 5\n14 11 13\n16 10 7\n18 11 6\n20 17 19\n22 2 5\n24 22 6\n";
-
 }  // namespace
 
 TEST(Interpolation, ItpSearchesBoundsUpToTheViolationDepth) {
-  Circuit c(kCounter);
+  Circuit c(kCounterTo5);
   ASSERT_EQ(c.err, "");
   // Bad states in the last frame only, in the last three, in every frame.
   for (const char* window : {"1", "3", "0"}) {
