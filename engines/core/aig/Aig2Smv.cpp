@@ -484,18 +484,28 @@ class FlatModelBuilder {
     compileFlattenProcessRecur(env_, c_->st, body, nullptr, nullptr, fh_);
     FlatHierarchy_calculate_vars_constrains(fh_);
   }
-  Node* flat(Node* e) {
+  // A new tree of e over its leaves (names and numbers stay shared).
+  // Flattened, for the model's own sections: contexts are dropped and truth
+  // values are the shared constants; else, for the properties' signals,
+  // every inner node is new.
+  Node* rebuilt(Node* e, bool flattened) {
     if (e == nullptr) return nullptr;
-    switch (node_get_type(e)) {
+    const int type = node_get_type(e);
+    switch (type) {
       case DOT:
       case ATOM:
       case NUMBER: return e;
       case TRUEEXP:
-      case FALSEEXP: return NodeMgr_find_node(nodes_, node_get_type(e), nullptr, nullptr);
-      case CONTEXT: return flat(cdr(e));
-      default: return written(node_get_type(e), flat(car(e)), flat(cdr(e)));
+      case FALSEEXP:
+        return flattened ? NodeMgr_find_node(nodes_, type, nullptr, nullptr) : written(type, nullptr, nullptr);
+      case CONTEXT:
+        if (flattened) return rebuilt(cdr(e), true);
+        break;
+      default: break;
     }
+    return written(type, rebuilt(car(e), flattened), rebuilt(cdr(e), flattened));
   }
+  Node* flat(Node* e) { return rebuilt(e, true); }
 
   Node* in_main(Node* e) { return NodeMgr_find_node(nodes_, CONTEXT, nullptr, e); }
   Node* eqdef(Node* key, Node* value) { return NodeMgr_find_node(nodes_, EQDEF, key, value); }
@@ -508,17 +518,7 @@ class FlatModelBuilder {
     auto it = c_->signal_exprs.find(n);
     return it != c_->signal_exprs.end() ? tree_of(it->second) : n;
   }
-  Node* tree_of(Node* e) {
-    if (e == nullptr) return nullptr;
-    switch (node_get_type(e)) {
-      case DOT:
-      case ATOM:
-      case NUMBER: return e;
-      case TRUEEXP:
-      case FALSEEXP: return written(node_get_type(e), nullptr, nullptr);
-      default: return written(node_get_type(e), tree_of(car(e)), tree_of(cdr(e)));
-    }
-  }
+  Node* tree_of(Node* e) { return rebuilt(e, false); }
 
   void declare_var(Node* name, bool input) {
     SymbType* type = SymbType_create(env_, SYMB_TYPE_BOOLEAN, nullptr);
