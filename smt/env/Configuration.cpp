@@ -87,7 +87,6 @@ void Configuration::copy_to(Configuration &dst) const
     dst.dump_theory_lemmas = dump_theory_lemmas;
     dst.log_sections = log_sections;
     dst.solver_enabled = solver_enabled;
-    dst.check_model = check_model;
     dst.preprocessor = preprocessor;
     dst.dpll = dpll;
     dst.theory = theory; // nested records copy member-wise

@@ -198,9 +198,6 @@ struct Configuration {
     // Empty: every log section; the default holds one empty name.
     std::vector<std::string> log_sections{std::string()};
     bool solver_enabled = true;
-    // Every model built is evaluated against the assertions (an invalid one
-    // is an error); a caller that reads only Boolean values may skip it.
-    bool check_model = true;
 
     PreprocessorConfig preprocessor;
     DpllConfig dpll;

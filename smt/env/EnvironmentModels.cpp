@@ -25,7 +25,7 @@ void Environment::build_model()
         store->add_assertion(a);
     }
     store->build_model();
-    if (config_.model_generation && config_.check_model && !store->check_model()) {
+    if (config_.model_generation && !store->check_model()) {
         throw error("invalid model");
     }
 }

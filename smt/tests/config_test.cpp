@@ -62,13 +62,12 @@ TEST(Configuration, DefaultsWrittenAndReadBackUnchanged)
         std::string key = std::string(expected).substr(0, std::string(expected).find(" = "));
         EXPECT_EQ(line_of(text, key), expected);
     }
-    EXPECT_EQ(line_of(text, "debug.check_model"), "debug.check_model = true");
     // The DPLL interpolation options precede the SAT preprocessor ones, and
     // EUF precedes LA in the theory section.
     EXPECT_LT(text.find("dpll.proof_simplification"), text.find("dpll.preprocessor.mode"));
     EXPECT_LT(text.find("theory.euf.enabled"), text.find("theory.la.enabled"));
     EXPECT_LT(text.find("theory.bv.enabled"), text.find("theory.arr.enabled"));
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 130);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 129);
 
     Loaded back(text);
     EXPECT_EQ(written(back.config), text);

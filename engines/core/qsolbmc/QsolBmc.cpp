@@ -116,10 +116,9 @@ int QsolBmc_register_trace(SexpFsm* fsm, QsolEnc* enc, int type, const char* des
 void QsolBmc_gen_quit() {}
 void QsolBmc_utils_quit() {}
 
-QsolBmcUnrolling::QsolBmcUnrolling(PellumEnv* e, SexpFsm* fsm, const QsolOption* options) : env(e) {
+QsolBmcUnrolling::QsolBmcUnrolling(PellumEnv* e, SexpFsm* fsm) : env(e) {
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
-  BddEnc* bdd_enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
-  enc = options == nullptr ? QsolBmc_create_enc(bdd_enc) : QsolBmc_create_enc_with_options(bdd_enc, false, options);
+  enc = QsolBmc_create_enc(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
   QsolEnc_reset(enc);
   QsolEnc_assert_expr(enc, QsolBmc_without_set_values(nm, QsolBmc_init_at_time_zero(enc, fsm)));
   frame = QsolBmc_without_set_values(nm, Qsol_fsm_transition_frame(env, fsm));

@@ -65,14 +65,13 @@ void QsolBmc_utils_quit();
 
 // A new encoding of the machine's initial states and of its transitions
 // unrolled so far, set-valued assignments made equalities
-// (QsolBmc_without_set_values); destroyed with it. The options (a list of
-// QsolEnc_create, may be null) configure its solver.
+// (QsolBmc_without_set_values); destroyed with it.
 struct QsolBmcUnrolling {
   PellumEnv* env;
   QsolEnc* enc = nullptr;
   Node* frame = nullptr;
   int steps = 0;
-  QsolBmcUnrolling(PellumEnv* env, SexpFsm* fsm, const QsolOption* options = nullptr);
+  QsolBmcUnrolling(PellumEnv* env, SexpFsm* fsm);
   ~QsolBmcUnrolling();
   QsolBmcUnrolling(const QsolBmcUnrolling&) = delete;
   QsolBmcUnrolling& operator=(const QsolBmcUnrolling&) = delete;

@@ -37,24 +37,24 @@ namespace {
 
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
-// A satisfiable search: the counterexample of bound b, registered (a path
-// whose trace could not be built, null, only sets the status).
+// A satisfiable search: the counterexample of bound b, registered.
 void counterexample(SaBoundedFt& run, Trace* trace, int b) {
+  assert(trace != nullptr && "counterexample: a satisfiable search has its trace");
   PellumEnv* env = run.env();
   TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
-  const int index = trace != nullptr ? TraceMgr_register_trace(traces, trace) : -1;
+  const int index = TraceMgr_register_trace(traces, trace);
   OStream* out = StreamMgr_get_output_ostream(streams_of(env));
   if (opt_verbose_level_above(env, 0)) {
     OStream_printf(out, "-- ");
     Mc_print_specification_header(out, run.search(), get_prop_print_method(env));
     OStream_printf(out, "is false, a counter-example of size %d exists\n", b);
-    if (index >= 0 && opt_verbose_level_above(env, 1)) {
+    if (opt_verbose_level_above(env, 1)) {
       OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
       TraceMgr_execute_plugin(traces, nullptr, TraceMgr_get_default_plugin(traces), index);
     }
   }
   Prop_set_status(run.search(), Prop_False);
-  if (index >= 0) Prop_set_trace(run.search(), index + 1);
+  Prop_set_trace(run.search(), index + 1);
 }
 
 // The searches of one bound b: the event at b is asserted once, guarded by
@@ -128,7 +128,7 @@ class BoundSearch {
         found_guard_ = subset;
         return found;
       }
-      if (found != nullptr) Trace_destroy(found);
+      Trace_destroy(found);
     }
   }
 
@@ -184,22 +184,6 @@ class BoundSearch {
   bool preferred_ = false;
 };
 
-// Whether every variable of the machine takes finitely many values through
-// Boolean atoms (booleans and enumeratives): the solver's models then hold
-// no theory values, and the library's check of each model against every
-// assertion (which grows with the cut sets blocked) is skipped.
-bool boolean_machine(SexpFsm* fsm) {
-  SymbTable* st = SexpFsm_get_symb_table(fsm);
-  NodeSeq* symbols = SexpFsm_get_symbols_list(fsm);
-  for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-    Node* s = NodeSeq_get_elem_at(symbols, it);
-    if (!SymbTable_is_symbol_var(st, s)) continue;
-    SymbType* type = SymbTable_get_var_type(st, s);
-    if (!SymbType_is_boolean(type) && !SymbType_is_enum(type)) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, int l, int max_cut_sets,
@@ -217,8 +201,7 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
   SexpFsm* fsm = Prop_get_scalar_sexp_fsm(run.work());
   if (fsm == nullptr) fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
   ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
-  static constexpr QsolOption kUnchecked[] = {{"debug.check_model", "false"}, {nullptr, nullptr}};
-  QsolBmcUnrolling u(env, fsm, boolean_machine(fsm) ? kUnchecked : nullptr);
+  QsolBmcUnrolling u(env, fsm);
   QsolEnc* enc = u.enc;
   Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
   OStream* out = StreamMgr_get_output_ostream(streams_of(env));
