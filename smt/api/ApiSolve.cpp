@@ -152,11 +152,6 @@ qsol_term qsol_get_model_value(qsol_env env, qsol_term t)
     return guarded(env, error_term, [&](EnvRecord &r) { return wrap(r.env->get_model_value(term_of(r, t))); });
 }
 
-int qsol_get_engine_value(qsol_env env, qsol_term t)
-{
-    return guarded(env, -1, [&](EnvRecord &r) { return r.env->get_engine_value(term_of(r, t)); });
-}
-
 qsol_model_iterator qsol_create_model_iterator(qsol_env env)
 {
     return guarded(env, qsol_model_iterator{nullptr}, [](EnvRecord &r) {

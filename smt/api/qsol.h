@@ -277,11 +277,6 @@ int qsol_num_backtrack_points(qsol_env env);
 qsol_result qsol_solve(qsol_env env);
 qsol_result qsol_solve_with_assumptions(qsol_env env, qsol_term *assumptions, size_t n);
 qsol_term qsol_get_model_value(qsol_env env, qsol_term t);
-/* After a satisfiable answer, without building the model: the search's
- * truth value of a Boolean constant, 1 or 0; -1 when the search holds none
- * of its own (eliminated or replaced by preprocessing, unknown to it), or on
- * error: qsol_get_model_value tells then. */
-int qsol_get_engine_value(qsol_env env, qsol_term t);
 qsol_model_iterator qsol_create_model_iterator(qsol_env env);
 int qsol_model_iterator_has_next(qsol_model_iterator it);
 int qsol_model_iterator_next(qsol_model_iterator it, qsol_term *t, qsol_term *value);

@@ -141,12 +141,6 @@ public:
 
     // --- models
     Term *get_model_value(Term *t);
-    // After a satisfiable answer, without building the model: the engine's
-    // truth value of a Boolean constant (1 or 0), or -1 when the engine
-    // holds none that is its own (eliminated or replaced by preprocessing,
-    // unknown to the engine, or left unassigned): then only the model
-    // tells.
-    int get_engine_value(Term *t);
     ModelStore::iterator model_begin();
     ModelStore::iterator model_end();
     // The asserted formulas, in order; null entries mark backtrack points.
@@ -241,11 +235,11 @@ private:
         trail_values_.reset();
     }
     // The value the model would give t, read without building it: the
-    // search's own truth value of a Boolean constant of the input, or with
-    // `through_trail` also what the replay of the rewriting steps gives an
-    // eliminated one (a truth constant, another such constant or its
-    // negation); null when only the model tells.
-    Term *cheap_model_value(Term *t, bool through_trail);
+    // search's own truth value of a Boolean constant of the input, or what
+    // the replay of the rewriting steps gives an eliminated one (a truth
+    // constant, another such constant or its negation); null when only the
+    // model tells.
+    Term *cheap_model_value(Term *t);
     Term *engine_truth(Term *t);
     // The model store of the last satisfiable answer, made on first use (a
     // search whose model nobody reads makes none); null without one.

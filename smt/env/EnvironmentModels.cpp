@@ -46,7 +46,7 @@ Term *Environment::get_model_value(Term *t)
     // values, eliminated ones what the replay of the trail gives them), and
     // its check against the assertions is made when it is built.
     if (!model_store_ || !model_store_->is_built()) {
-        if (Term *v = cheap_model_value(t, true)) {
+        if (Term *v = cheap_model_value(t)) {
             return v;
         }
     }
@@ -68,7 +68,7 @@ Term *Environment::engine_truth(Term *t)
     return value == l_True ? tm_->make_true() : tm_->make_false();
 }
 
-Term *Environment::cheap_model_value(Term *t, bool through_trail)
+Term *Environment::cheap_model_value(Term *t)
 {
     Term *tt = tm_->make_true();
     auto is_bool_constant = [this](Term *c) {
@@ -107,7 +107,7 @@ Term *Environment::cheap_model_value(Term *t, bool through_trail)
             Term *v = engine_truth(c);
             return v == nullptr || !negated ? v : (v == tt ? tm_->make_false() : tt);
         }
-        if (!through_trail || it->second.replacement == nullptr) {
+        if (it->second.replacement == nullptr) {
             return nullptr;
         }
         before = it->second.index;
@@ -124,12 +124,6 @@ Term *Environment::cheap_model_value(Term *t, bool through_trail)
         }
         c = r;
     }
-}
-
-int Environment::get_engine_value(Term *t)
-{
-    Term *v = cheap_model_value(t, false);
-    return v == nullptr ? -1 : (v == tm_->make_true() ? 1 : 0);
 }
 
 ModelStore::iterator Environment::model_begin()

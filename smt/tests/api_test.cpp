@@ -145,52 +145,6 @@ TEST(Api, SmallProblems)
     }
 }
 
-// The search's own values, read before any model is built, are the model's
-// wherever the search has one: also with top-level propagation eliminating
-// unit and equivalent atoms (then -1, the model tells), and with the
-// preprocessor's simplifications. Without a satisfiable answer there are
-// none.
-TEST(Api, EngineValuesAgreeWithTheModel)
-{
-    int read = 0;
-    for (int round = 0; round < 120; ++round) {
-        std::mt19937 rng(91 + round);
-        ApiEnv e(Options{{"model_generation", "true"},
-                         {"preprocessor.toplevel_propagation", round % 2 == 0 ? "true" : "false"},
-                         {"preprocessor.simplification", round % 3 == 0 ? "6" : "1"}});
-        const int vars = 3 + round % 6;
-        EXPECT_EQ(qsol_get_engine_value(e.env, e.atom(0)), -1) << "round " << round;
-        // Two searches: the second after a unit and an equivalence of atoms
-        // that the first search already knows.
-        for (int search = 0; search < 2; ++search) {
-            for (int i = 0; i < 1 + round % 3; ++i) {
-                ASSERT_EQ(qsol_assert_formula(e.env, e.random_formula(rng, vars, 3).term), 0);
-            }
-            if (search == 1) {
-                ASSERT_EQ(qsol_assert_formula(e.env, e.atom(round % vars)), 0);
-                ASSERT_EQ(qsol_assert_formula(e.env, qsol_make_iff(e.env, e.atom(0), e.atom(vars - 1))), 0);
-            }
-            if (qsol_solve(e.env) != QSOL_SAT) {
-                EXPECT_EQ(qsol_get_engine_value(e.env, e.atom(0)), -1) << "round " << round;
-                break;
-            }
-            std::vector<int> engine;
-            for (int i = 0; i < vars; ++i) {
-                engine.push_back(qsol_get_engine_value(e.env, e.atom(i)));
-            }
-            const unsigned model = e.model_assignment(vars);
-            for (int i = 0; i < vars; ++i) {
-                if (engine[i] < 0) {
-                    continue;
-                }
-                ++read;
-                EXPECT_EQ(engine[i], static_cast<int>((model >> i) & 1u)) << "round " << round << " atom " << i;
-            }
-        }
-    }
-    EXPECT_GT(read, 0);
-}
-
 // Boolean values read before anything builds the model are those of the
 // model built afterwards: also for atoms that top-level propagation fixed
 // or replaced by other atoms or their negations, in chains over two

@@ -155,10 +155,6 @@ class BoundSearch {
     return qsol_make_constant(env, qsol_declare_function(env, name.c_str(), qsol_get_bool_type(env)));
   }
   bool value_at_b(std::size_t i) {
-    if (!QSOL_ERROR_TERM(terms_[i])) {
-      const int engine = qsol_get_engine_value(QsolEnc_get_qsol_env(enc_), terms_[i]);
-      if (engine >= 0) return engine == 1;
-    }
     Node* value = QsolEnc_get_var_value_as_expr(enc_, vars_[i], b_);
     return value != nullptr && node_get_type(value) == TRUEEXP;
   }
