@@ -173,7 +173,9 @@ void build_sections(TraceLanguage& lang) {
   lang.places.reserve(placed.size());
   for (const auto& [symbol, section] : placed) {
     const int index = next_free[section]++;
-    lang.places[symbol] = TraceLanguage::Place{section, index};
+    const bool boolean_var =
+        SymbTable_is_symbol_var(lang.st, symbol) && SymbType_is_boolean(SymbTable_get_var_type(lang.st, symbol));
+    lang.places[symbol] = TraceLanguage::Place{section, index, boolean_var};
     lang.section_symbols[section][static_cast<std::size_t>(index)] = symbol;
   }
 }
@@ -503,10 +505,15 @@ bool Trace_step_put_value(Trace* self, TraceStep step, Node* symbol, Node* value
   if (place == nullptr) return false;
   Node** values = trace_step_section_values(self, step, place->section, true);
   if (values == nullptr) return false;  // a transition define on the first step
+  // A truth value of a Boolean variable needs no check.
+  const int kind = value != nullptr ? node_get_type(value) : 0;
+  if (place->boolean_var && (kind == TRUEEXP || kind == FALSEEXP)) {
+    values[place->index] = value;
+    return true;
+  }
   ExprMgr* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
   SymbTable* st = self->lang->st;
-  Node* check = value != nullptr && node_get_type(value) == UNION ? ExprMgr_setin(exprs, symbol, value, st)
-                                                                  : ExprMgr_equal(exprs, symbol, value, st);
+  Node* check = kind == UNION ? ExprMgr_setin(exprs, symbol, value, st) : ExprMgr_equal(exprs, symbol, value, st);
   const bool ok = TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(st), check, nullptr);
   values[place->index] = value;
   return ok;

@@ -44,6 +44,7 @@ struct TraceLanguage {
   struct Place {
     int section;
     int index;
+    bool boolean_var;  // a variable of type boolean
   };
   SymbTable* st = nullptr;
   // Holds st unless the language is volatile (st is then the caller's table).

@@ -146,6 +146,10 @@ TEST_F(TraceModelTest, IllTypedValueIsStoredButReported) {
   TraceStep s1 = Trace_first_step(t);
   EXPECT_FALSE(Trace_step_put_value(t, s1, x(), num(3)));
   EXPECT_EQ(Trace_step_get_value(t, s1, x()), num(3));
+  // a truth value is checked too, but for a Boolean variable
+  EXPECT_FALSE(Trace_step_put_value(t, s1, n(), T()));
+  EXPECT_EQ(Trace_step_get_value(t, s1, n()), T());
+  EXPECT_TRUE(Trace_step_put_value(t, s1, x(), F()));
   EXPECT_FALSE(Trace_step_put_value(t, s1, name("nosuch"), T()));
   Trace_destroy(t);
 }

@@ -3,8 +3,8 @@
 
 #include <cassert>
 #include <cstdlib>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "checker/core/compile/symb_table/SymbCache.h"
@@ -50,6 +50,10 @@ qsol_term model_value(QsolEnc* enc, qsol_term term) {
   return value;
 }
 
+struct BitValuesDestroy {
+  void operator()(BitValues* values) const { BitValues_destroy(values); }
+};
+
 Node* bits_value(QsolEnc* enc, BitValues* values, int time) {
   BitValues_reset(values);
   ExprMgr* em = exprs(penv(enc));
@@ -63,11 +67,17 @@ Node* bits_value(QsolEnc* enc, BitValues* values, int time) {
   return BoolEnc_get_value_from_var_bits(enc->bool_enc(), values);
 }
 
-Node* value_at(QsolEnc* enc, Node* var, int time, BitValues* values) {
-  if (read_through_bits(enc, var)) return bits_value(enc, values, time);
+// The value of a variable at a frame: read through its bits (into values)
+// when through_bits, else from its term.
+Node* value_at(QsolEnc* enc, Node* var, int time, BitValues* values, bool through_bits) {
+  if (through_bits) return bits_value(enc, values, time);
   qsol_term term = QsolEnc_find_var_term_at_time(enc, var, time);
   qsol_term value = model_value(enc, term);
   return qsol_model_extract_var_assign(enc, var, value);
+}
+
+Node* value_at(QsolEnc* enc, Node* var, int time, BitValues* values) {
+  return value_at(enc, var, time, values, read_through_bits(enc, var));
 }
 
 }  // namespace
@@ -171,20 +181,27 @@ Trace* Qsol_fill_trace_from_qsol_model(QsolEnc* enc, int k, Trace* trace) {
   std::vector<TraceStep> steps{Trace_first_step(trace)};
   for (int i = 1; i <= k; ++i) steps.push_back(Trace_append_step(trace));
   assert(Trace_get_length(trace) == k && "Qsol_fill_trace_from_qsol_model: steps 0..k");
-  std::unordered_map<Node*, BitValues*> bit_values;
+  // What each variable needs, found once for all frames: its bits (then
+  // read through them), or nothing when it is itself a bit of another.
+  struct Read {
+    Node* var;
+    std::unique_ptr<BitValues, BitValuesDestroy> bits;
+    bool input;
+  };
+  std::vector<Read> reads;
   for (Node* v : vars) {
-    if (read_through_bits(enc, v)) bit_values[v] = BitValues_create(enc->bool_enc(), v);
+    const bool through_bits = read_through_bits(enc, v);
+    if (!through_bits && BoolEnc_is_var_bit(v)) continue;
+    reads.push_back(Read{v, nullptr, SymbTable_is_symbol_input_var(st, v)});
+    if (through_bits) reads.back().bits.reset(BitValues_create(enc->bool_enc(), v));
   }
   for (int i = 0; i <= k; ++i) {
-    for (Node* v : vars) {
-      auto bv = bit_values.find(v);
-      if (bv == bit_values.end() && BoolEnc_is_var_bit(v)) continue;
-      Node* value = value_at(enc, v, i, bv == bit_values.end() ? nullptr : bv->second);
-      const int step = SymbTable_is_symbol_input_var(st, v) ? i + 1 : i;
-      if (step <= k && value != nullptr) Trace_step_put_value(trace, steps[static_cast<size_t>(step)], v, value);
+    for (const Read& r : reads) {
+      Node* value = value_at(enc, r.var, i, r.bits.get(), r.bits != nullptr);
+      const int step = r.input ? i + 1 : i;
+      if (step <= k && value != nullptr) Trace_step_put_value(trace, steps[static_cast<size_t>(step)], r.var, value);
     }
   }
-  for (auto& [v, values] : bit_values) BitValues_destroy(values);
   return trace;
 }
 
