@@ -154,8 +154,11 @@ class BoundSearch {
     const std::string name = ".fault_tree_event." + std::to_string(next++);
     return qsol_make_constant(env, qsol_declare_function(env, name.c_str(), qsol_get_bool_type(env)));
   }
+  // Read off the failure variable's term at b, made when the bound's
+  // searches were set up.
   bool value_at_b(std::size_t i) {
-    Node* value = QsolEnc_get_var_value_as_expr(enc_, vars_[i], b_);
+    Node* value = QSOL_ERROR_TERM(terms_[i]) ? QsolEnc_get_var_value_as_expr(enc_, vars_[i], b_)
+                                             : QsolEnc_get_term_value_as_expr(enc_, terms_[i]);
     return value != nullptr && node_get_type(value) == TRUEEXP;
   }
   qsol_term off_at_b(std::size_t i) {
