@@ -64,7 +64,9 @@ Decl *Signature::add_symbol(const char *name, Type *type)
             Decl *r = it->second;
             removed_.erase(it);
             if (r->type == type && r->arity == a) {
+                entered_.reserve(entered_.size() + 1);
                 names_[r->name] = r;
+                entered_.push_back(r);
                 return r;
             }
             pending_.push_back(r);
@@ -74,7 +76,9 @@ Decl *Signature::add_symbol(const char *name, Type *type)
     std::unique_ptr<char[]> buf(new char[len + 1]);
     std::memcpy(buf.get(), name, len + 1);
     std::unique_ptr<Decl> d(new Decl{next_id_, buf.get(), a, type});
+    entered_.reserve(entered_.size() + 1);
     names_[buf.get()] = d.get(); // may throw: then nothing is kept
+    entered_.push_back(d.get());
     ++next_id_;
     buf.release();
     return d.release();
@@ -112,6 +116,10 @@ std::size_t Signature::purge_removed()
         ++n;
     }
     pending_.clear();
+    if (n > 0) {
+        entered_.clear();
+        ++deletions_;
+    }
     return n;
 }
 
@@ -133,6 +141,10 @@ std::size_t Signature::collect(const HashSet<Decl *> &live)
         names_.erase(d->name);
         delete_decl(d);
         ++n;
+    }
+    if (!dead.empty()) {
+        entered_.clear();
+        ++deletions_;
     }
     next_id_ = largest + 1;
     return n;
