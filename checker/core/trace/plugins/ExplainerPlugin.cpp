@@ -2,6 +2,8 @@
 // prints the combinatorial defines, the inputs under "-> Input: t.k <-", a
 // loop mark, and the state under "-> State: t.k <-"; with changes only, a
 // symbol is printed only when its value differs from the last one printed.
+#include <cstdlib>
+#include <string>
 #include <unordered_map>
 
 #include "checker/core/trace/TraceOpt.h"
@@ -19,11 +21,19 @@ class ExplainerPlugin : public TracePlugin {
         changes_only(changes) {}
   void finalize(void*) override { delete this; }
   int action() override;
+  // The line "  symbol = value" in one write, each symbol's and value's text
+  // made once per dump (a value such as TRUE recurs on most lines).
+  void print_assignment(Node* symbol, Node* value) override;
 
   bool changes_only;
 
  private:
   ~ExplainerPlugin() override = default;
+  const std::string& text_of(Node* node);
+  void append_value(std::string* out, Node* value);
+
+  std::unordered_map<Node*, std::string> texts_;  // of the current dump
+  std::string value_;
   // Prints the visible pairs of the iterator; before the first pair yielded
   // (visible or not) prints the header when one is given.
   void print_part(TraceStepIter iter, std::unordered_map<Node*, Node*>& last, const char* header,
@@ -48,7 +58,36 @@ void ExplainerPlugin::print_part(TraceStepIter iter, std::unordered_map<Node*, N
   }
 }
 
+const std::string& ExplainerPlugin::text_of(Node* node) {
+  auto [it, added] = texts_.try_emplace(node);
+  if (added) {
+    char* text = trace_plugin_node_to_string(this, node);
+    it->second = text;
+    std::free(text);
+  }
+  return it->second;
+}
+
+// As the default value printing: a set of values as "a, b, ...".
+void ExplainerPlugin::append_value(std::string* out, Node* value) {
+  if (value == nullptr) return;
+  if (node_get_type(value) == UNION) {
+    out->append(text_of(node_get_left(value)));
+    out->append(", ");
+    append_value(out, node_get_right(value));
+    return;
+  }
+  out->append(text_of(value));
+}
+
+void ExplainerPlugin::print_assignment(Node* symbol, Node* value) {
+  value_.clear();
+  append_value(&value_, value);
+  OStream_printf(trace_plugin_stream(this), "  %s = %s\n", text_of(symbol).c_str(), value_.c_str());
+}
+
 int ExplainerPlugin::action() {
+  texts_.clear();
   OStream* out = trace_plugin_stream(this);
   const bool defines = TraceOpt_show_defines(opts);
   const unsigned input_mask = defines ? TRACE_MASK_INPUT_PART : TRACE_MASK_INPUT_VARS;

@@ -71,7 +71,9 @@ bool TracePlugin_is_visible(TracePlugin* self, Node* symbol) {
     if (it != self->visibility->end()) return it->second == 1;
   }
   TraceMgr* mgr = PellumEnv_get<TraceMgr>(Trace_get_environment(self->trace), ENV_TRACE_MGR);
-  const bool visible = mgr == nullptr || TraceMgr_is_visible_symbol(mgr, symbol);
+  // The options cannot change during a dump: read once, by its first test.
+  const bool refresh = self->visibility == nullptr || self->visibility->empty();
+  const bool visible = mgr == nullptr || TraceMgr_is_visible_symbol(mgr, symbol, refresh);
   if (self->visibility != nullptr) (*self->visibility)[symbol] = visible ? 1 : -1;
   return visible;
 }
