@@ -33,7 +33,7 @@ class ExplainerPlugin : public TracePlugin {
   void append_value(std::string* out, Node* value);
 
   std::unordered_map<Node*, std::string> texts_;  // of the current dump
-  std::string value_;
+  std::string line_;
   // Prints the visible pairs of the iterator; before the first pair yielded
   // (visible or not) prints the header when one is given.
   void print_part(TraceStepIter iter, std::unordered_map<Node*, Node*>& last, const char* header,
@@ -81,9 +81,11 @@ void ExplainerPlugin::append_value(std::string* out, Node* value) {
 }
 
 void ExplainerPlugin::print_assignment(Node* symbol, Node* value) {
-  value_.clear();
-  append_value(&value_, value);
-  OStream_printf(trace_plugin_stream(this), "  %s = %s\n", text_of(symbol).c_str(), value_.c_str());
+  line_.assign("  ");
+  line_.append(text_of(symbol));
+  line_.append(" = ");
+  append_value(&line_, value);
+  OStream_write_line(trace_plugin_stream(this), line_);
 }
 
 int ExplainerPlugin::action() {
