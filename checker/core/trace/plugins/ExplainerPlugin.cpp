@@ -3,10 +3,12 @@
 // loop mark, and the state under "-> State: t.k <-"; with changes only, a
 // symbol is printed only when its value differs from the last one printed.
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "checker/core/trace/TraceOpt.h"
+#include "checker/core/trace/TracePrivate.h"
 #include "checker/core/trace/eval/BaseEvaluator.h"
 #include "checker/core/trace/plugins/TracePlugin.h"
 #include "checker/core/utils/OStream.h"
@@ -30,9 +32,15 @@ class ExplainerPlugin : public TracePlugin {
  private:
   ~ExplainerPlugin() override = default;
   const std::string& text_of(Node* node);
+  const std::string& name_of(Node* symbol);
   void append_value(std::string* out, Node* value);
 
   std::unordered_map<Node*, std::string> texts_;  // of the current dump
+  // The symbols' texts, kept from one dump to the next while the traces
+  // share one copy of the symbol table (held here, so its symbols stay
+  // alive); made per dump for a trace without a copy or when obfuscating.
+  std::shared_ptr<SymbTable> names_table_;
+  std::unordered_map<Node*, std::string> names_;
   std::string line_;
   // Prints the visible pairs of the iterator; before the first pair yielded
   // (visible or not) prints the header when one is given.
@@ -68,6 +76,17 @@ const std::string& ExplainerPlugin::text_of(Node* node) {
   return it->second;
 }
 
+const std::string& ExplainerPlugin::name_of(Node* symbol) {
+  if (names_table_ == nullptr) return text_of(symbol);
+  auto [it, added] = names_.try_emplace(symbol);
+  if (added) {
+    char* text = trace_plugin_node_to_string(this, symbol);
+    it->second = text;
+    std::free(text);
+  }
+  return it->second;
+}
+
 // As the default value printing: a set of values as "a, b, ...".
 void ExplainerPlugin::append_value(std::string* out, Node* value) {
   if (value == nullptr) return;
@@ -82,7 +101,7 @@ void ExplainerPlugin::append_value(std::string* out, Node* value) {
 
 void ExplainerPlugin::print_assignment(Node* symbol, Node* value) {
   line_.assign("  ");
-  line_.append(text_of(symbol));
+  line_.append(name_of(symbol));
   line_.append(" = ");
   append_value(&line_, value);
   OStream_write_line(trace_plugin_stream(this), line_);
@@ -90,6 +109,11 @@ void ExplainerPlugin::print_assignment(Node* symbol, Node* value) {
 
 int ExplainerPlugin::action() {
   texts_.clear();
+  const std::shared_ptr<SymbTable>& table = trace->owned_st;
+  if (anonymizer != nullptr || table == nullptr || table != names_table_) {
+    names_.clear();
+    names_table_ = anonymizer == nullptr ? table : nullptr;
+  }
   OStream* out = trace_plugin_stream(this);
   const bool defines = TraceOpt_show_defines(opts);
   const unsigned input_mask = defines ? TRACE_MASK_INPUT_PART : TRACE_MASK_INPUT_VARS;
