@@ -9,11 +9,12 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unr
     : first_slice_(opts.ic3_unroll_switch < 0   ? 0.0
                    : opts.ic3_unroll_switch > 0 ? opts.ic3_unroll_switch / 1000.0
                                                 : kFirstSlice) {
-  Options plain = opts;
-  plain.ic3_unroll = 0;
   // The plain search first: its initial check is one step, where the
   // unrolled one's (which pauses only between slices of its queries) may
-  // take long.
+  // take long. Beside the bounded search alone the IC3 keeps the unrolling
+  // it was given.
+  Options plain = opts;
+  if (unrolled) plain.ic3_unroll = 0;
   searches_.push_back({std::make_unique<IC3>(plain, model, prop_index), 1.0, nullptr});
   abandon_ = unrolled;
   if (unrolled) {

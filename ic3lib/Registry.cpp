@@ -19,7 +19,9 @@ Prover* zorlic3_make_prover(const std::string& name, const Options& opts, Model*
   if (name == "ic3") {
     bool safety = model->properties()[static_cast<size_t>(prop)].kind == 0;
     bool unrolled = safety && opts.ic3_unroll_switch != 0 && opts.ic3_unroll != 0;
-    int bmc_share = safety ? opts.ic3_bmc_share : 0;
+    // (a search bounded by "-maxdepth" has no bounded search beside it,
+    // which would report violations beyond the bound)
+    int bmc_share = safety && opts.maxdepth <= 0 ? opts.ic3_bmc_share : 0;
     if (unrolled || bmc_share > 0) return new IC3Switch(opts, model, prop, unrolled, bmc_share);
     return new IC3(opts, model, prop);
   }

@@ -419,7 +419,14 @@ TEST(Engines, Ic3UnrollsSafetyPropertiesOnlyWhenAsked) {
     std::vector<std::pair<const char*, const char*>> options;
     int first_bound;
   };
-  const Case cases[] = {{{}, 0}, {{{"-u", "4"}}, 4}, {{{"-u", "2"}}, 2}, {{{"-p", "1"}, {"-d", "2"}}, 0}};
+  // (with and without the bounded search beside IC3, which keeps the
+  // unrolling it was given)
+  const Case cases[] = {{{}, 0},
+                        {{{"-u", "4"}}, 4},
+                        {{{"-u", "2"}}, 2},
+                        {{{"-u", "4"}, {"-ic3-bmc-share", "0"}}, 4},
+                        {{{"-u", "4"}, {"-ic3-bmc-share", "50"}}, 4},
+                        {{{"-p", "1"}, {"-d", "2"}}, 0}};
   for (const Case& c : cases) {
     zorlic3_handle* h = zorlic3_new();
     std::vector<int> bounds;
