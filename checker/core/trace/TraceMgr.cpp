@@ -222,9 +222,9 @@ void TraceMgr_set_internal_plugins_number(TraceMgr* self, int count) {
   self->internal_plugins = count;
 }
 
-bool TraceMgr_is_visible_symbol(TraceMgr* self, Node* symbol) {
+bool TraceMgr_is_visible_symbol(TraceMgr* self, Node* symbol, bool refresh) {
   PellumEnv* env = self->environment();
-  TraceOpt_update_from_env(self->opts, env);
+  if (refresh) TraceOpt_update_from_env(self->opts, env);
   Node* name_node = visible_name_node(env, symbol);
   const CString name(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), name_node));
   const char* text = name != nullptr ? name.get() : "";
