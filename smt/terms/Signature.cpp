@@ -34,6 +34,16 @@ Signature::~Signature()
     }
 }
 
+// Room for one more entered declaration, made before the declaration is
+// kept, so that keeping it cannot fail after (the list grows
+// geometrically).
+void Signature::make_room_to_enter()
+{
+    if (entered_.size() == entered_.capacity()) {
+        entered_.reserve(2 * entered_.size() + 16);
+    }
+}
+
 void Signature::delete_decl(Decl *d)
 {
     delete[] d->name;
@@ -64,7 +74,7 @@ Decl *Signature::add_symbol(const char *name, Type *type)
             Decl *r = it->second;
             removed_.erase(it);
             if (r->type == type && r->arity == a) {
-                entered_.reserve(entered_.size() + 1);
+                make_room_to_enter();
                 names_[r->name] = r;
                 entered_.push_back(r);
                 return r;
@@ -76,7 +86,7 @@ Decl *Signature::add_symbol(const char *name, Type *type)
     std::unique_ptr<char[]> buf(new char[len + 1]);
     std::memcpy(buf.get(), name, len + 1);
     std::unique_ptr<Decl> d(new Decl{next_id_, buf.get(), a, type});
-    entered_.reserve(entered_.size() + 1);
+    make_room_to_enter();
     names_[buf.get()] = d.get(); // may throw: then nothing is kept
     entered_.push_back(d.get());
     ++next_id_;

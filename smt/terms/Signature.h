@@ -69,6 +69,7 @@ public:
 
 private:
     static void delete_decl(Decl *d);
+    void make_room_to_enter();
     TypeUniverse *universe_;
     HashMap<const char *, Decl *, TextHash, TextEq> names_;
     std::uint32_t next_id_ = 1;
