@@ -63,9 +63,8 @@ std::string printed(PellumEnv* env, Node* node) {
                           function);
 }
 
-// artifacts: whether the table has the artifacts' layer class at all.
-bool is_artifact_symbol(SymbTable* st, Node* symbol, bool artifacts) {
-  if (!artifacts) return false;
+bool is_artifact_symbol(SymbTable* st, Node* symbol) {
+  if (!SymbTable_layer_class_exists(st, kArtifactsClass)) return false;
   SymbLayer* layer = SymbTable_get_symbol_layer(st, symbol);
   return layer != nullptr &&
          SymbTable_class_contains_layer(st, SymbLayer_get_name(layer), kArtifactsClass);
@@ -96,7 +95,6 @@ void set_language(Trace* self, SymbTable* st, NodeSeq* symbols, bool is_volatile
   self->st = is_volatile ? st : self->owned_st.get();
   self->symbols = NodeSeq_create();
   const bool chatty = verbose_at_least(env, 6);
-  const bool artifacts = SymbTable_layer_class_exists(self->st, kArtifactsClass);
   if (symbols != nullptr) {
     for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it);
          it = NodeSeqIter_get_next(it)) {
@@ -111,7 +109,7 @@ void set_language(Trace* self, SymbTable* st, NodeSeq* symbols, bool is_volatile
         ErrorMgr_internal_error(trace_errmgr(env), "%s:%d:%s: Invalid symbol detected (%s)",
                                 kPrivateSource, __LINE__, __func__, text.c_str());
       }
-      if (!skip_bit && !is_array_typed(self->st, symbol) && !is_artifact_symbol(self->st, symbol, artifacts)) {
+      if (!skip_bit && !is_array_typed(self->st, symbol) && !is_artifact_symbol(self->st, symbol)) {
         if (chatty)
           Logger_log(logger_of(env), "%s:%d:%s: adding symbol '%s' to language\n", kPrivateSource, __LINE__, __func__,
                      name.get());
@@ -159,7 +157,8 @@ void print_allocation_stats(Trace* self) {
 void build_sections(Trace* self) {
   int count[TRACE_SECTION_END] = {};
   std::vector<std::pair<Node*, int>> placed;
-  for (NodeSeqIter it = NodeSeq_get_first_iter(self->symbols); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+  for (NodeSeqIter it = NodeSeq_get_first_iter(self->symbols); !NodeSeqIter_is_end(it);
+       it = NodeSeqIter_get_next(it)) {
     Node* symbol = NodeSeq_get_elem_at(self->symbols, it);
     const int category = SymbTable_get_symbol_category(self->st, symbol);
     if (category == SYMBOL_FUNCTION) continue;
@@ -172,9 +171,6 @@ void build_sections(Trace* self) {
     self->section_symbols[s] = count[s] > 0 ? trace_alloc_values(self, count[s]) : nullptr;
   }
   int next_free[TRACE_SECTION_END] = {};
-  self->symbol_section.reserve(placed.size());
-  self->symbol_index.reserve(placed.size());
-  self->symbol_layer.reserve(placed.size());
   for (const auto& [symbol, section] : placed) {
     const int index = next_free[section]++;
     self->symbol_section[symbol] = section;
@@ -402,7 +398,9 @@ NodeSeq* Trace_get_state_vars(const Trace* self) { return self->state_vars; }
 NodeSeq* Trace_get_state_frozen_vars(const Trace* self) { return self->state_frozen_vars; }
 NodeSeq* Trace_get_input_vars(const Trace* self) { return self->input_vars; }
 
-bool Trace_symbol_in_language(const Trace* self, Node* symbol) { return self->symbol_section.count(symbol) != 0; }
+bool Trace_symbol_in_language(const Trace* self, Node* symbol) {
+  return self->symbol_section.count(symbol) != 0;
+}
 
 bool Trace_covers_language(const Trace* self, NodeSeq* symbols) {
   for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it);
@@ -486,9 +484,11 @@ bool Trace_step_put_value(Trace* self, TraceStep step, Node* symbol, Node* value
   Node** values = trace_step_section_values(self, step, section, true);
   if (values == nullptr) return false;  // a transition define on the first step
   ExprMgr* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
-  Node* check = value != nullptr && node_get_type(value) == UNION ? ExprMgr_setin(exprs, symbol, value, self->st)
-                                                                  : ExprMgr_equal(exprs, symbol, value, self->st);
-  const bool ok = TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(self->st), check, nullptr);
+  Node* check = value != nullptr && node_get_type(value) == UNION
+                    ? ExprMgr_setin(exprs, symbol, value, self->st)
+                    : ExprMgr_equal(exprs, symbol, value, self->st);
+  const bool ok =
+      TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(self->st), check, nullptr);
   values[self->symbol_index.at(symbol)] = value;
   return ok;
 }

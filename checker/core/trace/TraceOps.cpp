@@ -39,7 +39,8 @@ void copy_step(const Trace* source, TraceStep from, Trace* target, TraceStep to)
 
 bool same_language(const Trace* a, const Trace* b) {
   if (NodeSeq_get_length(a->symbols) != NodeSeq_get_length(b->symbols)) return false;
-  for (NodeSeqIter it = NodeSeq_get_first_iter(a->symbols); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+  for (NodeSeqIter it = NodeSeq_get_first_iter(a->symbols); !NodeSeqIter_is_end(it);
+       it = NodeSeqIter_get_next(it)) {
     if (!NodeSeq_belongs_to(b->symbols, NodeSeq_get_elem_at(a->symbols, it))) return false;
   }
   return true;
@@ -61,8 +62,10 @@ void print_problem(PellumEnv* env, const char* text, Node* var) {
 }  // namespace
 
 Trace* Trace_copy(const Trace* self, TraceStep until_step, bool is_volatile) {
-  Trace* copy = trace_alloc(self->st, Trace_get_desc(self), self->type, self->symbols, is_volatile, self->allow_bits);
-  copy_array(self->frozen_values, copy->frozen_values, self->section_count[TRACE_SECTION_FROZEN_VAR]);
+  Trace* copy = trace_alloc(self->st, Trace_get_desc(self), self->type, self->symbols, is_volatile,
+                            self->allow_bits);
+  copy_array(self->frozen_values, copy->frozen_values,
+             self->section_count[TRACE_SECTION_FROZEN_VAR]);
   TraceStep target = copy->first_step;
   for (TraceStep source = self->first_step; source != nullptr; source = source->next) {
     copy_step(self, source, copy, target);
@@ -88,7 +91,8 @@ Trace* Trace_concat(Trace* self, Trace** other_ref) {
   // Frozen values: keep ours, fill the gaps from the other trace.
   for (int i = 0; i < self->section_count[TRACE_SECTION_FROZEN_VAR]; ++i) {
     Node* sym = self->section_symbols[TRACE_SECTION_FROZEN_VAR][i];
-    if (self->frozen_values[i] == nullptr) self->frozen_values[i] = other->frozen_values[other->symbol_index.at(sym)];
+    if (self->frozen_values[i] == nullptr)
+      self->frozen_values[i] = other->frozen_values[other->symbol_index.at(sym)];
   }
   TraceStepRecord* dropped = other->first_step;
   TraceStepRecord* second = dropped->next;
@@ -113,11 +117,14 @@ bool Trace_equals(const Trace* a, const Trace* b) {
   if (a == nullptr || b == nullptr) return false;
   if (a->length != b->length || !same_language(a, b)) return false;
   // Same language, same creation order: the sections line up slot by slot.
-  if (!same_array(a->frozen_values, b->frozen_values, a->section_count[TRACE_SECTION_FROZEN_VAR])) return false;
+  if (!same_array(a->frozen_values, b->frozen_values, a->section_count[TRACE_SECTION_FROZEN_VAR]))
+    return false;
   for (TraceStep s = a->first_step, t = b->first_step; s != nullptr && t != nullptr;
        s = s->next, t = t->next) {
-    if (!same_array(s->input_values, t->input_values, a->section_count[TRACE_SECTION_INPUT_VAR])) return false;
-    if (!same_array(s->state_values, t->state_values, a->section_count[TRACE_SECTION_STATE_VAR])) return false;
+    if (!same_array(s->input_values, t->input_values, a->section_count[TRACE_SECTION_INPUT_VAR]))
+      return false;
+    if (!same_array(s->state_values, t->state_values, a->section_count[TRACE_SECTION_STATE_VAR]))
+      return false;
     if (Trace_step_is_loopback(a, s) != Trace_step_is_loopback(b, t)) return false;
   }
   return true;

@@ -6,22 +6,22 @@
 #include <cstdlib>
 #include <string>
 
-#include "checker/core/compile/symb_table/SymbCache.h"
-#include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/wff/ExprMgr.h"
+#include "checker/core/compile/symb_table/SymbCache.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
-#include "checker/core/node/NodeMgr.h"
-#include "checker/core/node/printers/MasterPrinter.h"
-#include "checker/core/prop/Prop.h"
-#include "checker/core/utils/ErrorMgr.h"
-#include "checker/core/utils/NodeSeq.h"
-#include "checker/core/wff/ExprMgr.h"
 #include "engines/core/quorin/Qsol.h"
 #include "engines/core/quorin/QsolPropRewriter.h"
 #include "engines/core/quorin/models/models.h"
+#include "checker/core/node/printers/MasterPrinter.h"
 #include "engines/tests/quorin/QuorinTestEnv.h"
 
 namespace {
