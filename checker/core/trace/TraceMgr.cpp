@@ -56,6 +56,7 @@ class TraceMgr : public EnvObject {
   int default_plugin = 0;
   int internal_plugins = 0;
   std::function<Trace*(const Trace*)> completion;
+  std::weak_ptr<const TraceLanguage> last_language;
 
  private:
   ~TraceMgr() override = default;
@@ -159,6 +160,11 @@ void TraceMgr_destroy(TraceMgr* self) {
 PellumEnv* TraceMgr_get_environment(const TraceMgr* self) { return self->environment(); }
 
 int TraceMgr_get_size(const TraceMgr* self) { return static_cast<int>(self->traces.size()); }
+
+std::weak_ptr<const TraceLanguage>* trace_language_cache(PellumEnv* env) {
+  if (!PellumEnv_has_value(env, ENV_TRACE_MGR)) return nullptr;
+  return &PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR)->last_language;
+}
 
 int TraceMgr_register_trace(TraceMgr* self, Trace* trace) {
   if (self->completion) {

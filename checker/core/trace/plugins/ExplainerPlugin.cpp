@@ -109,7 +109,7 @@ void ExplainerPlugin::print_assignment(Node* symbol, Node* value) {
 
 int ExplainerPlugin::action() {
   texts_.clear();
-  const std::shared_ptr<SymbTable>& table = trace->owned_st;
+  const std::shared_ptr<SymbTable> table = trace->lang != nullptr ? trace->lang->owned_st : nullptr;
   if (anonymizer != nullptr || table == nullptr || table != names_table_) {
     names_.clear();
     names_table_ = anonymizer == nullptr ? table : nullptr;

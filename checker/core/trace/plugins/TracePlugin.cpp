@@ -49,7 +49,7 @@ int TracePlugin_action(TracePlugin* self, Trace* trace, TraceOpt* opts) {
   std::string now = prefix != nullptr ? std::string("+") + prefix : std::string("-");
   now += '\0';
   now += regexp != nullptr ? std::string("+") + regexp : std::string("-");
-  const std::shared_ptr<SymbTable>& table = trace->owned_st;
+  const std::shared_ptr<SymbTable> table = trace->lang != nullptr ? trace->lang->owned_st : nullptr;
   if (table == nullptr || table != self->kept_table || now != self->kept_options) {
     self->kept_visibility.clear();
     self->kept_table = table;
