@@ -480,9 +480,11 @@ void IC3::core_lift(int j, const LitVec& pred, const LitVec& inputs, const LitVe
   if (target) {
     sp = &solver_for_level(j);
     for (size_t i = 0; i < frames_.size() && i < sp->act_lits.size(); i++) assumptions_.push_back(-sp->act_lits[i]);
+    // One clause, off after the query: it does not count towards the
+    // solver's rebuild (counted, the lifting queries rebuilt the frame
+    // solvers about twice as often on 6s216rb0, their learnt clauses lost).
     sp->solver->push();
     add_cube_clause(*sp, *target, 0);
-    sp->num_temp_clauses++;
   } else {
     sp = &top();
     assumptions_.assign({-sp->act_lits[0], prop_lit_});
