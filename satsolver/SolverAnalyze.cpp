@@ -216,12 +216,11 @@ void Solver::explainFailure(SatLit p, IndexSet<SatLit>& out) {
 
 SatLit Solver::pickDecisionLiteral() {
   SatVar next = -1;
-  for (int i = 0; i < preferred.size(); i++)
-    if (isUndefined(values[preferred[i]])) {
-      next = preferred[i];
-      break;
-    }
-  if (next == -1) {
+  while (preferredHead < preferred.size() && !isUndefined(values[preferred[preferredHead]])) preferredHead++;
+  if (preferredHead < preferred.size()) next = preferred[preferredHead];
+  // No draw at all when random decisions are off: the draw costs a tenth
+  // of a search's decisions and would only advance the seed.
+  if (next == -1 && randomFrequency > 0) {
     if (drawRandom() < randomFrequency && !activityHeap.empty()) {
       next = activityHeap[randomIndex(activityHeap.size())];
       if (isUndefined(values[next]) && decisionFlags[next]) randomDecisions++;
