@@ -180,51 +180,74 @@ int BMC::prove() {
     }
     return 2;
   }
-  SatSolverFactory* f = zorlic3_sat_solver_factory(options_.solver);
-  std::unique_ptr<SatSolver> s(f->new_solver(false));
-  // Each bound's query is the previous one a frame deeper: keeping the
-  // values of the last search (phase saving) finds its way back to them
-  // instead of deciding the old frames afresh; on the larger circuits whose
-  // property holds this halves the conflicts.
-  s->set_phase_saving(2);
-  BmcUnroller un(*model_, *s, options_.cnf_algo, true);
-  {
-    ScopedTimer t(&clausify_time_);
-    s->add_clause({un.encode_init()});
-  }
-  bool repeats = options_.maxdepth > 0 && stateless(*model_, model_->properties()[prop_].lit, model_->get_constraint());
-  int frame_vars = 0;
-  uint64_t frame_lits = 0;
-  for (depth_ = 0; options_.maxdepth <= 0 || depth_ <= options_.maxdepth; depth_++) {
-    if (depth_ >= options_.bmc_mindepth && options_.verb > 0) *options_.out << "checking bound " << depth_ << std::endl;
-    int p;
+  if (!solver_) {
+    solver_.reset(zorlic3_sat_solver_factory(options_.solver)->new_solver(false));
+    // Each bound's query is the previous one a frame deeper: keeping the
+    // values of the last search (phase saving) finds its way back to them
+    // instead of deciding the old frames afresh; on the larger circuits whose
+    // property holds this halves the conflicts.
+    solver_->set_phase_saving(2);
+    unroller_ = std::make_unique<BmcUnroller>(*model_, *solver_, options_.cnf_algo, true);
     {
       ScopedTimer t(&clausify_time_);
-      p = un.encode_property(prop_, depth_);
-      reserve_frames(*s, frame_vars, frame_lits);
+      solver_->add_clause({unroller_->encode_init()});
     }
-    if (depth_ >= options_.bmc_mindepth) {
-      if (s->solve({-p})) {
-        for (int i = 0; i <= depth_; i++) {
-          cex_.emplace_back();
-          un.read_step(i, cex_.back());
-        }
-        depth_++;
-        return 0;
+    repeats_ = options_.maxdepth > 0 && stateless(*model_, model_->properties()[prop_].lit, model_->get_constraint());
+    depth_ = 0;
+  }
+  SatSolver& s = *solver_;
+  BmcUnroller& un = *unroller_;
+  bool progressed = false;
+  for (; options_.maxdepth <= 0 || depth_ <= options_.maxdepth; depth_++) {
+    if (!bound_lit_) {
+      // (a paused run goes on at the next bound after one bound at least)
+      if (progressed && pause_at_ > 0 && zorlic3_cpu_time() >= pause_at_) return kPaused;
+      if (depth_ >= options_.bmc_mindepth && options_.verb > 0)
+        *options_.out << "checking bound " << depth_ << std::endl;
+      ScopedTimer t(&clausify_time_);
+      bound_lit_ = un.encode_property(prop_, depth_);
+      reserve_frames(s, frame_vars_, frame_lits_);
+    }
+    progressed = true;
+    int p = bound_lit_;
+    if (depth_ < options_.bmc_mindepth) {
+      bound_lit_ = 0;
+      continue;
+    }
+    int answer = solve_bound(p);
+    if (answer == 2) return kPaused;
+    bound_lit_ = 0;
+    if (answer == 0) {
+      for (int i = 0; i <= depth_; i++) {
+        cex_.emplace_back();
+        un.read_step(i, cex_.back());
       }
-      if (cb_) cb_->call(depth_);
-      s->add_clause({p});
-      if (repeats) {
-        // Every deeper bound repeats this refuted query over fresh inputs.
-        while (++depth_ <= options_.maxdepth) {
-          if (options_.verb > 0) *options_.out << "checking bound " << depth_ << std::endl;
-          if (cb_) cb_->call(depth_);
-        }
-        return 2;
+      depth_++;
+      return 0;
+    }
+    if (cb_) cb_->call(depth_);
+    s.add_clause({p});
+    if (repeats_) {
+      // Every deeper bound repeats this refuted query over fresh inputs.
+      while (++depth_ <= options_.maxdepth) {
+        if (options_.verb > 0) *options_.out << "checking bound " << depth_ << std::endl;
+        if (cb_) cb_->call(depth_);
       }
+      return 2;
     }
   }
   return 2;
+}
+
+int BMC::solve_bound(int p) {
+  SatSolver& s = *solver_;
+  if (pause_at_ <= 0) return s.solve({-p}) ? 0 : 1;
+  // The solver keeps what it learnt between the slices.
+  while (true) {
+    int r = s.solve_limited({-p}, kPauseDecisions);
+    if (r != 2) return r;
+    if (zorlic3_cpu_time() >= pause_at_) return 2;
+  }
 }
 
 Prover::Stats BMC::get_stats() {

@@ -38,7 +38,11 @@ class BmcUnroller {
 class BMC : public PathProver {
  public:
   BMC(const Options& opts, Model* model, int prop) : PathProver(opts, model, prop) {}
+  // On a safety property prove() pauses between bounds, or between slices
+  // of a bound's query, once the CPU time passes `at` (Prover::pause_at);
+  // the next prove() goes on with the same solver.
   int prove() override;
+  void pause_at(double at, double /*abandon_at*/ = 0) override { pause_at_ = at; }
   Stats get_stats() override;
   int get_counterexample(CubeList& out) override {
     if (cex_.empty()) return -2;
@@ -53,6 +57,10 @@ class BMC : public PathProver {
  protected:
   void add_loop_step(int k);
   void reserve_frames(SatSolver& s, int& frame_vars, uint64_t& frame_lits);
+  // The query of the current bound: 0 satisfiable, 1 unsatisfiable, 2
+  // paused (in slices of kPauseDecisions decisions while a pause is set).
+  int solve_bound(int p);
+  static constexpr int64_t kPauseDecisions = 5000;
 
   double clausify_time_ = 0, prove_time_ = 0;
   int loop_ = -1;
@@ -61,6 +69,16 @@ class BMC : public PathProver {
   std::vector<AigEdge> lasso_latches_;  // the latches when the search began
   std::vector<int> loop_state_, loop_starts_;
   int started_ = 0, bad_seen_ = 0;
+  // The safety search, kept between the calls of a paused run: the solver
+  // over the frames encoded so far, the current bound's property literal
+  // (0: not encoded yet).
+  std::unique_ptr<SatSolver> solver_;
+  std::unique_ptr<BmcUnroller> unroller_;
+  int bound_lit_ = 0;
+  bool repeats_ = false;
+  int frame_vars_ = 0;
+  uint64_t frame_lits_ = 0;
+  double pause_at_ = 0;
 };
 
 class KInduction : public PathProver {

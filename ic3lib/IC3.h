@@ -69,8 +69,7 @@ class IC3 : public Prover {
   // from there. Past `abandon_at` (0: never) the
   // blocking of a bad cube stops too: its lemmas stay, its obligations go,
   // and the next prove() finds a bad cube again.
-  static constexpr int kPaused = -3;
-  void pause_at(double at, double abandon_at = 0) {
+  void pause_at(double at, double abandon_at = 0) override {
     pause_at_ = at;
     abandon_at_ = abandon_at;
   }

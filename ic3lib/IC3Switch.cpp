@@ -1,19 +1,34 @@
-// IC3 taking turns between an unrolled and a plain search.
+// IC3 taking turns with an unrolled IC3 and a bounded search.
 #include "ic3lib/IC3Switch.h"
+
+#include "ic3lib/Bmc.h"
 
 namespace zorlic3 {
 
-IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index)
-    : first_slice_(opts.ic3_unroll_switch < 0 ? 0.0 : opts.ic3_unroll_switch / 1000.0) {
-  Options plain = opts;
-  plain.ic3_unroll = 0;
+IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unrolled, int bmc_share)
+    : first_slice_(opts.ic3_unroll_switch < 0   ? 0.0
+                   : opts.ic3_unroll_switch > 0 ? opts.ic3_unroll_switch / 1000.0
+                                                : kFirstSlice) {
   // The plain search first: its initial check is one step, where the
   // unrolled one's (which pauses only between slices of its queries) may
-  // take long.
-  searches_[0] = std::make_unique<IC3>(plain, model, prop_index);
-  Options unrolled = opts;
-  if (unrolled.ic3_unroll < 0) unrolled.ic3_unroll = 4;
-  searches_[1] = std::make_unique<IC3>(unrolled, model, prop_index);
+  // take long. Beside the bounded search alone the IC3 keeps the unrolling
+  // it was given.
+  Options plain = opts;
+  if (unrolled) plain.ic3_unroll = 0;
+  searches_.push_back({std::make_unique<IC3>(plain, model, prop_index), 1.0, nullptr});
+  abandon_ = unrolled;
+  if (unrolled) {
+    Options u = opts;
+    if (u.ic3_unroll < 0) u.ic3_unroll = 4;
+    searches_.push_back({std::make_unique<IC3>(u, model, prop_index), 1.0, "ic3_unrolled_search_won"});
+  }
+  if (bmc_share > 0) {
+    Options b = opts;
+    b.maxdepth = 0;
+    b.bmc_mindepth = 0;
+    b.verb = 0;
+    searches_.push_back({std::make_unique<BMC>(b, model, prop_index), bmc_share / 100.0, "bmc_search_won"});
+  }
 }
 
 IC3Switch::~IC3Switch() = default;
@@ -26,45 +41,47 @@ void IC3Switch::Rising::call(int bound) {
 
 void IC3Switch::set_search_bound_callback(SearchBoundCallback* cb) {
   rising_.to = cb;
-  for (auto& s : searches_) s->set_search_bound_callback(cb ? &rising_ : nullptr);
+  for (Search& s : searches_) s.prover->set_search_bound_callback(cb ? &rising_ : nullptr);
 }
 
 int IC3Switch::set_initial_clauses(const CubeList& clauses) {
-  int r = 1;
-  for (auto& s : searches_) r = s->set_initial_clauses(clauses);
+  // (the bounded search has no use for them)
+  int r = searches_[0].prover->set_initial_clauses(clauses);
+  for (size_t i = 1; i < searches_.size(); i++) searches_[i].prover->set_initial_clauses(clauses);
   return r;
 }
 
 int IC3Switch::prove() {
   double slice = first_slice_;
-  for (int turn = 0;; turn++) {
-    IC3& s = *searches_[turn % 2];
-    // A search deep in one bad cube gives up the cube at twice its slice;
-    // the slices grow, so the cube that needs the longest is blocked in time.
-    double now = zorlic3_cpu_time();
-    s.pause_at(now + slice, slice > 0 ? now + 2 * slice : 0);
-    int r = s.prove();
-    if (r != IC3::kPaused) {
+  for (size_t turn = 0;; turn++) {
+    Search& s = searches_[turn % searches_.size()];
+    // Beside the unrolled IC3, an IC3 deep in one bad cube gives up the cube
+    // at twice its slice (its lemmas stay); the slices grow, so the cube
+    // that needs the longest is blocked in time. Beside the bounded search
+    // alone the IC3 keeps its cubes, and so its course: it pauses only
+    // after a step, and the bounded search gets its turn later.
+    double now = zorlic3_cpu_time(), mine = slice * s.weight;
+    s.prover->pause_at(now + mine, slice > 0 && abandon_ ? now + 2 * mine : 0);
+    int r = s.prover->prove();
+    if (r != kPaused) {
       winner_ = &s;
       return r;
     }
-    if (turn % 2 == 1) slice *= 2;
+    if (turn % searches_.size() == searches_.size() - 1) slice *= 2;
   }
 }
 
 Prover::Stats IC3Switch::get_stats() {
-  IC3& s = winner_ ? *winner_ : *searches_[0];
-  Stats st = s.get_stats();
+  Search& w = winner_ ? *winner_ : searches_[0];
+  Stats st = w.prover->get_stats();
   // (before the memory figure, which ends every prover's statistics)
-  st.insert(st.empty() ? st.end() : st.end() - 1,
-            {"ic3_unrolled_search_won", winner_ == searches_[1].get() ? "1" : "0"});
+  for (Search& s : searches_)
+    if (s.won) st.insert(st.empty() ? st.end() : st.end() - 1, {s.won, &s == winner_ ? "1" : "0"});
   return st;
 }
 
-int IC3Switch::get_counterexample(CubeList& out) {
-  return winner_ ? winner_->get_counterexample(out) : -2;
-}
+int IC3Switch::get_counterexample(CubeList& out) { return winner_ ? winner_->prover->get_counterexample(out) : -2; }
 
-bool IC3Switch::get_witness(CubeList& out) { return winner_ && winner_->get_witness(out); }
+bool IC3Switch::get_witness(CubeList& out) { return winner_ && winner_->prover->get_witness(out); }
 
 }  // namespace zorlic3

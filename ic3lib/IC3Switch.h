@@ -1,14 +1,18 @@
-// IC3 taking turns between two unrollings of the property: one search
-// without unrolling (first), one with the property tested "-ic3-unroll"
-// steps after the frame state. Neither wins on every circuit (the unrolled one finds deep
-// violations sooner, the plain one keeps its frames small), so each runs in
-// slices of CPU time that double after both have had one, and the first
-// definite answer is the result; its counterexample or invariant is the
-// result's. The first slice is "-ic3-unroll-switch" milliseconds; a negative
-// value switches after every step of either search.
+// IC3 taking turns with other searches of the same safety property: an IC3
+// with the property unrolled "-ic3-unroll" steps after the frame state
+// beside the plain one ("-ic3-unroll-switch"), and a bounded search
+// ("-ic3-bmc-share"). Neither wins on every circuit (the unrolled IC3 and
+// the bounded search find deep violations sooner, the plain IC3 keeps its
+// frames small and proves), so each runs in slices of CPU time, the plain
+// IC3 first; the slices double after every search has had one, the bounded
+// search's being its share of the plain one's. The first definite answer is
+// the result; its counterexample or invariant is the result's. The first
+// slice is "-ic3-unroll-switch" milliseconds when that is set (a negative
+// value switches after every step of a search), else kFirstSlice.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "ic3lib/IC3.h"
 
@@ -16,7 +20,9 @@ namespace zorlic3 {
 
 class IC3Switch : public Prover {
  public:
-  IC3Switch(const Options& opts, Model* model, int prop_index);
+  // With `unrolled` the unrolled IC3 takes turns (at weight 1), with
+  // `bmc_share` percent above 0 the bounded search.
+  IC3Switch(const Options& opts, Model* model, int prop_index, bool unrolled, int bmc_share);
   ~IC3Switch() override;
 
   int prove() override;
@@ -26,9 +32,11 @@ class IC3Switch : public Prover {
   bool get_witness(CubeList& out) override;
   int set_initial_clauses(const CubeList& clauses) override;
 
+  static constexpr double kFirstSlice = 0.1;  // CPU seconds
+
  private:
   // Tells the caller's callback only bounds beyond those told already: the
-  // search without unrolling reaches a bound later than the unrolled one.
+  // searches reach their bounds at different times.
   class Rising : public SearchBoundCallback {
    public:
     void call(int bound) override;
@@ -36,9 +44,16 @@ class IC3Switch : public Prover {
     int told = -1;
   };
 
-  std::unique_ptr<IC3> searches_[2];
-  IC3* winner_ = nullptr;
+  struct Search {
+    std::unique_ptr<Prover> prover;
+    double weight;    // of the slice
+    const char* won;  // the statistic that says it won (null: none)
+  };
+
+  std::vector<Search> searches_;
+  Search* winner_ = nullptr;
   double first_slice_;  // CPU seconds, 0 for a step
+  bool abandon_ = false;  // the IC3s give up a bad cube at twice their slice
   Rising rising_;
 };
 

@@ -71,10 +71,11 @@ bool L2S::build() {
   shadows_.clear();
   AigEdge bad = k == 0 ? encode_save_input() : encode_guess(k == 1);
   l2s_model_.add_property(aig_not(bad), 0);
-  // The inner IC3 keeps one unrolling: the switching one's counterexamples
-  // of the translated model did not map back in the tests.
+  // The inner IC3 runs alone: the switching one's counterexamples of the
+  // translated model did not map back in the tests.
   Options inner = options_;
   inner.ic3_unroll_switch = 0;
+  inner.ic3_bmc_share = 0;
   inner_.reset(zorlic3_make_prover(inner_name_, inner, &l2s_model_,
                                    static_cast<int>(l2s_model_.properties().size()) - 1));
   return inner_ != nullptr;

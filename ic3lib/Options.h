@@ -47,7 +47,7 @@ class Options {
   int ic3_cubegen_maxfail = 2, ic3_cubegen_maxiter = 32;
   bool ic3_indgen_core = true;
   int ic3_unroll = -1, ic3_sat_reset = -1, ic3_max_solvers = 1;
-  int ic3_unroll_switch = 0;
+  int ic3_unroll_switch = 0, ic3_bmc_share = 10;
   bool sat_preproc = true, cnf_algo = false, ic3_indgen_mic = false;
   int ic3_indgen_mic_up = -1;
   bool ic3_indgen_mic_ctg = true;

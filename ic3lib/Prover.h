@@ -41,6 +41,13 @@ class Prover {
 
   virtual ~Prover() = default;
   virtual int prove() = 0;
+  // Engines that can stop and go on (IC3, BMC on a safety property): once
+  // the process's CPU time passes `at` (0: never), prove() gives kPaused at
+  // its next check point and the next prove() goes on from there; past
+  // `abandon_at` (0: never) an engine may also drop the piece of work it is
+  // in (IC3: the bad cube it is blocking). The others ignore both.
+  static constexpr int kPaused = -3;
+  virtual void pause_at(double /*at*/, double /*abandon_at*/ = 0) {}
   virtual Stats get_stats() = 0;
   virtual void set_search_bound_callback(SearchBoundCallback*) {}
   virtual int get_counterexample(CubeList& out) = 0;

@@ -17,12 +17,12 @@ namespace zorlic3 {
 
 Prover* zorlic3_make_prover(const std::string& name, const Options& opts, Model* model, int prop) {
   if (name == "ic3") {
-    // (not on a simplified model, whose counterexamples the plain search
-    // did not complete in the tests)
-    bool simplified = opts.simpl || opts.simpl_td > 0 || opts.simpl_td_min > 0;
-    if (opts.ic3_unroll_switch != 0 && opts.ic3_unroll != 0 && !simplified &&
-        model->properties()[static_cast<size_t>(prop)].kind == 0)
-      return new IC3Switch(opts, model, prop);
+    bool safety = model->properties()[static_cast<size_t>(prop)].kind == 0;
+    bool unrolled = safety && opts.ic3_unroll_switch != 0 && opts.ic3_unroll != 0;
+    // (a search bounded by "-maxdepth" has no bounded search beside it,
+    // which would report violations beyond the bound)
+    int bmc_share = safety && opts.maxdepth <= 0 ? opts.ic3_bmc_share : 0;
+    if (unrolled || bmc_share > 0) return new IC3Switch(opts, model, prop, unrolled, bmc_share);
     return new IC3(opts, model, prop);
   }
   if (name == "aic3") return new AbsIC3(opts, model, prop);

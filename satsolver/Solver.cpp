@@ -51,6 +51,7 @@ SatVar Solver::newVariable(TruthValue userPol, bool decision) {
   watches.init(makeLit(v, false));
   watches.init(makeLit(v, true));
   values.insert(v, kUndef, kUndef);
+  preferredHead = 0;
   varInfo.insert(v, VarInfo{ClauseRef_Undef, 0}, VarInfo{ClauseRef_Undef, 0});
   activity.insert(v, randomInitialActivity ? drawRandom() * 0.00001 : 0.0, 0.0);
   seen.insert(v, 0, 0);
@@ -340,6 +341,7 @@ void Solver::backtrackTo(int level) {
     if (decisionFlags[v] && !activityHeap.inHeap(v)) activityHeap.insert(v);
   }
   propagationHead = start;
+  preferredHead = 0;
   trail.shrink(trail.size() - start);
   levelStarts.shrink(levelStarts.size() - level);
 }

@@ -65,8 +65,14 @@ class Solver {
   void markDecisionVariable(SatVar v, bool decision);
   void releaseVariable(SatLit l);
   bool addProblemClause(Vector<SatLit>& lits);
-  void addPreferredVariable(SatVar v) { preferred.push(v); }
-  void clearPreferredVariables() { preferred.clear(); }
+  void addPreferredVariable(SatVar v) {
+    preferred.push(v);
+    preferredHead = 0;
+  }
+  void clearPreferredVariables() {
+    preferred.clear();
+    preferredHead = 0;
+  }
   ClauseRef propagateUnits();
   void backtrackTo(int level);
   void assignLiteral(SatLit l, ClauseRef reason);
@@ -171,6 +177,10 @@ class Solver {
   int32_t nextVariable = 0;
   ClauseArena arena;
   Vector<SatVar> preferred;
+  // Every preferred variable before this position is assigned: a variable
+  // becomes unassigned only on backtracking or when it is (re)created, and
+  // both reset it, so the decision scan need not start over each time.
+  int preferredHead = 0;
   Vector<SatVar> released;
   Vector<SatVar> freeVariables;
   const bool withProof;

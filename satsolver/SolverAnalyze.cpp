@@ -216,11 +216,8 @@ void Solver::explainFailure(SatLit p, IndexSet<SatLit>& out) {
 
 SatLit Solver::pickDecisionLiteral() {
   SatVar next = -1;
-  for (int i = 0; i < preferred.size(); i++)
-    if (isUndefined(values[preferred[i]])) {
-      next = preferred[i];
-      break;
-    }
+  while (preferredHead < preferred.size() && !isUndefined(values[preferred[preferredHead]])) preferredHead++;
+  if (preferredHead < preferred.size()) next = preferred[preferredHead];
   if (next == -1) {
     if (drawRandom() < randomFrequency && !activityHeap.empty()) {
       next = activityHeap[randomIndex(activityHeap.size())];

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Ic3TestUtil.h"
+#include "ic3lib/Bmc.h"
 #include "ic3lib/CnfEncoder.h"
 #include "ic3lib/IC3.h"
 #include "ic3lib/Model.h"
@@ -118,6 +119,15 @@ const std::vector<Config>& configs() {
       {"ic3 no unroll", {{"-u", "0"}}, true},
       {"ic3 unrollings switched every step", {{"-ic3-unroll-switch", "-1"}}, true},
       {"ic3 one unrolling", {{"-ic3-unroll-switch", "0"}, {"-u", "2"}}, true},
+      {"ic3 bounded search beside, every step",
+       {{"-ic3-bmc-share", "10"}, {"-ic3-unroll-switch", "-1"}, {"-u", "0"}},
+       true},
+      {"ic3 unrollings and bounded search switched every step, simplified",
+       {{"-ic3-unroll-switch", "-1"}, {"-ic3-bmc-share", "50"}, {"-p", "1"}},
+       true},
+      {"ic3 unrollings switched every step, decomposition",
+       {{"-ic3-unroll-switch", "-1"}, {"-simpl-td-min", "2"}, {"-simpl-td-factor", "101"}},
+       true},
       {"ic3 mic+ctg", {{"-ic3-indgen-mic", "1"}, {"-u", "1"}}, true},
       {"ic3 mic up", {{"-ic3-indgen-mic", "1"}, {"-ic3-indgen-mic-up", "2"}, {"-u", "0"}}, true},
       {"ic3 mic up, no ctg", {{"-I", "1"}, {"-X", "1"}, {"-g", "0"}, {"-D", "0"}}, true},
@@ -143,6 +153,9 @@ const std::vector<Config>& configs() {
       {"avy", {{"-a", "avy"}}, true},
       {"avy preprocessed", {{"-a", "avy"}, {"-p", "1"}, {"-d", "2"}}, true},
       {"bmc", {{"-a", "bmc"}, {"-k", "70"}}, false},
+      // (the bounded search beside IC3 runs on the model IC3 gets)
+      {"bmc simplified", {{"-a", "bmc"}, {"-k", "70"}, {"-p", "1"}}, false},
+      {"bmc decomposition", {{"-a", "bmc"}, {"-k", "70"}, {"-simpl-td-min", "2"}, {"-simpl-td-factor", "101"}}, false},
   };
   return c;
 }
@@ -172,7 +185,7 @@ TEST(Engines, AgreeWithBruteForceOnRandomCircuits) {
             << cfg.name << ": " << why << "\n" << witness_of(c.a, r) << text;
       } else if ((std::string(cfg.name).rfind("ic3", 0) == 0 || std::string(cfg.name).rfind("aic3", 0) == 0 ||
                   cfg.name == std::string("avy")) &&
-                 cfg.name != std::string("ic3 simplified model") &&
+                 std::string(cfg.name).find("simplified") == std::string::npos &&
                  std::string(cfg.name).find("decomposition") == std::string::npos) {
         // (an invariant of a simplified or decomposed model holds only for it)
         EXPECT_EQ(invariant_problem(c.a, r.groups), "") << cfg.name << "\n" << text;
@@ -406,7 +419,14 @@ TEST(Engines, Ic3UnrollsSafetyPropertiesOnlyWhenAsked) {
     std::vector<std::pair<const char*, const char*>> options;
     int first_bound;
   };
-  const Case cases[] = {{{}, 0}, {{{"-u", "4"}}, 4}, {{{"-u", "2"}}, 2}, {{{"-p", "1"}, {"-d", "2"}}, 0}};
+  // (with and without the bounded search beside IC3, which keeps the
+  // unrolling it was given)
+  const Case cases[] = {{{}, 0},
+                        {{{"-u", "4"}}, 4},
+                        {{{"-u", "2"}}, 2},
+                        {{{"-u", "4"}, {"-ic3-bmc-share", "0"}}, 4},
+                        {{{"-u", "4"}, {"-ic3-bmc-share", "50"}}, 4},
+                        {{{"-p", "1"}, {"-d", "2"}}, 0}};
   for (const Case& c : cases) {
     zorlic3_handle* h = zorlic3_new();
     std::vector<int> bounds;
@@ -610,4 +630,33 @@ TEST(IC3Pause, UnrolledInitialCheckPausesInsideAHardQuery) {
     ASSERT_EQ(ic3.prove(), zorlic3::IC3::kPaused);
     EXPECT_EQ(answered(), 1);
   }
+}
+
+// A bounded search paused after every bound goes on where it stopped: one
+// bound per call, the counter's violation at bound 5 on the sixth call, and
+// the same counterexample as the search run in one go.
+TEST(BmcPause, PausedSearchGoesOnBoundByBound) {
+  Circuit circuit(kCounterTo5);
+  ASSERT_EQ(circuit.err, "");
+  zorlic3::Model m;
+  ASSERT_TRUE(m.from_aiger(circuit.a));
+  zorlic3::Options o;
+  zorlic3::BMC whole(o, &m, 0);
+  ASSERT_EQ(whole.prove(), 0);
+  zorlic3::CubeList expected;
+  ASSERT_EQ(whole.get_counterexample(expected), -1);
+  EXPECT_EQ(expected.size(), 6u);
+  zorlic3::BMC paused(o, &m, 0);
+  int calls = 0, r = zorlic3::Prover::kPaused;
+  while (r == zorlic3::Prover::kPaused && calls < 20) {
+    paused.pause_at(zorlic3::zorlic3_cpu_time());
+    r = paused.prove();
+    calls++;
+    EXPECT_EQ(paused.depth(), calls) << "bounds done after call " << calls;
+  }
+  ASSERT_EQ(r, 0);
+  EXPECT_EQ(calls, 6);
+  zorlic3::CubeList got;
+  ASSERT_EQ(paused.get_counterexample(got), -1);
+  EXPECT_EQ(got, expected);
 }

@@ -298,6 +298,36 @@ TEST(SolverDecisions, PolarityModesAndPreferredVariables) {
   EXPECT_EQ(s.model[3], kFalse);
 }
 
+// Preferred variables are decided first, in their order, also once a
+// backjump or the end of a search has unassigned them again. Decisions are
+// positive; without the preference variable 1 (dimacs 1, the lowest index)
+// would be decided first and exclude the preferred one.
+TEST(SolverDecisions, PreferredVariablesAfterBackjumpsAndAcrossSolves) {
+  struct Case {
+    const char* what;
+    Cnf cnf;
+    std::vector<int> preferred;  // dimacs variables
+    std::vector<int> expected;   // dimacs literals of the model
+  } cases[] = {
+      {"plain", {{-1, -2}}, {2}, {2, -1}},
+      // Deciding 3 fails whatever 2 is: the learnt unit -3 sends the search
+      // back to level 0, where 2 is unassigned again and comes first.
+      {"backjump", {{-1, -2}, {-3, 4}, {-3, -4}}, {2, 3}, {2, -1, -3}},
+  };
+  for (const Case& c : cases) {
+    Solver s(false);
+    sattest::addCnf(s, c.cnf, 4);
+    s.polarityMode = kFalse;
+    for (int v : c.preferred) s.addPreferredVariable(v - 1);
+    for (int round = 0; round < 2; round++) {
+      ASSERT_EQ(s.solveCore(), kTrue) << c.what;
+      for (int l : c.expected) {
+        EXPECT_EQ(s.model[std::abs(l) - 1], l > 0 ? kTrue : kFalse) << c.what << " round " << round << " literal " << l;
+      }
+    }
+  }
+}
+
 TEST(SolverDecisions, SeededRandomDecisionsAreReproducible) {
   auto run = [](double seed) {
     std::mt19937 rng(5);

@@ -231,10 +231,6 @@ bool ToplevelPropagator::find_substitution(Term *t, Term *&x, Term *&r, bool &ke
 void ToplevelPropagator::collect_candidates(Term *f)
 {
     apply_cache_.clear();
-    frozen_snapshot_.clear();
-    for (auto &e : frozen_) {
-        frozen_snapshot_.insert(e.first);
-    }
     struct Restore {
         bool &flag;
         bool saved;

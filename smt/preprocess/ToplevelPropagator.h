@@ -12,6 +12,7 @@
 #include "smt/preprocess/TermDagVisitor.h"
 #include "smt/terms/TermManager.h"
 #include "smt/utils/LogStream.h"
+#include <cassert>
 
 #include <memory>
 #include <string>
@@ -44,7 +45,11 @@ public:
 
     // limit >= 1 bounds the iterations; 0 or less: until nothing changes.
     Term *propagate(Term *formula, int limit);
-    void freeze(Term *t) { frozen_.insert(t); }
+    void freeze(Term *t)
+    {
+        assert(!collecting_ && "ToplevelPropagator::freeze: the checkers read the frozen set of the collection");
+        frozen_.insert(t);
+    }
 
     // The term an eliminated term finally stands for (free of eliminated
     // variables), or null.
@@ -56,9 +61,11 @@ public:
     Term *apply_substitution(Term *t, const TermMap &m);
     Term *apply_to_fixpoint(Term *t, const TermMap &m);
     // For the checkers: the current iteration's substitution, the frozen
-    // snapshot, fresh variables.
+    // terms (nothing is frozen while candidates are collected, so the set
+    // the checkers read stays that of the collection's start), fresh
+    // variables.
     const TermMap &get_iteration_substitution() const { return iteration_substitution_; }
-    bool is_frozen(Term *t) const { return frozen_snapshot_.contains(t); }
+    bool is_frozen(Term *t) const { return frozen_.contains(t); }
     void note_variable(Term *t) { formula_vars_.insert(t); }
 
     void push_scope() { known_trail_.push_back(nullptr); }
@@ -98,7 +105,6 @@ private:
     TermMap substitution_;
     TermMap apply_cache_;
     TermSet frozen_;
-    TermSet frozen_snapshot_;
     std::vector<std::pair<Term *, Term *>> kept_equations_;
     TermSet known_vars_;
     std::vector<Term *> known_trail_; // null: scope marker

@@ -456,7 +456,14 @@ bool StdTheoryManager::prepare_model_without_arrays()
 
 void StdTheoryManager::compute_model(bool with_arrays)
 {
-    if (enabled_[0]) {
+    // With Boolean constants alone in the e-graph its model holds only
+    // Boolean values, which nobody reads from it (the model store takes the
+    // search's), and no class is shared with another theory: a search of a
+    // Boolean problem that answers often pays nothing for either.
+    const bool boolean_graph = enabled_[0] && euf_->egraph().holds_boolean_constants_only();
+    if (boolean_graph) {
+        euf_->clear_model();
+    } else if (enabled_[0]) {
         euf_->build_model();
     }
     for (std::size_t i = 1; i < solvers_.size(); ++i) {
@@ -465,7 +472,7 @@ void StdTheoryManager::compute_model(bool with_arrays)
         }
     }
     class_values_.clear();
-    if (combination_needed()) {
+    if (combination_needed() && !boolean_graph) {
         compute_class_values();
     }
     // array values are made of the other theories' values of indices and

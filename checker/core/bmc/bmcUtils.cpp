@@ -275,6 +275,15 @@ Trace* Bmc_fill_trace_from_cnf_model(BeEnc* enc, LinkedStack* cnf_model, int k, 
 }
 
 Trace* Bmc_fill_trace_from_cnf_model_shifted(BeEnc* enc, LinkedStack* cnf_model, int k, Trace* trace, int first) {
+  std::vector<int> literals;
+  for (LinkedStackIter it = LinkedStack_first(cnf_model); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
+    literals.push_back(static_cast<int>(SatSolver_ptr_to_int(LinkedStackIter_element(it))));
+  }
+  return Bmc_fill_trace_from_model_literals(enc, literals, k, trace, first);
+}
+
+Trace* Bmc_fill_trace_from_model_literals(BeEnc* enc, const std::vector<int>& cnf_model, int k, Trace* trace,
+                                          int first) {
   PellumEnv* env = enc->environment();
   BeMgr* mgr = BeEnc_get_be_manager(enc);
   BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
@@ -286,8 +295,7 @@ Trace* Bmc_fill_trace_from_cnf_model_shifted(BeEnc* enc, LinkedStack* cnf_model,
 
   std::map<std::pair<Node*, int>, BitValues*> bits;
   std::vector<std::pair<std::pair<Node*, int>, BitValues*>> order;
-  for (LinkedStackIter it = LinkedStack_first(cnf_model); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
-    const int cnf_lit = static_cast<int>(SatSolver_ptr_to_int(LinkedStackIter_element(it)));
+  for (const int cnf_lit : cnf_model) {
     const int be_lit = Be_cnf_literal_to_be_literal(mgr, cnf_lit);
     if (be_lit == 0) continue;
     const int index = (be_lit > 0 ? be_lit : -be_lit) - 1;
@@ -334,11 +342,12 @@ Trace* Bmc_Utils_trace_from_model(BeEnc* enc, NodeSeq* symbols, const char* desc
 
 Trace* Bmc_create_trace_from_cnf_model(BeEnc* enc, SatSolver* solver, be_ptr /*problem*/, int k,
                                        const char* desc, NodeSeq* symbols) {
-  return Bmc_Utils_trace_from_model(enc, symbols, desc, TRACE_TYPE_CNTEXAMPLE, SatSolver_get_model(solver), k);
+  Trace* trace = Trace_create(BaseEnc_get_symb_table(enc), desc, TRACE_TYPE_CNTEXAMPLE, symbols, false);
+  return Bmc_fill_trace_from_model_literals(enc, SatSolver_get_model_literals(solver), k, trace, 0);
 }
 
 Trace* Bmc_Utils_fill_trace_from_solver(BeEnc* enc, SatSolver* solver, int k, Trace* trace) {
-  return Bmc_fill_trace_from_cnf_model(enc, SatSolver_get_model(solver), k, trace);
+  return Bmc_fill_trace_from_model_literals(enc, SatSolver_get_model_literals(solver), k, trace, 0);
 }
 
 Trace* Bmc_Utils_print_counterexample(BeEnc* enc, TraceMgr* mgr, SatSolver* solver, be_ptr problem,

@@ -89,6 +89,9 @@ Trace* Bmc_fill_trace_from_cnf_model(BeEnc* enc, LinkedStack* cnf_model, int k, 
 // The same for a problem whose step 0 is the time frame `first` (earlier
 // frames are ignored).
 Trace* Bmc_fill_trace_from_cnf_model_shifted(BeEnc* enc, LinkedStack* cnf_model, int k, Trace* trace, int first);
+// The same from the model's CNF literals in a vector.
+Trace* Bmc_fill_trace_from_model_literals(BeEnc* enc, const std::vector<int>& cnf_model, int k, Trace* trace,
+                                          int first);
 Trace* Bmc_Utils_trace_from_model(BeEnc* enc, NodeSeq* symbols, const char* desc, int type,
                                   LinkedStack* cnf_model, int k);
 Trace* Bmc_create_trace_from_cnf_model(BeEnc* enc, SatSolver* solver, be_ptr problem, int k,

@@ -87,9 +87,7 @@ void ConjSet_merge(ConjSet* self, const ConjSet* other) {
 
 void ConjSet_flatten(ConjSet* self) {
   RbcManager* m = self->mgr;
-  const int size = RbcManager_get_var_table_size(m);
-  self->subst.assign(static_cast<size_t>(size), nullptr);
-  for (int i = 0; i < size; ++i) self->subst[static_cast<size_t>(i)] = RbcManager_get_var(m, i);
+  self->subst = RbcManager_identity_subst(m);
 
   std::unordered_set<Rbc*> visited;
   struct Frame {

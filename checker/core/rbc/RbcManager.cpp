@@ -160,6 +160,15 @@ Rbc* RbcManager_get_var(RbcManager* self, int index) {
   return rbc_handle(slot);
 }
 
+const std::vector<Rbc*>& RbcManager_identity_subst(RbcManager* self) {
+  // A variable, once made, keeps its slot: only the indices added since the
+  // last call are new.
+  for (size_t i = self->identity.size(); i < self->varTable.size(); ++i) {
+    self->identity.push_back(RbcManager_get_var(self, static_cast<int>(i)));
+  }
+  return self->identity;
+}
+
 // ---------------------------------------------------------------------------
 // Kind tests and accessors
 

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 class PellumEnv;
 class LinkedStack;
@@ -53,6 +54,10 @@ Rbc* RbcManager_get_false(const RbcManager* self);
 bool RbcManager_is_constant(const RbcManager* self, Rbc* f);
 // The variable vertex of index i (>= 0), created on demand; grows the table.
 Rbc* RbcManager_get_var(RbcManager* self, int index);
+// The substitution that maps every variable of the table to itself (each
+// variable made as RbcManager_get_var makes it), kept and grown with the
+// table: valid until the next variable is made.
+const std::vector<Rbc*>& RbcManager_identity_subst(RbcManager* self);
 // The number of variable vertices made so far.
 int RbcManager_get_var_count(const RbcManager* self);
 

@@ -32,6 +32,8 @@ class RbcManager {
   RbcVertexData* block = nullptr;
   unsigned dfsCode = 0;
   std::vector<Node*> varTable;
+  // varTable's variables as handles, index by index (RbcManager_identity_subst).
+  std::vector<Rbc*> identity;
   Rbc* one = nullptr;
   Rbc* zero = nullptr;
   // CNF numbering

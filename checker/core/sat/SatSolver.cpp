@@ -56,6 +56,8 @@ void SatSolver::dropCaches() {
   if (conflicts != nullptr) LinkedStack_destroy(conflicts);
   model = nullptr;
   conflicts = nullptr;
+  model_literals.clear();
+  has_model_literals = false;
 }
 
 // The abstract finalize de-initialises the record before stopping.
@@ -73,6 +75,12 @@ SatSolverResult SatSolver::solve_all_groups_assume(LinkedStack*) {
   abstractOperation(__LINE__, "sat_solver_solve_all_groups_assume");
 }
 LinkedStack* SatSolver::make_model() { abstractOperation(__LINE__, "sat_solver_make_model"); }
+void SatSolver::make_model_literals(std::vector<int>* literals) {
+  LinkedStack* list = SatSolver_get_model(this);
+  for (LinkedStackIter it = LinkedStack_first(list); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
+    literals->push_back(static_cast<int>(SatSolver_ptr_to_int(LinkedStackIter_element(it))));
+  }
+}
 int SatSolver::get_cnf_var(int) { abstractOperation(__LINE__, "sat_solver_get_cnf_var"); }
 LinkedStack* SatSolver::get_conflicts() { abstractOperation(__LINE__, "sat_solver_get_conflicts"); }
 void SatSolver::set_random_mode(double) { abstractOperation(__LINE__, "sat_solver_set_random_mode"); }
@@ -161,6 +169,14 @@ SatSolverResult SatSolver_solve_all_groups_assume(SatSolver* self, LinkedStack* 
 LinkedStack* SatSolver_get_model(SatSolver* self) {
   if (self->model == nullptr) self->model = self->make_model();
   return self->model;
+}
+
+const std::vector<int>& SatSolver_get_model_literals(SatSolver* self) {
+  if (!self->has_model_literals) {
+    self->make_model_literals(&self->model_literals);
+    self->has_model_literals = true;
+  }
+  return self->model_literals;
 }
 
 LinkedStack* SatSolver_get_conflicts(SatSolver* self) {

@@ -17,6 +17,8 @@
 //   SatSolver_destroy(s);
 #pragma once
 
+#include <vector>
+
 #include <climits>
 #include <cstdio>
 #include <functional>
@@ -78,6 +80,9 @@ class SatSolver : public EnvObject {
   virtual SatSolverResult solve_all_groups();
   virtual SatSolverResult solve_all_groups_assume(LinkedStack* assumptions);
   virtual LinkedStack* make_model();
+  // The model's CNF literals in the order a walk of make_model's list gives
+  // (built from that list by default).
+  virtual void make_model_literals(std::vector<int>* literals);
   virtual int get_cnf_var(int var);
   virtual LinkedStack* get_conflicts();
   virtual void set_random_mode(double seed);
@@ -91,6 +96,8 @@ class SatSolver : public EnvObject {
   CString name;
   long lastSolvingTime = 0;
   LinkedStack* model = nullptr;
+  std::vector<int> model_literals;
+  bool has_model_literals = false;
   LinkedStack* conflicts = nullptr;
   Olist* existingGroups;
   Olist* unsatisfiableGroups;
@@ -122,6 +129,9 @@ SatSolverGroup SatSolver_get_permanent_group(const SatSolver* self);
 SatSolverResult SatSolver_solve_all_groups(SatSolver* self);
 SatSolverResult SatSolver_solve_all_groups_assume(SatSolver* self, LinkedStack* assumptions);
 LinkedStack* SatSolver_get_model(SatSolver* self);
+// The same model as a vector of CNF literals (no list cells built): valid
+// until the next solve.
+const std::vector<int>& SatSolver_get_model_literals(SatSolver* self);
 LinkedStack* SatSolver_get_conflicts(SatSolver* self);
 int SatSolver_get_cnf_var(SatSolver* self, int var);
 void SatSolver_set_random_mode(SatSolver* self, double seed);

@@ -76,52 +76,48 @@ bool is_array_typed(SymbTable* st, Node* symbol) {
 }
 
 // Walks the table's symbols of one category mask, keeping the language's.
-NodeSeq* language_symbols_of_kind(Trace* self, unsigned mask) {
+NodeSeq* language_symbols_of_kind(const TraceLanguage& lang, unsigned mask) {
   NodeSeq* result = NodeSeq_create();
   SymbTableIter iter;
-  for (SymbTable_gen_iter(self->st, &iter, mask); !SymbTable_iter_is_end(self->st, &iter);
-       SymbTable_iter_next(self->st, &iter)) {
-    Node* symbol = SymbTable_iter_get_symbol(self->st, &iter);
-    if (NodeSeq_belongs_to(self->symbols, symbol)) NodeSeq_append(result, symbol);
+  for (SymbTable_gen_iter(lang.st, &iter, mask); !SymbTable_iter_is_end(lang.st, &iter);
+       SymbTable_iter_next(lang.st, &iter)) {
+    Node* symbol = SymbTable_iter_get_symbol(lang.st, &iter);
+    if (NodeSeq_belongs_to(lang.symbols.get(), symbol)) NodeSeq_append(result, symbol);
   }
   return result;
 }
 
-void set_language(Trace* self, SymbTable* st, NodeSeq* symbols, bool is_volatile, bool allow_bits) {
-  PellumEnv* env = self->environment();
-  self->is_volatile = is_volatile;
-  self->allow_bits = allow_bits;
-  if (!is_volatile) self->owned_st = SymbTable_shared_copy(st);
-  self->st = is_volatile ? st : self->owned_st.get();
-  self->symbols = NodeSeq_create();
+void set_language(PellumEnv* env, TraceLanguage& lang, NodeSeq* symbols) {
+  lang.symbols.reset(NodeSeq_create());
   const bool chatty = verbose_at_least(env, 6);
   if (symbols != nullptr) {
     for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it);
          it = NodeSeqIter_get_next(it)) {
       Node* symbol = NodeSeq_get_elem_at(symbols, it);
+      lang.given.push_back(symbol);
       const CString name(chatty ? print_node(env, symbol) : nullptr);
       if (chatty)
         Logger_log(logger_of(env), "%s:%d:%s: considering symbol '%s' for inclusion in language\n", kPrivateSource,
                    __LINE__, __func__, name.get());
-      const bool skip_bit = node_get_type(symbol) == BIT && !allow_bits;
-      if (!skip_bit && SymbTable_get_symbol_category(self->st, symbol) == SYMBOL_INVALID) {
+      const bool skip_bit = node_get_type(symbol) == BIT && !lang.allow_bits;
+      if (!skip_bit && SymbTable_get_symbol_category(lang.st, symbol) == SYMBOL_INVALID) {
         const std::string text = printed(env, symbol);
         ErrorMgr_internal_error(trace_errmgr(env), "%s:%d:%s: Invalid symbol detected (%s)",
                                 kPrivateSource, __LINE__, __func__, text.c_str());
       }
-      if (!skip_bit && !is_array_typed(self->st, symbol) && !is_artifact_symbol(self->st, symbol)) {
+      if (!skip_bit && !is_array_typed(lang.st, symbol) && !is_artifact_symbol(lang.st, symbol)) {
         if (chatty)
           Logger_log(logger_of(env), "%s:%d:%s: adding symbol '%s' to language\n", kPrivateSource, __LINE__, __func__,
                      name.get());
-        NodeSeq_append(self->symbols, symbol);
+        NodeSeq_append(lang.symbols.get(), symbol);
       }
     }
   }
-  if (verbose_at_least(env, 4) && NodeSeq_is_empty(self->symbols))
+  if (verbose_at_least(env, 4) && NodeSeq_is_empty(lang.symbols.get()))
     StreamMgr_print_error(streams_of(env), "Warning: Trace has empty language.\n");
-  self->state_vars = language_symbols_of_kind(self, STT_STATE_VAR);
-  self->state_frozen_vars = language_symbols_of_kind(self, STT_STATE_VAR | STT_FROZEN_VAR);
-  self->input_vars = language_symbols_of_kind(self, STT_INPUT_VAR);
+  lang.state_vars.reset(language_symbols_of_kind(lang, STT_STATE_VAR));
+  lang.state_frozen_vars.reset(language_symbols_of_kind(lang, STT_STATE_VAR | STT_FROZEN_VAR));
+  lang.input_vars.reset(language_symbols_of_kind(lang, STT_INPUT_VAR));
 }
 
 constexpr const char* kStatHeaders[TRACE_SECTION_END] = {
@@ -140,45 +136,94 @@ constexpr const char* kStatHeaders[TRACE_SECTION_END] = {
 
 void print_allocation_stats(Trace* self) {
   PellumEnv* env = self->environment();
+  const TraceLanguage& lang = *self->lang;
   Logger* logger = logger_of(env);
   Logger_log(logger, "\n\n=======================\n");
   Logger_log(logger, "Trace allocation stats:\n");
   Logger_log(logger, "=======================\n\n");
   for (int s = TRACE_SECTION_FROZEN_VAR; s < TRACE_SECTION_END; ++s) {
-    Logger_log(logger, kStatHeaders[s], self->section_count[s]);
-    for (int i = 0; i < self->section_count[s]; ++i)
-      StreamMgr_nprint_error(streams_of(env), wff_printer(env), "%N ", self->section_symbols[s][i]);
+    Logger_log(logger, kStatHeaders[s], lang.section_count[s]);
+    for (int i = 0; i < lang.section_count[s]; ++i)
+      StreamMgr_nprint_error(streams_of(env), wff_printer(env), "%N ", lang.section_symbols[s][i]);
     Logger_log(logger, "\n");
   }
   Logger_log(logger, "\n");
 }
 
-// Fills the sections and their hashes from the language.
-void build_sections(Trace* self) {
+// Fills the sections and the places of their symbols from the language.
+void build_sections(TraceLanguage& lang) {
   int count[TRACE_SECTION_END] = {};
   std::vector<std::pair<Node*, int>> placed;
-  for (NodeSeqIter it = NodeSeq_get_first_iter(self->symbols); !NodeSeqIter_is_end(it);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(lang.symbols.get()); !NodeSeqIter_is_end(it);
        it = NodeSeqIter_get_next(it)) {
-    Node* symbol = NodeSeq_get_elem_at(self->symbols, it);
-    const int category = SymbTable_get_symbol_category(self->st, symbol);
+    Node* symbol = NodeSeq_get_elem_at(lang.symbols.get(), it);
+    const int category = SymbTable_get_symbol_category(lang.st, symbol);
     if (category == SYMBOL_FUNCTION) continue;
     const int section = trace_category_to_section(category);
     placed.emplace_back(symbol, section);
     ++count[section];
   }
   for (int s = TRACE_SECTION_FROZEN_VAR; s < TRACE_SECTION_END; ++s) {
-    self->section_count[s] = count[s];
-    self->section_symbols[s] = count[s] > 0 ? trace_alloc_values(self, count[s]) : nullptr;
+    lang.section_count[s] = count[s];
+    if (count[s] == 0) continue;
+    lang.section_symbols[s] = std::make_unique<Node*[]>(static_cast<std::size_t>(count[s]) + 1);
+    lang.section_symbols[s][static_cast<std::size_t>(count[s])] = lang.eos;
   }
   int next_free[TRACE_SECTION_END] = {};
+  lang.places.reserve(placed.size());
   for (const auto& [symbol, section] : placed) {
     const int index = next_free[section]++;
-    self->symbol_section[symbol] = section;
-    self->symbol_index[symbol] = index;
-    SymbLayer* layer = SymbTable_get_symbol_layer(self->st, symbol);
-    self->symbol_layer[symbol] = layer != nullptr ? SymbLayer_get_name(layer) : nullptr;
-    self->section_symbols[section][index] = symbol;
+    const bool boolean_var =
+        SymbTable_is_symbol_var(lang.st, symbol) && SymbType_is_boolean(SymbTable_get_var_type(lang.st, symbol));
+    lang.places[symbol] = TraceLanguage::Place{section, index, boolean_var};
+    lang.section_symbols[section][static_cast<std::size_t>(index)] = symbol;
   }
+}
+
+// A language built afresh (and its table's copy when not volatile).
+std::shared_ptr<const TraceLanguage> build_language(PellumEnv* env, SymbTable* st, std::shared_ptr<SymbTable> owned_st,
+                                                    NodeSeq* symbols, bool is_volatile, bool allow_bits) {
+  auto lang = std::make_shared<TraceLanguage>();
+  lang->is_volatile = is_volatile;
+  lang->allow_bits = allow_bits;
+  lang->owned_st = std::move(owned_st);
+  lang->st = is_volatile ? st : lang->owned_st.get();
+  lang->eos = ErrorMgr_make_failure(trace_errmgr(env), "EOS", 3, -1);
+  set_language(env, *lang, symbols);
+  build_sections(*lang);
+  return lang;
+}
+
+bool same_given(const TraceLanguage& lang, NodeSeq* symbols) {
+  std::size_t i = 0;
+  if (symbols != nullptr) {
+    for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it);
+         it = NodeSeqIter_get_next(it), ++i) {
+      if (i >= lang.given.size() || lang.given[i] != NodeSeq_get_elem_at(symbols, it)) return false;
+    }
+  }
+  return i == lang.given.size();
+}
+
+// The language of a new trace. A non-volatile one is built over the
+// table's shared copy, which stays the same while the table is unchanged:
+// the language last built over that copy from the same list is shared
+// (its build prints nothing below verbose level 4, so it is built afresh
+// from there on).
+std::shared_ptr<const TraceLanguage> language_for(PellumEnv* env, SymbTable* st, NodeSeq* symbols, bool is_volatile,
+                                                  bool allow_bits) {
+  if (is_volatile) return build_language(env, st, nullptr, symbols, true, allow_bits);
+  std::shared_ptr<SymbTable> copy = SymbTable_shared_copy(st);
+  std::weak_ptr<const TraceLanguage>* cache = verbose_at_least(env, 4) ? nullptr : trace_language_cache(env);
+  if (cache != nullptr) {
+    std::shared_ptr<const TraceLanguage> last = cache->lock();
+    if (last != nullptr && last->owned_st == copy && last->allow_bits == allow_bits && same_given(*last, symbols)) {
+      return last;
+    }
+  }
+  std::shared_ptr<const TraceLanguage> lang = build_language(env, st, std::move(copy), symbols, false, allow_bits);
+  if (cache != nullptr) *cache = lang;
+  return lang;
 }
 
 bool same_values(Node** a, Node** b) {
@@ -226,14 +271,14 @@ OptsHandler* trace_opts(PellumEnv* env) { return opt_handler(env); }
 
 Node** trace_alloc_values(const Trace* self, int count) {
   Node** values = new Node*[count + 1]();
-  values[count] = self->eos;
+  values[count] = self->lang->eos;
   return values;
 }
 
 TraceStepRecord* trace_new_step(const Trace* self) {
   auto* step = new TraceStepRecord();
-  step->state_values = trace_alloc_values(self, self->section_count[TRACE_SECTION_STATE_VAR]);
-  step->input_values = trace_alloc_values(self, self->section_count[TRACE_SECTION_INPUT_VAR]);
+  step->state_values = trace_alloc_values(self, self->lang->section_count[TRACE_SECTION_STATE_VAR]);
+  step->input_values = trace_alloc_values(self, self->lang->section_count[TRACE_SECTION_INPUT_VAR]);
   step->own_defines = new TraceDefineValues();
   return step;
 }
@@ -251,33 +296,20 @@ void trace_free_step(TraceStepRecord* step, bool with_own_defines) {
   delete step;
 }
 
-void trace_free_language(Trace* self) {
-  NodeSeq_destroy(self->symbols);
-  NodeSeq_destroy(self->state_vars);
-  NodeSeq_destroy(self->state_frozen_vars);
-  NodeSeq_destroy(self->input_vars);
-  self->symbols = self->state_vars = self->state_frozen_vars = self->input_vars = nullptr;
-  self->symbol_section.clear();
-  self->symbol_index.clear();
-  self->symbol_layer.clear();
-  self->owned_st.reset();
-  self->st = nullptr;
-}
+void NodeSeqDestroy::operator()(NodeSeq* seq) const { NodeSeq_destroy(seq); }
 
 Trace* trace_alloc(SymbTable* st, const char* desc, int type, NodeSeq* symbols, bool is_volatile,
                    bool allow_bits) {
   PellumEnv* env = SymbTable_get_environment(st);
   auto* self = new Trace(env);
-  self->eos = ErrorMgr_make_failure(trace_errmgr(env), "EOS", 3, -1);
-  set_language(self, st, symbols, is_volatile, allow_bits);
+  self->lang = language_for(env, st, symbols, is_volatile, allow_bits);
   self->frozen = false;
   self->type = type;
   self->desc.reset(desc != nullptr ? strdup(desc) : nullptr);
   Trace_unregister(self);
   self->length = 0;
-  build_sections(self);
   if (verbose_at_least(env, 4)) print_allocation_stats(self);
-  self->frozen_values = trace_alloc_values(self, self->section_count[TRACE_SECTION_FROZEN_VAR]);
+  self->frozen_values = trace_alloc_values(self, self->lang->section_count[TRACE_SECTION_FROZEN_VAR]);
   self->first_step = self->last_step = trace_new_step(self);
   return self;
 }
@@ -301,7 +333,7 @@ Node** trace_step_section_values(Trace* self, TraceStep step, int section, bool 
       TraceDefineValues* record = own ? step->own_defines : step->incoming_defines;
       if (record == nullptr) return nullptr;
       Node**& slot = record->slots[own ? 0 : section - TRACE_SECTION_STATE_DEFINE];
-      if (slot == nullptr && allocate) slot = trace_alloc_values(self, self->section_count[section]);
+      if (slot == nullptr && allocate) slot = trace_alloc_values(self, self->lang->section_count[section]);
       return slot;
     }
     default:
@@ -318,15 +350,10 @@ void Trace::finalize(void*) {
     step = prev;
   }
   delete[] frozen_values;
-  trace_free_language(this);
-  for (Node**& symbols_of_section : section_symbols) {
-    delete[] symbols_of_section;
-    symbols_of_section = nullptr;
-  }
   delete this;
 }
 
-Object* Trace::copy() const { return Trace_copy(this, nullptr, is_volatile); }
+Object* Trace::copy() const { return Trace_copy(this, nullptr, lang->is_volatile); }
 
 // ---------------------------------------------------------------------------
 // Creation and destruction
@@ -349,23 +376,10 @@ void trace_swap_contents(Trace* a, Trace* b) {
   std::swap(a->desc, b->desc);
   std::swap(a->length, b->length);
   std::swap(a->frozen, b->frozen);
-  std::swap(a->is_volatile, b->is_volatile);
-  std::swap(a->allow_bits, b->allow_bits);
-  std::swap(a->st, b->st);
-  std::swap(a->owned_st, b->owned_st);
-  std::swap(a->symbols, b->symbols);
-  std::swap(a->state_vars, b->state_vars);
-  std::swap(a->state_frozen_vars, b->state_frozen_vars);
-  std::swap(a->input_vars, b->input_vars);
+  std::swap(a->lang, b->lang);
   std::swap(a->first_step, b->first_step);
   std::swap(a->last_step, b->last_step);
   std::swap(a->frozen_values, b->frozen_values);
-  std::swap(a->section_count, b->section_count);
-  std::swap(a->section_symbols, b->section_symbols);
-  a->symbol_section.swap(b->symbol_section);
-  a->symbol_index.swap(b->symbol_index);
-  a->symbol_layer.swap(b->symbol_layer);
-  std::swap(a->eos, b->eos);
 }
 
 // ---------------------------------------------------------------------------
@@ -392,15 +406,13 @@ void Trace_unregister(Trace* self) {
                      "trace is now unregistered\n");
 }
 
-SymbTable* Trace_get_symb_table(const Trace* self) { return self->st; }
-NodeSeq* Trace_get_symbols(const Trace* self) { return self->symbols; }
-NodeSeq* Trace_get_state_vars(const Trace* self) { return self->state_vars; }
-NodeSeq* Trace_get_state_frozen_vars(const Trace* self) { return self->state_frozen_vars; }
-NodeSeq* Trace_get_input_vars(const Trace* self) { return self->input_vars; }
+SymbTable* Trace_get_symb_table(const Trace* self) { return self->lang->st; }
+NodeSeq* Trace_get_symbols(const Trace* self) { return self->lang->symbols.get(); }
+NodeSeq* Trace_get_state_vars(const Trace* self) { return self->lang->state_vars.get(); }
+NodeSeq* Trace_get_state_frozen_vars(const Trace* self) { return self->lang->state_frozen_vars.get(); }
+NodeSeq* Trace_get_input_vars(const Trace* self) { return self->lang->input_vars.get(); }
 
-bool Trace_symbol_in_language(const Trace* self, Node* symbol) {
-  return self->symbol_section.count(symbol) != 0;
-}
+bool Trace_symbol_in_language(const Trace* self, Node* symbol) { return self->lang->places.count(symbol) != 0; }
 
 bool Trace_covers_language(const Trace* self, NodeSeq* symbols) {
   for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it);
@@ -412,7 +424,7 @@ bool Trace_covers_language(const Trace* self, NodeSeq* symbols) {
 
 bool Trace_is_frozen(const Trace* self) { return self->frozen; }
 bool Trace_is_thawed(const Trace* self) { return !self->frozen; }
-bool Trace_is_volatile(const Trace* self) { return self->is_volatile; }
+bool Trace_is_volatile(const Trace* self) { return self->lang->is_volatile; }
 
 bool Trace_is_empty(const Trace* self) {
   if (self->length != 0) return false;
@@ -454,22 +466,32 @@ TraceStep Trace_append_step(Trace* self) {
 // ---------------------------------------------------------------------------
 // Values
 
+namespace {
+
+// The place of a symbol of the language, null for another symbol.
+const TraceLanguage::Place* place_of(const Trace* self, Node* symbol) {
+  auto it = self->lang->places.find(symbol);
+  return it == self->lang->places.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
 int trace_symbol_get_section(const Trace* self, Node* symbol) {
-  auto it = self->symbol_section.find(symbol);
-  return it == self->symbol_section.end() ? 0 : it->second;
+  const TraceLanguage::Place* place = place_of(self, symbol);
+  return place == nullptr ? 0 : place->section;
 }
 
 Node* Trace_step_get_value(const Trace* self, TraceStep step, Node* symbol) {
   PellumEnv* env = self->environment();
   if (step == nullptr) invalid_iterator(env, __LINE__, __func__);
-  const int section = trace_symbol_get_section(self, symbol);
-  if (section == 0) {
+  const TraceLanguage::Place* place = place_of(self, symbol);
+  if (place == nullptr) {
     const std::string text = printed(env, symbol);
     ErrorMgr_internal_error(trace_errmgr(env), "%s:%d:%s:  symbol not in language (%s).", kSource,
                             __LINE__, __func__, text.c_str());
   }
-  Node** values = trace_step_section_values(const_cast<Trace*>(self), step, section, false);
-  return values != nullptr ? values[self->symbol_index.at(symbol)] : nullptr;
+  Node** values = trace_step_section_values(const_cast<Trace*>(self), step, place->section, false);
+  return values != nullptr ? values[place->index] : nullptr;
 }
 
 bool Trace_step_is_assigned(const Trace* self, TraceStep step, Node* symbol) {
@@ -479,17 +501,21 @@ bool Trace_step_is_assigned(const Trace* self, TraceStep step, Node* symbol) {
 bool Trace_step_put_value(Trace* self, TraceStep step, Node* symbol, Node* value) {
   PellumEnv* env = self->environment();
   if (step == nullptr) invalid_iterator(env, __LINE__, __func__);
-  const int section = trace_symbol_get_section(self, symbol);
-  if (section == 0) return false;
-  Node** values = trace_step_section_values(self, step, section, true);
+  const TraceLanguage::Place* place = place_of(self, symbol);
+  if (place == nullptr) return false;
+  Node** values = trace_step_section_values(self, step, place->section, true);
   if (values == nullptr) return false;  // a transition define on the first step
+  // A truth value of a Boolean variable needs no check.
+  const int kind = value != nullptr ? node_get_type(value) : 0;
+  if (place->boolean_var && (kind == TRUEEXP || kind == FALSEEXP)) {
+    values[place->index] = value;
+    return true;
+  }
   ExprMgr* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
-  Node* check = value != nullptr && node_get_type(value) == UNION
-                    ? ExprMgr_setin(exprs, symbol, value, self->st)
-                    : ExprMgr_equal(exprs, symbol, value, self->st);
-  const bool ok =
-      TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(self->st), check, nullptr);
-  values[self->symbol_index.at(symbol)] = value;
+  SymbTable* st = self->lang->st;
+  Node* check = kind == UNION ? ExprMgr_setin(exprs, symbol, value, st) : ExprMgr_equal(exprs, symbol, value, st);
+  const bool ok = TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(st), check, nullptr);
+  values[place->index] = value;
   return ok;
 }
 
@@ -499,7 +525,7 @@ TraceSectionIter Trace_section_iter(const Trace* self, unsigned mask) {
 
 bool TraceSectionIter_next(TraceSectionIter* iter, Node** symbol) {
   while (iter->section < TRACE_SECTION_END) {
-    Node** symbols = iter->trace->section_symbols[iter->section];
+    Node** symbols = iter->trace->lang->section_symbols[iter->section].get();
     if (symbols != nullptr && node_get_type(symbols[iter->index]) != FAILURE) {
       *symbol = symbols[iter->index++];
       return true;
@@ -521,7 +547,7 @@ bool TraceStepIter_next(TraceStepIter* iter, Node** symbol, Node** value) {
   if (iter == nullptr || iter->trace == nullptr) return false;
   while (iter->section < TRACE_SECTION_END) {
     Node** values = step_iter_values(iter, iter->section);
-    Node** symbols = iter->trace->section_symbols[iter->section];
+    Node** symbols = iter->trace->lang->section_symbols[iter->section].get();
     while (values != nullptr && symbols != nullptr &&
            (values[iter->index] == nullptr || node_get_type(values[iter->index]) != FAILURE)) {
       const int i = iter->index++;

@@ -56,6 +56,7 @@ class TraceMgr : public EnvObject {
   int default_plugin = 0;
   int internal_plugins = 0;
   std::function<Trace*(const Trace*)> completion;
+  std::weak_ptr<const TraceLanguage> last_language;
 
  private:
   ~TraceMgr() override = default;
@@ -160,6 +161,11 @@ PellumEnv* TraceMgr_get_environment(const TraceMgr* self) { return self->environ
 
 int TraceMgr_get_size(const TraceMgr* self) { return static_cast<int>(self->traces.size()); }
 
+std::weak_ptr<const TraceLanguage>* trace_language_cache(PellumEnv* env) {
+  if (!PellumEnv_has_value(env, ENV_TRACE_MGR)) return nullptr;
+  return &PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR)->last_language;
+}
+
 int TraceMgr_register_trace(TraceMgr* self, Trace* trace) {
   if (self->completion) {
     // Not re-entered: the completion registers nothing of its own.
@@ -216,9 +222,9 @@ void TraceMgr_set_internal_plugins_number(TraceMgr* self, int count) {
   self->internal_plugins = count;
 }
 
-bool TraceMgr_is_visible_symbol(TraceMgr* self, Node* symbol) {
+bool TraceMgr_is_visible_symbol(TraceMgr* self, Node* symbol, bool refresh) {
   PellumEnv* env = self->environment();
-  TraceOpt_update_from_env(self->opts, env);
+  if (refresh) TraceOpt_update_from_env(self->opts, env);
   Node* name_node = visible_name_node(env, symbol);
   const CString name(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), name_node));
   const char* text = name != nullptr ? name.get() : "";

@@ -58,8 +58,10 @@ bool TraceMgr_is_plugin_internal(const TraceMgr* self, int index);
 int TraceMgr_get_internal_plugins_number(const TraceMgr* self);
 void TraceMgr_set_internal_plugins_number(TraceMgr* self, int count);
 
-// Visibility of symbols under the hiding prefix and regular expression.
-bool TraceMgr_is_visible_symbol(TraceMgr* self, Node* symbol);
+// Visibility of symbols under the hiding prefix and regular expression, as
+// the options are now (refresh false: as they were at the last refresh, for
+// a caller testing many symbols at once).
+bool TraceMgr_is_visible_symbol(TraceMgr* self, Node* symbol, bool refresh = true);
 NodeSeq* Trace_get_visible_symbols(TraceMgr* self, NodeSeq* symbols);
 
 // Layers whose symbols traces show.

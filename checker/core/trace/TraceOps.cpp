@@ -28,20 +28,23 @@ void copy_array(const Node* const* from, Node** to, int count) {
 }
 
 void copy_step(const Trace* source, TraceStep from, Trace* target, TraceStep to) {
-  copy_array(from->state_values, to->state_values, source->section_count[TRACE_SECTION_STATE_VAR]);
-  copy_array(from->input_values, to->input_values, source->section_count[TRACE_SECTION_INPUT_VAR]);
+  const int* count = source->lang->section_count;
+  copy_array(from->state_values, to->state_values, count[TRACE_SECTION_STATE_VAR]);
+  copy_array(from->input_values, to->input_values, count[TRACE_SECTION_INPUT_VAR]);
   for (int s = TRACE_SECTION_STATE_DEFINE; s < TRACE_SECTION_END; ++s) {
     Node** values = trace_step_section_values(const_cast<Trace*>(source), from, s, false);
     if (values == nullptr) continue;
-    copy_array(values, trace_step_section_values(target, to, s, true), source->section_count[s]);
+    copy_array(values, trace_step_section_values(target, to, s, true), count[s]);
   }
 }
 
 bool same_language(const Trace* a, const Trace* b) {
-  if (NodeSeq_get_length(a->symbols) != NodeSeq_get_length(b->symbols)) return false;
-  for (NodeSeqIter it = NodeSeq_get_first_iter(a->symbols); !NodeSeqIter_is_end(it);
-       it = NodeSeqIter_get_next(it)) {
-    if (!NodeSeq_belongs_to(b->symbols, NodeSeq_get_elem_at(a->symbols, it))) return false;
+  if (a->lang == b->lang) return true;
+  NodeSeq* as = a->lang->symbols.get();
+  NodeSeq* bs = b->lang->symbols.get();
+  if (NodeSeq_get_length(as) != NodeSeq_get_length(bs)) return false;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(as); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    if (!NodeSeq_belongs_to(bs, NodeSeq_get_elem_at(as, it))) return false;
   }
   return true;
 }
@@ -62,10 +65,9 @@ void print_problem(PellumEnv* env, const char* text, Node* var) {
 }  // namespace
 
 Trace* Trace_copy(const Trace* self, TraceStep until_step, bool is_volatile) {
-  Trace* copy = trace_alloc(self->st, Trace_get_desc(self), self->type, self->symbols, is_volatile,
-                            self->allow_bits);
-  copy_array(self->frozen_values, copy->frozen_values,
-             self->section_count[TRACE_SECTION_FROZEN_VAR]);
+  Trace* copy = trace_alloc(self->lang->st, Trace_get_desc(self), self->type, self->lang->symbols.get(), is_volatile,
+                            self->lang->allow_bits);
+  copy_array(self->frozen_values, copy->frozen_values, self->lang->section_count[TRACE_SECTION_FROZEN_VAR]);
   TraceStep target = copy->first_step;
   for (TraceStep source = self->first_step; source != nullptr; source = source->next) {
     copy_step(self, source, copy, target);
@@ -89,10 +91,10 @@ Trace* Trace_concat(Trace* self, Trace** other_ref) {
     ErrorMgr_internal_error(errmgr, "%s:%d:%s: Cannot concatenate a registered trace", kSource,
                             __LINE__, __func__);
   // Frozen values: keep ours, fill the gaps from the other trace.
-  for (int i = 0; i < self->section_count[TRACE_SECTION_FROZEN_VAR]; ++i) {
-    Node* sym = self->section_symbols[TRACE_SECTION_FROZEN_VAR][i];
+  for (int i = 0; i < self->lang->section_count[TRACE_SECTION_FROZEN_VAR]; ++i) {
+    Node* sym = self->lang->section_symbols[TRACE_SECTION_FROZEN_VAR][static_cast<std::size_t>(i)];
     if (self->frozen_values[i] == nullptr)
-      self->frozen_values[i] = other->frozen_values[other->symbol_index.at(sym)];
+      self->frozen_values[i] = other->frozen_values[other->lang->places.at(sym).index];
   }
   TraceStepRecord* dropped = other->first_step;
   TraceStepRecord* second = dropped->next;
@@ -117,14 +119,12 @@ bool Trace_equals(const Trace* a, const Trace* b) {
   if (a == nullptr || b == nullptr) return false;
   if (a->length != b->length || !same_language(a, b)) return false;
   // Same language, same creation order: the sections line up slot by slot.
-  if (!same_array(a->frozen_values, b->frozen_values, a->section_count[TRACE_SECTION_FROZEN_VAR]))
-    return false;
+  const int* count = a->lang->section_count;
+  if (!same_array(a->frozen_values, b->frozen_values, count[TRACE_SECTION_FROZEN_VAR])) return false;
   for (TraceStep s = a->first_step, t = b->first_step; s != nullptr && t != nullptr;
        s = s->next, t = t->next) {
-    if (!same_array(s->input_values, t->input_values, a->section_count[TRACE_SECTION_INPUT_VAR]))
-      return false;
-    if (!same_array(s->state_values, t->state_values, a->section_count[TRACE_SECTION_STATE_VAR]))
-      return false;
+    if (!same_array(s->input_values, t->input_values, count[TRACE_SECTION_INPUT_VAR])) return false;
+    if (!same_array(s->state_values, t->state_values, count[TRACE_SECTION_STATE_VAR])) return false;
     if (Trace_step_is_loopback(a, s) != Trace_step_is_loopback(b, t)) return false;
   }
   return true;
@@ -138,7 +138,7 @@ bool Trace_is_complete(const Trace* self, NodeSeq* vars, bool report) {
     for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it);
          it = NodeSeqIter_get_next(it)) {
       Node* var = NodeSeq_get_elem_at(vars, it);
-      if (SymbTable_get_symbol_category(self->st, var) == SYMBOL_FUNCTION) continue;
+      if (SymbTable_get_symbol_category(self->lang->st, var) == SYMBOL_FUNCTION) continue;
       const int section = trace_symbol_get_section(self, var);
       if (section == 0) {
         if (report) print_problem(env, "Variable does not belong to trace language : ", var);
@@ -167,7 +167,7 @@ Node* Trace_step_to_formula(const Trace* self, TraceStep step, unsigned mask) {
   Node* symbol = nullptr;
   Node* value = nullptr;
   while (TraceStepIter_next(&iter, &symbol, &value))
-    result = ExprMgr_and(exprs, ExprMgr_equal(exprs, symbol, value, self->st), result);
+    result = ExprMgr_and(exprs, ExprMgr_equal(exprs, symbol, value, self->lang->st), result);
   return result;
 }
 

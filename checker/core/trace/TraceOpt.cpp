@@ -45,8 +45,11 @@ void TraceOpt_update_from_env(TraceOpt* self, PellumEnv* env) {
   self->show_defines_with_next =
       get_traces_show_defines_with_next(opts) && !get_backward_compatibility(opts);
   TraceOpt_set_hiding_prefix(self, get_traces_hiding_prefix(opts));
-  free_regexp(self);
   const char* pattern = get_traces_regexp(opts);
+  // Refreshed for every symbol a dump tests: the expression is compiled
+  // again only when its text changed.
+  if (pattern != nullptr && self->regexp != nullptr && self->regexp_pattern == pattern) return;
+  free_regexp(self);
   if (pattern == nullptr) return;
   auto* re = new regex_t;
   const int rc = regcomp(re, pattern, REG_EXTENDED | REG_NOSUB);
@@ -59,6 +62,7 @@ void TraceOpt_update_from_env(TraceOpt* self, PellumEnv* env) {
                             __LINE__, "TraceOpt_update_from_env", msg);
   }
   self->regexp = re;
+  self->regexp_pattern = pattern;
 }
 
 void TraceOpt_destroy(TraceOpt* self) {
@@ -89,7 +93,8 @@ void TraceOpt_set_show_defines_with_next(TraceOpt* self, bool value) {
 }
 const char* TraceOpt_hiding_prefix(const TraceOpt* self) { return self->hiding_prefix.get(); }
 void TraceOpt_set_hiding_prefix(TraceOpt* self, const char* prefix) {
-  if (prefix == self->hiding_prefix.get()) return;
+  const char* now = self->hiding_prefix.get();
+  if (prefix == now || (prefix != nullptr && now != nullptr && std::strcmp(prefix, now) == 0)) return;
   self->hiding_prefix.reset(prefix != nullptr ? strdup(prefix) : nullptr);
 }
 regex_t* TraceOpt_regexp(const TraceOpt* self) { return self->regexp; }

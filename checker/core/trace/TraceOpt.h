@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <regex.h>
 
+#include <string>
+
 #include "checker/core/utils/Owned.h"
 
 class PellumEnv;
@@ -24,6 +26,7 @@ struct TraceOpt {
   OStream* out = nullptr;
   CString hiding_prefix;  // null: none
   regex_t* regexp = nullptr;
+  std::string regexp_pattern;  // the text regexp was compiled from
 };
 
 TraceOpt* TraceOpt_create(StreamMgr* streams);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "checker/core/trace/Trace.h"
 #include "checker/core/utils/Owned.h"
@@ -29,6 +30,38 @@ struct TraceStepRecord {
   TraceStepRecord* prev = nullptr;
 };
 
+struct NodeSeqDestroy {
+  void operator()(NodeSeq* seq) const;
+};
+using OwnedNodeSeq = std::unique_ptr<NodeSeq, NodeSeqDestroy>;
+
+// The language of a trace: the symbols of the given list that a trace
+// holds, split by category into sections (each an array ended by the
+// terminator), and the section and position of each symbol. Read only once
+// built, so that the traces made over one copy of a symbol table with one
+// symbol list share it.
+struct TraceLanguage {
+  struct Place {
+    int section;
+    int index;
+    bool boolean_var;  // a variable of type boolean
+  };
+  SymbTable* st = nullptr;
+  // Holds st unless the language is volatile (st is then the caller's table).
+  std::shared_ptr<SymbTable> owned_st;
+  bool is_volatile = true;
+  bool allow_bits = false;
+  std::vector<Node*> given;  // the symbol list it was built from
+  OwnedNodeSeq symbols;
+  OwnedNodeSeq state_vars;
+  OwnedNodeSeq state_frozen_vars;
+  OwnedNodeSeq input_vars;
+  int section_count[TRACE_SECTION_END] = {};
+  std::unique_ptr<Node*[]> section_symbols[TRACE_SECTION_END];
+  std::unordered_map<Node*, Place> places;
+  Node* eos = nullptr;
+};
+
 class Trace : public EnvObject {
  public:
   explicit Trace(PellumEnv* env) : EnvObject(env) {}
@@ -40,24 +73,10 @@ class Trace : public EnvObject {
   int id = -1;
   int length = 0;
   bool frozen = false;
-  bool is_volatile = true;
-  bool allow_bits = false;
-  SymbTable* st = nullptr;
-  // Holds st unless the trace is volatile (st is then the caller's table).
-  std::shared_ptr<SymbTable> owned_st;
-  NodeSeq* symbols = nullptr;
-  NodeSeq* state_vars = nullptr;
-  NodeSeq* state_frozen_vars = nullptr;
-  NodeSeq* input_vars = nullptr;
+  std::shared_ptr<const TraceLanguage> lang;
   TraceStepRecord* first_step = nullptr;
   TraceStepRecord* last_step = nullptr;
   Node** frozen_values = nullptr;
-  int section_count[TRACE_SECTION_END] = {};
-  Node** section_symbols[TRACE_SECTION_END] = {};
-  std::unordered_map<Node*, int> symbol_section;
-  std::unordered_map<Node*, int> symbol_index;
-  std::unordered_map<Node*, const char*> symbol_layer;
-  Node* eos = nullptr;
 
  private:
   ~Trace() override = default;
@@ -78,8 +97,9 @@ Node** trace_step_section_values(Trace* self, TraceStep step, int section, bool 
 TraceStepRecord* trace_new_step(const Trace* self);
 void trace_free_step(TraceStepRecord* step, bool with_own_defines);
 void trace_free_defines(TraceDefineValues* defines);
-// Frees the record's language, tables and symbol table (not the steps).
-void trace_free_language(Trace* self);
+// The language last built for non-volatile traces, kept (without holding
+// it) by the environment's trace manager; null without one.
+std::weak_ptr<const TraceLanguage>* trace_language_cache(PellumEnv* env);
 // Exchanges everything the two records hold but their ids (registration
 // stays with the record).
 void trace_swap_contents(Trace* a, Trace* b);

@@ -150,6 +150,14 @@ void OStream_nprintf(OStream* self, MasterPrinter* printer, const char* fmt, ...
   va_end(ap);
 }
 
+void OStream_write_line(OStream* self, std::string_view text) {
+  if (self->stream == nullptr) return;
+  if (self->at_line_start) self->print_indent();
+  std::fwrite(text.data(), 1, text.size(), self->stream);
+  std::fputc('\n', self->stream);
+  self->at_line_start = true;
+}
+
 void OStream_vnprintf(OStream* self, MasterPrinter* printer, const char* fmt, va_list args) {
   if (self->stream == nullptr || fmt[0] == '\0') return;
   va_list ap;

@@ -12,6 +12,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
 
 class MasterPrinter;
 
@@ -47,6 +48,9 @@ void OStream_dec_indent_size(OStream* self);
 // false only a print that begins at a line start is.
 void OStream_set_split_newline(OStream* self, bool split);
 
+// Prints `text` and a newline as OStream_printf(self, "%s\n", text) would
+// (indented when it starts a line), in one write and with no formatting.
+void OStream_write_line(OStream* self, std::string_view text);
 void OStream_printf(OStream* self, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void OStream_vprintf(OStream* self, const char* fmt, va_list args);
 // Formatted print with "%N" (a Node* argument printed by the master printer).

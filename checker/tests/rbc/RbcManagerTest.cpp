@@ -33,6 +33,27 @@ class RbcManagerTest : public RbcTestEnv {
   Rbc *a, *b, *c, *T, *F;
 };
 
+// The identity substitution covers the whole table, grows with it (by
+// reserve or by a variable past its end) and maps each index to its variable.
+TEST_F(RbcManagerTest, IdentitySubstitutionFollowsTheTable) {
+  auto check = [&](const char* when) {
+    const std::vector<Rbc*>& id = RbcManager_identity_subst(m);
+    ASSERT_EQ(static_cast<int>(id.size()), RbcManager_get_var_table_size(m)) << when;
+    for (int i = 0; i < static_cast<int>(id.size()); ++i)
+      EXPECT_EQ(id[i], RbcManager_get_var(m, i)) << when << " " << i;
+  };
+  check("created");
+  EXPECT_EQ(RbcManager_identity_subst(m)[1], a);
+  RbcManager_reserve(m, 12);
+  check("reserved");
+  Rbc* past = RbcManager_get_var(m, 20);
+  check("past the end");
+  EXPECT_EQ(RbcManager_identity_subst(m)[20], past);
+  // Substituting through it changes nothing.
+  Rbc* f = And(a, Or(n(b), c));
+  EXPECT_EQ(RbcManager_subst_rbc(m, f, const_cast<Rbc**>(RbcManager_identity_subst(m).data())), f);
+}
+
 TEST_F(RbcManagerTest, SimplificationRules) {
   struct Case {
     const char* name;

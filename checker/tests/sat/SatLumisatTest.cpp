@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -168,9 +169,21 @@ TEST_F(SatAdapter, ModelsListOnlyCnfVariablesAndAreCachedPerSolve) {
   EXPECT_EQ(vars, (std::set<int>{1, 2, 7, 9}));
   // The highest solver variable comes first.
   EXPECT_EQ(SatSolver_ptr_to_int(LinkedStack_top(model)), 9);
+  // The vector of literals is the list, element by element.
+  auto listed = [](LinkedStack* list) {
+    std::vector<int> out;
+    for (LinkedStackIter it = LinkedStack_first(list); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
+      out.push_back(static_cast<int>(SatSolver_ptr_to_int(LinkedStackIter_element(it))));
+    }
+    return out;
+  };
+  EXPECT_EQ(SatSolver_get_model_literals(s), listed(model));
   Olist* groups = groupList({g});
   ASSERT_EQ(SatIncSolver_solve_groups(s, groups), SAT_RESULT_SATISFIABLE);
+  // Made again for the new solve (7 now true), before or after the list.
+  EXPECT_EQ(std::count(SatSolver_get_model_literals(s).begin(), SatSolver_get_model_literals(s).end(), 7), 1);
   EXPECT_TRUE(literals(SatSolver_get_model(s)).count(7));
+  EXPECT_EQ(SatSolver_get_model_literals(s), listed(SatSolver_get_model(s)));
   Olist_destroy(groups);
   LinkedStack_destroy(assume);
 }

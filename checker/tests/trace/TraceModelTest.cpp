@@ -66,6 +66,57 @@ TEST_F(TraceModelTest, ArtifactLayersStayOutOfTheLanguage) {
   Trace_destroy(t);
 }
 
+// Traces kept apart from the table (not volatile) and made over one list
+// while the table is unchanged share their language, not their values; a
+// change of the table gives later traces a language over the new table and
+// leaves the earlier ones theirs.
+TEST_F(TraceModelTest, TracesShareTheirLanguageWhileTheTableIsUnchanged) {
+  NodeSeq* lang = language();
+  NodeSeq* fewer = NodeSeq_create();
+  NodeSeq_append(fewer, x());
+  Trace* t1 = Trace_create(st, "t1", TRACE_TYPE_CNTEXAMPLE, lang, false);
+  Trace* t2 = Trace_create(st, "t2", TRACE_TYPE_CNTEXAMPLE, lang, false);
+  Trace* t3 = Trace_create(st, "t3", TRACE_TYPE_CNTEXAMPLE, fewer, false);
+  EXPECT_EQ(Trace_get_symbols(t1), Trace_get_symbols(t2));
+  EXPECT_NE(Trace_get_symbols(t1), Trace_get_symbols(t3));
+  EXPECT_FALSE(Trace_symbol_in_language(t3, n()));
+  EXPECT_TRUE(Trace_step_put_value(t1, Trace_first_step(t1), x(), T()));
+  EXPECT_EQ(Trace_step_get_value(t2, Trace_first_step(t2), x()), nullptr);
+  Trace_concat(t1, &t2);
+  EXPECT_EQ(Trace_get_length(t1), 0);
+
+  SymbLayer_declare_state_var(SymbTable_get_layer(st, "model"), name("m"),
+                              SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  Trace* t4 = Trace_create(st, "t4", TRACE_TYPE_CNTEXAMPLE, lang, false);
+  NodeSeq_append(lang, name("m"));
+  Trace* t5 = Trace_create(st, "t5", TRACE_TYPE_CNTEXAMPLE, lang, false);
+  EXPECT_NE(Trace_get_symbols(t1), Trace_get_symbols(t4));
+  EXPECT_TRUE(SymbTable_is_symbol_declared(Trace_get_symb_table(t4), name("m")));
+  EXPECT_FALSE(SymbTable_is_symbol_declared(Trace_get_symb_table(t1), name("m")));
+  EXPECT_TRUE(Trace_symbol_in_language(t5, name("m")));
+  EXPECT_FALSE(Trace_symbol_in_language(t1, name("m")));
+  EXPECT_EQ(Trace_step_get_value(t1, Trace_first_step(t1), x()), T());
+  EXPECT_EQ(NodeSeq_get_length(Trace_get_state_vars(t5)), 3);
+  EXPECT_EQ(NodeSeq_get_length(Trace_get_state_vars(t1)), 2);
+  for (Trace* t : {t1, t3, t4, t5}) Trace_destroy(t);
+  NodeSeq_destroy(fewer);
+  NodeSeq_destroy(lang);
+}
+
+// From verbose level 4 the making of each language is reported, also of
+// traces that could share one.
+TEST_F(TraceModelTest, EveryTraceReportsItsLanguageAtVerboseFour) {
+  set_verbose_level(env, 4);
+  NodeSeq* empty = NodeSeq_create();
+  std::vector<Trace*> traces;
+  for (int k = 0; k < 2; ++k) {
+    traces.push_back(Trace_create(st, "t", TRACE_TYPE_CNTEXAMPLE, empty, false));
+    EXPECT_NE(err().find("Warning: Trace has empty language.\n"), std::string::npos) << "trace " << k;
+  }
+  for (Trace* t : traces) Trace_destroy(t);
+  NodeSeq_destroy(empty);
+}
+
 TEST_F(TraceModelTest, ValuesLiveInTheirSections) {
   Trace* t = sample_trace();
   TraceStep s1 = Trace_first_step(t);
@@ -95,6 +146,10 @@ TEST_F(TraceModelTest, IllTypedValueIsStoredButReported) {
   TraceStep s1 = Trace_first_step(t);
   EXPECT_FALSE(Trace_step_put_value(t, s1, x(), num(3)));
   EXPECT_EQ(Trace_step_get_value(t, s1, x()), num(3));
+  // a truth value is checked too, but for a Boolean variable
+  EXPECT_FALSE(Trace_step_put_value(t, s1, n(), T()));
+  EXPECT_EQ(Trace_step_get_value(t, s1, n()), T());
+  EXPECT_TRUE(Trace_step_put_value(t, s1, x(), F()));
   EXPECT_FALSE(Trace_step_put_value(t, s1, name("nosuch"), T()));
   Trace_destroy(t);
 }

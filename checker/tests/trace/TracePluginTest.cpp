@@ -146,6 +146,47 @@ TEST_F(TracePluginTest, ObfuscationMapsSymbolsConsistently) {
   EXPECT_NE(text.find("Step2\tTRUE\tFALSE\tFALSE\t1\t\n"), std::string::npos);
 }
 
+// Traces holding their own copy of the symbol table (shared while the table
+// is unchanged): the listing keeps the symbols' texts from one trace to the
+// next, but never hands the plain names to an obfuscated listing nor the
+// other way round, and follows a change of the hiding options.
+TEST_F(TracePluginTest, ListingsOfTracesSharingATableCopy) {
+  NodeSeq* lang = language();
+  for (const char* desc : {"a", "b"}) {
+    Trace* t = Trace_create(st, desc, TRACE_TYPE_CNTEXAMPLE, lang, false);
+    TraceStep s1 = Trace_first_step(t);
+    EXPECT_TRUE(Trace_step_put_value(t, s1, f(), F()));
+    EXPECT_TRUE(Trace_step_put_value(t, s1, x(), T()));
+    EXPECT_TRUE(Trace_step_put_value(t, s1, n(), num(2)));
+    TraceMgr_register_trace(mgr, t);
+  }
+  NodeSeq_destroy(lang);
+  auto listing = [&](int trace, bool obfuscate) {
+    TraceOpt_set_obfuscate(opts, obfuscate);
+    TraceOpt_set_show_defines(opts, false);
+    EXPECT_EQ(TraceMgr_execute_plugin(mgr, opts, 0, trace), 0);
+    return out();
+  };
+  auto plain = [](int id, const char* desc) {
+    return std::string("Trace Description: ") + desc +
+           " \nTrace Type: Counterexample \n  -> State: " + std::to_string(id) +
+           ".1 <-\n    f = FALSE\n    x = TRUE\n    n = 2\n";
+  };
+  EXPECT_EQ(listing(1, false), plain(2, "a"));
+  const std::string hidden = listing(2, true);
+  EXPECT_EQ(hidden.find("x = "), std::string::npos) << hidden;
+  EXPECT_NE(hidden.find("    v1 = TRUE\n"), std::string::npos) << hidden;
+  EXPECT_EQ(listing(2, false), plain(3, "b"));
+  EXPECT_EQ(listing(1, false), plain(2, "a"));
+  const std::string head = "Trace Description: a \nTrace Type: Counterexample \n  -> State: 2.1 <-\n";
+  ASSERT_TRUE(OptsHandler_set_option_value(opt_handler(env), "traces_regexp", "^n$"));
+  EXPECT_EQ(listing(1, false), head + "    n = 2\n");
+  ASSERT_TRUE(OptsHandler_set_option_value(opt_handler(env), "traces_regexp", "^x$"));
+  EXPECT_EQ(listing(1, false), head + "    x = TRUE\n");
+  ASSERT_TRUE(OptsHandler_set_option_value(opt_handler(env), "traces_hiding_prefix", "x"));
+  EXPECT_EQ(listing(1, false), head);
+}
+
 TEST_F(TracePluginTest, MissingPluginIsAWarning) {
   EXPECT_EQ(TraceMgr_execute_plugin(mgr, opts, 8, 0), 1);
   EXPECT_EQ(err(), "Warning: Requested plugin 8 is not available.\n");

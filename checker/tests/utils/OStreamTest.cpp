@@ -48,6 +48,31 @@ TEST_F(OStreamTest, NewlinesInsideArgumentsDoNotStartLines) {
   EXPECT_EQ(capture.text(), "  p\nqr\n");
 }
 
+// A line written at once prints as the format "%s\n" does, in both modes,
+// at a line start and after a partial line.
+TEST(OStreamWriteLine, AsTheFormatWithANewline) {
+  for (const bool split : {true, false}) {
+    for (const bool partial : {false, true}) {
+      CaptureFile by_format;
+      CaptureFile by_line;
+      OStream* a = OStream_create(by_format.file());
+      OStream* b = OStream_create(by_line.file());
+      for (OStream* o : {a, b}) {
+        OStream_set_split_newline(o, split);
+        OStream_set_indent_size(o, 2);
+        if (partial) OStream_printf(o, "head ");
+      }
+      OStream_printf(a, "%s\n", "  x = TRUE");
+      OStream_write_line(b, "  x = TRUE");
+      for (OStream* o : {a, b}) OStream_printf(o, "next\n");
+      OStream_destroy_keep_stream(a);
+      OStream_destroy_keep_stream(b);
+      EXPECT_EQ(by_line.text(), by_format.text()) << "split " << split << " partial " << partial;
+      EXPECT_NE(by_line.text().find("\n    next\n"), std::string::npos) << by_line.text();
+    }
+  }
+}
+
 TEST_F(OStreamTest, IndentationLevelOperations) {
   OStream_set_indent_size(out, 3);
   OStream_dec_indent_size(out);

@@ -5,23 +5,25 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "checker/core/compile/symb_table/SymbCache.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
-#include "checker/core/node/NodeMgr.h"
-#include "checker/core/utils/ErrorMgr.h"
-#include "checker/core/wff/ExprMgr.h"
-#include "checker/core/compile/symb_table/SymbCache.h"
-#include "checker/core/compile/symb_table/SymbLayer.h"
-#include "checker/core/prop/Prop.h"
-#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/trace/Trace.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/wff/ExprMgr.h"
 #include "engines/core/quorin/Qsol.h"
 #include "engines/core/quorin/QsolPropRewriter.h"
 #include "engines/core/quorin/models/models.h"
-#include "checker/core/node/printers/MasterPrinter.h"
 #include "engines/tests/quorin/QuorinTestEnv.h"
 
 namespace {
@@ -531,6 +533,74 @@ TEST(QsolEnc, SetsOfValuesMeanOneOfTheirValues) {
     })) << k.with_set << m.err();
     EXPECT_TRUE(same_formula(m.enc()->env, ta, tb)) << k.with_set;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// One trace reader for the paths of one search after another: each trace
+// holds its own answer's values (Booleans, a variable read through its
+// bits, an integer, at every frame), also when the bound grows, and a
+// language of other symbols is read as its own.
+TEST(QsolModels, OneReaderReadsEachAnswerIntoItsOwnTrace) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol("MODULE main\nVAR b : boolean; x : 0..2; i : integer;\n"));
+  QsolEnc* enc = m.enc();
+  SymbTable* st = enc->symb_table();
+  ExprMgr* em = PellumEnv_get<ExprMgr>(m.env(), ENV_EXPR_MANAGER);
+  auto parse = [&](const char* text) {
+    Node* e = nullptr;
+    EXPECT_TRUE(m.guarded([&] { e = Qsol_parse_expr(m.env(), st, text, false); })) << m.err();
+    return e;
+  };
+  Node* b = parse("b");
+  Node* x = parse("x");
+  Node* i = parse("i");
+  ASSERT_TRUE(b != nullptr && x != nullptr && i != nullptr);
+  NodeSeq* all = NodeSeq_create();
+  for (Node* v : {b, x, i}) NodeSeq_append(all, v);
+  NodeSeq* only_b = NodeSeq_create();
+  NodeSeq_append(only_b, b);
+  struct Answer {
+    const char* state;  // at every frame up to k
+    int k;
+    NodeSeq* symbols;
+    Node* b;
+    int x, i;  // -1: not in the language
+  };
+  const Answer answers[] = {
+      {"b & x = 2 & i = 5", 0, all, ExprMgr_true(em), 2, 5},
+      {"!b & x = 1 & i = -3", 1, all, ExprMgr_false(em), 1, -3},
+      {"b & x = 0 & i = 7", 1, only_b, ExprMgr_true(em), -1, -1},
+      {"!b & x = 0 & i = 0", 2, all, ExprMgr_false(em), 0, 0},
+  };
+  QsolTraceReader reader(enc);
+  std::vector<Trace*> traces;
+  for (const Answer& a : answers) {
+    Node* state = parse(a.state);
+    ASSERT_NE(nullptr, state);
+    QsolEnc_push_backtrack_point(enc);
+    for (int t = 0; t <= a.k; ++t) QsolEnc_assert_expr(enc, ExprMgr_attime(em, state, t, st));
+    ASSERT_EQ(QSOL_SAT, QsolEnc_solve(enc)) << a.state;
+    traces.push_back(reader.to_trace(a.symbols, TRACE_TYPE_CNTEXAMPLE, "reader", a.k));
+    QsolEnc_pop_backtrack_point(enc);
+  }
+  for (std::size_t n = 0; n < traces.size(); ++n) {
+    const Answer& a = answers[n];
+    Trace* t = traces[n];
+    ASSERT_EQ(a.k, Trace_get_length(t)) << a.state;
+    EXPECT_EQ(a.x >= 0, Trace_symbol_in_language(t, x)) << a.state;
+    for (TraceStep s = Trace_first_step(t); s != nullptr; s = Trace_step_next(t, s)) {
+      EXPECT_EQ(a.b, Trace_step_get_value(t, s, b)) << a.state;
+      if (a.x < 0) continue;
+      EXPECT_EQ(ExprMgr_number(em, a.x), Trace_step_get_value(t, s, x)) << a.state;
+      EXPECT_EQ(ExprMgr_number(em, a.i), Trace_step_get_value(t, s, i)) << a.state;
+    }
+    Trace_destroy(t);
+  }
+  NodeSeq_destroy(all);
+  NodeSeq_destroy(only_b);
 }
 
 }  // namespace

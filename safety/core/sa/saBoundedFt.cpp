@@ -207,8 +207,8 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
   int order = 0;
   bool point = true;
   // The diagrams of the configuration and of its cut set, conjoined value
-  // by value (each equality's diagram is the encoder's, kept from one path
-  // to the next) rather than compiled from new conjunctions every time.
+  // by value (each equality's diagram made once in the run and kept from one
+  // path to the next) rather than compiled from new conjunctions every time.
   BddHandle config = BddHandle::one(dd_);
   BddHandle cs_bdd = BddHandle::one(dd_);
   std::size_t i = 0;
@@ -220,20 +220,29 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
       point = false;
       continue;
     }
-    Node* equal = sa_make_equal(nm, v, value);
-    const BddHandle literal(dd_, BddEnc_expr_to_bdd(enc_, equal, nullptr));
-    config = config & literal;
+    const BddHandle& equal = literal(i, v, value);
+    config = config & equal;
     const int type = node_get_type(value);
     if (type != TRUEEXP && type != FALSEEXP) point = false;
     Node* const cs_before = cs;
     add_to_cut_set(v, value, &cs, &order);
-    if (cs != cs_before) cs_bdd = cs_bdd & literal;
+    if (cs != cs_before) cs_bdd = cs_bdd & equal;
   }
   // One truth value for every failure variable: the configuration is a
   // single one, its own minimal configuration, and its cut set is read off
   // the values without the diagrams.
   if (point) return keep_config(config.release(), cs, order, cs_bdd.release());
   return take_config(config.release());
+}
+
+const BddHandle& SaBoundedFt::literal(std::size_t i, Node* v, Node* value) {
+  if (literals_.size() <= i) literals_.resize(i + 1);
+  for (const auto& [known, bdd] : literals_[i]) {
+    if (known == value) return bdd;
+  }
+  Node* equal = sa_make_equal(PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR), v, value);
+  literals_[i].emplace_back(value, BddHandle(dd_, BddEnc_expr_to_bdd(enc_, equal, nullptr)));
+  return literals_[i].back().second;
 }
 
 // Takes (and releases) a failure configuration: its cut set joins the

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "checker/core/dd/BddHandle.h"
@@ -123,6 +124,10 @@ class SaBoundedFt {
   BddHandle union_;
   BddHandle constraint_;
   std::vector<Node*> blocks_;  // the cut sets found, as expressions
+  // Per failure variable (in the order of vars_): the diagram of each
+  // equality "variable = value" met so far, made once per run.
+  std::vector<std::vector<std::pair<Node*, BddHandle>>> literals_;
+  const BddHandle& literal(std::size_t i, Node* v, Node* value);
   int found_ = 0;
   bool take_config(bdd_ptr config);
   // Takes the failure configuration at a step of a trace (every failure

@@ -67,7 +67,7 @@ void counterexample(SaBoundedFt& run, Trace* trace, int b) {
 class BoundSearch {
  public:
   BoundSearch(QsolEnc* enc, ExprMgr* em, SexpFsm* fsm, NodeSeq* vars, Node* event, int b, bool minimise)
-      : enc_(enc), em_(em), fsm_(fsm), b_(b) {
+      : enc_(enc), em_(em), fsm_(fsm), reader_(enc), b_(b) {
     qsol_env env = QsolEnc_get_qsol_env(enc);
     selector_ = fresh_selector();
     qsol_assert_formula(env, qsol_make_or(env, qsol_make_not(env, selector_),
@@ -143,8 +143,7 @@ class BoundSearch {
 
   // The counterexample (not registered) of the model found.
   Trace* trace() {
-    return qsol_model_to_trace(enc_, SexpFsm_get_symbols_list(fsm_), TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample",
-                               b_);
+    return reader_.to_trace(SexpFsm_get_symbols_list(fsm_), TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample", b_);
   }
 
  private:
@@ -154,8 +153,11 @@ class BoundSearch {
     const std::string name = ".fault_tree_event." + std::to_string(next++);
     return qsol_make_constant(env, qsol_declare_function(env, name.c_str(), qsol_get_bool_type(env)));
   }
+  // Read off the failure variable's term at b, made when the bound's
+  // searches were set up.
   bool value_at_b(std::size_t i) {
-    Node* value = QsolEnc_get_var_value_as_expr(enc_, vars_[i], b_);
+    Node* value = QSOL_ERROR_TERM(terms_[i]) ? QsolEnc_get_var_value_as_expr(enc_, vars_[i], b_)
+                                             : QsolEnc_get_term_value_as_expr(enc_, terms_[i]);
     return value != nullptr && node_get_type(value) == TRUEEXP;
   }
   qsol_term off_at_b(std::size_t i) {
@@ -172,6 +174,7 @@ class BoundSearch {
   QsolEnc* enc_;
   ExprMgr* em_;
   SexpFsm* fsm_;
+  QsolTraceReader reader_;  // the paths' traces
   std::vector<Node*> vars_;
   std::vector<qsol_term> terms_;  // the failure variables at b
   int b_;

@@ -68,6 +68,9 @@ std::uint32_t Solver::add_node(Term *t)
         n = static_cast<std::uint32_t>(nodes_.size());
         nodes_.emplace_back();
         nodes_.back().term = t;
+        if (t->get_arity() != 0 || t->get_type() != tm_.get_bool_type()) {
+            ++structured_nodes_;
+        }
         nodes_.back().decl = static_cast<std::uint32_t>(t->get_decl()->id);
         nodes_.back().args = static_cast<std::uint32_t>(arg_nodes_.size());
         for (Term *a : *t) {

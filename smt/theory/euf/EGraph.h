@@ -194,6 +194,9 @@ public:
     std::uint64_t num_merges() const { return merges_; }
     std::uint64_t num_merges_undone() const { return merges_undone_; }
     std::uint64_t num_atoms_retold() const { return atoms_retold_; }
+    // No term but Boolean constants (true and false among them) ever had a
+    // node: the classes are those of the search's truth values.
+    bool holds_boolean_constants_only() const { return structured_nodes_ == 0; }
 
 private:
     static constexpr Lit CONGRUENCE = 1;
@@ -376,6 +379,8 @@ private:
     std::uint32_t edge_stamp_ = 0;
     std::vector<std::uint32_t> readd_nodes_, readd_atoms_;
     std::uint64_t nodes_created_ = 0, nodes_deleted_ = 0, merges_ = 0, merges_undone_ = 0, atoms_retold_ = 0;
+    // The nodes made for terms with arguments or of other types than Bool.
+    std::uint64_t structured_nodes_ = 0;
     bool record_congruences_ = false;
     bool record_chains_ = false;
     std::vector<Chain> used_chains_;

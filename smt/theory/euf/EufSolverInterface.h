@@ -35,6 +35,12 @@ public:
     // class whose model term is not a numeral or a Boolean constant;
     // model_value reads them.
     void build_model();
+    // Forgets the model built last: model_value answers nothing.
+    void clear_model()
+    {
+        model_.clear();
+        valueless_.clear();
+    }
     // The members of a class without interface terms, by its model term
     // (when that is also the class's representative), or null.
     const std::vector<Term *> *class_members(Term *t) const;

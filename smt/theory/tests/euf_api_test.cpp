@@ -645,3 +645,30 @@ TEST(UfSolving, SymmetryBreakingFollowsTheAssertions)
 }
 
 } // namespace
+
+// While the e-graph holds Boolean constants alone, no theory model is made
+// at an answer; the first function application brings it back. Models of
+// every answer, before, across and after that point, satisfy what was
+// asserted and assumed (also after a pop back to the Boolean part).
+TEST(UfSolving, ModelsAcrossTheFirstFunctionApplication)
+{
+    UfEnv e(Options{{"model_generation", "true"}});
+    qsol_term s = e.b("s"), t = e.b("t");
+    std::vector<qsol_term> held{e.either(s, t)};
+    EXPECT_EQ(e.decide(held), QSOL_SAT);
+    qsol_term not_s = e.no(s);
+    ASSERT_EQ(qsol_solve_with_assumptions(e.env, &not_s, 1), QSOL_SAT);
+    e.check_model({held[0], not_s, t});
+    ASSERT_EQ(qsol_push_backtrack_point(e.env), 0);
+    qsol_term a = e.c("a"), b = e.c("b");
+    qsol_term fa = e.app(e.f, a), fb = e.app(e.f, b);
+    std::vector<qsol_term> functions{e.either(e.no(t), e.neq(fa, fb)), e.eq(e.app(e.f, fa), b)};
+    ASSERT_EQ(qsol_solve_with_assumptions(e.env, &not_s, 1), QSOL_SAT);
+    EXPECT_EQ(e.decide(functions), QSOL_SAT);
+    ASSERT_EQ(qsol_solve_with_assumptions(e.env, &not_s, 1), QSOL_SAT);
+    e.check_model({held[0], not_s, functions[0], functions[1], e.neq(a, b)});
+    ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+    qsol_term not_t = e.no(t);
+    ASSERT_EQ(qsol_solve_with_assumptions(e.env, &not_t, 1), QSOL_SAT);
+    e.check_model({held[0], not_t, s});
+}

@@ -199,6 +199,22 @@ LinkedStack* SatLumisat::make_model() {
   return result;
 }
 
+void SatLumisat::make_model_literals(std::vector<int>* literals) {
+  const int vars = Cdcl_num_vars(core_);
+  literals->reserve(static_cast<size_t>(vars));
+  // The list of make_model is a stack: its first element is the last pushed.
+  for (int v = vars; v >= 1; v--) {
+    const int c = cnfVarOf(v);
+    if (c == 0) continue;
+    switch (Cdcl_get_value(core_, v)) {
+      case 0: literals->push_back(-c); break;
+      case 1: literals->push_back(c); break;
+      case -1: break;
+      default: Utils_stop_invalid_code(kSource, __LINE__, "sat_lumisat_make_model_literals");
+    }
+  }
+}
+
 LinkedStack* SatLumisat::get_conflicts() {
   int n = Cdcl_conflict_size(core_);
   std::vector<int> lits(static_cast<size_t>(n));

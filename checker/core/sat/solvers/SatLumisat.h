@@ -28,6 +28,7 @@ class SatLumisat : public SatIncSolver {
   SatSolverResult solve_all_groups() override;
   SatSolverResult solve_all_groups_assume(LinkedStack* assumptions) override;
   LinkedStack* make_model() override;
+  void make_model_literals(std::vector<int>* literals) override;
   int get_cnf_var(int var) override;
   LinkedStack* get_conflicts() override;
   void set_random_mode(double seed) override;

@@ -2,9 +2,13 @@
 // prints the combinatorial defines, the inputs under "-> Input: t.k <-", a
 // loop mark, and the state under "-> State: t.k <-"; with changes only, a
 // symbol is printed only when its value differs from the last one printed.
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "checker/core/trace/TraceOpt.h"
+#include "checker/core/trace/TracePrivate.h"
 #include "checker/core/trace/eval/BaseEvaluator.h"
 #include "checker/core/trace/plugins/TracePlugin.h"
 #include "checker/core/utils/OStream.h"
@@ -19,11 +23,25 @@ class ExplainerPlugin : public TracePlugin {
         changes_only(changes) {}
   void finalize(void*) override { delete this; }
   int action() override;
+  // The line "  symbol = value" in one write, each symbol's and value's text
+  // made once per dump (a value such as TRUE recurs on most lines).
+  void print_assignment(Node* symbol, Node* value) override;
 
   bool changes_only;
 
  private:
   ~ExplainerPlugin() override = default;
+  const std::string& text_of(Node* node);
+  const std::string& name_of(Node* symbol);
+  void append_value(std::string* out, Node* value);
+
+  std::unordered_map<Node*, std::string> texts_;  // of the current dump
+  // The symbols' texts, kept from one dump to the next while the traces
+  // share one copy of the symbol table (held here, so its symbols stay
+  // alive); made per dump for a trace without a copy or when obfuscating.
+  std::shared_ptr<SymbTable> names_table_;
+  std::unordered_map<Node*, std::string> names_;
+  std::string line_;
   // Prints the visible pairs of the iterator; before the first pair yielded
   // (visible or not) prints the header when one is given.
   void print_part(TraceStepIter iter, std::unordered_map<Node*, Node*>& last, const char* header,
@@ -48,7 +66,54 @@ void ExplainerPlugin::print_part(TraceStepIter iter, std::unordered_map<Node*, N
   }
 }
 
+const std::string& ExplainerPlugin::text_of(Node* node) {
+  auto [it, added] = texts_.try_emplace(node);
+  if (added) {
+    char* text = trace_plugin_node_to_string(this, node);
+    it->second = text;
+    std::free(text);
+  }
+  return it->second;
+}
+
+const std::string& ExplainerPlugin::name_of(Node* symbol) {
+  if (names_table_ == nullptr) return text_of(symbol);
+  auto [it, added] = names_.try_emplace(symbol);
+  if (added) {
+    char* text = trace_plugin_node_to_string(this, symbol);
+    it->second = text;
+    std::free(text);
+  }
+  return it->second;
+}
+
+// As the default value printing: a set of values as "a, b, ...".
+void ExplainerPlugin::append_value(std::string* out, Node* value) {
+  if (value == nullptr) return;
+  if (node_get_type(value) == UNION) {
+    out->append(text_of(node_get_left(value)));
+    out->append(", ");
+    append_value(out, node_get_right(value));
+    return;
+  }
+  out->append(text_of(value));
+}
+
+void ExplainerPlugin::print_assignment(Node* symbol, Node* value) {
+  line_.assign("  ");
+  line_.append(name_of(symbol));
+  line_.append(" = ");
+  append_value(&line_, value);
+  OStream_write_line(trace_plugin_stream(this), line_);
+}
+
 int ExplainerPlugin::action() {
+  texts_.clear();
+  const std::shared_ptr<SymbTable> table = trace->lang != nullptr ? trace->lang->owned_st : nullptr;
+  if (anonymizer != nullptr || table == nullptr || table != names_table_) {
+    names_.clear();
+    names_table_ = anonymizer == nullptr ? table : nullptr;
+  }
   OStream* out = trace_plugin_stream(this);
   const bool defines = TraceOpt_show_defines(opts);
   const unsigned input_mask = defines ? TRACE_MASK_INPUT_PART : TRACE_MASK_INPUT_VARS;

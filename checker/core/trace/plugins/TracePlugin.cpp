@@ -7,8 +7,10 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/opt/opt.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/TraceOpt.h"
+#include "checker/core/trace/TracePrivate.h"
 #include "checker/core/trace/plugins/TraceAnonymizer.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/OStream.h"
@@ -40,8 +42,21 @@ int TracePlugin_action(TracePlugin* self, Trace* trace, TraceOpt* opts) {
   if (from != 0 && to != 0 && to < from)
     ErrorMgr_internal_error(errmgr, "%s:%d:%s: invalid range detected (%d-%d). Aborting dump",
                             kSource, __LINE__, __func__, from, to);
-  std::unordered_map<Node*, int> visibility;
-  self->visibility = &visibility;
+  // The hiding options as text: unset and empty differ.
+  OptsHandler* options = opt_handler(env);
+  const char* prefix = get_traces_hiding_prefix(options);
+  const char* regexp = get_traces_regexp(options);
+  std::string now = prefix != nullptr ? std::string("+") + prefix : std::string("-");
+  now += '\0';
+  now += regexp != nullptr ? std::string("+") + regexp : std::string("-");
+  const std::shared_ptr<SymbTable> table = trace->lang != nullptr ? trace->lang->owned_st : nullptr;
+  if (table == nullptr || table != self->kept_table || now != self->kept_options) {
+    self->kept_visibility.clear();
+    self->kept_table = table;
+    self->kept_options = std::move(now);
+  }
+  self->visibility = &self->kept_visibility;
+  self->options_read = false;
   self->trace = trace;
   self->opts = opts;
   TraceAnonymizer* anonymizer =
@@ -71,7 +86,10 @@ bool TracePlugin_is_visible(TracePlugin* self, Node* symbol) {
     if (it != self->visibility->end()) return it->second == 1;
   }
   TraceMgr* mgr = PellumEnv_get<TraceMgr>(Trace_get_environment(self->trace), ENV_TRACE_MGR);
-  const bool visible = mgr == nullptr || TraceMgr_is_visible_symbol(mgr, symbol);
+  // The options cannot change during a dump: read once, by its first test.
+  const bool refresh = self->visibility == nullptr || !self->options_read;
+  self->options_read = true;
+  const bool visible = mgr == nullptr || TraceMgr_is_visible_symbol(mgr, symbol, refresh);
   if (self->visibility != nullptr) (*self->visibility)[symbol] = visible ? 1 : -1;
   return visible;
 }

@@ -8,6 +8,7 @@
 // XmlDumpPlugin (XmlDumpPlugin.h) and EmptyPlugin.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -18,6 +19,7 @@
 struct TraceOpt;
 class OStream;
 class TraceAnonymizer;
+class SymbTable;
 
 class TracePlugin : public Object {
  public:
@@ -35,6 +37,14 @@ class TracePlugin : public Object {
   TraceOpt* opts = nullptr;
   std::unordered_map<Node*, int>* visibility = nullptr;
   TraceAnonymizer* anonymizer = nullptr;
+  // The visibility of symbols, kept from one dump to the next while the
+  // traces share one copy of the symbol table (held here) and the hiding
+  // options stay the same; the options are read again by the first test of
+  // each dump that is not kept.
+  std::shared_ptr<SymbTable> kept_table;
+  std::string kept_options;
+  std::unordered_map<Node*, int> kept_visibility;
+  bool options_read = false;
 
  protected:
   ~TracePlugin() override;

@@ -530,9 +530,12 @@ qsol_term QsolEnc_get_var_value_at_time(QsolEnc* self, Node* var, int time) {
   return QsolEnc_get_model_value(self, QsolEnc_make_timed_node(self, var, time));
 }
 
-Node* QsolEnc_get_var_value_as_expr(QsolEnc* self, Node* var, int time) {
+namespace {
+
+// A model value of a Boolean term (or 0/1) as TRUE or FALSE; an error
+// term reads as FALSE.
+Node* truth_value_as_expr(QsolEnc* self, qsol_term value) {
   PellumEnv* e = penv(self);
-  qsol_term value = QsolEnc_get_var_value_at_time(self, var, time);
   ExprMgr* em = exprs(e);
   if (QSOL_ERROR_TERM(value) || qsol_term_is_false(self->env, value)) return ExprMgr_false(em);
   if (qsol_term_is_true(self->env, value)) return ExprMgr_true(em);
@@ -543,6 +546,18 @@ Node* QsolEnc_get_var_value_as_expr(QsolEnc* self, Node* var, int time) {
   qsol_free(text);
   if (!ok) ErrorMgr_internal_error(errors(e), "Unexpected error in model conversion");
   return v != 0 ? ExprMgr_true(em) : ExprMgr_false(em);
+}
+
+}  // namespace
+
+Node* QsolEnc_get_var_value_as_expr(QsolEnc* self, Node* var, int time) {
+  return truth_value_as_expr(self, QsolEnc_get_var_value_at_time(self, var, time));
+}
+
+Node* QsolEnc_get_term_value_as_expr(QsolEnc* self, qsol_term term) {
+  qsol_term value = qsol_get_model_value(self->env, term);
+  if (QSOL_ERROR_TERM(value)) Qsol_print_error(err_file(penv(self)), self->env);
+  return truth_value_as_expr(self, value);
 }
 
 int QsolEnc_write_smtlib2_named(QsolEnc* self, int count, Node** exprs_in, char** names, std::FILE* out) {

@@ -204,6 +204,9 @@ void QsolEnc_reset(QsolEnc* self);
 qsol_term QsolEnc_get_model_value(QsolEnc* self, Node* expr);
 qsol_term QsolEnc_get_var_value_at_time(QsolEnc* self, Node* var, int time);
 Node* QsolEnc_get_var_value_as_expr(QsolEnc* self, Node* var, int time);
+// The same for a Boolean term of the solver (a variable's at a frame, say):
+// TRUE or FALSE, read without encoding anything.
+Node* QsolEnc_get_term_value_as_expr(QsolEnc* self, qsol_term term);
 
 // SMT-LIB output.
 int QsolEnc_write_smtlib2_named(QsolEnc* self, int count, Node** exprs, char** names, std::FILE* out);

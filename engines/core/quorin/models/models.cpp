@@ -3,8 +3,8 @@
 
 #include <cassert>
 #include <cstdlib>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "checker/core/compile/symb_table/SymbCache.h"
@@ -49,6 +49,10 @@ qsol_term model_value(QsolEnc* enc, qsol_term term) {
   if (QSOL_ERROR_TERM(value)) Qsol_print_error(err_file(penv(enc)), enc->env);
   return value;
 }
+
+struct BitValuesDestroy {
+  void operator()(BitValues* values) const { BitValues_destroy(values); }
+};
 
 Node* bits_value(QsolEnc* enc, BitValues* values, int time) {
   BitValues_reset(values);
@@ -152,45 +156,88 @@ Node* qsol_model_state_expr(QsolEnc* enc, NodeSeq* vars) {
   return result;
 }
 
-Trace* Qsol_fill_trace_from_qsol_model(QsolEnc* enc, int k, Trace* trace) {
-  PellumEnv* env = penv(enc);
-  SymbTable* st = enc->symb_table();
+// How a variable of the language is read: through its bits, or as one
+// term of its type.
+struct QsolTraceReader::Read {
+  Node* var;
+  std::unique_ptr<BitValues, BitValuesDestroy> bits;
+  bool input;
+};
+
+QsolTraceReader::QsolTraceReader(QsolEnc* enc) : enc_(enc) {}
+QsolTraceReader::~QsolTraceReader() = default;
+
+void QsolTraceReader::find_reads(NodeSeq* symbols) {
+  SymbTable* st = enc_->symb_table();
+  language_.clear();
+  reads_.clear();
+  terms_.clear();
+  for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(symbols, it);
+    language_.push_back(v);
+    if (!SymbTable_is_symbol_var(st, v)) continue;
+    // a bit of another variable is read with it
+    const bool through_bits = read_through_bits(enc_, v);
+    if (!through_bits && BoolEnc_is_var_bit(v)) continue;
+    reads_.push_back(Read{v, nullptr, SymbTable_is_symbol_input_var(st, v)});
+    if (through_bits) reads_.back().bits.reset(BitValues_create(enc_->bool_enc(), v));
+  }
+}
+
+// The term of a variable at a frame. The encoder keeps a variable's term
+// at a frame once declared, so a term found is kept; one not found is
+// looked for again.
+qsol_term QsolTraceReader::term_at(std::size_t read, int time) {
+  const auto frame = static_cast<std::size_t>(time);
+  if (terms_.size() <= frame) terms_.resize(frame + 1, std::vector<qsol_term>(reads_.size(), qsol_term{nullptr}));
+  qsol_term& term = terms_[frame][read];
+  if (QSOL_ERROR_TERM(term)) term = QsolEnc_find_var_term_at_time(enc_, reads_[read].var, time);
+  return term;
+}
+
+Trace* QsolTraceReader::fill(int k, Trace* trace) {
+  PellumEnv* env = penv(enc_);
   if (k < 0) {
     ErrorMgr_internal_error(errors(env), "%s:%d:%s: Negative counter-example length not allowed (%d)", kSourceModels,
                             __LINE__, "Qsol_fill_trace_from_qsol_model", k);
   }
-  std::vector<Node*> vars;
   NodeSeq* symbols = Trace_get_symbols(trace);
-  for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-    Node* s = NodeSeq_get_elem_at(symbols, it);
-    if (SymbTable_is_symbol_var(st, s)) vars.push_back(s);
+  std::size_t listed = 0;
+  bool same = true;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); same && !NodeSeqIter_is_end(it);
+       it = NodeSeqIter_get_next(it), ++listed) {
+    same = listed < language_.size() && language_[listed] == NodeSeq_get_elem_at(symbols, it);
   }
-  if (enc->max_time < k) QsolEnc_declare_vars_up_to_time(enc, k);
+  if (!same || listed != language_.size()) find_reads(symbols);
+  if (enc_->max_time < k) QsolEnc_declare_vars_up_to_time(enc_, k);
   // Step i of the trace is frame i of the model: the trace starts fresh.
   assert(Trace_get_length(trace) == 0 && "Qsol_fill_trace_from_qsol_model: the trace has only its first step");
   std::vector<TraceStep> steps{Trace_first_step(trace)};
   for (int i = 1; i <= k; ++i) steps.push_back(Trace_append_step(trace));
   assert(Trace_get_length(trace) == k && "Qsol_fill_trace_from_qsol_model: steps 0..k");
-  std::unordered_map<Node*, BitValues*> bit_values;
-  for (Node* v : vars) {
-    if (read_through_bits(enc, v)) bit_values[v] = BitValues_create(enc->bool_enc(), v);
-  }
   for (int i = 0; i <= k; ++i) {
-    for (Node* v : vars) {
-      auto bv = bit_values.find(v);
-      if (bv == bit_values.end() && BoolEnc_is_var_bit(v)) continue;
-      Node* value = value_at(enc, v, i, bv == bit_values.end() ? nullptr : bv->second);
-      const int step = SymbTable_is_symbol_input_var(st, v) ? i + 1 : i;
-      if (step <= k && value != nullptr) Trace_step_put_value(trace, steps[static_cast<size_t>(step)], v, value);
+    for (std::size_t r = 0; r < reads_.size(); ++r) {
+      const Read& read = reads_[r];
+      Node* value = read.bits != nullptr
+                        ? bits_value(enc_, read.bits.get(), i)
+                        : qsol_model_extract_var_assign(enc_, read.var, model_value(enc_, term_at(r, i)));
+      const int step = read.input ? i + 1 : i;
+      if (step <= k && value != nullptr) Trace_step_put_value(trace, steps[static_cast<size_t>(step)], read.var, value);
     }
   }
-  for (auto& [v, values] : bit_values) BitValues_destroy(values);
   return trace;
 }
 
+Trace* QsolTraceReader::to_trace(NodeSeq* symbols, int type, const char* desc, int k) {
+  return fill(k, Trace_create(enc_->symb_table(), desc, type, symbols, false));
+}
+
+Trace* Qsol_fill_trace_from_qsol_model(QsolEnc* enc, int k, Trace* trace) {
+  return QsolTraceReader(enc).fill(k, trace);
+}
+
 Trace* qsol_model_to_trace(QsolEnc* enc, NodeSeq* symbols, int type, const char* desc, int k) {
-  Trace* trace = Trace_create(enc->symb_table(), desc, type, symbols, false);
-  return Qsol_fill_trace_from_qsol_model(enc, k, trace);
+  return QsolTraceReader(enc).to_trace(symbols, type, desc, k);
 }
 
 Trace* qsol_model_print_counterexample(QsolEnc* enc, int k) {

@@ -8,6 +8,7 @@
 // reported ("Quorin error: ...") and replaced by its type's default.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "checker/core/dd/DDMgr.h"
@@ -29,6 +30,32 @@ Node* qsol_model_state_expr(QsolEnc* enc, NodeSeq* vars);
 Trace* Qsol_fill_trace_from_qsol_model(QsolEnc* enc, int k, Trace* trace);
 // A new, unregistered trace of the current model over the symbols.
 Trace* qsol_model_to_trace(QsolEnc* enc, NodeSeq* symbols, int type, const char* desc, int k);
+
+// The reading of many traces off the encoder's models (the counterexamples
+// of one search after another): how each variable of a trace's language is
+// read, and its term at each frame, are found once for the language and
+// kept while the traces' languages list the same symbols.
+class QsolTraceReader {
+ public:
+  explicit QsolTraceReader(QsolEnc* enc);
+  ~QsolTraceReader();
+  QsolTraceReader(const QsolTraceReader&) = delete;
+  QsolTraceReader& operator=(const QsolTraceReader&) = delete;
+
+  // As Qsol_fill_trace_from_qsol_model and qsol_model_to_trace.
+  Trace* fill(int k, Trace* trace);
+  Trace* to_trace(NodeSeq* symbols, int type, const char* desc, int k);
+
+ private:
+  struct Read;
+  void find_reads(NodeSeq* symbols);
+  qsol_term term_at(std::size_t read, int time);
+
+  QsolEnc* enc_;
+  std::vector<Node*> language_;  // the symbols the reads were found for
+  std::vector<Read> reads_;
+  std::vector<std::vector<qsol_term>> terms_;  // by frame, one per read (null: not found yet)
+};
 // Registers and prints the counterexample of k steps of the current model.
 Trace* qsol_model_print_counterexample(QsolEnc* enc, int k);
 
