@@ -218,7 +218,9 @@ SatLit Solver::pickDecisionLiteral() {
   SatVar next = -1;
   while (preferredHead < preferred.size() && !isUndefined(values[preferred[preferredHead]])) preferredHead++;
   if (preferredHead < preferred.size()) next = preferred[preferredHead];
-  if (next == -1) {
+  // No draw at all when random decisions are off: the draw costs a tenth
+  // of a search's decisions and would only advance the seed.
+  if (next == -1 && randomFrequency > 0) {
     if (drawRandom() < randomFrequency && !activityHeap.empty()) {
       next = activityHeap[randomIndex(activityHeap.size())];
       if (isUndefined(values[next]) && decisionFlags[next]) randomDecisions++;

@@ -414,24 +414,28 @@ void Bmc_Utils_complete_trace(Trace* trace, BoolEnc* bool_enc) {
   PellumEnv* env = Trace_get_environment(trace);
   SymbTable* st = Trace_get_symb_table(trace);
   auto* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  // A variable's default, made the first time a step lacks its value (a
+  // model usually gives every variable one).
   std::unordered_map<Node*, Node*> defaults;
-  TraceSectionIter sit = Trace_section_iter(trace, TRACE_MASK_ALL_VARS);
-  for (Node* var = nullptr; TraceSectionIter_next(&sit, &var);) {
+  auto default_of = [&](Node* var) {
+    auto [it, added] = defaults.try_emplace(var, nullptr);
+    if (!added) return it->second;
     if (is_boolean_var(st, var)) {
-      defaults[var] = ExprMgr_false(exprs);
+      it->second = ExprMgr_false(exprs);
     } else {
       BitValues* rec = BitValues_create(bool_enc, var);
-      defaults[var] = BoolEnc_get_value_from_var_bits(bool_enc, rec);
+      it->second = BoolEnc_get_value_from_var_bits(bool_enc, rec);
       BitValues_destroy(rec);
     }
-  }
+    return it->second;
+  };
   for (TraceStep step = Trace_first_step(trace); step != nullptr; step = Trace_step_next(trace, step)) {
     const bool first = step == Trace_first_step(trace);
     TraceSectionIter it = Trace_section_iter(trace, TRACE_MASK_ALL_VARS);
     for (Node* var = nullptr; TraceSectionIter_next(&it, &var);) {
       if (first && trace_symbol_get_section(trace, var) == TRACE_SECTION_INPUT_VAR) continue;
       if (Trace_step_is_assigned(trace, step, var)) continue;
-      Trace_step_put_value(trace, step, var, defaults[var]);
+      Trace_step_put_value(trace, step, var, default_of(var));
     }
   }
 }
