@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "aiger/Aiger.h"
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/prop/PropDb.h"
+#include "checker/core/utils/ErrorMgr.h"
 #include "checker/tests/support/ScratchDir.h"
+#include "engines/core/ic3/Ic3.h"
 #include "engines/tests/EnginesShell.h"
 #include "ic3lib/zorlic3.h"
 
@@ -209,6 +213,37 @@ TEST(ReadAigerModel, ExportCopiesTheSourceCircuit) {
   aiger_reset(a);
 }
 
+// A property whose signal is a gate of the circuit reaches the IC3 library as
+// the source's own literal: no second copy of its cone, as an output or as a
+// bad-state property (a != b over the gates of a comparator, b following a).
+TEST(ReadAigerModel, PropertyOverGatesIsTheSourceLiteral) {
+  const std::string gates = "8 4 7\n10 5 6\n12 9 11\n";
+  const struct {
+    const char* form;
+    std::string text;
+  } cases[] = {
+      {"output", "aag 6 1 2 1 3\n2\n4 2\n6 4\n13\n" + gates},
+      {"bad", "aag 6 1 2 0 3 1\n2\n4 2\n6 4\n13\n" + gates},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    EnginesShell m;
+    ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(c.text))) << c.form << m.err();
+    ASSERT_EQ(0, m.run("go")) << c.form << m.err();
+    ASSERT_EQ(0, m.run("write_aiger_model -i -d " + dir.path() + " -p d")) << c.form << m.err();
+    aiger* a = aiger_init();
+    ASSERT_EQ(nullptr, aiger_open_and_read_from_file(a, (dir.path() + "/d_invar_0.aag").c_str())) << c.form;
+    EXPECT_EQ(3u, a->num_ands) << c.form;
+    ASSERT_EQ(1u, a->num_bad) << c.form;
+    EXPECT_EQ(13u, a->bad[0].lit) << c.form;
+    aiger_reset(a);
+    ASSERT_EQ(0, m.run("check_invar_ic3")) << c.form << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("is false")) << c.form << m.out();
+    ASSERT_EQ(0, m.run("execute_traces")) << c.form << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << c.form << m.out();
+  }
+}
+
 // A bad output that reads an input ("req") beside a latch: the circuit is
 // copied as it is (its own input, no fresh input per latch), and the
 // counterexample keeps the input of its last step, where the violation is.
@@ -247,6 +282,50 @@ TEST(ReadAigerModel, InvariantOverInputsCopiesTheCircuit) {
   EXPECT_NE(std::string::npos, out.find("req = TRUE", input)) << out;
   ASSERT_EQ(0, m.run("execute_traces")) << m.err();
   EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << m.out();
+}
+
+// The invariants' default preprocessing (simplification and a two-step
+// temporal decomposition, which undo the export's encoding of a model) is
+// handed to the IC3 library for a model, not for a circuit copied as itself:
+// that one is searched with the library's defaults, as a circuit file is.
+TEST(ReadAigerModel, CopiedCircuitTakesTheLibraryDefaults) {
+  const struct {
+    const char* what;
+    bool circuit;
+    std::string p, d;
+  } cases[] = {
+      {"circuit", true, "0", "0"},
+      {"model", false, "1", "2"},
+  };
+  for (const auto& c : cases) {
+    EnginesShell m;
+    if (c.circuit) {
+      ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(kInputBad))) << c.what << m.err();
+      ASSERT_EQ(0, m.run("go")) << c.what << m.err();
+    } else {
+      ASSERT_TRUE(m.load(kModel, {"go"})) << c.what;
+    }
+    ASSERT_EQ(0, m.run("build_boolean_model")) << c.what << m.err();
+    Ic3Options opts;
+    Ic3_options_init(&opts, m.env());
+    Prop* prop = PropDb_get_prop_at_index(PellumEnv_get<PropDb>(m.env(), ENV_PROP_DB), 0);
+    ASSERT_NE(nullptr, prop) << c.what;
+    std::pair<std::string, std::string> seen;
+    const bool completed = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(m.env(), ENV_ERROR_MANAGER), [&] {
+      Ic3_check_invar_with_hooks(
+          m.env(), prop, &opts, PellumEnv_get<BddEnc>(m.env(), ENV_BDD_ENCODER), nullptr, nullptr,
+          [](Smv2Aig*, zorlic3_handle** h, int, void* data) {
+            auto* s = static_cast<std::pair<std::string, std::string>*>(data);
+            s->first = zorlic3_get_option(*h, "-simpl");  // one text buffer per handle
+            s->second = zorlic3_get_option(*h, "-simpl-td-min");
+            return 0;
+          },
+          &seen);
+    });
+    ASSERT_TRUE(completed) << c.what << m.err();
+    EXPECT_EQ(c.p, seen.first) << c.what;
+    EXPECT_EQ(c.d, seen.second) << c.what;
+  }
 }
 
 TEST(ReadAigerModel, ErrorsAndRelationalForm) {
