@@ -253,15 +253,9 @@ Trace* ic3_lib_check_prop(PellumEnv* env, Prop* prop, const Ic3Options* opts, Bd
   Smv2Aig* converter = Smv2Aig_create(encoder, bool_fsm);
   zorlic3_handle* handle = nullptr;
   Trace* trace = nullptr;
-  Ic3Options run = *opts;
   const bool completed = ErrorMgr_catch(errors_of(env), [&] {
     Smv2Aig_add_property(converter, prop);
     aiger* circuit = Smv2Aig_get_aiger(converter);
-    // The invariants' default level undoes what the export adds to a model
-    // (the step that loads an initial state, the fresh input per latch); a
-    // circuit copied as itself has none of it and is searched as the library
-    // searches a circuit file, with its own defaults.
-    if (run.preprocessing == 2 && Smv2Aig_is_property_direct(converter)) run.preprocessing = 0;
     handle = zorlic3_new();
     zorlic3_set_output(handle, StreamMgr_get_output_stream(streams_of(env)));  // verbose lines follow -o
     if (before != nullptr) before(converter, &handle, 0, before_data);
@@ -270,7 +264,7 @@ Trace* ic3_lib_check_prop(PellumEnv* env, Prop* prop, const Ic3Options* opts, Bd
                             zorlic3_last_error(handle));
       ErrorMgr_exit(errors_of(env), 1);
     }
-    set_engine_options(handle, &run);
+    set_engine_options(handle, opts);
     zorlic3_set_search_bound_callback(handle, ic3_search_bound_reached, env);
     const int result = zorlic3_prove(handle, 0);
     Cmd_check_interrupt(env);  // an interrupted proof ends with an error
@@ -281,12 +275,12 @@ Trace* ic3_lib_check_prop(PellumEnv* env, Prop* prop, const Ic3Options* opts, Bd
     switch (result) {
       case 1: {
         Prop_set_status(prop, Prop_False);
-        if (!run.build_cex) break;
+        if (!opts->build_cex) break;
         int* witness = zorlic3_get_witness(handle);
-        if (witness == nullptr && run.preprocessing == 2) {
+        if (witness == nullptr && opts->preprocessing == 2) {
           // The library cannot always map a counterexample back through its
           // temporal decomposition: find one again without it.
-          Ic3Options again = run;
+          Ic3Options again = *opts;
           again.preprocessing = 1;
           zorlic3_handle* retry = zorlic3_new();
           zorlic3_set_output(retry, StreamMgr_get_output_stream(streams_of(env)));
@@ -301,7 +295,7 @@ Trace* ic3_lib_check_prop(PellumEnv* env, Prop* prop, const Ic3Options* opts, Bd
                                 zorlic3_last_error(handle));
           break;
         }
-        trace = ic3_register_circuit_trace(env, prop, converter, witness, &run, bool_enc, be_fsm, "The IC3 engine");
+        trace = ic3_register_circuit_trace(env, prop, converter, witness, opts, bool_enc, be_fsm, "The IC3 engine");
         zorlic3_free_memory(witness);
         break;
       }

@@ -11,11 +11,7 @@
 #include <vector>
 
 #include "aiger/Aiger.h"
-#include "checker/core/cinit/PellumEnv.h"
-#include "checker/core/prop/PropDb.h"
-#include "checker/core/utils/ErrorMgr.h"
 #include "checker/tests/support/ScratchDir.h"
-#include "engines/core/ic3/Ic3.h"
 #include "engines/tests/EnginesShell.h"
 #include "ic3lib/zorlic3.h"
 
@@ -282,50 +278,6 @@ TEST(ReadAigerModel, InvariantOverInputsCopiesTheCircuit) {
   EXPECT_NE(std::string::npos, out.find("req = TRUE", input)) << out;
   ASSERT_EQ(0, m.run("execute_traces")) << m.err();
   EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << m.out();
-}
-
-// The invariants' default preprocessing (simplification and a two-step
-// temporal decomposition, which undo the export's encoding of a model) is
-// handed to the IC3 library for a model, not for a circuit copied as itself:
-// that one is searched with the library's defaults, as a circuit file is.
-TEST(ReadAigerModel, CopiedCircuitTakesTheLibraryDefaults) {
-  const struct {
-    const char* what;
-    bool circuit;
-    std::string p, d;
-  } cases[] = {
-      {"circuit", true, "0", "0"},
-      {"model", false, "1", "2"},
-  };
-  for (const auto& c : cases) {
-    EnginesShell m;
-    if (c.circuit) {
-      ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(kInputBad))) << c.what << m.err();
-      ASSERT_EQ(0, m.run("go")) << c.what << m.err();
-    } else {
-      ASSERT_TRUE(m.load(kModel, {"go"})) << c.what;
-    }
-    ASSERT_EQ(0, m.run("build_boolean_model")) << c.what << m.err();
-    Ic3Options opts;
-    Ic3_options_init(&opts, m.env());
-    Prop* prop = PropDb_get_prop_at_index(PellumEnv_get<PropDb>(m.env(), ENV_PROP_DB), 0);
-    ASSERT_NE(nullptr, prop) << c.what;
-    std::pair<std::string, std::string> seen;
-    const bool completed = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(m.env(), ENV_ERROR_MANAGER), [&] {
-      Ic3_check_invar_with_hooks(
-          m.env(), prop, &opts, PellumEnv_get<BddEnc>(m.env(), ENV_BDD_ENCODER), nullptr, nullptr,
-          [](Smv2Aig*, zorlic3_handle** h, int, void* data) {
-            auto* s = static_cast<std::pair<std::string, std::string>*>(data);
-            s->first = zorlic3_get_option(*h, "-simpl");  // one text buffer per handle
-            s->second = zorlic3_get_option(*h, "-simpl-td-min");
-            return 0;
-          },
-          &seen);
-    });
-    ASSERT_TRUE(completed) << c.what << m.err();
-    EXPECT_EQ(c.p, seen.first) << c.what;
-    EXPECT_EQ(c.d, seen.second) << c.what;
-  }
 }
 
 TEST(ReadAigerModel, ErrorsAndRelationalForm) {
