@@ -264,21 +264,24 @@ class SbmcSearch {
       *terminated = true;
       return nullptr;
     }
-    // "The target holds at some step up to k": one of the steps' selectors.
+    // "The target holds at some step up to k": one of the steps' selectors,
+    // in a group kept for every search of the bound (the cut sets found in
+    // between are blocked by permanent clauses).
     select_up_to(k);
-    std::vector<int> clause(selectors_.begin(), selectors_.begin() + k + 1);
-    clause.push_back(0);
-    const SatSolverGroup group = SatIncSolver_create_group(solver_);
-    SatSolver_add_clauses(solver_, clause.data(), clause.size(), group);
-    Trace* trace = nullptr;
+    if (bound_group_ == 0) {
+      std::vector<int> clause(selectors_.begin(), selectors_.begin() + k + 1);
+      clause.push_back(0);
+      bound_group_ = SatIncSolver_create_group(solver_);
+      SatSolver_add_clauses(solver_, clause.data(), clause.size(), bound_group_);
+    }
     if (solve(s_, solver_, k)) {
       OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
-      trace = counterexample(s_, solver_, Be_true(s_.mgr), k);
-    } else {
-      print_no_mcs(s_, k, Bmc_Utils_GetAllLoopbacks(), "");
+      return counterexample(s_, solver_, Be_true(s_.mgr), k);
     }
-    SatIncSolver_destroy_group(solver_, group);
-    return trace;
+    print_no_mcs(s_, k, Bmc_Utils_GetAllLoopbacks(), "");
+    SatIncSolver_destroy_group(solver_, bound_group_);
+    bound_group_ = 0;
+    return nullptr;
   }
 
  private:
@@ -384,6 +387,7 @@ class SbmcSearch {
   int unrolled_ = 0;
   std::vector<int> selectors_;  // CNF variables, one per step
   std::size_t blocked_ = 0;     // cut sets already blocked at every step
+  SatSolverGroup bound_group_ = 0;  // the current bound's target clause, 0 for none
 };
 
 }  // namespace
