@@ -34,6 +34,16 @@ Signature::~Signature()
     }
 }
 
+// Room for one more entered declaration, made before the declaration is
+// kept, so that keeping it cannot fail after (the list grows
+// geometrically).
+void Signature::make_room_to_enter()
+{
+    if (entered_.size() == entered_.capacity()) {
+        entered_.reserve(2 * entered_.size() + 16);
+    }
+}
+
 void Signature::delete_decl(Decl *d)
 {
     delete[] d->name;
@@ -64,7 +74,9 @@ Decl *Signature::add_symbol(const char *name, Type *type)
             Decl *r = it->second;
             removed_.erase(it);
             if (r->type == type && r->arity == a) {
+                make_room_to_enter();
                 names_[r->name] = r;
+                entered_.push_back(r);
                 return r;
             }
             pending_.push_back(r);
@@ -74,7 +86,9 @@ Decl *Signature::add_symbol(const char *name, Type *type)
     std::unique_ptr<char[]> buf(new char[len + 1]);
     std::memcpy(buf.get(), name, len + 1);
     std::unique_ptr<Decl> d(new Decl{next_id_, buf.get(), a, type});
+    make_room_to_enter();
     names_[buf.get()] = d.get(); // may throw: then nothing is kept
+    entered_.push_back(d.get());
     ++next_id_;
     buf.release();
     return d.release();
@@ -112,6 +126,10 @@ std::size_t Signature::purge_removed()
         ++n;
     }
     pending_.clear();
+    if (n > 0) {
+        entered_.clear();
+        ++deletions_;
+    }
     return n;
 }
 
@@ -133,6 +151,10 @@ std::size_t Signature::collect(const HashSet<Decl *> &live)
         names_.erase(d->name);
         delete_decl(d);
         ++n;
+    }
+    if (!dead.empty()) {
+        entered_.clear();
+        ++deletions_;
     }
     next_id_ = largest + 1;
     return n;

@@ -53,6 +53,13 @@ public:
 
     std::size_t size() const { return names_.size(); }
     std::uint32_t next_id() const { return next_id_; }
+    // The declarations that entered the signature (made, or brought back
+    // after a removal) since the last deletion of one, in order; some may
+    // have been removed since. deletions() counts the deletions, each of
+    // which restarts the list: a reader that looks at every declaration
+    // once reads on from where it stopped while the count is unchanged.
+    const std::vector<Decl *> &entered() const { return entered_; }
+    std::uint64_t deletions() const { return deletions_; }
     template <class F> void for_each(F f) const
     {
         for (auto &n : names_) {
@@ -62,11 +69,14 @@ public:
 
 private:
     static void delete_decl(Decl *d);
+    void make_room_to_enter();
     TypeUniverse *universe_;
     HashMap<const char *, Decl *, TextHash, TextEq> names_;
     std::uint32_t next_id_ = 1;
     HashMap<const char *, Decl *, TextHash, TextEq> removed_;
     std::vector<Decl *> pending_;
+    std::vector<Decl *> entered_;
+    std::uint64_t deletions_ = 0;
 };
 
 } // namespace qsol

@@ -11,6 +11,7 @@
 #include "smt/tests/model_check.h"
 #include "smt/tests/script_run.h"
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -132,6 +133,61 @@ TEST(BoolArguments, NamingWaitsForABooleanParameter)
                                      "(assert (or a b))(check-sat)"
                                      "(declare-fun k (Bool) U)(assert (distinct (k a) (k b) (k (not a))))(check-sat)"),
               "sat\nunsat\n");
+}
+
+// Each declaration is looked at once, as it enters: one removed before the
+// look does not count, one brought back does, and after declarations were
+// deleted (garbage collection) all those left are looked at again.
+TEST(BoolArguments, DeclarationsAreLookedAtAsTheyEnter)
+{
+    struct Step {
+        const char *what;
+        std::function<void(TermManager &)> act;
+        bool expected;
+    };
+    auto declare = [](const char *name, bool boolean_parameter) {
+        return [name, boolean_parameter](TermManager &tm) {
+            Type *u = tm.get_type_by_name("U", false);
+            tm.make_symbol(name, tm.get_function_type({boolean_parameter ? tm.get_bool_type() : u}, u));
+        };
+    };
+    auto remove = [](const char *name) {
+        return [name](TermManager &tm) { tm.remove_decl(tm.get_signature().find_symbol(name)); };
+    };
+    const std::vector<std::vector<Step>> runs = {
+        {{"plain", declare("g", false), false}, {"over Booleans", declare("f", true), true}},
+        {{"over Booleans, removed",
+          [&](TermManager &tm) {
+              declare("f", true)(tm);
+              remove("f")(tm);
+          },
+          false},
+         {"plain", declare("g", false), false},
+         {"brought back", declare("f", true), true}},
+        {{"plain", declare("g", false), false},
+         {"over Booleans, removed",
+          [&](TermManager &tm) {
+              declare("f", true)(tm);
+              remove("f")(tm);
+          },
+          false},
+         {"collected",
+          [](TermManager &tm) {
+              Type *u = tm.get_type_by_name("U", false);
+              tm.collect_garbage({}, {tm.get_signature().find_symbol("g")}, {u});
+          },
+          false},
+         {"over Booleans after the collection", declare("h", true), true}},
+    };
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        TermManager tm;
+        tm.set_no_bool_arguments(false);
+        BoolArgumentNamer namer(tm);
+        for (const Step &step : runs[r]) {
+            step.act(tm);
+            EXPECT_EQ(namer.has_bool_parameters(), step.expected) << "run " << r << ": " << step.what;
+        }
+    }
 }
 
 } // namespace

@@ -51,17 +51,12 @@ bool BoolArgumentNamer::has_bool_parameters()
         return true;
     }
     const Signature &sig = tm_.get_signature();
-    if (sig.next_id() == seen_next_id_ && sig.size() == seen_size_) {
-        return false;
-    }
-    seen_next_id_ = sig.next_id();
-    seen_size_ = sig.size();
     Type *b = tm_.get_bool_type();
     auto bool_array = [&](Type *t) {
         Type *index = nullptr, *element = nullptr;
         return tm_.is_array_type(t, &index, &element) && (index == b || element == b);
     };
-    sig.for_each([&](Decl *d) {
+    auto look_at = [&](Decl *d) {
         if (bool_parameters_) {
             return;
         }
@@ -81,7 +76,22 @@ bool BoolArgumentNamer::has_bool_parameters()
                 return;
             }
         }
-    });
+    };
+    const std::vector<Decl *> &entered = sig.entered();
+    if (sig.deletions() != seen_deletions_) {
+        // declarations went: all those left are looked at again
+        seen_deletions_ = sig.deletions();
+        sig.for_each(look_at);
+    } else {
+        // only those that entered since, and are still there
+        for (std::size_t i = seen_entered_; i < entered.size() && !bool_parameters_; ++i) {
+            Decl *d = entered[i];
+            if (sig.find_symbol(d->name) == d) {
+                look_at(d);
+            }
+        }
+    }
+    seen_entered_ = entered.size();
     return bool_parameters_;
 }
 

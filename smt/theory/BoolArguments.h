@@ -31,8 +31,8 @@ public:
     Term *restore_arguments(Term *t);
 
     // Whether some declared user function takes a Boolean parameter: when
-    // none does, no formula has an argument to name. Declarations are
-    // looked at again only after the signature changed.
+    // none does, no formula has an argument to name. Each declaration is
+    // looked at once (all again after declarations were deleted).
     bool has_bool_parameters();
 
 private:
@@ -43,10 +43,11 @@ private:
     // the names with their arguments, in the order they were made (an
     // argument's own arguments are named first)
     TermList made_, named_;
-    // the signature as last looked at (next id and size), and whether a
-    // user function with a Boolean parameter was seen (it stays so)
-    std::uint32_t seen_next_id_ = 0;
-    std::size_t seen_size_ = 0;
+    // how far the signature's declarations were looked at (its deletions
+    // and its entered declarations then), and whether a user function with
+    // a Boolean parameter was seen (it stays so)
+    std::uint64_t seen_deletions_ = 0;
+    std::size_t seen_entered_ = 0;
     bool bool_parameters_ = false;
 };
 

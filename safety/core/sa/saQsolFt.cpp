@@ -160,11 +160,15 @@ class BoundSearch {
                                              : QsolEnc_get_term_value_as_expr(enc_, terms_[i]);
     return value != nullptr && node_get_type(value) == TRUEEXP;
   }
+  // The negation of a failure variable at b, made once (when first asked
+  // for) for the bound.
   qsol_term off_at_b(std::size_t i) {
     if (QSOL_ERROR_TERM(terms_[i])) {
       return QsolEnc_expr_to_term(enc_, ExprMgr_not(em_, QsolBmc_expr_at_time(em_, vars_[i], b_)));
     }
-    return qsol_make_not(QsolEnc_get_qsol_env(enc_), terms_[i]);
+    if (offs_.size() <= i) offs_.resize(vars_.size(), qsol_term{nullptr});
+    if (QSOL_ERROR_TERM(offs_[i])) offs_[i] = qsol_make_not(QsolEnc_get_qsol_env(enc_), terms_[i]);
+    return offs_[i];
   }
   bool solve(std::vector<qsol_term> assumptions) {
     assumptions.push_back(selector_);
@@ -177,6 +181,7 @@ class BoundSearch {
   QsolTraceReader reader_;  // the paths' traces
   std::vector<Node*> vars_;
   std::vector<qsol_term> terms_;  // the failure variables at b
+  std::vector<qsol_term> offs_;   // their negations (null: not made yet)
   int b_;
   qsol_term selector_;
   std::optional<qsol_term> found_guard_;
