@@ -95,6 +95,93 @@ TEST_P(SolverModes, IncrementalSolvesUnderAssumptions) {
   }
 }
 
+// The sorted decision order of conflict-free stretches, driven the way an
+// incremental model checker drives a solver: clauses guarded by fresh
+// activation variables, activations retired by units, plain clauses added
+// between queries, assumptions. Answers agree with brute force over the
+// problem variables, models satisfy every clause given, and whenever the
+// order is in use it holds every unassigned decision variable, sorted by
+// activity. The run must both enter the order and leave it on a conflict.
+TEST_P(SolverModes, SortedDecisionOrderAcrossQuietAndConflictingSolves) {
+  const bool proof = GetParam();
+  std::mt19937 rng(4242);
+  int ordered = 0;
+  int left = 0;
+  for (int round = 0; round < 20; round++) {
+    const int vars = 12;
+    Cnf base = sattest::randomCnf(rng, vars, 20 + static_cast<int>(rng() % 20), 3);
+    Solver s(proof);
+    sattest::addCnf(s, base, vars);
+    Cnf given = base;                                       // every clause handed over, activation literals included
+    std::vector<std::pair<int, std::vector<int>>> guarded;  // live activation and its clause
+    for (int q = 0; q < 40 && s.ok; q++) {
+      int step = static_cast<int>(rng() % 4);
+      if (step == 0) {
+        std::vector<int> c = sattest::randomCnf(rng, vars, 1, 2 + static_cast<int>(rng() % 2))[0];
+        int a = s.newVariable() + 1;
+        std::vector<int> withAct = c;
+        withAct.push_back(-a);
+        Vector<SatLit> l;
+        for (int d : withAct) l.push(sattest::toLit(d));
+        s.addProblemClause(l);
+        given.push_back(withAct);
+        guarded.push_back({a, c});
+      } else if (step == 1 && !guarded.empty()) {
+        int a = guarded.front().first;
+        guarded.erase(guarded.begin());
+        Vector<SatLit> l;
+        l.push(sattest::toLit(-a));
+        s.addProblemClause(l);
+        given.push_back({-a});
+      }
+      std::vector<int> assume;
+      Cnf active = base;
+      for (const auto& g : guarded)
+        if (rng() % 2) {
+          assume.push_back(g.first);
+          active.push_back(g.second);
+        }
+      std::vector<int> plain;
+      for (int k = static_cast<int>(rng() % 3); k > 0; k--) {
+        int v = 1 + static_cast<int>(rng() % vars);
+        plain.push_back(rng() % 2 ? v : -v);
+      }
+      assume.insert(assume.end(), plain.begin(), plain.end());
+      s.assumptions.clear();
+      for (int a : assume) s.assumptions.push(sattest::toLit(a));
+      const bool wasOrdered = s.inDecisionOrder();
+      const uint64_t conflictsBefore = s.conflicts;
+      TruthValue r = s.solveCore();
+      if (wasOrdered && s.conflicts > conflictsBefore) left++;
+      ASSERT_EQ(r == kTrue, sattest::bruteForceSat(active, vars, plain)) << "round " << round << " query " << q;
+      if (r == kTrue) {
+        Cnf withUnits = given;
+        for (int a : assume) withUnits.push_back({a});
+        EXPECT_TRUE(sattest::satisfiedBy(withUnits, sattest::modelOf(s, s.numVars())));
+      }
+      if (!s.inDecisionOrder()) continue;
+      ordered++;
+      std::vector<char> listed(s.numVars(), 0);
+      for (int i = 0; i < s.decisionOrder.size(); i++) {
+        SatVar v = s.decisionOrder[i];
+        ASSERT_EQ(s.orderPosition[v], i);
+        ASSERT_FALSE(listed[v]) << "variable " << v << " twice in the order";
+        listed[v] = 1;
+        if (i > 0) {
+          EXPECT_GE(s.activity[s.decisionOrder[i - 1]], s.activity[v]);
+        }
+      }
+      for (int v = 0; v < s.numVars(); v++) {
+        if (s.decisionFlags[v] && isUndefined(s.valueOfVar(v))) {
+          EXPECT_TRUE(listed[v]) << "variable " << v;
+        }
+      }
+    }
+  }
+  EXPECT_GT(ordered, 0);
+  EXPECT_GT(left, 0);
+}
+
 // Larger random 3-SAT near the threshold: exercises restarts, learnt-clause
 // reduction and compaction of the arena (with proof relocation).
 TEST_P(SolverModes, ThresholdInstancesWithReductionAndCompaction) {
