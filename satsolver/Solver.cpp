@@ -42,8 +42,6 @@ double Solver::drawRandom() {
 
 SatVar Solver::newVariable(TruthValue userPol, bool decision) {
   SatVar v;
-  // A reused variable starts again with its first activity.
-  if (orderValid && (freeVariables.size() > 0 || randomInitialActivity)) leaveDecisionOrder();
   if (freeVariables.size() > 0) {
     v = freeVariables.last();
     freeVariables.pop();
@@ -62,9 +60,6 @@ SatVar Solver::newVariable(TruthValue userPol, bool decision) {
   decisionFlags.reserve(v, 0);
   trail.reserve(v + 1);
   if (withProof) trailPosition.insert(v, -1, -1);
-  orderPosition.insert(v, -1, -1);
-  touchedFlag.reserve(v, 0);
-  touchOrder(v);
   markDecisionVariable(v, decision);
   return v;
 }
@@ -92,18 +87,7 @@ void Solver::markDecisionVariable(SatVar v, bool decision) {
   else if (!decision && decisionFlags[v])
     decisionVars--;
   decisionFlags[v] = decision ? 1 : 0;
-  if (decision && orderValid && orderPosition[v] < 0) {
-    // Last in the order if no activity is lower, else back to the heap.
-    if (decisionOrder.size() == 0 || activity[v] <= activity[decisionOrder.last()]) {
-      orderPosition[v] = decisionOrder.size();
-      decisionOrder.push(v);
-      if (orderHead > orderPosition[v]) orderHead = orderPosition[v];
-      return;
-    }
-    leaveDecisionOrder();
-  }
-  if (decision) touchOrder(v);
-  if (decision && !orderValid && !activityHeap.inHeap(v)) activityHeap.insert(v);
+  if (decision && !activityHeap.inHeap(v)) activityHeap.insert(v);
 }
 
 void Solver::releaseVariable(SatLit l) {
@@ -354,11 +338,7 @@ void Solver::backtrackTo(int level) {
       trailPosition[v] = -1;
     }
     if (phaseSavingMode > 1 || (phaseSavingMode == 1 && t > lastLevelStart)) savedPolarity[v] = litSign(l) ? 1 : 0;
-    if (orderValid) {
-      if (orderPosition[v] >= 0 && orderPosition[v] < orderHead) orderHead = orderPosition[v];
-    } else if (decisionFlags[v] && !activityHeap.inHeap(v)) {
-      activityHeap.insert(v);
-    }
+    if (decisionFlags[v] && !activityHeap.inHeap(v)) activityHeap.insert(v);
   }
   propagationHead = start;
   preferredHead = 0;

@@ -1,8 +1,8 @@
 // Lumisat::Solver, the incremental conflict-driven clause-learning SAT solver.
 //
 // Two watched literals with blockers, first-UIP learning with recursive
-// (explicit-stack) minimisation, VSIDS activities in a binary heap (a sorted
-// array while no activity changes), phase saving, Luby restarts, activity-based learnt-clause reduction and a
+// (explicit-stack) minimisation, VSIDS activities in a binary heap, phase
+// saving, Luby restarts, activity-based learnt-clause reduction and a
 // compacting clause arena. Built with `withProof`, every clause also gets a
 // node in a ProofStore: input clauses are leaves, learnt clauses resolution
 // chains, and an unsatisfiable answer leaves the proof of the empty clause
@@ -93,16 +93,6 @@ class Solver {
   void dropSatisfied(Vector<ClauseRef>& list);
   void reduceLearnts();
   void rebuildDecisionHeap();
-  // The sorted decision order: each search starts with the variables in one
-  // array sorted as the heap would pop them, and a decision scans it from a
-  // head that backtracking moves back, instead of popping the heap and
-  // pushing everything back (most incremental queries end with few or no
-  // conflicts, so this is most of their decisions). The first activity
-  // change of a search rebuilds the heap from the array (already in heap
-  // order) and the search goes on with the heap.
-  void enterDecisionOrder();
-  void leaveDecisionOrder();
-  bool inDecisionOrder() const { return orderValid; }
   double estimateProgress() const;
   void writeDimacs(FILE* out, const Vector<SatLit>& assumps);
   void writeDimacs(const char* path, const Vector<SatLit>& assumps);
@@ -167,11 +157,7 @@ class Solver {
   };
   struct ActivityLess {
     const IndexMap<double>* activity;
-    // Equal activities by variable, the newer first: a total order, so that
-    // the heap and the sorted decision order pick the same variable.
-    bool operator()(int x, int y) const {
-      return (*activity)[x] > (*activity)[y] || ((*activity)[x] == (*activity)[y] && x > y);
-    }
+    bool operator()(int x, int y) const { return (*activity)[x] > (*activity)[y]; }
   };
   // A literal's watcher list keeps its first four entries inside the list
   // object: most lists are that short, and propagation then reads the list
@@ -179,25 +165,6 @@ class Solver {
   using WatchList = InlineVector<WatchEntry, 4>;
   OccurrenceLists<WatchEntry, WatcherDeleted, WatchList> watches;
   MinHeap<ActivityLess> activityHeap;
-  // While `orderValid`: every unassigned decision variable lies in
-  // `decisionOrder` at or after `orderHead`, the array sorted by activity
-  // (highest first), and `activityHeap` is empty.
-  // Outside a stretch the array stays as the last one sorted it, and
-  // `orderTouched` lists the variables whose activity changed (or that are
-  // new) since: the next stretch sorts only those and merges.
-  Vector<SatVar> decisionOrder;
-  IndexMap<int32_t> orderPosition;  // -1 outside the order
-  Vector<SatVar> orderTouched;
-  IndexMap<char> touchedFlag;
-  void touchOrder(SatVar v) {
-    if (touchedFlag[v]) return;
-    touchedFlag[v] = 1;
-    orderTouched.push(v);
-  }
-  int32_t orderHead = 0;
-  Vector<int> heapScratch;
-  Vector<SatLit> learntScratch;  // the clause a conflict's analysis learns
-  bool orderValid = false;
 
   bool ok = true;
   double clauseIncrement = 1.0;

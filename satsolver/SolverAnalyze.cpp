@@ -10,8 +10,6 @@
 namespace Lumisat {
 
 void Solver::bumpVariable(SatVar v) {
-  if (orderValid) leaveDecisionOrder();
-  touchOrder(v);
   activity[v] += variableIncrement;
   if (activity[v] > 1e100) {
     for (int i = 0; i < nextVariable; i++) activity[i] *= 1e-100;
@@ -228,13 +226,6 @@ SatLit Solver::pickDecisionLiteral() {
       if (isUndefined(values[next]) && decisionFlags[next]) randomDecisions++;
     }
   }
-  if (next == -1 && orderValid) {
-    while (orderHead < decisionOrder.size() &&
-           (!isUndefined(values[decisionOrder[orderHead]]) || !decisionFlags[decisionOrder[orderHead]]))
-      orderHead++;
-    if (orderHead == decisionOrder.size()) return kNoLit;
-    next = decisionOrder[orderHead];
-  }
   while (next == -1 || !isUndefined(values[next]) || !decisionFlags[next]) {
     if (activityHeap.empty()) return kNoLit;
     next = activityHeap.removeMin();
@@ -249,53 +240,6 @@ SatLit Solver::pickDecisionLiteral() {
   else
     negative = savedPolarity[next] != 0;
   return makeLit(next, negative);
-}
-
-void Solver::enterDecisionOrder() {
-  assert(!orderValid && "entering the decision order twice");
-  // In the heap's order: highest activity first, equal ones newest first.
-  const ActivityLess before{&activity};
-  auto wanted = [this](SatVar v) { return decisionFlags[v] && isUndefined(values[v]); };
-  // The untouched part of the last order is still sorted: sort the touched
-  // variables alone and merge the two.
-  heapScratch.clear();
-  for (int i = 0; i < orderTouched.size(); i++) {
-    SatVar v = orderTouched[i];
-    if (wanted(v)) heapScratch.push(v);
-  }
-  sortArray(heapScratch, before);
-  int j = 0;
-  for (int i = 0; i < decisionOrder.size(); i++) {
-    SatVar v = decisionOrder[i];
-    if (!touchedFlag[v] && wanted(v)) decisionOrder[j++] = v;
-  }
-  decisionOrder.shrink(decisionOrder.size() - j);
-  if (heapScratch.size() > 0) {
-    int a = decisionOrder.size() - 1;
-    int b = heapScratch.size() - 1;
-    decisionOrder.growTo(decisionOrder.size() + heapScratch.size());
-    for (int k = decisionOrder.size() - 1; b >= 0; k--)
-      decisionOrder[k] = a >= 0 && before(heapScratch[b], decisionOrder[a]) ? decisionOrder[a--] : heapScratch[b--];
-  }
-  for (int i = 0; i < orderTouched.size(); i++) touchedFlag[orderTouched[i]] = 0;
-  orderTouched.clear();
-  for (int i = 0; i < decisionOrder.size(); i++) orderPosition[decisionOrder[i]] = i;
-  orderHead = 0;
-  activityHeap.clear();
-  orderValid = true;
-}
-
-void Solver::leaveDecisionOrder() {
-  assert(orderValid && "leaving a decision order that is not there");
-  orderValid = false;
-  // The array is sorted, hence already a heap: the build moves nothing.
-  heapScratch.clear();
-  for (int i = 0; i < decisionOrder.size(); i++) {
-    SatVar v = decisionOrder[i];
-    orderPosition[v] = -1;
-    if (decisionFlags[v] && isUndefined(values[v])) heapScratch.push(v);
-  }
-  activityHeap.build(heapScratch);
 }
 
 bool Solver::impliedLiterals(const Vector<SatLit>& assumps, Vector<SatLit>& out) {

@@ -60,9 +60,6 @@ TruthValue Solver::solveCore() {
   if (learntLimit < minLearntLimit) learntLimit = minLearntLimit;
   adjustInterval = adjustStart;
   adjustCountdown = static_cast<int32_t>(adjustInterval);
-  // Each search starts from the sorted order (random decisions need the
-  // heap): it costs a merge of the variables touched since the last one.
-  if (!orderValid && randomFrequency <= 0 && decisionLevel() == 0) enterDecisionOrder();
 
   if (verbosity >= 1) {
     std::printf("============================[ Search Statistics ]==============================\n");
@@ -95,7 +92,7 @@ TruthValue Solver::searchUntilRestart(int limit) {
   assert(ok && "search on an unsatisfiable solver");
   restarts++;
   int cycleConflicts = 0;
-  Vector<SatLit>& learnt = learntScratch;
+  Vector<SatLit> learnt;
   for (;;) {
     ClauseRef confl = propagateUnits();
     if (confl != ClauseRef_Undef) {
@@ -268,26 +265,10 @@ void Solver::reduceLearnts() {
 }
 
 void Solver::rebuildDecisionHeap() {
-  if (orderValid) {
-    // The order without the variables fixed or no longer decided.
-    int j = 0;
-    for (int i = 0; i < decisionOrder.size(); i++) {
-      SatVar v = decisionOrder[i];
-      if (decisionFlags[v] && isUndefined(values[v])) {
-        orderPosition[v] = j;
-        decisionOrder[j++] = v;
-      } else {
-        orderPosition[v] = -1;
-      }
-    }
-    decisionOrder.shrink(decisionOrder.size() - j);
-    orderHead = 0;
-    return;
-  }
-  heapScratch.clear();
+  Vector<int> vars;
   for (int v = 0; v < nextVariable; v++)
-    if (decisionFlags[v] && isUndefined(values[v])) heapScratch.push(v);
-  activityHeap.build(heapScratch);
+    if (decisionFlags[v] && isUndefined(values[v])) vars.push(v);
+  activityHeap.build(vars);
 }
 
 void Solver::relocateRef(ClauseRef& ref, ClauseArena& to) {
