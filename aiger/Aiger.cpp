@@ -427,8 +427,13 @@ void aiger_add_latch(aiger* a, unsigned lit, unsigned next, const char* name) {
   sync_counts(a);
 }
 void aiger_add_reset(aiger* a, unsigned lit, unsigned reset) {
-  for (auto& l : a->latches)
-    if (l.lit == lit) l.reset = reset;
+  // Writers give a latch its reset right after adding it: the search starts
+  // at the last latch, so that a circuit's resets cost no quadratic time.
+  for (auto l = a->latches.rbegin(); l != a->latches.rend(); ++l)
+    if (l->lit == lit) {
+      l->reset = reset;
+      return;
+    }
 }
 void aiger_add_output(aiger* a, unsigned lit, const char* name) {
   add_symbol(a->outputs, lit, name);

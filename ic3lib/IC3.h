@@ -8,8 +8,9 @@
 // levels each) and the top solver, in which the property is tested K steps
 // ("-ic3-unroll") after the frame state. Blocked cubes are generalised with
 // unsat cores and the iterative algorithm or MIC with counterexamples to
-// generalisation; predecessors are lifted to partial cubes with one SAT
-// query against the negated successor. The raw counterexample is a chain
+// generalisation; predecessors are lifted to partial cubes by
+// three-valued simulation of the step, then by the unsat core of a query
+// against the negated successor. The raw counterexample is a chain
 // of proof obligations, completed by simulation and a bounded run.
 #pragma once
 
@@ -184,8 +185,12 @@ class IC3 : public Prover {
   void get_model_cube(int j, LitVec& cube, LitVec& inputs);
   void generalize_model(int j, const LitVec& pred, const LitVec& inputs, const LitVec* target, LitVec& out);
   const LitVec& support_of(AigEdge node);
-  void lift_loop(FrameSolver& s, const LitVec& pred, const LitVec& inputs, LitVec& out);
-  void lift_with_constraint(const LitVec& pred, const LitVec& inputs, const LitVec* target, LitVec& out);
+  // Lifting by three-valued simulation (an un-unrolled step only): false
+  // when it does not apply or the full predecessor does not make the step.
+  bool ternary_lift(const LitVec& pred, const LitVec* target, const LitVec& inputs, LitVec& out);
+  void core_lift(int j, const LitVec& pred, const LitVec& inputs, const LitVec* target, int maxiter, LitVec& out);
+  void lift_loop(FrameSolver& s, const LitVec& pred, const LitVec& inputs, int maxiter, LitVec& out);
+  void lift_with_constraint(const LitVec& pred, const LitVec& inputs, const LitVec* target, int maxiter, LitVec& out);
   unsigned char& mark(AigEdge l) {
     uint32_t v = aig_id(l);
     if (v >= var_marks_.size()) var_marks_.resize(v + 1, 0);
@@ -238,6 +243,13 @@ class IC3 : public Prover {
   SearchBoundCallback* bound_callback_ = nullptr;
   CubeList init_clauses_;
   std::vector<unsigned char> var_marks_;
+  // The three-valued lifter's scratch, by node id: values, cone marks, fanout lists.
+  struct TernaryLift {
+    std::vector<unsigned char> val, seen;
+    std::vector<uint32_t> cone, leaves, stack, fan_start, fill, fanout;
+    std::vector<std::pair<uint32_t, unsigned char>> changed;
+  };
+  TernaryLift lift_sim_;
 
   // Statistics.
   uint32_t num_solve_calls_ = 0, num_solve_sat_calls_ = 0, num_solve_unsat_calls_ = 0, num_solve_approx_calls_ = 0,

@@ -1,6 +1,6 @@
 // IC3 generalisation: the consecution query with core-based shrinking and
 // level reading, the iterative algorithm, MIC with counterexamples to
-// generalisation, pushing, and predecessor lifting.
+// generalisation, pushing, and core-based predecessor lifting.
 #include "ic3lib/IC3.h"
 
 #include <algorithm>
@@ -435,6 +435,25 @@ const LitVec& IC3::support_of(AigEdge node) {
 
 void IC3::generalize_model(int j, const LitVec& pred, const LitVec& inputs, const LitVec* target, LitVec& out) {
   ScopedTimer timer(&generalize_model_time_);
+  // Three-valued simulation first; for a successor cube one query more then
+  // drops the literals only the solver's reasoning sees through.
+  int maxiter = options_.ic3_cubegen_maxiter;
+  LitVec sim;
+  if (use_cubegen_ && ternary_lift(pred, target, inputs, sim)) {
+    if (!target) {
+      out = sim;
+      return;
+    }
+    maxiter = 1;
+  } else {
+    sim = pred;
+  }
+  core_lift(j, sim, inputs, target, maxiter, out);
+}
+
+// Lifting by the unsat core of the step from the cube (with the inputs) to
+// the successor, or to the violation, under at most `maxiter` queries.
+void IC3::core_lift(int j, const LitVec& pred, const LitVec& inputs, const LitVec* target, int maxiter, LitVec& out) {
   if (!use_cubegen_) {
     out = pred;
     if (!target) return;
@@ -453,7 +472,7 @@ void IC3::generalize_model(int j, const LitVec& pred, const LitVec& inputs, cons
     return;
   }
   if (model_->get_constraint() != AigManager::true_lit) {
-    lift_with_constraint(pred, inputs, target, out);
+    lift_with_constraint(pred, inputs, target, maxiter, out);
     return;
   }
   FrameSolver* sp;
@@ -461,23 +480,25 @@ void IC3::generalize_model(int j, const LitVec& pred, const LitVec& inputs, cons
   if (target) {
     sp = &solver_for_level(j);
     for (size_t i = 0; i < frames_.size() && i < sp->act_lits.size(); i++) assumptions_.push_back(-sp->act_lits[i]);
+    // One clause, off after the query: it does not count towards the
+    // solver's rebuild (counted, the lifting queries rebuilt the frame
+    // solvers about twice as often on 6s216rb0, their learnt clauses lost).
     sp->solver->push();
     add_cube_clause(*sp, *target, 0);
-    sp->num_temp_clauses++;
   } else {
     sp = &top();
     assumptions_.assign({-sp->act_lits[0], prop_lit_});
   }
-  lift_loop(*sp, pred, inputs, out);
+  lift_loop(*sp, pred, inputs, maxiter, out);
   if (target) sp->solver->pop();
 }
 
 // The lifting iterations: the predecessor literals the unsat core of the
 // query (inputs and predecessor assumed after the current assumptions) needs,
 // until the core stops shrinking or the iteration limit is reached.
-void IC3::lift_loop(FrameSolver& s, const LitVec& pred, const LitVec& inputs, LitVec& out) {
+void IC3::lift_loop(FrameSolver& s, const LitVec& pred, const LitVec& inputs, int maxiter, LitVec& out) {
   int maxfail = std::max(1, options_.ic3_cubegen_maxfail);
-  int maxiter = std::max(1, options_.ic3_cubegen_maxiter);
+  maxiter = std::max(1, maxiter);
   out = pred;
   size_t base = assumptions_.size();
   int iters = 0, fails = 0;
@@ -506,7 +527,8 @@ void IC3::lift_loop(FrameSolver& s, const LitVec& pred, const LitVec& inputs, Li
 // Lifting under a constraint: the lifted cube with the inputs must imply the
 // constraint at every step the successor (or the violation) needs, so every
 // state of the cube is a real step of the counterexample.
-void IC3::lift_with_constraint(const LitVec& pred, const LitVec& inputs, const LitVec* target, LitVec& out) {
+void IC3::lift_with_constraint(const LitVec& pred, const LitVec& inputs, const LitVec* target, int maxiter,
+                               LitVec& out) {
   if (!lift_) {
     lift_ = std::make_unique<FrameSolver>();
     build_fresh(*lift_);
@@ -527,7 +549,7 @@ void IC3::lift_with_constraint(const LitVec& pred, const LitVec& inputs, const L
   }
   s.solver->add_clause(clause);
   assumptions_.clear();
-  lift_loop(s, pred, inputs, out);
+  lift_loop(s, pred, inputs, maxiter, out);
   s.solver->pop();
 }
 

@@ -196,6 +196,18 @@ TEST(AigerBuild, CheckAndCone) {
   EXPECT_NE(aiger_check(c.a), nullptr);
 }
 
+// A reset reaches its own latch, the last one added or an earlier one.
+TEST(AigerBuild, ResetsReachTheirLatch) {
+  Circuit c;
+  for (unsigned lit : {2u, 4u, 6u}) aiger_add_latch(c.a, lit, 0, nullptr);
+  aiger_add_reset(c.a, 6, 6);
+  aiger_add_reset(c.a, 4, 1);
+  EXPECT_EQ(0u, c.a->latches[0].reset);
+  EXPECT_EQ(1u, c.a->latches[1].reset);
+  EXPECT_EQ(6u, c.a->latches[2].reset);
+  EXPECT_EQ(aiger_check(c.a), nullptr);
+}
+
 TEST(AigerWitness, ReplayAcceptsRealAndRejectsWrongWitnesses) {
   Circuit c;
   // Latch l (var 2) follows input i (var 1); bad = l. Violated at step 1.

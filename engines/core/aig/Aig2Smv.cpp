@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -643,6 +644,35 @@ Node* Aig2Smv_get_var_of_literal(Aig2Smv* self, unsigned literal) {
 Node* Aig2Smv_expand(Aig2Smv* self, Node* expr) {
   process(self);
   return expand(self, expr);
+}
+
+Node* Aig2Smv_expand_to_signals(Aig2Smv* self, Node* expr) {
+  process(self);
+  std::unordered_map<Node*, Node*> memo;
+  std::function<Node*(Node*)> walk = [&](Node* e) -> Node* {
+    if (e == nullptr) return nullptr;
+    if (auto it = memo.find(e); it != memo.end()) return it->second;
+    Node* r = e;
+    switch (node_get_type(e)) {
+      case DOT:
+      case ATOM:
+        if (self->known.count(e) == 0)
+          if (auto d = self->defines.find(e); d != self->defines.end()) r = walk(d->second);
+        break;
+      case TRUEEXP:
+      case FALSEEXP:
+      case NUMBER: break;
+      default: {
+        Node* l = walk(car(e));
+        Node* rr = walk(cdr(e));
+        if (l != car(e) || rr != cdr(e)) r = NodeMgr_find_node(nodes_of(self->env), node_get_type(e), l, rr);
+        break;
+      }
+    }
+    memo[e] = r;
+    return r;
+  };
+  return walk(expr);
 }
 
 bool Aig2Smv_is_define(Aig2Smv* self, Node* name) { return self->defines.count(name) != 0; }

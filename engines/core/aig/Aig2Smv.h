@@ -75,6 +75,10 @@ Node* Aig2Smv_get_var_of_literal(Aig2Smv* self, unsigned literal);
 Node* Aig2Smv_lit_to_expr(Aig2Smv* self, unsigned literal);
 // The expression with every define of the converter expanded.
 Node* Aig2Smv_expand(Aig2Smv* self, Node* expr);
+// The expression with the defines that stand for no input, latch, gate or
+// output expanded (those of bad, justice and fairness signals): what is left
+// reads the circuit's own signals by name.
+Node* Aig2Smv_expand_to_signals(Aig2Smv* self, Node* expr);
 // Whether the name is a define of the converter.
 bool Aig2Smv_is_define(Aig2Smv* self, Node* name);
 // Whether the name is one the converter made for an input, latch, gate or output.

@@ -530,10 +530,9 @@ void build_direct(Smv2Aig* c) {
     aiger_add_and(c->circuit, g.lhs, g.rhs0, g.rhs1);
     record(g.lhs);
   }
-  for (Node* out : reader->output_signals) {
-    Node* body = Aig2Smv_expand(reader, out);
-    if (auto it = c->expr_to_lit.find(body); it != c->expr_to_lit.end()) c->expr_to_lit[out] = it->second;
-  }
+  // The property reads the circuit's signals by name (outputs too): each
+  // name is its literal, so that the bad output is the source's own.
+  for (const auto& [name, lit] : reader->known) c->expr_to_lit.emplace(name, lit);
   c->next_lit = 2 * src->maxvar + 2;
 }
 
@@ -710,7 +709,7 @@ bool try_direct(Smv2Aig* c, Prop* prop, Node* expr) {
     // circuit reads its inputs beside its latches): its counterexample keeps
     // the inputs of its last step (see Smv2Aig_direct_reads_inputs).
     if (!built_from_signals(reader, expr)) return false;
-    c->properties = {ExprMgr_not(em, Aig2Smv_expand(reader, expr))};
+    c->properties = {ExprMgr_not(em, Aig2Smv_expand_to_signals(reader, expr))};
     c->direct_reads_inputs = Prop_needs_rewriting(c->st, prop);
   } else {
     if (node_get_type(expr) != NOT) return false;
@@ -719,7 +718,7 @@ bool try_direct(Smv2Aig* c, Prop* prop, Node* expr) {
     for (Node* x : xs)
       if (!built_from_signals(reader, x)) return false;
     c->properties = {ExprMgr_true(em)};
-    for (Node* x : xs) c->properties.push_back(Aig2Smv_expand(reader, x));
+    for (Node* x : xs) c->properties.push_back(Aig2Smv_expand_to_signals(reader, x));
   }
   c->direct = true;
   return true;

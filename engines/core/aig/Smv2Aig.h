@@ -14,8 +14,9 @@
 //
 // When the model was itself read from an AIGER file and the property is built
 // from its signals only, the source circuit is copied literally (the direct
-// case) and the property is its only output. An invariant over inputs is
-// copied too: a circuit's bad output may read its inputs.
+// case) and the property is its only output, built over the circuit's own
+// signals (a property that is a signal is the source's literal). An invariant
+// over inputs is copied too: a circuit's bad output may read its inputs.
 //
 //   Smv2Aig* c = Smv2Aig_create(bdd_enc, bool_fsm);
 //   Smv2Aig_add_property(c, prop);          // at most once, before the build

@@ -209,6 +209,37 @@ TEST(ReadAigerModel, ExportCopiesTheSourceCircuit) {
   aiger_reset(a);
 }
 
+// A property whose signal is a gate of the circuit reaches the IC3 library as
+// the source's own literal: no second copy of its cone, as an output or as a
+// bad-state property (a != b over the gates of a comparator, b following a).
+TEST(ReadAigerModel, PropertyOverGatesIsTheSourceLiteral) {
+  const std::string gates = "8 4 7\n10 5 6\n12 9 11\n";
+  const struct {
+    const char* form;
+    std::string text;
+  } cases[] = {
+      {"output", "aag 6 1 2 1 3\n2\n4 2\n6 4\n13\n" + gates},
+      {"bad", "aag 6 1 2 0 3 1\n2\n4 2\n6 4\n13\n" + gates},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    EnginesShell m;
+    ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(c.text))) << c.form << m.err();
+    ASSERT_EQ(0, m.run("go")) << c.form << m.err();
+    ASSERT_EQ(0, m.run("write_aiger_model -i -d " + dir.path() + " -p d")) << c.form << m.err();
+    aiger* a = aiger_init();
+    ASSERT_EQ(nullptr, aiger_open_and_read_from_file(a, (dir.path() + "/d_invar_0.aag").c_str())) << c.form;
+    EXPECT_EQ(3u, a->num_ands) << c.form;
+    ASSERT_EQ(1u, a->num_bad) << c.form;
+    EXPECT_EQ(13u, a->bad[0].lit) << c.form;
+    aiger_reset(a);
+    ASSERT_EQ(0, m.run("check_invar_ic3")) << c.form << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("is false")) << c.form << m.out();
+    ASSERT_EQ(0, m.run("execute_traces")) << c.form << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << c.form << m.out();
+  }
+}
+
 // A bad output that reads an input ("req") beside a latch: the circuit is
 // copied as it is (its own input, no fresh input per latch), and the
 // counterexample keeps the input of its last step, where the violation is.

@@ -16,6 +16,7 @@
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/mc/mc.h"
+#include "checker/core/node/node.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/sat/SatIncSolver.h"
@@ -263,21 +264,24 @@ class SbmcSearch {
       *terminated = true;
       return nullptr;
     }
-    // "The target holds at some step up to k": one of the steps' selectors.
+    // "The target holds at some step up to k": one of the steps' selectors,
+    // in a group kept for every search of the bound (the cut sets found in
+    // between are blocked by permanent clauses).
     select_up_to(k);
-    std::vector<int> clause(selectors_.begin(), selectors_.begin() + k + 1);
-    clause.push_back(0);
-    const SatSolverGroup group = SatIncSolver_create_group(solver_);
-    SatSolver_add_clauses(solver_, clause.data(), clause.size(), group);
-    Trace* trace = nullptr;
+    if (bound_group_ == 0) {
+      std::vector<int> clause(selectors_.begin(), selectors_.begin() + k + 1);
+      clause.push_back(0);
+      bound_group_ = SatIncSolver_create_group(solver_);
+      SatSolver_add_clauses(solver_, clause.data(), clause.size(), bound_group_);
+    }
     if (solve(s_, solver_, k)) {
       OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
-      trace = counterexample(s_, solver_, Be_true(s_.mgr), k);
-    } else {
-      print_no_mcs(s_, k, Bmc_Utils_GetAllLoopbacks(), "");
+      return counterexample(s_, solver_, Be_true(s_.mgr), k);
     }
-    SatIncSolver_destroy_group(solver_, group);
-    return trace;
+    print_no_mcs(s_, k, Bmc_Utils_GetAllLoopbacks(), "");
+    SatIncSolver_destroy_group(solver_, bound_group_);
+    bound_group_ = 0;
+    return nullptr;
   }
 
  private:
@@ -309,10 +313,21 @@ class SbmcSearch {
       if (cnf != nullptr) BeCnf_destroy(cnf);
     };
     const std::vector<Node*>& cut_sets = s_.run.cut_sets();
-    auto blocked = [&](std::size_t j) { return s_.run.unblocked_condition(j); };
+    // A cut set of Boolean failure variables is blocked by one clause over
+    // their literals at the step; any other through the encoding of its
+    // negation.
+    auto blocked = [&](int selector, std::size_t j, int step) {
+      std::vector<int> clause{-selector};
+      if (cut_set_negation(cut_sets[j], step, &clause)) {
+        clause.push_back(0);
+        SatSolver_add_clauses(solver_, clause.data(), clause.size(), SatSolver_get_permanent_group(solver_));
+        return;
+      }
+      implied(selector, s_.run.unblocked_condition(j), step);
+    };
     // Cut sets found since the last search, at the steps already there.
     for (; blocked_ < cut_sets.size(); ++blocked_) {
-      for (std::size_t i = 0; i < selectors_.size(); ++i) implied(selectors_[i], blocked(blocked_), static_cast<int>(i));
+      for (std::size_t i = 0; i < selectors_.size(); ++i) blocked(selectors_[i], blocked_, static_cast<int>(i));
     }
     // New steps: the event and every cut set.
     Node* event = s_.run.event_condition();
@@ -321,8 +336,25 @@ class SbmcSearch {
       const int selector = Be_new_cnf_vars(s_.mgr, 1);
       selectors_.push_back(selector);
       implied(selector, event, step);
-      for (std::size_t j = 0; j < cut_sets.size(); ++j) implied(selector, blocked(j), step);
+      for (std::size_t j = 0; j < cut_sets.size(); ++j) blocked(selector, j, step);
     }
+  }
+
+  // Appends to *clause the literals, at the step, of the negation of a cut
+  // set that is a conjunction of Boolean variables equal to truth values;
+  // false (the clause as it may be left unused) for any other cut set.
+  bool cut_set_negation(Node* cs, int step, std::vector<int>* clause) {
+    if (node_get_type(cs) == AND) {
+      return cut_set_negation(car(cs), step, clause) && cut_set_negation(cdr(cs), step, clause);
+    }
+    if (node_get_type(cs) != EQUAL) return false;
+    const int value = node_get_type(cdr(cs));
+    if (value != TRUEEXP && value != FALSEEXP) return false;
+    if (BeEnc_name_to_index(s_.enc, car(cs)) < 0) return false;
+    be_ptr timed = BeEnc_name_to_timed(s_.enc, car(cs), step);
+    const int literal = Be_index_to_cnf_var(s_.mgr, BeEnc_var_to_index(s_.enc, timed));
+    clause->push_back(value == TRUEEXP ? -literal : literal);
+    return true;
   }
 
   bool proves_completion(int k, be_ptr target) {
@@ -355,6 +387,7 @@ class SbmcSearch {
   int unrolled_ = 0;
   std::vector<int> selectors_;  // CNF variables, one per step
   std::size_t blocked_ = 0;     // cut sets already blocked at every step
+  SatSolverGroup bound_group_ = 0;  // the current bound's target clause, 0 for none
 };
 
 }  // namespace

@@ -31,6 +31,8 @@ class ExplainerPlugin : public TracePlugin {
 
  private:
   ~ExplainerPlugin() override = default;
+  // The printed text of a node, made once into the given map.
+  const std::string& cached_text(std::unordered_map<Node*, std::string>* texts, Node* node);
   const std::string& text_of(Node* node);
   const std::string& name_of(Node* symbol);
   void append_value(std::string* out, Node* value);
@@ -66,8 +68,8 @@ void ExplainerPlugin::print_part(TraceStepIter iter, std::unordered_map<Node*, N
   }
 }
 
-const std::string& ExplainerPlugin::text_of(Node* node) {
-  auto [it, added] = texts_.try_emplace(node);
+const std::string& ExplainerPlugin::cached_text(std::unordered_map<Node*, std::string>* texts, Node* node) {
+  auto [it, added] = texts->try_emplace(node);
   if (added) {
     char* text = trace_plugin_node_to_string(this, node);
     it->second = text;
@@ -76,15 +78,10 @@ const std::string& ExplainerPlugin::text_of(Node* node) {
   return it->second;
 }
 
+const std::string& ExplainerPlugin::text_of(Node* node) { return cached_text(&texts_, node); }
+
 const std::string& ExplainerPlugin::name_of(Node* symbol) {
-  if (names_table_ == nullptr) return text_of(symbol);
-  auto [it, added] = names_.try_emplace(symbol);
-  if (added) {
-    char* text = trace_plugin_node_to_string(this, symbol);
-    it->second = text;
-    std::free(text);
-  }
-  return it->second;
+  return names_table_ == nullptr ? text_of(symbol) : cached_text(&names_, symbol);
 }
 
 // As the default value printing: a set of values as "a, b, ...".

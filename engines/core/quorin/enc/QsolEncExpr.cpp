@@ -141,6 +141,7 @@ class Encoder {
   qsol_env q_;
   std::unordered_map<std::pair<Node*, int>, qsol_term, QsolEnc::PairHash> reach_cache_;
   Node* reach_target_ = nullptr;
+  int finite_domains_ = -1;  // enumerative variables or constants (-1: not asked yet)
   // The conditions of the conditional arms being encoded, each with the
   // time frame it is read in: an expression booleanized at a frame is read
   // only where those of its frame hold (its range checks consider only that).
@@ -510,7 +511,11 @@ Node* Encoder::set_choice(Node* e, int t) {
 // The expression to dispatch for a predicate: its booleanized form when it
 // has one, the expression itself (or its predicate normalisation) otherwise.
 Node* Encoder::booleanize_gate(Node* e, int t) {
-  if (!SymbTable_contains_enum_vars(st_) && SymbTable_get_constants_num(st_) == 0) return e;
+  // The question walks the whole symbol table: it is asked once per
+  // expression (the encoding adds boolean determinisation variables only).
+  if (finite_domains_ < 0)
+    finite_domains_ = SymbTable_contains_enum_vars(st_) || SymbTable_get_constants_num(st_) != 0 ? 1 : 0;
+  if (finite_domains_ == 0) return e;
   if (Compile_is_expr_booleanizable(st_, e, enc_->native_words, nullptr)) {
     const int type = node_get_type(e);
     if (type == EQDEF || type == EQUAL || type == NOTEQUAL) {
