@@ -951,24 +951,14 @@ void Environment::tie_to_substitution(Term *atom)
     // The definitions go through the constraint encoding like any
     // assertion: they may hold term-level if-then-else and other shapes the
     // search only reads encoded.
-    std::vector<Term *> stack{atom};
-    TermSet seen;
-    while (!stack.empty()) {
-        Term *t = stack.back();
-        stack.pop_back();
-        if (!seen.insert(t).inserted) {
-            continue;
-        }
-        for (unsigned i = 0; i < t->get_arity(); ++i) {
-            stack.push_back(t->get_arg(i));
-        }
+    auto tie = [this](Term *t) {
         Term *s = toplevel_->get_substitution(t);
         if (!s || s == t) {
-            continue;
+            return;
         }
         auto it = tied_.find(t);
         if (it != tied_.end() && it->second == s) {
-            continue;
+            return;
         }
         tied_[t] = s;
         if (free_coder_ && free_coder_->has_free_children()) {
@@ -982,6 +972,24 @@ void Environment::tie_to_substitution(Term *atom)
         if (definition != tm_->make_true()) {
             encode_and_add(definition);
         }
+    };
+    // a constant (the usual assumption) reads nothing else: no walk
+    if (atom->get_arity() == 0) {
+        tie(atom);
+        return;
+    }
+    std::vector<Term *> stack{atom};
+    TermSet seen;
+    while (!stack.empty()) {
+        Term *t = stack.back();
+        stack.pop_back();
+        if (!seen.insert(t).inserted) {
+            continue;
+        }
+        for (unsigned i = 0; i < t->get_arity(); ++i) {
+            stack.push_back(t->get_arg(i));
+        }
+        tie(t);
     }
 }
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace qsol {
@@ -20,14 +19,22 @@ constexpr std::size_t MAX_CONJUNCTS = 256;
 // false when there are more than limit of them (out is then incomplete).
 bool flatten(TermManager &tm, Term *t, SymbolTag tag, std::vector<Term *> &out, std::size_t limit)
 {
+    // a term of another connective is its own single argument: no walk
+    if (tm.get_decl_tag(t->decl) != tag) {
+        if (out.size() == limit) {
+            return false;
+        }
+        out.push_back(t);
+        return true;
+    }
     std::vector<Term *> stack{t};
-    std::unordered_set<Term *> seen;
+    TermSet seen;
     while (!stack.empty()) {
         Term *u = stack.back();
         stack.pop_back();
         // a shared sub-term is walked once (a DAG of connectives would
         // otherwise be unfolded into its tree)
-        if (!seen.insert(u).second) {
+        if (!seen.insert(u).inserted) {
             continue;
         }
         if (tm.get_decl_tag(u->decl) == tag) {

@@ -3,26 +3,32 @@
 
 #include "smt/theory/InterfaceEq.h"
 
-#include <unordered_set>
+#include <vector>
 
 namespace qsol {
 
 void collect_term_ite_axioms(TermManager &tm, Term *formula, std::vector<Term *> &out)
 {
-    std::unordered_set<Term *> seen;
+    if (formula->get_arity() == 0) {
+        return;
+    }
+    // constants hold no if-then-else: only the applications are walked
+    TermSet seen;
     std::vector<Term *> stack{formula};
     std::vector<Term *> ites;
     while (!stack.empty()) {
         Term *t = stack.back();
         stack.pop_back();
-        if (!seen.insert(t).second) {
+        if (!seen.insert(t).inserted) {
             continue;
         }
         if (tm.is_term_ite_decl(t->get_decl())) {
             ites.push_back(t);
         }
         for (Term *a : *t) {
-            stack.push_back(a);
+            if (a->get_arity() > 0) {
+                stack.push_back(a);
+            }
         }
     }
     if (ites.empty()) {

@@ -209,8 +209,11 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
   // The diagrams of the configuration and of its cut set, conjoined value
   // by value (each equality's diagram made once in the run and kept from one
   // path to the next) rather than compiled from new conjunctions every time.
+  // The cut set's diagram is wanted only where the search keeps its target
+  // states as a diagram.
+  const bool want_cs = !constraint_.null();
   BddHandle config = BddHandle::one(dd_);
-  BddHandle cs_bdd = BddHandle::one(dd_);
+  BddHandle cs_bdd = want_cs ? BddHandle::one(dd_) : BddHandle();
   std::size_t i = 0;
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it), ++i) {
     Node* v = NodeSeq_get_elem_at(vars_, it);
@@ -226,7 +229,7 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
     if (type != TRUEEXP && type != FALSEEXP) point = false;
     Node* const cs_before = cs;
     add_to_cut_set(v, value, &cs, &order);
-    if (cs != cs_before) cs_bdd = cs_bdd & equal;
+    if (want_cs && cs != cs_before) cs_bdd = cs_bdd & equal;
   }
   // One truth value for every failure variable: the configuration is a
   // single one, its own minimal configuration, and its cut set is read off
