@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -137,7 +138,7 @@ Node* eval_recur(BaseEvaluator* self, Node* e, bool in_next) {
   Node* result = nullptr;
   switch (node_get_type(e)) {
     case ARRAY: case ATOM: case DOT: case 231: case 251:
-      result = static_cast<Node*>(assoc_find(self->env, key));
+      result = self->lookup ? self->lookup(e, in_next) : static_cast<Node*>(assoc_find(self->env, key));
       if (result == nullptr) result = failure(env, "Uknown symbol: '%s'", printed(env, key));
       break;
     case NEXT:
@@ -182,30 +183,41 @@ Node* eval_recur(BaseEvaluator* self, Node* e, bool in_next) {
   return result;
 }
 
-// symbol -> value, NEXT(symbol) -> value at the successor, inputs from the
-// successor.
-hash_ptr make_step_environment(const Trace* trace, TraceStep step) {
-  NodeMgr* nodes = nodes_of(Trace_get_environment(trace));
-  hash_ptr env = new_assoc();
-  TraceStep next = Trace_step_next(trace, step);
-  Node* sym = nullptr;
-  Node* val = nullptr;
-  TraceStepIter it = Trace_step_iter(trace, step, TRACE_MASK_FROZEN_VARS);
-  while (TraceStepIter_next(&it, &sym, &val)) {
-    assoc_insert(env, sym, val);
-    assoc_insert(env, NodeMgr_find_node(nodes, NEXT, sym, nullptr), val);
+// The values of a step, read in place from the trace: a symbol's value at
+// the step (an input's at the successor), NEXT(symbol)'s at the successor (a
+// frozen variable's at the step). Installed as the evaluator's context for
+// its lifetime.
+class StepContext {
+ public:
+  StepContext(BaseEvaluator* eval, const Trace* trace, TraceStep step)
+      : eval_(eval), trace_(trace), step_(step), next_(Trace_step_next(trace, step)) {
+    BaseEvaluator_set_context(eval_, Trace_get_symb_table(trace_), nullptr);
+    eval_->lookup = [this](Node* symbol, bool in_next) { return value(symbol, in_next); };
   }
-  it = Trace_step_iter(trace, step, TRACE_MASK_STATE_VARS);
-  while (TraceStepIter_next(&it, &sym, &val)) assoc_insert(env, sym, val);
-  if (next != nullptr) {
-    it = Trace_step_iter(trace, next, TRACE_MASK_STATE_VARS);
-    while (TraceStepIter_next(&it, &sym, &val))
-      assoc_insert(env, NodeMgr_find_node(nodes, NEXT, sym, nullptr), val);
-    it = Trace_step_iter(trace, next, TRACE_MASK_INPUT_VARS);
-    while (TraceStepIter_next(&it, &sym, &val)) assoc_insert(env, sym, val);
+  ~StepContext() {
+    eval_->lookup = nullptr;
+    BaseEvaluator_set_context(eval_, Trace_get_symb_table(trace_), nullptr);
   }
-  return env;
-}
+  StepContext(const StepContext&) = delete;
+  StepContext& operator=(const StepContext&) = delete;
+
+ private:
+  Node* value(Node* symbol, bool in_next) const {
+    TraceStep at = nullptr;
+    switch (trace_symbol_get_section(trace_, symbol)) {
+      case TRACE_SECTION_FROZEN_VAR: at = step_; break;
+      case TRACE_SECTION_STATE_VAR: at = in_next ? next_ : step_; break;
+      case TRACE_SECTION_INPUT_VAR: at = in_next ? nullptr : next_; break;
+      default: break;
+    }
+    return at != nullptr ? Trace_step_get_value(trace_, at, symbol) : nullptr;
+  }
+
+  BaseEvaluator* eval_;
+  const Trace* trace_;
+  TraceStep step_;
+  TraceStep next_;
+};
 
 BaseEvaluator* evaluator_of(Trace* trace) {
   TraceMgr* mgr = PellumEnv_get<TraceMgr>(Trace_get_environment(trace), ENV_TRACE_MGR);
@@ -295,15 +307,12 @@ void Trace_step_evaluate_defines(Trace* trace, TraceStep step) {
   BaseEvaluator* eval = evaluator_of(trace);
   if (eval == nullptr) return;
   SymbTable* st = Trace_get_symb_table(trace);
-  hash_ptr env = make_step_environment(trace, step);
-  BaseEvaluator_set_context(eval, st, env);
+  const StepContext context(eval, trace, step);
   for_each_define(trace, step, [&](Node* define, TraceStep target) {
     if (Trace_step_get_value(trace, target, define) != nullptr) return;
     Node* value = evaluate_define(eval, st, define);
     if (value != nullptr && !is_failure(value)) Trace_step_put_value(trace, target, define, value);
   });
-  BaseEvaluator_set_context(eval, st, nullptr);
-  assoc_free(env);
 }
 
 void Trace_evaluate_defines(Trace* trace) {
@@ -316,8 +325,7 @@ bool Trace_step_check_defines(Trace* trace, TraceStep step, NodeSeq* failures) {
   if (eval == nullptr) return true;
   PellumEnv* penv = Trace_get_environment(trace);
   SymbTable* st = Trace_get_symb_table(trace);
-  hash_ptr env = make_step_environment(trace, step);
-  BaseEvaluator_set_context(eval, st, env);
+  const StepContext context(eval, trace, step);
   bool ok = true;
   for_each_define(trace, step, [&](Node* define, TraceStep target) {
     Node* stored = Trace_step_get_value(trace, target, define);
@@ -332,8 +340,6 @@ bool Trace_step_check_defines(Trace* trace, TraceStep step, NodeSeq* failures) {
                                                    msg.c_str(), 3, -1));
     ok = false;
   });
-  BaseEvaluator_set_context(eval, st, nullptr);
-  assoc_free(env);
   return ok;
 }
 
@@ -348,24 +354,17 @@ void Trace_step_compute_stored_defines(const Trace* trace, TraceStep step, unsig
   // transition into the step for the others.
   auto pass = [&](unsigned part, TraceStep context) {
     if ((mask & part) == 0) return;
-    hash_ptr env = nullptr;
-    if (eval != nullptr && context != nullptr) {
-      env = make_step_environment(trace, context);
-      BaseEvaluator_set_context(eval, st, env);
-    }
+    std::optional<StepContext> values;
+    if (eval != nullptr && context != nullptr) values.emplace(eval, trace, context);
     TraceStepIter it = Trace_step_iter(trace, step, mask & part);
     for (Node *define = nullptr, *stored = nullptr; TraceStepIter_next(&it, &define, &stored);) {
       Node* computed = nullptr;
-      if (env != nullptr) {
+      if (values.has_value()) {
         Node* body = SymbTable_get_define_expanded_body(st, define);
         if (is_evaluable(body, evaluable)) computed = BaseEvaluator_evaluate(eval, body);
         if (is_failure(computed)) computed = nullptr;
       }
       fn(define, stored, computed);
-    }
-    if (env != nullptr) {
-      BaseEvaluator_set_context(eval, st, nullptr);
-      assoc_free(env);
     }
   };
   pass(TRACE_MASK_STATE_DEFINES, step);

@@ -23,6 +23,9 @@ class BaseEvaluator : public Object {
 
   SymbTable* st = nullptr;
   hash_ptr env = nullptr;    // symbol or NEXT(symbol) -> value; the caller's
+  // When set, read in place of env: the value of a symbol (of its next
+  // state when the flag is true), null when it has none.
+  std::function<Node*(Node*, bool)> lookup;
   hash_ptr cache = nullptr;  // owned, renewed with each context
 
  protected:
