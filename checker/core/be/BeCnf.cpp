@@ -1,11 +1,15 @@
 // The CNF record of a boolean expression: lifecycle, accessors, removal of
 // repeated literals and statistics.
+#include <cstddef>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "checker/core/be/BeCnfRecord.h"
 #include "checker/core/utils/LinkedStack.h"
 
 namespace {
+
+constexpr int kPairwiseLength = 32;
 
 int clause_length(const int* clause) {
   int n = 0;
@@ -45,11 +49,22 @@ void BeCnf_remove_duplicate_literals(BeCnf* self) {
   for (LinkedStackIter it = LinkedStack_first(self->clauses); !LinkedStackIter_is_end(it);
        it = LinkedStackIter_next(it)) {
     auto* clause = static_cast<int*>(LinkedStackIter_element(it));
+    // The first occurrence of each literal stays, in its place: a short
+    // clause is scanned pairwise, a long one (the disjunction of a large
+    // target) through a set of the literals kept.
+    const int length = clause_length(clause);
     int kept = 0;
-    for (int i = 0; clause[i] != 0; ++i) {
-      bool seen = false;
-      for (int j = 0; j < kept && !seen; ++j) seen = clause[j] == clause[i];
-      if (!seen) clause[kept++] = clause[i];
+    if (length <= kPairwiseLength) {
+      for (int i = 0; i < length; ++i) {
+        bool seen = false;
+        for (int j = 0; j < kept && !seen; ++j) seen = clause[j] == clause[i];
+        if (!seen) clause[kept++] = clause[i];
+      }
+    } else {
+      std::unordered_set<int> seen;
+      seen.reserve(static_cast<std::size_t>(length));
+      for (int i = 0; i < length; ++i)
+        if (seen.insert(clause[i]).second) clause[kept++] = clause[i];
     }
     clause[kept] = 0;
   }

@@ -78,8 +78,15 @@ TEST_F(BeTest, DuplicateLiteralsRemoved) {
     std::vector<int> in;
     std::vector<int> out;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {{3, -5, 3, 7}, {3, -5, 7}}, {{3, 3}, {3}}, {{1, -1, 1, -1}, {1, -1}}, {{}, {}}, {{2, 4}, {2, 4}}};
+  // A long clause, past the pairwise scan: the first occurrences, in order.
+  Case long_clause;
+  for (int v = 40; v >= 1; --v) long_clause.in.push_back(v % 3 == 0 ? -v : v);
+  long_clause.out = long_clause.in;
+  for (int v : {5, -6, 6, 40, 1, -6}) long_clause.in.push_back(v);
+  long_clause.out.push_back(6);
+  cases.push_back(long_clause);
   BeCnf* cnf = BeCnf_create(x[1]);
   for (const auto& k : cases) {
     auto* c = static_cast<int*>(std::malloc(sizeof(int) * (k.in.size() + 1)));
