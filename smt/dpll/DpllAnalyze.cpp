@@ -693,6 +693,7 @@ void DpllSolver::backtrack(int level)
             arrays.clear(v);
             insert_var_order(v);
         }
+        preferred_head_ = 0;
         trail_.resize(start);
         qhead_ = start;
         trail_lim_.resize(level);

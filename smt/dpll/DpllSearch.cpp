@@ -433,7 +433,16 @@ int DpllSolver::pick_branch_literal()
     // Variables the preprocessor eliminated get their values from its model
     // extension, never from a decision.
     auto eliminated = [this](int v) { return preprocessor_ && preprocessor_->is_eliminated(v); };
-    for (int v : preferred_vars_) {
+    // The scan resumes at the first preferred variable that may be free:
+    // the ones before it stay assigned until the next unassignment.
+    const std::size_t num_preferred = preferred_vars_.size();
+    std::size_t i = preferred_head_;
+    while (i < num_preferred && preferred_vars_[i] < num_vars() && !lbool_undef(assigns_[preferred_vars_[i]])) {
+        ++i;
+    }
+    preferred_head_ = i;
+    for (; i < num_preferred; ++i) {
+        const int v = preferred_vars_[i];
         if (v < num_vars() && lbool_undef(assigns_[v]) && !eliminated(v)) {
             return mk_lit(v, sign_of(v, false) != 0);
         }
@@ -595,6 +604,7 @@ int DpllSolver::pop_backtrack_point()
     preferred_vars_.erase(std::remove_if(preferred_vars_.begin(), preferred_vars_.end(),
                                          [this](int u) { return u >= num_vars(); }),
                           preferred_vars_.end());
+    preferred_head_ = 0;
     if (preferred_mark_.size() > static_cast<std::size_t>(num_vars())) {
         preferred_mark_.resize(static_cast<std::size_t>(num_vars()));
     }

@@ -140,6 +140,7 @@ int DpllSolver::pop_var()
     levels_.pop_back();
     phase_.pop_back();
     assigns_.pop_back();
+    preferred_head_ = 0;
     lit_values_.pop_back();
     lit_values_.pop_back();
     reasons_.pop_back();
@@ -323,6 +324,7 @@ void DpllSolver::remove_preferred_vars(const std::vector<int> &vars)
         }
     }
     if (any) {
+        preferred_head_ = 0;
         preferred_vars_.erase(std::remove_if(preferred_vars_.begin(), preferred_vars_.end(),
                                              [this](int u) { return !is_preferred_var(u); }),
                               preferred_vars_.end());

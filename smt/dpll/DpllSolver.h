@@ -136,6 +136,7 @@ public:
         if (!preferred_mark_[i]) {
             preferred_mark_[i] = 1;
             preferred_vars_.push_back(var);
+            preferred_head_ = 0;
         }
     }
     bool is_preferred_var(int var) const
@@ -149,6 +150,7 @@ public:
     {
         preferred_vars_.clear();
         preferred_mark_.clear();
+        preferred_head_ = 0;
     }
     void set_decision_var(int var, bool on);
     void reset_var_order();
@@ -204,7 +206,11 @@ public:
     {
         return {assigns_.data(), lit_values_.data(), trail_pos_.data(), reasons_.data()};
     }
-    void clear_assignment(int v) { assignment_arrays().clear(v); }
+    void clear_assignment(int v)
+    {
+        assignment_arrays().clear(v);
+        preferred_head_ = 0;
+    }
     void new_decision_level();
     int decision_level() const { return static_cast<int>(trail_lim_.size()); }
     lbool value_of_lit(int lit) const { return lit_values_[lit]; }
@@ -483,6 +489,9 @@ protected:
     std::vector<std::pair<int, int>> derived_log_;
     std::vector<int> preferred_vars_;
     std::vector<std::uint8_t> preferred_mark_; // by variable: in preferred_vars_
+    // Every preferred variable before this position is assigned; back to 0
+    // whenever a variable is unassigned or the list changes.
+    std::size_t preferred_head_ = 0;
 
     DpllClauseArena arena_;
     DpllRecordBlocks records_;

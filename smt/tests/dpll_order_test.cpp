@@ -320,5 +320,51 @@ TEST(DpllDecisionOrder, RandomDrawsNameEachMemberOnce)
     }
 }
 
+// The preferred variables are decided first, in the order of the list: the
+// first free one is picked again after a backtrack and after the list
+// changes, however far an earlier scan went.
+TEST(DpllDecisionOrder, PreferredScanRestartsAfterUnassignmentAndListChanges)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> preferred;
+        std::vector<int> decided;         // one level each, before the change
+        void (*change)(DpllSolver &s);    // after a scan stopped past the decided ones
+        std::vector<int> preferred_after; // added after the change
+        int expected;                     // the variable picked next
+    } cases[] = {
+        {"backtrack to the root", {0, 1, 2}, {0, 1}, [](DpllSolver &s) { s.backtrack(0); }, {}, 0},
+        {"backtrack one level", {0, 1, 2}, {0, 1}, [](DpllSolver &s) { s.backtrack(1); }, {}, 1},
+        {"a variable removed from the list",
+         {0, 1, 2},
+         {0},
+         [](DpllSolver &s) { s.remove_preferred_vars({0}); },
+         {},
+         1},
+        {"list cleared and filled again", {0, 1}, {0}, [](DpllSolver &s) { s.clear_preferred_vars(); }, {2, 0}, 2},
+    };
+    for (const Case &tc : cases) {
+        Configuration config;
+        OrderProbe s(&config.dpll, nullptr);
+        while (s.num_vars() < 4) {
+            s.new_var();
+        }
+        for (int v : tc.preferred) {
+            s.add_preferred_var(v);
+        }
+        for (int v : tc.decided) {
+            ASSERT_EQ(lit_var(s.pick_branch_literal()), v) << tc.name;
+            s.new_decision_level();
+            s.enqueue(mk_lit(v, false), nullptr);
+        }
+        ASSERT_EQ(lit_var(s.pick_branch_literal()), tc.preferred[tc.decided.size()]) << tc.name;
+        tc.change(s);
+        for (int v : tc.preferred_after) {
+            s.add_preferred_var(v);
+        }
+        EXPECT_EQ(lit_var(s.pick_branch_literal()), tc.expected) << tc.name;
+    }
+}
+
 } // namespace
 } // namespace qsol::testing
