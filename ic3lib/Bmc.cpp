@@ -242,12 +242,7 @@ int BMC::prove() {
 int BMC::solve_bound(int p) {
   SatSolver& s = *solver_;
   if (pause_at_ <= 0) return s.solve({-p}) ? 0 : 1;
-  // The solver keeps what it learnt between the slices.
-  while (true) {
-    int r = s.solve_limited({-p}, kPauseDecisions);
-    if (r != 2) return r;
-    if (zorlic3_cpu_time() >= pause_at_) return 2;
-  }
+  return s.solve_sliced({-p}, kPauseDecisions, pause_at_);
 }
 
 Prover::Stats BMC::get_stats() {

@@ -483,18 +483,14 @@ bool IC3::check_init() {
 int IC3::solve_pausable(FrameSolver& t) {
   if (pause_at_ <= 0) return solve(t, false, false) ? 0 : 1;
   // In slices of decisions, so that a hard query of a search that takes
-  // turns with another gives the turn back at its time; the solver keeps
-  // what it learnt between the slices.
-  while (true) {
-    double t0 = zorlic3_cpu_time();
-    int r = t.solver->solve_limited(assumptions_, kPauseDecisions);
-    if (r != 2) {
-      count_solve(t, t0, r == 0);
-      return r;
-    }
+  // turns with another gives the turn back at its time.
+  double t0 = zorlic3_cpu_time();
+  int r = t.solver->solve_sliced(assumptions_, kPauseDecisions, pause_at_);
+  if (r != 2)
+    count_solve(t, t0, r == 0);
+  else
     solve_time_ += std::max(0.0, zorlic3_cpu_time() - t0);
-    if (zorlic3_cpu_time() >= pause_at_) return 2;
-  }
+  return r;
 }
 
 bool IC3::induction_step(FrameSolver& t, int p) {

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <stdexcept>
 
+#include "ic3lib/Prover.h"
 #include "satsolver/Solver.h"
 
 namespace zorlic3 {
@@ -66,6 +67,13 @@ bool SatSolver::solve(const std::vector<int>& assumptions) { return run(assumpti
 
 int SatSolver::solve_limited(const std::vector<int>& assumptions, int64_t decisions) {
   return run(assumptions, decisions);
+}
+
+int SatSolver::solve_sliced(const std::vector<int>& assumptions, int64_t slice, double pause_at) {
+  while (true) {
+    int r = run(assumptions, slice);
+    if (r != 2 || zorlic3_cpu_time() >= pause_at) return r;
+  }
 }
 
 int SatSolver::model_value(int lit) const {

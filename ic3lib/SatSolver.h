@@ -38,6 +38,11 @@ class SatSolver : public CnfSink {
   bool solve(const std::vector<int>& assumptions);
   // 0 satisfiable, 1 unsatisfiable, 2 budget of decisions exhausted.
   int solve_limited(const std::vector<int>& assumptions, int64_t decisions);
+  // The query in slices of `slice` decisions until it is answered, or until
+  // the process's CPU time has passed `pause_at` at the end of a slice: 0
+  // satisfiable, 1 unsatisfiable, 2 paused. What the solver learnt stays for
+  // the next call. The statistics are the last slice's.
+  int solve_sliced(const std::vector<int>& assumptions, int64_t slice, double pause_at);
   int model_value(int lit) const;  // 2 true, 1 false, 0 undefined
   // The negations of the assumptions the last refutation used.
   void get_conflict(std::unordered_set<int>& out) const;
