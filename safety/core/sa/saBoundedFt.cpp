@@ -234,8 +234,8 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
   // One truth value for every failure variable: the configuration is a
   // single one, its own minimal configuration, and its cut set is read off
   // the values without the diagrams.
-  if (point) return keep_config(config.release(), cs, order, cs_bdd.release());
-  return take_config(config.release());
+  if (point) return keep_config(std::move(config), cs, order, std::move(cs_bdd));
+  return take_config(std::move(config));
 }
 
 const BddHandle& SaBoundedFt::literal(std::size_t i, Node* v, Node* value) {
@@ -248,11 +248,10 @@ const BddHandle& SaBoundedFt::literal(std::size_t i, Node* v, Node* value) {
   return literals_[i].back().second;
 }
 
-// Takes (and releases) a failure configuration: its cut set joins the
-// union and the blocking list.
-bool SaBoundedFt::take_config(bdd_ptr taken) {
+// Takes a failure configuration: its cut set joins the union and the
+// blocking list.
+bool SaBoundedFt::take_config(BddHandle config) {
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
-  BddHandle config(dd_, taken);
   BddHandle minimal;
   if (options_.minimise && !NodeSeq_is_empty(vars_)) {
     bdd_ptr found = nullptr;
@@ -269,15 +268,12 @@ bool SaBoundedFt::take_config(bdd_ptr taken) {
     Node* value = sa_var_value_in(enc_, minimal.get(), v);
     if (value != nullptr) add_to_cut_set(v, value, &cs, &order);
   }
-  return keep_config(config.release(), cs, order);
+  return keep_config(std::move(config), cs, order);
 }
 
-// Takes (and releases) a failure configuration whose cut set (of that
-// order) is known.
-bool SaBoundedFt::keep_config(bdd_ptr taken, Node* cs, int order, bdd_ptr taken_cs) {
+// Takes a failure configuration whose cut set (of that order) is known.
+bool SaBoundedFt::keep_config(const BddHandle& config, Node* cs, int order, const BddHandle& given_cs) {
   StreamMgr* streams = streams_of(env_);
-  const BddHandle config(dd_, taken);
-  BddHandle given_cs(dd_, taken_cs);
   // -N: configurations with more active failures are blocked, not kept.
   if (options_.failures < 0 || order <= options_.failures) union_ = union_ | config;
   if (order == 0 && options_.minimise) {

@@ -129,12 +129,12 @@ class SaBoundedFt {
   std::vector<std::vector<std::pair<Node*, BddHandle>>> literals_;
   const BddHandle& literal(std::size_t i, Node* v, Node* value);
   int found_ = 0;
-  bool take_config(bdd_ptr config);
+  bool take_config(BddHandle config);
   // Takes the failure configuration at a step of a trace (every failure
   // variable with no value there left free).
   bool take_step(Trace* trace, TraceStepRecord* step);
   // Takes the diagram of the cut set too when given (else compiles cs).
-  bool keep_config(bdd_ptr config, Node* cs, int order, bdd_ptr cs_bdd = nullptr);
+  bool keep_config(const BddHandle& config, Node* cs, int order, const BddHandle& cs_bdd = BddHandle());
   void add_to_cut_set(Node* v, Node* value, Node** cs, int* order) const;
   int first_trace_ = 0;
 };
