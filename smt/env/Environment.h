@@ -206,6 +206,12 @@ private:
     void commit_push();
     void pop_committed();
     void preprocess_and_add(Term *f);
+    // The shortcut of preprocess_and_add for a plain clause (a disjunction
+    // of literals over Boolean constants that top-level propagation has not
+    // eliminated), which every step of the pipeline leaves as it is: it goes
+    // to the conversion to clauses with the bookkeeping of the steps it
+    // passes by. False, having done nothing, for any other formula.
+    bool add_plain_clause(Term *f);
     // Constraint encoding and the conversion to clauses.
     void encode_and_add(Term *f);
     ConstraintEncoder &encoder(); // made on first use
@@ -285,6 +291,7 @@ private:
     std::unique_ptr<TermNormalizer> normalizer_;
     std::unique_ptr<DpllClauseSink> sink_;
     std::unique_ptr<TseitinCNFGenerator<DpllClauseSink>> cnf_;
+    CnfShapeAnalyzer::Literals plain_clause_literals_; // add_plain_clause's scratch
     std::unique_ptr<ModelStore> model_store_;
     bool model_pending_ = false; // a satisfiable answer whose store is not made yet
     // The terms the rewrite trail eliminates, each with the position of its
