@@ -198,6 +198,10 @@ void Environment::init_components()
         own_theory_ = std::make_unique<StdTheoryManager>(&config_, tm_, dpll_.get());
         own_theory_->set_logger(&logger_);
         own_theory_->set_termination_test(termination_test_);
+        if (external_) {
+            // the outside engine's trail is not the manager's to read
+            own_theory_->tell_constants_now();
+        }
         theory_ = own_theory_.get();
     }
     dpll_->set_theory_manager(theory_);

@@ -8,10 +8,6 @@
 #include "smt/proof/ProofManager.h"
 #include "smt/utils/SafeFile.h"
 
-#include <algorithm>
-#include <bit>
-#include <iterator>
-#include <sstream>
 #include "smt/theory/arr/ArrSolverInterface.h"
 #include "smt/theory/bv/BVSolverInterface.h"
 #include "smt/theory/bv/eager/EagerBVSolverInterface.h"
@@ -19,6 +15,11 @@
 #include "smt/theory/fp/FPSolverInterface.h"
 #include "smt/theory/fp/FpBvDpllCombination.h"
 #include "smt/theory/la/LaSolverInterface.h"
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <iterator>
+#include <sstream>
 
 namespace qsol {
 
@@ -54,6 +55,7 @@ StdTheoryManager::StdTheoryManager(Configuration *config, TermManager *tm, DpllS
     arr_->set_model_computer(model_computer_.get());
     solver_stats_.resize(solvers_.size());
     active_ = enabled_[0] ? 1u : 0u;
+    quieting_ = enabled_[0] && config_->dpll.preprocessor.mode == 0;
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         naming_solvers_ |= solvers_[i]->names_implied_vars() ? 1u << i : 0u;
     }
@@ -208,8 +210,12 @@ void StdTheoryManager::register_atom_now(Term *atom, int var)
         vars_.resize(v + 1);
         wanted_bits_.resize(v / 64 + 1, 0);
     }
+    if (vars_[v].quiet) {
+        --quiet_count_;
+    }
     vars_[v].atom = atom;
     vars_[v].wants = 0;
+    vars_[v].quiet = false;
     std::fill(std::begin(vars_[v].keys), std::end(vars_[v].keys), std::uint64_t(0));
     set_wanted(v, false);
     model_stale_ = true;
@@ -221,13 +227,19 @@ void StdTheoryManager::register_atom_now(Term *atom, int var)
         logger_->write_term(*tm_, atom) << " var " << var;
         logger_->endl();
     }
+    const bool quiet = quieting_ && is_quiet_candidate(atom);
+    if (quieting_ && !quiet) {
+        tell_quiet_constants();
+    }
+    bool others = false; // a solver other than the equality solver takes it
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
-        if (!enabled_[i]) {
+        if (!enabled_[i] || (quiet && i == 0)) {
             continue;
         }
         const TellAtomResult r = solvers_[i]->tell_engine_atom(atom, var);
         if (r.owned || r.wants_assignments) {
             activate(i);
+            others = others || i != 0;
         }
         if (r.wants_assignments) {
             vars_[v].wants |= 1u << i;
@@ -236,11 +248,108 @@ void StdTheoryManager::register_atom_now(Term *atom, int var)
             }
         }
     }
+    if (quiet) {
+        vars_[v].quiet = true;
+        ++quiet_count_;
+        if (quiet_.size() >= 2 * quiet_count_ + 64) {
+            compact_quiet_constants();
+        }
+        quiet_.emplace_back(atom, var);
+        if (others) {
+            tell_quiet_constants();
+        }
+    }
     solvers_with_atoms_ |= vars_[v].wants;
     set_wanted(v, vars_[v].wants != 0);
     if (!generating_ && !tm_equality_vars_.contains(var) && combination_needed()) {
         collected_atoms_.emplace_back(var, collection_trail_.size());
         collect_interface_terms(atom);
+    }
+}
+
+bool StdTheoryManager::is_quiet_candidate(Term *atom) const
+{
+    Decl *d = atom->get_decl();
+    return atom->get_arity() == 0 && atom->get_type() == tm_->get_bool_type() && tm_->is_constant_decl(d) &&
+           d != tm_->get_true_decl() && d != tm_->get_false_decl();
+}
+
+void StdTheoryManager::compact_quiet_constants()
+{
+    // a slot holds one atom: of the entries of one variable only the last
+    // can still wait
+    std::vector<bool> kept(vars_.size(), false);
+    std::vector<std::pair<Term *, int>> live;
+    for (auto it = quiet_.rbegin(); it != quiet_.rend(); ++it) {
+        const auto v = static_cast<std::size_t>(it->second);
+        if (vars_[v].quiet && vars_[v].atom == it->first && !kept[v]) {
+            kept[v] = true;
+            live.push_back(*it);
+        }
+    }
+    quiet_.assign(live.rbegin(), live.rend());
+}
+
+void StdTheoryManager::tell_quiet_constants()
+{
+    quieting_ = false;
+    if (quiet_.empty()) {
+        return;
+    }
+    compact_quiet_constants();
+    quiet_count_ = 0;
+    std::vector<std::pair<Term *, int>> waiting;
+    waiting.swap(quiet_);
+    bool told = false;
+    for (const auto &[atom, var] : waiting) {
+        VarSlot &slot = vars_[static_cast<std::size_t>(var)];
+        // forgotten since, or the slot of another atom now
+        if (!slot.quiet || slot.atom != atom) {
+            continue;
+        }
+        slot.quiet = false;
+        const TellAtomResult r = solvers_[0]->tell_engine_atom(atom, var);
+        if (r.owned || r.wants_assignments) {
+            activate(0);
+        }
+        if (r.wants_assignments) {
+            slot.wants |= 1u;
+            slot.keys[0] = r.key;
+            told = true;
+        }
+        solvers_with_atoms_ |= slot.wants;
+        set_wanted(static_cast<std::size_t>(var), slot.wants != 0);
+    }
+    model_stale_ = true;
+    if (!told) {
+        return;
+    }
+    // The assignments handed over so far, each at the level it was handed
+    // over at (as the engine backtracks the hand-over: level j's run of
+    // the trail starts where the told part stood when j opened).
+    TheorySolver &euf = *solvers_[0];
+    const std::vector<int> &trail = dpll_->trail();
+    const std::vector<std::size_t> &heads = dpll_->theory_level_heads();
+    const std::size_t handed = dpll_->theory_head();
+    assert(!heads.empty() && heads.size() == static_cast<std::size_t>(level_) + 1 &&
+           "StdTheoryManager::tell_quiet_constants: the engine's levels are the manager's");
+    const std::size_t top = heads.size() - 1;
+    euf.cancel_until(0);
+    for (std::size_t j = 0; j <= top; ++j) {
+        const std::size_t end = j < top ? heads[j + 1] : handed;
+        for (std::size_t p = heads[j]; p < end; ++p) {
+            const int lit = trail[p];
+            const auto v = static_cast<std::size_t>(lit >> 1);
+            if (v >= vars_.size() || (vars_[v].wants & 1u) == 0) {
+                continue;
+            }
+            euf.assume_keyed(make_theory_lit(vars_[v].atom, (lit & 1) != 0), vars_[v].keys[0]);
+        }
+        [[maybe_unused]] const bool consistent = euf.check(true);
+        assert(consistent && "StdTheoryManager::tell_quiet_constants: Boolean constants alone are consistent");
+        if (j < top) {
+            euf.new_level();
+        }
     }
 }
 
@@ -261,8 +370,12 @@ void StdTheoryManager::forget_atom(Term *atom, int var)
             solvers_[i]->retract_atom(atom);
         }
     }
+    if (vars_[v].quiet) {
+        --quiet_count_;
+    }
     vars_[v].atom = nullptr;
     vars_[v].wants = 0;
+    vars_[v].quiet = false;
     std::fill(std::begin(vars_[v].keys), std::end(vars_[v].keys), std::uint64_t(0));
     set_wanted(v, false);
     tm_equality_vars_.erase(var);
