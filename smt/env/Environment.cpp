@@ -186,6 +186,7 @@ void Environment::init_components()
     rebuild_needed_ = false;
     committed_ = 0;
     drop_model();
+    trail_values_.reset();
     trail_ = std::make_unique<RewriteTrail>();
     if (external_) {
         auto hook = std::make_unique<ExternalDpllEngineHook>(&config_.dpll, tm_);
@@ -859,7 +860,6 @@ void Environment::after_sat()
 {
     status_ = 1;
     model_store_.reset();
-    trail_values_.reset();
     model_pending_ = config_.model_generation || config_.bool_model_generation;
 }
 

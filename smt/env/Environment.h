@@ -238,7 +238,6 @@ private:
     {
         model_store_.reset();
         model_pending_ = false;
-        trail_values_.reset();
     }
     // The value the model would give t, read without building it: the
     // search's own truth value of a Boolean constant of the input, or what
@@ -296,13 +295,16 @@ private:
     bool model_pending_ = false; // a satisfiable answer whose store is not made yet
     // The terms the rewrite trail eliminates, each with the position of its
     // step and its replacement (null for a term of several steps), gathered
-    // on the first cheap read of a satisfiable answer.
+    // by the cheap reads of satisfiable answers: the steps added since the
+    // last read are gathered in turn, all of them again after a pop.
     struct TrailValue {
         long index;
         Term *replacement;
     };
     std::optional<HashMap<Term *, TrailValue>> trail_values_;
-    bool trail_inverse_ = false; // the trail holds a step that computes its term's value
+    std::size_t trail_indexed_ = 0;      // the steps gathered
+    std::uint64_t trail_index_pops_ = 0; // the trail's pops when they were
+    bool trail_inverse_ = false;         // the trail holds a step that computes its term's value
     std::unique_ptr<UnsatCoreStore> core_store_;
     // With interpolation: the groups of atoms and clauses, and the proof the
     // interpolants of the last unsatisfiable answer are read from.

@@ -464,6 +464,31 @@ TEST(ToplevelPropagation, ClausesAssertedOneByOneAgreeWithEliminations)
     }
 }
 
+// The values of eliminated constants are read off the rewrite trail without
+// building the model; a pop followed by as many new eliminations as it
+// undid must not leave them read through the popped ones.
+TEST(ToplevelPropagation, ValuesOfEliminatedConstantsAcrossPops)
+{
+    Configuration config;
+    config.model_generation = true;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    Term *p = tm.make_constant(tm.make_symbol("p", tm.get_bool_type()));
+    Term *q = tm.make_constant(tm.make_symbol("q", tm.get_bool_type()));
+    Term *r = tm.make_constant(tm.make_symbol("r", tm.get_bool_type()));
+    env.assert_formula(tm.make_or(q, r));
+    for (bool same : {false, true, false}) {
+        env.push_backtrack_point();
+        env.assert_formula(tm.make_iff(p, same ? q : tm.make_not(q)));
+        ASSERT_EQ(env.solve_with_assumptions({q}), 1);
+        EXPECT_EQ(env.get_model_value(p), same ? tm.make_true() : tm.make_false()) << same;
+        ASSERT_EQ(env.solve_with_assumptions({tm.make_not(q)}), 1);
+        EXPECT_EQ(env.get_model_value(p), same ? tm.make_false() : tm.make_true()) << same;
+        EXPECT_EQ(env.get_model_value(r), tm.make_true());
+        env.pop_backtrack_point();
+    }
+}
+
 TEST(ToplevelPropagation, EnvironmentAssumptionsAndBacktracking)
 {
     Configuration config;
