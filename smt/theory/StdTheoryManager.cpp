@@ -231,6 +231,7 @@ void StdTheoryManager::register_atom_now(Term *atom, int var)
     if (quieting_ && !quiet) {
         tell_quiet_constants();
     }
+    sync_levels();
     bool others = false; // a solver other than the equality solver takes it
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (!enabled_[i] || (quiet && i == 0)) {
@@ -293,6 +294,7 @@ void StdTheoryManager::compact_quiet_constants()
 void StdTheoryManager::tell_quiet_constants()
 {
     quieting_ = false;
+    sync_levels();
     if (quiet_.empty()) {
         return;
     }
@@ -361,6 +363,7 @@ void StdTheoryManager::drop_untold_atoms(int first_var)
 void StdTheoryManager::forget_atom(Term *atom, int var)
 {
     tell_deferred_atoms();
+    sync_levels();
     std::size_t v = static_cast<std::size_t>(var);
     if (v >= vars_.size() || vars_[v].atom != atom) {
         return;
@@ -456,11 +459,15 @@ void StdTheoryManager::new_level()
 {
     tell_deferred_atoms();
     ++level_;
+    if (quieting_) {
+        return; // the solvers hear of it when the waiting ends (sync_levels)
+    }
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (enabled_[i]) {
             solvers_[i]->new_level();
         }
     }
+    synced_level_ = level_;
 }
 
 void StdTheoryManager::cancel_until(int level)
@@ -475,11 +482,14 @@ void StdTheoryManager::cancel_until(int level)
     if (eq_hub_) {
         eq_hub_->set_busy();
     }
-    for (std::size_t i = 0; i < solvers_.size(); ++i) {
-        if (enabled_[i]) {
-            solvers_[i]->cancel_until(static_cast<unsigned>(level));
+    if (!quieting_ || level < synced_level_) {
+        for (std::size_t i = 0; i < solvers_.size(); ++i) {
+            if (enabled_[i]) {
+                solvers_[i]->cancel_until(static_cast<unsigned>(level));
+            }
         }
     }
+    synced_level_ = quieting_ ? std::min(synced_level_, level) : level;
     if (eq_hub_) {
         eq_hub_->flush();
     }
@@ -487,9 +497,21 @@ void StdTheoryManager::cancel_until(int level)
     implying_solver_ = 0;
 }
 
+void StdTheoryManager::sync_levels()
+{
+    for (; synced_level_ < level_; ++synced_level_) {
+        for (std::size_t i = 0; i < solvers_.size(); ++i) {
+            if (enabled_[i]) {
+                solvers_[i]->new_level();
+            }
+        }
+    }
+}
+
 void StdTheoryManager::prepare_backtrack_point()
 {
     tell_deferred_atoms();
+    sync_levels();
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (enabled_[i]) {
             solvers_[i]->prepare_backtrack_point();
@@ -500,6 +522,7 @@ void StdTheoryManager::prepare_backtrack_point()
 void StdTheoryManager::push_backtrack_point()
 {
     tell_deferred_atoms();
+    sync_levels();
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (enabled_[i]) {
             solvers_[i]->push_backtrack_point();
@@ -510,6 +533,7 @@ void StdTheoryManager::push_backtrack_point()
 void StdTheoryManager::pop_backtrack_point()
 {
     tell_deferred_atoms();
+    sync_levels();
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (enabled_[i]) {
             solvers_[i]->pop_backtrack_point();
@@ -528,6 +552,15 @@ bool StdTheoryManager::check(bool partial)
     // A solver's call may bring in another one, also of a lower index: the
     // walk takes the lowest active solver not yet checked in this round
     // until there is none.
+    if (quieting_) {
+        // no solver holds anything to check: the calls are counted alone
+        for (std::size_t i = next_active(0); i < solvers_.size(); i = next_active(i + 1)) {
+            ++solver_stats_[i].total;
+            solver_stats_[i].complete += partial ? 0 : 1;
+        }
+        implying_solver_ = 0;
+        return true;
+    }
     std::uint32_t checked = 0;
     for (std::size_t i = next_unchecked(checked); i < solvers_.size(); i = next_unchecked(checked)) {
         checked |= 1u << i;
@@ -571,6 +604,10 @@ proof::Proof *StdTheoryManager::conflict_proof()
 int StdTheoryManager::next_implied()
 {
     tell_deferred_atoms();
+    if (quieting_) {
+        implying_solver_ = 0;
+        return -2;
+    }
     for (implying_solver_ = next_active(implying_solver_); implying_solver_ < solvers_.size();
          implying_solver_ = next_active(implying_solver_ + 1)) {
         TheorySolver &solver = *solvers_[implying_solver_];
@@ -635,6 +672,9 @@ proof::Proof *StdTheoryManager::explanation_proof(int lit)
 bool StdTheoryManager::has_pending_lemma()
 {
     tell_deferred_atoms();
+    if (quieting_) {
+        return cardinality_ && cardinality_->has_lemmas();
+    }
     for (std::size_t i = next_active(0); i < solvers_.size(); i = next_active(i + 1)) {
         if (solvers_[i]->has_pending()) {
             return true;
@@ -646,6 +686,7 @@ bool StdTheoryManager::has_pending_lemma()
 LemmaHandle StdTheoryManager::get_lemma(std::vector<int> &lits, bool &track, bool &permanent)
 {
     tell_deferred_atoms();
+    sync_levels();
     std::vector<TheoryLit> clause;
     LemmaDescriptor d;
     std::size_t origin = CARDINALITY;
@@ -690,6 +731,7 @@ proof::Proof *StdTheoryManager::lemma_proof(LemmaHandle h)
 void StdTheoryManager::retract_lemma(LemmaHandle h)
 {
     tell_deferred_atoms();
+    sync_levels();
     auto it = lemmas_.find(h);
     if (it != lemmas_.end()) {
         if (it->second.first == CARDINALITY) {

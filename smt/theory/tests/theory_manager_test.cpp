@@ -89,4 +89,35 @@ TEST_F(QuietConstants, PoppedConstantsAndAConflictAfterTheWaiting)
     EXPECT_EQ(env.get_model_value(q), tm.make_true());
 }
 
+// Arithmetic atoms arrive inside backtrack points after searches over
+// Boolean constants alone, whose levels the solvers did not hear of while
+// the constants waited: the answers inside the points, after the pops and
+// with assumptions at every depth are right.
+TEST_F(QuietConstants, ArithmeticJoinsInsideBacktrackPoints)
+{
+    Term *x = tm.make_constant(tm.make_symbol("x", tm.get_real_type()));
+    auto leq = [this](Term *l, Term *r) { return tm.make_leq(l, r); };
+    Term *three = tm.make_int_number(3), *five = tm.make_int_number(5);
+    env.assert_formula(tm.make_or(p, q));
+    env.push_backtrack_point();
+    env.assert_formula(tm.make_or(tm.make_not(p), q));
+    ASSERT_EQ(env.solve_with_assumptions({p}), 1);
+    env.push_backtrack_point();
+    // p: x <= 3; q: 5 <= x
+    env.assert_formula(tm.make_or(tm.make_not(p), leq(x, three)));
+    env.assert_formula(tm.make_or(tm.make_not(q), leq(five, x)));
+    EXPECT_EQ(env.solve_with_assumptions({p}), 0);
+    ASSERT_EQ(env.solve_with_assumptions({tm.make_not(p)}), 1);
+    EXPECT_EQ(env.get_model_value(q), tm.make_true());
+    env.pop_backtrack_point();
+    ASSERT_EQ(env.solve_with_assumptions({p}), 1);
+    env.assert_formula(leq(x, three));
+    ASSERT_EQ(env.solve_with_assumptions({q}), 1);
+    env.pop_backtrack_point();
+    env.assert_formula(leq(five, x));
+    EXPECT_EQ(env.solve_with_assumptions({leq(x, three)}), 0);
+    ASSERT_EQ(env.solve_with_assumptions({tm.make_not(p)}), 1);
+    EXPECT_EQ(env.get_model_value(q), tm.make_true());
+}
+
 } // namespace
