@@ -56,6 +56,7 @@ StdTheoryManager::StdTheoryManager(Configuration *config, TermManager *tm, DpllS
     solver_stats_.resize(solvers_.size());
     active_ = enabled_[0] ? 1u : 0u;
     quieting_ = enabled_[0] && config_->dpll.preprocessor.mode == 0;
+    holds_nothing_ = quieting_;
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         naming_solvers_ |= solvers_[i]->names_implied_vars() ? 1u << i : 0u;
     }
@@ -294,6 +295,7 @@ void StdTheoryManager::compact_quiet_constants()
 void StdTheoryManager::tell_quiet_constants()
 {
     quieting_ = false;
+    holds_nothing_ = false;
     sync_levels();
     if (quiet_.empty()) {
         return;

@@ -220,9 +220,9 @@ private:
     // their slots); the first other atom, or another solver taking one of
     // them, tells the e-graph all of them with the assignments the engine
     // has handed over so far, level by level, and ends the waiting for good.
-    // While the constants wait no solver holds anything: the manager
-    // answers the checks, implications and lemmas itself and keeps the new
-    // levels to itself; the solvers know the levels up to synced_level_ and
+    // While the constants wait no solver holds anything (holds_nothing_
+    // tells the engine so): the manager answers the checks, implications
+    // and lemmas itself and keeps the new levels to itself; the solvers know the levels up to synced_level_ and
     // hear of the others when anything else comes to them (sync_levels).
     bool quieting_ = false;
     int synced_level_ = 0;
