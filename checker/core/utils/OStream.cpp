@@ -23,6 +23,7 @@ class OStream {
   int indent = 0;
   bool split_newline = true;  // indent every line
   bool at_line_start = true;
+  std::string line;  // the buffer of OStream_write_line
 
   void print_indent() {
     for (int i = 0; i < indent; ++i) std::fputs("  ", stream);
@@ -152,9 +153,14 @@ void OStream_nprintf(OStream* self, MasterPrinter* printer, const char* fmt, ...
 
 void OStream_write_line(OStream* self, std::string_view text) {
   if (self->stream == nullptr) return;
-  if (self->at_line_start) self->print_indent();
-  std::fwrite(text.data(), 1, text.size(), self->stream);
-  std::fputc('\n', self->stream);
+  // The indentation, the text and the line end in one write.
+  std::string& line = self->line;
+  line.clear();
+  if (self->at_line_start)
+    for (int i = 0; i < self->indent; ++i) line.append("  ");
+  line.append(text);
+  line.push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), self->stream);
   self->at_line_start = true;
 }
 

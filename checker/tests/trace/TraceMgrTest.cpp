@@ -1,6 +1,7 @@
 // The trace manager (layers, executors, evaluator, visibility), the package
 // life cycle, the default-plug-in option and the trace commands.
 #include <string>
+#include <vector>
 
 #include "checker/core/trace/TraceOpt.h"
 #include "checker/core/trace/eval/BaseEvaluator.h"
@@ -167,6 +168,35 @@ TEST_F(TraceMgrTest, EvaluatorReportsUnknownSymbolsAsFailures) {
   EXPECT_EQ(BaseEvaluator_evaluate(eval, find(WAREAD, array, num(1))), num(0));
   BaseEvaluator_destroy(eval);
   assoc_free(values);
+}
+
+// Each context starts with no value kept: x + 1 follows x from one context
+// to the next, also past the growth of the table of kept values.
+TEST_F(TraceMgrTest, EvaluatorKeepsValuesForOneContextOnly) {
+  BaseEvaluator* eval = BaseEvaluator_create();
+  hash_ptr values = new_assoc();
+  for (int round = 0; round < 3; ++round) {
+    assoc_insert(values, x(), num(10 * round));
+    BaseEvaluator_set_context(eval, st, values);
+    for (int k = 0; k < 200; ++k) EXPECT_EQ(BaseEvaluator_evaluate(eval, find(PLUS, x(), num(k))), num(10 * round + k));
+  }
+  BaseEvaluator_destroy(eval);
+  assoc_free(values);
+}
+
+TEST(EvalCacheTest, FindsWhatWasInsertedUntilCleared) {
+  std::vector<Node> keys(500);
+  std::vector<Node> values(500);
+  EvalCache cache;
+  EXPECT_EQ(cache.find(&keys[0]), nullptr);
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < keys.size(); ++i) cache.insert(&keys[i], &values[(i + round) % values.size()]);
+    cache.insert(&keys[7], &values[3]);  // replaced
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      EXPECT_EQ(cache.find(&keys[i]), i == 7 ? &values[3] : &values[(i + round) % values.size()]);
+    cache.clear();
+    for (const Node& key : keys) EXPECT_EQ(cache.find(const_cast<Node*>(&key)), nullptr);
+  }
 }
 
 TEST_F(TraceMgrTest, PackageInitTwiceKeepsOneFreshManager) {

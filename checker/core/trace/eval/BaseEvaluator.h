@@ -4,7 +4,9 @@
 // Errors of an evaluation come back as FAILURE nodes, never stored in traces.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "checker/core/node/Node.h"
 #include "checker/core/trace/Trace.h"
@@ -13,6 +15,29 @@
 
 class SymbTable;
 class NodeSeq;
+
+// The values of expressions in one context: open addressing over the
+// expression pointers, emptied in constant time by starting a new
+// generation (a slot of an older generation counts as free).
+class EvalCache {
+ public:
+  Node* find(Node* key) const;
+  void insert(Node* key, Node* value);
+  void clear();
+
+ private:
+  struct Slot {
+    Node* key = nullptr;
+    Node* value = nullptr;
+    unsigned generation = 0;
+  };
+  std::size_t slot_of(Node* key) const;
+  void grow();
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+  unsigned generation_ = 1;
+};
 
 class BaseEvaluator : public Object {
  public:
@@ -23,10 +48,12 @@ class BaseEvaluator : public Object {
 
   SymbTable* st = nullptr;
   hash_ptr env = nullptr;    // symbol or NEXT(symbol) -> value; the caller's
-  // When set, read in place of env: the value of a symbol (of its next
-  // state when the flag is true), null when it has none.
-  std::function<Node*(Node*, bool)> lookup;
-  hash_ptr cache = nullptr;  // owned, renewed with each context
+  // When set, read in place of env: lookup(lookup_arg, symbol, next) is the
+  // value of a symbol (of its next state when next is true), null when it
+  // has none.
+  Node* (*lookup)(const void* arg, Node* symbol, bool next) = nullptr;
+  const void* lookup_arg = nullptr;
+  EvalCache cache;  // emptied with each context
 
  protected:
   ~BaseEvaluator() override;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "checker/core/trace/TraceOpt.h"
 #include "checker/core/trace/TracePrivate.h"
@@ -44,14 +45,15 @@ class ExplainerPlugin : public TracePlugin {
   std::shared_ptr<SymbTable> names_table_;
   std::unordered_map<Node*, std::string> names_;
   std::string line_;
+  // With changes only: the value last printed of each symbol of the trace's
+  // language, by its section and place in the section (null: none yet).
+  std::vector<Node*> last_[TRACE_SECTION_END];
   // Prints the visible pairs of the iterator; before the first pair yielded
   // (visible or not) prints the header when one is given.
-  void print_part(TraceStepIter iter, std::unordered_map<Node*, Node*>& last, const char* header,
-                  int id, int k);
+  void print_part(TraceStepIter iter, const char* header, int id, int k);
 };
 
-void ExplainerPlugin::print_part(TraceStepIter iter, std::unordered_map<Node*, Node*>& last,
-                                 const char* header, int id, int k) {
+void ExplainerPlugin::print_part(TraceStepIter iter, const char* header, int id, int k) {
   Node* symbol = nullptr;
   Node* value = nullptr;
   bool first = true;
@@ -60,9 +62,10 @@ void ExplainerPlugin::print_part(TraceStepIter iter, std::unordered_map<Node*, N
     first = false;
     if (!TracePlugin_is_visible(this, symbol)) continue;
     if (changes_only) {
-      auto it = last.find(symbol);
-      if (it != last.end() && it->second == value) continue;
-      last[symbol] = value;
+      // The iterator stays on the pair's section, one place past it.
+      Node*& last = last_[iter.section][static_cast<std::size_t>(iter.index - 1)];
+      if (last == value) continue;
+      last = value;
     }
     print_assignment(symbol, value);
   }
@@ -123,18 +126,21 @@ int ExplainerPlugin::action() {
   OStream_printf(out, "Trace Type: %s \n",
                  TraceType_to_string(Trace_get_environment(trace), Trace_get_type(trace)));
   OStream_inc_indent_size(out);
-  std::unordered_map<Node*, Node*> last;
+  if (changes_only) {
+    for (int s = 0; s < TRACE_SECTION_END; ++s)
+      last_[s].assign(static_cast<std::size_t>(trace->lang->section_count[s]), nullptr);
+  }
   const int id = Trace_get_id(trace);
   const TracePluginRange range = trace_plugin_range(this);
   int k = range.number;
   for (TraceStep step = range.first; step != nullptr && step != range.stop;
        step = Trace_step_next(trace, step), ++k) {
     if (defines) Trace_step_evaluate_defines(trace, step);
-    if (comb_mask != 0) print_part(Trace_step_iter(trace, step, comb_mask), last, nullptr, id, k);
-    print_part(Trace_step_iter(trace, step, input_mask), last, "-> Input: %d.%d <-\n", id, k);
+    if (comb_mask != 0) print_part(Trace_step_iter(trace, step, comb_mask), nullptr, id, k);
+    print_part(Trace_step_iter(trace, step, input_mask), "-> Input: %d.%d <-\n", id, k);
     if (Trace_step_is_loopback(trace, step)) OStream_printf(out, "-- Loop starts here\n");
     OStream_printf(out, "-> State: %d.%d <-\n", id, k);
-    print_part(Trace_step_iter(trace, step, state_mask), last, nullptr, id, k);
+    print_part(Trace_step_iter(trace, step, state_mask), nullptr, id, k);
   }
   OStream_dec_indent_size(out);
   return 0;
