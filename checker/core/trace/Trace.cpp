@@ -519,6 +519,19 @@ bool Trace_step_put_value(Trace* self, TraceStep step, Node* symbol, Node* value
   return ok;
 }
 
+void Trace_step_for_each_unassigned(Trace* self, TraceStep step, unsigned mask, const std::function<void(Node*)>& fn) {
+  if (step == nullptr) invalid_iterator(self->environment(), __LINE__, __func__);
+  for (int s = next_section_of_mask(mask, 1); s < TRACE_SECTION_END; s = next_section_of_mask(mask, s + 1)) {
+    Node* const* symbols = self->lang->section_symbols[s].get();
+    const int count = self->lang->section_count[s];
+    for (int i = 0; symbols != nullptr && i < count; ++i) {
+      // Read again for each symbol: fn may have made the section's values.
+      Node** values = trace_step_section_values(self, step, s, false);
+      if (values == nullptr || values[i] == nullptr) fn(symbols[i]);
+    }
+  }
+}
+
 TraceSectionIter Trace_section_iter(const Trace* self, unsigned mask) {
   return TraceSectionIter{self, mask, next_section_of_mask(mask, 1), 0};
 }

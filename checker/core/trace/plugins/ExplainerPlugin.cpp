@@ -37,6 +37,8 @@ class ExplainerPlugin : public TracePlugin {
   const std::string& text_of(Node* node);
   const std::string& name_of(Node* symbol);
   void append_value(std::string* out, Node* value);
+  // Writes the lines of block_ (ending at ends_) and empties it.
+  void flush_block();
 
   std::unordered_map<Node*, std::string> texts_;  // of the current dump
   // The symbols' texts, kept from one dump to the next while the traces
@@ -48,27 +50,54 @@ class ExplainerPlugin : public TracePlugin {
   // With changes only: the value last printed of each symbol of the trace's
   // language, by its section and place in the section (null: none yet).
   std::vector<Node*> last_[TRACE_SECTION_END];
+  // The assignment lines of the part being printed, written at once.
+  std::string block_;
+  std::vector<std::size_t> ends_;
   // Prints the visible pairs of the iterator; before the first pair yielded
-  // (visible or not) prints the header when one is given.
-  void print_part(TraceStepIter iter, const char* header, int id, int k);
+  // (visible or not) prints the header line when one is given.
+  void print_part(TraceStepIter iter, const std::string* header);
 };
 
-void ExplainerPlugin::print_part(TraceStepIter iter, const char* header, int id, int k) {
+// "-> <kind>: <id>.<k> <-"
+std::string step_header(const char* kind, int id, int k) {
+  return std::string("-> ") + kind + ": " + std::to_string(id) + "." + std::to_string(k) + " <-";
+}
+
+void ExplainerPlugin::print_part(TraceStepIter iter, const std::string* header) {
   Node* symbol = nullptr;
   Node* value = nullptr;
   bool first = true;
-  while (TraceStepIter_next(&iter, &symbol, &value)) {
-    if (first && header != nullptr) OStream_printf(trace_plugin_stream(this), header, id, k);
-    first = false;
-    if (!TracePlugin_is_visible(this, symbol)) continue;
-    if (changes_only) {
-      // The iterator stays on the pair's section, one place past it.
-      Node*& last = last_[iter.section][static_cast<std::size_t>(iter.index - 1)];
-      if (last == value) continue;
-      last = value;
+  block_.clear();
+  ends_.clear();
+  try {
+    while (TraceStepIter_next(&iter, &symbol, &value)) {
+      if (first && header != nullptr) OStream_write_line(trace_plugin_stream(this), *header);
+      first = false;
+      if (!TracePlugin_is_visible(this, symbol)) continue;
+      if (changes_only) {
+        // The iterator stays on the pair's section, one place past it.
+        Node*& last = last_[iter.section][static_cast<std::size_t>(iter.index - 1)];
+        if (last == value) continue;
+        last = value;
+      }
+      // The line of print_assignment.
+      block_.append("  ");
+      block_.append(name_of(symbol));
+      block_.append(" = ");
+      append_value(&block_, value);
+      ends_.push_back(block_.size());
     }
-    print_assignment(symbol, value);
+  } catch (...) {
+    flush_block();  // the lines made so far are printed, as line by line
+    throw;
   }
+  flush_block();
+}
+
+void ExplainerPlugin::flush_block() {
+  OStream_write_lines(trace_plugin_stream(this), block_, ends_);
+  block_.clear();
+  ends_.clear();
 }
 
 const std::string& ExplainerPlugin::cached_text(std::unordered_map<Node*, std::string>* texts, Node* node) {
@@ -136,11 +165,12 @@ int ExplainerPlugin::action() {
   for (TraceStep step = range.first; step != nullptr && step != range.stop;
        step = Trace_step_next(trace, step), ++k) {
     if (defines) Trace_step_evaluate_defines(trace, step);
-    if (comb_mask != 0) print_part(Trace_step_iter(trace, step, comb_mask), nullptr, id, k);
-    print_part(Trace_step_iter(trace, step, input_mask), "-> Input: %d.%d <-\n", id, k);
-    if (Trace_step_is_loopback(trace, step)) OStream_printf(out, "-- Loop starts here\n");
-    OStream_printf(out, "-> State: %d.%d <-\n", id, k);
-    print_part(Trace_step_iter(trace, step, state_mask), nullptr, id, k);
+    if (comb_mask != 0) print_part(Trace_step_iter(trace, step, comb_mask), nullptr);
+    const std::string input = step_header("Input", id, k);
+    print_part(Trace_step_iter(trace, step, input_mask), &input);
+    if (Trace_step_is_loopback(trace, step)) OStream_write_line(out, "-- Loop starts here");
+    OStream_write_line(out, step_header("State", id, k));
+    print_part(Trace_step_iter(trace, step, state_mask), nullptr);
   }
   OStream_dec_indent_size(out);
   return 0;
