@@ -2,6 +2,7 @@
 // prints the combinatorial defines, the inputs under "-> Input: t.k <-", a
 // loop mark, and the state under "-> State: t.k <-"; with changes only, a
 // symbol is printed only when its value differs from the last one printed.
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -50,6 +51,16 @@ class ExplainerPlugin : public TracePlugin {
   // With changes only: the value last printed of each symbol of the trace's
   // language, by its section and place in the section (null: none yet).
   std::vector<Node*> last_[TRACE_SECTION_END];
+  // By the same places, for the current dump: a symbol's printed name (null
+  // until asked) and visibility (0 until asked, 1 visible, -1 hidden).
+  std::vector<const std::string*> name_at_[TRACE_SECTION_END];
+  std::vector<signed char> visible_at_[TRACE_SECTION_END];
+  // The texts of the values printed last, by the pointer's low bits.
+  struct ValueText {
+    Node* value = nullptr;
+    const std::string* text = nullptr;
+  };
+  ValueText value_texts_[16];
   // The assignment lines of the part being printed, written at once.
   std::string block_;
   std::vector<std::size_t> ends_;
@@ -73,16 +84,21 @@ void ExplainerPlugin::print_part(TraceStepIter iter, const std::string* header) 
     while (TraceStepIter_next(&iter, &symbol, &value)) {
       if (first && header != nullptr) OStream_write_line(trace_plugin_stream(this), *header);
       first = false;
-      if (!TracePlugin_is_visible(this, symbol)) continue;
+      // The iterator stays on the pair's section, one place past it.
+      const auto place = static_cast<std::size_t>(iter.index - 1);
+      signed char& visible = visible_at_[iter.section][place];
+      if (visible == 0) visible = TracePlugin_is_visible(this, symbol) ? 1 : -1;
+      if (visible < 0) continue;
       if (changes_only) {
-        // The iterator stays on the pair's section, one place past it.
-        Node*& last = last_[iter.section][static_cast<std::size_t>(iter.index - 1)];
+        Node*& last = last_[iter.section][place];
         if (last == value) continue;
         last = value;
       }
       // The line of print_assignment.
+      const std::string*& name = name_at_[iter.section][place];
+      if (name == nullptr) name = &name_of(symbol);
       block_.append("  ");
-      block_.append(name_of(symbol));
+      block_.append(*name);
       block_.append(" = ");
       append_value(&block_, value);
       ends_.push_back(block_.size());
@@ -125,7 +141,9 @@ void ExplainerPlugin::append_value(std::string* out, Node* value) {
     append_value(out, node_get_right(value));
     return;
   }
-  out->append(text_of(value));
+  ValueText& kept = value_texts_[(reinterpret_cast<std::uintptr_t>(value) >> 4) % 16];
+  if (kept.value != value) kept = ValueText{value, &text_of(value)};
+  out->append(*kept.text);
 }
 
 void ExplainerPlugin::print_assignment(Node* symbol, Node* value) {
@@ -155,10 +173,13 @@ int ExplainerPlugin::action() {
   OStream_printf(out, "Trace Type: %s \n",
                  TraceType_to_string(Trace_get_environment(trace), Trace_get_type(trace)));
   OStream_inc_indent_size(out);
-  if (changes_only) {
-    for (int s = 0; s < TRACE_SECTION_END; ++s)
-      last_[s].assign(static_cast<std::size_t>(trace->lang->section_count[s]), nullptr);
+  for (int s = 0; s < TRACE_SECTION_END; ++s) {
+    const auto count = static_cast<std::size_t>(trace->lang->section_count[s]);
+    if (changes_only) last_[s].assign(count, nullptr);
+    name_at_[s].assign(count, nullptr);
+    visible_at_[s].assign(count, 0);
   }
+  for (ValueText& v : value_texts_) v = ValueText{};
   const int id = Trace_get_id(trace);
   const TracePluginRange range = trace_plugin_range(this);
   int k = range.number;
