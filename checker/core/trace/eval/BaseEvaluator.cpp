@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -284,6 +286,95 @@ bool is_evaluable(Node* e, std::unordered_map<Node*, bool>& seen) {
   return ok;
 }
 
+}  // namespace
+
+// The define values computed at the steps evaluated last, for one language
+// shared by non-volatile traces, the least recently used step replaced.
+struct StepDefineMemo {
+  struct Entry {
+    std::vector<Node*> key;  // the values the defines read
+    std::uint64_t hash = 0;
+    std::uint64_t used = 0;
+    // By the order of the defines in the evaluation: whether the value was
+    // computed, and the value (null when it could not be).
+    std::vector<char> known;
+    std::vector<Node*> values;
+    void keep(std::size_t i, Node* value) {
+      if (i >= known.size()) {
+        known.resize(i + 1, 0);
+        values.resize(i + 1, nullptr);
+      }
+      known[i] = 1;
+      values[i] = value;
+    }
+  };
+  static constexpr std::size_t kSteps = 8;
+
+  // The entry of the step's values, made empty when there is none; null
+  // for a trace whose language is not shared.
+  Entry* entry_for(const Trace* trace, TraceStep step) {
+    const std::shared_ptr<const TraceLanguage>& lang = trace->lang;
+    if (lang == nullptr || lang->is_volatile) return nullptr;
+    if (language.lock() != lang) {
+      language = lang;
+      entries.clear();
+    }
+    fill_key(trace, step);
+    std::uint64_t hash = 0;
+    for (Node* v : key) hash = (hash ^ reinterpret_cast<std::uintptr_t>(v)) * 0x100000001B3ULL;
+    ++clock;
+    for (Entry& e : entries) {
+      if (e.hash == hash && e.key == key) {
+        e.used = clock;
+        return &e;
+      }
+    }
+    Entry* slot = nullptr;
+    if (entries.size() < kSteps) {
+      slot = &entries.emplace_back();
+    } else {
+      slot = &*std::min_element(entries.begin(), entries.end(),
+                                [](const Entry& a, const Entry& b) { return a.used < b.used; });
+    }
+    slot->key = key;
+    slot->hash = hash;
+    slot->used = clock;
+    slot->known.clear();
+    slot->values.clear();
+    return slot;
+  }
+
+ private:
+  // The frozen values and the step's state values; when the language has
+  // defines of transitions, then the successor's state and input values (a
+  // null mark alone without a successor).
+  void fill_key(const Trace* trace, TraceStep step) {
+    const TraceLanguage& lang = *trace->lang;
+    auto append = [&](Node* const* values, int section) {
+      key.insert(key.end(), values, values + lang.section_count[section]);
+    };
+    key.clear();
+    append(trace->frozen_values, TRACE_SECTION_FROZEN_VAR);
+    append(step->state_values, TRACE_SECTION_STATE_VAR);
+    bool transitions = false;
+    for (int s = TRACE_SECTION_INPUT_DEFINE; s < TRACE_SECTION_END; ++s)
+      if (((TRACE_MASK_TRANSITION_DEFINES >> s) & 1U) != 0 && lang.section_count[s] > 0) transitions = true;
+    if (!transitions) return;
+    TraceStep next = step->next;
+    key.push_back(next != nullptr ? lang.eos : nullptr);
+    if (next == nullptr) return;
+    append(next->state_values, TRACE_SECTION_STATE_VAR);
+    append(next->input_values, TRACE_SECTION_INPUT_VAR);
+  }
+
+  std::weak_ptr<const TraceLanguage> language;
+  std::vector<Entry> entries;
+  std::vector<Node*> key;
+  std::uint64_t clock = 0;
+};
+
+namespace {
+
 // Stores a define's value computed from its own body. A truth value is
 // well typed for the define that yields it: it is written without the type
 // check of Trace_step_put_value.
@@ -304,6 +395,7 @@ void store_define_value(Trace* trace, TraceStep target, Node* define, Node* valu
 
 void BaseEvaluator::finalize(void*) { delete this; }
 
+BaseEvaluator::BaseEvaluator() = default;
 BaseEvaluator::~BaseEvaluator() = default;
 
 std::size_t EvalCache::slot_of(Node* key) const {
@@ -381,11 +473,22 @@ void Trace_step_evaluate_defines(Trace* trace, TraceStep step) {
   BaseEvaluator* eval = evaluator_of(trace);
   if (eval == nullptr) return;
   SymbTable* st = Trace_get_symb_table(trace);
-  const StepContext context(eval, trace, step);
+  if (eval->step_memo == nullptr) eval->step_memo = std::make_unique<StepDefineMemo>();
+  StepDefineMemo::Entry* kept = eval->step_memo->entry_for(trace, step);
+  std::optional<StepContext> context;  // made at the first evaluation
+  std::size_t n = 0;
   for_each_define(trace, step, [&](Node* define, TraceStep target) {
+    const std::size_t i = n++;
     if (Trace_step_get_value(trace, target, define) != nullptr) return;
+    if (kept != nullptr && i < kept->known.size() && kept->known[i]) {
+      if (kept->values[i] != nullptr) store_define_value(trace, target, define, kept->values[i]);
+      return;
+    }
+    if (!context.has_value()) context.emplace(eval, trace, step);
     Node* value = evaluate_define(eval, st, define);
-    if (value != nullptr && !is_failure(value)) store_define_value(trace, target, define, value);
+    if (value != nullptr && is_failure(value)) value = nullptr;
+    if (kept != nullptr) kept->keep(i, value);
+    if (value != nullptr) store_define_value(trace, target, define, value);
   });
 }
 

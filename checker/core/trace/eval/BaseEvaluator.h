@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "checker/core/node/Node.h"
@@ -15,6 +16,7 @@
 
 class SymbTable;
 class NodeSeq;
+struct StepDefineMemo;
 
 // The values of expressions in one context: open addressing over the
 // expression pointers, emptied in constant time by starting a new
@@ -41,7 +43,7 @@ class EvalCache {
 
 class BaseEvaluator : public Object {
  public:
-  BaseEvaluator() = default;
+  BaseEvaluator();
   void finalize(void* arg) override;
   // Folds an operator node whose operands are already values.
   virtual Node* resolve(Node* node);
@@ -54,6 +56,9 @@ class BaseEvaluator : public Object {
   Node* (*lookup)(const void* arg, Node* symbol, bool next) = nullptr;
   const void* lookup_arg = nullptr;
   EvalCache cache;  // emptied with each context
+  // The define values of the steps evaluated last (see
+  // Trace_step_evaluate_defines), made on first use.
+  std::unique_ptr<StepDefineMemo> step_memo;
 
  protected:
   ~BaseEvaluator() override;
@@ -65,7 +70,10 @@ void BaseEvaluator_set_context(BaseEvaluator* self, SymbTable* st, hash_ptr env)
 Node* BaseEvaluator_evaluate(BaseEvaluator* self, Node* expr);
 
 // Fills in the missing define values of a step (and the transition defines
-// of its successor).
+// of its successor). The values computed are kept for a few steps of one
+// shared language, by the values the defines read (frozen, state and next
+// state, inputs into the successor): a step with the same values as one of
+// them takes them without evaluating again.
 void Trace_step_evaluate_defines(Trace* trace, TraceStep step);
 void Trace_evaluate_defines(Trace* trace);
 // Compares stored define values with computed ones; one FAILURE node per
