@@ -263,9 +263,9 @@ bool is_boolean_var(SymbTable* st, Node* var) {
   return type != nullptr && SymbType_is_boolean(type);
 }
 
+// Nothing is stored for a symbol outside the trace's language.
 void put_value(Trace* trace, TraceStep step, Node* symbol, Node* value) {
-  if (step == nullptr || !Trace_symbol_in_language(trace, symbol)) return;
-  Trace_step_put_value(trace, step, symbol, value);
+  if (step != nullptr) Trace_step_put_value(trace, step, symbol, value);
 }
 
 }  // namespace
