@@ -261,6 +261,16 @@ int next_section_with_values(const TraceStepIter* iter, int from) {
   return TRACE_SECTION_END;
 }
 
+// Moves the iterator to the start of the section (an array of a section
+// never moves once made).
+void enter_section(TraceStepIter* iter, int section) {
+  iter->section = section;
+  iter->index = 0;
+  const bool inside = section < TRACE_SECTION_END;
+  iter->values = inside ? step_iter_values(iter, section) : nullptr;
+  iter->symbols = inside ? iter->trace->lang->section_symbols[section].get() : nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -552,15 +562,15 @@ bool TraceSectionIter_next(TraceSectionIter* iter, Node** symbol) {
 TraceStepIter Trace_step_iter(const Trace* self, TraceStep step, unsigned mask) {
   if (step == nullptr) invalid_iterator(self->environment(), __LINE__, __func__);
   TraceStepIter iter{self, step, mask, TRACE_SECTION_END, 0};
-  iter.section = next_section_with_values(&iter, 1);
+  enter_section(&iter, next_section_with_values(&iter, 1));
   return iter;
 }
 
 bool TraceStepIter_next(TraceStepIter* iter, Node** symbol, Node** value) {
   if (iter == nullptr || iter->trace == nullptr) return false;
   while (iter->section < TRACE_SECTION_END) {
-    Node** values = step_iter_values(iter, iter->section);
-    Node** symbols = iter->trace->lang->section_symbols[iter->section].get();
+    Node** values = iter->values;
+    Node* const* symbols = iter->symbols;
     while (values != nullptr && symbols != nullptr &&
            (values[iter->index] == nullptr || node_get_type(values[iter->index]) != FAILURE)) {
       const int i = iter->index++;
@@ -569,8 +579,7 @@ bool TraceStepIter_next(TraceStepIter* iter, Node** symbol, Node** value) {
       *value = values[i];
       return true;
     }
-    iter->section = next_section_with_values(iter, iter->section + 1);
-    iter->index = 0;
+    enter_section(iter, next_section_with_values(iter, iter->section + 1));
   }
   return false;
 }

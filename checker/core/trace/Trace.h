@@ -87,6 +87,9 @@ struct TraceStepIter {
   unsigned mask;
   int section;
   int index;
+  // The values and symbols of the section, read as the iterator enters it.
+  Node** values = nullptr;
+  Node* const* symbols = nullptr;
 };
 
 // ---------------------------------------------------------------------------
