@@ -3,6 +3,7 @@
 // configuration; then the bound grows, up to k.
 #include "safety/core/sa/saBmcFt.h"
 
+#include <cassert>
 #include <string>
 #include <vector>
 
@@ -231,7 +232,11 @@ int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool
 // of k + 1 distinct states from the initial ones that avoids the target
 // before its last step: when none exists, every target state is reachable
 // within k - 1 steps, where the search found nothing more, and the run ends
-// with the search property proved.
+// with the search property proved. The check of bound k comes after the
+// search of bound k - 1 found no path with every cut set blocked, so no path
+// meets the target before step k: that part of the check holds by itself
+// and is not encoded again with every cut set (only the event's negation is
+// asserted at those steps while no cut set is known).
 class SbmcSearch {
  public:
   SbmcSearch(Search& s, SatIncSolver* solver) : s_(s), solver_(solver) {
@@ -256,7 +261,7 @@ class SbmcSearch {
                                 Bmc_Model_GetUnrolling(s_.fsm, unrolled_, k), s_.enc);
       unrolled_ = k;
     }
-    if (completeness && proves_completion(k, Bmc_Conv_BexprToBe(s_.enc, s_.run.target_condition()))) {
+    if (completeness && proves_completion(k)) {
       OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
       header_line("  is true\n");
       Prop_set_status(s_.run.search(), Prop_True);
@@ -279,6 +284,7 @@ class SbmcSearch {
       return counterexample(s_, solver_, Be_true(s_.mgr), k);
     }
     print_no_mcs(s_, k, Bmc_Utils_GetAllLoopbacks(), "");
+    searched_ = k;
     SatIncSolver_destroy_group(solver_, bound_group_);
     bound_group_ = 0;
     return nullptr;
@@ -357,15 +363,22 @@ class SbmcSearch {
     return true;
   }
 
-  bool proves_completion(int k, be_ptr target) {
+  bool proves_completion(int k) {
     PellumEnv* env = s_.env();
+    // The steps before k are outside the target on every path: bound k - 1
+    // was searched last, with the cut sets known now.
+    assert((k == 0 || searched_ == k - 1) && "SbmcSearch::proves_completion: the bound before was searched");
+    assert(blocked_ == s_.run.cut_sets().size() && "SbmcSearch::proves_completion: every cut set is blocked");
     const SatSolverGroup group = SatIncSolver_create_group(solver_);
     for (int j = 1; j <= k; ++j) {
       Bmc_Utils_assert_in_group(solver_, group, Bmc_Model_states_differ(s_.enc, state_vars_, 0, j), s_.enc);
     }
-    for (int i = 0; i < k; ++i) {
-      Bmc_Utils_assert_in_group(solver_, group, Be_not(s_.mgr, BeEnc_untimed_expr_to_timed(s_.enc, target, i)),
-                                s_.enc);
+    if (s_.run.cut_sets().empty()) {
+      be_ptr event = Bmc_Conv_BexprToBe(s_.enc, s_.run.event_condition());
+      for (int i = 0; i < k; ++i) {
+        Bmc_Utils_assert_in_group(solver_, group, Be_not(s_.mgr, BeEnc_untimed_expr_to_timed(s_.enc, event, i)),
+                                  s_.enc);
+      }
     }
     const bool open = solve(s_, solver_, k);
     SatIncSolver_destroy_group(solver_, group);
@@ -387,6 +400,7 @@ class SbmcSearch {
   int unrolled_ = 0;
   std::vector<int> selectors_;  // CNF variables, one per step
   std::size_t blocked_ = 0;     // cut sets already blocked at every step
+  int searched_ = -1;           // the last bound whose search found no path
   SatSolverGroup bound_group_ = 0;  // the current bound's target clause, 0 for none
 };
 
