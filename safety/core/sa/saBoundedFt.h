@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdio>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -122,19 +123,39 @@ class SaBoundedFt {
   BddHandle fcube_;
   BddHandle nfcube_;
   BddHandle union_;
+  // The event's states, and the target's: the event without the first
+  // folded_ cut sets, the others conjoined only when a step is tested
+  // against the target.
+  BddHandle event_;
   BddHandle constraint_;
+  std::size_t folded_ = 0;
   std::vector<Node*> blocks_;  // the cut sets found, as expressions
   // Per failure variable (in the order of vars_): the diagram of each
   // equality "variable = value" met so far, made once per run.
   std::vector<std::vector<std::pair<Node*, BddHandle>>> literals_;
   const BddHandle& literal(std::size_t i, Node* v, Node* value);
+  // A step's truth values of the diagram variables, read off the values
+  // of its state and frozen variables (each value's bits decoded once per
+  // run): -1 where unknown.
+  struct StepBits {
+    Node* value;
+    bool cube;  // the equality's diagram is a cube, its bits below
+    std::vector<std::pair<int, bool>> bits;
+  };
+  std::unordered_map<Node*, std::vector<StepBits>> step_bits_;
+  std::vector<signed char> point_;
+  std::vector<int> touched_;
+  const StepBits& step_bits(Node* symbol, Node* value);
+  bool read_point(Trace* trace, TraceStepRecord* step);
+  int evaluate(const BddHandle& f) const;
+  void fold_cut_sets();
+  bool in_target(Trace* trace, TraceStepRecord* step);
   int found_ = 0;
   bool take_config(BddHandle config);
   // Takes the failure configuration at a step of a trace (every failure
   // variable with no value there left free).
   bool take_step(Trace* trace, TraceStepRecord* step);
-  // Takes the diagram of the cut set too when given (else compiles cs).
-  bool keep_config(const BddHandle& config, Node* cs, int order, const BddHandle& cs_bdd = BddHandle());
+  bool keep_config(const BddHandle& config, Node* cs, int order);
   void add_to_cut_set(Node* v, Node* value, Node** cs, int* order) const;
   int first_trace_ = 0;
 };
