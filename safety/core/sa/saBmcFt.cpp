@@ -47,8 +47,15 @@ struct Search {
   BeEnc* enc;
   BeMgr* mgr;
 
+  // The failure variables preferred at each time, kept for the run.
+  mutable SaPreferredVars preferred;
+
   explicit Search(SaBoundedFt& r)
-      : run(r), fsm(Prop_get_be_fsm(r.search())), enc(BeFsm_get_be_encoding(fsm)), mgr(BeEnc_get_be_manager(enc)) {}
+      : run(r),
+        fsm(Prop_get_be_fsm(r.search())),
+        enc(BeFsm_get_be_encoding(fsm)),
+        mgr(BeEnc_get_be_manager(enc)),
+        preferred(enc, r.failure_vars()) {}
   PellumEnv* env() const { return run.env(); }
 };
 
@@ -99,11 +106,9 @@ void print_no_mcs(const Search& s, int k, int l, const std::string& loop_text) {
 // Solves with the failure variables at time k decided first; true when
 // satisfiable, other answers than the two are raised as errors.
 bool solve(const Search& s, SatSolver* solver, int k) {
-  LinkedStack* preferred = get_preferred_variables_at_time(s.enc, s.run.failure_vars(), k);
-  SatSolver_set_preferred_variables(solver, preferred);
+  SatSolver_set_preferred_variables(solver, s.preferred.at(k));
   const int result = SatSolver_solve_all_groups(solver);
   SatSolver_clear_preferred_variables(solver);
-  LinkedStack_destroy(preferred);
   if (result == SAT_RESULT_SATISFIABLE) return true;
   if (result == SAT_RESULT_UNSATISFIABLE) return false;
   Bmc_Utils_solver_failure(s.env(), result, "find_mcs_bmc");

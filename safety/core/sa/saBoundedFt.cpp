@@ -426,15 +426,34 @@ int SaBoundedFt::finish(int trace_code, FaultTree** out_tree, bdd_ptr* out_bdd) 
   return result;
 }
 
-LinkedStack* get_preferred_variables_at_time(BeEnc* be_enc, NodeSeq* vars, int k) {
-  BeMgr* mgr = BeEnc_get_be_manager(be_enc);
-  LinkedStack* result = LinkedStack_create();
-  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-    Node* v = NodeSeq_get_elem_at(vars, it);
-    if (BeEnc_name_to_index(be_enc, v) < 0) continue;
-    be_ptr timed = BeEnc_name_to_timed(be_enc, v, k);
-    const int literal = Be_index_to_cnf_var(mgr, BeEnc_var_to_index(be_enc, timed));
-    if (literal > 0) LinkedStack_push(result, node_from_int(literal));
+void SaPreferredVars::StackFree::operator()(LinkedStack* s) const { LinkedStack_destroy(s); }
+
+LinkedStack* SaPreferredVars::at(int k) {
+  assert(k >= 0);
+  if (times_.size() <= static_cast<std::size_t>(k)) times_.resize(k + 1);
+  AtTime& t = times_[k];
+  BeMgr* mgr = BeEnc_get_be_manager(enc_);
+  if (!t.known) {
+    t.known = true;
+    for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+      Node* v = NodeSeq_get_elem_at(vars_, it);
+      if (BeEnc_name_to_index(enc_, v) < 0) continue;
+      t.indices.push_back(BeEnc_var_to_index(enc_, BeEnc_name_to_timed(enc_, v, k)));
+    }
   }
-  return result;
+  bool same = t.list != nullptr;
+  for (std::size_t i = 0; i < t.indices.size(); ++i) {
+    const int literal = Be_index_to_cnf_var(mgr, t.indices[i]);
+    if (i < t.literals.size() && t.literals[i] == literal) continue;
+    same = false;
+    t.literals.resize(t.indices.size());
+    t.literals[i] = literal;
+  }
+  if (!same) {
+    t.list.reset(LinkedStack_create());
+    for (int literal : t.literals) {
+      if (literal > 0) LinkedStack_push(t.list.get(), node_from_int(literal));
+    }
+  }
+  return t.list.get();
 }

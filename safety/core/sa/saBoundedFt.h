@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -160,8 +161,29 @@ class SaBoundedFt {
   int first_trace_ = 0;
 };
 
-// The CNF variables of the boolean failure variables at time k (for the
-// solver's preferred decisions); the caller destroys the stack.
+// The CNF variables of the boolean failure variables at time k, in their
+// order, for the solver's preferred decisions. Each variable's BE index at
+// a time is found once per run; the list is made again only when one of
+// their CNF variables changed (a variable the conversion had not met).
 class LinkedStack;
 class BeEnc;
-LinkedStack* get_preferred_variables_at_time(BeEnc* be_enc, NodeSeq* vars, int k);
+class SaPreferredVars {
+ public:
+  SaPreferredVars(BeEnc* enc, NodeSeq* vars) : enc_(enc), vars_(vars) {}
+  // Lent until the next call.
+  LinkedStack* at(int k);
+
+ private:
+  struct StackFree {
+    void operator()(LinkedStack* s) const;
+  };
+  struct AtTime {
+    bool known = false;
+    std::vector<int> indices;   // BE indices of the variables at the time
+    std::vector<int> literals;  // their CNF variables when the list was made
+    std::unique_ptr<LinkedStack, StackFree> list;
+  };
+  BeEnc* enc_;
+  NodeSeq* vars_;
+  std::vector<AtTime> times_;
+};
