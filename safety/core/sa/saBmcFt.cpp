@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "checker/core/be/be.h"
@@ -361,11 +362,24 @@ class SbmcSearch {
     if (node_get_type(cs) != EQUAL) return false;
     const int value = node_get_type(cdr(cs));
     if (value != TRUEEXP && value != FALSEEXP) return false;
-    if (BeEnc_name_to_index(s_.enc, car(cs)) < 0) return false;
-    be_ptr timed = BeEnc_name_to_timed(s_.enc, car(cs), step);
-    const int literal = Be_index_to_cnf_var(s_.mgr, BeEnc_var_to_index(s_.enc, timed));
+    const int index = timed_index(car(cs), step);
+    if (index < 0) return false;
+    const int literal = Be_index_to_cnf_var(s_.mgr, index);
     clause->push_back(value == TRUEEXP ? -literal : literal);
     return true;
+  }
+
+  // The BE index of a variable at a step, -1 for a variable the encoding
+  // does not hold; found once per run.
+  int timed_index(Node* var, int step) {
+    std::vector<int>& at = timed_[var];
+    if (at.size() <= static_cast<std::size_t>(step)) at.resize(step + 1, -2);
+    if (at[step] == -2) {
+      at[step] = BeEnc_name_to_index(s_.enc, var) < 0
+                     ? -1
+                     : BeEnc_var_to_index(s_.enc, BeEnc_name_to_timed(s_.enc, var, step));
+    }
+    return at[step];
   }
 
   bool proves_completion(int k) {
@@ -406,6 +420,7 @@ class SbmcSearch {
   std::vector<int> selectors_;  // CNF variables, one per step
   std::size_t blocked_ = 0;     // cut sets already blocked at every step
   int searched_ = -1;           // the last bound whose search found no path
+  std::unordered_map<Node*, std::vector<int>> timed_;  // see timed_index
   SatSolverGroup bound_group_ = 0;  // the current bound's target clause, 0 for none
 };
 
