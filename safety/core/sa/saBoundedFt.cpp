@@ -178,18 +178,20 @@ bool SaBoundedFt::take_trace(Trace* trace) {
 }
 
 // Whether every state the step's values allow is in the target. Where
-// each diagram variable has a value the diagrams are evaluated on them,
-// the event's first (outside it, no cut set matters); else the step's state
-// is made a diagram and tested against the target's.
+// the diagrams' paths meet variables with values, they are evaluated on
+// them (each variable read where a path meets it), the event's first:
+// outside it, no cut set matters. Else the step's state is made a diagram
+// and tested against the target's.
 bool SaBoundedFt::in_target(Trace* trace, TraceStep step) {
-  if (read_point(trace, step)) {
-    const int event = evaluate(event_);
-    if (event == 0) return false;
-    if (event == 1) {
-      fold_cut_sets();
-      const int target = evaluate(constraint_);
-      if (target >= 0) return target == 1;
-    }
+  for (int index : touched_) point_[index] = -1;
+  touched_.clear();
+  point_read_ = false;
+  const int event = evaluate(event_, trace, step);
+  if (event == 0) return false;
+  if (event == 1) {
+    fold_cut_sets();
+    const int target = evaluate(constraint_, trace, step);
+    if (target >= 0) return target == 1;
   }
   fold_cut_sets();
   Node* f = Trace_step_to_formula(trace, step, TRACE_MASK_STATE_VARS | TRACE_MASK_FROZEN_VARS);
@@ -232,39 +234,65 @@ const SaBoundedFt::StepBits& SaBoundedFt::step_bits(Node* symbol, Node* value) {
       }
     }
     if (g != m.one()) b.cube = false;
+    if (b.cube) {
+      for (const auto& [index, bit] : b.bits) {
+        if (owners_.size() <= static_cast<std::size_t>(index)) owners_.resize(index + 1, nullptr);
+        owners_[index] = symbol;
+      }
+    }
   }
   known.push_back(std::move(b));
   return known.back();
 }
 
-bool SaBoundedFt::read_point(Trace* trace, TraceStep step) {
-  for (int index : touched_) point_[index] = -1;
-  touched_.clear();
+void SaBoundedFt::put_bits(const StepBits& b) {
+  for (const auto& [index, bit] : b.bits) {
+    if (point_.size() <= static_cast<std::size_t>(index)) point_.resize(index + 1, -1);
+    point_[index] = bit ? 1 : 0;
+    touched_.push_back(index);
+  }
+}
+
+// Every state and frozen variable of the step.
+void SaBoundedFt::read_point(Trace* trace, TraceStep step) {
+  point_read_ = true;
   TraceStepIter it = Trace_step_iter(trace, step, TRACE_MASK_STATE_VARS | TRACE_MASK_FROZEN_VARS);
   Node* symbol = nullptr;
   Node* value = nullptr;
   while (TraceStepIter_next(&it, &symbol, &value)) {
     const StepBits& b = step_bits(symbol, value);
-    if (!b.cube) return false;
-    for (const auto& [index, bit] : b.bits) {
-      if (point_.size() <= static_cast<std::size_t>(index)) point_.resize(index + 1, -1);
-      point_[index] = bit ? 1 : 0;
-      touched_.push_back(index);
-    }
+    if (b.cube) put_bits(b);
   }
-  return true;
 }
 
-// 1 or 0, the diagram's value on the point read; -1 when its path meets
-// a variable without a value.
-int SaBoundedFt::evaluate(const BddHandle& f) const {
+// The value of a diagram variable at the step, -1 for none: read off the
+// state or frozen variable it is a bit of (the whole step when that is not
+// known yet).
+int SaBoundedFt::bit_at(std::size_t index, Trace* trace, TraceStep step) {
+  if (index < point_.size() && point_[index] >= 0) return point_[index];
+  Node* owner = index < owners_.size() ? owners_[index] : nullptr;
+  if (owner == nullptr || point_read_) {
+    if (!point_read_) read_point(trace, step);
+  } else if (Trace_symbol_in_language(trace, owner)) {
+    Node* value = Trace_step_get_value(trace, step, owner);
+    if (value != nullptr) {
+      const StepBits& b = step_bits(owner, value);
+      if (b.cube) put_bits(b);
+    }
+  }
+  return index < point_.size() ? point_[index] : -1;
+}
+
+// 1 or 0, the diagram's value at the step; -1 when its path meets a
+// variable without a value.
+int SaBoundedFt::evaluate(const BddHandle& f, Trace* trace, TraceStep step) {
   dd::Ref g = f.get();
   bool parity = dd::is_complement(g);
   g = dd::regular(g);
   while (!dd::is_leaf(g)) {
-    const std::size_t index = dd::node_index(g);
-    if (index >= point_.size() || point_[index] < 0) return -1;
-    const dd::Ref child = point_[index] != 0 ? dd::Manager::then_of(g) : dd::Manager::else_of(g);
+    const int bit = bit_at(dd::node_index(g), trace, step);
+    if (bit < 0) return -1;
+    const dd::Ref child = bit != 0 ? dd::Manager::then_of(g) : dd::Manager::else_of(g);
     parity ^= dd::is_complement(child);
     g = dd::regular(child);
   }

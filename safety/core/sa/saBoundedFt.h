@@ -137,18 +137,22 @@ class SaBoundedFt {
   const BddHandle& literal(std::size_t i, Node* v, Node* value);
   // A step's truth values of the diagram variables, read off the values
   // of its state and frozen variables (each value's bits decoded once per
-  // run): -1 where unknown.
+  // run): -1 where unknown; owners_ names the variable of each bit met.
   struct StepBits {
     Node* value;
     bool cube;  // the equality's diagram is a cube, its bits below
     std::vector<std::pair<int, bool>> bits;
   };
   std::unordered_map<Node*, std::vector<StepBits>> step_bits_;
+  std::vector<Node*> owners_;
   std::vector<signed char> point_;
   std::vector<int> touched_;
+  bool point_read_ = false;  // every variable of the step is in point_
   const StepBits& step_bits(Node* symbol, Node* value);
-  bool read_point(Trace* trace, TraceStepRecord* step);
-  int evaluate(const BddHandle& f) const;
+  void put_bits(const StepBits& b);
+  void read_point(Trace* trace, TraceStepRecord* step);
+  int bit_at(std::size_t index, Trace* trace, TraceStepRecord* step);
+  int evaluate(const BddHandle& f, Trace* trace, TraceStepRecord* step);
   void fold_cut_sets();
   bool in_target(Trace* trace, TraceStepRecord* step);
   int found_ = 0;
