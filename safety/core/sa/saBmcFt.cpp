@@ -342,12 +342,11 @@ class SbmcSearch {
       for (std::size_t i = 0; i < selectors_.size(); ++i) blocked(selectors_[i], blocked_, static_cast<int>(i));
     }
     // New steps: the event and every cut set.
-    Node* event = s_.run.event_condition();
     while (static_cast<int>(selectors_.size()) <= k) {
       const int step = static_cast<int>(selectors_.size());
       const int selector = Be_new_cnf_vars(s_.mgr, 1);
       selectors_.push_back(selector);
-      implied(selector, event, step);
+      implied(selector, s_.run.event_condition(), step);
       for (std::size_t j = 0; j < cut_sets.size(); ++j) blocked(selector, j, step);
     }
   }

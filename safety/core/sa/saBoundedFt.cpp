@@ -43,6 +43,28 @@ namespace {
 
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
+// Appends the literals (index, phase) of a cube diagram; false when the
+// diagram is not a cube (nor false).
+bool cube_literals(DDMgr* dd, const BddHandle& f, std::vector<std::pair<unsigned, bool>>* bits) {
+  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  dd::Ref g = f.get();
+  while (!dd::is_leaf(g)) {
+    const dd::Ref t = dd::complement_if(dd::Manager::then_of(g), dd::is_complement(g));
+    const dd::Ref e = dd::complement_if(dd::Manager::else_of(g), dd::is_complement(g));
+    const auto index = static_cast<unsigned>(dd::node_index(g));
+    if (t == m.logic_zero()) {
+      bits->emplace_back(index, false);
+      g = e;
+    } else if (e == m.logic_zero()) {
+      bits->emplace_back(index, true);
+      g = t;
+    } else {
+      return false;
+    }
+  }
+  return g == m.one();
+}
+
 }  // namespace
 
 SaBoundedOptions sa_bounded_options(int k, int l, int max_cut_sets, bool build_tree, bool order, bool traces,
@@ -215,28 +237,10 @@ const SaBoundedFt::StepBits& SaBoundedFt::step_bits(Node* symbol, Node* value) {
   const int type = node_get_type(value);
   if (type == TRUEEXP || type == FALSEEXP) {
     Node* equal = sa_make_equal(PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR), symbol, value);
-    const BddHandle f(dd_, BddEnc_expr_to_bdd(enc_, equal, nullptr));
-    dd::Manager& m = *DDMgr_get_dd_manager(dd_);
-    dd::Ref g = f.get();
-    b.cube = true;
-    while (b.cube && !dd::is_leaf(g)) {
-      const dd::Ref t = dd::complement_if(dd::Manager::then_of(g), dd::is_complement(g));
-      const dd::Ref e = dd::complement_if(dd::Manager::else_of(g), dd::is_complement(g));
-      const int index = static_cast<int>(dd::node_index(g));
-      if (t == m.logic_zero()) {
-        b.bits.emplace_back(index, false);
-        g = e;
-      } else if (e == m.logic_zero()) {
-        b.bits.emplace_back(index, true);
-        g = t;
-      } else {
-        b.cube = false;
-      }
-    }
-    if (g != m.one()) b.cube = false;
+    b.cube = cube_literals(dd_, BddHandle(dd_, BddEnc_expr_to_bdd(enc_, equal, nullptr)), &b.bits);
     if (b.cube) {
       for (const auto& [index, bit] : b.bits) {
-        if (owners_.size() <= static_cast<std::size_t>(index)) owners_.resize(index + 1, nullptr);
+        if (owners_.size() <= index) owners_.resize(index + 1, nullptr);
         owners_[index] = symbol;
       }
     }
@@ -247,9 +251,9 @@ const SaBoundedFt::StepBits& SaBoundedFt::step_bits(Node* symbol, Node* value) {
 
 void SaBoundedFt::put_bits(const StepBits& b) {
   for (const auto& [index, bit] : b.bits) {
-    if (point_.size() <= static_cast<std::size_t>(index)) point_.resize(index + 1, -1);
+    if (point_.size() <= index) point_.resize(index + 1, -1);
     point_[index] = bit ? 1 : 0;
-    touched_.push_back(index);
+    touched_.push_back(static_cast<int>(index));
   }
 }
 
@@ -326,10 +330,12 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
   Node* cs = sa_make_true(nm);  // its cut set, should every value be a truth value
   int order = 0;
   bool point = true;
-  // The diagram of the configuration, conjoined value by value (each
+  // The diagram of the configuration: the cube of its equalities' literals
+  // where each equality's diagram is a cube, else their conjunction (each
   // equality's diagram made once in the run and kept from one path to the
-  // next) rather than compiled from a new conjunction every time.
-  BddHandle config = BddHandle::one(dd_);
+  // next).
+  std::vector<const Literal*> equalities;
+  bool cubes = true;
   std::size_t i = 0;
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it), ++i) {
     Node* v = NodeSeq_get_elem_at(vars_, it);
@@ -339,10 +345,20 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
       point = false;
       continue;
     }
-    config = config & literal(i, v, value);
+    equalities.push_back(&literal(i, v, value));
+    cubes = cubes && equalities.back()->cube;
     const int type = node_get_type(value);
     if (type != TRUEEXP && type != FALSEEXP) point = false;
     add_to_cut_set(v, value, &cs, &order);
+  }
+  BddHandle config;
+  if (cubes) {
+    std::vector<std::pair<unsigned, bool>> bits;
+    for (const Literal* l : equalities) bits.insert(bits.end(), l->bits.begin(), l->bits.end());
+    config = BddHandle(dd_, DDMgr_get_dd_manager(dd_)->bdd_cube_from_literals(bits));
+  } else {
+    config = BddHandle::one(dd_);
+    for (const Literal* l : equalities) config = config & l->bdd;
   }
   // One truth value for every failure variable: the configuration is a
   // single one, its own minimal configuration, and its cut set is read off
@@ -351,14 +367,16 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
   return take_config(std::move(config));
 }
 
-const BddHandle& SaBoundedFt::literal(std::size_t i, Node* v, Node* value) {
+const SaBoundedFt::Literal& SaBoundedFt::literal(std::size_t i, Node* v, Node* value) {
   if (literals_.size() <= i) literals_.resize(i + 1);
-  for (const auto& [known, bdd] : literals_[i]) {
-    if (known == value) return bdd;
+  for (const Literal& l : literals_[i]) {
+    if (l.value == value) return l;
   }
   Node* equal = sa_make_equal(PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR), v, value);
-  literals_[i].emplace_back(value, BddHandle(dd_, BddEnc_expr_to_bdd(enc_, equal, nullptr)));
-  return literals_[i].back().second;
+  Literal l{value, BddHandle(dd_, BddEnc_expr_to_bdd(enc_, equal, nullptr)), false, {}};
+  l.cube = cube_literals(dd_, l.bdd, &l.bits);
+  literals_[i].push_back(std::move(l));
+  return literals_[i].back();
 }
 
 // Takes a failure configuration: its cut set joins the union and the

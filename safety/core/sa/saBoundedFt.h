@@ -133,15 +133,21 @@ class SaBoundedFt {
   std::vector<Node*> blocks_;  // the cut sets found, as expressions
   // Per failure variable (in the order of vars_): the diagram of each
   // equality "variable = value" met so far, made once per run.
-  std::vector<std::vector<std::pair<Node*, BddHandle>>> literals_;
-  const BddHandle& literal(std::size_t i, Node* v, Node* value);
+  struct Literal {
+    Node* value;
+    BddHandle bdd;
+    bool cube;  // its diagram is a cube, of the literals below
+    std::vector<std::pair<unsigned, bool>> bits;
+  };
+  std::vector<std::vector<Literal>> literals_;
+  const Literal& literal(std::size_t i, Node* v, Node* value);
   // A step's truth values of the diagram variables, read off the values
   // of its state and frozen variables (each value's bits decoded once per
   // run): -1 where unknown; owners_ names the variable of each bit met.
   struct StepBits {
     Node* value;
     bool cube;  // the equality's diagram is a cube, its bits below
-    std::vector<std::pair<int, bool>> bits;
+    std::vector<std::pair<unsigned, bool>> bits;
   };
   std::unordered_map<Node*, std::vector<StepBits>> step_bits_;
   std::vector<Node*> owners_;
