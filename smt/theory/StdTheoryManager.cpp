@@ -8,10 +8,6 @@
 #include "smt/proof/ProofManager.h"
 #include "smt/utils/SafeFile.h"
 
-#include <algorithm>
-#include <bit>
-#include <iterator>
-#include <sstream>
 #include "smt/theory/arr/ArrSolverInterface.h"
 #include "smt/theory/bv/BVSolverInterface.h"
 #include "smt/theory/bv/eager/EagerBVSolverInterface.h"
@@ -19,6 +15,10 @@
 #include "smt/theory/fp/FPSolverInterface.h"
 #include "smt/theory/fp/FpBvDpllCombination.h"
 #include "smt/theory/la/LaSolverInterface.h"
+#include <algorithm>
+#include <bit>
+#include <iterator>
+#include <sstream>
 
 namespace qsol {
 

@@ -364,8 +364,7 @@ class SbmcSearch {
       Bmc_Utils_assert_in_group(solver_, group, Bmc_Model_states_differ(s_.enc, state_vars_, 0, j), s_.enc);
     }
     for (int i = 0; i < k; ++i) {
-      Bmc_Utils_assert_in_group(solver_, group, Be_not(s_.mgr, BeEnc_untimed_expr_to_timed(s_.enc, target, i)),
-                                s_.enc);
+      Bmc_Utils_assert_in_group(solver_, group, Be_not(s_.mgr, BeEnc_untimed_expr_to_timed(s_.enc, target, i)), s_.enc);
     }
     const bool open = solve(s_, solver_, k);
     SatIncSolver_destroy_group(solver_, group);
