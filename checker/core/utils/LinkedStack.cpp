@@ -2,8 +2,9 @@
 // iteration, search, removal, copies and a stable bottom-up merge sort
 // (runs of 1, 2, 4, ... cells merged pairwise from the top). The cells come
 // from blocks the stack owns, each with room for twice the cells of the one
-// before (up to a bound); a cell let go waits on a spare list for the next
-// push, and the blocks go with the stack.
+// before (up to a bound), after the few cells inside the stack's record; a
+// cell let go waits on a spare list for the next push, and the blocks go
+// with the stack.
 #include "checker/core/utils/LinkedStack.h"
 
 #include <algorithm>
@@ -14,6 +15,10 @@
 
 class LinkedStack {
  public:
+  LinkedStack() = default;
+  LinkedStack(const LinkedStack&) = delete;  // the cells may live inside the record
+  LinkedStack& operator=(const LinkedStack&) = delete;
+
   int size = 0;
   LinkedStackCell* top = nullptr;
 
@@ -21,6 +26,8 @@ class LinkedStack {
     LinkedStackCell* cell = spare;
     if (cell != nullptr) {
       spare = cell->next;
+    } else if (inline_used < kInlineCells) {
+      cell = &inline_cells[inline_used++];
     } else {
       if (block_used == block_size) {
         block_size = block_size == 0 ? kFirstBlock : std::min(2 * block_size, kLastBlock);
@@ -38,8 +45,12 @@ class LinkedStack {
   }
 
  private:
-  static constexpr std::size_t kFirstBlock = 4;
+  // The first cells live in the record itself: a small stack makes no block.
+  static constexpr std::size_t kInlineCells = 4;
+  static constexpr std::size_t kFirstBlock = 8;
   static constexpr std::size_t kLastBlock = 1024;
+  LinkedStackCell inline_cells[kInlineCells];
+  std::size_t inline_used = 0;
   std::vector<std::unique_ptr<LinkedStackCell[]>> blocks;
   std::size_t block_size = 0;
   std::size_t block_used = 0;
