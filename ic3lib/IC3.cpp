@@ -386,27 +386,37 @@ int IC3::prove() {
 int IC3::search(bool live, int K) {
   while (true) {
     if (options_.maxdepth != 0 && static_cast<unsigned>(options_.maxdepth) < static_cast<unsigned>(depth_)) return 2;
-    LitVec b;
-    if (get_bad_cube(b)) {
-      if (verbosity_ > 1) *options_.out << "got bad cube of size " << b.size() << " at depth " << depth_ << std::endl;
-      if (live && klive_lasso_catch_up()) return 0;
-      if (!rec_block(b, depth_)) {
+    // A blocking run that paused goes on where it stopped.
+    bool blocking = run_ != nullptr;
+    if (!blocking) {
+      LitVec b;
+      if (get_bad_cube(b)) {
+        if (verbosity_ > 1) *options_.out << "got bad cube of size " << b.size() << " at depth " << depth_ << std::endl;
+        if (live && klive_lasso_catch_up()) return 0;
+        begin_block(b, depth_);
+        blocking = true;
+      } else {
+        if (verbosity_ > 1) *options_.out << "current frame satisfies the property, propagate forward" << std::endl;
+        obligation_count_ = 0;
+        if (bound_callback_) bound_callback_->call(K + depth_);
+        new_frame();
+        bool fix = propagate();
+        print_frames(static_cast<int>(frames_.size()) - 1);
+        if (fix) return 1;
+      }
+    }
+    if (blocking) {
+      int r = block(true);
+      if (r == 2) return kPaused;
+      if (r == 0) {
         if (!live) return 0;
-        int r = klive_extend();
-        if (r <= 0) return r == 0 ? 0 : 2;
+        int e = klive_extend();
+        if (e <= 0) return e == 0 ? 0 : 2;
       }
       if (abandoned_) {
         abandoned_ = false;
         return kPaused;
       }
-    } else {
-      if (verbosity_ > 1) *options_.out << "current frame satisfies the property, propagate forward" << std::endl;
-      obligation_count_ = 0;
-      if (bound_callback_) bound_callback_->call(K + depth_);
-      new_frame();
-      bool fix = propagate();
-      print_frames(static_cast<int>(frames_.size()) - 1);
-      if (fix) return 1;
     }
     if (pause_at_ > 0 && zorlic3_cpu_time() >= pause_at_) return kPaused;
   }
@@ -521,25 +531,34 @@ void IC3::prime_cube(const LitVec& cube, LitVec& out, int) {
   for (AigEdge l : cube) out.push_back(model_->next_of(aig_regular(l)) ^ (l & 1u));
 }
 
-namespace {
-struct ObligationRank {
-  bool operator()(const IC3::Obligation* x, const IC3::Obligation* y) const {
-    return x->level > y->level || (x->level == y->level && x->seq < y->seq);
-  }
-};
-}  // namespace
+bool IC3::ObligationRank::operator()(const Obligation* x, const Obligation* y) const {
+  return x->level > y->level || (x->level == y->level && x->seq < y->seq);
+}
 
 bool IC3::rec_block(const LitVec& cube, int level) {
+  begin_block(cube, level);
+  return block(false) != 0;
+}
+
+void IC3::begin_block(const LitVec& cube, int level) {
+  assert(!run_ && "begin_block: a blocking run is still open");
+  run_ = std::make_unique<BlockRun>();
+  BlockRun& r = *run_;
+  r.root = cube;
+  r.last_level = level;
+  r.owned.push_back(std::make_unique<Obligation>(Obligation{&r.root, {}, level, 1, nullptr}));
+  r.queue.push(r.owned.back().get());
+}
+
+int IC3::block(bool pausable) {
   ScopedTimer t(&rec_block_cube_time_);
-  std::vector<std::unique_ptr<Obligation>> owned;
-  std::vector<std::unique_ptr<LitVec>> cubes;
-  std::priority_queue<Obligation*, std::vector<Obligation*>, ObligationRank> queue;
-  owned.push_back(std::make_unique<Obligation>(Obligation{&cube, {}, level, 1, nullptr}));
-  queue.push(owned.back().get());
-  bool first = true;
-  int seq = 2;
-  [[maybe_unused]] int last_level = level;
+  assert(run_ && "block: no blocking run");
+  BlockRun& r = *run_;
+  auto& queue = r.queue;
+  bool progressed = false;  // an obligation handled in this call (a pause needs one)
   while (!queue.empty()) {
+    if (pausable && progressed && pause_at_ > 0 && zorlic3_cpu_time() >= pause_at_) return 2;
+    progressed = true;
     if (obligation_count_++ == 200) {
       obligation_count_ = 0;
       print_frames(0);
@@ -552,14 +571,15 @@ bool IC3::rec_block(const LitVec& cube, int level) {
     }
     if (abandon_at_ > 0 && zorlic3_cpu_time() >= abandon_at_) {
       abandoned_ = true;
-      return true;
+      run_.reset();
+      return 1;
     }
     Obligation* o = queue.top();
     // Every new obligation is one level below or above the one just
     // handled, the others wait at or above it: the most urgent one is at
     // most one level lower than the last.
-    assert(o->level >= last_level - 1 && o->level <= depth_ && "rec_block: the obligation queue is out of order");
-    last_level = o->level;
+    assert(o->level >= r.last_level - 1 && o->level <= depth_ && "block: the obligation queue is out of order");
+    r.last_level = o->level;
     bool drop = false;
     bool real = is_cex(*o, drop);
     if (drop) {
@@ -577,19 +597,20 @@ bool IC3::rec_block(const LitVec& cube, int level) {
           cex_.push_back(step);
         }
       }
-      return false;
+      run_.reset();
+      return 0;
     }
-    if (!first && is_blocked(*o->cube, o->level)) {
+    if (!r.first && is_blocked(*o->cube, o->level)) {
       if (verbosity_ > 1)
         *options_.out << "cube of size " << o->cube->size() << " at depth " << o->level
                       << " is already blocked, dequeuing" << std::endl;
       queue.pop();
       continue;
     }
-    first = false;
+    r.first = false;
     // A level-0 obligation is a counterexample or is dropped (is_cex): only
     // obligations with a frame below them are blocked.
-    assert(o->level >= 1 && o->level <= depth_ && "rec_block: obligation level outside the frames");
+    assert(o->level >= 1 && o->level <= depth_ && "block: obligation level outside the frames");
     auto p = std::make_unique<LitVec>();
     LitVec inputs;
     int l = 0;
@@ -597,22 +618,24 @@ bool IC3::rec_block(const LitVec& cube, int level) {
       queue.pop();
       generalize_and_push(*p, l);
       assert(l >= o->level && l <= depth_ && is_subcube(*p, *o->cube) &&
-             "rec_block: the lemma does not block its obligation");
+             "block: the lemma does not block its obligation");
       add_blocked_cube(*p, l);
       if (!options_.ic3_stack && o->level < depth_) {
-        owned.push_back(std::make_unique<Obligation>(Obligation{o->cube, o->inputs, o->level + 1, seq++, o->next}));
-        queue.push(owned.back().get());
+        r.owned.push_back(std::make_unique<Obligation>(Obligation{o->cube, o->inputs, o->level + 1, r.seq++, o->next}));
+        queue.push(r.owned.back().get());
       }
     } else {
       if (verbosity_ > 1)
         *options_.out << "enqueuing proof obligation for cube of size " << p->size() << " at depth " << (o->level - 1)
                       << std::endl;
-      cubes.push_back(std::move(p));
-      owned.push_back(std::make_unique<Obligation>(Obligation{cubes.back().get(), inputs, o->level - 1, seq++, o}));
-      queue.push(owned.back().get());
+      r.cubes.push_back(std::move(p));
+      r.owned.push_back(
+          std::make_unique<Obligation>(Obligation{r.cubes.back().get(), inputs, o->level - 1, r.seq++, o}));
+      queue.push(r.owned.back().get());
     }
   }
-  return true;
+  run_.reset();
+  return 1;
 }
 
 bool IC3::is_blocked(const LitVec& cube, int level) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <queue>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -60,14 +61,30 @@ class IC3 : public Prover {
     }
   };
 
+  // The most urgent obligation first: the lowest level, then the oldest.
+  struct ObligationRank {
+    bool operator()(const Obligation* x, const Obligation* y) const;
+  };
+  // The obligations of one bad cube.
+  struct BlockRun {
+    LitVec root;
+    std::vector<std::unique_ptr<Obligation>> owned;
+    std::vector<std::unique_ptr<LitVec>> cubes;
+    std::priority_queue<Obligation*, std::vector<Obligation*>, ObligationRank> queue;
+    bool first = true;
+    int seq = 2;
+    int last_level = 0;
+  };
+
   IC3(const Options& opts, Model* model, int prop_index);
   ~IC3() override;
 
   int prove() override;
-  // prove() gives kPaused after a step of the search (a bad cube blocked, or
-  // a new frame), or between slices of a query of the initial check, once
-  // the process's CPU time passes `at` (0: never); the next prove() goes on
-  // from there. Past `abandon_at` (0: never) the
+  // prove() gives kPaused after a step of the search (an obligation of a
+  // bad cube handled, or a new frame), or between slices of a query of the
+  // initial check, once the process's CPU time passes `at` (0: never); the
+  // next prove() goes on from there, so that the search's course is that of
+  // a run without pauses. Past `abandon_at` (0: never) the
   // blocking of a bad cube stops too: its lemmas stay, its obligations go,
   // and the next prove() finds a bad cube again.
   void pause_at(double at, double abandon_at = 0) override {
@@ -155,7 +172,15 @@ class IC3 : public Prover {
   static constexpr int64_t kPauseDecisions = 20000;
 
   // Main loop.
+  // Blocks the cube at the level: false when it ends a counterexample.
   bool rec_block(const LitVec& cube, int level);
+  // The same in steps: begin_block opens the run of the cube's obligations,
+  // block works through them: 0 a counterexample, 1 blocked (or abandoned
+  // at abandon_at_), 2 paused (with `pausable`, once pause_at_ has passed
+  // after an obligation was handled; the run stays open and the next call
+  // goes on with it).
+  void begin_block(const LitVec& cube, int level);
+  int block(bool pausable);
   bool is_blocked(const LitVec& cube, int level);
   void add_blocked_cube(const LitVec& cube, int level);
   size_t add_cube_to_frame(int level, Cube& cube);
@@ -229,7 +254,8 @@ class IC3 : public Prover {
   bool init_paused_ = false;
   int init_step_ = 0, init_act_ = 0;
   double pause_at_ = 0, abandon_at_ = 0;
-  bool abandoned_ = false;  // the last rec_block stopped at abandon_at_
+  bool abandoned_ = false;         // the last blocking run stopped at abandon_at_
+  std::unique_ptr<BlockRun> run_;  // the open blocking run (null: none)
   std::vector<int> assumptions_;
   int obligation_count_ = 0;
   int reset_threshold_ = 0;

@@ -75,7 +75,7 @@ bool IC3::try_block(const LitVec& c, int k, LitVec* out, int& out_level, bool wa
   std::vector<bool> keep(c.size(), true);
   LitVec v;
   for (size_t i = 0; i < c.size(); i++) {
-    keep[i] = !options_.ic3_indgen_core || in_core(core, plits[i]);
+    keep[i] = !options_.ic3_indgen_core || !options_.ic3_indgen_core_shrink || in_core(core, plits[i]);
     if (keep[i]) v.push_back(c[i]);
   }
   if (!intersects_init(v)) {

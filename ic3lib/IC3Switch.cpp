@@ -3,9 +3,11 @@
 
 #include "ic3lib/Bmc.h"
 
+#include <algorithm>
+
 namespace zorlic3 {
 
-IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unrolled, int bmc_share)
+IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unrolled, int whole_share, int bmc_share)
     : first_slice_(opts.ic3_unroll_switch < 0   ? 0.0
                    : opts.ic3_unroll_switch > 0 ? opts.ic3_unroll_switch / 1000.0
                                                 : kFirstSlice) {
@@ -21,6 +23,14 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unr
     Options u = opts;
     if (u.ic3_unroll < 0) u.ic3_unroll = 4;
     searches_.push_back({std::make_unique<IC3>(u, model, prop_index), 1.0, "ic3_unrolled_search_won"});
+  }
+  if (whole_share > 0) {
+    Options w = plain;
+    w.ic3_indgen_core_shrink = false;
+    // A trial: it proves the circuits whose frames the cores leave too weak
+    // in few queries where it proves them at all.
+    searches_.push_back({std::make_unique<IC3>(w, model, prop_index), whole_share / 100.0, "ic3_whole_cube_search_won",
+                         opts.ic3_whole_cube_after / 1000.0, opts.ic3_whole_cube_budget / 1000.0});
   }
   if (bmc_share > 0) {
     Options b = opts;
@@ -57,15 +67,23 @@ int IC3Switch::prove() {
     Search& s = searches_[turn % searches_.size()];
     // Beside the unrolled IC3, an IC3 deep in one bad cube gives up the cube
     // at twice its slice (its lemmas stay); the slices grow, so the cube
-    // that needs the longest is blocked in time. Beside the bounded search
-    // alone the IC3 keeps its cubes, and so its course: it pauses only
-    // after a step, and the bounded search gets its turn later.
-    double now = zorlic3_cpu_time(), mine = slice * s.weight;
-    s.prover->pause_at(now + mine, slice > 0 && abandon_ ? now + 2 * mine : 0);
-    int r = s.prover->prove();
-    if (r != kPaused) {
-      winner_ = &s;
-      return r;
+    // that needs the longest is blocked in time. Otherwise an IC3 keeps its
+    // cubes, and so its course: it pauses after an obligation and goes on
+    // with the cube's open blocking run at its next turn (so every search
+    // gets its share on time). A trial search gets turns from its start to
+    // the end of its budget.
+    bool waits = s.after > 0 && searches_[0].used < s.after;
+    bool spent = s.budget > 0 && s.used >= s.budget;
+    if (!waits && !spent) {
+      double now = zorlic3_cpu_time(), mine = slice * s.weight;
+      if (s.budget > 0) mine = std::min(mine, s.budget - s.used);
+      s.prover->pause_at(now + mine, slice > 0 && abandon_ ? now + 2 * mine : 0);
+      int r = s.prover->prove();
+      s.used += zorlic3_cpu_time() - now;
+      if (r != kPaused) {
+        winner_ = &s;
+        return r;
+      }
     }
     if (turn % searches_.size() == searches_.size() - 1) slice *= 2;
   }

@@ -1,11 +1,17 @@
 // IC3 taking turns with other searches of the same safety property: an IC3
 // with the property unrolled "-ic3-unroll" steps after the frame state
-// beside the plain one ("-ic3-unroll-switch"), and a bounded search
+// beside the plain one ("-ic3-unroll-switch"), an IC3 whose blocked cubes
+// keep their literals ("-ic3-whole-cube-share"), and a bounded search
 // ("-ic3-bmc-share"). Neither wins on every circuit (the unrolled IC3 and
 // the bounded search find deep violations sooner, the plain IC3 keeps its
-// frames small and proves), so each runs in slices of CPU time, the plain
-// IC3 first; the slices double after every search has had one, the bounded
-// search's being its share of the plain one's. The first definite answer is
+// frames small and proves; the unsat cores that shrink the plain IC3's cubes
+// leave the frames of some circuits too weak to converge, where the whole
+// cubes' lemmas do), so each runs in slices of CPU time, the plain IC3
+// first; the slices double after every search has had one, a search with a
+// share getting that share of the plain one's. The whole-cube IC3 is a
+// trial: its first turn comes once the plain IC3 has had
+// "-ic3-whole-cube-after" milliseconds, its last when it has had
+// "-ic3-whole-cube-budget" of its own. The first definite answer is
 // the result; its counterexample or invariant is the result's. The first
 // slice is "-ic3-unroll-switch" milliseconds when that is set (a negative
 // value switches after every step of a search), else kFirstSlice.
@@ -21,8 +27,9 @@ namespace zorlic3 {
 class IC3Switch : public Prover {
  public:
   // With `unrolled` the unrolled IC3 takes turns (at weight 1), with
+  // `whole_share` percent above 0 the IC3 keeping whole cubes, with
   // `bmc_share` percent above 0 the bounded search.
-  IC3Switch(const Options& opts, Model* model, int prop_index, bool unrolled, int bmc_share);
+  IC3Switch(const Options& opts, Model* model, int prop_index, bool unrolled, int whole_share, int bmc_share);
   ~IC3Switch() override;
 
   int prove() override;
@@ -48,6 +55,10 @@ class IC3Switch : public Prover {
     std::unique_ptr<Prover> prover;
     double weight;    // of the slice
     const char* won;  // the statistic that says it won (null: none)
+    // CPU seconds: the first search's time before this one's first turn,
+    // this one's time after which it gets no more turns (0: none), and its
+    // time so far.
+    double after = 0, budget = 0, used = 0;
   };
 
   std::vector<Search> searches_;

@@ -40,6 +40,9 @@ Options::Options() {
               "max number of iterations in cube preimage generalization");
   ZORLIC3_OPT("-ic3-indgen-core", "-C", 1, ic3_indgen_core,
               "if B is nonzero, use unsat cores to generalize clauses in IC3");
+  ZORLIC3_OPT("-ic3-indgen-core-shrink", nullptr, 1, ic3_indgen_core_shrink,
+              "if B is zero, the unsat core of a consecution query in IC3 gives only the level of the blocked cube, "
+              "which keeps all its literals (with -ic3-indgen-core)");
   ZORLIC3_OPT("-ic3-indgen-iter-single", "-J", 1, ic3_indgen_iter_single,
               "if true, limit the iterative inductive generalization algorithm to a single round (instead of "
               "running to fixpoint)");
@@ -77,6 +80,16 @@ Options::Options() {
               "if nonzero, IC3 on a safety property takes turns between unrolling the property (for K cycles, 4 when "
               "K is -1) and not unrolling it, in slices of CPU time that double, the first answer winning: the "
               "first slice in milliseconds (0: no switch, < 0: switch after every step)");
+  ZORLIC3_OPT("-ic3-whole-cube-after", nullptr, 0, ic3_whole_cube_after,
+              "the CPU time in milliseconds IC3 has had before the second IC3 of -ic3-whole-cube-share gets its "
+              "first turn (0: from the start)");
+  ZORLIC3_OPT("-ic3-whole-cube-budget", nullptr, 0, ic3_whole_cube_budget,
+              "the CPU time in milliseconds after which the second IC3 of -ic3-whole-cube-share gets no more turns "
+              "(0: unbounded)");
+  ZORLIC3_OPT("-ic3-whole-cube-share", nullptr, 0, ic3_whole_cube_share,
+              "if above 0, IC3 on a safety property takes turns with a second IC3 whose blocked cubes keep all their "
+              "literals (-ic3-indgen-core-shrink 0), that gets N percent of the first one's CPU time, the first "
+              "answer winning (0: no second IC3)");
   ZORLIC3_OPT("-itp-bad-window", "-B", 0, itp_bad_window, "size of the bad window in itp (0: unlimited)");
   ZORLIC3_OPT("-l2s-kind", nullptr, 0, l2s_kind, "encoding to use for l2s (between 0 and 2)");
   ZORLIC3_OPT("-maxdepth", "-k", 0, maxdepth, "set a bound on the search depth (0: unbounded)");

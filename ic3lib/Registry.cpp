@@ -22,7 +22,13 @@ Prover* zorlic3_make_prover(const std::string& name, const Options& opts, Model*
     // (a search bounded by "-maxdepth" has no bounded search beside it,
     // which would report violations beyond the bound)
     int bmc_share = safety && opts.maxdepth <= 0 ? opts.ic3_bmc_share : 0;
-    if (unrolled || bmc_share > 0) return new IC3Switch(opts, model, prop, unrolled, bmc_share);
+    // (nor a second IC3, whose end of the bound would end the search; one
+    // whose cubes keep their literals is a second only beside cores that
+    // shrink them)
+    bool shrinks = opts.ic3_indgen_core && opts.ic3_indgen_core_shrink;
+    int whole_share = safety && opts.maxdepth <= 0 && shrinks ? opts.ic3_whole_cube_share : 0;
+    if (unrolled || whole_share > 0 || bmc_share > 0)
+      return new IC3Switch(opts, model, prop, unrolled, whole_share, bmc_share);
     return new IC3(opts, model, prop);
   }
   if (name == "aic3") return new AbsIC3(opts, model, prop);

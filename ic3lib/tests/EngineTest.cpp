@@ -134,6 +134,10 @@ const std::vector<Config>& configs() {
       {"ic3 init support marked", {{"-X", "0"}}, true},
       {"ic3 mic, init support marked", {{"-I", "1"}, {"-X", "0"}}, true},
       {"ic3 no relind no core", {{"-i", "0"}, {"-C", "0"}, {"-G", "0"}}, true},
+      {"ic3 cores for the level only", {{"-ic3-indgen-core-shrink", "0"}}, true},
+      {"ic3 whole-cube IC3 beside from the start, every step",
+       {{"-ic3-whole-cube-after", "0"}, {"-ic3-whole-cube-budget", "0"}, {"-ic3-unroll-switch", "-1"}, {"-u", "0"}},
+       true},
       {"ic3 full predecessors, no unroll", {{"-G", "0"}, {"-u", "0"}}, true},
       {"ic3 one solver per level", {{"-m", "0"}, {"-r", "3"}}, true},
       {"ic3 two solvers, stack", {{"-m", "2"}, {"-x", "1"}, {"-J", "1"}}, true},
@@ -659,4 +663,117 @@ TEST(BmcPause, PausedSearchGoesOnBoundByBound) {
   zorlic3::CubeList got;
   ASSERT_EQ(paused.get_counterexample(got), -1);
   EXPECT_EQ(got, expected);
+}
+
+namespace {
+
+// An IC3 that tells whether a blocking run is open.
+struct OpenRunProbe : zorlic3::IC3 {
+  using IC3::IC3;
+  bool blocking() const { return run_ != nullptr; }
+};
+
+std::string stat_of(zorlic3::Prover& p, const std::string& name) {
+  for (const auto& [n, v] : p.get_stats())
+    if (n == name) return v;
+  return "";
+}
+
+}  // namespace
+
+// An IC3 paused after every obligation goes on with the open blocking run
+// where it stopped: on random circuits it takes the course of the search run
+// in one go (the same queries, lemmas, verdict, counterexample and
+// invariant), and some of its pauses fall inside a blocking run.
+TEST(IC3Pause, PausedBlockingRunsGoOnWhereTheyStopped) {
+  std::mt19937 rng(2468);
+  int inside = 0;
+  for (int round = 0; round < 60; round++) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Circuit c(random_circuit(rng, 1 + rng() % 3, 3 + rng() % 8, 10 + rng() % 30, round % 3 == 0));
+    ASSERT_EQ(c.err, "");
+    if (c.a->num_bad == 0) continue;
+    zorlic3::Model m;
+    ASSERT_TRUE(m.from_aiger(c.a));
+    zorlic3::Options o;
+    o.ic3_unroll = 0;
+    zorlic3::IC3 whole(o, &m, 0);
+    int expected = whole.prove();
+    ASSERT_TRUE(expected == 0 || expected == 1);
+    OpenRunProbe paused(o, &m, 0);
+    int r = zorlic3::Prover::kPaused;
+    for (int calls = 0; r == zorlic3::Prover::kPaused; calls++) {
+      ASSERT_LT(calls, 100000);
+      paused.pause_at(1e-9);  // passed: a pause after every step
+      r = paused.prove();
+      if (r == zorlic3::Prover::kPaused && paused.blocking()) inside++;
+    }
+    ASSERT_EQ(r, expected);
+    for (const char* s : {"num_solve_calls", "num_added_cubes", "num_try_blocking"})
+      EXPECT_EQ(stat_of(paused, s), stat_of(whole, s)) << s;
+    zorlic3::CubeList a, b;
+    if (expected == 0) {
+      EXPECT_EQ(paused.get_counterexample(a), whole.get_counterexample(b));
+    } else {
+      EXPECT_EQ(paused.get_witness(a), whole.get_witness(b));
+    }
+    EXPECT_EQ(a, b);
+  }
+  EXPECT_GT(inside, 0);
+}
+
+// The IC3 keeping whole cubes, taking turns step by step with the plain one
+// from the start, wins on some random circuits, with the right verdict, a
+// counterexample that replays or an invariant that holds; made to wait
+// longer than any of these runs, it never gets a turn.
+TEST(Engines, WholeCubeIc3WinsSomeRunsWithItsOwnAnswers) {
+  struct Case {
+    const char* after;
+    bool wins;
+  };
+  for (const Case& c : {Case{"0", true}, Case{"1000000", false}}) {
+    SCOPED_TRACE(std::string("after ") + c.after);
+    std::mt19937 rng(1357);
+    int won = 0;
+    for (int round = 0; round < 150; round++) {
+      std::string text = random_circuit(rng, 1 + rng() % 3, 3 + rng() % 8, 10 + rng() % 30, round % 2 == 0);
+      Circuit circuit(text);
+      ASSERT_EQ(circuit.err, "");
+      if (circuit.a->num_bad == 0) continue;
+      bool violated = brute_force_violated(circuit.a);
+      zorlic3_handle* h = zorlic3_new();
+      for (auto [n, v] : {std::pair{"-ic3-whole-cube-after", c.after},
+                          {"-ic3-whole-cube-budget", "0"},
+                          {"-ic3-unroll-switch", "-1"},
+                          {"-ic3-bmc-share", "0"},
+                          {"-u", "0"}})
+        ASSERT_EQ(zorlic3_set_option(h, n, v), 0);
+      ASSERT_EQ(zorlic3_load_aiger(h, circuit.a), 0);
+      Outcome r;
+      r.verdict = zorlic3_prove(h, 0);
+      bool whole = false;
+      if (char** st = zorlic3_get_stats(h)) {
+        for (size_t i = 0; st[i]; i += 2) {
+          if (std::string(st[i]) == "ic3_whole_cube_search_won") whole = std::string(st[i + 1]) == "1";
+          zorlic3_free_memory(st[i]);
+          zorlic3_free_memory(st[i + 1]);
+        }
+        zorlic3_free_memory(st);
+      }
+      if (int* w = zorlic3_get_witness(h)) {
+        r.groups = zorlic3::zorlic3_witness_groups(w);
+        zorlic3_free_memory(w);
+      }
+      zorlic3_free(h);
+      ASSERT_EQ(r.verdict, violated ? 1 : 0) << text;
+      if (!whole) continue;
+      won++;
+      std::string why;
+      if (violated)
+        EXPECT_TRUE(aiger_replay_witness(circuit.a, witness_of(circuit.a, r), why)) << why << "\n" << text;
+      else
+        EXPECT_EQ(invariant_problem(circuit.a, r.groups), "") << text;
+    }
+    EXPECT_EQ(won > 0, c.wins) << won;
+  }
 }
