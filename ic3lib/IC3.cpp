@@ -33,6 +33,26 @@ IC3::IC3(const Options& opts, Model* model, int prop_index)
   if (options_.ic3_unroll < 0) options_.ic3_unroll = unroll_for(property_kind());
 }
 
+namespace {
+struct ObligationRank {
+  bool operator()(const IC3::Obligation* x, const IC3::Obligation* y) const {
+    return x->level > y->level || (x->level == y->level && x->seq < y->seq);
+  }
+};
+}  // namespace
+
+// The state of a blocking run: the obligations and cubes it owns (the bad
+// cube included), the queue of those still open, the next sequence number
+// and the level of the obligation handled last.
+struct IC3::BlockingRun {
+  std::vector<std::unique_ptr<Obligation>> owned;
+  std::vector<std::unique_ptr<LitVec>> cubes;
+  std::priority_queue<Obligation*, std::vector<Obligation*>, ObligationRank> queue;
+  bool first = true;
+  int seq = 2;
+  int last_level = 0;
+};
+
 IC3::~IC3() = default;
 
 
@@ -387,14 +407,18 @@ int IC3::search(bool live, int K) {
   while (true) {
     if (options_.maxdepth != 0 && static_cast<unsigned>(options_.maxdepth) < static_cast<unsigned>(depth_)) return 2;
     LitVec b;
-    if (get_bad_cube(b)) {
-      if (verbosity_ > 1) *options_.out << "got bad cube of size " << b.size() << " at depth " << depth_ << std::endl;
-      if (live && klive_lasso_catch_up()) return 0;
-      if (!rec_block(b, depth_)) {
+    const bool resumed = block_run_ != nullptr;
+    if (resumed || get_bad_cube(b)) {
+      if (!resumed) {
+        if (verbosity_ > 1) *options_.out << "got bad cube of size " << b.size() << " at depth " << depth_ << std::endl;
+        if (live && klive_lasso_catch_up()) return 0;
+      }
+      if (!(resumed ? continue_blocking() : rec_block(b, depth_))) {
         if (!live) return 0;
         int r = klive_extend();
         if (r <= 0) return r == 0 ? 0 : 2;
       }
+      if (block_run_) return kPaused;
       if (abandoned_) {
         abandoned_ = false;
         return kPaused;
@@ -521,24 +545,25 @@ void IC3::prime_cube(const LitVec& cube, LitVec& out, int) {
   for (AigEdge l : cube) out.push_back(model_->next_of(aig_regular(l)) ^ (l & 1u));
 }
 
-namespace {
-struct ObligationRank {
-  bool operator()(const IC3::Obligation* x, const IC3::Obligation* y) const {
-    return x->level > y->level || (x->level == y->level && x->seq < y->seq);
-  }
-};
-}  // namespace
-
 bool IC3::rec_block(const LitVec& cube, int level) {
+  assert(!block_run_ && "rec_block: a paused blocking run is still open");
+  block_run_ = std::make_unique<BlockingRun>();
+  BlockingRun& run = *block_run_;
+  run.cubes.push_back(std::make_unique<LitVec>(cube));
+  run.owned.push_back(std::make_unique<Obligation>(Obligation{run.cubes.back().get(), {}, level, 1, nullptr}));
+  run.queue.push(run.owned.back().get());
+  run.last_level = level;
+  return continue_blocking();
+}
+
+bool IC3::continue_blocking() {
   ScopedTimer t(&rec_block_cube_time_);
-  std::vector<std::unique_ptr<Obligation>> owned;
-  std::vector<std::unique_ptr<LitVec>> cubes;
-  std::priority_queue<Obligation*, std::vector<Obligation*>, ObligationRank> queue;
-  owned.push_back(std::make_unique<Obligation>(Obligation{&cube, {}, level, 1, nullptr}));
-  queue.push(owned.back().get());
-  bool first = true;
-  int seq = 2;
-  [[maybe_unused]] int last_level = level;
+  assert(block_run_ && "continue_blocking: no blocking run");
+  BlockingRun& run = *block_run_;
+  auto& owned = run.owned;
+  auto& cubes = run.cubes;
+  auto& queue = run.queue;
+  bool handled = false;  // an obligation since this call began
   while (!queue.empty()) {
     if (obligation_count_++ == 200) {
       obligation_count_ = 0;
@@ -552,14 +577,18 @@ bool IC3::rec_block(const LitVec& cube, int level) {
     }
     if (abandon_at_ > 0 && zorlic3_cpu_time() >= abandon_at_) {
       abandoned_ = true;
+      block_run_.reset();
       return true;
     }
+    // Without an abandon time the run pauses between obligations and stays
+    // open (after one obligation at least, so that every turn gets on).
+    if (handled && abandon_at_ <= 0 && pause_at_ > 0 && zorlic3_cpu_time() >= pause_at_) return true;
     Obligation* o = queue.top();
     // Every new obligation is one level below or above the one just
     // handled, the others wait at or above it: the most urgent one is at
     // most one level lower than the last.
-    assert(o->level >= last_level - 1 && o->level <= depth_ && "rec_block: the obligation queue is out of order");
-    last_level = o->level;
+    assert(o->level >= run.last_level - 1 && o->level <= depth_ && "rec_block: the obligation queue is out of order");
+    run.last_level = o->level;
     bool drop = false;
     bool real = is_cex(*o, drop);
     if (drop) {
@@ -577,16 +606,18 @@ bool IC3::rec_block(const LitVec& cube, int level) {
           cex_.push_back(step);
         }
       }
+      block_run_.reset();
       return false;
     }
-    if (!first && is_blocked(*o->cube, o->level)) {
+    if (!run.first && is_blocked(*o->cube, o->level)) {
       if (verbosity_ > 1)
         *options_.out << "cube of size " << o->cube->size() << " at depth " << o->level
                       << " is already blocked, dequeuing" << std::endl;
       queue.pop();
       continue;
     }
-    first = false;
+    run.first = false;
+    handled = true;
     // A level-0 obligation is a counterexample or is dropped (is_cex): only
     // obligations with a frame below them are blocked.
     assert(o->level >= 1 && o->level <= depth_ && "rec_block: obligation level outside the frames");
@@ -600,7 +631,7 @@ bool IC3::rec_block(const LitVec& cube, int level) {
              "rec_block: the lemma does not block its obligation");
       add_blocked_cube(*p, l);
       if (!options_.ic3_stack && o->level < depth_) {
-        owned.push_back(std::make_unique<Obligation>(Obligation{o->cube, o->inputs, o->level + 1, seq++, o->next}));
+        owned.push_back(std::make_unique<Obligation>(Obligation{o->cube, o->inputs, o->level + 1, run.seq++, o->next}));
         queue.push(owned.back().get());
       }
     } else {
@@ -608,10 +639,11 @@ bool IC3::rec_block(const LitVec& cube, int level) {
         *options_.out << "enqueuing proof obligation for cube of size " << p->size() << " at depth " << (o->level - 1)
                       << std::endl;
       cubes.push_back(std::move(p));
-      owned.push_back(std::make_unique<Obligation>(Obligation{cubes.back().get(), inputs, o->level - 1, seq++, o}));
+      owned.push_back(std::make_unique<Obligation>(Obligation{cubes.back().get(), inputs, o->level - 1, run.seq++, o}));
       queue.push(owned.back().get());
     }
   }
+  block_run_.reset();
   return true;
 }
 

@@ -65,11 +65,13 @@ class IC3 : public Prover {
 
   int prove() override;
   // prove() gives kPaused after a step of the search (a bad cube blocked, or
-  // a new frame), or between slices of a query of the initial check, once
-  // the process's CPU time passes `at` (0: never); the next prove() goes on
-  // from there. Past `abandon_at` (0: never) the
-  // blocking of a bad cube stops too: its lemmas stay, its obligations go,
-  // and the next prove() finds a bad cube again.
+  // a new frame), between two obligations of a blocking run, or between
+  // slices of a query of the initial check, once the process's CPU time
+  // passes `at` (0: never); the next prove() goes on from there, a paused
+  // blocking run with its queue as it was, so that pausing leaves the
+  // search's course as it is. Past `abandon_at` (0: never) the blocking of
+  // a bad cube stops instead: its lemmas stay, its obligations go, and the
+  // next prove() finds a bad cube again.
   void pause_at(double at, double abandon_at = 0) override {
     pause_at_ = at;
     abandon_at_ = abandon_at;
@@ -154,8 +156,11 @@ class IC3 : public Prover {
   int solve_pausable(FrameSolver& t);
   static constexpr int64_t kPauseDecisions = 20000;
 
-  // Main loop.
+  // Main loop. rec_block blocks a bad cube and its predecessors: false when
+  // they end in a counterexample. A run that pauses (see pause_at) keeps
+  // its obligations in block_run_, which continue_blocking goes on with.
   bool rec_block(const LitVec& cube, int level);
+  bool continue_blocking();
   bool is_blocked(const LitVec& cube, int level);
   void add_blocked_cube(const LitVec& cube, int level);
   size_t add_cube_to_frame(int level, Cube& cube);
@@ -230,6 +235,8 @@ class IC3 : public Prover {
   int init_step_ = 0, init_act_ = 0;
   double pause_at_ = 0, abandon_at_ = 0;
   bool abandoned_ = false;  // the last rec_block stopped at abandon_at_
+  struct BlockingRun;
+  std::unique_ptr<BlockingRun> block_run_;  // a blocking run paused between obligations
   std::vector<int> assumptions_;
   int obligation_count_ = 0;
   int reset_threshold_ = 0;

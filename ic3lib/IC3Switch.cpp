@@ -58,8 +58,9 @@ int IC3Switch::prove() {
     // Beside the unrolled IC3, an IC3 deep in one bad cube gives up the cube
     // at twice its slice (its lemmas stay); the slices grow, so the cube
     // that needs the longest is blocked in time. Beside the bounded search
-    // alone the IC3 keeps its cubes, and so its course: it pauses only
-    // after a step, and the bounded search gets its turn later.
+    // alone the IC3 keeps its cubes, and so its course: it pauses between
+    // two obligations and goes on with the same ones, so that the bounded
+    // search gets its turn on time also while IC3 blocks one cube long.
     double now = zorlic3_cpu_time(), mine = slice * s.weight;
     s.prover->pause_at(now + mine, slice > 0 && abandon_ ? now + 2 * mine : 0);
     int r = s.prover->prove();
