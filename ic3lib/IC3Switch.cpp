@@ -15,19 +15,20 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unr
   // it was given.
   Options plain = opts;
   if (unrolled) plain.ic3_unroll = 0;
-  searches_.push_back({std::make_unique<IC3>(plain, model, prop_index), 1.0, nullptr});
+  searches_.push_back({std::make_unique<IC3>(plain, model, prop_index), 1.0, 0.0, nullptr});
   abandon_ = unrolled;
   if (unrolled) {
     Options u = opts;
     if (u.ic3_unroll < 0) u.ic3_unroll = 4;
-    searches_.push_back({std::make_unique<IC3>(u, model, prop_index), 1.0, "ic3_unrolled_search_won"});
+    searches_.push_back({std::make_unique<IC3>(u, model, prop_index), 1.0, 0.0, "ic3_unrolled_search_won"});
   }
   if (bmc_share > 0) {
     Options b = opts;
     b.maxdepth = 0;
     b.bmc_mindepth = 0;
     b.verb = 0;
-    searches_.push_back({std::make_unique<BMC>(b, model, prop_index), bmc_share / 100.0, "bmc_search_won"});
+    searches_.push_back(
+        {std::make_unique<BMC>(b, model, prop_index), bmc_share / 100.0, kBoundedSliceCap, "bmc_search_won"});
   }
 }
 
@@ -62,6 +63,7 @@ int IC3Switch::prove() {
     // two obligations and goes on with the same ones, so that the bounded
     // search gets its turn on time also while IC3 blocks one cube long.
     double now = zorlic3_cpu_time(), mine = slice * s.weight;
+    if (s.cap > 0 && mine > s.cap) mine = s.cap;
     s.prover->pause_at(now + mine, slice > 0 && abandon_ ? now + 2 * mine : 0);
     int r = s.prover->prove();
     if (r != kPaused) {

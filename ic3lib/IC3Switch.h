@@ -5,7 +5,10 @@
 // the bounded search find deep violations sooner, the plain IC3 keeps its
 // frames small and proves), so each runs in slices of CPU time, the plain
 // IC3 first; the slices double after every search has had one, the bounded
-// search's being its share of the plain one's. The first definite answer is
+// search's being its share of the plain one's up to kBoundedSliceCap: the
+// violations it finds before IC3 are those it finds in a few tenths of a
+// second (deeper ones its bounds, ever dearer, reach later than IC3), so
+// that on a long run its share shrinks. The first definite answer is
 // the result; its counterexample or invariant is the result's. The first
 // slice is "-ic3-unroll-switch" milliseconds when that is set (a negative
 // value switches after every step of a search), else kFirstSlice.
@@ -32,7 +35,8 @@ class IC3Switch : public Prover {
   bool get_witness(CubeList& out) override;
   int set_initial_clauses(const CubeList& clauses) override;
 
-  static constexpr double kFirstSlice = 0.1;  // CPU seconds
+  static constexpr double kFirstSlice = 0.1;       // CPU seconds
+  static constexpr double kBoundedSliceCap = 0.2;  // CPU seconds
 
  private:
   // Tells the caller's callback only bounds beyond those told already: the
@@ -47,6 +51,7 @@ class IC3Switch : public Prover {
   struct Search {
     std::unique_ptr<Prover> prover;
     double weight;    // of the slice
+    double cap;       // the longest slice (0: none)
     const char* won;  // the statistic that says it won (null: none)
   };
 
