@@ -17,19 +17,19 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unr
   // it was given.
   Options plain = opts;
   if (unrolled) plain.ic3_unroll = 0;
-  searches_.push_back({std::make_unique<IC3>(plain, model, prop_index), 1.0, nullptr});
+  searches_.push_back({std::make_unique<IC3>(plain, model, prop_index), 1.0, 0.0, nullptr});
   abandon_ = unrolled;
   if (unrolled) {
     Options u = opts;
     if (u.ic3_unroll < 0) u.ic3_unroll = 4;
-    searches_.push_back({std::make_unique<IC3>(u, model, prop_index), 1.0, "ic3_unrolled_search_won"});
+    searches_.push_back({std::make_unique<IC3>(u, model, prop_index), 1.0, 0.0, "ic3_unrolled_search_won"});
   }
   if (whole_share > 0) {
     Options w = plain;
     w.ic3_indgen_core_shrink = false;
     // A trial: it proves the circuits whose frames the cores leave too weak
     // in few queries where it proves them at all.
-    searches_.push_back({std::make_unique<IC3>(w, model, prop_index), whole_share / 100.0, "ic3_whole_cube_search_won",
+    searches_.push_back({std::make_unique<IC3>(w, model, prop_index), whole_share / 100.0, 0.0, "ic3_whole_cube_search_won",
                          opts.ic3_whole_cube_after / 1000.0, opts.ic3_whole_cube_budget / 1000.0});
   }
   if (bmc_share > 0) {
@@ -37,7 +37,8 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unr
     b.maxdepth = 0;
     b.bmc_mindepth = 0;
     b.verb = 0;
-    searches_.push_back({std::make_unique<BMC>(b, model, prop_index), bmc_share / 100.0, "bmc_search_won"});
+    searches_.push_back(
+        {std::make_unique<BMC>(b, model, prop_index), bmc_share / 100.0, kBoundedSliceCap, "bmc_search_won"});
   }
 }
 
@@ -76,6 +77,7 @@ int IC3Switch::prove() {
     bool spent = s.budget > 0 && s.used >= s.budget;
     if (!waits && !spent) {
       double now = zorlic3_cpu_time(), mine = slice * s.weight;
+      if (s.cap > 0 && mine > s.cap) mine = s.cap;
       if (s.budget > 0) mine = std::min(mine, s.budget - s.used);
       s.prover->pause_at(now + mine, slice > 0 && abandon_ ? now + 2 * mine : 0);
       int r = s.prover->prove();

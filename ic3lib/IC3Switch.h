@@ -11,7 +11,11 @@
 // share getting that share of the plain one's. The whole-cube IC3 is a
 // trial: its first turn comes once the plain IC3 has had
 // "-ic3-whole-cube-after" milliseconds, its last when it has had
-// "-ic3-whole-cube-budget" of its own. The first definite answer is
+// "-ic3-whole-cube-budget" of its own. The bounded search's slice is its
+// share of the plain one's up to kBoundedSliceCap: the violations it finds
+// before IC3 are those it finds in a few tenths of a second (deeper ones its
+// bounds, ever dearer, reach later than IC3), so that on a long run its
+// share shrinks. The first definite answer is
 // the result; its counterexample or invariant is the result's. The first
 // slice is "-ic3-unroll-switch" milliseconds when that is set (a negative
 // value switches after every step of a search), else kFirstSlice.
@@ -39,7 +43,8 @@ class IC3Switch : public Prover {
   bool get_witness(CubeList& out) override;
   int set_initial_clauses(const CubeList& clauses) override;
 
-  static constexpr double kFirstSlice = 0.1;  // CPU seconds
+  static constexpr double kFirstSlice = 0.1;       // CPU seconds
+  static constexpr double kBoundedSliceCap = 0.2;  // CPU seconds
 
  private:
   // Tells the caller's callback only bounds beyond those told already: the
@@ -54,6 +59,7 @@ class IC3Switch : public Prover {
   struct Search {
     std::unique_ptr<Prover> prover;
     double weight;    // of the slice
+    double cap;       // the longest slice (0: none)
     const char* won;  // the statistic that says it won (null: none)
     // CPU seconds: the first search's time before this one's first turn,
     // this one's time after which it gets no more turns (0: none), and its

@@ -777,3 +777,58 @@ TEST(Engines, WholeCubeIc3WinsSomeRunsWithItsOwnAnswers) {
     EXPECT_EQ(won > 0, c.wins) << won;
   }
 }
+
+// IC3 paused at every check point goes on with the same course as IC3 run in
+// one go: the same verdict, counterexample, queries and lemmas. Without an
+// abandon time it pauses between the obligations of a blocking run too (the
+// run goes on with its queue), so it gives its turn back more often than when
+// it pauses only after whole steps, as it does with an abandon time set.
+TEST(IC3Pause, PausedBlockingRunKeepsTheCourse) {
+  std::mt19937 rng(7);
+  std::vector<std::string> circuits{kCounterTo5};
+  for (int i = 0; i < 12; i++) circuits.push_back(random_circuit(rng, 2, 5 + rng() % 5, 15 + rng() % 25, false));
+  int more_turns = 0;
+  for (size_t n = 0; n < circuits.size(); n++) {
+    SCOPED_TRACE("circuit " + std::to_string(n));
+    Circuit circuit(circuits[n]);
+    ASSERT_EQ(circuit.err, "");
+    zorlic3::Model m;
+    ASSERT_TRUE(m.from_aiger(circuit.a));
+    zorlic3::Options o;
+    auto course = [](zorlic3::IC3& ic3) {
+      std::map<std::string, std::string> kept;
+      for (const auto& [name, value] : ic3.get_stats())
+        if (name == "num_solve_calls" || name == "num_added_cubes" || name == "num_try_blocking") kept[name] = value;
+      return kept;
+    };
+    zorlic3::IC3 whole(o, &m, 0);
+    const int verdict = whole.prove();
+    ASSERT_TRUE(verdict == 0 || verdict == 1);
+    zorlic3::CubeList expected;
+    if (verdict == 0) {
+      ASSERT_EQ(whole.get_counterexample(expected), -1);
+    }
+    int turns[2] = {0, 0};
+    for (int by_step = 0; by_step < 2; by_step++) {
+      SCOPED_TRACE(by_step ? "pausing after steps" : "pausing between obligations");
+      zorlic3::IC3 paused(o, &m, 0);
+      int r = zorlic3::Prover::kPaused;
+      while (r == zorlic3::Prover::kPaused && turns[by_step] < 100000) {
+        const double now = zorlic3::zorlic3_cpu_time();
+        paused.pause_at(now, by_step ? now + 3600 : 0);
+        r = paused.prove();
+        turns[by_step]++;
+      }
+      ASSERT_EQ(r, verdict);
+      EXPECT_EQ(course(paused), course(whole));
+      if (verdict == 0) {
+        zorlic3::CubeList got;
+        ASSERT_EQ(paused.get_counterexample(got), -1);
+        EXPECT_EQ(got, expected);
+      }
+    }
+    EXPECT_GE(turns[0], turns[1]);
+    if (turns[0] > turns[1]) more_turns++;
+  }
+  EXPECT_GT(more_turns, 0) << "no blocking run paused between its obligations";
+}

@@ -97,7 +97,7 @@ bool reencoded(aiger* a) {
 
 }  // namespace
 
-std::vector<int> ic3_complete_witness(aiger* circuit, const int* w, bool liveness) {
+std::vector<int> ic3_complete_witness(aiger* circuit, const int* w, bool liveness, bool successor) {
   int loop = -1;
   auto groups = zorlic3::zorlic3_witness_groups(w, liveness, &loop);
   std::string line, why;
@@ -122,6 +122,11 @@ std::vector<int> ic3_complete_witness(aiger* circuit, const int* w, bool livenes
     out.push_back(0);
     sim.advance();
   }
+  if (successor && !circuit->latches.empty()) {
+    for (const aiger_symbol& s : circuit->latches)
+      out.push_back(static_cast<int>(s.lit ^ (sim.value(s.lit) ? 0u : 1u)));
+    out.push_back(0);
+  }
   out.push_back(0);
   out.push_back(0);
   return out;
@@ -130,7 +135,14 @@ std::vector<int> ic3_complete_witness(aiger* circuit, const int* w, bool livenes
 Trace* ic3_register_circuit_trace(PellumEnv* env, Prop* prop, Smv2Aig* converter, const int* witness,
                                   const Ic3Options* opts, BoolEnc* bool_enc, BeFsm* be_fsm, const char* engine) {
   aiger* circuit = Smv2Aig_get_aiger(converter);
-  const std::vector<int> complete = ic3_complete_witness(circuit, witness, opts->liveness);
+  // A copied circuit whose property reads inputs keeps the inputs of the
+  // last step, which lead to one more state of the trace: the simulation
+  // gives it (each latch follows its next-state function), so that the
+  // trace is a whole run and needs no bounded search to complete it. An
+  // invariant constraint may rule that state out: a circuit with
+  // constraints leaves it to the completion.
+  const bool successor = Smv2Aig_direct_reads_inputs(converter) && circuit->num_constraints == 0;
+  const std::vector<int> complete = ic3_complete_witness(circuit, witness, opts->liveness, successor);
   if (complete.size() < 2) {
     StreamMgr_print_error(streams_of(env), "%s gave a counterexample that does not simulate.\n", engine);
     return nullptr;

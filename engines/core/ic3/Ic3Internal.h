@@ -20,8 +20,9 @@ struct Ic3Options;
 // The engine's witness lists only the values that matter; the completed one
 // gives every input and latch of each step, by simulating the circuit on the
 // witness (inputs it leaves free take 0, latches follow the circuit). Empty
-// when the witness does not simulate.
-std::vector<int> ic3_complete_witness(aiger* circuit, const int* witness, bool liveness);
+// when the witness does not simulate. With `successor` a last group gives
+// the latches after the last step: the state its inputs lead to.
+std::vector<int> ic3_complete_witness(aiger* circuit, const int* witness, bool liveness, bool successor = false);
 
 // The witness (a witness array of Ic3.h) of the property's circuit as a new
 // registered trace whose number the property keeps; null, with a message on

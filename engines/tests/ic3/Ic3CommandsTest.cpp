@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "aiger/Aiger.h"
+#include "engines/core/ic3/Ic3Internal.h"
 #include "engines/tests/EnginesShell.h"
 
 namespace {
@@ -347,3 +350,26 @@ INSTANTIATE_TEST_SUITE_P(Fake, Ic3ExecutableRuns, ::testing::ValuesIn(kExeCases)
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A circuit whose bad output reads its input (l' = i, m' = !l, bad = i & l)
+// and the engine's witness (step 0: l and m false, i true; step 1: i true),
+// completed with every input and latch of each step; with the successor the
+// last group is the state the last inputs lead to (l' = i true, m' = !l
+// false), so that a trace that keeps the last inputs is a whole run.
+TEST(Ic3Witness, CompletedStepsAndTheLastStepsSuccessor) {
+  std::unique_ptr<aiger, void (*)(aiger*)> a(aiger_init(), aiger_reset);
+  ASSERT_EQ(aiger_read_from_string(a.get(), "aag 4 1 2 0 1 1\n2\n4 2\n6 5\n8\n8 2 4\n"), nullptr);
+  const std::vector<int> witness{5, 7, 2, 0, 2, 0, 0};
+  struct Case {
+    bool successor;
+    std::vector<int> expected;  // per step the input, then the latches, then 0
+  };
+  const Case cases[] = {
+      {false, {2, 5, 7, 0, 2, 4, 6, 0, 0, 0}},
+      {true, {2, 5, 7, 0, 2, 4, 6, 0, 4, 7, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.successor ? "with the successor" : "without the successor");
+    EXPECT_EQ(ic3_complete_witness(a.get(), witness.data(), false, c.successor), c.expected);
+  }
+}
