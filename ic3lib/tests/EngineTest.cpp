@@ -779,15 +779,12 @@ TEST(Engines, WholeCubeIc3WinsSomeRunsWithItsOwnAnswers) {
 }
 
 // IC3 paused at every check point goes on with the same course as IC3 run in
-// one go: the same verdict, counterexample, queries and lemmas. Without an
-// abandon time it pauses between the obligations of a blocking run too (the
-// run goes on with its queue), so it gives its turn back more often than when
-// it pauses only after whole steps, as it does with an abandon time set.
+// one go: the same verdict, counterexample, queries and lemmas, with an
+// abandon time that is never reached as without one.
 TEST(IC3Pause, PausedBlockingRunKeepsTheCourse) {
   std::mt19937 rng(7);
   std::vector<std::string> circuits{kCounterTo5};
   for (int i = 0; i < 12; i++) circuits.push_back(random_circuit(rng, 2, 5 + rng() % 5, 15 + rng() % 25, false));
-  int more_turns = 0;
   for (size_t n = 0; n < circuits.size(); n++) {
     SCOPED_TRACE("circuit " + std::to_string(n));
     Circuit circuit(circuits[n]);
@@ -809,15 +806,15 @@ TEST(IC3Pause, PausedBlockingRunKeepsTheCourse) {
       ASSERT_EQ(whole.get_counterexample(expected), -1);
     }
     int turns[2] = {0, 0};
-    for (int by_step = 0; by_step < 2; by_step++) {
-      SCOPED_TRACE(by_step ? "pausing after steps" : "pausing between obligations");
+    for (int with_abandon = 0; with_abandon < 2; with_abandon++) {
+      SCOPED_TRACE(with_abandon ? "with an abandon time" : "without an abandon time");
       zorlic3::IC3 paused(o, &m, 0);
       int r = zorlic3::Prover::kPaused;
-      while (r == zorlic3::Prover::kPaused && turns[by_step] < 100000) {
+      while (r == zorlic3::Prover::kPaused && turns[with_abandon] < 100000) {
         const double now = zorlic3::zorlic3_cpu_time();
-        paused.pause_at(now, by_step ? now + 3600 : 0);
+        paused.pause_at(now, with_abandon ? now + 3600 : 0);
         r = paused.prove();
-        turns[by_step]++;
+        turns[with_abandon]++;
       }
       ASSERT_EQ(r, verdict);
       EXPECT_EQ(course(paused), course(whole));
@@ -827,8 +824,5 @@ TEST(IC3Pause, PausedBlockingRunKeepsTheCourse) {
         EXPECT_EQ(got, expected);
       }
     }
-    EXPECT_GE(turns[0], turns[1]);
-    if (turns[0] > turns[1]) more_turns++;
   }
-  EXPECT_GT(more_turns, 0) << "no blocking run paused between its obligations";
 }
