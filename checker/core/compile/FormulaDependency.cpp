@@ -485,3 +485,73 @@ Set_t Compile_get_formulae_dependencies(SymbTable* st, Node* first, Node* second
   return FormulaDependency_get_formulae_dependencies(env_master(st), st, first, second, third,
                                                      filter, preserve_time);
 }
+
+bool FlatVarsWalk::vars_of(Node* expr, std::vector<Node*>& vars) {
+  vars.clear();
+  stack_.clear();
+  ++round_;  // the marks of earlier expressions do not count
+  stack_.push_back({expr, false, false});
+  while (!stack_.empty()) {
+    const Step step = stack_.back();
+    stack_.pop_back();
+    Node* e = step.node;
+    if (step.leaving) {
+      done_[e] = round_;
+      continue;
+    }
+    if (e == nullptr) continue;
+    unsigned& met = met_[e];
+    if (met == round_) {
+      // Met again while its own cone is read: a circular define.
+      if (done_[e] != round_) return false;
+      continue;
+    }
+    met = round_;
+    stack_.push_back({e, false, true});
+    const int t = node_get_type(e);
+    switch (t) {
+      case TRUEEXP:
+      case FALSEEXP:
+      case NUMBER: break;
+      case NEXT:
+        if (step.in_next) return false;
+        stack_.push_back({node_get_left(e), true, false});
+        break;
+      case NOT:
+      case SMALLINIT: stack_.push_back({node_get_left(e), step.in_next, false}); break;
+      case AND:
+      case OR:
+      case IFF:
+      case IMPLIES:
+      case XOR:
+      case XNOR:
+      case EQDEF:
+        stack_.push_back({node_get_right(e), step.in_next, false});
+        stack_.push_back({node_get_left(e), step.in_next, false});
+        break;
+      case ATOM:
+      case DOT: {
+        // A declared flat name is its own resolution.
+        Node* name = e;
+        if (t != DOT || node_get_left(e) != nullptr || !SymbTable_is_symbol_declared(st_, e)) {
+          SymbLookup* lookup = SymbTable_resolve_symbol(st_, e, nullptr);
+          name = SymbLookup_get_resolved_name(lookup);
+          if (name == nullptr || SymbLookup_is_error(lookup) || SymbLookup_is_parameter(lookup)) return false;
+        }
+        if (SymbTable_is_symbol_var(st_, name)) {
+          unsigned& listed = listed_[name];
+          if (listed != round_) {
+            listed = round_;
+            vars.push_back(name);
+          }
+          break;
+        }
+        if (!SymbTable_is_symbol_define(st_, name) || SymbTable_get_define_context(st_, name) != nullptr) return false;
+        stack_.push_back({SymbTable_get_define_body(st_, name), step.in_next, false});
+        break;
+      }
+      default: return false;
+    }
+  }
+  return true;
+}

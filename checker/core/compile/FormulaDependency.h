@@ -7,6 +7,10 @@
 // table in the handled hash "fdh", which is emptied when a symbol is removed.
 #pragma once
 
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include "checker/core/node/NodeWalker.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/assoc.h"
@@ -72,3 +76,33 @@ Set_t Compile_get_expr_dependencies(SymbTable* st, Node* expr, Node* context, in
 Set_t Compile_get_expr_vars(SymbTable* st, Node* expr, Node* context);
 Set_t Compile_get_formulae_dependencies(SymbTable* st, Node* first, Node* second, Node* third,
                                         int filter, bool preserve_time);
+
+// The variables of flat expressions (filter VFT_CNIF, no time kept), in the
+// order Compile_get_expr_dependencies gives them, by one walk over each
+// expression's cone: a node already met (for this or an earlier expression
+// of the same walk) adds nothing new. It answers expressions made of
+// boolean connectives, assignments, next and init over variables, truth
+// values, numbers and defines declared without a context; for anything
+// else (a nested next, a circular define, any other symbol or connective)
+// it answers false, and the caller asks Compile_get_expr_dependencies. The
+// walk fills no memo, so its cost is the size of the cones it reads.
+class FlatVarsWalk {
+ public:
+  explicit FlatVarsWalk(SymbTable* st) : st_(st) {}
+  // The variables of expr into vars (cleared first), each once, in order of
+  // first occurrence; false when the walk cannot answer.
+  bool vars_of(Node* expr, std::vector<Node*>& vars);
+
+ private:
+  struct Step {
+    Node* node;
+    bool in_next;
+    bool leaving;  // the end of the node's cone
+  };
+  SymbTable* st_;
+  unsigned round_ = 0;
+  std::unordered_map<const Node*, unsigned> met_;     // node -> round met
+  std::unordered_map<const Node*, unsigned> listed_;  // variable -> round listed
+  std::unordered_map<const Node*, unsigned> done_;    // node -> round its cone was read
+  std::vector<Step> stack_;
+};
