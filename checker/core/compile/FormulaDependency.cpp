@@ -486,6 +486,45 @@ Set_t Compile_get_formulae_dependencies(SymbTable* st, Node* first, Node* second
                                                      filter, preserve_time);
 }
 
+FlatVarsWalk::Mark& FlatVarsWalk::mark_of(const Node* node) {
+  if (2 * (used_ + 1) > marks_.size()) {
+    std::vector<std::pair<const Node*, Mark>> old(marks_.empty() ? 1024 : 2 * marks_.size());
+    old.swap(marks_);
+    used_ = 0;
+    for (const auto& [key, mark] : old)
+      if (key != nullptr) mark_of(key) = mark;
+  }
+  const size_t mask = marks_.size() - 1;
+  size_t i = (reinterpret_cast<std::uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+  while (marks_[i].first != nullptr && marks_[i].first != node) i = (i + 1) & mask;
+  if (marks_[i].first == nullptr) {
+    marks_[i].first = node;
+    ++used_;
+  }
+  return marks_[i].second;
+}
+
+FlatVarsWalk::Mark& FlatVarsWalk::classified(Node* e) {
+  Mark& mark = mark_of(e);
+  if (mark.kind != Kind::unknown) return mark;
+  mark.kind = Kind::other;
+  // A declared flat name is its own resolution.
+  Node* name = e;
+  if (node_get_type(e) != DOT || node_get_left(e) != nullptr || !SymbTable_is_symbol_declared(st_, e)) {
+    SymbLookup* lookup = SymbTable_resolve_symbol(st_, e, nullptr);
+    name = SymbLookup_get_resolved_name(lookup);
+    if (name == nullptr || SymbLookup_is_error(lookup) || SymbLookup_is_parameter(lookup)) return mark;
+  }
+  if (SymbTable_is_symbol_var(st_, name)) {
+    mark.kind = Kind::variable;
+    mark.target = name;
+  } else if (SymbTable_is_symbol_define(st_, name) && SymbTable_get_define_context(st_, name) == nullptr) {
+    mark.kind = Kind::define;
+    mark.target = SymbTable_get_define_body(st_, name);
+  }
+  return mark;
+}
+
 bool FlatVarsWalk::vars_of(Node* expr, std::vector<Node*>& vars) {
   vars.clear();
   stack_.clear();
@@ -495,30 +534,34 @@ bool FlatVarsWalk::vars_of(Node* expr, std::vector<Node*>& vars) {
     const Step step = stack_.back();
     stack_.pop_back();
     Node* e = step.node;
-    if (step.leaving) {
-      done_[e] = round_;
-      continue;
-    }
     if (e == nullptr) continue;
-    unsigned& met = met_[e];
-    if (met == round_) {
-      // Met again while its own cone is read: a circular define.
-      if (done_[e] != round_) return false;
+    const int t = node_get_type(e);
+    const bool identifier = t == ATOM || t == DOT;
+    Mark& mark = identifier ? classified(e) : mark_of(e);
+    if (step.leaving) {
+      mark.done = round_;
       continue;
     }
-    met = round_;
-    stack_.push_back({e, false, true});
-    const int t = node_get_type(e);
+    if (mark.met == round_) {
+      // Met again while its own cone is read: a circular define.
+      if (mark.done != round_) return false;
+      continue;
+    }
+    mark.met = round_;
     switch (t) {
       case TRUEEXP:
       case FALSEEXP:
-      case NUMBER: break;
+      case NUMBER: mark.done = round_; break;
       case NEXT:
         if (step.in_next) return false;
+        stack_.push_back({e, false, true});
         stack_.push_back({node_get_left(e), true, false});
         break;
       case NOT:
-      case SMALLINIT: stack_.push_back({node_get_left(e), step.in_next, false}); break;
+      case SMALLINIT:
+        stack_.push_back({e, false, true});
+        stack_.push_back({node_get_left(e), step.in_next, false});
+        break;
       case AND:
       case OR:
       case IFF:
@@ -526,30 +569,26 @@ bool FlatVarsWalk::vars_of(Node* expr, std::vector<Node*>& vars) {
       case XOR:
       case XNOR:
       case EQDEF:
+        stack_.push_back({e, false, true});
         stack_.push_back({node_get_right(e), step.in_next, false});
         stack_.push_back({node_get_left(e), step.in_next, false});
         break;
       case ATOM:
-      case DOT: {
-        // A declared flat name is its own resolution.
-        Node* name = e;
-        if (t != DOT || node_get_left(e) != nullptr || !SymbTable_is_symbol_declared(st_, e)) {
-          SymbLookup* lookup = SymbTable_resolve_symbol(st_, e, nullptr);
-          name = SymbLookup_get_resolved_name(lookup);
-          if (name == nullptr || SymbLookup_is_error(lookup) || SymbLookup_is_parameter(lookup)) return false;
-        }
-        if (SymbTable_is_symbol_var(st_, name)) {
-          unsigned& listed = listed_[name];
-          if (listed != round_) {
-            listed = round_;
+      case DOT:
+        if (mark.kind == Kind::variable) {
+          mark.done = round_;
+          Node* name = mark.target;
+          Mark& var = name == e ? mark : mark_of(name);
+          if (var.listed != round_) {
+            var.listed = round_;
             vars.push_back(name);
           }
           break;
         }
-        if (!SymbTable_is_symbol_define(st_, name) || SymbTable_get_define_context(st_, name) != nullptr) return false;
-        stack_.push_back({SymbTable_get_define_body(st_, name), step.in_next, false});
+        if (mark.kind != Kind::define) return false;
+        stack_.push_back({e, false, true});
+        stack_.push_back({mark.target, step.in_next, false});
         break;
-      }
       default: return false;
     }
   }

@@ -7,7 +7,7 @@
 // table in the handled hash "fdh", which is emptied when a symbol is removed.
 #pragma once
 
-#include <unordered_map>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -99,10 +99,26 @@ class FlatVarsWalk {
     bool in_next;
     bool leaving;  // the end of the node's cone
   };
+  // What the walk knows of a node: the rounds (expressions) in which it was
+  // met, its cone read and, for a variable, listed; for an identifier, what
+  // it names, found once for the whole walk.
+  enum class Kind : unsigned char { unknown, other, variable, define };
+  struct Mark {
+    unsigned met = 0;
+    unsigned done = 0;
+    unsigned listed = 0;
+    Kind kind = Kind::unknown;
+    Node* target = nullptr;  // the variable's name, or the define's body
+  };
+  Mark& classified(Node* identifier);
+  // The mark of a node, made on first use: open addressing over a table of
+  // a power-of-two size, kept at most half full. A reference stays valid
+  // until the next call.
+  Mark& mark_of(const Node* node);
+
   SymbTable* st_;
   unsigned round_ = 0;
-  std::unordered_map<const Node*, unsigned> met_;     // node -> round met
-  std::unordered_map<const Node*, unsigned> listed_;  // variable -> round listed
-  std::unordered_map<const Node*, unsigned> done_;    // node -> round its cone was read
+  std::vector<std::pair<const Node*, Mark>> marks_;
+  size_t used_ = 0;
   std::vector<Step> stack_;
 };
