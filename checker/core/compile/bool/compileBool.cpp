@@ -903,7 +903,12 @@ Node *shortcut_identifier(BoolCtx *ctx, Node *e, bool in_next) {
   Node *name = flat_name(ctx, e);
   if (name == nullptr) return nullptr;
   if (SymbTable_is_symbol_define(ctx->st, name)) {
-    Node *body = SymbTable_get_define_expanded_body(ctx->st, name);
+    // A body declared without a context is read as it is: its defines are
+    // met by the shortcut in turn, which gives what the walk gives for the
+    // expanded body, without expanding it first.
+    Node *body = SymbTable_get_define_context(ctx->st, name) == nullptr
+                     ? SymbTable_get_define_body(ctx->st, name)
+                     : SymbTable_get_define_expanded_body(ctx->st, name);
     if (body == nullptr || !ctx->shortcut_defines.insert(name).second) return nullptr;
     Node *result = shortcut_recur(ctx, body, in_next);
     ctx->shortcut_defines.erase(name);
