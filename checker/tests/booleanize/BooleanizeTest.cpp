@@ -269,6 +269,9 @@ TEST_F(BooleanizeTest, BooleanConnectivesOverDefines) {
       {"defines of defines", name("f"), f},
       {"a conditional below", name("h"), ExprMgr_and(em_, f, g)},
       {"truth values", op(AND, ExprMgr_true(em_), op(NOT, name("d"))), ExprMgr_not(em_, d)},
+      {"false left operand", op(AND, ExprMgr_false(em_), name("f")), ExprMgr_false(em_)},
+      {"false left operand below", op(IFF, op(AND, op(NOT, ExprMgr_true(em_)), name("h")), q),
+       ExprMgr_iff(em_, ExprMgr_false(em_), q)},
       {"next assignment", NodeMgr_new_node(nm_, EQDEF, op(NEXT, q), name("e")), ExprMgr_iff(em_, op(NEXT, q), e)},
       {"init assignment", NodeMgr_new_node(nm_, EQDEF, op(SMALLINIT, q), name("d")), ExprMgr_iff(em_, q, d)},
   };

@@ -864,9 +864,8 @@ BoolCtx compile_bool_make_ctx(SymbTable *st, BoolEnc *bool_enc, BddEnc *enc, Sym
 // constructors, so the result is the one the walk gives. It reads flat
 // expressions only (no context) and answers null for anything else (an
 // operand of another type, a nested next, an unknown name, a circular
-// define, a false left operand of a conjunction whose right operand the walk
-// still checks): the walk then takes that node, with the operands the
-// shortcut did answer already in the memo.
+// define): the walk then takes that node, with the operands the shortcut did
+// answer already in the memo.
 
 namespace {
 
@@ -945,10 +944,13 @@ Node *shortcut(BoolCtx *ctx, Node *e, bool in_next) {
       return b == nullptr ? nullptr : ExprMgr_not(ctx->exprs, b);
     }
     case AND: {
+      // A false left operand decides, once the right one is known to be
+      // boolean (the walk checks its type without booleanizing it).
       Node *a = shortcut_recur(ctx, node_get_left(e), in_next);
-      if (a == nullptr || ExprMgr_is_false(ctx->exprs, a)) return nullptr;
+      if (a == nullptr) return nullptr;
       Node *b = shortcut_recur(ctx, node_get_right(e), in_next);
-      return b == nullptr ? nullptr : ExprMgr_and(ctx->exprs, a, b);
+      if (b == nullptr) return nullptr;
+      return ExprMgr_is_false(ctx->exprs, a) ? a : ExprMgr_and(ctx->exprs, a, b);
     }
     case IFF: {
       Node *b = shortcut_recur(ctx, node_get_right(e), in_next);
