@@ -529,6 +529,18 @@ bool FlatVarsWalk::vars_of(Node* expr, std::vector<Node*>& vars) {
   vars.clear();
   stack_.clear();
   ++round_;  // the marks of earlier expressions do not count
+  refused_at_ = nullptr;
+  if (read(expr, vars)) return true;
+  // The node that refused and the nodes whose cones were being read when it
+  // did refuse at once when a later expression meets them, instead of being
+  // read down to the refusal again.
+  if (refused_at_ != nullptr) mark_of(refused_at_).refused = true;
+  for (const Step& step : stack_)
+    if (step.leaving) mark_of(step.node).refused = true;
+  return false;
+}
+
+bool FlatVarsWalk::read(Node* expr, std::vector<Node*>& vars) {
   stack_.push_back({expr, false, false});
   while (!stack_.empty()) {
     const Step step = stack_.back();
@@ -538,6 +550,8 @@ bool FlatVarsWalk::vars_of(Node* expr, std::vector<Node*>& vars) {
     const int t = node_get_type(e);
     const bool identifier = t == ATOM || t == DOT;
     Mark& mark = identifier ? classified(e) : mark_of(e);
+    refused_at_ = e;
+    if (mark.refused) return false;
     if (step.leaving) {
       mark.done = round_;
       continue;

@@ -108,8 +108,10 @@ class FlatVarsWalk {
     unsigned done = 0;
     unsigned listed = 0;
     Kind kind = Kind::unknown;
+    bool refused = false;    // the walk cannot answer an expression reaching it
     Node* target = nullptr;  // the variable's name, or the define's body
   };
+  bool read(Node* expr, std::vector<Node*>& vars);
   Mark& classified(Node* identifier);
   // The mark of a node, made on first use: open addressing over a table of
   // a power-of-two size, kept at most half full. A reference stays valid
@@ -118,6 +120,7 @@ class FlatVarsWalk {
 
   SymbTable* st_;
   unsigned round_ = 0;
+  Node* refused_at_ = nullptr;  // the node read last (the refusing one, on a refusal)
   std::vector<std::pair<const Node*, Mark>> marks_;
   size_t used_ = 0;
   std::vector<Step> stack_;

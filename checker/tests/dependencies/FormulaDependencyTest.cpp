@@ -213,9 +213,14 @@ TEST_F(DependencyTest, FlatWalkListsTheDependencySetsVariables) {
       {"other connective", op(SEMI, x_, y_)},
   };
   for (const auto& [what, e] : refused) EXPECT_FALSE(walk.vars_of(e, found)) << what;
-  // Refusals leave the walk usable.
+  // Refusals leave the walk usable; a node on the way to a refusal refuses
+  // at once later (n, read under next above), where a fresh walk answers.
   ASSERT_TRUE(walk.vars_of(d_, found));
   EXPECT_EQ(found, (std::vector<Node*>{x_, i_}));
+  EXPECT_FALSE(walk.vars_of(conj(y_, n), found));
+  FlatVarsWalk fresh(st_);
+  ASSERT_TRUE(fresh.vars_of(conj(y_, n), found));
+  EXPECT_EQ(found, (std::vector<Node*>{y_}));
 }
 
 }  // namespace
