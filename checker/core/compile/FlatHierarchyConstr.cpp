@@ -4,8 +4,12 @@
 // with no variable is kept as a constant constraint of its section (the
 // constant true is skipped).
 //
-// The variables of a conjunct come from the formula dependencies, which
-// memoise the variables of every define once per symbol table.
+// The variables of a conjunct come from one walk of its cone when it is made
+// of boolean connectives, else from the formula dependencies, which memoise
+// the variables of every define once per symbol table; both list them in
+// the same order.
+
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -52,12 +56,12 @@ Node* key_for(NodeMgr* nodes, Node* var, int section) {
   return var;
 }
 
-void calc_recur(FlatHierarchy* self, Node* expr, int section) {
+void calc_recur(FlatHierarchy* self, FlatVarsWalk& walk, std::vector<Node*>& found, Node* expr, int section) {
   if (expr == nullptr) return;
   LineScope line(expr);
   if (node_get_type(expr) == AND) {
-    calc_recur(self, car(expr), section);
-    calc_recur(self, cdr(expr), section);
+    calc_recur(self, walk, found, car(expr), section);
+    calc_recur(self, walk, found, cdr(expr), section);
     return;
   }
   PellumEnv* env = FlatHierarchy_get_environment(self);
@@ -66,8 +70,17 @@ void calc_recur(FlatHierarchy* self, Node* expr, int section) {
                           "flat_hierarchy_calc_var_const_recur: Unknown expr type\n");
     ErrorMgr_exit(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), 1);
   }
-  Set* vars = flat_hierarchy_expr_vars(self->symb_table, expr, nullptr, false);
-  if (Set_is_empty(vars)) {
+  // The variables of the conjunct: by one walk of its cone when it is made
+  // of boolean connectives (as a circuit's are), else from the memoised
+  // dependency sets; both in the same order.
+  if (!walk.vars_of(expr, found)) {
+    Set* vars = flat_hierarchy_expr_vars(self->symb_table, expr, nullptr, false);
+    found.clear();
+    for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it))
+      found.push_back(Set_get_member(vars, it));
+    Set_release(vars);
+  }
+  if (found.empty()) {
     auto* opts = PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER);
     auto* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
     const bool verbose = opt_verbose_level_above(opts, 1);
@@ -84,10 +97,7 @@ void calc_recur(FlatHierarchy* self, Node* expr, int section) {
     FlatHierarchy_add_constant_constraint(self, expr, section);
     return;
   }
-  for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
-    FlatHierarchy_add_constraint(self, key_for(self->node_mgr, Set_get_member(vars, it), section), expr);
-  }
-  Set_release(vars);
+  for (Node* var : found) FlatHierarchy_add_constraint(self, key_for(self->node_mgr, var, section), expr);
 }
 
 void ensure_constraints(FlatHierarchy* self) {
@@ -110,9 +120,11 @@ void FlatHierarchy_calculate_vars_constrains(FlatHierarchy* self) {
   auto* opts = PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER);
   auto* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
   if (opt_verbose_level_above(opts, 1)) Logger_log(logger, "FlatHierarchy: calculating vars constrains...\n");
-  calc_recur(self, self->init, INIT);
-  calc_recur(self, self->invar, INVAR);
-  calc_recur(self, self->trans, TRANS);
+  FlatVarsWalk walk(self->symb_table);
+  std::vector<Node*> found;
+  calc_recur(self, walk, found, self->init, INIT);
+  calc_recur(self, walk, found, self->invar, INVAR);
+  calc_recur(self, walk, found, self->trans, TRANS);
   self->vars_constr_built = true;
   if (opt_verbose_level_above(opts, 1)) Logger_log(logger, "FlatHierarchy: vars constrains calculated\n");
 }

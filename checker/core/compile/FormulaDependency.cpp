@@ -485,3 +485,126 @@ Set_t Compile_get_formulae_dependencies(SymbTable* st, Node* first, Node* second
   return FormulaDependency_get_formulae_dependencies(env_master(st), st, first, second, third,
                                                      filter, preserve_time);
 }
+
+FlatVarsWalk::Mark& FlatVarsWalk::mark_of(const Node* node) {
+  if (2 * (used_ + 1) > marks_.size()) {
+    std::vector<std::pair<const Node*, Mark>> old(marks_.empty() ? 1024 : 2 * marks_.size());
+    old.swap(marks_);
+    used_ = 0;
+    for (const auto& [key, mark] : old)
+      if (key != nullptr) mark_of(key) = mark;
+  }
+  const size_t mask = marks_.size() - 1;
+  size_t i = (reinterpret_cast<std::uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+  while (marks_[i].first != nullptr && marks_[i].first != node) i = (i + 1) & mask;
+  if (marks_[i].first == nullptr) {
+    marks_[i].first = node;
+    ++used_;
+  }
+  return marks_[i].second;
+}
+
+FlatVarsWalk::Mark& FlatVarsWalk::classified(Node* e) {
+  Mark& mark = mark_of(e);
+  if (mark.kind != Kind::unknown) return mark;
+  mark.kind = Kind::other;
+  // A declared flat name is its own resolution.
+  Node* name = e;
+  if (node_get_type(e) != DOT || node_get_left(e) != nullptr || !SymbTable_is_symbol_declared(st_, e)) {
+    SymbLookup* lookup = SymbTable_resolve_symbol(st_, e, nullptr);
+    name = SymbLookup_get_resolved_name(lookup);
+    if (name == nullptr || SymbLookup_is_error(lookup) || SymbLookup_is_parameter(lookup)) return mark;
+  }
+  if (SymbTable_is_symbol_var(st_, name)) {
+    mark.kind = Kind::variable;
+    mark.target = name;
+  } else if (SymbTable_is_symbol_define(st_, name) && SymbTable_get_define_context(st_, name) == nullptr) {
+    mark.kind = Kind::define;
+    mark.target = SymbTable_get_define_body(st_, name);
+  }
+  return mark;
+}
+
+bool FlatVarsWalk::vars_of(Node* expr, std::vector<Node*>& vars) {
+  vars.clear();
+  stack_.clear();
+  ++round_;  // the marks of earlier expressions do not count
+  refused_at_ = nullptr;
+  if (read(expr, vars)) return true;
+  // The node that refused and the nodes whose cones were being read when it
+  // did refuse at once when a later expression meets them, instead of being
+  // read down to the refusal again.
+  if (refused_at_ != nullptr) mark_of(refused_at_).refused = true;
+  for (const Step& step : stack_)
+    if (step.leaving) mark_of(step.node).refused = true;
+  return false;
+}
+
+bool FlatVarsWalk::read(Node* expr, std::vector<Node*>& vars) {
+  stack_.push_back({expr, false, false});
+  while (!stack_.empty()) {
+    const Step step = stack_.back();
+    stack_.pop_back();
+    Node* e = step.node;
+    if (e == nullptr) continue;
+    const int t = node_get_type(e);
+    const bool identifier = t == ATOM || t == DOT;
+    Mark& mark = identifier ? classified(e) : mark_of(e);
+    refused_at_ = e;
+    if (mark.refused) return false;
+    if (step.leaving) {
+      mark.done = round_;
+      continue;
+    }
+    if (mark.met == round_) {
+      // Met again while its own cone is read: a circular define.
+      if (mark.done != round_) return false;
+      continue;
+    }
+    mark.met = round_;
+    switch (t) {
+      case TRUEEXP:
+      case FALSEEXP:
+      case NUMBER: mark.done = round_; break;
+      case NEXT:
+        if (step.in_next) return false;
+        stack_.push_back({e, false, true});
+        stack_.push_back({node_get_left(e), true, false});
+        break;
+      case NOT:
+      case SMALLINIT:
+        stack_.push_back({e, false, true});
+        stack_.push_back({node_get_left(e), step.in_next, false});
+        break;
+      case AND:
+      case OR:
+      case IFF:
+      case IMPLIES:
+      case XOR:
+      case XNOR:
+      case EQDEF:
+        stack_.push_back({e, false, true});
+        stack_.push_back({node_get_right(e), step.in_next, false});
+        stack_.push_back({node_get_left(e), step.in_next, false});
+        break;
+      case ATOM:
+      case DOT:
+        if (mark.kind == Kind::variable) {
+          mark.done = round_;
+          Node* name = mark.target;
+          Mark& var = name == e ? mark : mark_of(name);
+          if (var.listed != round_) {
+            var.listed = round_;
+            vars.push_back(name);
+          }
+          break;
+        }
+        if (mark.kind != Kind::define) return false;
+        stack_.push_back({e, false, true});
+        stack_.push_back({mark.target, step.in_next, false});
+        break;
+      default: return false;
+    }
+  }
+  return true;
+}

@@ -7,6 +7,10 @@
 // table in the handled hash "fdh", which is emptied when a symbol is removed.
 #pragma once
 
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 #include "checker/core/node/NodeWalker.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/assoc.h"
@@ -72,3 +76,52 @@ Set_t Compile_get_expr_dependencies(SymbTable* st, Node* expr, Node* context, in
 Set_t Compile_get_expr_vars(SymbTable* st, Node* expr, Node* context);
 Set_t Compile_get_formulae_dependencies(SymbTable* st, Node* first, Node* second, Node* third,
                                         int filter, bool preserve_time);
+
+// The variables of flat expressions (filter VFT_CNIF, no time kept), in the
+// order Compile_get_expr_dependencies gives them, by one walk over each
+// expression's cone: a node already met (for this or an earlier expression
+// of the same walk) adds nothing new. It answers expressions made of
+// boolean connectives, assignments, next and init over variables, truth
+// values, numbers and defines declared without a context; for anything
+// else (a nested next, a circular define, any other symbol or connective)
+// it answers false, and the caller asks Compile_get_expr_dependencies. The
+// walk fills no memo, so its cost is the size of the cones it reads.
+class FlatVarsWalk {
+ public:
+  explicit FlatVarsWalk(SymbTable* st) : st_(st) {}
+  // The variables of expr into vars (cleared first), each once, in order of
+  // first occurrence; false when the walk cannot answer.
+  bool vars_of(Node* expr, std::vector<Node*>& vars);
+
+ private:
+  struct Step {
+    Node* node;
+    bool in_next;
+    bool leaving;  // the end of the node's cone
+  };
+  // What the walk knows of a node: the rounds (expressions) in which it was
+  // met, its cone read and, for a variable, listed; for an identifier, what
+  // it names, found once for the whole walk.
+  enum class Kind : unsigned char { unknown, other, variable, define };
+  struct Mark {
+    unsigned met = 0;
+    unsigned done = 0;
+    unsigned listed = 0;
+    Kind kind = Kind::unknown;
+    bool refused = false;    // the walk cannot answer an expression reaching it
+    Node* target = nullptr;  // the variable's name, or the define's body
+  };
+  bool read(Node* expr, std::vector<Node*>& vars);
+  Mark& classified(Node* identifier);
+  // The mark of a node, made on first use: open addressing over a table of
+  // a power-of-two size, kept at most half full. A reference stays valid
+  // until the next call.
+  Mark& mark_of(const Node* node);
+
+  SymbTable* st_;
+  unsigned round_ = 0;
+  Node* refused_at_ = nullptr;  // the node read last (the refusing one, on a refusal)
+  std::vector<std::pair<const Node*, Mark>> marks_;
+  size_t used_ = 0;
+  std::vector<Step> stack_;
+};

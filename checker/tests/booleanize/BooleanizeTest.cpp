@@ -245,6 +245,59 @@ TEST_F(BooleanizeTest, BooleanCaseKeepsItsFailureLeafAndSpecsDropTheirName) {
   EXPECT_EQ(booleanize_ok(spec), ExprMgr_and(em_, name("p"), name("q")));
 }
 
+// Boolean connectives over boolean variables and the defines that name them
+// come out as the connectives of the expression manager over the variables,
+// whatever mix of flat and other nodes holds them; the operands of another
+// type, and circular defines, are still refused with the walk's errors.
+TEST_F(BooleanizeTest, BooleanConnectivesOverDefines) {
+  ASSERT_TRUE(load(std::string(kWordModel) + "  d := p & !q;\n  e := d <-> next(p);\n"
+                                             "  f := !d & e;\n  g := case p : q; TRUE : d; esac;\n"
+                                             "  h := f & g;\n"));
+  Node *p = name("p"), *q = name("q");
+  Node *d = ExprMgr_and(em_, p, ExprMgr_not(em_, q));
+  Node *e = ExprMgr_iff(em_, d, op(NEXT, p));
+  Node *f = ExprMgr_and(em_, ExprMgr_not(em_, d), e);
+  Node *g = ExprMgr_ite(em_, p, q, d, st_);
+  struct Case {
+    const char *what;
+    Node *expr;
+    Node *expected;
+  };
+  const std::vector<Case> cases = {
+      {"define", name("d"), d},
+      {"define under next", op(NEXT, name("d")), ExprMgr_and(em_, op(NEXT, p), ExprMgr_not(em_, op(NEXT, q)))},
+      {"defines of defines", name("f"), f},
+      {"a conditional below", name("h"), ExprMgr_and(em_, f, g)},
+      {"truth values", op(AND, ExprMgr_true(em_), op(NOT, name("d"))), ExprMgr_not(em_, d)},
+      {"false left operand", op(AND, ExprMgr_false(em_), name("f")), ExprMgr_false(em_)},
+      {"false left operand below", op(IFF, op(AND, op(NOT, ExprMgr_true(em_)), name("h")), q),
+       ExprMgr_iff(em_, ExprMgr_false(em_), q)},
+      {"next assignment", NodeMgr_new_node(nm_, EQDEF, op(NEXT, q), name("e")), ExprMgr_iff(em_, op(NEXT, q), e)},
+      {"init assignment", NodeMgr_new_node(nm_, EQDEF, op(SMALLINIT, q), name("d")), ExprMgr_iff(em_, q, d)},
+  };
+  for (const Case &c : cases) EXPECT_EQ(booleanize_ok(c.expr), c.expected) << c.what;
+}
+
+TEST_F(BooleanizeTest, BooleanConnectivesKeepTheWalksErrors) {
+  ASSERT_TRUE(load(std::string(kWordModel) + "  d := p & !q;\n"));
+  SymbLayer *layer = SymbTable_get_layer(st_, "model");
+  Node *r = name("r");
+  SymbLayer_declare_define(layer, r, nullptr, op(AND, name("p"), op(NOT, r)));
+  struct Case {
+    const char *what;
+    Node *expr;
+    const char *message;
+  };
+  const std::vector<Case> cases = {
+      {"scalar operand", op(IFF, name("k"), name("d")), "Only booleans can have above operators"},
+      {"circular define", op(AND, name("q"), r), "recursively defined"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_FALSE(ErrorMgr_catch(errmgr_, [&] { booleanize(c.expr); })) << c.what;
+    EXPECT_NE(err_text().find(c.message), std::string::npos) << c.what;
+  }
+}
+
 TEST_F(BooleanizeTest, ErrorsOfUnbooleanizableNodes) {
   ASSERT_TRUE(load(std::string(kWordModel)));
   struct Case {

@@ -172,4 +172,55 @@ TEST_F(DependencyTest, ChangingAResultLeavesTheMemoisedSetsAlone) {
   EXPECT_EQ(deps(conj(e, f_), 15), "{x, i, y, f}");
 }
 
+// The one-walk variables of flat expressions: the dependency sets' variables
+// in their order, for expressions met in any order within one walk (marks
+// of an earlier expression must not hide a node of a later one), and a
+// refusal for what the walk does not read.
+TEST_F(DependencyTest, FlatWalkListsTheDependencySetsVariables) {
+  Node* g = dot(nullptr, atom("g"));
+  SymbLayer_declare_define(layer_, g, nullptr, op(IFF, y_, op(NOT, d_)));
+  const std::vector<Node*> answered = {
+      conj(x_, y_),
+      conj(d_, conj(y_, d_)),
+      op(IFF, y_, d_),
+      g,
+      d_,
+      op(EQDEF, next(x_), conj(i_, y_)),
+      op(EQDEF, op(SMALLINIT, y_), op(NOT, f_)),
+      conj(next(g), x_),
+      op(OR, truth(), op(XOR, f_, op(IMPLIES, next(i_), op(XNOR, x_, num(1))))),
+      truth(),
+  };
+  FlatVarsWalk walk(st_);
+  std::vector<Node*> found;
+  for (Node* e : answered) {
+    ASSERT_TRUE(walk.vars_of(e, found)) << wff(e);
+    std::string listed = "{";
+    for (Node* v : found) listed += (listed.size() > 1 ? ", " : "") + wff(v);
+    EXPECT_EQ(listed + "}", deps(e, VFT_CNIF)) << wff(e);
+  }
+  Node* r = dot(nullptr, atom("r"));
+  SymbLayer_declare_define(layer_, r, nullptr, conj(x_, conj(y_, r)));
+  Node* n = dot(nullptr, atom("n"));
+  SymbLayer_declare_define(layer_, n, nullptr, next(y_));
+  const std::vector<std::pair<const char*, Node*>> refused = {
+      {"nested next", next(conj(x_, n))},
+      {"circular define", conj(y_, r)},
+      {"constant", conj(x_, c_)},
+      {"variable array", v_},
+      {"array element", op(ARRAY, v_, num(1))},
+      {"undefined name", conj(x_, dot(nullptr, atom("nowhere")))},
+      {"other connective", op(SEMI, x_, y_)},
+  };
+  for (const auto& [what, e] : refused) EXPECT_FALSE(walk.vars_of(e, found)) << what;
+  // Refusals leave the walk usable; a node on the way to a refusal refuses
+  // at once later (n, read under next above), where a fresh walk answers.
+  ASSERT_TRUE(walk.vars_of(d_, found));
+  EXPECT_EQ(found, (std::vector<Node*>{x_, i_}));
+  EXPECT_FALSE(walk.vars_of(conj(y_, n), found));
+  FlatVarsWalk fresh(st_);
+  ASSERT_TRUE(fresh.vars_of(conj(y_, n), found));
+  EXPECT_EQ(found, (std::vector<Node*>{y_}));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "checker/core/utils/assoc.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 class PellumEnv;
 class SymbTable;
@@ -31,11 +32,16 @@ struct BoolCtx {
   WordNumberMgr *words = nullptr;
   TypeChecker *checker = nullptr;
   hash_ptr memo = nullptr; // "cbeh"
+  Node *flag_numbers[4] = {};  // the NUMBER of each flag value of the memo key, once made
   // The condition under which an arm of a boolean conditional is read (its
   // condition, no earlier one, and the guard of the conditional itself), for
   // the arms met so far: the range check of a comparison considers only the
   // values it can take there. Recorded for flat expressions only.
   std::unordered_map<const Node *, Node *> arm_guards;
+  // The boolean shortcut of the walk (compileBool.cpp): the memo keys it
+  // could not answer, and the defines whose bodies it is reading.
+  std::unordered_set<const Node *> shortcut_refused;
+  std::unordered_set<const Node *> shortcut_defines;
 };
 
 // The walk record over a symbol table and its encodings (enc may be null).

@@ -67,7 +67,9 @@ WordNumber *word_number_of(Node *constant) {
 Node *memo_key(BoolCtx *ctx, Node *expr, Node *context, bool in_next) {
   Node *x = context == nullptr ? expr : find(ctx, CONTEXT, context, expr);
   const int flags = 2 * (ctx->det_layer != nullptr ? 1 : 0) + (in_next ? 1 : 0);
-  return find(ctx, CONTEXT, x, number(ctx, flags));
+  Node *&flag_number = ctx->flag_numbers[flags];
+  if (flag_number == nullptr) flag_number = number(ctx, flags);
+  return find(ctx, CONTEXT, x, flag_number);
 }
 
 int constant_int(BoolCtx *ctx, Node *expr, Node *context) {
@@ -853,12 +855,129 @@ BoolCtx compile_bool_make_ctx(SymbTable *st, BoolEnc *bool_enc, BddEnc *enc, Sym
   return ctx;
 }
 
+// --- the boolean shortcut ----------------------------------------------------
+//
+// Most of a circuit's expressions are boolean connectives over boolean
+// variables and the defines that name them. For those the walk above only
+// checks that every operand is boolean and rebuilds the connective; the
+// shortcut rebuilds them at once, in the same order and with the same
+// constructors, so the result is the one the walk gives. It reads flat
+// expressions only (no context) and answers null for anything else (an
+// operand of another type, a nested next, an unknown name, a circular
+// define): the walk then takes that node, with the operands the shortcut did
+// answer already in the memo.
+
+namespace {
+
+Node *shortcut(BoolCtx *ctx, Node *e, bool in_next);
+
+// The memoised shortcut of a flat expression.
+Node *shortcut_recur(BoolCtx *ctx, Node *e, bool in_next) {
+  if (e == nullptr) return nullptr;
+  Node *key = memo_key(ctx, e, nullptr, in_next);
+  if (auto *known = static_cast<Node *>(assoc_find(ctx->memo, key)); known != nullptr) return known;
+  if (ctx->shortcut_refused.count(key) != 0) return nullptr;
+  Node *result = shortcut(ctx, e, in_next);
+  if (result != nullptr)
+    assoc_insert(ctx->memo, key, result);
+  else
+    ctx->shortcut_refused.insert(key);
+  return result;
+}
+
+bool is_boolean_var(BoolCtx *ctx, Node *name) {
+  if (!SymbTable_is_symbol_var(ctx->st, name)) return false;
+  SymbType *type = SymbTable_get_var_type(ctx->st, name);
+  return type != nullptr && SymbType_is_boolean(type);
+}
+
+// The resolved name of a flat identifier (a declared flat name is its own
+// resolution), or null.
+Node *flat_name(BoolCtx *ctx, Node *e) {
+  if (node_get_type(e) == DOT && node_get_left(e) == nullptr && SymbTable_is_symbol_declared(ctx->st, e)) return e;
+  return SymbLookup_get_resolved_name(SymbTable_resolve_symbol(ctx->st, e, nullptr));
+}
+
+Node *shortcut_identifier(BoolCtx *ctx, Node *e, bool in_next) {
+  Node *name = flat_name(ctx, e);
+  if (name == nullptr) return nullptr;
+  if (SymbTable_is_symbol_define(ctx->st, name)) {
+    // A body declared without a context is read as it is: its defines are
+    // met by the shortcut in turn, which gives what the walk gives for the
+    // expanded body, without expanding it first.
+    Node *body = SymbTable_get_define_context(ctx->st, name) == nullptr
+                     ? SymbTable_get_define_body(ctx->st, name)
+                     : SymbTable_get_define_expanded_body(ctx->st, name);
+    if (body == nullptr || !ctx->shortcut_defines.insert(name).second) return nullptr;
+    Node *result = shortcut_recur(ctx, body, in_next);
+    ctx->shortcut_defines.erase(name);
+    return result;
+  }
+  if (is_boolean_var(ctx, name)) return in_next ? find(ctx, NEXT, name, nullptr) : name;
+  return nullptr;
+}
+
+// An assignment to a boolean variable of a boolean right-hand side: the
+// target (the variable, or its next value) equivalent to it.
+Node *shortcut_assignment(BoolCtx *ctx, Node *e, bool in_next) {
+  Node *lhs = node_get_left(e);
+  if (lhs == nullptr || in_next) return nullptr;
+  const int lt = node_get_type(lhs);
+  Node *var = (lt == SMALLINIT || lt == NEXT) ? node_get_left(lhs) : lhs;
+  if (var == nullptr || (node_get_type(var) != DOT && node_get_type(var) != ATOM)) return nullptr;
+  Node *name = flat_name(ctx, var);
+  if (name == nullptr || !is_boolean_var(ctx, name)) return nullptr;
+  Node *target = lt == NEXT ? find(ctx, NEXT, name, nullptr) : name;
+  Node *value = shortcut_recur(ctx, node_get_right(e), false);
+  return value == nullptr ? nullptr : ExprMgr_iff(ctx->exprs, target, value);
+}
+
+Node *shortcut(BoolCtx *ctx, Node *e, bool in_next) {
+  switch (node_get_type(e)) {
+    case TRUEEXP:
+    case FALSEEXP: return e;
+    case ATOM:
+    case DOT: return shortcut_identifier(ctx, e, in_next);
+    case NEXT: return in_next ? nullptr : shortcut_recur(ctx, node_get_left(e), true);
+    case NOT: {
+      Node *b = shortcut_recur(ctx, node_get_left(e), in_next);
+      return b == nullptr ? nullptr : ExprMgr_not(ctx->exprs, b);
+    }
+    case AND: {
+      // A false left operand decides, once the right one is known to be
+      // boolean (the walk checks its type without booleanizing it).
+      Node *a = shortcut_recur(ctx, node_get_left(e), in_next);
+      if (a == nullptr) return nullptr;
+      Node *b = shortcut_recur(ctx, node_get_right(e), in_next);
+      if (b == nullptr) return nullptr;
+      return ExprMgr_is_false(ctx->exprs, a) ? a : ExprMgr_and(ctx->exprs, a, b);
+    }
+    case IFF: {
+      Node *b = shortcut_recur(ctx, node_get_right(e), in_next);
+      if (b == nullptr) return nullptr;
+      Node *a = shortcut_recur(ctx, node_get_left(e), in_next);
+      return a == nullptr ? nullptr : ExprMgr_iff(ctx->exprs, a, b);
+    }
+    case EQDEF: return shortcut_assignment(ctx, e, in_next);
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 Node *expr2bexpr_recur(BoolCtx *ctx, Node *expr, Node *context, bool in_next) {
   if (expr == nullptr)
     return nullptr;
   Node *key = memo_key(ctx, expr, context, in_next);
   if (auto *known = static_cast<Node *>(assoc_find(ctx->memo, key)); known != nullptr)
     return known;
+  if (context == nullptr && ctx->shortcut_refused.count(key) == 0) {
+    if (Node *quick = shortcut(ctx, expr, in_next); quick != nullptr) {
+      assoc_insert(ctx->memo, key, quick);
+      return quick;
+    }
+    ctx->shortcut_refused.insert(key);
+  }
   Node *result = recur_by_type(ctx, expr, context, in_next);
   if (result != nullptr)
     assoc_insert(ctx->memo, key, result);

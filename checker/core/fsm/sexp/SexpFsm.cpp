@@ -9,6 +9,10 @@
 #include "checker/core/fsm/sexp/SexpFsm.h"
 
 #include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
@@ -26,8 +30,34 @@
 
 namespace {
 
-// The table of seen conjuncts: expression -> section in which it was kept.
-using SeenTable = std::unordered_map<Node*, int>;
+// The table of seen conjuncts: expression -> section in which it was last
+// kept (0: never). Open addressing over a power-of-two table at most half
+// full: a model files hundreds of thousands of conjuncts.
+class SeenTable {
+ public:
+  int& operator[](const Node* key) {
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    const size_t mask = slots_.size() - 1;
+    size_t i = (reinterpret_cast<std::uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+    while (slots_[i].first != nullptr && slots_[i].first != key) i = (i + 1) & mask;
+    if (slots_[i].first == nullptr) {
+      slots_[i].first = key;
+      ++used_;
+    }
+    return slots_[i].second;
+  }
+
+ private:
+  void grow() {
+    std::vector<std::pair<const Node*, int>> old(slots_.empty() ? 1024 : 2 * slots_.size());
+    old.swap(slots_);
+    used_ = 0;
+    for (const auto& [key, section] : old)
+      if (key != nullptr) (*this)[key] = section;
+  }
+  std::vector<std::pair<const Node*, int>> slots_;
+  size_t used_ = 0;
+};
 
 // Sets the parser's current line for the nodes built in a scope and
 // restores it afterwards.
@@ -54,8 +84,7 @@ Node* seen_key(NodeMgr* nodes, Node* expr) {
 Node* prune(ExprMgr* em, SeenTable& seen, Node* expr, int section) {
   if (expr == nullptr) return ExprMgr_true(em);
   Node* key = seen_key(ExprMgr_get_node_manager(em), expr);
-  auto found = seen.find(key);
-  if (found != seen.end() && found->second == section) return ExprMgr_true(em);
+  if (seen[key] == section) return ExprMgr_true(em);
   Node* result = expr;
   if (node_get_type(expr) == AND) {
     Node* left = prune(em, seen, car(expr), section);
