@@ -29,8 +29,9 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unr
     w.ic3_indgen_core_shrink = false;
     // A trial: it proves the circuits whose frames the cores leave too weak
     // in few queries where it proves them at all.
-    searches_.push_back({std::make_unique<IC3>(w, model, prop_index), whole_share / 100.0, 0.0, "ic3_whole_cube_search_won",
-                         opts.ic3_whole_cube_after / 1000.0, opts.ic3_whole_cube_budget / 1000.0});
+    searches_.push_back({std::make_unique<IC3>(w, model, prop_index), whole_share / 100.0, 0.0,
+                         "ic3_whole_cube_search_won", opts.ic3_whole_cube_after / 1000.0,
+                         opts.ic3_whole_cube_budget / 1000.0});
   }
   if (bmc_share > 0) {
     Options b = opts;
