@@ -226,6 +226,14 @@ SatLit Solver::pickDecisionLiteral() {
       if (isUndefined(values[next]) && decisionFlags[next]) randomDecisions++;
     }
   }
+  // Every variable assigned (the trail holds each assigned variable once):
+  // the loop below would only empty the heap key by key, so empty it at once
+  // (the heap ends the same, empty, at a fraction of the cost, which a
+  // satisfiable answer otherwise pays over all its variables).
+  if (trail.size() == nextVariable) {
+    activityHeap.clear();
+    return kNoLit;
+  }
   while (next == -1 || !isUndefined(values[next]) || !decisionFlags[next]) {
     if (activityHeap.empty()) return kNoLit;
     next = activityHeap.removeMin();
