@@ -13,9 +13,10 @@ void Solver::bumpVariable(SatVar v) {
   activity[v] += variableIncrement;
   if (activity[v] > 1e100) {
     for (int i = 0; i < nextVariable; i++) activity[i] *= 1e-100;
+    activityHeap.scale(1e-100);
     variableIncrement *= 1e-100;
   }
-  if (activityHeap.inHeap(v)) activityHeap.decrease(v);
+  if (activityHeap.inHeap(v)) activityHeap.raise(v, activity[v]);
 }
 
 void Solver::bumpClause(Clause& c) {
@@ -236,7 +237,7 @@ SatLit Solver::pickDecisionLiteral() {
   }
   while (next == -1 || !isUndefined(values[next]) || !decisionFlags[next]) {
     if (activityHeap.empty()) return kNoLit;
-    next = activityHeap.removeMin();
+    next = activityHeap.removeTop();
   }
   bool negative;
   if (!isUndefined(userPolarity[next]))
