@@ -256,10 +256,12 @@ class IC3 : public Prover {
   CubeList init_clauses_;
   std::vector<unsigned char> var_marks_;
   std::vector<unsigned char> edge_marks_;  // by literal: the cube a subsumption test holds fixed
-  // The three-valued lifter's scratch, by node id: values, cone marks, fanout lists.
+  // The three-valued lifter's scratch, by node id: values, cone marks, fanout
+  // lists (each entry a gate and its other fanin).
   struct TernaryLift {
     std::vector<unsigned char> val, seen;
-    std::vector<uint32_t> cone, leaves, stack, fan_start, fill, fanout;
+    std::vector<uint32_t> cone, leaves, stack, fan_start, fill;
+    std::vector<std::pair<uint32_t, AigEdge>> fanout;
     std::vector<std::pair<uint32_t, unsigned char>> changed;
   };
   TernaryLift lift_sim_;

@@ -91,14 +91,15 @@ bool IC3::ternary_lift(const LitVec& pred, const LitVec* target, const LitVec& i
     clear();
     return false;
   }
-  // Fanout lists inside the cone: counted, then filled from each node's offset.
+  // Fanout lists inside the cone: counted, then filled from each node's
+  // offset. An entry holds the gate and its other fanin: once a fanin is
+  // unknown, the gate is false if the other one is, unknown otherwise.
   for (uint32_t v : t.leaves) t.fan_start[v] = 0;
   for (uint32_t v : t.cone) t.fan_start[v] = 0;
-  auto fanins = [&](uint32_t v, auto&& f) {
-    f(aig_id(aig.left(v << 1)));
-    f(aig_id(aig.right(v << 1)));
-  };
-  for (uint32_t v : t.cone) fanins(v, [&](uint32_t u) { t.fan_start[u]++; });
+  for (uint32_t v : t.cone) {
+    t.fan_start[aig_id(aig.left(v << 1))]++;
+    t.fan_start[aig_id(aig.right(v << 1))]++;
+  }
   uint32_t total = 0;
   auto offset = [&](uint32_t v) {
     uint32_t k = t.fan_start[v];
@@ -107,8 +108,12 @@ bool IC3::ternary_lift(const LitVec& pred, const LitVec* target, const LitVec& i
   };
   for (uint32_t v : t.leaves) offset(v);
   for (uint32_t v : t.cone) offset(v);
-  t.fanout.assign(total, 0);
-  for (uint32_t v : t.cone) fanins(v, [&](uint32_t u) { t.fanout[t.fill[u]++] = v; });
+  t.fanout.resize(total);
+  for (uint32_t v : t.cone) {
+    AigEdge l = aig.left(v << 1), r = aig.right(v << 1);
+    t.fanout[t.fill[aig_id(l)]++] = {v, r};
+    t.fanout[t.fill[aig_id(r)]++] = {v, l};
+  }
   for (AigEdge r : roots) t.seen[aig_id(r)] = 3;  // a root's node (the cone's marks are done with)
 
   // The candidates: the predecessor's latches in the cone, least active first.
@@ -130,9 +135,9 @@ bool IC3::ternary_lift(const LitVec& pred, const LitVec* target, const LitVec& i
     for (size_t q = 0; ok && q < changed.size(); q++) {
       uint32_t u = changed[q].first;
       for (uint32_t i = t.fan_start[u]; i < t.fill[u]; i++) {
-        uint32_t w = t.fanout[i];
+        auto [w, other] = t.fanout[i];
         if (t.val[w] == kUnknown) continue;
-        unsigned char nv = and_value(edge_value(t.val, aig.left(w << 1)), edge_value(t.val, aig.right(w << 1)));
+        unsigned char nv = edge_value(t.val, other) == kFalse ? kFalse : kUnknown;
         if (nv == t.val[w]) continue;
         assert(nv == kUnknown && "ternary_lift: a known value changed to another");
         changed.emplace_back(w, t.val[w]);
