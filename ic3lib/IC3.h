@@ -256,12 +256,14 @@ class IC3 : public Prover {
   CubeList init_clauses_;
   std::vector<unsigned char> var_marks_;
   std::vector<unsigned char> edge_marks_;  // by literal: the cube a subsumption test holds fixed
-  // The three-valued lifter's scratch, by node id: values, cone marks, fanout
-  // lists (each entry a gate and its other fanin).
+  // The three-valued lifter's scratch, by node id: values, cone marks,
+  // sensitised paths to a root, fanout lists (each entry a gate and its
+  // other fanin).
   struct TernaryLift {
-    std::vector<unsigned char> val, seen;
+    std::vector<unsigned char> val, seen, sens;
     std::vector<uint32_t> cone, leaves, stack, fan_start, fill;
     std::vector<std::pair<uint32_t, AigEdge>> fanout;
+    std::vector<std::pair<uint32_t, uint32_t>> path;  // a search's nodes and their next fanout entries
     std::vector<std::pair<uint32_t, unsigned char>> changed;
   };
   TernaryLift lift_sim_;
