@@ -274,6 +274,27 @@ Ref Manager::bdd_cube_from_indices(std::span<const unsigned> indices) {
   return s.ret(cube);
 }
 
+Ref Manager::bdd_cube_from_literals(std::span<const std::pair<unsigned, bool>> literals) {
+  Scope s(*this);
+  std::vector<std::pair<unsigned, bool>> lits(literals.begin(), literals.end());
+  for (const auto& [i, phase] : lits)
+    if (i >= kMaxVars) return nullptr;
+  for (const auto& [i, phase] : lits) ensure_var(i);
+  std::sort(lits.begin(), lits.end(), [&](const auto& a, const auto& b) {
+    return perm_[a.first] != perm_[b.first] ? perm_[a.first] > perm_[b.first] : a.second < b.second;
+  });
+  Ref cube = one_;
+  for (std::size_t k = 0; k < lits.size(); ++k) {
+    const auto& [i, phase] = lits[k];
+    if (k > 0 && lits[k - 1].first == i) {
+      if (lits[k - 1].second != phase) return s.ret(logic_zero());
+      continue;
+    }
+    cube = phase ? unique(i, cube, logic_zero()) : unique(i, logic_zero(), cube);
+  }
+  return s.ret(cube);
+}
+
 Ref Manager::support(Ref f) {
   if (null_arg(*this, "support", "f", f)) return nullptr;
   std::vector<unsigned> idx = support_indices(f);

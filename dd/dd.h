@@ -281,6 +281,9 @@ class Manager {
   Ref bdd_cube_diff(Ref a, Ref b);
   unsigned bdd_lowest_index(Ref f);
   Ref bdd_cube_from_indices(std::span<const unsigned> indices);
+  // The conjunction of the literals (index, phase): x_index when the phase
+  // is true, its negation when false; false when an index has both phases.
+  Ref bdd_cube_from_literals(std::span<const std::pair<unsigned, bool>> literals);
   void set_random_seed(uint64_t seed) { rng_state_ = seed ? seed : 0x9E3779B97F4A7C15ull; }
 
   // Cube enumeration: calls visit(cube, leaf value) with one entry per

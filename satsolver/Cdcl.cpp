@@ -95,14 +95,11 @@ int Cdcl_new_var(CdclHandle h) {
 
 int Cdcl_add_clause(CdclHandle h, const int* lits, int count) {
   Solver* s = solverOf(h);
-  Vector<SatLit> tmp;  // freed on every path, exceptions included
-  tmp.reserve(count);
+  s->addScratch.clear();
   for (int i = 0; i < count; i++) {
     assert(isKnownLiteral(s, lits[i]) && "Cdcl_add_clause: literal of an existing variable");
-    tmp.push(toSolverLit(lits[i]));
+    s->addScratch.push(toSolverLit(lits[i]));
   }
-  s->addScratch.clear();
-  for (int i = 0; i < tmp.size(); i++) s->addScratch.push(tmp[i]);
   if (isProofHandle(h)) {
     s->addProblemClause(s->addScratch);
   } else {

@@ -259,6 +259,29 @@ TEST_F(BddMore, CubeDifference) {
   for (dd::Ref r : {a, b, d, same}) m.deref(r);
 }
 
+// A cube of literals of either phase is the conjunction of the literals,
+// in any order and with repetitions; both phases of a variable give false.
+TEST_F(BddMore, CubeOfLiterals) {
+  struct Case {
+    std::vector<std::pair<unsigned, bool>> literals;
+    uint64_t expected;
+  };
+  const uint64_t all = ~uint64_t(0);
+  const Case cases[] = {
+      {{}, all},
+      {{{3, false}}, ~var_table(3)},
+      {{{0, true}, {2, false}, {5, true}}, var_table(0) & ~var_table(2) & var_table(5)},
+      {{{5, false}, {1, true}, {4, false}, {1, true}}, ~var_table(5) & var_table(1) & ~var_table(4)},
+      {{{2, true}, {3, false}, {2, false}}, 0},
+  };
+  for (const Case& c : cases) {
+    dd::Ref cube = m.bdd_cube_from_literals(c.literals);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(table(cube), c.expected) << c.literals.size();
+    m.deref(cube);
+  }
+}
+
 TEST_F(BddMore, CubeEnumerationVisitsDisjointPaths) {
   for (size_t i = 0; i < refs.size(); ++i) {
     uint64_t covered = 0;

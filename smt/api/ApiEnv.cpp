@@ -4,6 +4,7 @@
 #include "smt/env/Version.h"
 
 #include <algorithm>
+#include <mutex>
 #include <sstream>
 #include <unordered_set>
 
@@ -12,17 +13,55 @@ using namespace qsol::api;
 
 namespace qsol::api {
 
+constinit std::atomic<std::uint64_t> env_destructions{0};
+constinit thread_local LastLiveEnv last_live_env;
+
 namespace {
-std::unordered_set<const EnvRecord *> &live_envs()
+
+// The live environment records, under a lock: handles may be made and
+// destroyed on several threads.
+struct LiveEnvs {
+    std::mutex lock;
+    std::unordered_set<const EnvRecord *> records;
+};
+
+LiveEnvs &live_envs()
 {
-    static std::unordered_set<const EnvRecord *> live;
+    static LiveEnvs live;
     return live;
 }
+
 } // namespace
 
-bool env_is_live(const EnvRecord *rec) { return rec && live_envs().count(rec) != 0; }
-void register_env(EnvRecord *rec) { live_envs().insert(rec); }
-void unregister_env(EnvRecord *rec) { live_envs().erase(rec); }
+bool env_is_live_looked_up(const EnvRecord *rec)
+{
+    if (!rec) {
+        return false;
+    }
+    LiveEnvs &live = live_envs();
+    std::lock_guard<std::mutex> guard(live.lock);
+    if (live.records.count(rec) == 0) {
+        return false;
+    }
+    // read under the lock: a destruction after it advances the count
+    last_live_env = {rec, env_destructions.load(std::memory_order_relaxed)};
+    return true;
+}
+
+void register_env(EnvRecord *rec)
+{
+    LiveEnvs &live = live_envs();
+    std::lock_guard<std::mutex> guard(live.lock);
+    live.records.insert(rec);
+}
+
+void unregister_env(EnvRecord *rec)
+{
+    LiveEnvs &live = live_envs();
+    std::lock_guard<std::mutex> guard(live.lock);
+    live.records.erase(rec);
+    env_destructions.fetch_add(1, std::memory_order_release);
+}
 
 char *copy_text(const std::string &s)
 {

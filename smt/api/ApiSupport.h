@@ -6,6 +6,8 @@
 #include "smt/env/ConfigurationSetter.h"
 #include "smt/env/Environment.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -82,7 +84,26 @@ struct ModelIteratorRecord {
 };
 
 // Live environment records: a destroyed handle is recognised and refused.
-bool env_is_live(const EnvRecord *rec);
+// The records are kept in a set under a lock, as handles may be made and
+// destroyed on several threads; every destruction advances a count, so
+// each thread keeps the last record it found live with the count it found
+// it at: while nothing was destroyed since, the check every call of the
+// interface makes is a comparison.
+struct LastLiveEnv {
+    const EnvRecord *record = nullptr;
+    std::uint64_t destructions = 0;
+};
+extern constinit std::atomic<std::uint64_t> env_destructions;
+extern constinit thread_local LastLiveEnv last_live_env;
+bool env_is_live_looked_up(const EnvRecord *rec);
+inline bool env_is_live(const EnvRecord *rec)
+{
+    if (rec && rec == last_live_env.record &&
+        last_live_env.destructions == env_destructions.load(std::memory_order_acquire)) {
+        return true;
+    }
+    return env_is_live_looked_up(rec);
+}
 void register_env(EnvRecord *rec);
 void unregister_env(EnvRecord *rec);
 

@@ -234,6 +234,11 @@ public:
     const std::vector<DpllClause *> &learnts() const { return learnts_; }
     int inconsistent_level() const { return inconsistent_level_; }
     const std::vector<int> &trail() const { return trail_; }
+    // The hand-over of the trail to the theory manager: the positions told
+    // so far, and for each decision level the position told when it opened
+    // (the first entry, level 0's, is 0).
+    std::size_t theory_head() const { return theory_head_; }
+    const std::vector<std::size_t> &theory_level_heads() const { return theory_head_lim_; }
 
     // --- conflicts
     bool learn_from_conflict(DpllClause *confl);

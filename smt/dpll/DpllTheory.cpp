@@ -12,7 +12,10 @@ void DpllSolver::notify_theories(bool partial)
     if (!theory_manager_) {
         return;
     }
-    const std::size_t tracked = theory_manager_->num_tracked_vars();
+    const std::size_t tracked = theory_manager_->holds_nothing() ? 0 : theory_manager_->num_tracked_vars();
+    if (tracked == 0) {
+        theory_head_ = trail_.size();
+    }
     for (; theory_head_ < trail_.size(); ++theory_head_) {
         int l = trail_[theory_head_];
         int v = lit_var(l);
@@ -29,7 +32,7 @@ void DpllSolver::notify_theories(bool partial)
 
 bool DpllSolver::theory_propagate()
 {
-    if (!theory_manager_ || theory_manager_->has_conflict()) {
+    if (!theory_manager_ || theory_manager_->holds_nothing() || theory_manager_->has_conflict()) {
         return false;
     }
     // Implied literals wait until every selector and assumption level is

@@ -77,21 +77,12 @@ public:
     TseitinCNFGenerator(TermManager *tm, Sink *sink) : tm_(tm), sink_(sink), shape_(*tm) {}
 
     void convert(Term *formula) override;
-    void push() override
-    {
-        trail_.push_back(nullptr);
-        converted_.push_back(nullptr);
-    }
+    // What convert does with a plain clause (CnfShapeAnalyzer::plain_clause)
+    // given by its literals: one clause of them, in their order.
+    void convert_plain_clause(const CnfShapeAnalyzer::Literals &literals);
+    void push() override { trail_.push_back(nullptr); }
     void pop() override
     {
-        while (!converted_.empty()) {
-            Term *f = converted_.back();
-            converted_.pop_back();
-            if (!f) {
-                break;
-            }
-            shape_.update_sharing_counts(f, sharing_, false);
-        }
         while (!trail_.empty()) {
             Term *t = trail_.back();
             trail_.pop_back();
@@ -137,11 +128,9 @@ private:
     Sink *sink_;
     std::vector<bool> labelled_;
     std::vector<Term *> trail_; // labelled terms, null markers per push
-    std::vector<Term *> converted_; // converted formulas, null markers per push
     std::vector<std::pair<Term *, bool>> work_;
     CnfShapeAnalyzer shape_;
     CnfShapeAnalyzer::ClauseCache clause_cache_;
-    CnfShapeAnalyzer::SharingCounts sharing_;
 };
 
 } // namespace qsol

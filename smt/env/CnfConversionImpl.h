@@ -120,12 +120,18 @@ template <class Sink> void TseitinCNFGenerator<Sink>::emit_clause_shape(Term *f)
     sink_->flush_clause();
 }
 
+template <class Sink> void TseitinCNFGenerator<Sink>::convert_plain_clause(const CnfShapeAnalyzer::Literals &literals)
+{
+    sink_->clear();
+    for (const auto &[atom, negated] : literals) {
+        define(atom);
+        sink_->add_literal(atom, negated);
+    }
+    sink_->flush_clause();
+}
+
 template <class Sink> void TseitinCNFGenerator<Sink>::convert(Term *formula)
 {
-    shape_.update_sharing_counts(formula, sharing_, true);
-    if (!trail_.empty()) {
-        converted_.push_back(formula);
-    }
     // Top level: conjunctions split, disjunctions become one clause, other
     // formulas a unit clause of their label.
     work_.clear();

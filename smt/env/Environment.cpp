@@ -186,6 +186,7 @@ void Environment::init_components()
     rebuild_needed_ = false;
     committed_ = 0;
     drop_model();
+    trail_values_.reset();
     trail_ = std::make_unique<RewriteTrail>();
     if (external_) {
         auto hook = std::make_unique<ExternalDpllEngineHook>(&config_.dpll, tm_);
@@ -198,6 +199,10 @@ void Environment::init_components()
         own_theory_ = std::make_unique<StdTheoryManager>(&config_, tm_, dpll_.get());
         own_theory_->set_logger(&logger_);
         own_theory_->set_termination_test(termination_test_);
+        if (external_) {
+            // the outside engine's trail is not the manager's to read
+            own_theory_->tell_constants_now();
+        }
         theory_ = own_theory_.get();
     }
     dpll_->set_theory_manager(theory_);
@@ -626,6 +631,9 @@ void Environment::preprocess_and_add(Term *f)
     if (config_.shallow_incrementality && !labels_.empty()) {
         f = tm_->make_or(labels_.back(), f);
     }
+    if (add_plain_clause(f)) {
+        return;
+    }
     logger_.set_section("").set_level(1) << "preprocessing...";
     logger_.endl();
     // the shapes the formula takes, kept for a proof should it end as false
@@ -679,6 +687,41 @@ void Environment::preprocess_and_add(Term *f)
         note(tm_->make_false());
         record_false_refutation(std::move(forms), toplevel_ || (given_back && given_back != tm_->make_true()));
     }
+}
+
+bool Environment::add_plain_clause(Term *f)
+{
+    // Free-input propagation and the normaliser may rewrite even a clause;
+    // the pipeline's log lines of level 2 are written by the pipeline.
+    if (free_coder_ || normalizer_ || config_.interpolation || logger_.verbosity >= 2) {
+        return false;
+    }
+    CnfShapeAnalyzer::Literals &literals = plain_clause_literals_;
+    if (!CnfShapeAnalyzer(*tm_).plain_clause(f, literals)) {
+        return false;
+    }
+    if (toplevel_) {
+        for (const auto &l : literals) {
+            if (toplevel_->has_substitution(l.first)) {
+                return false;
+            }
+        }
+    }
+    logger_.set_section("").set_level(1) << "preprocessing...";
+    logger_.endl();
+    // Top-level propagation finds no candidate in a disjunction and only
+    // notes its constants; the disjunctions' shared equalities need
+    // conjunctions of equalities, the constraint encoding terms it would
+    // encode, the naming of Boolean arguments applications: none is here.
+    if (toplevel_) {
+        for (const auto &l : literals) {
+            toplevel_->note_known_constant(l.first);
+        }
+    }
+    polarity_->add_formula(f);
+    drop_model();
+    cnf_->convert_plain_clause(literals);
+    return true;
 }
 
 void Environment::record_false_refutation(std::vector<Term *> forms, bool whole_stack)
@@ -817,7 +860,6 @@ void Environment::after_sat()
 {
     status_ = 1;
     model_store_.reset();
-    trail_values_.reset();
     model_pending_ = config_.model_generation || config_.bool_model_generation;
 }
 

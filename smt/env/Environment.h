@@ -206,6 +206,12 @@ private:
     void commit_push();
     void pop_committed();
     void preprocess_and_add(Term *f);
+    // The shortcut of preprocess_and_add for a plain clause (a disjunction
+    // of literals over Boolean constants that top-level propagation has not
+    // eliminated), which every step of the pipeline leaves as it is: it goes
+    // to the conversion to clauses with the bookkeeping of the steps it
+    // passes by. False, having done nothing, for any other formula.
+    bool add_plain_clause(Term *f);
     // Constraint encoding and the conversion to clauses.
     void encode_and_add(Term *f);
     ConstraintEncoder &encoder(); // made on first use
@@ -232,7 +238,6 @@ private:
     {
         model_store_.reset();
         model_pending_ = false;
-        trail_values_.reset();
     }
     // The value the model would give t, read without building it: the
     // search's own truth value of a Boolean constant of the input, or what
@@ -285,17 +290,21 @@ private:
     std::unique_ptr<TermNormalizer> normalizer_;
     std::unique_ptr<DpllClauseSink> sink_;
     std::unique_ptr<TseitinCNFGenerator<DpllClauseSink>> cnf_;
+    CnfShapeAnalyzer::Literals plain_clause_literals_; // add_plain_clause's scratch
     std::unique_ptr<ModelStore> model_store_;
     bool model_pending_ = false; // a satisfiable answer whose store is not made yet
     // The terms the rewrite trail eliminates, each with the position of its
     // step and its replacement (null for a term of several steps), gathered
-    // on the first cheap read of a satisfiable answer.
+    // by the cheap reads of satisfiable answers: the steps added since the
+    // last read are gathered in turn, all of them again after a pop.
     struct TrailValue {
         long index;
         Term *replacement;
     };
     std::optional<HashMap<Term *, TrailValue>> trail_values_;
-    bool trail_inverse_ = false; // the trail holds a step that computes its term's value
+    std::size_t trail_indexed_ = 0;      // the steps gathered
+    std::uint64_t trail_index_pops_ = 0; // the trail's pops when they were
+    bool trail_inverse_ = false;         // the trail holds a step that computes its term's value
     std::unique_ptr<UnsatCoreStore> core_store_;
     // With interpolation: the groups of atoms and clauses, and the proof the
     // interpolants of the last unsatisfiable answer are read from.

@@ -77,11 +77,17 @@ Term *Environment::cheap_model_value(Term *t)
     if (status_ != 1 || free_coder_ || !is_bool_constant(t)) {
         return nullptr;
     }
-    if (!trail_values_) {
+    const std::vector<RewriteStep *> &steps = trail_->steps();
+    if (!trail_values_ || trail_index_pops_ != trail_->pops() || trail_indexed_ > steps.size()) {
         trail_values_.emplace();
         trail_inverse_ = false;
-        const std::vector<RewriteStep *> &steps = trail_->steps();
-        for (std::size_t i = 0; i < steps.size(); ++i) {
+        trail_indexed_ = 0;
+        trail_index_pops_ = trail_->pops();
+    }
+    if (trail_indexed_ < steps.size()) {
+        // no step of the trail changes whether it decides its term's value
+        // while free-input propagation is off (see above)
+        for (std::size_t i = trail_indexed_; i < steps.size(); ++i) {
             RewriteStep *s = steps[i];
             if (!s || !s->is_model_relevant()) {
                 continue;
@@ -92,6 +98,7 @@ Term *Environment::cheap_model_value(Term *t)
             auto [it, inserted] = trail_values_->insert_unique(s->get_term());
             it->second = {static_cast<long>(i), inserted ? s->get_replacement() : nullptr};
         }
+        trail_indexed_ = steps.size();
     }
     if (trail_inverse_) {
         return nullptr;

@@ -14,6 +14,7 @@ RewriteTrail::~RewriteTrail()
 
 void RewriteTrail::pop_backtrack_point()
 {
+    ++pops_;
     while (!steps_.empty()) {
         RewriteStep *s = steps_.back();
         steps_.pop_back();

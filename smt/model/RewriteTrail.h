@@ -7,6 +7,7 @@
 // terms their values.
 #include "smt/terms/Term.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace qsol {
@@ -40,9 +41,12 @@ public:
     void pop_backtrack_point();
     // Entries oldest first; null entries are markers.
     const std::vector<RewriteStep *> &steps() const { return steps_; }
+    // The pops so far: while it stays, the entries only grew.
+    std::uint64_t pops() const { return pops_; }
 
 private:
     std::vector<RewriteStep *> steps_;
+    std::uint64_t pops_ = 0;
 };
 
 } // namespace qsol

@@ -2,6 +2,7 @@
 // polarity stack; each distinct term is examined once).
 #include "smt/preprocess/CnfShapeAnalyzer.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,46 @@ bool &CnfShapeAnalyzer::is_clause(Term *f, ClauseCache &cache)
         }
     }
     return cache[f] = result;
+}
+
+bool CnfShapeAnalyzer::plain_clause(Term *f, Literals &literals, std::size_t limit) const
+{
+    literals.clear();
+    Decl *or_decl = tm_.get_or_decl();
+    if (f->decl != or_decl) {
+        return false;
+    }
+    std::vector<Term *> stack{f};
+    std::size_t walked = 0;
+    while (!stack.empty()) {
+        if (++walked > limit) {
+            return false;
+        }
+        Term *x = stack.back();
+        stack.pop_back();
+        if (x->decl == or_decl) {
+            for (unsigned i = x->get_arity(); i-- > 0;) {
+                stack.push_back(x->args[i]);
+            }
+            continue;
+        }
+        bool negated = false;
+        Term *a = strip(x, negated);
+        if (a->get_arity() != 0 || a->get_type() != tm_.get_bool_type() || !tm_.is_constant_decl(a->decl) ||
+            a->decl == tm_.get_true_decl() || a->decl == tm_.get_false_decl()) {
+            return false;
+        }
+        literals.emplace_back(a, negated);
+    }
+    // a constant met twice (the same literal, or both) takes the walk of
+    // the general conversion, which keeps such a clause exact
+    std::vector<Term *> atoms;
+    atoms.reserve(literals.size());
+    for (const auto &l : literals) {
+        atoms.push_back(l.first);
+    }
+    std::sort(atoms.begin(), atoms.end(), [](const Term *a, const Term *b) { return a->id < b->id; });
+    return literals.size() >= 2 && std::adjacent_find(atoms.begin(), atoms.end()) == atoms.end();
 }
 
 } // namespace qsol

@@ -3,8 +3,14 @@
 // with negations pushed inwards, is already a disjunction of literals (or an
 // equivalence of two literals), so that it is emitted without Tseitin
 // variables; and the sharing counts of the terms of the asserted formulas
-// (how many connective argument positions use each term).
+// (how many connective argument positions use each term); and the plain
+// clauses, disjunctions of literals over Boolean constants, that no
+// preprocessing step changes.
 #include "smt/terms/TermManager.h"
+
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 namespace qsol {
 
@@ -20,6 +26,14 @@ public:
     void update_sharing_counts(Term *formula, SharingCounts &counts, bool adding);
     // The cached answer for the formula, computed when missing.
     bool &is_clause(Term *formula, ClauseCache &cache);
+    // Whether the formula is a disjunction of two or more literals over
+    // distinct Boolean constants (a constant or its negation, the
+    // disjunction nested in any way): literals receives each literal's
+    // constant and whether it is negated, left to right, as the conversion
+    // to clauses emits them. False (literals then incomplete) for any other
+    // shape, for a constant met twice, and past `limit` terms walked.
+    using Literals = std::vector<std::pair<Term *, bool>>;
+    bool plain_clause(Term *formula, Literals &literals, std::size_t limit = 4096) const;
 
     bool is_atom(const Term *t) const
     {

@@ -184,6 +184,15 @@ Term *ToplevelPropagator::propagate(Term *f, int limit)
     return f;
 }
 
+void ToplevelPropagator::note_known_constant(Term *t)
+{
+    assert(tm_->is_constant_decl(t->decl) && !substitution_.contains(t) &&
+           "ToplevelPropagator::note_known_constant: an uneliminated constant only");
+    if (known_vars_.insert(t).inserted) {
+        known_trail_.push_back(t);
+    }
+}
+
 void ToplevelPropagator::collect_variables(Term *f)
 {
     TermDagVisitor v(

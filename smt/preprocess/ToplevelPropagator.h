@@ -45,6 +45,11 @@ public:
 
     // limit >= 1 bounds the iterations; 0 or less: until nothing changes.
     Term *propagate(Term *formula, int limit);
+    // What propagate keeps of a formula that it leaves as it is and that
+    // fixes no variable (a plain clause over constants none of which is
+    // eliminated): its constants become known, so that a later elimination
+    // of one gives its definition back. One constant a call.
+    void note_known_constant(Term *constant);
     void freeze(Term *t)
     {
         assert(!collecting_ && "ToplevelPropagator::freeze: the checkers read the frozen set of the collection");

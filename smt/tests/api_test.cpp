@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -436,6 +437,39 @@ TEST(Api, MisuseGivesErrorsNotCrashes)
     qsol_destroy_env(gone);
     qsol_destroy_env(qsol_env{nullptr});
     qsol_destroy_config(qsol_config{nullptr});
+}
+
+// An environment destroyed on another thread is refused on the thread that
+// used it last (which remembers the last environment it found live), and
+// environments made and destroyed on several threads at once stay apart.
+TEST(Api, EnvironmentsAcrossThreads)
+{
+    qsol_config cfg = qsol_create_config();
+    qsol_env used = qsol_create_env(cfg);
+    EXPECT_FALSE(QSOL_ERROR_TERM(qsol_make_true(used)));
+    std::thread([used] { qsol_destroy_env(used); }).join();
+    EXPECT_TRUE(QSOL_ERROR_TERM(qsol_make_true(used)));
+    qsol_env next = qsol_create_env(cfg);
+    EXPECT_FALSE(QSOL_ERROR_TERM(qsol_make_true(next)));
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w) {
+        workers.emplace_back([] {
+            qsol_config own_cfg = qsol_create_config();
+            for (int i = 0; i < 200; ++i) {
+                qsol_env own = qsol_create_env(own_cfg);
+                EXPECT_FALSE(QSOL_ERROR_TERM(qsol_make_true(own)));
+                qsol_destroy_env(own);
+                EXPECT_TRUE(QSOL_ERROR_TERM(qsol_make_true(own)));
+            }
+            qsol_destroy_config(own_cfg);
+        });
+    }
+    for (std::thread &t : workers) {
+        t.join();
+    }
+    EXPECT_FALSE(QSOL_ERROR_TERM(qsol_make_true(next)));
+    qsol_destroy_env(next);
+    qsol_destroy_config(cfg);
 }
 
 TEST(Api, Configurations)

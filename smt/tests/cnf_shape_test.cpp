@@ -1,4 +1,5 @@
-// The clause-shape test and the sharing counts of the conversion to clauses.
+// The clause-shape test, the plain clauses and the sharing counts of the
+// conversion to clauses.
 #include "smt/preprocess/CnfShapeAnalyzer.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,39 @@ TEST_F(Shapes, ClauseShapes)
     Term *inner = o(a, b);
     cache[inner] = true;
     EXPECT_TRUE(shape.is_clause(o(inner, c), cache));
+}
+
+// Plain clauses, which skip the preprocessing: literals over distinct
+// Boolean constants only, left to right as the conversion emits them.
+TEST_F(Shapes, PlainClauses)
+{
+    using Lits = CnfShapeAnalyzer::Literals;
+    struct Case {
+        Term *f;
+        bool plain;
+        Lits literals;
+    };
+    std::vector<Case> cases = {
+        {o(o(a, n(b)), c), true, {{a, false}, {b, true}, {c, false}}},
+        {o(n(c), o(n(n(a)), b)), true, {{c, true}, {a, false}, {b, false}}},
+        {o(a, a), false, {}},
+        {o(a, o(b, n(a))), false, {}},
+        {a, false, {}},
+        {n(an(a, b)), false, {}},
+        {o(a, an(b, c)), false, {}},
+        {o(a, iff(b, c)), false, {}},
+        {o(a, tm.make_true()), false, {}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        Lits got;
+        ASSERT_EQ(shape.plain_clause(cases[i].f, got), cases[i].plain) << "case " << i;
+        if (cases[i].plain) {
+            EXPECT_EQ(got, cases[i].literals) << "case " << i;
+        }
+    }
+    // a disjunction wider than the walk's limit takes the general road
+    Lits got;
+    EXPECT_FALSE(shape.plain_clause(o(o(a, b), c), got, 3));
 }
 
 TEST_F(Shapes, SharingCountsComeAndGo)

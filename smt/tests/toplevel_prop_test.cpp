@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace qsol {
@@ -380,6 +381,111 @@ TEST(ToplevelPropagation, SolverAgreesOnBooleanFormulasAndModelsCoverEliminatedA
             }
             EXPECT_EQ(tm.substitute(g, map, false, false), tm.make_true()) << tm.term_to_string(g);
         }
+    }
+}
+
+// Formulas asserted one at a time, each followed by a check under random
+// assumptions: plain clauses (which skip the pipeline) before and after
+// literals and equivalences that eliminate their constants, inside and
+// across backtrack points. Every answer agrees with brute force over what
+// is asserted, and every model satisfies it.
+TEST(ToplevelPropagation, ClausesAssertedOneByOneAgreeWithEliminations)
+{
+    std::mt19937 rng(777);
+    for (int round = 0; round < 150; ++round) {
+        Configuration config;
+        config.model_generation = true;
+        Environment env(config);
+        TermManager &tm = env.get_term_manager();
+        std::vector<Term *> bools;
+        for (const char *n : {"a", "b", "c", "d", "e"}) {
+            bools.push_back(tm.make_constant(tm.make_symbol(n, tm.get_bool_type())));
+        }
+        auto lit_of = [&](Term *v) { return rng() % 2 ? tm.make_not(v) : v; };
+        auto lit = [&] { return lit_of(bools[rng() % bools.size()]); };
+        auto clause = [&] {
+            std::vector<Term *> vs = bools;
+            std::shuffle(vs.begin(), vs.end(), rng);
+            Term *c = lit_of(vs[0]);
+            for (unsigned i = 1, n = 2 + rng() % 2; i < n; ++i) {
+                c = tm.make_or(c, lit_of(vs[i]));
+            }
+            return c;
+        };
+        std::vector<Term *> held; // null: a backtrack point
+        for (int step = 0; step < 8; ++step) {
+            const unsigned kind = rng() % 8;
+            if (kind == 0) {
+                env.push_backtrack_point();
+                held.push_back(nullptr);
+                continue;
+            }
+            if (kind == 1 && std::find(held.begin(), held.end(), nullptr) != held.end()) {
+                env.pop_backtrack_point();
+                while (held.back()) {
+                    held.pop_back();
+                }
+                held.pop_back();
+                continue;
+            }
+            Term *f = kind < 5 ? clause() : kind == 5 ? lit() : tm.make_iff(bools[rng() % 5], lit());
+            env.assert_formula(f);
+            held.push_back(f);
+            std::vector<Term *> assumed;
+            for (unsigned i = 0, n = rng() % 3; i < n; ++i) {
+                assumed.push_back(lit());
+            }
+            Term *all = tm.make_true();
+            for (Term *h : held) {
+                all = h ? tm.make_and(all, h) : all;
+            }
+            for (Term *a : assumed) {
+                all = tm.make_and(all, a);
+            }
+            bool expected = false;
+            for (std::size_t m = 0; m < (std::size_t(1) << bools.size()) && !expected; ++m) {
+                TermMap map;
+                for (std::size_t i = 0; i < bools.size(); ++i) {
+                    map[bools[i]] = (m >> i) & 1 ? tm.make_true() : tm.make_false();
+                }
+                expected = tm.substitute(all, map, false, false) == tm.make_true();
+            }
+            const int res = env.solve_with_assumptions(assumed);
+            ASSERT_EQ(res, expected ? 1 : 0) << "round " << round << " step " << step << ": " << tm.term_to_string(all);
+            if (res == 1) {
+                TermMap map;
+                for (Term *v : bools) {
+                    map[v] = env.get_model_value(v);
+                }
+                EXPECT_EQ(tm.substitute(all, map, false, false), tm.make_true())
+                    << "round " << round << " step " << step << ": " << tm.term_to_string(all);
+            }
+        }
+    }
+}
+
+// The values of eliminated constants are read off the rewrite trail without
+// building the model; a pop followed by as many new eliminations as it
+// undid must not leave them read through the popped ones.
+TEST(ToplevelPropagation, ValuesOfEliminatedConstantsAcrossPops)
+{
+    Configuration config;
+    config.model_generation = true;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    Term *p = tm.make_constant(tm.make_symbol("p", tm.get_bool_type()));
+    Term *q = tm.make_constant(tm.make_symbol("q", tm.get_bool_type()));
+    Term *r = tm.make_constant(tm.make_symbol("r", tm.get_bool_type()));
+    env.assert_formula(tm.make_or(q, r));
+    for (bool same : {false, true, false}) {
+        env.push_backtrack_point();
+        env.assert_formula(tm.make_iff(p, same ? q : tm.make_not(q)));
+        ASSERT_EQ(env.solve_with_assumptions({q}), 1);
+        EXPECT_EQ(env.get_model_value(p), same ? tm.make_true() : tm.make_false()) << same;
+        ASSERT_EQ(env.solve_with_assumptions({tm.make_not(q)}), 1);
+        EXPECT_EQ(env.get_model_value(p), same ? tm.make_false() : tm.make_true()) << same;
+        EXPECT_EQ(env.get_model_value(r), tm.make_true());
+        env.pop_backtrack_point();
     }
 }
 

@@ -8,10 +8,6 @@
 #include "smt/proof/ProofManager.h"
 #include "smt/utils/SafeFile.h"
 
-#include <algorithm>
-#include <bit>
-#include <iterator>
-#include <sstream>
 #include "smt/theory/arr/ArrSolverInterface.h"
 #include "smt/theory/bv/BVSolverInterface.h"
 #include "smt/theory/bv/eager/EagerBVSolverInterface.h"
@@ -19,6 +15,11 @@
 #include "smt/theory/fp/FPSolverInterface.h"
 #include "smt/theory/fp/FpBvDpllCombination.h"
 #include "smt/theory/la/LaSolverInterface.h"
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <iterator>
+#include <sstream>
 
 namespace qsol {
 
@@ -54,6 +55,8 @@ StdTheoryManager::StdTheoryManager(Configuration *config, TermManager *tm, DpllS
     arr_->set_model_computer(model_computer_.get());
     solver_stats_.resize(solvers_.size());
     active_ = enabled_[0] ? 1u : 0u;
+    quieting_ = enabled_[0] && config_->dpll.preprocessor.mode == 0;
+    holds_nothing_ = quieting_;
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         naming_solvers_ |= solvers_[i]->names_implied_vars() ? 1u << i : 0u;
     }
@@ -208,8 +211,12 @@ void StdTheoryManager::register_atom_now(Term *atom, int var)
         vars_.resize(v + 1);
         wanted_bits_.resize(v / 64 + 1, 0);
     }
+    if (vars_[v].quiet) {
+        --quiet_count_;
+    }
     vars_[v].atom = atom;
     vars_[v].wants = 0;
+    vars_[v].quiet = false;
     std::fill(std::begin(vars_[v].keys), std::end(vars_[v].keys), std::uint64_t(0));
     set_wanted(v, false);
     model_stale_ = true;
@@ -221,13 +228,20 @@ void StdTheoryManager::register_atom_now(Term *atom, int var)
         logger_->write_term(*tm_, atom) << " var " << var;
         logger_->endl();
     }
+    const bool quiet = quieting_ && is_quiet_candidate(atom);
+    if (quieting_ && !quiet) {
+        tell_quiet_constants();
+    }
+    sync_levels();
+    bool others = false; // a solver other than the equality solver takes it
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
-        if (!enabled_[i]) {
+        if (!enabled_[i] || (quiet && i == 0)) {
             continue;
         }
         const TellAtomResult r = solvers_[i]->tell_engine_atom(atom, var);
         if (r.owned || r.wants_assignments) {
             activate(i);
+            others = others || i != 0;
         }
         if (r.wants_assignments) {
             vars_[v].wants |= 1u << i;
@@ -236,11 +250,110 @@ void StdTheoryManager::register_atom_now(Term *atom, int var)
             }
         }
     }
+    if (quiet) {
+        vars_[v].quiet = true;
+        ++quiet_count_;
+        if (quiet_.size() >= 2 * quiet_count_ + 64) {
+            compact_quiet_constants();
+        }
+        quiet_.emplace_back(atom, var);
+        if (others) {
+            tell_quiet_constants();
+        }
+    }
     solvers_with_atoms_ |= vars_[v].wants;
     set_wanted(v, vars_[v].wants != 0);
     if (!generating_ && !tm_equality_vars_.contains(var) && combination_needed()) {
         collected_atoms_.emplace_back(var, collection_trail_.size());
         collect_interface_terms(atom);
+    }
+}
+
+bool StdTheoryManager::is_quiet_candidate(Term *atom) const
+{
+    Decl *d = atom->get_decl();
+    return atom->get_arity() == 0 && atom->get_type() == tm_->get_bool_type() && tm_->is_constant_decl(d) &&
+           d != tm_->get_true_decl() && d != tm_->get_false_decl();
+}
+
+void StdTheoryManager::compact_quiet_constants()
+{
+    // a slot holds one atom: of the entries of one variable only the last
+    // can still wait
+    std::vector<bool> kept(vars_.size(), false);
+    std::vector<std::pair<Term *, int>> live;
+    for (auto it = quiet_.rbegin(); it != quiet_.rend(); ++it) {
+        const auto v = static_cast<std::size_t>(it->second);
+        if (vars_[v].quiet && vars_[v].atom == it->first && !kept[v]) {
+            kept[v] = true;
+            live.push_back(*it);
+        }
+    }
+    quiet_.assign(live.rbegin(), live.rend());
+}
+
+void StdTheoryManager::tell_quiet_constants()
+{
+    quieting_ = false;
+    holds_nothing_ = false;
+    sync_levels();
+    if (quiet_.empty()) {
+        return;
+    }
+    compact_quiet_constants();
+    quiet_count_ = 0;
+    std::vector<std::pair<Term *, int>> waiting;
+    waiting.swap(quiet_);
+    bool told = false;
+    for (const auto &[atom, var] : waiting) {
+        VarSlot &slot = vars_[static_cast<std::size_t>(var)];
+        // forgotten since, or the slot of another atom now
+        if (!slot.quiet || slot.atom != atom) {
+            continue;
+        }
+        slot.quiet = false;
+        const TellAtomResult r = solvers_[0]->tell_engine_atom(atom, var);
+        if (r.owned || r.wants_assignments) {
+            activate(0);
+        }
+        if (r.wants_assignments) {
+            slot.wants |= 1u;
+            slot.keys[0] = r.key;
+            told = true;
+        }
+        solvers_with_atoms_ |= slot.wants;
+        set_wanted(static_cast<std::size_t>(var), slot.wants != 0);
+    }
+    model_stale_ = true;
+    if (!told) {
+        return;
+    }
+    // The assignments handed over so far, each at the level it was handed
+    // over at (as the engine backtracks the hand-over: level j's run of
+    // the trail starts where the told part stood when j opened).
+    TheorySolver &euf = *solvers_[0];
+    const std::vector<int> &trail = dpll_->trail();
+    const std::vector<std::size_t> &heads = dpll_->theory_level_heads();
+    const std::size_t handed = dpll_->theory_head();
+    assert(!heads.empty() && heads.size() == static_cast<std::size_t>(level_) + 1 &&
+           "StdTheoryManager::tell_quiet_constants: the engine's levels are the manager's");
+    const std::size_t top = heads.size() - 1;
+    euf.cancel_until(0);
+    for (std::size_t j = 0; j <= top; ++j) {
+        const std::size_t end = j < top ? heads[j + 1] : handed;
+        for (std::size_t p = heads[j]; p < end; ++p) {
+            const int lit = trail[p];
+            const auto v = static_cast<std::size_t>(lit >> 1);
+            if (v >= vars_.size() || (vars_[v].wants & 1u) == 0) {
+                continue;
+            }
+            euf.assume_keyed(make_theory_lit(vars_[v].atom, (lit & 1) != 0), vars_[v].keys[0]);
+        }
+        [[maybe_unused]] const bool consistent = euf.check(true);
+        assert(consistent && "StdTheoryManager::tell_quiet_constants: Boolean constants alone are consistent");
+        if (j < top) {
+            euf.new_level();
+        }
     }
 }
 
@@ -252,6 +365,7 @@ void StdTheoryManager::drop_untold_atoms(int first_var)
 void StdTheoryManager::forget_atom(Term *atom, int var)
 {
     tell_deferred_atoms();
+    sync_levels();
     std::size_t v = static_cast<std::size_t>(var);
     if (v >= vars_.size() || vars_[v].atom != atom) {
         return;
@@ -261,8 +375,12 @@ void StdTheoryManager::forget_atom(Term *atom, int var)
             solvers_[i]->retract_atom(atom);
         }
     }
+    if (vars_[v].quiet) {
+        --quiet_count_;
+    }
     vars_[v].atom = nullptr;
     vars_[v].wants = 0;
+    vars_[v].quiet = false;
     std::fill(std::begin(vars_[v].keys), std::end(vars_[v].keys), std::uint64_t(0));
     set_wanted(v, false);
     tm_equality_vars_.erase(var);
@@ -343,11 +461,15 @@ void StdTheoryManager::new_level()
 {
     tell_deferred_atoms();
     ++level_;
+    if (quieting_) {
+        return; // the solvers hear of it when the waiting ends (sync_levels)
+    }
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (enabled_[i]) {
             solvers_[i]->new_level();
         }
     }
+    synced_level_ = level_;
 }
 
 void StdTheoryManager::cancel_until(int level)
@@ -362,11 +484,14 @@ void StdTheoryManager::cancel_until(int level)
     if (eq_hub_) {
         eq_hub_->set_busy();
     }
-    for (std::size_t i = 0; i < solvers_.size(); ++i) {
-        if (enabled_[i]) {
-            solvers_[i]->cancel_until(static_cast<unsigned>(level));
+    if (!quieting_ || level < synced_level_) {
+        for (std::size_t i = 0; i < solvers_.size(); ++i) {
+            if (enabled_[i]) {
+                solvers_[i]->cancel_until(static_cast<unsigned>(level));
+            }
         }
     }
+    synced_level_ = quieting_ ? std::min(synced_level_, level) : level;
     if (eq_hub_) {
         eq_hub_->flush();
     }
@@ -374,9 +499,21 @@ void StdTheoryManager::cancel_until(int level)
     implying_solver_ = 0;
 }
 
+void StdTheoryManager::sync_levels()
+{
+    for (; synced_level_ < level_; ++synced_level_) {
+        for (std::size_t i = 0; i < solvers_.size(); ++i) {
+            if (enabled_[i]) {
+                solvers_[i]->new_level();
+            }
+        }
+    }
+}
+
 void StdTheoryManager::prepare_backtrack_point()
 {
     tell_deferred_atoms();
+    sync_levels();
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (enabled_[i]) {
             solvers_[i]->prepare_backtrack_point();
@@ -387,6 +524,7 @@ void StdTheoryManager::prepare_backtrack_point()
 void StdTheoryManager::push_backtrack_point()
 {
     tell_deferred_atoms();
+    sync_levels();
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (enabled_[i]) {
             solvers_[i]->push_backtrack_point();
@@ -397,6 +535,7 @@ void StdTheoryManager::push_backtrack_point()
 void StdTheoryManager::pop_backtrack_point()
 {
     tell_deferred_atoms();
+    sync_levels();
     for (std::size_t i = 0; i < solvers_.size(); ++i) {
         if (enabled_[i]) {
             solvers_[i]->pop_backtrack_point();
@@ -415,6 +554,15 @@ bool StdTheoryManager::check(bool partial)
     // A solver's call may bring in another one, also of a lower index: the
     // walk takes the lowest active solver not yet checked in this round
     // until there is none.
+    if (quieting_) {
+        // no solver holds anything to check: the calls are counted alone
+        for (std::size_t i = next_active(0); i < solvers_.size(); i = next_active(i + 1)) {
+            ++solver_stats_[i].total;
+            solver_stats_[i].complete += partial ? 0 : 1;
+        }
+        implying_solver_ = 0;
+        return true;
+    }
     std::uint32_t checked = 0;
     for (std::size_t i = next_unchecked(checked); i < solvers_.size(); i = next_unchecked(checked)) {
         checked |= 1u << i;
@@ -458,6 +606,10 @@ proof::Proof *StdTheoryManager::conflict_proof()
 int StdTheoryManager::next_implied()
 {
     tell_deferred_atoms();
+    if (quieting_) {
+        implying_solver_ = 0;
+        return -2;
+    }
     for (implying_solver_ = next_active(implying_solver_); implying_solver_ < solvers_.size();
          implying_solver_ = next_active(implying_solver_ + 1)) {
         TheorySolver &solver = *solvers_[implying_solver_];
@@ -522,6 +674,9 @@ proof::Proof *StdTheoryManager::explanation_proof(int lit)
 bool StdTheoryManager::has_pending_lemma()
 {
     tell_deferred_atoms();
+    if (quieting_) {
+        return cardinality_ && cardinality_->has_lemmas();
+    }
     for (std::size_t i = next_active(0); i < solvers_.size(); i = next_active(i + 1)) {
         if (solvers_[i]->has_pending()) {
             return true;
@@ -533,6 +688,7 @@ bool StdTheoryManager::has_pending_lemma()
 LemmaHandle StdTheoryManager::get_lemma(std::vector<int> &lits, bool &track, bool &permanent)
 {
     tell_deferred_atoms();
+    sync_levels();
     std::vector<TheoryLit> clause;
     LemmaDescriptor d;
     std::size_t origin = CARDINALITY;
@@ -577,6 +733,7 @@ proof::Proof *StdTheoryManager::lemma_proof(LemmaHandle h)
 void StdTheoryManager::retract_lemma(LemmaHandle h)
 {
     tell_deferred_atoms();
+    sync_levels();
     auto it = lemmas_.find(h);
     if (it != lemmas_.end()) {
         if (it->second.first == CARDINALITY) {

@@ -49,6 +49,11 @@ public:
 
     void set_logger(LogStream *logger);
     void set_termination_test(TerminationTest *test);
+    // Ends the waiting of Boolean constants outside the e-graph (see
+    // quieting_; it is on from the start unless the engine's clause
+    // preprocessor runs, which freezes only the variables a theory reads):
+    // for an engine whose trail the manager cannot read, before any atom.
+    void tell_constants_now() { tell_quiet_constants(); }
     void set_polarity_checker(PolarityChecker *pc);
     EufSolverInterface *euf_solver() { return euf_; }
     // The array theory solver (present, taking part only when enabled).
@@ -193,6 +198,7 @@ private:
         Term *atom = nullptr;
         std::uint32_t wants = 0;     // bit i: solver i gets its assignments
         std::int8_t implied_by = -1; // the solver that implied it last
+        bool quiet = false;          // a Boolean constant the e-graph was not told
         std::uint64_t keys[kKeyed] = {};
     };
     std::vector<VarSlot> vars_;
@@ -206,6 +212,26 @@ private:
         const std::uint64_t bit = std::uint64_t(1) << (v % 64);
         wanted_bits_[v / 64] = on ? wanted_bits_[v / 64] | bit : wanted_bits_[v / 64] & ~bit;
     }
+    // While every atom the solvers were told is a Boolean constant that the
+    // equality solver alone takes, the e-graph would hold nothing but those
+    // constants, merged with true or false as the search assigns them: no
+    // conflict, implication or lemma can come of it, and no class is shared.
+    // Such constants wait here instead (in the order they came, marked in
+    // their slots); the first other atom, or another solver taking one of
+    // them, tells the e-graph all of them with the assignments the engine
+    // has handed over so far, level by level, and ends the waiting for good.
+    // While the constants wait no solver holds anything (holds_nothing_
+    // tells the engine so): the manager answers the checks, implications
+    // and lemmas itself and keeps the new levels to itself; the solvers know the levels up to synced_level_ and
+    // hear of the others when anything else comes to them (sync_levels).
+    bool quieting_ = false;
+    int synced_level_ = 0;
+    void sync_levels();
+    std::vector<std::pair<Term *, int>> quiet_;
+    std::size_t quiet_count_ = 0; // the slots marked quiet (quiet_ may hold stale entries too)
+    bool is_quiet_candidate(Term *atom) const;
+    void compact_quiet_constants();
+    void tell_quiet_constants();
     std::uint32_t solvers_with_atoms_ = 0; // bit i: solver i was told an atom
     // Bit i: enabled solver i takes part in the checks, implications and
     // lemmas. A solver joins once it owns or watches an atom or is told an

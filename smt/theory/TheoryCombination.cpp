@@ -183,6 +183,10 @@ int StdTheoryManager::final_check()
     if (termination_test_) {
         termination_test_->test();
     }
+    // an e-graph of nothing has no class to count and no term to share
+    if (quieting_) {
+        return -1;
+    }
     if (fpbv_) {
         fpbv_->activate(); // open bits of shared terms become decisions
     }
@@ -456,6 +460,8 @@ bool StdTheoryManager::prepare_model_without_arrays()
 
 void StdTheoryManager::compute_model(bool with_arrays)
 {
+    // (while the constants wait, the solvers hold nothing: their models are
+    // made at any level they know)
     // With Boolean constants alone in the e-graph its model holds only
     // Boolean values, which nobody reads from it (the model store takes the
     // search's), and no class is shared with another theory: a search of a

@@ -81,6 +81,15 @@ public:
     virtual Term *model_value(Term *t) = 0;
     // The proof-graph node of a theory lemma's proof, or null.
     virtual ProofNode *export_theory_proof(ProofManager &pm, proof::Proof *p);
+
+    // While true, no theory wants an assigned literal or has anything to
+    // imply: the engine may skip handing literals over one by one (the part
+    // handed over still advances) and asking for implied literals. Checks,
+    // levels and everything else are asked as always.
+    bool holds_nothing() const { return holds_nothing_; }
+
+protected:
+    bool holds_nothing_ = false;
 };
 
 } // namespace qsol

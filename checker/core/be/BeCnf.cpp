@@ -1,8 +1,9 @@
 // The CNF record of a boolean expression: lifecycle, accessors, removal of
 // repeated literals and statistics.
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
-#include <unordered_set>
+#include <vector>
 
 #include "checker/core/be/BeCnfRecord.h"
 #include "checker/core/utils/LinkedStack.h"
@@ -46,12 +47,13 @@ int BeCnf_get_vars_num(const BeCnf* self) { return LinkedStack_get_size(self->va
 int BeCnf_get_clauses_num(const BeCnf* self) { return LinkedStack_get_size(self->clauses); }
 
 void BeCnf_remove_duplicate_literals(BeCnf* self) {
+  std::vector<unsigned char> marks;
   for (LinkedStackIter it = LinkedStack_first(self->clauses); !LinkedStackIter_is_end(it);
        it = LinkedStackIter_next(it)) {
     auto* clause = static_cast<int*>(LinkedStackIter_element(it));
     // The first occurrence of each literal stays, in its place: a short
     // clause is scanned pairwise, a long one (the disjunction of a large
-    // target) through a set of the literals kept.
+    // target) through marks on the literals kept.
     const int length = clause_length(clause);
     int kept = 0;
     if (length <= kPairwiseLength) {
@@ -61,10 +63,19 @@ void BeCnf_remove_duplicate_literals(BeCnf* self) {
         if (!seen) clause[kept++] = clause[i];
       }
     } else {
-      std::unordered_set<int> seen;
-      seen.reserve(static_cast<std::size_t>(length));
-      for (int i = 0; i < length; ++i)
-        if (seen.insert(clause[i]).second) clause[kept++] = clause[i];
+      // Marks by variable and sign, cleared again through the kept literals.
+      int highest = 0;
+      for (int i = 0; i < length; ++i) highest = std::max(highest, std::abs(clause[i]));
+      marks.resize(std::max(marks.size(), static_cast<std::size_t>(highest) + 1), 0);
+      for (int i = 0; i < length; ++i) {
+        const int lit = clause[i];
+        const unsigned char bit = lit > 0 ? 1 : 2;
+        unsigned char& mark = marks[static_cast<std::size_t>(std::abs(lit))];
+        if ((mark & bit) != 0) continue;
+        mark |= bit;
+        clause[kept++] = lit;
+      }
+      for (int i = 0; i < kept; ++i) marks[static_cast<std::size_t>(std::abs(clause[i]))] = 0;
     }
     clause[kept] = 0;
   }

@@ -263,9 +263,9 @@ bool is_boolean_var(SymbTable* st, Node* var) {
   return type != nullptr && SymbType_is_boolean(type);
 }
 
+// Nothing is stored for a symbol outside the trace's language.
 void put_value(Trace* trace, TraceStep step, Node* symbol, Node* value) {
-  if (step == nullptr || !Trace_symbol_in_language(trace, symbol)) return;
-  Trace_step_put_value(trace, step, symbol, value);
+  if (step != nullptr) Trace_step_put_value(trace, step, symbol, value);
 }
 
 }  // namespace
@@ -430,13 +430,11 @@ void Bmc_Utils_complete_trace(Trace* trace, BoolEnc* bool_enc) {
     return it->second;
   };
   for (TraceStep step = Trace_first_step(trace); step != nullptr; step = Trace_step_next(trace, step)) {
-    const bool first = step == Trace_first_step(trace);
-    TraceSectionIter it = Trace_section_iter(trace, TRACE_MASK_ALL_VARS);
-    for (Node* var = nullptr; TraceSectionIter_next(&it, &var);) {
-      if (first && trace_symbol_get_section(trace, var) == TRACE_SECTION_INPUT_VAR) continue;
-      if (Trace_step_is_assigned(trace, step, var)) continue;
-      Trace_step_put_value(trace, step, var, default_of(var));
-    }
+    // The first step has no inputs.
+    const unsigned mask =
+        step == Trace_first_step(trace) ? TRACE_MASK_ALL_VARS & ~TRACE_MASK_INPUT_VARS : TRACE_MASK_ALL_VARS;
+    Trace_step_for_each_unassigned(trace, step, mask,
+                                   [&](Node* var) { Trace_step_put_value(trace, step, var, default_of(var)); });
   }
 }
 

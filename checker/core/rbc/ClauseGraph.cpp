@@ -5,9 +5,12 @@
 // one literal buffer, since every entry only writes at or beyond the prefix it
 // remembers. A disjunction descends its smaller operand first and defers the
 // other in a pending list whose cell is released by a marker entry pushed
-// beneath. Tautologies are dropped and repeated literals written once.
+// beneath. Tautologies are dropped and repeated literals written once: the
+// literals of the buffer's prefix are marked by variable, unmarked as the
+// walk returns to a shorter prefix, so a leaf is checked in constant time.
 #include "checker/core/rbc/ClauseGraph.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <deque>
@@ -37,6 +40,12 @@ ClgVertex* clg_new(int label, int size, ClgVertex* l, ClgVertex* r) {
 }
 
 bool clg_is_leaf(const ClgVertex* g) { return g->left == nullptr && g->right == nullptr; }
+
+// The variable of a literal as written into the buffer by the kind.
+int clg_var_of(int written, int kind) {
+  if (kind == CLG_CODES) return written / 2;
+  return written > 0 ? written : -written;
+}
 
 int saturating_add(int a, int b) {
   long long s = static_cast<long long>(a) + b;
@@ -89,6 +98,13 @@ void Clg_Extract(PellumEnv* env, clause_graph g, int kind, Clg_Commit emit, void
     clg_fail(env, "Clg_Extract: Bad extract type\n");
   if (g == nullptr) return;
   std::vector<int> buffer(256);
+  // By variable: the sign of its literal in buffer[0, marked), 0 when absent.
+  std::vector<signed char> sign;
+  int marked = 0;
+  auto unmark_to = [&](int length) {
+    for (; marked > length; --marked)
+      sign[static_cast<size_t>(clg_var_of(buffer[static_cast<size_t>(marked - 1)], kind))] = 0;
+  };
   std::deque<PendingCell> cells;
   std::vector<PendingCell*> freeCells;
   auto newCell = [&](ClgVertex* graph, PendingCell* next) {
@@ -116,23 +132,19 @@ void Clg_Extract(PellumEnv* env, clause_graph g, int kind, Clg_Commit emit, void
     if (clg_is_leaf(e.graph)) {
       const int l = e.graph->label;
       int h = l;
-      int c = -l;
-      if (kind == CLG_CODES) {
-        h = l > 0 ? 2 * l : -2 * l + 1;
-        c = l > 0 ? 2 * l + 1 : -2 * l;
-      }
+      if (kind == CLG_CODES) h = l > 0 ? 2 * l : -2 * l + 1;
       int n = e.length;
-      bool duplicate = false;
-      bool tautology = false;
-      for (int i = 0; i < n; ++i) {
-        if (buffer[static_cast<size_t>(i)] == h) duplicate = true;
-        if (buffer[static_cast<size_t>(i)] == c) tautology = true;
-      }
-      if (tautology) continue;
-      if (!duplicate) {
+      unmark_to(n);
+      const auto var = static_cast<size_t>(l > 0 ? l : -l);
+      if (var >= sign.size()) sign.resize(std::max(var + 1, 2 * sign.size()), 0);
+      const signed char s = l > 0 ? 1 : -1;
+      if (sign[var] == -s) continue;  // a tautology
+      if (sign[var] == 0) {
         if (static_cast<size_t>(n + 1) >= buffer.size()) buffer.resize(buffer.size() * 2);
         buffer[static_cast<size_t>(n)] = h;
         ++n;
+        sign[var] = s;
+        marked = n;
       }
       if (e.pending == nullptr)
         emit(data, buffer.data(), n);

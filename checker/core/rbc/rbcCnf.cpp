@@ -23,7 +23,7 @@
 int* rbc_cnf_new_clause(const int* lits, int n) {
   auto* clause = static_cast<int*>(std::malloc(sizeof(int) * static_cast<size_t>(n + 1)));
   if (clause == nullptr) Utils_stop_process(4);
-  if (n > 0) std::memcpy(clause, lits, sizeof(int) * static_cast<size_t>(n));
+  if (n > 0 && lits != nullptr) std::memcpy(clause, lits, sizeof(int) * static_cast<size_t>(n));
   clause[n] = 0;
   return clause;
 }
@@ -170,8 +170,7 @@ struct TseitinData {
 };
 
 void push_clause(LinkedStack* clauses, std::initializer_list<int> lits) {
-  std::vector<int> v(lits);
-  LinkedStack_push(clauses, rbc_cnf_new_clause(v.data(), static_cast<int>(v.size())));
+  LinkedStack_push(clauses, rbc_cnf_new_clause(lits.begin(), static_cast<int>(lits.size())));
 }
 
 int tseitin_set(Rbc* v, void* data, int sign) {

@@ -9,5 +9,5 @@ int rbc_cnf_tseitin(RbcManager* mgr, Rbc* f, LinkedStack* clauses, LinkedStack* 
 int rbc_cnf_sheridan(RbcManager* mgr, Rbc* f, int polarity, LinkedStack* clauses, LinkedStack* vars,
                      int* literal);
 
-// A new malloc'ed clause [lits..., 0].
+// A new malloc'ed clause [lits..., 0]; with null lits the n literals are left to the caller.
 int* rbc_cnf_new_clause(const int* lits, int n);

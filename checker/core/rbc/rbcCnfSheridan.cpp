@@ -10,6 +10,8 @@
 // multiply clause counts (sizes at least 2 and 3) first names its larger
 // operand with a fresh variable. The side graph of all definitions and the
 // root's definition are finally extracted into clauses.
+#include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "checker/core/rbc/ClauseGraph.h"
@@ -38,6 +40,8 @@ struct SheridanData {
   clause_graph curNeg;
   int polarity;
   bool doubleCount;
+  // The records of the vertices, made in one place and released at once.
+  std::deque<SheridanRecord>* records;
 };
 
 SheridanRecord* record(Rbc* v) { return static_cast<SheridanRecord*>(rbc_vd(v)->data); }
@@ -55,7 +59,7 @@ int count_set(Rbc* v, void* data, int sign) {
   int answer;
   auto* rec = record(v);
   if (rec == nullptr) {
-    rec = new SheridanRecord();
+    rec = &d->records->emplace_back();
     vd->data = rec;
     vd->value = isIff ? 0 : e;
     answer = -1;
@@ -274,18 +278,19 @@ struct EmitData {
   LinkedStack* clauses;
 };
 
+// The clause in the reverse order of the extraction.
 void emit_clause(void* data, int* lits, int length) {
   auto* e = static_cast<EmitData*>(data);
-  std::vector<int> reversed(lits, lits + length);
-  std::vector<int> out(reversed.rbegin(), reversed.rend());
-  LinkedStack_push(e->clauses, rbc_cnf_new_clause(out.data(), length));
+  int* clause = rbc_cnf_new_clause(nullptr, length);
+  std::reverse_copy(lits, lits + length, clause);
+  LinkedStack_push(e->clauses, clause);
 }
 
 int release_set(Rbc*, void*, int) { return 0; }
 
+// The records themselves are released with their store.
 void release_first(Rbc* v, void*, int) {
   RbcVertexData* vd = rbc_vd(v);
-  delete static_cast<SheridanRecord*>(vd->data);
   vd->data = nullptr;
   vd->value = 0;
 }
@@ -294,7 +299,8 @@ void release_first(Rbc* v, void*, int) {
 
 int rbc_cnf_sheridan(RbcManager* mgr, Rbc* f, int polarity, LinkedStack* clauses, LinkedStack* vars,
                      int* literal) {
-  SheridanData d{mgr, mgr->maxCnf, nullptr, vars, nullptr, nullptr, sign_of(polarity), false};
+  std::deque<SheridanRecord> records;
+  SheridanData d{mgr, mgr->maxCnf, nullptr, vars, nullptr, nullptr, sign_of(polarity), false, &records};
 
   RbcDfsFunctions count{count_set, count_first_back, count_first_back, nullptr};
   RbcManager_dfs(f, &count, &d, mgr);

@@ -261,6 +261,16 @@ int next_section_with_values(const TraceStepIter* iter, int from) {
   return TRACE_SECTION_END;
 }
 
+// Moves the iterator to the start of the section (an array of a section
+// never moves once made).
+void enter_section(TraceStepIter* iter, int section) {
+  iter->section = section;
+  iter->index = 0;
+  const bool inside = section < TRACE_SECTION_END;
+  iter->values = inside ? step_iter_values(iter, section) : nullptr;
+  iter->symbols = inside ? iter->trace->lang->section_symbols[section].get() : nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -519,6 +529,19 @@ bool Trace_step_put_value(Trace* self, TraceStep step, Node* symbol, Node* value
   return ok;
 }
 
+void Trace_step_for_each_unassigned(Trace* self, TraceStep step, unsigned mask, const std::function<void(Node*)>& fn) {
+  if (step == nullptr) invalid_iterator(self->environment(), __LINE__, __func__);
+  for (int s = next_section_of_mask(mask, 1); s < TRACE_SECTION_END; s = next_section_of_mask(mask, s + 1)) {
+    Node* const* symbols = self->lang->section_symbols[s].get();
+    const int count = self->lang->section_count[s];
+    for (int i = 0; symbols != nullptr && i < count; ++i) {
+      // Read again for each symbol: fn may have made the section's values.
+      Node** values = trace_step_section_values(self, step, s, false);
+      if (values == nullptr || values[i] == nullptr) fn(symbols[i]);
+    }
+  }
+}
+
 TraceSectionIter Trace_section_iter(const Trace* self, unsigned mask) {
   return TraceSectionIter{self, mask, next_section_of_mask(mask, 1), 0};
 }
@@ -539,15 +562,15 @@ bool TraceSectionIter_next(TraceSectionIter* iter, Node** symbol) {
 TraceStepIter Trace_step_iter(const Trace* self, TraceStep step, unsigned mask) {
   if (step == nullptr) invalid_iterator(self->environment(), __LINE__, __func__);
   TraceStepIter iter{self, step, mask, TRACE_SECTION_END, 0};
-  iter.section = next_section_with_values(&iter, 1);
+  enter_section(&iter, next_section_with_values(&iter, 1));
   return iter;
 }
 
 bool TraceStepIter_next(TraceStepIter* iter, Node** symbol, Node** value) {
   if (iter == nullptr || iter->trace == nullptr) return false;
   while (iter->section < TRACE_SECTION_END) {
-    Node** values = step_iter_values(iter, iter->section);
-    Node** symbols = iter->trace->lang->section_symbols[iter->section].get();
+    Node** values = iter->values;
+    Node* const* symbols = iter->symbols;
     while (values != nullptr && symbols != nullptr &&
            (values[iter->index] == nullptr || node_get_type(values[iter->index]) != FAILURE)) {
       const int i = iter->index++;
@@ -556,8 +579,7 @@ bool TraceStepIter_next(TraceStepIter* iter, Node** symbol, Node** value) {
       *value = values[i];
       return true;
     }
-    iter->section = next_section_with_values(iter, iter->section + 1);
-    iter->index = 0;
+    enter_section(iter, next_section_with_values(iter, iter->section + 1));
   }
   return false;
 }

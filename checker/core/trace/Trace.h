@@ -18,6 +18,8 @@
 //   for (Node *sym, *val; TraceStepIter_next(&it, &sym, &val);) ...
 #pragma once
 
+#include <functional>
+
 #include "checker/core/node/Node.h"
 
 class PellumEnv;
@@ -85,6 +87,9 @@ struct TraceStepIter {
   unsigned mask;
   int section;
   int index;
+  // The values and symbols of the section, read as the iterator enters it.
+  Node** values = nullptr;
+  Node* const* symbols = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -142,6 +147,10 @@ bool Trace_step_is_assigned(const Trace* self, TraceStep step, Node* symbol);
 // Stores the value (whatever its type); false when the symbol is not in the
 // language (nothing stored) or the assignment does not type-check.
 bool Trace_step_put_value(Trace* self, TraceStep step, Node* symbol, Node* value);
+
+// Runs fn(symbol) over the symbols of the mask's sections that have no value
+// at the step, in the order of Trace_section_iter; fn may store their values.
+void Trace_step_for_each_unassigned(Trace* self, TraceStep step, unsigned mask, const std::function<void(Node*)>& fn);
 
 TraceSectionIter Trace_section_iter(const Trace* self, unsigned mask);
 bool TraceSectionIter_next(TraceSectionIter* iter, Node** symbol);

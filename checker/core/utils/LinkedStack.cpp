@@ -1,20 +1,63 @@
 // LinkedStack: a singly linked stack of cells from the top down, with
 // iteration, search, removal, copies and a stable bottom-up merge sort
-// (runs of 1, 2, 4, ... cells merged pairwise from the top).
+// (runs of 1, 2, 4, ... cells merged pairwise from the top). The cells come
+// from blocks the stack owns, each with room for twice the cells of the one
+// before (up to a bound), after the few cells inside the stack's record; a
+// cell let go waits on a spare list for the next push, and the blocks go
+// with the stack.
 #include "checker/core/utils/LinkedStack.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstddef>
+#include <memory>
+#include <vector>
 
 class LinkedStack {
  public:
+  LinkedStack() = default;
+  LinkedStack(const LinkedStack&) = delete;  // the cells may live inside the record
+  LinkedStack& operator=(const LinkedStack&) = delete;
+
   int size = 0;
   LinkedStackCell* top = nullptr;
+
+  LinkedStackCell* new_cell(void* element, LinkedStackCell* next) {
+    LinkedStackCell* cell = spare;
+    if (cell != nullptr) {
+      spare = cell->next;
+    } else if (inline_used < kInlineCells) {
+      cell = &inline_cells[inline_used++];
+    } else {
+      if (block_used == block_size) {
+        block_size = block_size == 0 ? kFirstBlock : std::min(2 * block_size, kLastBlock);
+        blocks.emplace_back(new LinkedStackCell[block_size]);
+        block_used = 0;
+      }
+      cell = &blocks.back()[block_used++];
+    }
+    *cell = LinkedStackCell{element, next};
+    return cell;
+  }
+  void release(LinkedStackCell* cell) {
+    cell->next = spare;
+    spare = cell;
+  }
+
+ private:
+  // The first cells live in the record itself: a small stack makes no block.
+  static constexpr std::size_t kInlineCells = 4;
+  static constexpr std::size_t kFirstBlock = 8;
+  static constexpr std::size_t kLastBlock = 1024;
+  LinkedStackCell inline_cells[kInlineCells];
+  std::size_t inline_used = 0;
+  std::vector<std::unique_ptr<LinkedStackCell[]>> blocks;
+  std::size_t block_size = 0;
+  std::size_t block_used = 0;
+  LinkedStackCell* spare = nullptr;
 };
 
 namespace {
-LinkedStackCell* new_cell(void* element, LinkedStackCell* next) {
-  return new LinkedStackCell{element, next};
-}
 
 // Merges two sorted chains; on ties the upper (first) chain's head comes
 // first, which keeps the sort stable.
@@ -56,9 +99,7 @@ LinkedStackCell* take_run(LinkedStackCell** chain, int n) {
 LinkedStack* LinkedStack_create() { return new LinkedStack; }
 
 void LinkedStack_destroy(LinkedStack* self) {
-  if (self == nullptr) return;
-  LinkedStack_clear(self);
-  delete self;
+  delete self;  // the cells go with their blocks
 }
 
 void LinkedStack_destroy_and_free_elements(LinkedStack* self, void (*free_fn)(void*)) {
@@ -74,7 +115,7 @@ LinkedStack* LinkedStack_copy(const LinkedStack* self) {
   auto* copy = new LinkedStack;
   LinkedStackCell** tail = &copy->top;
   for (const LinkedStackCell* c = self->top; c != nullptr; c = c->next) {
-    *tail = new_cell(c->element, nullptr);
+    *tail = copy->new_cell(c->element, nullptr);
     tail = &(*tail)->next;
   }
   copy->size = self->size;
@@ -90,7 +131,7 @@ LinkedStack* LinkedStack_copy_reversed(const LinkedStack* self) {
 }
 
 void LinkedStack_push(LinkedStack* self, void* element) {
-  self->top = new_cell(element, self->top);
+  self->top = self->new_cell(element, self->top);
   ++self->size;
 }
 
@@ -110,7 +151,7 @@ void* LinkedStack_pop(LinkedStack* self) {
   void* element = cell->element;
   self->top = cell->next;
   --self->size;
-  delete cell;
+  self->release(cell);
   return element;
 }
 
@@ -155,7 +196,7 @@ bool LinkedStack_remove(LinkedStack* self, const void* element) {
       continue;
     }
     *link = c->next;
-    delete c;
+    self->release(c);
     --self->size;
     removed = true;
   }

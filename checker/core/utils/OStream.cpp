@@ -5,6 +5,7 @@
 // only a print that begins at a line start is indented.
 #include "checker/core/utils/OStream.h"
 
+#include <cassert>
 #include <cstdio>
 #include <string>
 
@@ -23,6 +24,7 @@ class OStream {
   int indent = 0;
   bool split_newline = true;  // indent every line
   bool at_line_start = true;
+  std::string line;  // the buffer of OStream_write_line
 
   void print_indent() {
     for (int i = 0; i < indent; ++i) std::fputs("  ", stream);
@@ -152,9 +154,34 @@ void OStream_nprintf(OStream* self, MasterPrinter* printer, const char* fmt, ...
 
 void OStream_write_line(OStream* self, std::string_view text) {
   if (self->stream == nullptr) return;
-  if (self->at_line_start) self->print_indent();
-  std::fwrite(text.data(), 1, text.size(), self->stream);
-  std::fputc('\n', self->stream);
+  // The indentation, the text and the line end in one write.
+  std::string& line = self->line;
+  line.clear();
+  if (self->at_line_start)
+    for (int i = 0; i < self->indent; ++i) line.append("  ");
+  line.append(text);
+  line.push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), self->stream);
+  self->at_line_start = true;
+}
+
+void OStream_write_lines(OStream* self, std::string_view text, const std::vector<std::size_t>& ends) {
+  if (self->stream == nullptr || ends.empty()) return;
+  std::string& out = self->line;
+  out.clear();
+  std::size_t at = 0;
+  bool first = true;
+  for (const std::size_t end : ends) {
+    assert(at <= end && end <= text.size() && "OStream_write_lines: line ends in order within the text");
+    // Every line but a first one continuing a line starts indented.
+    if (!first || self->at_line_start)
+      for (int i = 0; i < self->indent; ++i) out.append("  ");
+    first = false;
+    out.append(text.substr(at, end - at));
+    out.push_back('\n');
+    at = end;
+  }
+  std::fwrite(out.data(), 1, out.size(), self->stream);
   self->at_line_start = true;
 }
 

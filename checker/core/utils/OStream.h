@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 class MasterPrinter;
 
@@ -51,6 +52,9 @@ void OStream_set_split_newline(OStream* self, bool split);
 // Prints `text` and a newline as OStream_printf(self, "%s\n", text) would
 // (indented when it starts a line), in one write and with no formatting.
 void OStream_write_line(OStream* self, std::string_view text);
+// Writes the lines text[0, ends[0]), text[ends[0], ends[1]), ... as that
+// many OStream_write_line calls would, in one write.
+void OStream_write_lines(OStream* self, std::string_view text, const std::vector<std::size_t>& ends);
 void OStream_printf(OStream* self, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void OStream_vprintf(OStream* self, const char* fmt, va_list args);
 // Formatted print with "%N" (a Node* argument printed by the master printer).

@@ -87,6 +87,7 @@ TEST_F(BeTest, DuplicateLiteralsRemoved) {
   for (int v : {5, -6, 6, 40, 1, -6}) long_clause.in.push_back(v);
   long_clause.out.push_back(6);
   cases.push_back(long_clause);
+  cases.push_back(long_clause);  // the marks of one long clause are gone by the next
   BeCnf* cnf = BeCnf_create(x[1]);
   for (const auto& k : cases) {
     auto* c = static_cast<int*>(std::malloc(sizeof(int) * (k.in.size() + 1)));

@@ -2,6 +2,8 @@
 // duplicates, literal codes, and the internal error for a bad kind.
 #include "checker/core/rbc/ClauseGraph.h"
 
+#include <algorithm>
+
 #include "RbcTestEnv.h"
 
 namespace {
@@ -66,6 +68,62 @@ TEST_F(ClauseGraphTest, LongClausesGrowTheBuffer) {
   Clauses out = extract(g);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].size(), 600u);
+}
+
+Clauses sorted(Clauses clauses) {
+  for (auto& c : clauses) std::sort(c.begin(), c.end());
+  std::sort(clauses.begin(), clauses.end());
+  return clauses;
+}
+
+// Random graphs over three variables, so that the literals of one branch
+// repeat or complement those of the prefix a sibling branch left behind.
+TEST_F(ClauseGraphTest, ExtractionMatchesThePlainExpansion) {
+  struct Made {
+    clause_graph g;
+    Clauses clauses;  // by expansion
+  };
+  std::mt19937 random(7);
+  std::function<Made(int)> make = [&](int depth) -> Made {
+    const int pick = static_cast<int>(random() % 3);
+    if (depth == 0 || pick == 0) {
+      const int l = static_cast<int>(random() % 3) + 1;
+      const int lit = random() % 2 == 0 ? l : -l;
+      return {Clg_MakeLiteral(lit), {{lit}}};
+    }
+    Made a = make(depth - 1);
+    Made b = make(depth - 1);
+    Made out;
+    if (pick == 1) {
+      out.g = Clg_MakeConjunction(a.g, b.g);
+      out.clauses = a.clauses;
+      out.clauses.insert(out.clauses.end(), b.clauses.begin(), b.clauses.end());
+      return out;
+    }
+    out.g = Clg_MakeDisjunction(a.g, b.g);
+    for (const auto& x : a.clauses) {
+      for (const auto& y : b.clauses) {
+        std::vector<int> c = x;
+        c.insert(c.end(), y.begin(), y.end());
+        std::sort(c.begin(), c.end());
+        c.erase(std::unique(c.begin(), c.end()), c.end());
+        bool tautology = false;
+        for (int l : c) tautology = tautology || std::binary_search(c.begin(), c.end(), -l);
+        if (!tautology) out.clauses.push_back(c);
+      }
+    }
+    return out;
+  };
+  for (int round = 0; round < 300; ++round) {
+    const Made m = make(5);
+    EXPECT_EQ(sorted(extract(m.g)), sorted(m.clauses)) << "round " << round;
+    // Under codes: the same clauses, each literal l as 2l, -l as 2l + 1.
+    Clauses codes = extract(m.g, CLG_CODES);
+    for (auto& c : codes)
+      for (int& x : c) x = x % 2 == 0 ? x / 2 : -(x / 2);
+    EXPECT_EQ(sorted(codes), sorted(m.clauses)) << "round " << round;
+    Clg_FreeAll();
+  }
 }
 
 TEST_F(ClauseGraphTest, ProductSizesSaturate) {

@@ -1,8 +1,10 @@
 // The trace manager (layers, executors, evaluator, visibility), the package
 // life cycle, the default-plug-in option and the trace commands.
 #include <string>
+#include <vector>
 
 #include "checker/core/trace/TraceOpt.h"
+#include "checker/core/trace/TracePrivate.h"
 #include "checker/core/trace/eval/BaseEvaluator.h"
 #include "checker/core/trace/exec/TraceExecutor.h"
 #include "checker/core/utils/array.h"
@@ -136,6 +138,54 @@ TEST_F(TraceMgrTest, EvaluatorFillsDefinesOfAStep) {
   Trace_destroy(t);
 }
 
+// Traces over one shared language take the define values kept from steps
+// with the same values; each value is the one a trace of its own computes,
+// with and without defines of transitions in the language, when only the
+// frozen variable, the inputs or the successor's state differ.
+TEST_F(TraceMgrTest, KeptDefineValuesFollowTheValuesTheyRead) {
+  struct Step {
+    bool x;
+    bool i;  // the input into the step (none into the first)
+  };
+  const std::vector<std::vector<Step>> paths = {{{true, false}, {false, true}},  {{true, false}, {false, true}},
+                                                {{true, false}, {false, false}}, {{true, false}, {true, true}},
+                                                {{false, false}, {true, true}},  {{true, false}}};
+  for (const bool transitions : {true, false}) {
+    NodeSeq* lang = NodeSeq_create();
+    for (Node* sym : {f(), x(), n(), i(), d()}) NodeSeq_append(lang, sym);
+    if (transitions) NodeSeq_append(lang, sx());
+    std::vector<Trace*> kept;  // alive to the end: their language stays shared
+    for (const bool frozen : {false, true}) {
+      for (const auto& path : paths) {
+        Trace* shared = Trace_create(st, "shared", TRACE_TYPE_CNTEXAMPLE, lang, false);
+        kept.push_back(shared);
+        Trace* own = Trace_create(st, "own", TRACE_TYPE_CNTEXAMPLE, lang, true);
+        for (Trace* t : {shared, own}) {
+          for (std::size_t k = 0; k < path.size(); ++k) {
+            TraceStep s = k == 0 ? Trace_first_step(t) : Trace_append_step(t);
+            Trace_step_put_value(t, s, x(), path[k].x ? T() : F());
+            Trace_step_put_value(t, s, n(), num(0));
+            if (k > 0) Trace_step_put_value(t, s, i(), path[k].i ? T() : F());
+          }
+          Trace_step_put_value(t, Trace_first_step(t), f(), frozen ? T() : F());
+          Trace_evaluate_defines(t);
+        }
+        for (TraceStep a = Trace_first_step(shared), b = Trace_first_step(own); a != nullptr;
+             a = Trace_step_next(shared, a), b = Trace_step_next(own, b)) {
+          EXPECT_EQ(Trace_step_get_value(shared, a, d()), Trace_step_get_value(own, b, d()));
+          if (transitions) {
+            EXPECT_EQ(Trace_step_get_value(shared, a, sx()), Trace_step_get_value(own, b, sx()));
+          }
+        }
+        EXPECT_EQ(shared->lang, kept.front()->lang);
+        Trace_destroy(own);
+      }
+    }
+    for (Trace* t : kept) Trace_destroy(t);
+    NodeSeq_destroy(lang);
+  }
+}
+
 TEST_F(TraceMgrTest, ExecutorReportsDefineInconsistencies) {
   Trace* t = sample_trace();
   Trace_step_put_value(t, Trace_ith_step(t, 2), d(), F());  // should be TRUE
@@ -167,6 +217,35 @@ TEST_F(TraceMgrTest, EvaluatorReportsUnknownSymbolsAsFailures) {
   EXPECT_EQ(BaseEvaluator_evaluate(eval, find(WAREAD, array, num(1))), num(0));
   BaseEvaluator_destroy(eval);
   assoc_free(values);
+}
+
+// Each context starts with no value kept: x + 1 follows x from one context
+// to the next, also past the growth of the table of kept values.
+TEST_F(TraceMgrTest, EvaluatorKeepsValuesForOneContextOnly) {
+  BaseEvaluator* eval = BaseEvaluator_create();
+  hash_ptr values = new_assoc();
+  for (int round = 0; round < 3; ++round) {
+    assoc_insert(values, x(), num(10 * round));
+    BaseEvaluator_set_context(eval, st, values);
+    for (int k = 0; k < 200; ++k) EXPECT_EQ(BaseEvaluator_evaluate(eval, find(PLUS, x(), num(k))), num(10 * round + k));
+  }
+  BaseEvaluator_destroy(eval);
+  assoc_free(values);
+}
+
+TEST(EvalCacheTest, FindsWhatWasInsertedUntilCleared) {
+  std::vector<Node> keys(500);
+  std::vector<Node> values(500);
+  EvalCache cache;
+  EXPECT_EQ(cache.find(&keys[0]), nullptr);
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < keys.size(); ++i) cache.insert(&keys[i], &values[(i + round) % values.size()]);
+    cache.insert(&keys[7], &values[3]);  // replaced
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      EXPECT_EQ(cache.find(&keys[i]), i == 7 ? &values[3] : &values[(i + round) % values.size()]);
+    cache.clear();
+    for (const Node& key : keys) EXPECT_EQ(cache.find(const_cast<Node*>(&key)), nullptr);
+  }
 }
 
 TEST_F(TraceMgrTest, PackageInitTwiceKeepsOneFreshManager) {

@@ -1,6 +1,7 @@
 // Whole-trace operations (copy, concatenation, equality, completeness,
 // formulas) and trace labels.
 #include <string>
+#include <vector>
 
 #include "checker/core/trace/TraceLabel.h"
 #include "checker/tests/trace/TraceTestEnv.h"
@@ -124,6 +125,28 @@ TEST_F(TraceOpsTest, CompletenessSparesTheFirstInputs) {
   EXPECT_FALSE(Trace_is_complete(t, vars, false));
   EXPECT_EQ(err(), "");
   NodeSeq_destroy(vars);
+  Trace_destroy(t);
+}
+
+// The symbols without a value at a step, section by section; a value the
+// callback stores for a frozen variable holds at the later steps too.
+TEST_F(TraceOpsTest, UnassignedSymbolsOfAStep) {
+  Trace* t = new_trace("gaps");
+  TraceStep s1 = Trace_first_step(t);
+  TraceStep s2 = Trace_append_step(t);
+  Trace_step_put_value(t, s1, x(), T());
+  Trace_step_put_value(t, s2, n(), num(0));
+  auto unassigned = [&](TraceStep s, unsigned mask, bool fill) {
+    std::vector<Node*> seen;
+    Trace_step_for_each_unassigned(t, s, mask, [&](Node* v) {
+      seen.push_back(v);
+      if (fill && v == f()) Trace_step_put_value(t, s, v, F());
+    });
+    return seen;
+  };
+  EXPECT_EQ(unassigned(s1, TRACE_MASK_ALL_VARS & ~TRACE_MASK_INPUT_VARS, true), (std::vector<Node*>{f(), n()}));
+  EXPECT_EQ(unassigned(s2, TRACE_MASK_ALL_VARS, false), (std::vector<Node*>{x(), i()}));
+  EXPECT_EQ(unassigned(s2, TRACE_MASK_INPUT_VARS, false), (std::vector<Node*>{i()}));
   Trace_destroy(t);
 }
 

@@ -73,6 +73,37 @@ TEST(OStreamWriteLine, AsTheFormatWithANewline) {
   }
 }
 
+// A batch of lines prints as the same lines one by one, after a full line or
+// after a partial one, with and without splitting at new lines.
+TEST(OStreamWriteLine, LinesInOneWriteAsLineByLine) {
+  const std::string text = "  x = TRUEy = 3";
+  const std::vector<std::size_t> ends = {10, 10, 15};  // an empty line between
+  for (bool split : {true, false}) {
+    for (bool partial : {false, true}) {
+      CaptureFile by_lines;
+      CaptureFile by_line;
+      OStream* a = OStream_create(by_lines.file());
+      OStream* b = OStream_create(by_line.file());
+      for (OStream* o : {a, b}) {
+        OStream_set_split_newline(o, split);
+        OStream_set_indent_size(o, 2);
+        if (partial) OStream_printf(o, "head ");
+      }
+      OStream_write_lines(a, text, ends);
+      OStream_write_lines(a, text, {});
+      std::size_t at = 0;
+      for (std::size_t end : ends) {
+        OStream_write_line(b, std::string_view(text).substr(at, end - at));
+        at = end;
+      }
+      for (OStream* o : {a, b}) OStream_printf(o, "next\n");
+      OStream_destroy_keep_stream(a);
+      OStream_destroy_keep_stream(b);
+      EXPECT_EQ(by_lines.text(), by_line.text()) << "split " << split << " partial " << partial;
+    }
+  }
+}
+
 TEST_F(OStreamTest, IndentationLevelOperations) {
   OStream_set_indent_size(out, 3);
   OStream_dec_indent_size(out);

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -84,6 +84,35 @@ TEST(LinkedStackTest, WalksFromTheTop) {
   EXPECT_TRUE(LinkedStack_is_empty(e1));
   LinkedStack_destroy(e1);
   LinkedStack_destroy(e2);
+}
+
+// Cells let go by pops and removals come back for later pushes, past the
+// first blocks of cells; the stack holds exactly what a plain list would.
+TEST(LinkedStackTest, ReusedCellsKeepTheContents) {
+  LinkedStack* s = LinkedStack_create();
+  std::vector<std::intptr_t> model;  // bottom to top
+  auto push = [&](std::intptr_t v) {
+    LinkedStack_push(s, ptr(v));
+    model.push_back(v);
+  };
+  for (std::intptr_t v = 1; v <= 3000; ++v) push(v);
+  for (int i = 0; i < 1500; ++i) {
+    EXPECT_EQ(LinkedStack_pop(s), ptr(model.back()));
+    model.pop_back();
+  }
+  EXPECT_TRUE(LinkedStack_remove(s, ptr(7)));
+  model.erase(std::find(model.begin(), model.end(), 7));
+  for (std::intptr_t v = 5001; v <= 7000; ++v) push(v);
+  EXPECT_EQ(LinkedStack_get_size(s), static_cast<int>(model.size()));
+  EXPECT_EQ(walk(s), std::vector<std::intptr_t>(model.rbegin(), model.rend()));
+  LinkedStack* c = LinkedStack_copy(s);
+  LinkedStack_clear(s);
+  EXPECT_TRUE(LinkedStack_is_empty(s));
+  EXPECT_EQ(walk(c), std::vector<std::intptr_t>(model.rbegin(), model.rend()));
+  push(1);
+  EXPECT_EQ(walk(s), (std::vector<std::intptr_t>{1}));
+  LinkedStack_destroy(s);
+  LinkedStack_destroy(c);
 }
 
 TEST(LinkedStackTest, FindContainsRemove) {

@@ -3,7 +3,9 @@
 // configuration; then the bound grows, up to k.
 #include "safety/core/sa/saBmcFt.h"
 
+#include <cassert>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "checker/core/be/be.h"
@@ -46,8 +48,15 @@ struct Search {
   BeEnc* enc;
   BeMgr* mgr;
 
+  // The failure variables preferred at each time, kept for the run.
+  mutable SaPreferredVars preferred;
+
   explicit Search(SaBoundedFt& r)
-      : run(r), fsm(Prop_get_be_fsm(r.search())), enc(BeFsm_get_be_encoding(fsm)), mgr(BeEnc_get_be_manager(enc)) {}
+      : run(r),
+        fsm(Prop_get_be_fsm(r.search())),
+        enc(BeFsm_get_be_encoding(fsm)),
+        mgr(BeEnc_get_be_manager(enc)),
+        preferred(enc, r.failure_vars()) {}
   PellumEnv* env() const { return run.env(); }
 };
 
@@ -98,11 +107,9 @@ void print_no_mcs(const Search& s, int k, int l, const std::string& loop_text) {
 // Solves with the failure variables at time k decided first; true when
 // satisfiable, other answers than the two are raised as errors.
 bool solve(const Search& s, SatSolver* solver, int k) {
-  LinkedStack* preferred = get_preferred_variables_at_time(s.enc, s.run.failure_vars(), k);
-  SatSolver_set_preferred_variables(solver, preferred);
+  SatSolver_set_preferred_variables(solver, s.preferred.at(k));
   const int result = SatSolver_solve_all_groups(solver);
   SatSolver_clear_preferred_variables(solver);
-  LinkedStack_destroy(preferred);
   if (result == SAT_RESULT_SATISFIABLE) return true;
   if (result == SAT_RESULT_UNSATISFIABLE) return false;
   Bmc_Utils_solver_failure(s.env(), result, "find_mcs_bmc");
@@ -231,7 +238,11 @@ int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool
 // of k + 1 distinct states from the initial ones that avoids the target
 // before its last step: when none exists, every target state is reachable
 // within k - 1 steps, where the search found nothing more, and the run ends
-// with the search property proved.
+// with the search property proved. The check of bound k comes after the
+// search of bound k - 1 found no path with every cut set blocked, so no path
+// meets the target before step k: that part of the check holds by itself
+// and is not encoded again with every cut set (only the event's negation is
+// asserted at those steps while no cut set is known).
 class SbmcSearch {
  public:
   SbmcSearch(Search& s, SatIncSolver* solver) : s_(s), solver_(solver) {
@@ -256,7 +267,7 @@ class SbmcSearch {
                                 Bmc_Model_GetUnrolling(s_.fsm, unrolled_, k), s_.enc);
       unrolled_ = k;
     }
-    if (completeness && proves_completion(k, Bmc_Conv_BexprToBe(s_.enc, s_.run.target_condition()))) {
+    if (completeness && proves_completion(k)) {
       OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
       header_line("  is true\n");
       Prop_set_status(s_.run.search(), Prop_True);
@@ -279,6 +290,7 @@ class SbmcSearch {
       return counterexample(s_, solver_, Be_true(s_.mgr), k);
     }
     print_no_mcs(s_, k, Bmc_Utils_GetAllLoopbacks(), "");
+    searched_ = k;
     SatIncSolver_destroy_group(solver_, bound_group_);
     bound_group_ = 0;
     return nullptr;
@@ -330,12 +342,11 @@ class SbmcSearch {
       for (std::size_t i = 0; i < selectors_.size(); ++i) blocked(selectors_[i], blocked_, static_cast<int>(i));
     }
     // New steps: the event and every cut set.
-    Node* event = s_.run.event_condition();
     while (static_cast<int>(selectors_.size()) <= k) {
       const int step = static_cast<int>(selectors_.size());
       const int selector = Be_new_cnf_vars(s_.mgr, 1);
       selectors_.push_back(selector);
-      implied(selector, event, step);
+      implied(selector, s_.run.event_condition(), step);
       for (std::size_t j = 0; j < cut_sets.size(); ++j) blocked(selector, j, step);
     }
   }
@@ -350,22 +361,42 @@ class SbmcSearch {
     if (node_get_type(cs) != EQUAL) return false;
     const int value = node_get_type(cdr(cs));
     if (value != TRUEEXP && value != FALSEEXP) return false;
-    if (BeEnc_name_to_index(s_.enc, car(cs)) < 0) return false;
-    be_ptr timed = BeEnc_name_to_timed(s_.enc, car(cs), step);
-    const int literal = Be_index_to_cnf_var(s_.mgr, BeEnc_var_to_index(s_.enc, timed));
+    const int index = timed_index(car(cs), step);
+    if (index < 0) return false;
+    const int literal = Be_index_to_cnf_var(s_.mgr, index);
     clause->push_back(value == TRUEEXP ? -literal : literal);
     return true;
   }
 
-  bool proves_completion(int k, be_ptr target) {
+  // The BE index of a variable at a step, -1 for a variable the encoding
+  // does not hold; found once per run.
+  int timed_index(Node* var, int step) {
+    std::vector<int>& at = timed_[var];
+    if (at.size() <= static_cast<std::size_t>(step)) at.resize(step + 1, -2);
+    if (at[step] == -2) {
+      at[step] = BeEnc_name_to_index(s_.enc, var) < 0
+                     ? -1
+                     : BeEnc_var_to_index(s_.enc, BeEnc_name_to_timed(s_.enc, var, step));
+    }
+    return at[step];
+  }
+
+  bool proves_completion(int k) {
     PellumEnv* env = s_.env();
+    // The steps before k are outside the target on every path: bound k - 1
+    // was searched last, with the cut sets known now.
+    assert((k == 0 || searched_ == k - 1) && "SbmcSearch::proves_completion: the bound before was searched");
+    assert(blocked_ == s_.run.cut_sets().size() && "SbmcSearch::proves_completion: every cut set is blocked");
     const SatSolverGroup group = SatIncSolver_create_group(solver_);
     for (int j = 1; j <= k; ++j) {
       Bmc_Utils_assert_in_group(solver_, group, Bmc_Model_states_differ(s_.enc, state_vars_, 0, j), s_.enc);
     }
-    for (int i = 0; i < k; ++i) {
-      Bmc_Utils_assert_in_group(solver_, group, Be_not(s_.mgr, BeEnc_untimed_expr_to_timed(s_.enc, target, i)),
-                                s_.enc);
+    if (s_.run.cut_sets().empty()) {
+      be_ptr event = Bmc_Conv_BexprToBe(s_.enc, s_.run.event_condition());
+      for (int i = 0; i < k; ++i) {
+        Bmc_Utils_assert_in_group(solver_, group, Be_not(s_.mgr, BeEnc_untimed_expr_to_timed(s_.enc, event, i)),
+                                  s_.enc);
+      }
     }
     const bool open = solve(s_, solver_, k);
     SatIncSolver_destroy_group(solver_, group);
@@ -387,6 +418,8 @@ class SbmcSearch {
   int unrolled_ = 0;
   std::vector<int> selectors_;  // CNF variables, one per step
   std::size_t blocked_ = 0;     // cut sets already blocked at every step
+  int searched_ = -1;           // the last bound whose search found no path
+  std::unordered_map<Node*, std::vector<int>> timed_;  // see timed_index
   SatSolverGroup bound_group_ = 0;  // the current bound's target clause, 0 for none
 };
 

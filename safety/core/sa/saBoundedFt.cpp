@@ -43,6 +43,28 @@ namespace {
 
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
+// Appends the literals (index, phase) of a cube diagram; false when the
+// diagram is not a cube (nor false).
+bool cube_literals(DDMgr* dd, const BddHandle& f, std::vector<std::pair<unsigned, bool>>* bits) {
+  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  dd::Ref g = f.get();
+  while (!dd::is_leaf(g)) {
+    const dd::Ref t = dd::complement_if(dd::Manager::then_of(g), dd::is_complement(g));
+    const dd::Ref e = dd::complement_if(dd::Manager::else_of(g), dd::is_complement(g));
+    const auto index = static_cast<unsigned>(dd::node_index(g));
+    if (t == m.logic_zero()) {
+      bits->emplace_back(index, false);
+      g = e;
+    } else if (e == m.logic_zero()) {
+      bits->emplace_back(index, true);
+      g = t;
+    } else {
+      return false;
+    }
+  }
+  return g == m.one();
+}
+
 }  // namespace
 
 SaBoundedOptions sa_bounded_options(int k, int l, int max_cut_sets, bool build_tree, bool order, bool traces,
@@ -90,8 +112,10 @@ SaBoundedFt::SaBoundedFt(PellumEnv* env, Prop* prop, int fsm_kinds, const SaBoun
   fcube_ = BddHandle(dd_, fcube);
   nfcube_ = BddHandle(dd_, nfcube);
   union_ = BddHandle::zero(dd_);
-  if (options.bdd_states)
-    constraint_ = BddHandle(dd_, BddEnc_expr_to_bdd(enc_, *ok ? tle_ : sa_make_false(nm), nullptr));
+  if (options.bdd_states) {
+    event_ = BddHandle(dd_, BddEnc_expr_to_bdd(enc_, *ok ? tle_ : sa_make_false(nm), nullptr));
+    constraint_ = event_;
+  }
   // NOT (F tle), or NOT tle for an LTL event, with the machines of the event.
   Node* f = options.ltl_event ? tle_ : NodeMgr_find_node(nm, OP_FUTURE, tle_, nullptr);
   search_ = Prop_create_with_type(env, sa_make_not(nm, f), Prop_Ltl);
@@ -164,12 +188,8 @@ bool SaBoundedFt::take_trace(Trace* trace) {
   if (last == nullptr) return false;
   TraceStep chosen = last;
   assert(!constraint_.null() && "SaBoundedFt::take_trace: the search keeps its target states as a diagram");
-  BddHandle not_target;
   for (TraceStep s = Trace_first_step(trace); s != nullptr && s != last; s = Trace_step_next(trace, s)) {
-    if (not_target.null()) not_target = BddHandle(dd_, bdd_not(dd_, constraint_.get()));
-    Node* f = Trace_step_to_formula(trace, s, TRACE_MASK_STATE_VARS | TRACE_MASK_FROZEN_VARS);
-    const BddHandle state(dd_, BddEnc_expr_to_bdd(enc_, f, nullptr));
-    if ((state & not_target).is_false()) {
+    if (in_target(trace, s)) {
       chosen = s;
       break;
     }
@@ -177,6 +197,110 @@ bool SaBoundedFt::take_trace(Trace* trace) {
   // The configuration of the step: its state with every variable but the
   // failure variables abstracted, read off the failure variables' values.
   return take_step(trace, chosen);
+}
+
+// Whether every state the step's values allow is in the target. Where
+// the diagrams' paths meet variables with values, they are evaluated on
+// them (each variable read where a path meets it), the event's first:
+// outside it, no cut set matters. Else the step's state is made a diagram
+// and tested against the target's.
+bool SaBoundedFt::in_target(Trace* trace, TraceStep step) {
+  for (int index : touched_) point_[index] = -1;
+  touched_.clear();
+  point_read_ = false;
+  const int event = evaluate(event_, trace, step);
+  if (event == 0) return false;
+  if (event == 1) {
+    fold_cut_sets();
+    const int target = evaluate(constraint_, trace, step);
+    if (target >= 0) return target == 1;
+  }
+  fold_cut_sets();
+  Node* f = Trace_step_to_formula(trace, step, TRACE_MASK_STATE_VARS | TRACE_MASK_FROZEN_VARS);
+  const BddHandle state(dd_, BddEnc_expr_to_bdd(enc_, f, nullptr));
+  return bdd_entailed(dd_, state.get(), constraint_.get()) != 0;
+}
+
+void SaBoundedFt::fold_cut_sets() {
+  for (; folded_ < blocks_.size(); ++folded_) {
+    constraint_ = constraint_ & !BddHandle(dd_, BddEnc_expr_to_bdd(enc_, blocks_[folded_], nullptr));
+  }
+}
+
+const SaBoundedFt::StepBits& SaBoundedFt::step_bits(Node* symbol, Node* value) {
+  std::vector<StepBits>& known = step_bits_[symbol];
+  for (const StepBits& b : known) {
+    if (b.value == value) return b;
+  }
+  StepBits b{value, false, {}};
+  // Truth values alone: any other value is left to the diagram of the step.
+  const int type = node_get_type(value);
+  if (type == TRUEEXP || type == FALSEEXP) {
+    Node* equal = sa_make_equal(PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR), symbol, value);
+    b.cube = cube_literals(dd_, BddHandle(dd_, BddEnc_expr_to_bdd(enc_, equal, nullptr)), &b.bits);
+    if (b.cube) {
+      for (const auto& [index, bit] : b.bits) {
+        if (owners_.size() <= index) owners_.resize(index + 1, nullptr);
+        owners_[index] = symbol;
+      }
+    }
+  }
+  known.push_back(std::move(b));
+  return known.back();
+}
+
+void SaBoundedFt::put_bits(const StepBits& b) {
+  for (const auto& [index, bit] : b.bits) {
+    if (point_.size() <= index) point_.resize(index + 1, -1);
+    point_[index] = bit ? 1 : 0;
+    touched_.push_back(static_cast<int>(index));
+  }
+}
+
+// Every state and frozen variable of the step.
+void SaBoundedFt::read_point(Trace* trace, TraceStep step) {
+  point_read_ = true;
+  TraceStepIter it = Trace_step_iter(trace, step, TRACE_MASK_STATE_VARS | TRACE_MASK_FROZEN_VARS);
+  Node* symbol = nullptr;
+  Node* value = nullptr;
+  while (TraceStepIter_next(&it, &symbol, &value)) {
+    const StepBits& b = step_bits(symbol, value);
+    if (b.cube) put_bits(b);
+  }
+}
+
+// The value of a diagram variable at the step, -1 for none: read off the
+// state or frozen variable it is a bit of (the whole step when that is not
+// known yet).
+int SaBoundedFt::bit_at(std::size_t index, Trace* trace, TraceStep step) {
+  if (index < point_.size() && point_[index] >= 0) return point_[index];
+  Node* owner = index < owners_.size() ? owners_[index] : nullptr;
+  if (owner == nullptr || point_read_) {
+    if (!point_read_) read_point(trace, step);
+  } else if (Trace_symbol_in_language(trace, owner)) {
+    Node* value = Trace_step_get_value(trace, step, owner);
+    if (value != nullptr) {
+      const StepBits& b = step_bits(owner, value);
+      if (b.cube) put_bits(b);
+    }
+  }
+  return index < point_.size() ? point_[index] : -1;
+}
+
+// 1 or 0, the diagram's value at the step; -1 when its path meets a
+// variable without a value.
+int SaBoundedFt::evaluate(const BddHandle& f, Trace* trace, TraceStep step) {
+  dd::Ref g = f.get();
+  bool parity = dd::is_complement(g);
+  g = dd::regular(g);
+  while (!dd::is_leaf(g)) {
+    const int bit = bit_at(dd::node_index(g), trace, step);
+    if (bit < 0) return -1;
+    const dd::Ref child = bit != 0 ? dd::Manager::then_of(g) : dd::Manager::else_of(g);
+    parity ^= dd::is_complement(child);
+    g = dd::regular(child);
+  }
+  return parity ? 0 : 1;
 }
 
 bool SaBoundedFt::take_last_config(Trace* trace) { return take_step(trace, Trace_last_step(trace)); }
@@ -206,14 +330,12 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
   Node* cs = sa_make_true(nm);  // its cut set, should every value be a truth value
   int order = 0;
   bool point = true;
-  // The diagrams of the configuration and of its cut set, conjoined value
-  // by value (each equality's diagram made once in the run and kept from one
-  // path to the next) rather than compiled from new conjunctions every time.
-  // The cut set's diagram is wanted only where the search keeps its target
-  // states as a diagram.
-  const bool want_cs = !constraint_.null();
-  BddHandle config = BddHandle::one(dd_);
-  BddHandle cs_bdd = want_cs ? BddHandle::one(dd_) : BddHandle();
+  // The diagram of the configuration: the cube of its equalities' literals
+  // where each equality's diagram is a cube, else their conjunction (each
+  // equality's diagram made once in the run and kept from one path to the
+  // next).
+  std::vector<const Literal*> equalities;
+  bool cubes = true;
   std::size_t i = 0;
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it), ++i) {
     Node* v = NodeSeq_get_elem_at(vars_, it);
@@ -223,29 +345,38 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
       point = false;
       continue;
     }
-    const BddHandle& equal = literal(i, v, value);
-    config = config & equal;
+    equalities.push_back(&literal(i, v, value));
+    cubes = cubes && equalities.back()->cube;
     const int type = node_get_type(value);
     if (type != TRUEEXP && type != FALSEEXP) point = false;
-    Node* const cs_before = cs;
     add_to_cut_set(v, value, &cs, &order);
-    if (want_cs && cs != cs_before) cs_bdd = cs_bdd & equal;
+  }
+  BddHandle config;
+  if (cubes) {
+    std::vector<std::pair<unsigned, bool>> bits;
+    for (const Literal* l : equalities) bits.insert(bits.end(), l->bits.begin(), l->bits.end());
+    config = BddHandle(dd_, DDMgr_get_dd_manager(dd_)->bdd_cube_from_literals(bits));
+  } else {
+    config = BddHandle::one(dd_);
+    for (const Literal* l : equalities) config = config & l->bdd;
   }
   // One truth value for every failure variable: the configuration is a
   // single one, its own minimal configuration, and its cut set is read off
   // the values without the diagrams.
-  if (point) return keep_config(std::move(config), cs, order, std::move(cs_bdd));
+  if (point) return keep_config(std::move(config), cs, order);
   return take_config(std::move(config));
 }
 
-const BddHandle& SaBoundedFt::literal(std::size_t i, Node* v, Node* value) {
+const SaBoundedFt::Literal& SaBoundedFt::literal(std::size_t i, Node* v, Node* value) {
   if (literals_.size() <= i) literals_.resize(i + 1);
-  for (const auto& [known, bdd] : literals_[i]) {
-    if (known == value) return bdd;
+  for (const Literal& l : literals_[i]) {
+    if (l.value == value) return l;
   }
   Node* equal = sa_make_equal(PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR), v, value);
-  literals_[i].emplace_back(value, BddHandle(dd_, BddEnc_expr_to_bdd(enc_, equal, nullptr)));
-  return literals_[i].back().second;
+  Literal l{value, BddHandle(dd_, BddEnc_expr_to_bdd(enc_, equal, nullptr)), false, {}};
+  l.cube = cube_literals(dd_, l.bdd, &l.bits);
+  literals_[i].push_back(std::move(l));
+  return literals_[i].back();
 }
 
 // Takes a failure configuration: its cut set joins the union and the
@@ -272,7 +403,7 @@ bool SaBoundedFt::take_config(BddHandle config) {
 }
 
 // Takes a failure configuration whose cut set (of that order) is known.
-bool SaBoundedFt::keep_config(const BddHandle& config, Node* cs, int order, const BddHandle& given_cs) {
+bool SaBoundedFt::keep_config(const BddHandle& config, Node* cs, int order) {
   StreamMgr* streams = streams_of(env_);
   // -N: configurations with more active failures are blocked, not kept.
   if (options_.failures < 0 || order <= options_.failures) union_ = union_ | config;
@@ -283,10 +414,6 @@ bool SaBoundedFt::keep_config(const BddHandle& config, Node* cs, int order, cons
     return false;
   }
   blocks_.push_back(cs);
-  if (!constraint_.null()) {
-    const BddHandle cs_bdd = !given_cs.null() ? given_cs : BddHandle(dd_, BddEnc_expr_to_bdd(enc_, cs, nullptr));
-    constraint_ = constraint_ & !cs_bdd;
-  }
   ++found_;
   if (options_.max_cut_sets > 0 && found_ >= options_.max_cut_sets) {
     StreamMgr_print_error(streams, "\nComputed %d cut sets: exiting\n", found_);
@@ -345,15 +472,34 @@ int SaBoundedFt::finish(int trace_code, FaultTree** out_tree, bdd_ptr* out_bdd) 
   return result;
 }
 
-LinkedStack* get_preferred_variables_at_time(BeEnc* be_enc, NodeSeq* vars, int k) {
-  BeMgr* mgr = BeEnc_get_be_manager(be_enc);
-  LinkedStack* result = LinkedStack_create();
-  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-    Node* v = NodeSeq_get_elem_at(vars, it);
-    if (BeEnc_name_to_index(be_enc, v) < 0) continue;
-    be_ptr timed = BeEnc_name_to_timed(be_enc, v, k);
-    const int literal = Be_index_to_cnf_var(mgr, BeEnc_var_to_index(be_enc, timed));
-    if (literal > 0) LinkedStack_push(result, node_from_int(literal));
+void SaPreferredVars::StackFree::operator()(LinkedStack* s) const { LinkedStack_destroy(s); }
+
+LinkedStack* SaPreferredVars::at(int k) {
+  assert(k >= 0);
+  if (times_.size() <= static_cast<std::size_t>(k)) times_.resize(k + 1);
+  AtTime& t = times_[k];
+  BeMgr* mgr = BeEnc_get_be_manager(enc_);
+  if (!t.known) {
+    t.known = true;
+    for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+      Node* v = NodeSeq_get_elem_at(vars_, it);
+      if (BeEnc_name_to_index(enc_, v) < 0) continue;
+      t.indices.push_back(BeEnc_var_to_index(enc_, BeEnc_name_to_timed(enc_, v, k)));
+    }
   }
-  return result;
+  bool same = t.list != nullptr;
+  for (std::size_t i = 0; i < t.indices.size(); ++i) {
+    const int literal = Be_index_to_cnf_var(mgr, t.indices[i]);
+    if (i < t.literals.size() && t.literals[i] == literal) continue;
+    same = false;
+    t.literals.resize(t.indices.size());
+    t.literals[i] = literal;
+  }
+  if (!same) {
+    t.list.reset(LinkedStack_create());
+    for (int literal : t.literals) {
+      if (literal > 0) LinkedStack_push(t.list.get(), node_from_int(literal));
+    }
+  }
+  return t.list.get();
 }

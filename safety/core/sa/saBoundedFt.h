@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -122,25 +124,76 @@ class SaBoundedFt {
   BddHandle fcube_;
   BddHandle nfcube_;
   BddHandle union_;
+  // The event's states, and the target's: the event without the first
+  // folded_ cut sets, the others conjoined only when a step is tested
+  // against the target.
+  BddHandle event_;
   BddHandle constraint_;
+  std::size_t folded_ = 0;
   std::vector<Node*> blocks_;  // the cut sets found, as expressions
   // Per failure variable (in the order of vars_): the diagram of each
   // equality "variable = value" met so far, made once per run.
-  std::vector<std::vector<std::pair<Node*, BddHandle>>> literals_;
-  const BddHandle& literal(std::size_t i, Node* v, Node* value);
+  struct Literal {
+    Node* value;
+    BddHandle bdd;
+    bool cube;  // its diagram is a cube, of the literals below
+    std::vector<std::pair<unsigned, bool>> bits;
+  };
+  std::vector<std::vector<Literal>> literals_;
+  const Literal& literal(std::size_t i, Node* v, Node* value);
+  // A step's truth values of the diagram variables, read off the values
+  // of its state and frozen variables (each value's bits decoded once per
+  // run): -1 where unknown; owners_ names the variable of each bit met.
+  struct StepBits {
+    Node* value;
+    bool cube;  // the equality's diagram is a cube, its bits below
+    std::vector<std::pair<unsigned, bool>> bits;
+  };
+  std::unordered_map<Node*, std::vector<StepBits>> step_bits_;
+  std::vector<Node*> owners_;
+  std::vector<signed char> point_;
+  std::vector<int> touched_;
+  bool point_read_ = false;  // every variable of the step is in point_
+  const StepBits& step_bits(Node* symbol, Node* value);
+  void put_bits(const StepBits& b);
+  void read_point(Trace* trace, TraceStepRecord* step);
+  int bit_at(std::size_t index, Trace* trace, TraceStepRecord* step);
+  int evaluate(const BddHandle& f, Trace* trace, TraceStepRecord* step);
+  void fold_cut_sets();
+  bool in_target(Trace* trace, TraceStepRecord* step);
   int found_ = 0;
   bool take_config(BddHandle config);
   // Takes the failure configuration at a step of a trace (every failure
   // variable with no value there left free).
   bool take_step(Trace* trace, TraceStepRecord* step);
-  // Takes the diagram of the cut set too when given (else compiles cs).
-  bool keep_config(const BddHandle& config, Node* cs, int order, const BddHandle& cs_bdd = BddHandle());
+  bool keep_config(const BddHandle& config, Node* cs, int order);
   void add_to_cut_set(Node* v, Node* value, Node** cs, int* order) const;
   int first_trace_ = 0;
 };
 
-// The CNF variables of the boolean failure variables at time k (for the
-// solver's preferred decisions); the caller destroys the stack.
+// The CNF variables of the boolean failure variables at time k, in their
+// order, for the solver's preferred decisions. Each variable's BE index at
+// a time is found once per run; the list is made again only when one of
+// their CNF variables changed (a variable the conversion had not met).
 class LinkedStack;
 class BeEnc;
-LinkedStack* get_preferred_variables_at_time(BeEnc* be_enc, NodeSeq* vars, int k);
+class SaPreferredVars {
+ public:
+  SaPreferredVars(BeEnc* enc, NodeSeq* vars) : enc_(enc), vars_(vars) {}
+  // Lent until the next call.
+  LinkedStack* at(int k);
+
+ private:
+  struct StackFree {
+    void operator()(LinkedStack* s) const;
+  };
+  struct AtTime {
+    bool known = false;
+    std::vector<int> indices;   // BE indices of the variables at the time
+    std::vector<int> literals;  // their CNF variables when the list was made
+    std::unique_ptr<LinkedStack, StackFree> list;
+  };
+  BeEnc* enc_;
+  NodeSeq* vars_;
+  std::vector<AtTime> times_;
+};

@@ -69,6 +69,8 @@ class BoundSearch {
   BoundSearch(QsolEnc* enc, ExprMgr* em, SexpFsm* fsm, NodeSeq* vars, Node* event, int b, bool minimise)
       : enc_(enc), em_(em), fsm_(fsm), reader_(enc), b_(b) {
     qsol_env env = QsolEnc_get_qsol_env(enc);
+    true_ = qsol_make_true(env);
+    false_ = qsol_make_false(env);
     selector_ = fresh_selector();
     qsol_assert_formula(env, qsol_make_or(env, qsol_make_not(env, selector_),
                                           QsolEnc_expr_to_term(enc, QsolBmc_expr_at_time(em, event, b))));
@@ -154,8 +156,12 @@ class BoundSearch {
     return qsol_make_constant(env, qsol_declare_function(env, name.c_str(), qsol_get_bool_type(env)));
   }
   // Read off the failure variable's term at b, made when the bound's
-  // searches were set up.
+  // searches were set up: a truth value is told by its term.
   bool value_at_b(std::size_t i) {
+    if (!QSOL_ERROR_TERM(terms_[i])) {
+      const qsol_term v = qsol_get_model_value(QsolEnc_get_qsol_env(enc_), terms_[i]);
+      if (!QSOL_ERROR_TERM(v) && (v.repr == true_.repr || v.repr == false_.repr)) return v.repr == true_.repr;
+    }
     Node* value = QSOL_ERROR_TERM(terms_[i]) ? QsolEnc_get_var_value_as_expr(enc_, vars_[i], b_)
                                              : QsolEnc_get_term_value_as_expr(enc_, terms_[i]);
     return value != nullptr && node_get_type(value) == TRUEEXP;
@@ -184,6 +190,8 @@ class BoundSearch {
   std::vector<qsol_term> offs_;   // their negations (null: not made yet)
   int b_;
   qsol_term selector_;
+  qsol_term true_;
+  qsol_term false_;
   std::optional<qsol_term> found_guard_;
   bool preferred_ = false;
 };

@@ -12,20 +12,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/node.h"
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/PropDb.h"
+#include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "engines/core/quorin/Qsol.h"
 #include "safety/core/sa/saBmcFt.h"
+#include "safety/core/sa/saBoundedFt.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saParam.h"
 #include "safety/core/sa/saQsolFt.h"
@@ -264,6 +270,78 @@ TEST(BoundedFaultTree, EventReachableWithoutFailuresIsTheEmptyCutSet) {
     EXPECT_DOUBLE_EQ(1.0, r.probability);
     EXPECT_EQ(0, s.run(std::string(e.command) + " -k 3 \"x | a\"")) << s.err();
     EXPECT_NE(std::string::npos, s.out().find("[cut set with no variables]")) << s.out();
+  }
+}
+
+// The cut set of a path is the configuration at its first step inside the
+// target (the event, no cut set found before), the last step standing in;
+// a step with a variable left without a value is inside when every value
+// of it is. Each case hands its traces (a step per word: the values of a,
+// b and c, '?' for none) to one run in turn.
+TEST(BoundedFaultTree, PathCutSetIsReadAtTheFirstStepInsideTheTarget) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> traces;
+    std::vector<std::set<std::string>> cut_sets;  // the failures of each one
+  };
+  const Case cases[] = {
+      {"inside before the last step", {{"FFF", "TFF", "TTT"}}, {{"a"}}},
+      {"inside at the last step only", {{"FFF", "FFT", "TTT"}}, {{"a", "b", "c"}}},
+      {"a single step", {{"FTT"}}, {{"b", "c"}}},
+      {"inside whatever the missing value", {{"FFF", "T?F", "TTT"}}, {{"a"}}},
+      {"inside whatever the missing first value", {{"FFF", "?TF", "TTT"}}, {{"b"}}},
+      {"outside for some missing value", {{"FFF", "F?F", "TTT"}}, {{"a", "b", "c"}}},
+      {"a cut set found before blocks the step",
+       {{"TFF"}, {"FFF", "TFF", "TTT"}, {"FFF", "FTF", "TTT"}},
+       {{"a"}, {"a", "b", "c"}, {"b"}}},
+  };
+  for (const Case& c : cases) {
+    BoundedEnv s;
+    ASSERT_TRUE(s.load_both(kModes)) << s.err();
+    Prop* prop = Prop_create_from_string(s.env(), "a | b", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    const std::unique_ptr<Prop, void (*)(Prop*)> own_prop(prop, Prop_destroy);
+    Prop_set_environment_fsms(s.env(), prop);
+    bool ok = false;
+    SaBoundedFt run(s.env(), prop, FSM_TYPE_BE, sa_bounded_options(3, 0, 0, false, true, false, false, -1, ""), &ok);
+    ASSERT_TRUE(ok) << s.err();
+    std::map<std::string, Node*> var;
+    NodeSeq* vars = run.failure_vars();
+    for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+      var[sa_sprint(s.env(), NodeSeq_get_elem_at(vars, it))] = NodeSeq_get_elem_at(vars, it);
+    }
+    ASSERT_EQ(3u, var.size());
+    NodeMgr* nm = PellumEnv_get<NodeMgr>(s.env(), ENV_NODE_MGR);
+    for (std::size_t t = 0; t < c.traces.size(); ++t) {
+      const std::unique_ptr<Trace, void (*)(Trace*)> trace(
+          Trace_create(PellumEnv_get<SymbTable>(s.env(), ENV_SYMB_TABLE), "path", TRACE_TYPE_CNTEXAMPLE, vars, true),
+          Trace_destroy);
+      for (std::size_t k = 0; k < c.traces[t].size(); ++k) {
+        TraceStep step = k == 0 && Trace_first_step(trace.get()) != nullptr ? Trace_first_step(trace.get())
+                                                                            : Trace_append_step(trace.get());
+        const char* const names[] = {"a", "b", "c"};
+        for (int i = 0; i < 3; ++i) {
+          const char v = c.traces[t][k][i];
+          if (v == '?') continue;
+          ASSERT_TRUE(
+              Trace_step_put_value(trace.get(), step, var[names[i]], v == 'T' ? sa_make_true(nm) : sa_make_false(nm)));
+        }
+      }
+      ASSERT_TRUE(run.take_trace(trace.get())) << c.what;
+      ASSERT_EQ(t + 1, run.cut_sets().size()) << c.what;
+      // The failures the cut set holds TRUE.
+      std::set<std::string> failures;
+      std::function<void(Node*)> collect = [&](Node* n) {
+        if (node_get_type(n) == AND) {
+          collect(car(n));
+          collect(cdr(n));
+        } else if (node_get_type(n) == EQUAL && node_get_type(cdr(n)) == TRUEEXP) {
+          failures.insert(sa_sprint(s.env(), car(n)));
+        }
+      };
+      collect(run.cut_sets().back());
+      EXPECT_EQ(c.cut_sets[t], failures) << c.what << ", path " << t;
+    }
   }
 }
 

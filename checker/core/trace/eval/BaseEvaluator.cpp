@@ -5,12 +5,16 @@
 // evaluated once per context.
 #include "checker/core/trace/eval/BaseEvaluator.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -70,7 +74,7 @@ Node* eval_operator(BaseEvaluator* self, Node* e, bool in_next) {
     if (is_failure(right)) return right;
   }
   Node* rebuilt = NodeMgr_find_node(nodes_of(env), node_get_type(e), left, right);
-  if (Node* cached = static_cast<Node*>(assoc_find(self->cache, rebuilt))) return cached;
+  if (Node* cached = self->cache.find(rebuilt)) return cached;
   if (node_get_type(e) == SETIN) {
     std::set<Node*> lhs;
     std::set<Node*> rhs;
@@ -134,11 +138,12 @@ Node* eval_recur(BaseEvaluator* self, Node* e, bool in_next) {
   if (node_is_constant(e) || SymbTable_is_symbol_constant(self->st, e)) return e;
   PellumEnv* env = env_of(self);
   Node* key = in_next ? NodeMgr_find_node(nodes_of(env), NEXT, e, nullptr) : e;
-  if (Node* cached = static_cast<Node*>(assoc_find(self->cache, key))) return cached;
+  if (Node* cached = self->cache.find(key)) return cached;
   Node* result = nullptr;
   switch (node_get_type(e)) {
     case ARRAY: case ATOM: case DOT: case 231: case 251:
-      result = self->lookup ? self->lookup(e, in_next) : static_cast<Node*>(assoc_find(self->env, key));
+      result = self->lookup != nullptr ? self->lookup(self->lookup_arg, e, in_next)
+                                       : static_cast<Node*>(assoc_find(self->env, key));
       if (result == nullptr) result = failure(env, "Uknown symbol: '%s'", printed(env, key));
       break;
     case NEXT:
@@ -179,7 +184,7 @@ Node* eval_recur(BaseEvaluator* self, Node* e, bool in_next) {
                               "%s:%d:%s Unsupported node type (%d)", "core/trace/eval/BaseEvaluator",
                               __LINE__, "base_evaluator_eval_recur", node_get_type(e));
   }
-  assoc_insert(self->cache, key, result);
+  self->cache.insert(key, result);
   return result;
 }
 
@@ -192,10 +197,14 @@ class StepContext {
   StepContext(BaseEvaluator* eval, const Trace* trace, TraceStep step)
       : eval_(eval), trace_(trace), step_(step), next_(Trace_step_next(trace, step)) {
     BaseEvaluator_set_context(eval_, Trace_get_symb_table(trace_), nullptr);
-    eval_->lookup = [this](Node* symbol, bool in_next) { return value(symbol, in_next); };
+    eval_->lookup = [](const void* self, Node* symbol, bool in_next) {
+      return static_cast<const StepContext*>(self)->value(symbol, in_next);
+    };
+    eval_->lookup_arg = this;
   }
   ~StepContext() {
     eval_->lookup = nullptr;
+    eval_->lookup_arg = nullptr;
     BaseEvaluator_set_context(eval_, Trace_get_symb_table(trace_), nullptr);
   }
   StepContext(const StepContext&) = delete;
@@ -203,14 +212,19 @@ class StepContext {
 
  private:
   Node* value(Node* symbol, bool in_next) const {
-    TraceStep at = nullptr;
-    switch (trace_symbol_get_section(trace_, symbol)) {
-      case TRACE_SECTION_FROZEN_VAR: at = step_; break;
-      case TRACE_SECTION_STATE_VAR: at = in_next ? next_ : step_; break;
-      case TRACE_SECTION_INPUT_VAR: at = in_next ? nullptr : next_; break;
-      default: break;
+    const auto& places = trace_->lang->places;
+    const auto place = places.find(symbol);
+    if (place == places.end()) return nullptr;
+    switch (place->second.section) {
+      case TRACE_SECTION_FROZEN_VAR: return trace_->frozen_values[place->second.index];
+      case TRACE_SECTION_STATE_VAR: {
+        const TraceStep at = in_next ? next_ : step_;
+        return at != nullptr ? at->state_values[place->second.index] : nullptr;
+      }
+      case TRACE_SECTION_INPUT_VAR:
+        return !in_next && next_ != nullptr ? next_->input_values[place->second.index] : nullptr;
+      default: return nullptr;
     }
-    return at != nullptr ? Trace_step_get_value(trace_, at, symbol) : nullptr;
   }
 
   BaseEvaluator* eval_;
@@ -274,10 +288,163 @@ bool is_evaluable(Node* e, std::unordered_map<Node*, bool>& seen) {
 
 }  // namespace
 
+// The define values computed at the steps evaluated last, for one language
+// shared by non-volatile traces, the least recently used step replaced.
+struct StepDefineMemo {
+  struct Entry {
+    std::vector<Node*> key;  // the values the defines read
+    std::uint64_t hash = 0;
+    std::uint64_t used = 0;
+    // By the order of the defines in the evaluation: whether the value was
+    // computed, and the value (null when it could not be).
+    std::vector<char> known;
+    std::vector<Node*> values;
+    void keep(std::size_t i, Node* value) {
+      if (i >= known.size()) {
+        known.resize(i + 1, 0);
+        values.resize(i + 1, nullptr);
+      }
+      known[i] = 1;
+      values[i] = value;
+    }
+  };
+  static constexpr std::size_t kSteps = 8;
+
+  // The entry of the step's values, made empty when there is none; null
+  // for a trace whose language is not shared.
+  Entry* entry_for(const Trace* trace, TraceStep step) {
+    const std::shared_ptr<const TraceLanguage>& lang = trace->lang;
+    if (lang == nullptr || lang->is_volatile) return nullptr;
+    if (language.lock() != lang) {
+      language = lang;
+      entries.clear();
+    }
+    fill_key(trace, step);
+    std::uint64_t hash = 0;
+    for (Node* v : key) hash = (hash ^ reinterpret_cast<std::uintptr_t>(v)) * 0x100000001B3ULL;
+    ++clock;
+    for (Entry& e : entries) {
+      if (e.hash == hash && e.key == key) {
+        e.used = clock;
+        return &e;
+      }
+    }
+    Entry* slot = nullptr;
+    if (entries.size() < kSteps) {
+      slot = &entries.emplace_back();
+    } else {
+      slot = &*std::min_element(entries.begin(), entries.end(),
+                                [](const Entry& a, const Entry& b) { return a.used < b.used; });
+    }
+    slot->key = key;
+    slot->hash = hash;
+    slot->used = clock;
+    slot->known.clear();
+    slot->values.clear();
+    return slot;
+  }
+
+ private:
+  // The frozen values and the step's state values; when the language has
+  // defines of transitions, then the successor's state and input values (a
+  // null mark alone without a successor).
+  void fill_key(const Trace* trace, TraceStep step) {
+    const TraceLanguage& lang = *trace->lang;
+    auto append = [&](Node* const* values, int section) {
+      key.insert(key.end(), values, values + lang.section_count[section]);
+    };
+    key.clear();
+    append(trace->frozen_values, TRACE_SECTION_FROZEN_VAR);
+    append(step->state_values, TRACE_SECTION_STATE_VAR);
+    bool transitions = false;
+    for (int s = TRACE_SECTION_INPUT_DEFINE; s < TRACE_SECTION_END; ++s)
+      if (((TRACE_MASK_TRANSITION_DEFINES >> s) & 1U) != 0 && lang.section_count[s] > 0) transitions = true;
+    if (!transitions) return;
+    TraceStep next = step->next;
+    key.push_back(next != nullptr ? lang.eos : nullptr);
+    if (next == nullptr) return;
+    append(next->state_values, TRACE_SECTION_STATE_VAR);
+    append(next->input_values, TRACE_SECTION_INPUT_VAR);
+  }
+
+  std::weak_ptr<const TraceLanguage> language;
+  std::vector<Entry> entries;
+  std::vector<Node*> key;
+  std::uint64_t clock = 0;
+};
+
+namespace {
+
+// Stores a define's value computed from its own body. A truth value is
+// well typed for the define that yields it: it is written without the type
+// check of Trace_step_put_value.
+void store_define_value(Trace* trace, TraceStep target, Node* define, Node* value) {
+  const int kind = node_get_type(value);
+  if (kind != TRUEEXP && kind != FALSEEXP) {
+    Trace_step_put_value(trace, target, define, value);
+    return;
+  }
+  const auto& places = trace->lang->places;
+  const auto place = places.find(define);
+  if (place == places.end()) return;
+  Node** values = trace_step_section_values(trace, target, place->second.section, true);
+  if (values != nullptr) values[place->second.index] = value;
+}
+
+}  // namespace
+
 void BaseEvaluator::finalize(void*) { delete this; }
 
-BaseEvaluator::~BaseEvaluator() {
-  if (cache != nullptr) assoc_free(cache);
+BaseEvaluator::BaseEvaluator() = default;
+BaseEvaluator::~BaseEvaluator() = default;
+
+std::size_t EvalCache::slot_of(Node* key) const {
+  // Multiplicative hashing of the pointer: its high bits index the table.
+  const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)) * 0x9E3779B97F4A7C15ULL;
+  return static_cast<std::size_t>(bits >> 32) & (slots_.size() - 1);
+}
+
+Node* EvalCache::find(Node* key) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = slot_of(key); slots_[i].generation == generation_; i = (i + 1) & mask)
+    if (slots_[i].key == key) return slots_[i].value;
+  return nullptr;
+}
+
+void EvalCache::insert(Node* key, Node* value) {
+  if (2 * (used_ + 1) > slots_.size()) grow();
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = slot_of(key);
+  for (; slots_[i].generation == generation_; i = (i + 1) & mask) {
+    if (slots_[i].key == key) {
+      slots_[i].value = value;
+      return;
+    }
+  }
+  slots_[i] = Slot{key, value, generation_};
+  ++used_;
+}
+
+void EvalCache::clear() {
+  used_ = 0;
+  if (++generation_ != 0) return;
+  // The generations wrapped around: no slot may look current.
+  for (Slot& slot : slots_) slot.generation = 0;
+  generation_ = 1;
+}
+
+void EvalCache::grow() {
+  std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()));
+  old.swap(slots_);
+  const unsigned live = generation_;
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.generation != live) continue;
+    std::size_t i = slot_of(slot.key);
+    while (slots_[i].generation == live) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
 }
 
 Node* BaseEvaluator::resolve(Node* node) {
@@ -293,8 +460,7 @@ void BaseEvaluator_destroy(BaseEvaluator* self) {
 }
 
 void BaseEvaluator_set_context(BaseEvaluator* self, SymbTable* st, hash_ptr env) {
-  if (self->cache != nullptr) assoc_free(self->cache);
-  self->cache = new_assoc();
+  self->cache.clear();
   self->st = st;
   self->env = env;
 }
@@ -307,11 +473,22 @@ void Trace_step_evaluate_defines(Trace* trace, TraceStep step) {
   BaseEvaluator* eval = evaluator_of(trace);
   if (eval == nullptr) return;
   SymbTable* st = Trace_get_symb_table(trace);
-  const StepContext context(eval, trace, step);
+  if (eval->step_memo == nullptr) eval->step_memo = std::make_unique<StepDefineMemo>();
+  StepDefineMemo::Entry* kept = eval->step_memo->entry_for(trace, step);
+  std::optional<StepContext> context;  // made at the first evaluation
+  std::size_t n = 0;
   for_each_define(trace, step, [&](Node* define, TraceStep target) {
+    const std::size_t i = n++;
     if (Trace_step_get_value(trace, target, define) != nullptr) return;
+    if (kept != nullptr && i < kept->known.size() && kept->known[i]) {
+      if (kept->values[i] != nullptr) store_define_value(trace, target, define, kept->values[i]);
+      return;
+    }
+    if (!context.has_value()) context.emplace(eval, trace, step);
     Node* value = evaluate_define(eval, st, define);
-    if (value != nullptr && !is_failure(value)) Trace_step_put_value(trace, target, define, value);
+    if (value != nullptr && is_failure(value)) value = nullptr;
+    if (kept != nullptr) kept->keep(i, value);
+    if (value != nullptr) store_define_value(trace, target, define, value);
   });
 }
 

@@ -4,7 +4,10 @@
 // Errors of an evaluation come back as FAILURE nodes, never stored in traces.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "checker/core/node/Node.h"
 #include "checker/core/trace/Trace.h"
@@ -13,20 +16,49 @@
 
 class SymbTable;
 class NodeSeq;
+struct StepDefineMemo;
+
+// The values of expressions in one context: open addressing over the
+// expression pointers, emptied in constant time by starting a new
+// generation (a slot of an older generation counts as free).
+class EvalCache {
+ public:
+  Node* find(Node* key) const;
+  void insert(Node* key, Node* value);
+  void clear();
+
+ private:
+  struct Slot {
+    Node* key = nullptr;
+    Node* value = nullptr;
+    unsigned generation = 0;
+  };
+  std::size_t slot_of(Node* key) const;
+  void grow();
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+  unsigned generation_ = 1;
+};
 
 class BaseEvaluator : public Object {
  public:
-  BaseEvaluator() = default;
+  BaseEvaluator();
   void finalize(void* arg) override;
   // Folds an operator node whose operands are already values.
   virtual Node* resolve(Node* node);
 
   SymbTable* st = nullptr;
   hash_ptr env = nullptr;    // symbol or NEXT(symbol) -> value; the caller's
-  // When set, read in place of env: the value of a symbol (of its next
-  // state when the flag is true), null when it has none.
-  std::function<Node*(Node*, bool)> lookup;
-  hash_ptr cache = nullptr;  // owned, renewed with each context
+  // When set, read in place of env: lookup(lookup_arg, symbol, next) is the
+  // value of a symbol (of its next state when next is true), null when it
+  // has none.
+  Node* (*lookup)(const void* arg, Node* symbol, bool next) = nullptr;
+  const void* lookup_arg = nullptr;
+  EvalCache cache;  // emptied with each context
+  // The define values of the steps evaluated last (see
+  // Trace_step_evaluate_defines), made on first use.
+  std::unique_ptr<StepDefineMemo> step_memo;
 
  protected:
   ~BaseEvaluator() override;
@@ -38,7 +70,10 @@ void BaseEvaluator_set_context(BaseEvaluator* self, SymbTable* st, hash_ptr env)
 Node* BaseEvaluator_evaluate(BaseEvaluator* self, Node* expr);
 
 // Fills in the missing define values of a step (and the transition defines
-// of its successor).
+// of its successor). The values computed are kept for a few steps of one
+// shared language, by the values the defines read (frozen, state and next
+// state, inputs into the successor): a step with the same values as one of
+// them takes them without evaluating again.
 void Trace_step_evaluate_defines(Trace* trace, TraceStep step);
 void Trace_evaluate_defines(Trace* trace);
 // Compares stored define values with computed ones; one FAILURE node per

@@ -2,10 +2,12 @@
 // prints the combinatorial defines, the inputs under "-> Input: t.k <-", a
 // loop mark, and the state under "-> State: t.k <-"; with changes only, a
 // symbol is printed only when its value differs from the last one printed.
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "checker/core/trace/TraceOpt.h"
 #include "checker/core/trace/TracePrivate.h"
@@ -36,6 +38,8 @@ class ExplainerPlugin : public TracePlugin {
   const std::string& text_of(Node* node);
   const std::string& name_of(Node* symbol);
   void append_value(std::string* out, Node* value);
+  // Writes the lines of block_ (ending at ends_) and empties it.
+  void flush_block();
 
   std::unordered_map<Node*, std::string> texts_;  // of the current dump
   // The symbols' texts, kept from one dump to the next while the traces
@@ -44,28 +48,72 @@ class ExplainerPlugin : public TracePlugin {
   std::shared_ptr<SymbTable> names_table_;
   std::unordered_map<Node*, std::string> names_;
   std::string line_;
+  // With changes only: the value last printed of each symbol of the trace's
+  // language, by its section and place in the section (null: none yet).
+  std::vector<Node*> last_[TRACE_SECTION_END];
+  // By the same places, for the current dump: a symbol's printed name (null
+  // until asked) and visibility (0 until asked, 1 visible, -1 hidden).
+  std::vector<const std::string*> name_at_[TRACE_SECTION_END];
+  std::vector<signed char> visible_at_[TRACE_SECTION_END];
+  // The texts of the values printed last, by the pointer's low bits.
+  struct ValueText {
+    Node* value = nullptr;
+    const std::string* text = nullptr;
+  };
+  ValueText value_texts_[16];
+  // The assignment lines of the part being printed, written at once.
+  std::string block_;
+  std::vector<std::size_t> ends_;
   // Prints the visible pairs of the iterator; before the first pair yielded
-  // (visible or not) prints the header when one is given.
-  void print_part(TraceStepIter iter, std::unordered_map<Node*, Node*>& last, const char* header,
-                  int id, int k);
+  // (visible or not) prints the header line when one is given.
+  void print_part(TraceStepIter iter, const std::string* header);
 };
 
-void ExplainerPlugin::print_part(TraceStepIter iter, std::unordered_map<Node*, Node*>& last,
-                                 const char* header, int id, int k) {
+// "-> <kind>: <id>.<k> <-"
+std::string step_header(const char* kind, int id, int k) {
+  return std::string("-> ") + kind + ": " + std::to_string(id) + "." + std::to_string(k) + " <-";
+}
+
+void ExplainerPlugin::print_part(TraceStepIter iter, const std::string* header) {
   Node* symbol = nullptr;
   Node* value = nullptr;
   bool first = true;
-  while (TraceStepIter_next(&iter, &symbol, &value)) {
-    if (first && header != nullptr) OStream_printf(trace_plugin_stream(this), header, id, k);
-    first = false;
-    if (!TracePlugin_is_visible(this, symbol)) continue;
-    if (changes_only) {
-      auto it = last.find(symbol);
-      if (it != last.end() && it->second == value) continue;
-      last[symbol] = value;
+  block_.clear();
+  ends_.clear();
+  try {
+    while (TraceStepIter_next(&iter, &symbol, &value)) {
+      if (first && header != nullptr) OStream_write_line(trace_plugin_stream(this), *header);
+      first = false;
+      // The iterator stays on the pair's section, one place past it.
+      const auto place = static_cast<std::size_t>(iter.index - 1);
+      signed char& visible = visible_at_[iter.section][place];
+      if (visible == 0) visible = TracePlugin_is_visible(this, symbol) ? 1 : -1;
+      if (visible < 0) continue;
+      if (changes_only) {
+        Node*& last = last_[iter.section][place];
+        if (last == value) continue;
+        last = value;
+      }
+      // The line of print_assignment.
+      const std::string*& name = name_at_[iter.section][place];
+      if (name == nullptr) name = &name_of(symbol);
+      block_.append("  ");
+      block_.append(*name);
+      block_.append(" = ");
+      append_value(&block_, value);
+      ends_.push_back(block_.size());
     }
-    print_assignment(symbol, value);
+  } catch (...) {
+    flush_block();  // the lines made so far are printed, as line by line
+    throw;
   }
+  flush_block();
+}
+
+void ExplainerPlugin::flush_block() {
+  OStream_write_lines(trace_plugin_stream(this), block_, ends_);
+  block_.clear();
+  ends_.clear();
 }
 
 const std::string& ExplainerPlugin::cached_text(std::unordered_map<Node*, std::string>* texts, Node* node) {
@@ -93,7 +141,9 @@ void ExplainerPlugin::append_value(std::string* out, Node* value) {
     append_value(out, node_get_right(value));
     return;
   }
-  out->append(text_of(value));
+  ValueText& kept = value_texts_[(reinterpret_cast<std::uintptr_t>(value) >> 4) % 16];
+  if (kept.value != value) kept = ValueText{value, &text_of(value)};
+  out->append(*kept.text);
 }
 
 void ExplainerPlugin::print_assignment(Node* symbol, Node* value) {
@@ -123,18 +173,25 @@ int ExplainerPlugin::action() {
   OStream_printf(out, "Trace Type: %s \n",
                  TraceType_to_string(Trace_get_environment(trace), Trace_get_type(trace)));
   OStream_inc_indent_size(out);
-  std::unordered_map<Node*, Node*> last;
+  for (int s = 0; s < TRACE_SECTION_END; ++s) {
+    const auto count = static_cast<std::size_t>(trace->lang->section_count[s]);
+    if (changes_only) last_[s].assign(count, nullptr);
+    name_at_[s].assign(count, nullptr);
+    visible_at_[s].assign(count, 0);
+  }
+  for (ValueText& v : value_texts_) v = ValueText{};
   const int id = Trace_get_id(trace);
   const TracePluginRange range = trace_plugin_range(this);
   int k = range.number;
   for (TraceStep step = range.first; step != nullptr && step != range.stop;
        step = Trace_step_next(trace, step), ++k) {
     if (defines) Trace_step_evaluate_defines(trace, step);
-    if (comb_mask != 0) print_part(Trace_step_iter(trace, step, comb_mask), last, nullptr, id, k);
-    print_part(Trace_step_iter(trace, step, input_mask), last, "-> Input: %d.%d <-\n", id, k);
-    if (Trace_step_is_loopback(trace, step)) OStream_printf(out, "-- Loop starts here\n");
-    OStream_printf(out, "-> State: %d.%d <-\n", id, k);
-    print_part(Trace_step_iter(trace, step, state_mask), last, nullptr, id, k);
+    if (comb_mask != 0) print_part(Trace_step_iter(trace, step, comb_mask), nullptr);
+    const std::string input = step_header("Input", id, k);
+    print_part(Trace_step_iter(trace, step, input_mask), &input);
+    if (Trace_step_is_loopback(trace, step)) OStream_write_line(out, "-- Loop starts here");
+    OStream_write_line(out, step_header("State", id, k));
+    print_part(Trace_step_iter(trace, step, state_mask), nullptr);
   }
   OStream_dec_indent_size(out);
   return 0;

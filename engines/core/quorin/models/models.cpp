@@ -162,6 +162,7 @@ struct QsolTraceReader::Read {
   Node* var;
   std::unique_ptr<BitValues, BitValuesDestroy> bits;
   bool input;
+  bool boolean;  // of the Boolean type, read as one term
 };
 
 QsolTraceReader::QsolTraceReader(QsolEnc* enc) : enc_(enc) {}
@@ -179,7 +180,8 @@ void QsolTraceReader::find_reads(NodeSeq* symbols) {
     // a bit of another variable is read with it
     const bool through_bits = read_through_bits(enc_, v);
     if (!through_bits && BoolEnc_is_var_bit(v)) continue;
-    reads_.push_back(Read{v, nullptr, SymbTable_is_symbol_input_var(st, v)});
+    const bool boolean = !through_bits && SymbType_get_tag(SymbTable_get_var_type(st, v)) == SYMB_TYPE_BOOLEAN;
+    reads_.push_back(Read{v, nullptr, SymbTable_is_symbol_input_var(st, v), boolean});
     if (through_bits) reads_.back().bits.reset(BitValues_create(enc_->bool_enc(), v));
   }
 }
@@ -193,6 +195,16 @@ qsol_term QsolTraceReader::term_at(std::size_t read, int time) {
   qsol_term& term = terms_[frame][read];
   if (QSOL_ERROR_TERM(term)) term = QsolEnc_find_var_term_at_time(enc_, reads_[read].var, time);
   return term;
+}
+
+Node* QsolTraceReader::boolean_value(const Read& read, qsol_term value, ExprMgr* em) {
+  if (QSOL_ERROR_TERM(true_)) {
+    true_ = qsol_make_true(enc_->env);
+    false_ = qsol_make_false(enc_->env);
+  }
+  if (value.repr == true_.repr && !QSOL_ERROR_TERM(value)) return ExprMgr_true(em);
+  if (QSOL_ERROR_TERM(value) || value.repr == false_.repr) return ExprMgr_false(em);
+  return qsol_model_extract_var_assign(enc_, read.var, value);
 }
 
 Trace* QsolTraceReader::fill(int k, Trace* trace) {
@@ -215,12 +227,17 @@ Trace* QsolTraceReader::fill(int k, Trace* trace) {
   std::vector<TraceStep> steps{Trace_first_step(trace)};
   for (int i = 1; i <= k; ++i) steps.push_back(Trace_append_step(trace));
   assert(Trace_get_length(trace) == k && "Qsol_fill_trace_from_qsol_model: steps 0..k");
+  ExprMgr* em = exprs(env);
   for (int i = 0; i <= k; ++i) {
     for (std::size_t r = 0; r < reads_.size(); ++r) {
       const Read& read = reads_[r];
-      Node* value = read.bits != nullptr
-                        ? bits_value(enc_, read.bits.get(), i)
-                        : qsol_model_extract_var_assign(enc_, read.var, model_value(enc_, term_at(r, i)));
+      Node* value = nullptr;
+      if (read.bits != nullptr) {
+        value = bits_value(enc_, read.bits.get(), i);
+      } else {
+        const qsol_term term = model_value(enc_, term_at(r, i));
+        value = read.boolean ? boolean_value(read, term, em) : qsol_model_extract_var_assign(enc_, read.var, term);
+      }
       const int step = read.input ? i + 1 : i;
       if (step <= k && value != nullptr) Trace_step_put_value(trace, steps[static_cast<size_t>(step)], read.var, value);
     }

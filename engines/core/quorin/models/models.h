@@ -14,6 +14,7 @@
 #include "checker/core/dd/DDMgr.h"
 #include "smt/api/quorin.h"
 
+class ExprMgr;
 struct Node;
 class NodeSeq;
 class QsolEnc;
@@ -50,8 +51,14 @@ class QsolTraceReader {
   struct Read;
   void find_reads(NodeSeq* symbols);
   qsol_term term_at(std::size_t read, int time);
+  // The value of a Boolean variable's term: TRUE and FALSE are told by
+  // their terms (made once), anything else as qsol_model_extract_var_assign
+  // reads it.
+  Node* boolean_value(const Read& read, qsol_term value, ExprMgr* em);
 
   QsolEnc* enc_;
+  qsol_term true_{nullptr};
+  qsol_term false_{nullptr};
   std::vector<Node*> language_;  // the symbols the reads were found for
   std::vector<Read> reads_;
   std::vector<std::vector<qsol_term>> terms_;  // by frame, one per read (null: not found yet)
