@@ -12,8 +12,12 @@
 
 namespace zorlic3 {
 
-IC3::Cube::Cube(const LitVec& l) : lits(l) {
-  for (AigEdge e : lits) sig |= 1u << (aig_id(e) % 32);
+IC3::Cube::Cube(const LitVec& l) : lits(l), sig(signature(l)) {}
+
+uint64_t IC3::Cube::signature(const LitVec& l) {
+  uint64_t s = 0;
+  for (AigEdge e : l) s |= uint64_t{1} << (e % 64);
+  return s;
 }
 
 bool IC3::Cube::subsumes(const Cube& a, const Cube& b) {
@@ -638,12 +642,31 @@ int IC3::block(bool pausable) {
   return 1;
 }
 
+void IC3::mark_edges(const LitVec& cube, unsigned char value) {
+  for (AigEdge l : cube) {
+    if (l >= edge_marks_.size()) edge_marks_.resize(static_cast<size_t>(l) + 1, 0);
+    edge_marks_[l] = value;
+  }
+}
+
 bool IC3::is_blocked(const LitVec& cube, int level) {
-  Cube c(cube);
-  for (int i = level; i <= depth_; i++)
+  // The cube's literals are marked: a frame cube subsumes it when all of
+  // its own literals are marked (what the signatures let through is checked).
+  uint64_t sig = Cube::signature(cube);
+  mark_edges(cube, 1);
+  auto all_marked = [&](const Cube& d) {
+    return std::all_of(d.lits.begin(), d.lits.end(),
+                       [&](AigEdge l) { return l < edge_marks_.size() && edge_marks_[l]; });
+  };
+  bool blocked = false;
+  for (int i = level; i <= depth_ && !blocked; i++)
     for (const Cube& d : frames_[i])
-      if (d.active && Cube::subsumes(d, c)) return true;
-  return false;
+      if (d.active && d.lits.size() <= cube.size() && !(d.sig & ~sig) && all_marked(d)) {
+        blocked = true;
+        break;
+      }
+  mark_edges(cube, 0);
+  return blocked;
 }
 
 void IC3::add_blocked_cube(const LitVec& cube, int level) {
@@ -651,9 +674,19 @@ void IC3::add_blocked_cube(const LitVec& cube, int level) {
   assert(is_cube(cube) && "add_blocked_cube: a lemma names a latch twice");
   assert(!holds_initial_state(cube) && "add_blocked_cube: a lemma would exclude an initial state");
   Cube c(cube);
+  // The new cube's literals are marked: it subsumes a frame cube of at least
+  // its size whose marked literals number as many as its own (a cube names
+  // each literal once).
+  mark_edges(cube, 1);
+  auto subsumed = [&](const Cube& d) {
+    if (d.lits.size() < c.lits.size() || (c.sig & ~d.sig)) return false;
+    size_t n = 0;
+    for (AigEdge l : d.lits) n += l < edge_marks_.size() && edge_marks_[l];
+    return n == c.lits.size();
+  };
   for (int i = 1; i <= level; i++) {
     for (Cube& d : frames_[i]) {
-      if (!d.active || !Cube::subsumes(c, d)) continue;
+      if (!d.active || !subsumed(d)) continue;
       num_subsumed_cubes_++;
       d.active = false;
       num_inactive_[i]++;
@@ -663,6 +696,7 @@ void IC3::add_blocked_cube(const LitVec& cube, int level) {
     assert(num_inactive_[i] <= frames_[i].size() && "add_blocked_cube: more inactive cubes than cubes");
     if (gc_frames_ && 2 * num_inactive_[i] >= frames_[i].size()) gc_frame(i);
   }
+  mark_edges(cube, 0);
   add_cube_to_frame(level, c);
   num_added_cubes_++;
 }

@@ -33,9 +33,10 @@ class IC3 : public Prover {
  public:
   struct Cube {
     LitVec lits;
-    uint32_t sig = 0;
+    uint64_t sig = 0;  // a bit per literal (modulo 64): a cube subsumes only cubes with its bits
     bool active = true;
     explicit Cube(const LitVec& l);
+    static uint64_t signature(const LitVec& l);
     static bool subsumes(const Cube& a, const Cube& b);
   };
   using Frame = std::vector<Cube>;
@@ -182,6 +183,8 @@ class IC3 : public Prover {
   void begin_block(const LitVec& cube, int level);
   int block(bool pausable);
   bool is_blocked(const LitVec& cube, int level);
+  // Sets edge_marks_ of the cube's literals to `value`.
+  void mark_edges(const LitVec& cube, unsigned char value);
   void add_blocked_cube(const LitVec& cube, int level);
   size_t add_cube_to_frame(int level, Cube& cube);
   void gc_frame(int level);
@@ -263,16 +266,30 @@ class IC3 : public Prover {
   bool cex_complete_ = false;
   int cex_loop_ = -2;
   int verbosity_;
-  std::unordered_map<AigEdge, float> lit_activity_;
+  // Activity of a latch by its edge (a dense table: a look-up in the
+  // literal ordering and the lifting's sort is an index, not a hash).
+  struct EdgeScores {
+    std::vector<float> score;
+    float& operator[](AigEdge e) {
+      if (e >= score.size()) score.resize(static_cast<size_t>(e) + 1, 0.0f);
+      return score[e];
+    }
+  };
+  EdgeScores lit_activity_;
   std::unordered_map<AigEdge, LitVec> support_cache_;
   std::unordered_set<AigEdge> support_set_;
   SearchBoundCallback* bound_callback_ = nullptr;
   CubeList init_clauses_;
   std::vector<unsigned char> var_marks_;
-  // The three-valued lifter's scratch, by node id: values, cone marks, fanout lists.
+  std::vector<unsigned char> edge_marks_;  // by literal: the cube a subsumption test holds fixed
+  // The three-valued lifter's scratch, by node id: values, cone marks,
+  // sensitised paths to a root, fanout lists (each entry a gate and its
+  // other fanin).
   struct TernaryLift {
-    std::vector<unsigned char> val, seen;
-    std::vector<uint32_t> cone, leaves, stack, fan_start, fill, fanout;
+    std::vector<unsigned char> val, seen, sens;
+    std::vector<uint32_t> cone, leaves, stack, fan_start, fill;
+    std::vector<std::pair<uint32_t, AigEdge>> fanout;
+    std::vector<std::pair<uint32_t, uint32_t>> path;  // a search's nodes and their next fanout entries
     std::vector<std::pair<uint32_t, unsigned char>> changed;
   };
   TernaryLift lift_sim_;

@@ -12,6 +12,7 @@ namespace zorlic3 {
 
 namespace {
 constexpr unsigned char kFalse = 0, kTrue = 1, kUnknown = 2;
+constexpr unsigned char kSensitised = 1, kNotSensitised = 2;
 
 unsigned char edge_value(const std::vector<unsigned char>& val, AigEdge e) {
   unsigned char v = val[aig_id(e)];
@@ -45,6 +46,7 @@ bool IC3::ternary_lift(const LitVec& pred, const LitVec* target, const LitVec& i
     t.seen.resize(n, 0);
     t.fan_start.resize(n, 0);
     t.fill.resize(n, 0);
+    t.sens.resize(n, 0);
   }
   // The cone of the roots in topological order (inputs before the node).
   t.cone.clear();
@@ -91,14 +93,15 @@ bool IC3::ternary_lift(const LitVec& pred, const LitVec* target, const LitVec& i
     clear();
     return false;
   }
-  // Fanout lists inside the cone: counted, then filled from each node's offset.
+  // Fanout lists inside the cone: counted, then filled from each node's
+  // offset. An entry holds the gate and its other fanin: once a fanin is
+  // unknown, the gate is false if the other one is, unknown otherwise.
   for (uint32_t v : t.leaves) t.fan_start[v] = 0;
   for (uint32_t v : t.cone) t.fan_start[v] = 0;
-  auto fanins = [&](uint32_t v, auto&& f) {
-    f(aig_id(aig.left(v << 1)));
-    f(aig_id(aig.right(v << 1)));
-  };
-  for (uint32_t v : t.cone) fanins(v, [&](uint32_t u) { t.fan_start[u]++; });
+  for (uint32_t v : t.cone) {
+    t.fan_start[aig_id(aig.left(v << 1))]++;
+    t.fan_start[aig_id(aig.right(v << 1))]++;
+  }
   uint32_t total = 0;
   auto offset = [&](uint32_t v) {
     uint32_t k = t.fan_start[v];
@@ -107,9 +110,48 @@ bool IC3::ternary_lift(const LitVec& pred, const LitVec* target, const LitVec& i
   };
   for (uint32_t v : t.leaves) offset(v);
   for (uint32_t v : t.cone) offset(v);
-  t.fanout.assign(total, 0);
-  for (uint32_t v : t.cone) fanins(v, [&](uint32_t u) { t.fanout[t.fill[u]++] = v; });
+  t.fanout.resize(total);
+  for (uint32_t v : t.cone) {
+    AigEdge l = aig.left(v << 1), r = aig.right(v << 1);
+    t.fanout[t.fill[aig_id(l)]++] = {v, r};
+    t.fanout[t.fill[aig_id(r)]++] = {v, l};
+  }
   for (AigEdge r : roots) t.seen[aig_id(r)] = 3;  // a root's node (the cone's marks are done with)
+  // A node with a sensitised path to a root (every gate on it known, its
+  // other fanin not false): an unknown value there reaches the root, and
+  // stays able to, since a try that succeeds makes no such node unknown (its
+  // value would have gone on to the root) and fanins only go from known to
+  // unknown. A candidate with such a path is kept without a try. The search
+  // is depth first and remembers its answers (kSensitised, kNotSensitised);
+  // a "no" may grow stale, which only costs the try. It runs after a
+  // candidate that was kept: where most candidates go (their tries cheap),
+  // it would only cost.
+  for (uint32_t v : t.leaves) t.sens[v] = 0;
+  for (uint32_t v : t.cone) t.sens[v] = 0;
+  auto sensitised = [&](uint32_t v) {
+    auto& path = t.path;
+    path.assign(1, {v, t.fan_start[v]});
+    while (!path.empty()) {
+      auto& [u, i] = path.back();
+      if (t.seen[u] == 3) {
+        for (auto [x, unused] : path) t.sens[x] = kSensitised;
+        return true;
+      }
+      if (i == t.fill[u]) {
+        t.sens[u] = kNotSensitised;
+        path.pop_back();
+        continue;
+      }
+      auto [w, other] = t.fanout[i++];
+      if (t.val[w] == kUnknown || edge_value(t.val, other) == kFalse || t.sens[w] == kNotSensitised) continue;
+      if (t.sens[w] == kSensitised) {
+        for (auto [x, unused] : path) t.sens[x] = kSensitised;
+        return true;
+      }
+      path.push_back({w, t.fan_start[w]});
+    }
+    return false;
+  };
 
   // The candidates: the predecessor's latches in the cone, least active first.
   LitVec order;
@@ -121,8 +163,13 @@ bool IC3::ternary_lift(const LitVec& pred, const LitVec* target, const LitVec& i
   // An unknown value only ever replaces a known one: a failed try puts the
   // old values back.
   auto& changed = t.changed;
+  bool last_kept = true;
   for (AigEdge l : order) {
     uint32_t v = aig_id(l);
+    if (last_kept && sensitised(v)) {
+      out.push_back(l);
+      continue;
+    }
     changed.clear();
     changed.emplace_back(v, t.val[v]);
     t.val[v] = kUnknown;
@@ -130,9 +177,9 @@ bool IC3::ternary_lift(const LitVec& pred, const LitVec* target, const LitVec& i
     for (size_t q = 0; ok && q < changed.size(); q++) {
       uint32_t u = changed[q].first;
       for (uint32_t i = t.fan_start[u]; i < t.fill[u]; i++) {
-        uint32_t w = t.fanout[i];
+        auto [w, other] = t.fanout[i];
         if (t.val[w] == kUnknown) continue;
-        unsigned char nv = and_value(edge_value(t.val, aig.left(w << 1)), edge_value(t.val, aig.right(w << 1)));
+        unsigned char nv = edge_value(t.val, other) == kFalse ? kFalse : kUnknown;
         if (nv == t.val[w]) continue;
         assert(nv == kUnknown && "ternary_lift: a known value changed to another");
         changed.emplace_back(w, t.val[w]);
@@ -143,6 +190,7 @@ bool IC3::ternary_lift(const LitVec& pred, const LitVec* target, const LitVec& i
         }
       }
     }
+    last_kept = !ok;
     if (!ok) {
       for (auto [w, old] : changed) t.val[w] = old;
       out.push_back(l);

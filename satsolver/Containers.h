@@ -143,6 +143,97 @@ class MinHeap {
   Less less_;
 };
 
+// Heap of integer keys by a double priority, the highest first, that keeps
+// each key's priority beside it: a comparison reads the heap array only, not
+// a priority array at the keys' places. It moves keys exactly as MinHeap does
+// under "higher priority first" (ties never move a key), so the two give the
+// same order, ties included. Every priority change goes through it.
+class PriorityHeap {
+ public:
+  int size() const { return heap_.size(); }
+  bool empty() const { return heap_.size() == 0; }
+  bool inHeap(int k) const { return k < indices_.size() && indices_[k] >= 0; }
+  int operator[](int i) const { return heap_[i].key; }
+
+  void insert(int k, double priority) {
+    indices_.reserve(k, -1);
+    assert(!inHeap(k) && "PriorityHeap::insert of a key already present");
+    indices_[k] = heap_.size();
+    heap_.push(Entry{priority, k});
+    percolateUp(indices_[k]);
+  }
+  // The priority of k (in the heap) rose to `priority`.
+  void raise(int k, double priority) {
+    assert(priority >= heap_[indices_[k]].priority && "PriorityHeap::raise lowers a priority");
+    heap_[indices_[k]].priority = priority;
+    percolateUp(indices_[k]);
+  }
+  // Sets k's priority where it stands, moving nothing.
+  void setInPlace(int k, double priority) { heap_[indices_[k]].priority = priority; }
+  // Multiplies every priority by f > 0 (the order stays).
+  void scale(double f) {
+    for (int i = 0; i < heap_.size(); i++) heap_[i].priority *= f;
+  }
+  int removeTop() {
+    int x = heap_[0].key;
+    heap_[0] = heap_.last();
+    indices_[heap_[0].key] = 0;
+    indices_[x] = -1;
+    heap_.pop();
+    if (heap_.size() > 1) percolateDown(0);
+    return x;
+  }
+  void clear() {
+    for (int i = 0; i < heap_.size(); i++) indices_[heap_[i].key] = -1;
+    heap_.clear();
+  }
+  void build(const Vector<int>& keys, const IndexMap<double>& priority) {
+    clear();
+    for (int i = 0; i < keys.size(); i++) {
+      indices_.reserve(keys[i], -1);
+      indices_[keys[i]] = i;
+      heap_.push(Entry{priority[keys[i]], keys[i]});
+    }
+    for (int i = heap_.size() / 2 - 1; i >= 0; i--) percolateDown(i);
+  }
+
+ private:
+  struct Entry {
+    double priority;
+    int key;
+  };
+  void percolateUp(int i) {
+    Entry x = heap_[i];
+    while (i != 0) {
+      int parent = (i - 1) >> 1;
+      if (!(x.priority > heap_[parent].priority)) break;
+      heap_[i] = heap_[parent];
+      indices_[heap_[i].key] = i;
+      i = parent;
+    }
+    heap_[i] = x;
+    indices_[x.key] = i;
+  }
+  void percolateDown(int i) {
+    Entry x = heap_[i];
+    int n = heap_.size();
+    while (2 * i + 1 < n) {
+      int left = 2 * i + 1;
+      int right = left + 1;
+      int child = (right < n && heap_[right].priority > heap_[left].priority) ? right : left;
+      if (!(heap_[child].priority > x.priority)) break;
+      heap_[i] = heap_[child];
+      indices_[heap_[i].key] = i;
+      i = child;
+    }
+    heap_[i] = x;
+    indices_[x.key] = i;
+  }
+
+  Vector<Entry> heap_;
+  IndexMap<int32_t> indices_;
+};
+
 // A vector whose first N elements live inside the object itself, for lists
 // that are short and read often: reading such a list costs one cache miss
 // (the object) instead of two (the object, then its block). Beyond N the

@@ -24,7 +24,6 @@ Solver::Solver(bool proof, const SolverOptions& options)
       restartBase(options.rfirst.value),
       restartGrowth(options.rinc.value),
       watches(WatcherDeleted{&arena}),
-      activityHeap(ActivityLess{&activity}),
       withProof(proof) {
   (void)options.phaseSaving.value;  // read, then overridden: phase saving starts off
   arena.reserve(1048576);
@@ -54,6 +53,7 @@ SatVar Solver::newVariable(TruthValue userPol, bool decision) {
   preferredHead = 0;
   varInfo.insert(v, VarInfo{ClauseRef_Undef, 0}, VarInfo{ClauseRef_Undef, 0});
   activity.insert(v, randomInitialActivity ? drawRandom() * 0.00001 : 0.0, 0.0);
+  if (activityHeap.inHeap(v)) activityHeap.setInPlace(v, activity[v]);
   seen.insert(v, 0, 0);
   savedPolarity.insert(v, 1, 1);
   userPolarity.insert(v, userPol, kUndef);
@@ -87,7 +87,7 @@ void Solver::markDecisionVariable(SatVar v, bool decision) {
   else if (!decision && decisionFlags[v])
     decisionVars--;
   decisionFlags[v] = decision ? 1 : 0;
-  if (decision && !activityHeap.inHeap(v)) activityHeap.insert(v);
+  if (decision && !activityHeap.inHeap(v)) activityHeap.insert(v, activity[v]);
 }
 
 void Solver::releaseVariable(SatLit l) {
@@ -338,7 +338,7 @@ void Solver::backtrackTo(int level) {
       trailPosition[v] = -1;
     }
     if (phaseSavingMode > 1 || (phaseSavingMode == 1 && t > lastLevelStart)) savedPolarity[v] = litSign(l) ? 1 : 0;
-    if (decisionFlags[v] && !activityHeap.inHeap(v)) activityHeap.insert(v);
+    if (decisionFlags[v] && !activityHeap.inHeap(v)) activityHeap.insert(v, activity[v]);
   }
   propagationHead = start;
   preferredHead = 0;

@@ -155,16 +155,12 @@ class Solver {
     const ClauseArena* arena;
     bool operator()(const WatchEntry& w) const { return (*arena)[w.clause].mark() == 1; }
   };
-  struct ActivityLess {
-    const IndexMap<double>* activity;
-    bool operator()(int x, int y) const { return (*activity)[x] > (*activity)[y]; }
-  };
   // A literal's watcher list keeps its first four entries inside the list
   // object: most lists are that short, and propagation then reads the list
   // with one cache miss instead of two.
   using WatchList = InlineVector<WatchEntry, 4>;
   OccurrenceLists<WatchEntry, WatcherDeleted, WatchList> watches;
-  MinHeap<ActivityLess> activityHeap;
+  PriorityHeap activityHeap;  // the unassigned decision variables (and some assigned ones) by activity
 
   bool ok = true;
   double clauseIncrement = 1.0;

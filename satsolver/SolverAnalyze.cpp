@@ -13,9 +13,10 @@ void Solver::bumpVariable(SatVar v) {
   activity[v] += variableIncrement;
   if (activity[v] > 1e100) {
     for (int i = 0; i < nextVariable; i++) activity[i] *= 1e-100;
+    activityHeap.scale(1e-100);
     variableIncrement *= 1e-100;
   }
-  if (activityHeap.inHeap(v)) activityHeap.decrease(v);
+  if (activityHeap.inHeap(v)) activityHeap.raise(v, activity[v]);
 }
 
 void Solver::bumpClause(Clause& c) {
@@ -226,9 +227,17 @@ SatLit Solver::pickDecisionLiteral() {
       if (isUndefined(values[next]) && decisionFlags[next]) randomDecisions++;
     }
   }
+  // Every variable assigned (the trail holds each assigned variable once):
+  // the loop below would only empty the heap key by key, so empty it at once
+  // (the heap ends the same, empty, at a fraction of the cost, which a
+  // satisfiable answer otherwise pays over all its variables).
+  if (trail.size() == nextVariable) {
+    activityHeap.clear();
+    return kNoLit;
+  }
   while (next == -1 || !isUndefined(values[next]) || !decisionFlags[next]) {
     if (activityHeap.empty()) return kNoLit;
-    next = activityHeap.removeMin();
+    next = activityHeap.removeTop();
   }
   bool negative;
   if (!isUndefined(userPolarity[next]))

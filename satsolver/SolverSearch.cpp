@@ -268,7 +268,7 @@ void Solver::rebuildDecisionHeap() {
   Vector<int> vars;
   for (int v = 0; v < nextVariable; v++)
     if (decisionFlags[v] && isUndefined(values[v])) vars.push(v);
-  activityHeap.build(vars);
+  activityHeap.build(vars, activity);
 }
 
 void Solver::relocateRef(ClauseRef& ref, ClauseArena& to) {

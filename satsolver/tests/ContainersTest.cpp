@@ -159,6 +159,73 @@ TEST(MinHeapTest, RemovesInOrderAndTracksPositions) {
   EXPECT_TRUE(h.inHeap(3));
 }
 
+// The decision heap keeps each priority beside its key; it must move keys
+// exactly as MinHeap does over a priority array, ties included (the order of
+// equal priorities decides which variable a solver branches on).
+struct HigherFirst {
+  const IndexMap<double>* priority;
+  bool operator()(int a, int b) const { return (*priority)[a] > (*priority)[b]; }
+};
+
+TEST(PriorityHeapTest, MovesKeysAsMinHeapDoesTiesIncluded) {
+  std::mt19937 rng(11);
+  IndexMap<double> priority;
+  const int n = 300;
+  for (int k = 0; k < n; k++) priority.insert(k, static_cast<double>(rng() % 4), 0.0);  // many ties
+  MinHeap<HigherFirst> plain(HigherFirst{&priority});
+  PriorityHeap keyed;
+  for (int k = 0; k < n; k++) {
+    plain.insert(k);
+    keyed.insert(k, priority[k]);
+  }
+  int removed = 0;
+  for (int step = 0; step < 20000; step++) {
+    ASSERT_EQ(plain.size(), keyed.size());
+    for (int i = 0; i < plain.size(); i++) ASSERT_EQ(plain[i], keyed[i]) << "step " << step;
+    int k = static_cast<int>(rng() % n);
+    switch (rng() % 5) {
+      case 0:  // raise a priority (a bump), now and then scaling all down
+        priority[k] += static_cast<double>(rng() % 3);
+        if (rng() % 50 == 0) {
+          for (int v = 0; v < n; v++) priority[v] *= 1e-3;
+          keyed.scale(1e-3);
+        }
+        if (plain.inHeap(k)) {
+          plain.decrease(k);
+          keyed.raise(k, priority[k]);
+        }
+        break;
+      case 1:
+      case 2:
+        if (!plain.empty()) {
+          removed++;
+          ASSERT_EQ(plain.removeMin(), keyed.removeTop());
+        }
+        break;
+      case 3:
+        if (!plain.inHeap(k)) {
+          plain.insert(k);
+          keyed.insert(k, priority[k]);
+        }
+        break;
+      default:
+        if (rng() % 200 == 0) {
+          Vector<int> keys;
+          for (int v = 0; v < n; v++)
+            if (rng() % 2) keys.push(v);
+          plain.build(keys);
+          keyed.build(keys, priority);
+        }
+        break;
+    }
+    for (int v = 0; v < n; v++) ASSERT_EQ(plain.inHeap(v), keyed.inHeap(v));
+  }
+  EXPECT_GT(removed, 1000);
+  keyed.clear();
+  EXPECT_TRUE(keyed.empty());
+  EXPECT_FALSE(keyed.inHeap(0));
+}
+
 struct IsNegative {
   bool operator()(int x) const { return x < 0; }
 };
