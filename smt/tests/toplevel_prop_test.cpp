@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <random>
 
 namespace qsol {
@@ -47,6 +48,42 @@ struct Fixture {
         return r;
     }
 };
+
+// Boolean constants of the given names.
+std::vector<Term *> bool_constants(TermManager &tm, std::initializer_list<const char *> names)
+{
+    std::vector<Term *> out;
+    for (const char *n : names) {
+        out.push_back(tm.make_constant(tm.make_symbol(n, tm.get_bool_type())));
+    }
+    return out;
+}
+
+// Whether some assignment of the Boolean constants vars makes t true.
+bool true_under_some_assignment(TermManager &tm, Term *t, const std::vector<Term *> &vars)
+{
+    for (std::size_t m = 0; m < (std::size_t(1) << vars.size()); ++m) {
+        TermMap map;
+        for (std::size_t i = 0; i < vars.size(); ++i) {
+            map[vars[i]] = (m >> i) & 1 ? tm.make_true() : tm.make_false();
+        }
+        if (tm.substitute(t, map, false, false) == tm.make_true()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the environment's model, read on vars, makes t true.
+bool model_makes_true(Environment &env, Term *t, const std::vector<Term *> &vars)
+{
+    TermManager &tm = env.get_term_manager();
+    TermMap map;
+    for (Term *v : vars) {
+        map[v] = env.get_model_value(v);
+    }
+    return tm.substitute(t, map, false, false) == tm.make_true();
+}
 
 // Every model of the original gives a model of the result (restricted to
 // its constants), and every model of the result, extended through the
@@ -346,10 +383,7 @@ TEST(ToplevelPropagation, SolverAgreesOnBooleanFormulasAndModelsCoverEliminatedA
         config.model_generation = true;
         Environment env(config);
         TermManager &tm = env.get_term_manager();
-        std::vector<Term *> bools;
-        for (const char *n : {"a", "b", "c", "d", "e"}) {
-            bools.push_back(tm.make_constant(tm.make_symbol(n, tm.get_bool_type())));
-        }
+        std::vector<Term *> bools = bool_constants(tm, {"a", "b", "c", "d", "e"});
         auto pick = [&] { return bools[rng() % bools.size()]; };
         auto lit = [&] { return rng() % 2 ? tm.make_not(pick()) : pick(); };
         Term *g = tm.make_true();
@@ -362,24 +396,11 @@ TEST(ToplevelPropagation, SolverAgreesOnBooleanFormulasAndModelsCoverEliminatedA
         env.assert_formula(g);
         // Brute force on the formula as asserted (a private fixture only
         // enumerates; its propagator is not used).
-        bool expected = false;
-        std::vector<Term *> vars = constants_of(tm, g);
-        std::size_t count = vars.size();
-        for (std::size_t m = 0; m < (std::size_t(1) << count); ++m) {
-            TermMap map;
-            for (std::size_t i = 0; i < count; ++i) {
-                map[vars[i]] = (m >> i) & 1 ? tm.make_true() : tm.make_false();
-            }
-            expected = expected || tm.substitute(g, map, false, false) == tm.make_true();
-        }
+        const bool expected = true_under_some_assignment(tm, g, constants_of(tm, g));
         int res = env.solve();
         ASSERT_EQ(res, expected ? 1 : 0) << tm.term_to_string(g);
         if (res == 1) {
-            TermMap map;
-            for (Term *v : bools) {
-                map[v] = env.get_model_value(v);
-            }
-            EXPECT_EQ(tm.substitute(g, map, false, false), tm.make_true()) << tm.term_to_string(g);
+            EXPECT_TRUE(model_makes_true(env, g, bools)) << tm.term_to_string(g);
         }
     }
 }
@@ -397,10 +418,7 @@ TEST(ToplevelPropagation, ClausesAssertedOneByOneAgreeWithEliminations)
         config.model_generation = true;
         Environment env(config);
         TermManager &tm = env.get_term_manager();
-        std::vector<Term *> bools;
-        for (const char *n : {"a", "b", "c", "d", "e"}) {
-            bools.push_back(tm.make_constant(tm.make_symbol(n, tm.get_bool_type())));
-        }
+        std::vector<Term *> bools = bool_constants(tm, {"a", "b", "c", "d", "e"});
         auto lit_of = [&](Term *v) { return rng() % 2 ? tm.make_not(v) : v; };
         auto lit = [&] { return lit_of(bools[rng() % bools.size()]); };
         auto clause = [&] {
@@ -442,22 +460,11 @@ TEST(ToplevelPropagation, ClausesAssertedOneByOneAgreeWithEliminations)
             for (Term *a : assumed) {
                 all = tm.make_and(all, a);
             }
-            bool expected = false;
-            for (std::size_t m = 0; m < (std::size_t(1) << bools.size()) && !expected; ++m) {
-                TermMap map;
-                for (std::size_t i = 0; i < bools.size(); ++i) {
-                    map[bools[i]] = (m >> i) & 1 ? tm.make_true() : tm.make_false();
-                }
-                expected = tm.substitute(all, map, false, false) == tm.make_true();
-            }
+            const bool expected = true_under_some_assignment(tm, all, bools);
             const int res = env.solve_with_assumptions(assumed);
             ASSERT_EQ(res, expected ? 1 : 0) << "round " << round << " step " << step << ": " << tm.term_to_string(all);
             if (res == 1) {
-                TermMap map;
-                for (Term *v : bools) {
-                    map[v] = env.get_model_value(v);
-                }
-                EXPECT_EQ(tm.substitute(all, map, false, false), tm.make_true())
+                EXPECT_TRUE(model_makes_true(env, all, bools))
                     << "round " << round << " step " << step << ": " << tm.term_to_string(all);
             }
         }
