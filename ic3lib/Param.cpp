@@ -283,6 +283,14 @@ int ParamIC3::prove_layers() {
       Options o = options_;
       o.paramic3_monotonic_layering = 0;
       o.paramic3_monotonic_atmost = layer_;
+      // The bound of the layer and the completeness of the layers below it
+      // already make every region found minimal. Branching on parameters
+      // with positive phase first would only steer the solvers, and in the
+      // frame solvers it makes the proof that the layer is complete
+      // exponential on some trees (fifty frozen faults under threshold
+      // gates: the layer of six did not end in two minutes; without the
+      // preference the whole tree takes 0.1 s).
+      o.paramic3_params_monotonic_preferred = false;
       e = std::make_unique<ParamIC3>(o, model_, prop_index_);
       e->driver_regions_ = &regions_;
       if (options_.paramic3_monotonic_layering == 1) e->set_initial_clauses(carry);
