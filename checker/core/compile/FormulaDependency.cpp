@@ -486,24 +486,6 @@ Set_t Compile_get_formulae_dependencies(SymbTable* st, Node* first, Node* second
                                                      filter, preserve_time);
 }
 
-FlatVarsWalk::Mark& FlatVarsWalk::mark_of(const Node* node) {
-  if (2 * (used_ + 1) > marks_.size()) {
-    std::vector<std::pair<const Node*, Mark>> old(marks_.empty() ? 1024 : 2 * marks_.size());
-    old.swap(marks_);
-    used_ = 0;
-    for (const auto& [key, mark] : old)
-      if (key != nullptr) mark_of(key) = mark;
-  }
-  const size_t mask = marks_.size() - 1;
-  size_t i = (reinterpret_cast<std::uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
-  while (marks_[i].first != nullptr && marks_[i].first != node) i = (i + 1) & mask;
-  if (marks_[i].first == nullptr) {
-    marks_[i].first = node;
-    ++used_;
-  }
-  return marks_[i].second;
-}
-
 FlatVarsWalk::Mark& FlatVarsWalk::classified(Node* e) {
   Mark& mark = mark_of(e);
   if (mark.kind != Kind::unknown) return mark;

@@ -13,6 +13,7 @@
 
 #include "checker/core/node/NodeWalker.h"
 #include "checker/core/set/set.h"
+#include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/assoc.h"
 
 class SymbTable;
@@ -113,15 +114,13 @@ class FlatVarsWalk {
   };
   bool read(Node* expr, std::vector<Node*>& vars);
   Mark& classified(Node* identifier);
-  // The mark of a node, made on first use: open addressing over a table of
-  // a power-of-two size, kept at most half full. A reference stays valid
-  // until the next call.
-  Mark& mark_of(const Node* node);
+  // The mark of a node, made on first use. A reference stays valid until the
+  // next call.
+  Mark& mark_of(const Node* node) { return marks_[node]; }
 
   SymbTable* st_;
   unsigned round_ = 0;
   Node* refused_at_ = nullptr;  // the node read last (the refusing one, on a refusal)
-  std::vector<std::pair<const Node*, Mark>> marks_;
-  size_t used_ = 0;
+  NodeAddressTable<Mark> marks_;
   std::vector<Step> stack_;
 };

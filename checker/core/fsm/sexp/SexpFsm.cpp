@@ -25,39 +25,15 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/sexp/SexpInliner.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/wff/ExprMgr.h"
 
 namespace {
 
 // The table of seen conjuncts: expression -> section in which it was last
-// kept (0: never). Open addressing over a power-of-two table at most half
-// full: a model files hundreds of thousands of conjuncts.
-class SeenTable {
- public:
-  int& operator[](const Node* key) {
-    if (2 * (used_ + 1) > slots_.size()) grow();
-    const size_t mask = slots_.size() - 1;
-    size_t i = (reinterpret_cast<std::uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
-    while (slots_[i].first != nullptr && slots_[i].first != key) i = (i + 1) & mask;
-    if (slots_[i].first == nullptr) {
-      slots_[i].first = key;
-      ++used_;
-    }
-    return slots_[i].second;
-  }
-
- private:
-  void grow() {
-    std::vector<std::pair<const Node*, int>> old(slots_.empty() ? 1024 : 2 * slots_.size());
-    old.swap(slots_);
-    used_ = 0;
-    for (const auto& [key, section] : old)
-      if (key != nullptr) (*this)[key] = section;
-  }
-  std::vector<std::pair<const Node*, int>> slots_;
-  size_t used_ = 0;
-};
+// kept (0: never); a model files hundreds of thousands of conjuncts.
+using SeenTable = NodeAddressTable<int>;
 
 // Sets the parser's current line for the nodes built in a scope and
 // restores it afterwards.
