@@ -274,6 +274,17 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // A name the driver does not know is refused, not run as another.
+  for (const std::string& v : opt.variants)
+    if (v != "frozen" && v != "permanent" && v != "history") {
+      std::fprintf(stderr, "%s: unknown variant '%s' (frozen, permanent, history)\n", argv[0], v.c_str());
+      return 2;
+    }
+  for (const std::string& name : opt.engines)
+    if (std::none_of(std::begin(kEngines), std::end(kEngines), [&](const Engine& e) { return name == e.name; })) {
+      std::fprintf(stderr, "%s: unknown engine '%s'\n", argv[0], name.c_str());
+      return 2;
+    }
   std::vector<const Engine*> engines;
   for (const Engine& e : kEngines) {
     const bool wanted = opt.engines.empty() || std::string(e.name) == "bdd" ||
