@@ -221,7 +221,8 @@ int DpllSolver::search()
             ++c;
             continue;
         }
-        lbool sel = assert_selectors();
+        // (every selector level is open once the search is above them)
+        lbool sel = decision_level() < num_btpoints() ? assert_selectors() : l_Undef;
         if (sel == l_False) {
             return l_False;
         }
@@ -240,7 +241,7 @@ int DpllSolver::search()
         if (l == l_False) {
             return l_False;
         }
-        if (theory_propagate() || l == l_True) {
+        if ((theory_may_imply() && theory_propagate()) || l == l_True) {
             continue;
         }
         if (decision_level() == base && preprocessor_ && !run_preprocessor()) {
