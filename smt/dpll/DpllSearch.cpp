@@ -237,7 +237,8 @@ int DpllSolver::search()
             ++c;
             continue;
         }
-        lbool l = add_theory_lemmas();
+        // (without a pending lemma there is nothing to add)
+        lbool l = has_pending_external_clause() ? add_theory_lemmas() : l_Undef;
         if (l == l_False) {
             return l_False;
         }

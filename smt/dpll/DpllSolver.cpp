@@ -367,15 +367,6 @@ int DpllSolver::btpoint_vars(std::vector<int> &out) const
     return static_cast<int>(out.size());
 }
 
-void DpllSolver::new_decision_level()
-{
-    if (theory_manager_) {
-        theory_manager_->new_level();
-        theory_head_lim_.push_back(theory_head_);
-    }
-    trail_lim_.push_back(static_cast<int>(trail_.size()));
-}
-
 // --- decision heap (larger activity first, ties by smaller index)
 
 void DpllSolver::heap_insert(int v)

@@ -214,7 +214,15 @@ public:
         assignment_arrays().clear(v);
         preferred_head_ = 0;
     }
-    void new_decision_level();
+    // Inline: every decision and every selector or assumption level opens one.
+    void new_decision_level()
+    {
+        if (theory_manager_) {
+            theory_manager_->new_level();
+            theory_head_lim_.push_back(theory_head_);
+        }
+        trail_lim_.push_back(static_cast<int>(trail_.size()));
+    }
     int decision_level() const { return static_cast<int>(trail_lim_.size()); }
     lbool value_of_lit(int lit) const { return lit_values_[lit]; }
     lbool value_of_var(int var) const { return assigns_[var]; }
