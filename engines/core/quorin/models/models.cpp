@@ -232,6 +232,13 @@ void QsolTraceReader::read(NodeSeq* symbols, int k) {
         continue;
       }
       if (QSOL_ERROR_TERM(frame[r])) frame[r] = QsolEnc_find_var_term_at_time(enc_, read.var, i);
+      // A Boolean read as the term it had at the frame before (a frozen
+      // variable) has the value read there.
+      if (read.boolean && i > 0 && !QSOL_ERROR_TERM(frame[r]) && frame[r].repr == terms_[i - 1][r].repr) {
+        values_[at] = values_[at - n];
+        truths_[at] = truths_[at - n];
+        continue;
+      }
       const qsol_term term = model_value(enc_, frame[r]);
       if (read.boolean) {
         values_[at] = boolean_value(read, term, em);
