@@ -25,10 +25,13 @@ namespace {
 // reading that comes less than kGap of wall time after the previous one is
 // the last real reading plus the wall time since, for at most kWindow
 // after that real reading; the others are real. An estimate is off only by
-// the time the process did not run inside those short gaps (less than kGap
-// each), which a timed region shows as a long gap and so a real reading.
-constexpr int64_t kGapNs = 5000;
-constexpr int64_t kWindowNs = 200000;
+// the time the process did not run inside those short gaps: the scheduler
+// takes the processor away for a time slice (milliseconds), which shows as
+// a long gap and so a real reading. On bobsmi2c under load the estimates
+// were 0.6 us off on average (the real reading beside them included), at
+// most 25 us.
+constexpr int64_t kGapNs = 50000;
+constexpr int64_t kWindowNs = 1000000;
 
 struct TimerClock {
   bool anchored = false;
