@@ -224,6 +224,12 @@ class PriorityHeap {
     // mispredicted at every level was most of a decision's cost.
     int left;
     while ((left = 2 * i + 1) < n - 1) {
+      // The next level's candidates (the four grandchildren, consecutive)
+      // load while this level is compared. A prefetch never faults, so its
+      // address (an integer: it may lie past the end) is not checked.
+      const uintptr_t next = reinterpret_cast<uintptr_t>(h) + (2 * static_cast<uintptr_t>(left) + 1) * sizeof(Entry);
+      __builtin_prefetch(reinterpret_cast<const void*>(next));
+      __builtin_prefetch(reinterpret_cast<const void*>(next + 3 * sizeof(Entry)));
       int child = left + static_cast<int>(h[left + 1].priority > h[left].priority);
       if (!(h[child].priority > x.priority)) break;
       h[i] = h[child];
