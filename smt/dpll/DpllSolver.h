@@ -265,7 +265,27 @@ public:
     bool flush_pending_clauses();
 
     // --- theories
-    void notify_theories(bool partial);
+    // Hands the trail over and checks; inline while the theories hold
+    // nothing (the part handed over advances, nothing is asserted).
+    void notify_theories(bool partial)
+    {
+        if (!theory_manager_) {
+            return;
+        }
+        if (!theory_manager_->holds_nothing()) {
+            hand_over_trail();
+        } else {
+            theory_head_ = trail_.size();
+        }
+        if (partial) {
+            theory_manager_->partial_check();
+        } else {
+            theory_manager_->complete_check();
+        }
+    }
+    // Asserts the trail's literals not yet handed over that the theories
+    // track.
+    void hand_over_trail();
     DpllClause *explain_literal(int lit, bool required);
     DpllClause *theory_conflict_clause();
     void link_derived_var(int var, int parent);
@@ -423,7 +443,12 @@ protected:
         new_decision_level();
         enqueue(lit, nullptr);
     }
-    std::uint32_t next32();
+    // Inline: every decision draws a number.
+    std::uint32_t next32()
+    {
+        random_seed_ = (random_seed_ * 25214903917ULL + 11ULL) & ((1ULL << 48) - 1);
+        return static_cast<std::uint32_t>(random_seed_ >> 16);
+    }
     // The decision order (larger activity first, ties by smaller index) in
     // two tiers: the variables of activity zero (never bumped since the
     // last reset: most of a large bit-blast) in a bit set, which yields
