@@ -362,6 +362,24 @@ protected:
 
     LogStream &log(int level, bool with_prefix = true);
     int search();
+    // After a decision of the order: the search loop's steps while the
+    // theories answer alone (TheoryManager::answers_alone, or no theory
+    // manager) and nothing but propagation and decisions of the order can
+    // come. Each step is the loop's, the checks that cannot succeed left
+    // out, and the theories take the run's levels and partial checks in one
+    // step when it ends: before a conflict is learnt (resume: the loop goes
+    // on from its top; unsat: the search ends), when a check of the loop's
+    // top would act (resume), and when no variable is left to decide
+    // (complete).
+    enum class Stretch { resume, unsat, complete };
+    Stretch quiet_stretch(std::uint64_t &c);
+    // Whether the search loop's reduction of learnt clauses is due.
+    bool reduction_due() const
+    {
+        const auto product = static_cast<std::uint64_t>(static_cast<std::uint32_t>(reduce_interval_ * reduce_round_));
+        return solve_conflicts_ >= product || solve_conflicts_ >= (1ULL << 32) ||
+               (max_learnts_ != 0 && max_learnts_ < learnts_.size());
+    }
     // Logs the conflict clause under its kind, then learns from it.
     bool learn_logged(DpllClause *confl, const char *what);
     lbool run_search();
