@@ -176,34 +176,133 @@ int bounded_example_trace(PellumEnv* env, Prop* prop, const std::string& event, 
   return 0;
 }
 
+// The failure configurations at the last steps of the traces registered
+// since a run began, each made once for all the cut sets of a listing (in
+// the order of the traces, as far as a cut set's search has gone), to find
+// the first trace whose configuration lies inside a cut set's. A cut set's
+// configuration that is one assignment of every failure bit holds only the
+// configurations equal to it (or empty): those are found by their diagram;
+// the traces with any other configuration are tested one by one.
+class SaLastConfigs {
+ public:
+  SaLastConfigs(PellumEnv* env, NodeSeq* vars, const std::vector<unsigned>& bits, int first)
+      : env_(env),
+        enc_(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER)),
+        dd_(BddEnc_get_dd_manager(enc_)),
+        vars_(vars),
+        first_(first),
+        next_(first) {
+    for (unsigned b : bits) {
+      if (in_bits_.size() <= b) in_bits_.resize(b + 1, false);
+      in_bits_[b] = true;
+    }
+    n_bits_ = bits.size();
+  }
+
+  // The first trace (its index) whose last configuration entails u, -1
+  // when none does.
+  int first_inside(const BddHandle& u) {
+    const bool point = is_point(u.get());
+    int hit = -1;
+    if (point) {
+      const auto it = first_point_.find(u.get());
+      if (it != first_point_.end()) hit = it->second;
+      for (int i : wide_) {
+        if (hit >= 0 && i > hit) break;
+        if (entails(i, u)) {
+          hit = i;
+          break;
+        }
+      }
+    } else {
+      for (int i = first_; i < next_ && hit < 0; ++i) {
+        if (entails(i, u)) hit = i;
+      }
+    }
+    TraceMgr* traces = PellumEnv_get<TraceMgr>(env_, ENV_TRACE_MGR);
+    while (hit < 0 && next_ < TraceMgr_get_size(traces)) {
+      const int i = next_++;
+      examine(i);
+      if (entails(i, u)) hit = i;
+    }
+    return hit;
+  }
+
+ private:
+  // The configuration at the last step of trace i, kept by kind.
+  void examine(int i) {
+    NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
+    Trace* t = TraceMgr_get_trace_at_index(PellumEnv_get<TraceMgr>(env_, ENV_TRACE_MGR), i);
+    TraceStep last = Trace_last_step(t);
+    configs_.emplace_back();
+    if (last == nullptr) return;
+    Node* last_config = sa_make_true(nm);
+    for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+      Node* v = NodeSeq_get_elem_at(vars_, it);
+      Node* value = Trace_step_get_value(t, last, v);
+      if (value != nullptr) last_config = sa_make_and(nm, last_config, sa_make_equal(nm, v, value));
+    }
+    BddHandle& b = configs_.back();
+    b = BddHandle(dd_, BddEnc_expr_to_bdd(enc_, last_config, nullptr));
+    if (is_point(b.get())) {
+      first_point_.emplace(b.get(), i);
+    } else {
+      wide_.push_back(i);
+    }
+  }
+  bool entails(int i, const BddHandle& u) const {
+    const BddHandle& b = configs_[static_cast<std::size_t>(i - first_)];
+    return !b.null() && bdd_entailed(dd_, b.get(), u.get()) != 0;
+  }
+  // A cube of one literal of every failure bit.
+  bool is_point(bdd_ptr f) const {
+    dd::Manager& m = *DDMgr_get_dd_manager(dd_);
+    std::size_t literals = 0;
+    dd::Ref g = f;
+    while (!dd::is_leaf(g)) {
+      const auto index = static_cast<std::size_t>(dd::node_index(g));
+      if (index >= in_bits_.size() || !in_bits_[index]) return false;
+      ++literals;
+      const dd::Ref t = dd::complement_if(dd::Manager::then_of(g), dd::is_complement(g));
+      const dd::Ref e = dd::complement_if(dd::Manager::else_of(g), dd::is_complement(g));
+      if (t == m.logic_zero()) {
+        g = e;
+      } else if (e == m.logic_zero()) {
+        g = t;
+      } else {
+        return false;
+      }
+    }
+    return g == m.one() && literals == n_bits_;
+  }
+
+  PellumEnv* env_;
+  BddEnc* enc_;
+  DDMgr* dd_;
+  NodeSeq* vars_;
+  std::vector<bool> in_bits_;
+  std::size_t n_bits_ = 0;
+  int first_;
+  int next_;                                      // the first trace not examined
+  std::vector<BddHandle> configs_;                // from trace first_ on (null: no last step)
+  std::unordered_map<bdd_ptr, int> first_point_;  // a point's first trace
+  std::vector<int> wide_;                         // the traces of the other configurations
+};
+
 // Example trace of the SMT engine: the first trace registered since the run
 // began whose last step's failure configuration is the cut set's.
-int last_config_example_trace(PellumEnv* env, NodeSeq* vars, const std::string& config, int k, const char* prefix,
-                              const SaTraceSearch& search) {
+int last_config_example_trace(PellumEnv* env, SaLastConfigs& configs, const std::string& config, int k,
+                              const char* prefix) {
   StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
   TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
   BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   Node* parsed = config.empty() ? nullptr : sa_parse_text(env, config, "SIMPWFF ");
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  const BddHandle not_u = !BddHandle(
-      dd, parsed == nullptr ? bdd_true(dd)
+  const BddHandle u(dd, parsed == nullptr
+                            ? bdd_true(dd)
                             : BddEnc_expr_to_bdd(enc, Compile_flatten_expr(st, car(parsed), nullptr), nullptr));
-  int hit = -1;
-  for (int i = search.first_trace; i < TraceMgr_get_size(traces) && hit < 0; ++i) {
-    Trace* t = TraceMgr_get_trace_at_index(traces, i);
-    TraceStep last = Trace_last_step(t);
-    if (last == nullptr) continue;
-    Node* last_config = sa_make_true(nm);
-    for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-      Node* v = NodeSeq_get_elem_at(vars, it);
-      Node* value = Trace_step_get_value(t, last, v);
-      if (value != nullptr) last_config = sa_make_and(nm, last_config, sa_make_equal(nm, v, value));
-    }
-    const BddHandle b(dd, BddEnc_expr_to_bdd(enc, last_config, nullptr));
-    if ((b & not_u).is_false()) hit = i;
-  }
+  const int hit = configs.first_inside(u);
   if (hit < 0) {
     StreamMgr_print_error(streams, "\nError: counterexample trace not found!\n");
     return 1;
@@ -433,6 +532,10 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
   }
   std::vector<Node*> values;
   std::vector<std::size_t> shown;  // positions of the values listed
+  const SaTraceSearch fallback;
+  const SaTraceSearch& where = search != nullptr ? *search : fallback;
+  std::unique_ptr<SaLastConfigs> last_configs;
+  if (trace_code == 6) last_configs = std::make_unique<SaLastConfigs>(env, vars, bits, where.first_trace);
   // Cut sets listed without indentation or traces go out in large pieces.
   std::string pending;
   auto flush_pending = [&] {
@@ -520,12 +623,10 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
       OStream_printf(o, "\nPrinting example trace for minimal cut set %d:\n\n", k);
       OStream_flush(o);
       std::string body = sa_sprint(env, prop_expr);
-      const SaTraceSearch fallback;
-      const SaTraceSearch& where = search != nullptr ? *search : fallback;
       if (trace_code == 5) {
         if (bounded_example_trace(env, prop, body, cut_text, k, prefix, where) != 0) result = 1;
       } else if (trace_code == 6) {
-        if (last_config_example_trace(env, vars, cut_text, k, prefix, where) != 0) result = 1;
+        if (last_config_example_trace(env, *last_configs, cut_text, k, prefix) != 0) result = 1;
       } else {
         std::string text("AG ! ((");
         text.append(body).append(")");
