@@ -130,7 +130,7 @@ void IC3::build_frame_solver(FrameSolver& r, int first_level, bool preprocess) {
   freeze_latches(r);
   freeze_inputs(r);
   add_constraints(r, 0);
-  if (r.first_level == 0) add_init(r, r.act_lits[0]);
+  if (r.first_level == 0 && (!level0_ || &r == level0_.get())) add_init(r, r.act_lits[0]);
   for (int l = r.first_level; l <= depth_; l++) add_frame_clauses(r, frames_[l], r.act_lits[l]);
   if (preprocess && options_.sat_preproc) {
     ScopedTimer t(&preprocess_time_);
@@ -139,6 +139,7 @@ void IC3::build_frame_solver(FrameSolver& r, int first_level, bool preprocess) {
 }
 
 IC3::FrameSolver& IC3::solver_for_level(int l) {
+  if (l == 0 && level0_ && level0_->solver) return *level0_;
   int m = options_.ic3_max_solvers;
   int d = static_cast<int>(frames_.size()) + 1 - static_cast<int>(solvers_.size());
   size_t i = m <= 0 ? static_cast<size_t>(l + 1) : l <= d ? 1 : static_cast<size_t>(l - d + 1);
@@ -173,6 +174,34 @@ void IC3::start() {
     lit_activity_[L[i]] = static_cast<float>(L.size() - 1 - i) / static_cast<float>(L.size());
   cex_complete_ = false;
   use_cubegen_ = options_.ic3_cubegen;
+  // (with a solver per frame the lowest one serves the initial states alone;
+  // a cone of initial values small beside the transition relation's costs
+  // the shared solver little)
+  if (separate_level0_ && options_.ic3_max_solvers > 0) {
+    bool cube = std::all_of(L.begin(), L.end(), [&](AigEdge l) {
+      AigEdge i = model_->init_of(l);
+      return i == AigManager::true_lit || i == AigManager::false_lit || i == l;
+    });
+    if (!cube && 4 * cone_size(true) >= cone_size(false)) level0_ = std::make_unique<FrameSolver>();
+  }
+}
+
+size_t IC3::cone_size(bool initial_values) const {
+  const AigManager& aig = model_->aig();
+  std::vector<unsigned char> seen(aig.num_nodes(), 0);
+  std::vector<AigEdge> stack;
+  for (AigEdge l : model_->latches()) stack.push_back(initial_values ? model_->init_of(l) : model_->next_of(l));
+  size_t n = 0;
+  while (!stack.empty()) {
+    AigEdge e = stack.back();
+    stack.pop_back();
+    if (seen[aig_id(e)] || !aig.is_and(e)) continue;
+    seen[aig_id(e)] = 1;
+    n++;
+    stack.push_back(aig.left(e));
+    stack.push_back(aig.right(e));
+  }
+  return n;
 }
 
 void IC3::new_frame() {
@@ -184,12 +213,18 @@ void IC3::new_frame() {
     solvers_[i]->solver->set_frozen(a, true);
     solvers_[i]->act_lits.push_back(a);
   }
+  if (level0_ && level0_->solver) {
+    int a = level0_->solver->new_var();
+    level0_->solver->set_frozen(a, true);
+    level0_->act_lits.push_back(a);
+  }
   int m = options_.ic3_max_solvers;
   int nframe = static_cast<int>(solvers_.size()) - 2;
   if (m <= 0 || nframe < m) {
     // a new frame solver below the top one
     auto it = solvers_.insert(solvers_.end() - 1, std::make_unique<FrameSolver>());
     build_frame_solver(**it, depth_ == 0 ? 0 : depth_ - 1, true);
+    if (depth_ == 0 && level0_) build_frame_solver(*level0_, 0, true);
   } else {
     for (int j = 1; j <= m - 1; j++) build_frame_solver(*solvers_[j + 1], j - m + depth_, false);
   }
@@ -340,6 +375,12 @@ int IC3::klive_extend() {
       else if (!r.act_lits.empty())
         r.solver->add_clause({e, -r.act_lits[0]});
     }
+  }
+  if (level0_ && level0_->solver) {
+    FrameSolver& r = *level0_;
+    r.solver->set_frozen(std::abs(r.encoder->encode(c)), true);
+    r.solver->set_frozen(std::abs(r.encoder->encode(model_->next_of(c))), true);
+    r.solver->add_clause({r.encoder->encode(ci), -r.act_lits[0]});
   }
   FrameSolver& t = *solvers_.back();
   build_top(t);
@@ -708,6 +749,7 @@ size_t IC3::add_cube_to_frame(int level, Cube& cube) {
     FrameSolver& s = *solvers_[i];
     if (s.first_level <= level) add_cube_clause(s, cube.lits, -s.act_lits[level]);
   }
+  if (level0_ && level0_->solver) add_cube_clause(*level0_, cube.lits, -level0_->act_lits[level]);
   if (level == depth_) add_cube_clause(top(), cube.lits, -top().act_lits[0]);
   for (AigEdge l : cube.lits) lit_activity_[aig_regular(l)] += 1.0f;
   return cube.lits.size();

@@ -145,6 +145,9 @@ class IC3 : public Prover {
   void retire_top_frame();
   void build_frame_solver(FrameSolver& r, int first_level, bool preprocess);
   FrameSolver& solver_for_level(int level);
+  // The AND gates in the cone of every latch's initial value (or next-state
+  // function).
+  size_t cone_size(bool initial_values) const;
   // The top solver, built at its first use: a property that fails in the
   // initial states never needs its unrolling.
   FrameSolver& top() {
@@ -235,6 +238,13 @@ class IC3 : public Prover {
   SatSolverFactory* solver_factory_ = nullptr;
   uint64_t rng_state_;
   std::vector<std::unique_ptr<FrameSolver>> solvers_;
+  // The solver of the queries relative to the initial states when these are
+  // not a cube (a model whose first steps were folded into its initial
+  // values): the shared frame solver then carries no copy of the initial
+  // values' cone, which every query of the higher levels would otherwise
+  // propagate through. Built with the first frame solver; none otherwise.
+  std::unique_ptr<FrameSolver> level0_;
+  bool separate_level0_ = true;  // a subclass whose frame solvers carry more than the initial states clears it
   // Lifting solver of models with an invariant constraint: the transition
   // relation without the constraint as a hard clause, so that a lifted cube
   // also keeps the literals the constraint needs.

@@ -13,6 +13,7 @@ namespace {
 struct Probe : IC3 {
   using IC3::IC3;
   using IC3::new_frame;
+  using IC3::solver_for_level;
   using IC3::start;
   using IC3::try_block;
 };
@@ -46,6 +47,50 @@ TEST(Ic3Core, ShrinksTheBlockedCubeUnlessAskedToKeepIt) {
     ASSERT_TRUE(p.try_block(cube, 1, &out, level, false, nullptr));
     EXPECT_EQ(out, c.lemma);
     EXPECT_EQ(level, 1);
+  }
+}
+
+TEST(Ic3Core, InitialValuesThatAreFunctionsStayOutOfTheHigherLevelsSolver) {
+  // Latch a starts at 0 and keeps it; latch b starts at x & y (an initial
+  // value that is a function, as after folding the first steps into the
+  // initial states) or free. When the initial values are not a cube and
+  // their cone is not small beside the next-state functions', only the
+  // solver of level 0 carries it; otherwise one solver serves every level
+  // below the top. Either way the property (never a & b) is proved.
+  struct Case {
+    const char* name;
+    bool function_init;
+    int next_gates;  // gates over the inputs in a's next-state function
+    bool separate;
+  };
+  for (const Case& c : {Case{"function", true, 1, true}, Case{"free", false, 1, false},
+                        Case{"function beside a wide step", true, 8, false}}) {
+    SCOPED_TRACE(c.name);
+    Model m;
+    AigManager& aig = m.aig();
+    AigEdge x = aig.make_input(1), y = aig.make_input(2), a = aig.make_input(3), b = aig.make_input(4);
+    AigEdge init = aig.make_and(x, y);
+    AigEdge g = a;
+    for (int i = 0; i < c.next_gates; i++) g = aig.make_and(g, i % 2 ? x : aig_not(y));
+    m.add_input(x);
+    m.add_input(y);
+    m.add_latch(a, AigManager::false_lit, g);
+    m.add_latch(b, c.function_init ? init : b, aig.make_and(b, x));
+    m.add_property(aig_not(aig.make_and(a, b)), 0);
+    Options o;
+    Probe p(o, &m, 0);
+    p.start();
+    for (int i = 0; i < 3; i++) p.new_frame();
+    IC3::FrameSolver& zero = p.solver_for_level(0);
+    IC3::FrameSolver& one = p.solver_for_level(1);
+    EXPECT_EQ(&zero != &one, c.separate);
+    if (c.separate) {
+      AigEdge f = m.latch_init_formula(b);
+      EXPECT_NE(zero.encoder->lit_of(f), 0);
+      EXPECT_EQ(one.encoder->lit_of(f), 0);
+    }
+    Probe q(o, &m, 0);
+    EXPECT_EQ(q.prove(), 1);
   }
 }
 
