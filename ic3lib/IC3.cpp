@@ -160,16 +160,37 @@ void IC3::start() {
       lasso_bmc_ = std::make_unique<BMC>(o, model_, prop_index_);
     }
   }
+  const auto& L = model_->latches();
+  const bool cube = std::all_of(L.begin(), L.end(), [&](AigEdge l) {
+    AigEdge i = model_->init_of(l);
+    return i == AigManager::true_lit || i == AigManager::false_lit || i == l;
+  });
   solvers_.push_back(std::make_unique<FrameSolver>());
   FrameSolver& r0 = *solvers_[0];
   build_fresh(r0);
   freeze_latches(r0);
   add_constraints(r0, 0);
-  add_init(r0, 0);
+  // Initial values that are functions go into the initial states' solver
+  // latch by latch, at the first query that reads the latch: without a
+  // constraint a latch is tied to nothing else there, so a query over some
+  // latches needs only their functions (and gets the same answer), unless
+  // some initial value reads a latch.
+  bool reads_latches = true;
+  const size_t init_gates = cube ? 0 : cone_size(true, &reads_latches);
+  if (separate_level0_ && !cube && !reads_latches && model_->get_constraint() == AigManager::true_lit) {
+    init_pending_.assign(model_->aig().num_nodes(), 0);
+    init_formulas_.assign(model_->aig().num_nodes(), 0);
+    for (AigEdge l : L) {
+      init_pending_[aig_id(l)] = 1;
+      init_formulas_[aig_id(l)] =
+          model_->latch_init_formula(l);  // (built now: the graph stays as it is during the search)
+    }
+  } else {
+    add_init(r0, 0);
+  }
   solvers_.push_back(std::make_unique<FrameSolver>());
   reset_threshold_ = r0.solver->default_reset_interval();
   if (options_.ic3_sat_reset >= 0) reset_threshold_ = options_.ic3_sat_reset;
-  const auto& L = model_->latches();
   for (size_t i = 0; i < L.size(); i++)
     lit_activity_[L[i]] = static_cast<float>(L.size() - 1 - i) / static_cast<float>(L.size());
   cex_complete_ = false;
@@ -177,24 +198,36 @@ void IC3::start() {
   // (with a solver per frame the lowest one serves the initial states alone;
   // a cone of initial values small beside the transition relation's costs
   // the shared solver little)
-  if (separate_level0_ && options_.ic3_max_solvers > 0) {
-    bool cube = std::all_of(L.begin(), L.end(), [&](AigEdge l) {
-      AigEdge i = model_->init_of(l);
-      return i == AigManager::true_lit || i == AigManager::false_lit || i == l;
-    });
-    if (!cube && 4 * cone_size(true) >= cone_size(false)) level0_ = std::make_unique<FrameSolver>();
+  if (separate_level0_ && options_.ic3_max_solvers > 0 && !cube && 4 * init_gates >= cone_size(false))
+    level0_ = std::make_unique<FrameSolver>();
+}
+
+void IC3::require_init(const LitVec& cube) {
+  if (init_pending_.empty()) return;
+  FrameSolver& r = init_solver();
+  for (AigEdge l : cube) {
+    uint32_t id = aig_id(l);
+    if (id >= init_pending_.size() || !init_pending_[id]) continue;
+    init_pending_[id] = 0;
+    ScopedTimer t(&clausify_time_);
+    r.solver->add_clause({r.encoder->encode(init_formulas_[id])});
   }
 }
 
-size_t IC3::cone_size(bool initial_values) const {
+size_t IC3::cone_size(bool initial_values, bool* reads_latches) const {
   const AigManager& aig = model_->aig();
   std::vector<unsigned char> seen(aig.num_nodes(), 0);
   std::vector<AigEdge> stack;
-  for (AigEdge l : model_->latches()) stack.push_back(initial_values ? model_->init_of(l) : model_->next_of(l));
+  for (AigEdge l : model_->latches()) {
+    AigEdge f = initial_values ? model_->init_of(l) : model_->next_of(l);
+    if (f != l) stack.push_back(f);  // (a free latch's initial value is itself)
+  }
   size_t n = 0;
+  if (reads_latches) *reads_latches = false;
   while (!stack.empty()) {
     AigEdge e = stack.back();
     stack.pop_back();
+    if (reads_latches && !aig.is_and(e) && model_->is_latch(aig_regular(e))) *reads_latches = true;
     if (seen[aig_id(e)] || !aig.is_and(e)) continue;
     seen[aig_id(e)] = 1;
     n++;
@@ -779,6 +812,7 @@ bool IC3::is_subcube(const LitVec& a, const LitVec& b) {
 bool IC3::holds_initial_state(const LitVec& cube) {
   // A query of its own, left out of the statistics: the initial states'
   // solver only ever answers yes or no, so the check changes no later answer.
+  require_init(cube);
   FrameSolver& r = init_solver();
   std::vector<int> a;
   for (AigEdge l : cube) a.push_back(r.encoder->encode(l));

@@ -12,6 +12,8 @@ namespace {
 
 struct Probe : IC3 {
   using IC3::IC3;
+  using IC3::init_solver;
+  using IC3::intersects_init;
   using IC3::new_frame;
   using IC3::solver_for_level;
   using IC3::start;
@@ -92,6 +94,48 @@ TEST(Ic3Core, InitialValuesThatAreFunctionsStayOutOfTheHigherLevelsSolver) {
     Probe q(o, &m, 0);
     EXPECT_EQ(q.prove(), 1);
   }
+}
+
+TEST(Ic3Core, InitialValuesThatAreFunctionsEnterTheInitialStatesSolverLatchByLatch) {
+  // a starts at x & y, b at x & !y: they are never both 1 initially, and
+  // both are 0 when x is. A query over some latches adds only their initial
+  // values (functions of inputs alone), and every answer is the one over all
+  // of them.
+  Model m;
+  AigManager& aig = m.aig();
+  AigEdge x = aig.make_input(1), y = aig.make_input(2), a = aig.make_input(3), b = aig.make_input(4);
+  m.add_input(x);
+  m.add_input(y);
+  m.add_latch(a, aig.make_and(x, y), a);
+  m.add_latch(b, aig.make_and(x, aig_not(y)), b);
+  m.add_property(aig_not(aig.make_and(a, b)), 0);
+  Options o;
+  Probe p(o, &m, 0);
+  p.start();
+  const AigEdge fa = m.latch_init_formula(a), fb = m.latch_init_formula(b);
+  EXPECT_EQ(p.init_solver().encoder->lit_of(fa), 0);
+  EXPECT_TRUE(p.intersects_init({a}));
+  EXPECT_NE(p.init_solver().encoder->lit_of(fa), 0);
+  EXPECT_EQ(p.init_solver().encoder->lit_of(fb), 0);
+  struct Case {
+    LitVec cube;
+    bool meets;
+  };
+  for (const Case& c : {Case{{a, b}, false}, Case{{b}, true}, Case{{aig_not(a), aig_not(b)}, true},
+                        Case{{a, aig_not(b)}, true}, Case{{a, b}, false}}) {
+    EXPECT_EQ(p.intersects_init(c.cube), c.meets);
+  }
+  // An initial value that reads a latch ties the two (d starts as c, which
+  // starts at 0): then every initial value is in the solver from the start.
+  Model n;
+  AigManager& g = n.aig();
+  AigEdge c = g.make_input(1), d = g.make_input(2);
+  n.add_latch(c, AigManager::false_lit, c);
+  n.add_latch(d, c, d);
+  n.add_property(aig_not(d), 0);
+  Probe q(o, &n, 0);
+  q.start();
+  EXPECT_FALSE(q.intersects_init({d}));
 }
 
 }  // namespace
