@@ -294,7 +294,7 @@ void IC3::frame_assumptions(int j, FrameSolver& s) {
 }
 
 bool IC3::solve(FrameSolver& r, bool approx, bool learn) {
-  double t0 = zorlic3_cpu_time();
+  double t0 = zorlic3_timer_clock();
   bool sat;
   int a = options_.ic3_sat_approx;
   if (approx && a != 0) {
@@ -324,7 +324,7 @@ bool IC3::solve(FrameSolver& r, bool approx, bool learn) {
 }
 
 void IC3::count_solve(FrameSolver& r, double t0, bool sat) {
-  double dt = std::max(0.0, zorlic3_cpu_time() - t0);
+  double dt = std::max(0.0, zorlic3_timer_clock() - t0);
   solve_time_ += dt;
   num_solve_calls_++;
   if (sat) {
@@ -572,12 +572,12 @@ int IC3::solve_pausable(FrameSolver& t) {
   if (pause_at_ <= 0) return solve(t, false, false) ? 0 : 1;
   // In slices of decisions, so that a hard query of a search that takes
   // turns with another gives the turn back at its time.
-  double t0 = zorlic3_cpu_time();
+  double t0 = zorlic3_timer_clock();
   int r = t.solver->solve_sliced(assumptions_, kPauseDecisions, pause_at_);
   if (r != 2)
     count_solve(t, t0, r == 0);
   else
-    solve_time_ += std::max(0.0, zorlic3_cpu_time() - t0);
+    solve_time_ += std::max(0.0, zorlic3_timer_clock() - t0);
   return r;
 }
 
@@ -588,7 +588,7 @@ bool IC3::induction_step(FrameSolver& t, int p) {
   assumptions_.assign({-p});
   // Its answer is not learnt from, so it leaves the decision average that
   // sizes approximate queries alone.
-  double t0 = zorlic3_cpu_time();
+  double t0 = zorlic3_timer_clock();
   bool unsat = t.solver->solve_limited(assumptions_, kInductionDecisions) == 1;
   count_solve(t, t0, !unsat);
   return unsat;

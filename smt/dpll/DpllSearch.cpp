@@ -221,7 +221,8 @@ int DpllSolver::search()
             ++c;
             continue;
         }
-        lbool sel = assert_selectors();
+        // (every selector level is open once the search is above them)
+        lbool sel = decision_level() < num_btpoints() ? assert_selectors() : l_Undef;
         if (sel == l_False) {
             return l_False;
         }
@@ -236,11 +237,12 @@ int DpllSolver::search()
             ++c;
             continue;
         }
-        lbool l = add_theory_lemmas();
+        // (without a pending lemma there is nothing to add)
+        lbool l = has_pending_external_clause() ? add_theory_lemmas() : l_Undef;
         if (l == l_False) {
             return l_False;
         }
-        if (theory_propagate() || l == l_True) {
+        if ((theory_may_imply() && theory_propagate()) || l == l_True) {
             continue;
         }
         if (decision_level() == base && preprocessor_ && !run_preprocessor()) {

@@ -80,6 +80,9 @@ public:
     virtual int new_var();
     virtual int pop_var();
     virtual bool theory_propagate();
+    // Whether asking the theories for implied literals may find any: not
+    // without a theory manager, nor while it holds nothing.
+    bool theory_may_imply() const { return theory_manager_ && !theory_manager_->holds_nothing(); }
     virtual lbool add_theory_lemmas();
     // The theory lemmas kept with the store-T-lemmas option (those of the
     // backtrack points still open).
@@ -211,7 +214,15 @@ public:
         assignment_arrays().clear(v);
         preferred_head_ = 0;
     }
-    void new_decision_level();
+    // Inline: every decision and every selector or assumption level opens one.
+    void new_decision_level()
+    {
+        if (theory_manager_) {
+            theory_manager_->new_level();
+            theory_head_lim_.push_back(theory_head_);
+        }
+        trail_lim_.push_back(static_cast<int>(trail_.size()));
+    }
     int decision_level() const { return static_cast<int>(trail_lim_.size()); }
     lbool value_of_lit(int lit) const { return lit_values_[lit]; }
     lbool value_of_var(int var) const { return assigns_[var]; }
@@ -438,7 +449,28 @@ protected:
     void heap_down(int pos);
     int heap_remove_top();
     void heap_remove_at(int pos);
-    void cold_insert(int v);
+    void cold_insert(int v)
+    {
+        const std::size_t w = static_cast<std::size_t>(v) >> 6;
+        if (w >= cold_bits_.size()) {
+            cold_grow(w);
+        }
+        std::uint64_t &word = cold_bits_[w];
+        const std::uint64_t bit = std::uint64_t(1) << (v & 63);
+        if (word & bit) {
+            return; // the count stays the number of bits set
+        }
+        word |= bit;
+        const std::size_t s = w >> 6;
+        cold_sum_[s] |= std::uint64_t(1) << (w & 63);
+        ++cold_block_count_[s];
+        if (s < cold_hint_) {
+            cold_hint_ = s;
+        }
+        ++cold_count_;
+    }
+    // Makes room in the set's words for word w.
+    void cold_grow(std::size_t w);
     void cold_remove(int v);
     int cold_first();
     // The set's k-th member by index (k below its size).
@@ -455,7 +487,15 @@ protected:
     int order_sample(std::uint32_t r);
     void insert_var_order(int v)
     {
-        if (!heap_contains(v) && decision_[v] && !(preprocessor_ && preprocessor_->is_eliminated(v))) {
+        if ((static_cast<std::size_t>(v) < heap_pos_.size() && heap_pos_[v] >= 0) || !decision_[v] ||
+            (preprocessor_ && preprocessor_->is_eliminated(v))) {
+            return;
+        }
+        // (the set's members have activity zero: a variable of activity
+        // zero goes to the set, which keeps a member once)
+        if (activity_[v] == 0.0) {
+            cold_insert(v);
+        } else if (!in_cold(v)) {
             heap_insert(v);
         }
     }

@@ -556,11 +556,7 @@ bool StdTheoryManager::check(bool partial)
     // until there is none.
     if (quieting_) {
         // no solver holds anything to check: the calls are counted alone
-        for (std::size_t i = next_active(0); i < solvers_.size(); i = next_active(i + 1)) {
-            ++solver_stats_[i].total;
-            solver_stats_[i].complete += partial ? 0 : 1;
-        }
-        implying_solver_ = 0;
+        count_quiet_check(partial);
         return true;
     }
     std::uint32_t checked = 0;
