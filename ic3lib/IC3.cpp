@@ -377,6 +377,8 @@ bool IC3::klive_lasso_catch_up() {
 }
 
 int IC3::klive_extend() {
+  // The model gains a latch: the kept states know nothing of it.
+  clear_push_witnesses();
   if (klive_check_lasso()) {
     if (verbosity_ > 1) *options_.out << "found lasso-shape cex for liveness property " << prop_index_ << std::endl;
     return 0;
@@ -763,6 +765,7 @@ void IC3::add_blocked_cube(const LitVec& cube, int level) {
       if (!d.active || !subsumed(d)) continue;
       num_subsumed_cubes_++;
       d.active = false;
+      drop_push_witness(d);
       num_inactive_[i]++;
       for (int k = i; k <= depth_; k++) solver_for_level(k).num_temp_clauses++;
       for (AigEdge l : d.lits) lit_activity_[aig_regular(l)] -= 1.0f;
@@ -778,6 +781,8 @@ void IC3::add_blocked_cube(const LitVec& cube, int level) {
 size_t IC3::add_cube_to_frame(int level, Cube& cube) {
   assert(level >= 0 && level < static_cast<int>(frames_.size()) && "add_cube_to_frame: no such frame");
   frames_[level].push_back(cube);
+  frames_[level].back().witness = -1;
+  if (push_witnesses_.size() > free_witnesses_.size()) lemma_log_.push_back({level, cube.lits});
   for (size_t i = 1; i + 1 < solvers_.size(); i++) {
     FrameSolver& s = *solvers_[i];
     if (s.first_level <= level) add_cube_clause(s, cube.lits, -s.act_lits[level]);
@@ -823,14 +828,27 @@ bool IC3::propagate() {
   ScopedTimer t(&propagate_forward_time_);
   if (depth_ < 2) return false;
   if (verbosity_ > 1) *options_.out << "forward propagation" << std::endl;
+  // A limited query's "satisfiable" may be a budget run out, with no state.
+  bool reuse = reuse_push_witnesses_ && options_.ic3_reuse_ctis && options_.ic3_sat_approx == 0;
   for (int i = 1; i <= depth_ - 1; i++) {
     std::vector<std::pair<LitVec, int>> pushed;
     for (size_t k = 0; k < frames_[i].size(); k++) {
-      if (!frames_[i][k].active) continue;
-      LitVec d = frames_[i][k].lits;  // a copy: the frame may change below
+      Cube& cube = frames_[i][k];  // the frame does not change before the pushes are added
+      if (!cube.active) continue;
+      if (cube.witness >= 0) {
+        if (witness_holds(push_witnesses_[static_cast<size_t>(cube.witness)], i)) {
+          num_skipped_pushes_++;
+          continue;
+        }
+        drop_push_witness(cube);
+      }
+      LitVec d = cube.lits;
       LitVec q;
       int l = 0;
-      if (try_block(d, i + 1, &q, l, false, nullptr)) pushed.emplace_back(std::move(q), l);
+      if (try_block(d, i + 1, &q, l, false, nullptr))
+        pushed.emplace_back(std::move(q), l);
+      else if (reuse)
+        keep_push_witness(cube, solver_for_level(i));
     }
     if (!pushed.empty()) {
       if (verbosity_ > 1)
@@ -841,6 +859,85 @@ bool IC3::propagate() {
     if (num_inactive_[i] >= frames_[i].size()) return true;
   }
   return false;
+}
+
+uint32_t IC3::latch_index(AigEdge latch) {
+  if (latch_index_.empty()) {
+    const auto& L = model_->latches();
+    latch_index_.assign(model_->aig().num_nodes(), 0);
+    for (size_t i = 0; i < L.size(); i++) latch_index_[aig_id(L[i])] = static_cast<uint32_t>(i + 1);
+  }
+  uint32_t v = aig_id(latch);
+  return v < latch_index_.size() ? latch_index_[v] : 0;
+}
+
+void IC3::keep_push_witness(Cube& d, FrameSolver& s) {
+  // The model of the query try_block just answered satisfiable in `s`: its
+  // relative-induction group was popped, which leaves the model as it was.
+  constexpr size_t kMaxWords = size_t{1} << 22;  // 32 MB of kept states at most
+  const auto& L = model_->latches();
+  size_t words = (L.size() + 63) / 64;
+  if (witness_words_ + 2 * words > kMaxWords) return;
+  int id;
+  if (!free_witnesses_.empty()) {
+    id = free_witnesses_.back();
+    free_witnesses_.pop_back();
+  } else {
+    id = static_cast<int>(push_witnesses_.size());
+    push_witnesses_.emplace_back();
+  }
+  PushWitness& w = push_witnesses_[static_cast<size_t>(id)];
+  w.value.assign(words, 0);
+  w.known.assign(words, 0);
+  for (size_t i = 0; i < L.size(); i++) {
+    int x = s.encoder->lit_of(L[i]);
+    int v = x ? s.solver->model_value(x) : 0;
+    if (v == 0) continue;
+    w.known[i / 64] |= uint64_t{1} << (i % 64);
+    if (v == 2) w.value[i / 64] |= uint64_t{1} << (i % 64);
+  }
+  w.checked = lemma_log_.size();
+  witness_words_ += 2 * words;
+  d.witness = id;
+}
+
+bool IC3::witness_holds(PushWitness& w, int level) {
+  // A lemma excludes the state when the state has every literal of it; a
+  // latch the model left without a value might have any, so it counts as
+  // agreeing.
+  auto agrees = [&](AigEdge l) {
+    uint32_t k = latch_index(l);
+    if (k-- == 0) return true;
+    uint64_t bit = uint64_t{1} << (k % 64);
+    if (!(w.known[k / 64] & bit)) return true;
+    return ((w.value[k / 64] & bit) != 0) == !aig_is_neg(l);
+  };
+  for (size_t e = w.checked; e < lemma_log_.size(); e++) {
+    const LoggedLemma& m = lemma_log_[e];
+    if (m.level >= level && std::all_of(m.lits.begin(), m.lits.end(), agrees)) return false;
+  }
+  w.checked = lemma_log_.size();
+  return true;
+}
+
+void IC3::drop_push_witness(Cube& d) {
+  if (d.witness < 0) return;
+  PushWitness& w = push_witnesses_[static_cast<size_t>(d.witness)];
+  witness_words_ -= w.value.size() + w.known.size();
+  w = PushWitness();
+  free_witnesses_.push_back(d.witness);
+  d.witness = -1;
+  if (free_witnesses_.size() == push_witnesses_.size()) lemma_log_.clear();
+}
+
+void IC3::clear_push_witnesses() {
+  for (Frame& f : frames_)
+    for (Cube& c : f) c.witness = -1;
+  push_witnesses_.clear();
+  free_witnesses_.clear();
+  lemma_log_.clear();
+  latch_index_.clear();
+  witness_words_ = 0;
 }
 
 void IC3::print_frames(int level) {

@@ -35,6 +35,7 @@ class IC3 : public Prover {
     LitVec lits;
     uint64_t sig = 0;  // a bit per literal (modulo 64): a cube subsumes only cubes with its bits
     bool active = true;
+    int witness = -1;  // the failed push's predecessor in `push_witnesses_` (-1: none)
     explicit Cube(const LitVec& l);
     static uint64_t signature(const LitVec& l);
     static bool subsumes(const Cube& a, const Cube& b);
@@ -195,6 +196,23 @@ class IC3 : public Prover {
   size_t add_cube_to_frame(int level, Cube& cube);
   void gc_frame(int level);
   bool propagate();
+  // Failed pushes: the predecessor state of the satisfiable query is kept
+  // (the latch values the model gave), and the next propagation skips the
+  // query while no lemma added to the cube's frame or above excludes that
+  // state, which then still leads into the cube.
+  struct PushWitness {
+    std::vector<uint64_t> value, known;  // a bit per latch index
+    size_t checked = 0;                  // lemma log entries it has been held against
+  };
+  struct LoggedLemma {
+    int level;
+    LitVec lits;
+  };
+  bool witness_holds(PushWitness& w, int level);
+  void keep_push_witness(Cube& d, FrameSolver& s);
+  void drop_push_witness(Cube& d);
+  void clear_push_witnesses();
+  uint32_t latch_index(AigEdge latch);
   void print_frames(int level);
   // For the assertions: no latch twice; every literal of `a` in `b`; some
   // initial state in the cube (a query of the initial states' solver).
@@ -301,6 +319,16 @@ class IC3 : public Prover {
   SearchBoundCallback* bound_callback_ = nullptr;
   CubeList init_clauses_;
   std::vector<unsigned char> var_marks_;
+  // Failed pushes skipped by their kept states ("-ic3-reuse-ctis"): off in
+  // engines whose frames or successors change beside the lemmas
+  // (abstraction, parameter regions).
+  bool reuse_push_witnesses_ = true;
+  std::vector<PushWitness> push_witnesses_;
+  std::vector<int> free_witnesses_;
+  std::vector<LoggedLemma> lemma_log_;  // every cube added to a frame, in order (while witnesses are kept)
+  std::vector<uint32_t> latch_index_;   // by node id: 1 + the latch's position (0: not a latch)
+  size_t witness_words_ = 0;            // words of the witnesses kept
+  uint32_t num_skipped_pushes_ = 0, num_skipped_drops_ = 0;
   std::vector<unsigned char> edge_marks_;  // by literal: the cube a subsumption test holds fixed
   // The three-valued lifter's scratch, by node id: values, cone marks,
   // sensitised paths to a root, fanout lists (each entry a gate and its

@@ -53,7 +53,10 @@ void IC3Simplified::prepare() {
       answered_ = prefix_.get();
       return;
     }
+    size_t simplified = m->latches().size();
     m = simplifier_->tdecomp();
+    if (simplified > 0)
+      decomposed_share_ = static_cast<double>(simplified - m->latches().size()) / static_cast<double>(simplified);
   }
   Options o = opts_;
   o.simpl = false;

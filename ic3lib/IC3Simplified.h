@@ -39,8 +39,11 @@ class IC3Simplified : public Prover {
   // simplified, no decomposition kept), or the search cannot use it.
   bool useless() const { return useless_; }
   // Known after the first turn: the share of the model's latches that the
-  // sequential simplification removed (before any decomposition).
+  // sequential simplification removed, and the share of the simplified
+  // model's latches that the decomposition then removed (0 where it is not
+  // kept).
   double removed_share() const { return removed_share_; }
+  double decomposed_share() const { return decomposed_share_; }
   bool prepared() const { return prepared_; }
 
  private:
@@ -55,7 +58,7 @@ class IC3Simplified : public Prover {
   Prover* answered_ = nullptr;  // the one whose counterexample is the answer's
   SearchBoundCallback* cb_ = nullptr;
   double pause_at_ = 0, abandon_at_ = 0;
-  double removed_share_ = 0;
+  double removed_share_ = 0, decomposed_share_ = 0;
   bool prepared_ = false, useless_ = false;
 };
 

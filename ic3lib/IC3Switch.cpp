@@ -116,6 +116,12 @@ void IC3Switch::judge_simplified(Search& s) {
     leader_ = &s;
     return;
   }
+  // (a copy that differs from the model by a few latches runs the same
+  // search; the decomposition's gains come with its larger reductions)
+  if (simplified_->decomposed_share() < kTrialDecomposition) {
+    s.retired = true;
+    return;
+  }
   if (s.budget == 0) s.budget = simpl_budget_;
 }
 

@@ -13,11 +13,12 @@
 // ("-ic3-simpl-share", IC3Simplified) takes the turn after the plain one's
 // first: where the simplification removes at least kStrongSimplification of
 // the latches it takes the plain one's place (its turns, its weight, the
-// time the whole-cube trial waits for), else it is a trial of
-// "-ic3-simpl-budget" milliseconds of its own (the decomposition alone wins
-// some circuits and slows others down), and it drops out where the copy is
-// the model itself. The whole-cube IC3 is a trial: its first turn comes once the plain IC3 has had
-// "-ic3-whole-cube-after" milliseconds, its last when it has had
+// time the whole-cube trial waits for), else, where the decomposition
+// removes at least kTrialDecomposition of the simplified model's latches,
+// it is a trial of "-ic3-simpl-budget" milliseconds of its own (the
+// decomposition alone wins some circuits and slows others down), and
+// otherwise it drops out. The whole-cube IC3 is a trial: its first turn
+// comes once the plain IC3 has had "-ic3-whole-cube-after" milliseconds, its last when it has had
 // "-ic3-whole-cube-budget" of its own. The bounded search's slice is its
 // share of the plain one's up to kBoundedSliceCap: the violations it finds
 // before IC3 are those it finds in a few tenths of a second (deeper ones its
@@ -59,6 +60,7 @@ class IC3Switch : public Prover {
   static constexpr double kFirstSlice = 0.1;       // CPU seconds
   static constexpr double kBoundedSliceCap = 0.2;  // CPU seconds
   static constexpr double kStrongSimplification = 0.01;  // of the latches
+  static constexpr double kTrialDecomposition = 0.005;   // of the simplified model's latches
 
  private:
   // Tells the caller's callback only bounds beyond those told already: the
