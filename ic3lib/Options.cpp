@@ -67,6 +67,10 @@ Options::Options() {
   ZORLIC3_OPT("-ic3-klive-max", nullptr, 0, ic3_klive_max, "if nonzero, set an upper bound to K-liveness");
   ZORLIC3_OPT("-ic3-max-solvers", "-m", 0, ic3_max_solvers, "max number of solvers to use for frames in IC3");
   ZORLIC3_OPT("-ic3-relind", "-i", 1, ic3_relind, "if B is zero, do not use relative induction in IC3");
+  ZORLIC3_OPT("-ic3-reuse-ctis", nullptr, 1, ic3_reuse_ctis,
+              "if B is nonzero, IC3 skips a query whose answer a kept predecessor state still shows: a failed "
+              "push of a lemma until a lemma of its frame or above excludes the state, a failed literal drop of "
+              "the iterative generalisation while the state still lies outside the smaller candidate");
   ZORLIC3_OPT("-ic3-sat-approx", "-A", 0, ic3_sat_approx,
               "limit on the number of decisions in approximated sat checks for IC3 (0: unlimited, < 0: dynamic "
               "limit based on mean + 2*stddev, with at least -N decisions)");

@@ -22,30 +22,6 @@ using namespace ic3test;
 
 namespace {
 
-std::string random_circuit(std::mt19937& rng, unsigned I, unsigned L, unsigned A, bool constraint) {
-  std::ostringstream o;
-  unsigned M = I + L + A;
-  o << "aag " << M << " " << I << " " << L << " 0 " << A << " 1 " << (constraint ? 1 : 0) << "\n";
-  for (unsigned i = 0; i < I; i++) o << 2 * (i + 1) << "\n";
-  auto lit_below = [&](unsigned v) {  // a literal over variables 0..v-1
-    std::uniform_int_distribution<unsigned> d(0, 2 * v - 1);
-    return d(rng);
-  };
-  std::uniform_int_distribution<int> reset(0, 2);
-  for (unsigned i = 0; i < L; i++) {
-    unsigned lit = 2 * (I + i + 1);
-    int r = reset(rng);
-    o << lit << " " << lit_below(M + 1) << " " << (r == 2 ? lit : static_cast<unsigned>(r)) << "\n";
-  }
-  o << lit_below(M + 1) << "\n";
-  if (constraint) o << lit_below(M + 1) << "\n";
-  for (unsigned k = 0; k < A; k++) {
-    unsigned lhs = 2 * (I + L + k + 1);
-    o << lhs << " " << lit_below(lhs / 2) << " " << lit_below(lhs / 2) << "\n";
-  }
-  return o.str();
-}
-
 struct Outcome {
   int verdict = -1;
   std::string error;
@@ -136,6 +112,7 @@ const std::vector<Config>& configs() {
       {"ic3 mic, init support marked", {{"-I", "1"}, {"-X", "0"}}, true},
       {"ic3 no relind no core", {{"-i", "0"}, {"-C", "0"}, {"-G", "0"}}, true},
       {"ic3 cores for the level only", {{"-ic3-indgen-core-shrink", "0"}}, true},
+      {"ic3 queries answered by kept predecessor states", {{"-ic3-reuse-ctis", "1"}}, true},
       {"ic3 whole-cube IC3 beside from the start, every step",
        {{"-ic3-whole-cube-after", "0"}, {"-ic3-whole-cube-budget", "0"}, {"-ic3-unroll-switch", "-1"}, {"-u", "0"}},
        true},

@@ -203,9 +203,9 @@ int DpllSolver::push_backtrack_point()
 
 bool DpllSolver::var_of_term(Term *t, int &var)
 {
-    auto it = term_vars_.find(t);
-    if (it != term_vars_.end()) {
-        var = it->second;
+    // (the table by term id answers for a term that has a variable)
+    if (const int known = find_var_of_term(t); known >= 0) {
+        var = known;
         return false;
     }
     int v = new_var();
@@ -579,12 +579,6 @@ int DpllSolver::order_sample(std::uint32_t r)
         return heap_[k].var;
     }
     return cold_nth(k - heap_.size());
-}
-
-std::uint32_t DpllSolver::next32()
-{
-    random_seed_ = (random_seed_ * 25214903917ULL + 11ULL) & ((1ULL << 48) - 1);
-    return static_cast<std::uint32_t>(random_seed_ >> 16);
 }
 
 // --- models

@@ -265,7 +265,27 @@ public:
     bool flush_pending_clauses();
 
     // --- theories
-    void notify_theories(bool partial);
+    // Hands the trail over and checks; inline while the theories hold
+    // nothing (the part handed over advances, nothing is asserted).
+    void notify_theories(bool partial)
+    {
+        if (!theory_manager_) {
+            return;
+        }
+        if (!theory_manager_->holds_nothing()) {
+            hand_over_trail();
+        } else {
+            theory_head_ = trail_.size();
+        }
+        if (partial) {
+            theory_manager_->partial_check();
+        } else {
+            theory_manager_->complete_check();
+        }
+    }
+    // Asserts the trail's literals not yet handed over that the theories
+    // track.
+    void hand_over_trail();
     DpllClause *explain_literal(int lit, bool required);
     DpllClause *theory_conflict_clause();
     void link_derived_var(int var, int parent);
@@ -342,6 +362,24 @@ protected:
 
     LogStream &log(int level, bool with_prefix = true);
     int search();
+    // After a decision of the order: the search loop's steps while the
+    // theories answer alone (TheoryManager::answers_alone, or no theory
+    // manager) and nothing but propagation and decisions of the order can
+    // come. Each step is the loop's, the checks that cannot succeed left
+    // out, and the theories take the run's levels and partial checks in one
+    // step when it ends: before a conflict is learnt (resume: the loop goes
+    // on from its top; unsat: the search ends), when a check of the loop's
+    // top would act (resume), and when no variable is left to decide
+    // (complete).
+    enum class Stretch { resume, unsat, complete };
+    Stretch quiet_stretch(std::uint64_t &c);
+    // Whether the search loop's reduction of learnt clauses is due.
+    bool reduction_due() const
+    {
+        const auto product = static_cast<std::uint64_t>(static_cast<std::uint32_t>(reduce_interval_ * reduce_round_));
+        return solve_conflicts_ >= product || solve_conflicts_ >= (1ULL << 32) ||
+               (max_learnts_ != 0 && max_learnts_ < learnts_.size());
+    }
     // Logs the conflict clause under its kind, then learns from it.
     bool learn_logged(DpllClause *confl, const char *what);
     lbool run_search();
@@ -423,7 +461,12 @@ protected:
         new_decision_level();
         enqueue(lit, nullptr);
     }
-    std::uint32_t next32();
+    // Inline: every decision draws a number.
+    std::uint32_t next32()
+    {
+        random_seed_ = (random_seed_ * 25214903917ULL + 11ULL) & ((1ULL << 48) - 1);
+        return static_cast<std::uint32_t>(random_seed_ >> 16);
+    }
     // The decision order (larger activity first, ties by smaller index) in
     // two tiers: the variables of activity zero (never bumped since the
     // last reset: most of a large bit-blast) in a bit set, which yields

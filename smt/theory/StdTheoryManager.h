@@ -94,6 +94,8 @@ public:
     }
     void complete_check() override { check(false); }
     bool has_conflict() const override { return conflict_solver_ >= 0; }
+    bool answers_alone() const override;
+    void take_quiet_steps(std::size_t levels, std::size_t partial_checks) override;
     void get_conflict(std::vector<int> &lits) override;
     proof::Proof *conflict_proof() override;
 

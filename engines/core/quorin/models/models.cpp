@@ -222,8 +222,11 @@ void QsolTraceReader::read(NodeSeq* symbols, int k) {
   // found is kept; one not found is looked for again.
   const auto frames = static_cast<std::size_t>(k) + 1;
   if (terms_.size() < frames) terms_.resize(frames, std::vector<qsol_term>(n, qsol_term{nullptr}));
+  Node* const on = ExprMgr_true(em);
+  Node* const off = ExprMgr_false(em);
   for (int i = 0; i <= k; ++i) {
     std::vector<qsol_term>& frame = terms_[static_cast<std::size_t>(i)];
+    const std::vector<qsol_term>* before = i > 0 ? &terms_[static_cast<std::size_t>(i) - 1] : nullptr;
     for (std::size_t r = 0; r < n; ++r) {
       const Read& read = reads_[r];
       const std::size_t at = static_cast<std::size_t>(i) * n + r;
@@ -234,16 +237,19 @@ void QsolTraceReader::read(NodeSeq* symbols, int k) {
       if (QSOL_ERROR_TERM(frame[r])) frame[r] = QsolEnc_find_var_term_at_time(enc_, read.var, i);
       // A Boolean read as the term it had at the frame before (a frozen
       // variable) has the value read there.
-      if (read.boolean && i > 0 && !QSOL_ERROR_TERM(frame[r]) && frame[r].repr == terms_[i - 1][r].repr) {
+      if (read.boolean && before != nullptr && !QSOL_ERROR_TERM(frame[r]) && frame[r].repr == (*before)[r].repr) {
         values_[at] = values_[at - n];
         truths_[at] = truths_[at - n];
         continue;
       }
       const qsol_term term = model_value(enc_, frame[r]);
       if (read.boolean) {
-        values_[at] = boolean_value(read, term, em);
         if (!QSOL_ERROR_TERM(term) && (term.repr == true_.repr || term.repr == false_.repr)) {
-          truths_[at] = term.repr == true_.repr ? 1 : 0;
+          const bool truth = term.repr == true_.repr;
+          truths_[at] = truth ? 1 : 0;
+          values_[at] = truth ? on : off;
+        } else {
+          values_[at] = boolean_value(read, term, em);
         }
       } else {
         values_[at] = qsol_model_extract_var_assign(enc_, read.var, term);
