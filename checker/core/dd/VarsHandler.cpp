@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdarg>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct VarsGroup {
 };
 
 using GroupList = std::vector<VarsGroup*>;
+// The top-level groups: an encoder releases its groups one by one, lowest
+// first, and taking each from the front of a vector moved all the others.
+using TopList = std::deque<VarsGroup*>;
 
 // Outcome of matching a request against a group.
 enum MatchCode { kExact = 0, kInside = 1, kDisjoint = 2, kOverlap = 3, kOtherChunk = 4 };
@@ -50,14 +54,16 @@ bool is_valid(const GroupInfo* t) { return t->low >= 0 && t->high >= 0; }
 // Lists are sorted by low level (and their groups disjoint, so by high level
 // too): positions are found by bisection, as a scan per new group was
 // quadratic in the number of variables.
-void insert_sorted(GroupList& list, VarsGroup* g) {
+template <class List>
+void insert_sorted(List& list, VarsGroup* g) {
   auto it = std::upper_bound(list.begin(), list.end(), g->low,
                              [](int low, const VarsGroup* x) { return low < x->low; });
   list.insert(it, g);
 }
 
 // The first group of a disjoint sorted list that ends at or after the level.
-GroupList::const_iterator first_ending_from(const GroupList& list, int level) {
+template <class List>
+typename List::const_iterator first_ending_from(const List& list, int level) {
   return std::partition_point(list.begin(), list.end(), [&](const VarsGroup* g) { return g->high < level; });
 }
 
@@ -86,16 +92,18 @@ class VarsHandler {
   int choose_level(int level, int size);
   VarsGroup* make_physical(int first, int size, unsigned chunk);
   dd_block* make_block(unsigned index, int size, const char* verb, int method, bool reorder_on);
-  bool find_path(GroupList& list, const GroupInfo* token, std::vector<GroupList*>& lists,
+  template <class List>
+  bool find_path(List& list, VarsGroup* parent, const GroupInfo* token, std::vector<VarsGroup*>& parents,
                  std::vector<VarsGroup*>& path);
-  void remove_keeping_subgroups(GroupList& list, VarsGroup* g);
+  template <class List>
+  void remove_keeping_subgroups(List& list, VarsGroup* g);
   void destroy_group(VarsGroup* g);
   int update_group(VarsGroup* g);
   void print_group(FILE* out, const VarsGroup* g, int depth) const;
   void log(const char* fmt, ...) const __attribute__((format(printf, 2, 3)));
 
   DDMgr* dd_;
-  GroupList groups_;
+  TopList groups_;
   unsigned next_id_ = 0;
 };
 
@@ -236,24 +244,26 @@ bool VarsHandler::can_group(int level, int size, int chunk) const {
 }
 
 // The chain of groups from a top-level group down to the token's group, and
-// the list holding each of them.
-bool VarsHandler::find_path(GroupList& list, const GroupInfo* token,
-                            std::vector<GroupList*>& lists, std::vector<VarsGroup*>& path) {
+// the parent of each of them (null for a top-level one).
+template <class List>
+bool VarsHandler::find_path(List& list, VarsGroup* parent, const GroupInfo* token, std::vector<VarsGroup*>& parents,
+                            std::vector<VarsGroup*>& path) {
   for (VarsGroup* g : list) {
     if (g->low > token->high) break;
     if (g->low > token->low || g->high < token->high) continue;
-    lists.push_back(&list);
+    parents.push_back(parent);
     path.push_back(g);
     if (std::find(g->users.begin(), g->users.end(), token) != g->users.end()) return true;
-    if (find_path(g->subgroups, token, lists, path)) return true;
-    lists.pop_back();
+    if (find_path(g->subgroups, g, token, parents, path)) return true;
+    parents.pop_back();
     path.pop_back();
   }
   return false;
 }
 
 // Removes g from its list; its subgroups take its place, in order.
-void VarsHandler::remove_keeping_subgroups(GroupList& list, VarsGroup* g) {
+template <class List>
+void VarsHandler::remove_keeping_subgroups(List& list, VarsGroup* g) {
   auto it = std::find(list.begin(), list.end(), g);
   assert(it != list.end() && "VarsHandler: group not in its list");
   it = list.erase(it);
@@ -267,13 +277,16 @@ bool VarsHandler::release(GroupInfo* token) {
   log("VarsHandler: freeing group: id=%u low=%d, len=%d\n", token->id, token->low,
       token->high - token->low + 1);
   bool removed = false;
-  std::vector<GroupList*> lists;
+  std::vector<VarsGroup*> parents;
   std::vector<VarsGroup*> path;
-  if (is_valid(token) && find_path(groups_, token, lists, path)) {
+  if (is_valid(token) && find_path(groups_, nullptr, token, parents, path)) {
     VarsGroup* g = path.back();
     g->users.erase(std::find(g->users.begin(), g->users.end(), token));
     if (g->users.empty()) {
-      remove_keeping_subgroups(*lists.back(), g);
+      if (VarsGroup* parent = parents.back(); parent != nullptr)
+        remove_keeping_subgroups(parent->subgroups, g);
+      else
+        remove_keeping_subgroups(groups_, g);
       log("VarsHandler: removing %s group at level %d, size %d\n",
           g->block != nullptr ? "physical" : "logical", g->low, g->size());
       if (g->block != nullptr) dd_free_var_block(dd_, g->block);
@@ -290,10 +303,11 @@ void VarsHandler::dissolve(GroupInfo* token) {
   log("VarsHandler: dissolving group: id=%u low=%d, len=%d\n", token->id, token->low,
       token->high - token->low + 1);
   update_levels();
-  std::vector<GroupList*> lists;
+  std::vector<VarsGroup*> parents;
   std::vector<VarsGroup*> path;
-  if (is_valid(token) && find_path(groups_, token, lists, path)) {
-    GroupList* list = lists.front();
+  if (is_valid(token) && find_path(groups_, nullptr, token, parents, path)) {
+    // Each group of the path, once its parent is gone, is a top-level one.
+    TopList* list = &groups_;
     for (size_t k = 0; k + 1 < path.size(); ++k) {
       VarsGroup* a = path[k];
       if (a->block != nullptr) {
