@@ -39,7 +39,7 @@ private:
   unsigned shared_count_ = 0;
   long memory_in_use_ = 0;
   Node** buckets_ = nullptr;
-  Node* blocks_ = nullptr; // newest first, chained through slot 0
+  Node* blocks_ = nullptr;  // newest first, chained through slot 0
   Node* free_list_ = nullptr;
   unsigned bucket_count_ = 0;
   unsigned prime_index_ = 0;
