@@ -16,7 +16,9 @@ namespace zorlic3 {
 
 class AbsIC3 : public IC3 {
  public:
-  AbsIC3(const Options& opts, Model* model, int prop_index) : IC3(opts, model, prop_index) {}
+  AbsIC3(const Options& opts, Model* model, int prop_index) : IC3(opts, model, prop_index) {
+    reuse_push_witnesses_ = false;  // refinement changes the successors a kept state leads to
+  }
   Stats get_stats() override;
 
   // The visible latches of each level (for inspection).

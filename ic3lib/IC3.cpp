@@ -130,7 +130,7 @@ void IC3::build_frame_solver(FrameSolver& r, int first_level, bool preprocess) {
   freeze_latches(r);
   freeze_inputs(r);
   add_constraints(r, 0);
-  if (r.first_level == 0) add_init(r, r.act_lits[0]);
+  if (r.first_level == 0 && (!level0_ || &r == level0_.get())) add_init(r, r.act_lits[0]);
   for (int l = r.first_level; l <= depth_; l++) add_frame_clauses(r, frames_[l], r.act_lits[l]);
   if (preprocess && options_.sat_preproc) {
     ScopedTimer t(&preprocess_time_);
@@ -139,6 +139,7 @@ void IC3::build_frame_solver(FrameSolver& r, int first_level, bool preprocess) {
 }
 
 IC3::FrameSolver& IC3::solver_for_level(int l) {
+  if (l == 0 && level0_ && level0_->solver) return *level0_;
   int m = options_.ic3_max_solvers;
   int d = static_cast<int>(frames_.size()) + 1 - static_cast<int>(solvers_.size());
   size_t i = m <= 0 ? static_cast<size_t>(l + 1) : l <= d ? 1 : static_cast<size_t>(l - d + 1);
@@ -159,20 +160,81 @@ void IC3::start() {
       lasso_bmc_ = std::make_unique<BMC>(o, model_, prop_index_);
     }
   }
+  const auto& L = model_->latches();
+  const bool cube = std::all_of(L.begin(), L.end(), [&](AigEdge l) {
+    AigEdge i = model_->init_of(l);
+    return i == AigManager::true_lit || i == AigManager::false_lit || i == l;
+  });
   solvers_.push_back(std::make_unique<FrameSolver>());
   FrameSolver& r0 = *solvers_[0];
   build_fresh(r0);
   freeze_latches(r0);
   add_constraints(r0, 0);
-  add_init(r0, 0);
+  // Initial values that are functions go into the initial states' solver
+  // latch by latch, at the first query that reads the latch: without a
+  // constraint a latch is tied to nothing else there, so a query over some
+  // latches needs only their functions (and gets the same answer), unless
+  // some initial value reads a latch.
+  bool reads_latches = true;
+  const size_t init_gates = cube ? 0 : cone_size(true, &reads_latches);
+  if (separate_level0_ && !cube && !reads_latches && model_->get_constraint() == AigManager::true_lit) {
+    init_pending_.assign(model_->aig().num_nodes(), 0);
+    init_formulas_.assign(model_->aig().num_nodes(), 0);
+    for (AigEdge l : L) {
+      init_pending_[aig_id(l)] = 1;
+      init_formulas_[aig_id(l)] =
+          model_->latch_init_formula(l);  // (built now: the graph stays as it is during the search)
+    }
+  } else {
+    add_init(r0, 0);
+  }
   solvers_.push_back(std::make_unique<FrameSolver>());
   reset_threshold_ = r0.solver->default_reset_interval();
   if (options_.ic3_sat_reset >= 0) reset_threshold_ = options_.ic3_sat_reset;
-  const auto& L = model_->latches();
   for (size_t i = 0; i < L.size(); i++)
     lit_activity_[L[i]] = static_cast<float>(L.size() - 1 - i) / static_cast<float>(L.size());
   cex_complete_ = false;
   use_cubegen_ = options_.ic3_cubegen;
+  // (with a solver per frame the lowest one serves the initial states alone;
+  // a cone of initial values small beside the transition relation's costs
+  // the shared solver little)
+  if (separate_level0_ && options_.ic3_max_solvers > 0 && !cube && 4 * init_gates >= cone_size(false))
+    level0_ = std::make_unique<FrameSolver>();
+}
+
+void IC3::require_init(const LitVec& cube) {
+  if (init_pending_.empty()) return;
+  FrameSolver& r = init_solver();
+  for (AigEdge l : cube) {
+    uint32_t id = aig_id(l);
+    if (id >= init_pending_.size() || !init_pending_[id]) continue;
+    init_pending_[id] = 0;
+    ScopedTimer t(&clausify_time_);
+    r.solver->add_clause({r.encoder->encode(init_formulas_[id])});
+  }
+}
+
+size_t IC3::cone_size(bool initial_values, bool* reads_latches) const {
+  const AigManager& aig = model_->aig();
+  std::vector<unsigned char> seen(aig.num_nodes(), 0);
+  std::vector<AigEdge> stack;
+  for (AigEdge l : model_->latches()) {
+    AigEdge f = initial_values ? model_->init_of(l) : model_->next_of(l);
+    if (f != l) stack.push_back(f);  // (a free latch's initial value is itself)
+  }
+  size_t n = 0;
+  if (reads_latches) *reads_latches = false;
+  while (!stack.empty()) {
+    AigEdge e = stack.back();
+    stack.pop_back();
+    if (reads_latches && !aig.is_and(e) && model_->is_latch(aig_regular(e))) *reads_latches = true;
+    if (seen[aig_id(e)] || !aig.is_and(e)) continue;
+    seen[aig_id(e)] = 1;
+    n++;
+    stack.push_back(aig.left(e));
+    stack.push_back(aig.right(e));
+  }
+  return n;
 }
 
 void IC3::new_frame() {
@@ -184,12 +246,18 @@ void IC3::new_frame() {
     solvers_[i]->solver->set_frozen(a, true);
     solvers_[i]->act_lits.push_back(a);
   }
+  if (level0_ && level0_->solver) {
+    int a = level0_->solver->new_var();
+    level0_->solver->set_frozen(a, true);
+    level0_->act_lits.push_back(a);
+  }
   int m = options_.ic3_max_solvers;
   int nframe = static_cast<int>(solvers_.size()) - 2;
   if (m <= 0 || nframe < m) {
     // a new frame solver below the top one
     auto it = solvers_.insert(solvers_.end() - 1, std::make_unique<FrameSolver>());
     build_frame_solver(**it, depth_ == 0 ? 0 : depth_ - 1, true);
+    if (depth_ == 0 && level0_) build_frame_solver(*level0_, 0, true);
   } else {
     for (int j = 1; j <= m - 1; j++) build_frame_solver(*solvers_[j + 1], j - m + depth_, false);
   }
@@ -226,7 +294,7 @@ void IC3::frame_assumptions(int j, FrameSolver& s) {
 }
 
 bool IC3::solve(FrameSolver& r, bool approx, bool learn) {
-  double t0 = zorlic3_cpu_time();
+  double t0 = zorlic3_timer_clock();
   bool sat;
   int a = options_.ic3_sat_approx;
   if (approx && a != 0) {
@@ -256,7 +324,7 @@ bool IC3::solve(FrameSolver& r, bool approx, bool learn) {
 }
 
 void IC3::count_solve(FrameSolver& r, double t0, bool sat) {
-  double dt = std::max(0.0, zorlic3_cpu_time() - t0);
+  double dt = std::max(0.0, zorlic3_timer_clock() - t0);
   solve_time_ += dt;
   num_solve_calls_++;
   if (sat) {
@@ -309,6 +377,8 @@ bool IC3::klive_lasso_catch_up() {
 }
 
 int IC3::klive_extend() {
+  // The model gains a latch: the kept states know nothing of it.
+  clear_push_witnesses();
   if (klive_check_lasso()) {
     if (verbosity_ > 1) *options_.out << "found lasso-shape cex for liveness property " << prop_index_ << std::endl;
     return 0;
@@ -340,6 +410,12 @@ int IC3::klive_extend() {
       else if (!r.act_lits.empty())
         r.solver->add_clause({e, -r.act_lits[0]});
     }
+  }
+  if (level0_ && level0_->solver) {
+    FrameSolver& r = *level0_;
+    r.solver->set_frozen(std::abs(r.encoder->encode(c)), true);
+    r.solver->set_frozen(std::abs(r.encoder->encode(model_->next_of(c))), true);
+    r.solver->add_clause({r.encoder->encode(ci), -r.act_lits[0]});
   }
   FrameSolver& t = *solvers_.back();
   build_top(t);
@@ -498,12 +574,12 @@ int IC3::solve_pausable(FrameSolver& t) {
   if (pause_at_ <= 0) return solve(t, false, false) ? 0 : 1;
   // In slices of decisions, so that a hard query of a search that takes
   // turns with another gives the turn back at its time.
-  double t0 = zorlic3_cpu_time();
+  double t0 = zorlic3_timer_clock();
   int r = t.solver->solve_sliced(assumptions_, kPauseDecisions, pause_at_);
   if (r != 2)
     count_solve(t, t0, r == 0);
   else
-    solve_time_ += std::max(0.0, zorlic3_cpu_time() - t0);
+    solve_time_ += std::max(0.0, zorlic3_timer_clock() - t0);
   return r;
 }
 
@@ -514,7 +590,7 @@ bool IC3::induction_step(FrameSolver& t, int p) {
   assumptions_.assign({-p});
   // Its answer is not learnt from, so it leaves the decision average that
   // sizes approximate queries alone.
-  double t0 = zorlic3_cpu_time();
+  double t0 = zorlic3_timer_clock();
   bool unsat = t.solver->solve_limited(assumptions_, kInductionDecisions) == 1;
   count_solve(t, t0, !unsat);
   return unsat;
@@ -689,6 +765,7 @@ void IC3::add_blocked_cube(const LitVec& cube, int level) {
       if (!d.active || !subsumed(d)) continue;
       num_subsumed_cubes_++;
       d.active = false;
+      drop_push_witness(d);
       num_inactive_[i]++;
       for (int k = i; k <= depth_; k++) solver_for_level(k).num_temp_clauses++;
       for (AigEdge l : d.lits) lit_activity_[aig_regular(l)] -= 1.0f;
@@ -704,10 +781,13 @@ void IC3::add_blocked_cube(const LitVec& cube, int level) {
 size_t IC3::add_cube_to_frame(int level, Cube& cube) {
   assert(level >= 0 && level < static_cast<int>(frames_.size()) && "add_cube_to_frame: no such frame");
   frames_[level].push_back(cube);
+  frames_[level].back().witness = -1;
+  if (push_witnesses_.size() > free_witnesses_.size()) lemma_log_.push_back({level, cube.lits});
   for (size_t i = 1; i + 1 < solvers_.size(); i++) {
     FrameSolver& s = *solvers_[i];
     if (s.first_level <= level) add_cube_clause(s, cube.lits, -s.act_lits[level]);
   }
+  if (level0_ && level0_->solver) add_cube_clause(*level0_, cube.lits, -level0_->act_lits[level]);
   if (level == depth_) add_cube_clause(top(), cube.lits, -top().act_lits[0]);
   for (AigEdge l : cube.lits) lit_activity_[aig_regular(l)] += 1.0f;
   return cube.lits.size();
@@ -737,6 +817,7 @@ bool IC3::is_subcube(const LitVec& a, const LitVec& b) {
 bool IC3::holds_initial_state(const LitVec& cube) {
   // A query of its own, left out of the statistics: the initial states'
   // solver only ever answers yes or no, so the check changes no later answer.
+  require_init(cube);
   FrameSolver& r = init_solver();
   std::vector<int> a;
   for (AigEdge l : cube) a.push_back(r.encoder->encode(l));
@@ -747,14 +828,27 @@ bool IC3::propagate() {
   ScopedTimer t(&propagate_forward_time_);
   if (depth_ < 2) return false;
   if (verbosity_ > 1) *options_.out << "forward propagation" << std::endl;
+  // A limited query's "satisfiable" may be a budget run out, with no state.
+  bool reuse = reuse_push_witnesses_ && options_.ic3_reuse_ctis && options_.ic3_sat_approx == 0;
   for (int i = 1; i <= depth_ - 1; i++) {
     std::vector<std::pair<LitVec, int>> pushed;
     for (size_t k = 0; k < frames_[i].size(); k++) {
-      if (!frames_[i][k].active) continue;
-      LitVec d = frames_[i][k].lits;  // a copy: the frame may change below
+      Cube& cube = frames_[i][k];  // the frame does not change before the pushes are added
+      if (!cube.active) continue;
+      if (cube.witness >= 0) {
+        if (witness_holds(push_witnesses_[static_cast<size_t>(cube.witness)], i)) {
+          num_skipped_pushes_++;
+          continue;
+        }
+        drop_push_witness(cube);
+      }
+      LitVec d = cube.lits;
       LitVec q;
       int l = 0;
-      if (try_block(d, i + 1, &q, l, false, nullptr)) pushed.emplace_back(std::move(q), l);
+      if (try_block(d, i + 1, &q, l, false, nullptr))
+        pushed.emplace_back(std::move(q), l);
+      else if (reuse)
+        keep_push_witness(cube, solver_for_level(i));
     }
     if (!pushed.empty()) {
       if (verbosity_ > 1)
@@ -765,6 +859,85 @@ bool IC3::propagate() {
     if (num_inactive_[i] >= frames_[i].size()) return true;
   }
   return false;
+}
+
+uint32_t IC3::latch_index(AigEdge latch) {
+  if (latch_index_.empty()) {
+    const auto& L = model_->latches();
+    latch_index_.assign(model_->aig().num_nodes(), 0);
+    for (size_t i = 0; i < L.size(); i++) latch_index_[aig_id(L[i])] = static_cast<uint32_t>(i + 1);
+  }
+  uint32_t v = aig_id(latch);
+  return v < latch_index_.size() ? latch_index_[v] : 0;
+}
+
+void IC3::keep_push_witness(Cube& d, FrameSolver& s) {
+  // The model of the query try_block just answered satisfiable in `s`: its
+  // relative-induction group was popped, which leaves the model as it was.
+  constexpr size_t kMaxWords = size_t{1} << 22;  // 32 MB of kept states at most
+  const auto& L = model_->latches();
+  size_t words = (L.size() + 63) / 64;
+  if (witness_words_ + 2 * words > kMaxWords) return;
+  int id;
+  if (!free_witnesses_.empty()) {
+    id = free_witnesses_.back();
+    free_witnesses_.pop_back();
+  } else {
+    id = static_cast<int>(push_witnesses_.size());
+    push_witnesses_.emplace_back();
+  }
+  PushWitness& w = push_witnesses_[static_cast<size_t>(id)];
+  w.value.assign(words, 0);
+  w.known.assign(words, 0);
+  for (size_t i = 0; i < L.size(); i++) {
+    int x = s.encoder->lit_of(L[i]);
+    int v = x ? s.solver->model_value(x) : 0;
+    if (v == 0) continue;
+    w.known[i / 64] |= uint64_t{1} << (i % 64);
+    if (v == 2) w.value[i / 64] |= uint64_t{1} << (i % 64);
+  }
+  w.checked = lemma_log_.size();
+  witness_words_ += 2 * words;
+  d.witness = id;
+}
+
+bool IC3::witness_holds(PushWitness& w, int level) {
+  // A lemma excludes the state when the state has every literal of it; a
+  // latch the model left without a value might have any, so it counts as
+  // agreeing.
+  auto agrees = [&](AigEdge l) {
+    uint32_t k = latch_index(l);
+    if (k-- == 0) return true;
+    uint64_t bit = uint64_t{1} << (k % 64);
+    if (!(w.known[k / 64] & bit)) return true;
+    return ((w.value[k / 64] & bit) != 0) == !aig_is_neg(l);
+  };
+  for (size_t e = w.checked; e < lemma_log_.size(); e++) {
+    const LoggedLemma& m = lemma_log_[e];
+    if (m.level >= level && std::all_of(m.lits.begin(), m.lits.end(), agrees)) return false;
+  }
+  w.checked = lemma_log_.size();
+  return true;
+}
+
+void IC3::drop_push_witness(Cube& d) {
+  if (d.witness < 0) return;
+  PushWitness& w = push_witnesses_[static_cast<size_t>(d.witness)];
+  witness_words_ -= w.value.size() + w.known.size();
+  w = PushWitness();
+  free_witnesses_.push_back(d.witness);
+  d.witness = -1;
+  if (free_witnesses_.size() == push_witnesses_.size()) lemma_log_.clear();
+}
+
+void IC3::clear_push_witnesses() {
+  for (Frame& f : frames_)
+    for (Cube& c : f) c.witness = -1;
+  push_witnesses_.clear();
+  free_witnesses_.clear();
+  lemma_log_.clear();
+  latch_index_.clear();
+  witness_words_ = 0;
 }
 
 void IC3::print_frames(int level) {

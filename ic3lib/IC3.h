@@ -35,6 +35,7 @@ class IC3 : public Prover {
     LitVec lits;
     uint64_t sig = 0;  // a bit per literal (modulo 64): a cube subsumes only cubes with its bits
     bool active = true;
+    int witness = -1;  // the failed push's predecessor in `push_witnesses_` (-1: none)
     explicit Cube(const LitVec& l);
     static uint64_t signature(const LitVec& l);
     static bool subsumes(const Cube& a, const Cube& b);
@@ -145,6 +146,9 @@ class IC3 : public Prover {
   void retire_top_frame();
   void build_frame_solver(FrameSolver& r, int first_level, bool preprocess);
   FrameSolver& solver_for_level(int level);
+  // The AND gates in the cone of every latch's initial value (or next-state
+  // function); `reads_latches` tells whether a latch is among its leaves.
+  size_t cone_size(bool initial_values, bool* reads_latches = nullptr) const;
   // The top solver, built at its first use: a property that fails in the
   // initial states never needs its unrolling.
   FrameSolver& top() {
@@ -153,6 +157,9 @@ class IC3 : public Prover {
     return t;
   }
   FrameSolver& init_solver() { return *solvers_[0]; }
+  // Puts the initial values of the cube's latches into the initial states'
+  // solver where they are not yet (before any query of it over the cube).
+  void require_init(const LitVec& cube);
   void freeze_latches(FrameSolver& r);
   void freeze_inputs(FrameSolver& r);
   void add_constraints(FrameSolver& r, int k, Unroller* un = nullptr);
@@ -189,6 +196,23 @@ class IC3 : public Prover {
   size_t add_cube_to_frame(int level, Cube& cube);
   void gc_frame(int level);
   bool propagate();
+  // Failed pushes: the predecessor state of the satisfiable query is kept
+  // (the latch values the model gave), and the next propagation skips the
+  // query while no lemma added to the cube's frame or above excludes that
+  // state, which then still leads into the cube.
+  struct PushWitness {
+    std::vector<uint64_t> value, known;  // a bit per latch index
+    size_t checked = 0;                  // lemma log entries it has been held against
+  };
+  struct LoggedLemma {
+    int level;
+    LitVec lits;
+  };
+  bool witness_holds(PushWitness& w, int level);
+  void keep_push_witness(Cube& d, FrameSolver& s);
+  void drop_push_witness(Cube& d);
+  void clear_push_witnesses();
+  uint32_t latch_index(AigEdge latch);
   void print_frames(int level);
   // For the assertions: no latch twice; every literal of `a` in `b`; some
   // initial state in the cube (a query of the initial states' solver).
@@ -235,6 +259,20 @@ class IC3 : public Prover {
   SatSolverFactory* solver_factory_ = nullptr;
   uint64_t rng_state_;
   std::vector<std::unique_ptr<FrameSolver>> solvers_;
+  // The solver of the queries relative to the initial states when these are
+  // not a cube (a model whose first steps were folded into its initial
+  // values): the shared frame solver then carries no copy of the initial
+  // values' cone, which every query of the higher levels would otherwise
+  // propagate through. Built with the first frame solver; none otherwise.
+  std::unique_ptr<FrameSolver> level0_;
+  // A subclass whose solvers of the initial states carry more than the
+  // latches' initial values clears it (no solver of its own for level 0, and
+  // every initial value in the initial states' solver from the start).
+  bool separate_level0_ = true;
+  // By node id: a latch whose initial value (the function `init_formulas_`
+  // holds) is not yet in the initial states' solver; empty when all are.
+  std::vector<unsigned char> init_pending_;
+  std::vector<AigEdge> init_formulas_;
   // Lifting solver of models with an invariant constraint: the transition
   // relation without the constraint as a hard clause, so that a lifted cube
   // also keeps the literals the constraint needs.
@@ -281,6 +319,16 @@ class IC3 : public Prover {
   SearchBoundCallback* bound_callback_ = nullptr;
   CubeList init_clauses_;
   std::vector<unsigned char> var_marks_;
+  // Failed pushes skipped by their kept states ("-ic3-reuse-ctis"): off in
+  // engines whose frames or successors change beside the lemmas
+  // (abstraction, parameter regions).
+  bool reuse_push_witnesses_ = true;
+  std::vector<PushWitness> push_witnesses_;
+  std::vector<int> free_witnesses_;
+  std::vector<LoggedLemma> lemma_log_;  // every cube added to a frame, in order (while witnesses are kept)
+  std::vector<uint32_t> latch_index_;   // by node id: 1 + the latch's position (0: not a latch)
+  size_t witness_words_ = 0;            // words of the witnesses kept
+  uint32_t num_skipped_pushes_ = 0, num_skipped_drops_ = 0;
   std::vector<unsigned char> edge_marks_;  // by literal: the cube a subsumption test holds fixed
   // The three-valued lifter's scratch, by node id: values, cone marks,
   // sensitised paths to a root, fanout lists (each entry a gate and its

@@ -24,6 +24,7 @@ void IC3::add_cube_clause(FrameSolver& s, const LitVec& c, int x) {
 }
 
 bool IC3::intersects_init(const LitVec& cube) {
+  require_init(cube);
   FrameSolver& r = init_solver();
   assumptions_.clear();
   for (AigEdge l : cube) assumptions_.push_back(r.encoder->encode(l));
@@ -94,6 +95,7 @@ bool IC3::try_block(const LitVec& c, int k, LitVec* out, int& out_level, bool wa
   }
   // Repair: put back dropped literals until the cube excludes the initial states.
   std::vector<bool> gone(c.size(), false);
+  require_init(c);
   size_t q = 0;
   while (q < c.size()) {
     if (gone[q] || keep[q]) {
@@ -135,12 +137,33 @@ void IC3::iter_generalize(LitVec& c, int& level) {
     for (AigEdge l : sup) mark(l) = 1;
   }
   size_t n = order.size();
+  // A failed drop of order[g] leaves a state of the frame below, outside the
+  // candidate, whose successor lies in it: the literals of the candidate the
+  // state falsifies are kept in refuted[g]. The cube only shrinks, so the
+  // successor lies in every later candidate too, and the drop fails again
+  // while the state falsifies one of them (any, without relative induction).
+  // A higher level (a larger frame below, but another abstraction of the
+  // successor in some engines) forgets them.
+  bool reuse = options_.ic3_reuse_ctis && options_.ic3_sat_approx == 0;
+  std::vector<LitVec> refuted(reuse ? n : 0);
+  std::vector<char> has_refuted(reuse ? n : 0, 0);
+  int refuted_level = level;
+  auto still_refuted = [&](size_t g) {
+    if (!reuse || !has_refuted[g] || refuted_level != level) return false;
+    if (!options_.ic3_relind) return true;
+    return std::any_of(refuted[g].begin(), refuted[g].end(), [&](AigEdge x) { return contains(c, x); });
+  };
   if (n > 0 && c.size() >= 2) {
     size_t e = 0, start = 0;
     while (e < n && c.size() >= 2) {
       size_t g = (e + start) % n;
       AigEdge l = order[g];
       if (mark(l) || !contains(c, l)) {
+        e++;
+        continue;
+      }
+      if (still_refuted(g)) {
+        num_skipped_drops_++;
         e++;
         continue;
       }
@@ -161,6 +184,18 @@ void IC3::iter_generalize(LitVec& c, int& level) {
           e = 1;
         }
       } else {
+        if (reuse) {
+          if (refuted_level != level) {
+            std::fill(has_refuted.begin(), has_refuted.end(), 0);
+            refuted_level = level;
+          }
+          // The model of the query just answered (its group popped, the model kept).
+          FrameSolver& s = solver_for_level(level - 1);
+          refuted[g].clear();
+          for (AigEdge x : cand)
+            if (s.solver->model_value(s.encoder->lit_of(x)) == 1) refuted[g].push_back(x);
+          has_refuted[g] = 1;
+        }
         e++;
       }
     }
@@ -387,6 +422,7 @@ void IC3::init_support(const LitVec& c, LitVec& out) {
   assumptions_.clear();
   out.clear();
   LitVec base;
+  require_init(c);
   find_support(init_solver(), base, c, c, out);
   std::sort(out.begin(), out.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
 }

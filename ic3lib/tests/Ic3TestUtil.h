@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,33 @@ inline constexpr const char* kCounterTo5 =
     "2 8 0\n4 14 0\n6 21 0\n"
     "24\n"
     "8 3 3\n10 2 4\n12 3 5\n14 11 13\n16 10 7\n18 11 6\n20 17 19\n22 2 5\n24 22 6\n";
+
+// A random circuit in AIGER text: I inputs, L latches (reset 0, 1 or
+// uninitialised), A gates, one bad output and, with `constraint`, one
+// invariant constraint.
+inline std::string random_circuit(std::mt19937& rng, unsigned I, unsigned L, unsigned A, bool constraint) {
+  std::ostringstream o;
+  unsigned M = I + L + A;
+  o << "aag " << M << " " << I << " " << L << " 0 " << A << " 1 " << (constraint ? 1 : 0) << "\n";
+  for (unsigned i = 0; i < I; i++) o << 2 * (i + 1) << "\n";
+  auto lit_below = [&](unsigned v) {  // a literal over variables 0..v-1
+    std::uniform_int_distribution<unsigned> d(0, 2 * v - 1);
+    return d(rng);
+  };
+  std::uniform_int_distribution<int> reset(0, 2);
+  for (unsigned i = 0; i < L; i++) {
+    unsigned lit = 2 * (I + i + 1);
+    int r = reset(rng);
+    o << lit << " " << lit_below(M + 1) << " " << (r == 2 ? lit : static_cast<unsigned>(r)) << "\n";
+  }
+  o << lit_below(M + 1) << "\n";
+  if (constraint) o << lit_below(M + 1) << "\n";
+  for (unsigned k = 0; k < A; k++) {
+    unsigned lhs = 2 * (I + L + k + 1);
+    o << lhs << " " << lit_below(lhs / 2) << " " << lit_below(lhs / 2) << "\n";
+  }
+  return o.str();
+}
 
 inline std::filesystem::path corpus_dir() {
   const char* root = std::getenv("VANTOR_TEST_DATA");
