@@ -409,7 +409,18 @@ DpllSolver::Stretch DpllSolver::quiet_stretch(std::uint64_t &c)
                 throw TerminationTest::terminated("interrupted");
             }
         }
-        if (DpllClause *confl = propagate()) {
+        // a decision no clause watches propagates nothing: its step of
+        // propagate() taken here (the theories are not asked in a run)
+        DpllClause *confl = nullptr;
+        if (qhead_ + 1 == static_cast<int>(trail_.size()) && watches_[trail_[qhead_]].size() == 0) {
+            ++qhead_;
+            ++stats_.propagations;
+            ++solve_propagations_;
+            --simp_db_props_;
+        } else {
+            confl = propagate();
+        }
+        if (confl) {
             hand_over();
             if (!learn_logged(confl, "boolean conflict: ")) {
                 return Stretch::unsat;
