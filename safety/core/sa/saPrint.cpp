@@ -170,9 +170,25 @@ class SaStepStates {
     n_bits_ = bits.size();
   }
 
-  // The first trace (its index) with a state inside u, -1 when none; config
-  // (may be null) is the cut set's configuration, u lies inside it.
-  int first_inside(const BddHandle& u, const BddHandle& config) {
+  // The diagram of the event's text (parsed once for the listing), null
+  // when the text does not parse.
+  const BddHandle& event(const std::string& text) {
+    if (!event_known_ || text != event_text_) {
+      event_known_ = true;
+      event_text_ = text;
+      Node* parsed = sa_parse_text(env_, "(" + text + ")", "SIMPWFF ");
+      SymbTable* st = PellumEnv_get<SymbTable>(env_, ENV_SYMB_TABLE);
+      event_ = parsed == nullptr
+                   ? BddHandle()
+                   : BddHandle(dd_, BddEnc_expr_to_bdd(enc_, Compile_flatten_expr(st, car(parsed), nullptr), nullptr));
+    }
+    return event_;
+  }
+
+  // The first trace (its index) with a state inside the event and the cut
+  // set's configuration (null: any), -1 when none: a state inside both is
+  // one inside their conjunction.
+  int first_inside(const BddHandle& event, const BddHandle& config) {
     std::string key;
     const bool keyed = !config.null() && failure_key(dd_, config.get(), position_, n_bits_, false, &key);
     int hit = -1;
@@ -186,11 +202,11 @@ class SaStepStates {
       while (hit < 0 && (a < same.size() || b < others_.size())) {
         const bool from_same = b == others_.size() || (a < same.size() && same[a] < others_[b]);
         const std::size_t at = from_same ? same[a++] : others_[b++];
-        if (inside(at, u)) hit = states_[at].trace;
+        if (inside(at, event, config)) hit = states_[at].trace;
       }
     } else {
       for (std::size_t at = 0; at < states_.size() && hit < 0; ++at) {
-        if (inside(at, u)) hit = states_[at].trace;
+        if (inside(at, event, config)) hit = states_[at].trace;
       }
     }
     TraceMgr* traces = PellumEnv_get<TraceMgr>(env_, ENV_TRACE_MGR);
@@ -199,7 +215,7 @@ class SaStepStates {
       const std::size_t from = states_.size();
       examine(i);
       for (std::size_t at = from; at < states_.size() && hit < 0; ++at) {
-        if (inside(at, u)) hit = i;
+        if (inside(at, event, config)) hit = i;
       }
     }
     return hit;
@@ -220,8 +236,9 @@ class SaStepStates {
       states_.push_back(State{i, std::move(b)});
     }
   }
-  bool inside(std::size_t at, const BddHandle& u) const {
-    return bdd_entailed(dd_, states_[at].bdd.get(), u.get()) != 0;
+  bool inside(std::size_t at, const BddHandle& event, const BddHandle& config) const {
+    const bdd_ptr b = states_[at].bdd.get();
+    return bdd_entailed(dd_, b, event.get()) != 0 && (config.null() || bdd_entailed(dd_, b, config.get()) != 0);
   }
 
   struct State {
@@ -237,6 +254,9 @@ class SaStepStates {
   std::vector<State> states_;                                         // by trace, then step
   std::unordered_map<std::string, std::vector<std::size_t>> by_key_;  // the cubes by their failure literals
   std::vector<std::size_t> others_;                                   // the other states
+  bool event_known_ = false;
+  std::string event_text_;
+  BddHandle event_;
 };
 
 // Example trace of a bounded engine: the first trace registered since the
@@ -252,19 +272,20 @@ int bounded_example_trace(PellumEnv* env, Prop* prop, SaStepStates& states, cons
   std::string target("(");
   target.append(event).append(")");
   if (!config.empty()) target.append(" & ").append(config);
-  Node* parsed = sa_parse_text(env, target, "SIMPWFF ");
-  if (parsed == nullptr) {
+  // The target is the event's text and the configuration's: parsed apart,
+  // the event once for the listing.
+  const BddHandle& event_bdd = states.event(event);
+  Node* parsed_config = config.empty() ? nullptr : sa_parse_text(env, config, "SIMPWFF ");
+  if (event_bdd.null() || (!config.empty() && parsed_config == nullptr)) {
     StreamMgr_print_error(streams, "\nProperty adding error in function show_failure_states\n");
     return 1;
   }
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  const BddHandle u(dd, BddEnc_expr_to_bdd(enc, Compile_flatten_expr(st, car(parsed), nullptr), nullptr));
-  Node* parsed_config = config.empty() ? nullptr : sa_parse_text(env, config, "SIMPWFF ");
   const BddHandle config_bdd =
       parsed_config == nullptr
           ? BddHandle()
           : BddHandle(dd, BddEnc_expr_to_bdd(enc, Compile_flatten_expr(st, car(parsed_config), nullptr), nullptr));
-  const int hit = states.first_inside(u, config_bdd);
+  const int hit = states.first_inside(event_bdd, config_bdd);
   if (hit >= 0) {
     TraceMgr_execute_plugin(traces, nullptr, TraceMgr_get_default_plugin(traces), hit);
     sa_write_trace_file(env, hit, generate_file_name(prefix, 0, k));
