@@ -71,6 +71,14 @@ int main(int argc, char** argv) {
   // time, each growth a system call, where the main heap grows in larger
   // steps.
   mallopt(M_ARENA_MAX, 1);
+  // A large circuit fills and frees tables of tens of megabytes: kept in the
+  // heap (not mapped apart below 32 MiB), grown 64 MiB at a time and given
+  // back only past 256 MiB free, their memory is reused instead of being
+  // faulted in afresh (a fifth of the system time of reading and checking
+  // one).
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TOP_PAD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   Run r{argc, argv};
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return run(argc, argv);

@@ -130,7 +130,7 @@ void IC3::build_frame_solver(FrameSolver& r, int first_level, bool preprocess) {
   freeze_latches(r);
   freeze_inputs(r);
   add_constraints(r, 0);
-  if (r.first_level == 0) add_init(r, r.act_lits[0]);
+  if (r.first_level == 0 && (!level0_ || &r == level0_.get())) add_init(r, r.act_lits[0]);
   for (int l = r.first_level; l <= depth_; l++) add_frame_clauses(r, frames_[l], r.act_lits[l]);
   if (preprocess && options_.sat_preproc) {
     ScopedTimer t(&preprocess_time_);
@@ -139,6 +139,7 @@ void IC3::build_frame_solver(FrameSolver& r, int first_level, bool preprocess) {
 }
 
 IC3::FrameSolver& IC3::solver_for_level(int l) {
+  if (l == 0 && level0_ && level0_->solver) return *level0_;
   int m = options_.ic3_max_solvers;
   int d = static_cast<int>(frames_.size()) + 1 - static_cast<int>(solvers_.size());
   size_t i = m <= 0 ? static_cast<size_t>(l + 1) : l <= d ? 1 : static_cast<size_t>(l - d + 1);
@@ -159,20 +160,81 @@ void IC3::start() {
       lasso_bmc_ = std::make_unique<BMC>(o, model_, prop_index_);
     }
   }
+  const auto& L = model_->latches();
+  const bool cube = std::all_of(L.begin(), L.end(), [&](AigEdge l) {
+    AigEdge i = model_->init_of(l);
+    return i == AigManager::true_lit || i == AigManager::false_lit || i == l;
+  });
   solvers_.push_back(std::make_unique<FrameSolver>());
   FrameSolver& r0 = *solvers_[0];
   build_fresh(r0);
   freeze_latches(r0);
   add_constraints(r0, 0);
-  add_init(r0, 0);
+  // Initial values that are functions go into the initial states' solver
+  // latch by latch, at the first query that reads the latch: without a
+  // constraint a latch is tied to nothing else there, so a query over some
+  // latches needs only their functions (and gets the same answer), unless
+  // some initial value reads a latch.
+  bool reads_latches = true;
+  const size_t init_gates = cube ? 0 : cone_size(true, &reads_latches);
+  if (separate_level0_ && !cube && !reads_latches && model_->get_constraint() == AigManager::true_lit) {
+    init_pending_.assign(model_->aig().num_nodes(), 0);
+    init_formulas_.assign(model_->aig().num_nodes(), 0);
+    for (AigEdge l : L) {
+      init_pending_[aig_id(l)] = 1;
+      init_formulas_[aig_id(l)] =
+          model_->latch_init_formula(l);  // (built now: the graph stays as it is during the search)
+    }
+  } else {
+    add_init(r0, 0);
+  }
   solvers_.push_back(std::make_unique<FrameSolver>());
   reset_threshold_ = r0.solver->default_reset_interval();
   if (options_.ic3_sat_reset >= 0) reset_threshold_ = options_.ic3_sat_reset;
-  const auto& L = model_->latches();
   for (size_t i = 0; i < L.size(); i++)
     lit_activity_[L[i]] = static_cast<float>(L.size() - 1 - i) / static_cast<float>(L.size());
   cex_complete_ = false;
   use_cubegen_ = options_.ic3_cubegen;
+  // (with a solver per frame the lowest one serves the initial states alone;
+  // a cone of initial values small beside the transition relation's costs
+  // the shared solver little)
+  if (separate_level0_ && options_.ic3_max_solvers > 0 && !cube && 4 * init_gates >= cone_size(false))
+    level0_ = std::make_unique<FrameSolver>();
+}
+
+void IC3::require_init(const LitVec& cube) {
+  if (init_pending_.empty()) return;
+  FrameSolver& r = init_solver();
+  for (AigEdge l : cube) {
+    uint32_t id = aig_id(l);
+    if (id >= init_pending_.size() || !init_pending_[id]) continue;
+    init_pending_[id] = 0;
+    ScopedTimer t(&clausify_time_);
+    r.solver->add_clause({r.encoder->encode(init_formulas_[id])});
+  }
+}
+
+size_t IC3::cone_size(bool initial_values, bool* reads_latches) const {
+  const AigManager& aig = model_->aig();
+  std::vector<unsigned char> seen(aig.num_nodes(), 0);
+  std::vector<AigEdge> stack;
+  for (AigEdge l : model_->latches()) {
+    AigEdge f = initial_values ? model_->init_of(l) : model_->next_of(l);
+    if (f != l) stack.push_back(f);  // (a free latch's initial value is itself)
+  }
+  size_t n = 0;
+  if (reads_latches) *reads_latches = false;
+  while (!stack.empty()) {
+    AigEdge e = stack.back();
+    stack.pop_back();
+    if (reads_latches && !aig.is_and(e) && model_->is_latch(aig_regular(e))) *reads_latches = true;
+    if (seen[aig_id(e)] || !aig.is_and(e)) continue;
+    seen[aig_id(e)] = 1;
+    n++;
+    stack.push_back(aig.left(e));
+    stack.push_back(aig.right(e));
+  }
+  return n;
 }
 
 void IC3::new_frame() {
@@ -184,12 +246,18 @@ void IC3::new_frame() {
     solvers_[i]->solver->set_frozen(a, true);
     solvers_[i]->act_lits.push_back(a);
   }
+  if (level0_ && level0_->solver) {
+    int a = level0_->solver->new_var();
+    level0_->solver->set_frozen(a, true);
+    level0_->act_lits.push_back(a);
+  }
   int m = options_.ic3_max_solvers;
   int nframe = static_cast<int>(solvers_.size()) - 2;
   if (m <= 0 || nframe < m) {
     // a new frame solver below the top one
     auto it = solvers_.insert(solvers_.end() - 1, std::make_unique<FrameSolver>());
     build_frame_solver(**it, depth_ == 0 ? 0 : depth_ - 1, true);
+    if (depth_ == 0 && level0_) build_frame_solver(*level0_, 0, true);
   } else {
     for (int j = 1; j <= m - 1; j++) build_frame_solver(*solvers_[j + 1], j - m + depth_, false);
   }
@@ -226,7 +294,7 @@ void IC3::frame_assumptions(int j, FrameSolver& s) {
 }
 
 bool IC3::solve(FrameSolver& r, bool approx, bool learn) {
-  double t0 = zorlic3_cpu_time();
+  double t0 = zorlic3_timer_clock();
   bool sat;
   int a = options_.ic3_sat_approx;
   if (approx && a != 0) {
@@ -256,7 +324,7 @@ bool IC3::solve(FrameSolver& r, bool approx, bool learn) {
 }
 
 void IC3::count_solve(FrameSolver& r, double t0, bool sat) {
-  double dt = std::max(0.0, zorlic3_cpu_time() - t0);
+  double dt = std::max(0.0, zorlic3_timer_clock() - t0);
   solve_time_ += dt;
   num_solve_calls_++;
   if (sat) {
@@ -342,6 +410,12 @@ int IC3::klive_extend() {
       else if (!r.act_lits.empty())
         r.solver->add_clause({e, -r.act_lits[0]});
     }
+  }
+  if (level0_ && level0_->solver) {
+    FrameSolver& r = *level0_;
+    r.solver->set_frozen(std::abs(r.encoder->encode(c)), true);
+    r.solver->set_frozen(std::abs(r.encoder->encode(model_->next_of(c))), true);
+    r.solver->add_clause({r.encoder->encode(ci), -r.act_lits[0]});
   }
   FrameSolver& t = *solvers_.back();
   build_top(t);
@@ -500,12 +574,12 @@ int IC3::solve_pausable(FrameSolver& t) {
   if (pause_at_ <= 0) return solve(t, false, false) ? 0 : 1;
   // In slices of decisions, so that a hard query of a search that takes
   // turns with another gives the turn back at its time.
-  double t0 = zorlic3_cpu_time();
+  double t0 = zorlic3_timer_clock();
   int r = t.solver->solve_sliced(assumptions_, kPauseDecisions, pause_at_);
   if (r != 2)
     count_solve(t, t0, r == 0);
   else
-    solve_time_ += std::max(0.0, zorlic3_cpu_time() - t0);
+    solve_time_ += std::max(0.0, zorlic3_timer_clock() - t0);
   return r;
 }
 
@@ -516,7 +590,7 @@ bool IC3::induction_step(FrameSolver& t, int p) {
   assumptions_.assign({-p});
   // Its answer is not learnt from, so it leaves the decision average that
   // sizes approximate queries alone.
-  double t0 = zorlic3_cpu_time();
+  double t0 = zorlic3_timer_clock();
   bool unsat = t.solver->solve_limited(assumptions_, kInductionDecisions) == 1;
   count_solve(t, t0, !unsat);
   return unsat;
@@ -713,6 +787,7 @@ size_t IC3::add_cube_to_frame(int level, Cube& cube) {
     FrameSolver& s = *solvers_[i];
     if (s.first_level <= level) add_cube_clause(s, cube.lits, -s.act_lits[level]);
   }
+  if (level0_ && level0_->solver) add_cube_clause(*level0_, cube.lits, -level0_->act_lits[level]);
   if (level == depth_) add_cube_clause(top(), cube.lits, -top().act_lits[0]);
   for (AigEdge l : cube.lits) lit_activity_[aig_regular(l)] += 1.0f;
   return cube.lits.size();
@@ -742,6 +817,7 @@ bool IC3::is_subcube(const LitVec& a, const LitVec& b) {
 bool IC3::holds_initial_state(const LitVec& cube) {
   // A query of its own, left out of the statistics: the initial states'
   // solver only ever answers yes or no, so the check changes no later answer.
+  require_init(cube);
   FrameSolver& r = init_solver();
   std::vector<int> a;
   for (AigEdge l : cube) a.push_back(r.encoder->encode(l));

@@ -146,6 +146,9 @@ class IC3 : public Prover {
   void retire_top_frame();
   void build_frame_solver(FrameSolver& r, int first_level, bool preprocess);
   FrameSolver& solver_for_level(int level);
+  // The AND gates in the cone of every latch's initial value (or next-state
+  // function); `reads_latches` tells whether a latch is among its leaves.
+  size_t cone_size(bool initial_values, bool* reads_latches = nullptr) const;
   // The top solver, built at its first use: a property that fails in the
   // initial states never needs its unrolling.
   FrameSolver& top() {
@@ -154,6 +157,9 @@ class IC3 : public Prover {
     return t;
   }
   FrameSolver& init_solver() { return *solvers_[0]; }
+  // Puts the initial values of the cube's latches into the initial states'
+  // solver where they are not yet (before any query of it over the cube).
+  void require_init(const LitVec& cube);
   void freeze_latches(FrameSolver& r);
   void freeze_inputs(FrameSolver& r);
   void add_constraints(FrameSolver& r, int k, Unroller* un = nullptr);
@@ -253,6 +259,20 @@ class IC3 : public Prover {
   SatSolverFactory* solver_factory_ = nullptr;
   uint64_t rng_state_;
   std::vector<std::unique_ptr<FrameSolver>> solvers_;
+  // The solver of the queries relative to the initial states when these are
+  // not a cube (a model whose first steps were folded into its initial
+  // values): the shared frame solver then carries no copy of the initial
+  // values' cone, which every query of the higher levels would otherwise
+  // propagate through. Built with the first frame solver; none otherwise.
+  std::unique_ptr<FrameSolver> level0_;
+  // A subclass whose solvers of the initial states carry more than the
+  // latches' initial values clears it (no solver of its own for level 0, and
+  // every initial value in the initial states' solver from the start).
+  bool separate_level0_ = true;
+  // By node id: a latch whose initial value (the function `init_formulas_`
+  // holds) is not yet in the initial states' solver; empty when all are.
+  std::vector<unsigned char> init_pending_;
+  std::vector<AigEdge> init_formulas_;
   // Lifting solver of models with an invariant constraint: the transition
   // relation without the constraint as a hard clause, so that a lifted cube
   // also keeps the literals the constraint needs.

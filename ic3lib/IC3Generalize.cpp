@@ -24,6 +24,7 @@ void IC3::add_cube_clause(FrameSolver& s, const LitVec& c, int x) {
 }
 
 bool IC3::intersects_init(const LitVec& cube) {
+  require_init(cube);
   FrameSolver& r = init_solver();
   assumptions_.clear();
   for (AigEdge l : cube) assumptions_.push_back(r.encoder->encode(l));
@@ -94,6 +95,7 @@ bool IC3::try_block(const LitVec& c, int k, LitVec* out, int& out_level, bool wa
   }
   // Repair: put back dropped literals until the cube excludes the initial states.
   std::vector<bool> gone(c.size(), false);
+  require_init(c);
   size_t q = 0;
   while (q < c.size()) {
     if (gone[q] || keep[q]) {
@@ -420,6 +422,7 @@ void IC3::init_support(const LitVec& c, LitVec& out) {
   assumptions_.clear();
   out.clear();
   LitVec base;
+  require_init(c);
   find_support(init_solver(), base, c, c, out);
   std::sort(out.begin(), out.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
 }

@@ -2,13 +2,16 @@
 #include "ic3lib/IC3Switch.h"
 
 #include "ic3lib/Bmc.h"
+#include "ic3lib/IC3Simplified.h"
 
 #include <algorithm>
 
 namespace zorlic3 {
 
-IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unrolled, int whole_share, int bmc_share)
-    : first_slice_(opts.ic3_unroll_switch < 0   ? 0.0
+IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unrolled, int whole_share, int bmc_share,
+                     int simpl_share)
+    : simpl_budget_(opts.ic3_simpl_budget / 1000.0),
+      first_slice_(opts.ic3_unroll_switch < 0   ? 0.0
                    : opts.ic3_unroll_switch > 0 ? opts.ic3_unroll_switch / 1000.0
                                                 : kFirstSlice) {
   // The plain search first: its initial check is one step, where the
@@ -23,6 +26,11 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unr
     Options u = opts;
     if (u.ic3_unroll < 0) u.ic3_unroll = 4;
     searches_.push_back({std::make_unique<IC3>(u, model, prop_index), 1.0, 0.0, "ic3_unrolled_search_won"});
+  }
+  if (simpl_share > 0) {
+    auto copy = std::make_unique<IC3Simplified>(plain, model, prop_index);
+    simplified_ = copy.get();
+    searches_.push_back({std::move(copy), simpl_share / 100.0, 0.0, "ic3_simplified_search_won"});
   }
   if (whole_share > 0) {
     Options w = plain;
@@ -74,8 +82,8 @@ int IC3Switch::prove() {
     // with the cube's open blocking run at its next turn (so every search
     // gets its share on time). A trial search gets turns from its start to
     // the end of its budget.
-    bool waits = s.after > 0 && searches_[0].used < s.after;
-    bool spent = s.budget > 0 && s.used >= s.budget;
+    bool waits = s.after > 0 && leading_used() < s.after;
+    bool spent = s.retired || (s.budget > 0 && s.used >= s.budget);
     if (!waits && !spent) {
       double now = zorlic3_cpu_time(), mine = slice * s.weight;
       if (s.cap > 0 && mine > s.cap) mine = s.cap;
@@ -83,6 +91,7 @@ int IC3Switch::prove() {
       s.prover->pause_at(now + mine, slice > 0 && abandon_ ? now + 2 * mine : 0);
       int r = s.prover->prove();
       s.used += zorlic3_cpu_time() - now;
+      judge_simplified(s);
       if (r != kPaused) {
         winner_ = &s;
         return r;
@@ -90,6 +99,34 @@ int IC3Switch::prove() {
     }
     if (turn % searches_.size() == searches_.size() - 1) slice *= 2;
   }
+}
+
+void IC3Switch::judge_simplified(Search& s) {
+  if (!simplified_ || s.prover.get() != simplified_ || !simplified_->prepared() || s.retired) return;
+  if (simplified_->useless()) {
+    s.retired = true;
+    return;
+  }
+  if (simplified_->removed_share() >= kStrongSimplification) {
+    // The copy takes the plain IC3's place (the plain one is kept for an
+    // invariant asked for later).
+    if (searches_[0].retired) return;
+    searches_[0].retired = true;
+    s.weight = 1.0;
+    leader_ = &s;
+    return;
+  }
+  // (a copy that differs from the model by a few latches runs the same
+  // search; the decomposition's gains come with its larger reductions)
+  if (simplified_->decomposed_share() < kTrialDecomposition) {
+    s.retired = true;
+    return;
+  }
+  if (s.budget == 0) s.budget = simpl_budget_;
+}
+
+double IC3Switch::leading_used() const {
+  return searches_[0].used + (leader_ && leader_ != &searches_[0] ? leader_->used : 0.0);
 }
 
 Prover::Stats IC3Switch::get_stats() {
@@ -103,6 +140,17 @@ Prover::Stats IC3Switch::get_stats() {
 
 int IC3Switch::get_counterexample(CubeList& out) { return winner_ ? winner_->prover->get_counterexample(out) : -2; }
 
-bool IC3Switch::get_witness(CubeList& out) { return winner_ && winner_->prover->get_witness(out); }
+bool IC3Switch::get_witness(CubeList& out) {
+  if (!winner_) return false;
+  if (winner_->prover.get() == simplified_) {
+    // The copy's lemmas are no invariant of this model: the plain IC3 goes
+    // on to its own proof (only a caller asking for the invariant waits for
+    // it).
+    Prover& plain = *searches_[0].prover;
+    plain.pause_at(0, 0);
+    return plain.prove() == 1 && plain.get_witness(out);
+  }
+  return winner_->prover->get_witness(out);
+}
 
 }  // namespace zorlic3

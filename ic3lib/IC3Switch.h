@@ -8,15 +8,25 @@
 // leave the frames of some circuits too weak to converge, where the whole
 // cubes' lemmas do), so each runs in slices of CPU time, the plain IC3
 // first; the slices double after every search has had one, a search with a
-// share getting that share of the plain one's. The whole-cube IC3 is a
-// trial: its first turn comes once the plain IC3 has had
-// "-ic3-whole-cube-after" milliseconds, its last when it has had
+// share getting that share of the plain one's. Beside a model the caller
+// did not preprocess, an IC3 on its simplified and decomposed copy
+// ("-ic3-simpl-share", IC3Simplified) takes the turn after the plain one's
+// first: where the simplification removes at least kStrongSimplification of
+// the latches it takes the plain one's place (its turns, its weight, the
+// time the whole-cube trial waits for), else, where the decomposition
+// removes at least kTrialDecomposition of the simplified model's latches,
+// it is a trial of "-ic3-simpl-budget" milliseconds of its own (the
+// decomposition alone wins some circuits and slows others down), and
+// otherwise it drops out. The whole-cube IC3 is a trial: its first turn
+// comes once the plain IC3 has had "-ic3-whole-cube-after" milliseconds, its last when it has had
 // "-ic3-whole-cube-budget" of its own. The bounded search's slice is its
 // share of the plain one's up to kBoundedSliceCap: the violations it finds
 // before IC3 are those it finds in a few tenths of a second (deeper ones its
 // bounds, ever dearer, reach later than IC3), so that on a long run its
 // share shrinks. The first definite answer is
-// the result; its counterexample or invariant is the result's. The first
+// the result; its counterexample or invariant is the result's (the copy's
+// proof gives none: an invariant asked for then is the plain IC3's, which
+// goes on to its proof). The first
 // slice is "-ic3-unroll-switch" milliseconds when that is set (a negative
 // value switches after every step of a search), else kFirstSlice.
 #pragma once
@@ -28,12 +38,16 @@
 
 namespace zorlic3 {
 
+class IC3Simplified;
+
 class IC3Switch : public Prover {
  public:
   // With `unrolled` the unrolled IC3 takes turns (at weight 1), with
   // `whole_share` percent above 0 the IC3 keeping whole cubes, with
-  // `bmc_share` percent above 0 the bounded search.
-  IC3Switch(const Options& opts, Model* model, int prop_index, bool unrolled, int whole_share, int bmc_share);
+  // `bmc_share` percent above 0 the bounded search, with `simpl_share`
+  // percent above 0 the IC3 on the preprocessed copy.
+  IC3Switch(const Options& opts, Model* model, int prop_index, bool unrolled, int whole_share, int bmc_share,
+            int simpl_share = 0);
   ~IC3Switch() override;
 
   int prove() override;
@@ -45,6 +59,8 @@ class IC3Switch : public Prover {
 
   static constexpr double kFirstSlice = 0.1;       // CPU seconds
   static constexpr double kBoundedSliceCap = 0.2;  // CPU seconds
+  static constexpr double kStrongSimplification = 0.01;  // of the latches
+  static constexpr double kTrialDecomposition = 0.005;   // of the simplified model's latches
 
  private:
   // Tells the caller's callback only bounds beyond those told already: the
@@ -65,10 +81,21 @@ class IC3Switch : public Prover {
     // this one's time after which it gets no more turns (0: none), and its
     // time so far.
     double after = 0, budget = 0, used = 0;
+    bool retired = false;  // no more turns
   };
+
+  // After a turn of the search on the preprocessed copy: its budget, once
+  // the copy is known.
+  void judge_simplified(Search& s);
+  // The CPU time of the IC3 in charge: the plain one's, and the copy's once
+  // it took the plain one's place.
+  double leading_used() const;
 
   std::vector<Search> searches_;
   Search* winner_ = nullptr;
+  IC3Simplified* simplified_ = nullptr;  // the search on the copy, if any (owned by searches_)
+  Search* leader_ = nullptr;             // the copy, once it took the plain IC3's place
+  double simpl_budget_ = 0;              // CPU seconds
   double first_slice_;  // CPU seconds, 0 for a step
   bool abandon_ = false;  // the IC3s give up a bad cube at twice their slice
   Rising rising_;

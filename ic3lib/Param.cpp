@@ -60,6 +60,7 @@ LitVec negated(const LitVec& v) {
 ParamIC3::ParamIC3(const Options& opts, Model* model, int prop_index)
     : IC3(opts, model, prop_index), prefer_positive_(opts.paramic3_params_monotonic_preferred) {
   options_.ic3_max_solvers = 1;
+  separate_level0_ = false;       // the bad regions are added to the solver of level 0 alone
   reuse_push_witnesses_ = false;  // region clauses join the solvers beside the lemmas
   if (!options_.paramic3_params_list.empty()) {
     params_ = read_params(*model_, options_.paramic3_params_list, true, param_set_);

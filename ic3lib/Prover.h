@@ -20,6 +20,9 @@ using LitVec = std::vector<AigEdge>;
 using CubeList = std::vector<std::vector<AigEdge>>;
 
 double zorlic3_cpu_time();
+// The CPU clock of the timed statistics: zorlic3_cpu_time read less often
+// (see Prover.cpp); it never goes backwards. Time limits read the other.
+double zorlic3_timer_clock();
 uint64_t zorlic3_resident_pages();
 uint64_t zorlic3_memory_used();
 std::string zorlic3_lits_to_text(const AigManager& aig, const std::vector<AigEdge>& lits);
@@ -80,12 +83,12 @@ class PathProver : public Prover {
 // Accumulates the CPU time of a region into a statistic; stops on every exit.
 class ScopedTimer {
  public:
-  explicit ScopedTimer(double* acc) : acc_(acc), start_(zorlic3_cpu_time()), stop_(start_) {}
+  explicit ScopedTimer(double* acc) : acc_(acc), start_(zorlic3_timer_clock()), stop_(start_) {}
   ~ScopedTimer() {
     if (acc_) stop();
   }
   void stop() {
-    stop_ = zorlic3_cpu_time();
+    stop_ = zorlic3_timer_clock();
     double v = *acc_ + stop_ - start_;
     *acc_ = v < 0 ? 0.0 : v;
     acc_ = nullptr;

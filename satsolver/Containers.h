@@ -215,19 +215,35 @@ class PriorityHeap {
     indices_[x.key] = i;
   }
   void percolateDown(int i) {
-    Entry x = heap_[i];
-    int n = heap_.size();
-    while (2 * i + 1 < n) {
-      int left = 2 * i + 1;
-      int right = left + 1;
-      int child = (right < n && heap_[right].priority > heap_[left].priority) ? right : left;
-      if (!(heap_[child].priority > x.priority)) break;
-      heap_[i] = heap_[child];
-      indices_[heap_[i].key] = i;
+    Entry* h = heap_.data();
+    int32_t* index = indices_.raw().data();
+    const Entry x = h[i];
+    const int n = heap_.size();
+    // The larger child (the left one on a tie) is chosen by arithmetic, not
+    // by a branch: which child wins is as good as random, and a branch
+    // mispredicted at every level was most of a decision's cost.
+    int left;
+    while ((left = 2 * i + 1) < n - 1) {
+      // The next level's candidates (the four grandchildren, consecutive)
+      // load while this level is compared. A prefetch never faults, so its
+      // address (an integer: it may lie past the end) is not checked.
+      const uintptr_t next = reinterpret_cast<uintptr_t>(h) + (2 * static_cast<uintptr_t>(left) + 1) * sizeof(Entry);
+      __builtin_prefetch(reinterpret_cast<const void*>(next));
+      __builtin_prefetch(reinterpret_cast<const void*>(next + 3 * sizeof(Entry)));
+      int child = left + static_cast<int>(h[left + 1].priority > h[left].priority);
+      if (!(h[child].priority > x.priority)) break;
+      h[i] = h[child];
+      index[h[i].key] = i;
       i = child;
     }
-    heap_[i] = x;
-    indices_[x.key] = i;
+    // A last left child without a right one.
+    if (left == n - 1 && h[left].priority > x.priority) {
+      h[i] = h[left];
+      index[h[i].key] = i;
+      i = left;
+    }
+    h[i] = x;
+    index[x.key] = i;
   }
 
   Vector<Entry> heap_;

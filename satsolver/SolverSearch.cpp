@@ -79,8 +79,8 @@ TruthValue Solver::solveCore() {
   if (verbosity >= 1) std::printf("%s\n", kRule);
 
   if (status == kTrue) {
-    model.growTo(nextVariable);
-    for (int v = 0; v < nextVariable; v++) model[v] = values[v];
+    assert(values.size() >= nextVariable && "a variable without a value slot");
+    model.assign(values.raw().data(), nextVariable);
   } else if (status == kFalse && conflict.size() == 0) {
     ok = false;
   }

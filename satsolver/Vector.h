@@ -7,7 +7,9 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "satsolver/SolverTypes.h"
@@ -91,6 +93,14 @@ class Vector {
     T copy(pad);
     reserve(n);
     for (int i = size_; i < n; i++) new (&data_[i]) T(copy);
+    size_ = n;
+  }
+  // Becomes a copy of the n elements at src (a plain byte copy).
+  void assign(const T* src, int n) {
+    static_assert(std::is_trivially_copyable_v<T>, "Vector::assign copies bytes");
+    clear();
+    reserve(n);
+    if (n > 0) std::memcpy(static_cast<void*>(data_), src, static_cast<size_t>(n) * sizeof(T));
     size_ = n;
   }
   void clear(bool release = false) {

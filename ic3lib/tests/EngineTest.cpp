@@ -13,6 +13,7 @@
 #include "ic3lib/Bmc.h"
 #include "ic3lib/CnfEncoder.h"
 #include "ic3lib/IC3.h"
+#include "ic3lib/IC3Simplified.h"
 #include "ic3lib/Model.h"
 #include "ic3lib/SatSolver.h"
 #include "ic3lib/Witness.h"
@@ -723,6 +724,7 @@ TEST(Engines, WholeCubeIc3WinsSomeRunsWithItsOwnAnswers) {
                           {"-ic3-whole-cube-budget", "0"},
                           {"-ic3-unroll-switch", "-1"},
                           {"-ic3-bmc-share", "0"},
+                          {"-ic3-simpl-share", "0"},
                           {"-u", "0"}})
         ASSERT_EQ(zorlic3_set_option(h, n, v), 0);
       ASSERT_EQ(zorlic3_load_aiger(h, circuit.a), 0);
@@ -753,6 +755,110 @@ TEST(Engines, WholeCubeIc3WinsSomeRunsWithItsOwnAnswers) {
     }
     EXPECT_EQ(won > 0, c.wins) << won;
   }
+}
+
+// The IC3 on the simplified and decomposed copy, taking turns step by step
+// with the plain one, wins some random circuits, with the right verdict and,
+// asked for, an invariant of the circuit itself (the plain IC3's, which goes
+// on to its proof); beside a model the caller preprocesses, or with no
+// share, it never runs. (The caller's own preprocessing gives the lemmas of
+// the preprocessed model, which are no invariant of the circuit.)
+TEST(Engines, SimplifiedIc3WinsSomeRunsWithItsOwnAnswers) {
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> opts;
+    bool wins, invariant;
+  };
+  const std::vector<Case> cases = {
+      {{{"-ic3-simpl-share", "100"}}, true, true},
+      {{{"-ic3-simpl-share", "100"}, {"-simpl", "1"}}, false, false},
+      {{{"-ic3-simpl-share", "100"}, {"-simpl-td-min", "2"}}, false, false},
+      {{{"-ic3-simpl-share", "0"}}, false, true},
+  };
+  for (size_t k = 0; k < cases.size(); k++) {
+    SCOPED_TRACE("case " + std::to_string(k));
+    std::mt19937 rng(8642);
+    int won = 0;
+    for (int round = 0; round < 200; round++) {
+      std::string text = random_circuit(rng, 1 + rng() % 3, 3 + rng() % 8, 10 + rng() % 30, round % 2 == 0);
+      Circuit circuit(text);
+      ASSERT_EQ(circuit.err, "");
+      if (circuit.a->num_bad == 0) continue;
+      bool violated = brute_force_violated(circuit.a);
+      zorlic3_handle* h = zorlic3_new();
+      std::vector<std::pair<const char*, const char*>> opts = {{"-ic3-simpl-budget", "0"},
+                                                               {"-ic3-unroll-switch", "-1"},
+                                                               {"-ic3-bmc-share", "0"},
+                                                               {"-ic3-whole-cube-share", "0"}};
+      opts.insert(opts.end(), cases[k].opts.begin(), cases[k].opts.end());
+      for (auto [n, v] : opts) ASSERT_EQ(zorlic3_set_option(h, n, v), 0) << n;
+      ASSERT_EQ(zorlic3_load_aiger(h, circuit.a), 0);
+      Outcome r;
+      r.verdict = zorlic3_prove(h, 0);
+      bool simplified = false;
+      if (char** st = zorlic3_get_stats(h)) {
+        for (size_t i = 0; st[i]; i += 2) {
+          if (std::string(st[i]) == "ic3_simplified_search_won") simplified = std::string(st[i + 1]) == "1";
+          zorlic3_free_memory(st[i]);
+          zorlic3_free_memory(st[i + 1]);
+        }
+        zorlic3_free_memory(st);
+      }
+      if (int* w = zorlic3_get_witness(h)) {
+        r.groups = zorlic3::zorlic3_witness_groups(w);
+        zorlic3_free_memory(w);
+      }
+      zorlic3_free(h);
+      ASSERT_EQ(r.verdict, violated ? 1 : 0) << text;
+      std::string why;
+      if (violated) {
+        EXPECT_TRUE(aiger_replay_witness(circuit.a, witness_of(circuit.a, r), why)) << why << "\n" << text;
+      } else if (cases[k].invariant) {
+        EXPECT_EQ(invariant_problem(circuit.a, r.groups), "") << text;
+      }
+      if (simplified) won++;
+    }
+    EXPECT_EQ(won > 0, cases[k].wins) << won;
+  }
+}
+
+// The IC3 on the copy alone: the brute-force verdict wherever the copy is
+// not the circuit itself, and counterexamples of the circuit that replay,
+// on circuits decomposed or only simplified, violated within the folded
+// steps or beyond them.
+TEST(Engines, SimplifiedIc3CounterexamplesReplayOnTheCircuit) {
+  std::mt19937 rng(97531);
+  int answered = 0, violated_answers = 0;
+  for (int round = 0; round < 200; round++) {
+    std::string text = random_circuit(rng, 1 + rng() % 3, 3 + rng() % 8, 10 + rng() % 30, false);
+    Circuit circuit(text);
+    ASSERT_EQ(circuit.err, "");
+    if (circuit.a->num_bad == 0) continue;
+    bool violated = brute_force_violated(circuit.a);
+    zorlic3::Model m;
+    ASSERT_TRUE(m.from_aiger(circuit.a));
+    zorlic3::Options o;
+    zorlic3::IC3Simplified copy(o, &m, 0);
+    int r = copy.prove();
+    if (copy.useless()) {
+      EXPECT_EQ(r, zorlic3::Prover::kPaused);
+      continue;
+    }
+    answered++;
+    ASSERT_EQ(r, violated ? 0 : 1) << text;
+    if (!violated) continue;
+    violated_answers++;
+    zorlic3::CubeList steps;
+    ASSERT_NE(copy.get_counterexample(steps), -2);
+    Outcome w;
+    for (const zorlic3::LitVec& step : steps) {
+      w.groups.emplace_back();
+      for (zorlic3::AigEdge l : step) w.groups.back().push_back(2 * m.aig().label(l) + (l & 1u));
+    }
+    std::string why;
+    EXPECT_TRUE(aiger_replay_witness(circuit.a, witness_of(circuit.a, w), why)) << why << "\n" << text;
+  }
+  EXPECT_GT(answered, 0);
+  EXPECT_GT(violated_answers, 0);
 }
 
 // IC3 paused at every check point goes on with the same course as IC3 run in

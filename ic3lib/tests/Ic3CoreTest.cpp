@@ -12,7 +12,10 @@ namespace {
 
 struct Probe : IC3 {
   using IC3::IC3;
+  using IC3::init_solver;
+  using IC3::intersects_init;
   using IC3::new_frame;
+  using IC3::solver_for_level;
   using IC3::start;
   using IC3::try_block;
 };
@@ -47,6 +50,92 @@ TEST(Ic3Core, ShrinksTheBlockedCubeUnlessAskedToKeepIt) {
     EXPECT_EQ(out, c.lemma);
     EXPECT_EQ(level, 1);
   }
+}
+
+TEST(Ic3Core, InitialValuesThatAreFunctionsStayOutOfTheHigherLevelsSolver) {
+  // Latch a starts at 0 and keeps it; latch b starts at x & y (an initial
+  // value that is a function, as after folding the first steps into the
+  // initial states) or free. When the initial values are not a cube and
+  // their cone is not small beside the next-state functions', only the
+  // solver of level 0 carries it; otherwise one solver serves every level
+  // below the top. Either way the property (never a & b) is proved.
+  struct Case {
+    const char* name;
+    bool function_init;
+    int next_gates;  // gates over the inputs in a's next-state function
+    bool separate;
+  };
+  for (const Case& c : {Case{"function", true, 1, true}, Case{"free", false, 1, false},
+                        Case{"function beside a wide step", true, 8, false}}) {
+    SCOPED_TRACE(c.name);
+    Model m;
+    AigManager& aig = m.aig();
+    AigEdge x = aig.make_input(1), y = aig.make_input(2), a = aig.make_input(3), b = aig.make_input(4);
+    AigEdge init = aig.make_and(x, y);
+    AigEdge g = a;
+    for (int i = 0; i < c.next_gates; i++) g = aig.make_and(g, i % 2 ? x : aig_not(y));
+    m.add_input(x);
+    m.add_input(y);
+    m.add_latch(a, AigManager::false_lit, g);
+    m.add_latch(b, c.function_init ? init : b, aig.make_and(b, x));
+    m.add_property(aig_not(aig.make_and(a, b)), 0);
+    Options o;
+    Probe p(o, &m, 0);
+    p.start();
+    for (int i = 0; i < 3; i++) p.new_frame();
+    IC3::FrameSolver& zero = p.solver_for_level(0);
+    IC3::FrameSolver& one = p.solver_for_level(1);
+    EXPECT_EQ(&zero != &one, c.separate);
+    if (c.separate) {
+      AigEdge f = m.latch_init_formula(b);
+      EXPECT_NE(zero.encoder->lit_of(f), 0);
+      EXPECT_EQ(one.encoder->lit_of(f), 0);
+    }
+    Probe q(o, &m, 0);
+    EXPECT_EQ(q.prove(), 1);
+  }
+}
+
+TEST(Ic3Core, InitialValuesThatAreFunctionsEnterTheInitialStatesSolverLatchByLatch) {
+  // a starts at x & y, b at x & !y: they are never both 1 initially, and
+  // both are 0 when x is. A query over some latches adds only their initial
+  // values (functions of inputs alone), and every answer is the one over all
+  // of them.
+  Model m;
+  AigManager& aig = m.aig();
+  AigEdge x = aig.make_input(1), y = aig.make_input(2), a = aig.make_input(3), b = aig.make_input(4);
+  m.add_input(x);
+  m.add_input(y);
+  m.add_latch(a, aig.make_and(x, y), a);
+  m.add_latch(b, aig.make_and(x, aig_not(y)), b);
+  m.add_property(aig_not(aig.make_and(a, b)), 0);
+  Options o;
+  Probe p(o, &m, 0);
+  p.start();
+  const AigEdge fa = m.latch_init_formula(a), fb = m.latch_init_formula(b);
+  EXPECT_EQ(p.init_solver().encoder->lit_of(fa), 0);
+  EXPECT_TRUE(p.intersects_init({a}));
+  EXPECT_NE(p.init_solver().encoder->lit_of(fa), 0);
+  EXPECT_EQ(p.init_solver().encoder->lit_of(fb), 0);
+  struct Case {
+    LitVec cube;
+    bool meets;
+  };
+  for (const Case& c : {Case{{a, b}, false}, Case{{b}, true}, Case{{aig_not(a), aig_not(b)}, true},
+                        Case{{a, aig_not(b)}, true}, Case{{a, b}, false}}) {
+    EXPECT_EQ(p.intersects_init(c.cube), c.meets);
+  }
+  // An initial value that reads a latch ties the two (d starts as c, which
+  // starts at 0): then every initial value is in the solver from the start.
+  Model n;
+  AigManager& g = n.aig();
+  AigEdge c = g.make_input(1), d = g.make_input(2);
+  n.add_latch(c, AigManager::false_lit, c);
+  n.add_latch(d, c, d);
+  n.add_property(aig_not(d), 0);
+  Probe q(o, &n, 0);
+  q.start();
+  EXPECT_FALSE(q.intersects_init({d}));
 }
 
 }  // namespace

@@ -670,10 +670,9 @@ void DpllSolver::backtrack(int level)
 {
     int dl = decision_level();
     if (theory_manager_ && level < dl) {
-        for (int i = dl; i > level; --i) {
-            theory_head_ = theory_head_lim_.back();
-            theory_head_lim_.pop_back();
-        }
+        // the position told when level + 1 opened
+        theory_head_ = theory_head_lim_[static_cast<std::size_t>(level) + 1];
+        theory_head_lim_.resize(static_cast<std::size_t>(level) + 1);
         theory_manager_->cancel_until(level);
     }
     if (level < dl) {
@@ -691,7 +690,12 @@ void DpllSolver::backtrack(int level)
                 phase[v] = phase[v] == 4 ? initial : arrays.assigns[v];
             }
             arrays.clear(v);
-            insert_var_order(v);
+        }
+        // The order takes the variables back in the same order, in a pass of
+        // its own: the byte-sized stores above would make every step of the
+        // insertion load the order's arrays again.
+        for (int i = static_cast<int>(trail_.size()) - 1; i >= start; --i) {
+            insert_var_order(lit_var(trail[i]));
         }
         preferred_head_ = 0;
         trail_.resize(start);

@@ -287,7 +287,7 @@ LemmaHandle DpllSolver::fetch_external_clause(std::vector<int> &lits, bool &trac
 
 lbool DpllSolver::add_theory_lemmas()
 {
-    if ((!theory_manager_ && !allsat_hook_) || decision_level() < num_btpoints()) {
+    if ((!theory_manager_ && !allsat_hook_) || decision_level() < num_btpoints() || !has_pending_external_clause()) {
         return l_Undef;
     }
     lbool result = l_Undef;

@@ -170,7 +170,9 @@ bool DpllSolver::remove_detached(DpllClause *c, bool retract)
 
 DpllClause *DpllSolver::propagate()
 {
-    theory_propagate();
+    if (theory_may_imply()) {
+        theory_propagate();
+    }
     // The walk creates no variable, so the value and watch-list arrays stay
     // where they are. Read through local pointers, their addresses stay in
     // registers: read from the vectors, they would be loaded again after

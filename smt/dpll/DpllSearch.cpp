@@ -221,7 +221,8 @@ int DpllSolver::search()
             ++c;
             continue;
         }
-        lbool sel = assert_selectors();
+        // (every selector level is open once the search is above them)
+        lbool sel = decision_level() < num_btpoints() ? assert_selectors() : l_Undef;
         if (sel == l_False) {
             return l_False;
         }
@@ -236,11 +237,12 @@ int DpllSolver::search()
             ++c;
             continue;
         }
-        lbool l = add_theory_lemmas();
+        // (without a pending lemma there is nothing to add)
+        lbool l = has_pending_external_clause() ? add_theory_lemmas() : l_Undef;
         if (l == l_False) {
             return l_False;
         }
-        if (theory_propagate() || l == l_True) {
+        if ((theory_may_imply() && theory_propagate()) || l == l_True) {
             continue;
         }
         if (decision_level() == base && preprocessor_ && !run_preprocessor()) {
@@ -301,7 +303,13 @@ int DpllSolver::search()
         next = pick_branch_literal();
         if (next != lit_Undef) {
             decide(next);
-            continue;
+            const Stretch run = quiet_stretch(c);
+            if (run == Stretch::unsat) {
+                return l_False;
+            }
+            if (run == Stretch::resume) {
+                continue;
+            }
         }
         // complete assignment
         if (theory_manager_) {
@@ -360,6 +368,78 @@ int DpllSolver::search()
         if (!block_model()) {
             return l_False;
         }
+    }
+}
+
+DpllSolver::Stretch DpllSolver::quiet_stretch(std::uint64_t &c)
+{
+    const int base = num_btpoints();
+    // Every selector and assumption level is open below the decision (the
+    // loop asked for no assumption), no clause or lemma waits, and what the
+    // loop's top reads (conflicts, limits, learnt clauses) stays as it was
+    // while no conflict comes: its checks would not act.
+    if ((theory_manager_ && !theory_manager_->answers_alone()) || preprocessor_ || allsat_hook_ ||
+        !pending_lemmas_.empty() || inconsistent_level_ >= 0 || reduction_due() ||
+        static_cast<std::size_t>(decision_level() - base) <= assumptions_.size()) {
+        return Stretch::resume;
+    }
+    std::size_t levels = 0, checks = 0;
+    auto hand_over = [&] {
+        if (theory_manager_ && (levels != 0 || checks != 0)) {
+            theory_manager_->take_quiet_steps(levels, checks);
+        }
+        levels = checks = 0;
+    };
+    for (;;) {
+        if (budget_reached()) {
+            hand_over();
+            return Stretch::resume;
+        }
+        if (c % 100 == 0) {
+            try {
+                if (termination_test_) {
+                    termination_test_->test();
+                }
+            } catch (...) {
+                hand_over();
+                throw;
+            }
+            if (process_stop_requested()) {
+                hand_over();
+                throw TerminationTest::terminated("interrupted");
+            }
+        }
+        if (DpllClause *confl = propagate()) {
+            hand_over();
+            if (!learn_logged(confl, "boolean conflict: ")) {
+                return Stretch::unsat;
+            }
+            ++c;
+            return Stretch::resume;
+        }
+        // the partial check after the hand-over of the trail (nothing is
+        // asserted while the theories hold nothing) only counts
+        if (theory_manager_) {
+            theory_head_ = trail_.size();
+            ++checks;
+        }
+        ++stats_.decisions;
+        ++solve_decisions_;
+        if (stats_.decisions % 100 == 0) {
+            logger_->progress_tick();
+        }
+        const int next = pick_branch_literal();
+        if (next == lit_Undef) {
+            hand_over();
+            return Stretch::complete;
+        }
+        // decide(next), the theories' new level counted
+        if (theory_manager_) {
+            ++levels;
+            theory_head_lim_.push_back(theory_head_);
+        }
+        trail_lim_.push_back(static_cast<int>(trail_.size()));
+        enqueue(next, nullptr);
     }
 }
 

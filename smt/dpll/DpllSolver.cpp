@@ -203,9 +203,9 @@ int DpllSolver::push_backtrack_point()
 
 bool DpllSolver::var_of_term(Term *t, int &var)
 {
-    auto it = term_vars_.find(t);
-    if (it != term_vars_.end()) {
-        var = it->second;
+    // (the table by term id answers for a term that has a variable)
+    if (const int known = find_var_of_term(t); known >= 0) {
+        var = known;
         return false;
     }
     int v = new_var();
@@ -367,15 +367,6 @@ int DpllSolver::btpoint_vars(std::vector<int> &out) const
     return static_cast<int>(out.size());
 }
 
-void DpllSolver::new_decision_level()
-{
-    if (theory_manager_) {
-        theory_manager_->new_level();
-        theory_head_lim_.push_back(theory_head_);
-    }
-    trail_lim_.push_back(static_cast<int>(trail_.size()));
-}
-
 // --- decision heap (larger activity first, ties by smaller index)
 
 void DpllSolver::heap_insert(int v)
@@ -486,23 +477,11 @@ void DpllSolver::heap_remove_at(int pos)
     }
 }
 
-void DpllSolver::cold_insert(int v)
+void DpllSolver::cold_grow(std::size_t w)
 {
-    const std::size_t w = static_cast<std::size_t>(v) >> 6;
-    if (w >= cold_bits_.size()) {
-        cold_bits_.resize(w + 1, 0);
-        cold_sum_.resize((w >> 6) + 1, 0);
-        cold_block_count_.resize((w >> 6) + 1, 0);
-    }
-    const std::uint64_t bit = std::uint64_t(1) << (v & 63);
-    if (cold_bits_[w] & bit) {
-        return; // the count stays the number of bits set
-    }
-    cold_bits_[w] |= bit;
-    cold_sum_[w >> 6] |= std::uint64_t(1) << (w & 63);
-    ++cold_block_count_[w >> 6];
-    cold_hint_ = std::min(cold_hint_, w >> 6);
-    ++cold_count_;
+    cold_bits_.resize(w + 1, 0);
+    cold_sum_.resize((w >> 6) + 1, 0);
+    cold_block_count_.resize((w >> 6) + 1, 0);
 }
 
 void DpllSolver::cold_remove(int v)
@@ -572,11 +551,24 @@ int DpllSolver::order_remove_top()
     if (cold_count_ == 0) {
         return heap_remove_top();
     }
-    const int c = cold_first();
+    // the set's first member, found as cold_first does; taken out in place
+    std::size_t s = cold_hint_;
+    while (cold_sum_[s] == 0) {
+        ++s;
+    }
+    cold_hint_ = s;
+    const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(cold_sum_[s]));
+    std::uint64_t &word = cold_bits_[w];
+    const int c = static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(word)));
     if (!heap_.empty() && heap_before(heap_[0].activity, heap_[0].var, 0.0, c)) {
         return heap_remove_top();
     }
-    cold_remove(c);
+    word &= word - 1;
+    if (word == 0) {
+        cold_sum_[s] &= ~(std::uint64_t(1) << (w & 63));
+    }
+    --cold_block_count_[s];
+    --cold_count_;
     return c;
 }
 
@@ -587,12 +579,6 @@ int DpllSolver::order_sample(std::uint32_t r)
         return heap_[k].var;
     }
     return cold_nth(k - heap_.size());
-}
-
-std::uint32_t DpllSolver::next32()
-{
-    random_seed_ = (random_seed_ * 25214903917ULL + 11ULL) & ((1ULL << 48) - 1);
-    return static_cast<std::uint32_t>(random_seed_ >> 16);
 }
 
 // --- models

@@ -80,6 +80,9 @@ public:
     virtual int new_var();
     virtual int pop_var();
     virtual bool theory_propagate();
+    // Whether asking the theories for implied literals may find any: not
+    // without a theory manager, nor while it holds nothing.
+    bool theory_may_imply() const { return theory_manager_ && !theory_manager_->holds_nothing(); }
     virtual lbool add_theory_lemmas();
     // The theory lemmas kept with the store-T-lemmas option (those of the
     // backtrack points still open).
@@ -211,7 +214,15 @@ public:
         assignment_arrays().clear(v);
         preferred_head_ = 0;
     }
-    void new_decision_level();
+    // Inline: every decision and every selector or assumption level opens one.
+    void new_decision_level()
+    {
+        if (theory_manager_) {
+            theory_manager_->new_level();
+            theory_head_lim_.push_back(theory_head_);
+        }
+        trail_lim_.push_back(static_cast<int>(trail_.size()));
+    }
     int decision_level() const { return static_cast<int>(trail_lim_.size()); }
     lbool value_of_lit(int lit) const { return lit_values_[lit]; }
     lbool value_of_var(int var) const { return assigns_[var]; }
@@ -254,7 +265,27 @@ public:
     bool flush_pending_clauses();
 
     // --- theories
-    void notify_theories(bool partial);
+    // Hands the trail over and checks; inline while the theories hold
+    // nothing (the part handed over advances, nothing is asserted).
+    void notify_theories(bool partial)
+    {
+        if (!theory_manager_) {
+            return;
+        }
+        if (!theory_manager_->holds_nothing()) {
+            hand_over_trail();
+        } else {
+            theory_head_ = trail_.size();
+        }
+        if (partial) {
+            theory_manager_->partial_check();
+        } else {
+            theory_manager_->complete_check();
+        }
+    }
+    // Asserts the trail's literals not yet handed over that the theories
+    // track.
+    void hand_over_trail();
     DpllClause *explain_literal(int lit, bool required);
     DpllClause *theory_conflict_clause();
     void link_derived_var(int var, int parent);
@@ -331,6 +362,24 @@ protected:
 
     LogStream &log(int level, bool with_prefix = true);
     int search();
+    // After a decision of the order: the search loop's steps while the
+    // theories answer alone (TheoryManager::answers_alone, or no theory
+    // manager) and nothing but propagation and decisions of the order can
+    // come. Each step is the loop's, the checks that cannot succeed left
+    // out, and the theories take the run's levels and partial checks in one
+    // step when it ends: before a conflict is learnt (resume: the loop goes
+    // on from its top; unsat: the search ends), when a check of the loop's
+    // top would act (resume), and when no variable is left to decide
+    // (complete).
+    enum class Stretch { resume, unsat, complete };
+    Stretch quiet_stretch(std::uint64_t &c);
+    // Whether the search loop's reduction of learnt clauses is due.
+    bool reduction_due() const
+    {
+        const auto product = static_cast<std::uint64_t>(static_cast<std::uint32_t>(reduce_interval_ * reduce_round_));
+        return solve_conflicts_ >= product || solve_conflicts_ >= (1ULL << 32) ||
+               (max_learnts_ != 0 && max_learnts_ < learnts_.size());
+    }
     // Logs the conflict clause under its kind, then learns from it.
     bool learn_logged(DpllClause *confl, const char *what);
     lbool run_search();
@@ -412,7 +461,12 @@ protected:
         new_decision_level();
         enqueue(lit, nullptr);
     }
-    std::uint32_t next32();
+    // Inline: every decision draws a number.
+    std::uint32_t next32()
+    {
+        random_seed_ = (random_seed_ * 25214903917ULL + 11ULL) & ((1ULL << 48) - 1);
+        return static_cast<std::uint32_t>(random_seed_ >> 16);
+    }
     // The decision order (larger activity first, ties by smaller index) in
     // two tiers: the variables of activity zero (never bumped since the
     // last reset: most of a large bit-blast) in a bit set, which yields
@@ -438,7 +492,28 @@ protected:
     void heap_down(int pos);
     int heap_remove_top();
     void heap_remove_at(int pos);
-    void cold_insert(int v);
+    void cold_insert(int v)
+    {
+        const std::size_t w = static_cast<std::size_t>(v) >> 6;
+        if (w >= cold_bits_.size()) {
+            cold_grow(w);
+        }
+        std::uint64_t &word = cold_bits_[w];
+        const std::uint64_t bit = std::uint64_t(1) << (v & 63);
+        if (word & bit) {
+            return; // the count stays the number of bits set
+        }
+        word |= bit;
+        const std::size_t s = w >> 6;
+        cold_sum_[s] |= std::uint64_t(1) << (w & 63);
+        ++cold_block_count_[s];
+        if (s < cold_hint_) {
+            cold_hint_ = s;
+        }
+        ++cold_count_;
+    }
+    // Makes room in the set's words for word w.
+    void cold_grow(std::size_t w);
     void cold_remove(int v);
     int cold_first();
     // The set's k-th member by index (k below its size).
@@ -455,7 +530,15 @@ protected:
     int order_sample(std::uint32_t r);
     void insert_var_order(int v)
     {
-        if (!heap_contains(v) && decision_[v] && !(preprocessor_ && preprocessor_->is_eliminated(v))) {
+        if ((static_cast<std::size_t>(v) < heap_pos_.size() && heap_pos_[v] >= 0) || !decision_[v] ||
+            (preprocessor_ && preprocessor_->is_eliminated(v))) {
+            return;
+        }
+        // (the set's members have activity zero: a variable of activity
+        // zero goes to the set, which keeps a member once)
+        if (activity_[v] == 0.0) {
+            cold_insert(v);
+        } else if (!in_cold(v)) {
             heap_insert(v);
         }
     }

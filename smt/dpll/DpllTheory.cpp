@@ -7,12 +7,9 @@
 
 namespace qsol {
 
-void DpllSolver::notify_theories(bool partial)
+void DpllSolver::hand_over_trail()
 {
-    if (!theory_manager_) {
-        return;
-    }
-    const std::size_t tracked = theory_manager_->holds_nothing() ? 0 : theory_manager_->num_tracked_vars();
+    const std::size_t tracked = theory_manager_->num_tracked_vars();
     if (tracked == 0) {
         theory_head_ = trail_.size();
     }
@@ -22,11 +19,6 @@ void DpllSolver::notify_theories(bool partial)
         if (static_cast<std::size_t>(v) < tracked && !theory_manager_->is_filtered_var(v)) {
             theory_manager_->assert_literal(l, true);
         }
-    }
-    if (partial) {
-        theory_manager_->partial_check();
-    } else {
-        theory_manager_->complete_check();
     }
 }
 

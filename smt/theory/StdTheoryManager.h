@@ -82,9 +82,20 @@ public:
     void push_backtrack_point() override;
     void pop_backtrack_point() override;
 
-    void partial_check() override { check(true); }
+    // Inline: the engine asks after every propagation. While the constants
+    // wait (and nothing is deferred or in conflict) the check only counts.
+    void partial_check() override
+    {
+        if (quieting_ && deferred_tells_.empty() && conflict_solver_ < 0) {
+            count_quiet_check(true);
+            return;
+        }
+        check(true);
+    }
     void complete_check() override { check(false); }
     bool has_conflict() const override { return conflict_solver_ >= 0; }
+    bool answers_alone() const override;
+    void take_quiet_steps(std::size_t levels, std::size_t partial_checks) override;
     void get_conflict(std::vector<int> &lits) override;
     proof::Proof *conflict_proof() override;
 
@@ -269,6 +280,15 @@ private:
     PolarityChecker *polarity_checker_ = nullptr;
     TerminationTest *termination_test_ = nullptr;
     std::vector<SolverStats> solver_stats_;
+    // A check while the constants wait: counted for every active solver.
+    void count_quiet_check(bool partial)
+    {
+        for (std::size_t i = next_active(0); i < solvers_.size(); i = next_active(i + 1)) {
+            ++solver_stats_[i].total;
+            solver_stats_[i].complete += partial ? 0 : 1;
+        }
+        implying_solver_ = 0;
+    }
     std::unique_ptr<CardinalityChecker> cardinality_;
     std::unique_ptr<FpBvDpllCombination> fpbv_;
     std::unique_ptr<EqPropagationHub> eq_hub_;

@@ -87,6 +87,13 @@ public:
     // handed over still advances) and asking for implied literals. Checks,
     // levels and everything else are asked as always.
     bool holds_nothing() const { return holds_nothing_; }
+    // Whether, until the engine backtracks, registers an atom or asks for
+    // a complete check, a new level and a partial check only count and no
+    // conflict or lemma can come (implies holds_nothing): the engine may
+    // then hand over the levels and partial checks of a run of decisions in
+    // one step (take_quiet_steps), as if each had been made in turn.
+    virtual bool answers_alone() const { return false; }
+    virtual void take_quiet_steps(std::size_t /*levels*/, std::size_t /*partial_checks*/) {}
 
 protected:
     bool holds_nothing_ = false;

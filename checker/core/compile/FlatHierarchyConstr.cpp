@@ -23,6 +23,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 
@@ -50,18 +51,31 @@ const char* section_name(int section) {
   }
 }
 
-Node* key_for(NodeMgr* nodes, Node* var, int section) {
-  if (section == INIT) return NodeMgr_find_node(nodes, SMALLINIT, var, nullptr);
-  if (section == TRANS) return NodeMgr_find_node(nodes, NEXT, var, nullptr);
-  return var;
-}
+// The keys init(v) and next(v), each found once per variable: a model
+// files tens of thousands of conjuncts under each of their variables.
+class Keys {
+ public:
+  explicit Keys(NodeMgr* nodes) : nodes_(nodes) {}
+  Node* of(Node* var, int section) {
+    if (section != INIT && section != TRANS) return var;
+    Node*& key = (section == INIT ? init_ : next_)[var];
+    if (key == nullptr) key = NodeMgr_find_node(nodes_, section == INIT ? SMALLINIT : NEXT, var, nullptr);
+    return key;
+  }
 
-void calc_recur(FlatHierarchy* self, FlatVarsWalk& walk, std::vector<Node*>& found, Node* expr, int section) {
+ private:
+  NodeMgr* nodes_;
+  NodeAddressTable<Node*> init_;
+  NodeAddressTable<Node*> next_;
+};
+
+void calc_recur(FlatHierarchy* self, FlatVarsWalk& walk, Keys& keys, std::vector<Node*>& found, Node* expr,
+                int section) {
   if (expr == nullptr) return;
   LineScope line(expr);
   if (node_get_type(expr) == AND) {
-    calc_recur(self, walk, found, car(expr), section);
-    calc_recur(self, walk, found, cdr(expr), section);
+    calc_recur(self, walk, keys, found, car(expr), section);
+    calc_recur(self, walk, keys, found, cdr(expr), section);
     return;
   }
   PellumEnv* env = FlatHierarchy_get_environment(self);
@@ -97,7 +111,7 @@ void calc_recur(FlatHierarchy* self, FlatVarsWalk& walk, std::vector<Node*>& fou
     FlatHierarchy_add_constant_constraint(self, expr, section);
     return;
   }
-  for (Node* var : found) FlatHierarchy_add_constraint(self, key_for(self->node_mgr, var, section), expr);
+  for (Node* var : found) FlatHierarchy_add_constraint(self, keys.of(var, section), expr);
 }
 
 void ensure_constraints(FlatHierarchy* self) {
@@ -121,10 +135,11 @@ void FlatHierarchy_calculate_vars_constrains(FlatHierarchy* self) {
   auto* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
   if (opt_verbose_level_above(opts, 1)) Logger_log(logger, "FlatHierarchy: calculating vars constrains...\n");
   FlatVarsWalk walk(self->symb_table);
+  Keys keys(self->node_mgr);
   std::vector<Node*> found;
-  calc_recur(self, walk, found, self->init, INIT);
-  calc_recur(self, walk, found, self->invar, INVAR);
-  calc_recur(self, walk, found, self->trans, TRANS);
+  calc_recur(self, walk, keys, found, self->init, INIT);
+  calc_recur(self, walk, keys, found, self->invar, INVAR);
+  calc_recur(self, walk, keys, found, self->trans, TRANS);
   self->vars_constr_built = true;
   if (opt_verbose_level_above(opts, 1)) Logger_log(logger, "FlatHierarchy: vars constrains calculated\n");
 }

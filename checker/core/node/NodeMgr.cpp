@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "checker/core/node/NodeMgrImpl.h"
 #include "checker/core/node/nodeInt.h"
 
@@ -30,7 +32,38 @@ inline std::uint32_t word32(const Node* p) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
+// Node arenas: 2 MiB, the size of a huge page.
+constexpr std::size_t kArenaBytes = std::size_t{2} << 20;
+
+// Asks the system to back the whole 2 MiB pages inside [p, p + bytes) with
+// huge pages (a hint: nothing changes where it is refused).
+void advise_huge_pages(void* p, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + kArenaBytes - 1) & ~(kArenaBytes - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kArenaBytes - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
+// A 2 MiB arena on a 2 MiB boundary (twice that is mapped, and what lies
+// outside the arena is given back at once), or null.
+char* map_arena() {
+  void* base = mmap(nullptr, 2 * kArenaBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) return nullptr;
+  const auto b = reinterpret_cast<std::uintptr_t>(base);
+  const std::uintptr_t start = (b + kArenaBytes - 1) & ~(kArenaBytes - 1);
+  if (start > b) munmap(base, start - b);
+  if (const std::uintptr_t tail = b + 2 * kArenaBytes - (start + kArenaBytes); tail > 0)
+    munmap(reinterpret_cast<void*>(start + kArenaBytes), tail);
+  return reinterpret_cast<char*>(start);
+}
+
 } // namespace
+
+void NodeMgr::UnmapArena::operator()(char* p) const { munmap(p, kArenaBytes); }
 
 std::uint32_t NodeMgr::hash(int type, const Node* left, const Node* right) {
   return static_cast<std::uint32_t>(type) + 4U * word32(left) + 2U * word32(right) + 31U;
@@ -46,18 +79,26 @@ NodeMgr::NodeMgr(PellumEnv* env) : EnvObject(env) {
   }
 }
 
-NodeMgr::~NodeMgr() {
-  Node* block = blocks_;
-  while (block != nullptr) {
-    Node* previous = block[0].link;
-    std::free(block);
-    block = previous;
-  }
-  std::free(buckets_);
-}
+NodeMgr::~NodeMgr() { std::free(buckets_); }  // the arenas go with their owners
 
 void NodeMgr::new_block() {
-  auto* block = static_cast<Node*>(std::malloc(sizeof(Node) * kNodeBlockSlots));
+  constexpr std::size_t kBlockBytes = sizeof(Node) * kNodeBlockSlots;
+  if (arenas_.empty() || arena_used_ + kBlockBytes > kArenaBytes) {
+    if (char* arena = map_arena(); arena != nullptr) {
+      // The first arena, which every environment takes, keeps small pages.
+      if (!arenas_.empty()) advise_huge_pages(arena, kArenaBytes);
+      arenas_.emplace_back(arena);
+      arena_used_ = 0;
+    }
+  }
+  Node* block = nullptr;
+  if (!arenas_.empty() && arena_used_ + kBlockBytes <= kArenaBytes) {
+    block = reinterpret_cast<Node*>(arenas_.back().get() + arena_used_);
+    arena_used_ += kBlockBytes;
+  } else if (void* lone = std::malloc(kBlockBytes); lone != nullptr) {
+    lone_blocks_.emplace_back(static_cast<char*>(lone));
+    block = static_cast<Node*>(lone);
+  }
   if (block == nullptr) {
     node_print_error(environment(), "node_alloc: out of memory\n");
     node_internal_error(environment(), "Memory in use for nodes = %ld\n", memory_in_use_);
@@ -86,6 +127,7 @@ void NodeMgr::grow() {
 
   auto* fresh = static_cast<Node**>(std::calloc(new_count, sizeof(Node*)));
   if (fresh != nullptr) {
+    advise_huge_pages(fresh, sizeof(Node*) * new_count);
     // Tail pointers keep the relative order of nodes meeting in a new bucket.
     auto** tails = static_cast<Node***>(std::malloc(sizeof(Node**) * new_count));
     if (tails != nullptr) {

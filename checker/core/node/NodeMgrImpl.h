@@ -2,7 +2,11 @@
 // NodeMgr_* functions of NodeMgr.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/utils/object.h"
@@ -40,6 +44,18 @@ private:
   long memory_in_use_ = 0;
   Node** buckets_ = nullptr;
   Node* blocks_ = nullptr; // newest first, chained through slot 0
+  // The blocks are carved from arenas of 2 MiB (aligned, so that the system
+  // may back them with huge pages: a model's nodes are read all over).
+  // Where no arena can be mapped, a block is allocated on its own.
+  struct UnmapArena {
+    void operator()(char* p) const;
+  };
+  struct FreeBlock {
+    void operator()(char* p) const { std::free(p); }
+  };
+  std::vector<std::unique_ptr<char, UnmapArena>> arenas_;
+  std::vector<std::unique_ptr<char, FreeBlock>> lone_blocks_;
+  std::size_t arena_used_ = 0;
   Node* free_list_ = nullptr;
   unsigned bucket_count_ = 0;
   unsigned prime_index_ = 0;

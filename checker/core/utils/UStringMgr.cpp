@@ -1,14 +1,18 @@
 // The unique-string manager: a table of bucket chains of interned texts that
 // doubles once it holds two texts per bucket (so a lookup stays short however
 // many names a model has). Records are carved from blocks of 1023 pointer-sized slots (the first
-// slot links the blocks, the other 1022 are records), so interning costs one
-// allocation for the copy of the text and, once every 1022 texts, one block.
+// slot links the blocks, the other 1022 are records); the texts are copied
+// into chunks of 64 KiB (a longer text gets a chunk of its own), so that
+// interning allocates nothing most of the time and the manager frees its
+// memory chunk by chunk.
 #include "checker/core/utils/UStringMgr.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/utils/error_stops.h"
@@ -18,6 +22,7 @@ namespace {
 constexpr std::size_t kFirstBuckets = 512;  // a power of two
 constexpr int kSlotsPerBlock = 1023;
 constexpr std::size_t kSlotBytes = 8;
+constexpr std::size_t kChunkBytes = std::size_t{1} << 16;
 constexpr long kBlockBytes = kSlotsPerBlock * kSlotBytes;  // 8184
 const char* const kSource = "core/utils/UStringMgr";
 
@@ -47,10 +52,31 @@ class UStringMgr {
   UString* free_list = nullptr;  // unused records, linked through next
   UString** buckets = nullptr;
   std::size_t num_buckets = 0;  // a power of two
+  std::vector<std::unique_ptr<char[]>> chunks;  // the texts
+  char* chunk_free = nullptr;                   // the unused end of the last chunk
+  std::size_t chunk_left = 0;
 
   UString* take_record();
+  char* copy_text(const char* text);
   void grow();
 };
+
+char* UStringMgr::copy_text(const char* text) {
+  const std::size_t size = std::strlen(text) + 1;
+  if (size > chunk_left) {
+    if (size > kChunkBytes / 4) {  // a chunk of its own, the current one kept
+      chunks.emplace_back(new char[size]);
+      return static_cast<char*>(std::memcpy(chunks.back().get(), text, size));
+    }
+    chunks.emplace_back(new char[kChunkBytes]);
+    chunk_free = chunks.back().get();
+    chunk_left = kChunkBytes;
+  }
+  char* copy = static_cast<char*>(std::memcpy(chunk_free, text, size));
+  chunk_free += size;
+  chunk_left -= size;
+  return copy;
+}
 
 void UStringMgr::grow() {
   const std::size_t n = 2 * num_buckets;
@@ -107,9 +133,6 @@ UStringMgr* UStringMgr_create() {
 
 void UStringMgr_destroy(UStringMgr* self) {
   if (self == nullptr) return;
-  for (std::size_t b = 0; b < self->num_buckets; ++b) {
-    for (UString* s = self->buckets[b]; s != nullptr; s = s->next) std::free(s->text);
-  }
   std::free(self->buckets);
   while (self->blocks != nullptr) {
     Slot* next = self->blocks[0].link;
@@ -132,7 +155,7 @@ UString* UStringMgr_find_string(UStringMgr* self, const char* text) {
   UString* rec = self->take_record();
   ++self->count;
   rec->hash = static_cast<unsigned long>(hash);
-  rec->text = Utils_str_dup(text);
+  rec->text = self->copy_text(text);
   rec->next = self->buckets[bucket];
   self->buckets[bucket] = rec;
   return rec;

@@ -50,6 +50,35 @@ TEST_F(BddEncOrderTest, OrderKindsPlaceInputsAndInterleaveWordBits) {
   }
 }
 
+// Kinds declared interleaved, with defines between them: each order kind
+// takes its kinds in turn and the symbols of a kind in declaration order
+// (the layer's symbols are read once and sorted by kind).
+TEST_F(BddEncOrderTest, EachKindKeepsTheDeclarationOrder) {
+  struct Case {
+    int kind;
+    Strings levels;
+  } cases[] = {
+      {VARS_ORD_INPUTS_BEFORE, {"i", "j", "a", "next(a)", "f", "b", "next(b)"}},
+      {VARS_ORD_INPUTS_AFTER, {"a", "next(a)", "f", "b", "next(b)", "i", "j"}},
+      {VARS_ORD_TOPOLOGICAL, {"a", "next(a)", "i", "f", "b", "next(b)", "j"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TearDown();  // a fresh environment per case
+    SetUp();
+    Node* a = state(model, "a", bool_type());
+    define(model, "d1", a);
+    input(model, "i", bool_type());
+    frozen(model, "f", bool_type());
+    define(model, "d2", a);
+    state(model, "b", bool_type());
+    input(model, "j", bool_type());
+    ASSERT_TRUE(set_vars_order_type(env_, c.kind));
+    commit("model");
+    EXPECT_EQ(levels(), c.levels);
+  }
+}
+
 TEST_F(BddEncOrderTest, InterleavedKindSortsBitsByDecreasingNumber) {
   state(model, "b", bool_type());
   frozen(model, "w", uword(4));

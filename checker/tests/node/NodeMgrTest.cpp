@@ -2,6 +2,7 @@
 // node manager.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "checker/core/node/NodeMgr.h"
@@ -103,6 +104,23 @@ TEST_F(NodeMgrTest, BlocksHold1022Nodes) {
   NodeMgr_new_node(mgr, NUMBER, node_from_int(1022), nullptr);
   EXPECT_EQ(NodeMgr_get_memory_in_use(mgr), 2 * one_block);
   EXPECT_EQ(NodeMgr_get_allocated_count(mgr), 1023U);
+}
+
+// Blocks are carved from arenas of 2 MiB (51 blocks each): across several
+// arenas every record is a distinct, usable node, the accounting counts
+// blocks, and freed records are reused.
+TEST_F(NodeMgrTest, NodesAcrossArenasStayDistinctAndUsable) {
+  constexpr int kBlocks = 160;
+  constexpr int count = 1022 * kBlocks;
+  std::vector<Node*> nodes(count);
+  for (int i = 0; i < count; ++i) nodes[i] = NodeMgr_new_node(mgr, NUMBER, node_from_int(i), nullptr);
+  EXPECT_EQ(NodeMgr_get_memory_in_use(mgr), static_cast<long>(kBlocks * 1023 * sizeof(Node)));
+  std::set<Node*> distinct(nodes.begin(), nodes.end());
+  EXPECT_EQ(distinct.size(), static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) ASSERT_EQ(node_get_int(nodes[i]), i) << i;
+  NodeMgr_free_node(mgr, nodes[count / 2]);
+  EXPECT_EQ(NodeMgr_new_node(mgr, TRUEEXP, nullptr, nullptr), nodes[count / 2]);
+  EXPECT_EQ(NodeMgr_get_memory_in_use(mgr), static_cast<long>(kBlocks * 1023 * sizeof(Node)));
 }
 
 // Nodes whose left children differ by a multiple of the bucket count land in

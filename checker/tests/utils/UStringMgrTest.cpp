@@ -1,4 +1,5 @@
-// Interning: identity of equal texts, across the table's growth, and block accounting.
+// Interning: identity of equal texts, across the table's growth, texts of
+// any length, and block accounting.
 #include "checker/core/utils/UStringMgr.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,25 @@ TEST_F(UStringMgrTest, RecordsSurviveTheTableGrowing) {
     ASSERT_STREQ(UString_get_text(recs[static_cast<std::size_t>(i)]), text.c_str());
   }
   EXPECT_EQ(UStringMgr_get_count(mgr), 20000);
+}
+
+TEST_F(UStringMgrTest, TextsKeptWhateverTheirLengths) {
+  // Texts of every length up to past a chunk (a chunk of their own), short
+  // ones between them: each keeps its text, also once others follow it.
+  std::vector<std::pair<std::string, UString*>> kept;
+  for (std::size_t length : {1, 200, 16383, 16384, 16385, 40000, 65535, 65536, 70000, 3}) {
+    for (int copy = 0; copy < 3; ++copy) {
+      std::string text(length, static_cast<char>('a' + copy));
+      text += std::to_string(length);
+      kept.emplace_back(text, UStringMgr_find_string(mgr, text.c_str()));
+      const std::string small = "s" + std::to_string(kept.size());
+      kept.emplace_back(small, UStringMgr_find_string(mgr, small.c_str()));
+    }
+  }
+  for (const auto& [text, rec] : kept) {
+    ASSERT_EQ(UString_get_text(rec), text) << text.size();
+    ASSERT_EQ(UStringMgr_find_string(mgr, text.c_str()), rec) << text.size();
+  }
 }
 
 TEST_F(UStringMgrTest, RecordsComeFromBlocksOf1022) {

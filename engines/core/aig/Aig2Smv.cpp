@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "aiger/Aiger.h"
@@ -87,18 +89,28 @@ bool valid_identifier(const std::string& s) {
   return kReserved.count(s) == 0;
 }
 
-// A name into a 400-byte buffer, as the generated names are formatted.
+// A generated name: a prefix, one or two indices (joined by "_") and "__",
+// written with to_chars (a formatted print per signal was a tenth of the
+// reading of a large circuit).
 class GeneratedName {
  public:
-  GeneratedName(const char* fmt, int a, int b = -1) {
-    const int n =
-        b < 0 ? std::snprintf(buffer_, sizeof buffer_, fmt, a) : std::snprintf(buffer_, sizeof buffer_, fmt, a, b);
-    PELLUM_CHECK_SNPRINTF(n, sizeof buffer_, kSource);
+  GeneratedName(std::string_view prefix, unsigned a, int b = -1) {
+    char* end = buffer_ + sizeof buffer_;
+    char* p = std::copy(prefix.begin(), prefix.end(), buffer_);
+    p = std::to_chars(p, end, a).ptr;
+    if (b >= 0) {
+      *p++ = '_';
+      p = std::to_chars(p, end, b).ptr;
+    }
+    *p++ = '_';
+    *p++ = '_';
+    *p = '\0';
+    assert(p < end);
   }
   const char* text() const { return buffer_; }
 
  private:
-  char buffer_[400];
+  char buffer_[64];
 };
 
 // Whether a symbol could meet a generated name: every generated name, and
@@ -180,13 +192,11 @@ void process(Aig2Smv* c) {
   Namer namer(env, a);
   c->var_names.assign(a->maxvar + 1, nullptr);
   for (unsigned i = 0; i < a->num_inputs; ++i)
-    c->var_names[a->inputs[i].lit / 2] =
-        namer.name(a->inputs[i].name, GeneratedName("_aiger_i%d__", static_cast<int>(i)));
+    c->var_names[a->inputs[i].lit / 2] = namer.name(a->inputs[i].name, GeneratedName("_aiger_i", i));
   for (unsigned i = 0; i < a->num_latches; ++i)
-    c->var_names[a->latches[i].lit / 2] =
-        namer.name(a->latches[i].name, GeneratedName("_aiger_l%d__", static_cast<int>(i)));
+    c->var_names[a->latches[i].lit / 2] = namer.name(a->latches[i].name, GeneratedName("_aiger_l", i));
   for (unsigned i = 0; i < a->num_ands; ++i)
-    c->var_names[a->ands[i].lhs / 2] = namer.name("", GeneratedName("___aiger_a%d__", static_cast<int>(i)));
+    c->var_names[a->ands[i].lhs / 2] = namer.name("", GeneratedName("___aiger_a", i));
   for (size_t v = 0; v < c->var_names.size(); ++v)
     if (c->var_names[v] != nullptr) c->known[c->var_names[v]] = static_cast<unsigned>(2 * v);
   // AND gates.
@@ -194,7 +204,7 @@ void process(Aig2Smv* c) {
     add_define(c, c->var_names[g.lhs / 2],
                ExprMgr_and(em, Aig2Smv_lit_to_expr(c, g.rhs0), Aig2Smv_lit_to_expr(c, g.rhs1)));
   for (unsigned i = 0; i < a->num_fairness; ++i) {
-    Node* n = namer.name(a->fairness[i].name, GeneratedName("_aiger_f%d__", static_cast<int>(i)));
+    Node* n = namer.name(a->fairness[i].name, GeneratedName("_aiger_f", i));
     add_define(c, n, Aig2Smv_lit_to_expr(c, a->fairness[i].lit));
     c->fairness.insert(c->fairness.begin(), n);
   }
@@ -203,14 +213,14 @@ void process(Aig2Smv* c) {
     const aiger_symbol& j = a->justice[i];
     for (unsigned m = 0; m < j.lits.size(); ++m) {
       const std::string sym = j.name.empty() ? "" : j.name + "_" + std::to_string(m);
-      Node* n = namer.name(sym, GeneratedName("_aiger_j_%d_%d__", static_cast<int>(i), static_cast<int>(m)));
+      Node* n = namer.name(sym, GeneratedName("_aiger_j_", i, static_cast<int>(m)));
       add_define(c, n, Aig2Smv_lit_to_expr(c, j.lits[m]));
       names.insert(names.begin(), n);
     }
     c->justice.insert(c->justice.begin(), names);
   }
   for (unsigned i = 0; i < a->num_bad; ++i) {
-    Node* n = namer.name(a->bad[i].name, GeneratedName("_aiger_o%d__", static_cast<int>(i)));
+    Node* n = namer.name(a->bad[i].name, GeneratedName("_aiger_o", i));
     add_define(c, n, Aig2Smv_lit_to_expr(c, a->bad[i].lit));
     c->bads.insert(c->bads.begin(), n);
   }
@@ -231,7 +241,7 @@ void process(Aig2Smv* c) {
       c->outputs_are_justice = true;
     }
     for (unsigned i = 0; i < a->num_outputs; ++i) {
-      Node* n = namer.name(a->outputs[i].name, GeneratedName("_aiger_o%d__", static_cast<int>(i)));
+      Node* n = namer.name(a->outputs[i].name, GeneratedName("_aiger_o", i));
       add_define(c, n, Aig2Smv_lit_to_expr(c, a->outputs[i].lit));
       c->outputs.insert(c->outputs.begin(), n);
       c->output_signals.push_back(n);

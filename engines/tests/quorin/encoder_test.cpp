@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -601,6 +602,69 @@ TEST(QsolModels, OneReaderReadsEachAnswerIntoItsOwnTrace) {
   }
   NodeSeq_destroy(all);
   NodeSeq_destroy(only_b);
+}
+
+// A model read and kept: its trace, made after the solver has answered
+// again (with another model, then with none), holds the values read; a
+// truth value read is given for a Boolean variable's own term at a frame,
+// not for another term, another frame past the read, or a variable that is
+// not read as one Boolean term.
+TEST(QsolModels, ReadModelOutlivesTheSolversNextAnswers) {
+  QuorinShell m;
+  ASSERT_TRUE(m.go_qsol("MODULE main\nVAR b : boolean; c : boolean; x : 0..2; i : integer;\n"));
+  QsolEnc* enc = m.enc();
+  SymbTable* st = enc->symb_table();
+  ExprMgr* em = PellumEnv_get<ExprMgr>(m.env(), ENV_EXPR_MANAGER);
+  auto parse = [&](const char* text) {
+    Node* e = nullptr;
+    EXPECT_TRUE(m.guarded([&] { e = Qsol_parse_expr(m.env(), st, text, false); })) << m.err();
+    return e;
+  };
+  Node* b = parse("b");
+  Node* c = parse("c");
+  Node* x = parse("x");
+  Node* i = parse("i");
+  ASSERT_TRUE(b != nullptr && c != nullptr && x != nullptr && i != nullptr);
+  NodeSeq* all = NodeSeq_create();
+  for (Node* v : {b, c, x, i}) NodeSeq_append(all, v);
+  QsolTraceReader reader(enc);
+  // b and c differ between the frames: frame 0 b & !c, frame 1 !b & c.
+  QsolEnc_push_backtrack_point(enc);
+  QsolEnc_assert_expr(enc, ExprMgr_attime(em, parse("b & !c & x = 2 & i = 5"), 0, st));
+  QsolEnc_assert_expr(enc, ExprMgr_attime(em, parse("!b & c & x = 1 & i = -3"), 1, st));
+  ASSERT_EQ(QSOL_SAT, QsolEnc_solve(enc));
+  reader.read(all, 1);
+  QsolEnc_pop_backtrack_point(enc);
+  QsolEnc_push_backtrack_point(enc);
+  QsolEnc_assert_expr(enc, ExprMgr_attime(em, parse("!b & c & x = 0 & i = 9"), 0, st));
+  ASSERT_EQ(QSOL_SAT, QsolEnc_solve(enc));
+  QsolEnc_assert_expr(enc, ExprMgr_attime(em, parse("b"), 0, st));
+  ASSERT_EQ(QSOL_UNSAT, QsolEnc_solve(enc));
+  auto term = [&](Node* v, int t) { return QsolEnc_expr_to_term(enc, ExprMgr_attime(em, v, t, st)); };
+  EXPECT_EQ(1, reader.truth_read(b, term(b, 0), 0));
+  EXPECT_EQ(0, reader.truth_read(b, term(b, 1), 1));
+  EXPECT_EQ(0, reader.truth_read(c, term(c, 0), 0));
+  EXPECT_EQ(1, reader.truth_read(c, term(c, 1), 1));
+  EXPECT_EQ(-1, reader.truth_read(b, term(c, 0), 0));
+  EXPECT_EQ(-1, reader.truth_read(b, term(b, 0), 2));
+  EXPECT_EQ(-1, reader.truth_read(x, term(x, 0), 0));
+  EXPECT_EQ(-1, reader.truth_read(i, term(i, 0), 0));
+  const std::unique_ptr<Trace, void (*)(Trace*)> kept(reader.trace_of_read(TRACE_TYPE_CNTEXAMPLE, "kept"),
+                                                      Trace_destroy);
+  Trace* t = kept.get();
+  ASSERT_EQ(1, Trace_get_length(t));
+  TraceStep s0 = Trace_first_step(t);
+  TraceStep s1 = Trace_step_next(t, s0);
+  EXPECT_EQ(ExprMgr_true(em), Trace_step_get_value(t, s0, b));
+  EXPECT_EQ(ExprMgr_false(em), Trace_step_get_value(t, s0, c));
+  EXPECT_EQ(ExprMgr_number(em, 2), Trace_step_get_value(t, s0, x));
+  EXPECT_EQ(ExprMgr_number(em, 5), Trace_step_get_value(t, s0, i));
+  EXPECT_EQ(ExprMgr_false(em), Trace_step_get_value(t, s1, b));
+  EXPECT_EQ(ExprMgr_true(em), Trace_step_get_value(t, s1, c));
+  EXPECT_EQ(ExprMgr_number(em, 1), Trace_step_get_value(t, s1, x));
+  EXPECT_EQ(ExprMgr_number(em, -3), Trace_step_get_value(t, s1, i));
+  QsolEnc_pop_backtrack_point(enc);
+  NodeSeq_destroy(all);
 }
 
 }  // namespace

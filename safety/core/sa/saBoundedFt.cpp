@@ -3,6 +3,7 @@
 // result phase (see saBoundedFt.h).
 #include "safety/core/sa/saBoundedFt.h"
 
+#include <algorithm>
 #include <cassert>
 #include <string>
 #include <vector>
@@ -351,6 +352,17 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
     if (type != TRUEEXP && type != FALSEEXP) point = false;
     add_to_cut_set(v, value, &cs, &order);
   }
+  // One truth value for every failure variable: the configuration is a
+  // single one, its own minimal configuration, and its cut set is read off
+  // the values without the diagrams; its cube is kept as its literals.
+  if (point && cubes) {
+    if (options_.failures < 0 || order <= options_.failures) {
+      std::vector<std::pair<unsigned, bool>> bits;
+      for (const Literal* l : equalities) bits.insert(bits.end(), l->bits.begin(), l->bits.end());
+      points_.push_back(std::move(bits));
+    }
+    return keep_cut_set(cs, order);
+  }
   BddHandle config;
   if (cubes) {
     std::vector<std::pair<unsigned, bool>> bits;
@@ -360,11 +372,70 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
     config = BddHandle::one(dd_);
     for (const Literal* l : equalities) config = config & l->bdd;
   }
-  // One truth value for every failure variable: the configuration is a
-  // single one, its own minimal configuration, and its cut set is read off
-  // the values without the diagrams.
   if (point) return keep_config(std::move(config), cs, order);
   return take_config(std::move(config));
+}
+
+// The points kept join the union. Where they all list the same variables
+// (each once, in one order), the diagram of the set is built as the tree of
+// their literals in the order of the levels, the points sorted, each node
+// made once (a diagram is canonical: the union is the one of their cubes);
+// else cube by cube.
+void SaBoundedFt::fold_points() {
+  if (points_.empty()) return;
+  dd::Manager& m = *DDMgr_get_dd_manager(dd_);
+  const std::vector<std::pair<unsigned, bool>>& first = points_.front();
+  bool same = true;
+  for (const std::vector<std::pair<unsigned, bool>>& p : points_) {
+    same = same && p.size() == first.size();
+    for (std::size_t j = 0; same && j < p.size(); ++j) same = p[j].first == first[j].first;
+  }
+  // The places of the literals in the order of their levels.
+  std::vector<std::size_t> by_level(first.size());
+  for (std::size_t j = 0; j < by_level.size(); ++j) by_level[j] = j;
+  std::vector<int> levels(first.size());
+  for (std::size_t j = 0; same && j < first.size(); ++j) {
+    same = first[j].first < m.size();
+    if (same) levels[j] = m.perm(first[j].first);
+  }
+  if (same) {
+    std::sort(by_level.begin(), by_level.end(), [&](std::size_t a, std::size_t b) { return levels[a] < levels[b]; });
+    for (std::size_t j = 1; same && j < by_level.size(); ++j) same = levels[by_level[j - 1]] != levels[by_level[j]];
+  }
+  if (same) {
+    for (std::vector<std::pair<unsigned, bool>>& p : points_) {
+      std::vector<std::pair<unsigned, bool>> sorted;
+      sorted.reserve(p.size());
+      for (std::size_t j : by_level) sorted.push_back(p[j]);
+      p = std::move(sorted);
+    }
+    std::sort(points_.begin(), points_.end(), [](const auto& a, const auto& b) {
+      for (std::size_t j = 0; j < a.size(); ++j) {
+        if (a[j].second != b[j].second) return b[j].second;
+      }
+      return false;
+    });
+    union_ = union_ | points_below(0, points_.size(), 0);
+  } else {
+    for (const std::vector<std::pair<unsigned, bool>>& p : points_) {
+      union_ = union_ | BddHandle(dd_, m.bdd_cube_from_literals(p));
+    }
+  }
+  points_.clear();
+}
+
+// The union of the sorted points lo..hi-1, below their first depth
+// literals (which they share).
+BddHandle SaBoundedFt::points_below(std::size_t lo, std::size_t hi, std::size_t depth) const {
+  const std::vector<std::pair<unsigned, bool>>& first = points_[lo];
+  if (depth == first.size()) return BddHandle::one(dd_);
+  std::size_t mid = lo;
+  while (mid < hi && !points_[mid][depth].second) ++mid;
+  const BddHandle off = mid > lo ? points_below(lo, mid, depth + 1) : BddHandle::zero(dd_);
+  const BddHandle on = hi > mid ? points_below(mid, hi, depth + 1) : BddHandle::zero(dd_);
+  dd::Manager& m = *DDMgr_get_dd_manager(dd_);
+  const BddHandle var(dd_, m.ithvar(first[depth].first));
+  return BddHandle(dd_, m.bdd_ite(var.get(), on.get(), off.get()));
 }
 
 const SaBoundedFt::Literal& SaBoundedFt::literal(std::size_t i, Node* v, Node* value) {
@@ -404,9 +475,14 @@ bool SaBoundedFt::take_config(BddHandle config) {
 
 // Takes a failure configuration whose cut set (of that order) is known.
 bool SaBoundedFt::keep_config(const BddHandle& config, Node* cs, int order) {
-  StreamMgr* streams = streams_of(env_);
   // -N: configurations with more active failures are blocked, not kept.
   if (options_.failures < 0 || order <= options_.failures) union_ = union_ | config;
+  return keep_cut_set(cs, order);
+}
+
+// The cut set (of that order) of a configuration kept.
+bool SaBoundedFt::keep_cut_set(Node* cs, int order) {
+  StreamMgr* streams = streams_of(env_);
   if (order == 0 && options_.minimise) {
     // Every path is explained by the empty cut set: nothing is left to find.
     StreamMgr_print_error(streams, "\nImplicant with no variables found: exiting\n");
@@ -428,6 +504,7 @@ void SaBoundedFt::print_exhausted() const {
 
 int SaBoundedFt::finish(int trace_code, FaultTree** out_tree, bdd_ptr* out_bdd) {
   StreamMgr* streams = streams_of(env_);
+  fold_points();
   union_ = union_ & BddHandle(dd_, vars_mask_bdd(enc_, vars_));
   const std::vector<unsigned> bits = sa_cube_indices(dd_, fcube_.get());
   const double n_configs = bdd_count_minterm(dd_, union_.get(), static_cast<int>(bits.size()));

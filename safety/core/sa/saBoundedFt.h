@@ -167,6 +167,13 @@ class SaBoundedFt {
   // variable with no value there left free).
   bool take_step(Trace* trace, TraceStepRecord* step);
   bool keep_config(const BddHandle& config, Node* cs, int order);
+  // The single configurations kept whose diagrams are cubes, each as its
+  // literals (index, phase): they join union_ together (fold_points) when
+  // the union is read, not one disjunction per path.
+  std::vector<std::vector<std::pair<unsigned, bool>>> points_;
+  void fold_points();
+  BddHandle points_below(std::size_t lo, std::size_t hi, std::size_t depth) const;
+  bool keep_cut_set(Node* cs, int order);
   void add_to_cut_set(Node* v, Node* value, Node** cs, int* order) const;
   int first_trace_ = 0;
 };

@@ -119,12 +119,132 @@ int bounded_ltl_example_trace(PellumEnv* env, const std::string& text, bool smt,
   return 0;
 }
 
+// The literals of the failure bits in a cube diagram, one character each in
+// the order of the bits ('0', '1'); false when the diagram is not a cube or
+// leaves a failure bit out, or (outside_too false) has another literal.
+bool failure_key(DDMgr* dd, bdd_ptr f, const std::vector<int>& position, std::size_t n_bits, bool outside_too,
+                 std::string* key) {
+  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  key->assign(n_bits, '?');
+  std::size_t met = 0;
+  dd::Ref g = f;
+  while (!dd::is_leaf(g)) {
+    const auto index = static_cast<std::size_t>(dd::node_index(g));
+    const dd::Ref t = dd::complement_if(dd::Manager::then_of(g), dd::is_complement(g));
+    const dd::Ref e = dd::complement_if(dd::Manager::else_of(g), dd::is_complement(g));
+    bool phase = false;
+    if (t == m.logic_zero()) {
+      g = e;
+    } else if (e == m.logic_zero()) {
+      phase = true;
+      g = t;
+    } else {
+      return false;
+    }
+    const int at = index < position.size() ? position[index] : -1;
+    if (at < 0) {
+      if (!outside_too) return false;
+      continue;
+    }
+    (*key)[static_cast<std::size_t>(at)] = phase ? '1' : '0';
+    ++met;
+  }
+  return g == m.one() && met == n_bits;
+}
+
+// The states of the steps of the traces registered since a run began, each
+// made once for all the cut sets of a listing (in the order of the traces,
+// as far as a cut set's search has gone), to find the first trace with a
+// state inside the event under a cut set's configuration. A state that is a
+// cube lies inside a configuration that assigns every failure bit (and
+// nothing else) only if it has the same literals of those bits: such states
+// are found by them; the other states are tested whatever the cut set.
+class SaStepStates {
+ public:
+  SaStepStates(PellumEnv* env, const std::vector<unsigned>& bits, int first)
+      : env_(env), enc_(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER)), dd_(BddEnc_get_dd_manager(enc_)), next_(first) {
+    for (std::size_t j = 0; j < bits.size(); ++j) {
+      if (position_.size() <= bits[j]) position_.resize(bits[j] + 1, -1);
+      position_[bits[j]] = static_cast<int>(j);
+    }
+    n_bits_ = bits.size();
+  }
+
+  // The first trace (its index) with a state inside u, -1 when none; config
+  // (may be null) is the cut set's configuration, u lies inside it.
+  int first_inside(const BddHandle& u, const BddHandle& config) {
+    std::string key;
+    const bool keyed = !config.null() && failure_key(dd_, config.get(), position_, n_bits_, false, &key);
+    int hit = -1;
+    if (keyed) {
+      static const std::vector<std::size_t> kNone;
+      const auto it = by_key_.find(key);
+      const std::vector<std::size_t>& same = it != by_key_.end() ? it->second : kNone;
+      // Both lists go up with the states: the first state inside wins.
+      std::size_t a = 0;
+      std::size_t b = 0;
+      while (hit < 0 && (a < same.size() || b < others_.size())) {
+        const bool from_same = b == others_.size() || (a < same.size() && same[a] < others_[b]);
+        const std::size_t at = from_same ? same[a++] : others_[b++];
+        if (inside(at, u)) hit = states_[at].trace;
+      }
+    } else {
+      for (std::size_t at = 0; at < states_.size() && hit < 0; ++at) {
+        if (inside(at, u)) hit = states_[at].trace;
+      }
+    }
+    TraceMgr* traces = PellumEnv_get<TraceMgr>(env_, ENV_TRACE_MGR);
+    while (hit < 0 && next_ < TraceMgr_get_size(traces)) {
+      const int i = next_++;
+      const std::size_t from = states_.size();
+      examine(i);
+      for (std::size_t at = from; at < states_.size() && hit < 0; ++at) {
+        if (inside(at, u)) hit = i;
+      }
+    }
+    return hit;
+  }
+
+ private:
+  void examine(int i) {
+    Trace* t = TraceMgr_get_trace_at_index(PellumEnv_get<TraceMgr>(env_, ENV_TRACE_MGR), i);
+    std::string key;
+    for (TraceStep s = Trace_first_step(t); s != nullptr; s = Trace_step_next(t, s)) {
+      BddHandle b(dd_, BddEnc_expr_to_bdd(enc_, Trace_step_to_formula(t, s, TRACE_MASK_STATE_FROZEN_VARS), nullptr));
+      const std::size_t at = states_.size();
+      if (failure_key(dd_, b.get(), position_, n_bits_, true, &key)) {
+        by_key_[key].push_back(at);
+      } else {
+        others_.push_back(at);
+      }
+      states_.push_back(State{i, std::move(b)});
+    }
+  }
+  bool inside(std::size_t at, const BddHandle& u) const {
+    return bdd_entailed(dd_, states_[at].bdd.get(), u.get()) != 0;
+  }
+
+  struct State {
+    int trace;
+    BddHandle bdd;
+  };
+  PellumEnv* env_;
+  BddEnc* enc_;
+  DDMgr* dd_;
+  std::vector<int> position_;  // of each failure bit (-1: another bit)
+  std::size_t n_bits_ = 0;
+  int next_;                                                          // the first trace not examined
+  std::vector<State> states_;                                         // by trace, then step
+  std::unordered_map<std::string, std::vector<std::size_t>> by_key_;  // the cubes by their failure literals
+  std::vector<std::size_t> others_;                                   // the other states
+};
+
 // Example trace of a bounded engine: the first trace registered since the
 // run began with a state inside the event under the configuration, printed
 // and written to the file of number k; else the property "the event never
 // holds under the configuration" checked by bounded model checking.
-int bounded_example_trace(PellumEnv* env, Prop* prop, const std::string& event, const std::string& config,
-                          int k, const char* prefix, const SaTraceSearch& search) {
+int bounded_example_trace(PellumEnv* env, Prop* prop, SaStepStates& states, const std::string& event,
+                          const std::string& config, int k, const char* prefix, const SaTraceSearch& search) {
   StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
   TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
   BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
@@ -138,17 +258,13 @@ int bounded_example_trace(PellumEnv* env, Prop* prop, const std::string& event, 
     return 1;
   }
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  const BddHandle not_u =
-      !BddHandle(dd, BddEnc_expr_to_bdd(enc, Compile_flatten_expr(st, car(parsed), nullptr), nullptr));
-  int hit = -1;
-  for (int i = search.first_trace; i < TraceMgr_get_size(traces) && hit < 0; ++i) {
-    Trace* t = TraceMgr_get_trace_at_index(traces, i);
-    for (TraceStep s = Trace_first_step(t); s != nullptr && hit < 0; s = Trace_step_next(t, s)) {
-      const BddHandle b(dd,
-                        BddEnc_expr_to_bdd(enc, Trace_step_to_formula(t, s, TRACE_MASK_STATE_FROZEN_VARS), nullptr));
-      if ((b & not_u).is_false()) hit = i;
-    }
-  }
+  const BddHandle u(dd, BddEnc_expr_to_bdd(enc, Compile_flatten_expr(st, car(parsed), nullptr), nullptr));
+  Node* parsed_config = config.empty() ? nullptr : sa_parse_text(env, config, "SIMPWFF ");
+  const BddHandle config_bdd =
+      parsed_config == nullptr
+          ? BddHandle()
+          : BddHandle(dd, BddEnc_expr_to_bdd(enc, Compile_flatten_expr(st, car(parsed_config), nullptr), nullptr));
+  const int hit = states.first_inside(u, config_bdd);
   if (hit >= 0) {
     TraceMgr_execute_plugin(traces, nullptr, TraceMgr_get_default_plugin(traces), hit);
     sa_write_trace_file(env, hit, generate_file_name(prefix, 0, k));
@@ -176,34 +292,133 @@ int bounded_example_trace(PellumEnv* env, Prop* prop, const std::string& event, 
   return 0;
 }
 
+// The failure configurations at the last steps of the traces registered
+// since a run began, each made once for all the cut sets of a listing (in
+// the order of the traces, as far as a cut set's search has gone), to find
+// the first trace whose configuration lies inside a cut set's. A cut set's
+// configuration that is one assignment of every failure bit holds only the
+// configurations equal to it (or empty): those are found by their diagram;
+// the traces with any other configuration are tested one by one.
+class SaLastConfigs {
+ public:
+  SaLastConfigs(PellumEnv* env, NodeSeq* vars, const std::vector<unsigned>& bits, int first)
+      : env_(env),
+        enc_(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER)),
+        dd_(BddEnc_get_dd_manager(enc_)),
+        vars_(vars),
+        first_(first),
+        next_(first) {
+    for (unsigned b : bits) {
+      if (in_bits_.size() <= b) in_bits_.resize(b + 1, false);
+      in_bits_[b] = true;
+    }
+    n_bits_ = bits.size();
+  }
+
+  // The first trace (its index) whose last configuration entails u, -1
+  // when none does.
+  int first_inside(const BddHandle& u) {
+    const bool point = is_point(u.get());
+    int hit = -1;
+    if (point) {
+      const auto it = first_point_.find(u.get());
+      if (it != first_point_.end()) hit = it->second;
+      for (int i : wide_) {
+        if (hit >= 0 && i > hit) break;
+        if (entails(i, u)) {
+          hit = i;
+          break;
+        }
+      }
+    } else {
+      for (int i = first_; i < next_ && hit < 0; ++i) {
+        if (entails(i, u)) hit = i;
+      }
+    }
+    TraceMgr* traces = PellumEnv_get<TraceMgr>(env_, ENV_TRACE_MGR);
+    while (hit < 0 && next_ < TraceMgr_get_size(traces)) {
+      const int i = next_++;
+      examine(i);
+      if (entails(i, u)) hit = i;
+    }
+    return hit;
+  }
+
+ private:
+  // The configuration at the last step of trace i, kept by kind.
+  void examine(int i) {
+    NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
+    Trace* t = TraceMgr_get_trace_at_index(PellumEnv_get<TraceMgr>(env_, ENV_TRACE_MGR), i);
+    TraceStep last = Trace_last_step(t);
+    configs_.emplace_back();
+    if (last == nullptr) return;
+    Node* last_config = sa_make_true(nm);
+    for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+      Node* v = NodeSeq_get_elem_at(vars_, it);
+      Node* value = Trace_step_get_value(t, last, v);
+      if (value != nullptr) last_config = sa_make_and(nm, last_config, sa_make_equal(nm, v, value));
+    }
+    BddHandle& b = configs_.back();
+    b = BddHandle(dd_, BddEnc_expr_to_bdd(enc_, last_config, nullptr));
+    if (is_point(b.get())) {
+      first_point_.emplace(b.get(), i);
+    } else {
+      wide_.push_back(i);
+    }
+  }
+  bool entails(int i, const BddHandle& u) const {
+    const BddHandle& b = configs_[static_cast<std::size_t>(i - first_)];
+    return !b.null() && bdd_entailed(dd_, b.get(), u.get()) != 0;
+  }
+  // A cube of one literal of every failure bit.
+  bool is_point(bdd_ptr f) const {
+    dd::Manager& m = *DDMgr_get_dd_manager(dd_);
+    std::size_t literals = 0;
+    dd::Ref g = f;
+    while (!dd::is_leaf(g)) {
+      const auto index = static_cast<std::size_t>(dd::node_index(g));
+      if (index >= in_bits_.size() || !in_bits_[index]) return false;
+      ++literals;
+      const dd::Ref t = dd::complement_if(dd::Manager::then_of(g), dd::is_complement(g));
+      const dd::Ref e = dd::complement_if(dd::Manager::else_of(g), dd::is_complement(g));
+      if (t == m.logic_zero()) {
+        g = e;
+      } else if (e == m.logic_zero()) {
+        g = t;
+      } else {
+        return false;
+      }
+    }
+    return g == m.one() && literals == n_bits_;
+  }
+
+  PellumEnv* env_;
+  BddEnc* enc_;
+  DDMgr* dd_;
+  NodeSeq* vars_;
+  std::vector<bool> in_bits_;
+  std::size_t n_bits_ = 0;
+  int first_;
+  int next_;                                      // the first trace not examined
+  std::vector<BddHandle> configs_;                // from trace first_ on (null: no last step)
+  std::unordered_map<bdd_ptr, int> first_point_;  // a point's first trace
+  std::vector<int> wide_;                         // the traces of the other configurations
+};
+
 // Example trace of the SMT engine: the first trace registered since the run
 // began whose last step's failure configuration is the cut set's.
-int last_config_example_trace(PellumEnv* env, NodeSeq* vars, const std::string& config, int k, const char* prefix,
-                              const SaTraceSearch& search) {
+int last_config_example_trace(PellumEnv* env, SaLastConfigs& configs, const std::string& config, int k,
+                              const char* prefix) {
   StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
   TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
   BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   Node* parsed = config.empty() ? nullptr : sa_parse_text(env, config, "SIMPWFF ");
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  const BddHandle not_u = !BddHandle(
-      dd, parsed == nullptr ? bdd_true(dd)
+  const BddHandle u(dd, parsed == nullptr
+                            ? bdd_true(dd)
                             : BddEnc_expr_to_bdd(enc, Compile_flatten_expr(st, car(parsed), nullptr), nullptr));
-  int hit = -1;
-  for (int i = search.first_trace; i < TraceMgr_get_size(traces) && hit < 0; ++i) {
-    Trace* t = TraceMgr_get_trace_at_index(traces, i);
-    TraceStep last = Trace_last_step(t);
-    if (last == nullptr) continue;
-    Node* last_config = sa_make_true(nm);
-    for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-      Node* v = NodeSeq_get_elem_at(vars, it);
-      Node* value = Trace_step_get_value(t, last, v);
-      if (value != nullptr) last_config = sa_make_and(nm, last_config, sa_make_equal(nm, v, value));
-    }
-    const BddHandle b(dd, BddEnc_expr_to_bdd(enc, last_config, nullptr));
-    if ((b & not_u).is_false()) hit = i;
-  }
+  const int hit = configs.first_inside(u);
   if (hit < 0) {
     StreamMgr_print_error(streams, "\nError: counterexample trace not found!\n");
     return 1;
@@ -433,6 +648,12 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
   }
   std::vector<Node*> values;
   std::vector<std::size_t> shown;  // positions of the values listed
+  const SaTraceSearch fallback;
+  const SaTraceSearch& where = search != nullptr ? *search : fallback;
+  std::unique_ptr<SaLastConfigs> last_configs;
+  if (trace_code == 6) last_configs = std::make_unique<SaLastConfigs>(env, vars, bits, where.first_trace);
+  std::unique_ptr<SaStepStates> step_states;
+  if (trace_code == 5) step_states = std::make_unique<SaStepStates>(env, bits, where.first_trace);
   // Cut sets listed without indentation or traces go out in large pieces.
   std::string pending;
   auto flush_pending = [&] {
@@ -520,12 +741,10 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
       OStream_printf(o, "\nPrinting example trace for minimal cut set %d:\n\n", k);
       OStream_flush(o);
       std::string body = sa_sprint(env, prop_expr);
-      const SaTraceSearch fallback;
-      const SaTraceSearch& where = search != nullptr ? *search : fallback;
       if (trace_code == 5) {
-        if (bounded_example_trace(env, prop, body, cut_text, k, prefix, where) != 0) result = 1;
+        if (bounded_example_trace(env, prop, *step_states, body, cut_text, k, prefix, where) != 0) result = 1;
       } else if (trace_code == 6) {
-        if (last_config_example_trace(env, vars, cut_text, k, prefix, where) != 0) result = 1;
+        if (last_config_example_trace(env, *last_configs, cut_text, k, prefix) != 0) result = 1;
       } else {
         std::string text("AG ! ((");
         text.append(body).append(")");

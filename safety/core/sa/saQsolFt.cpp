@@ -67,7 +67,7 @@ void counterexample(SaBoundedFt& run, Trace* trace, int b) {
 class BoundSearch {
  public:
   BoundSearch(QsolEnc* enc, ExprMgr* em, SexpFsm* fsm, NodeSeq* vars, Node* event, int b, bool minimise)
-      : enc_(enc), em_(em), fsm_(fsm), reader_(enc), b_(b) {
+      : enc_(enc), em_(em), symbols_(SexpFsm_get_symbols_list(fsm)), reader_(enc), b_(b) {
     qsol_env env = QsolEnc_get_qsol_env(enc);
     true_ = qsol_make_true(env);
     false_ = qsol_make_false(env);
@@ -106,11 +106,14 @@ class BoundSearch {
   // one found, is that set's blocking clause once its selector holds
   // (block_found). The values are read off the search's assignment where
   // it has them (a value that preprocessing took away from the search is
-  // read from the model).
+  // read from the model). Each model's values are read once, for its
+  // failures and its trace alike; the trace is made only for the model
+  // that is kept.
   Trace* take(bool minimise, std::vector<Node*>* values) {
     found_guard_.reset();
     qsol_env env = QsolEnc_get_qsol_env(enc_);
     for (;;) {
+      reader_.read(symbols_, b_);
       std::vector<qsol_term> off;
       std::vector<qsol_term> some_off;
       values->clear();
@@ -119,8 +122,7 @@ class BoundSearch {
         values->push_back(on ? ExprMgr_true(em_) : ExprMgr_false(em_));
         (on ? some_off : off).push_back(off_at_b(i));
       }
-      Trace* found = trace();
-      if (!minimise || some_off.empty()) return found;
+      if (!minimise || some_off.empty()) return trace();
       const qsol_term subset = fresh_selector();
       qsol_term clause = qsol_make_not(env, subset);
       for (qsol_term t : some_off) clause = qsol_make_or(env, clause, t);
@@ -128,9 +130,8 @@ class BoundSearch {
       off.push_back(subset);
       if (!solve(off)) {
         found_guard_ = subset;
-        return found;
+        return trace();
       }
-      Trace_destroy(found);
     }
   }
 
@@ -143,10 +144,8 @@ class BoundSearch {
     return true;
   }
 
-  // The counterexample (not registered) of the model found.
-  Trace* trace() {
-    return reader_.to_trace(SexpFsm_get_symbols_list(fsm_), TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample", b_);
-  }
+  // The counterexample (not registered) of the model read last.
+  Trace* trace() const { return reader_.trace_of_read(TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample"); }
 
  private:
   qsol_term fresh_selector() {
@@ -156,8 +155,11 @@ class BoundSearch {
     return qsol_make_constant(env, qsol_declare_function(env, name.c_str(), qsol_get_bool_type(env)));
   }
   // Read off the failure variable's term at b, made when the bound's
-  // searches were set up: a truth value is told by its term.
+  // searches were set up: a truth value is told by its term (the one the
+  // trace's read found, when that read the same term).
   bool value_at_b(std::size_t i) {
+    const int read = reader_.truth_read(vars_[i], terms_[i], b_);
+    if (read >= 0) return read == 1;
     if (!QSOL_ERROR_TERM(terms_[i])) {
       const qsol_term v = qsol_get_model_value(QsolEnc_get_qsol_env(enc_), terms_[i]);
       if (!QSOL_ERROR_TERM(v) && (v.repr == true_.repr || v.repr == false_.repr)) return v.repr == true_.repr;
@@ -183,8 +185,8 @@ class BoundSearch {
 
   QsolEnc* enc_;
   ExprMgr* em_;
-  SexpFsm* fsm_;
-  QsolTraceReader reader_;  // the paths' traces
+  NodeSeq* symbols_;        // the language of the paths' traces
+  QsolTraceReader reader_;  // the paths' values and traces
   std::vector<Node*> vars_;
   std::vector<qsol_term> terms_;  // the failure variables at b
   std::vector<qsol_term> offs_;   // their negations (null: not made yet)

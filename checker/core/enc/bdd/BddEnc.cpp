@@ -14,9 +14,11 @@
 #include "checker/core/enc/bdd/BddEnc.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "checker/core/compile/bool/compileBool.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
@@ -441,10 +443,29 @@ NodeSeq* bdd_enc_append_bool_vars_from_layers(BddEnc* self, NodeSeq* layers, boo
       NodeSeq_append(result, bit);
     }
   };
+  // One pass over each layer's symbols sorts its variables by kind (a pass
+  // per kind read every define of a circuit twice); the kinds are then taken
+  // in order, each in the layer's order.
+  auto of_kind = [&](Node* v, unsigned mask) {
+    switch (mask) {
+      case STT_INPUT_VAR: return SymbTable_is_symbol_input_var(st, v);
+      case STT_STATE_FROZEN_VAR: return SymbTable_is_symbol_state_frozen_var(st, v);
+      default: assert(mask == STT_VAR); return SymbTable_is_symbol_var(st, v);
+    }
+  };
+  std::vector<std::vector<Node*>> by_kind(masks.size());
   for_each_in(layers, [&](Node* l) {
     SymbLayer* layer = as_layer(l);
-    for (unsigned mask : masks) {
-      for_each_symbol(layer, mask, [&](Node* v) {
+    unsigned all = 0;
+    for (unsigned mask : masks) all |= mask;
+    for (std::vector<Node*>& kind : by_kind) kind.clear();
+    for_each_symbol(layer, all, [&](Node* v) {
+      size_t k = 0;
+      while (k + 1 < masks.size() && !of_kind(v, masks[k])) ++k;
+      by_kind[k].push_back(v);
+    });
+    for (const std::vector<Node*>& kind : by_kind) {
+      for (Node* v : kind) {
         if (SymbTable_is_var_bool(st, v)) {
           add(v);
         } else if (bdd_enc_is_booleanizable(self, v, word_unbooleanizable)) {
@@ -452,7 +473,7 @@ NodeSeq* bdd_enc_append_bool_vars_from_layers(BddEnc* self, NodeSeq* layers, boo
           for_each_in(bits, add);
           NodeSeq_destroy(bits);
         }
-      });
+      }
     }
   });
   if (interleaved != nullptr && bi && NodeSeq_get_length(layers) > 1) *interleaved = true;

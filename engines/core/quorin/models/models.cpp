@@ -172,6 +172,7 @@ void QsolTraceReader::find_reads(NodeSeq* symbols) {
   SymbTable* st = enc_->symb_table();
   language_.clear();
   reads_.clear();
+  read_of_.clear();
   terms_.clear();
   for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(symbols, it);
@@ -181,39 +182,24 @@ void QsolTraceReader::find_reads(NodeSeq* symbols) {
     const bool through_bits = read_through_bits(enc_, v);
     if (!through_bits && BoolEnc_is_var_bit(v)) continue;
     const bool boolean = !through_bits && SymbType_get_tag(SymbTable_get_var_type(st, v)) == SYMB_TYPE_BOOLEAN;
+    read_of_.emplace(v, reads_.size());
     reads_.push_back(Read{v, nullptr, SymbTable_is_symbol_input_var(st, v), boolean});
     if (through_bits) reads_.back().bits.reset(BitValues_create(enc_->bool_enc(), v));
   }
 }
 
-// The term of a variable at a frame. The encoder keeps a variable's term
-// at a frame once declared, so a term found is kept; one not found is
-// looked for again.
-qsol_term QsolTraceReader::term_at(std::size_t read, int time) {
-  const auto frame = static_cast<std::size_t>(time);
-  if (terms_.size() <= frame) terms_.resize(frame + 1, std::vector<qsol_term>(reads_.size(), qsol_term{nullptr}));
-  qsol_term& term = terms_[frame][read];
-  if (QSOL_ERROR_TERM(term)) term = QsolEnc_find_var_term_at_time(enc_, reads_[read].var, time);
-  return term;
-}
-
 Node* QsolTraceReader::boolean_value(const Read& read, qsol_term value, ExprMgr* em) {
-  if (QSOL_ERROR_TERM(true_)) {
-    true_ = qsol_make_true(enc_->env);
-    false_ = qsol_make_false(enc_->env);
-  }
   if (value.repr == true_.repr && !QSOL_ERROR_TERM(value)) return ExprMgr_true(em);
   if (QSOL_ERROR_TERM(value) || value.repr == false_.repr) return ExprMgr_false(em);
   return qsol_model_extract_var_assign(enc_, read.var, value);
 }
 
-Trace* QsolTraceReader::fill(int k, Trace* trace) {
+void QsolTraceReader::read(NodeSeq* symbols, int k) {
   PellumEnv* env = penv(enc_);
   if (k < 0) {
     ErrorMgr_internal_error(errors(env), "%s:%d:%s: Negative counter-example length not allowed (%d)", kSourceModels,
                             __LINE__, "Qsol_fill_trace_from_qsol_model", k);
   }
-  NodeSeq* symbols = Trace_get_symbols(trace);
   std::size_t listed = 0;
   bool same = true;
   for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); same && !NodeSeqIter_is_end(it);
@@ -222,31 +208,102 @@ Trace* QsolTraceReader::fill(int k, Trace* trace) {
   }
   if (!same || listed != language_.size()) find_reads(symbols);
   if (enc_->max_time < k) QsolEnc_declare_vars_up_to_time(enc_, k);
-  // Step i of the trace is frame i of the model: the trace starts fresh.
+  if (QSOL_ERROR_TERM(true_)) {
+    true_ = qsol_make_true(enc_->env);
+    false_ = qsol_make_false(enc_->env);
+  }
+  read_symbols_ = symbols;
+  read_k_ = k;
+  const std::size_t n = reads_.size();
+  values_.assign(static_cast<std::size_t>(k + 1) * n, nullptr);
+  truths_.assign(values_.size(), -1);
+  ExprMgr* em = exprs(env);
+  // The encoder keeps a variable's term at a frame once declared, so a term
+  // found is kept; one not found is looked for again.
+  const auto frames = static_cast<std::size_t>(k) + 1;
+  if (terms_.size() < frames) terms_.resize(frames, std::vector<qsol_term>(n, qsol_term{nullptr}));
+  Node* const on = ExprMgr_true(em);
+  Node* const off = ExprMgr_false(em);
+  for (int i = 0; i <= k; ++i) {
+    std::vector<qsol_term>& frame = terms_[static_cast<std::size_t>(i)];
+    const std::vector<qsol_term>* before = i > 0 ? &terms_[static_cast<std::size_t>(i) - 1] : nullptr;
+    for (std::size_t r = 0; r < n; ++r) {
+      const Read& read = reads_[r];
+      const std::size_t at = static_cast<std::size_t>(i) * n + r;
+      if (read.bits != nullptr) {
+        values_[at] = bits_value(enc_, read.bits.get(), i);
+        continue;
+      }
+      if (QSOL_ERROR_TERM(frame[r])) frame[r] = QsolEnc_find_var_term_at_time(enc_, read.var, i);
+      // A Boolean read as the term it had at the frame before (a frozen
+      // variable) has the value read there.
+      if (read.boolean && before != nullptr && !QSOL_ERROR_TERM(frame[r]) && frame[r].repr == (*before)[r].repr) {
+        values_[at] = values_[at - n];
+        truths_[at] = truths_[at - n];
+        continue;
+      }
+      const qsol_term term = model_value(enc_, frame[r]);
+      if (read.boolean) {
+        if (!QSOL_ERROR_TERM(term) && (term.repr == true_.repr || term.repr == false_.repr)) {
+          const bool truth = term.repr == true_.repr;
+          truths_[at] = truth ? 1 : 0;
+          values_[at] = truth ? on : off;
+        } else {
+          values_[at] = boolean_value(read, term, em);
+        }
+      } else {
+        values_[at] = qsol_model_extract_var_assign(enc_, read.var, term);
+      }
+    }
+  }
+}
+
+int QsolTraceReader::truth_read(Node* var, qsol_term term, int frame) const {
+  const auto it = read_of_.find(var);
+  if (it == read_of_.end() || frame < 0 || frame > read_k_ || QSOL_ERROR_TERM(term)) return -1;
+  const std::size_t r = it->second;
+  const auto f = static_cast<std::size_t>(frame);
+  if (!reads_[r].boolean || terms_.size() <= f || terms_[f][r].repr != term.repr) return -1;
+  return truths_[f * reads_.size() + r];
+}
+
+// Step i of the trace is frame i of the model; an input's value at frame i
+// is the one of the transition into step i + 1.
+void QsolTraceReader::put_read(Trace* trace) const {
+  const int k = read_k_;
+  // the trace starts fresh
   assert(Trace_get_length(trace) == 0 && "Qsol_fill_trace_from_qsol_model: the trace has only its first step");
   std::vector<TraceStep> steps{Trace_first_step(trace)};
   for (int i = 1; i <= k; ++i) steps.push_back(Trace_append_step(trace));
   assert(Trace_get_length(trace) == k && "Qsol_fill_trace_from_qsol_model: steps 0..k");
-  ExprMgr* em = exprs(env);
+  const std::size_t n = reads_.size();
   for (int i = 0; i <= k; ++i) {
-    for (std::size_t r = 0; r < reads_.size(); ++r) {
-      const Read& read = reads_[r];
-      Node* value = nullptr;
-      if (read.bits != nullptr) {
-        value = bits_value(enc_, read.bits.get(), i);
-      } else {
-        const qsol_term term = model_value(enc_, term_at(r, i));
-        value = read.boolean ? boolean_value(read, term, em) : qsol_model_extract_var_assign(enc_, read.var, term);
+    for (std::size_t r = 0; r < n; ++r) {
+      Node* value = values_[static_cast<std::size_t>(i) * n + r];
+      const int step = reads_[r].input ? i + 1 : i;
+      if (step <= k && value != nullptr) {
+        Trace_step_put_value(trace, steps[static_cast<size_t>(step)], reads_[r].var, value);
       }
-      const int step = read.input ? i + 1 : i;
-      if (step <= k && value != nullptr) Trace_step_put_value(trace, steps[static_cast<size_t>(step)], read.var, value);
     }
   }
+}
+
+Trace* QsolTraceReader::trace_of_read(int type, const char* desc) const {
+  assert(read_symbols_ != nullptr && "QsolTraceReader::trace_of_read: a model was read");
+  Trace* trace = Trace_create(enc_->symb_table(), desc, type, read_symbols_, false);
+  put_read(trace);
+  return trace;
+}
+
+Trace* QsolTraceReader::fill(int k, Trace* trace) {
+  read(Trace_get_symbols(trace), k);
+  put_read(trace);
   return trace;
 }
 
 Trace* QsolTraceReader::to_trace(NodeSeq* symbols, int type, const char* desc, int k) {
-  return fill(k, Trace_create(enc_->symb_table(), desc, type, symbols, false));
+  read(symbols, k);
+  return trace_of_read(type, desc);
 }
 
 Trace* Qsol_fill_trace_from_qsol_model(QsolEnc* enc, int k, Trace* trace) {

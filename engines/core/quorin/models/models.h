@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 #include "checker/core/dd/DDMgr.h"
@@ -47,21 +48,41 @@ class QsolTraceReader {
   Trace* fill(int k, Trace* trace);
   Trace* to_trace(NodeSeq* symbols, int type, const char* desc, int k);
 
+  // Reads the current model's values of the symbols at frames 0..k and
+  // keeps them (each read replaces the one before), so that the trace of a
+  // model can be made once the solver has gone on (the values read are the
+  // ones fill puts). The symbols stay the caller's until the last trace of
+  // the read is made.
+  void read(NodeSeq* symbols, int k);
+  // After read(): the truth value read of a Boolean variable of the
+  // language at a frame, 1 or 0, provided its term there is `term` and the
+  // model gave it as TRUE or FALSE; -1 otherwise.
+  int truth_read(Node* var, qsol_term term, int frame) const;
+  // After read(): a new, unregistered trace of the values read.
+  Trace* trace_of_read(int type, const char* desc) const;
+
  private:
   struct Read;
   void find_reads(NodeSeq* symbols);
-  qsol_term term_at(std::size_t read, int time);
   // The value of a Boolean variable's term: TRUE and FALSE are told by
   // their terms (made once), anything else as qsol_model_extract_var_assign
   // reads it.
   Node* boolean_value(const Read& read, qsol_term value, ExprMgr* em);
+  void put_read(Trace* trace) const;
 
   QsolEnc* enc_;
   qsol_term true_{nullptr};
   qsol_term false_{nullptr};
   std::vector<Node*> language_;  // the symbols the reads were found for
   std::vector<Read> reads_;
+  std::unordered_map<Node*, std::size_t> read_of_;  // a variable's read
   std::vector<std::vector<qsol_term>> terms_;  // by frame, one per read (null: not found yet)
+  // The last read: its symbols, its frames, and by frame then read the
+  // value (null: none) and the truth told by the value's term (-1: none).
+  NodeSeq* read_symbols_ = nullptr;
+  int read_k_ = -1;
+  std::vector<Node*> values_;
+  std::vector<signed char> truths_;
 };
 // Registers and prints the counterexample of k steps of the current model.
 Trace* qsol_model_print_counterexample(QsolEnc* enc, int k);

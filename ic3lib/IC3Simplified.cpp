@@ -1,0 +1,96 @@
+// IC3 on a sequentially simplified and temporally decomposed copy.
+#include "ic3lib/IC3Simplified.h"
+
+#include "ic3lib/IC3.h"
+
+namespace zorlic3 {
+
+IC3Simplified::IC3Simplified(const Options& opts, Model* model, int prop_index)
+    : opts_(opts), model_(model), prop_(prop_index) {
+  opts_.simpl = true;
+  opts_.simpl_td = 0;
+  opts_.simpl_td_min = kDecompositionDepth;
+}
+
+IC3Simplified::~IC3Simplified() = default;
+
+int IC3Simplified::set_initial_clauses(const CubeList& clauses) {
+  if (!clauses.empty()) useless_ = true;
+  return 0;
+}
+
+void IC3Simplified::set_search_bound_callback(SearchBoundCallback* cb) {
+  cb_ = cb;
+  if (ic3_) ic3_->set_search_bound_callback(cb);
+}
+
+void IC3Simplified::pause_at(double at, double abandon_at) {
+  pause_at_ = at;
+  abandon_at_ = abandon_at;
+}
+
+void IC3Simplified::prepare() {
+  prepared_ = true;
+  Options quiet = opts_;
+  quiet.verb = 0;
+  simplifier_ = std::make_unique<ModelSimplifier>(quiet, model_);
+  Model* m = simplifier_->seqsimpl();
+  size_t before = model_->latches().size();
+  if (before > 0) removed_share_ = static_cast<double>(before - m->latches().size()) / static_cast<double>(before);
+  bool decomposed = simplifier_->get_tdecomp_depth() > 0 && simplifier_->plan_tdecomp();
+  if (removed_share_ <= 0 && !decomposed) {
+    useless_ = true;
+    return;
+  }
+  if (decomposed) {
+    // The folded steps are checked on the simplified model first; a
+    // violation there is this search's answer.
+    Options b = quiet;
+    b.maxdepth = simplifier_->get_tdecomp_depth();
+    b.bmc_mindepth = 0;
+    prefix_.reset(zorlic3_make_prover("bmc", b, m, prop_));
+    if (prefix_->prove() == 0) {
+      answered_ = prefix_.get();
+      return;
+    }
+    size_t simplified = m->latches().size();
+    m = simplifier_->tdecomp();
+    if (simplified > 0)
+      decomposed_share_ = static_cast<double>(simplified - m->latches().size()) / static_cast<double>(simplified);
+  }
+  Options o = opts_;
+  o.simpl = false;
+  o.simpl_td_min = 0;
+  ic3_ = std::make_unique<IC3>(o, m, prop_);
+  if (cb_) ic3_->set_search_bound_callback(cb_);
+}
+
+int IC3Simplified::prove() {
+  if (!prepared_) {
+    prepare();
+    if (answered_) return 0;
+  }
+  if (useless_ || !ic3_) return kPaused;
+  ic3_->pause_at(pause_at_, abandon_at_);
+  int r = ic3_->prove();
+  if (r != kPaused) answered_ = ic3_.get();
+  return r;
+}
+
+Prover::Stats IC3Simplified::get_stats() {
+  if (ic3_) return ic3_->get_stats();
+  if (prefix_) return prefix_->get_stats();
+  return StatsBuilder().add("memory_used_mb", static_cast<uint32_t>(zorlic3_memory_used() >> 20)).take();
+}
+
+int IC3Simplified::get_counterexample(CubeList& out) {
+  if (!answered_) return -2;
+  CubeList steps;
+  int loop = answered_->get_counterexample(steps);
+  if (loop == -2) return -2;
+  int out_loop = loop;
+  simplifier_->complete_cex(prop_, steps, loop, out, out_loop);
+  return out_loop;
+}
+
+}  // namespace zorlic3
