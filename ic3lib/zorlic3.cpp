@@ -36,6 +36,9 @@ struct zorlic3_handle {
   int status = -1;
   bool model_loaded = false;
   int property_index = -1;
+  // The prover of the last check ran on the loaded model itself, not on a
+  // preprocessed copy: only then are its lemmas an invariant of the circuit.
+  bool prover_on_loaded_model = false;
   std::string option_text;
   std::unique_ptr<CSearchBoundCallback> bound_callback;
   std::unique_ptr<FileOutput> output;  // verbose output when set (Options::out)
@@ -94,6 +97,7 @@ void zorlic3_run_prover(zorlic3_handle* h, int index) {
   h->simplifier.reset();
   h->status = -1;
   h->property_index = index;
+  h->prover_on_loaded_model = false;
   unfold_constraint(h);
   Model* m = &h->model;
   const Options& o = h->options;
@@ -131,6 +135,7 @@ void zorlic3_run_prover(zorlic3_handle* h, int index) {
   if (!h->prover) throw Prover::error("unknown algorithm `" + o.algorithm + "'");
   if (h->bound_callback) h->prover->set_search_bound_callback(h->bound_callback.get());
   h->prover->set_initial_clauses(h->init_clauses);
+  h->prover_on_loaded_model = m == &h->model;
   int v = h->prover->prove();
   h->status = v == 1 ? 0 : v == 0 ? 1 : 2;
 }
@@ -244,6 +249,10 @@ int* zorlic3_get_witness(zorlic3_handle* h) {
     CubeList groups;
     int loop = -1;
     if ((h->status == 0 || h->status == 2) && h->prover) {
+      // Lemmas of a preprocessed copy hold over that copy's own graph and
+      // states (a decomposition starts them after its folded steps): they
+      // are no invariant of the loaded circuit, so none is given.
+      if (!h->prover_on_loaded_model) throw Prover::error("no invariant of the loaded model");
       if (!h->prover->get_witness(groups)) throw Prover::error("no witness");
       if (h->folded_index >= 0) {
         // The invariant of the folded property, where the fold latch is

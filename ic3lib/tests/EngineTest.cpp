@@ -761,8 +761,8 @@ TEST(Engines, WholeCubeIc3WinsSomeRunsWithItsOwnAnswers) {
 // with the plain one, wins some random circuits, with the right verdict and,
 // asked for, an invariant of the circuit itself (the plain IC3's, which goes
 // on to its proof); beside a model the caller preprocesses, or with no
-// share, it never runs. (The caller's own preprocessing gives the lemmas of
-// the preprocessed model, which are no invariant of the circuit.)
+// share, it never runs, and a proof on the caller's preprocessed model gives
+// no invariant (its lemmas are the copy's, not the circuit's).
 TEST(Engines, SimplifiedIc3WinsSomeRunsWithItsOwnAnswers) {
   struct Case {
     std::vector<std::pair<const char*, const char*>> opts;
@@ -803,7 +803,9 @@ TEST(Engines, SimplifiedIc3WinsSomeRunsWithItsOwnAnswers) {
         }
         zorlic3_free_memory(st);
       }
+      bool witness = false;
       if (int* w = zorlic3_get_witness(h)) {
+        witness = true;
         r.groups = zorlic3::zorlic3_witness_groups(w);
         zorlic3_free_memory(w);
       }
@@ -814,6 +816,8 @@ TEST(Engines, SimplifiedIc3WinsSomeRunsWithItsOwnAnswers) {
         EXPECT_TRUE(aiger_replay_witness(circuit.a, witness_of(circuit.a, r), why)) << why << "\n" << text;
       } else if (cases[k].invariant) {
         EXPECT_EQ(invariant_problem(circuit.a, r.groups), "") << text;
+      } else {
+        EXPECT_FALSE(witness) << text;
       }
       if (simplified) won++;
     }
