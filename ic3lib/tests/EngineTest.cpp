@@ -275,14 +275,9 @@ TEST(Engines, MicUpStepRunsAndShrinksSomeCubes) {
     for (auto [n, v] : {std::pair{"-I", "1"}, {"-X", "2"}, {"-u", "0"}}) ASSERT_EQ(zorlic3_set_option(h, n, v), 0);
     ASSERT_EQ(zorlic3_load_aiger(h, c.a), 0);
     ASSERT_GE(zorlic3_prove(h, 0), 0);
-    if (char** st = zorlic3_get_stats(h)) {
-      for (size_t i = 0; st[i]; i += 2) {
-        if (std::string(st[i]) == "num_mic_up_calls") calls += std::stoull(st[i + 1]);
-        if (std::string(st[i]) == "num_mic_up_good") good += std::stoull(st[i + 1]);
-        zorlic3_free_memory(st[i]);
-        zorlic3_free_memory(st[i + 1]);
-      }
-      zorlic3_free_memory(st);
+    for (auto& [n, v] : handle_stats(h)) {
+      if (n == "num_mic_up_calls") calls += std::stoull(v);
+      if (n == "num_mic_up_good") good += std::stoull(v);
     }
     zorlic3_free(h);
   }
@@ -337,15 +332,8 @@ TEST(Engines, AbstractIc3ReportsItsRefinementsLast) {
   ASSERT_EQ(zorlic3_set_option(h, "-u", "0"), 0);  // the bad states are found in the abstract frames
   ASSERT_EQ(zorlic3_load_aiger(h, c.a), 0);
   ASSERT_EQ(zorlic3_prove(h, 0), 0) << zorlic3_last_error(h);
-  char** st = zorlic3_get_stats(h);
-  ASSERT_NE(st, nullptr);
-  std::vector<std::pair<std::string, std::string>> stats;
-  for (size_t i = 0; st[i]; i += 2) {
-    stats.emplace_back(st[i], st[i + 1]);
-    zorlic3_free_memory(st[i]);
-    zorlic3_free_memory(st[i + 1]);
-  }
-  zorlic3_free_memory(st);
+  const std::vector<std::pair<std::string, std::string>> stats = handle_stats(h);
+  ASSERT_FALSE(stats.empty());
   zorlic3_free(h);
   const std::vector<std::string> tail = {"num_refinements",     "refinement_time",     "min_refinement_vars",
                                          "max_refinement_vars", "avg_refinement_vars", "prove_time",
@@ -515,15 +503,7 @@ TEST(Engines, BmcWithoutLatchesAnswersEveryBoundFromTheFirst) {
                                       &bounds);
     ASSERT_EQ(zorlic3_load_aiger(h, circuit.a), 0);
     EXPECT_EQ(zorlic3_prove(h, 0), c.verdict);
-    std::string depth;
-    if (char** st = zorlic3_get_stats(h)) {
-      for (size_t i = 0; st[i]; i += 2) {
-        if (std::string(st[i]) == "reached_depth") depth = st[i + 1];
-        zorlic3_free_memory(st[i]);
-        zorlic3_free_memory(st[i + 1]);
-      }
-      zorlic3_free_memory(st);
-    }
+    const std::string depth = handle_stat(h, "reached_depth");
     if (c.verdict == 2) {
       EXPECT_EQ(bounds, (std::vector<int>{0, 1, 2, 3, 4, 5}));
       EXPECT_EQ(depth, "6");
@@ -730,15 +710,7 @@ TEST(Engines, WholeCubeIc3WinsSomeRunsWithItsOwnAnswers) {
       ASSERT_EQ(zorlic3_load_aiger(h, circuit.a), 0);
       Outcome r;
       r.verdict = zorlic3_prove(h, 0);
-      bool whole = false;
-      if (char** st = zorlic3_get_stats(h)) {
-        for (size_t i = 0; st[i]; i += 2) {
-          if (std::string(st[i]) == "ic3_whole_cube_search_won") whole = std::string(st[i + 1]) == "1";
-          zorlic3_free_memory(st[i]);
-          zorlic3_free_memory(st[i + 1]);
-        }
-        zorlic3_free_memory(st);
-      }
+      const bool whole = handle_stat(h, "ic3_whole_cube_search_won") == "1";
       if (int* w = zorlic3_get_witness(h)) {
         r.groups = zorlic3::zorlic3_witness_groups(w);
         zorlic3_free_memory(w);
@@ -794,15 +766,7 @@ TEST(Engines, SimplifiedIc3WinsSomeRunsWithItsOwnAnswers) {
       ASSERT_EQ(zorlic3_load_aiger(h, circuit.a), 0);
       Outcome r;
       r.verdict = zorlic3_prove(h, 0);
-      bool simplified = false;
-      if (char** st = zorlic3_get_stats(h)) {
-        for (size_t i = 0; st[i]; i += 2) {
-          if (std::string(st[i]) == "ic3_simplified_search_won") simplified = std::string(st[i + 1]) == "1";
-          zorlic3_free_memory(st[i]);
-          zorlic3_free_memory(st[i + 1]);
-        }
-        zorlic3_free_memory(st);
-      }
+      const bool simplified = handle_stat(h, "ic3_simplified_search_won") == "1";
       bool witness = false;
       if (int* w = zorlic3_get_witness(h)) {
         witness = true;

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aiger/Aiger.h"
@@ -217,6 +218,28 @@ inline bool brute_force_fair_lasso(aiger* a) {
     if ((m & all) == all) return true;
   }
   return false;
+}
+
+// The statistics of the handle's last check as (name, value) pairs, the
+// interface's allocations released.
+inline std::vector<std::pair<std::string, std::string>> handle_stats(zorlic3_handle* h) {
+  std::vector<std::pair<std::string, std::string>> stats;
+  if (char** st = zorlic3_get_stats(h)) {
+    for (size_t i = 0; st[i]; i += 2) {
+      stats.emplace_back(st[i], st[i + 1]);
+      zorlic3_free_memory(st[i]);
+      zorlic3_free_memory(st[i + 1]);
+    }
+    zorlic3_free_memory(st);
+  }
+  return stats;
+}
+
+// One statistic of the handle's last check, empty when it was not reported.
+inline std::string handle_stat(zorlic3_handle* h, const std::string& name) {
+  for (auto& [n, v] : handle_stats(h))
+    if (n == name) return v;
+  return "";
 }
 
 }  // namespace ic3test

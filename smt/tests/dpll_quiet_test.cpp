@@ -4,20 +4,19 @@
 // models, counts and backtracks), the manager's level matching the engine's
 // whenever the engine talks to it.
 #include "smt/tests/dpll_support.h"
+#include "smt/tests/model_support.h"
 
 #include <gtest/gtest.h>
 
 namespace qsol::testing {
 namespace {
 
-class StepLog : public TheoryManager {
+// Counts every step the engine tells it; otherwise the table manager with an
+// empty table.
+class StepLog : public TableTheory {
 public:
     StepLog(const DpllSolver *engine, bool alone) : engine_(engine), alone_(alone) { holds_nothing_ = true; }
 
-    void register_atom(Term *, int) override {}
-    void forget_atom(Term *, int) override {}
-    std::size_t num_tracked_vars() const override { return 0; }
-    bool is_filtered_var(int) const override { return true; }
     void assert_literal(int, bool) override { ++asserted; }
     void new_level() override
     {
@@ -31,27 +30,12 @@ public:
         cancels.push_back(to);
         level = to;
     }
-    void push_backtrack_point() override {}
-    void pop_backtrack_point() override {}
     void partial_check() override { ++partial; }
     void complete_check() override
     {
         note_level();
         ++complete;
     }
-    bool has_conflict() const override { return false; }
-    void get_conflict(std::vector<int> &) override {}
-    proof::Proof *conflict_proof() override { return nullptr; }
-    int next_implied() override { return lit_Undef; }
-    bool explain(int, bool, std::vector<int> &) override { return false; }
-    proof::Proof *explanation_proof(int) override { return nullptr; }
-    bool has_pending_lemma() override { return false; }
-    LemmaHandle get_lemma(std::vector<int> &, bool &, bool &) override { return 0; }
-    proof::Proof *lemma_proof(LemmaHandle) override { return nullptr; }
-    void retract_lemma(LemmaHandle) override {}
-    int combine_theories() override { return -1; }
-    void build_model() override {}
-    Term *model_value(Term *t) override { return t; }
     bool answers_alone() const override { return alone_; }
     void take_quiet_steps(std::size_t run_levels, std::size_t run_checks) override
     {

@@ -540,21 +540,38 @@ TEST(QsolEnc, SetsOfValuesMeanOneOfTheirValues) {
 
 namespace {
 
+// A model under the SMT encoder, its symbols and expressions, and a parser
+// of its expressions (a parse error fails the test and gives null).
+struct QsolModel {
+  QuorinShell shell;
+  QsolEnc* enc = nullptr;
+  SymbTable* st = nullptr;
+  ExprMgr* em = nullptr;
+  bool open(const char* smv) {
+    if (!shell.go_qsol(smv)) return false;
+    enc = shell.enc();
+    st = enc->symb_table();
+    em = PellumEnv_get<ExprMgr>(shell.env(), ENV_EXPR_MANAGER);
+    return true;
+  }
+  Node* parse(const char* text) {
+    Node* e = nullptr;
+    EXPECT_TRUE(shell.guarded([&] { e = Qsol_parse_expr(shell.env(), st, text, false); })) << shell.err();
+    return e;
+  }
+};
+
 // One trace reader for the paths of one search after another: each trace
 // holds its own answer's values (Booleans, a variable read through its
 // bits, an integer, at every frame), also when the bound grows, and a
 // language of other symbols is read as its own.
 TEST(QsolModels, OneReaderReadsEachAnswerIntoItsOwnTrace) {
-  QuorinShell m;
-  ASSERT_TRUE(m.go_qsol("MODULE main\nVAR b : boolean; x : 0..2; i : integer;\n"));
-  QsolEnc* enc = m.enc();
-  SymbTable* st = enc->symb_table();
-  ExprMgr* em = PellumEnv_get<ExprMgr>(m.env(), ENV_EXPR_MANAGER);
-  auto parse = [&](const char* text) {
-    Node* e = nullptr;
-    EXPECT_TRUE(m.guarded([&] { e = Qsol_parse_expr(m.env(), st, text, false); })) << m.err();
-    return e;
-  };
+  QsolModel m;
+  ASSERT_TRUE(m.open("MODULE main\nVAR b : boolean; x : 0..2; i : integer;\n"));
+  QsolEnc* enc = m.enc;
+  SymbTable* st = m.st;
+  ExprMgr* em = m.em;
+  auto parse = [&](const char* text) { return m.parse(text); };
   Node* b = parse("b");
   Node* x = parse("x");
   Node* i = parse("i");
@@ -610,16 +627,12 @@ TEST(QsolModels, OneReaderReadsEachAnswerIntoItsOwnTrace) {
 // not for another term, another frame past the read, or a variable that is
 // not read as one Boolean term.
 TEST(QsolModels, ReadModelOutlivesTheSolversNextAnswers) {
-  QuorinShell m;
-  ASSERT_TRUE(m.go_qsol("MODULE main\nVAR b : boolean; c : boolean; x : 0..2; i : integer;\n"));
-  QsolEnc* enc = m.enc();
-  SymbTable* st = enc->symb_table();
-  ExprMgr* em = PellumEnv_get<ExprMgr>(m.env(), ENV_EXPR_MANAGER);
-  auto parse = [&](const char* text) {
-    Node* e = nullptr;
-    EXPECT_TRUE(m.guarded([&] { e = Qsol_parse_expr(m.env(), st, text, false); })) << m.err();
-    return e;
-  };
+  QsolModel m;
+  ASSERT_TRUE(m.open("MODULE main\nVAR b : boolean; c : boolean; x : 0..2; i : integer;\n"));
+  QsolEnc* enc = m.enc;
+  SymbTable* st = m.st;
+  ExprMgr* em = m.em;
+  auto parse = [&](const char* text) { return m.parse(text); };
   Node* b = parse("b");
   Node* c = parse("c");
   Node* x = parse("x");
