@@ -187,7 +187,7 @@ bool merge_latches(const Model& src, Model& dst, int verbosity, std::ostream& ou
     if (!fresh) subst[l] = it->second;
   }
   if (subst.empty()) return false;
-  if (verbosity) out << "merged " << subst.size() << " latches" << std::endl;
+  if (verbosity) out << "seqsimpl: found " << subst.size() << " latch equivalences" << std::endl;
   rebuild_model(src, dst, subst);
   return true;
 }
