@@ -45,11 +45,8 @@ void IC3Simplified::prepare() {
   if (decomposed) {
     // The folded steps are checked on the simplified model first; a
     // violation there is this search's answer.
-    Options b = quiet;
-    b.maxdepth = simplifier_->get_tdecomp_depth();
-    b.bmc_mindepth = 0;
-    prefix_.reset(zorlic3_make_prover("bmc", b, m, prop_));
-    if (prefix_->prove() == 0) {
+    prefix_ = check_folded_steps(quiet, m, prop_, simplifier_->get_tdecomp_depth());
+    if (prefix_) {
       answered_ = prefix_.get();
       return;
     }

@@ -53,7 +53,7 @@ class IC3Simplified : public Prover {
   Model* model_;
   int prop_;
   std::unique_ptr<ModelSimplifier> simplifier_;
-  std::unique_ptr<Prover> prefix_;  // the bounded check of the folded steps
+  std::unique_ptr<Prover> prefix_;  // the bounded check of the folded steps, when it found a violation
   std::unique_ptr<Prover> ic3_;
   Prover* answered_ = nullptr;  // the one whose counterexample is the answer's
   SearchBoundCallback* cb_ = nullptr;

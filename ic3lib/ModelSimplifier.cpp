@@ -262,4 +262,13 @@ void ModelSimplifier::close_lasso(CubeList& out, int& loop, TernarySim& sim, int
   }
 }
 
+std::unique_ptr<Prover> check_folded_steps(const Options& opts, Model* m, int prop, int depth) {
+  Options b = opts;
+  b.maxdepth = depth;
+  b.bmc_mindepth = 0;
+  std::unique_ptr<Prover> bmc(zorlic3_make_prover("bmc", b, m, prop));
+  if (bmc->prove() == 0) return bmc;
+  return nullptr;
+}
+
 }  // namespace zorlic3

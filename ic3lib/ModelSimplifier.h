@@ -55,4 +55,10 @@ class ModelSimplifier {
   std::unordered_map<unsigned, std::pair<unsigned, int>> origins_;  // fresh label -> (label, step)
 };
 
+// The bounded check of the `depth` first steps that a temporal decomposition
+// folds into the initial states, on the simplified model `m`: the bounded
+// prover when it finds the property violated there (its counterexample is
+// the answer, completed by the simplifier), none otherwise.
+std::unique_ptr<Prover> check_folded_steps(const Options& opts, Model* m, int prop, int depth);
+
 }  // namespace zorlic3

@@ -117,15 +117,11 @@ void zorlic3_run_prover(zorlic3_handle* h, int index) {
     if (d > 0 && !h->simplifier->plan_tdecomp()) d = 0;
     if (d > 0) {
       if (o.tdecomp_prefix_check && !live) {
-        Options b = o;
-        b.maxdepth = d;
-        b.bmc_mindepth = 0;
-        h->prover.reset(zorlic3_make_prover("bmc", b, m, index));
-        if (h->prover->prove() == 0) {
+        h->prover = check_folded_steps(o, m, index, d);
+        if (h->prover) {
           h->status = 1;
           return;
         }
-        h->prover.reset();
       }
       m = h->simplifier->tdecomp();
     }
