@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
 #include <unistd.h>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/opt/OptsHandler.h"
@@ -48,27 +50,39 @@ TEST_F(OStreamTest, NewlinesInsideArgumentsDoNotStartLines) {
   EXPECT_EQ(capture.text(), "  p\nqr\n");
 }
 
+// The texts of two streams set up alike (splitting at new lines or not,
+// indentation 2, a partial line first or not), each written by its own
+// writer and then given the line "next".
+std::pair<std::string, std::string> written_alike(bool split, bool partial,
+                                                  const std::function<void(OStream*)>& write_a,
+                                                  const std::function<void(OStream*)>& write_b) {
+  CaptureFile capture_a;
+  CaptureFile capture_b;
+  OStream* a = OStream_create(capture_a.file());
+  OStream* b = OStream_create(capture_b.file());
+  for (OStream* o : {a, b}) {
+    OStream_set_split_newline(o, split);
+    OStream_set_indent_size(o, 2);
+    if (partial) OStream_printf(o, "head ");
+  }
+  write_a(a);
+  write_b(b);
+  for (OStream* o : {a, b}) OStream_printf(o, "next\n");
+  OStream_destroy_keep_stream(a);
+  OStream_destroy_keep_stream(b);
+  return {capture_a.text(), capture_b.text()};
+}
+
 // A line written at once prints as the format "%s\n" does, in both modes,
 // at a line start and after a partial line.
 TEST(OStreamWriteLine, AsTheFormatWithANewline) {
   for (const bool split : {true, false}) {
     for (const bool partial : {false, true}) {
-      CaptureFile by_format;
-      CaptureFile by_line;
-      OStream* a = OStream_create(by_format.file());
-      OStream* b = OStream_create(by_line.file());
-      for (OStream* o : {a, b}) {
-        OStream_set_split_newline(o, split);
-        OStream_set_indent_size(o, 2);
-        if (partial) OStream_printf(o, "head ");
-      }
-      OStream_printf(a, "%s\n", "  x = TRUE");
-      OStream_write_line(b, "  x = TRUE");
-      for (OStream* o : {a, b}) OStream_printf(o, "next\n");
-      OStream_destroy_keep_stream(a);
-      OStream_destroy_keep_stream(b);
-      EXPECT_EQ(by_line.text(), by_format.text()) << "split " << split << " partial " << partial;
-      EXPECT_NE(by_line.text().find("\n    next\n"), std::string::npos) << by_line.text();
+      const auto [by_format, by_line] = written_alike(
+          split, partial, [](OStream* o) { OStream_printf(o, "%s\n", "  x = TRUE"); },
+          [](OStream* o) { OStream_write_line(o, "  x = TRUE"); });
+      EXPECT_EQ(by_line, by_format) << "split " << split << " partial " << partial;
+      EXPECT_NE(by_line.find("\n    next\n"), std::string::npos) << by_line;
     }
   }
 }
@@ -80,26 +94,20 @@ TEST(OStreamWriteLine, LinesInOneWriteAsLineByLine) {
   const std::vector<std::size_t> ends = {10, 10, 15};  // an empty line between
   for (bool split : {true, false}) {
     for (bool partial : {false, true}) {
-      CaptureFile by_lines;
-      CaptureFile by_line;
-      OStream* a = OStream_create(by_lines.file());
-      OStream* b = OStream_create(by_line.file());
-      for (OStream* o : {a, b}) {
-        OStream_set_split_newline(o, split);
-        OStream_set_indent_size(o, 2);
-        if (partial) OStream_printf(o, "head ");
-      }
-      OStream_write_lines(a, text, ends);
-      OStream_write_lines(a, text, {});
-      std::size_t at = 0;
-      for (std::size_t end : ends) {
-        OStream_write_line(b, std::string_view(text).substr(at, end - at));
-        at = end;
-      }
-      for (OStream* o : {a, b}) OStream_printf(o, "next\n");
-      OStream_destroy_keep_stream(a);
-      OStream_destroy_keep_stream(b);
-      EXPECT_EQ(by_lines.text(), by_line.text()) << "split " << split << " partial " << partial;
+      const auto [by_lines, by_line] = written_alike(
+          split, partial,
+          [&](OStream* o) {
+            OStream_write_lines(o, text, ends);
+            OStream_write_lines(o, text, {});
+          },
+          [&](OStream* o) {
+            std::size_t at = 0;
+            for (std::size_t end : ends) {
+              OStream_write_line(o, std::string_view(text).substr(at, end - at));
+              at = end;
+            }
+          });
+      EXPECT_EQ(by_lines, by_line) << "split " << split << " partial " << partial;
     }
   }
 }
