@@ -180,7 +180,8 @@ bool merge_latches(const Model& src, Model& dst, int verbosity, std::ostream& ou
   // next-state literal (literals are compared, not functions). Latches equal
   // to another one complemented are left as they are: on the competition
   // circuits they are pairs that the temporal decomposition makes, and
-  // merging them costs IC3 more than it saves (bench/README.md).
+  // merging them changes IC3's course enough to lose a circuit it proves
+  // without the merge (bench/README.md).
   std::unordered_map<AigEdge, std::unordered_map<AigEdge, AigEdge>> first;  // next, init -> latch
   std::unordered_map<AigEdge, AigEdge> subst;
   for (AigEdge w : src.latches()) {
