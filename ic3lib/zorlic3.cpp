@@ -97,26 +97,27 @@ void fold_constraint(zorlic3_handle* h, int index) {
 // The preprocessing changed the model only slightly: it removed a latch but
 // fewer than one in a hundred (IC3Switch's strong simplification), and a
 // decomposition it kept removed fewer than kSlightDecomposition of the
-// simplified model's latches. The search on such a copy is that on the
-// circuit, at the price of the decomposition's initial values (functions of
-// two steps) or without the course that proves the circuit (6s271rb045: the
-// whole-cube trial no longer wins after one merged latch of 10462).
+// simplified model's latches. The search on such a copy is mostly that on
+// the circuit, at the price of the decomposition's initial values (functions
+// of two steps), or it loses the course that proves the circuit (one latch
+// of ten thousand merged, and the whole-cube trial no longer wins). Measured:
+// decompositions that remove 0.3-0.5% of the latches mostly gain.
 constexpr double kSlightDecomposition = 0.0025;
 
 bool changed_slightly(size_t loaded, size_t simplified, size_t preprocessed, bool decomposed) {
-  if (loaded == 0 || preprocessed == loaded) return false;
+  if (preprocessed >= loaded) return false;
   auto share = [](size_t before, size_t after) {
-    return before == 0 ? 0.0 : static_cast<double>(before - after) / static_cast<double>(before);
+    return after >= before ? 0.0 : static_cast<double>(before - after) / static_cast<double>(before);
   };
   return share(loaded, simplified) < IC3Switch::kStrongSimplification &&
          (!decomposed || share(simplified, preprocessed) < kSlightDecomposition);
 }
 
-// Where the preprocessing changed the model only slightly, the IC3 on the
-// loaded model (with the searches beside it) leads and the IC3 on the
-// preprocessed model `m` is a trial beside it ("-ic3-simpl-share",
+// The IC3 on the loaded model (with the searches beside it) leads and the
+// IC3 on the preprocessed model `m` is a trial beside it ("-ic3-simpl-share",
 // "-ic3-simpl-budget"), which takes over the handle's simplifier: every
-// answer is then over the loaded model. False (nothing changed) elsewhere.
+// answer is then over the loaded model. False, with nothing changed, where
+// the options leave IC3 without searches beside it.
 bool lead_on_loaded_model(zorlic3_handle* h, int index, Model* m) {
   const Options& o = h->options;
   std::unique_ptr<Prover> lead(zorlic3_make_prover("ic3", o, &h->model, index));
@@ -167,6 +168,8 @@ void zorlic3_run_prover(zorlic3_handle* h, int index) {
     }
   }
   if (live && o.simpl_live_extract > 0) LiveExtractor(o, *m).run(index);
+  // Where the preprocessing changed the model only slightly, the loaded
+  // model's IC3 leads with the preprocessed model's beside it.
   bool beside =
       simplify && !live && o.algorithm == "ic3" && o.maxdepth <= 0 && o.ic3_simpl_share > 0 &&
       h->init_clauses.empty() &&
