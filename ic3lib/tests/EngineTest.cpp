@@ -792,13 +792,14 @@ TEST(Engines, SimplifiedIc3WinsSomeRunsWithItsOwnAnswers) {
   }
 }
 
-// The IC3 on the copy alone: the brute-force verdict wherever the copy is
-// not the circuit itself, and counterexamples of the circuit that replay,
-// on circuits decomposed or only simplified, violated within the folded
-// steps or beyond them.
+// The IC3 on the copy alone: prepared first with no query of its IC3 (so
+// that a copy judged useless costs only its preparation), then the
+// brute-force verdict wherever the copy is not the circuit itself, and
+// counterexamples of the circuit that replay, on circuits decomposed or only
+// simplified, violated within the folded steps or beyond them.
 TEST(Engines, SimplifiedIc3CounterexamplesReplayOnTheCircuit) {
   std::mt19937 rng(97531);
-  int answered = 0, violated_answers = 0;
+  int answered = 0, violated_answers = 0, prepared_only = 0;
   for (int round = 0; round < 200; round++) {
     std::string text = random_circuit(rng, 1 + rng() % 3, 3 + rng() % 8, 10 + rng() % 30, false);
     Circuit circuit(text);
@@ -809,6 +810,15 @@ TEST(Engines, SimplifiedIc3CounterexamplesReplayOnTheCircuit) {
     ASSERT_TRUE(m.from_aiger(circuit.a));
     zorlic3::Options o;
     zorlic3::IC3Simplified copy(o, &m, 0);
+    copy.prepare();
+    ASSERT_TRUE(copy.prepared());
+    if (!copy.useless() && !copy.answered()) {
+      prepared_only++;
+      for (const auto& [name, value] : copy.get_stats())
+        if (name == "num_solve_calls") {
+          EXPECT_EQ(value, "0") << text;
+        }
+    }
     int r = copy.prove();
     if (copy.useless()) {
       EXPECT_EQ(r, zorlic3::Prover::kPaused);
@@ -830,6 +840,7 @@ TEST(Engines, SimplifiedIc3CounterexamplesReplayOnTheCircuit) {
   }
   EXPECT_GT(answered, 0);
   EXPECT_GT(violated_answers, 0);
+  EXPECT_GT(prepared_only, 0);
 }
 
 // A small circuit of random_circuit's shape padded with `n` latches that
