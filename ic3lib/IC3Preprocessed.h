@@ -2,7 +2,7 @@
 // the decomposition was kept, temporally decomposed), as a trial beside the
 // searches on the loaded model in IC3Switch: the mirror of IC3Simplified,
 // which a check that did no preprocessing runs beside its own IC3. The
-// check sequence runs it so where the preprocessing changed the model only
+// check sequence runs it where the preprocessing changed the model only
 // slightly. It owns the simplifier that made its model; its counterexamples
 // are completed into counterexamples of the loaded model. A safe answer
 // gives no invariant (the copy's lemmas hold over the copy's latches and,

@@ -115,16 +115,19 @@ bool changed_slightly(size_t loaded, size_t simplified, size_t preprocessed, boo
 
 // The IC3 on the loaded model (with the searches beside it) leads and the
 // IC3 on the preprocessed model `m` is a trial beside it ("-ic3-simpl-share",
-// "-ic3-simpl-budget"), which takes over the handle's simplifier: every
-// answer is then over the loaded model. False, with nothing changed, where
-// the options leave IC3 without searches beside it.
+// "-ic3-simpl-budget") once the leading IC3 has had kTrialAfter CPU seconds
+// (what it answers sooner needs no trial), which takes over the handle's
+// simplifier: every answer is then over the loaded model. False, with
+// nothing changed, where the options leave IC3 without searches beside it.
+constexpr double kTrialAfter = 1.0;
+
 bool lead_on_loaded_model(zorlic3_handle* h, int index, Model* m) {
   const Options& o = h->options;
   std::unique_ptr<Prover> lead(zorlic3_make_prover("ic3", o, &h->model, index));
   auto* sw = dynamic_cast<IC3Switch*>(lead.get());
   if (!sw) return false;
   sw->add_trial(std::make_unique<IC3Preprocessed>(o, std::move(h->simplifier), m, index), o.ic3_simpl_share / 100.0,
-                o.ic3_simpl_budget / 1000.0, "ic3_preprocessed_search_won");
+                kTrialAfter, o.ic3_simpl_budget / 1000.0, "ic3_preprocessed_search_won");
   // (the loaded model's counterexamples are completed as without preprocessing)
   if (o.full_cex) h->simplifier = std::make_unique<ModelSimplifier>(o, &h->model);
   h->prover = std::move(lead);
