@@ -53,6 +53,10 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unr
 
 IC3Switch::~IC3Switch() = default;
 
+void IC3Switch::add_trial(std::unique_ptr<Prover> search, double weight, double after, double budget, const char* won) {
+  searches_.push_back({std::move(search), weight, 0.0, won, after, budget});
+}
+
 void IC3Switch::Rising::call(int bound) {
   if (bound <= told) return;
   told = bound;

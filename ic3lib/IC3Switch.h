@@ -57,6 +57,11 @@ class IC3Switch : public Prover {
   int get_counterexample(CubeList& out) override;
   bool get_witness(CubeList& out) override;
   int set_initial_clauses(const CubeList& clauses) override;
+  // Adds a trial search (IC3 on a copy the caller preprocessed) that takes
+  // turns once the plain IC3 has had `after` CPU seconds, at `weight` of its
+  // slice, until it has had `budget` CPU seconds of its own (0: unbounded);
+  // `won` names its statistic.
+  void add_trial(std::unique_ptr<Prover> search, double weight, double after, double budget, const char* won);
 
   static constexpr double kFirstSlice = 0.1;       // CPU seconds
   static constexpr double kBoundedSliceCap = 0.2;  // CPU seconds
