@@ -662,6 +662,7 @@ int IC3::block(bool pausable) {
     // most one level lower than the last.
     assert(o->level >= r.last_level - 1 && o->level <= depth_ && "block: the obligation queue is out of order");
     r.last_level = o->level;
+    assert(o->whole == whole_state(*o->cube) && "block: an obligation's rank disagrees with its cube");
     bool drop = false;
     bool real = is_cex(*o, drop);
     if (drop) {
