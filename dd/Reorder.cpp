@@ -19,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <numeric>
+#include <unordered_set>
 
 #include "dd/dd.h"
 #include "dd/internal.h"
@@ -974,6 +975,10 @@ VarGroup* Manager::make_group(unsigned first_index, unsigned size, bool fixed) {
 bool Manager::dissolve_group(VarGroup* group) {
   if (!group || group == &root_group_ || !group->parent) return false;
   VarGroup* parent = group->parent;
+  if (dissolving_) {
+    to_dissolve_.push_back(group);
+    return true;
+  }
   auto it = std::find(parent->children.begin(), parent->children.end(), group);
   if (it == parent->children.end()) return false;
   size_t at = static_cast<size_t>(it - parent->children.begin());
@@ -983,6 +988,49 @@ bool Manager::dissolve_group(VarGroup* group) {
                           group->children.end());
   delete group;
   return true;
+}
+
+void Manager::begin_dissolving() {
+  assert(!dissolving_ && to_dissolve_.empty());
+  dissolving_ = true;
+}
+
+void Manager::end_dissolving() {
+  assert(dissolving_);
+  dissolving_ = false;
+  if (to_dissolve_.empty()) return;
+  std::unordered_set<VarGroup*> gone(to_dissolve_.begin(), to_dissolve_.end());
+  // Each kept group gives its place to its children, in order; a child that
+  // goes too gives its own place the same way, so the lists to rebuild are
+  // those of the nearest ancestors that stay.
+  std::vector<VarGroup*> parents;
+  std::unordered_set<VarGroup*> listed;
+  for (VarGroup* g : to_dissolve_) {
+    VarGroup* p = g->parent;
+    while (gone.count(p) != 0) p = p->parent;
+    if (listed.insert(p).second) parents.push_back(p);
+  }
+  std::vector<VarGroup*> kept;
+  std::vector<VarGroup*> stack;
+  for (VarGroup* p : parents) {
+    kept.clear();
+    for (VarGroup* c : p->children) {
+      stack.push_back(c);
+      while (!stack.empty()) {
+        VarGroup* g = stack.back();
+        stack.pop_back();
+        if (gone.count(g) == 0) {
+          g->parent = p;
+          kept.push_back(g);
+          continue;
+        }
+        for (auto it = g->children.rbegin(); it != g->children.rend(); ++it) stack.push_back(*it);
+      }
+    }
+    p->children.swap(kept);
+  }
+  for (VarGroup* g : gone) delete g;
+  to_dissolve_.clear();
 }
 
 namespace detail {

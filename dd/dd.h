@@ -329,6 +329,14 @@ class Manager {
   // the variables or crosses an existing group.
   VarGroup* make_group(unsigned first_index, unsigned size, bool fixed = true);
   bool dissolve_group(VarGroup* group);  // false for the root or unknown
+  // Dissolving many groups: between begin and end, dissolve_group checks
+  // the group and keeps it for end, which takes every kept group out in one
+  // pass over the lists of their parents (the tree is the one dissolving
+  // them one by one gives; one by one, freeing thousands of groups from
+  // the front of a list was quadratic). The groups are not read or changed
+  // in between.
+  void begin_dissolving();
+  void end_dissolving();
   const VarGroup* group_tree() const { return &root_group_; }
   int group_low_level(const VarGroup* g) const { return perm(g->first_index); }
 
@@ -512,6 +520,8 @@ class Manager {
   size_t owed_nodes(size_t measure) const;
   size_t next_gc_ = 0;
   VarGroup root_group_;
+  bool dissolving_ = false;
+  std::vector<VarGroup*> to_dissolve_;
   Parameters params_;
   Statistics stats_;
   uint64_t rng_state_ = 0x9E3779B97F4A7C15ull;

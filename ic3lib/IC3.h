@@ -63,7 +63,9 @@ class IC3 : public Prover {
     }
   };
 
-  // The most urgent obligation first: the lowest level, then the oldest.
+  // The most urgent obligation first: the lowest level, then the most
+  // recently created (a blocked obligation re-queued one level up counts as
+  // new). IC3's course hangs on this order: other ties measured slower.
   struct ObligationRank {
     bool operator()(const Obligation* x, const Obligation* y) const;
   };

@@ -30,6 +30,7 @@ void IC3Simplified::pause_at(double at, double abandon_at) {
 }
 
 void IC3Simplified::prepare() {
+  if (prepared_) return;
   prepared_ = true;
   Options quiet = opts_;
   quiet.verb = 0;
@@ -67,6 +68,7 @@ int IC3Simplified::prove() {
     prepare();
     if (answered_) return 0;
   }
+  if (answered_ && answered_ == prefix_.get()) return 0;
   if (useless_ || !ic3_) return kPaused;
   ic3_->pause_at(pause_at_, abandon_at_);
   int r = ic3_->prove();

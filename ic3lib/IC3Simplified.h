@@ -23,9 +23,12 @@ class IC3Simplified : public Prover {
   IC3Simplified(const Options& opts, Model* model, int prop_index);
   ~IC3Simplified() override;
 
-  // Prepares the copy once, then goes on with its IC3; kPaused while
-  // paused, or for good once useless() holds.
+  // Prepares the copy once (prepare), then goes on with its IC3; kPaused
+  // while paused, or for good once useless() holds.
   int prove() override;
+  // The copy and its IC3 built, the folded steps checked, no IC3 query yet
+  // (once; a caller may judge the copy before its IC3 runs).
+  void prepare();
   void pause_at(double at, double abandon_at = 0) override;
   Stats get_stats() override;
   void set_search_bound_callback(SearchBoundCallback* cb) override;
@@ -45,10 +48,10 @@ class IC3Simplified : public Prover {
   double removed_share() const { return removed_share_; }
   double decomposed_share() const { return decomposed_share_; }
   bool prepared() const { return prepared_; }
+  // The check of the folded steps found a violation: prove() gives it.
+  bool answered() const { return answered_ != nullptr; }
 
  private:
-  void prepare();
-
   Options opts_;
   Model* model_;
   int prop_;

@@ -46,12 +46,16 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unr
     b.maxdepth = 0;
     b.bmc_mindepth = 0;
     b.verb = 0;
-    searches_.push_back(
-        {std::make_unique<BMC>(b, model, prop_index), bmc_share / 100.0, kBoundedSliceCap, "bmc_search_won"});
+    searches_.push_back({std::make_unique<BMC>(b, model, prop_index), bmc_share / 100.0, kBoundedSliceCap,
+                         "bmc_search_won", 0.0, kBoundedBudget});
   }
 }
 
 IC3Switch::~IC3Switch() = default;
+
+void IC3Switch::add_trial(std::unique_ptr<Prover> search, double weight, double after, double budget, const char* won) {
+  searches_.push_back({std::move(search), weight, 0.0, won, after, budget});
+}
 
 void IC3Switch::Rising::call(int bound) {
   if (bound <= told) return;
@@ -82,6 +86,14 @@ int IC3Switch::prove() {
     // with the cube's open blocking run at its next turn (so every search
     // gets its share on time). A trial search gets turns from its start to
     // the end of its budget.
+    if (simplified_ && s.prover.get() == simplified_ && !simplified_->prepared()) {
+      // (judged before its IC3 runs: a copy that drops out costs only its
+      // preparation, where the IC3's first run to a pause may take long)
+      double now = zorlic3_cpu_time();
+      simplified_->prepare();
+      s.used += zorlic3_cpu_time() - now;
+      judge_simplified(s);
+    }
     bool waits = s.after > 0 && leading_used() < s.after;
     bool spent = s.retired || (s.budget > 0 && s.used >= s.budget);
     if (!waits && !spent) {
@@ -103,6 +115,7 @@ int IC3Switch::prove() {
 
 void IC3Switch::judge_simplified(Search& s) {
   if (!simplified_ || s.prover.get() != simplified_ || !simplified_->prepared() || s.retired) return;
+  if (simplified_->answered()) return;  // (its next turn gives the violation)
   if (simplified_->useless()) {
     s.retired = true;
     return;

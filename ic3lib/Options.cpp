@@ -32,7 +32,7 @@ Options::Options() {
   ZORLIC3_OPT("-full-cex", "-f", 1, full_cex, "if B is nonzero, generate complete counterexample traces");
   ZORLIC3_OPT("-ic3-bmc-share", nullptr, 0, ic3_bmc_share,
               "if above 0, IC3 on a safety property takes turns with a bounded search (BMC) whose turns are N "
-              "percent of IC3's, at most 0.2 s each, the first answer winning (0: no bounded search)");
+              "percent of IC3's, at most 0.2 s each and 0.5 s in all, the first answer winning (0: no bounded search)");
   ZORLIC3_OPT("-ic3-cubegen", "-G", 1, ic3_cubegen, "if B is nonzero, use cube preimage generalization in IC3");
   ZORLIC3_OPT("-ic3-cubegen-maxfail", nullptr, 0, ic3_cubegen_maxfail,
               "max number of failures in cube preimage generalization");
@@ -77,12 +77,15 @@ Options::Options() {
   ZORLIC3_OPT("-ic3-simpl-budget", nullptr, 0, ic3_simpl_budget,
               "the CPU time in milliseconds after which the trial IC3 of -ic3-simpl-share gets no more turns (0: "
               "unbounded)");
-  ZORLIC3_OPT("-ic3-simpl-share", nullptr, 0, ic3_simpl_share,
-              "if above 0, IC3 on a safety property of a model not preprocessed (-simpl, -simpl-td and -simpl-td-min "
-              "0) takes turns with an IC3 on the model simplified and temporally decomposed over 2 steps (where that "
-              "removes a latch), the first answer winning: in the first one's place where the simplification removes "
-              "at least 1% of the latches, else, where the decomposition removes at least 0.5% of them, a trial "
-              "getting N percent of the first one's CPU time (0: no such IC3)");
+  ZORLIC3_OPT(
+      "-ic3-simpl-share", nullptr, 0, ic3_simpl_share,
+      "if above 0, IC3 on a safety property of a model not preprocessed (-simpl, -simpl-td and -simpl-td-min "
+      "0) takes turns with an IC3 on the model simplified and temporally decomposed over 2 steps (where that "
+      "removes a latch), the first answer winning: in the first one's place where the simplification removes "
+      "at least 1% of the latches, else, where the decomposition removes at least 0.5% of them, a trial "
+      "getting N percent of the first one's CPU time; on a model preprocessed by -simpl and -simpl-td-min where "
+      "that removes fewer than 1% of the latches and a decomposition kept fewer than 0.25%, IC3 on the "
+      "loaded model leads and the IC3 on the preprocessed model is that trial (0: no such IC3)");
   ZORLIC3_OPT("-ic3-sat-reset", "-r", 0, ic3_sat_reset,
               "reset sat solver every N temporary clauses in IC3 (0: never)");
   ZORLIC3_OPT("-ic3-stack", "-x", 1, ic3_stack,

@@ -2,7 +2,6 @@
 #include "ic3lib/Preprocess.h"
 
 #include <iostream>
-#include <map>
 #include <unordered_set>
 
 #include "ic3lib/TernarySim.h"
@@ -177,14 +176,23 @@ void reduce_cone(const Model& src, Model& dst) {
 }
 
 bool merge_latches(const Model& src, Model& dst, int verbosity, std::ostream& out) {
-  std::map<std::pair<AigEdge, AigEdge>, AigEdge> first;
+  // A latch merges into the first latch with the same initial value and
+  // next-state literal (literals are compared, not functions). Latches equal
+  // to another one complemented are left as they are: on the competition
+  // circuits they are pairs that the temporal decomposition makes, and
+  // merging them changes IC3's course enough to lose a circuit it proves
+  // without the merge (bench/README.md).
+  std::unordered_map<AigEdge, std::unordered_map<AigEdge, AigEdge>> first;  // next, init -> latch
   std::unordered_map<AigEdge, AigEdge> subst;
-  for (AigEdge l : src.latches()) {
-    AigEdge init = src.init_of(l);
-    if (init == l) continue;  // uninitialised latches differ in their initial values
-    auto key = std::make_pair(init, src.next_of(l));
-    auto [it, fresh] = first.emplace(key, l);
-    if (!fresh) subst[l] = it->second;
+  for (AigEdge w : src.latches()) {
+    const AigEdge init = src.init_of(w), next = src.next_of(w);
+    if (init == next && aig_regular(next) == AigManager::true_lit) {
+      subst[w] = next;  // stuck at a constant
+      continue;
+    }
+    if (init == w) continue;  // uninitialised latches differ in their initial values
+    auto [it, fresh] = first[next].emplace(init, w);
+    if (!fresh) subst[w] = it->second;
   }
   if (subst.empty()) return false;
   if (verbosity) out << "seqsimpl: found " << subst.size() << " latch equivalences" << std::endl;

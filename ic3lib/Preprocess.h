@@ -49,8 +49,10 @@ void rebuild_model(const Model& src, Model& dst, const std::unordered_map<AigEdg
 // its properties and constraint.
 void reduce_cone(const Model& src, Model& dst);
 
-// Merges latches with the same initial value and next-state function into
-// the first of them; false when there was nothing to merge.
+// Replaces the latches stuck at a constant (initial value and next-state
+// function both TRUE or both FALSE) and merges latches with the same initial
+// value and next-state literal into the first of them; false when nothing
+// was replaced.
 bool merge_latches(const Model& src, Model& dst, int verbosity, std::ostream& out);
 
 }  // namespace zorlic3

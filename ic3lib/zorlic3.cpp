@@ -8,6 +8,8 @@
 #include <memory>
 #include <sstream>
 
+#include "ic3lib/IC3Preprocessed.h"
+#include "ic3lib/IC3Switch.h"
 #include "ic3lib/LiveExtract.h"
 #include "ic3lib/Model.h"
 #include "ic3lib/ModelSimplifier.h"
@@ -92,6 +94,46 @@ void fold_constraint(zorlic3_handle* h, int index) {
   m.set_constraint(AigManager::true_lit);
 }
 
+// The preprocessing changed the model only slightly: it removed a latch but
+// fewer than one in a hundred (IC3Switch's strong simplification), and a
+// decomposition it kept removed fewer than kSlightDecomposition of the
+// simplified model's latches. The search on such a copy is mostly that on
+// the circuit, at the price of the decomposition's initial values (functions
+// of two steps), or it loses the course that proves the circuit (one latch
+// of ten thousand merged, and the whole-cube trial no longer wins). Measured:
+// decompositions that remove 0.3-0.5% of the latches mostly gain.
+constexpr double kSlightDecomposition = 0.0025;
+
+bool changed_slightly(size_t loaded, size_t simplified, size_t preprocessed, bool decomposed) {
+  if (preprocessed >= loaded) return false;
+  auto share = [](size_t before, size_t after) {
+    return after >= before ? 0.0 : static_cast<double>(before - after) / static_cast<double>(before);
+  };
+  return share(loaded, simplified) < IC3Switch::kStrongSimplification &&
+         (!decomposed || share(simplified, preprocessed) < kSlightDecomposition);
+}
+
+// The IC3 on the loaded model (with the searches beside it) leads and the
+// IC3 on the preprocessed model `m` is a trial beside it ("-ic3-simpl-share",
+// "-ic3-simpl-budget") once the leading IC3 has had kTrialAfter CPU seconds
+// (what it answers sooner needs no trial), which takes over the handle's
+// simplifier: every answer is then over the loaded model. False, with
+// nothing changed, where the options leave IC3 without searches beside it.
+constexpr double kTrialAfter = 1.0;
+
+bool lead_on_loaded_model(zorlic3_handle* h, int index, Model* m) {
+  const Options& o = h->options;
+  std::unique_ptr<Prover> lead(zorlic3_make_prover("ic3", o, &h->model, index));
+  auto* sw = dynamic_cast<IC3Switch*>(lead.get());
+  if (!sw) return false;
+  sw->add_trial(std::make_unique<IC3Preprocessed>(o, std::move(h->simplifier), m, index), o.ic3_simpl_share / 100.0,
+                kTrialAfter, o.ic3_simpl_budget / 1000.0, "ic3_preprocessed_search_won");
+  // (the loaded model's counterexamples are completed as without preprocessing)
+  if (o.full_cex) h->simplifier = std::make_unique<ModelSimplifier>(o, &h->model);
+  h->prover = std::move(lead);
+  return true;
+}
+
 void zorlic3_run_prover(zorlic3_handle* h, int index) {
   h->prover.reset();
   h->simplifier.reset();
@@ -105,8 +147,10 @@ void zorlic3_run_prover(zorlic3_handle* h, int index) {
   bool simplify = o.simpl || o.simpl_td > 0 || o.simpl_td_min > 0;
   if (!live && o.algorithm == "ic3") fold_constraint(h, index);
   if (simplify || o.full_cex) h->simplifier = std::make_unique<ModelSimplifier>(o, &h->model);
+  size_t simplified_latches = 0;
   if (simplify) {
     m = h->simplifier->seqsimpl();
+    simplified_latches = m->latches().size();
     int d = h->simplifier->get_tdecomp_depth();
     // The temporal decomposition turns the initial values of the cycles it
     // unrolls into free inputs. Avy takes initial states over the latches
@@ -127,7 +171,16 @@ void zorlic3_run_prover(zorlic3_handle* h, int index) {
     }
   }
   if (live && o.simpl_live_extract > 0) LiveExtractor(o, *m).run(index);
-  h->prover.reset(zorlic3_make_prover(o.algorithm, o, m, index));
+  // Where the preprocessing changed the model only slightly, the loaded
+  // model's IC3 leads with the preprocessed model's beside it.
+  bool beside =
+      simplify && !live && o.algorithm == "ic3" && o.maxdepth <= 0 && o.ic3_simpl_share > 0 &&
+      h->init_clauses.empty() &&
+      changed_slightly(h->model.latches().size(), simplified_latches, m->latches().size(), h->simplifier->decomposed());
+  if (beside && lead_on_loaded_model(h, index, m))
+    m = &h->model;
+  else
+    h->prover.reset(zorlic3_make_prover(o.algorithm, o, m, index));
   if (!h->prover) throw Prover::error("unknown algorithm `" + o.algorithm + "'");
   if (h->bound_callback) h->prover->set_search_bound_callback(h->bound_callback.get());
   h->prover->set_initial_clauses(h->init_clauses);

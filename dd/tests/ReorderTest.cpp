@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "dd/dd.h"
 #include "dd/internal.h"
@@ -210,6 +212,39 @@ TEST_F(Reorder, FixedGroupsStayContiguousAndInOrder) {
   EXPECT_TRUE(m.dissolve_group(inner));
   EXPECT_EQ(g1->children.size(), 0u);
   EXPECT_FALSE(m.dissolve_group(const_cast<dd::VarGroup*>(m.group_tree())));
+}
+
+// The tree of groups as text: each group's first index and size, then its
+// children; a child whose parent link is wrong is marked.
+std::string group_text(const dd::VarGroup* g) {
+  std::string out = "[" + std::to_string(g->first_index) + "+" + std::to_string(g->size);
+  for (const dd::VarGroup* c : g->children) out += (c->parent == g ? " " : " !") + group_text(c);
+  return out + "]";
+}
+
+TEST(GroupDissolving, TogetherLeavesTheTreeOneByOneLeaves) {
+  // Groups 0: [0,6) holding 1: [0,2) and 2: [2,5), which holds 3: [3,5);
+  // 4: [6,8).
+  const std::pair<unsigned, unsigned> ranges[] = {{0, 6}, {0, 2}, {2, 3}, {3, 2}, {6, 2}};
+  const std::vector<std::vector<int>> cases = {{1}, {0}, {0, 2}, {2, 3}, {3, 2}, {0, 1, 2, 3, 4}, {3, 0}, {}};
+  for (const std::vector<int>& gone : cases) {
+    std::string trees[2];
+    for (int together = 0; together < 2; ++together) {
+      dd::Manager m;
+      for (int i = 0; i < 8; ++i) m.deref(m.ref_copy(m.ithvar(i)));
+      std::vector<dd::VarGroup*> groups;
+      for (auto [first, size] : ranges) groups.push_back(m.make_group(first, size));
+      for (dd::VarGroup* g : groups) ASSERT_NE(g, nullptr);
+      if (together == 1) m.begin_dissolving();
+      for (int k : gone) EXPECT_TRUE(m.dissolve_group(groups[static_cast<size_t>(k)]));
+      if (together == 1) m.end_dissolving();
+      trees[together] = group_text(m.group_tree());
+      // The tree stays usable: a new group settles in it.
+      if (m.make_group(7, 1) == nullptr) trees[together] += " refused";
+      trees[together] += " " + group_text(m.group_tree());
+    }
+    EXPECT_EQ(trees[1], trees[0]) << "dissolving " << gone.size() << " groups";
+  }
 }
 
 TEST_F(Reorder, MovableGroupsStayContiguous) {

@@ -4,8 +4,10 @@
 // against their reference verdicts.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -13,6 +15,7 @@
 #include "ic3lib/Bmc.h"
 #include "ic3lib/CnfEncoder.h"
 #include "ic3lib/IC3.h"
+#include "ic3lib/IC3Preprocessed.h"
 #include "ic3lib/IC3Simplified.h"
 #include "ic3lib/Model.h"
 #include "ic3lib/SatSolver.h"
@@ -789,13 +792,14 @@ TEST(Engines, SimplifiedIc3WinsSomeRunsWithItsOwnAnswers) {
   }
 }
 
-// The IC3 on the copy alone: the brute-force verdict wherever the copy is
-// not the circuit itself, and counterexamples of the circuit that replay,
-// on circuits decomposed or only simplified, violated within the folded
-// steps or beyond them.
+// The IC3 on the copy alone: prepared first with no query of its IC3 (so
+// that a copy judged useless costs only its preparation), then the
+// brute-force verdict wherever the copy is not the circuit itself, and
+// counterexamples of the circuit that replay, on circuits decomposed or only
+// simplified, violated within the folded steps or beyond them.
 TEST(Engines, SimplifiedIc3CounterexamplesReplayOnTheCircuit) {
   std::mt19937 rng(97531);
-  int answered = 0, violated_answers = 0;
+  int answered = 0, violated_answers = 0, prepared_only = 0;
   for (int round = 0; round < 200; round++) {
     std::string text = random_circuit(rng, 1 + rng() % 3, 3 + rng() % 8, 10 + rng() % 30, false);
     Circuit circuit(text);
@@ -806,6 +810,15 @@ TEST(Engines, SimplifiedIc3CounterexamplesReplayOnTheCircuit) {
     ASSERT_TRUE(m.from_aiger(circuit.a));
     zorlic3::Options o;
     zorlic3::IC3Simplified copy(o, &m, 0);
+    copy.prepare();
+    ASSERT_TRUE(copy.prepared());
+    if (!copy.useless() && !copy.answered()) {
+      prepared_only++;
+      for (const auto& [name, value] : copy.get_stats())
+        if (name == "num_solve_calls") {
+          EXPECT_EQ(value, "0") << text;
+        }
+    }
     int r = copy.prove();
     if (copy.useless()) {
       EXPECT_EQ(r, zorlic3::Prover::kPaused);
@@ -827,6 +840,170 @@ TEST(Engines, SimplifiedIc3CounterexamplesReplayOnTheCircuit) {
   }
   EXPECT_GT(answered, 0);
   EXPECT_GT(violated_answers, 0);
+  EXPECT_GT(prepared_only, 0);
+}
+
+// A small circuit of random_circuit's shape padded with `n` latches that
+// the simplification keeps (each the last value of a fresh input, from 0)
+// and two toggling latches from 0, equal in every state, one of which it
+// removes: the bad output also needs all of them to be 0, which the first
+// padding latch can always be after the first step and the toggling ones
+// are at the first, so the verdict is the small circuit's, while the
+// preprocessing changes the padded circuit only slightly. With `delay` (for
+// circuits without a constraint) the small circuit's bad output is seen
+// that many steps late, through a chain of latches.
+std::string pad_circuit(const std::string& text, unsigned n, unsigned delay = 0) {
+  std::istringstream in(text);
+  std::string tag;
+  unsigned M, I, L, O, A, B, C;
+  in >> tag >> M >> I >> L >> O >> A >> B >> C;
+  std::vector<unsigned> inputs(I);
+  for (unsigned& i : inputs) in >> i;
+  std::vector<std::array<unsigned, 3>> latches(L);
+  for (auto& l : latches) in >> l[0] >> l[1] >> l[2];
+  unsigned bad, constraint = 0;
+  in >> bad;
+  if (C) in >> constraint;
+  std::vector<std::array<unsigned, 3>> ands(A);
+  for (auto& g : ands) in >> g[0] >> g[1] >> g[2];
+  auto var = [&](unsigned k) { return 2 * (M + 1 + k); };                       // the padding's variables, in order
+  const unsigned x = 0, p = n, t = 2 * n, chain = 2 * n + 2, late = 3 * n + 4;  // first index of each kind
+  for (unsigned k = 0; k < delay; k++) latches.push_back({var(late + k), k == 0 ? bad : var(late + k - 1), 0});
+  if (delay > 0) bad = var(late + delay - 1);
+  // chain k (k = 0 .. n): the toggling latches and the padding latches 0..k-1
+  ands.push_back({var(chain), var(t), var(t + 1)});
+  for (unsigned k = 0; k < n; k++) ands.push_back({var(chain + k + 1), var(chain + k), var(p + k)});
+  ands.push_back({var(chain + n + 1), bad, var(chain + n) ^ 1u});
+  for (unsigned k = 0; k < n; k++) inputs.push_back(var(x + k));
+  for (unsigned k = 0; k < n; k++) latches.push_back({var(p + k), var(x + k), 0});
+  for (unsigned k = 0; k < 2; k++) latches.push_back({var(t + k), var(t + k) ^ 1u, 0});
+  std::ostringstream o;
+  o << "aag " << M + 3 * n + 4 + delay << " " << inputs.size() << " " << latches.size() << " 0 " << ands.size() << " 1 "
+    << C << "\n";
+  for (unsigned i : inputs) o << i << "\n";
+  for (auto& l : latches) o << l[0] << " " << l[1] << " " << l[2] << "\n";
+  o << var(chain + n + 1) << "\n";
+  if (C) o << constraint << "\n";
+  for (auto& g : ands) o << g[0] << " " << g[1] << " " << g[2] << "\n";
+  return o.str();
+}
+
+// Where the caller's preprocessing changes the circuit only slightly, IC3 on
+// the loaded circuit leads, with IC3 on the preprocessed model as a trial
+// beside it, and every answer is the circuit's: the brute-force verdict,
+// counterexamples that replay on the circuit, an invariant of the circuit
+// where the loaded circuit's IC3 proved it and none where the trial did.
+// With no trial share the preprocessed model alone is searched, as before.
+TEST(Engines, Ic3OnTheLoadedCircuitLeadsWherePreprocessingChangesItSlightly) {
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> opts;
+    bool beside;
+  };
+  const std::vector<Case> cases = {
+      {{{"-simpl", "1"}}, true},
+      {{{"-simpl", "1"}, {"-simpl-td-min", "2"}}, true},
+      {{{"-simpl", "1"}, {"-ic3-simpl-share", "0"}}, false},
+  };
+  for (size_t k = 0; k < cases.size(); k++) {
+    SCOPED_TRACE("case " + std::to_string(k));
+    std::mt19937 rng(4711);
+    int beside = 0, loaded_won = 0, violated_runs = 0;
+    for (int round = 0; round < 24; round++) {
+      std::string small = random_circuit(rng, 1 + rng() % 3, 3 + rng() % 6, 10 + rng() % 20, round % 3 == 0);
+      Circuit original(small);
+      ASSERT_EQ(original.err, "");
+      if (original.a->num_bad == 0) continue;
+      const bool violated = brute_force_violated(original.a);
+      std::string text = pad_circuit(small, 450);
+      Circuit circuit(text);
+      ASSERT_EQ(circuit.err, "") << text;
+      std::unique_ptr<zorlic3_handle, void (*)(zorlic3_handle*)> h(zorlic3_new(), zorlic3_free);
+      std::vector<std::pair<const char*, const char*>> opts = {
+          {"-ic3-simpl-budget", "0"}, {"-ic3-unroll-switch", "-1"}, {"-ic3-unroll", "0"}, {"-ic3-bmc-share", "0"}};
+      opts.insert(opts.end(), cases[k].opts.begin(), cases[k].opts.end());
+      for (auto [n, v] : opts) ASSERT_EQ(zorlic3_set_option(h.get(), n, v), 0) << n;
+      ASSERT_EQ(zorlic3_load_aiger(h.get(), circuit.a), 0);
+      Outcome r;
+      r.verdict = zorlic3_prove(h.get(), 0);
+      ASSERT_EQ(r.verdict, violated ? 1 : 0) << small;
+      const std::string trial = handle_stat(h.get(), "ic3_preprocessed_search_won");
+      bool witness = false;
+      if (int* w = zorlic3_get_witness(h.get())) {
+        witness = true;
+        r.groups = zorlic3::zorlic3_witness_groups(w);
+        zorlic3_free_memory(w);
+      }
+      if (!trial.empty()) beside++;
+      if (trial == "0") loaded_won++;
+      if (violated) {
+        violated_runs++;
+        std::string why;
+        ASSERT_TRUE(witness) << small;
+        EXPECT_TRUE(aiger_replay_witness(circuit.a, witness_of(circuit.a, r), why)) << why << "\n" << small;
+      } else if (trial.empty() || trial == "1") {
+        EXPECT_FALSE(witness) << small;
+      } else if (witness) {
+        EXPECT_EQ(invariant_problem(circuit.a, r.groups), "") << small;
+      }
+    }
+    EXPECT_GT(violated_runs, 0);
+    if (cases[k].beside) {
+      EXPECT_GT(beside, 0);
+      EXPECT_GT(loaded_won, 0);
+    } else {
+      EXPECT_EQ(beside, 0);
+    }
+  }
+}
+
+// The trial on the preprocessed model alone: the brute-force verdict, no
+// invariant, and counterexamples completed into counterexamples of the
+// circuit that replay, on models simplified only or also decomposed.
+TEST(Engines, PreprocessedIc3CounterexamplesReplayOnTheCircuit) {
+  for (int decompose = 0; decompose < 2; decompose++) {
+    SCOPED_TRACE("decompose " + std::to_string(decompose));
+    std::mt19937 rng(4711);
+    int decomposed = 0, violated_runs = 0;
+    for (int round = 0; round < 24; round++) {
+      std::string small = random_circuit(rng, 1 + rng() % 3, 3 + rng() % 6, 10 + rng() % 20, false);
+      Circuit original(small);
+      ASSERT_EQ(original.err, "");
+      if (original.a->num_bad == 0) continue;
+      const bool violated = brute_force_violated(original.a);
+      Circuit circuit(pad_circuit(small, 450, 3));
+      ASSERT_EQ(circuit.err, "");
+      zorlic3::Model m;
+      ASSERT_TRUE(m.from_aiger(circuit.a));
+      zorlic3::Options o;
+      o.simpl = true;
+      o.simpl_td_min = 2 * decompose;
+      auto simplifier = std::make_unique<zorlic3::ModelSimplifier>(o, &m);
+      zorlic3::Model* pre = simplifier->seqsimpl();
+      const int depth = simplifier->get_tdecomp_depth();
+      if (depth > 0 && simplifier->plan_tdecomp()) {
+        // (a violation within the folded steps is the bounded check's)
+        if (zorlic3::check_folded_steps(o, pre, 0, depth)) continue;
+        pre = simplifier->tdecomp();
+        decomposed++;
+      }
+      zorlic3::IC3Preprocessed ic3(o, std::move(simplifier), pre, 0);
+      ASSERT_EQ(ic3.prove(), violated ? 0 : 1) << small;
+      zorlic3::CubeList steps;
+      EXPECT_FALSE(ic3.get_witness(steps));
+      if (!violated) continue;
+      violated_runs++;
+      ASSERT_NE(ic3.get_counterexample(steps), -2);
+      Outcome w;
+      for (const zorlic3::LitVec& step : steps) {
+        w.groups.emplace_back();
+        for (zorlic3::AigEdge l : step) w.groups.back().push_back(2 * m.aig().label(l) + (l & 1u));
+      }
+      std::string why;
+      EXPECT_TRUE(aiger_replay_witness(circuit.a, witness_of(circuit.a, w), why)) << why << "\n" << small;
+    }
+    EXPECT_GT(violated_runs, 0);
+    EXPECT_EQ(decomposed > 0, decompose == 1);
+  }
 }
 
 // IC3 paused at every check point goes on with the same course as IC3 run in

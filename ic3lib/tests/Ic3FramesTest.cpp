@@ -2,10 +2,13 @@
 // above has only literals of it) and which cubes a new lemma retires (the
 // active ones at or below its level with all of its literals), checked
 // against the plain subset relation on random frames; a query after another
-// must not see the marks of the first.
+// must not see the marks of the first. The obligation queue hands out the
+// lowest level first and, at one level, the obligation created last.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <queue>
 #include <random>
 
 #include "ic3lib/IC3.h"
@@ -109,6 +112,31 @@ TEST(Ic3Frames, ANewLemmaRetiresTheActiveCubesItSubsumesAtOrBelowItsLevel) {
       ASSERT_TRUE(ic3.frames_[level].back().active && ic3.frames_[level].back().lits == cube);
     }
     EXPECT_GT(retired, 20) << n;
+  }
+}
+
+TEST(Ic3Frames, TheObligationQueueTakesTheLowestLevelThenTheNewest) {
+  // (level, creation number) pushed in this order; the order they leave in.
+  struct Case {
+    std::vector<std::pair<int, int>> pushed;
+    std::vector<std::pair<int, int>> popped;
+  };
+  const Case cases[] = {
+      {{{3, 1}, {2, 2}, {2, 3}, {4, 4}}, {{2, 3}, {2, 2}, {3, 1}, {4, 4}}},
+      {{{1, 5}, {1, 2}, {1, 9}, {1, 7}}, {{1, 9}, {1, 7}, {1, 5}, {1, 2}}},
+      // a re-queued obligation one level up is newer than the one waiting there
+      {{{2, 1}, {1, 2}, {2, 3}, {0, 4}}, {{0, 4}, {1, 2}, {2, 3}, {2, 1}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::unique_ptr<IC3::Obligation>> owned;
+    std::priority_queue<IC3::Obligation*, std::vector<IC3::Obligation*>, IC3::ObligationRank> queue;
+    for (auto [level, seq] : c.pushed) {
+      owned.push_back(std::make_unique<IC3::Obligation>(IC3::Obligation{nullptr, {}, level, seq, nullptr}));
+      queue.push(owned.back().get());
+    }
+    std::vector<std::pair<int, int>> got;
+    for (; !queue.empty(); queue.pop()) got.emplace_back(queue.top()->level, queue.top()->seq);
+    EXPECT_EQ(got, c.popped);
   }
 }
 

@@ -202,7 +202,11 @@ void FlatHierarchy_add_constant_constraint(FlatHierarchy* self, Node* expr, int 
   assoc_insert(self->const_constr_hash, key, ExprMgr_and(exprs_of(self), old, expr));
 }
 
-void FlatHierarchy_clear_assign_constr_hash(FlatHierarchy* self) { assoc_clear(self->assign_constr_hash); }
+void FlatHierarchy_clear_assign_constr_hash(FlatHierarchy* self) {
+  assoc_clear(self->assign_constr_hash);
+  self->owes_filing = false;
+  self->owed_init = self->owed_invar = self->owed_trans = nullptr;
+}
 void FlatHierarchy_clear_const_constr_hash(FlatHierarchy* self) { assoc_clear(self->const_constr_hash); }
 
 Node* FlatHierarchy_lookup_assign(FlatHierarchy* self, Node* key) {

@@ -10,7 +10,10 @@
 // lists it points to are hash-consed or belong to whoever built them.
 #pragma once
 
+#include <array>
+
 #include "checker/core/set/set.h"
+#include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/assoc.h"
 
 class PellumEnv;
@@ -94,6 +97,18 @@ Node* FlatHierarchy_lookup_assign(FlatHierarchy* self, Node* key);
 Node* FlatHierarchy_lookup_constraints(FlatHierarchy* self, Node* key);
 Node* FlatHierarchy_get_constant_constraints(FlatHierarchy* self, int section);
 void FlatHierarchy_calculate_vars_constrains(FlatHierarchy* self);
+// The per-variable constraints as an FSM over vars reads them when it takes
+// each conjunct once, at the first variable (in the set's order) whose
+// constraints hold it: for each such variable its INIT, INVAR and TRANS
+// conjuncts ([0], [1], [2]) in filing order, joined as the table joins them.
+// Conjuncts on no variable of vars are in none. It stands for the
+// computation of the constraints (the same messages, the variable-free
+// conjuncts filed) and leaves the full table to its first reader. False,
+// with nothing done, when the constraints are computed or partly filed
+// already, or when a conjunct is read in two sections (an FSM's reading of
+// such a conjunct depends on every variable holding it).
+using FlatHierarchyFirstVarParts = NodeAddressTable<std::array<Node*, 3>>;
+bool FlatHierarchy_constraints_at_first_vars(FlatHierarchy* self, Set_t vars, FlatHierarchyFirstVarParts& parts);
 // The keys and the symbols they mention, every symbol before the keys that
 // depend on it. When dependencies is not null it receives the table symbol
 // -> Set of dependent keys (the caller releases the sets and the table).

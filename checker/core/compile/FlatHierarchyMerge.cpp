@@ -61,6 +61,8 @@ void merge_assignments(FlatHierarchy* self, const FlatHierarchy* other) {
 }
 
 void merge_keys(FlatHierarchy* self, FlatHierarchy* other) {
+  flat_hierarchy_settle_filing(self);
+  flat_hierarchy_settle_filing(other);
   NodeMgr* nodes = self->node_mgr;
   for (Set_Iterator_t it = Set_first_iter(other->var_set); !Set_is_end_iter(it); it = Set_next_iter(it)) {
     Node* v = Set_get_member(other->var_set, it);
@@ -158,6 +160,7 @@ NodeSeq* FlatHierarchy_get_ordered_symbols(FlatHierarchy* self, hash_ptr* depend
   PellumEnv* env = FlatHierarchy_get_environment(self);
   auto* normalizer = PellumEnv_get<MasterNormalizer>(env, ENV_NORMALIZER);
   NodeMgr* nodes = self->node_mgr;
+  flat_hierarchy_settle_filing(self);
   CollectCells cells;
   assoc_foreach(self->assign_constr_hash, collect_cell, &cells);
   DependencyGraph g;

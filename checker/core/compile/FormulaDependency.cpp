@@ -486,24 +486,44 @@ Set_t Compile_get_formulae_dependencies(SymbTable* st, Node* first, Node* second
                                                      filter, preserve_time);
 }
 
+namespace {
+
+enum class FlatIdentifier { other, variable, define };
+
+// What a flat identifier names, for the walks below: a variable (*target its
+// name), a define declared without a context (*target its body), or
+// anything else.
+FlatIdentifier classify_flat_identifier(SymbTable* st, Node* e, Node** target) {
+  // A declared flat name is its own resolution.
+  Node* name = e;
+  if (node_get_type(e) != DOT || node_get_left(e) != nullptr || !SymbTable_is_symbol_declared(st, e)) {
+    SymbLookup* lookup = SymbTable_resolve_symbol(st, e, nullptr);
+    name = SymbLookup_get_resolved_name(lookup);
+    if (name == nullptr || SymbLookup_is_error(lookup) || SymbLookup_is_parameter(lookup)) return FlatIdentifier::other;
+  }
+  if (SymbTable_is_symbol_var(st, name)) {
+    *target = name;
+    return FlatIdentifier::variable;
+  }
+  if (SymbTable_is_symbol_define(st, name) && SymbTable_get_define_context(st, name) == nullptr) {
+    *target = SymbTable_get_define_body(st, name);
+    return FlatIdentifier::define;
+  }
+  return FlatIdentifier::other;
+}
+
+}  // namespace
+
 FlatVarsWalk::Mark& FlatVarsWalk::classified(Node* e) {
   Mark& mark = mark_of(e);
   if (mark.kind != Kind::unknown) return mark;
-  mark.kind = Kind::other;
-  // A declared flat name is its own resolution.
-  Node* name = e;
-  if (node_get_type(e) != DOT || node_get_left(e) != nullptr || !SymbTable_is_symbol_declared(st_, e)) {
-    SymbLookup* lookup = SymbTable_resolve_symbol(st_, e, nullptr);
-    name = SymbLookup_get_resolved_name(lookup);
-    if (name == nullptr || SymbLookup_is_error(lookup) || SymbLookup_is_parameter(lookup)) return mark;
+  Node* target = nullptr;
+  switch (classify_flat_identifier(st_, e, &target)) {
+    case FlatIdentifier::variable: mark.kind = Kind::variable; break;
+    case FlatIdentifier::define: mark.kind = Kind::define; break;
+    case FlatIdentifier::other: mark.kind = Kind::other; return mark;
   }
-  if (SymbTable_is_symbol_var(st_, name)) {
-    mark.kind = Kind::variable;
-    mark.target = name;
-  } else if (SymbTable_is_symbol_define(st_, name) && SymbTable_get_define_context(st_, name) == nullptr) {
-    mark.kind = Kind::define;
-    mark.target = SymbTable_get_define_body(st_, name);
-  }
+  mark.target = target;
   return mark;
 }
 
@@ -588,5 +608,135 @@ bool FlatVarsWalk::read(Node* expr, std::vector<Node*>& vars) {
       default: return false;
     }
   }
+  return true;
+}
+
+void FlatFirstVarWalk::classify(Node* e) {
+  Node* target = nullptr;
+  const FlatIdentifier kind = classify_flat_identifier(st_, e, &target);
+  Summary& summary = summary_of(e);  // after the lookups: no table use in between
+  summary.kind = kind == FlatIdentifier::variable ? Kind::variable
+                 : kind == FlatIdentifier::define ? Kind::define
+                                                  : Kind::other;
+  summary.target = target;
+}
+
+void FlatFirstVarWalk::combine(Node* e) {
+  bool any = false;
+  bool has_next = node_get_type(e) == NEXT;
+  unsigned rank = 0;
+  Node* first = nullptr;
+  const auto take = [&](const Node* operand) {
+    if (operand == nullptr) return;
+    const Summary& s = summary_of(operand);
+    any = any || s.any;
+    has_next = has_next || s.has_next;
+    if (s.first != nullptr && (first == nullptr || s.rank < rank)) {
+      first = s.first;
+      rank = s.rank;
+    }
+  };
+  const int t = node_get_type(e);
+  if (t == ATOM || t == DOT) {
+    take(summary_of(e).target);
+  } else {
+    take(node_get_left(e));
+    if (t != NEXT && t != NOT && t != SMALLINIT) take(node_get_right(e));
+  }
+  Summary& s = summary_of(e);
+  s.state = State::done;
+  s.any = any;
+  s.has_next = has_next;
+  s.first = first;
+  if (s.kind != Kind::variable) s.rank = rank;
+}
+
+bool FlatFirstVarWalk::refuse() {
+  for (Node* e : open_) {
+    Summary& s = summary_of(e);
+    if (s.state == State::open) s.state = State::unknown;
+  }
+  return false;
+}
+
+bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
+  stack_.clear();
+  open_.clear();
+  stack_.push_back({expr, false, false});
+  while (!stack_.empty()) {
+    const Step step = stack_.back();
+    stack_.pop_back();
+    Node* e = step.node;
+    if (e == nullptr) continue;
+    const int t = node_get_type(e);
+    if (step.leaving) {
+      combine(e);
+      continue;
+    }
+    if ((t == ATOM || t == DOT) && summary_of(e).kind == Kind::unknown) classify(e);
+    Summary& s = summary_of(e);
+    if (s.state == State::done) {
+      if (step.in_next && s.has_next) return refuse();
+      continue;
+    }
+    if (s.state != State::unknown) return refuse();  // refused, or a circular define
+    switch (t) {
+      case TRUEEXP:
+      case FALSEEXP:
+      case NUMBER: s.state = State::done; break;
+      case NEXT:
+        if (step.in_next) return refuse();
+        s.state = State::open;
+        open_.push_back(e);
+        stack_.push_back({e, false, true});
+        stack_.push_back({node_get_left(e), true, false});
+        break;
+      case NOT:
+      case SMALLINIT:
+        s.state = State::open;
+        open_.push_back(e);
+        stack_.push_back({e, false, true});
+        stack_.push_back({node_get_left(e), step.in_next, false});
+        break;
+      case AND:
+      case OR:
+      case IFF:
+      case IMPLIES:
+      case XOR:
+      case XNOR:
+      case EQDEF:
+        s.state = State::open;
+        open_.push_back(e);
+        stack_.push_back({e, false, true});
+        stack_.push_back({node_get_right(e), step.in_next, false});
+        stack_.push_back({node_get_left(e), step.in_next, false});
+        break;
+      case ATOM:
+      case DOT:
+        if (s.kind == Kind::variable) {
+          Node* name = s.target;
+          s.state = State::done;
+          s.any = true;
+          const unsigned rank = name == e ? s.rank : summary_of(name).rank;
+          Summary& mine = summary_of(e);  // the table may have grown
+          mine.first = rank != 0 ? name : nullptr;
+          mine.rank = rank;
+          break;
+        }
+        if (s.kind != Kind::define) {
+          s.state = State::refused;
+          return refuse();
+        }
+        s.state = State::open;
+        open_.push_back(e);
+        stack_.push_back({e, false, true});
+        stack_.push_back({s.target, step.in_next, false});
+        break;
+      default: s.state = State::refused; return refuse();
+    }
+  }
+  const Summary& s = summary_of(expr);
+  *any = s.any;
+  *first = s.first;
   return true;
 }

@@ -124,3 +124,51 @@ class FlatVarsWalk {
   NodeAddressTable<Mark> marks_;
   std::vector<Step> stack_;
 };
+
+// The first of the variables flat expressions depend on, by the caller's
+// ranks (the lowest rank first), with one memoised walk over the union of
+// their cones: the answer of every node read is kept for the later
+// expressions, so the cost is the size of that union. It reads what
+// FlatVarsWalk reads (boolean connectives, assignments, next and init over
+// variables, truth values, numbers, defines declared without a context)
+// and answers false for anything else, and for a next inside a next.
+class FlatFirstVarWalk {
+ public:
+  explicit FlatFirstVarWalk(SymbTable* st) : st_(st) {}
+  // Gives var the rank (1 for the first); unranked variables do not count
+  // as first, but still count as variables.
+  void rank(Node* var, unsigned rank) { summary_of(var).rank = rank; }
+  // Whether expr depends on a variable at all (*any), and the ranked one of
+  // lowest rank (*first, null when none is ranked); false when the walk
+  // cannot answer.
+  bool first_var(Node* expr, bool* any, Node** first);
+
+ private:
+  enum class State : unsigned char { unknown, open, done, refused };
+  enum class Kind : unsigned char { unknown, other, variable, define };
+  struct Summary {
+    State state = State::unknown;
+    Kind kind = Kind::unknown;
+    bool any = false;        // a variable in the cone
+    bool has_next = false;   // a next in the cone
+    unsigned rank = 0;       // of a variable's name: its rank; else of the first below
+    Node* first = nullptr;   // the ranked variable of lowest rank in the cone
+    Node* target = nullptr;  // the variable's name, or the define's body
+  };
+  struct Step {
+    Node* node;
+    bool in_next;
+    bool leaving;
+  };
+  Summary& summary_of(const Node* node) { return summaries_[node]; }
+  void classify(Node* identifier);
+  // The node's answer from its operands' answers.
+  void combine(Node* node);
+  // Forgets the nodes still open, so that a later expression reads them again.
+  bool refuse();
+
+  SymbTable* st_;
+  NodeAddressTable<Summary> summaries_;
+  std::vector<Step> stack_;
+  std::vector<Node*> open_;
+};

@@ -28,7 +28,18 @@ class FlatHierarchy {
   hash_ptr assign_constr_hash = nullptr;
   hash_ptr const_constr_hash = nullptr;
   hash_ptr property_names = nullptr;
+  // Sections whose conjuncts are still to be filed under their variables,
+  // before anything else is filed (their variable-free conjuncts are filed
+  // already): an FSM that reads each conjunct under its first variable only
+  // leaves that filing to the first reader of the table.
+  bool owes_filing = false;
+  Node* owed_init = nullptr;
+  Node* owed_invar = nullptr;
+  Node* owed_trans = nullptr;
 };
+
+// Files the conjuncts the hierarchy still owes to its per-variable table.
+void flat_hierarchy_settle_filing(FlatHierarchy* self);
 
 // The variables (state, frozen, input) expr depends on, defines expanded.
 // With keep_time, next(x) is collected as the node NEXT(x); otherwise as x.

@@ -227,6 +227,20 @@ int dd_print_minterms(DDMgr* dd, dd_ptr f);
 // ---- variable blocks ----
 dd_block* dd_new_var_block(DDMgr* dd, int index, int size);
 int dd_free_var_block(DDMgr* dd, dd_block* group);
+// While one lives, the blocks dd_free_var_block frees leave the package's
+// group tree together when it ends, in one pass instead of one per block
+// (an encoder frees thousands). Nothing else reads or changes the blocks
+// meanwhile.
+class DdBlocksFreedTogether {
+ public:
+  explicit DdBlocksFreedTogether(DDMgr* dd);
+  ~DdBlocksFreedTogether();
+  DdBlocksFreedTogether(const DdBlocksFreedTogether&) = delete;
+  DdBlocksFreedTogether& operator=(const DdBlocksFreedTogether&) = delete;
+
+ private:
+  DDMgr* dd_;
+};
 
 // ---- dynamic reordering, parameters and statistics ----
 // Reordering method codes (those of dd::ReorderMethod).

@@ -195,6 +195,10 @@ int dd_free_var_block(DDMgr* dd, dd_block* group) {
   return m.dissolve_group(group) ? 0 : 1;
 }
 
+DdBlocksFreedTogether::DdBlocksFreedTogether(DDMgr* dd) : dd_(dd) { pkg(dd_).begin_dissolving(); }
+
+DdBlocksFreedTogether::~DdBlocksFreedTogether() { pkg(dd_).end_dissolving(); }
+
 // ---------------------------------------------------------------------------
 // Package parameters
 

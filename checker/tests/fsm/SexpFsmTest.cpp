@@ -4,10 +4,13 @@
 // copies sharing the parts, the synchronous product and the self-check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "checker/core/fsm/FsmBuilder.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/node/NodeMgr.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/tests/fsm/FsmTestEnv.h"
 
@@ -95,6 +98,91 @@ TEST_F(SexpFsmTest, PerVariablePartsHoldAssignmentsAndFirstConstraints) {
     EXPECT_EQ(text(SexpFsm_get_var_invar(fsm, c.var)), c.invar);
     EXPECT_EQ(text(SexpFsm_get_var_trans(fsm, c.var)), c.trans);
     EXPECT_TRUE(ExprMgr_is_true(em_, SexpFsm_get_var_input(fsm, c.var)));
+  }
+}
+
+// An FSM made straight from a hierarchy whose constraints are not computed
+// takes each conjunct at its first variable without filing it under every
+// variable first; its parts, sections and the table its hierarchy gives
+// later readers must be those of the FSM made over the full table.
+TEST_F(SexpFsmTest, ConjunctsAtTheirFirstVariableAsOverTheFullTable) {
+  Node* z = state_bool("z");
+  Node* w = state_bool("w");  // in no case's variable set
+  define("e", "d | z");
+  struct Case {
+    const char* init;
+    const char* invar;
+    const char* trans;
+    std::vector<Node*> order;
+    const char* both;  // a conjunct, one node, in INIT and TRANS
+    // next(x) := !x | y and init(x) := FALSE, the first also as a conjunct of
+    // TRANS (as an FSM's sections hold it) or of INIT
+    enum { none, in_trans, in_init } assigned;
+  };
+  const Case cases[] = {
+      {"x & (y | z) & 3 > 2",
+       "(x | z) & d & TRUE",
+       "(next(y) | i) & (next(x) = z)",
+       {z, y_, x_, i_},
+       nullptr,
+       Case::none},
+      {"x & (y | z) & 3 > 2",
+       "(x | z) & d & TRUE",
+       "(next(y) | i) & (next(x) = z)",
+       {i_, x_, y_, z},
+       nullptr,
+       Case::none},
+      // A conjunct twice, one through defines, one on a variable outside the set.
+      {"y", "(y | z) & (x | i) & (y | z) & e & (w | i)", "w & next(e)", {y_, z, x_, i_}, nullptr, Case::none},
+      {"z", "TRUE", "next(z)", {z, x_, y_}, "x | y", Case::none},
+      {"TRUE", "y", "(next(z) | x)", {y_, x_, z}, nullptr, Case::in_trans},
+      {"y", "TRUE", "(next(z) | x)", {z, x_, y_}, nullptr, Case::in_init},
+      {"y", "x", "TRUE", {}, nullptr, Case::none},
+  };
+  NodeMgr* nodes = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.init) + " / " + c.invar + " / " + c.trans);
+    std::string seen[2];
+    for (int full = 0; full < 2; ++full) {
+      FlatHierarchy* fh = FlatHierarchy_create(st_);
+      hierarchies_.push_back(fh);
+      Node* init = flat(c.init);
+      Node* trans = flat(c.trans);
+      if (c.both != nullptr) {
+        Node* both = flat(c.both);
+        init = ExprMgr_and(em_, init, both);
+        trans = ExprMgr_and(em_, both, trans);
+      }
+      if (c.assigned != Case::none) {
+        FlatHierarchy_insert_assign(fh, op(SMALLINIT, x_), flat("FALSE"));
+        FlatHierarchy_insert_assign(fh, op(NEXT, x_), flat("!x | y"));
+        Node* equality = NodeMgr_new_node(nodes, EQDEF, op(NEXT, x_), flat("!x | y"));
+        if (c.assigned == Case::in_trans) trans = ExprMgr_and(em_, trans, equality);
+        if (c.assigned == Case::in_init) init = ExprMgr_and(em_, init, equality);
+      }
+      FlatHierarchy_set_init(fh, init);
+      FlatHierarchy_set_invar(fh, flat(c.invar));
+      FlatHierarchy_set_trans(fh, trans);
+      for (Node* v : {x_, y_, z, w, i_}) FlatHierarchy_add_var(fh, v);
+      if (full == 1) FlatHierarchy_calculate_vars_constrains(fh);
+      Set_t s = Set_make_empty();
+      for (Node* v : c.order) s = Set_add_member(s, v);
+      SexpFsm* fsm = keep(SexpFsm_create(fh, s));
+      Set_release(s);
+      std::string& out = seen[full];
+      for (Node* v : {x_, y_, z, w, i_}) {
+        if (std::find(c.order.begin(), c.order.end(), v) != c.order.end()) {
+          out += text(v) + ": " + text(SexpFsm_get_var_init(fsm, v)) + " / " + text(SexpFsm_get_var_invar(fsm, v)) +
+                 " / " + text(SexpFsm_get_var_trans(fsm, v)) + "\n";
+        }
+        FlatHierarchy* later = SexpFsm_get_hierarchy(fsm);
+        for (Node* key : {op(SMALLINIT, v), v, op(NEXT, v)})
+          out += "  " + text(key) + " holds " + text(FlatHierarchy_lookup_constraints(later, key)) + "\n";
+      }
+      out += "sections: " + text(SexpFsm_get_init(fsm)) + " / " + text(SexpFsm_get_invar(fsm)) + " / " +
+             text(SexpFsm_get_trans(fsm)) + "\n";
+    }
+    EXPECT_EQ(seen[0], seen[1]);
   }
 }
 

@@ -1,14 +1,18 @@
 // Booleanization of model expressions. A recursive walk over hash-consed
 // nodes, memoised in the symbol table's handled hash "cbeh" under the key
-// CONTEXT(CONTEXT(context, expr) or expr, NUMBER(2 * layer given + in next)).
+// CONTEXT(CONTEXT(context, expr), NUMBER(2 * layer given + in next)); an
+// expression without a context is keyed by its own address plus
+// 1 + 2 * (2 * layer given + in next), which no node's address can be (a
+// circuit's hundreds of thousands of gates need no key nodes).
 // Boolean structure is rebuilt through the simplifying constructors of the
 // expression manager; word expressions become bit vectors and circuits
 // (compileBoolBinary.cpp for the binary operators); scalar subexpressions
 // are evaluated by the BDD encoding into an ADD and read back as an
 // if-then-else over the encoding bits, nondeterministic leaves becoming
 // choices over determinization variables of the caller's layer.
-#include <cstdlib>
 #include "checker/core/compile/bool/compileBool.h"
+#include <cstdint>
+#include <cstdlib>
 
 #include <memory>
 #include <vector>
@@ -65,8 +69,10 @@ WordNumber *word_number_of(Node *constant) {
 }
 
 Node *memo_key(BoolCtx *ctx, Node *expr, Node *context, bool in_next) {
-  Node *x = context == nullptr ? expr : find(ctx, CONTEXT, context, expr);
   const int flags = 2 * (ctx->det_layer != nullptr ? 1 : 0) + (in_next ? 1 : 0);
+  static_assert(alignof(Node) >= 8, "flat memo keys use the three low bits of a node's address");
+  if (context == nullptr) return reinterpret_cast<Node *>(reinterpret_cast<std::uintptr_t>(expr) + 1 + 2 * flags);
+  Node *x = find(ctx, CONTEXT, context, expr);
   Node *&flag_number = ctx->flag_numbers[flags];
   if (flag_number == nullptr) flag_number = number(ctx, flags);
   return find(ctx, CONTEXT, x, flag_number);

@@ -132,6 +132,7 @@ void release_layer_groups(BddEnc* self, SymbLayer* layer, bool log) {
     Logger_log(bdd_enc_logger(self), "BddEnc: removing dd groups associated with layer '%s'\n",
                SymbLayer_get_name(layer));
   BddEncNoReordering off(self);
+  const DdBlocksFreedTogether together(BddEnc_get_dd_manager(self));
   for (GroupInfo* g : entry->second) VarsHandler_release_group(self->dd_vars_hndr, g);
   self->layer2groups.erase(entry);
 }
@@ -390,6 +391,7 @@ BddEnc::~BddEnc() {
   }
   {
     BddEncNoReordering off(this);
+    const DdBlocksFreedTogether together(BddEnc_get_dd_manager(this));
     for (auto& [layer, groups] : layer2groups) {
       if (bdd_enc_verbose_above(this, 5))
         Logger_log(bdd_enc_logger(this), "BddEnc: releasing dd groups associated with layer '%s'\n",

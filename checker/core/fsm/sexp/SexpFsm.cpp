@@ -8,6 +8,7 @@
 // simplified by the equality inliner.
 #include "checker/core/fsm/sexp/SexpFsm.h"
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -73,9 +74,8 @@ Node* prune(ExprMgr* em, SeenTable& seen, Node* expr, int section) {
 
 // The part of one section for a variable: TRUE AND constraints AND the
 // assignment equality (when assigned).
-Node* make_part(ExprMgr* em, NodeMgr* nodes, FlatHierarchy* fh, Node* key, bool shared_eq) {
+Node* make_part(ExprMgr* em, NodeMgr* nodes, FlatHierarchy* fh, Node* key, Node* constraints, bool shared_eq) {
   Node* part = ExprMgr_true(em);
-  Node* constraints = FlatHierarchy_lookup_constraints(fh, key);
   if (constraints != nullptr) part = ExprMgr_and(em, part, constraints);
   Node* rhs = FlatHierarchy_lookup_assign(fh, key);
   if (rhs != nullptr) {
@@ -158,18 +158,32 @@ void sexp_fsm_init(SexpFsm* self, FlatHierarchy* hierarchy, Set_t vars) {
 
   FlatHierarchy* fh = self->hierarchy;
   SeenTable seen;
+  // Each conjunct is kept under the first variable whose constraints hold
+  // it (the later ones are pruned as seen): where the hierarchy can, it
+  // gives each variable only the conjuncts it is the first variable of,
+  // without filing every conjunct under every variable of its cone.
+  FlatHierarchyFirstVarParts first_parts;
+  const bool at_first_vars = FlatHierarchy_constraints_at_first_vars(fh, self->vars, first_parts);
   for (Set_Iterator_t it = Set_first_iter(self->vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
     Node* var = Set_get_member(self->vars, it);
     Node* init_var = NodeMgr_find_node(nodes, SMALLINIT, var, nullptr);
     Node* next_var = ExprMgr_next(em, var, st);
+    Node* keys[3] = {init_var, var, next_var};
+    Node* constraints[3] = {};
     Node* init_part;
     Node* invar_part;
     Node* trans_part;
     {
       LineScope line;
-      init_part = make_part(em, nodes, fh, init_var, true);
-      invar_part = make_part(em, nodes, fh, var, false);
-      trans_part = make_part(em, nodes, fh, next_var, false);
+      if (at_first_vars) {
+        const std::array<Node*, 3>& mine = first_parts[var];
+        for (int i = 0; i < 3; ++i) constraints[i] = mine[i];
+      } else {
+        for (int i = 0; i < 3; ++i) constraints[i] = FlatHierarchy_lookup_constraints(fh, keys[i]);
+      }
+      init_part = make_part(em, nodes, fh, init_var, constraints[0], true);
+      invar_part = make_part(em, nodes, fh, var, constraints[1], false);
+      trans_part = make_part(em, nodes, fh, next_var, constraints[2], false);
     }
     init_part = prune(em, seen, init_part, INIT);
     invar_part = prune(em, seen, invar_part, INVAR);
