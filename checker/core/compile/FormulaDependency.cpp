@@ -512,6 +512,32 @@ FlatIdentifier classify_flat_identifier(SymbTable* st, Node* e, Node** target) {
   return FlatIdentifier::other;
 }
 
+// The boolean connectives and assignments the flat cone walks read through:
+// for a node of one of these types, pushes the end of its cone and then its
+// operands (the left one on top) and answers true; otherwise pushes nothing
+// and answers false.
+bool push_connective_operands(std::vector<FlatWalkStep>& stack, Node* e, int type, bool in_next) {
+  switch (type) {
+    case NOT:
+    case SMALLINIT:
+      stack.push_back({e, false, true});
+      stack.push_back({node_get_left(e), in_next, false});
+      return true;
+    case AND:
+    case OR:
+    case IFF:
+    case IMPLIES:
+    case XOR:
+    case XNOR:
+    case EQDEF:
+      stack.push_back({e, false, true});
+      stack.push_back({node_get_right(e), in_next, false});
+      stack.push_back({node_get_left(e), in_next, false});
+      return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 FlatVarsWalk::Mark& FlatVarsWalk::classified(Node* e) {
@@ -573,22 +599,6 @@ bool FlatVarsWalk::read(Node* expr, std::vector<Node*>& vars) {
         stack_.push_back({e, false, true});
         stack_.push_back({node_get_left(e), true, false});
         break;
-      case NOT:
-      case SMALLINIT:
-        stack_.push_back({e, false, true});
-        stack_.push_back({node_get_left(e), step.in_next, false});
-        break;
-      case AND:
-      case OR:
-      case IFF:
-      case IMPLIES:
-      case XOR:
-      case XNOR:
-      case EQDEF:
-        stack_.push_back({e, false, true});
-        stack_.push_back({node_get_right(e), step.in_next, false});
-        stack_.push_back({node_get_left(e), step.in_next, false});
-        break;
       case ATOM:
       case DOT:
         if (mark.kind == Kind::variable) {
@@ -605,7 +615,8 @@ bool FlatVarsWalk::read(Node* expr, std::vector<Node*>& vars) {
         stack_.push_back({e, false, true});
         stack_.push_back({mark.target, step.in_next, false});
         break;
-      default: return false;
+      default:
+        if (!push_connective_operands(stack_, e, t, step.in_next)) return false;
     }
   }
   return true;
@@ -691,26 +702,6 @@ bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
         stack_.push_back({e, false, true});
         stack_.push_back({node_get_left(e), true, false});
         break;
-      case NOT:
-      case SMALLINIT:
-        s.state = State::open;
-        open_.push_back(e);
-        stack_.push_back({e, false, true});
-        stack_.push_back({node_get_left(e), step.in_next, false});
-        break;
-      case AND:
-      case OR:
-      case IFF:
-      case IMPLIES:
-      case XOR:
-      case XNOR:
-      case EQDEF:
-        s.state = State::open;
-        open_.push_back(e);
-        stack_.push_back({e, false, true});
-        stack_.push_back({node_get_right(e), step.in_next, false});
-        stack_.push_back({node_get_left(e), step.in_next, false});
-        break;
       case ATOM:
       case DOT:
         if (s.kind == Kind::variable) {
@@ -732,7 +723,13 @@ bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
         stack_.push_back({e, false, true});
         stack_.push_back({s.target, step.in_next, false});
         break;
-      default: s.state = State::refused; return refuse();
+      default:
+        if (!push_connective_operands(stack_, e, t, step.in_next)) {
+          s.state = State::refused;
+          return refuse();
+        }
+        s.state = State::open;
+        open_.push_back(e);
     }
   }
   const Summary& s = summary_of(expr);

@@ -78,6 +78,14 @@ Set_t Compile_get_expr_vars(SymbTable* st, Node* expr, Node* context);
 Set_t Compile_get_formulae_dependencies(SymbTable* st, Node* first, Node* second, Node* third,
                                         int filter, bool preserve_time);
 
+// A step of the flat cone walks below: a node to read, whether it lies
+// under a next, and whether the step is the end of the node's cone.
+struct FlatWalkStep {
+  Node* node;
+  bool in_next;
+  bool leaving;
+};
+
 // The variables of flat expressions (filter VFT_CNIF, no time kept), in the
 // order Compile_get_expr_dependencies gives them, by one walk over each
 // expression's cone: a node already met (for this or an earlier expression
@@ -95,11 +103,7 @@ class FlatVarsWalk {
   bool vars_of(Node* expr, std::vector<Node*>& vars);
 
  private:
-  struct Step {
-    Node* node;
-    bool in_next;
-    bool leaving;  // the end of the node's cone
-  };
+  using Step = FlatWalkStep;
   // What the walk knows of a node: the rounds (expressions) in which it was
   // met, its cone read and, for a variable, listed; for an identifier, what
   // it names, found once for the whole walk.
@@ -155,11 +159,7 @@ class FlatFirstVarWalk {
     Node* first = nullptr;   // the ranked variable of lowest rank in the cone
     Node* target = nullptr;  // the variable's name, or the define's body
   };
-  struct Step {
-    Node* node;
-    bool in_next;
-    bool leaving;
-  };
+  using Step = FlatWalkStep;
   Summary& summary_of(const Node* node) { return summaries_[node]; }
   void classify(Node* identifier);
   // The node's answer from its operands' answers.
