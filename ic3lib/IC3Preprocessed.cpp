@@ -21,12 +21,7 @@ int IC3Preprocessed::set_initial_clauses(const CubeList& clauses) {
 int IC3Preprocessed::prove() { return idle_ ? kPaused : ic3_->prove(); }
 
 int IC3Preprocessed::get_counterexample(CubeList& out) {
-  CubeList steps;
-  int loop = ic3_->get_counterexample(steps);
-  if (loop == -2) return -2;
-  int out_loop = loop;
-  simplifier_->complete_cex(prop_, steps, loop, out, out_loop);
-  return out_loop;
+  return simplifier_->completed_counterexample(*ic3_, prop_, out);
 }
 
 }  // namespace zorlic3

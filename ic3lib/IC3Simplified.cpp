@@ -84,12 +84,7 @@ Prover::Stats IC3Simplified::get_stats() {
 
 int IC3Simplified::get_counterexample(CubeList& out) {
   if (!answered_) return -2;
-  CubeList steps;
-  int loop = answered_->get_counterexample(steps);
-  if (loop == -2) return -2;
-  int out_loop = loop;
-  simplifier_->complete_cex(prop_, steps, loop, out, out_loop);
-  return out_loop;
+  return simplifier_->completed_counterexample(*answered_, prop_, out);
 }
 
 }  // namespace zorlic3

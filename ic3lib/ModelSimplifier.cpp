@@ -162,6 +162,15 @@ bool ModelSimplifier::unroll_initial_cycles(Model& model, int depth) {
   return true;
 }
 
+int ModelSimplifier::completed_counterexample(Prover& on_preprocessed, int prop_index, CubeList& out) {
+  CubeList steps;
+  const int loop = on_preprocessed.get_counterexample(steps);
+  if (loop == -2) return -2;
+  int out_loop = loop;
+  complete_cex(prop_index, steps, loop, out, out_loop);
+  return out_loop;
+}
+
 void ModelSimplifier::complete_cex(int prop_index, const CubeList& cex, int loop, CubeList& out, int& out_loop) {
   out.clear();
   bool live = orig_->properties()[prop_index].kind == 1;

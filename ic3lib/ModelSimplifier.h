@@ -36,6 +36,9 @@ class ModelSimplifier {
   // Steps over the preprocessed model -> steps over the loaded model, every
   // latch valued by replay when complete traces are asked for.
   void complete_cex(int prop_index, const CubeList& cex, int loop, CubeList& out, int& out_loop);
+  // The counterexample of a prover that ran on the preprocessed model, as
+  // steps over the loaded model; its loop index, or -2 when it has none.
+  int completed_counterexample(Prover& on_preprocessed, int prop_index, CubeList& out);
   // Ternary-simulation constants and equivalences substituted, then cone
   // reduction and latch merging to a fixpoint; false (and a plain copy)
   // when the analysis finds nothing.
