@@ -1,6 +1,8 @@
 // Three-valued evaluation over the graph in id order (ids are topological).
 #include "ic3lib/TernarySim.h"
 
+#include <cassert>
+
 namespace zorlic3 {
 
 void TernarySim::evaluate(const std::vector<int>& lv, const std::vector<int>& iv) {
@@ -32,6 +34,51 @@ void TernarySim::step(const std::vector<int>& iv) {
   std::vector<int> next(L.size());
   for (size_t i = 0; i < L.size(); i++) next[i] = value(model_->next_of(L[i]));
   state_ = next;
+}
+
+namespace {
+// 0/1/2 -> two-bit code and back; a complemented edge swaps the two bits.
+constexpr uint8_t to_code[3] = {1, 2, 3};
+constexpr uint8_t from_code[4] = {2, 0, 1, 2};
+constexpr uint8_t edge_code[8] = {0, 1, 2, 3, 0, 2, 1, 3};
+}  // namespace
+
+ConeTernarySim::ConeTernarySim(const Model& model) {
+  const AigManager& aig = model.aig();
+  std::vector<bool> in_cone(aig.num_nodes(), false);
+  std::vector<uint32_t> work;
+  for (AigEdge l : model.latches()) {
+    latch_ids_.push_back(aig_id(l));
+    next_.push_back(model.next_of(l));
+    work.push_back(aig_id(next_.back()));
+  }
+  while (!work.empty()) {
+    uint32_t id = work.back();
+    work.pop_back();
+    if (in_cone[id]) continue;
+    in_cone[id] = true;
+    AigEdge e = id << 1;
+    if (!aig.is_and(e)) continue;
+    work.push_back(aig_id(aig.left(e)));
+    work.push_back(aig_id(aig.right(e)));
+  }
+  for (uint32_t id = 2; id < aig.num_nodes(); id++)
+    if (in_cone[id] && aig.is_and(id << 1)) gates_.push_back({id, aig.left(id << 1), aig.right(id << 1)});
+  vals_.assign(aig.num_nodes(), 3);
+  vals_[aig_id(AigManager::true_lit)] = to_code[1];
+}
+
+uint8_t ConeTernarySim::value(AigEdge e) const { return edge_code[vals_[aig_id(e)] | ((e & 1u) << 2)]; }
+
+void ConeTernarySim::step(const std::vector<uint8_t>& state, std::vector<uint8_t>& next) {
+  assert(state.size() == latch_ids_.size());
+  for (size_t i = 0; i < latch_ids_.size(); i++) vals_[latch_ids_[i]] = to_code[state[i]];
+  for (const Gate& g : gates_) {
+    uint8_t a = value(g.a), b = value(g.b);
+    vals_[g.id] = static_cast<uint8_t>(((a | b) & 1u) | (a & b & 2u));
+  }
+  next.resize(next_.size());
+  for (size_t i = 0; i < next_.size(); i++) next[i] = from_code[value(next_[i])];
 }
 
 int TernarySim::eval(AigEdge lit, const std::vector<int>& iv) {

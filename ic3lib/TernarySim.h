@@ -2,6 +2,7 @@
 // of the latches, one step per input vector, values of any literal.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "ic3lib/Model.h"
@@ -30,6 +31,29 @@ class TernarySim {
   Model* model_;
   std::vector<int> vals_;   // by node id
   std::vector<int> state_;  // by latch position
+};
+
+// Steps of the latches' next-state functions with every input unknown, over
+// a flat array of the AND gates in their cone (ascending ids, hence
+// topological). Values inside are two bits: bit 0 "may be 0", bit 1 "may be
+// 1"; states outside use 0, 1 and 2 (unknown), by latch position.
+class ConeTernarySim {
+ public:
+  explicit ConeTernarySim(const Model& model);
+  // next[i]: the value of latch i's next-state function when the latches
+  // hold `state`.
+  void step(const std::vector<uint8_t>& state, std::vector<uint8_t>& next);
+
+ private:
+  struct Gate {
+    uint32_t id;
+    AigEdge a, b;
+  };
+  uint8_t value(AigEdge e) const;
+  std::vector<Gate> gates_;
+  std::vector<uint32_t> latch_ids_;
+  std::vector<AigEdge> next_;
+  std::vector<uint8_t> vals_;  // by node id
 };
 
 }  // namespace zorlic3
