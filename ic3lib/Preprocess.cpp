@@ -1,6 +1,7 @@
 // Ternary-simulation analysis, model rebuild, cone reduction, latch merging.
 #include "ic3lib/Preprocess.h"
 
+#include <cstring>
 #include <iostream>
 #include <unordered_set>
 
@@ -9,9 +10,17 @@
 namespace zorlic3 {
 
 namespace {
+// Eight values at a time.
 uint64_t state_hash(const std::vector<uint8_t>& s) {
-  uint64_t h = 1469598103934665603ull;
-  for (uint8_t v : s) h = (h ^ v) * 1099511628211ull;
+  uint64_t h = s.size();
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+    h ^= h >> 29;
+  }
+  for (; i < s.size(); i++) h = (h ^ s[i]) * 0x100000001b3ull;
   return h;
 }
 }  // namespace
@@ -28,8 +37,8 @@ void TsimAnalysis::run(int bound) {
   }
   // The states seen, by hash: indices into states_.
   std::unordered_multimap<uint64_t, int> seen;
-  auto find_seen = [&](const std::vector<uint8_t>& s) {
-    auto [lo, hi] = seen.equal_range(state_hash(s));
+  auto find_seen = [&](const std::vector<uint8_t>& s, uint64_t h) {
+    auto [lo, hi] = seen.equal_range(h);
     for (auto it = lo; it != hi; ++it)
       if (states_[it->second] == s) return it->second;
     return -1;
@@ -57,7 +66,8 @@ void TsimAnalysis::run(int bound) {
       if (verbosity_) out_ << "tsim: reached all X state" << std::endl;
       break;
     }
-    if (int at = find_seen(s); at >= 0) {
+    uint64_t h = state_hash(s);
+    if (int at = find_seen(s, h); at >= 0) {
       states_.push_back(s);
       if (!widened) cycle_start_ = at;
       break;
@@ -72,14 +82,15 @@ void TsimAnalysis::run(int bound) {
         }
       if (changed) {
         widened = true;
-        if (find_seen(s) >= 0) {
+        h = state_hash(s);
+        if (find_seen(s, h) >= 0) {
           states_.push_back(s);
           break;
         }
       }
     }
     states_.push_back(s);
-    seen.emplace(state_hash(s), static_cast<int>(states_.size()) - 1);
+    seen.emplace(h, static_cast<int>(states_.size()) - 1);
     cur = s;
   }
   if (verbosity_) {

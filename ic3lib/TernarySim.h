@@ -35,8 +35,10 @@ class TernarySim {
 
 // Steps of the latches' next-state functions with every input unknown, over
 // a flat array of the AND gates in their cone (ascending ids, hence
-// topological). Values inside are two bits: bit 0 "may be 0", bit 1 "may be
-// 1"; states outside use 0, 1 and 2 (unknown), by latch position.
+// topological). After the first step only the gates reached from the
+// latches that changed are evaluated again, level by level. Values inside
+// are two bits: bit 0 "may be 0", bit 1 "may be 1"; states outside use 0, 1
+// and 2 (unknown), by latch position.
 class ConeTernarySim {
  public:
   explicit ConeTernarySim(const Model& model);
@@ -50,7 +52,13 @@ class ConeTernarySim {
     AigEdge a, b;
   };
   uint8_t value(AigEdge e) const;
+  void touch(uint32_t node);  // queues the gates that read `node`
   std::vector<Gate> gates_;
+  std::vector<uint32_t> level_;                  // by gate, from 1
+  std::vector<uint32_t> fanout_begin_, fanout_;  // by node id: the gates reading it
+  std::vector<std::vector<uint32_t>> queue_;     // by level: gates to evaluate
+  std::vector<bool> queued_;                     // by gate
+  bool primed_ = false;                          // vals_ hold a step's values
   std::vector<uint32_t> latch_ids_;
   std::vector<AigEdge> next_;
   std::vector<uint8_t> vals_;  // by node id
