@@ -612,7 +612,9 @@ void IC3::prime_cube(const LitVec& cube, LitVec& out, int) {
 }
 
 bool IC3::ObligationRank::operator()(const Obligation* x, const Obligation* y) const {
-  return x->level > y->level || (x->level == y->level && x->seq < y->seq);
+  if (x->level != y->level) return x->level > y->level;
+  if (x->whole != y->whole) return x->whole;
+  return x->whole ? x->seq > y->seq : x->seq < y->seq;
 }
 
 bool IC3::rec_block(const LitVec& cube, int level) {
@@ -626,7 +628,7 @@ void IC3::begin_block(const LitVec& cube, int level) {
   BlockRun& r = *run_;
   r.root = cube;
   r.last_level = level;
-  r.owned.push_back(std::make_unique<Obligation>(Obligation{&r.root, {}, level, 1, nullptr}));
+  r.owned.push_back(std::make_unique<Obligation>(Obligation{&r.root, {}, level, 1, nullptr, whole_state(r.root)}));
   r.queue.push(r.owned.back().get());
 }
 
@@ -660,6 +662,7 @@ int IC3::block(bool pausable) {
     // most one level lower than the last.
     assert(o->level >= r.last_level - 1 && o->level <= depth_ && "block: the obligation queue is out of order");
     r.last_level = o->level;
+    assert(o->whole == whole_state(*o->cube) && "block: an obligation's rank disagrees with its cube");
     bool drop = false;
     bool real = is_cex(*o, drop);
     if (drop) {
@@ -701,7 +704,8 @@ int IC3::block(bool pausable) {
              "block: the lemma does not block its obligation");
       add_blocked_cube(*p, l);
       if (!options_.ic3_stack && o->level < depth_) {
-        r.owned.push_back(std::make_unique<Obligation>(Obligation{o->cube, o->inputs, o->level + 1, r.seq++, o->next}));
+        r.owned.push_back(
+            std::make_unique<Obligation>(Obligation{o->cube, o->inputs, o->level + 1, r.seq++, o->next, o->whole}));
         queue.push(r.owned.back().get());
       }
     } else {
@@ -709,8 +713,8 @@ int IC3::block(bool pausable) {
         *options_.out << "enqueuing proof obligation for cube of size " << p->size() << " at depth " << (o->level - 1)
                       << std::endl;
       r.cubes.push_back(std::move(p));
-      r.owned.push_back(
-          std::make_unique<Obligation>(Obligation{r.cubes.back().get(), inputs, o->level - 1, r.seq++, o}));
+      r.owned.push_back(std::make_unique<Obligation>(
+          Obligation{r.cubes.back().get(), inputs, o->level - 1, r.seq++, o, whole_state(*r.cubes.back())}));
       queue.push(r.owned.back().get());
     }
   }

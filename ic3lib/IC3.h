@@ -56,6 +56,7 @@ class IC3 : public Prover {
     int level;
     int seq;
     Obligation* next;
+    bool whole = false;  // the cube names every latch: a single state
     int chain_length() const {
       int n = 0;
       for (const Obligation* o = this; o; o = o->next) n++;
@@ -63,9 +64,12 @@ class IC3 : public Prover {
     }
   };
 
-  // The most urgent obligation first: the lowest level, then the most
-  // recently created (a blocked obligation re-queued one level up counts as
-  // new). IC3's course hangs on this order: other ties measured slower.
+  // The most urgent obligation first: the lowest level; at one level the
+  // cubes of some latches, the most recently created first (a blocked
+  // obligation re-queued one level up counts as new), then the single
+  // states, the oldest first. IC3's course hangs on this order: where
+  // lifting leaves every latch, the search is one over single states and
+  // takes their predecessors in turn; on cubes other ties measured slower.
   struct ObligationRank {
     bool operator()(const Obligation* x, const Obligation* y) const;
   };
@@ -192,6 +196,8 @@ class IC3 : public Prover {
   void begin_block(const LitVec& cube, int level);
   int block(bool pausable);
   bool is_blocked(const LitVec& cube, int level);
+  // The cube names every latch (its literals name distinct latches).
+  bool whole_state(const LitVec& cube) const { return cube.size() == model_->latches().size(); }
   // Sets edge_marks_ of the cube's literals to `value`.
   void mark_edges(const LitVec& cube, unsigned char value);
   void add_blocked_cube(const LitVec& cube, int level);

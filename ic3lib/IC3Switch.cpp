@@ -46,8 +46,8 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unr
     b.maxdepth = 0;
     b.bmc_mindepth = 0;
     b.verb = 0;
-    searches_.push_back(
-        {std::make_unique<BMC>(b, model, prop_index), bmc_share / 100.0, kBoundedSliceCap, "bmc_search_won"});
+    searches_.push_back({std::make_unique<BMC>(b, model, prop_index), bmc_share / 100.0, kBoundedSliceCap,
+                         "bmc_search_won", 0.0, kBoundedBudget});
   }
 }
 

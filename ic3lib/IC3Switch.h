@@ -21,10 +21,10 @@
 // runs). The whole-cube IC3 is a trial: its first turn comes once the
 // plain IC3 has had "-ic3-whole-cube-after" milliseconds, its last when it
 // has had "-ic3-whole-cube-budget" of its own. The bounded search's slice
-// is its share of the plain one's up to kBoundedSliceCap: the violations it
-// finds before IC3 are those it finds in a few tenths of a second (deeper
-// ones its bounds, ever dearer, reach later than IC3), so that on a long
-// run its share shrinks. The first definite answer is
+// is its share of the plain one's up to kBoundedSliceCap, and its turns end
+// at kBoundedBudget of its own: the violations it finds before IC3 are
+// those it finds in a few tenths of a second (deeper ones its bounds, ever
+// dearer, reach later than IC3). The first definite answer is
 // the result; its counterexample or invariant is the result's (the copy's
 // proof gives none: an invariant asked for then is the plain IC3's, which
 // goes on to its proof). The first
@@ -65,6 +65,7 @@ class IC3Switch : public Prover {
 
   static constexpr double kFirstSlice = 0.1;       // CPU seconds
   static constexpr double kBoundedSliceCap = 0.2;  // CPU seconds
+  static constexpr double kBoundedBudget = 0.5;    // CPU seconds
   static constexpr double kStrongSimplification = 0.01;  // of the latches
   static constexpr double kTrialDecomposition = 0.005;   // of the simplified model's latches
 

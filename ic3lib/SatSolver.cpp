@@ -18,8 +18,19 @@ Lumisat::SatLit to_lit(int l) { return makeLit((l > 0 ? l : -l) - 1, l < 0); }
 int from_lit(Lumisat::SatLit l) { return Lumisat::litSign(l) ? -(Lumisat::litVar(l) + 1) : Lumisat::litVar(l) + 1; }
 }  // namespace
 
-SatSolver::SatSolver(bool proof_logging)
-    : proof_(proof_logging), s_(std::make_unique<Lumisat::Solver>(proof_logging)) {}
+namespace {
+// The fewest learnt clauses a search keeps before it halves them. The
+// core's limit is a third of the problem clauses, which on a small cone (a
+// frame solver of a few hundred variables) is a few hundred: a hard
+// consecution query there kept deleting what it had just learnt (6s421rb050:
+// one query of 438 variables took 81k conflicts, the whole proof 416k; with
+// this floor the proof takes 70k).
+constexpr int kMinLearnts = 1000;
+}  // namespace
+
+SatSolver::SatSolver(bool proof_logging) : proof_(proof_logging), s_(std::make_unique<Lumisat::Solver>(proof_logging)) {
+  s_->minLearntLimit = kMinLearnts;
+}
 SatSolver::~SatSolver() = default;
 
 int SatSolver::new_var() { return s_->newVariable(Lumisat::kUndef, true) + 1; }

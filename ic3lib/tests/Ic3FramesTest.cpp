@@ -3,13 +3,15 @@
 // active ones at or below its level with all of its literals), checked
 // against the plain subset relation on random frames; a query after another
 // must not see the marks of the first. The obligation queue hands out the
-// lowest level first and, at one level, the obligation created last.
+// lowest level first; at one level the cube created last, then the single
+// states (cubes of every latch) oldest first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <queue>
 #include <random>
+#include <tuple>
 
 #include "ic3lib/IC3.h"
 #include "ic3lib/Model.h"
@@ -115,23 +117,29 @@ TEST(Ic3Frames, ANewLemmaRetiresTheActiveCubesItSubsumesAtOrBelowItsLevel) {
   }
 }
 
-TEST(Ic3Frames, TheObligationQueueTakesTheLowestLevelThenTheNewest) {
-  // (level, creation number) pushed in this order; the order they leave in.
+TEST(Ic3Frames, TheObligationQueueTakesTheLowestLevelThenTheNewestCubeThenTheOldestState) {
+  // (level, creation number, a single state) pushed in this order; the
+  // (level, creation number) order they leave in.
   struct Case {
-    std::vector<std::pair<int, int>> pushed;
+    std::vector<std::tuple<int, int, bool>> pushed;
     std::vector<std::pair<int, int>> popped;
   };
   const Case cases[] = {
-      {{{3, 1}, {2, 2}, {2, 3}, {4, 4}}, {{2, 3}, {2, 2}, {3, 1}, {4, 4}}},
-      {{{1, 5}, {1, 2}, {1, 9}, {1, 7}}, {{1, 9}, {1, 7}, {1, 5}, {1, 2}}},
+      {{{3, 1, false}, {2, 2, false}, {2, 3, false}, {4, 4, false}}, {{2, 3}, {2, 2}, {3, 1}, {4, 4}}},
+      {{{1, 5, false}, {1, 2, false}, {1, 9, false}, {1, 7, false}}, {{1, 9}, {1, 7}, {1, 5}, {1, 2}}},
       // a re-queued obligation one level up is newer than the one waiting there
-      {{{2, 1}, {1, 2}, {2, 3}, {0, 4}}, {{0, 4}, {1, 2}, {2, 3}, {2, 1}}},
+      {{{2, 1, false}, {1, 2, false}, {2, 3, false}, {0, 4, false}}, {{0, 4}, {1, 2}, {2, 3}, {2, 1}}},
+      // single states at one level: the oldest first
+      {{{2, 3, true}, {2, 1, true}, {2, 4, true}, {1, 2, true}}, {{1, 2}, {2, 1}, {2, 3}, {2, 4}}},
+      // at one level the cubes before the single states; the level first
+      {{{2, 1, true}, {2, 2, false}, {2, 3, true}, {2, 4, false}, {1, 5, true}, {3, 6, false}},
+       {{1, 5}, {2, 4}, {2, 2}, {2, 1}, {2, 3}, {3, 6}}},
   };
   for (const Case& c : cases) {
     std::vector<std::unique_ptr<IC3::Obligation>> owned;
     std::priority_queue<IC3::Obligation*, std::vector<IC3::Obligation*>, IC3::ObligationRank> queue;
-    for (auto [level, seq] : c.pushed) {
-      owned.push_back(std::make_unique<IC3::Obligation>(IC3::Obligation{nullptr, {}, level, seq, nullptr}));
+    for (auto [level, seq, whole] : c.pushed) {
+      owned.push_back(std::make_unique<IC3::Obligation>(IC3::Obligation{nullptr, {}, level, seq, nullptr, whole}));
       queue.push(owned.back().get());
     }
     std::vector<std::pair<int, int>> got;
