@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <vector>
 
 #include "ic3lib/Preprocess.h"
 #include "ic3lib/TernarySim.h"
@@ -40,19 +41,20 @@ bool ModelSimplifier::simplify_model(const Model& src, Model& dst, int* cycle_st
   std::unordered_map<AigEdge, AigEdge> subst;
   int constants = 0, equivalences = 0;
   const auto& L = src.latches();
+  // A latch equal to earlier ones is replaced by the first of them.
+  std::unordered_map<std::vector<bool>, size_t> first;
   for (size_t i = 0; i < L.size(); i++) {
-    if (AigEdge c = tsim.get_constant(L[i])) {
+    if (AigEdge c = tsim.get_constant(i)) {
       subst[L[i]] = c;
       constants++;
       continue;
     }
     if (sig[i].empty()) continue;
-    for (size_t j = 0; j < i; j++)
-      if (!sig[j].empty() && sig[j] == sig[i]) {
-        subst[L[i]] = L[j];
-        equivalences++;
-        break;
-      }
+    auto [it, fresh] = first.emplace(sig[i], i);
+    if (!fresh) {
+      subst[L[i]] = L[it->second];
+      equivalences++;
+    }
   }
   if (subst.empty()) {
     rebuild_model(src, dst, {});

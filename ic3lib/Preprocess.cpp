@@ -1,6 +1,7 @@
 // Ternary-simulation analysis, model rebuild, cone reduction, latch merging.
 #include "ic3lib/Preprocess.h"
 
+#include <cstring>
 #include <iostream>
 #include <unordered_set>
 
@@ -9,40 +10,50 @@
 namespace zorlic3 {
 
 namespace {
-struct StateHash {
-  size_t operator()(const std::vector<int>& s) const {
-    uint32_t h = 0;
-    for (int v : s) h = h * 5 + static_cast<uint32_t>(v);
-    return h;
+// Eight values at a time.
+uint64_t state_hash(const std::vector<uint8_t>& s) {
+  uint64_t h = s.size();
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+    h ^= h >> 29;
   }
-};
+  for (; i < s.size(); i++) h = (h ^ s[i]) * 0x100000001b3ull;
+  return h;
+}
 }  // namespace
 
 void TsimAnalysis::run(int bound) {
   states_.clear();
-  status_.clear();
   const auto& L = model_->latches();
-  std::vector<int> s0(L.size());
+  status_.assign(L.size(), 0);
+  std::vector<uint8_t> s0(L.size());
   for (size_t i = 0; i < L.size(); i++) {
     AigEdge init = model_->init_of(L[i]);
     s0[i] = init == AigManager::true_lit ? 1 : init == AigManager::false_lit ? 0 : 2;
-    status_[L[i]] = static_cast<unsigned char>(s0[i] == 2 ? 130 : s0[i]);
+    status_[i] = static_cast<unsigned char>(s0[i] == 2 ? 130 : s0[i]);
   }
-  std::unordered_map<std::vector<int>, int, StateHash> seen;
+  // The states seen, by hash: indices into states_.
+  std::unordered_multimap<uint64_t, int> seen;
+  auto find_seen = [&](const std::vector<uint8_t>& s, uint64_t h) {
+    auto [lo, hi] = seen.equal_range(h);
+    for (auto it = lo; it != hi; ++it)
+      if (states_[it->second] == s) return it->second;
+    return -1;
+  };
   states_.push_back(s0);
-  seen.emplace(s0, 0);
-  TernarySim sim(*model_);
-  sim.set_state(s0);
-  std::vector<int> inputs(model_->inputs().size(), 2);
+  seen.emplace(state_hash(s0), 0);
+  ConeTernarySim sim(*model_);
+  std::vector<uint8_t> cur = s0, s;
   cycle_start_ = -1;
   bool widened = false;
   for (int i = 1;; i++) {
-    sim.step(inputs);
-    std::vector<int> s = sim.state();
-    states_.push_back(s);
+    sim.step(cur, s);
     bool any_binary = false;
     for (size_t k = 0; k < L.size(); k++) {
-      unsigned char& st = status_[L[k]];
+      unsigned char& st = status_[k];
       if (s[k] != 2) any_binary = true;
       if (st & 0x80) continue;
       if (s[k] == 2)
@@ -51,15 +62,18 @@ void TsimAnalysis::run(int bound) {
         st = 2;
     }
     if (!any_binary) {
+      states_.push_back(s);
       if (verbosity_) out_ << "tsim: reached all X state" << std::endl;
       break;
     }
-    if (auto it = seen.find(s); it != seen.end()) {
-      if (!widened) cycle_start_ = it->second;
+    uint64_t h = state_hash(s);
+    if (int at = find_seen(s, h); at >= 0) {
+      states_.push_back(s);
+      if (!widened) cycle_start_ = at;
       break;
     }
     if (i > bound && bound >= 1 && i % 10 == 0) {
-      const std::vector<int>& prev = states_[states_.size() - 2];
+      const std::vector<uint8_t>& prev = states_.back();
       bool changed = false;
       for (size_t k = 0; k < s.size(); k++)
         if (s[k] != prev[k] && s[k] != 2) {
@@ -67,13 +81,17 @@ void TsimAnalysis::run(int bound) {
           changed = true;
         }
       if (changed) {
-        states_.back() = s;
-        sim.set_state(s);
         widened = true;
-        if (seen.count(s)) break;
+        h = state_hash(s);
+        if (find_seen(s, h) >= 0) {
+          states_.push_back(s);
+          break;
+        }
       }
     }
-    seen.emplace(s, static_cast<int>(states_.size()) - 1);
+    states_.push_back(s);
+    seen.emplace(h, static_cast<int>(states_.size()) - 1);
+    cur = s;
   }
   if (verbosity_) {
     out_ << "tsim: performed " << states_.size() - 1 << " steps" << std::endl;
@@ -81,11 +99,11 @@ void TsimAnalysis::run(int bound) {
   }
 }
 
-AigEdge TsimAnalysis::get_constant(AigEdge latch) const {
-  auto it = status_.find(latch);
-  if (it == status_.end()) return 0;
-  if (it->second == 0) return AigManager::false_lit;
-  if (it->second == 1) return AigManager::true_lit;
+AigEdge TsimAnalysis::get_constant(size_t pos) const {
+  if (pos >= status_.size()) return 0;
+  unsigned char st = status_[pos];
+  if (st == 0) return AigManager::false_lit;
+  if (st == 1) return AigManager::true_lit;
   return 0;
 }
 
@@ -94,8 +112,7 @@ void TsimAnalysis::get_signatures(std::vector<std::vector<bool>>& out) const {
   const auto& L = model_->latches();
   for (size_t k = 0; k < L.size(); k++) {
     out.emplace_back();
-    auto it = status_.find(L[k]);
-    if (it == status_.end() || it->second != 2) continue;
+    if (status_.size() <= k || status_[k] != 2) continue;
     for (const auto& s : states_) out.back().push_back(s[k] != 0);
   }
 }

@@ -3,6 +3,7 @@
 // substitution, cone-of-influence reduction and latch merging.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,9 +20,9 @@ class TsimAnalysis {
  public:
   TsimAnalysis(Model& model, int verbosity, std::ostream& out) : model_(&model), verbosity_(verbosity), out_(out) {}
   void run(int bound);
-  // FALSE/TRUE of the model for a latch with one binary value in every
-  // state, else 0.
-  AigEdge get_constant(AigEdge latch) const;
+  // FALSE/TRUE of the model when latch `pos` (a position in the model's
+  // latches) has one binary value in every state, else 0.
+  AigEdge get_constant(size_t pos) const;
   // Per latch: one bit per state when the latch is always binary but varies;
   // empty otherwise.
   void get_signatures(std::vector<std::vector<bool>>& out) const;
@@ -31,8 +32,8 @@ class TsimAnalysis {
   Model* model_;
   int verbosity_;
   std::ostream& out_;  // verbose output
-  std::vector<std::vector<int>> states_;
-  std::unordered_map<AigEdge, unsigned char> status_;
+  std::vector<std::vector<uint8_t>> states_;
+  std::vector<unsigned char> status_;  // by latch position
   int cycle_start_ = -1;
 };
 

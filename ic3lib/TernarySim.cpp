@@ -1,6 +1,9 @@
 // Three-valued evaluation over the graph in id order (ids are topological).
 #include "ic3lib/TernarySim.h"
 
+#include <algorithm>
+#include <cassert>
+
 namespace zorlic3 {
 
 void TernarySim::evaluate(const std::vector<int>& lv, const std::vector<int>& iv) {
@@ -32,6 +35,103 @@ void TernarySim::step(const std::vector<int>& iv) {
   std::vector<int> next(L.size());
   for (size_t i = 0; i < L.size(); i++) next[i] = value(model_->next_of(L[i]));
   state_ = next;
+}
+
+namespace {
+// 0/1/2 -> two-bit code and back; a complemented edge swaps the two bits.
+constexpr uint8_t to_code[3] = {1, 2, 3};
+constexpr uint8_t from_code[4] = {2, 0, 1, 2};
+constexpr uint8_t edge_code[8] = {0, 1, 2, 3, 0, 2, 1, 3};
+}  // namespace
+
+ConeTernarySim::ConeTernarySim(const Model& model) {
+  const AigManager& aig = model.aig();
+  const uint32_t n = aig.num_nodes();
+  std::vector<bool> in_cone(n, false);
+  std::vector<uint32_t> work;
+  for (AigEdge l : model.latches()) {
+    latch_ids_.push_back(aig_id(l));
+    next_.push_back(model.next_of(l));
+    work.push_back(aig_id(next_.back()));
+  }
+  while (!work.empty()) {
+    uint32_t id = work.back();
+    work.pop_back();
+    if (in_cone[id]) continue;
+    in_cone[id] = true;
+    AigEdge e = id << 1;
+    if (!aig.is_and(e)) continue;
+    work.push_back(aig_id(aig.left(e)));
+    work.push_back(aig_id(aig.right(e)));
+  }
+  std::vector<uint32_t> node_level(n, 0), count(n + 1, 0);
+  uint32_t top = 0;
+  for (uint32_t id = 2; id < n; id++) {
+    if (!in_cone[id] || !aig.is_and(id << 1)) continue;
+    Gate g{id, aig.left(id << 1), aig.right(id << 1)};
+    node_level[id] = 1 + std::max(node_level[aig_id(g.a)], node_level[aig_id(g.b)]);
+    top = std::max(top, node_level[id]);
+    level_.push_back(node_level[id]);
+    count[aig_id(g.a)]++;
+    if (aig_id(g.b) != aig_id(g.a)) count[aig_id(g.b)]++;
+    gates_.push_back(g);
+  }
+  fanout_begin_.assign(n + 1, 0);
+  for (uint32_t id = 0; id < n; id++) fanout_begin_[id + 1] = fanout_begin_[id] + count[id];
+  fanout_.resize(fanout_begin_[n]);
+  std::vector<uint32_t> fill(fanout_begin_.begin(), fanout_begin_.end() - 1);
+  for (uint32_t k = 0; k < gates_.size(); k++) {
+    fanout_[fill[aig_id(gates_[k].a)]++] = k;
+    if (aig_id(gates_[k].b) != aig_id(gates_[k].a)) fanout_[fill[aig_id(gates_[k].b)]++] = k;
+  }
+  queue_.resize(top + 1);
+  queued_.assign(gates_.size(), false);
+  vals_.assign(n, 3);
+  vals_[aig_id(AigManager::true_lit)] = to_code[1];
+}
+
+uint8_t ConeTernarySim::value(AigEdge e) const { return edge_code[vals_[aig_id(e)] | ((e & 1u) << 2)]; }
+
+void ConeTernarySim::touch(uint32_t node) {
+  for (uint32_t k = fanout_begin_[node]; k < fanout_begin_[node + 1]; k++) {
+    uint32_t g = fanout_[k];
+    if (queued_[g]) continue;
+    queued_[g] = true;
+    queue_[level_[g]].push_back(g);
+  }
+}
+
+void ConeTernarySim::step(const std::vector<uint8_t>& state, std::vector<uint8_t>& next) {
+  assert(state.size() == latch_ids_.size());
+  auto eval = [&](const Gate& g) {
+    uint8_t a = value(g.a), b = value(g.b);
+    return static_cast<uint8_t>(((a | b) & 1u) | (a & b & 2u));
+  };
+  if (!primed_) {
+    for (size_t i = 0; i < latch_ids_.size(); i++) vals_[latch_ids_[i]] = to_code[state[i]];
+    for (const Gate& g : gates_) vals_[g.id] = eval(g);
+    primed_ = true;
+  } else {
+    for (size_t i = 0; i < latch_ids_.size(); i++) {
+      uint8_t v = to_code[state[i]];
+      if (vals_[latch_ids_[i]] == v) continue;
+      vals_[latch_ids_[i]] = v;
+      touch(latch_ids_[i]);
+    }
+    for (std::vector<uint32_t>& q : queue_) {
+      for (uint32_t k : q) {
+        queued_[k] = false;
+        const Gate& g = gates_[k];
+        uint8_t v = eval(g);
+        if (v == vals_[g.id]) continue;
+        vals_[g.id] = v;
+        touch(g.id);
+      }
+      q.clear();
+    }
+  }
+  next.resize(next_.size());
+  for (size_t i = 0; i < next_.size(); i++) next[i] = from_code[value(next_[i])];
 }
 
 int TernarySim::eval(AigEdge lit, const std::vector<int>& iv) {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "aiger/Aiger.h"
@@ -369,12 +370,28 @@ unsigned fresh_lit(Smv2Aig* c) {
 
 unsigned expr_to_aig(Smv2Aig* c, Node* e, bool in_next);
 
+// The literal of an expression translated so far, or of a signal of the
+// copied circuit.
+std::optional<unsigned> find_lit(const Smv2Aig* c, Node* e) {
+  if (auto it = c->expr_to_lit.find(e); it != c->expr_to_lit.end()) return it->second;
+  if (c->signals == nullptr) return std::nullopt;
+  if (auto it = c->signals->known.find(e); it != c->signals->known.end()) return it->second;
+  return std::nullopt;
+}
+
+// The variable of an even literal, of the copied circuit or added (null
+// when none).
+Node* find_var(const Smv2Aig* c, unsigned lit) {
+  if (auto it = c->lit_to_var.find(lit); it != c->lit_to_var.end()) return it->second;
+  return c->signals != nullptr ? Aig2Smv_get_var_of_literal(c->signals, lit) : nullptr;
+}
+
 unsigned var_to_aig(Smv2Aig* c, Node* v, bool in_next) {
-  if (auto it = c->expr_to_lit.find(v); it != c->expr_to_lit.end()) {
-    if (!in_next) return it->second;
+  if (std::optional<unsigned> found = find_lit(c, v)) {
+    if (!in_next) return *found;
     Node* key = NodeMgr_find_node(nodes_of(c->env), NEXT, v, nullptr);
     if (auto jt = c->expr_to_lit.find(key); jt != c->expr_to_lit.end()) return jt->second;
-    return it->second;
+    return *found;
   }
   const unsigned lit = fresh_lit(c);
   c->expr_to_lit[v] = lit;
@@ -459,7 +476,7 @@ unsigned expr_to_aig(Smv2Aig* c, Node* e, bool in_next) {
   if (e == nullptr) return 1;
   if (is_var_node(e)) return var_to_aig(c, e, in_next);
   Node* key = in_next ? NodeMgr_find_node(nodes_of(c->env), NEXT, e, nullptr) : e;
-  if (auto it = c->expr_to_lit.find(key); it != c->expr_to_lit.end()) return it->second;
+  if (std::optional<unsigned> found = find_lit(c, key)) return *found;
   const unsigned lit = translate(c, e, in_next);
   c->expr_to_lit[key] = lit;
   return lit;
@@ -505,15 +522,8 @@ void build_direct(Smv2Aig* c) {
   aiger* src = Aig2Smv_get_aiger(reader);
   if (opt_verbose_level_above(c->env, 0))
     Logger_log(PellumEnv_get<Logger>(c->env, ENV_LOGGER), "smv2aig: using fast conversion from the input aiger\n");
-  auto record = [&](unsigned lit) {
-    Node* v = Aig2Smv_get_var_of_literal(reader, lit);
-    if (v == nullptr) return;
-    c->expr_to_lit[v] = lit;
-    c->lit_to_var[lit] = v;
-  };
   for (const aiger_symbol& s : src->inputs) {
     aiger_add_input(c->circuit, s.lit, s.name.empty() ? nullptr : s.name.c_str());
-    record(s.lit);
     Node* v = Aig2Smv_get_var_of_literal(reader, s.lit);
     c->index_to_var[c->circuit->num_inputs] = v;
     if (v != nullptr) c->input_set.insert(v);
@@ -521,18 +531,14 @@ void build_direct(Smv2Aig* c) {
   for (const aiger_symbol& s : src->latches) {
     aiger_add_latch(c->circuit, s.lit, s.next, s.name.empty() ? nullptr : s.name.c_str());
     aiger_add_reset(c->circuit, s.lit, s.reset);
-    record(s.lit);
     c->index_to_var[c->circuit->num_inputs + c->circuit->num_latches] = Aig2Smv_get_var_of_literal(reader, s.lit);
   }
   for (const aiger_symbol& s : src->constraints) aiger_add_constraint(c->circuit, s.lit, nullptr);
   for (const aiger_symbol& s : src->fairness) aiger_add_fairness(c->circuit, s.lit, nullptr);
-  for (const aiger_and& g : src->ands) {
-    aiger_add_and(c->circuit, g.lhs, g.rhs0, g.rhs1);
-    record(g.lhs);
-  }
-  // The property reads the circuit's signals by name (outputs too): each
-  // name is its literal, so that the bad output is the source's own.
-  for (const auto& [name, lit] : reader->known) c->expr_to_lit.emplace(name, lit);
+  for (const aiger_and& g : src->ands) aiger_add_and(c->circuit, g.lhs, g.rhs0, g.rhs1);
+  // The signals' names and literals are the reader's (the property reads
+  // outputs by name too, so that the bad output is the source's own).
+  c->signals = reader;
   c->next_lit = 2 * src->maxvar + 2;
 }
 
@@ -882,8 +888,7 @@ Node* Smv2Aig_lookup_var_of_literal(Smv2Aig* self, unsigned literal, bool by_ind
     auto it = self->index_to_var.find(literal / 2);
     return it == self->index_to_var.end() ? nullptr : it->second;
   }
-  auto it = self->lit_to_var.find(literal & ~1u);
-  return it == self->lit_to_var.end() ? nullptr : it->second;
+  return find_var(self, literal & ~1u);
 }
 
 Node* Smv2Aig_get_var_of_literal(Smv2Aig* self, unsigned literal, bool by_index) {
@@ -892,10 +897,7 @@ Node* Smv2Aig_get_var_of_literal(Smv2Aig* self, unsigned literal, bool by_index)
   return v;
 }
 
-unsigned Smv2Aig_get_literal_of_expr(Smv2Aig* self, Node* expr) {
-  auto it = self->expr_to_lit.find(expr);
-  return it == self->expr_to_lit.end() ? 0 : it->second;
-}
+unsigned Smv2Aig_get_literal_of_expr(Smv2Aig* self, Node* expr) { return find_lit(self, expr).value_or(0); }
 
 bool Smv2Aig_is_own_symbol(Smv2Aig* self, Node* symbol) {
   return SymbLayer_is_variable_in_layer(self->layer, symbol);

@@ -40,6 +40,7 @@ class SymbTable;
 class SymbLayer;
 class Prop;
 class FlatHierarchy;
+class Aig2Smv;
 
 class Smv2Aig {
  public:
@@ -50,6 +51,9 @@ class Smv2Aig {
   aiger* circuit = nullptr;
   std::unordered_map<Node*, unsigned> expr_to_lit;   // also next(e) for next-state occurrences
   std::unordered_map<unsigned, Node*> lit_to_var;     // even literal -> model variable
+  // In the direct case, once copied: the reader whose signal names and
+  // literals complete the two maps above (see find_lit, find_var).
+  Aig2Smv* signals = nullptr;
   std::unordered_map<unsigned, Node*> index_to_var;   // index in the written file -> variable
   std::unordered_map<Node*, Node*> next_state;        // state variable -> next value
   std::unordered_map<Node*, Node*> fresh_input;       // state variable -> "__aig_next_" input
