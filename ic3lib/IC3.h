@@ -242,6 +242,8 @@ class IC3 : public Prover {
   void find_support(FrameSolver& s, LitVec& base, const LitVec& cands, const LitVec& forms, LitVec& out);
   void init_support(const LitVec& c, LitVec& out);
   void literal_order(const LitVec& c, LitVec& order);
+  // The next number of the run's pseudo-random sequence, drawn from the seed.
+  uint64_t next_random();
   void get_model_cube(int j, LitVec& cube, LitVec& inputs);
   void generalize_model(int j, const LitVec& pred, const LitVec& inputs, const LitVec* target, LitVec& out);
   const LitVec& support_of(AigEdge node);

@@ -125,7 +125,16 @@ void IC3::literal_order(const LitVec& c, LitVec& order) {
   if (options_.ic3_indgen_order == 1) {
     auto score = [&](AigEdge l) { return lit_activity_[aig_regular(l)]; };
     std::stable_sort(order.begin(), order.end(), [&](AigEdge a, AigEdge b) { return score(a) < score(b); });
+  } else if (options_.ic3_indgen_order == 2) {
+    for (size_t i = order.size(); i > 1; i--) std::swap(order[i - 1], order[next_random() % i]);
   }
+}
+
+uint64_t IC3::next_random() {
+  uint64_t z = (rng_state_ += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
 }
 
 void IC3::iter_generalize(LitVec& c, int& level) {

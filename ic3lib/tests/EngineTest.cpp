@@ -123,6 +123,7 @@ const std::vector<Config>& configs() {
       {"ic3 one solver per level", {{"-m", "0"}, {"-r", "3"}}, true},
       {"ic3 two solvers, stack", {{"-m", "2"}, {"-x", "1"}, {"-J", "1"}}, true},
       {"ic3 simple cnf, approx", {{"-c", "1"}, {"-A", "-50"}, {"-O", "0"}}, true},
+      {"ic3 random literal order", {{"-O", "2"}, {"-S", "7"}}, true},
       {"ic3 simplified model", {{"-p", "1"}}, true},
       // A factor above 100 keeps every decomposition, so the folded prefix
       // is always put back into the counterexample.
@@ -178,6 +179,44 @@ TEST(Engines, AgreeWithBruteForceOnRandomCircuits) {
     }
   }
   for (const Config& cfg : configs()) EXPECT_GT(decided[cfg.name], 20) << cfg.name;
+}
+
+// The random literal order of generalisation is drawn from the seed: the
+// same seed gives the same course, and the order is not the cube's own.
+TEST(Engines, RandomLiteralOrderFollowsTheSeed) {
+  const auto solve_calls = [](aiger* a, const char* order, const char* seed, int* verdict) {
+    zorlic3_handle* h = zorlic3_new();
+    for (auto [n, v] : {std::pair{"-O", order},
+                        {"-S", seed},
+                        {"-ic3-whole-cube-share", "0"},
+                        {"-ic3-bmc-share", "0"},
+                        {"-ic3-simpl-share", "0"},
+                        {"-C", "0"},  // whole cubes to order
+                        {"-u", "0"}})
+      EXPECT_EQ(zorlic3_set_option(h, n, v), 0);
+    EXPECT_EQ(zorlic3_load_aiger(h, a), 0);
+    *verdict = zorlic3_prove(h, 0);
+    std::string calls = handle_stat(h, "num_solve_calls");
+    zorlic3_free(h);
+    return calls;
+  };
+  std::mt19937 rng(4242);
+  int differs = 0;
+  for (int round = 0; round < 60; round++) {
+    Circuit c(random_circuit(rng, 1 + rng() % 3, 4 + rng() % 8, 10 + rng() % 30, round % 2 == 0));
+    ASSERT_EQ(c.err, "");
+    if (c.a->num_bad == 0) continue;
+    const int expected = brute_force_violated(c.a) ? 1 : 0;
+    int syntactic = -1, first = -1, again = -1;
+    const std::string plain = solve_calls(c.a, "0", "1", &syntactic);
+    const std::string drawn = solve_calls(c.a, "2", "1", &first);
+    EXPECT_EQ(solve_calls(c.a, "2", "1", &again), drawn) << "round " << round;
+    EXPECT_EQ(syntactic, expected);
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(again, expected);
+    if (drawn != plain) differs++;
+  }
+  EXPECT_GT(differs, 0);
 }
 
 TEST(Engines, Ic3ProvesShiftRegistersAtAnyInductionDepth) {
