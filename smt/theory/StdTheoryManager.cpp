@@ -472,23 +472,15 @@ void StdTheoryManager::new_level()
     synced_level_ = level_;
 }
 
-bool StdTheoryManager::answers_alone() const
-{
-    return quieting_ && deferred_tells_.empty() && conflict_solver_ < 0 &&
-           !(cardinality_ && cardinality_->has_lemmas());
-}
+bool StdTheoryManager::answers_alone() const { return quiet_now() && !(cardinality_ && cardinality_->has_lemmas()); }
 
 void StdTheoryManager::take_quiet_steps(std::size_t levels, std::size_t partial_checks)
 {
     assert(answers_alone());
     // what new_level and partial_check do while the constants wait
     level_ += static_cast<int>(levels);
-    if (partial_checks != 0) {
-        for (std::size_t i = next_active(0); i < solvers_.size(); i = next_active(i + 1)) {
-            solver_stats_[i].total += static_cast<unsigned>(partial_checks);
-        }
-        implying_solver_ = 0;
-    }
+    if (partial_checks != 0)
+        count_quiet_check(true, static_cast<unsigned>(partial_checks));
 }
 
 void StdTheoryManager::cancel_until(int level)

@@ -86,7 +86,7 @@ public:
     // wait (and nothing is deferred or in conflict) the check only counts.
     void partial_check() override
     {
-        if (quieting_ && deferred_tells_.empty() && conflict_solver_ < 0) {
+        if (quiet_now()) {
             count_quiet_check(true);
             return;
         }
@@ -280,12 +280,14 @@ private:
     PolarityChecker *polarity_checker_ = nullptr;
     TerminationTest *termination_test_ = nullptr;
     std::vector<SolverStats> solver_stats_;
-    // A check while the constants wait: counted for every active solver.
-    void count_quiet_check(bool partial)
+    // The constants wait, and nothing is deferred or in conflict.
+    bool quiet_now() const { return quieting_ && deferred_tells_.empty() && conflict_solver_ < 0; }
+    // `n` checks while the constants wait: counted for every active solver.
+    void count_quiet_check(bool partial, unsigned n = 1)
     {
         for (std::size_t i = next_active(0); i < solvers_.size(); i = next_active(i + 1)) {
-            ++solver_stats_[i].total;
-            solver_stats_[i].complete += partial ? 0 : 1;
+            solver_stats_[i].total += n;
+            solver_stats_[i].complete += partial ? 0 : n;
         }
         implying_solver_ = 0;
     }
