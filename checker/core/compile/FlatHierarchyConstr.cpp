@@ -194,27 +194,31 @@ Set* flat_hierarchy_expr_vars(SymbTable* st, Node* expr, Node* context, bool kee
   return Compile_get_expr_dependencies(st, expr, context, VFT_CNIF, keep_time);
 }
 
-void flat_hierarchy_settle_filing(FlatHierarchy* self) {
-  if (!self->owes_filing) return;
-  self->owes_filing = false;
+namespace {
+// Files the conjuncts of the three sections at their variables, with one
+// walk and one key table for all three (with constants, also the
+// variable-free ones).
+void file_sections(FlatHierarchy* self, Node* init, Node* invar, Node* trans, bool constants) {
   FlatVarsWalk walk(self->symb_table);
   Keys keys(self->node_mgr);
   std::vector<Node*> found;
-  calc_recur(self, walk, keys, found, self->owed_init, INIT, false);
-  calc_recur(self, walk, keys, found, self->owed_invar, INVAR, false);
-  calc_recur(self, walk, keys, found, self->owed_trans, TRANS, false);
+  calc_recur(self, walk, keys, found, init, INIT, constants);
+  calc_recur(self, walk, keys, found, invar, INVAR, constants);
+  calc_recur(self, walk, keys, found, trans, TRANS, constants);
+}
+}  // namespace
+
+void flat_hierarchy_settle_filing(FlatHierarchy* self) {
+  if (!self->owes_filing) return;
+  self->owes_filing = false;
+  file_sections(self, self->owed_init, self->owed_invar, self->owed_trans, false);
   self->owed_init = self->owed_invar = self->owed_trans = nullptr;
 }
 
 void FlatHierarchy_calculate_vars_constrains(FlatHierarchy* self) {
   flat_hierarchy_settle_filing(self);
   log_calculation(self, false);
-  FlatVarsWalk walk(self->symb_table);
-  Keys keys(self->node_mgr);
-  std::vector<Node*> found;
-  calc_recur(self, walk, keys, found, self->init, INIT, true);
-  calc_recur(self, walk, keys, found, self->invar, INVAR, true);
-  calc_recur(self, walk, keys, found, self->trans, TRANS, true);
+  file_sections(self, self->init, self->invar, self->trans, true);
   self->vars_constr_built = true;
   log_calculation(self, true);
 }
