@@ -784,8 +784,8 @@ void IC3::add_blocked_cube(const LitVec& cube, int level) {
 
 size_t IC3::add_cube_to_frame(int level, Cube& cube) {
   assert(level >= 0 && level < static_cast<int>(frames_.size()) && "add_cube_to_frame: no such frame");
+  assert(cube.witness == -1 && "add_cube_to_frame: a new lemma has no kept push state");
   frames_[level].push_back(cube);
-  frames_[level].back().witness = -1;
   if (push_witnesses_.size() > free_witnesses_.size()) lemma_log_.push_back({level, cube.lits});
   for (size_t i = 1; i + 1 < solvers_.size(); i++) {
     FrameSolver& s = *solvers_[i];

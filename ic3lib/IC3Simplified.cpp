@@ -37,7 +37,7 @@ void IC3Simplified::prepare() {
   simplifier_ = std::make_unique<ModelSimplifier>(quiet, model_);
   Model* m = simplifier_->seqsimpl();
   size_t before = model_->latches().size();
-  if (before > 0) removed_share_ = static_cast<double>(before - m->latches().size()) / static_cast<double>(before);
+  removed_share_ = zorlic3::removed_share(before, m->latches().size());
   bool decomposed = simplifier_->get_tdecomp_depth() > 0 && simplifier_->plan_tdecomp();
   if (removed_share_ <= 0 && !decomposed) {
     useless_ = true;
@@ -53,8 +53,7 @@ void IC3Simplified::prepare() {
     }
     size_t simplified = m->latches().size();
     m = simplifier_->tdecomp();
-    if (simplified > 0)
-      decomposed_share_ = static_cast<double>(simplified - m->latches().size()) / static_cast<double>(simplified);
+    decomposed_share_ = zorlic3::removed_share(simplified, m->latches().size());
   }
   Options o = opts_;
   o.simpl = false;

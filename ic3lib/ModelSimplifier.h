@@ -64,4 +64,10 @@ class ModelSimplifier {
 // the answer, completed by the simplifier), none otherwise.
 std::unique_ptr<Prover> check_folded_steps(const Options& opts, Model* m, int prop, int depth);
 
+// The share of `before` latches that a transformation leaving `after` removed
+// (0 when it removed none).
+inline double removed_share(size_t before, size_t after) {
+  return after >= before ? 0.0 : static_cast<double>(before - after) / static_cast<double>(before);
+}
+
 }  // namespace zorlic3

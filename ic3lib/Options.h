@@ -62,6 +62,8 @@ class Options {
   int simpl_td_min = 0;
   bool tdecomp_prefix_check = true;
   int simpl_td_factor = 100;
+  // The model is preprocessed before the check: simplified or decomposed.
+  bool preprocesses() const { return simpl || simpl_td > 0 || simpl_td_min > 0; }
   bool ic3_klive_bmc = true;
   int simpl_live_extract = 0, simpl_live_extract_max = 0, ic3_sat_approx = 0, itp_bad_window = 3, l2s_kind = 0,
       ic3_klive_max = 0, aic3_ref_bmc_maxiter = 1;

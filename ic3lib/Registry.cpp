@@ -29,8 +29,7 @@ Prover* zorlic3_make_prover(const std::string& name, const Options& opts, Model*
     int whole_share = safety && opts.maxdepth <= 0 && shrinks ? opts.ic3_whole_cube_share : 0;
     // (and an IC3 on a preprocessed copy only where the caller asked for no
     // preprocessing of its own)
-    bool preprocessed = opts.simpl || opts.simpl_td > 0 || opts.simpl_td_min > 0;
-    int simpl_share = safety && opts.maxdepth <= 0 && !preprocessed ? opts.ic3_simpl_share : 0;
+    int simpl_share = safety && opts.maxdepth <= 0 && !opts.preprocesses() ? opts.ic3_simpl_share : 0;
     if (unrolled || whole_share > 0 || bmc_share > 0 || simpl_share > 0)
       return new IC3Switch(opts, model, prop, unrolled, whole_share, bmc_share, simpl_share);
     return new IC3(opts, model, prop);

@@ -106,11 +106,8 @@ constexpr double kSlightDecomposition = 0.0025;
 
 bool changed_slightly(size_t loaded, size_t simplified, size_t preprocessed, bool decomposed) {
   if (preprocessed >= loaded) return false;
-  auto share = [](size_t before, size_t after) {
-    return after >= before ? 0.0 : static_cast<double>(before - after) / static_cast<double>(before);
-  };
-  return share(loaded, simplified) < IC3Switch::kStrongSimplification &&
-         (!decomposed || share(simplified, preprocessed) < kSlightDecomposition);
+  return removed_share(loaded, simplified) < IC3Switch::kStrongSimplification &&
+         (!decomposed || removed_share(simplified, preprocessed) < kSlightDecomposition);
 }
 
 // The IC3 on the loaded model (with the searches beside it) leads and the
@@ -144,7 +141,7 @@ void zorlic3_run_prover(zorlic3_handle* h, int index) {
   Model* m = &h->model;
   const Options& o = h->options;
   bool live = m->properties()[index].kind == 1;
-  bool simplify = o.simpl || o.simpl_td > 0 || o.simpl_td_min > 0;
+  bool simplify = o.preprocesses();
   if (!live && o.algorithm == "ic3") fold_constraint(h, index);
   if (simplify || o.full_cex) h->simplifier = std::make_unique<ModelSimplifier>(o, &h->model);
   size_t simplified_latches = 0;
