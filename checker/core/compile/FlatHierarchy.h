@@ -108,6 +108,12 @@ void FlatHierarchy_calculate_vars_constrains(FlatHierarchy* self);
 // already, or when a conjunct is read in two sections (an FSM's reading of
 // such a conjunct depends on every variable holding it).
 using FlatHierarchyFirstVarParts = NodeAddressTable<std::array<Node*, 3>>;
+// The key under which an FSM counts a conjunct once. Assignment equalities
+// are unshared nodes (each carries the line of its right-hand side), so they
+// are keyed by their shared twin: an FSM built from another FSM's hierarchy
+// meets every equality twice, once as an assignment and once as a
+// constraint re-filed from the assembled sections.
+Node* FlatHierarchy_conjunct_key(NodeMgr* nodes, Node* expr);
 bool FlatHierarchy_constraints_at_first_vars(FlatHierarchy* self, Set_t vars, FlatHierarchyFirstVarParts& parts);
 // The keys and the symbols they mention, every symbol before the keys that
 // depend on it. When dependencies is not null it receives the table symbol

@@ -147,12 +147,6 @@ void ensure_constraints(FlatHierarchy* self) {
   FlatHierarchy_calculate_vars_constrains(self);
 }
 
-// The key under which an FSM counts a conjunct once: assignment equalities
-// are unshared nodes, counted by their shared twin.
-Node* conjunct_key(NodeMgr* nodes, Node* expr) {
-  return node_get_type(expr) == EQDEF ? NodeMgr_share_node(nodes, expr) : expr;
-}
-
 // The section an equality's target is filed in when assigned: init(x) in
 // INIT, next(x) in TRANS, x in INVAR.
 int assigned_section(const Node* equality) {
@@ -223,6 +217,10 @@ void FlatHierarchy_calculate_vars_constrains(FlatHierarchy* self) {
   log_calculation(self, true);
 }
 
+Node* FlatHierarchy_conjunct_key(NodeMgr* nodes, Node* expr) {
+  return node_get_type(expr) == EQDEF ? NodeMgr_share_node(nodes, expr) : expr;
+}
+
 bool FlatHierarchy_constraints_at_first_vars(FlatHierarchy* self, Set_t vars, FlatHierarchyFirstVarParts& parts) {
   if (self->vars_constr_built || self->owes_filing) return false;
   bool filed = false;
@@ -250,7 +248,7 @@ bool FlatHierarchy_constraints_at_first_vars(FlatHierarchy* self, Set_t vars, Fl
   for (std::size_t i = 0; i < conjuncts.size(); ++i) {
     auto [expr, section] = conjuncts[i];
     LineScope line(expr);
-    int& seen_in = section_of[conjunct_key(self->node_mgr, expr)];
+    int& seen_in = section_of[FlatHierarchy_conjunct_key(self->node_mgr, expr)];
     if (seen_in != 0 && seen_in != section) return false;
     seen_in = section;
     if (node_get_type(expr) == EQDEF && assigned_section(expr) != section) return false;

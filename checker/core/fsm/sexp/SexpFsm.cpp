@@ -49,18 +49,9 @@ class LineScope {
   int saved_;
 };
 
-// The key of a conjunct in the table of seen conjuncts. Assignment
-// equalities are unshared nodes (each carries the line of its right-hand
-// side), so they are keyed by their shared twin: an FSM built from another
-// FSM's hierarchy meets every equality twice, once as an assignment and once
-// as a constraint re-filed from the assembled sections.
-Node* seen_key(NodeMgr* nodes, Node* expr) {
-  return node_get_type(expr) == EQDEF ? NodeMgr_share_node(nodes, expr) : expr;
-}
-
 Node* prune(ExprMgr* em, SeenTable& seen, Node* expr, int section) {
   if (expr == nullptr) return ExprMgr_true(em);
-  Node* key = seen_key(ExprMgr_get_node_manager(em), expr);
+  Node* key = FlatHierarchy_conjunct_key(ExprMgr_get_node_manager(em), expr);
   if (seen[key] == section) return ExprMgr_true(em);
   Node* result = expr;
   if (node_get_type(expr) == AND) {
