@@ -93,8 +93,7 @@ class VarsHandler {
   VarsGroup* make_physical(int first, int size, unsigned chunk);
   dd_block* make_block(unsigned index, int size, const char* verb, int method, bool reorder_on);
   template <class List>
-  bool find_path(List& list, VarsGroup* parent, const GroupInfo* token, std::vector<VarsGroup*>& parents,
-                 std::vector<VarsGroup*>& path);
+  bool find_path(List& list, const GroupInfo* token, std::vector<VarsGroup*>& path);
   template <class List>
   void remove_keeping_subgroups(List& list, VarsGroup* g);
   void destroy_group(VarsGroup* g);
@@ -243,19 +242,15 @@ bool VarsHandler::can_group(int level, int size, int chunk) const {
   return m.code != kOverlap && m.code != kOtherChunk;
 }
 
-// The chain of groups from a top-level group down to the token's group, and
-// the parent of each of them (null for a top-level one).
+// The chain of groups from a top-level group down to the token's group.
 template <class List>
-bool VarsHandler::find_path(List& list, VarsGroup* parent, const GroupInfo* token, std::vector<VarsGroup*>& parents,
-                            std::vector<VarsGroup*>& path) {
+bool VarsHandler::find_path(List& list, const GroupInfo* token, std::vector<VarsGroup*>& path) {
   for (VarsGroup* g : list) {
     if (g->low > token->high) break;
     if (g->low > token->low || g->high < token->high) continue;
-    parents.push_back(parent);
     path.push_back(g);
     if (std::find(g->users.begin(), g->users.end(), token) != g->users.end()) return true;
-    if (find_path(g->subgroups, g, token, parents, path)) return true;
-    parents.pop_back();
+    if (find_path(g->subgroups, token, path)) return true;
     path.pop_back();
   }
   return false;
@@ -277,14 +272,13 @@ bool VarsHandler::release(GroupInfo* token) {
   log("VarsHandler: freeing group: id=%u low=%d, len=%d\n", token->id, token->low,
       token->high - token->low + 1);
   bool removed = false;
-  std::vector<VarsGroup*> parents;
   std::vector<VarsGroup*> path;
-  if (is_valid(token) && find_path(groups_, nullptr, token, parents, path)) {
+  if (is_valid(token) && find_path(groups_, token, path)) {
     VarsGroup* g = path.back();
     g->users.erase(std::find(g->users.begin(), g->users.end(), token));
     if (g->users.empty()) {
-      if (VarsGroup* parent = parents.back(); parent != nullptr)
-        remove_keeping_subgroups(parent->subgroups, g);
+      if (path.size() > 1)
+        remove_keeping_subgroups(path[path.size() - 2]->subgroups, g);
       else
         remove_keeping_subgroups(groups_, g);
       log("VarsHandler: removing %s group at level %d, size %d\n",
@@ -303,9 +297,8 @@ void VarsHandler::dissolve(GroupInfo* token) {
   log("VarsHandler: dissolving group: id=%u low=%d, len=%d\n", token->id, token->low,
       token->high - token->low + 1);
   update_levels();
-  std::vector<VarsGroup*> parents;
   std::vector<VarsGroup*> path;
-  if (is_valid(token) && find_path(groups_, nullptr, token, parents, path)) {
+  if (is_valid(token) && find_path(groups_, token, path)) {
     // Each group of the path, once its parent is gone, is a top-level one.
     TopList* list = &groups_;
     for (size_t k = 0; k + 1 < path.size(); ++k) {
