@@ -293,8 +293,11 @@ public:
     LemmaHandle fetch_external_clause(std::vector<int> &lits, bool &track, bool &permanent);
 
     // --- solving
-    lbool solve_limited(const std::vector<int> &assumptions, std::uint64_t conflict_budget,
-                        std::uint64_t decision_budget, std::uint64_t propagation_budget);
+    // solve(assumptions) stopped after the given numbers of conflicts,
+    // decisions and propagations of this search (0: no limit); l_Undef
+    // when stopped.
+    virtual lbool solve_limited(const std::vector<int> &assumptions, std::uint64_t conflict_budget,
+                                std::uint64_t decision_budget, std::uint64_t propagation_budget);
     lbool assert_selectors();
     int pick_branch_literal();
 

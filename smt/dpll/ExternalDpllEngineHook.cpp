@@ -138,6 +138,12 @@ bool ExternalDpllEngineHook::solve(const std::vector<int> &assumptions)
     return r;
 }
 
+lbool ExternalDpllEngineHook::solve_limited(const std::vector<int> &assumptions, std::uint64_t, std::uint64_t,
+                                            std::uint64_t)
+{
+    return solve(assumptions) ? l_True : l_False;
+}
+
 int ExternalDpllEngineHook::push_backtrack_point()
 {
     if (theory_manager_) {
@@ -220,7 +226,9 @@ int ExternalDpllEngineHook::pop_var()
 
 bool ExternalDpllEngineHook::theory_propagate()
 {
-    if (!theory_manager_ || decision_level() < num_btpoints()) {
+    // (the hook runs no search of the engine's: solve, solve_plain and
+    // solve_limited are the outside engine's; it is asked in its callbacks)
+    if (!theory_may_imply() || decision_level() < num_btpoints()) {
         return false;
     }
     bool any = false;

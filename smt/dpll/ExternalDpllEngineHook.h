@@ -68,6 +68,9 @@ public:
     lbool add_theory_lemmas() override;
     void backtrack(int level) override;
     bool solve(const std::vector<int> &assumptions) override;
+    // The outside engine takes no limits: it searches to the end.
+    lbool solve_limited(const std::vector<int> &assumptions, std::uint64_t conflict_budget,
+                        std::uint64_t decision_budget, std::uint64_t propagation_budget) override;
     void remove_clauses_with_var(int var) override;
 
     // --- entry points for the outside engine
