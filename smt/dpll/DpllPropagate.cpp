@@ -173,6 +173,15 @@ DpllClause *DpllSolver::propagate()
     if (theory_may_imply()) {
         theory_propagate();
     }
+    if (qhead_ + 1 == static_cast<int>(trail_.size()) && watches_[trail_[qhead_]].size() == 0) {
+        // one literal waits and no clause watches it (a decision on a
+        // variable no clause reads): it propagates nothing
+        ++qhead_;
+        ++stats_.propagations;
+        ++solve_propagations_;
+        --simp_db_props_;
+        return nullptr;
+    }
     // The walk creates no variable, so the value and watch-list arrays stay
     // where they are. Read through local pointers, their addresses stay in
     // registers: read from the vectors, they would be loaded again after

@@ -171,20 +171,26 @@ bool DpllSolver::learn_logged(DpllClause *confl, const char *what)
     return learn_from_conflict(confl);
 }
 
+void DpllSolver::check_point(std::uint64_t conflicts)
+{
+    if (conflicts % 100 != 0) {
+        return;
+    }
+    if (termination_test_) {
+        termination_test_->test();
+    }
+    if (process_stop_requested()) {
+        throw TerminationTest::terminated("interrupted");
+    }
+}
+
 int DpllSolver::search()
 {
     ++stats_.restarts;
     std::uint64_t c = 0;
     const int base = num_btpoints();
     for (;;) {
-        if (c % 100 == 0) {
-            if (termination_test_) {
-                termination_test_->test();
-            }
-            if (process_stop_requested()) {
-                throw TerminationTest::terminated("interrupted");
-            }
-        }
+        check_point(c);
         if (inconsistent_level_ >= 0) {
             // a clause that a theory added at the base level (the bit-vector
             // definitions of an interface equality) met a conflict there
@@ -257,9 +263,8 @@ int DpllSolver::search()
                 collect_arena_garbage(false);
             }
         }
-        std::uint64_t product = static_cast<std::uint64_t>(static_cast<std::uint32_t>(reduce_interval_ * reduce_round_));
-        if (solve_conflicts_ >= product || solve_conflicts_ >= (1ULL << 32)) {
-            if (max_learnts_ != 0 && max_learnts_ < learnts_.size()) {
+        if (reduction_round_due()) {
+            if (learnts_over_limit()) {
                 max_learnts_ = static_cast<std::uint32_t>(max_learnts_ * max_learnts_growth_);
             } else {
                 reduce_round_ = static_cast<std::uint32_t>(solve_conflicts_ / reduce_interval_ + 1);
@@ -267,7 +272,7 @@ int DpllSolver::search()
             }
             reduce_learnts();
             collect_arena_garbage(arena_always_compact_);
-        } else if (max_learnts_ != 0 && max_learnts_ < learnts_.size()) {
+        } else if (learnts_over_limit()) {
             max_learnts_ = static_cast<std::uint32_t>(max_learnts_ * max_learnts_growth_);
             reduce_learnts();
             collect_arena_garbage(arena_always_compact_);
@@ -295,11 +300,7 @@ int DpllSolver::search()
             decide(next);
             continue;
         }
-        ++stats_.decisions;
-        ++solve_decisions_;
-        if (stats_.decisions % 100 == 0) {
-            logger_->progress_tick();
-        }
+        count_decision();
         next = pick_branch_literal();
         if (next != lit_Undef) {
             decide(next);
@@ -395,32 +396,15 @@ DpllSolver::Stretch DpllSolver::quiet_stretch(std::uint64_t &c)
             hand_over();
             return Stretch::resume;
         }
-        if (c % 100 == 0) {
-            try {
-                if (termination_test_) {
-                    termination_test_->test();
-                }
-            } catch (...) {
-                hand_over();
-                throw;
-            }
-            if (process_stop_requested()) {
-                hand_over();
-                throw TerminationTest::terminated("interrupted");
-            }
+        try {
+            check_point(c);
+        } catch (...) {
+            hand_over();
+            throw;
         }
-        // a decision no clause watches propagates nothing: its step of
-        // propagate() taken here (the theories are not asked in a run)
-        DpllClause *confl = nullptr;
-        if (qhead_ + 1 == static_cast<int>(trail_.size()) && watches_[trail_[qhead_]].size() == 0) {
-            ++qhead_;
-            ++stats_.propagations;
-            ++solve_propagations_;
-            --simp_db_props_;
-        } else {
-            confl = propagate();
-        }
-        if (confl) {
+        // (the theories, which answer alone, are not asked for implied
+        // literals)
+        if (DpllClause *confl = propagate()) {
             hand_over();
             if (!learn_logged(confl, "boolean conflict: ")) {
                 return Stretch::unsat;
@@ -434,11 +418,7 @@ DpllSolver::Stretch DpllSolver::quiet_stretch(std::uint64_t &c)
             theory_head_ = trail_.size();
             ++checks;
         }
-        ++stats_.decisions;
-        ++solve_decisions_;
-        if (stats_.decisions % 100 == 0) {
-            logger_->progress_tick();
-        }
+        count_decision();
         const int next = pick_branch_literal();
         if (next == lit_Undef) {
             hand_over();
@@ -447,9 +427,8 @@ DpllSolver::Stretch DpllSolver::quiet_stretch(std::uint64_t &c)
         // decide(next), the theories' new level counted
         if (theory_manager_) {
             ++levels;
-            theory_head_lim_.push_back(theory_head_);
         }
-        trail_lim_.push_back(static_cast<int>(trail_.size()));
+        open_level(false);
         enqueue(next, nullptr);
     }
 }

@@ -551,24 +551,11 @@ int DpllSolver::order_remove_top()
     if (cold_count_ == 0) {
         return heap_remove_top();
     }
-    // the set's first member, found as cold_first does; taken out in place
-    std::size_t s = cold_hint_;
-    while (cold_sum_[s] == 0) {
-        ++s;
-    }
-    cold_hint_ = s;
-    const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(cold_sum_[s]));
-    std::uint64_t &word = cold_bits_[w];
-    const int c = static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(word)));
+    const int c = cold_first();
     if (!heap_.empty() && heap_before(heap_[0].activity, heap_[0].var, 0.0, c)) {
         return heap_remove_top();
     }
-    word &= word - 1;
-    if (word == 0) {
-        cold_sum_[s] &= ~(std::uint64_t(1) << (w & 63));
-    }
-    --cold_block_count_[s];
-    --cold_count_;
+    cold_remove(c);
     return c;
 }
 

@@ -215,14 +215,7 @@ public:
         preferred_head_ = 0;
     }
     // Inline: every decision and every selector or assumption level opens one.
-    void new_decision_level()
-    {
-        if (theory_manager_) {
-            theory_manager_->new_level();
-            theory_head_lim_.push_back(theory_head_);
-        }
-        trail_lim_.push_back(static_cast<int>(trail_.size()));
-    }
+    void new_decision_level() { open_level(true); }
     int decision_level() const { return static_cast<int>(trail_lim_.size()); }
     lbool value_of_lit(int lit) const { return lit_values_[lit]; }
     lbool value_of_var(int var) const { return assigns_[var]; }
@@ -376,12 +369,40 @@ protected:
     // (complete).
     enum class Stretch { resume, unsat, complete };
     Stretch quiet_stretch(std::uint64_t &c);
-    // Whether the search loop's reduction of learnt clauses is due.
-    bool reduction_due() const
+    // Whether the search loop's reduction of learnt clauses is due: a
+    // round's conflicts are spent, or the learnt clauses passed their limit.
+    bool reduction_due() const { return reduction_round_due() || learnts_over_limit(); }
+    bool reduction_round_due() const
     {
         const auto product = static_cast<std::uint64_t>(static_cast<std::uint32_t>(reduce_interval_ * reduce_round_));
-        return solve_conflicts_ >= product || solve_conflicts_ >= (1ULL << 32) ||
-               (max_learnts_ != 0 && max_learnts_ < learnts_.size());
+        return solve_conflicts_ >= product || solve_conflicts_ >= (1ULL << 32);
+    }
+    bool learnts_over_limit() const { return max_learnts_ != 0 && max_learnts_ < learnts_.size(); }
+    // The search's check point, taken while the number of conflicts of the
+    // run is a multiple of 100: the termination test and a stop request
+    // (thrown as TerminationTest::terminated).
+    void check_point(std::uint64_t conflicts);
+    // Counts a decision of the order (with the progress tick of every
+    // hundredth).
+    void count_decision()
+    {
+        ++stats_.decisions;
+        ++solve_decisions_;
+        if (stats_.decisions % 100 == 0) {
+            logger_->progress_tick();
+        }
+    }
+    // Opens a decision level; the theory manager opens its own now (tell)
+    // or takes it later with a run's quiet steps.
+    void open_level(bool tell)
+    {
+        if (theory_manager_) {
+            if (tell) {
+                theory_manager_->new_level();
+            }
+            theory_head_lim_.push_back(theory_head_);
+        }
+        trail_lim_.push_back(static_cast<int>(trail_.size()));
     }
     // Logs the conflict clause under its kind, then learns from it.
     bool learn_logged(DpllClause *confl, const char *what);
@@ -490,6 +511,7 @@ protected:
     }
     bool order_empty() const { return heap_.empty() && cold_count_ == 0; }
     std::size_t order_size() const { return heap_.size() + cold_count_; }
+    // Puts v into the order: into the set when its activity is zero.
     void heap_insert(int v);
     void heap_up(int pos);
     void heap_down(int pos);
@@ -533,17 +555,10 @@ protected:
     int order_sample(std::uint32_t r);
     void insert_var_order(int v)
     {
-        if ((static_cast<std::size_t>(v) < heap_pos_.size() && heap_pos_[v] >= 0) || !decision_[v] ||
-            (preprocessor_ && preprocessor_->is_eliminated(v))) {
+        if (heap_contains(v) || !decision_[v] || (preprocessor_ && preprocessor_->is_eliminated(v))) {
             return;
         }
-        // (the set's members have activity zero: a variable of activity
-        // zero goes to the set, which keeps a member once)
-        if (activity_[v] == 0.0) {
-            cold_insert(v);
-        } else if (!in_cold(v)) {
-            heap_insert(v);
-        }
+        heap_insert(v);
     }
     void drop_trail_vars_from(int first_var);
     void purge_clauses_with_lit(std::vector<DpllClause *> &list, int lit);
