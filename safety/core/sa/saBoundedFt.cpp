@@ -44,28 +44,6 @@ namespace {
 
 StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
-// Appends the literals (index, phase) of a cube diagram; false when the
-// diagram is not a cube (nor false).
-bool cube_literals(DDMgr* dd, const BddHandle& f, std::vector<std::pair<unsigned, bool>>* bits) {
-  dd::Manager& m = *DDMgr_get_dd_manager(dd);
-  dd::Ref g = f.get();
-  while (!dd::is_leaf(g)) {
-    const dd::Ref t = dd::complement_if(dd::Manager::then_of(g), dd::is_complement(g));
-    const dd::Ref e = dd::complement_if(dd::Manager::else_of(g), dd::is_complement(g));
-    const auto index = static_cast<unsigned>(dd::node_index(g));
-    if (t == m.logic_zero()) {
-      bits->emplace_back(index, false);
-      g = e;
-    } else if (e == m.logic_zero()) {
-      bits->emplace_back(index, true);
-      g = t;
-    } else {
-      return false;
-    }
-  }
-  return g == m.one();
-}
-
 }  // namespace
 
 SaBoundedOptions sa_bounded_options(int k, int l, int max_cut_sets, bool build_tree, bool order, bool traces,
@@ -238,7 +216,7 @@ const SaBoundedFt::StepBits& SaBoundedFt::step_bits(Node* symbol, Node* value) {
   const int type = node_get_type(value);
   if (type == TRUEEXP || type == FALSEEXP) {
     Node* equal = sa_make_equal(PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR), symbol, value);
-    b.cube = cube_literals(dd_, BddHandle(dd_, BddEnc_expr_to_bdd(enc_, equal, nullptr)), &b.bits);
+    b.cube = sa_cube_literals(dd_, BddHandle(dd_, BddEnc_expr_to_bdd(enc_, equal, nullptr)).get(), &b.bits);
     if (b.cube) {
       for (const auto& [index, bit] : b.bits) {
         if (owners_.size() <= index) owners_.resize(index + 1, nullptr);
@@ -355,19 +333,18 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
   // One truth value for every failure variable: the configuration is a
   // single one, its own minimal configuration, and its cut set is read off
   // the values without the diagrams; its cube is kept as its literals.
+  auto joined_bits = [&equalities] {
+    std::vector<std::pair<unsigned, bool>> bits;
+    for (const Literal* l : equalities) bits.insert(bits.end(), l->bits.begin(), l->bits.end());
+    return bits;
+  };
   if (point && cubes) {
-    if (options_.failures < 0 || order <= options_.failures) {
-      std::vector<std::pair<unsigned, bool>> bits;
-      for (const Literal* l : equalities) bits.insert(bits.end(), l->bits.begin(), l->bits.end());
-      points_.push_back(std::move(bits));
-    }
+    if (options_.failures < 0 || order <= options_.failures) points_.push_back(joined_bits());
     return keep_cut_set(cs, order);
   }
   BddHandle config;
   if (cubes) {
-    std::vector<std::pair<unsigned, bool>> bits;
-    for (const Literal* l : equalities) bits.insert(bits.end(), l->bits.begin(), l->bits.end());
-    config = BddHandle(dd_, DDMgr_get_dd_manager(dd_)->bdd_cube_from_literals(bits));
+    config = BddHandle(dd_, DDMgr_get_dd_manager(dd_)->bdd_cube_from_literals(joined_bits()));
   } else {
     config = BddHandle::one(dd_);
     for (const Literal* l : equalities) config = config & l->bdd;
@@ -445,7 +422,7 @@ const SaBoundedFt::Literal& SaBoundedFt::literal(std::size_t i, Node* v, Node* v
   }
   Node* equal = sa_make_equal(PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR), v, value);
   Literal l{value, BddHandle(dd_, BddEnc_expr_to_bdd(enc_, equal, nullptr)), false, {}};
-  l.cube = cube_literals(dd_, l.bdd, &l.bits);
+  l.cube = sa_cube_literals(dd_, l.bdd.get(), &l.bits);
   literals_[i].push_back(std::move(l));
   return literals_[i].back();
 }

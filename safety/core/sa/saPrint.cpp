@@ -122,25 +122,14 @@ int bounded_ltl_example_trace(PellumEnv* env, const std::string& text, bool smt,
 // The literals of the failure bits in a cube diagram, one character each in
 // the order of the bits ('0', '1'); false when the diagram is not a cube or
 // leaves a failure bit out, or (outside_too false) has another literal.
+// literals is room for the cube's literals.
 bool failure_key(DDMgr* dd, bdd_ptr f, const std::vector<int>& position, std::size_t n_bits, bool outside_too,
-                 std::string* key) {
-  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+                 std::vector<std::pair<unsigned, bool>>& literals, std::string* key) {
+  literals.clear();
+  if (!sa_cube_literals(dd, f, &literals)) return false;
   key->assign(n_bits, '?');
   std::size_t met = 0;
-  dd::Ref g = f;
-  while (!dd::is_leaf(g)) {
-    const auto index = static_cast<std::size_t>(dd::node_index(g));
-    const dd::Ref t = dd::complement_if(dd::Manager::then_of(g), dd::is_complement(g));
-    const dd::Ref e = dd::complement_if(dd::Manager::else_of(g), dd::is_complement(g));
-    bool phase = false;
-    if (t == m.logic_zero()) {
-      g = e;
-    } else if (e == m.logic_zero()) {
-      phase = true;
-      g = t;
-    } else {
-      return false;
-    }
+  for (const auto& [index, phase] : literals) {
     const int at = index < position.size() ? position[index] : -1;
     if (at < 0) {
       if (!outside_too) return false;
@@ -149,7 +138,7 @@ bool failure_key(DDMgr* dd, bdd_ptr f, const std::vector<int>& position, std::si
     (*key)[static_cast<std::size_t>(at)] = phase ? '1' : '0';
     ++met;
   }
-  return g == m.one() && met == n_bits;
+  return met == n_bits;
 }
 
 // The states of the steps of the traces registered since a run began, each
@@ -161,8 +150,12 @@ bool failure_key(DDMgr* dd, bdd_ptr f, const std::vector<int>& position, std::si
 // are found by them; the other states are tested whatever the cut set.
 class SaStepStates {
  public:
-  SaStepStates(PellumEnv* env, const std::vector<unsigned>& bits, int first)
-      : env_(env), enc_(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER)), dd_(BddEnc_get_dd_manager(enc_)), next_(first) {
+  SaStepStates(PellumEnv* env, const std::vector<unsigned>& bits, int first, std::string event_text)
+      : env_(env),
+        enc_(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER)),
+        dd_(BddEnc_get_dd_manager(enc_)),
+        next_(first),
+        event_text_(std::move(event_text)) {
     for (std::size_t j = 0; j < bits.size(); ++j) {
       if (position_.size() <= bits[j]) position_.resize(bits[j] + 1, -1);
       position_[bits[j]] = static_cast<int>(j);
@@ -170,13 +163,12 @@ class SaStepStates {
     n_bits_ = bits.size();
   }
 
-  // The diagram of the event's text (parsed once for the listing), null
-  // when the text does not parse.
-  const BddHandle& event(const std::string& text) {
-    if (!event_known_ || text != event_text_) {
+  // The diagram of the event's text (parsed once for the listing, when a
+  // cut set first asks for it), null when the text does not parse.
+  const BddHandle& event() {
+    if (!event_known_) {
       event_known_ = true;
-      event_text_ = text;
-      Node* parsed = sa_parse_text(env_, "(" + text + ")", "SIMPWFF ");
+      Node* parsed = sa_parse_text(env_, "(" + event_text_ + ")", "SIMPWFF ");
       SymbTable* st = PellumEnv_get<SymbTable>(env_, ENV_SYMB_TABLE);
       event_ = parsed == nullptr
                    ? BddHandle()
@@ -190,7 +182,7 @@ class SaStepStates {
   // one inside their conjunction.
   int first_inside(const BddHandle& event, const BddHandle& config) {
     std::string key;
-    const bool keyed = !config.null() && failure_key(dd_, config.get(), position_, n_bits_, false, &key);
+    const bool keyed = !config.null() && failure_key(dd_, config.get(), position_, n_bits_, false, literals_, &key);
     int hit = -1;
     if (keyed) {
       static const std::vector<std::size_t> kNone;
@@ -228,7 +220,7 @@ class SaStepStates {
     for (TraceStep s = Trace_first_step(t); s != nullptr; s = Trace_step_next(t, s)) {
       BddHandle b(dd_, BddEnc_expr_to_bdd(enc_, Trace_step_to_formula(t, s, TRACE_MASK_STATE_FROZEN_VARS), nullptr));
       const std::size_t at = states_.size();
-      if (failure_key(dd_, b.get(), position_, n_bits_, true, &key)) {
+      if (failure_key(dd_, b.get(), position_, n_bits_, true, literals_, &key)) {
         by_key_[key].push_back(at);
       } else {
         others_.push_back(at);
@@ -254,8 +246,9 @@ class SaStepStates {
   std::vector<State> states_;                                         // by trace, then step
   std::unordered_map<std::string, std::vector<std::size_t>> by_key_;  // the cubes by their failure literals
   std::vector<std::size_t> others_;                                   // the other states
-  bool event_known_ = false;
+  std::vector<std::pair<unsigned, bool>> literals_;                   // room for a cube's literals
   std::string event_text_;
+  bool event_known_ = false;
   BddHandle event_;
 };
 
@@ -274,7 +267,7 @@ int bounded_example_trace(PellumEnv* env, Prop* prop, SaStepStates& states, cons
   if (!config.empty()) target.append(" & ").append(config);
   // The target is the event's text and the configuration's: parsed apart,
   // the event once for the listing.
-  const BddHandle& event_bdd = states.event(event);
+  const BddHandle& event_bdd = states.event();
   Node* parsed_config = config.empty() ? nullptr : sa_parse_text(env, config, "SIMPWFF ");
   if (event_bdd.null() || (!config.empty() && parsed_config == nullptr)) {
     StreamMgr_print_error(streams, "\nProperty adding error in function show_failure_states\n");
@@ -392,25 +385,13 @@ class SaLastConfigs {
     return !b.null() && bdd_entailed(dd_, b.get(), u.get()) != 0;
   }
   // A cube of one literal of every failure bit.
-  bool is_point(bdd_ptr f) const {
-    dd::Manager& m = *DDMgr_get_dd_manager(dd_);
-    std::size_t literals = 0;
-    dd::Ref g = f;
-    while (!dd::is_leaf(g)) {
-      const auto index = static_cast<std::size_t>(dd::node_index(g));
+  bool is_point(bdd_ptr f) {
+    literals_.clear();
+    if (!sa_cube_literals(dd_, f, &literals_)) return false;
+    for (const auto& [index, phase] : literals_) {
       if (index >= in_bits_.size() || !in_bits_[index]) return false;
-      ++literals;
-      const dd::Ref t = dd::complement_if(dd::Manager::then_of(g), dd::is_complement(g));
-      const dd::Ref e = dd::complement_if(dd::Manager::else_of(g), dd::is_complement(g));
-      if (t == m.logic_zero()) {
-        g = e;
-      } else if (e == m.logic_zero()) {
-        g = t;
-      } else {
-        return false;
-      }
     }
-    return g == m.one() && literals == n_bits_;
+    return literals_.size() == n_bits_;
   }
 
   PellumEnv* env_;
@@ -424,6 +405,7 @@ class SaLastConfigs {
   std::vector<BddHandle> configs_;                // from trace first_ on (null: no last step)
   std::unordered_map<bdd_ptr, int> first_point_;  // a point's first trace
   std::vector<int> wide_;                         // the traces of the other configurations
+  std::vector<std::pair<unsigned, bool>> literals_;  // room for a cube's literals
 };
 
 // Example trace of the SMT engine: the first trace registered since the run
@@ -460,6 +442,26 @@ SaListing::SaListing(PellumEnv* env, std::FILE* out) : env_(env) {
 SaListing::~SaListing() { OStream_flush(stream_); }
 
 MasterPrinter* SaListing::printer() const { return PellumEnv_get<MasterPrinter>(env_, ENV_WFF_PRINTER); }
+
+bool sa_cube_literals(DDMgr* dd, bdd_ptr f, std::vector<std::pair<unsigned, bool>>* bits) {
+  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  dd::Ref g = f;
+  while (!dd::is_leaf(g)) {
+    const dd::Ref t = dd::complement_if(dd::Manager::then_of(g), dd::is_complement(g));
+    const dd::Ref e = dd::complement_if(dd::Manager::else_of(g), dd::is_complement(g));
+    const auto index = static_cast<unsigned>(dd::node_index(g));
+    if (t == m.logic_zero()) {
+      bits->emplace_back(index, false);
+      g = e;
+    } else if (e == m.logic_zero()) {
+      bits->emplace_back(index, true);
+      g = t;
+    } else {
+      return false;
+    }
+  }
+  return g == m.one();
+}
 
 std::vector<unsigned> sa_cube_indices(DDMgr* dd, bdd_ptr cube) {
   std::vector<unsigned> indices;
@@ -673,8 +675,10 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
   const SaTraceSearch& where = search != nullptr ? *search : fallback;
   std::unique_ptr<SaLastConfigs> last_configs;
   if (trace_code == 6) last_configs = std::make_unique<SaLastConfigs>(env, vars, bits, where.first_trace);
+  // The event's text, printed once for the example traces of the listing.
+  const std::string event_text = trace_code != 0 ? sa_sprint(env, prop_expr) : std::string();
   std::unique_ptr<SaStepStates> step_states;
-  if (trace_code == 5) step_states = std::make_unique<SaStepStates>(env, bits, where.first_trace);
+  if (trace_code == 5) step_states = std::make_unique<SaStepStates>(env, bits, where.first_trace, event_text);
   // Cut sets listed without indentation or traces go out in large pieces.
   std::string pending;
   auto flush_pending = [&] {
@@ -761,14 +765,13 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
     if (with_trace) {
       OStream_printf(o, "\nPrinting example trace for minimal cut set %d:\n\n", k);
       OStream_flush(o);
-      std::string body = sa_sprint(env, prop_expr);
       if (trace_code == 5) {
-        if (bounded_example_trace(env, prop, *step_states, body, cut_text, k, prefix, where) != 0) result = 1;
+        if (bounded_example_trace(env, prop, *step_states, event_text, cut_text, k, prefix, where) != 0) result = 1;
       } else if (trace_code == 6) {
         if (last_config_example_trace(env, *last_configs, cut_text, k, prefix) != 0) result = 1;
       } else {
         std::string text("AG ! ((");
-        text.append(body).append(")");
+        text.append(event_text).append(")");
         if (!cut_text.empty()) text.append(" & ").append(cut_text);
         text.append(")");
         if (example_trace(env, prop, text, Prop_Ctl, k, prefix, "show_failure_states") != 0) result = 1;

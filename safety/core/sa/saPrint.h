@@ -91,6 +91,10 @@ class SaMintermReader {
 // The DD indices of a cube, top first.
 std::vector<unsigned> sa_cube_indices(DDMgr* dd, bdd_ptr cube);
 
+// Appends the literals (index, phase) of a cube diagram, top first; false
+// when the diagram is not a cube (nor false).
+bool sa_cube_literals(DDMgr* dd, bdd_ptr f, std::vector<std::pair<unsigned, bool>>* bits);
+
 // Where the example traces of a bounded engine come from: the traces
 // registered since first_trace, else a bounded check with bound and loop.
 struct SaTraceSearch {
