@@ -488,28 +488,27 @@ Set_t Compile_get_formulae_dependencies(SymbTable* st, Node* first, Node* second
 
 namespace {
 
-enum class FlatIdentifier { other, variable, define };
-
 // What a flat identifier names, for the walks below: a variable (*target its
 // name), a define declared without a context (*target its body), or
-// anything else.
-FlatIdentifier classify_flat_identifier(SymbTable* st, Node* e, Node** target) {
+// anything else (*target left alone).
+FlatIdentifierKind classify_flat_identifier(SymbTable* st, Node* e, Node** target) {
   // A declared flat name is its own resolution.
   Node* name = e;
   if (node_get_type(e) != DOT || node_get_left(e) != nullptr || !SymbTable_is_symbol_declared(st, e)) {
     SymbLookup* lookup = SymbTable_resolve_symbol(st, e, nullptr);
     name = SymbLookup_get_resolved_name(lookup);
-    if (name == nullptr || SymbLookup_is_error(lookup) || SymbLookup_is_parameter(lookup)) return FlatIdentifier::other;
+    if (name == nullptr || SymbLookup_is_error(lookup) || SymbLookup_is_parameter(lookup))
+      return FlatIdentifierKind::other;
   }
   if (SymbTable_is_symbol_var(st, name)) {
     *target = name;
-    return FlatIdentifier::variable;
+    return FlatIdentifierKind::variable;
   }
   if (SymbTable_is_symbol_define(st, name) && SymbTable_get_define_context(st, name) == nullptr) {
     *target = SymbTable_get_define_body(st, name);
-    return FlatIdentifier::define;
+    return FlatIdentifierKind::define;
   }
-  return FlatIdentifier::other;
+  return FlatIdentifierKind::other;
 }
 
 // The boolean connectives and assignments the flat cone walks read through:
@@ -544,12 +543,8 @@ FlatVarsWalk::Mark& FlatVarsWalk::classified(Node* e) {
   Mark& mark = mark_of(e);
   if (mark.kind != Kind::unknown) return mark;
   Node* target = nullptr;
-  switch (classify_flat_identifier(st_, e, &target)) {
-    case FlatIdentifier::variable: mark.kind = Kind::variable; break;
-    case FlatIdentifier::define: mark.kind = Kind::define; break;
-    case FlatIdentifier::other: mark.kind = Kind::other; return mark;
-  }
-  mark.target = target;
+  mark.kind = classify_flat_identifier(st_, e, &target);
+  if (mark.kind != Kind::other) mark.target = target;
   return mark;
 }
 
@@ -624,11 +619,9 @@ bool FlatVarsWalk::read(Node* expr, std::vector<Node*>& vars) {
 
 void FlatFirstVarWalk::classify(Node* e) {
   Node* target = nullptr;
-  const FlatIdentifier kind = classify_flat_identifier(st_, e, &target);
+  const Kind kind = classify_flat_identifier(st_, e, &target);
   Summary& summary = summary_of(e);  // after the lookups: no table use in between
-  summary.kind = kind == FlatIdentifier::variable ? Kind::variable
-                 : kind == FlatIdentifier::define ? Kind::define
-                                                  : Kind::other;
+  summary.kind = kind;
   summary.target = target;
 }
 

@@ -86,6 +86,10 @@ struct FlatWalkStep {
   bool leaving;
 };
 
+// What a flat identifier names for the walks below: not looked up yet, a
+// variable, a define declared without a context, or anything else.
+enum class FlatIdentifierKind : unsigned char { unknown, other, variable, define };
+
 // The variables of flat expressions (filter VFT_CNIF, no time kept), in the
 // order Compile_get_expr_dependencies gives them, by one walk over each
 // expression's cone: a node already met (for this or an earlier expression
@@ -107,7 +111,7 @@ class FlatVarsWalk {
   // What the walk knows of a node: the rounds (expressions) in which it was
   // met, its cone read and, for a variable, listed; for an identifier, what
   // it names, found once for the whole walk.
-  enum class Kind : unsigned char { unknown, other, variable, define };
+  using Kind = FlatIdentifierKind;
   struct Mark {
     unsigned met = 0;
     unsigned done = 0;
@@ -149,7 +153,7 @@ class FlatFirstVarWalk {
 
  private:
   enum class State : unsigned char { unknown, open, done, refused };
-  enum class Kind : unsigned char { unknown, other, variable, define };
+  using Kind = FlatIdentifierKind;
   struct Summary {
     State state = State::unknown;
     Kind kind = Kind::unknown;

@@ -448,12 +448,11 @@ NodeSeq* bdd_enc_append_bool_vars_from_layers(BddEnc* self, NodeSeq* layers, boo
   // One pass over each layer's symbols sorts its variables by kind (a pass
   // per kind read every define of a circuit twice); the kinds are then taken
   // in order, each in the layer's order.
+  // (a variable not of any kind before the last is of the last: only the
+  // inputs and the state and frozen variables are ever tested)
   auto of_kind = [&](Node* v, unsigned mask) {
-    switch (mask) {
-      case STT_INPUT_VAR: return SymbTable_is_symbol_input_var(st, v);
-      case STT_STATE_FROZEN_VAR: return SymbTable_is_symbol_state_frozen_var(st, v);
-      default: assert(mask == STT_VAR); return SymbTable_is_symbol_var(st, v);
-    }
+    assert((mask == STT_INPUT_VAR || mask == STT_STATE_FROZEN_VAR) && "of_kind: the last kind is not tested");
+    return mask == STT_INPUT_VAR ? SymbTable_is_symbol_input_var(st, v) : SymbTable_is_symbol_state_frozen_var(st, v);
   };
   std::vector<std::vector<Node*>> by_kind(masks.size());
   for_each_in(layers, [&](Node* l) {
