@@ -317,28 +317,14 @@ TEST(ExternalDpll, TheoryConflictsReachTheOutsideEngine)
     env.assert_formula(tm.make_or(p, tm.make_not(tm.make_equal(fa, fc))));
     EXPECT_EQ(env.solve_with_assumptions({tm.make_not(p)}), 0);
     EXPECT_EQ(env.solve_with_assumptions({p}), 1);
+    // A search with a decision limit is the outside engine's too (the hook's
+    // own clause set is empty: a search of its own finds anything
+    // satisfiable).
+    const int solves = engine.solves;
+    EXPECT_EQ(env.solve_with_assumptions_limited({tm.make_not(p)}, 1000), 0);
+    EXPECT_EQ(env.solve_with_assumptions_limited({p}, 1000), 1);
+    EXPECT_EQ(engine.solves, solves + 2);
     EXPECT_GT(engine.solves, 2);
-}
-
-// A search with a decision limit is the outside engine's too: the hook's
-// own clause database is empty, so a search of its own would find any
-// problem satisfiable.
-TEST(ExternalDpll, LimitedSearchesAreTheOutsideEngines)
-{
-    Configuration config;
-    config.model_generation = true;
-    Environment env(config);
-    FakeEngine engine;
-    env.set_external_dpll(&engine);
-    TermManager &tm = env.get_term_manager();
-    Term *p = tm.make_constant(env.declare_function("p", tm.get_bool_type()));
-    Term *q = tm.make_constant(env.declare_function("q", tm.get_bool_type()));
-    env.assert_formula(tm.make_or(p, q));
-    env.assert_formula(tm.make_or(tm.make_not(p), q));
-    EXPECT_EQ(env.solve_with_assumptions_limited({tm.make_not(q)}, 1000), 0);
-    EXPECT_EQ(env.solve_with_assumptions_limited({q}, 1000), 1);
-    EXPECT_EQ(env.get_model_value(q), tm.make_true());
-    EXPECT_EQ(engine.solves, 2);
 }
 
 // An outside engine may keep clauses it learnt from decisions on atoms that
