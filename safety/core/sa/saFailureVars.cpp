@@ -21,6 +21,7 @@
 #include "checker/core/utils/error_stops.h"
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/fmea/fmeaOrder.h"
+#include "safety/core/sa/saPrint.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
@@ -99,16 +100,14 @@ int get_failure_variables(BddEnc* enc, SaNameFilter filter, NodeSeq** list, bdd_
 }
 
 int Sa_show_fault_variables(PellumEnv* env, bool verbose, std::FILE* out) {
-  StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
-  OStream* stream = out != nullptr ? OStream_create(out) : StreamMgr_get_output_ostream(streams);
+  SaListing listing(env, out);
+  OStream* stream = listing.get();
   SaTask* task = Sa_get_task(env);
   const std::vector<std::string> modes = task != nullptr ? task->fault_modes() : std::vector<std::string>{};
   OStream_printf(stream, "Number of Fault Variables: %d\n", static_cast<int>(modes.size()));
   if (verbose) {
     for (const std::string& m : modes) OStream_printf(stream, "  %s\n\n", m.c_str());
   }
-  OStream_flush(stream);
-  if (out != nullptr) OStream_destroy_keep_stream(stream);
   return 0;
 }
 

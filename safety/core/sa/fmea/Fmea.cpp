@@ -411,7 +411,8 @@ int fmea_table(PellumEnv* env, Node** effects, int n_effects, int max_order, boo
   run.traces = traces;
   run.prefix = prefix;
   get_failure_variables(run.enc, is_failure_var, &run.vars, nullptr, nullptr);
-  OStream* o = out != nullptr ? OStream_create(out) : StreamMgr_get_output_ostream(streams_of(env));
+  SaListing listing(env, out);
+  OStream* o = listing.get();
   OStream_printf(o, "\n-- fmea table for fault configurations with order %d\n", max_order);
   if (smt) {
     OStream_printf(o, "*********************************  FMEA TABLE  *********************************\n");
@@ -427,7 +428,6 @@ int fmea_table(PellumEnv* env, Node** effects, int n_effects, int max_order, boo
     if (table->file() == nullptr) {
       StreamMgr_print_error(streams_of(env), "\nError opening file %s in generate_fmea_table function\n",
                             table_name.c_str());
-      if (out != nullptr) OStream_destroy_keep_stream(o);
       NodeSeq_destroy(run.vars);
       return 1;
     }
@@ -459,8 +459,6 @@ int fmea_table(PellumEnv* env, Node** effects, int n_effects, int max_order, boo
       result = 1;
     }
   }
-  OStream_flush(o);
-  if (out != nullptr) OStream_destroy_keep_stream(o);
   NodeSeq_destroy(run.vars);
   return result;
 }
@@ -496,6 +494,36 @@ std::string whole_condition(const std::string& condition) {
   return name ? condition : "(" + condition + ")";
 }
 
+constexpr const char* kMeansHeader =
+    "*********************************  FAULT DETECTION MEANS  *********************************\n";
+
+// The means listing's header on its stream and, with write_file, the file
+// of the means made with the header; false (with the error of the
+// function who) when the file cannot be made.
+bool begin_means(OStream* o, StreamMgr* streams, bool write_file, const std::string& name, const char* who,
+                 std::unique_ptr<AtomicFile>* file) {
+  OStream_printf(o, "%s", kMeansHeader);
+  if (!write_file) return true;
+  *file = std::make_unique<AtomicFile>(name);
+  if ((*file)->file() == nullptr) {
+    StreamMgr_print_error(streams, "\nError opening file %s in %s function\n", name.c_str(), who);
+    return false;
+  }
+  std::fputs(kMeansHeader, (*file)->file());
+  return true;
+}
+
+// The listing's end line, and the file of the means closed; false (with the
+// error of who) when it cannot be.
+bool end_means(OStream* o, StreamMgr* streams, AtomicFile* file, const std::string& name, const char* who) {
+  OStream_printf(o, "*******************************  END FAULT DETECTION MEANS  *******************************\n");
+  if (file != nullptr && !file->commit()) {
+    StreamMgr_print_error(streams, "\nError closing file %s in %s function\n", name.c_str(), who);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FILE* out, const char* prefix) {
@@ -522,58 +550,38 @@ int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FI
     detect.reset(eval_ctl_spec(fsm, enc, car(tree), nullptr));
     StreamMgr_print_output(streams, "done!\n");
   }
-  OStream* o = out != nullptr ? OStream_create(out) : StreamMgr_get_output_ostream(streams);
-  const char* header = "*********************************  FAULT DETECTION MEANS  *********************************\n";
-  OStream_printf(o, "%s", header);
+  SaListing listing(env, out);
+  OStream* o = listing.get();
   std::unique_ptr<AtomicFile> file;
   const std::string name = std::string(prefix) + "detection_means.txt";
+  const char* who = "compute_fault_detection_means";
+  if (!begin_means(o, streams, write_file, name, who, &file)) return 1;
   int result = 0;
-  if (write_file) {
-    file = std::make_unique<AtomicFile>(name);
-    if (file->file() == nullptr) {
-      StreamMgr_print_error(streams, "\nError opening file %s in compute_fault_detection_means function\n",
-                            name.c_str());
-      result = 1;
-    } else {
-      std::fputs(header, file->file());
-    }
-  }
-  if (result == 0) {
-    const std::string ct = sa_sprint(env, config);
-    StreamMgr_print_output(streams, "Evaluating fault configuration \"%s\".\n\n", ct.c_str());
-    BddHandle q(dd, fsm_expr_states(fsm, config));
-    if (q.is_false()) {
-      StreamMgr_print_output(streams, "Warning: fault configuration \"%s\" is unreachable, skipped!\n", ct.c_str());
-    } else {
-      for (std::size_t i = 0; i < observables.size() && result == 0; ++i) {
-        std::string cube;
-        for (std::size_t j = 0; j < observables.size(); ++j) {
-          cube += (j == 0 ? "" : " & ") + std::string(j == i ? "" : "!") + observables[j].second;
-        }
-        Node* tree = parse_with(env, "SIMPWFF ", cube, SIMPWFF);
-        if (tree == nullptr) {
-          StreamMgr_print_error(streams, "\nInternal Error in compute_fault_detection_means function\n");
-          result = 1;
-          break;
-        }
-        BddHandle qg = q & BddHandle(dd, BddEnc_expr_to_bdd(enc, car(tree), nullptr));
-        if (BddHandle(dd, bdd_imply(dd, qg.get(), detect.get())).is_true()) {
-          StreamMgr_print_output(streams, "%s\n", observables[i].first.c_str());
-          if (file && file->file() != nullptr) std::fprintf(file->file(), "%s\n", observables[i].first.c_str());
-        }
+  const std::string ct = sa_sprint(env, config);
+  StreamMgr_print_output(streams, "Evaluating fault configuration \"%s\".\n\n", ct.c_str());
+  BddHandle q(dd, fsm_expr_states(fsm, config));
+  if (q.is_false()) {
+    StreamMgr_print_output(streams, "Warning: fault configuration \"%s\" is unreachable, skipped!\n", ct.c_str());
+  } else {
+    for (std::size_t i = 0; i < observables.size() && result == 0; ++i) {
+      std::string cube;
+      for (std::size_t j = 0; j < observables.size(); ++j) {
+        cube += (j == 0 ? "" : " & ") + std::string(j == i ? "" : "!") + observables[j].second;
+      }
+      Node* tree = parse_with(env, "SIMPWFF ", cube, SIMPWFF);
+      if (tree == nullptr) {
+        StreamMgr_print_error(streams, "\nInternal Error in compute_fault_detection_means function\n");
+        result = 1;
+        break;
+      }
+      BddHandle qg = q & BddHandle(dd, BddEnc_expr_to_bdd(enc, car(tree), nullptr));
+      if (BddHandle(dd, bdd_imply(dd, qg.get(), detect.get())).is_true()) {
+        StreamMgr_print_output(streams, "%s\n", observables[i].first.c_str());
+        if (file) std::fprintf(file->file(), "%s\n", observables[i].first.c_str());
       }
     }
   }
-  if (result == 0) {
-    OStream_printf(o, "*******************************  END FAULT DETECTION MEANS  *******************************\n");
-    if (file && !file->commit()) {
-      StreamMgr_print_error(streams, "\nError closing file %s in compute_fault_detection_means function\n",
-                            name.c_str());
-      result = 1;
-    }
-  }
-  OStream_flush(o);
-  if (out != nullptr) OStream_destroy_keep_stream(o);
+  if (result == 0 && !end_means(o, streams, file.get(), name, who)) result = 1;
   return result;
 }
 
@@ -582,22 +590,13 @@ int compute_fault_detection_means_qsol_bmc(PellumEnv* env, Node* fault, int k, i
   StreamMgr* streams = streams_of(env);
   SaTask* task = Sa_get_task(env);
   const auto observables = task != nullptr ? task->observables() : std::vector<std::pair<std::string, std::string>>{};
-  OStream* o = out != nullptr ? OStream_create(out) : StreamMgr_get_output_ostream(streams);
-  const char* header = "*********************************  FAULT DETECTION MEANS  *********************************\n";
-  OStream_printf(o, "%s", header);
+  SaListing listing(env, out);
+  OStream* o = listing.get();
   std::unique_ptr<AtomicFile> file;
   const std::string name = std::string(prefix) + "detection_means.txt";
+  const char* who = "compute_fault_detection_means_qsol_bmc";
+  if (!begin_means(o, streams, write_file, name, who, &file)) return 1;
   int result = 0;
-  if (write_file) {
-    file = std::make_unique<AtomicFile>(name);
-    if (file->file() == nullptr) {
-      StreamMgr_print_error(streams, "\nError opening file %s in compute_fault_detection_means_qsol_bmc function\n",
-                            name.c_str());
-      if (out != nullptr) OStream_destroy_keep_stream(o);
-      return 1;
-    }
-    std::fputs(header, file->file());
-  }
   const bool with_counter = counter != nullptr && counter[0] != '\0';
   for (std::size_t i = 0; i < observables.size() && result == 0; ++i) {
     const std::string obs = whole_condition(observables[i].first);
@@ -631,16 +630,7 @@ int compute_fault_detection_means_qsol_bmc(PellumEnv* env, Node* fault, int k, i
       if (file) std::fprintf(file->file(), "%s\n", observables[i].first.c_str());
     }
   }
-  if (result == 0) {
-    OStream_printf(o, "*******************************  END FAULT DETECTION MEANS  *******************************\n");
-    if (file && !file->commit()) {
-      StreamMgr_print_error(streams, "\nError closing file %s in compute_fault_detection_means_qsol_bmc function\n",
-                            name.c_str());
-      result = 1;
-    }
-  }
-  OStream_flush(o);
-  if (out != nullptr) OStream_destroy_keep_stream(o);
+  if (result == 0 && !end_means(o, streams, file.get(), name, who)) result = 1;
   return result;
 }
 
