@@ -37,6 +37,7 @@ constexpr const char* kSource = "core/sa/saPrimes";
 using dd::Ref;
 using sa_plain::DNode;
 using sa_plain::mix;
+using sa_plain::NodeTable;
 
 PellumEnv* env_of(BddEnc* enc) { return SymbTable_get_environment(BaseEnc_get_symb_table(enc)); }
 NodeMgr* nm_of(BddEnc* enc) { return PellumEnv_get<NodeMgr>(env_of(enc), ENV_NODE_MGR); }
@@ -203,9 +204,6 @@ class MonotoneDiagram {
       if (is_bit_[l]) --k;
       next_bit_[l] = k;
     }
-    nodes_.push_back({kLeafLevel, kZero, kZero});
-    nodes_.push_back({kLeafLevel, kOne, kOne});
-    unique_.assign(std::size_t{1} << 12, kNone);
     or_cache_.assign(std::size_t{1} << 12, {kNone, kNone, kNone});
     diff_cache_.assign(std::size_t{1} << 12, {kNone, kNone, kNone});
   }
@@ -217,15 +215,15 @@ class MonotoneDiagram {
     const std::uint32_t mn = min(g, 0);
     const std::uint32_t up = upward(g);
     std::vector<Ref> copies(nodes_.size(), nullptr);
-    *min_out = m_.ref_copy(copy(mn, copies));
-    *up_out = m_.ref_copy(copy(up, copies));
+    *min_out = m_.ref_copy(nodes_.copy(m_, mn, copies));
+    *up_out = m_.ref_copy(nodes_.copy(m_, up, copies));
     for (Ref c : copies)
       if (c != nullptr) m_.deref(c);
   }
 
  private:
-  static constexpr std::uint32_t kZero = 0, kOne = 1, kNone = 0xFFFFFFFFu;
-  static constexpr int kLeafLevel = 1 << 30;
+  static constexpr std::uint32_t kZero = NodeTable::kZero, kOne = NodeTable::kOne, kNone = NodeTable::kNone;
+  static constexpr int kLeafLevel = NodeTable::kLeafLevel;
   struct Entry {
     std::uint32_t a, b, r;
   };
@@ -236,35 +234,14 @@ class MonotoneDiagram {
     return table[id];
   }
 
-  void grow_unique() {
-    const std::size_t slots = 2 * unique_.size();
-    unique_.assign(slots, kNone);
-    for (std::uint32_t id = 2; id < nodes_.size(); ++id) {
-      const DNode& n = nodes_[id];
-      std::size_t at = mix(static_cast<std::uint64_t>(n.level), n.hi, n.lo) & (slots - 1);
-      while (unique_[at] != kNone) at = (at + 1) & (slots - 1);
-      unique_[at] = id;
-    }
-    // The operation caches keep a slot per two nodes or so.
-    if (or_cache_.size() < slots) {
-      or_cache_.assign(slots, {kNone, kNone, kNone});
-      diff_cache_.assign(slots, {kNone, kNone, kNone});
-    }
-  }
-
   std::uint32_t make(int level, std::uint32_t hi, std::uint32_t lo) {
-    if (hi == lo) return lo;
-    std::size_t mask = unique_.size() - 1;
-    std::size_t at = mix(static_cast<std::uint64_t>(level), hi, lo) & mask;
-    for (; unique_[at] != kNone; at = (at + 1) & mask) {
-      const DNode& n = nodes_[unique_[at]];
-      if (n.level == level && n.hi == hi && n.lo == lo) return unique_[at];
+    const std::uint32_t r = nodes_.make(level, hi, lo);
+    // The operation caches keep a slot per two nodes or so.
+    if (or_cache_.size() < nodes_.slots()) {
+      or_cache_.assign(nodes_.slots(), {kNone, kNone, kNone});
+      diff_cache_.assign(nodes_.slots(), {kNone, kNone, kNone});
     }
-    const auto id = static_cast<std::uint32_t>(nodes_.size());
-    nodes_.push_back({level, hi, lo});
-    unique_[at] = id;
-    if (2 * nodes_.size() > unique_.size()) grow_unique();
-    return id;
+    return r;
   }
 
   // The diagram of a manager BDD (complement edges resolved).
@@ -367,27 +344,11 @@ class MonotoneDiagram {
     return r;
   }
 
-  // The manager's BDD of a node; held in copies (referenced).
-  Ref copy(std::uint32_t id, std::vector<Ref>& copies) {
-    if (id == kZero) return m_.logic_zero();
-    if (id == kOne) return m_.one();
-    if (copies[id] != nullptr) return copies[id];
-    const DNode n = nodes_[id];
-    Ref hi = copy(n.hi, copies);
-    Ref lo = copy(n.lo, copies);
-    // The node's level is above its children's: it is the manager's node
-    // of that variable over them, found or made without an operation.
-    Ref f = m_.unique(static_cast<unsigned>(m_.invperm(n.level)), hi, lo);
-    m_.ref(f);
-    return copies[id] = f;
-  }
-
   dd::Manager& m_;
   std::vector<int> bit_levels_;          // the failure bits' levels, ascending
   std::vector<unsigned char> is_bit_;    // by level
   std::vector<std::size_t> next_bit_;    // by level
-  std::vector<DNode> nodes_;
-  std::vector<std::uint32_t> unique_;
+  NodeTable nodes_;
   std::vector<Entry> or_cache_, diff_cache_;
   std::vector<std::uint32_t> not_, up_, min_;
   std::unordered_map<Ref, std::uint32_t> imported_;

@@ -40,6 +40,7 @@ constexpr const char* kSource = "core/sa/saProb";
 using dd::Ref;
 using sa_plain::DNode;
 using sa_plain::mix;
+using sa_plain::NodeTable;
 
 BddEnc* enc_of(PellumEnv* env) { return PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER); }
 
@@ -206,16 +207,13 @@ class CubeUnion {
     sets_.push_back({-1, 1, 1});  // kTrue
     const std::uint32_t root = number(0, cubes_.size(), 0);
     nodes_.reserve(4 * sets_.size() + 2);
-    nodes_.push_back({kLeafLevel, 0, 0});  // kFalse
-    nodes_.push_back({kLeafLevel, 1, 1});  // kTrue
-    grow_unique(std::size_t{1} << 12);
     std::size_t slots = std::size_t{1} << 12;
     while (slots < 8 * sets_.size()) slots <<= 1;
     or_cache_.assign(slots, {kNone, kNone, kNone});
     of_set_.assign(sets_.size(), kNone);
     const std::uint32_t f = function(root);
     std::vector<Ref> copies(nodes_.size(), nullptr);
-    Ref r = copy(m, f, copies);
+    Ref r = nodes_.copy(m, f, copies);
     m.ref(r);
     for (Ref c : copies)
       if (c != nullptr) m.deref(c);
@@ -223,8 +221,7 @@ class CubeUnion {
   }
 
  private:
-  static constexpr std::uint32_t kFalse = 0, kTrue = 1, kNone = 0xFFFFFFFFu;
-  static constexpr int kLeafLevel = 1 << 30;
+  static constexpr std::uint32_t kFalse = NodeTable::kZero, kTrue = NodeTable::kOne, kNone = NodeTable::kNone;
   struct Set {
     int x;  // level; -1 for the constants
     std::uint32_t with, without;
@@ -271,30 +268,7 @@ class CubeUnion {
     return of_set_[set] = make(s.x, disjoin(a, b), b);
   }
 
-  void grow_unique(std::size_t slots) {
-    unique_.assign(slots, kNone);
-    for (std::uint32_t id = 2; id < nodes_.size(); ++id) {
-      const DNode& n = nodes_[id];
-      std::size_t at = mix(static_cast<std::uint64_t>(n.level), n.hi, n.lo) & (slots - 1);
-      while (unique_[at] != kNone) at = (at + 1) & (slots - 1);
-      unique_[at] = id;
-    }
-  }
-
-  std::uint32_t make(int level, std::uint32_t hi, std::uint32_t lo) {
-    if (hi == lo) return lo;
-    std::size_t mask = unique_.size() - 1;
-    std::size_t at = mix(static_cast<std::uint64_t>(level), hi, lo) & mask;
-    for (; unique_[at] != kNone; at = (at + 1) & mask) {
-      const DNode& n = nodes_[unique_[at]];
-      if (n.level == level && n.hi == hi && n.lo == lo) return unique_[at];
-    }
-    const auto id = static_cast<std::uint32_t>(nodes_.size());
-    nodes_.push_back({level, hi, lo});
-    unique_[at] = id;
-    if (2 * nodes_.size() > unique_.size()) grow_unique(2 * unique_.size());
-    return id;
-  }
+  std::uint32_t make(int level, std::uint32_t hi, std::uint32_t lo) { return nodes_.make(level, hi, lo); }
 
   std::uint32_t disjoin(std::uint32_t f, std::uint32_t g) {
     if (f == kTrue || g == kTrue) return kTrue;
@@ -313,26 +287,10 @@ class CubeUnion {
     return r;
   }
 
-  // The manager's BDD of a node; held in copies (referenced).
-  Ref copy(dd::Manager& m, std::uint32_t id, std::vector<Ref>& copies) {
-    if (id == kFalse) return m.logic_zero();
-    if (id == kTrue) return m.one();
-    if (copies[id] != nullptr) return copies[id];
-    const DNode n = nodes_[id];
-    Ref hi = copy(m, n.hi, copies);
-    Ref lo = copy(m, n.lo, copies);
-    // The node's level is above its children's: it is the manager's node
-    // of that variable over them, found or made without an operation.
-    Ref f = m.unique(static_cast<unsigned>(m.invperm(n.level)), hi, lo);
-    m.ref(f);
-    return copies[id] = f;
-  }
-
   const std::vector<std::span<const int>>& cubes_;
   std::vector<Set> sets_;
   std::unordered_map<Set, std::uint32_t, SetHash, SetEq> ids_;
-  std::vector<DNode> nodes_;
-  std::vector<std::uint32_t> unique_;
+  NodeTable nodes_;
   std::vector<OrEntry> or_cache_;
   std::vector<std::uint32_t> of_set_;
 };
