@@ -14,6 +14,7 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
+#include "checker/core/compile/compileLineScope.h"
 #include "checker/core/compile/flatHierarchyInt.h"
 #include "checker/core/compile/symb_table/SymbLookup.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -29,20 +30,6 @@
 #include "checker/core/wff/ExprMgr.h"
 
 namespace {
-
-// Restores the parser's current line when leaving a scope.
-class LineScope {
- public:
-  explicit LineScope(const Node* node) : saved_(pellum_yylineno) {
-    if (node != nullptr && node_get_lineno(node) != 0) pellum_yylineno = node_get_lineno(node);
-  }
-  ~LineScope() { pellum_yylineno = saved_; }
-  LineScope(const LineScope&) = delete;
-  LineScope& operator=(const LineScope&) = delete;
-
- private:
-  int saved_;
-};
 
 const char* section_name(int section) {
   switch (section) {
@@ -107,7 +94,7 @@ void file_constant(FlatHierarchy* self, Node* expr, int section) {
 void calc_recur(FlatHierarchy* self, FlatVarsWalk& walk, Keys& keys, std::vector<Node*>& found, Node* expr, int section,
                 bool constants) {
   if (expr == nullptr) return;
-  LineScope line(expr);
+  CompileLineScope line(expr, true);
   if (node_get_type(expr) == AND) {
     calc_recur(self, walk, keys, found, car(expr), section, constants);
     calc_recur(self, walk, keys, found, cdr(expr), section, constants);
@@ -247,7 +234,7 @@ bool FlatHierarchy_constraints_at_first_vars(FlatHierarchy* self, Set_t vars, Fl
   std::vector<bool> constant(conjuncts.size());
   for (std::size_t i = 0; i < conjuncts.size(); ++i) {
     auto [expr, section] = conjuncts[i];
-    LineScope line(expr);
+    CompileLineScope line(expr, true);
     int& seen_in = section_of[FlatHierarchy_conjunct_key(self->node_mgr, expr)];
     if (seen_in != 0 && seen_in != section) return false;
     seen_in = section;
@@ -280,7 +267,7 @@ bool FlatHierarchy_constraints_at_first_vars(FlatHierarchy* self, Set_t vars, Fl
   log_calculation(self, false);
   for (std::size_t i = 0; i < conjuncts.size(); ++i) {
     auto [expr, section] = conjuncts[i];
-    LineScope line(expr);
+    CompileLineScope line(expr, true);
     if (constant[i]) {
       file_constant(self, expr, section);
     } else if (firsts[i] != nullptr) {

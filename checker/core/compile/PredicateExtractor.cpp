@@ -12,8 +12,9 @@
 #include <unordered_set>
 
 #include "checker/core/cinit/PellumEnv.h"
-#include "checker/core/compile/predicateInt.h"
 #include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/compile/compileLineScope.h"
+#include "checker/core/compile/predicateInt.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbLookup.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -41,17 +42,6 @@ bool gives_up(const Res& r) { return r.mark == MARK_GIVE_UP; }
 bool is_true(const Res& r) { return r.mark == MARK_TRUE; }
 bool is_false(const Res& r) { return r.mark == MARK_FALSE; }
 bool same(const Res& a, const Res& b) { return a.mark == b.mark && a.set == b.set; }
-
-class LineGuard {
- public:
-  LineGuard() : saved_(pellum_yylineno) { pellum_yylineno = -1; }
-  ~LineGuard() { pellum_yylineno = saved_; }
-  LineGuard(const LineGuard&) = delete;
-  LineGuard& operator=(const LineGuard&) = delete;
-
- private:
-  int saved_;
-};
 
 struct Ctx {
   PredicateExtractor* self;
@@ -488,7 +478,7 @@ void PredicateExtractor_destroy(PredicateExtractor* self) {
 void PredicateExtractor_extract_from_expr(PredicateExtractor* self, Node* expr) {
   check_self(self, "PredicateExtractor_extract_from_expr");
   if (expr == nullptr) return;
-  LineGuard guard;
+  const auto guard = CompileLineScope::without_line();
   const int t = node_get_type(expr);
   if (t == CONS || t == AND) {
     PredicateExtractor_extract_from_expr(self, node_get_left(expr));

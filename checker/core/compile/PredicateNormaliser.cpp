@@ -9,6 +9,7 @@
 #include "checker/core/compile/PredicateNormaliser.h"
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/compileLineScope.h"
 #include "checker/core/compile/predicateInt.h"
 #include "checker/core/compile/symb_table/SymbLookup.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -31,18 +32,6 @@ constexpr int kKeyKeep = CONTEXT;
 constexpr int kKeyExpand = CONTEXT + 1;
 
 assoc_retval pred_norm_drop_entry(void*, void*, void*) { return ASSOC_DELETE; }
-
-// Sets the parser's current line to -1 for the lifetime of the guard.
-class LineGuard {
- public:
-  LineGuard() : saved_(pellum_yylineno) { pellum_yylineno = -1; }
-  ~LineGuard() { pellum_yylineno = saved_; }
-  LineGuard(const LineGuard&) = delete;
-  LineGuard& operator=(const LineGuard&) = delete;
-
- private:
-  int saved_;
-};
 
 struct Ctx {
   PredicateNormaliser* self;
@@ -432,19 +421,19 @@ void PredicateNormaliser_destroy(PredicateNormaliser* self) {
 
 Node* PredicateNormaliser_normalise_expr(PredicateNormaliser* self, Node* expr) {
   check_self(self, "PredicateNormaliser_normalise_expr");
-  LineGuard guard;
+  const auto guard = CompileLineScope::without_line();
   return normalise_top(self, expr, true);
 }
 
 Node* PredicateNormaliser_normalise_expr_keep_defines(PredicateNormaliser* self, Node* expr) {
   check_self(self, "PredicateNormaliser_normalise_expr_keep_defines");
-  LineGuard guard;
+  const auto guard = CompileLineScope::without_line();
   return normalise_top(self, expr, false);
 }
 
 Node* PredicateNormaliser_normalise_specification(PredicateNormaliser* self, Node* expr) {
   check_self(self, "PredicateNormaliser_normalise_specification");
-  LineGuard guard;
+  const auto guard = CompileLineScope::without_line();
   Node* res = pred_norm_normalise(self, expr, nullptr, true);
   NodeMgr* nodes = PellumEnv_get<NodeMgr>(self->environment(), ENV_NODE_MGR);
   (void)TypeChecker_is_expression_wellformed_cached(self->type_checker,

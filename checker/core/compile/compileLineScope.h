@@ -15,10 +15,14 @@ class CompileLineScope {
     if (keep_on_unknown && node_get_lineno(node) == 0) return;
     pellum_yylineno = node_get_lineno(node);
   }
+  // The line set to -1 (none) for the scope.
+  static CompileLineScope without_line() { return CompileLineScope(-1); }
   ~CompileLineScope() { pellum_yylineno = saved_; }
   CompileLineScope(const CompileLineScope&) = delete;
   CompileLineScope& operator=(const CompileLineScope&) = delete;
 
  private:
+  explicit CompileLineScope(int line) : saved_(pellum_yylineno) { pellum_yylineno = line; }
+
   int saved_;
 };
