@@ -171,11 +171,8 @@ bool DpllSolver::learn_logged(DpllClause *confl, const char *what)
     return learn_from_conflict(confl);
 }
 
-void DpllSolver::check_point(std::uint64_t conflicts)
+void DpllSolver::poll_termination()
 {
-    if (conflicts % 100 != 0) {
-        return;
-    }
     if (termination_test_) {
         termination_test_->test();
     }

@@ -369,12 +369,8 @@ int DpllSolver::btpoint_vars(std::vector<int> &out) const
 
 // --- decision heap (larger activity first, ties by smaller index)
 
-void DpllSolver::heap_insert(int v)
+void DpllSolver::heap_push(int v)
 {
-    if (activity_[v] == 0.0) {
-        cold_insert(v);
-        return;
-    }
     if (static_cast<std::size_t>(v) >= heap_pos_.size()) {
         heap_pos_.resize(v + 1, -1);
     }
@@ -484,21 +480,6 @@ void DpllSolver::cold_grow(std::size_t w)
     cold_block_count_.resize((w >> 6) + 1, 0);
 }
 
-void DpllSolver::cold_remove(int v)
-{
-    const std::size_t w = static_cast<std::size_t>(v) >> 6;
-    const std::uint64_t bit = std::uint64_t(1) << (v & 63);
-    if (w >= cold_bits_.size() || !(cold_bits_[w] & bit)) {
-        return;
-    }
-    cold_bits_[w] &= ~bit;
-    if (cold_bits_[w] == 0) {
-        cold_sum_[w >> 6] &= ~(std::uint64_t(1) << (w & 63));
-    }
-    --cold_block_count_[w >> 6];
-    --cold_count_;
-}
-
 void DpllSolver::cold_fit(std::size_t n)
 {
     const std::size_t words = (n + 63) / 64;
@@ -508,17 +489,6 @@ void DpllSolver::cold_fit(std::size_t n)
         cold_block_count_.resize(cold_sum_.size());
         cold_hint_ = std::min(cold_hint_, cold_sum_.size());
     }
-}
-
-int DpllSolver::cold_first()
-{
-    std::size_t s = cold_hint_;
-    while (cold_sum_[s] == 0) {
-        ++s;
-    }
-    cold_hint_ = s;
-    const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(cold_sum_[s]));
-    return static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(cold_bits_[w])));
 }
 
 int DpllSolver::cold_nth(std::size_t k)

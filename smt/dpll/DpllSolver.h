@@ -29,6 +29,7 @@
 #include "smt/utils/HashMap.h"
 #include "smt/utils/LogStream.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -381,7 +382,13 @@ protected:
     // The search's check point, taken while the number of conflicts of the
     // run is a multiple of 100: the termination test and a stop request
     // (thrown as TerminationTest::terminated).
-    void check_point(std::uint64_t conflicts);
+    void check_point(std::uint64_t conflicts)
+    {
+        if (conflicts % 100 == 0) {
+            poll_termination();
+        }
+    }
+    void poll_termination();
     // Counts a decision of the order (with the progress tick of every
     // hundredth).
     void count_decision()
@@ -512,7 +519,16 @@ protected:
     bool order_empty() const { return heap_.empty() && cold_count_ == 0; }
     std::size_t order_size() const { return heap_.size() + cold_count_; }
     // Puts v into the order: into the set when its activity is zero.
-    void heap_insert(int v);
+    void heap_insert(int v)
+    {
+        if (activity_[v] == 0.0) {
+            cold_insert(v);
+        } else {
+            heap_push(v);
+        }
+    }
+    // Puts v, of activity above zero, into the heap.
+    void heap_push(int v);
     void heap_up(int pos);
     void heap_down(int pos);
     int heap_remove_top();
@@ -539,8 +555,31 @@ protected:
     }
     // Makes room in the set's words for word w.
     void cold_grow(std::size_t w);
-    void cold_remove(int v);
-    int cold_first();
+    void cold_remove(int v)
+    {
+        const std::size_t w = static_cast<std::size_t>(v) >> 6;
+        const std::uint64_t bit = std::uint64_t(1) << (v & 63);
+        if (w >= cold_bits_.size() || !(cold_bits_[w] & bit)) {
+            return;
+        }
+        cold_bits_[w] &= ~bit;
+        if (cold_bits_[w] == 0) {
+            cold_sum_[w >> 6] &= ~(std::uint64_t(1) << (w & 63));
+        }
+        --cold_block_count_[w >> 6];
+        --cold_count_;
+    }
+    // The set's first member (the set is not empty).
+    int cold_first()
+    {
+        std::size_t s = cold_hint_;
+        while (cold_sum_[s] == 0) {
+            ++s;
+        }
+        cold_hint_ = s;
+        const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(cold_sum_[s]));
+        return static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(cold_bits_[w])));
+    }
     // The set's k-th member by index (k below its size).
     int cold_nth(std::size_t k);
     // Shrinks the set's words to the variables below n (none of n or more
