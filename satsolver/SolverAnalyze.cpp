@@ -251,6 +251,29 @@ SatLit Solver::pickDecisionLiteral() {
   return makeLit(next, negative);
 }
 
+Solver::QuietEnd Solver::takeQuietDecisions(SatLit& next) {
+  // A decision whose literal no clause watches propagates nothing and
+  // cannot conflict. The search's loop would take it and check its budgets
+  // and learnt clauses before the next decision; this loop does the same,
+  // step for step (the same counters, checks and decision order), without
+  // the loop's visit to an empty watcher list. Satisfiable queries of IC3
+  // spend most of their decisions on variables no clause of the query reads.
+  assert(propagationHead == trail.size() && "quiet decisions with literals left to propagate");
+  do {
+    newDecisionLevel();
+    assignLiteral(next, ClauseRef_Undef);
+    propagationHead++;
+    propagations++;
+    simplifyBudget--;
+    if (interrupted || pollStop() || budgetsExhausted()) return QuietEnd::kStopped;
+    if (learntClauses.size() - trail.size() >= learntLimit) reduceLearnts();
+    decisions++;
+    next = pickDecisionLiteral();
+    if (next == kNoLit) return QuietEnd::kAllAssigned;
+  } while (watches[next].size() == 0);
+  return QuietEnd::kWatched;
+}
+
 bool Solver::impliedLiterals(const Vector<SatLit>& assumps, Vector<SatLit>& out) {
   assert(decisionLevel() == 0 && "implied literals are computed at level 0");
   newDecisionLevel();

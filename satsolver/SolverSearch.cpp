@@ -37,18 +37,6 @@ const char* const kRule = "=====================================================
 
 }  // namespace
 
-bool Solver::budgetsExhausted() const {
-  if (conflictBudget >= 0 && conflicts >= static_cast<uint64_t>(conflictBudget)) return true;
-  if (propagationBudget >= 0 && propagations >= static_cast<uint64_t>(propagationBudget)) return true;
-  if (decisionBudget >= 0 && decisions >= static_cast<uint64_t>(decisionBudget)) return true;
-  return false;
-}
-
-bool Solver::pollStop() {
-  if (!stopSeen && (++stopTick & 255u) == 0 && stopRequested()) stopSeen = true;
-  return stopSeen;
-}
-
 TruthValue Solver::solveCore() {
   model.clear();
   conflict.clear();
@@ -178,6 +166,15 @@ TruthValue Solver::searchUntilRestart(int limit) {
       decisions++;
       next = pickDecisionLiteral();
       if (next == kNoLit) return kTrue;
+      if (watches[next].size() == 0) {
+        QuietEnd end = takeQuietDecisions(next);
+        if (end == QuietEnd::kAllAssigned) return kTrue;
+        if (end == QuietEnd::kStopped) {
+          progress = estimateProgress();
+          backtrackTo(0);
+          return kUndef;
+        }
+      }
     }
     newDecisionLevel();
     assignLiteral(next, ClauseRef_Undef);

@@ -356,6 +356,67 @@ TEST(SolverSearch, BudgetsStopTheSearchAndLeaveLevelZero) {
   EXPECT_FALSE(isUndefined(s.solveCore()));
 }
 
+// Variables that no clause reads are decided like the others (a decision
+// each, one propagation each, at the default polarity), and a decision
+// budget or stop request met among them ends the search undecided where it
+// stands. A table: clauses over the first variables or none, then variables
+// no clause reads; the budget (-1 none) and whether a stop is asked.
+TEST(SolverSearch, DecisionsOnVariablesNoClauseReadsCountAndStopAsTheOthers) {
+  struct Case {
+    const char* name;
+    int clauseVars;
+    int freeVars;
+    int64_t decisionBudget;
+    bool stop;
+  };
+  const Case cases[] = {
+      {"free variables only", 0, 300, -1, false},
+      {"free variables after a satisfiable cnf", 12, 300, -1, false},
+      {"budget met among free variables", 0, 300, 40, false},
+      {"budget met in a cnf with free variables", 12, 300, 150, false},
+      {"stop request among free variables", 0, 1000, -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(5);
+    Cnf cnf;
+    if (c.clauseVars > 0) {
+      do {
+        cnf = sattest::randomCnf(rng, c.clauseVars, 3 * c.clauseVars, 3);
+      } while (!sattest::bruteForceSat(cnf, c.clauseVars));
+    }
+    const int vars = c.clauseVars + c.freeVars;
+    Solver s(false);
+    sattest::addCnf(s, cnf, vars);
+    s.decisionBudget = c.decisionBudget;
+    static int asked = 0;
+    asked = 0;
+    if (c.stop) setStopTest([] { return ++asked > 0; });
+    const TruthValue r = s.solveCore();
+    setStopTest(nullptr);
+    EXPECT_EQ(s.decisionLevel(), 0);
+    if (c.stop) {
+      EXPECT_EQ(r, kUndef);
+      EXPECT_EQ(asked, 1);
+      EXPECT_EQ(s.decisions, 255u);  // asked at every 256th step, the first before any decision
+      continue;
+    }
+    if (c.decisionBudget >= 0) {
+      EXPECT_EQ(r, kUndef);
+      EXPECT_EQ(s.decisions, static_cast<uint64_t>(c.decisionBudget));
+      continue;
+    }
+    ASSERT_EQ(r, kTrue);
+    EXPECT_TRUE(sattest::satisfiedBy(cnf, sattest::modelOf(s, vars)));
+    for (int v = c.clauseVars; v < vars; v++) EXPECT_EQ(s.model[v], kFalse) << "variable " << v + 1;
+    if (c.clauseVars == 0) {
+      EXPECT_EQ(s.decisions, static_cast<uint64_t>(vars) + 1);  // the last finds every variable set
+      EXPECT_EQ(s.propagations, static_cast<uint64_t>(vars));
+    }
+    EXPECT_EQ(s.activityHeap.size(), vars);  // all back after the answer
+  }
+}
+
 TEST(SolverSearch, ImpliedLiterals) {
   Solver s(false);
   for (int i = 0; i < 3; i++) s.newVariable();
