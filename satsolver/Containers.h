@@ -173,7 +173,7 @@ class PriorityHeap {
     assert(priority >= 0 && "PriorityHeap: a negative priority");
     indices_[k] = heap_.size();
     heap_.push(Entry{priority, k});
-    percolateUp(indices_[k]);
+    if (priority != 0) percolateUp(indices_[k]);  // a key at 0 rises above no other
   }
   // The priority of k (in the heap) rose to `priority`.
   void raise(int k, double priority) {

@@ -223,6 +223,7 @@ class Solver {
   bool isRedundant(SatLit p);
   void explainFailure(SatLit p, IndexSet<SatLit>& out);
   SatLit pickDecisionLiteral();
+  SatLit chooseDecisionLiteral();
   // How a run of quiet decisions ended: at a decision literal that some
   // clause watches (left in `next`, not yet taken), with every variable
   // assigned, or at a budget or stop request.

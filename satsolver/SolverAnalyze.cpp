@@ -215,7 +215,9 @@ void Solver::explainFailure(SatLit p, IndexSet<SatLit>& out) {
   seen[litVar(p)] = 0;
 }
 
-SatLit Solver::pickDecisionLiteral() {
+// The decision heuristic, inline in this file: the quiet decisions below
+// take it at every step.
+inline SatLit Solver::chooseDecisionLiteral() {
   SatVar next = -1;
   while (preferredHead < preferred.size() && !isUndefined(values[preferred[preferredHead]])) preferredHead++;
   if (preferredHead < preferred.size()) next = preferred[preferredHead];
@@ -251,6 +253,8 @@ SatLit Solver::pickDecisionLiteral() {
   return makeLit(next, negative);
 }
 
+SatLit Solver::pickDecisionLiteral() { return chooseDecisionLiteral(); }
+
 Solver::QuietEnd Solver::takeQuietDecisions(SatLit& next) {
   // A decision whose literal no clause watches propagates nothing and
   // cannot conflict. The search's loop would take it and check its budgets
@@ -268,7 +272,7 @@ Solver::QuietEnd Solver::takeQuietDecisions(SatLit& next) {
     if (interrupted || pollStop() || budgetsExhausted()) return QuietEnd::kStopped;
     if (learntClauses.size() - trail.size() >= learntLimit) reduceLearnts();
     decisions++;
-    next = pickDecisionLiteral();
+    next = chooseDecisionLiteral();
     if (next == kNoLit) return QuietEnd::kAllAssigned;
   } while (watches[next].size() == 0);
   return QuietEnd::kWatched;
