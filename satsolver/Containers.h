@@ -209,10 +209,14 @@ class PriorityHeap {
   }
   void build(const Vector<int>& keys, const IndexMap<double>& priority) {
     clear();
+    int top = -1;
+    for (int i = 0; i < keys.size(); i++)
+      if (keys[i] > top) top = keys[i];
+    if (top >= 0) indices_.reserve(top, -1);
+    heap_.reserve(keys.size());
     for (int i = 0; i < keys.size(); i++) {
-      indices_.reserve(keys[i], -1);
       indices_[keys[i]] = i;
-      heap_.push(Entry{priority[keys[i]], keys[i]});
+      heap_.pushUnchecked(Entry{priority[keys[i]], keys[i]});
     }
     for (int i = heap_.size() / 2 - 1; i >= 0; i--) percolateDown(i);
   }

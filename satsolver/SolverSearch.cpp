@@ -219,15 +219,30 @@ bool Solver::simplifyAtRoot() {
 }
 
 void Solver::dropSatisfied(Vector<ClauseRef>& list) {
+  const TruthValue* value = values.raw().data();
   int j = 0;
   for (int i = 0; i < list.size(); i++) {
     ClauseRef cr = list[i];
     Clause& c = arena[cr];
-    if (isSatisfied(c)) {
+    // One pass finds whether a literal is true and whether one past the
+    // watched two is false; most clauses have neither.
+    const SatLit* lits = c.lits();
+    const int size = c.size();
+    bool satisfied = false;
+    bool falseBeyondWatches = false;
+    for (int k = 0; k < size; k++) {
+      const TruthValue v = static_cast<TruthValue>(value[litVar(lits[k])] ^ (lits[k] & 1));
+      if (v == kTrue) {
+        satisfied = true;
+        break;
+      }
+      if (v == kFalse && k >= 2) falseBeyondWatches = true;
+    }
+    if (satisfied) {
       deleteClause(cr);
       continue;
     }
-    if (!withProof) {
+    if (falseBeyondWatches && !withProof) {
       for (int k = 2; k < c.size(); k++)
         if (valueOf(c[k]) == kFalse) {
           c[k] = c[c.size() - 1];
@@ -262,10 +277,13 @@ void Solver::reduceLearnts() {
 }
 
 void Solver::rebuildDecisionHeap() {
-  Vector<int> vars;
+  rebuildScratch.clear();
+  rebuildScratch.reserve(nextVariable);
+  const char* decision = decisionFlags.raw().data();
+  const TruthValue* value = values.raw().data();
   for (int v = 0; v < nextVariable; v++)
-    if (decisionFlags[v] && isUndefined(values[v])) vars.push(v);
-  activityHeap.build(vars, activity);
+    if (decision[v] && isUndefined(value[v])) rebuildScratch.pushUnchecked(v);
+  activityHeap.build(rebuildScratch, activity);
 }
 
 void Solver::relocateRef(ClauseRef& ref, ClauseArena& to) {

@@ -417,6 +417,50 @@ TEST(SolverSearch, DecisionsOnVariablesNoClauseReadsCountAndStopAsTheOthers) {
   }
 }
 
+// The level-0 simplification drops every clause a fixed literal satisfies
+// and, without proofs, the fixed false literals past a clause's watched two;
+// with proofs the clauses keep their literals.
+TEST_P(SolverModes, RootSimplificationDropsSatisfiedClausesAndFalseLiterals) {
+  const bool proof = GetParam();
+  std::mt19937 rng(77);
+  for (int round = 0; round < 40; round++) {
+    const int vars = 30;
+    Cnf cnf;
+    for (int i = 0; i < 60; i++) {
+      std::vector<int> clause;
+      const int width = 3 + static_cast<int>(rng() % 5);
+      for (int k = 0; k < width; k++) clause.push_back(static_cast<int>(rng() % vars + 1) * (rng() % 2 ? 1 : -1));
+      cnf.push_back(clause);
+    }
+    Solver s(proof);
+    sattest::addCnf(s, cnf, vars);
+    for (int u = 0; u < 4 && s.ok; u++) {  // units fixed after the clauses
+      Vector<SatLit> unit = lits({static_cast<int>(rng() % vars + 1) * (rng() % 2 ? 1 : -1)});
+      s.addProblemClause(unit);
+    }
+    if (!s.ok || !s.simplifyAtRoot()) continue;
+    int open = 0;
+    for (const std::vector<int>& clause : cnf) {
+      bool satisfied = false, tautology = false;
+      for (int d : clause) {
+        satisfied = satisfied || s.valueOf(sattest::toLit(d)) == kTrue;
+        for (int e : clause) tautology = tautology || e == -d;
+      }
+      if (!satisfied && !tautology) open++;
+    }
+    ASSERT_EQ(s.problemClauses.size(), open) << "round " << round;
+    for (int i = 0; i < s.problemClauses.size(); i++) {
+      const Clause& c = s.arena[s.problemClauses[i]];
+      for (int k = 0; k < c.size(); k++) {
+        EXPECT_NE(s.valueOf(c[k]), kTrue) << "round " << round;
+        if (!proof && k >= 2) {
+          EXPECT_NE(s.valueOf(c[k]), kFalse) << "round " << round;
+        }
+      }
+    }
+  }
+}
+
 TEST(SolverSearch, ImpliedLiterals) {
   Solver s(false);
   for (int i = 0; i < 3; i++) s.newVariable();
