@@ -218,7 +218,15 @@ class PriorityHeap {
       indices_[keys[i]] = i;
       heap_.pushUnchecked(Entry{priority[keys[i]], keys[i]});
     }
-    for (int i = heap_.size() / 2 - 1; i >= 0; i--) percolateDown(i);
+    const Entry* h = heap_.data();
+    const int n = heap_.size();
+    for (int i = n / 2 - 1; i >= 0; i--) {
+      // A key with no child above it stays (most keys of a solver are at
+      // 0): the sift would only compare and stop.
+      const int left = 2 * i + 1;
+      if (h[left].priority <= h[i].priority && (left + 1 == n || h[left + 1].priority <= h[i].priority)) continue;
+      percolateDown(i);
+    }
   }
 
  private:
