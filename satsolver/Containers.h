@@ -148,6 +148,8 @@ class MinHeap {
 // a priority array at the keys' places. It moves keys exactly as MinHeap does
 // under "higher priority first" (ties never move a key), so the two give the
 // same order, ties included. Every priority change goes through it.
+// Priorities are never negative (activities start at 0 or above and only grow
+// or are scaled by a positive factor).
 class PriorityHeap {
  public:
   int size() const { return heap_.size(); }
@@ -158,9 +160,20 @@ class PriorityHeap {
   void insert(int k, double priority) {
     indices_.reserve(k, -1);
     assert(!inHeap(k) && "PriorityHeap::insert of a key already present");
+    assert(priority >= 0 && "PriorityHeap: a negative priority");
     indices_[k] = heap_.size();
     heap_.push(Entry{priority, k});
     percolateUp(indices_[k]);
+  }
+  // Inserts k unless it is in the heap; k must have been a key before (the
+  // heap then knows its place), as every variable of a solver is.
+  void insertIfAbsent(int k, double priority) {
+    assert(k < indices_.size() && "PriorityHeap::insertIfAbsent of a key never seen");
+    if (indices_[k] >= 0) return;
+    assert(priority >= 0 && "PriorityHeap: a negative priority");
+    indices_[k] = heap_.size();
+    heap_.push(Entry{priority, k});
+    if (priority != 0) percolateUp(indices_[k]);  // a key at 0 rises above no other
   }
   // The priority of k (in the heap) rose to `priority`.
   void raise(int k, double priority) {
@@ -169,18 +182,25 @@ class PriorityHeap {
     percolateUp(indices_[k]);
   }
   // Sets k's priority where it stands, moving nothing.
-  void setInPlace(int k, double priority) { heap_[indices_[k]].priority = priority; }
+  void setInPlace(int k, double priority) {
+    assert(priority >= 0 && "PriorityHeap: a negative priority");
+    heap_[indices_[k]].priority = priority;
+  }
   // Multiplies every priority by f > 0 (the order stays).
   void scale(double f) {
+    assert(f > 0 && "PriorityHeap::scale by a factor that is not positive");
     for (int i = 0; i < heap_.size(); i++) heap_[i].priority *= f;
   }
   int removeTop() {
     int x = heap_[0].key;
+    // Priorities are never negative: with the top at 0 every key is at 0,
+    // and the key moved to the top stays there (ties never move a key).
+    const bool allLeast = heap_[0].priority == 0;
     heap_[0] = heap_.last();
     indices_[heap_[0].key] = 0;
     indices_[x] = -1;
     heap_.pop();
-    if (heap_.size() > 1) percolateDown(0);
+    if (heap_.size() > 1 && !allLeast) percolateDown(0);
     return x;
   }
   void clear() {
@@ -189,12 +209,24 @@ class PriorityHeap {
   }
   void build(const Vector<int>& keys, const IndexMap<double>& priority) {
     clear();
+    int top = -1;
+    for (int i = 0; i < keys.size(); i++)
+      if (keys[i] > top) top = keys[i];
+    if (top >= 0) indices_.reserve(top, -1);
+    heap_.reserve(keys.size());
     for (int i = 0; i < keys.size(); i++) {
-      indices_.reserve(keys[i], -1);
       indices_[keys[i]] = i;
-      heap_.push(Entry{priority[keys[i]], keys[i]});
+      heap_.pushUnchecked(Entry{priority[keys[i]], keys[i]});
     }
-    for (int i = heap_.size() / 2 - 1; i >= 0; i--) percolateDown(i);
+    const Entry* h = heap_.data();
+    const int n = heap_.size();
+    for (int i = n / 2 - 1; i >= 0; i--) {
+      // A key with no child above it stays (most keys of a solver are at
+      // 0): the sift would only compare and stop.
+      const int left = 2 * i + 1;
+      if (h[left].priority <= h[i].priority && (left + 1 == n || h[left + 1].priority <= h[i].priority)) continue;
+      percolateDown(i);
+    }
   }
 
  private:

@@ -245,15 +245,6 @@ bool Solver::isSatisfied(const Clause& c) const {
   return false;
 }
 
-void Solver::assignLiteral(SatLit l, ClauseRef reason) {
-  SatVar v = litVar(l);
-  assert(isUndefined(values[v]) && "assigning an assigned variable");
-  values[v] = static_cast<TruthValue>(l & 1);
-  varInfo[v] = VarInfo{reason, decisionLevel()};
-  if (withProof) trailPosition[v] = trail.size();
-  trail.pushUnchecked(l);
-}
-
 ClauseRef Solver::propagateUnits() {
   ClauseRef confl = ClauseRef_Undef;
   int64_t count = 0;
@@ -327,18 +318,26 @@ ClauseRef Solver::propagateUnits() {
 
 void Solver::backtrackTo(int level) {
   if (decisionLevel() <= level) return;
-  int start = levelStarts[level];
-  int lastLevelStart = levelStarts.last();
+  const int start = levelStarts[level];
+  const int lastLevelStart = levelStarts.last();
+  // The arrays and settings the loop reads, in locals: as far as the
+  // compiler knows, each value written below may change any member.
+  TruthValue* value = values.raw().data();
+  const char* decision = decisionFlags.raw().data();
+  const double* act = activity.raw().data();
+  const SatLit* lits = trail.data();
+  const bool proof = withProof;
+  const int saving = phaseSavingMode;
   for (int t = trail.size() - 1; t >= start; t--) {
-    SatLit l = trail[t];
-    SatVar v = litVar(l);
-    values[v] = kUndef;
-    if (withProof) {
+    const SatLit l = lits[t];
+    const SatVar v = litVar(l);
+    value[v] = kUndef;
+    if (proof) {
       varInfo[v].reason = ClauseRef_Undef;
       trailPosition[v] = -1;
     }
-    if (phaseSavingMode > 1 || (phaseSavingMode == 1 && t > lastLevelStart)) savedPolarity[v] = litSign(l) ? 1 : 0;
-    if (decisionFlags[v] && !activityHeap.inHeap(v)) activityHeap.insert(v, activity[v]);
+    if (saving > 1 || (saving == 1 && t > lastLevelStart)) savedPolarity[v] = litSign(l) ? 1 : 0;
+    if (decision[v]) activityHeap.insertIfAbsent(v, act[v]);
   }
   propagationHead = start;
   preferredHead = 0;

@@ -20,6 +20,7 @@
 // SolverSearch.cpp (search, simplification, reduction, compaction, output).
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstdio>
 
@@ -27,6 +28,7 @@
 #include "satsolver/Containers.h"
 #include "satsolver/Options.h"
 #include "satsolver/SolverTypes.h"
+#include "satsolver/SystemUtils.h"
 #include "satsolver/Vector.h"
 
 namespace Lumisat {
@@ -75,7 +77,14 @@ class Solver {
   }
   ClauseRef propagateUnits();
   void backtrackTo(int level);
-  void assignLiteral(SatLit l, ClauseRef reason);
+  void assignLiteral(SatLit l, ClauseRef reason) {
+    SatVar v = litVar(l);
+    assert(isUndefined(values[v]) && "assigning an assigned variable");
+    values[v] = static_cast<TruthValue>(l & 1);
+    varInfo[v] = VarInfo{reason, decisionLevel()};
+    if (withProof) trailPosition[v] = trail.size();
+    trail.pushUnchecked(l);
+  }
   void watchClause(ClauseRef cr);
   void unwatchClause(ClauseRef cr, bool eager = false);
   void deleteClause(ClauseRef cr);
@@ -109,7 +118,12 @@ class Solver {
   int levelOf(SatVar v) const { return varInfo[v].level; }
   ClauseRef reasonOf(SatVar v) const { return varInfo[v].reason; }
   int numVars() const { return nextVariable; }
-  bool budgetsExhausted() const;
+  bool budgetsExhausted() const {
+    if (conflictBudget >= 0 && conflicts >= static_cast<uint64_t>(conflictBudget)) return true;
+    if (propagationBudget >= 0 && propagations >= static_cast<uint64_t>(propagationBudget)) return true;
+    if (decisionBudget >= 0 && decisions >= static_cast<uint64_t>(decisionBudget)) return true;
+    return false;
+  }
 
   // ---------------------------------------------------------------- fields
   Vector<TruthValue> model;
@@ -187,6 +201,7 @@ class Solver {
   Vector<MinimizeEntry> minimizeStack;
   Vector<SatLit> toClear;
   Vector<SatLit> addScratch;
+  Vector<int> rebuildScratch;  // the decision heap's keys, gathered at each rebuild
   double learntLimit = 0;
   double adjustInterval = 0;
   int32_t adjustCountdown = 0;
@@ -195,7 +210,10 @@ class Solver {
   // Set when the process's stop test answered true during this search.
   bool stopSeen = false;
   uint32_t stopTick = 0;
-  bool pollStop();
+  bool pollStop() {
+    if (!stopSeen && (++stopTick & 255u) == 0 && stopRequested()) stopSeen = true;
+    return stopSeen;
+  }
 
  protected:
   // Random generator on the double `randomSeed`; a draw lies in [0, 1).
@@ -206,6 +224,12 @@ class Solver {
   bool isRedundant(SatLit p);
   void explainFailure(SatLit p, IndexSet<SatLit>& out);
   SatLit pickDecisionLiteral();
+  SatLit chooseDecisionLiteral();
+  // How a run of quiet decisions ended: at a decision literal that some
+  // clause watches (left in `next`, not yet taken), with every variable
+  // assigned, or at a budget or stop request.
+  enum class QuietEnd { kWatched, kAllAssigned, kStopped };
+  QuietEnd takeQuietDecisions(SatLit& next);
   void bumpVariable(SatVar v);
   void bumpClause(Clause& c);
   TruthValue searchUntilRestart(int limit);

@@ -215,7 +215,9 @@ void Solver::explainFailure(SatLit p, IndexSet<SatLit>& out) {
   seen[litVar(p)] = 0;
 }
 
-SatLit Solver::pickDecisionLiteral() {
+// The decision heuristic, inline in this file: the quiet decisions below
+// take it at every step.
+inline SatLit Solver::chooseDecisionLiteral() {
   SatVar next = -1;
   while (preferredHead < preferred.size() && !isUndefined(values[preferred[preferredHead]])) preferredHead++;
   if (preferredHead < preferred.size()) next = preferred[preferredHead];
@@ -249,6 +251,31 @@ SatLit Solver::pickDecisionLiteral() {
   else
     negative = savedPolarity[next] != 0;
   return makeLit(next, negative);
+}
+
+SatLit Solver::pickDecisionLiteral() { return chooseDecisionLiteral(); }
+
+Solver::QuietEnd Solver::takeQuietDecisions(SatLit& next) {
+  // A decision whose literal no clause watches propagates nothing and
+  // cannot conflict. The search's loop would take it and check its budgets
+  // and learnt clauses before the next decision; this loop does the same,
+  // step for step (the same counters, checks and decision order), without
+  // the loop's visit to an empty watcher list. Satisfiable queries of IC3
+  // spend most of their decisions on variables no clause of the query reads.
+  assert(propagationHead == trail.size() && "quiet decisions with literals left to propagate");
+  do {
+    newDecisionLevel();
+    assignLiteral(next, ClauseRef_Undef);
+    propagationHead++;
+    propagations++;
+    simplifyBudget--;
+    if (interrupted || pollStop() || budgetsExhausted()) return QuietEnd::kStopped;
+    if (learntClauses.size() - trail.size() >= learntLimit) reduceLearnts();
+    decisions++;
+    next = chooseDecisionLiteral();
+    if (next == kNoLit) return QuietEnd::kAllAssigned;
+  } while (watches[next].size() == 0);
+  return QuietEnd::kWatched;
 }
 
 bool Solver::impliedLiterals(const Vector<SatLit>& assumps, Vector<SatLit>& out) {

@@ -37,18 +37,6 @@ const char* const kRule = "=====================================================
 
 }  // namespace
 
-bool Solver::budgetsExhausted() const {
-  if (conflictBudget >= 0 && conflicts >= static_cast<uint64_t>(conflictBudget)) return true;
-  if (propagationBudget >= 0 && propagations >= static_cast<uint64_t>(propagationBudget)) return true;
-  if (decisionBudget >= 0 && decisions >= static_cast<uint64_t>(decisionBudget)) return true;
-  return false;
-}
-
-bool Solver::pollStop() {
-  if (!stopSeen && (++stopTick & 255u) == 0 && stopRequested()) stopSeen = true;
-  return stopSeen;
-}
-
 TruthValue Solver::solveCore() {
   model.clear();
   conflict.clear();
@@ -178,6 +166,15 @@ TruthValue Solver::searchUntilRestart(int limit) {
       decisions++;
       next = pickDecisionLiteral();
       if (next == kNoLit) return kTrue;
+      if (watches[next].size() == 0) {
+        QuietEnd end = takeQuietDecisions(next);
+        if (end == QuietEnd::kAllAssigned) return kTrue;
+        if (end == QuietEnd::kStopped) {
+          progress = estimateProgress();
+          backtrackTo(0);
+          return kUndef;
+        }
+      }
     }
     newDecisionLevel();
     assignLiteral(next, ClauseRef_Undef);
@@ -222,15 +219,30 @@ bool Solver::simplifyAtRoot() {
 }
 
 void Solver::dropSatisfied(Vector<ClauseRef>& list) {
+  const TruthValue* value = values.raw().data();
   int j = 0;
   for (int i = 0; i < list.size(); i++) {
     ClauseRef cr = list[i];
     Clause& c = arena[cr];
-    if (isSatisfied(c)) {
+    // One pass finds whether a literal is true and whether one past the
+    // watched two is false; most clauses have neither.
+    const SatLit* lits = c.lits();
+    const int size = c.size();
+    bool satisfied = false;
+    bool falseBeyondWatches = false;
+    for (int k = 0; k < size; k++) {
+      const TruthValue v = static_cast<TruthValue>(value[litVar(lits[k])] ^ (lits[k] & 1));
+      if (v == kTrue) {
+        satisfied = true;
+        break;
+      }
+      if (v == kFalse && k >= 2) falseBeyondWatches = true;
+    }
+    if (satisfied) {
       deleteClause(cr);
       continue;
     }
-    if (!withProof) {
+    if (falseBeyondWatches && !withProof) {
       for (int k = 2; k < c.size(); k++)
         if (valueOf(c[k]) == kFalse) {
           c[k] = c[c.size() - 1];
@@ -265,10 +277,13 @@ void Solver::reduceLearnts() {
 }
 
 void Solver::rebuildDecisionHeap() {
-  Vector<int> vars;
+  rebuildScratch.clear();
+  rebuildScratch.reserve(nextVariable);
+  const char* decision = decisionFlags.raw().data();
+  const TruthValue* value = values.raw().data();
   for (int v = 0; v < nextVariable; v++)
-    if (decisionFlags[v] && isUndefined(values[v])) vars.push(v);
-  activityHeap.build(vars, activity);
+    if (decision[v] && isUndefined(value[v])) rebuildScratch.pushUnchecked(v);
+  activityHeap.build(rebuildScratch, activity);
 }
 
 void Solver::relocateRef(ClauseRef& ref, ClauseArena& to) {

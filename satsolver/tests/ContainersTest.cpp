@@ -167,11 +167,26 @@ struct HigherFirst {
   bool operator()(int a, int b) const { return (*priority)[a] > (*priority)[b]; }
 };
 
-TEST(PriorityHeapTest, MovesKeysAsMinHeapDoesTiesIncluded) {
+// A heap's priorities drawn in one way: the share of keys at priority 0 (a
+// solver's variables that never took part in a conflict) and the range of
+// the others.
+struct PriorityDraw {
+  const char* name;
+  int zeroInTen;
+  int range;
+};
+
+class PriorityHeapTest : public ::testing::TestWithParam<PriorityDraw> {};
+
+TEST_P(PriorityHeapTest, MovesKeysAsMinHeapDoesTiesIncluded) {
+  const PriorityDraw draw = GetParam();
   std::mt19937 rng(11);
+  auto drawPriority = [&]() {
+    return static_cast<int>(rng() % 10) < draw.zeroInTen ? 0.0 : static_cast<double>(rng() % draw.range);
+  };
   IndexMap<double> priority;
   const int n = 300;
-  for (int k = 0; k < n; k++) priority.insert(k, static_cast<double>(rng() % 4), 0.0);  // many ties
+  for (int k = 0; k < n; k++) priority.insert(k, drawPriority(), 0.0);  // many ties
   MinHeap<HigherFirst> plain(HigherFirst{&priority});
   PriorityHeap keyed;
   for (int k = 0; k < n; k++) {
@@ -185,7 +200,7 @@ TEST(PriorityHeapTest, MovesKeysAsMinHeapDoesTiesIncluded) {
     int k = static_cast<int>(rng() % n);
     switch (rng() % 5) {
       case 0:  // raise a priority (a bump), now and then scaling all down
-        priority[k] += static_cast<double>(rng() % 3);
+        priority[k] += drawPriority();
         if (rng() % 50 == 0) {
           for (int v = 0; v < n; v++) priority[v] *= 1e-3;
           keyed.scale(1e-3);
@@ -205,7 +220,12 @@ TEST(PriorityHeapTest, MovesKeysAsMinHeapDoesTiesIncluded) {
       case 3:
         if (!plain.inHeap(k)) {
           plain.insert(k);
-          keyed.insert(k, priority[k]);
+          if (rng() % 2)
+            keyed.insert(k, priority[k]);
+          else
+            keyed.insertIfAbsent(k, priority[k]);
+        } else {
+          keyed.insertIfAbsent(k, priority[k]);  // present: nothing moves
         }
         break;
       default:
@@ -225,6 +245,11 @@ TEST(PriorityHeapTest, MovesKeysAsMinHeapDoesTiesIncluded) {
   EXPECT_TRUE(keyed.empty());
   EXPECT_FALSE(keyed.inHeap(0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Draws, PriorityHeapTest,
+                         ::testing::Values(PriorityDraw{"SmallRange", 0, 4}, PriorityDraw{"MostlyZero", 9, 3},
+                                           PriorityDraw{"AllZero", 10, 1}),
+                         [](const ::testing::TestParamInfo<PriorityDraw>& info) { return info.param.name; });
 
 struct IsNegative {
   bool operator()(int x) const { return x < 0; }

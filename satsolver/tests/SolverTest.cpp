@@ -356,6 +356,111 @@ TEST(SolverSearch, BudgetsStopTheSearchAndLeaveLevelZero) {
   EXPECT_FALSE(isUndefined(s.solveCore()));
 }
 
+// Variables that no clause reads are decided like the others (a decision
+// each, one propagation each, at the default polarity), and a decision
+// budget or stop request met among them ends the search undecided where it
+// stands. A table: clauses over the first variables or none, then variables
+// no clause reads; the budget (-1 none) and whether a stop is asked.
+TEST(SolverSearch, DecisionsOnVariablesNoClauseReadsCountAndStopAsTheOthers) {
+  struct Case {
+    const char* name;
+    int clauseVars;
+    int freeVars;
+    int64_t decisionBudget;
+    bool stop;
+  };
+  const Case cases[] = {
+      {"free variables only", 0, 300, -1, false},
+      {"free variables after a satisfiable cnf", 12, 300, -1, false},
+      {"budget met among free variables", 0, 300, 40, false},
+      {"budget met in a cnf with free variables", 12, 300, 150, false},
+      {"stop request among free variables", 0, 1000, -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(5);
+    Cnf cnf;
+    if (c.clauseVars > 0) {
+      do {
+        cnf = sattest::randomCnf(rng, c.clauseVars, 3 * c.clauseVars, 3);
+      } while (!sattest::bruteForceSat(cnf, c.clauseVars));
+    }
+    const int vars = c.clauseVars + c.freeVars;
+    Solver s(false);
+    sattest::addCnf(s, cnf, vars);
+    s.decisionBudget = c.decisionBudget;
+    static int asked = 0;
+    asked = 0;
+    if (c.stop) setStopTest([] { return ++asked > 0; });
+    const TruthValue r = s.solveCore();
+    setStopTest(nullptr);
+    EXPECT_EQ(s.decisionLevel(), 0);
+    if (c.stop) {
+      EXPECT_EQ(r, kUndef);
+      EXPECT_EQ(asked, 1);
+      EXPECT_EQ(s.decisions, 255u);  // asked at every 256th step, the first before any decision
+      continue;
+    }
+    if (c.decisionBudget >= 0) {
+      EXPECT_EQ(r, kUndef);
+      EXPECT_EQ(s.decisions, static_cast<uint64_t>(c.decisionBudget));
+      continue;
+    }
+    ASSERT_EQ(r, kTrue);
+    EXPECT_TRUE(sattest::satisfiedBy(cnf, sattest::modelOf(s, vars)));
+    for (int v = c.clauseVars; v < vars; v++) EXPECT_EQ(s.model[v], kFalse) << "variable " << v + 1;
+    if (c.clauseVars == 0) {
+      EXPECT_EQ(s.decisions, static_cast<uint64_t>(vars) + 1);  // the last finds every variable set
+      EXPECT_EQ(s.propagations, static_cast<uint64_t>(vars));
+    }
+    EXPECT_EQ(s.activityHeap.size(), vars);  // all back after the answer
+  }
+}
+
+// The level-0 simplification drops every clause a fixed literal satisfies
+// and, without proofs, the fixed false literals past a clause's watched two;
+// with proofs the clauses keep their literals.
+TEST_P(SolverModes, RootSimplificationDropsSatisfiedClausesAndFalseLiterals) {
+  const bool proof = GetParam();
+  std::mt19937 rng(77);
+  for (int round = 0; round < 40; round++) {
+    const int vars = 30;
+    Cnf cnf;
+    for (int i = 0; i < 60; i++) {
+      std::vector<int> clause;
+      const int width = 3 + static_cast<int>(rng() % 5);
+      for (int k = 0; k < width; k++) clause.push_back(static_cast<int>(rng() % vars + 1) * (rng() % 2 ? 1 : -1));
+      cnf.push_back(clause);
+    }
+    Solver s(proof);
+    sattest::addCnf(s, cnf, vars);
+    for (int u = 0; u < 4 && s.ok; u++) {  // units fixed after the clauses
+      Vector<SatLit> unit = lits({static_cast<int>(rng() % vars + 1) * (rng() % 2 ? 1 : -1)});
+      s.addProblemClause(unit);
+    }
+    if (!s.ok || !s.simplifyAtRoot()) continue;
+    int open = 0;
+    for (const std::vector<int>& clause : cnf) {
+      bool satisfied = false, tautology = false;
+      for (int d : clause) {
+        satisfied = satisfied || s.valueOf(sattest::toLit(d)) == kTrue;
+        for (int e : clause) tautology = tautology || e == -d;
+      }
+      if (!satisfied && !tautology) open++;
+    }
+    ASSERT_EQ(s.problemClauses.size(), open) << "round " << round;
+    for (int i = 0; i < s.problemClauses.size(); i++) {
+      const Clause& c = s.arena[s.problemClauses[i]];
+      for (int k = 0; k < c.size(); k++) {
+        EXPECT_NE(s.valueOf(c[k]), kTrue) << "round " << round;
+        if (!proof && k >= 2) {
+          EXPECT_NE(s.valueOf(c[k]), kFalse) << "round " << round;
+        }
+      }
+    }
+  }
+}
+
 TEST(SolverSearch, ImpliedLiterals) {
   Solver s(false);
   for (int i = 0; i < 3; i++) s.newVariable();
