@@ -97,17 +97,39 @@ void fold_constraint(zorlic3_handle* h, int index) {
 // The preprocessing changed the model only slightly: it removed a latch but
 // fewer than one in a hundred (IC3Switch's strong simplification), and a
 // decomposition it kept removed fewer than kSlightDecomposition of the
-// simplified model's latches. The search on such a copy is mostly that on
-// the circuit, at the price of the decomposition's initial values (functions
-// of two steps), or it loses the course that proves the circuit (one latch
-// of ten thousand merged, and the whole-cube trial no longer wins). Measured:
-// decompositions that remove 0.3-0.5% of the latches mostly gain.
+// simplified model's latches, or fewer than IC3Switch's trial decomposition
+// where most of those latches start free. The search on such a copy is
+// mostly that on the circuit, at the price of the decomposition's initial
+// values (functions of two steps), or it loses the course that proves the
+// circuit (one latch of ten thousand merged, and the whole-cube trial no
+// longer wins). Measured: decompositions that remove 0.3-0.5% of the latches
+// mostly gain where the latches start at constants (the states two steps on
+// are then far fewer than the initial ones); where they start free, the
+// states two steps on are hardly fewer, and their initial values' cone,
+// twice the next-state functions', made every query at the lowest level
+// dearer (0.35% removed, 0.62 s against 0.37 s on the loaded circuit).
 constexpr double kSlightDecomposition = 0.0025;
 
-bool changed_slightly(size_t loaded, size_t simplified, size_t preprocessed, bool decomposed) {
-  if (preprocessed >= loaded) return false;
-  return removed_share(loaded, simplified) < IC3Switch::kStrongSimplification &&
-         (!decomposed || removed_share(simplified, preprocessed) < kSlightDecomposition);
+// The latch counts of the loaded, simplified and preprocessed models.
+struct PreprocessedSize {
+  size_t loaded = 0, simplified = 0, preprocessed = 0;
+  size_t simplified_free = 0;  // latches of the simplified model that start free
+  bool decomposed = false;
+};
+
+bool changed_slightly(const PreprocessedSize& n) {
+  if (n.preprocessed >= n.loaded) return false;
+  if (removed_share(n.loaded, n.simplified) >= IC3Switch::kStrongSimplification) return false;
+  if (!n.decomposed) return true;
+  const double share = removed_share(n.simplified, n.preprocessed);
+  return share < kSlightDecomposition ||
+         (share < IC3Switch::kTrialDecomposition && 2 * n.simplified_free > n.simplified);
+}
+
+size_t free_latches(const Model& m) {
+  size_t n = 0;
+  for (AigEdge l : m.latches()) n += m.init_of(l) == l ? 1 : 0;
+  return n;
 }
 
 // The IC3 on the loaded model (with the searches beside it) leads and the
@@ -144,10 +166,11 @@ void zorlic3_run_prover(zorlic3_handle* h, int index) {
   bool simplify = o.preprocesses();
   if (!live && o.algorithm == "ic3") fold_constraint(h, index);
   if (simplify || o.full_cex) h->simplifier = std::make_unique<ModelSimplifier>(o, &h->model);
-  size_t simplified_latches = 0;
+  PreprocessedSize size;
   if (simplify) {
     m = h->simplifier->seqsimpl();
-    simplified_latches = m->latches().size();
+    size.simplified = m->latches().size();
+    size.simplified_free = free_latches(*m);
     int d = h->simplifier->get_tdecomp_depth();
     // The temporal decomposition turns the initial values of the cycles it
     // unrolls into free inputs. Avy takes initial states over the latches
@@ -171,9 +194,13 @@ void zorlic3_run_prover(zorlic3_handle* h, int index) {
   // Where the preprocessing changed the model only slightly, the loaded
   // model's IC3 leads with the preprocessed model's beside it.
   bool beside =
-      simplify && !live && o.algorithm == "ic3" && o.maxdepth <= 0 && o.ic3_simpl_share > 0 &&
-      h->init_clauses.empty() &&
-      changed_slightly(h->model.latches().size(), simplified_latches, m->latches().size(), h->simplifier->decomposed());
+      simplify && !live && o.algorithm == "ic3" && o.maxdepth <= 0 && o.ic3_simpl_share > 0 && h->init_clauses.empty();
+  if (beside) {
+    size.loaded = h->model.latches().size();
+    size.preprocessed = m->latches().size();
+    size.decomposed = h->simplifier->decomposed();
+    beside = changed_slightly(size);
+  }
   if (beside && lead_on_loaded_model(h, index, m))
     m = &h->model;
   else

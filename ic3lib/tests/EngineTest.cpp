@@ -882,16 +882,28 @@ TEST(Engines, SimplifiedIc3CounterexamplesReplayOnTheCircuit) {
   EXPECT_GT(prepared_only, 0);
 }
 
-// A small circuit of random_circuit's shape padded with `n` latches that
-// the simplification keeps (each the last value of a fresh input, from 0)
-// and two toggling latches from 0, equal in every state, one of which it
-// removes: the bad output also needs all of them to be 0, which the first
-// padding latch can always be after the first step and the toggling ones
-// are at the first, so the verdict is the small circuit's, while the
-// preprocessing changes the padded circuit only slightly. With `delay` (for
-// circuits without a constraint) the small circuit's bad output is seen
-// that many steps late, through a chain of latches.
-std::string pad_circuit(const std::string& text, unsigned n, unsigned delay = 0) {
+// How pad_circuit pads: `latches` padding latches; with `delay` (for
+// circuits without a constraint) the small circuit's bad output is seen that
+// many steps late, through a chain of latches; with `free` the padding
+// latches start free instead of at 0; with `settling` one more latch starts
+// free and is 0 from the first step on, and the bad output also needs it to
+// be 0 (which it can be at every step), so that a decomposition of two steps
+// removes it (it is a constant from there) where the simplification keeps it.
+struct Padding {
+  unsigned latches;
+  unsigned delay = 0;
+  bool free = false;
+  bool settling = false;
+};
+
+// A small circuit of random_circuit's shape padded with latches that the
+// simplification keeps (each the last value of a fresh input) and two
+// toggling latches from 0, equal in every state, one of which it removes:
+// the bad output also needs some of them to be 0, which the first padding
+// latch can always be (after the first step, or from the start), so the
+// verdict is the small circuit's, while the preprocessing changes the padded
+// circuit only slightly.
+std::string pad_circuit(const std::string& text, const Padding& pad) {
   std::istringstream in(text);
   std::string tag;
   unsigned M, I, L, O, A, B, C;
@@ -905,23 +917,31 @@ std::string pad_circuit(const std::string& text, unsigned n, unsigned delay = 0)
   if (C) in >> constraint;
   std::vector<std::array<unsigned, 3>> ands(A);
   for (auto& g : ands) in >> g[0] >> g[1] >> g[2];
-  auto var = [&](unsigned k) { return 2 * (M + 1 + k); };                       // the padding's variables, in order
-  const unsigned x = 0, p = n, t = 2 * n, chain = 2 * n + 2, late = 3 * n + 4;  // first index of each kind
+  const unsigned n = pad.latches, delay = pad.delay;
+  auto var = [&](unsigned k) { return 2 * (M + 1 + k); };  // the padding's variables, in order
+  // first index of each kind (`z` the settling latch, `out` the bad output)
+  const unsigned x = 0, p = n, t = 2 * n, chain = 2 * n + 2, late = 3 * n + 4, z = late + delay, out = z + 1;
   for (unsigned k = 0; k < delay; k++) latches.push_back({var(late + k), k == 0 ? bad : var(late + k - 1), 0});
   if (delay > 0) bad = var(late + delay - 1);
   // chain k (k = 0 .. n): the toggling latches and the padding latches 0..k-1
   ands.push_back({var(chain), var(t), var(t + 1)});
   for (unsigned k = 0; k < n; k++) ands.push_back({var(chain + k + 1), var(chain + k), var(p + k)});
   ands.push_back({var(chain + n + 1), bad, var(chain + n) ^ 1u});
+  unsigned bad_out = var(chain + n + 1);
+  if (pad.settling) {
+    ands.push_back({var(out), bad_out, var(z) ^ 1u});
+    bad_out = var(out);
+  }
   for (unsigned k = 0; k < n; k++) inputs.push_back(var(x + k));
-  for (unsigned k = 0; k < n; k++) latches.push_back({var(p + k), var(x + k), 0});
+  for (unsigned k = 0; k < n; k++) latches.push_back({var(p + k), var(x + k), pad.free ? var(p + k) : 0});
   for (unsigned k = 0; k < 2; k++) latches.push_back({var(t + k), var(t + k) ^ 1u, 0});
+  if (pad.settling) latches.push_back({var(z), 0, var(z)});
   std::ostringstream o;
-  o << "aag " << M + 3 * n + 4 + delay << " " << inputs.size() << " " << latches.size() << " 0 " << ands.size() << " 1 "
-    << C << "\n";
+  o << "aag " << M + 3 * n + 4 + delay + (pad.settling ? 2 : 0) << " " << inputs.size() << " " << latches.size()
+    << " 0 " << ands.size() << " 1 " << C << "\n";
   for (unsigned i : inputs) o << i << "\n";
   for (auto& l : latches) o << l[0] << " " << l[1] << " " << l[2] << "\n";
-  o << var(chain + n + 1) << "\n";
+  o << bad_out << "\n";
   if (C) o << constraint << "\n";
   for (auto& g : ands) o << g[0] << " " << g[1] << " " << g[2] << "\n";
   return o.str();
@@ -933,27 +953,33 @@ std::string pad_circuit(const std::string& text, unsigned n, unsigned delay = 0)
 // counterexamples that replay on the circuit, an invariant of the circuit
 // where the loaded circuit's IC3 proved it and none where the trial did.
 // With no trial share the preprocessed model alone is searched, as before.
+// A kept decomposition that removes one latch in about three hundred is
+// slight where most latches start free, not where they start at 0.
 TEST(Engines, Ic3OnTheLoadedCircuitLeadsWherePreprocessingChangesItSlightly) {
   struct Case {
     std::vector<std::pair<const char*, const char*>> opts;
+    Padding pad;
     bool beside;
   };
   const std::vector<Case> cases = {
-      {{{"-simpl", "1"}}, true},
-      {{{"-simpl", "1"}, {"-simpl-td-min", "2"}}, true},
-      {{{"-simpl", "1"}, {"-ic3-simpl-share", "0"}}, false},
+      {{{"-simpl", "1"}}, {450}, true},
+      {{{"-simpl", "1"}, {"-simpl-td-min", "2"}}, {450}, true},
+      {{{"-simpl", "1"}, {"-ic3-simpl-share", "0"}}, {450}, false},
+      {{{"-simpl", "1"}, {"-simpl-td-min", "2"}}, {300, 3, true, true}, true},
+      {{{"-simpl", "1"}, {"-simpl-td-min", "2"}}, {300, 3, false, true}, false},
   };
   for (size_t k = 0; k < cases.size(); k++) {
     SCOPED_TRACE("case " + std::to_string(k));
     std::mt19937 rng(4711);
     int beside = 0, loaded_won = 0, violated_runs = 0;
     for (int round = 0; round < 24; round++) {
-      std::string small = random_circuit(rng, 1 + rng() % 3, 3 + rng() % 6, 10 + rng() % 20, round % 3 == 0);
+      const bool constraint = round % 3 == 0 && cases[k].pad.delay == 0;
+      std::string small = random_circuit(rng, 1 + rng() % 3, 3 + rng() % 6, 10 + rng() % 20, constraint);
       Circuit original(small);
       ASSERT_EQ(original.err, "");
       if (original.a->num_bad == 0) continue;
       const bool violated = brute_force_violated(original.a);
-      std::string text = pad_circuit(small, 450);
+      std::string text = pad_circuit(small, cases[k].pad);
       Circuit circuit(text);
       ASSERT_EQ(circuit.err, "") << text;
       std::unique_ptr<zorlic3_handle, void (*)(zorlic3_handle*)> h(zorlic3_new(), zorlic3_free);
@@ -1009,7 +1035,7 @@ TEST(Engines, PreprocessedIc3CounterexamplesReplayOnTheCircuit) {
       ASSERT_EQ(original.err, "");
       if (original.a->num_bad == 0) continue;
       const bool violated = brute_force_violated(original.a);
-      Circuit circuit(pad_circuit(small, 450, 3));
+      Circuit circuit(pad_circuit(small, {450, 3}));
       ASSERT_EQ(circuit.err, "");
       zorlic3::Model m;
       ASSERT_TRUE(m.from_aiger(circuit.a));
