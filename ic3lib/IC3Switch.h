@@ -83,7 +83,7 @@ class IC3Switch : public Prover {
   static double stall_time(int depth, uint32_t lemmas, double reached);
   static constexpr double kStallMin = 0.2;  // CPU seconds
   static constexpr int kStallDepth = 4;
-  static constexpr uint32_t kStallLemmas = 6;
+  static constexpr uint32_t kStallLemmas = 12;
 
  private:
   // Tells the caller's callback only bounds beyond those told already: the
