@@ -100,6 +100,8 @@ class IC3 : public Prover {
     abandon_at_ = abandon_at;
   }
   Stats get_stats() override;
+  // The lemmas added to the frames so far.
+  uint32_t lemmas_added() const { return num_added_cubes_; }
   void set_search_bound_callback(SearchBoundCallback* cb) override { bound_callback_ = cb; }
   int get_counterexample(CubeList& out) override;
   bool get_witness(CubeList& out) override;

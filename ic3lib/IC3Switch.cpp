@@ -5,6 +5,7 @@
 #include "ic3lib/IC3Simplified.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zorlic3 {
 
@@ -20,7 +21,9 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unr
   // it was given.
   Options plain = opts;
   if (unrolled) plain.ic3_unroll = 0;
-  searches_.push_back({std::make_unique<IC3>(plain, model, prop_index), 1.0, 0.0, nullptr});
+  auto first = std::make_unique<IC3>(plain, model, prop_index);
+  course_.ic3 = first.get();
+  searches_.push_back({std::move(first), 1.0, 0.0, nullptr});
   abandon_ = unrolled;
   if (unrolled) {
     Options u = opts;
@@ -40,6 +43,10 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unr
     searches_.push_back({std::make_unique<IC3>(w, model, prop_index), whole_share / 100.0, 0.0,
                          "ic3_whole_cube_search_won", opts.ic3_whole_cube_after / 1000.0,
                          opts.ic3_whole_cube_budget / 1000.0});
+    if (opts.ic3_whole_cube_early) {
+      whole_ = searches_.size() - 1;
+      searches_[0].prover->set_search_bound_callback(&course_);
+    }
   }
   if (bmc_share > 0) {
     Options b = opts;
@@ -63,9 +70,28 @@ void IC3Switch::Rising::call(int bound) {
   if (to) to->call(bound);
 }
 
+void IC3Switch::Course::call(int bound) {
+  if (first < 0) first = bound;
+  if (bound - first > depth) {
+    depth = bound - first;
+    lemmas = ic3->lemmas_added();
+    reached = zorlic3_cpu_time() + offset;
+  }
+  if (to) to->call(bound);
+}
+
+double IC3Switch::stall_time(int depth, uint32_t lemmas, double reached) {
+  if (depth < kStallDepth || lemmas > kStallLemmas * static_cast<uint32_t>(depth))
+    return std::numeric_limits<double>::infinity();
+  return std::max(kStallMin, 2 * reached);
+}
+
 void IC3Switch::set_search_bound_callback(SearchBoundCallback* cb) {
   rising_.to = cb;
-  for (Search& s : searches_) s.prover->set_search_bound_callback(cb ? &rising_ : nullptr);
+  course_.to = cb ? &rising_ : nullptr;
+  // (the plain IC3 tells its course, which passes the bounds on)
+  for (size_t i = 0; i < searches_.size(); i++)
+    searches_[i].prover->set_search_bound_callback(i == 0 && whole_ ? &course_ : course_.to);
 }
 
 int IC3Switch::set_initial_clauses(const CubeList& clauses) {
@@ -94,14 +120,22 @@ int IC3Switch::prove() {
       s.used += zorlic3_cpu_time() - now;
       judge_simplified(s);
     }
-    bool waits = s.after > 0 && leading_used() < s.after;
+    bool waits = s.after > 0 && !s.early && leading_used() < s.after;
     bool spent = s.retired || (s.budget > 0 && s.used >= s.budget);
     if (!waits && !spent) {
       double now = zorlic3_cpu_time(), mine = slice * s.weight;
       if (s.cap > 0 && mine > s.cap) mine = s.cap;
-      if (s.budget > 0) mine = std::min(mine, s.budget - s.used);
-      s.prover->pause_at(now + mine, slice > 0 && abandon_ ? now + 2 * mine : 0);
-      int r = s.prover->prove();
+      if (s.budget > 0) mine = s.early ? s.budget - s.used : std::min(mine, s.budget - s.used);
+      s.early = false;
+      double abandon = slice > 0 && abandon_ ? now + 2 * mine : 0;
+      int r;
+      if (&s == &searches_[0] && whole_) {
+        course_.offset = s.used - now;
+        r = plain_turn(s, now + mine, abandon);
+      } else {
+        s.prover->pause_at(now + mine, abandon);
+        r = s.prover->prove();
+      }
       s.used += zorlic3_cpu_time() - now;
       judge_simplified(s);
       if (r != kPaused) {
@@ -110,6 +144,24 @@ int IC3Switch::prove() {
       }
     }
     if (turn % searches_.size() == searches_.size() - 1) slice *= 2;
+  }
+}
+
+int IC3Switch::plain_turn(Search& s, double end, double abandon) {
+  Search& w = searches_[whole_];
+  // (read only while the trial waits: once due, it has its turns anyway)
+  bool reads = !w.retired && w.used == 0 && w.after > 0 && leading_used() < w.after;
+  for (;;) {
+    double sign = reads ? course_.stall_time() - course_.offset : end;
+    s.prover->pause_at(std::min(end, sign), abandon);
+    int r = s.prover->prove();
+    if (r != kPaused || !reads) return r;
+    double now = zorlic3_cpu_time();
+    if (now >= course_.stall_time() - course_.offset) {
+      w.early = true;
+      return r;
+    }
+    if (now >= end) return r;
   }
 }
 

@@ -20,7 +20,9 @@
 // otherwise it drops out (judged once the copy is prepared, before its IC3
 // runs). The whole-cube IC3 is a trial: its first turn comes once the
 // plain IC3 has had "-ic3-whole-cube-after" milliseconds, its last when it
-// has had "-ic3-whole-cube-budget" of its own. The bounded search's slice
+// has had "-ic3-whole-cube-budget" of its own; with
+// "-ic3-whole-cube-early" it comes as soon as the plain IC3 stalls with
+// weak frames (stall_time), and then lasts to the end of its budget. The bounded search's slice
 // is its share of the plain one's up to kBoundedSliceCap, and its turns end
 // at kBoundedBudget of its own: the violations it finds before IC3 are
 // those it finds in a few tenths of a second (deeper ones its bounds, ever
@@ -69,6 +71,20 @@ class IC3Switch : public Prover {
   static constexpr double kStrongSimplification = 0.01;  // of the latches
   static constexpr double kTrialDecomposition = 0.005;   // of the simplified model's latches
 
+  // The sign that the plain IC3's frames are too weak, readable early: it
+  // blocked `depth` frames, the last at `reached` CPU seconds of its own
+  // and with `lemmas` lemmas learnt by then. The CPU time of its own from
+  // which it stalls there, unless it blocks the next frame first: as long
+  // at the depth as it took to reach it, not before kStallMin; infinity
+  // below kStallDepth frames or above kStallLemmas lemmas a frame. (The
+  // IC3 whose cores shrink its cubes to a literal or two runs through its
+  // first frames almost for free and then stalls, where the whole cubes'
+  // lemmas converge; an IC3 that learns much per frame is not such a one.)
+  static double stall_time(int depth, uint32_t lemmas, double reached);
+  static constexpr double kStallMin = 0.2;  // CPU seconds
+  static constexpr int kStallDepth = 4;
+  static constexpr uint32_t kStallLemmas = 12;
+
  private:
   // Tells the caller's callback only bounds beyond those told already: the
   // searches reach their bounds at different times.
@@ -77,6 +93,22 @@ class IC3Switch : public Prover {
     void call(int bound) override;
     SearchBoundCallback* to = nullptr;
     int told = -1;
+  };
+
+  // The plain IC3's course as stall_time reads it: each depth it blocks,
+  // at what CPU time of its own and after how many lemmas (the bound goes
+  // on to `to`).
+  class Course : public SearchBoundCallback {
+   public:
+    void call(int bound) override;
+    SearchBoundCallback* to = nullptr;
+    const IC3* ic3 = nullptr;
+    double offset = 0;  // during its turn: its CPU time less the process's
+    int first = -1;     // the first bound told (no frame blocked)
+    int depth = 0;
+    uint32_t lemmas = 0;
+    double reached = 0;
+    double stall_time() const { return IC3Switch::stall_time(depth, lemmas, reached); }
   };
 
   struct Search {
@@ -89,7 +121,13 @@ class IC3Switch : public Prover {
     // time so far.
     double after = 0, budget = 0, used = 0;
     bool retired = false;  // no more turns
+    bool early = false;    // due at once, its next turn lasting to the end of its budget
   };
+
+  // A turn of the plain IC3 read by the early sign: it pauses where the
+  // sign would hold, and stops there (the whole-cube trial then due) if
+  // the depth has not moved on; kPaused at `end` otherwise.
+  int plain_turn(Search& s, double end, double abandon);
 
   // After a turn of the search on the preprocessed copy: its budget, once
   // the copy is known.
@@ -106,6 +144,8 @@ class IC3Switch : public Prover {
   double first_slice_;  // CPU seconds, 0 for a step
   bool abandon_ = false;  // the IC3s give up a bad cube at twice their slice
   Rising rising_;
+  Course course_;
+  size_t whole_ = 0;  // the whole-cube trial's place in searches_, when the early sign is read (0: not read)
 };
 
 }  // namespace zorlic3

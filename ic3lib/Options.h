@@ -49,6 +49,7 @@ class Options {
   int ic3_unroll = -1, ic3_sat_reset = -1, ic3_max_solvers = 1;
   int ic3_unroll_switch = 0, ic3_bmc_share = 10, ic3_whole_cube_share = 100, ic3_whole_cube_after = 1000,
       ic3_whole_cube_budget = 1200;
+  bool ic3_whole_cube_early = true;
   int ic3_simpl_share = 100, ic3_simpl_budget = 1500;
   bool sat_preproc = true, cnf_algo = false, ic3_indgen_mic = false;
   int ic3_indgen_mic_up = -1;
