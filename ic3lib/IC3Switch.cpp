@@ -9,6 +9,15 @@
 
 namespace zorlic3 {
 
+namespace {
+
+// Whether a search that starts after `after` seconds of the leading one's
+// (none before a stall where negative) still waits, the leader having had
+// `used`.
+bool waits_for_time(double after, double used) { return after != 0 && (after < 0 || used < after); }
+
+}  // namespace
+
 IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unrolled, int whole_share, int bmc_share,
                      int simpl_share)
     : simpl_budget_(opts.ic3_simpl_budget / 1000.0),
@@ -120,7 +129,7 @@ int IC3Switch::prove() {
       s.used += zorlic3_cpu_time() - now;
       judge_simplified(s);
     }
-    bool waits = s.after > 0 && !s.early && leading_used() < s.after;
+    bool waits = !s.early && waits_for_time(s.after, leading_used());
     bool spent = s.retired || (s.budget > 0 && s.used >= s.budget);
     if (!waits && !spent) {
       double now = zorlic3_cpu_time(), mine = slice * s.weight;
@@ -150,7 +159,7 @@ int IC3Switch::prove() {
 int IC3Switch::plain_turn(Search& s, double end, double abandon) {
   Search& w = searches_[whole_];
   // (read only while the trial waits: once due, it has its turns anyway)
-  bool reads = !w.retired && w.used == 0 && w.after > 0 && leading_used() < w.after;
+  bool reads = !w.retired && w.used == 0 && waits_for_time(w.after, leading_used());
   for (;;) {
     double sign = reads ? course_.stall_time() - course_.offset : end;
     s.prover->pause_at(std::min(end, sign), abandon);

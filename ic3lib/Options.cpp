@@ -99,7 +99,7 @@ Options::Options() {
               "first slice in milliseconds (0: no switch, < 0: switch after every step)");
   ZORLIC3_OPT("-ic3-whole-cube-after", nullptr, 0, ic3_whole_cube_after,
               "the CPU time in milliseconds IC3 has had before the second IC3 of -ic3-whole-cube-share gets its "
-              "first turn (0: from the start)");
+              "first turn (0: from the start, < 0: none before the stall of -ic3-whole-cube-early)");
   ZORLIC3_OPT("-ic3-whole-cube-budget", nullptr, 0, ic3_whole_cube_budget,
               "the CPU time in milliseconds after which the second IC3 of -ic3-whole-cube-share gets no more turns "
               "(0: unbounded)");

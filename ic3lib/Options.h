@@ -47,7 +47,7 @@ class Options {
   int ic3_cubegen_maxfail = 2, ic3_cubegen_maxiter = 32;
   bool ic3_indgen_core = true, ic3_indgen_core_shrink = true;
   int ic3_unroll = -1, ic3_sat_reset = -1, ic3_max_solvers = 1;
-  int ic3_unroll_switch = 0, ic3_bmc_share = 10, ic3_whole_cube_share = 100, ic3_whole_cube_after = 1000,
+  int ic3_unroll_switch = 0, ic3_bmc_share = 10, ic3_whole_cube_share = 100, ic3_whole_cube_after = -1,
       ic3_whole_cube_budget = 1200;
   bool ic3_whole_cube_early = true;
   int ic3_simpl_share = 100, ic3_simpl_budget = 1500;

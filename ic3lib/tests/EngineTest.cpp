@@ -725,13 +725,14 @@ TEST(IC3Pause, PausedBlockingRunsGoOnWhereTheyStopped) {
 // The IC3 keeping whole cubes, taking turns step by step with the plain one
 // from the start, wins on some random circuits, with the right verdict, a
 // counterexample that replays or an invariant that holds; made to wait
-// longer than any of these runs, it never gets a turn.
+// longer than any of these runs, or only for a stall these short runs never
+// show, it never gets a turn.
 TEST(Engines, WholeCubeIc3WinsSomeRunsWithItsOwnAnswers) {
   struct Case {
     const char* after;
     bool wins;
   };
-  for (const Case& c : {Case{"0", true}, Case{"1000000", false}}) {
+  for (const Case& c : {Case{"0", true}, Case{"1000000", false}, Case{"-1", false}}) {
     SCOPED_TRACE(std::string("after ") + c.after);
     std::mt19937 rng(1357);
     int won = 0;
