@@ -815,6 +815,10 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
   Aig2Smv* conv = Aig2Smv_create(env, st, circuit);
   Aig2Smv_set_relational(conv, relational);
   Aig2Smv_set_monitor_var_recognition(conv, monitor_recognition);
+  // The model's shared nodes: about four per gate (its name's two, its
+  // conjunction, a negation), five per latch (its name's, its initial and
+  // next-state assignments), two per input.
+  NodeMgr_reserve(nodes_of(env), 4UL * circuit->num_ands + 5UL * circuit->num_latches + 2UL * circuit->num_inputs);
   process(conv);
   if (Cmd_interrupt_pending()) {
     Aig2Smv_destroy(conv);
