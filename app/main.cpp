@@ -4,6 +4,8 @@
 // up, registers the base command-line flags, parses the command line and runs
 // batch or interactive mode, then takes everything down again (unless the
 // interactive run asked to leave at once) and returns the run's exit code.
+// That last quit leaves the model's large structures to the system unless
+// the run asked for its memory back (PellumCore_quit_at_exit).
 //
 // The run happens on a thread of its own with a large stack: expressions are
 // walked recursively (type checking, flattening, printing, the boolean and
@@ -52,7 +54,7 @@ int run(int argc, char** argv) {
     vantor_abandoned_env = env;
     return exit_code;
   }
-  PellumCore_quit(env);
+  PellumCore_quit_at_exit(env);
   PellumEnv_destroy(env);
   return exit_code;
 }

@@ -262,8 +262,9 @@ void run_batch(PellumEnv* env) {
 
 // Maps a negative result of the interactive shell to the exit code; returns
 // whether core quit must run.
-bool finish_interactive(int r, int* exit_code) {
+bool finish_interactive(PellumEnv* env, int r, int* exit_code) {
   *exit_code = (r == CMD_SOURCE_FAILED_QUIT || r == kQuitFailure) ? kExitError : kExitOk;
+  if (r == CMD_QUIT_FREE) PellumEnv_set_flag(env, CMD_FLAG_QUIT_FREES, true);
   return r != CMD_QUIT_ABRUPT;
 }
 
@@ -284,7 +285,7 @@ bool run_interactive(PellumEnv* env, int* exit_code) {
     }
     const std::string line = "source " + quote_word(script);
     const int r = Cmd_execute_line(env, line.c_str());
-    if (r < 0) return finish_interactive(r, exit_code);
+    if (r < 0) return finish_interactive(env, r, exit_code);
     script_failed = r > 0;
   }
 
@@ -296,7 +297,7 @@ bool run_interactive(PellumEnv* env, int* exit_code) {
   // A run whose start-up script failed and that nobody ended with quit (its
   // input simply ran out, as when it is run from another program) failed.
   if (r == CMD_QUIT && script_failed && PellumEnv_get_flag(env, CMD_FLAG_INPUT_EXHAUSTED)) r = kQuitFailure;
-  return finish_interactive(r, exit_code);
+  return finish_interactive(env, r, exit_code);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ namespace {
 constexpr char kInitFunsKey[] = "_pellum_core_init_funs_";
 constexpr char kInitFunsNumKey[] = "_pellum_core_init_funs_num_";
 constexpr char kCoreInitFlag[] = "_pellum_core_init_";
+constexpr char kExitingFlag[] = "_pellum_core_exiting_";
 
 using PairTable = std::vector<PellumCoreInitPair>;
 
@@ -93,6 +94,14 @@ void PellumCore_quit(PellumEnv* env) {
   PellumCore_free_identity();
   PellumEnv_set_flag(env, kCoreInitFlag, false);
 }
+
+void PellumCore_quit_at_exit(PellumEnv* env) {
+  const bool keep = PELLUM_BUILD_CHECKS_LEAKS || PellumEnv_get_flag(env, CMD_FLAG_QUIT_FREES) || verbose_above(env, 0);
+  if (!keep) PellumEnv_set_flag(env, kExitingFlag, true);
+  PellumCore_quit(env);
+}
+
+bool PellumCore_is_exiting(PellumEnv* env) { return PellumEnv_get_flag(env, kExitingFlag); }
 
 void PellumCore_reset(PellumEnv* env) {
   Logger* logger = cinit::logger(env);

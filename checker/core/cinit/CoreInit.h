@@ -23,6 +23,35 @@ void PellumCore_init(PellumEnv* env, const PellumCoreInitPair* pairs, int count)
 // Quits the layer packages in reverse order, then the base packages, frees
 // the tool identity and clears "_pellum_core_init_".
 void PellumCore_quit(PellumEnv* env);
+// The program's last quit, right before the process ends: PellumCore_quit,
+// with the environment marked as exiting unless something needs the memory
+// given back (a run ended by "quit -s", verbose output, a build that checks
+// for leaks at the end). Every quit still runs in its order and says what it
+// says; only the model's large structures (nodes, symbols, hierarchy,
+// machines, encodings, diagrams, the circuit converter) are left to the
+// system instead of being freed piece by piece.
+void PellumCore_quit_at_exit(PellumEnv* env);
+// Whether this build checks at the process's end that everything was freed
+// (the sanitizer builds): then every quit frees everything.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool PELLUM_BUILD_CHECKS_LEAKS = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+inline constexpr bool PELLUM_BUILD_CHECKS_LEAKS = true;
+#else
+inline constexpr bool PELLUM_BUILD_CHECKS_LEAKS = false;
+#endif
+#else
+inline constexpr bool PELLUM_BUILD_CHECKS_LEAKS = false;
+#endif
+// Whether the environment is in that last quit.
+bool PellumCore_is_exiting(PellumEnv* env);
+// What a package's quit took out of the environment: destroyed, unless the
+// environment is exiting.
+template <class T>
+void PellumCore_release(PellumEnv* env, T* object, void (*destroy)(T*)) {
+  if (object != nullptr && !PellumCore_is_exiting(env)) destroy(object);
+}
 // Quits and re-initialises everything except the long-lived base packages.
 void PellumCore_reset(PellumEnv* env);
 

@@ -52,6 +52,9 @@ inline constexpr char CMD_HISTORY_CHAR_KEY[] = "cmdhistchr";
 // Set by an interactive `source` that ended because its input ran out (the
 // sixth end of input in a row), not because a command asked to leave.
 inline constexpr char CMD_FLAG_INPUT_EXHAUSTED[] = "cmdinputexhausted";
+// Set when the interactive run ended with "quit -s", which asks for all the
+// memory to be freed before the process ends.
+inline constexpr char CMD_FLAG_QUIT_FREES[] = "cmdquitfrees";
 
 // Size of the line buffer source reads into.
 inline constexpr int CMD_LINE_BUFFER_SIZE = 65536;

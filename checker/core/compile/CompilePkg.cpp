@@ -4,6 +4,7 @@
 // built from it.
 #include "checker/core/compile/CompilePkg.h"
 
+#include "checker/core/cinit/CoreInit.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/CompileStatus.h"
 #include "checker/core/compile/FlatHierarchy.h"
@@ -36,20 +37,21 @@ void Compile_pkg_quit(PellumEnv* env) {
   if (PellumEnv_has_value(env, ENV_BDD_FSM)) {
     auto* fsm = static_cast<BddFsm*>(PellumEnv_remove_value(env, ENV_BDD_FSM));
     if (verbose) Logger_log(logger, "Forcing destruction of previoulsy created BDD FSM...\n");
-    BddFsm_destroy(fsm);
+    PellumCore_release(env, fsm, BddFsm_destroy);
   }
   if (PellumEnv_has_value(env, ENV_BOOL_FSM)) {
     auto* fsm = static_cast<BoolSexpFsm*>(PellumEnv_remove_value(env, ENV_BOOL_FSM));
     if (verbose) Logger_log(logger, "Forcing destruction of previoulsy created BOOL FSM...\n");
-    BoolSexpFsm_destroy(fsm);
+    PellumCore_release(env, fsm, BoolSexpFsm_destroy);
   }
   if (PellumEnv_has_value(env, ENV_SEXP_FSM)) {
     auto* fsm = static_cast<SexpFsm*>(PellumEnv_remove_value(env, ENV_SEXP_FSM));
     if (verbose) Logger_log(logger, "Forcing destruction of previoulsy created SEXP FSM...\n");
-    SexpFsm_destroy(fsm);
+    PellumCore_release(env, fsm, SexpFsm_destroy);
   }
   FsmBuilder_destroy(static_cast<FsmBuilder*>(PellumEnv_remove_value(env, ENV_FSM_BUILDER)));
-  FlatHierarchy_destroy(static_cast<FlatHierarchy*>(PellumEnv_remove_value(env, ENV_FLAT_HIERARCHY)));
+  PellumCore_release(env, static_cast<FlatHierarchy*>(PellumEnv_remove_value(env, ENV_FLAT_HIERARCHY)),
+                     FlatHierarchy_destroy);
   if (PellumEnv_has_value(env, ENV_DEPENDENCY)) FormulaDependency_Pkg_quit(env);
   if (PellumEnv_has_value(env, ENV_FLATTENER)) Flattener_Pkg_quit(env);
   if (PellumEnv_has_value(env, ENV_SYMB_TABLE)) SymbTable_Pkg_quit(env);

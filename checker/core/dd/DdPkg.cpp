@@ -2,6 +2,7 @@
 // environment.
 #include "checker/core/dd/DdPkg.h"
 
+#include "checker/core/cinit/CoreInit.h"
 #include "checker/core/cinit/PellumEnv.h"
 
 void Dd_Pkg_init(PellumEnv* env) {
@@ -14,6 +15,6 @@ void Dd_Pkg_init(PellumEnv* env) {
 void Dd_Pkg_quit(PellumEnv* env) {
   auto* dd = static_cast<DDMgr*>(PellumEnv_remove_value(env, ENV_DD_MGR));
   auto* handler = static_cast<VarsHandler*>(PellumEnv_remove_value(env, ENV_DD_VARS_HANDLER));
-  if (handler != nullptr) VarsHandler_destroy(handler);
-  if (dd != nullptr) DDMgr_destroy(dd);
+  PellumCore_release(env, handler, VarsHandler_destroy);
+  PellumCore_release(env, dd, DDMgr_destroy);
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "checker/core/cinit/CoreInit.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
@@ -39,7 +40,7 @@ void Enc_quit_encodings(PellumEnv* env) {
   for (const char* key : {ENV_BDD_ENCODER, ENV_BE_ENCODER, ENV_BOOL_ENCODER}) {
     if (!PellumEnv_has_value(env, key)) continue;
     // Every encoder derives from BaseEnc; its finalize destroys the right type.
-    BaseEnc_destroy(static_cast<BaseEnc*>(PellumEnv_remove_value(env, key)));
+    PellumCore_release(env, static_cast<BaseEnc*>(PellumEnv_remove_value(env, key)), BaseEnc_destroy);
   }
 }
 

@@ -2,6 +2,7 @@
 // at init; the whole tree destroyed at quit.
 #include "checker/core/hrc/HrcPkg.h"
 
+#include "checker/core/cinit/CoreInit.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/hrc/HrcNode.h"
 
@@ -18,5 +19,5 @@ void Hrc_Pkg_init(PellumEnv* env) {
 void Hrc_Pkg_quit(PellumEnv* env) {
   if (!PellumEnv_has_value(env, ENV_HRC_HIERARCHY)) return;
   auto* root = static_cast<HrcNode*>(PellumEnv_remove_value(env, ENV_HRC_HIERARCHY));
-  HrcNode_destroy_recur(root);
+  PellumCore_release(env, root, HrcNode_destroy_recur);
 }

@@ -121,8 +121,9 @@ Node* NodeMgr::alloc_record() {
   return node;
 }
 
-void NodeMgr::grow() {
-  const unsigned new_count = kPrimes[prime_index_];
+void NodeMgr::grow(unsigned index) {
+  assert(index >= prime_index_ && index < kPrimeCount && "NodeMgr::grow: a prime index ahead");
+  const unsigned new_count = kPrimes[index];
   if (node_verbose_above(environment(), 3)) node_log(environment(), "Node: Reallocating buckets... ");
 
   auto* fresh = static_cast<Node**>(std::calloc(new_count, sizeof(Node*)));
@@ -158,7 +159,7 @@ void NodeMgr::grow() {
   }
   bucket_count_ = new_count;
   grow_threshold_ = kMaxLoad * static_cast<double>(bucket_count_);
-  ++prime_index_;
+  prime_index_ = index + 1;
   if (node_verbose_above(environment(), 3)) {
     node_log(environment(), "Done. Size is now %d\n", static_cast<int>(bucket_count_));
   }
@@ -192,7 +193,7 @@ void NodeMgr::grow_in_place(unsigned new_count) {
 }
 
 Node* NodeMgr::find(int type, Node* left, Node* right) {
-  if (static_cast<double>(shared_count_) > grow_threshold_ && prime_index_ < kPrimeCount) grow();
+  if (static_cast<double>(shared_count_) > grow_threshold_ && prime_index_ < kPrimeCount) grow(prime_index_);
   Node** head = &buckets_[hash(type, left, right) % bucket_count_];
   Node** before_prev = nullptr; // slot pointing at prev
   Node* prev = nullptr;
@@ -218,6 +219,17 @@ Node* NodeMgr::find(int type, Node* left, Node* right) {
   *head = node;
   ++shared_count_;
   return node;
+}
+
+void NodeMgr::reserve(unsigned long more) {
+  if (node_verbose_above(environment(), 3)) return;
+  // The growth steps adding `more` nodes one by one would take: each one
+  // when the count passes 0.85 of the bucket count before it.
+  const double target = static_cast<double>(shared_count_) + static_cast<double>(more);
+  unsigned index = prime_index_;
+  double count = bucket_count_;
+  while (index < kPrimeCount && target > kMaxLoad * count + 1) count = kPrimes[index++];
+  if (index > prime_index_) grow(index - 1);
 }
 
 bool NodeMgr::is_shared(const Node* node) const {
@@ -280,6 +292,8 @@ void NodeMgr_free_node(NodeMgr* mgr, Node* node) {
   if (node == nullptr) return;
   mgr->free_record(node);
 }
+
+void NodeMgr_reserve(NodeMgr* mgr, unsigned long more) { mgr->reserve(more); }
 
 Node* NodeMgr_boolean_type(NodeMgr* mgr) { return mgr->find(BOOLEAN, nullptr, nullptr); }
 Node* NodeMgr_int_type(NodeMgr* mgr) { return mgr->find(INTEGER, nullptr, nullptr); }

@@ -26,6 +26,12 @@ void NodeMgr_free_node(NodeMgr* mgr, Node* node);
 Node* NodeMgr_boolean_type(NodeMgr* mgr);
 Node* NodeMgr_int_type(NodeMgr* mgr);
 Node* NodeMgr_real_type(NodeMgr* mgr);
+// Makes room for about `more` new shared nodes: the table takes at once the
+// size along its prime list that it would grow to step by step while they
+// are added, so that a reader that knows its size rehashes the table once,
+// while it is still small. Nothing changes at verbose level above 3, where
+// each growth step is logged as it happens.
+void NodeMgr_reserve(NodeMgr* mgr, unsigned long more);
 
 // Statistics.
 unsigned long NodeMgr_get_allocated_count(const NodeMgr* mgr);

@@ -19,6 +19,7 @@ public:
   explicit NodeMgr(PellumEnv* env);
 
   Node* find(int type, Node* left, Node* right);
+  void reserve(unsigned long more);
   Node* make_unshared(int type, Node* left, Node* right, int line);
   void free_record(Node* node);
   bool is_shared(const Node* node) const;
@@ -36,7 +37,9 @@ protected:
 private:
   Node* alloc_record();
   void new_block();
-  void grow();
+  // Rehashes into the bucket count at the prime index `index` (above the
+  // current one).
+  void grow(unsigned index);
   void grow_in_place(unsigned new_count);
 
   unsigned long allocated_count_ = 0;

@@ -1,6 +1,7 @@
 // The node package: the environment's node manager, its three printer
 // masters and its normaliser master, created at start-up and destroyed at
 // quit (which releases every node at once).
+#include "checker/core/cinit/CoreInit.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/nodeInt.h"
@@ -71,5 +72,5 @@ void node_pkg_quit(PellumEnv* env) {
   auto* normalizer = static_cast<MasterNormalizer*>(PellumEnv_remove_value(env, ENV_NORMALIZER));
   if (normalizer != nullptr) MasterNormalizer_destroy(normalizer);
   auto* mgr = static_cast<NodeMgr*>(PellumEnv_remove_value(env, ENV_NODE_MGR));
-  if (mgr != nullptr) NodeMgr_destroy(mgr);
+  PellumCore_release(env, mgr, NodeMgr_destroy);
 }

@@ -1,8 +1,10 @@
 // NodeAddressTable: an insert-only map from a node's address to a value,
-// for walks over hundreds of thousands of nodes. Open addressing over a
-// power-of-two table kept at most half full; a value starts as V{}.
+// for walks over hundreds of thousands of nodes and for tables of symbols.
+// Open addressing over a power-of-two table kept at most half full; a value
+// starts as V{}. The null address is no key.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -16,18 +18,39 @@ class NodeAddressTable {
   // The value of key, added as V{} when absent. The reference holds until
   // the next call.
   V& operator[](const Node* key) {
+    assert(key != nullptr && "NodeAddressTable: the null address is no key");
     if (2 * (used_ + 1) > slots_.size()) grow();
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = (reinterpret_cast<std::uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
-    while (slots_[i].first != nullptr && slots_[i].first != key) i = (i + 1) & mask;
+    const std::size_t i = slot_of(key);
     if (slots_[i].first == nullptr) {
       slots_[i].first = key;
       ++used_;
     }
     return slots_[i].second;
   }
+  // The value of key, or null when key was never added. The pointer holds
+  // until the next addition.
+  const V* find(const Node* key) const {
+    if (key == nullptr || slots_.empty()) return nullptr;
+    const std::size_t i = slot_of(key);
+    return slots_[i].first == nullptr ? nullptr : &slots_[i].second;
+  }
+  V* find(const Node* key) { return const_cast<V*>(static_cast<const NodeAddressTable*>(this)->find(key)); }
+  // fn(key, value) for every key, in no particular order.
+  template <class F>
+  void for_each(F&& fn) {
+    for (auto& [key, value] : slots_)
+      if (key != nullptr) fn(key, value);
+  }
 
  private:
+  // The slot holding key, or the empty slot where it would go.
+  std::size_t slot_of(const Node* key) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = (reinterpret_cast<std::uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+    while (slots_[i].first != nullptr && slots_[i].first != key) i = (i + 1) & mask;
+    return i;
+  }
+
   void grow() {
     std::vector<std::pair<const Node*, V>> old(slots_.empty() ? 1024 : 2 * slots_.size());
     old.swap(slots_);

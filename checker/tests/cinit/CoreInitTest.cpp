@@ -123,6 +123,62 @@ TEST_F(CoreQuitTest, VerboseQuitSaysGoodbyeOnce) {
   EXPECT_EQ(log.find(bye), log.rfind(bye));
 }
 
+// The program's last quit: every package still quits (a layer package sees
+// whether the environment is exiting), the environment is emptied alike, and
+// the model's structures are left to the system only when nothing asks for
+// the memory back.
+struct ExitCase {
+  const char* name;
+  const char* verbose_level;
+  bool quit_frees;  // the run ended with "quit -s"
+  bool leaves;      // the packages may leave their structures unfreed
+};
+
+bool& exiting_seen() {
+  static bool seen = false;
+  return seen;
+}
+void exit_probe_init(PellumEnv* /*env*/) {}
+void exit_probe_quit(PellumEnv* env) { exiting_seen() = PellumCore_is_exiting(env); }
+const PellumCoreInitPair kExitProbe[] = {{exit_probe_init, exit_probe_quit}};
+
+class CoreExitTest : public CoreEnvFixture, public ::testing::WithParamInterface<ExitCase> {
+ protected:
+  void SetUp() override { bring_up(kExitProbe, 1); }
+};
+
+TEST_P(CoreExitTest, TheLastQuitLeavesTheModelToTheSystemOnlyWhenNothingAsksForTheMemory) {
+  const ExitCase& c = GetParam();
+  ASSERT_TRUE(OptsHandler_set_option_value(opts(), OPT_VERBOSE_LEVEL, c.verbose_level));
+  if (c.quit_frees) PellumEnv_set_flag(env_, CMD_FLAG_QUIT_FREES, true);
+  StreamMgr_release_error_stream(streams_);
+  StreamMgr_set_error_stream(streams_, stderr);
+  StreamMgr_release_output_stream(streams_);
+  StreamMgr_set_output_stream(streams_, stdout);
+  PellumEnv* env = env_;
+  env_ = nullptr;
+  exiting_seen() = !c.leaves;
+  ::testing::internal::CaptureStderr();
+  PellumCore_quit_at_exit(env);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  const bool leaves = c.leaves && !PELLUM_BUILD_CHECKS_LEAKS;
+  EXPECT_EQ(exiting_seen(), leaves);
+  EXPECT_EQ(PellumCore_is_exiting(env), leaves);
+  for (const char* key : {ENV_NODE_MGR, ENV_DD_MGR, ENV_SYMB_TABLE, ENV_HRC_HIERARCHY, ENV_PROP_DB, ENV_OPTS_HANDLER,
+                          ENV_STREAM_MANAGER}) {
+    EXPECT_FALSE(PellumEnv_has_value(env, key)) << key;
+  }
+  EXPECT_FALSE(PellumEnv_get_flag(env, "_pellum_core_init_"));
+  EXPECT_EQ(log.find("Successful termination") != std::string::npos, std::string(c.verbose_level) != "0");
+  PellumEnv_destroy(env);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CoreExitTest,
+                         ::testing::Values(ExitCase{"plain", "0", false, true},
+                                           ExitCase{"quit_frees", "0", true, false},
+                                           ExitCase{"verbose", "1", false, false}),
+                         [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
 TEST_F(CoreQuitTest, WithoutLayerPackagesOnlyBaseRuns) {
   EXPECT_TRUE(PellumEnv_get_flag(env_, "_pellum_core_init_"));
   EXPECT_FALSE(PellumEnv_has_value(env_, "_pellum_core_init_funs_"));

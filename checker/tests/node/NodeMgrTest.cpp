@@ -136,6 +136,35 @@ TEST_F(NodeMgrTest, CollidingChainSurvivesRepeatedTranspositions) {
   EXPECT_EQ(NodeMgr_get_shared_count(mgr), 6U);
 }
 
+// A reservation takes at once the bucket count that adding the nodes one by
+// one reaches, so the nodes that follow it grow the table no further; the
+// nodes there before are all found again.
+TEST_F(NodeMgrTest, ReservingTakesTheSizeTheNodesWouldGrowTheTableTo) {
+  const unsigned long before = 1000;
+  for (unsigned long more : {0UL, 40783UL, 40784UL, 40785UL, 130000UL}) {
+    NodeMgr* stepwise = NodeMgr_create(nullptr);
+    NodeMgr* reserved = NodeMgr_create(nullptr);
+    std::vector<Node*> old;
+    for (unsigned long i = 0; i < before; ++i) {
+      NodeMgr_find_node(stepwise, NUMBER, node_from_int(static_cast<long>(i)), nullptr);
+      old.push_back(NodeMgr_find_node(reserved, NUMBER, node_from_int(static_cast<long>(i)), nullptr));
+    }
+    for (unsigned long i = before; i < before + more; ++i)
+      NodeMgr_find_node(stepwise, NUMBER, node_from_int(static_cast<long>(i)), nullptr);
+    NodeMgr_reserve(reserved, more);
+    EXPECT_EQ(NodeMgr_get_bucket_count(reserved), NodeMgr_get_bucket_count(stepwise)) << more;
+    for (unsigned long i = 0; i < before; ++i)
+      ASSERT_EQ(NodeMgr_find_node(reserved, NUMBER, node_from_int(static_cast<long>(i)), nullptr), old[i]) << i;
+    const unsigned buckets = NodeMgr_get_bucket_count(reserved);
+    for (unsigned long i = before; i < before + more; ++i)
+      NodeMgr_find_node(reserved, NUMBER, node_from_int(static_cast<long>(i)), nullptr);
+    EXPECT_EQ(NodeMgr_get_bucket_count(reserved), buckets) << more;
+    EXPECT_EQ(NodeMgr_get_shared_count(reserved), before + more);
+    NodeMgr_destroy(stepwise);
+    NodeMgr_destroy(reserved);
+  }
+}
+
 TEST_F(NodeMgrTest, TableGrowsPastLoadThresholdAndKeepsEveryNode) {
   EXPECT_EQ(NodeMgr_get_bucket_count(mgr), 49157U);
   const int count = 41784; // first count above 0.85 x 49157

@@ -121,6 +121,46 @@ TEST_F(SymbLayerCacheTest, TriggersRunInOrder) {
   trigger_log = nullptr;
 }
 
+// Thousands of symbols of every kind, some removed and some declared again:
+// every lookup answers what was declared last, through the growth of the
+// cache's table.
+TEST_F(SymbLayerCacheTest, LookupsHoldForThousandsOfSymbolsRemovedAndDeclaredAgain) {
+  std::vector<std::string> log;
+  trigger_log = &log;
+  SymbTable_add_trigger(st, record_trigger, ST_TRIGGER_SYMBOL_REDECLARE, const_cast<char*>("d"), false);
+  SymbLayer* layer = SymbTable_create_layer(st, "l", SYMB_LAYER_POS_DEFAULT);
+  constexpr int kSymbols = 3000;
+  for (int i = 0; i < kSymbols; ++i) {
+    if (i % 3 == 0) SymbLayer_declare_state_var(layer, var(i), boolean());
+    if (i % 3 == 1) SymbLayer_declare_input_var(layer, var(i), boolean());
+    if (i % 3 == 2) SymbLayer_declare_define(layer, var(i), nullptr, num(i));
+  }
+  for (int i = 0; i < kSymbols; i += 5) {
+    if (i % 3 == 2)
+      SymbLayer_remove_define(layer, var(i));
+    else
+      SymbLayer_remove_var(layer, var(i));
+  }
+  for (int i = 0; i < kSymbols; i += 10) SymbLayer_declare_define(layer, var(i), nullptr, num(-i));
+  EXPECT_EQ(log.size(), static_cast<size_t>(kSymbols / 10));
+  for (int i = 0; i < kSymbols; ++i) {
+    const bool again = i % 10 == 0;
+    const bool removed = i % 5 == 0 && !again;
+    EXPECT_EQ(SymbTable_is_symbol_declared(st, var(i)), !removed) << i;
+    if (removed) continue;
+    const bool define = again || i % 3 == 2;
+    EXPECT_EQ(SymbTable_is_symbol_define(st, var(i)), define) << i;
+    EXPECT_EQ(SymbTable_is_symbol_state_var(st, var(i)), !define && i % 3 == 0) << i;
+    EXPECT_EQ(SymbTable_is_symbol_input_var(st, var(i)), !define && i % 3 == 1) << i;
+    if (define) {
+      EXPECT_EQ(SymbTable_get_define_body(st, var(i)), num(again ? -i : i)) << i;
+    }
+  }
+  EXPECT_FALSE(SymbTable_is_symbol_declared(st, var(kSymbols)));
+  SymbTable_remove_trigger(st, record_trigger, ST_TRIGGER_SYMBOL_REDECLARE);
+  trigger_log = nullptr;
+}
+
 TEST_F(SymbLayerCacheTest, ConstantSharedByTwoLayers) {
   std::vector<std::string> log;
   trigger_log = &log;

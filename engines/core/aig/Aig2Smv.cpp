@@ -157,7 +157,11 @@ class Namer {
 Node* next_of(PellumEnv* env, Node* e) { return NodeMgr_find_node(nodes_of(env), NEXT, e, nullptr); }
 
 void add_define(Aig2Smv* c, Node* name, Node* body) {
-  if (c->defines.emplace(name, body).second) c->define_order.push_back(name);
+  assert(body != nullptr && "add_define: a define has a body");
+  Node*& slot = c->defines[name];
+  if (slot != nullptr) return;  // the first body stays
+  slot = body;
+  c->define_order.push_back(name);
 }
 
 void recognise_monitors(Aig2Smv* c);
@@ -417,7 +421,7 @@ class FlatModelBuilder {
     auto kept = [&](unsigned lit) { return c_->removed.count(c_->var_names[lit / 2]) == 0; };
     if (!c_->recognised) {
       for (auto it = c_->define_order.rbegin(); it != c_->define_order.rend(); ++it) {
-        Node* body = c_->defines[*it];
+        Node* body = *c_->defines.find(*it);
         SymbLayer_declare_define(c_->layer, *it, nullptr, body);
         if (hrc_ != nullptr) HrcNode_add_define(hrc_, NodeMgr_new_node(nodes_, CONS, cdr(*it), body));
       }
@@ -597,8 +601,7 @@ Node* expand(Aig2Smv* c, Node* e) {
   Node* r = e;
   switch (node_get_type(e)) {
     case DOT: case ATOM: {
-      auto d = c->defines.find(e);
-      if (d != c->defines.end()) r = expand(c, d->second);
+      if (Node* const* body = c->defines.find(e); body != nullptr) r = expand(c, *body);
       break;
     }
     case TRUEEXP: case FALSEEXP: case NUMBER: break;
@@ -667,7 +670,7 @@ Node* Aig2Smv_expand_to_signals(Aig2Smv* self, Node* expr) {
       case DOT:
       case ATOM:
         if (self->known.count(e) == 0)
-          if (auto d = self->defines.find(e); d != self->defines.end()) r = walk(d->second);
+          if (Node* const* body = self->defines.find(e); body != nullptr) r = walk(*body);
         break;
       case TRUEEXP:
       case FALSEEXP:
@@ -685,7 +688,7 @@ Node* Aig2Smv_expand_to_signals(Aig2Smv* self, Node* expr) {
   return walk(expr);
 }
 
-bool Aig2Smv_is_define(Aig2Smv* self, Node* name) { return self->defines.count(name) != 0; }
+bool Aig2Smv_is_define(Aig2Smv* self, Node* name) { return self->defines.find(name) != nullptr; }
 
 bool Aig2Smv_is_known_signal(Aig2Smv* self, Node* name) {
   process(self);
@@ -815,6 +818,10 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
   Aig2Smv* conv = Aig2Smv_create(env, st, circuit);
   Aig2Smv_set_relational(conv, relational);
   Aig2Smv_set_monitor_var_recognition(conv, monitor_recognition);
+  // The model's shared nodes: about four per gate (its name's two, its
+  // conjunction, a negation), five per latch (its name's, its initial and
+  // next-state assignments), two per input.
+  NodeMgr_reserve(nodes_of(env), 4UL * circuit->num_ands + 5UL * circuit->num_latches + 2UL * circuit->num_inputs);
   process(conv);
   if (Cmd_interrupt_pending()) {
     Aig2Smv_destroy(conv);

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/utils/NodeAddressTable.h"
+
 struct aiger;
 struct Node;
 class PellumEnv;
@@ -30,7 +32,7 @@ class Aig2Smv {
   PellumEnv* env = nullptr;
   aiger* circuit = nullptr;  // owned
   std::vector<Node*> var_names;  // by AIGER variable index (null: none)
-  std::unordered_map<Node*, Node*> defines;  // name -> body
+  NodeAddressTable<Node*> defines;  // name -> body
   std::vector<Node*> define_order;
   std::unordered_map<Node*, Node*> memo;
   SymbTable* st = nullptr;

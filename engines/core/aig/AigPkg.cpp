@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "checker/core/cinit/CoreInit.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
@@ -18,7 +19,7 @@ void Aig_Pkg_init(PellumEnv* env) {
 void Aig_Pkg_quit(PellumEnv* env) {
   OptsHandler_remove_option(opt_handler(env), "smv2aig_new_encoding");
   if (PellumEnv_has_value(env, AIG2SMV_ENV_KEY))
-    Aig2Smv_destroy(static_cast<Aig2Smv*>(PellumEnv_remove_value(env, AIG2SMV_ENV_KEY)));
+    PellumCore_release(env, static_cast<Aig2Smv*>(PellumEnv_remove_value(env, AIG2SMV_ENV_KEY)), Aig2Smv_destroy);
 }
 
 std::vector<std::string> Aig_write_aiger_model(PellumEnv* env, bool binary, const char* name, const char* dir,

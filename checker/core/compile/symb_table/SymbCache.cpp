@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -18,6 +17,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -59,7 +59,7 @@ class SymbCache {
   MasterPrinter* printer;
   Logger* logger;
   SymbTable* table;
-  std::unordered_map<const Node*, Record*> records;
+  NodeAddressTable<Record*> records;  // a removed symbol's is the removed marker
   Record* free_list = nullptr;
   std::vector<std::unique_ptr<Record[]>> blocks;
   std::vector<Node*> symbols;  // size() == capacity
@@ -69,9 +69,9 @@ class SymbCache {
   std::vector<Trigger> triggers[3];
 
   Record* live(const Node* name) const {
-    auto it = records.find(name);
-    if (it == records.end() || it->second == &removed_marker) return nullptr;
-    return it->second;
+    Record* const* r = records.find(name);
+    if (r == nullptr || *r == &removed_marker) return nullptr;
+    return *r;
   }
 };
 
@@ -146,9 +146,9 @@ void new_symbol(SymbCache* self, Node* name, unsigned category, void* first, voi
   r->category = category;
   r->first = first;
   r->second = second;
-  auto it = self->records.find(name);
-  const bool was_removed = it != self->records.end() && it->second == &removed_marker;
-  self->records[name] = r;
+  Record*& entry = self->records[name];
+  const bool was_removed = entry == &removed_marker;
+  entry = r;
   if (self->used == self->symbols.size()) self->symbols.resize(self->symbols.size() * 2);
   self->symbols[self->used] = name;
   r->slot = self->used;
@@ -238,8 +238,8 @@ SymbCache* SymbCache_create(SymbTable* table, PellumEnv* env) {
 
 void SymbCache_destroy(SymbCache* self) {
   if (self == nullptr) return;
-  for (auto& [name, r] : self->records) {
-    if (r == &removed_marker) continue;
+  self->records.for_each([](const Node* /*name*/, Record* r) {
+    if (r == &removed_marker) return;
     switch (r->category) {
       case STT_STATE_VAR:
       case STT_INPUT_VAR:
@@ -253,7 +253,7 @@ void SymbCache_destroy(SymbCache* self) {
       default:
         break;
     }
-  }
+  });
   delete self;
 }
 

@@ -5,7 +5,6 @@
 #include "checker/core/compile/symb_table/SymbLayer.h"
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -15,6 +14,7 @@
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
 
@@ -39,7 +39,7 @@ class SymbLayer {
   std::vector<Node*> symbols;  // size() == capacity
   unsigned used = 0;
   int holes = 0;
-  std::unordered_map<const Node*, unsigned> index;  // slot + 1
+  NodeAddressTable<unsigned> index;  // slot + 1; 0 once removed
   SymbCache* cache;
   int counts[C_NUM] = {};
   int bool_counts[3] = {};  // state, input, frozen
@@ -66,10 +66,10 @@ void add_to_slots(SymbLayer* self, Node* name) {
 }
 
 void remove_from_slots(SymbLayer* self, Node* name) {
-  auto it = self->index.find(name);
-  if (it == self->index.end()) return;
-  self->symbols[it->second - 1] = nullptr;
-  self->index.erase(it);
+  unsigned* slot = self->index.find(name);
+  if (slot == nullptr || *slot == 0) return;
+  self->symbols[*slot - 1] = nullptr;
+  *slot = 0;
   ++self->holes;
   const unsigned capacity = static_cast<unsigned>(self->symbols.size());
   if (capacity <= kInitialCapacity) return;
@@ -339,7 +339,8 @@ void SymbLayer_redeclare_state_as_frozen_var(SymbLayer* self, Node* name) {
 // Queries
 
 bool SymbLayer_is_symbol_in_layer(const SymbLayer* self, const Node* name) {
-  return self->index.count(name) != 0;
+  const unsigned* slot = self->index.find(name);
+  return slot != nullptr && *slot != 0;
 }
 bool SymbLayer_lacks_symbol(const SymbLayer* self, const Node* name) {
   return !SymbLayer_is_symbol_in_layer(self, name);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "checker/core/cinit/CoreInit.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
@@ -117,7 +118,7 @@ void SymbTable_Pkg_quit(PellumEnv* env) {
   if (opt_verbose_level_above(opts, 4)) {
     Logger_log(logger, "Clearing the SymbTable instance in the given environment...\n");
   }
-  SymbTable_destroy(table);
+  PellumCore_release(env, table, SymbTable_destroy);
   for (const SharedTypeKey& s : kSingletons) {
     auto* type = static_cast<SymbType*>(PellumEnv_remove_value(env, s.key));
     if (type == nullptr) continue;
