@@ -231,6 +231,11 @@ class IC3 : public Prover {
   // Generalisation.
   bool try_block(const LitVec& c, int k, LitVec* out, int& out_level, bool want_pred, LitVec* inputs_out);
   bool intersects_init(const LitVec& cube);
+  // Whether some initial state lies in the cube, read off `init_values_`:
+  // 1 yes, 0 no, -1 it cannot tell (the initial states' solver answers).
+  int meets_init_directly(const LitVec& cube) const;
+  // Records the latch's initial value in `init_values_` (a constant or free).
+  void note_init_value(AigEdge latch);
   void add_cube_clause(FrameSolver& s, const LitVec& c, int x);
   void iter_generalize(LitVec& c, int& level);
   void generalize_and_push(LitVec& c, int& level);
@@ -282,6 +287,13 @@ class IC3 : public Prover {
   // By node id: a latch whose initial value (the function `init_formulas_`
   // holds) is not yet in the initial states' solver; empty when all are.
   std::vector<unsigned char> init_pending_;
+  // By node id, where the initial states are a cube (every latch starts at a
+  // constant or is free) and nothing else constrains them: 1 a free latch,
+  // 2 one that starts FALSE, 3 one that starts TRUE (0: not a latch). A query
+  // of the initial states' solver there is a look-up: most cubes of a circuit
+  // whose latches start free meet the initial states, and a satisfiable
+  // query decided every latch. Empty otherwise.
+  std::vector<unsigned char> init_values_;
   std::vector<AigEdge> init_formulas_;
   // Lifting solver of models with an invariant constraint: the transition
   // relation without the constraint as a hard clause, so that a lifted cube

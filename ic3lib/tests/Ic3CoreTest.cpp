@@ -1,6 +1,8 @@
 // The consecution query's unsat core: by default it shrinks the blocked cube
 // to the literals the query needed; with "-ic3-indgen-core-shrink 0" the
-// cube keeps every literal.
+// cube keeps every literal. The queries of the initial states: latch by
+// latch where the initial values are functions, a look-up where they are a
+// cube.
 #include <gtest/gtest.h>
 
 #include "ic3lib/IC3.h"
@@ -15,6 +17,7 @@ struct Probe : IC3 {
   using IC3::init_solver;
   using IC3::intersects_init;
   using IC3::new_frame;
+  using IC3::num_solve_calls_;
   using IC3::solver_for_level;
   using IC3::start;
   using IC3::try_block;
@@ -136,6 +139,50 @@ TEST(Ic3Core, InitialValuesThatAreFunctionsEnterTheInitialStatesSolverLatchByLat
   Probe q(o, &n, 0);
   q.start();
   EXPECT_FALSE(q.intersects_init({d}));
+}
+
+TEST(Ic3Core, InitialStatesThatAreACubeAnswerWithoutTheSolver) {
+  // a starts at 0, b at 1, c is free. Without a constraint every query is
+  // read off the initial values (no solver call); under the constraint
+  // c -> a (so c is 0 initially) the solver answers.
+  struct Case {
+    const char* name;
+    std::vector<int> cube;  // latch numbers 0..2, negative for the complement (-3 for !c)
+    bool meets, meets_constrained;
+  };
+  const Case cases[] = {
+      {"free latch", {2}, true, false},
+      {"free latch complemented", {-3}, true, true},
+      {"starts at 0", {0}, false, false},
+      {"starts at 0, complemented", {-1}, true, true},
+      {"starts at 1", {1}, true, true},
+      {"starts at 1, complemented", {-2}, false, false},
+      {"all three agree", {-1, 1, 2}, true, false},
+      {"one literal disagrees", {2, 1, 0}, false, false},
+      {"the empty cube", {}, true, true},
+  };
+  for (bool constrained : {false, true}) {
+    Model m;
+    AigManager& aig = m.aig();
+    AigEdge x = aig.make_input(1);
+    AigEdge l[3] = {aig.make_input(2), aig.make_input(3), aig.make_input(4)};
+    m.add_input(x);
+    m.add_latch(l[0], AigManager::false_lit, aig.make_and(l[0], x));
+    m.add_latch(l[1], AigManager::true_lit, aig.make_and(l[1], x));
+    m.add_latch(l[2], l[2], x);
+    if (constrained) m.set_constraint(aig_not(aig.make_and(l[2], aig_not(l[0]))));
+    m.add_property(aig_not(aig.make_and(l[0], l[2])), 0);
+    Options o;
+    Probe p(o, &m, 0);
+    p.start();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (constrained ? ", constrained" : ""));
+      LitVec cube;
+      for (int i : c.cube) cube.push_back(i >= 0 ? l[i] : aig_not(l[-i - 1]));
+      EXPECT_EQ(p.intersects_init(cube), constrained ? c.meets_constrained : c.meets);
+    }
+    EXPECT_EQ(p.num_solve_calls_ == 0, !constrained);
+  }
 }
 
 }  // namespace
