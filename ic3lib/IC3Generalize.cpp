@@ -23,36 +23,6 @@ void IC3::add_cube_clause(FrameSolver& s, const LitVec& c, int x) {
   s.solver->add_clause(cl);
 }
 
-void IC3::note_init_value(AigEdge latch) {
-  AigEdge i = model_->init_of(latch);
-  assert((i == latch || i == AigManager::true_lit || i == AigManager::false_lit) &&
-         "note_init_value: the initial states are not a cube");
-  if (aig_id(latch) >= init_values_.size()) init_values_.resize(aig_id(latch) + 1, 0);
-  init_values_[aig_id(latch)] = i == latch ? 1 : i == AigManager::true_lit ? 3 : 2;
-}
-
-int IC3::meets_init_directly(const LitVec& cube) const {
-  if (init_values_.empty()) return -1;
-  assert(is_cube(cube) && "meets_init_directly: a cube names a latch twice");
-  for (AigEdge l : cube) {
-    uint32_t id = aig_id(l);
-    unsigned char v = id < init_values_.size() ? init_values_[id] : 0;
-    if (v == 0) return -1;
-    if (v != 1 && (v == 3) == aig_is_neg(l)) return 0;
-  }
-  return 1;
-}
-
-bool IC3::intersects_init(const LitVec& cube) {
-  int direct = meets_init_directly(cube);
-  if (direct >= 0) return direct == 1;
-  require_init(cube);
-  FrameSolver& r = init_solver();
-  assumptions_.clear();
-  for (AigEdge l : cube) assumptions_.push_back(r.encoder->encode(l));
-  return solve(r, false, false);
-}
-
 bool IC3::try_block(const LitVec& c, int k, LitVec* out, int& out_level, bool want_pred, LitVec* inputs_out) {
   num_try_blocking_++;
   ScopedTimer timer(&try_blocking_time_);
@@ -128,15 +98,7 @@ bool IC3::try_block(const LitVec& c, int k, LitVec* out, int& out_level, bool wa
     rest.clear();
     for (size_t i = 0; i < c.size(); i++)
       if (!gone[i] && i != q) rest.push_back(c[i]);
-    int direct = meets_init_directly(rest);
-    bool meets = direct == 1;
-    if (direct < 0) {
-      FrameSolver& r0 = init_solver();
-      assumptions_.clear();
-      for (AigEdge l : rest) assumptions_.push_back(r0.encoder->encode(l));
-      meets = solve(r0, true, true);
-    }
-    if (!meets) {
+    if (!meets_init(rest, true)) {
       gone[q] = true;
       q = 0;
     } else {
