@@ -18,6 +18,7 @@
 #include <queue>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "ic3lib/CnfEncoder.h"
@@ -322,6 +323,7 @@ class IC3 : public Prover {
     size_t next_core = 0, next_state = 0;
   };
   InitFacts init_facts_;
+  std::vector<std::pair<uint32_t, bool>> init_fact_scratch_;  // a cube's latch positions and signs
   static constexpr size_t kMaxInitFacts = 1024;
   std::vector<AigEdge> init_formulas_;
   // Lifting solver of models with an invariant constraint: the transition

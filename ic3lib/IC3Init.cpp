@@ -43,14 +43,23 @@ int IC3::meets_init_by_facts(const LitVec& cube) {
     mark_edges(cube, 0);
     if (held) return 0;
   }
+  if (f.value.empty()) return -1;
+  // The cube's latches by position: a kept state lies in the cube when it
+  // knows each of them and agrees with its literal.
+  std::vector<std::pair<uint32_t, bool>>& pos = init_fact_scratch_;
+  pos.clear();
+  for (AigEdge l : cube) {
+    uint32_t k = latch_index(l);
+    if (k == 0) return -1;
+    pos.emplace_back(k - 1, !aig_is_neg(l));
+  }
   for (size_t s = 0; s < f.value.size(); s++) {
     const std::vector<uint64_t>& value = f.value[s];
     const std::vector<uint64_t>& known = f.known[s];
-    bool in = std::all_of(cube.begin(), cube.end(), [&](AigEdge l) {
-      uint32_t k = latch_index(l);
-      if (k-- == 0 || k / 64 >= known.size()) return false;
-      uint64_t bit = uint64_t{1} << (k % 64);
-      return (known[k / 64] & bit) && ((value[k / 64] & bit) != 0) == !aig_is_neg(l);
+    bool in = std::all_of(pos.begin(), pos.end(), [&](const std::pair<uint32_t, bool>& p) {
+      uint32_t w = p.first / 64;
+      uint64_t bit = uint64_t{1} << (p.first % 64);
+      return w < known.size() && (known[w] & bit) && ((value[w] & bit) != 0) == p.second;
     });
     if (in) return 1;
   }
