@@ -188,6 +188,10 @@ void IC3::start() {
   } else {
     add_init(r0, 0);
   }
+  if (separate_level0_ && cube && model_->get_constraint() == AigManager::true_lit) {
+    init_values_.assign(model_->aig().num_nodes(), 0);
+    for (AigEdge l : L) note_init_value(l);
+  }
   solvers_.push_back(std::make_unique<FrameSolver>());
   reset_threshold_ = r0.solver->default_reset_interval();
   if (options_.ic3_sat_reset >= 0) reset_threshold_ = options_.ic3_sat_reset;
@@ -397,6 +401,7 @@ int IC3::klive_extend() {
                   << std::endl;
   AigEdge c = klive_increase();
   AigEdge ci = model_->latch_init_formula(c);
+  if (!init_values_.empty()) note_init_value(c);
   size_t n = solvers_.size();
   for (size_t i = 0; i < n; i++) {
     FrameSolver& r = *solvers_[i];

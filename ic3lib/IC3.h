@@ -18,6 +18,7 @@
 #include <queue>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "ic3lib/CnfEncoder.h"
@@ -232,7 +233,23 @@ class IC3 : public Prover {
 
   // Generalisation.
   bool try_block(const LitVec& c, int k, LitVec* out, int& out_level, bool want_pred, LitVec* inputs_out);
-  bool intersects_init(const LitVec& cube);
+  // Queries of the initial states (IC3Init.cpp). Whether some initial state
+  // lies in the cube: read off the initial values or the facts kept, else
+  // asked of the initial states' solver (limited with `approx`, as `solve`
+  // limits it), whose answer is kept.
+  bool intersects_init(const LitVec& cube) { return meets_init(cube, false); }
+  bool meets_init(const LitVec& cube, bool approx);
+  // Whether some initial state lies in the cube, read off `init_values_`:
+  // 1 yes, 0 no, -1 it cannot tell.
+  int meets_init_directly(const LitVec& cube) const;
+  // Records the latch's initial value in `init_values_` (a constant or free).
+  void note_init_value(AigEdge latch);
+  // The same from `init_facts_`: 1 a kept state lies in the cube, 0 the
+  // cube holds a kept core, -1 neither.
+  int meets_init_by_facts(const LitVec& cube);
+  // Keeps the answer of the query the initial states' solver just gave over
+  // the cube (its assumptions): its core or its state.
+  void keep_init_fact(const LitVec& cube, bool met);
   void add_cube_clause(FrameSolver& s, const LitVec& c, int x);
   void iter_generalize(LitVec& c, int& level);
   void generalize_and_push(LitVec& c, int& level);
@@ -284,6 +301,32 @@ class IC3 : public Prover {
   // By node id: a latch whose initial value (the function `init_formulas_`
   // holds) is not yet in the initial states' solver; empty when all are.
   std::vector<unsigned char> init_pending_;
+  // By node id, where the initial states are a cube (every latch starts at a
+  // constant or is free) and nothing else constrains them: 1 a free latch,
+  // 2 one that starts FALSE, 3 one that starts TRUE (0: not a latch). A query
+  // of the initial states' solver there is a look-up: most cubes of a circuit
+  // whose latches start free meet the initial states, and a satisfiable
+  // query decided every latch. Empty otherwise.
+  std::vector<unsigned char> init_values_;
+  // Where the initial states are not a cube, what the initial states'
+  // solver answered before: cubes that exclude every initial state (the
+  // cores of its "no" answers) and initial states (the models of its "yes"
+  // answers, over the latches whose initial values it held then; a bit per
+  // latch index). A candidate of the generalisation keeps most literals of
+  // its cube, and the cubes near one region meet the same initial states:
+  // most queries have their answer among these. The last kMaxInitFacts of
+  // each kind, replaced in turn. Only while the initial states' solver holds
+  // nothing but the initial values (`separate_level0_`; a latch added later
+  // is in no kept state, and leaves the old latches' initial states as they
+  // were).
+  struct InitFacts {
+    std::vector<Cube> cores;
+    std::vector<std::vector<uint64_t>> value, known;
+    size_t next_core = 0, next_state = 0;
+  };
+  InitFacts init_facts_;
+  std::vector<std::pair<uint32_t, bool>> init_fact_scratch_;  // a cube's latch positions and signs
+  static constexpr size_t kMaxInitFacts = 1024;
   std::vector<AigEdge> init_formulas_;
   // Lifting solver of models with an invariant constraint: the transition
   // relation without the constraint as a hard clause, so that a lifted cube

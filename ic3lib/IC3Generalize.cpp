@@ -23,14 +23,6 @@ void IC3::add_cube_clause(FrameSolver& s, const LitVec& c, int x) {
   s.solver->add_clause(cl);
 }
 
-bool IC3::intersects_init(const LitVec& cube) {
-  require_init(cube);
-  FrameSolver& r = init_solver();
-  assumptions_.clear();
-  for (AigEdge l : cube) assumptions_.push_back(r.encoder->encode(l));
-  return solve(r, false, false);
-}
-
 bool IC3::try_block(const LitVec& c, int k, LitVec* out, int& out_level, bool want_pred, LitVec* inputs_out) {
   num_try_blocking_++;
   ScopedTimer timer(&try_blocking_time_);
@@ -97,16 +89,16 @@ bool IC3::try_block(const LitVec& c, int k, LitVec* out, int& out_level, bool wa
   std::vector<bool> gone(c.size(), false);
   require_init(c);
   size_t q = 0;
+  LitVec rest;
   while (q < c.size()) {
     if (gone[q] || keep[q]) {
       q++;
       continue;
     }
-    FrameSolver& r0 = init_solver();
-    assumptions_.clear();
+    rest.clear();
     for (size_t i = 0; i < c.size(); i++)
-      if (!gone[i] && i != q) assumptions_.push_back(r0.encoder->encode(c[i]));
-    if (!solve(r0, true, true)) {
+      if (!gone[i] && i != q) rest.push_back(c[i]);
+    if (!meets_init(rest, true)) {
       gone[q] = true;
       q = 0;
     } else {

@@ -1,7 +1,12 @@
 // The consecution query's unsat core: by default it shrinks the blocked cube
 // to the literals the query needed; with "-ic3-indgen-core-shrink 0" the
-// cube keeps every literal.
+// cube keeps every literal. The queries of the initial states: latch by
+// latch where the initial values are functions, a look-up where they are a
+// cube, the solver's earlier answers kept.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 #include "ic3lib/IC3.h"
 #include "ic3lib/Model.h"
@@ -15,6 +20,7 @@ struct Probe : IC3 {
   using IC3::init_solver;
   using IC3::intersects_init;
   using IC3::new_frame;
+  using IC3::num_solve_calls_;
   using IC3::solver_for_level;
   using IC3::start;
   using IC3::try_block;
@@ -136,6 +142,101 @@ TEST(Ic3Core, InitialValuesThatAreFunctionsEnterTheInitialStatesSolverLatchByLat
   Probe q(o, &n, 0);
   q.start();
   EXPECT_FALSE(q.intersects_init({d}));
+}
+
+TEST(Ic3Core, InitialStatesThatAreACubeAnswerWithoutTheSolver) {
+  // a starts at 0, b at 1, c is free. Without a constraint every query is
+  // read off the initial values (no solver call); under the constraint
+  // c -> a (so c is 0 initially) the solver answers.
+  struct Case {
+    const char* name;
+    std::vector<int> cube;  // latch numbers 0..2, negative for the complement (-3 for !c)
+    bool meets, meets_constrained;
+  };
+  const Case cases[] = {
+      {"free latch", {2}, true, false},
+      {"free latch complemented", {-3}, true, true},
+      {"starts at 0", {0}, false, false},
+      {"starts at 0, complemented", {-1}, true, true},
+      {"starts at 1", {1}, true, true},
+      {"starts at 1, complemented", {-2}, false, false},
+      {"all three agree", {-1, 1, 2}, true, false},
+      {"one literal disagrees", {2, 1, 0}, false, false},
+      {"the empty cube", {}, true, true},
+  };
+  for (bool constrained : {false, true}) {
+    Model m;
+    AigManager& aig = m.aig();
+    AigEdge x = aig.make_input(1);
+    AigEdge l[3] = {aig.make_input(2), aig.make_input(3), aig.make_input(4)};
+    m.add_input(x);
+    m.add_latch(l[0], AigManager::false_lit, aig.make_and(l[0], x));
+    m.add_latch(l[1], AigManager::true_lit, aig.make_and(l[1], x));
+    m.add_latch(l[2], l[2], x);
+    if (constrained) m.set_constraint(aig_not(aig.make_and(l[2], aig_not(l[0]))));
+    m.add_property(aig_not(aig.make_and(l[0], l[2])), 0);
+    Options o;
+    Probe p(o, &m, 0);
+    p.start();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (constrained ? ", constrained" : ""));
+      LitVec cube;
+      for (int i : c.cube) cube.push_back(i >= 0 ? l[i] : aig_not(l[-i - 1]));
+      EXPECT_EQ(p.intersects_init(cube), constrained ? c.meets_constrained : c.meets);
+    }
+    EXPECT_EQ(p.num_solve_calls_ == 0, !constrained);
+  }
+}
+
+TEST(Ic3Core, InitialStatesAnsweredOnceAreAnsweredAgainWithoutTheSolver) {
+  // a starts at x & y, b at x & !y, c at x: the initial states are 000, 101
+  // and 011 (a b c), and under the constraint !(a & c) only 000 and 011.
+  // Every cube over the three latches is asked in a drawn order, then again:
+  // the answers are those of the initial states enumerated, and the second
+  // round finds each in a kept core or state.
+  for (bool constrained : {false, true}) {
+    SCOPED_TRACE(constrained ? "constrained" : "free");
+    Model m;
+    AigManager& aig = m.aig();
+    AigEdge x = aig.make_input(1), y = aig.make_input(2);
+    AigEdge l[3] = {aig.make_input(3), aig.make_input(4), aig.make_input(5)};
+    m.add_input(x);
+    m.add_input(y);
+    m.add_latch(l[0], aig.make_and(x, y), l[0]);
+    m.add_latch(l[1], aig.make_and(x, aig_not(y)), l[1]);
+    m.add_latch(l[2], x, l[2]);
+    if (constrained) m.set_constraint(aig_not(aig.make_and(l[0], l[2])));
+    m.add_property(aig_not(aig.make_and(l[0], l[1])), 0);
+    std::vector<unsigned> init{0b000, 0b101, 0b110};  // bit i: latch i
+    if (constrained) init = {0b000, 0b110};
+    std::vector<LitVec> cubes;
+    std::vector<bool> meets;
+    for (int code = 0; code < 27; code++) {  // each latch absent, positive or negative
+      LitVec cube;
+      unsigned care = 0, want = 0;
+      for (int i = 0, k = code; i < 3; i++, k /= 3) {
+        if (k % 3 == 0) continue;
+        cube.push_back(k % 3 == 1 ? l[i] : aig_not(l[i]));
+        care |= 1u << i;
+        if (k % 3 == 1) want |= 1u << i;
+      }
+      cubes.push_back(cube);
+      meets.push_back(std::any_of(init.begin(), init.end(), [&](unsigned st) { return (st & care) == want; }));
+    }
+    std::vector<size_t> order(cubes.size());
+    for (size_t i = 0; i < order.size(); i++) order[i] = i;
+    for (unsigned seed : {1u, 2u, 3u}) {
+      std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+      Options o;
+      Probe p(o, &m, 0);
+      p.start();
+      for (size_t i : order) EXPECT_EQ(p.intersects_init(cubes[i]), meets[i]) << "cube " << i << ", seed " << seed;
+      uint32_t calls = p.num_solve_calls_;
+      EXPECT_GT(calls, 0u);
+      for (size_t i : order) EXPECT_EQ(p.intersects_init(cubes[i]), meets[i]) << "cube " << i << ", seed " << seed;
+      EXPECT_EQ(p.num_solve_calls_, calls) << "seed " << seed;
+    }
+  }
 }
 
 }  // namespace
