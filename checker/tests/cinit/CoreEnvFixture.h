@@ -34,6 +34,17 @@ class CoreEnvFixture : public CoreTestEnv {
   }
 
   OptsHandler* opts() { return opt_handler(env_); }
+  // Points the environment's streams at the console and hands the
+  // environment over to a test that quits and destroys it itself.
+  PellumEnv* take_env_on_console() {
+    StreamMgr_release_error_stream(streams_);
+    StreamMgr_set_error_stream(streams_, stderr);
+    StreamMgr_release_output_stream(streams_);
+    StreamMgr_set_output_stream(streams_, stdout);
+    PellumEnv* env = env_;
+    env_ = nullptr;
+    return env;
+  }
   // The option's value text ("NULL" when it has none).
   std::string option(const char* name) {
     char* v = OptsHandler_get_option_value(opts(), name);

@@ -107,12 +107,7 @@ using CoreQuitTest = CoreEnvFixture;
 
 TEST_F(CoreQuitTest, VerboseQuitSaysGoodbyeOnce) {
   ASSERT_TRUE(OptsHandler_set_option_value(opts(), OPT_VERBOSE_LEVEL, "1"));
-  StreamMgr_release_error_stream(streams_);
-  StreamMgr_set_error_stream(streams_, stderr);
-  StreamMgr_release_output_stream(streams_);
-  StreamMgr_set_output_stream(streams_, stdout);
-  PellumEnv* env = env_;
-  env_ = nullptr;
+  PellumEnv* env = take_env_on_console();
   ::testing::internal::CaptureStderr();
   PellumCore_quit(env);
   const std::string log = ::testing::internal::GetCapturedStderr();
@@ -151,12 +146,7 @@ TEST_P(CoreExitTest, TheLastQuitLeavesTheModelToTheSystemOnlyWhenNothingAsksForT
   const ExitCase& c = GetParam();
   ASSERT_TRUE(OptsHandler_set_option_value(opts(), OPT_VERBOSE_LEVEL, c.verbose_level));
   if (c.quit_frees) PellumEnv_set_flag(env_, CMD_FLAG_QUIT_FREES, true);
-  StreamMgr_release_error_stream(streams_);
-  StreamMgr_set_error_stream(streams_, stderr);
-  StreamMgr_release_output_stream(streams_);
-  StreamMgr_set_output_stream(streams_, stdout);
-  PellumEnv* env = env_;
-  env_ = nullptr;
+  PellumEnv* env = take_env_on_console();
   exiting_seen() = !c.leaves;
   ::testing::internal::CaptureStderr();
   PellumCore_quit_at_exit(env);
