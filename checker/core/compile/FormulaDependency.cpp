@@ -492,20 +492,24 @@ namespace {
 // name), a define declared without a context (*target its body), or
 // anything else (*target left alone).
 FlatIdentifierKind classify_flat_identifier(SymbTable* st, Node* e, Node** target) {
-  // A declared flat name is its own resolution.
+  // A declared flat name is its own resolution; either way the name's entry
+  // is found once.
   Node* name = e;
-  if (node_get_type(e) != DOT || node_get_left(e) != nullptr || !SymbTable_is_symbol_declared(st, e)) {
+  SymbTableEntry entry;
+  if (node_get_type(e) == DOT && node_get_left(e) == nullptr) entry = SymbTable_get_entry(st, e);
+  if (!entry.declared()) {
     SymbLookup* lookup = SymbTable_resolve_symbol(st, e, nullptr);
     name = SymbLookup_get_resolved_name(lookup);
     if (name == nullptr || SymbLookup_is_error(lookup) || SymbLookup_is_parameter(lookup))
       return FlatIdentifierKind::other;
+    entry = SymbTable_get_entry(st, name);
   }
-  if (SymbTable_is_symbol_var(st, name)) {
+  if (entry.is_var()) {
     *target = name;
     return FlatIdentifierKind::variable;
   }
-  if (SymbTable_is_symbol_define(st, name) && SymbTable_get_define_context(st, name) == nullptr) {
-    *target = SymbTable_get_define_body(st, name);
+  if (entry.is_define() && entry.context == nullptr) {
+    *target = entry.body;
     return FlatIdentifierKind::define;
   }
   return FlatIdentifierKind::other;

@@ -181,3 +181,26 @@ TEST_F(SymbolTableTest, DependsOnInputsOrNext) {
 }
 
 } // namespace
+
+// The one-lookup entry agrees with the kind tests and getters it replaces,
+// for every kind of symbol and for an undeclared name.
+TEST_F(SymbolTableTest, EntryAgreesWithKindTestsAndGetters) {
+  SymbLayer *layer = SymbTable_get_layer(st, "model");
+  Node *in_context = name("dc");
+  SymbLayer_declare_define(layer, in_context, atom("sub"), find(NOT, b()));
+  for (Node *symbol : {b(), w(), i(), f(), e(), d(), in_context, name("red"), name("undeclared")}) {
+    SCOPED_TRACE(node_get_type(symbol));
+    const SymbTableEntry entry = SymbTable_get_entry(st, symbol);
+    EXPECT_EQ(entry.declared(), SymbTable_is_symbol_declared(st, symbol));
+    EXPECT_EQ(entry.is_var(), SymbTable_is_symbol_var(st, symbol));
+    EXPECT_EQ(entry.is_define(), SymbTable_is_symbol_define(st, symbol));
+    EXPECT_EQ(entry.type, entry.is_var() ? SymbTable_get_var_type(st, symbol) : nullptr);
+    EXPECT_EQ(entry.context, entry.is_define() ? SymbTable_get_define_context(st, symbol) : nullptr);
+    EXPECT_EQ(entry.body, entry.is_define() ? SymbTable_get_define_body(st, symbol) : nullptr);
+  }
+  EXPECT_TRUE(SymbTable_get_entry(st, d()).is_define());
+  EXPECT_EQ(SymbTable_get_entry(st, d()).body, find(AND, b(), i()));
+  EXPECT_EQ(SymbTable_get_entry(st, in_context).context, atom("sub"));
+  EXPECT_FALSE(SymbTable_get_entry(st, name("undeclared")).declared());
+  EXPECT_TRUE(SymbTable_get_entry(st, name("red")).declared());
+}

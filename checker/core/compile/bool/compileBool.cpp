@@ -891,35 +891,37 @@ Node *shortcut_recur(BoolCtx *ctx, Node *e, bool in_next) {
   return result;
 }
 
-bool is_boolean_var(BoolCtx *ctx, Node *name) {
-  if (!SymbTable_is_symbol_var(ctx->st, name)) return false;
-  SymbType *type = SymbTable_get_var_type(ctx->st, name);
-  return type != nullptr && SymbType_is_boolean(type);
+bool is_boolean_var(const SymbTableEntry &entry) {
+  return entry.is_var() && entry.type != nullptr && SymbType_is_boolean(entry.type);
 }
 
 // The resolved name of a flat identifier (a declared flat name is its own
-// resolution), or null.
-Node *flat_name(BoolCtx *ctx, Node *e) {
-  if (node_get_type(e) == DOT && node_get_left(e) == nullptr && SymbTable_is_symbol_declared(ctx->st, e)) return e;
-  return SymbLookup_get_resolved_name(SymbTable_resolve_symbol(ctx->st, e, nullptr));
+// resolution), or null, with its entry in the symbol table (found once).
+Node *flat_name(BoolCtx *ctx, Node *e, SymbTableEntry *entry) {
+  if (node_get_type(e) == DOT && node_get_left(e) == nullptr) {
+    *entry = SymbTable_get_entry(ctx->st, e);
+    if (entry->declared()) return e;
+  }
+  Node *name = SymbLookup_get_resolved_name(SymbTable_resolve_symbol(ctx->st, e, nullptr));
+  if (name != nullptr) *entry = SymbTable_get_entry(ctx->st, name);
+  return name;
 }
 
 Node *shortcut_identifier(BoolCtx *ctx, Node *e, bool in_next) {
-  Node *name = flat_name(ctx, e);
+  SymbTableEntry entry;
+  Node *name = flat_name(ctx, e, &entry);
   if (name == nullptr) return nullptr;
-  if (SymbTable_is_symbol_define(ctx->st, name)) {
+  if (entry.is_define()) {
     // A body declared without a context is read as it is: its defines are
     // met by the shortcut in turn, which gives what the walk gives for the
     // expanded body, without expanding it first.
-    Node *body = SymbTable_get_define_context(ctx->st, name) == nullptr
-                     ? SymbTable_get_define_body(ctx->st, name)
-                     : SymbTable_get_define_expanded_body(ctx->st, name);
+    Node *body = entry.context == nullptr ? entry.body : SymbTable_get_define_expanded_body(ctx->st, name);
     if (body == nullptr || !ctx->shortcut_defines.insert(name).second) return nullptr;
     Node *result = shortcut_recur(ctx, body, in_next);
     ctx->shortcut_defines.erase(name);
     return result;
   }
-  if (is_boolean_var(ctx, name)) return in_next ? find(ctx, NEXT, name, nullptr) : name;
+  if (is_boolean_var(entry)) return in_next ? find(ctx, NEXT, name, nullptr) : name;
   return nullptr;
 }
 
@@ -931,8 +933,9 @@ Node *shortcut_assignment(BoolCtx *ctx, Node *e, bool in_next) {
   const int lt = node_get_type(lhs);
   Node *var = (lt == SMALLINIT || lt == NEXT) ? node_get_left(lhs) : lhs;
   if (var == nullptr || (node_get_type(var) != DOT && node_get_type(var) != ATOM)) return nullptr;
-  Node *name = flat_name(ctx, var);
-  if (name == nullptr || !is_boolean_var(ctx, name)) return nullptr;
+  SymbTableEntry entry;
+  Node *name = flat_name(ctx, var, &entry);
+  if (name == nullptr || !is_boolean_var(entry)) return nullptr;
   Node *target = lt == NEXT ? find(ctx, NEXT, name, nullptr) : name;
   Node *value = shortcut_recur(ctx, node_get_right(e), false);
   return value == nullptr ? nullptr : ExprMgr_iff(ctx->exprs, target, value);

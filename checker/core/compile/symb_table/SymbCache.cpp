@@ -386,6 +386,16 @@ unsigned SymbCache_get_symbol_category(const SymbCache* self, const Node* name) 
   return r == nullptr ? STT_NONE : r->category;
 }
 
+bool SymbCache_get_symbol_data(const SymbCache* self, const Node* name, unsigned* category, void** first,
+                               void** second) {
+  const Record* r = self->live(name);
+  if (r == nullptr) return false;
+  *category = r->category;
+  *first = r->first;
+  *second = r->second;
+  return true;
+}
+
 static bool list_has(const SymbCache* self, const NodeSeq* list, bool (*test)(const SymbCache*, const Node*)) {
   for (NodeSeqIter it = NodeSeq_get_first_iter(list); !NodeSeqIter_is_end(it);
        it = NodeSeqIter_get_next(it)) {

@@ -94,6 +94,11 @@ bool SymbCache_is_symbol_parameter(const SymbCache* self, const Node* name);
 bool SymbCache_is_symbol_function(const SymbCache* self, const Node* name);
 bool SymbCache_is_symbol_variable_array(const SymbCache* self, const Node* name);
 unsigned SymbCache_get_symbol_category(const SymbCache* self, const Node* name);
+// A symbol's category and its two data fields by one lookup (for a variable
+// its type and null, for a define its context and body); false, with the
+// outputs untouched, when it is not declared.
+bool SymbCache_get_symbol_data(const SymbCache* self, const Node* name, unsigned* category, void** first,
+                               void** second);
 bool SymbCache_list_contains_input_var(const SymbCache* self, const NodeSeq* list);
 bool SymbCache_list_contains_state_frozen_var(const SymbCache* self, const NodeSeq* list);
 bool SymbCache_list_contains_undeclared_symbol(const SymbCache* self, const NodeSeq* list);

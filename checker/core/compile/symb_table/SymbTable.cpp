@@ -395,6 +395,22 @@ SymbLayer* SymbTable_get_function_layer(const SymbTable* self, const Node* name)
   return SymbTable_is_symbol_function(self, name) ? first_layer_holding(self, name) : nullptr;
 }
 
+SymbTableEntry SymbTable_get_entry(const SymbTable* self, const Node* name) {
+  SymbTableEntry entry;
+  unsigned category = STT_NONE;
+  void* first = nullptr;
+  void* second = nullptr;
+  if (!SymbCache_get_symbol_data(self->cache, name, &category, &first, &second)) return entry;
+  entry.found = true;
+  entry.category = category;
+  if (entry.is_var()) entry.type = static_cast<SymbType*>(first);
+  if (entry.is_define()) {
+    entry.context = static_cast<Node*>(first);
+    entry.body = static_cast<Node*>(second);
+  }
+  return entry;
+}
+
 SymbType* SymbTable_get_var_type(const SymbTable* self, const Node* name) {
   return SymbCache_get_var_type(self->cache, name);
 }

@@ -80,6 +80,20 @@ bool SymbTable_is_symbol_variable_array(const SymbTable* self, const Node* name)
 bool SymbTable_is_symbol_parameter(const SymbTable* self, const Node* name);
 bool SymbTable_is_symbol_function(const SymbTable* self, const Node* name);
 
+// What a symbol is, by one lookup of the cache: its category (STT_NONE when
+// it is not declared), a variable's type, a define's context and body.
+struct SymbTableEntry {
+  unsigned category = STT_NONE;
+  SymbType* type = nullptr;
+  Node* context = nullptr;
+  Node* body = nullptr;
+  bool found = false;
+  bool declared() const { return found; }
+  bool is_var() const { return (category & STT_VAR) != 0; }
+  bool is_define() const { return (category & STT_DEFINE) != 0; }
+};
+SymbTableEntry SymbTable_get_entry(const SymbTable* self, const Node* name);
+
 // Layer of a symbol (first in lookup order), or null.
 SymbLayer* SymbTable_get_symbol_layer(const SymbTable* self, const Node* name);
 SymbLayer* SymbTable_get_variable_layer(const SymbTable* self, const Node* name);
