@@ -6,6 +6,7 @@
 // walked, so meeting it again means a circular definition.
 #include "checker/core/compile/FormulaDependency.h"
 
+#include <cassert>
 #include <cstdint>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -621,37 +622,42 @@ bool FlatVarsWalk::read(Node* expr, std::vector<Node*>& vars) {
   return true;
 }
 
-void FlatFirstVarWalk::classify(Node* e) {
+void FlatFirstVarWalk::classify(Summary& summary, Node* e) {
   Node* target = nullptr;
-  const Kind kind = classify_flat_identifier(st_, e, &target);
-  Summary& summary = summary_of(e);  // after the lookups: no table use in between
-  summary.kind = kind;
+  summary.kind = classify_flat_identifier(st_, e, &target);  // reads no summary
   summary.target = target;
 }
 
 void FlatFirstVarWalk::combine(Node* e) {
+  // Every operand was read before its user is left: finding the summaries
+  // adds none, so the references stay valid.
+  const auto known = [this](const Node* node) -> const Summary& {
+    const Summary* found = summaries_.find(node);
+    assert(found != nullptr && "FlatFirstVarWalk: an operand left unread");
+    return *found;
+  };
+  Summary& s = *summaries_.find(e);
   bool any = false;
   bool has_next = node_get_type(e) == NEXT;
   unsigned rank = 0;
   Node* first = nullptr;
   const auto take = [&](const Node* operand) {
     if (operand == nullptr) return;
-    const Summary& s = summary_of(operand);
-    any = any || s.any;
-    has_next = has_next || s.has_next;
-    if (s.first != nullptr && (first == nullptr || s.rank < rank)) {
-      first = s.first;
-      rank = s.rank;
+    const Summary& o = known(operand);
+    any = any || o.any;
+    has_next = has_next || o.has_next;
+    if (o.first != nullptr && (first == nullptr || o.rank < rank)) {
+      first = o.first;
+      rank = o.rank;
     }
   };
   const int t = node_get_type(e);
   if (t == ATOM || t == DOT) {
-    take(summary_of(e).target);
+    take(s.target);
   } else {
     take(node_get_left(e));
     if (t != NEXT && t != NOT && t != SMALLINIT) take(node_get_right(e));
   }
-  Summary& s = summary_of(e);
   s.state = State::done;
   s.any = any;
   s.has_next = has_next;
@@ -659,17 +665,18 @@ void FlatFirstVarWalk::combine(Node* e) {
   if (s.kind != Kind::variable) s.rank = rank;
 }
 
+// The nodes still open are those whose leaving step is still on the stack.
 bool FlatFirstVarWalk::refuse() {
-  for (Node* e : open_) {
-    Summary& s = summary_of(e);
-    if (s.state == State::open) s.state = State::unknown;
+  for (const Step& step : stack_) {
+    if (!step.leaving) continue;
+    Summary* s = summaries_.find(step.node);
+    if (s != nullptr && s->state == State::open) s->state = State::unknown;
   }
   return false;
 }
 
 bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
   stack_.clear();
-  open_.clear();
   stack_.push_back({expr, false, false});
   while (!stack_.empty()) {
     const Step step = stack_.back();
@@ -681,8 +688,8 @@ bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
       combine(e);
       continue;
     }
-    if ((t == ATOM || t == DOT) && summary_of(e).kind == Kind::unknown) classify(e);
     Summary& s = summary_of(e);
+    if ((t == ATOM || t == DOT) && s.kind == Kind::unknown) classify(s, e);
     if (s.state == State::done) {
       if (step.in_next && s.has_next) return refuse();
       continue;
@@ -695,7 +702,6 @@ bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
       case NEXT:
         if (step.in_next) return refuse();
         s.state = State::open;
-        open_.push_back(e);
         stack_.push_back({e, false, true});
         stack_.push_back({node_get_left(e), true, false});
         break;
@@ -705,7 +711,11 @@ bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
           Node* name = s.target;
           s.state = State::done;
           s.any = true;
-          const unsigned rank = name == e ? s.rank : summary_of(name).rank;
+          if (name == e) {
+            s.first = s.rank != 0 ? name : nullptr;
+            break;
+          }
+          const unsigned rank = summary_of(name).rank;
           Summary& mine = summary_of(e);  // the table may have grown
           mine.first = rank != 0 ? name : nullptr;
           mine.rank = rank;
@@ -716,7 +726,6 @@ bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
           return refuse();
         }
         s.state = State::open;
-        open_.push_back(e);
         stack_.push_back({e, false, true});
         stack_.push_back({s.target, step.in_next, false});
         break;
@@ -726,7 +735,6 @@ bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
           return refuse();
         }
         s.state = State::open;
-        open_.push_back(e);
     }
   }
   const Summary& s = summary_of(expr);

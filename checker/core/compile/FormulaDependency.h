@@ -165,7 +165,7 @@ class FlatFirstVarWalk {
   };
   using Step = FlatWalkStep;
   Summary& summary_of(const Node* node) { return summaries_[node]; }
-  void classify(Node* identifier);
+  void classify(Summary& summary, Node* identifier);
   // The node's answer from its operands' answers.
   void combine(Node* node);
   // Forgets the nodes still open, so that a later expression reads them again.
@@ -174,5 +174,4 @@ class FlatFirstVarWalk {
   SymbTable* st_;
   NodeAddressTable<Summary> summaries_;
   std::vector<Step> stack_;
-  std::vector<Node*> open_;
 };

@@ -223,4 +223,44 @@ TEST_F(DependencyTest, FlatWalkListsTheDependencySetsVariables) {
   EXPECT_EQ(found, (std::vector<Node*>{y_}));
 }
 
+// The first variable by rank, with one memo over all the cones; a refusal
+// forgets the nodes it left open, so that later expressions read them again.
+TEST_F(DependencyTest, FirstVarWalkRanksAndRecoversFromRefusals) {
+  Node* n = dot(nullptr, atom("n"));
+  SymbLayer_declare_define(layer_, n, nullptr, next(y_));
+  FlatFirstVarWalk walk(st_);
+  walk.rank(y_, 1);
+  walk.rank(i_, 2);
+  walk.rank(x_, 3);  // f stays unranked
+  struct Case {
+    const char* what;
+    Node* expr;
+    bool any;
+    Node* first;
+  };
+  const std::vector<Case> cases = {
+      {"define", d_, true, i_},
+      {"rank, not order", conj(x_, y_), true, y_},
+      {"unranked variable", op(NOT, f_), true, nullptr},
+      {"no variable", op(OR, truth(), num(1)), false, nullptr},
+      {"assignment", op(EQDEF, next(x_), d_), true, i_},
+      {"shared cone again", conj(d_, x_), true, i_},
+  };
+  bool any = false;
+  Node* first = nullptr;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(walk.first_var(c.expr, &any, &first)) << c.what;
+    EXPECT_EQ(any, c.any) << c.what;
+    EXPECT_EQ(first, c.first) << c.what;
+  }
+  EXPECT_FALSE(walk.first_var(conj(x_, c_), &any, &first)) << "constant";
+  // The next inside a next refuses with the conjunction and n still open.
+  EXPECT_FALSE(walk.first_var(next(conj(x_, n)), &any, &first));
+  ASSERT_TRUE(walk.first_var(conj(x_, n), &any, &first));
+  EXPECT_TRUE(any);
+  EXPECT_EQ(first, y_);
+  ASSERT_TRUE(walk.first_var(n, &any, &first));
+  EXPECT_EQ(first, y_);
+}
+
 }  // namespace
