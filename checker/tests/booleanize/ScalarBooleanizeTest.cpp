@@ -4,6 +4,7 @@
 // determinization layer, and the public entry points behave on NULL.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "checker/core/compile/compileBuild.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/opt/opt.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/tests/booleanize/BoolTestEnv.h"
 
@@ -146,6 +148,35 @@ TEST_F(ScalarBooleanizeTest, AgreesWithScalarMeaningOnAllCodes) {
     });
     EXPECT_GE(checked, 4 * 4 * 3 * 2) << bodies[i];
   }
+}
+
+// A section booleanized with one walk record gives what a walk per
+// conjunct gives (each from an empty memo), with and without predicate
+// normalisation: the guards of a conditional's arms stay with their conjunct.
+TEST_F(ScalarBooleanizeTest, SectionAgreesWithAWalkPerConjunct) {
+  ASSERT_TRUE(load_encoded(std::string(kScalarModel) + "  g := case p : k; TRUE : m; esac;\n  h := p & !(k = 2);\n"));
+  Node *section = op(AND, op(AND, op(EQUAL, name("g"), num(2)), name("h")),
+                     op(AND, ExprMgr_true(em_), op(AND, op(LT, name("k"), name("m")), op(EQUAL, name("m"), num(3)))));
+  hash_ptr memo = SymbTable_get_handled_hash(st_, "cbeh", nullptr, nullptr, nullptr, nullptr,
+                                             SymbTable_clear_handled_hash, nullptr);
+  const std::function<Node *(Node *)> each = [&](Node *e) -> Node * {
+    if (node_get_type(e) != AND) return bexpr(e);
+    Node *left = each(car(e));
+    Node *right = each(cdr(e));
+    return ExprMgr_and(em_, left, right);
+  };
+  for (bool normalise : {false, true}) {
+    OptsHandler_set_bool_option_value(PellumEnv_get<OptsHandler>(env_, ENV_OPTS_HANDLER),
+                                      OPT_BOOLEAN_CONVERSION_USES_PREDICATE_NORMALIZATION, normalise);
+    assoc_clear(memo);
+    Node *whole = nullptr;
+    ASSERT_TRUE(ErrorMgr_catch(errmgr_, [&] {
+      whole = Compile_section_to_bexpr_with_det_layer(enc_, nullptr, section);
+    })) << err_text();
+    assoc_clear(memo);
+    EXPECT_EQ(whole, each(section)) << normalise;
+  }
+  EXPECT_EQ(Compile_section_to_bexpr_with_det_layer(enc_, nullptr, nullptr), nullptr);
 }
 
 TEST_F(ScalarBooleanizeTest, NondeterministicAssignmentNeedsALayer) {

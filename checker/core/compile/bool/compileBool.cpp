@@ -11,6 +11,7 @@
 // if-then-else over the encoding bits, nondeterministic leaves becoming
 // choices over determinization variables of the caller's layer.
 #include "checker/core/compile/bool/compileBool.h"
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 
@@ -1046,6 +1047,43 @@ Node *Compile_expr_to_bexpr_with_det_layer_guarded(BddEnc *enc, SymbLayer *det_l
   if (guard != nullptr)
     compile_bool_add_arm_guard(&ctx, expr, guard);
   return expr2bexpr_recur(&ctx, expr, nullptr, false);
+}
+
+namespace {
+
+// The conjuncts of a section, each read as a walk of its own would read it:
+// what a walk learns for one expression alone (its guards, its refusals) is
+// forgotten before the next one, the symbol table's memo is kept.
+Node *section_to_bexpr(BoolCtx *ctx, Node *expr) {
+  if (expr == nullptr) return nullptr;
+  if (node_get_type(expr) == AND) {
+    Node *left = section_to_bexpr(ctx, node_get_left(expr));
+    Node *right = section_to_bexpr(ctx, node_get_right(expr));
+    return ExprMgr_and(ctx->exprs, left, right);
+  }
+  if (!ctx->arm_guards.empty()) std::unordered_map<const Node *, Node *>().swap(ctx->arm_guards);
+  if (!ctx->shortcut_refused.empty()) std::unordered_set<const Node *>().swap(ctx->shortcut_refused);
+  assert(ctx->shortcut_defines.empty());
+  LineScope line(node_get_lineno(expr));
+  return expr2bexpr_recur(ctx, expr, nullptr, false);
+}
+
+Node *section_by_conjuncts(BddEnc *enc, SymbLayer *det_layer, ExprMgr *exprs, Node *expr) {
+  if (expr == nullptr || node_get_type(expr) != AND) return Compile_expr_to_bexpr_with_det_layer(enc, det_layer, expr);
+  Node *left = section_by_conjuncts(enc, det_layer, exprs, node_get_left(expr));
+  Node *right = section_by_conjuncts(enc, det_layer, exprs, node_get_right(expr));
+  return ExprMgr_and(exprs, left, right);
+}
+
+}  // namespace
+
+Node *Compile_section_to_bexpr_with_det_layer(BddEnc *enc, SymbLayer *det_layer, Node *expr) {
+  if (expr == nullptr) return nullptr;
+  BoolCtx ctx = ctx_of_encoding(enc, det_layer);
+  // Normalising is per conjunct, with a normaliser of its own.
+  if (get_boolean_conversion_uses_predicate_normalization(ctx.env))
+    return section_by_conjuncts(enc, det_layer, ctx.exprs, expr);
+  return section_to_bexpr(&ctx, expr);
 }
 
 Node *Compile_expr_list_to_bexpr(BddEnc *enc, Node *expr) {

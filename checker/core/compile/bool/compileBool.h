@@ -40,6 +40,12 @@ Node *Compile_expr_to_bexpr_with_det_layer(BddEnc *enc, SymbLayer *det_layer, No
 Node *Compile_expr_to_bexpr_with_det_layer_guarded(BddEnc *enc, SymbLayer *det_layer, Node *expr,
                                                    Node *guard);
 
+// Booleanization of an FSM section: the operands of its AND nodes are
+// conjoined again (ExprMgr_and, left operand first) and every other node is
+// booleanized as Compile_expr_to_bexpr_with_det_layer does it, with one
+// walk record for the whole section; null gives null.
+Node *Compile_section_to_bexpr_with_det_layer(BddEnc *enc, SymbLayer *det_layer, Node *expr);
+
 // Booleanization of a conjunction (a CONS or AND chain, possibly under a
 // top-level NEXT), conjunct by conjunct, stopping at the first FALSE.
 Node *Compile_expr_list_to_bexpr(BddEnc *enc, Node *expr);

@@ -37,14 +37,8 @@ class QuietScope {
   int saved_;
 };
 
-Node* booleanize(BoolSexpFsm* fsm, ExprMgr* em, Node* expr) {
-  if (expr == nullptr) return nullptr;
-  if (node_get_type(expr) == AND) {
-    Node* left = booleanize(fsm, em, car(expr));
-    Node* right = booleanize(fsm, em, cdr(expr));
-    return ExprMgr_and(em, left, right);
-  }
-  return Compile_expr_to_bexpr_with_det_layer(fsm->enc, fsm->det_layer, expr);
+Node* booleanize(BoolSexpFsm* fsm, Node* expr) {
+  return Compile_section_to_bexpr_with_det_layer(fsm->enc, fsm->det_layer, expr);
 }
 
 }  // namespace
@@ -87,11 +81,11 @@ BoolSexpFsm* BoolSexpFsm_create(FlatHierarchy* hierarchy, Set_t vars, BddEnc* en
   }
 
   FlatHierarchy* fh = self->hierarchy;
-  FlatHierarchy_set_init(fh, booleanize(self, em, FlatHierarchy_get_init(fh)));
-  FlatHierarchy_set_invar(fh, ExprMgr_and(em, state_mask, booleanize(self, em, FlatHierarchy_get_invar(fh))));
-  FlatHierarchy_set_trans(fh, ExprMgr_and(em, input_mask, booleanize(self, em, FlatHierarchy_get_trans(fh))));
-  FlatHierarchy_set_justice(fh, booleanize(self, em, FlatHierarchy_get_justice(fh)));
-  FlatHierarchy_set_compassion(fh, booleanize(self, em, FlatHierarchy_get_compassion(fh)));
+  FlatHierarchy_set_init(fh, booleanize(self, FlatHierarchy_get_init(fh)));
+  FlatHierarchy_set_invar(fh, ExprMgr_and(em, state_mask, booleanize(self, FlatHierarchy_get_invar(fh))));
+  FlatHierarchy_set_trans(fh, ExprMgr_and(em, input_mask, booleanize(self, FlatHierarchy_get_trans(fh))));
+  FlatHierarchy_set_justice(fh, booleanize(self, FlatHierarchy_get_justice(fh)));
+  FlatHierarchy_set_compassion(fh, booleanize(self, FlatHierarchy_get_compassion(fh)));
   return self;
 }
 
