@@ -195,12 +195,18 @@ void process(Aig2Smv* c) {
   aiger* a = c->circuit;
   Namer namer(env, a);
   c->var_names.assign(a->maxvar + 1, nullptr);
+  c->negated.assign(a->maxvar + 1, nullptr);
   for (unsigned i = 0; i < a->num_inputs; ++i)
     c->var_names[a->inputs[i].lit / 2] = namer.name(a->inputs[i].name, GeneratedName("_aiger_i", i));
   for (unsigned i = 0; i < a->num_latches; ++i)
     c->var_names[a->latches[i].lit / 2] = namer.name(a->latches[i].name, GeneratedName("_aiger_l", i));
   for (unsigned i = 0; i < a->num_ands; ++i)
     c->var_names[a->ands[i].lhs / 2] = namer.name("", GeneratedName("___aiger_a", i));
+  // Every input, latch and gate has a name, a literal and (gates) a define.
+  const size_t signals = size_t{a->num_inputs} + a->num_latches + a->num_ands;
+  c->known.reserve(signals + a->num_outputs);
+  c->defines.reserve(size_t{a->num_ands} + a->num_outputs + a->num_bad + a->num_fairness);
+  c->define_order.reserve(size_t{a->num_ands} + a->num_outputs + a->num_bad + a->num_fairness);
   for (size_t v = 0; v < c->var_names.size(); ++v)
     if (c->var_names[v] != nullptr) c->known[c->var_names[v]] = static_cast<unsigned>(2 * v);
   // AND gates.
@@ -249,7 +255,7 @@ void process(Aig2Smv* c) {
       add_define(c, n, Aig2Smv_lit_to_expr(c, a->outputs[i].lit));
       c->outputs.insert(c->outputs.begin(), n);
       c->output_signals.push_back(n);
-      c->known.emplace(n, a->outputs[i].lit);
+      if (c->known.find(n) == nullptr) c->known[n] = a->outputs[i].lit;
     }
   }
   c->init = ExprMgr_true(em);
@@ -391,8 +397,8 @@ void recognise_monitors(Aig2Smv* c) {
   // The outputs, and also the bad, justice and fairness signals, become
   // expressions over the remaining variables.
   for (Node* n : c->define_order)
-    if (c->known.count(n) == 0 || std::find(c->output_signals.begin(), c->output_signals.end(), n) !=
-                                      c->output_signals.end())
+    if (c->known.find(n) == nullptr ||
+        std::find(c->output_signals.begin(), c->output_signals.end(), n) != c->output_signals.end())
       c->signal_exprs[n] = substitute(c, expand(c, n), current, memo);
   StreamMgr_print_output(s, "[MVR] Cleanup: Removing monitor variables\n");
   c->removed[I] = I;
@@ -642,8 +648,16 @@ Node* Aig2Smv_lit_to_expr(Aig2Smv* self, unsigned literal) {
   ExprMgr* em = exprs_of(self->env);
   if (literal == 0) return ExprMgr_false(em);
   if (literal == 1) return ExprMgr_true(em);
-  if (literal & 1u) return ExprMgr_not(em, Aig2Smv_lit_to_expr(self, literal - 1));
-  Node* n = literal / 2 < self->var_names.size() ? self->var_names[literal / 2] : nullptr;
+  const unsigned v = literal / 2;
+  if (literal & 1u) {
+    // A signal is read negated by many gates: its negation is looked up in
+    // the node table once.
+    if (v >= self->negated.size()) return ExprMgr_not(em, Aig2Smv_lit_to_expr(self, literal - 1));
+    Node*& negation = self->negated[v];
+    if (negation == nullptr) negation = ExprMgr_not(em, Aig2Smv_lit_to_expr(self, literal - 1));
+    return negation;
+  }
+  Node* n = v < self->var_names.size() ? self->var_names[v] : nullptr;
   if (n == nullptr) PELLUM_INVALID_CODE(kSource);
   return n;
 }
@@ -669,7 +683,7 @@ Node* Aig2Smv_expand_to_signals(Aig2Smv* self, Node* expr) {
     switch (node_get_type(e)) {
       case DOT:
       case ATOM:
-        if (self->known.count(e) == 0)
+        if (self->known.find(e) == nullptr)
           if (Node* const* body = self->defines.find(e); body != nullptr) r = walk(*body);
         break;
       case TRUEEXP:
@@ -692,13 +706,13 @@ bool Aig2Smv_is_define(Aig2Smv* self, Node* name) { return self->defines.find(na
 
 bool Aig2Smv_is_known_signal(Aig2Smv* self, Node* name) {
   process(self);
-  return self->known.count(name) != 0;
+  return self->known.find(name) != nullptr;
 }
 
 unsigned Aig2Smv_literal_of_name(Aig2Smv* self, Node* name) {
   process(self);
-  auto it = self->known.find(name);
-  return it == self->known.end() ? 0 : it->second;
+  const unsigned* literal = self->known.find(name);
+  return literal == nullptr ? 0 : *literal;
 }
 
 FlatHierarchy* Aig2Smv_build_flat_hierarchy(Aig2Smv* self) {

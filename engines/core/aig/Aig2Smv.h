@@ -32,6 +32,7 @@ class Aig2Smv {
   PellumEnv* env = nullptr;
   aiger* circuit = nullptr;  // owned
   std::vector<Node*> var_names;  // by AIGER variable index (null: none)
+  std::vector<Node*> negated;    // by variable index: the negation of its name, once asked for
   NodeAddressTable<Node*> defines;  // name -> body
   std::vector<Node*> define_order;
   std::unordered_map<Node*, Node*> memo;
@@ -47,7 +48,7 @@ class Aig2Smv {
   std::vector<std::vector<Node*>> justice;
   std::vector<Node*> fairness;
   std::vector<Node*> output_signals;  // names of the circuit's outputs (any use)
-  std::unordered_map<Node*, unsigned> known;  // input, latch, gate and output names -> literal
+  NodeAddressTable<unsigned> known;   // input, latch, gate and output names -> literal
   bool has_latches = false;
   bool outputs_are_justice = false;
   bool recognised = false;  // monitor recognition applied
