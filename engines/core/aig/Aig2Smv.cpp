@@ -43,6 +43,7 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/ExprMgr.h"
 
@@ -124,7 +125,8 @@ bool looks_generated(const std::string& s) { return s.rfind("_aiger_", 0) == 0 |
 // symbols are kept for the uniqueness test.
 class Namer {
  public:
-  Namer(PellumEnv* env, const aiger* a) : env_(env), nodes_(nodes_of(env)) {
+  Namer(PellumEnv* env, const aiger* a)
+      : nodes_(nodes_of(env)), strings_(PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER)) {
     auto check = [&](const std::string& s) { keep_all_ = keep_all_ || (!s.empty() && looks_generated(s)); };
     for (const aiger_symbol& s : a->inputs) check(s.name);
     for (const aiger_symbol& s : a->latches) check(s.name);
@@ -146,10 +148,14 @@ class Namer {
   }
 
  private:
-  Node* make(const char* text) { return NodeMgr_find_node(nodes_, DOT, nullptr, Compile_make_atom(env_, text)); }
+  // The name's atom (as Compile_make_atom makes it) under a DOT.
+  Node* make(const char* text) {
+    Node* atom = NodeMgr_find_node(nodes_, ATOM, node_from_ptr(UStringMgr_find_string(strings_, text)), nullptr);
+    return NodeMgr_find_node(nodes_, DOT, nullptr, atom);
+  }
 
-  PellumEnv* env_;
   NodeMgr* nodes_;
+  UStringMgr* strings_;
   bool keep_all_ = false;
   std::unordered_set<std::string> used_;
 };
@@ -425,6 +431,10 @@ class FlatModelBuilder {
   void run() {
     aiger* a = c_->circuit;
     auto kept = [&](unsigned lit) { return c_->removed.count(c_->var_names[lit / 2]) == 0; };
+    size_t declared = c_->recognised ? 0 : c_->define_order.size();
+    for (const aiger_symbol& s : a->inputs) declared += kept(s.lit) ? 1 : 0;
+    for (const aiger_symbol& s : a->latches) declared += kept(s.lit) ? 1 : 0;
+    SymbLayer_reserve(c_->layer, static_cast<unsigned>(declared));
     if (!c_->recognised) {
       for (auto it = c_->define_order.rbegin(); it != c_->define_order.rend(); ++it) {
         Node* body = *c_->defines.find(*it);
@@ -627,6 +637,7 @@ Node* expand(Aig2Smv* c, Node* e) {
 Aig2Smv* Aig2Smv_create(PellumEnv* env, SymbTable* st, aiger* circuit) {
   auto* c = new Aig2Smv();
   c->env = env;
+  c->exprs = exprs_of(env);
   c->st = st;
   c->circuit = circuit;
   return c;
@@ -645,7 +656,7 @@ aiger* Aig2Smv_get_aiger(Aig2Smv* self) { return self->circuit; }
 SymbTable* Aig2Smv_get_symb_table(Aig2Smv* self) { return self->st; }
 
 Node* Aig2Smv_lit_to_expr(Aig2Smv* self, unsigned literal) {
-  ExprMgr* em = exprs_of(self->env);
+  ExprMgr* em = self->exprs;
   if (literal == 0) return ExprMgr_false(em);
   if (literal == 1) return ExprMgr_true(em);
   const unsigned v = literal / 2;

@@ -24,12 +24,14 @@ class PellumEnv;
 class SymbTable;
 class SymbLayer;
 class FlatHierarchy;
+class ExprMgr;
 
 inline constexpr char AIG2SMV_ENV_KEY[] = "_aig2smv_";
 
 class Aig2Smv {
  public:
   PellumEnv* env = nullptr;
+  ExprMgr* exprs = nullptr;  // the environment's, looked up once
   aiger* circuit = nullptr;  // owned
   std::vector<Node*> var_names;  // by AIGER variable index (null: none)
   std::vector<Node*> negated;    // by variable index: the negation of its name, once asked for
