@@ -111,7 +111,7 @@ std::string check_circuit(aiger* a) {
     if (v == 0) return std::string(what) + " literal " + std::to_string(lit) + " is a constant";
     if (defined[v]) return std::string(what) + " literal " + std::to_string(lit) + " defined twice";
     defined[v] = 1;
-    return "";
+    return {};
   };
   for (auto& s : a->inputs)
     if (auto e = define(s.lit, "input"); !e.empty()) return e;
@@ -123,7 +123,7 @@ std::string check_circuit(aiger* a) {
     if (!lit_ok(l)) return std::string(what) + " literal " + std::to_string(l) + " out of range";
     if (aiger_lit2var(l) != 0 && !defined[aiger_lit2var(l)])
       return std::string(what) + " literal " + std::to_string(l) + " undefined";
-    return "";
+    return {};
   };
   for (auto& s : a->latches) {
     if (auto e = use(s.next, "latch next-state"); !e.empty()) return e;

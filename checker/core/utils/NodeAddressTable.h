@@ -35,6 +35,14 @@ class NodeAddressTable {
     return slots_[i].first == nullptr ? nullptr : &slots_[i].second;
   }
   V* find(const Node* key) { return const_cast<V*>(static_cast<const NodeAddressTable*>(this)->find(key)); }
+  // Makes room for `count` keys in all: the table takes at once the size it
+  // would grow to while they are added, so that a filler that knows its size
+  // allocates and fills it once.
+  void reserve(std::size_t count) {
+    std::size_t size = slots_.empty() ? 1024 : slots_.size();
+    while (2 * count > size) size *= 2;
+    if (size > slots_.size()) rehash(size);
+  }
   // fn(key, value) for every key, in no particular order.
   template <class F>
   void for_each(F&& fn) {
@@ -51,8 +59,10 @@ class NodeAddressTable {
     return i;
   }
 
-  void grow() {
-    std::vector<std::pair<const Node*, V>> old(slots_.empty() ? 1024 : 2 * slots_.size());
+  void grow() { rehash(slots_.empty() ? 1024 : 2 * slots_.size()); }
+
+  void rehash(std::size_t size) {
+    std::vector<std::pair<const Node*, V>> old(size);
     old.swap(slots_);
     used_ = 0;
     for (auto& [key, value] : old)

@@ -45,6 +45,42 @@ TEST_F(SymbLayerCacheTest, LayerSlotsGrowAndShrink) {
   EXPECT_EQ(SymbLayer_get_symbols_num(layer), 0);
 }
 
+// A reserve gives the layer the capacity it would grow to, keeps the
+// declaration order, and later declarations and removals work as without it.
+TEST_F(SymbLayerCacheTest, ReserveKeepsCapacityOrderAndLookups) {
+  struct Case {
+    const char* what;
+    int before, reserved, declared;
+  };
+  const Case cases[] = {{"on an empty layer", 0, 40, 40},
+                        {"between declarations", 5, 20, 25},
+                        {"for fewer than come", 3, 2, 30},
+                        {"for fewer than are held", 20, 1, 21}};
+  int serial = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string prefix = "case" + std::to_string(serial++) + "_";
+    SymbLayer* grown = SymbTable_create_layer(st, (prefix + "grown").c_str(), SYMB_LAYER_POS_DEFAULT);
+    SymbLayer* reserved = SymbTable_create_layer(st, (prefix + "reserved").c_str(), SYMB_LAYER_POS_DEFAULT);
+    std::vector<Node*> in_grown, in_reserved;
+    for (int i = 0; i < c.declared; ++i) {
+      in_grown.push_back(name((prefix + "g" + std::to_string(i)).c_str()));
+      in_reserved.push_back(name((prefix + "r" + std::to_string(i)).c_str()));
+    }
+    for (int i = 0; i < c.declared; ++i) SymbLayer_declare_define(grown, in_grown[i], nullptr, num(i));
+    for (int i = 0; i < c.declared; ++i) {
+      if (i == c.before) SymbLayer_reserve(reserved, static_cast<unsigned>(c.reserved));
+      SymbLayer_declare_define(reserved, in_reserved[i], nullptr, num(i));
+    }
+    EXPECT_EQ(SymbLayer_get_capacity(reserved), SymbLayer_get_capacity(grown));
+    EXPECT_EQ(layer_symbols(reserved), in_reserved);
+    for (Node* n : in_reserved) EXPECT_TRUE(SymbTable_is_symbol_define(st, n));
+    SymbLayer_remove_define(reserved, in_reserved[0]);
+    EXPECT_FALSE(SymbTable_is_symbol_declared(st, in_reserved[0]));
+    EXPECT_EQ(layer_symbols(reserved), std::vector<Node*>(in_reserved.begin() + 1, in_reserved.end()));
+  }
+}
+
 TEST_F(SymbLayerCacheTest, CountsFollowDeclarationsAndRemovals) {
   SymbLayer* layer = SymbTable_create_layer(st, "l", 0);
   EXPECT_EQ(SymbLayer_get_insert_policy(layer), SYMB_LAYER_POS_BOTTOM);

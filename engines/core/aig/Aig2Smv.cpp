@@ -43,6 +43,7 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/ExprMgr.h"
 
@@ -124,7 +125,8 @@ bool looks_generated(const std::string& s) { return s.rfind("_aiger_", 0) == 0 |
 // symbols are kept for the uniqueness test.
 class Namer {
  public:
-  Namer(PellumEnv* env, const aiger* a) : env_(env), nodes_(nodes_of(env)) {
+  Namer(PellumEnv* env, const aiger* a)
+      : nodes_(nodes_of(env)), strings_(PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER)) {
     auto check = [&](const std::string& s) { keep_all_ = keep_all_ || (!s.empty() && looks_generated(s)); };
     for (const aiger_symbol& s : a->inputs) check(s.name);
     for (const aiger_symbol& s : a->latches) check(s.name);
@@ -146,10 +148,14 @@ class Namer {
   }
 
  private:
-  Node* make(const char* text) { return NodeMgr_find_node(nodes_, DOT, nullptr, Compile_make_atom(env_, text)); }
+  // The name's atom (as Compile_make_atom makes it) under a DOT.
+  Node* make(const char* text) {
+    Node* atom = NodeMgr_find_node(nodes_, ATOM, node_from_ptr(UStringMgr_find_string(strings_, text)), nullptr);
+    return NodeMgr_find_node(nodes_, DOT, nullptr, atom);
+  }
 
-  PellumEnv* env_;
   NodeMgr* nodes_;
+  UStringMgr* strings_;
   bool keep_all_ = false;
   std::unordered_set<std::string> used_;
 };
@@ -195,12 +201,18 @@ void process(Aig2Smv* c) {
   aiger* a = c->circuit;
   Namer namer(env, a);
   c->var_names.assign(a->maxvar + 1, nullptr);
+  c->negated.assign(a->maxvar + 1, nullptr);
   for (unsigned i = 0; i < a->num_inputs; ++i)
     c->var_names[a->inputs[i].lit / 2] = namer.name(a->inputs[i].name, GeneratedName("_aiger_i", i));
   for (unsigned i = 0; i < a->num_latches; ++i)
     c->var_names[a->latches[i].lit / 2] = namer.name(a->latches[i].name, GeneratedName("_aiger_l", i));
   for (unsigned i = 0; i < a->num_ands; ++i)
     c->var_names[a->ands[i].lhs / 2] = namer.name("", GeneratedName("___aiger_a", i));
+  // Every input, latch and gate has a name, a literal and (gates) a define.
+  const size_t signals = size_t{a->num_inputs} + a->num_latches + a->num_ands;
+  c->known.reserve(signals + a->num_outputs);
+  c->defines.reserve(size_t{a->num_ands} + a->num_outputs + a->num_bad + a->num_fairness);
+  c->define_order.reserve(size_t{a->num_ands} + a->num_outputs + a->num_bad + a->num_fairness);
   for (size_t v = 0; v < c->var_names.size(); ++v)
     if (c->var_names[v] != nullptr) c->known[c->var_names[v]] = static_cast<unsigned>(2 * v);
   // AND gates.
@@ -249,7 +261,7 @@ void process(Aig2Smv* c) {
       add_define(c, n, Aig2Smv_lit_to_expr(c, a->outputs[i].lit));
       c->outputs.insert(c->outputs.begin(), n);
       c->output_signals.push_back(n);
-      c->known.emplace(n, a->outputs[i].lit);
+      if (c->known.find(n) == nullptr) c->known[n] = a->outputs[i].lit;
     }
   }
   c->init = ExprMgr_true(em);
@@ -391,8 +403,8 @@ void recognise_monitors(Aig2Smv* c) {
   // The outputs, and also the bad, justice and fairness signals, become
   // expressions over the remaining variables.
   for (Node* n : c->define_order)
-    if (c->known.count(n) == 0 || std::find(c->output_signals.begin(), c->output_signals.end(), n) !=
-                                      c->output_signals.end())
+    if (c->known.find(n) == nullptr ||
+        std::find(c->output_signals.begin(), c->output_signals.end(), n) != c->output_signals.end())
       c->signal_exprs[n] = substitute(c, expand(c, n), current, memo);
   StreamMgr_print_output(s, "[MVR] Cleanup: Removing monitor variables\n");
   c->removed[I] = I;
@@ -419,6 +431,10 @@ class FlatModelBuilder {
   void run() {
     aiger* a = c_->circuit;
     auto kept = [&](unsigned lit) { return c_->removed.count(c_->var_names[lit / 2]) == 0; };
+    size_t declared = c_->recognised ? 0 : c_->define_order.size();
+    for (const aiger_symbol& s : a->inputs) declared += kept(s.lit) ? 1 : 0;
+    for (const aiger_symbol& s : a->latches) declared += kept(s.lit) ? 1 : 0;
+    SymbLayer_reserve(c_->layer, static_cast<unsigned>(declared));
     if (!c_->recognised) {
       for (auto it = c_->define_order.rbegin(); it != c_->define_order.rend(); ++it) {
         Node* body = *c_->defines.find(*it);
@@ -621,6 +637,7 @@ Node* expand(Aig2Smv* c, Node* e) {
 Aig2Smv* Aig2Smv_create(PellumEnv* env, SymbTable* st, aiger* circuit) {
   auto* c = new Aig2Smv();
   c->env = env;
+  c->exprs = exprs_of(env);
   c->st = st;
   c->circuit = circuit;
   return c;
@@ -639,11 +656,19 @@ aiger* Aig2Smv_get_aiger(Aig2Smv* self) { return self->circuit; }
 SymbTable* Aig2Smv_get_symb_table(Aig2Smv* self) { return self->st; }
 
 Node* Aig2Smv_lit_to_expr(Aig2Smv* self, unsigned literal) {
-  ExprMgr* em = exprs_of(self->env);
+  ExprMgr* em = self->exprs;
   if (literal == 0) return ExprMgr_false(em);
   if (literal == 1) return ExprMgr_true(em);
-  if (literal & 1u) return ExprMgr_not(em, Aig2Smv_lit_to_expr(self, literal - 1));
-  Node* n = literal / 2 < self->var_names.size() ? self->var_names[literal / 2] : nullptr;
+  const unsigned v = literal / 2;
+  if (literal & 1u) {
+    // A signal is read negated by many gates: its negation is looked up in
+    // the node table once.
+    if (v >= self->negated.size()) return ExprMgr_not(em, Aig2Smv_lit_to_expr(self, literal - 1));
+    Node*& negation = self->negated[v];
+    if (negation == nullptr) negation = ExprMgr_not(em, Aig2Smv_lit_to_expr(self, literal - 1));
+    return negation;
+  }
+  Node* n = v < self->var_names.size() ? self->var_names[v] : nullptr;
   if (n == nullptr) PELLUM_INVALID_CODE(kSource);
   return n;
 }
@@ -669,7 +694,7 @@ Node* Aig2Smv_expand_to_signals(Aig2Smv* self, Node* expr) {
     switch (node_get_type(e)) {
       case DOT:
       case ATOM:
-        if (self->known.count(e) == 0)
+        if (self->known.find(e) == nullptr)
           if (Node* const* body = self->defines.find(e); body != nullptr) r = walk(*body);
         break;
       case TRUEEXP:
@@ -692,13 +717,13 @@ bool Aig2Smv_is_define(Aig2Smv* self, Node* name) { return self->defines.find(na
 
 bool Aig2Smv_is_known_signal(Aig2Smv* self, Node* name) {
   process(self);
-  return self->known.count(name) != 0;
+  return self->known.find(name) != nullptr;
 }
 
 unsigned Aig2Smv_literal_of_name(Aig2Smv* self, Node* name) {
   process(self);
-  auto it = self->known.find(name);
-  return it == self->known.end() ? 0 : it->second;
+  const unsigned* literal = self->known.find(name);
+  return literal == nullptr ? 0 : *literal;
 }
 
 FlatHierarchy* Aig2Smv_build_flat_hierarchy(Aig2Smv* self) {

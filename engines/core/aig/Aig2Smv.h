@@ -24,14 +24,17 @@ class PellumEnv;
 class SymbTable;
 class SymbLayer;
 class FlatHierarchy;
+class ExprMgr;
 
 inline constexpr char AIG2SMV_ENV_KEY[] = "_aig2smv_";
 
 class Aig2Smv {
  public:
   PellumEnv* env = nullptr;
+  ExprMgr* exprs = nullptr;  // the environment's, looked up once
   aiger* circuit = nullptr;  // owned
   std::vector<Node*> var_names;  // by AIGER variable index (null: none)
+  std::vector<Node*> negated;    // by variable index: the negation of its name, once asked for
   NodeAddressTable<Node*> defines;  // name -> body
   std::vector<Node*> define_order;
   std::unordered_map<Node*, Node*> memo;
@@ -47,7 +50,7 @@ class Aig2Smv {
   std::vector<std::vector<Node*>> justice;
   std::vector<Node*> fairness;
   std::vector<Node*> output_signals;  // names of the circuit's outputs (any use)
-  std::unordered_map<Node*, unsigned> known;  // input, latch, gate and output names -> literal
+  NodeAddressTable<unsigned> known;   // input, latch, gate and output names -> literal
   bool has_latches = false;
   bool outputs_are_justice = false;
   bool recognised = false;  // monitor recognition applied

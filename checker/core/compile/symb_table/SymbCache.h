@@ -60,7 +60,8 @@ void SymbCache_add_trigger(SymbCache* self, SymbCacheTrigger trigger, int action
                            bool must_free_arg);
 void SymbCache_remove_trigger(SymbCache* self, SymbCacheTrigger trigger, int action);
 
-// Declarations.
+// Declarations. Reserve makes room for `more` declarations to come.
+void SymbCache_reserve(SymbCache* self, unsigned more);
 void SymbCache_new_state_var(SymbCache* self, Node* name, SymbType* type);
 void SymbCache_new_input_var(SymbCache* self, Node* name, SymbType* type);
 void SymbCache_new_frozen_var(SymbCache* self, Node* name, SymbType* type);

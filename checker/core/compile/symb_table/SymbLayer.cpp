@@ -184,6 +184,15 @@ bool SymbLayer_can_declare_function(const SymbLayer* self, const Node* name) {
   return name_is_free(self, name);
 }
 
+void SymbLayer_reserve(SymbLayer* self, unsigned more) {
+  const std::size_t count = std::size_t{self->used} + more;
+  self->index.reserve(count);
+  std::size_t capacity = self->symbols.size();
+  while (capacity < count) capacity *= 2;  // the size doubling would reach
+  self->symbols.resize(capacity, nullptr);
+  SymbCache_reserve(self->cache, more);
+}
+
 void SymbLayer_declare_state_var(SymbLayer* self, Node* name, SymbType* type) {
   if (!name_is_free(self, name)) {
     refuse(self, "Error: Cannot declare state variable '%N'\n", name, "Symbol already declared");

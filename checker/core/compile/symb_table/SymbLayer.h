@@ -53,6 +53,9 @@ bool SymbLayer_can_declare_array_define(const SymbLayer* self, const Node* name)
 bool SymbLayer_can_declare_parameter(const SymbLayer* self, const Node* name);
 bool SymbLayer_can_declare_variable_array(const SymbLayer* self, const Node* name);
 bool SymbLayer_can_declare_function(const SymbLayer* self, const Node* name);
+// Makes room for `more` declarations to come (in the layer and in the
+// table's cache): the tables take at once the sizes they would grow to.
+void SymbLayer_reserve(SymbLayer* self, unsigned more);
 void SymbLayer_declare_state_var(SymbLayer* self, Node* name, SymbType* type);
 void SymbLayer_declare_frozen_var(SymbLayer* self, Node* name, SymbType* type);
 void SymbLayer_declare_input_var(SymbLayer* self, Node* name, SymbType* type);

@@ -1,0 +1,58 @@
+// The address table: values kept across growth and across a reserve made
+// before, between or after additions; absent keys are not found.
+#include "checker/core/utils/NodeAddressTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+const Node* key(std::uintptr_t i) { return reinterpret_cast<const Node*>(16 * i); }
+
+struct Case {
+  const char* what;
+  std::size_t before;   // keys added before the reserve
+  std::size_t reserve;  // keys reserved for (0: no reserve)
+  std::size_t after;    // keys added after it
+};
+
+TEST(NodeAddressTableTest, KeepsEveryValueAroundAReserve) {
+  const Case cases[] = {
+      {"growth only", 5000, 0, 0},
+      {"reserve on an empty table", 0, 5000, 5000},
+      {"reserve between additions", 700, 3000, 4000},
+      {"reserve below the size held", 3000, 10, 2000},
+      {"reserve after every addition", 2500, 9000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NodeAddressTable<unsigned> table;
+    std::uintptr_t next = 1;
+    for (; next <= c.before; ++next) table[key(next)] = static_cast<unsigned>(3 * next);
+    if (c.reserve != 0) table.reserve(c.reserve);
+    for (; next <= c.before + c.after; ++next) table[key(next)] = static_cast<unsigned>(3 * next);
+    for (std::uintptr_t i = 1; i < next; ++i) {
+      const unsigned* value = table.find(key(i));
+      ASSERT_NE(value, nullptr) << i;
+      EXPECT_EQ(*value, 3 * i);
+    }
+    EXPECT_EQ(table.find(key(next)), nullptr);
+    EXPECT_EQ(table.find(nullptr), nullptr);
+    std::size_t seen = 0;
+    table.for_each([&](const Node*, unsigned) { ++seen; });
+    EXPECT_EQ(seen, next - 1);
+  }
+}
+
+TEST(NodeAddressTableTest, AnAddedKeyStartsAtZeroAndIsFound) {
+  NodeAddressTable<unsigned> table;
+  table.reserve(100);
+  EXPECT_EQ(table.find(key(7)), nullptr);
+  EXPECT_EQ(table[key(7)], 0u);  // present now, with the value 0
+  ASSERT_NE(table.find(key(7)), nullptr);
+  EXPECT_EQ(*table.find(key(7)), 0u);
+}
+
+}  // namespace
