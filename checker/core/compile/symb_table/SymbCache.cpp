@@ -292,9 +292,7 @@ void SymbCache_new_variable_array(SymbCache* self, Node* name, SymbType* type) {
 void SymbCache_reserve(SymbCache* self, unsigned more) {
   const std::size_t count = std::size_t{self->used} + more;
   self->records.reserve(count);
-  std::size_t capacity = self->symbols.size();
-  while (capacity < count) capacity *= 2;  // the size doubling would reach
-  self->symbols.resize(capacity, nullptr);
+  self->symbols.resize(SymbCache_doubled_capacity(self->symbols.size(), count), nullptr);
 }
 void SymbCache_new_define(SymbCache* self, Node* name, Node* context, Node* body) {
   new_symbol(self, name, STT_DEFINE, context, body);

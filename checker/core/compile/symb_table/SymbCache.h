@@ -4,6 +4,8 @@
 // Every symbol table owns one cache shared by all its layers.
 #pragma once
 
+#include <cstddef>
+
 #include "checker/core/node/Node.h"
 
 class PellumEnv;
@@ -62,6 +64,12 @@ void SymbCache_remove_trigger(SymbCache* self, SymbCacheTrigger trigger, int act
 
 // Declarations. Reserve makes room for `more` declarations to come.
 void SymbCache_reserve(SymbCache* self, unsigned more);
+// The size a symbol array of `capacity` slots, doubled whenever it is full,
+// reaches before it holds `count` symbols (reserving takes it at once).
+inline std::size_t SymbCache_doubled_capacity(std::size_t capacity, std::size_t count) {
+  while (capacity < count) capacity *= 2;
+  return capacity;
+}
 void SymbCache_new_state_var(SymbCache* self, Node* name, SymbType* type);
 void SymbCache_new_input_var(SymbCache* self, Node* name, SymbType* type);
 void SymbCache_new_frozen_var(SymbCache* self, Node* name, SymbType* type);

@@ -187,9 +187,7 @@ bool SymbLayer_can_declare_function(const SymbLayer* self, const Node* name) {
 void SymbLayer_reserve(SymbLayer* self, unsigned more) {
   const std::size_t count = std::size_t{self->used} + more;
   self->index.reserve(count);
-  std::size_t capacity = self->symbols.size();
-  while (capacity < count) capacity *= 2;  // the size doubling would reach
-  self->symbols.resize(capacity, nullptr);
+  self->symbols.resize(SymbCache_doubled_capacity(self->symbols.size(), count), nullptr);
   SymbCache_reserve(self->cache, more);
 }
 
