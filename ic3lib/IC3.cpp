@@ -880,6 +880,22 @@ uint32_t IC3::latch_index(AigEdge latch) {
   return v < latch_index_.size() ? latch_index_[v] : 0;
 }
 
+void IC3::model_latch_bits(FrameSolver& s, std::vector<uint64_t>& value, std::vector<uint64_t>& known,
+                           const std::vector<unsigned char>* skip) const {
+  const auto& L = model_->latches();
+  value.assign((L.size() + 63) / 64, 0);
+  known.assign(value.size(), 0);
+  for (size_t i = 0; i < L.size(); i++) {
+    uint32_t id = aig_id(L[i]);
+    if (skip && id < skip->size() && (*skip)[id]) continue;
+    int x = s.encoder->lit_of(L[i]);
+    int v = x ? s.solver->model_value(x) : 0;
+    if (v == 0) continue;
+    known[i / 64] |= uint64_t{1} << (i % 64);
+    if (v == 2) value[i / 64] |= uint64_t{1} << (i % 64);
+  }
+}
+
 void IC3::keep_push_witness(Cube& d, FrameSolver& s) {
   // The model of the query try_block just answered satisfiable in `s`: its
   // relative-induction group was popped, which leaves the model as it was.
@@ -896,15 +912,7 @@ void IC3::keep_push_witness(Cube& d, FrameSolver& s) {
     push_witnesses_.emplace_back();
   }
   PushWitness& w = push_witnesses_[static_cast<size_t>(id)];
-  w.value.assign(words, 0);
-  w.known.assign(words, 0);
-  for (size_t i = 0; i < L.size(); i++) {
-    int x = s.encoder->lit_of(L[i]);
-    int v = x ? s.solver->model_value(x) : 0;
-    if (v == 0) continue;
-    w.known[i / 64] |= uint64_t{1} << (i % 64);
-    if (v == 2) w.value[i / 64] |= uint64_t{1} << (i % 64);
-  }
+  model_latch_bits(s, w.value, w.known);
   w.checked = lemma_log_.size();
   witness_words_ += 2 * words;
   d.witness = id;

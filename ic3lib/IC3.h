@@ -220,6 +220,11 @@ class IC3 : public Prover {
     LitVec lits;
   };
   bool witness_holds(PushWitness& w, int level);
+  // The latch values of the solver's model as bit sets by latch index
+  // (`known`: the latches with a value); a latch whose id `skip` marks is
+  // left unknown.
+  void model_latch_bits(FrameSolver& s, std::vector<uint64_t>& value, std::vector<uint64_t>& known,
+                        const std::vector<unsigned char>* skip = nullptr) const;
   void keep_push_witness(Cube& d, FrameSolver& s);
   void drop_push_witness(Cube& d);
   void clear_push_witnesses();
@@ -319,9 +324,12 @@ class IC3 : public Prover {
   // nothing but the initial values (`separate_level0_`; a latch added later
   // is in no kept state, and leaves the old latches' initial states as they
   // were).
+  struct InitState {
+    std::vector<uint64_t> value, known;  // a bit per latch index
+  };
   struct InitFacts {
     std::vector<Cube> cores;
-    std::vector<std::vector<uint64_t>> value, known;
+    std::vector<InitState> states;
     size_t next_core = 0, next_state = 0;
   };
   InitFacts init_facts_;

@@ -10,6 +10,22 @@
 
 namespace zorlic3 {
 
+namespace {
+
+// Keeps `item` among the last kept ones: appended below `cap` of them, else
+// in the place of the oldest (`next` says which that is).
+template <class T>
+void keep_in_turn(std::vector<T>& kept, size_t& next, T item, size_t cap) {
+  if (kept.size() < cap) {
+    kept.push_back(std::move(item));
+    return;
+  }
+  kept[next] = std::move(item);
+  next = (next + 1) % cap;
+}
+
+}  // namespace
+
 void IC3::note_init_value(AigEdge latch) {
   AigEdge i = model_->init_of(latch);
   assert((i == latch || i == AigManager::true_lit || i == AigManager::false_lit) &&
@@ -43,7 +59,7 @@ int IC3::meets_init_by_facts(const LitVec& cube) {
     mark_edges(cube, 0);
     if (held) return 0;
   }
-  if (f.value.empty()) return -1;
+  if (f.states.empty()) return -1;
   // The cube's latches by position: a kept state lies in the cube when it
   // knows each of them and agrees with its literal.
   std::vector<std::pair<uint32_t, bool>>& pos = init_fact_scratch_;
@@ -53,13 +69,11 @@ int IC3::meets_init_by_facts(const LitVec& cube) {
     if (k == 0) return -1;
     pos.emplace_back(k - 1, !aig_is_neg(l));
   }
-  for (size_t s = 0; s < f.value.size(); s++) {
-    const std::vector<uint64_t>& value = f.value[s];
-    const std::vector<uint64_t>& known = f.known[s];
+  for (const InitState& st : f.states) {
     bool in = std::all_of(pos.begin(), pos.end(), [&](const std::pair<uint32_t, bool>& p) {
       uint32_t w = p.first / 64;
       uint64_t bit = uint64_t{1} << (p.first % 64);
-      return w < known.size() && (known[w] & bit) && ((value[w] & bit) != 0) == p.second;
+      return w < st.known.size() && (st.known[w] & bit) && ((st.value[w] & bit) != 0) == p.second;
     });
     if (in) return 1;
   }
@@ -75,35 +89,14 @@ void IC3::keep_init_fact(const LitVec& cube, bool met) {
     LitVec lits;
     for (size_t i = 0; i < cube.size(); i++)
       if (core.count(-assumptions_[i])) lits.push_back(cube[i]);
-    if (f.cores.size() < kMaxInitFacts) {
-      f.cores.emplace_back(lits);
-    } else {
-      f.cores[f.next_core] = Cube(lits);
-      f.next_core = (f.next_core + 1) % kMaxInitFacts;
-    }
+    keep_in_turn(f.cores, f.next_core, Cube(lits), kMaxInitFacts);
     return;
   }
   // The latches whose initial values the solver holds: the others are free
   // there, their model values no part of an initial state.
-  const auto& L = model_->latches();
-  std::vector<uint64_t> value((L.size() + 63) / 64, 0), known(value.size(), 0);
-  for (size_t i = 0; i < L.size(); i++) {
-    uint32_t id = aig_id(L[i]);
-    if (id < init_pending_.size() && init_pending_[id]) continue;
-    int x = r.encoder->lit_of(L[i]);
-    int v = x ? r.solver->model_value(x) : 0;
-    if (v == 0) continue;
-    known[i / 64] |= uint64_t{1} << (i % 64);
-    if (v == 2) value[i / 64] |= uint64_t{1} << (i % 64);
-  }
-  if (f.value.size() < kMaxInitFacts) {
-    f.value.push_back(std::move(value));
-    f.known.push_back(std::move(known));
-  } else {
-    f.value[f.next_state] = std::move(value);
-    f.known[f.next_state] = std::move(known);
-    f.next_state = (f.next_state + 1) % kMaxInitFacts;
-  }
+  InitState st;
+  model_latch_bits(r, st.value, st.known, &init_pending_);
+  keep_in_turn(f.states, f.next_state, std::move(st), kMaxInitFacts);
 }
 
 bool IC3::meets_init(const LitVec& cube, bool approx) {
