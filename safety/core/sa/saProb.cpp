@@ -265,10 +265,8 @@ class CubeUnion {
     const Set s = sets_[set];
     const std::uint32_t a = function(s.with);
     const std::uint32_t b = function(s.without);
-    return of_set_[set] = make(s.x, disjoin(a, b), b);
+    return of_set_[set] = nodes_.make(s.x, disjoin(a, b), b);
   }
-
-  std::uint32_t make(int level, std::uint32_t hi, std::uint32_t lo) { return nodes_.make(level, hi, lo); }
 
   std::uint32_t disjoin(std::uint32_t f, std::uint32_t g) {
     if (f == kTrue || g == kTrue) return kTrue;
@@ -281,7 +279,7 @@ class CubeUnion {
     const int level = std::min(nf.level, ng.level);
     const std::uint32_t hi = disjoin(nf.level == level ? nf.hi : f, ng.level == level ? ng.hi : g);
     const std::uint32_t lo = disjoin(nf.level == level ? nf.lo : f, ng.level == level ? ng.lo : g);
-    const std::uint32_t r = make(level, hi, lo);
+    const std::uint32_t r = nodes_.make(level, hi, lo);
     OrEntry& slot = or_cache_[mix(f, g, 7) & (or_cache_.size() - 1)];  // the cache does not move
     slot = {f, g, r};
     return r;

@@ -570,7 +570,7 @@ int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FI
       }
       Node* tree = parse_with(env, "SIMPWFF ", cube, SIMPWFF);
       if (tree == nullptr) {
-        StreamMgr_print_error(streams, "\nInternal Error in compute_fault_detection_means function\n");
+        StreamMgr_print_error(streams, "\nInternal Error in %s function\n", who);
         result = 1;
         break;
       }
