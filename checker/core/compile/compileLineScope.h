@@ -15,6 +15,8 @@ class CompileLineScope {
     if (keep_on_unknown && node_get_lineno(node) == 0) return;
     pellum_yylineno = node_get_lineno(node);
   }
+  // The line set to `line` for the scope (-1: none).
+  static CompileLineScope at(int line) { return CompileLineScope(line); }
   // The line set to -1 (none) for the scope.
   static CompileLineScope without_line() { return CompileLineScope(-1); }
   ~CompileLineScope() { pellum_yylineno = saved_; }

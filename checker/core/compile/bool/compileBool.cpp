@@ -21,6 +21,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/PredicateNormaliser.h"
 #include "checker/core/compile/bool/boolInt.h"
+#include "checker/core/compile/compileLineScope.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbLookup.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -41,18 +42,6 @@
 #include "checker/core/wff/ExprMgr.h"
 
 namespace {
-
-// Sets the parser's current line for the duration of a scope.
-class LineScope {
-public:
-  explicit LineScope(int line) : saved_(pellum_yylineno) { pellum_yylineno = line; }
-  ~LineScope() { pellum_yylineno = saved_; }
-  LineScope(const LineScope &) = delete;
-  LineScope &operator=(const LineScope &) = delete;
-
-private:
-  int saved_;
-};
 
 Node *number(BoolCtx *ctx, int value) {
   return NodeMgr_find_node(ctx->nodes, NUMBER, node_from_int(value), nullptr);
@@ -999,14 +988,14 @@ Node *expr2bexpr_via_add(BoolCtx *ctx, Node *expr, Node *context, bool in_next) 
     ErrorMgr_internal_error(ctx->errors, "expr2bexpr_via_add: no BDD encoding");
   Node *x = in_next ? NodeMgr_find_node(ctx->nodes, NEXT, expr, nullptr) : expr;
   const AddHandle add(BddEnc_get_dd_manager(ctx->enc), BddEnc_expr_to_add(ctx->enc, x, context));
-  LineScope line(node_get_lineno(expr));
+  auto line = CompileLineScope::at(node_get_lineno(expr));
   return BddEnc_add_to_expr(ctx->enc, add.get(), ctx->det_layer);
 }
 
 Node *compile_bool_expr_to_bexpr(BoolCtx *ctx, Node *expr) {
   if (expr == nullptr)
     return nullptr;
-  LineScope line(node_get_lineno(expr));
+  auto line = CompileLineScope::at(node_get_lineno(expr));
   return expr2bexpr_recur(ctx, expr, nullptr, false);
 }
 
@@ -1038,7 +1027,7 @@ Node *Compile_expr_to_bexpr_with_det_layer_guarded(BddEnc *enc, SymbLayer *det_l
   if (expr == nullptr)
     return nullptr;
   BoolCtx ctx = ctx_of_encoding(enc, det_layer);
-  LineScope line(node_get_lineno(expr));
+  auto line = CompileLineScope::at(node_get_lineno(expr));
   if (get_boolean_conversion_uses_predicate_normalization(ctx.env)) {
     PredicateNormaliser *normaliser = PredicateNormaliser_create(ctx.st);
     expr = PredicateNormaliser_normalise_expr(normaliser, expr);
@@ -1064,7 +1053,7 @@ Node *section_to_bexpr(BoolCtx *ctx, Node *expr) {
   if (!ctx->arm_guards.empty()) std::unordered_map<const Node *, Node *>().swap(ctx->arm_guards);
   if (!ctx->shortcut_refused.empty()) std::unordered_set<const Node *>().swap(ctx->shortcut_refused);
   assert(ctx->shortcut_defines.empty());
-  LineScope line(node_get_lineno(expr));
+  auto line = CompileLineScope::at(node_get_lineno(expr));
   return expr2bexpr_recur(ctx, expr, nullptr, false);
 }
 

@@ -18,6 +18,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/PredicateNormaliser.h"
+#include "checker/core/compile/compileLineScope.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/fsm/sexp/sexpFsmInt.h"
 #include "checker/core/node/Node.h"
@@ -35,19 +36,6 @@ namespace {
 // The table of seen conjuncts: expression -> section in which it was last
 // kept (0: never); a model files hundreds of thousands of conjuncts.
 using SeenTable = NodeAddressTable<int>;
-
-// Sets the parser's current line for the nodes built in a scope and
-// restores it afterwards.
-class LineScope {
- public:
-  LineScope() : saved_(pellum_yylineno) {}
-  ~LineScope() { pellum_yylineno = saved_; }
-  LineScope(const LineScope&) = delete;
-  LineScope& operator=(const LineScope&) = delete;
-
- private:
-  int saved_;
-};
 
 Node* prune(ExprMgr* em, SeenTable& seen, Node* expr, int section) {
   if (expr == nullptr) return ExprMgr_true(em);
@@ -165,7 +153,7 @@ void sexp_fsm_init(SexpFsm* self, FlatHierarchy* hierarchy, Set_t vars) {
     Node* invar_part;
     Node* trans_part;
     {
-      LineScope line;
+      CompileLineScope line(nullptr);  // (restores the line the nodes built here set)
       if (at_first_vars) {
         const std::array<Node*, 3>& mine = first_parts[var];
         for (int i = 0; i < 3; ++i) constraints[i] = mine[i];
