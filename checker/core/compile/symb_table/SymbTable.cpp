@@ -4,6 +4,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -401,7 +402,7 @@ SymbTableEntry SymbTable_get_entry(const SymbTable* self, const Node* name) {
   void* first = nullptr;
   void* second = nullptr;
   if (!SymbCache_get_symbol_data(self->cache, name, &category, &first, &second)) return entry;
-  entry.found = true;
+  assert(category != STT_NONE && "SymbTable_get_entry: a declared symbol without a category");
   entry.category = category;
   if (entry.is_var()) entry.type = static_cast<SymbType*>(first);
   if (entry.is_define()) {

@@ -87,8 +87,7 @@ struct SymbTableEntry {
   SymbType* type = nullptr;
   Node* context = nullptr;
   Node* body = nullptr;
-  bool found = false;
-  bool declared() const { return found; }
+  bool declared() const { return category != STT_NONE; }
   bool is_var() const { return (category & STT_VAR) != 0; }
   bool is_define() const { return (category & STT_DEFINE) != 0; }
 };
