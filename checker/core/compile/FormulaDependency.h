@@ -150,6 +150,8 @@ class FlatFirstVarWalk {
   // lowest rank (*first, null when none is ranked); false when the walk
   // cannot answer.
   bool first_var(Node* expr, bool* any, Node** first);
+  // Makes room for the summaries of `nodes` nodes at once.
+  void reserve(std::size_t nodes) { summaries_.reserve(nodes); }
 
  private:
   enum class State : unsigned char { unknown, open, done, refused };
