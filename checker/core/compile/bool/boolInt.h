@@ -6,6 +6,7 @@
 #include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/assoc.h"
 
+#include <cstddef>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -47,6 +48,9 @@ struct BoolCtx {
   NodeAddressTable<Node *> shortcut_answers;
   NodeAddressTable<bool> shortcut_open;
   int shortcut_open_count = 0;
+  // The room the two tables take when the shortcut first reads a define (a
+  // whole section reads about one connective a define); 0: they grow.
+  std::size_t shortcut_room = 0;
 };
 
 // The walk record over a symbol table and its encodings (enc may be null).

@@ -917,6 +917,11 @@ Node *shortcut_identifier(BoolCtx *ctx, Node *e, bool in_next) {
     // expanded body, without expanding it first.
     Node *body = entry.context == nullptr ? entry.body : SymbTable_get_define_expanded_body(ctx->st, name);
     if (body == nullptr) return nullptr;
+    if (ctx->shortcut_room != 0) {
+      ctx->shortcut_open.reserve(ctx->shortcut_room);
+      ctx->shortcut_answers.reserve(ctx->shortcut_room);
+      ctx->shortcut_room = 0;
+    }
     bool &open = ctx->shortcut_open[name];
     if (open) return nullptr;  // a circular define
     open = true;
@@ -1087,6 +1092,7 @@ Node *Compile_section_to_bexpr_with_det_layer(BddEnc *enc, SymbLayer *det_layer,
   // Normalising is per conjunct, with a normaliser of its own.
   if (get_boolean_conversion_uses_predicate_normalization(ctx.env))
     return section_by_conjuncts(enc, det_layer, ctx.exprs, expr);
+  ctx.shortcut_room = static_cast<std::size_t>(SymbTable_get_defines_num(ctx.st));
   return section_to_bexpr(&ctx, expr);
 }
 
