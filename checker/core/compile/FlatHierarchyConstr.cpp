@@ -234,6 +234,8 @@ bool FlatHierarchy_constraints_at_first_vars(FlatHierarchy* self, Set_t vars, Fl
   FlatVarsWalk walk(self->symb_table);
   std::vector<Node*> found;
   NodeAddressTable<int> section_of;
+  section_of.reserve(conjuncts.size());
+  parts.reserve(static_cast<std::size_t>(Set_get_size(vars)));
   std::vector<Node*> firsts(conjuncts.size());  // null: on no ranked variable
   std::vector<bool> constant(conjuncts.size());
   for (std::size_t i = 0; i < conjuncts.size(); ++i) {

@@ -40,15 +40,16 @@ using SeenTable = NodeAddressTable<int>;
 Node* prune(ExprMgr* em, SeenTable& seen, Node* expr, int section) {
   if (expr == nullptr) return ExprMgr_true(em);
   Node* key = FlatHierarchy_conjunct_key(ExprMgr_get_node_manager(em), expr);
-  if (seen[key] == section) return ExprMgr_true(em);
-  Node* result = expr;
-  if (node_get_type(expr) == AND) {
-    Node* left = prune(em, seen, car(expr), section);
-    Node* right = prune(em, seen, cdr(expr), section);
-    result = ExprMgr_and(em, left, right);
+  int& seen_in = seen[key];
+  if (seen_in == section) return ExprMgr_true(em);
+  if (node_get_type(expr) != AND) {
+    seen_in = section;
+    return expr;
   }
-  seen[key] = section;
-  return result;
+  Node* left = prune(em, seen, car(expr), section);
+  Node* right = prune(em, seen, cdr(expr), section);
+  seen[key] = section;  // (the table may have grown)
+  return ExprMgr_and(em, left, right);
 }
 
 // The part of one section for a variable: TRUE AND constraints AND the
@@ -137,6 +138,8 @@ void sexp_fsm_init(SexpFsm* self, FlatHierarchy* hierarchy, Set_t vars) {
 
   FlatHierarchy* fh = self->hierarchy;
   SeenTable seen;
+  // About three parts a variable and the conjuncts each holds.
+  seen.reserve(4 * static_cast<std::size_t>(Set_get_size(self->vars)));
   // Each conjunct is kept under the first variable whose constraints hold
   // it (the later ones are pruned as seen): where the hierarchy can, it
   // gives each variable only the conjuncts it is the first variable of,
