@@ -123,13 +123,17 @@ void inline_sections(SexpFsm* self) {
 }  // namespace
 
 void sexp_fsm_init(SexpFsm* self, FlatHierarchy* hierarchy, Set_t vars) {
-  SymbTable* st = FlatHierarchy_get_symb_table(hierarchy);
+  sexp_fsm_init_owning(self, FlatHierarchy_copy(hierarchy), vars);
+}
+
+void sexp_fsm_init_owning(SexpFsm* self, FlatHierarchy* owned, Set_t vars) {
+  SymbTable* st = FlatHierarchy_get_symb_table(owned);
   PellumEnv* env = SymbTable_get_environment(st);
   auto* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
   auto* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
 
   self->symb_table = st;
-  self->hierarchy = FlatHierarchy_copy(hierarchy);
+  self->hierarchy = owned;
   self->vars = Set_copy(vars);
   self->symbols = nullptr;
   self->inlining = get_sexp_inlining(env);
@@ -208,6 +212,13 @@ SexpFsm* SexpFsm_create(FlatHierarchy* hierarchy, Set_t vars) {
   assert(hierarchy != nullptr && "SexpFsm_create: a hierarchy is required");
   auto* self = new SexpFsm();
   sexp_fsm_init(self, hierarchy, vars);
+  return self;
+}
+
+SexpFsm* SexpFsm_create_owning(FlatHierarchy* hierarchy, Set_t vars) {
+  assert(hierarchy != nullptr && "SexpFsm_create_owning: a hierarchy is required");
+  auto* self = new SexpFsm();
+  sexp_fsm_init_owning(self, hierarchy, vars);
   return self;
 }
 
