@@ -631,7 +631,7 @@ void FlatFirstVarWalk::rank(Node* var, unsigned rank) {
 
 void FlatFirstVarWalk::combine(Node* e) {
   const int t = node_get_type(e);
-  const std::size_t operands = (t == ATOM || t == DOT || t == NEXT || t == NOT || t == SMALLINIT) ? 1 : 2;
+  const std::size_t operands = (t == ATOM || t == DOT || t == NEXT) ? 1 : 2;
   assert(answers_.size() >= operands && "FlatFirstVarWalk: an operand left unread");
   Summary answer;
   answer.has_next = t == NEXT;
@@ -675,6 +675,12 @@ bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
       combine(e);
       continue;
     }
+    const int t = node_get_type(e);
+    if (t == NOT || t == SMALLINIT) {
+      // It answers as its operand: it keeps no summary of its own.
+      stack_.push_back({node_get_left(e), step.in_next, false});
+      continue;
+    }
     Summary& s = summaries_[e];
     if (s.state == State::done) {
       if (step.in_next && s.has_next) return refuse();
@@ -682,7 +688,6 @@ bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
       continue;
     }
     if (s.state != State::unknown) return refuse();  // refused, or a circular define
-    const int t = node_get_type(e);
     switch (t) {
       case TRUEEXP:
       case FALSEEXP:

@@ -167,7 +167,8 @@ class FlatFirstVarWalk {
   };
   using Step = FlatWalkStep;
   // The answers of the nodes left last, which their user takes when it is
-  // left (its operands in order, the last on top).
+  // left (its operands in order, the last on top). A negation or an initial
+  // value is read as its operand and keeps no summary.
   void combine(Node* node);
   // Forgets the nodes still open, so that a later expression reads them again.
   bool refuse();
