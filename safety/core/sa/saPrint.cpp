@@ -6,12 +6,13 @@
 #include "safety/core/sa/saPrint.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 
 #include "checker/core/bmc/Bmc.h"
 #include "checker/core/bmc/BmcPkg.h"
@@ -464,12 +465,12 @@ bool sa_cube_literals(DDMgr* dd, bdd_ptr f, std::vector<std::pair<unsigned, bool
 }
 
 std::vector<unsigned> sa_cube_indices(DDMgr* dd, bdd_ptr cube) {
+  std::vector<std::pair<unsigned, bool>> literals;
+  [[maybe_unused]] const bool is_cube = sa_cube_literals(dd, cube, &literals);
+  assert(is_cube);
   std::vector<unsigned> indices;
-  for (bdd_ptr c = cube; bdd_is_true(dd, c) == 0 && bdd_is_false(dd, c) == 0;) {
-    indices.push_back(static_cast<unsigned>(bdd_get_index(dd, c)));
-    bdd_ptr t = dd::complement_if(dd::Manager::then_of(c), dd::is_complement(c));
-    c = bdd_is_false(dd, t) != 0 ? dd::complement_if(dd::Manager::else_of(c), dd::is_complement(c)) : t;
-  }
+  indices.reserve(literals.size());
+  for (const auto& literal : literals) indices.push_back(literal.first);
   return indices;
 }
 
