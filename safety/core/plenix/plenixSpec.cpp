@@ -6,6 +6,7 @@
 // and the FDIR configuration with the predefined alarms and recoveries).
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -67,6 +68,7 @@ bool facts_of(PellumEnv* env, const std::string& text, const char* what, ExprFac
     vars = Compile_get_expr_vars(st, f.expr, nullptr);
     type = TypeChecker_get_expression_type(SymbTable_get_type_checker(st), f.expr, nullptr);
   });
+  const std::unique_ptr<Set, void (*)(Set*)> owned_vars(vars, Set_release);
   for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
     auto* v = static_cast<Node*>(Set_get_member(vars, it));
     f.no_vars = false;
