@@ -162,7 +162,9 @@ bool plenix_clean_model(PellumEnv* env) {
   const std::string input = input_text;
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   ExprMgr* em = exprs_of(env);
-  HrcNode* copy = HrcNode_copy_recur(PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY));
+  std::unique_ptr<HrcNode, void (*)(HrcNode*)> owned_copy(
+      HrcNode_copy_recur(PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY)), HrcNode_destroy_recur);
+  HrcNode* copy = owned_copy.get();
   Node* boolean = NodeMgr_find_node(nm, BOOLEAN, nullptr, nullptr);
   std::set<std::string> added;  // the variables made so far
   for (SpecText& obs : holder->task->observables) {
@@ -204,6 +206,8 @@ bool plenix_clean_model(PellumEnv* env) {
   const std::string cleaned = input + ".clean";
   set_input_file(env, cleaned.c_str());
   if (!dump_hierarchy(env, copy, cleaned.c_str())) return true;
+  // The copy is made of this model's nodes: it goes before the reset.
+  owned_copy.reset();
   PellumEnv_set_flag(env, "PLENIX_KEEP_SPEC", true);
   PellumCore_reset(env);
   PellumEnv_remove_flag(env, "PLENIX_KEEP_SPEC");
