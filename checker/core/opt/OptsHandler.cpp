@@ -102,7 +102,7 @@ public:
   std::map<std::string, std::unique_ptr<OptionEntry>, std::less<>>::iterator gen_it;
   // The entry of frequent_name (null: unknown name) while frequent_known;
   // every registration and removal clears frequent_known.
-  std::string frequent_name;
+  const char *frequent_name = nullptr;
   OptionEntry *frequent = nullptr;
   bool frequent_known = false;
 };
@@ -437,7 +437,7 @@ int OptsHandler_get_int_option_value(OptsHandler *opts, const char *name) {
 }
 int OptsHandler_get_frequent_int_option_value(OptsHandler *opts, const char *name) {
   if (opts == nullptr || name == nullptr) return OPT_INVALID_INT;
-  if (!opts->frequent_known || opts->frequent_name != name) {
+  if (!opts->frequent_known || opts->frequent_name != name) {  // the text's address
     opts->frequent_name = name;
     opts->frequent = find_entry(opts, name);
     opts->frequent_known = true;
