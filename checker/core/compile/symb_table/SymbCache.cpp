@@ -10,8 +10,8 @@
 // declaration of its name forgets the name). So a slot that keeps the record
 // its symbol got reads the symbol's category straight from it while the
 // record still names the symbol, and looks the name up only when not: the
-// walks over a model's symbols read records in declaration order instead of
-// probing the table once per symbol.
+// walks over a layer's symbols (see SymbLayer.cpp) read records in
+// declaration order instead of probing the table once per symbol.
 #include "checker/core/compile/symb_table/SymbCache.h"
 
 #include <cstdlib>
@@ -72,7 +72,6 @@ class SymbCache {
   Record* free_list = nullptr;
   std::vector<std::unique_ptr<Record[]>> blocks;
   std::vector<Node*> symbols;  // size() == capacity
-  std::vector<const Record*> slot_records;  // beside symbols: the record each slot's symbol got
   unsigned used = 0;
   int holes = 0;
   int counts[9] = {};
@@ -164,12 +163,8 @@ void new_symbol(SymbCache* self, Node* name, unsigned category, void* first, voi
   const bool was_removed = entry == &removed_marker;
   if (entry != nullptr && !was_removed) entry->name = nullptr;  // replaced: no longer the name's record
   entry = r;
-  if (self->used == self->symbols.size()) {
-    self->symbols.resize(self->symbols.size() * 2);
-    self->slot_records.resize(self->symbols.size());
-  }
+  if (self->used == self->symbols.size()) self->symbols.resize(self->symbols.size() * 2);
   self->symbols[self->used] = name;
-  self->slot_records[self->used] = r;
   r->slot = self->used;
   ++self->used;
   ++self->counts[idx];
@@ -221,18 +216,15 @@ void compact(SymbCache* self) {
   if (capacity <= kInitialCapacity) return;
   if (static_cast<double>(self->holes) / capacity <= 0.75) return;
   std::vector<Node*> fresh(capacity / 2, nullptr);
-  std::vector<const Record*> fresh_records(capacity / 2, nullptr);
   unsigned j = 0;
   for (unsigned i = 0; i < self->used; ++i) {
     Node* s = self->symbols[i];
     if (s == nullptr) continue;
     fresh[j] = s;
-    fresh_records[j] = self->slot_records[i];
     self->live(s)->slot = j;
     ++j;
   }
   self->symbols.swap(fresh);
-  self->slot_records.swap(fresh_records);
   self->used = j;
   self->holes = 0;
 }
@@ -255,7 +247,6 @@ SymbCache* SymbCache_create(SymbTable* table, PellumEnv* env) {
   self->logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
   self->table = table;
   self->symbols.assign(kInitialCapacity, nullptr);
-  self->slot_records.assign(kInitialCapacity, nullptr);
   return self;
 }
 
@@ -316,7 +307,6 @@ void SymbCache_reserve(SymbCache* self, unsigned more) {
   const std::size_t count = std::size_t{self->used} + more;
   self->records.reserve(count);
   self->symbols.resize(SymbCache_doubled_capacity(self->symbols.size(), count), nullptr);
-  self->slot_records.resize(self->symbols.size(), nullptr);
 }
 void SymbCache_new_define(SymbCache* self, Node* name, Node* context, Node* body) {
   new_symbol(self, name, STT_DEFINE, context, body);
@@ -541,7 +531,7 @@ unsigned SymbCache_get_blocks_num(const SymbCache* self) {
 
 static bool slot_in_mask(const SymbCache* self, unsigned slot, unsigned mask) {
   Node* s = self->symbols[slot];
-  return s != nullptr && (symb_cache_category_through(self, s, self->slot_records[slot]) & mask) != 0;
+  return s != nullptr && (SymbCache_get_symbol_category(self, s) & mask) != 0;
 }
 
 void SymbCache_gen_iter(const SymbCache* self, SymbTableIter* iter, unsigned mask) {
