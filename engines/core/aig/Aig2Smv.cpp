@@ -847,6 +847,10 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
   // conjunction, a negation), five per latch (its name's, its initial and
   // next-state assignments), two per input.
   NodeMgr_reserve(nodes_of(env), 4UL * circuit->num_ands + 5UL * circuit->num_latches + 2UL * circuit->num_inputs);
+  // A name per signal (and per property), made once each.
+  UStringMgr_reserve(PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER),
+                     static_cast<unsigned long>(circuit->num_ands) + circuit->num_latches + circuit->num_inputs +
+                         circuit->num_outputs + circuit->num_bad);
   process(conv);
   if (Cmd_interrupt_pending()) {
     Aig2Smv_destroy(conv);
