@@ -129,29 +129,26 @@ void NodeMgr::grow(unsigned index) {
   auto* fresh = static_cast<Node**>(std::calloc(new_count, sizeof(Node*)));
   if (fresh != nullptr) {
     advise_huge_pages(fresh, sizeof(Node*) * new_count);
-    // Tail pointers keep the relative order of nodes meeting in a new bucket.
-    auto** tails = static_cast<Node***>(std::malloc(sizeof(Node**) * new_count));
-    if (tails != nullptr) {
-      for (unsigned i = 0; i < new_count; ++i) tails[i] = &fresh[i];
-    }
-    for (unsigned b = 0; b < bucket_count_; ++b) {
-      Node* n = buckets_[b];
-      while (n != nullptr) {
+    // Nodes meeting in a new bucket keep their relative order (old bucket,
+    // then place in its chain) without a tail pointer per new bucket: the
+    // old buckets are taken last first, each chain reversed in place, and
+    // every node pushed onto the front of its new bucket.
+    for (unsigned b = bucket_count_; b-- > 0;) {
+      Node* reversed = nullptr;
+      for (Node* n = buckets_[b]; n != nullptr;) {
         Node* next = n->link;
-        const unsigned nb = hash(n->type, n->left, n->right) % new_count;
-        n->link = nullptr;
-        if (tails != nullptr) {
-          *tails[nb] = n;
-          tails[nb] = &n->link;
-        } else {
-          Node** slot = &fresh[nb];
-          while (*slot != nullptr) slot = &(*slot)->link;
-          *slot = n;
-        }
+        n->link = reversed;
+        reversed = n;
+        n = next;
+      }
+      for (Node* n = reversed; n != nullptr;) {
+        Node* next = n->link;
+        Node*& head = fresh[hash(n->type, n->left, n->right) % new_count];
+        n->link = head;
+        head = n;
         n = next;
       }
     }
-    std::free(tails);
     std::free(buckets_);
     buckets_ = fresh;
   } else {
