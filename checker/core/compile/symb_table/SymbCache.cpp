@@ -24,6 +24,7 @@
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/utils/HugePageAllocator.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/NodeSeq.h"
@@ -71,7 +72,7 @@ class SymbCache {
   NodeAddressTable<Record*> records;  // a removed symbol's is the removed marker
   Record* free_list = nullptr;
   std::vector<std::unique_ptr<Record[]>> blocks;
-  std::vector<Node*> symbols;  // size() == capacity
+  std::vector<Node*, HugePageAllocator<Node*>> symbols;  // size() == capacity; walked whole
   unsigned used = 0;
   int holes = 0;
   int counts[9] = {};
@@ -215,7 +216,7 @@ void compact(SymbCache* self) {
   const unsigned capacity = static_cast<unsigned>(self->symbols.size());
   if (capacity <= kInitialCapacity) return;
   if (static_cast<double>(self->holes) / capacity <= 0.75) return;
-  std::vector<Node*> fresh(capacity / 2, nullptr);
+  std::vector<Node*, HugePageAllocator<Node*>> fresh(capacity / 2, nullptr);
   unsigned j = 0;
   for (unsigned i = 0; i < self->used; ++i) {
     Node* s = self->symbols[i];

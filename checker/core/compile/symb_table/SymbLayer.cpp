@@ -16,6 +16,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/HugePageAllocator.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/NodeSeq.h"
@@ -23,6 +24,9 @@
 
 namespace {
 constexpr const char* kSource = "core/compile/symb_table/SymbLayer";
+// A model's slot arrays are walked whole: big ones sit on huge pages.
+template <class T>
+using SlotArray = std::vector<T, HugePageAllocator<T>>;
 constexpr unsigned kInitialCapacity = 8;
 enum CountIndex { C_CONST, C_STATE, C_INPUT, C_FROZEN, C_DEFINE, C_FUNCTION, C_ARRAY_DEFINE,
                   C_VAR_ARRAY, C_PARAM, C_NUM };
@@ -39,8 +43,8 @@ class SymbLayer {
   std::string name;
   int policy;
   int committed = 0;
-  std::vector<Node*> symbols;  // size() == capacity
-  std::vector<const void*> records;  // beside symbols: the cache record each slot's symbol had
+  SlotArray<Node*> symbols;        // size() == capacity
+  SlotArray<const void*> records;  // beside symbols: the cache record each slot's symbol had
   unsigned used = 0;
   int holes = 0;
   NodeAddressTable<unsigned> index;  // slot + 1; 0 once removed
@@ -82,8 +86,8 @@ void remove_from_slots(SymbLayer* self, Node* name) {
   const unsigned capacity = static_cast<unsigned>(self->symbols.size());
   if (capacity <= kInitialCapacity) return;
   if (static_cast<double>(self->holes) / capacity <= 0.75) return;
-  std::vector<Node*> fresh(capacity / 2, nullptr);
-  std::vector<const void*> fresh_records(capacity / 2, nullptr);
+  SlotArray<Node*> fresh(capacity / 2, nullptr);
+  SlotArray<const void*> fresh_records(capacity / 2, nullptr);
   unsigned j = 0;
   for (unsigned i = 0; i < self->used; ++i) {
     Node* s = self->symbols[i];
