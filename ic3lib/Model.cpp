@@ -168,6 +168,11 @@ bool Model::from_aiger(aiger* a) {
   next_label = a->maxvar + 1;
   max_label = a->maxvar;
   std::vector<unsigned char> coi = aiger_coi(a);
+  // The graph gets a node per signal of the cone at most, and a primed copy
+  // per latch: room made at once.
+  size_t in_cone = 0;
+  for (unsigned char f : coi) in_cone += f;
+  aig_->reserve(aig_->num_nodes() + in_cone + a->num_latches);
   std::vector<AigEdge> tr(2 * (a->maxvar + 1), 0);
   for (unsigned i = 0; i < a->num_inputs; i++) {
     unsigned lit = a->inputs[i].lit;

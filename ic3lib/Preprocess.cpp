@@ -141,6 +141,7 @@ void rebuild_model(const Model& src, Model& dst, const std::unordered_map<AigEdg
   dst.max_label = src.max_label;
   const AigManager& a = src.aig();
   AigManager& b = dst.aig();
+  b.reserve(a.num_nodes());
   std::vector<AigEdge> map(a.num_nodes(), 0);
   map[aig_id(AigManager::true_lit)] = AigManager::true_lit;
   for (AigEdge x : src.inputs()) map[aig_id(x)] = b.make_input(a.label(x));
