@@ -97,10 +97,10 @@ ConeTernarySim::ConeTernarySim(const Model& model) {
 uint8_t ConeTernarySim::value(AigEdge e) const { return edge_code[vals_[aig_id(e)] | ((e & 1u) << 2)]; }
 
 void ConeTernarySim::touch(uint32_t node) {
-  for (uint32_t k = fanout_begin_[node]; k < fanout_begin_[node + 1]; k++) {
-    const uint32_t g = fanout_[k];
-    marked_[g / 64] |= uint64_t{1} << (g % 64);
-  }
+  uint64_t* marks = marked_.data();
+  const uint32_t* end = fanout_.data() + fanout_begin_[node + 1];
+  for (const uint32_t* g = fanout_.data() + fanout_begin_[node]; g != end; ++g)
+    marks[*g / 64] |= uint64_t{1} << (*g % 64);
 }
 
 void ConeTernarySim::set_latch(size_t pos, uint8_t v) {
@@ -129,13 +129,16 @@ void ConeTernarySim::step(const std::vector<uint8_t>& state, std::vector<uint8_t
     for_each_difference(state.data(), state_.data(), state.size(), [&](size_t k) { set_latch(k, state[k]); });
     // A gate reads only lower ids, so the gates it marks lie after it: one
     // pass in ascending position, reading each word again as it fills up.
-    for (size_t w = 0; w < marked_.size(); w++) {
-      while (const uint64_t bits = marked_[w]) {
-        marked_[w] = bits & (bits - 1);
-        const Gate& g = gates_[w * 64 + static_cast<size_t>(std::countr_zero(bits))];
+    uint64_t* marks = marked_.data();
+    const Gate* gates = gates_.data();
+    uint8_t* vals = vals_.data();
+    for (size_t w = 0, words = marked_.size(); w < words; w++) {
+      while (const uint64_t bits = marks[w]) {
+        marks[w] = bits & (bits - 1);
+        const Gate& g = gates[w * 64 + static_cast<size_t>(std::countr_zero(bits))];
         const uint8_t v = eval(g);
-        if (v == vals_[g.id]) continue;
-        vals_[g.id] = v;
+        if (v == vals[g.id]) continue;
+        vals[g.id] = v;
         changed_.push_back(g.id);
         touch(g.id);
       }
