@@ -509,6 +509,12 @@ void bdd_enc_commit_layer(BddEnc* self, const char* layer_name) {
   NodeSeq* single = NodeSeq_create_from_element(as_node(layer));
   NodeSeq* fresh = bdd_enc_append_bool_vars_from_layers(self, single, nullptr);
   NodeSeq_destroy(single);
+  // A layer without variables makes no block and moves no bit: the walk of
+  // every committed layer's variables below would find nothing to do.
+  if (NodeSeq_is_empty(fresh)) {
+    NodeSeq_destroy(fresh);
+    return;
+  }
   NodeSeq* layers = bdd_enc_get_main_committed_layers(self);
   bool interleaved = false;
   NodeSeq* all = bdd_enc_append_bool_vars_from_layers(self, layers, &interleaved);
