@@ -101,53 +101,62 @@ const char* report(aiger* a, const std::string& msg) {
 }
 
 // Definitions, ranges and cycles; "" when the circuit is well formed.
+// The tests name what is wrong with a literal (nullptr when nothing is); the
+// message is made only for the first fault found.
 std::string check_circuit(aiger* a) {
   auto lit_ok = [&](unsigned l) { return aiger_lit2var(l) <= a->maxvar; };
+  auto fault = [](const char* what, unsigned lit, const char* why) {
+    return std::string(what) + " literal " + std::to_string(lit) + " " + why;
+  };
   std::vector<unsigned char> defined(a->maxvar + 1, 0);
-  auto define = [&](unsigned lit, const char* what) -> std::string {
-    if (aiger_sign(lit)) return std::string(what) + " literal " + std::to_string(lit) + " is negated";
-    if (!lit_ok(lit)) return std::string(what) + " literal " + std::to_string(lit) + " out of range";
+  auto define = [&](unsigned lit) -> const char* {
+    if (aiger_sign(lit)) return "is negated";
+    if (!lit_ok(lit)) return "out of range";
     unsigned v = aiger_lit2var(lit);
-    if (v == 0) return std::string(what) + " literal " + std::to_string(lit) + " is a constant";
-    if (defined[v]) return std::string(what) + " literal " + std::to_string(lit) + " defined twice";
+    if (v == 0) return "is a constant";
+    if (defined[v]) return "defined twice";
     defined[v] = 1;
-    return {};
+    return nullptr;
   };
   for (auto& s : a->inputs)
-    if (auto e = define(s.lit, "input"); !e.empty()) return e;
+    if (const char* why = define(s.lit)) return fault("input", s.lit, why);
   for (auto& s : a->latches)
-    if (auto e = define(s.lit, "latch"); !e.empty()) return e;
+    if (const char* why = define(s.lit)) return fault("latch", s.lit, why);
   for (auto& g : a->ands)
-    if (auto e = define(g.lhs, "and gate"); !e.empty()) return e;
-  auto use = [&](unsigned l, const char* what) -> std::string {
-    if (!lit_ok(l)) return std::string(what) + " literal " + std::to_string(l) + " out of range";
-    if (aiger_lit2var(l) != 0 && !defined[aiger_lit2var(l)])
-      return std::string(what) + " literal " + std::to_string(l) + " undefined";
-    return {};
+    if (const char* why = define(g.lhs)) return fault("and gate", g.lhs, why);
+  auto use = [&](unsigned l) -> const char* {
+    if (!lit_ok(l)) return "out of range";
+    if (aiger_lit2var(l) != 0 && !defined[aiger_lit2var(l)]) return "undefined";
+    return nullptr;
   };
   for (auto& s : a->latches) {
-    if (auto e = use(s.next, "latch next-state"); !e.empty()) return e;
+    if (const char* why = use(s.next)) return fault("latch next-state", s.next, why);
     if (s.reset != 0 && s.reset != 1 && s.reset != s.lit)
       return "invalid reset " + std::to_string(s.reset) + " of latch " + std::to_string(s.lit);
   }
   for (auto& s : a->outputs)
-    if (auto e = use(s.lit, "output"); !e.empty()) return e;
+    if (const char* why = use(s.lit)) return fault("output", s.lit, why);
   for (auto& s : a->bad)
-    if (auto e = use(s.lit, "bad"); !e.empty()) return e;
+    if (const char* why = use(s.lit)) return fault("bad", s.lit, why);
   for (auto& s : a->constraints)
-    if (auto e = use(s.lit, "constraint"); !e.empty()) return e;
+    if (const char* why = use(s.lit)) return fault("constraint", s.lit, why);
   for (auto& s : a->justice) {
     if (s.size != s.lits.size()) return "justice property size mismatch";
     for (unsigned l : s.lits)
-      if (auto e = use(l, "justice"); !e.empty()) return e;
+      if (const char* why = use(l)) return fault("justice", l, why);
   }
   for (auto& s : a->fairness)
-    if (auto e = use(s.lit, "fairness"); !e.empty()) return e;
+    if (const char* why = use(s.lit)) return fault("fairness", s.lit, why);
+  // (a circuit whose every gate reads only lower variables, as every binary
+  // file's does, has no cycle)
+  bool descending = true;
   for (auto& g : a->ands) {
-    if (auto e = use(g.rhs0, "and gate input"); !e.empty()) return e;
-    if (auto e = use(g.rhs1, "and gate input"); !e.empty()) return e;
+    if (const char* why = use(g.rhs0)) return fault("and gate input", g.rhs0, why);
+    if (const char* why = use(g.rhs1)) return fault("and gate input", g.rhs1, why);
+    descending = descending && g.rhs0 < g.lhs && g.rhs1 < g.lhs;
   }
   rebuild_index(a);
+  if (descending) return "";
   // Cycle check: iterative depth-first walk over gates (0 new, 1 open, 2 done).
   std::vector<unsigned char> state(a->maxvar + 1, 0);
   std::vector<std::pair<unsigned, int>> stack;

@@ -155,6 +155,7 @@ TEST(AigerRead, MalformedInputsAreRejectedWithAMessage) {
       {"defined twice", "aag 2 2 0 0 0\n2\n2\n", "defined twice"},
       {"undefined literal", "aag 3 1 0 1 0\n2\n6\n", "undefined"},
       {"cyclic gate", "aag 3 1 0 1 2\n2\n6\n4 6 2\n6 4 2\n", "cyclic"},
+      {"gate reading itself", "aag 2 1 0 1 1\n2\n4\n4 4 2\n", "cyclic and gate 4"},
       {"bad reset", "aag 1 0 1 0 0\n2 3 3\n", "reset"},
       {"M too small", "aag 1 1 1 0 0\n2\n4 2\n", "maximum variable index"},
       {"binary M mismatch", "aig 5 1 0 1 1\n4\n\x02\x02", "M differs"},
