@@ -1,7 +1,7 @@
 // Containers of the solver built on Vector: maps and sets indexed by variable
-// or literal code, a binary min-heap that knows the position of each key,
-// occurrence lists with lazy deletion, a ring-buffer queue and an in-place
-// sort (selection sort for short arrays, quicksort otherwise).
+// or literal code, a bit per key, a binary min-heap that knows the position of
+// each key, occurrence lists with lazy deletion, a ring-buffer queue and an
+// in-place sort (selection sort for short arrays, quicksort otherwise).
 #pragma once
 
 #include <cassert>
@@ -56,6 +56,20 @@ class IndexSet {
  private:
   IndexMap<char> in_;
   Vector<K> members_;
+};
+
+// One bit per key of a growable range: 64 keys a word, so a large range
+// stays in a few cache lines.
+class BitMap {
+ public:
+  // Room for the keys up to `key`; new keys start clear.
+  void reserve(int key) { words_.growTo((key >> 6) + 1, 0); }
+  bool has(int key) const { return ((words_[key >> 6] >> (key & 63)) & 1u) != 0; }
+  void set(int key) { words_[key >> 6] |= uint64_t{1} << (key & 63); }
+  void reset(int key) { words_[key >> 6] &= ~(uint64_t{1} << (key & 63)); }
+
+ private:
+  Vector<uint64_t> words_;
 };
 
 // Min-heap of integer keys under a strict order Less; ties never move a key.

@@ -49,6 +49,9 @@ SatVar Solver::newVariable(TruthValue userPol, bool decision) {
   }
   watches.init(makeLit(v, false));
   watches.init(makeLit(v, true));
+  maybeWatched.reserve(makeLit(v, true));
+  maybeWatched.reset(makeLit(v, false));
+  maybeWatched.reset(makeLit(v, true));
   values.insert(v, kUndef, kUndef);
   preferredHead = 0;
   varInfo.insert(v, VarInfo{ClauseRef_Undef, 0}, VarInfo{ClauseRef_Undef, 0});
@@ -67,6 +70,7 @@ SatVar Solver::newVariable(TruthValue userPol, bool decision) {
 void Solver::reserveRoom(int vars, long long literals) {
   if (vars > 0) {
     watches.reserveKeys(2 * vars);
+    maybeWatched.reserve(2 * vars - 1);
     values.raw().reserve(vars);
     varInfo.raw().reserve(vars);
     activity.raw().reserve(vars);
@@ -187,6 +191,8 @@ void Solver::watchClause(ClauseRef cr) {
   assert(c.size() >= 2 && "only clauses of two or more literals are watched");
   watches[litNeg(c[0])].push(WatchEntry{cr, c[1]});
   watches[litNeg(c[1])].push(WatchEntry{cr, c[0]});
+  maybeWatched.set(litNeg(c[0]));
+  maybeWatched.set(litNeg(c[1]));
   if (c.learnt()) {
     learntClauseCount++;
     learntLiteralCount += c.size();
@@ -291,6 +297,7 @@ ClauseRef Solver::propagateUnits() {
         lits[1] = lits[k];
         lits[k] = falseLit;
         watches[litNeg(lits[1])].push(w);
+        maybeWatched.set(litNeg(lits[1]));
         moved = true;
         break;
       }
@@ -310,6 +317,7 @@ ClauseRef Solver::propagateUnits() {
       }
     }
     ws.shrink(static_cast<int>(i - j));
+    if (ws.size() == 0) maybeWatched.reset(p);
   }
   propagations += static_cast<uint64_t>(count);
   simplifyBudget -= count;

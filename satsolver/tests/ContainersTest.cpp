@@ -297,6 +297,30 @@ TEST(InlineVectorTest, KeepsEntriesAcrossSpillsAndMoves) {
   EXPECT_EQ(occ[10][0], 7);
 }
 
+// Random sets and resets over a range grown in steps that end inside and at
+// the edges of words, against a plain vector of bools.
+TEST(BitMapTest, AgreesWithAPlainVectorOfBools) {
+  std::mt19937 rng(11);
+  BitMap bits;
+  std::vector<bool> plain;
+  for (int top : {0, 5, 63, 64, 65, 127, 200, 511, 512, 1000}) {
+    bits.reserve(top);
+    if (static_cast<int>(plain.size()) < top + 1) plain.resize(top + 1, false);
+    for (int k = 0; k <= top; k++) ASSERT_EQ(bits.has(k), plain[k]) << "after growing to " << top << ", key " << k;
+    for (int step = 0; step < 3 * (top + 1); step++) {
+      const int k = static_cast<int>(rng() % (top + 1));
+      if (rng() % 3 == 0) {
+        bits.reset(k);
+        plain[k] = false;
+      } else {
+        bits.set(k);
+        plain[k] = true;
+      }
+    }
+    for (int k = 0; k <= top; k++) ASSERT_EQ(bits.has(k), plain[k]) << "range " << top << ", key " << k;
+  }
+}
+
 TEST(SortTest, SortsShortAndLongArrays) {
   std::mt19937 rng(11);
   for (int n : {0, 1, 2, 15, 16, 100, 1000}) {
