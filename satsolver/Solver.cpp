@@ -263,13 +263,19 @@ ClauseRef Solver::propagateUnits() {
     // entries now (inside its list object, or in the block of a long list),
     // so that their cache misses overlap this list's walk.
     if (propagationHead < trail.size()) __builtin_prefetch(watches[trail[propagationHead]].begin());
-    WatchEntry* i = ws.begin();
-    WatchEntry* j = i;
     WatchEntry* end = ws.end();
     // Ask for the clauses this walk will read (those whose blocker is not
-    // true) all at once, so that their cache misses overlap.
-    for (WatchEntry* w = i; w != end; w++)
-      if (valueOf(w->blocker) != kTrue) __builtin_prefetch(&arena[w->clause]);
+    // true) all at once, so that their cache misses overlap. The entries
+    // before the first such one stay as they are (a true blocker stays
+    // true while literals are only set): the walk starts there.
+    WatchEntry* first = end;
+    for (WatchEntry* w = ws.begin(); w != end; w++) {
+      if (valueOf(w->blocker) == kTrue) continue;
+      __builtin_prefetch(&arena[w->clause]);
+      if (first == end) first = w;
+    }
+    WatchEntry* i = first;
+    WatchEntry* j = first;
     while (i != end) {
       SatLit blocker = i->blocker;
       if (valueOf(blocker) == kTrue) {
