@@ -166,6 +166,11 @@ class MinHeap {
 // or are scaled by a positive factor).
 class PriorityHeap {
  public:
+  // A heap of up to this many entries (64 KB) stays near the core; in a
+  // larger one a key moving down asks for the next level while it compares
+  // this one.
+  static constexpr int kPrefetchAbove = 4096;
+
   int size() const { return heap_.size(); }
   bool empty() const { return heap_.size() == 0; }
   bool inHeap(int k) const { return k < indices_.size() && indices_[k] >= 0; }
@@ -261,6 +266,13 @@ class PriorityHeap {
     indices_[x.key] = i;
   }
   void percolateDown(int i) {
+    if (heap_.size() > kPrefetchAbove)
+      siftDown<true>(i);
+    else
+      siftDown<false>(i);
+  }
+  template <bool kPrefetch>
+  void siftDown(int i) {
     Entry* h = heap_.data();
     int32_t* index = indices_.raw().data();
     const Entry x = h[i];
@@ -270,12 +282,14 @@ class PriorityHeap {
     // mispredicted at every level was most of a decision's cost.
     int left;
     while ((left = 2 * i + 1) < n - 1) {
-      // The next level's candidates (the four grandchildren, consecutive)
-      // load while this level is compared. A prefetch never faults, so its
-      // address (an integer: it may lie past the end) is not checked.
-      const uintptr_t next = reinterpret_cast<uintptr_t>(h) + (2 * static_cast<uintptr_t>(left) + 1) * sizeof(Entry);
-      __builtin_prefetch(reinterpret_cast<const void*>(next));
-      __builtin_prefetch(reinterpret_cast<const void*>(next + 3 * sizeof(Entry)));
+      if constexpr (kPrefetch) {
+        // The next level's candidates (the four grandchildren, consecutive)
+        // load while this level is compared. A prefetch never faults, so its
+        // address (an integer: it may lie past the end) is not checked.
+        const uintptr_t next = reinterpret_cast<uintptr_t>(h) + (2 * static_cast<uintptr_t>(left) + 1) * sizeof(Entry);
+        __builtin_prefetch(reinterpret_cast<const void*>(next));
+        __builtin_prefetch(reinterpret_cast<const void*>(next + 3 * sizeof(Entry)));
+      }
       int child = left + static_cast<int>(h[left + 1].priority > h[left].priority);
       if (!(h[child].priority > x.priority)) break;
       h[i] = h[child];

@@ -169,11 +169,13 @@ struct HigherFirst {
 
 // A heap's priorities drawn in one way: the share of keys at priority 0 (a
 // solver's variables that never took part in a conflict) and the range of
-// the others.
+// the others; and the number of keys (a large heap moves keys down by a loop
+// of its own).
 struct PriorityDraw {
   const char* name;
   int zeroInTen;
   int range;
+  int keys;
 };
 
 class PriorityHeapTest : public ::testing::TestWithParam<PriorityDraw> {};
@@ -185,7 +187,7 @@ TEST_P(PriorityHeapTest, MovesKeysAsMinHeapDoesTiesIncluded) {
     return static_cast<int>(rng() % 10) < draw.zeroInTen ? 0.0 : static_cast<double>(rng() % draw.range);
   };
   IndexMap<double> priority;
-  const int n = 300;
+  const int n = draw.keys;
   for (int k = 0; k < n; k++) priority.insert(k, drawPriority(), 0.0);  // many ties
   MinHeap<HigherFirst> plain(HigherFirst{&priority});
   PriorityHeap keyed;
@@ -247,8 +249,10 @@ TEST_P(PriorityHeapTest, MovesKeysAsMinHeapDoesTiesIncluded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Draws, PriorityHeapTest,
-                         ::testing::Values(PriorityDraw{"SmallRange", 0, 4}, PriorityDraw{"MostlyZero", 9, 3},
-                                           PriorityDraw{"AllZero", 10, 1}),
+                         ::testing::Values(PriorityDraw{"SmallRange", 0, 4, 300}, PriorityDraw{"MostlyZero", 9, 3, 300},
+                                           PriorityDraw{"AllZero", 10, 1, 300},
+                                           PriorityDraw{"LargeSmallRange", 0, 4, PriorityHeap::kPrefetchAbove + 500},
+                                           PriorityDraw{"LargeMostlyZero", 9, 3, PriorityHeap::kPrefetchAbove + 500}),
                          [](const ::testing::TestParamInfo<PriorityDraw>& info) { return info.param.name; });
 
 struct IsNegative {
