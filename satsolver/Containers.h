@@ -267,10 +267,12 @@ class PriorityHeap {
   }
   void percolateDown(int i) {
     if (heap_.size() > kPrefetchAbove)
-      siftDown<true>(i);
+      siftDownLarge(i);
     else
       siftDown<false>(i);
   }
+  // Out of line, so that the callers' inline code stays that of the small heap.
+  [[gnu::noinline]] void siftDownLarge(int i) { siftDown<true>(i); }
   template <bool kPrefetch>
   void siftDown(int i) {
     Entry* h = heap_.data();

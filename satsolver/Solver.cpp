@@ -264,15 +264,21 @@ ClauseRef Solver::propagateUnits() {
     // so that their cache misses overlap this list's walk.
     if (propagationHead < trail.size()) __builtin_prefetch(watches[trail[propagationHead]].begin());
     WatchEntry* end = ws.end();
-    // Ask for the clauses this walk will read (those whose blocker is not
-    // true) all at once, so that their cache misses overlap. The entries
-    // before the first such one stay as they are (a true blocker stays
-    // true while literals are only set): the walk starts there.
-    WatchEntry* first = end;
-    for (WatchEntry* w = ws.begin(); w != end; w++) {
-      if (valueOf(w->blocker) == kTrue) continue;
-      __builtin_prefetch(&arena[w->clause]);
-      if (first == end) first = w;
+    // The entries before the first whose blocker is not true stay as they
+    // are (a true blocker stays true while literals are only set): the walk
+    // starts there. In a large arena the loop that finds it also asks for
+    // the clauses the walk will read (those whose blocker is not true) all
+    // at once, so that their cache misses overlap.
+    WatchEntry* first = ws.begin();
+    if (arena.size() > prefetchClausesAbove) {
+      first = end;
+      for (WatchEntry* w = ws.begin(); w != end; w++) {
+        if (valueOf(w->blocker) == kTrue) continue;
+        __builtin_prefetch(&arena[w->clause]);
+        if (first == end) first = w;
+      }
+    } else {
+      while (first != end && valueOf(first->blocker) == kTrue) first++;
     }
     WatchEntry* i = first;
     WatchEntry* j = first;

@@ -189,6 +189,9 @@ class Solver {
   // seen empty (a propagation's walk, `unwatched`).
   BitMap maybeWatched;
   PriorityHeap activityHeap;  // the unassigned decision variables (and some assigned ones) by activity
+  // An arena of up to this many words (512 KB) stays near the core: only in
+  // a larger one does a propagation ask for a walk's clauses ahead.
+  uint32_t prefetchClausesAbove = 131072;
 
   bool ok = true;
   double clauseIncrement = 1.0;

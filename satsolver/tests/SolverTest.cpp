@@ -477,6 +477,52 @@ TEST_P(SolverModes, DecisionsSkipOnlyWatcherListsThatAreEmpty) {
   EXPECT_GT(conflicts, 200u);
 }
 
+// Propagation asks for a walk's clauses ahead only in a large arena; with
+// and without asking ahead (every arena large, none large), solves under
+// assumptions with learnt clauses, reductions and compactions take the same
+// course, counter for counter, with the same answers, models and failed
+// assumptions.
+TEST_P(SolverModes, PropagationTakesTheSameCourseWithAndWithoutAskingAhead) {
+  const bool proof = GetParam();
+  std::mt19937 rng(57);
+  uint64_t conflicts = 0;
+  for (int round = 0; round < 6; round++) {
+    const int vars = 70;
+    Cnf cnf = sattest::randomCnf(rng, vars, 250 + static_cast<int>(rng() % 60), 3);
+    Solver ahead(proof);
+    Solver plain(proof);
+    ahead.prefetchClausesAbove = 0;
+    plain.prefetchClausesAbove = UINT32_MAX;
+    for (Solver* x : {&ahead, &plain}) {
+      x->garbageFraction = 0.05;
+      x->minLearntLimit = 10;
+      sattest::addCnf(*x, cnf, vars);
+    }
+    for (int q = 0; q < 20 && ahead.ok; q++) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " query " << q);
+      for (Solver* x : {&ahead, &plain}) x->assumptions.clear();
+      for (int k = static_cast<int>(rng() % 6); k > 0; k--) {
+        const SatLit a = makeLit(static_cast<SatVar>(rng() % vars), rng() % 2 != 0);
+        for (Solver* x : {&ahead, &plain}) x->assumptions.push(a);
+      }
+      const TruthValue r = ahead.solveCore();
+      ASSERT_EQ(plain.solveCore(), r);
+      EXPECT_EQ(ahead.decisions, plain.decisions);
+      EXPECT_EQ(ahead.propagations, plain.propagations);
+      EXPECT_EQ(ahead.conflicts, plain.conflicts);
+      if (r == kTrue) {
+        EXPECT_TRUE(sattest::satisfiedBy(cnf, sattest::modelOf(ahead, vars)));
+        for (int v = 0; v < vars; v++) EXPECT_EQ(ahead.model[v], plain.model[v]) << "variable " << v + 1;
+      } else {
+        ASSERT_EQ(ahead.conflict.size(), plain.conflict.size());
+        for (int i = 0; i < ahead.conflict.size(); i++) EXPECT_EQ(ahead.conflict[i], plain.conflict[i]);
+      }
+    }
+    conflicts += ahead.conflicts;
+  }
+  EXPECT_GT(conflicts, 200u);
+}
+
 // The level-0 simplification drops every clause a fixed literal satisfies
 // and, without proofs, the fixed false literals past a clause's watched two;
 // with proofs the clauses keep their literals.
