@@ -64,6 +64,10 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unr
     b.verb = 0;
     searches_.push_back({std::make_unique<BMC>(b, model, prop_index), bmc_share / 100.0, kBoundedSliceCap,
                          "bmc_search_won", 0.0, kBoundedBudget});
+    bounded_ = searches_.size() - 1;
+    pace_.search = searches_[bounded_].prover.get();
+    pace_.budget = kBoundedBudget;
+    pace_.search->set_search_bound_callback(&pace_);
   }
 }
 
@@ -89,6 +93,24 @@ void IC3Switch::Course::call(int bound) {
   if (to) to->call(bound);
 }
 
+void IC3Switch::Pace::call(int bound) {
+  double now = zorlic3_cpu_time() + offset;
+  double c = now - last;
+  if (cost >= 0 && bounded_hopeless(now, c, cost, budget)) {
+    hopeless = true;
+    search->pause_at(std::numeric_limits<double>::min());  // (it stops before its next bound)
+  }
+  cost = c;
+  last = now;
+  if (to) to->call(bound);
+}
+
+bool IC3Switch::bounded_hopeless(double used, double cost, double before, double budget) {
+  if (cost < kBoundedPaceMin) return false;
+  double growth = std::max(1.0, cost / std::max(before, kBoundedPaceMin));
+  return used + cost * growth * (1 + growth) > budget;
+}
+
 double IC3Switch::stall_time(int depth, uint32_t lemmas, double reached) {
   if (depth < kStallDepth || lemmas > kStallLemmas * static_cast<uint32_t>(depth))
     return std::numeric_limits<double>::infinity();
@@ -98,9 +120,12 @@ double IC3Switch::stall_time(int depth, uint32_t lemmas, double reached) {
 void IC3Switch::set_search_bound_callback(SearchBoundCallback* cb) {
   rising_.to = cb;
   course_.to = cb ? &rising_ : nullptr;
+  pace_.to = course_.to;
   // (the plain IC3 tells its course, which passes the bounds on)
   for (size_t i = 0; i < searches_.size(); i++)
-    searches_[i].prover->set_search_bound_callback(i == 0 && whole_ ? &course_ : course_.to);
+    searches_[i].prover->set_search_bound_callback(i == 0 && whole_            ? &course_
+                                                   : bounded_ && i == bounded_ ? &pace_
+                                                                               : course_.to);
 }
 
 int IC3Switch::set_initial_clauses(const CubeList& clauses) {
@@ -137,15 +162,18 @@ int IC3Switch::prove() {
       if (s.budget > 0) mine = s.early ? s.budget - s.used : std::min(mine, s.budget - s.used);
       s.early = false;
       double abandon = slice > 0 && abandon_ ? now + 2 * mine : 0;
+      bool bounded = bounded_ && &s == &searches_[bounded_];
       int r;
       if (&s == &searches_[0] && whole_) {
         course_.offset = s.used - now;
         r = plain_turn(s, now + mine, abandon);
       } else {
+        if (bounded) pace_.offset = s.used - now;
         s.prover->pause_at(now + mine, abandon);
         r = s.prover->prove();
       }
       s.used += zorlic3_cpu_time() - now;
+      if (bounded && pace_.hopeless) s.retired = true;
       judge_simplified(s);
       if (r != kPaused) {
         winner_ = &s;

@@ -26,7 +26,9 @@
 // is its share of the plain one's up to kBoundedSliceCap, and its turns end
 // at kBoundedBudget of its own: the violations it finds before IC3 are
 // those it finds in a few tenths of a second (deeper ones its bounds, ever
-// dearer, reach later than IC3). The first definite answer is
+// dearer, reach later than IC3). They end sooner, as soon as it clears a
+// bound, where its bounds grow so fast in cost that the next two would not
+// be cleared within that budget (bounded_hopeless). The first definite answer is
 // the result; its counterexample or invariant is the result's (the copy's
 // proof gives none: an invariant asked for then is the plain IC3's, which
 // goes on to its proof). The first
@@ -68,6 +70,17 @@ class IC3Switch : public Prover {
   static constexpr double kFirstSlice = 0.1;       // CPU seconds
   static constexpr double kBoundedSliceCap = 0.2;  // CPU seconds
   static constexpr double kBoundedBudget = 0.5;    // CPU seconds
+
+  // Whether the bounded search, having cleared a bound at `used` CPU seconds
+  // of its own after `cost` seconds on it and `before` on the bound before,
+  // would not clear the next two within `budget`: their costs guessed from
+  // the growth of the last two (never below the last, the bound before
+  // taken as at least kBoundedPaceMin), and only once a bound costs
+  // kBoundedPaceMin. (The deep violations it finds before IC3 lie at the end
+  // of bounds of a few milliseconds each; where the bounds' cost doubles, the
+  // rest of its budget buys a bound or two that IC3 clears anyway.)
+  static bool bounded_hopeless(double used, double cost, double before, double budget);
+  static constexpr double kBoundedPaceMin = 0.01;        // CPU seconds
   static constexpr double kStrongSimplification = 0.01;  // of the latches
   static constexpr double kTrialDecomposition = 0.005;   // of the simplified model's latches
 
@@ -111,6 +124,21 @@ class IC3Switch : public Prover {
     double stall_time() const { return IC3Switch::stall_time(depth, lemmas, reached); }
   };
 
+  // The bounded search's pace: at each bound it clears, its own CPU time
+  // and that bound's cost; once bounded_hopeless holds, its turn ends (the
+  // bound goes on to `to`).
+  class Pace : public SearchBoundCallback {
+   public:
+    void call(int bound) override;
+    SearchBoundCallback* to = nullptr;
+    Prover* search = nullptr;
+    double offset = 0;  // during its turn: its CPU time less the process's
+    double budget = 0;  // CPU seconds of its own
+    double last = 0;    // its CPU time when it cleared the last bound (0 before any)
+    double cost = -1;   // the last bound's cost (-1: none cleared yet)
+    bool hopeless = false;
+  };
+
   struct Search {
     std::unique_ptr<Prover> prover;
     double weight;    // of the slice
@@ -146,6 +174,8 @@ class IC3Switch : public Prover {
   Rising rising_;
   Course course_;
   size_t whole_ = 0;  // the whole-cube trial's place in searches_, when the early sign is read (0: not read)
+  size_t bounded_ = 0;  // the bounded search's place in searches_ (0: none)
+  Pace pace_;
 };
 
 }  // namespace zorlic3

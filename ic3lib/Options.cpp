@@ -32,7 +32,9 @@ Options::Options() {
   ZORLIC3_OPT("-full-cex", "-f", 1, full_cex, "if B is nonzero, generate complete counterexample traces");
   ZORLIC3_OPT("-ic3-bmc-share", nullptr, 0, ic3_bmc_share,
               "if above 0, IC3 on a safety property takes turns with a bounded search (BMC) whose turns are N "
-              "percent of IC3's, at most 0.2 s each and 0.5 s in all, the first answer winning (0: no bounded search)");
+              "percent of IC3's, at most 0.2 s each and 0.5 s in all, none after a bound once the next two bounds, at "
+              "the growth of the last two bounds' cost, would take it past 0.5 s, the first answer winning (0: no "
+              "bounded search)");
   ZORLIC3_OPT("-ic3-cubegen", "-G", 1, ic3_cubegen, "if B is nonzero, use cube preimage generalization in IC3");
   ZORLIC3_OPT("-ic3-cubegen-maxfail", nullptr, 0, ic3_cubegen_maxfail,
               "max number of failures in cube preimage generalization");

@@ -1,6 +1,7 @@
-// The early sign of the searches' schedule: the plain IC3 stalls with weak
+// The searches' schedule: the early sign that the plain IC3 stalls with weak
 // frames once it has blocked enough frames with few lemmas each and spent as
-// long at its depth as it took to reach it (never before a minimum time).
+// long at its depth as it took to reach it (never before a minimum time),
+// and the end of the bounded search's turns where its bounds grow too dear.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,6 +41,36 @@ TEST(Ic3Switch, TheStallSignHoldsOnlyAfterFewLemmasAFrame) {
       EXPECT_TRUE(std::isinf(t)) << t;
     else
       EXPECT_DOUBLE_EQ(t, c.want);
+  }
+}
+
+TEST(Ic3Switch, TheBoundedSearchEndsWhereItsNextTwoBoundsWouldOverrunItsBudget) {
+  using S = IC3Switch;
+  struct Case {
+    const char* what;
+    double used, cost, before;
+    bool want;
+  };
+  const double b = S::kBoundedBudget;
+  const Case cases[] = {
+      {"doubling costs late in the budget", b / 2, b / 4, b / 8, true},
+      {"doubling costs early in the budget", b / 8, b / 16, b / 32, false},
+      {"the next two exactly fill the budget", b / 2, b / 4, b / 4, false},
+      {"the next two fit, the one after would not", 0.7 * b, b / 5, b / 5, true},
+      {"a cheaper bound guesses no cheaper ones", 0.6 * b, b / 4, b, true},
+      {"bounds below the minimum cost never end it", b - S::kBoundedPaceMin, 0.9 * S::kBoundedPaceMin, 0.0, false},
+      {"a bound of the minimum cost counts", b - 1.5 * S::kBoundedPaceMin, S::kBoundedPaceMin, S::kBoundedPaceMin,
+       true},
+      {"a bound before of almost nothing counts as the minimum", 0.1 * b, 2 * S::kBoundedPaceMin, 1e-6, false},
+      // measured: a costly circuit's bounds 7 and 8, then bounds of a few
+      // milliseconds up to a deep violation
+      {"bound 7 of a costly circuit", 0.07, 0.041, 0.02, false},
+      {"bound 8 of a costly circuit", 0.156, 0.087, 0.041, true},
+      {"a deep violation's cheap bounds", 0.23, 0.005, 0.004, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(S::bounded_hopeless(c.used, c.cost, c.before, b), c.want);
   }
 }
 

@@ -61,6 +61,20 @@ char* map_arena() {
   return reinterpret_cast<char*>(start);
 }
 
+// A zeroed bucket array of count pointers, or null. An array of whole huge
+// pages and more is aligned to them and offered as huge pages before it is
+// zeroed (calloc would zero the small pages it reuses first, which the hint
+// cannot change any more), since the look-ups read it at random.
+Node** zeroed_buckets(unsigned count) {
+  const std::size_t bytes = sizeof(Node*) * count;
+  if (bytes < kArenaBytes) return static_cast<Node**>(std::calloc(count, sizeof(Node*)));
+  const std::size_t size = (bytes + kArenaBytes - 1) & ~(kArenaBytes - 1);
+  void* p = std::aligned_alloc(kArenaBytes, size);
+  if (p == nullptr) return nullptr;
+  advise_huge_pages(p, size);
+  return static_cast<Node**>(std::memset(p, 0, bytes));
+}
+
 } // namespace
 
 void NodeMgr::UnmapArena::operator()(char* p) const { munmap(p, kArenaBytes); }
@@ -126,32 +140,28 @@ void NodeMgr::grow(unsigned index) {
   const unsigned new_count = kPrimes[index];
   if (node_verbose_above(environment(), 3)) node_log(environment(), "Node: Reallocating buckets... ");
 
-  auto* fresh = static_cast<Node**>(std::calloc(new_count, sizeof(Node*)));
+  Node** fresh = zeroed_buckets(new_count);
   if (fresh != nullptr) {
-    advise_huge_pages(fresh, sizeof(Node*) * new_count);
-    // Tail pointers keep the relative order of nodes meeting in a new bucket.
-    auto** tails = static_cast<Node***>(std::malloc(sizeof(Node**) * new_count));
-    if (tails != nullptr) {
-      for (unsigned i = 0; i < new_count; ++i) tails[i] = &fresh[i];
-    }
-    for (unsigned b = 0; b < bucket_count_; ++b) {
-      Node* n = buckets_[b];
-      while (n != nullptr) {
+    // Nodes meeting in a new bucket keep their relative order (old bucket,
+    // then place in its chain) without a tail pointer per new bucket: the
+    // old buckets are taken last first, each chain reversed in place, and
+    // every node pushed onto the front of its new bucket.
+    for (unsigned b = bucket_count_; b-- > 0;) {
+      Node* reversed = nullptr;
+      for (Node* n = buckets_[b]; n != nullptr;) {
         Node* next = n->link;
-        const unsigned nb = hash(n->type, n->left, n->right) % new_count;
-        n->link = nullptr;
-        if (tails != nullptr) {
-          *tails[nb] = n;
-          tails[nb] = &n->link;
-        } else {
-          Node** slot = &fresh[nb];
-          while (*slot != nullptr) slot = &(*slot)->link;
-          *slot = n;
-        }
+        n->link = reversed;
+        reversed = n;
+        n = next;
+      }
+      for (Node* n = reversed; n != nullptr;) {
+        Node* next = n->link;
+        Node*& head = fresh[hash(n->type, n->left, n->right) % new_count];
+        n->link = head;
+        head = n;
         n = next;
       }
     }
-    std::free(tails);
     std::free(buckets_);
     buckets_ = fresh;
   } else {

@@ -100,6 +100,11 @@ public:
   std::size_t longest_name = 0;
   bool gen_running = false;
   std::map<std::string, std::unique_ptr<OptionEntry>, std::less<>>::iterator gen_it;
+  // The entry of frequent_name (null: unknown name) while frequent_known;
+  // every registration and removal clears frequent_known.
+  const char *frequent_name = nullptr;
+  OptionEntry *frequent = nullptr;
+  bool frequent_known = false;
 };
 
 namespace opts_internal {
@@ -170,6 +175,7 @@ bool option_alloc(OptsHandler *opts, const char *name, const char *def, Possible
   OptionEntry *entry = e.get();
   opts->table.emplace(e->name, std::move(e));
   opts->by_name.emplace(std::string_view(entry->name), entry);
+  opts->frequent_known = false;
   return true;
 }
 
@@ -230,6 +236,7 @@ bool OptsHandler_remove_option(OptsHandler *opts, const char *name) {
     ++opts->gen_it;
   opts->by_name.erase(std::string_view(it->second->name));
   opts->table.erase(it);
+  opts->frequent_known = false;
   return true;
 }
 
@@ -427,6 +434,17 @@ void *OptsHandler_get_value_through_getter(OptsHandler *opts, const char *name) 
 }
 int OptsHandler_get_int_option_value(OptsHandler *opts, const char *name) {
   return OptsHandler_ptr_to_int(getter_or_invalid(opts, name, false));
+}
+int OptsHandler_get_frequent_int_option_value(OptsHandler *opts, const char *name) {
+  if (opts == nullptr || name == nullptr) return OPT_INVALID_INT;
+  if (!opts->frequent_known || opts->frequent_name != name) {  // the text's address
+    opts->frequent_name = name;
+    opts->frequent = find_entry(opts, name);
+    opts->frequent_known = true;
+  }
+  if (opts->frequent == nullptr) return OPT_INVALID_INT;
+  bool absent = false;
+  return OptsHandler_ptr_to_int(through_getter(opts, opts->frequent, false, &absent));
 }
 int OptsHandler_get_enum_option_value(OptsHandler *opts, const char *name) {
   return OptsHandler_ptr_to_int(getter_or_invalid(opts, name, false));

@@ -129,6 +129,12 @@ char *OptsHandler_get_option_default_value(OptsHandler *opts, const char *name);
 // otherwise get(value).
 void *OptsHandler_get_value_through_getter(OptsHandler *opts, const char *name);
 int OptsHandler_get_int_option_value(OptsHandler *opts, const char *name);
+// The same for the option a handler is read for most (the verbosity, read at
+// every symbol declaration), named by constant text (a name whose address
+// names it, such as OPT_VERBOSE_LEVEL): the handler keeps that option's
+// entry, found again only when the name's address differs from the last one
+// asked for this way or an option was registered or removed since.
+int OptsHandler_get_frequent_int_option_value(OptsHandler *opts, const char *name);
 int OptsHandler_get_enum_option_value(OptsHandler *opts, const char *name);
 const char *OptsHandler_get_string_option_value(OptsHandler *opts, const char *name);
 void *OptsHandler_get_default_through_getter(OptsHandler *opts, const char *name);

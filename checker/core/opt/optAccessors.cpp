@@ -39,8 +39,9 @@
 
 #include "checker/core/opt/optAccessors.def"
 
-#define OA_VERBOSE_TEST(fn, op) \
-  OA_DEFINE(bool, fn, OA_COMMA int n, OA_COMMA n, OptsHandler_get_int_option_value(opts, OPT_VERBOSE_LEVEL) op n)
+#define OA_VERBOSE_TEST(fn, op)                   \
+  OA_DEFINE(bool, fn, OA_COMMA int n, OA_COMMA n, \
+            OptsHandler_get_frequent_int_option_value(opts, OPT_VERBOSE_LEVEL) op n)
 OA_VERBOSE_TEST(opt_verbose_level_above, >)
 OA_VERBOSE_TEST(opt_verbose_level_at_least, >=)
 OA_VERBOSE_TEST(opt_verbose_level_below, <)

@@ -1,7 +1,8 @@
 // NodeAddressTable: an insert-only map from a node's address to a value,
 // for walks over hundreds of thousands of nodes and for tables of symbols.
 // Open addressing over a power-of-two table kept at most half full; a value
-// starts as V{}. The null address is no key.
+// starts as V{}. The null address is no key. Tables of 2 MiB and more sit on
+// huge pages (see HugePageAllocator.h).
 #pragma once
 
 #include <cassert>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "checker/core/utils/HugePageAllocator.h"
 
 struct Node;
 
@@ -62,13 +65,14 @@ class NodeAddressTable {
   void grow() { rehash(slots_.empty() ? 1024 : 2 * slots_.size()); }
 
   void rehash(std::size_t size) {
-    std::vector<std::pair<const Node*, V>> old(size);
+    Slots old(size);
     old.swap(slots_);
     used_ = 0;
     for (auto& [key, value] : old)
       if (key != nullptr) (*this)[key] = std::move(value);
   }
 
-  std::vector<std::pair<const Node*, V>> slots_;
+  using Slots = std::vector<std::pair<const Node*, V>, HugePageAllocator<std::pair<const Node*, V>>>;
+  Slots slots_;
   std::size_t used_ = 0;
 };

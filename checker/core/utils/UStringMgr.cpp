@@ -58,7 +58,8 @@ class UStringMgr {
 
   UString* take_record();
   char* copy_text(const char* text);
-  void grow();
+  void grow() { rehash(2 * num_buckets); }
+  void rehash(std::size_t n);
 };
 
 char* UStringMgr::copy_text(const char* text) {
@@ -78,8 +79,7 @@ char* UStringMgr::copy_text(const char* text) {
   return copy;
 }
 
-void UStringMgr::grow() {
-  const std::size_t n = 2 * num_buckets;
+void UStringMgr::rehash(std::size_t n) {
   auto* table = static_cast<UString**>(std::calloc(n, sizeof(UString*)));
   if (table == nullptr) {
     std::printf("UStringMgr: Out of Memory in allocating the string hash.\n");
@@ -160,6 +160,16 @@ UString* UStringMgr_find_string(UStringMgr* self, const char* text) {
   self->buckets[bucket] = rec;
   return rec;
 }
+
+void UStringMgr_reserve(UStringMgr* self, unsigned long more) {
+  // Interning grows the table when it holds two texts per bucket already.
+  const std::size_t texts = static_cast<std::size_t>(self->count) + more;
+  std::size_t n = self->num_buckets;
+  while (texts > 2 * n) n *= 2;
+  if (n > self->num_buckets) self->rehash(n);
+}
+
+unsigned long UStringMgr_get_bucket_count(const UStringMgr* self) { return self->num_buckets; }
 
 const char* UString_get_text(const UString* str) { return str->text; }
 

@@ -27,9 +27,15 @@ UString* UStringMgr_find_string(UStringMgr* self, const char* text);
 // The stored characters; never modified or freed by the caller.
 const char* UString_get_text(const UString* str);
 
-// Statistics: texts interned, bytes of record blocks allocated.
+// Makes room for `more` texts beyond those held: the table takes at once the
+// bucket count its doubling would reach while they are interned, so that a
+// reader that knows how many names it makes rehashes once.
+void UStringMgr_reserve(UStringMgr* self, unsigned long more);
+
+// Statistics: texts interned, bytes of record blocks allocated, buckets.
 int UStringMgr_get_count(const UStringMgr* self);
 long UStringMgr_get_memory_in_use(const UStringMgr* self);
+unsigned long UStringMgr_get_bucket_count(const UStringMgr* self);
 
 void UStringMgr_Pkg_init(PellumEnv* env);
 void UStringMgr_Pkg_quit(PellumEnv* env);

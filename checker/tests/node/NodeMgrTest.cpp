@@ -141,7 +141,8 @@ TEST_F(NodeMgrTest, CollidingChainSurvivesRepeatedTranspositions) {
 // nodes there before are all found again.
 TEST_F(NodeMgrTest, ReservingTakesTheSizeTheNodesWouldGrowTheTableTo) {
   const unsigned long before = 1000;
-  for (unsigned long more : {0UL, 40783UL, 40784UL, 40785UL, 130000UL}) {
+  // (400000: bucket arrays past 2 MiB, on huge pages, stepwise and at once)
+  for (unsigned long more : {0UL, 40783UL, 40784UL, 40785UL, 130000UL, 400000UL}) {
     NodeMgr* stepwise = NodeMgr_create(nullptr);
     NodeMgr* reserved = NodeMgr_create(nullptr);
     std::vector<Node*> old;

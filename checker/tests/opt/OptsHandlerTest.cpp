@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,37 @@ TEST_F(OptsHandlerTest, RepeatedReadsFollowEveryChange) {
   EXPECT_EQ(OPT_INVALID_INT, OptsHandler_get_int_option_value(opts, "a_long_integer_option"));
   ASSERT_TRUE(OptsHandler_register_int_option(opts, "a_long_integer_option", 11, true));
   EXPECT_EQ(11, OptsHandler_get_int_option_value(opts, "a_long_integer_option"));
+}
+
+// The kept entry of the frequent read must follow what the plain read finds:
+// a changed value, a removed option, an option registered again (a new entry
+// at another address), another name asked for.
+TEST_F(OptsHandlerTest, FrequentReadAgreesWithThePlainReadThroughChanges) {
+  static constexpr char kVerbose[] = "verbose";
+  static constexpr char kOther[] = "other";
+  ASSERT_TRUE(OptsHandler_register_int_option(opts, kVerbose, 0, true));
+  ASSERT_TRUE(OptsHandler_register_int_option(opts, kOther, 4, true));
+  const char *name = kVerbose;
+  const std::vector<std::function<void()>> steps = {
+      [] {},
+      [&] { ASSERT_TRUE(OptsHandler_set_int_option_value(opts, "verbose", 2)); },
+      [&] { ASSERT_TRUE(OptsHandler_register_int_option(opts, "later", 1, true)); },
+      [&] { name = kOther; },
+      [&] { ASSERT_TRUE(OptsHandler_set_int_option_value(opts, "other", 6)); },
+      [&] { name = kVerbose; },
+      [&] { ASSERT_TRUE(OptsHandler_remove_option(opts, "verbose")); },
+      [&] { ASSERT_TRUE(OptsHandler_register_int_option(opts, "verbose", 9, true)); },
+      [&] { ASSERT_TRUE(OptsHandler_add_option_trigger(opts, "verbose", set_to_seven_on_read, nullptr)); },
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    steps[i]();
+    for (int read = 0; read < 2; ++read)
+      EXPECT_EQ(OptsHandler_get_int_option_value(opts, name), OptsHandler_get_frequent_int_option_value(opts, name))
+          << "step " << i << ", name " << name;
+  }
+  EXPECT_EQ(7, OptsHandler_get_frequent_int_option_value(opts, kVerbose));
+  static constexpr char kUnknown[] = "unknown";
+  EXPECT_EQ(OPT_INVALID_INT, OptsHandler_get_frequent_int_option_value(opts, kUnknown));
 }
 
 TEST_F(OptsHandlerTest, ListingAlignsTheValues) {

@@ -238,6 +238,71 @@ TEST_F(SymbLayerCacheTest, CacheArrayGrowsAndCompacts) {
   NodeSeq_destroy(seq);
 }
 
+// The walks of a layer and of the table list each slot's symbol by its
+// category now, as the kind tests answer, whatever became of the record the
+// symbol had when its slot was made: a record released and taken again by
+// another symbol, a state variable made frozen, a name declared again as a
+// function over its variable, a constant named like another layer's
+// variable, slots moved by compaction.
+TEST_F(SymbLayerCacheTest, WalksFollowTheCategoriesThroughReusedAndReplacedRecords) {
+  SymbLayer* a = SymbTable_create_layer(st, "a", SYMB_LAYER_POS_DEFAULT);
+  SymbLayer* b = SymbTable_create_layer(st, "b", SYMB_LAYER_POS_DEFAULT);
+  for (int i = 0; i < 200; ++i) {
+    if (i % 2 == 0)
+      SymbLayer_declare_state_var(a, var(i), boolean());
+    else
+      SymbLayer_declare_define(a, var(i), nullptr, num(i));
+  }
+  SymbLayer_declare_constant(b, var(10));                   // named like a's variable
+  SymbLayer_declare_function(b, var(4), nullptr, nullptr);  // over a's variable
+  SymbLayer_redeclare_state_as_frozen_var(a, var(6));
+  for (int i = 20; i < 180; ++i) {  // a's array compacts; the records go back
+    if (i % 2 == 0)
+      SymbLayer_remove_var(a, var(i));
+    else
+      SymbLayer_remove_define(a, var(i));
+  }
+  SymbLayer_remove_var(a, var(10));
+  for (int i = 1000; i < 1100; ++i) SymbLayer_declare_input_var(b, var(i), boolean());  // reused records
+  SymbLayer_declare_define(b, var(10), nullptr, num(10));  // the constant's name lives again
+
+  auto category = [&](Node* n) -> unsigned {
+    if (!SymbTable_is_symbol_declared(st, n)) return STT_NONE;
+    if (SymbTable_is_symbol_state_var(st, n)) return STT_STATE_VAR;
+    if (SymbTable_is_symbol_input_var(st, n)) return STT_INPUT_VAR;
+    if (SymbTable_is_symbol_frozen_var(st, n)) return STT_FROZEN_VAR;
+    if (SymbTable_is_symbol_define(st, n)) return STT_DEFINE;
+    if (SymbTable_is_symbol_function(st, n)) return STT_FUNCTION;
+    if (SymbTable_is_symbol_constant(st, n)) return STT_CONSTANT;
+    return STT_NONE;
+  };
+  const unsigned masks[] = {STT_ALL,    STT_VAR,      STT_STATE_VAR, STT_FROZEN_VAR,      STT_INPUT_VAR,
+                            STT_DEFINE, STT_FUNCTION, STT_CONSTANT,  STT_STATE_FROZEN_VAR};
+  for (unsigned mask : masks) {
+    for (SymbLayer* layer : {a, b}) {
+      std::vector<Node*> expected;
+      for (Node* n : layer_symbols(layer, STT_ALL | STT_NONE))
+        if ((category(n) & mask) != 0) expected.push_back(n);
+      EXPECT_EQ(layer_symbols(layer, mask), expected) << "layer " << SymbLayer_get_name(layer) << ", mask " << mask;
+    }
+    std::vector<Node*> listed, expected;
+    SymbTableIter it;
+    for (SymbTable_gen_iter(st, &it, mask); !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it))
+      listed.push_back(SymbTable_iter_get_symbol(st, &it));
+    for (SymbTable_gen_iter(st, &it, ~0u); !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it)) {
+      Node* n = SymbTable_iter_get_symbol(st, &it);
+      if ((category(n) & mask) != 0) expected.push_back(n);
+    }
+    EXPECT_EQ(listed, expected) << "table, mask " << mask;
+  }
+  EXPECT_EQ(layer_symbols(a, STT_VAR),
+            (std::vector<Node*>{var(0), var(2), var(6), var(8), var(12), var(14), var(16), var(18), var(180), var(182),
+                                var(184), var(186), var(188), var(190), var(192), var(194), var(196), var(198)}));
+  EXPECT_EQ(layer_symbols(a, STT_FROZEN_VAR), std::vector<Node*>{var(6)});
+  EXPECT_EQ(layer_symbols(b, STT_FUNCTION), std::vector<Node*>{var(4)});
+  EXPECT_EQ(layer_symbols(b, STT_DEFINE), (std::vector<Node*>{var(10), var(10)}));
+}
+
 TEST_F(SymbLayerCacheTest, TableIteratorFiltersAndCollects) {
   SymbLayer* layer = SymbTable_create_layer(st, "l", 0);
   SymbLayer_declare_state_var(layer, var(0), boolean());

@@ -25,6 +25,8 @@ TEST(NodeAddressTableTest, KeepsEveryValueAroundAReserve) {
       {"reserve between additions", 700, 3000, 4000},
       {"reserve below the size held", 3000, 10, 2000},
       {"reserve after every addition", 2500, 9000, 0},
+      {"growth onto huge pages", 150000, 0, 0},  // past 2 MiB of slots
+      {"reserve onto huge pages between additions", 1000, 200000, 200000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -53,6 +55,24 @@ TEST(NodeAddressTableTest, AnAddedKeyStartsAtZeroAndIsFound) {
   EXPECT_EQ(table[key(7)], 0u);  // present now, with the value 0
   ASSERT_NE(table.find(key(7)), nullptr);
   EXPECT_EQ(*table.find(key(7)), 0u);
+}
+
+// The allocator behind the tables: an array of 2 MiB or more starts on a
+// 2 MiB boundary, smaller ones anywhere; both hold what is written.
+TEST(NodeAddressTableTest, BigArraysStartOnHugePageBoundaries) {
+  for (std::size_t count :
+       {std::size_t{1000}, kHugePageBytes / 16 - 1, kHugePageBytes / 16, 3 * kHugePageBytes / 16 + 5}) {
+    std::vector<std::pair<const Node*, std::uint64_t>, HugePageAllocator<std::pair<const Node*, std::uint64_t>>> v(
+        count);
+    if (count * 16 >= kHugePageBytes) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % kHugePageBytes, 0u) << count;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      ASSERT_EQ(v[i].first, nullptr);
+      v[i] = {key(i + 1), i};
+    }
+    EXPECT_EQ(v[count - 1].second, count - 1);
+  }
 }
 
 }  // namespace

@@ -57,6 +57,43 @@ TEST_F(UStringMgrTest, RecordsSurviveTheTableGrowing) {
   EXPECT_EQ(UStringMgr_get_count(mgr), 20000);
 }
 
+// A reserve takes the bucket count that interning the texts one by one
+// reaches, before or between texts, and every record is found again.
+TEST_F(UStringMgrTest, ReserveTakesTheBucketCountGrowthReaches) {
+  struct Case {
+    int before, reserved, interned;
+  };
+  const Case cases[] = {{0, 1024, 1024}, {0, 1025, 1025}, {300, 5000, 5000}, {2000, 10, 4000}, {0, 20000, 19000}};
+  for (const Case& c : cases) {
+    UStringMgr* grown = UStringMgr_create();
+    UStringMgr* reserved = UStringMgr_create();
+    auto text = [](int i) { return "_aiger_l" + std::to_string(i) + "__"; };
+    std::vector<UString*> recs;
+    unsigned long at_reserve = 0;
+    for (int i = 0; i < c.interned; ++i) {
+      if (i == c.before) {
+        UStringMgr_reserve(reserved, static_cast<unsigned long>(c.reserved));
+        at_reserve = UStringMgr_get_bucket_count(reserved);
+      }
+      UStringMgr_find_string(grown, text(i).c_str());
+      recs.push_back(UStringMgr_find_string(reserved, text(i).c_str()));
+    }
+    const std::string what = std::to_string(c.before) + "/" + std::to_string(c.reserved);
+    const unsigned long reached = UStringMgr_get_bucket_count(grown);
+    if (c.before + c.reserved == c.interned) {
+      EXPECT_EQ(at_reserve, reached) << what;  // at once, and no more
+      EXPECT_EQ(UStringMgr_get_bucket_count(reserved), reached) << what;
+    } else {
+      EXPECT_GE(UStringMgr_get_bucket_count(reserved), reached) << what;
+    }
+    for (int i = 0; i < c.interned; ++i)
+      ASSERT_EQ(UStringMgr_find_string(reserved, text(i).c_str()), recs[static_cast<std::size_t>(i)]) << what;
+    EXPECT_EQ(UStringMgr_get_count(reserved), c.interned) << what;
+    UStringMgr_destroy(grown);
+    UStringMgr_destroy(reserved);
+  }
+}
+
 TEST_F(UStringMgrTest, TextsKeptWhateverTheirLengths) {
   // Texts of every length up to past a chunk (a chunk of their own), short
   // ones between them: each keeps its text, also once others follow it.

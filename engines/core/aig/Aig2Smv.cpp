@@ -168,6 +168,7 @@ void add_define(Aig2Smv* c, Node* name, Node* body) {
   if (slot != nullptr) return;  // the first body stays
   slot = body;
   c->define_order.push_back(name);
+  c->define_bodies.push_back(body);
 }
 
 void recognise_monitors(Aig2Smv* c);
@@ -213,6 +214,7 @@ void process(Aig2Smv* c) {
   c->known.reserve(signals + a->num_outputs);
   c->defines.reserve(size_t{a->num_ands} + a->num_outputs + a->num_bad + a->num_fairness);
   c->define_order.reserve(size_t{a->num_ands} + a->num_outputs + a->num_bad + a->num_fairness);
+  c->define_bodies.reserve(c->define_order.capacity());
   for (size_t v = 0; v < c->var_names.size(); ++v)
     if (c->var_names[v] != nullptr) c->known[c->var_names[v]] = static_cast<unsigned>(2 * v);
   // AND gates.
@@ -436,10 +438,11 @@ class FlatModelBuilder {
     for (const aiger_symbol& s : a->latches) declared += kept(s.lit) ? 1 : 0;
     SymbLayer_reserve(c_->layer, static_cast<unsigned>(declared));
     if (!c_->recognised) {
-      for (auto it = c_->define_order.rbegin(); it != c_->define_order.rend(); ++it) {
-        Node* body = *c_->defines.find(*it);
-        SymbLayer_declare_define(c_->layer, *it, nullptr, body);
-        if (hrc_ != nullptr) HrcNode_add_define(hrc_, NodeMgr_new_node(nodes_, CONS, cdr(*it), body));
+      for (size_t i = c_->define_order.size(); i-- > 0;) {
+        Node* name = c_->define_order[i];
+        Node* body = c_->define_bodies[i];  // the body the table holds, read in order
+        SymbLayer_declare_define(c_->layer, name, nullptr, body);
+        if (hrc_ != nullptr) HrcNode_add_define(hrc_, NodeMgr_new_node(nodes_, CONS, cdr(name), body));
       }
     }
     for (const aiger_symbol& s : a->inputs)
@@ -847,6 +850,10 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
   // conjunction, a negation), five per latch (its name's, its initial and
   // next-state assignments), two per input.
   NodeMgr_reserve(nodes_of(env), 4UL * circuit->num_ands + 5UL * circuit->num_latches + 2UL * circuit->num_inputs);
+  // A name per signal (and per property), made once each.
+  UStringMgr_reserve(PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER),
+                     static_cast<unsigned long>(circuit->num_ands) + circuit->num_latches + circuit->num_inputs +
+                         circuit->num_outputs + circuit->num_bad);
   process(conv);
   if (Cmd_interrupt_pending()) {
     Aig2Smv_destroy(conv);

@@ -37,6 +37,7 @@ class Aig2Smv {
   std::vector<Node*> negated;    // by variable index: the negation of its name, once asked for
   NodeAddressTable<Node*> defines;  // name -> body
   std::vector<Node*> define_order;
+  std::vector<Node*> define_bodies;  // beside define_order: each define's body
   std::unordered_map<Node*, Node*> memo;
   SymbTable* st = nullptr;
   SymbLayer* layer = nullptr;

@@ -4,6 +4,14 @@
 // more than three quarters of an array larger than 128 slots are empty.
 // A removed symbol maps to a marker record, so that declaring it again runs
 // the redeclare triggers.
+//
+// A record names its symbol, and a record naming a symbol is that symbol's
+// live record (a released record names nothing; one replaced by a second
+// declaration of its name forgets the name). So a slot that keeps the record
+// its symbol got reads the symbol's category straight from it while the
+// record still names the symbol, and looks the name up only when not: the
+// walks over a layer's symbols (see SymbLayer.cpp) read records in
+// declaration order instead of probing the table once per symbol.
 #include "checker/core/compile/symb_table/SymbCache.h"
 
 #include <cstdlib>
@@ -16,6 +24,7 @@
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/utils/HugePageAllocator.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/NodeSeq.h"
@@ -29,11 +38,12 @@ constexpr unsigned kInitialCapacity = 128;
 constexpr unsigned kBlockSize = 1024;
 
 struct Record {
-  unsigned category;
+  const Node* name;  // null once released or replaced
   void* first;
   void* second;
   Node* memo;
   Record* next_free;
+  unsigned category;
   unsigned slot;
 };
 
@@ -62,10 +72,11 @@ class SymbCache {
   NodeAddressTable<Record*> records;  // a removed symbol's is the removed marker
   Record* free_list = nullptr;
   std::vector<std::unique_ptr<Record[]>> blocks;
-  std::vector<Node*> symbols;  // size() == capacity
+  std::vector<Node*, HugePageAllocator<Node*>> symbols;  // size() == capacity; walked whole
   unsigned used = 0;
   int holes = 0;
   int counts[9] = {};
+  const Record* last_declared = nullptr;  // the record of the symbol declared last
   std::vector<Trigger> triggers[3];
 
   Record* live(const Node* name) const {
@@ -134,6 +145,7 @@ void new_symbol(SymbCache* self, Node* name, unsigned category, void* first, voi
     Record* existing = self->live(name);
     if (existing != nullptr) {
       // A name live as another kind keeps its record untouched.
+      self->last_declared = existing;
       if (existing->category != STT_CONSTANT) return;
       existing->first = node_from_int(node_to_int(static_cast<Node*>(existing->first)) + 1);
       return;
@@ -143,11 +155,14 @@ void new_symbol(SymbCache* self, Node* name, unsigned category, void* first, voi
   const int idx = count_index(category);
   if (idx < 0) PELLUM_INVALID_CODE(kSource);
   Record* r = take_record(self);
+  self->last_declared = r;
+  r->name = name;
   r->category = category;
   r->first = first;
   r->second = second;
   Record*& entry = self->records[name];
   const bool was_removed = entry == &removed_marker;
+  if (entry != nullptr && !was_removed) entry->name = nullptr;  // replaced: no longer the name's record
   entry = r;
   if (self->used == self->symbols.size()) self->symbols.resize(self->symbols.size() * 2);
   self->symbols[self->used] = name;
@@ -201,7 +216,7 @@ void compact(SymbCache* self) {
   const unsigned capacity = static_cast<unsigned>(self->symbols.size());
   if (capacity <= kInitialCapacity) return;
   if (static_cast<double>(self->holes) / capacity <= 0.75) return;
-  std::vector<Node*> fresh(capacity / 2, nullptr);
+  std::vector<Node*, HugePageAllocator<Node*>> fresh(capacity / 2, nullptr);
   unsigned j = 0;
   for (unsigned i = 0; i < self->used; ++i) {
     Node* s = self->symbols[i];
@@ -389,6 +404,16 @@ bool SymbCache_is_symbol_variable_array(const SymbCache* self, const Node* name)
 unsigned SymbCache_get_symbol_category(const SymbCache* self, const Node* name) {
   const Record* r = self->live(name);
   return r == nullptr ? STT_NONE : r->category;
+}
+
+const void* symb_cache_last_declared(const SymbCache* self) { return self->last_declared; }
+
+unsigned symb_cache_category_through(const SymbCache* self, const Node* name, const void* record) {
+  const auto* r = static_cast<const Record*>(record);
+  // (no assert against the look-up: it would cost what the record saves in
+  // the tested builds; the table tests hold the two against each other)
+  if (r != nullptr && r->name == name) return r->category;
+  return SymbCache_get_symbol_category(self, name);
 }
 
 bool SymbCache_get_symbol_data(const SymbCache* self, const Node* name, unsigned* category, void** first,

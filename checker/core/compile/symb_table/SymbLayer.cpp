@@ -1,7 +1,9 @@
 // Symbol layers. A layer keeps its symbols in declaration order in a slot
 // array (8 slots at first, doubled when full, halved when more than three
 // quarters of a larger array are empty), an index from symbol to slot + 1,
-// and per-kind counts; the symbols' records live in the table's cache.
+// and per-kind counts; the symbols' records live in the table's cache. Beside
+// each slot the layer keeps the cache record its symbol had when added, so
+// that its walks read categories from the records (see SymbCache.cpp).
 #include "checker/core/compile/symb_table/SymbLayer.h"
 
 #include <string>
@@ -9,10 +11,12 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/compile/symb_table/symbTableInt.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/HugePageAllocator.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/NodeSeq.h"
@@ -20,6 +24,9 @@
 
 namespace {
 constexpr const char* kSource = "core/compile/symb_table/SymbLayer";
+// A model's slot arrays are walked whole: big ones sit on huge pages.
+template <class T>
+using SlotArray = std::vector<T, HugePageAllocator<T>>;
 constexpr unsigned kInitialCapacity = 8;
 enum CountIndex { C_CONST, C_STATE, C_INPUT, C_FROZEN, C_DEFINE, C_FUNCTION, C_ARRAY_DEFINE,
                   C_VAR_ARRAY, C_PARAM, C_NUM };
@@ -36,7 +43,8 @@ class SymbLayer {
   std::string name;
   int policy;
   int committed = 0;
-  std::vector<Node*> symbols;  // size() == capacity
+  SlotArray<Node*> symbols;        // size() == capacity
+  SlotArray<const void*> records;  // beside symbols: the cache record each slot's symbol had
   unsigned used = 0;
   int holes = 0;
   NodeAddressTable<unsigned> index;  // slot + 1; 0 once removed
@@ -60,8 +68,12 @@ void refuse(SymbLayer* self, const char* what, Node* name, const char* internal)
 
 void add_to_slots(SymbLayer* self, Node* name) {
   self->index[name] = self->used + 1;
-  if (self->used == self->symbols.size()) self->symbols.resize(self->symbols.size() * 2);
+  if (self->used == self->symbols.size()) {
+    self->symbols.resize(self->symbols.size() * 2);
+    self->records.resize(self->symbols.size());
+  }
   self->symbols[self->used] = name;
+  self->records[self->used] = symb_cache_last_declared(self->cache);  // the cache just declared it
   ++self->used;
 }
 
@@ -74,16 +86,19 @@ void remove_from_slots(SymbLayer* self, Node* name) {
   const unsigned capacity = static_cast<unsigned>(self->symbols.size());
   if (capacity <= kInitialCapacity) return;
   if (static_cast<double>(self->holes) / capacity <= 0.75) return;
-  std::vector<Node*> fresh(capacity / 2, nullptr);
+  SlotArray<Node*> fresh(capacity / 2, nullptr);
+  SlotArray<const void*> fresh_records(capacity / 2, nullptr);
   unsigned j = 0;
   for (unsigned i = 0; i < self->used; ++i) {
     Node* s = self->symbols[i];
     if (s == nullptr) continue;
     fresh[j] = s;
+    fresh_records[j] = self->records[i];
     self->index[s] = j + 1;
     ++j;
   }
   self->symbols.swap(fresh);
+  self->records.swap(fresh_records);
   self->used = j;
   self->holes = 0;
 }
@@ -107,6 +122,7 @@ SymbLayer* SymbLayer_create(const char* name, int policy, SymbCache* cache) {
   if (name != nullptr) self->name = name;
   self->policy = policy;
   self->symbols.assign(kInitialCapacity, nullptr);
+  self->records.assign(kInitialCapacity, nullptr);
   self->cache = cache;
   return self;
 }
@@ -188,6 +204,7 @@ void SymbLayer_reserve(SymbLayer* self, unsigned more) {
   const std::size_t count = std::size_t{self->used} + more;
   self->index.reserve(count);
   self->symbols.resize(SymbCache_doubled_capacity(self->symbols.size(), count), nullptr);
+  self->records.resize(self->symbols.size(), nullptr);
   SymbCache_reserve(self->cache, more);
 }
 
@@ -390,7 +407,7 @@ unsigned SymbLayer_get_capacity(const SymbLayer* self) {
 
 static bool slot_matches(const SymbLayer* self, unsigned slot, unsigned mask) {
   Node* s = self->symbols[slot];
-  return s != nullptr && (SymbCache_get_symbol_category(self->cache, s) & mask) != 0;
+  return s != nullptr && (symb_cache_category_through(self->cache, s, self->records[slot]) & mask) != 0;
 }
 
 void SymbLayer_gen_iter(const SymbLayer* self, SymbLayerIter* iter, unsigned mask) {

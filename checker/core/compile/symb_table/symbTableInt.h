@@ -12,6 +12,15 @@ Node* symb_table_expand_define(SymbTable* table, Node* name);
 // when expand is true, parameters followed to their actuals.
 Node* symb_table_flatten_expr(SymbTable* table, Node* expr, Node* context, bool expand);
 
+class SymbCache;
+// The cache's record of the symbol declared last (for a constant named like
+// a live symbol, that symbol's), kept by a layer beside the symbol's slot,
+// and a symbol's category read through such a record: from the record while
+// it is still the symbol's, else by looking the name up (the same answer as
+// SymbCache_get_symbol_category).
+const void* symb_cache_last_declared(const SymbCache* cache);
+unsigned symb_cache_category_through(const SymbCache* cache, const Node* name, const void* record);
+
 // Records that the table's layers, classes or symbols changed: the shared
 // copy made before no longer stands for it.
 void symb_table_note_change(SymbTable* table);
