@@ -194,6 +194,38 @@ class PriorityHeap {
     heap_.push(Entry{priority, k});
     if (priority != 0) percolateUp(indices_[k]);  // a key at 0 rises above no other
   }
+  // insertIfAbsent(k, priority[k]) for k = keyAt(0), keyAt(1), ... up to
+  // keyAt(count - 1), in that order, skipping the negative ones: the same
+  // moves, with the heap's arrays held in locals over the whole run.
+  template <class KeyAt>
+  void insertEachIfAbsent(int count, KeyAt keyAt, const double* priority) {
+    heap_.reserve(indices_.size());  // each key at most once
+    Entry* h = heap_.data();
+    int32_t* index = indices_.raw().data();
+    int n = heap_.size();
+    for (int c = 0; c < count; c++) {
+      const int k = keyAt(c);
+      if (k < 0) continue;
+      assert(k < indices_.size() && "PriorityHeap::insertEachIfAbsent of a key never seen");
+      if (index[k] >= 0) continue;
+      const double p = priority[k];
+      assert(p >= 0 && "PriorityHeap: a negative priority");
+      int i = n++;
+      // percolateUp's moves; a key at 0 rises above no other.
+      if (p != 0) {
+        while (i != 0) {
+          const int parent = (i - 1) >> 1;
+          if (!(p > h[parent].priority)) break;
+          h[i] = h[parent];
+          index[h[i].key] = i;
+          i = parent;
+        }
+      }
+      h[i] = Entry{p, k};
+      index[k] = i;
+    }
+    heap_.setSizeWithinCapacity(n);
+  }
   // The priority of k (in the heap) rose to `priority`.
   void raise(int k, double priority) {
     assert(priority >= heap_[indices_[k]].priority && "PriorityHeap::raise lowers a priority");

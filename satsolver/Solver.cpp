@@ -348,7 +348,8 @@ void Solver::backtrackTo(int level) {
   const SatLit* lits = trail.data();
   const bool proof = withProof;
   const int saving = phaseSavingMode;
-  for (int t = trail.size() - 1; t >= start; t--) {
+  const int end = trail.size();
+  for (int t = end - 1; t >= start; t--) {
     const SatLit l = lits[t];
     const SatVar v = litVar(l);
     value[v] = kUndef;
@@ -357,8 +358,17 @@ void Solver::backtrackTo(int level) {
       trailPosition[v] = -1;
     }
     if (saving > 1 || (saving == 1 && t > lastLevelStart)) savedPolarity[v] = litSign(l) ? 1 : 0;
-    if (decision[v]) activityHeap.insertIfAbsent(v, act[v]);
   }
+  // The decision variables go back into the heap in a pass of their own, in
+  // the same order (from the trail's end): the heap reads no value, and a
+  // loop without byte stores keeps the heap's arrays in registers.
+  activityHeap.insertEachIfAbsent(
+      end - start,
+      [lits, decision, end](int c) {
+        const SatVar v = litVar(lits[end - 1 - c]);
+        return decision[v] ? v : -1;
+      },
+      act);
   propagationHead = start;
   preferredHead = 0;
   trail.shrink(trail.size() - start);

@@ -220,6 +220,18 @@ TEST_P(PriorityHeapTest, MovesKeysAsMinHeapDoesTiesIncluded) {
         }
         break;
       case 3:
+        if (rng() % 4 == 0) {
+          // A run of keys, some present, some twice and some skipped, as a
+          // backtrack puts its variables back.
+          int keys[8];
+          const int count = 1 + static_cast<int>(rng() % 8);
+          for (int c = 0; c < count; c++) keys[c] = rng() % 4 == 0 ? -1 : static_cast<int>(rng() % n);
+          for (int c = 0; c < count; c++)
+            if (keys[c] >= 0 && !plain.inHeap(keys[c])) plain.insert(keys[c]);
+          keyed.insertEachIfAbsent(
+              count, [&keys](int c) { return keys[c]; }, priority.raw().data());
+          break;
+        }
         if (!plain.inHeap(k)) {
           plain.insert(k);
           if (rng() % 2)
