@@ -56,6 +56,11 @@ class AigManager {
 
   // Node access.
   uint32_t num_nodes() const { return static_cast<uint32_t>(nodes_.size()); }  // next id
+  // Room for `n` nodes in all (a copy of a graph of that size) without growing.
+  void reserve(size_t n) {
+    nodes_.reserve(n);
+    unique_.reserve(n);
+  }
   const Node& node(AigEdge e) const { return nodes_[aig_id(e)]; }
   bool is_and(AigEdge e) const { return nodes_[aig_id(e)].right != 0; }
   bool is_leaf(AigEdge e) const { return nodes_[aig_id(e)].right == 0; }

@@ -26,7 +26,7 @@ class FlatMap64 {
   // The value of `key`, inserted as 0 when absent. Valid until the next
   // insertion.
   uint32_t& operator[](uint64_t key) {
-    if (4 * (size_ + 1) > 3 * slots_.size()) grow();
+    if (4 * (size_ + 1) > 3 * slots_.size()) grow(slots_.empty() ? 64 : 2 * slots_.size());
     size_t i = home(key);
     while (slots_[i].key != key && slots_[i].key != kEmpty) i = (i + 1) & mask_;
     Slot& s = slots_[i];
@@ -38,6 +38,13 @@ class FlatMap64 {
     return s.value;
   }
   size_t size() const { return size_; }
+  // Room for `n` keys without growing: the table the insertions would grow
+  // it to, made at once.
+  void reserve(size_t n) {
+    size_t slots = slots_.empty() ? 64 : slots_.size();
+    while (4 * (n + 1) > 3 * slots) slots *= 2;
+    if (slots > slots_.size()) grow(slots);
+  }
 
  private:
   // No key of the library has all bits set (node ids stay below 2^31).
@@ -52,10 +59,9 @@ class FlatMap64 {
 #pragma pack(pop)
   static_assert(sizeof(Slot) == 12);
   size_t home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
-  void grow() {
+  void grow(size_t n) {  // to n slots, a power of two
     std::vector<Slot> old;
     old.swap(slots_);
-    size_t n = old.empty() ? 64 : 2 * old.size();
     slots_.assign(n, Slot());
     mask_ = n - 1;
     shift_ = 64 - __builtin_ctzll(n);

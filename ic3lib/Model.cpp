@@ -4,6 +4,7 @@
 #include "ic3lib/Model.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "aiger/Aiger.h"
 
@@ -11,17 +12,31 @@ namespace zorlic3 {
 
 Model::Model() : aig_(std::make_unique<AigManager>()) {}
 
+namespace {
+// The entry of node id `id`, the table grown to hold it.
+template <class T>
+T& entry_at(std::vector<T>& by_id, uint32_t id) {
+  if (id >= by_id.size()) by_id.resize(std::max<size_t>(id + 1, 2 * by_id.size()));
+  return by_id[id];
+}
+}  // namespace
+
 void Model::add_input(AigEdge l) {
   inputs_.push_back(l);
-  input_set_.insert(l);
+  AigEdge& e = entry_at(input_by_id_, aig_id(l));
+  assert(e == 0 || e == l);  // (one edge of a node is an input)
+  e = l;
 }
 
 void Model::add_latch(AigEdge l, AigEdge init, AigEdge next) {
   latches_.push_back(l);
   AigEdge p = aig_->make_input(next_label++);
-  primed_of_latch_[l] = p;
-  latch_of_primed_[p] = l;
-  latch_defs_[l] = {init, next};
+  LatchEntry& e = entry_at(latch_by_id_, aig_id(l));
+  assert(e.latch == 0 || e.latch == l);  // (one edge of a node is a latch)
+  e = {l, init, next, p};
+  PrimedEntry& q = entry_at(primed_by_id_, aig_id(p));
+  assert(q.primed == 0 || q.primed == p);
+  q = {p, l};
 }
 
 void Model::add_property(AigEdge l, int kind) { properties_.emplace_back(l, kind); }
@@ -29,20 +44,20 @@ void Model::add_property(AigEdge l, int kind) { properties_.emplace_back(l, kind
 void Model::add_constraint(AigEdge l) { constraint_ = aig_->make_and(constraint_, l); }
 
 AigEdge Model::primed(AigEdge latch) const {
-  auto it = primed_of_latch_.find(latch);
-  return it == primed_of_latch_.end() ? 0 : it->second;
+  const LatchEntry* e = latch_entry(latch);
+  return e ? e->primed : 0;
 }
 AigEdge Model::latch_of(AigEdge p) const {
-  auto it = latch_of_primed_.find(p);
-  return it == latch_of_primed_.end() ? 0 : it->second;
+  const PrimedEntry* e = primed_entry(p);
+  return e ? e->latch : 0;
 }
 AigEdge Model::init_of(AigEdge latch) const {
-  auto it = latch_defs_.find(latch);
-  return it == latch_defs_.end() ? 0 : it->second.first;
+  const LatchEntry* e = latch_entry(latch);
+  return e ? e->init : 0;
 }
 AigEdge Model::next_of(AigEdge latch) const {
-  auto it = latch_defs_.find(latch);
-  return it == latch_defs_.end() ? 0 : it->second.second;
+  const LatchEntry* e = latch_entry(latch);
+  return e ? e->next : 0;
 }
 
 AigEdge Model::latch_init_formula(AigEdge latch) {
@@ -73,10 +88,9 @@ void Model::reset() {
   inputs_.clear();
   latches_.clear();
   properties_.clear();
-  latch_defs_.clear();
-  primed_of_latch_.clear();
-  latch_of_primed_.clear();
-  input_set_.clear();
+  latch_by_id_.clear();
+  primed_by_id_.clear();
+  input_by_id_.clear();
   constraint_ = AigManager::true_lit;
   next_label = 0;
   max_label = 0;
@@ -89,10 +103,9 @@ void Model::copy_to(Model& dest) const {
   dest.inputs_.clear();
   dest.properties_.clear();
   dest.latches_.clear();
-  dest.latch_defs_.clear();
-  dest.primed_of_latch_.clear();
-  dest.latch_of_primed_.clear();
-  dest.input_set_.clear();
+  dest.latch_by_id_.clear();
+  dest.primed_by_id_.clear();
+  dest.input_by_id_.clear();
   // Leaves keep their labels; AND nodes are rebuilt in id order, which is
   // topological. Nodes over other leaves (primed copies, fresh unrolling
   // inputs) have no image.
@@ -119,10 +132,9 @@ void Model::move_into(Model& dest) {
   std::swap(dest.inputs_, inputs_);
   std::swap(dest.properties_, properties_);
   std::swap(dest.latches_, latches_);
-  std::swap(dest.latch_defs_, latch_defs_);
-  std::swap(dest.primed_of_latch_, primed_of_latch_);
-  std::swap(dest.latch_of_primed_, latch_of_primed_);
-  std::swap(dest.input_set_, input_set_);
+  std::swap(dest.latch_by_id_, latch_by_id_);
+  std::swap(dest.primed_by_id_, primed_by_id_);
+  std::swap(dest.input_by_id_, input_by_id_);
   dest.constraint_ = constraint_;
   dest.next_label = next_label;
 }
@@ -156,6 +168,11 @@ bool Model::from_aiger(aiger* a) {
   next_label = a->maxvar + 1;
   max_label = a->maxvar;
   std::vector<unsigned char> coi = aiger_coi(a);
+  // The graph gets a node per signal of the cone at most, and a primed copy
+  // per latch: room made at once.
+  size_t in_cone = 0;
+  for (unsigned char f : coi) in_cone += f;
+  aig_->reserve(aig_->num_nodes() + in_cone + a->num_latches);
   std::vector<AigEdge> tr(2 * (a->maxvar + 1), 0);
   for (unsigned i = 0; i < a->num_inputs; i++) {
     unsigned lit = a->inputs[i].lit;

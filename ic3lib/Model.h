@@ -66,9 +66,9 @@ class Model {
   AigManager& aig() { return *aig_; }
   const AigManager& aig() const { return *aig_; }
 
-  bool is_input(AigEdge l) const { return input_set_.count(l) != 0; }
-  bool is_latch(AigEdge l) const { return primed_of_latch_.count(l) != 0; }
-  bool is_primed(AigEdge l) const { return latch_of_primed_.count(l) != 0; }
+  bool is_input(AigEdge l) const { return l != 0 && aig_id(l) < input_by_id_.size() && input_by_id_[aig_id(l)] == l; }
+  bool is_latch(AigEdge l) const { return latch_entry(l) != nullptr; }
+  bool is_primed(AigEdge l) const { return primed_entry(l) != nullptr; }
   AigEdge primed(AigEdge latch) const;
   AigEdge latch_of(AigEdge primed) const;
   AigEdge init_of(AigEdge latch) const;
@@ -100,9 +100,26 @@ class Model {
   std::unique_ptr<AigManager> aig_;
   std::vector<AigEdge> inputs_, latches_;
   std::vector<Property> properties_;
-  std::unordered_map<AigEdge, std::pair<AigEdge, AigEdge>> latch_defs_;
-  std::unordered_map<AigEdge, AigEdge> primed_of_latch_, latch_of_primed_;
-  std::unordered_set<AigEdge> input_set_;
+  // By node id: the latch of that node (its edge, initial value, next-state
+  // function and primed copy), the latch whose primed copy the node is, the
+  // input of that node. An entry answers only the edge it was made for.
+  struct LatchEntry {
+    AigEdge latch = 0, init = 0, next = 0, primed = 0;
+  };
+  struct PrimedEntry {
+    AigEdge primed = 0, latch = 0;
+  };
+  const LatchEntry* latch_entry(AigEdge l) const {
+    const uint32_t id = aig_id(l);
+    return l != 0 && id < latch_by_id_.size() && latch_by_id_[id].latch == l ? &latch_by_id_[id] : nullptr;
+  }
+  const PrimedEntry* primed_entry(AigEdge p) const {
+    const uint32_t id = aig_id(p);
+    return p != 0 && id < primed_by_id_.size() && primed_by_id_[id].primed == p ? &primed_by_id_[id] : nullptr;
+  }
+  std::vector<LatchEntry> latch_by_id_;
+  std::vector<PrimedEntry> primed_by_id_;
+  std::vector<AigEdge> input_by_id_;
   AigEdge constraint_ = AigManager::true_lit;
 };
 

@@ -56,10 +56,7 @@ bool ModelSimplifier::simplify_model(const Model& src, Model& dst, int* cycle_st
       equivalences++;
     }
   }
-  if (subst.empty()) {
-    rebuild_model(src, dst, {});
-    return false;
-  }
+  if (subst.empty()) return false;
   substituted_ = true;
   if (options_.verb)
     *options_.out << "tsim: found " << constants << " constants and " << equivalences << " latch equivalences"
@@ -107,14 +104,20 @@ bool ModelSimplifier::plan_tdecomp() {
   Model work;
   rebuild_model(*simplified_, work, {});
   if (!unroll_initial_cycles(work, tdecomp_depth_)) return false;
-  auto q = std::make_unique<Model>();
-  simplify_model(work, *q, nullptr);
-  q->max_label = orig_->max_label;
-  if (!is_reduced_enough(*simplified_, *q)) {
+  auto revert = [&] {
     if (options_.verb) *options_.out << "tdecomp: no improvement found, reverting original model" << std::endl;
     tdecomp_depth_ = 0;
     return false;
+  };
+  auto q = std::make_unique<Model>();
+  if (!simplify_model(work, *q, nullptr)) {
+    // The analysis found nothing: the decomposed model would be the unrolled
+    // one as it is, with every latch (copied only where that is enough).
+    if (!is_reduced_enough(*simplified_, work)) return revert();
+    rebuild_model(work, *q, {});
   }
+  q->max_label = orig_->max_label;
+  if (!is_reduced_enough(*simplified_, *q)) return revert();
   pending_ = std::move(q);
   return true;
 }

@@ -40,8 +40,8 @@ class ModelSimplifier {
   // steps over the loaded model; its loop index, or -2 when it has none.
   int completed_counterexample(Prover& on_preprocessed, int prop_index, CubeList& out);
   // Ternary-simulation constants and equivalences substituted, then cone
-  // reduction and latch merging to a fixpoint; false (and a plain copy)
-  // when the analysis finds nothing.
+  // reduction and latch merging to a fixpoint; false (and `dst` left as it
+  // is) when the analysis finds nothing.
   bool simplify_model(const Model& src, Model& dst, int* cycle_start);
 
  private:

@@ -23,6 +23,20 @@ uint64_t state_hash(const std::vector<uint8_t>& s) {
   for (; i < s.size(); i++) h = (h ^ s[i]) * 0x100000001b3ull;
   return h;
 }
+
+// Whether every value of the state is unknown (2), eight at a time.
+bool all_unknown(const std::vector<uint8_t>& s) {
+  constexpr uint64_t unknown = 0x0202020202020202ull;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (w != unknown) return false;
+  }
+  for (; i < s.size(); i++)
+    if (s[i] != 2) return false;
+  return true;
+}
 }  // namespace
 
 void TsimAnalysis::run(int bound) {
@@ -46,22 +60,23 @@ void TsimAnalysis::run(int bound) {
   states_.push_back(s0);
   seen.emplace(state_hash(s0), 0);
   ConeTernarySim sim(*model_);
-  std::vector<uint8_t> cur = s0, s;
+  // `noted`: the last state the status saw (before any widening); a latch
+  // whose value it repeats leaves its status as it is.
+  std::vector<uint8_t> cur = s0, s, noted = s0;
   cycle_start_ = -1;
   bool widened = false;
   for (int i = 1;; i++) {
     sim.step(cur, s);
-    bool any_binary = false;
-    for (size_t k = 0; k < L.size(); k++) {
+    for_each_difference(s.data(), noted.data(), s.size(), [&](size_t k) {
+      noted[k] = s[k];
       unsigned char& st = status_[k];
-      if (s[k] != 2) any_binary = true;
-      if (st & 0x80) continue;
+      if (st & 0x80) return;
       if (s[k] == 2)
         st = 130;
       else if (s[k] != st)
         st = 2;
-    }
-    if (!any_binary) {
+    });
+    if (all_unknown(s)) {
       states_.push_back(s);
       if (verbosity_) out_ << "tsim: reached all X state" << std::endl;
       break;
@@ -91,7 +106,7 @@ void TsimAnalysis::run(int bound) {
     }
     states_.push_back(s);
     seen.emplace(h, static_cast<int>(states_.size()) - 1);
-    cur = s;
+    cur.swap(s);
   }
   if (verbosity_) {
     out_ << "tsim: performed " << states_.size() - 1 << " steps" << std::endl;
@@ -126,6 +141,7 @@ void rebuild_model(const Model& src, Model& dst, const std::unordered_map<AigEdg
   dst.max_label = src.max_label;
   const AigManager& a = src.aig();
   AigManager& b = dst.aig();
+  b.reserve(a.num_nodes());
   std::vector<AigEdge> map(a.num_nodes(), 0);
   map[aig_id(AigManager::true_lit)] = AigManager::true_lit;
   for (AigEdge x : src.inputs()) map[aig_id(x)] = b.make_input(a.label(x));

@@ -2,6 +2,7 @@
 #include "ic3lib/TernarySim.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 namespace zorlic3 {
@@ -38,10 +39,11 @@ void TernarySim::step(const std::vector<int>& iv) {
 }
 
 namespace {
-// 0/1/2 -> two-bit code and back; a complemented edge swaps the two bits.
+// 0/1/2 -> two-bit code; a complemented edge swaps the two bits.
 constexpr uint8_t to_code[3] = {1, 2, 3};
-constexpr uint8_t from_code[4] = {2, 0, 1, 2};
 constexpr uint8_t edge_code[8] = {0, 1, 2, 3, 0, 2, 1, 3};
+// The value 0/1/2 of an edge from its node's code and its complement bit.
+constexpr uint8_t edge_value[8] = {2, 0, 1, 2, 2, 1, 0, 2};
 }  // namespace
 
 ConeTernarySim::ConeTernarySim(const Model& model) {
@@ -64,14 +66,10 @@ ConeTernarySim::ConeTernarySim(const Model& model) {
     work.push_back(aig_id(aig.left(e)));
     work.push_back(aig_id(aig.right(e)));
   }
-  std::vector<uint32_t> node_level(n, 0), count(n + 1, 0);
-  uint32_t top = 0;
+  std::vector<uint32_t> count(n + 1, 0);
   for (uint32_t id = 2; id < n; id++) {
     if (!in_cone[id] || !aig.is_and(id << 1)) continue;
     Gate g{id, aig.left(id << 1), aig.right(id << 1)};
-    node_level[id] = 1 + std::max(node_level[aig_id(g.a)], node_level[aig_id(g.b)]);
-    top = std::max(top, node_level[id]);
-    level_.push_back(node_level[id]);
     count[aig_id(g.a)]++;
     if (aig_id(g.b) != aig_id(g.a)) count[aig_id(g.b)]++;
     gates_.push_back(g);
@@ -84,8 +82,14 @@ ConeTernarySim::ConeTernarySim(const Model& model) {
     fanout_[fill[aig_id(gates_[k].a)]++] = k;
     if (aig_id(gates_[k].b) != aig_id(gates_[k].a)) fanout_[fill[aig_id(gates_[k].b)]++] = k;
   }
-  queue_.resize(top + 1);
-  queued_.assign(gates_.size(), false);
+  marked_.assign((gates_.size() + 63) / 64, 0);
+  std::vector<uint32_t> readers(n + 1, 0);
+  for (AigEdge e : next_) readers[aig_id(e)]++;
+  reader_begin_.assign(n + 1, 0);
+  for (uint32_t id = 0; id < n; id++) reader_begin_[id + 1] = reader_begin_[id] + readers[id];
+  reader_.resize(next_.size());
+  std::copy(reader_begin_.begin(), reader_begin_.end() - 1, readers.begin());
+  for (uint32_t i = 0; i < next_.size(); i++) reader_[readers[aig_id(next_[i])]++] = i;
   vals_.assign(n, 3);
   vals_[aig_id(AigManager::true_lit)] = to_code[1];
 }
@@ -93,12 +97,18 @@ ConeTernarySim::ConeTernarySim(const Model& model) {
 uint8_t ConeTernarySim::value(AigEdge e) const { return edge_code[vals_[aig_id(e)] | ((e & 1u) << 2)]; }
 
 void ConeTernarySim::touch(uint32_t node) {
-  for (uint32_t k = fanout_begin_[node]; k < fanout_begin_[node + 1]; k++) {
-    uint32_t g = fanout_[k];
-    if (queued_[g]) continue;
-    queued_[g] = true;
-    queue_[level_[g]].push_back(g);
-  }
+  uint64_t* marks = marked_.data();
+  const uint32_t* end = fanout_.data() + fanout_begin_[node + 1];
+  for (const uint32_t* g = fanout_.data() + fanout_begin_[node]; g != end; ++g)
+    marks[*g / 64] |= uint64_t{1} << (*g % 64);
+}
+
+void ConeTernarySim::set_latch(size_t pos, uint8_t v) {
+  state_[pos] = v;
+  const uint32_t id = latch_ids_[pos];
+  vals_[id] = to_code[v];
+  changed_.push_back(id);
+  touch(id);
 }
 
 void ConeTernarySim::step(const std::vector<uint8_t>& state, std::vector<uint8_t>& next) {
@@ -107,31 +117,37 @@ void ConeTernarySim::step(const std::vector<uint8_t>& state, std::vector<uint8_t
     uint8_t a = value(g.a), b = value(g.b);
     return static_cast<uint8_t>(((a | b) & 1u) | (a & b & 2u));
   };
+  auto next_value = [&](size_t pos) { return edge_value[vals_[aig_id(next_[pos])] | ((next_[pos] & 1u) << 2)]; };
   if (!primed_) {
+    state_ = state;
     for (size_t i = 0; i < latch_ids_.size(); i++) vals_[latch_ids_[i]] = to_code[state[i]];
     for (const Gate& g : gates_) vals_[g.id] = eval(g);
+    out_.resize(next_.size());
+    for (size_t i = 0; i < next_.size(); i++) out_[i] = next_value(i);
     primed_ = true;
   } else {
-    for (size_t i = 0; i < latch_ids_.size(); i++) {
-      uint8_t v = to_code[state[i]];
-      if (vals_[latch_ids_[i]] == v) continue;
-      vals_[latch_ids_[i]] = v;
-      touch(latch_ids_[i]);
-    }
-    for (std::vector<uint32_t>& q : queue_) {
-      for (uint32_t k : q) {
-        queued_[k] = false;
-        const Gate& g = gates_[k];
-        uint8_t v = eval(g);
-        if (v == vals_[g.id]) continue;
-        vals_[g.id] = v;
+    for_each_difference(state.data(), state_.data(), state.size(), [&](size_t k) { set_latch(k, state[k]); });
+    // A gate reads only lower ids, so the gates it marks lie after it: one
+    // pass in ascending position, reading each word again as it fills up.
+    uint64_t* marks = marked_.data();
+    const Gate* gates = gates_.data();
+    uint8_t* vals = vals_.data();
+    for (size_t w = 0, words = marked_.size(); w < words; w++) {
+      while (const uint64_t bits = marks[w]) {
+        marks[w] = bits & (bits - 1);
+        const Gate& g = gates[w * 64 + static_cast<size_t>(std::countr_zero(bits))];
+        const uint8_t v = eval(g);
+        if (v == vals[g.id]) continue;
+        vals[g.id] = v;
+        changed_.push_back(g.id);
         touch(g.id);
       }
-      q.clear();
     }
+    for (uint32_t id : changed_)
+      for (uint32_t k = reader_begin_[id]; k < reader_begin_[id + 1]; k++) out_[reader_[k]] = next_value(reader_[k]);
+    changed_.clear();
   }
-  next.resize(next_.size());
-  for (size_t i = 0; i < next_.size(); i++) next[i] = from_code[value(next_[i])];
+  next = out_;
 }
 
 int TernarySim::eval(AigEdge lit, const std::vector<int>& iv) {

@@ -252,6 +252,64 @@ TEST(Cardinality, SortingNetworkAndAdderCountCorrectly) {
   }
 }
 
+TEST(Model, LookUpsAnswerOnlyTheEdgesAddedAndFollowMoves) {
+  // Leaves made after the latches (primed copies, then x) and an AND above
+  // them: every look-up by edge, complemented edges and nodes of no kind
+  // included, before and after the model is moved.
+  Model m;
+  AigManager& aig = m.aig();
+  m.next_label = 10;
+  const AigEdge i = aig.make_input(1), a = aig.make_input(2), b = aig.make_input(3);
+  m.add_input(i);
+  m.add_latch(a, AigManager::false_lit, aig_not(b));
+  m.add_latch(b, b, aig.make_and(a, i));
+  const AigEdge x = aig.make_input(20), g = aig.make_and(x, a);
+  const AigEdge pa = m.primed(a), pb = m.primed(b);
+  Model moved;
+  m.move_into(moved);
+  {
+    const Model* model = &moved;
+    struct Case {
+      AigEdge e;
+      bool input, latch, primed;
+      AigEdge init, next, primed_copy, latch_of;
+    };
+    const Case cases[] = {
+        {i, true, false, false, 0, 0, 0, 0},
+        {aig_not(i), false, false, false, 0, 0, 0, 0},
+        {a, false, true, false, AigManager::false_lit, aig_not(b), pa, 0},
+        {aig_not(a), false, false, false, 0, 0, 0, 0},
+        {b, false, true, false, b, moved.aig().make_and(a, i), pb, 0},
+        {pa, false, false, true, 0, 0, 0, a},
+        {aig_not(pb), false, false, false, 0, 0, 0, 0},
+        {pb, false, false, true, 0, 0, 0, b},
+        {x, false, false, false, 0, 0, 0, 0},
+        {g, false, false, false, 0, 0, 0, 0},
+        {AigManager::true_lit, false, false, false, 0, 0, 0, 0},
+        {0, false, false, false, 0, 0, 0, 0},
+        {g + 1000, false, false, false, 0, 0, 0, 0},  // beyond every node
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.e);
+      EXPECT_EQ(model->is_input(c.e), c.input);
+      EXPECT_EQ(model->is_latch(c.e), c.latch);
+      EXPECT_EQ(model->is_primed(c.e), c.primed);
+      EXPECT_EQ(model->init_of(c.e), c.init);
+      EXPECT_EQ(model->next_of(c.e), c.next);
+      EXPECT_EQ(model->primed(c.e), c.primed_copy);
+      EXPECT_EQ(model->latch_of(c.e), c.latch_of);
+    }
+  }
+  EXPECT_NE(pa, pb);
+  // The model moved from holds nothing; a reset one nothing either.
+  EXPECT_FALSE(m.is_latch(a));
+  EXPECT_FALSE(m.is_input(i));
+  moved.reset();
+  EXPECT_FALSE(moved.is_latch(a));
+  EXPECT_FALSE(moved.is_primed(pa));
+  EXPECT_FALSE(moved.is_input(i));
+}
+
 TEST(Model, FromAigerPropertiesLatchesAndJustice) {
   struct Case {
     const char* text;

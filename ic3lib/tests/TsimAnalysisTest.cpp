@@ -86,7 +86,9 @@ TEST(TsimAnalysis, FindsConstantsEqualLatchesAndTheCycle) {
 
 TEST(TsimAnalysis, WideningEndsALongTransient) {
   // A 4-bit counter from 0: after step 10 the bits that changed become
-  // unknown, and the unknowns reach every bit two steps later.
+  // unknown, and the unknowns reach every bit two steps later. A bit made
+  // unknown by the widening is never binary throughout, even where its next
+  // value is the unknown the widening gave it.
   Model m;
   AigManager& aig = m.aig();
   std::vector<AigEdge> bit;
@@ -103,11 +105,12 @@ TEST(TsimAnalysis, WideningEndsALongTransient) {
     int bound;
     const char* out;
     int cycle;
+    bool binary;  // every bit binary in every state (a signature of its own)
   };
   const Case cases[] = {
-      {1, "tsim: reached all X state\ntsim: performed 12 steps\n", -1},
-      {0, "tsim: performed 16 steps\ntsim: found cycle from 0\n", 0},
-      {20, "tsim: performed 16 steps\ntsim: found cycle from 0\n", 0},
+      {1, "tsim: reached all X state\ntsim: performed 12 steps\n", -1, false},
+      {0, "tsim: performed 16 steps\ntsim: found cycle from 0\n", 0, true},
+      {20, "tsim: performed 16 steps\ntsim: found cycle from 0\n", 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bound);
@@ -116,6 +119,13 @@ TEST(TsimAnalysis, WideningEndsALongTransient) {
     tsim.run(c.bound);
     EXPECT_EQ(out.str(), c.out);
     EXPECT_EQ(tsim.get_cycle_start(), c.cycle);
+    std::vector<std::vector<bool>> sig;
+    tsim.get_signatures(sig);
+    ASSERT_EQ(sig.size(), bit.size());
+    for (size_t i = 0; i < bit.size(); i++) {
+      EXPECT_EQ(tsim.get_constant(i), 0u) << i;
+      EXPECT_EQ(sig[i].size(), c.binary ? 17u : 0u) << i;
+    }
   }
 }
 

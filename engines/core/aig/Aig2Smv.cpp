@@ -148,7 +148,9 @@ class Namer {
   }
 
  private:
-  // The name's atom (as Compile_make_atom makes it) under a DOT.
+  // The name's atom under a DOT. The atom is made as
+  // Compile_make_atom_from_ustring makes it, with the managers taken once:
+  // calling that function costs 1% of the reading of a large circuit.
   Node* make(const char* text) {
     Node* atom = NodeMgr_find_node(nodes_, ATOM, node_from_ptr(UStringMgr_find_string(strings_, text)), nullptr);
     return NodeMgr_find_node(nodes_, DOT, nullptr, atom);

@@ -1,6 +1,7 @@
 // The boolean model and one property as an AIGER circuit (see Smv2Aig.h).
 #include "engines/core/aig/Smv2Aig.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -647,6 +648,17 @@ void build_encoded(Smv2Aig* c) {
   for (Node* v : c->latch_order) var_to_aig(c, v, false);
 }
 
+// Whether the circuit holds the copied source's inputs, latches and gates and
+// nothing else (its properties are literals of the source's signals): the
+// reader checked all of it when it read the source.
+bool copied_as_read(Smv2Aig* c) {
+  if (!c->direct) return false;
+  const aiger* src = Aig2Smv_get_aiger(reader_of(c->env));
+  const aiger* a = c->circuit;
+  return a->maxvar == src->maxvar && a->inputs.size() == src->inputs.size() &&
+         a->latches.size() == src->latches.size() && a->ands.size() == src->ands.size();
+}
+
 void build(Smv2Aig* c) {
   if (c->built) return;
   if (c->direct) build_direct(c);
@@ -658,8 +670,15 @@ void build(Smv2Aig* c) {
     for (Node* p : c->properties) lits.push_back(expr_to_aig(c, p, false));
     aiger_add_justice(c->circuit, static_cast<unsigned>(lits.size()), lits.data(), nullptr);
   }
-  if (const char* err = aiger_check(c->circuit))
+  if (copied_as_read(c)) {
+    [[maybe_unused]] bool in_range = true;
+    for (const aiger_symbol& b : c->circuit->bad) in_range = in_range && aiger_lit2var(b.lit) <= c->circuit->maxvar;
+    for (const aiger_symbol& j : c->circuit->justice)
+      for (unsigned l : j.lits) in_range = in_range && aiger_lit2var(l) <= c->circuit->maxvar;
+    assert(in_range);
+  } else if (const char* err = aiger_check(c->circuit)) {
     ErrorMgr_internal_error(errors_of(c->env), "Aiger reported an error: '%s'\n", err);
+  }
   c->built = true;
 }
 

@@ -105,6 +105,7 @@ DroskDataType* plenix_get_var_datatype(PellumEnv* env, const char* name) {
       type = TypeChecker_get_expression_type(SymbTable_get_type_checker(st), e, nullptr);
       vars = Compile_get_expr_vars(st, e, nullptr);
     });
+    const std::unique_ptr<Set, void (*)(Set*)> owned_vars(vars, Set_release);
     if (type != nullptr && SymbType_is_enum(type)) {
       if (SymbTable_is_symbol_var(st, e)) {
         SynthList<std::string> values;

@@ -6,6 +6,7 @@
 // and the FDIR configuration with the predefined alarms and recoveries).
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -67,6 +68,7 @@ bool facts_of(PellumEnv* env, const std::string& text, const char* what, ExprFac
     vars = Compile_get_expr_vars(st, f.expr, nullptr);
     type = TypeChecker_get_expression_type(SymbTable_get_type_checker(st), f.expr, nullptr);
   });
+  const std::unique_ptr<Set, void (*)(Set*)> owned_vars(vars, Set_release);
   for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
     auto* v = static_cast<Node*>(Set_get_member(vars, it));
     f.no_vars = false;
@@ -160,7 +162,9 @@ bool plenix_clean_model(PellumEnv* env) {
   const std::string input = input_text;
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   ExprMgr* em = exprs_of(env);
-  HrcNode* copy = HrcNode_copy_recur(PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY));
+  std::unique_ptr<HrcNode, void (*)(HrcNode*)> owned_copy(
+      HrcNode_copy_recur(PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY)), HrcNode_destroy_recur);
+  HrcNode* copy = owned_copy.get();
   Node* boolean = NodeMgr_find_node(nm, BOOLEAN, nullptr, nullptr);
   std::set<std::string> added;  // the variables made so far
   for (SpecText& obs : holder->task->observables) {
@@ -202,6 +206,8 @@ bool plenix_clean_model(PellumEnv* env) {
   const std::string cleaned = input + ".clean";
   set_input_file(env, cleaned.c_str());
   if (!dump_hierarchy(env, copy, cleaned.c_str())) return true;
+  // The copy is made of this model's nodes: it goes before the reset.
+  owned_copy.reset();
   PellumEnv_set_flag(env, "PLENIX_KEEP_SPEC", true);
   PellumCore_reset(env);
   PellumEnv_remove_flag(env, "PLENIX_KEEP_SPEC");

@@ -6,12 +6,13 @@
 #include "safety/core/sa/saPrint.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 
 #include "checker/core/bmc/Bmc.h"
 #include "checker/core/bmc/BmcPkg.h"
@@ -176,6 +177,8 @@ class SaStepStates {
     }
     return event_;
   }
+  // The event's text, as printed.
+  const std::string& event_text() const { return event_text_; }
 
   // The first trace (its index) with a state inside the event and the cut
   // set's configuration (null: any), -1 when none: a state inside both is
@@ -256,14 +259,14 @@ class SaStepStates {
 // run began with a state inside the event under the configuration, printed
 // and written to the file of number k; else the property "the event never
 // holds under the configuration" checked by bounded model checking.
-int bounded_example_trace(PellumEnv* env, Prop* prop, SaStepStates& states, const std::string& event,
-                          const std::string& config, int k, const char* prefix, const SaTraceSearch& search) {
+int bounded_example_trace(PellumEnv* env, Prop* prop, SaStepStates& states, const std::string& config, int k,
+                          const char* prefix, const SaTraceSearch& search) {
   StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
   TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
   BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   std::string target("(");
-  target.append(event).append(")");
+  target.append(states.event_text()).append(")");
   if (!config.empty()) target.append(" & ").append(config);
   // The target is the event's text and the configuration's: parsed apart,
   // the event once for the listing.
@@ -464,12 +467,12 @@ bool sa_cube_literals(DDMgr* dd, bdd_ptr f, std::vector<std::pair<unsigned, bool
 }
 
 std::vector<unsigned> sa_cube_indices(DDMgr* dd, bdd_ptr cube) {
+  std::vector<std::pair<unsigned, bool>> literals;
+  [[maybe_unused]] const bool is_cube = sa_cube_literals(dd, cube, &literals);
+  assert(is_cube);
   std::vector<unsigned> indices;
-  for (bdd_ptr c = cube; bdd_is_true(dd, c) == 0 && bdd_is_false(dd, c) == 0;) {
-    indices.push_back(static_cast<unsigned>(bdd_get_index(dd, c)));
-    bdd_ptr t = dd::complement_if(dd::Manager::then_of(c), dd::is_complement(c));
-    c = bdd_is_false(dd, t) != 0 ? dd::complement_if(dd::Manager::else_of(c), dd::is_complement(c)) : t;
-  }
+  indices.reserve(literals.size());
+  for (const auto& literal : literals) indices.push_back(literal.first);
   return indices;
 }
 
@@ -766,7 +769,7 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
       OStream_printf(o, "\nPrinting example trace for minimal cut set %d:\n\n", k);
       OStream_flush(o);
       if (trace_code == 5) {
-        if (bounded_example_trace(env, prop, *step_states, event_text, cut_text, k, prefix, where) != 0) result = 1;
+        if (bounded_example_trace(env, prop, *step_states, cut_text, k, prefix, where) != 0) result = 1;
       } else if (trace_code == 6) {
         if (last_config_example_trace(env, *last_configs, cut_text, k, prefix) != 0) result = 1;
       } else {

@@ -88,7 +88,7 @@ class SaMintermReader {
   std::vector<int> var_of_bit_;  // per bit: its variable's position (-1 none); empty unless all boolean
 };
 
-// The DD indices of a cube, top first.
+// The DD indices of a cube (asserted), top first.
 std::vector<unsigned> sa_cube_indices(DDMgr* dd, bdd_ptr cube);
 
 // Appends the literals (index, phase) of a cube diagram, top first; false

@@ -9,6 +9,7 @@
 // machine whose transition relation is the event condition or its negation.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
@@ -42,6 +43,7 @@ SymbTable* symbols_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV
 bool depends_on_input(PellumEnv* env, Node* q) {
   SymbTable* st = symbols_of(env);
   Set_t vars = Compile_get_expr_vars(st, q, nullptr);
+  const std::unique_ptr<Set, void (*)(Set*)> owned_vars(vars, Set_release);
   for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
     if (SymbTable_is_symbol_input_var(st, static_cast<Node*>(Set_get_member(vars, it)))) return true;
   }

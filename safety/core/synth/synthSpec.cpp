@@ -4,6 +4,7 @@
 // empty context, normalised, and classified by the variables they depend on.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -69,6 +70,7 @@ int read_expr(PellumEnv* env, const char* text, Node** out, bool inputs_allowed)
                       [&] { vars = Compile_get_expr_vars(st, flat, nullptr); })) {
     return -1;
   }
+  const std::unique_ptr<Set, void (*)(Set*)> owned_vars(vars, Set_release);
   for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
     auto* v = static_cast<Node*>(Set_get_member(vars, it));
     if (SymbTable_is_symbol_state_var(st, v)) continue;

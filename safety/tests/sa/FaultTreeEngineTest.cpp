@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -403,6 +404,66 @@ TEST(FaultTreeProbability, ScriptsAreNotWrittenThroughPlantedLinks) {
             left);
   for (const std::string& n : left) std::remove(std::string(dir).append("/").append(n).c_str());
   rmdir(dir.c_str());
+}
+
+// The literals of diagrams read as cubes (top first: in the order of the
+// levels) and the indices of a cube's bits. Diagrams that are not cubes,
+// false among them, have no literals; the failure cube, whose indices the
+// listings take, is a cube of positive literals.
+TEST(CubeWalk, LiteralsOfCubesTopFirstAndNoneOfOtherDiagrams) {
+  SaEnv s;
+  ASSERT_TRUE(s.load(kModes)) << s.err();
+  DDMgr* dd = s.dd();
+  ASSERT_GE(dd_get_size(dd), 4);
+  auto var = [&](int i) { return BddHandle(dd, bdd_new_var_with_index(dd, i)); };
+  auto neg = [&](int i) { return !var(i); };
+  using Literals = std::vector<std::pair<unsigned, bool>>;
+  // Literals as (index, phase), in any order: the expected order is the
+  // levels'.
+  struct Case {
+    const char* name;
+    BddHandle f;
+    bool cube;
+    Literals literals;
+  };
+  const std::vector<Case> cases = {
+      {"true", BddHandle::one(dd), true, {}},
+      {"false", BddHandle::zero(dd), false, {}},
+      {"one positive", var(2), true, {{2, true}}},
+      {"one negative", neg(1), true, {{1, false}}},
+      {"mixed phases", var(3) & neg(0) & var(1), true, {{0, false}, {1, true}, {3, true}}},
+      {"all negative", neg(0) & neg(2) & neg(3), true, {{0, false}, {2, false}, {3, false}}},
+      {"disjunction", var(0) | var(1), false, {}},
+      {"cube or one more", (var(0) & neg(1)) | var(2), false, {}},
+      {"exclusive or", (var(0) | var(3)) & !(var(0) & var(3)), false, {}},
+  };
+  for (const Case& c : cases) {
+    const BddHandle& f = c.f;
+    Literals expected = c.literals;
+    std::sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+      return dd_get_level_at_index(dd, static_cast<int>(a.first)) <
+             dd_get_level_at_index(dd, static_cast<int>(b.first));
+    });
+    Literals got;
+    EXPECT_EQ(c.cube, sa_cube_literals(dd, f.get(), &got)) << c.name;
+    if (!c.cube) continue;
+    EXPECT_EQ(expected, got) << c.name;
+    std::vector<unsigned> indices;
+    for (const auto& l : expected) indices.push_back(l.first);
+    EXPECT_EQ(indices, sa_cube_indices(dd, f.get())) << c.name;
+  }
+  ASSERT_TRUE(s.guarded([&] {
+    NodeSeq* vars = nullptr;
+    bdd_ptr fcube = nullptr;
+    const int n =
+        get_failure_variables(PellumEnv_get<BddEnc>(s.env(), ENV_BDD_ENCODER), is_failure_var, &vars, &fcube, nullptr);
+    const BddHandle held(dd, fcube);
+    NodeSeq_destroy(vars);
+    Literals got;
+    EXPECT_TRUE(sa_cube_literals(dd, held.get(), &got));
+    EXPECT_EQ(static_cast<std::size_t>(n), got.size());
+    for (const auto& l : got) EXPECT_TRUE(l.second) << l.first;
+  }));
 }
 
 // The cut-set walk against the functions' truth tables: every minterm once,

@@ -50,10 +50,24 @@ void on_characters(void *ctx, const xmlChar *text, int len) {
     c.characters(c.user_data, text, len);
 }
 
-} // namespace
+// Owns a context made by make_parser: frees the document the parser builds
+// for an internal subset (the context never frees it), the callbacks and the
+// context with the handler copy it holds.
+struct ParserFree {
+  void operator()(xmlParserCtxtPtr ctxt) const {
+    const std::unique_ptr<ReaderCallbacks> callbacks(static_cast<ReaderCallbacks *>(ctxt->_private));
+    if (ctxt->myDoc != nullptr) {
+      xmlFreeDoc(ctxt->myDoc);
+      ctxt->myDoc = nullptr;
+    }
+    xmlFreeParserCtxt(ctxt);
+  }
+};
+using Parser = std::unique_ptr<xmlParserCtxt, ParserFree>;
 
-xmlParserCtxtPtr TaskReader_create_parser(void *user_data, startElementSAXFunc start,
-                                          endElementSAXFunc end, charactersSAXFunc characters) {
+// A push-parser context whose SAX handler holds only the three callbacks;
+// user_data is passed to each of them. Null when libxml2 cannot make one.
+Parser make_parser(void *user_data, startElementSAXFunc start, endElementSAXFunc end, charactersSAXFunc characters) {
   xmlSAXHandler handler;
   std::memset(&handler, 0, sizeof handler);
   handler.startElement = on_start;
@@ -62,25 +76,18 @@ xmlParserCtxtPtr TaskReader_create_parser(void *user_data, startElementSAXFunc s
   // Not XML_SAX2_MAGIC: the SAX1 element callbacks are the ones called.
   handler.initialized = 1;
   auto callbacks = std::make_unique<ReaderCallbacks>(ReaderCallbacks{user_data, start, end, characters});
-  xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr);
+  Parser ctxt(xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr));
   if (ctxt == nullptr)
     return nullptr;
   ctxt->_private = callbacks.release();
   // Entities substituted ("&amp;" reaches the handlers as "&"), internal
   // ones from the document's own subset, external ones refused under the
   // reader's guard, no network.
-  SafeXml_use_options(ctxt);
+  SafeXml_use_options(ctxt.get());
   return ctxt;
 }
 
-void TaskReader_free_parser(xmlParserCtxtPtr ctxt) {
-  if (ctxt == nullptr)
-    return;
-  const std::unique_ptr<ReaderCallbacks> callbacks(static_cast<ReaderCallbacks *>(ctxt->_private));
-  // The context holds its own copy of the handler; xmlFreeParserCtxt frees
-  // it unless it is libxml2's default one.
-  xmlFreeParserCtxt(ctxt);
-}
+}  // namespace
 
 int TaskReader_parse_file(StreamMgr *streams, const char *file, void *user_data,
                           startElementSAXFunc start, endElementSAXFunc end,
@@ -91,7 +98,8 @@ int TaskReader_parse_file(StreamMgr *streams, const char *file, void *user_data,
                           file != nullptr ? file : "");
     return 1;
   }
-  xmlParserCtxtPtr ctxt = TaskReader_create_parser(user_data, start, end, characters);
+  const Parser parser = make_parser(user_data, start, end, characters);
+  xmlParserCtxtPtr ctxt = parser.get();
   if (ctxt == nullptr) {
     std::fclose(in);
     StreamMgr_print_error(streams, "Error: %s at line %u\n", "cannot create the XML parser", 0u);
@@ -127,7 +135,6 @@ int TaskReader_parse_file(StreamMgr *streams, const char *file, void *user_data,
     if (last)
       break;
   }
-  TaskReader_free_parser(ctxt);
   if (std::fclose(in) != 0)
     StreamMgr_print_error(streams, "Warning: could not close XML File \"%s\"\n", file);
   return failed ? 1 : 0;

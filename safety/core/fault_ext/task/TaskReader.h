@@ -15,13 +15,6 @@
 class PellumEnv;
 class StreamMgr;
 
-// A push-parser context whose SAX handler holds only the three callbacks;
-// user_data is passed to each of them.
-xmlParserCtxtPtr TaskReader_create_parser(void *user_data, startElementSAXFunc start,
-                                          endElementSAXFunc end, charactersSAXFunc characters);
-// Frees the context and the handler copy it holds.
-void TaskReader_free_parser(xmlParserCtxtPtr ctxt);
-
 // Parses `file` with the handlers, printing "Error: XML File \"%s\" does not
 // exist\n", "Error: %s at line %u\n" (the parser's last error) and "Warning:
 // could not close XML File \"%s\"\n" on the error stream. 0 when the document

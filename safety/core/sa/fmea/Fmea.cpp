@@ -556,14 +556,13 @@ int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FI
   const std::string name = std::string(prefix) + "detection_means.txt";
   const char* who = "compute_fault_detection_means";
   if (!begin_means(o, streams, write_file, name, who, &file)) return 1;
-  int result = 0;
   const std::string ct = sa_sprint(env, config);
   StreamMgr_print_output(streams, "Evaluating fault configuration \"%s\".\n\n", ct.c_str());
   BddHandle q(dd, fsm_expr_states(fsm, config));
   if (q.is_false()) {
     StreamMgr_print_output(streams, "Warning: fault configuration \"%s\" is unreachable, skipped!\n", ct.c_str());
   } else {
-    for (std::size_t i = 0; i < observables.size() && result == 0; ++i) {
+    for (std::size_t i = 0; i < observables.size(); ++i) {
       std::string cube;
       for (std::size_t j = 0; j < observables.size(); ++j) {
         cube += (j == 0 ? "" : " & ") + std::string(j == i ? "" : "!") + observables[j].second;
@@ -571,8 +570,7 @@ int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FI
       Node* tree = parse_with(env, "SIMPWFF ", cube, SIMPWFF);
       if (tree == nullptr) {
         StreamMgr_print_error(streams, "\nInternal Error in %s function\n", who);
-        result = 1;
-        break;
+        return 1;
       }
       BddHandle qg = q & BddHandle(dd, BddEnc_expr_to_bdd(enc, car(tree), nullptr));
       if (BddHandle(dd, bdd_imply(dd, qg.get(), detect.get())).is_true()) {
@@ -581,8 +579,7 @@ int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FI
       }
     }
   }
-  if (result == 0 && !end_means(o, streams, file.get(), name, who)) result = 1;
-  return result;
+  return end_means(o, streams, file.get(), name, who) ? 0 : 1;
 }
 
 int compute_fault_detection_means_qsol_bmc(PellumEnv* env, Node* fault, int k, int /*l*/, bool write_file,
@@ -596,9 +593,8 @@ int compute_fault_detection_means_qsol_bmc(PellumEnv* env, Node* fault, int k, i
   const std::string name = std::string(prefix) + "detection_means.txt";
   const char* who = "compute_fault_detection_means_qsol_bmc";
   if (!begin_means(o, streams, write_file, name, who, &file)) return 1;
-  int result = 0;
   const bool with_counter = counter != nullptr && counter[0] != '\0';
-  for (std::size_t i = 0; i < observables.size() && result == 0; ++i) {
+  for (std::size_t i = 0; i < observables.size(); ++i) {
     const std::string obs = whole_condition(observables[i].first);
     char text[25000];
     const int n = with_counter ? std::snprintf(text, sizeof text, "G (%s = 0 -> F (%s & %s <= %f))", counter,
@@ -615,8 +611,7 @@ int compute_fault_detection_means_qsol_bmc(PellumEnv* env, Node* fault, int k, i
       Node* tree = sa_parse_text(env, text, "LTLWFF ");
       if (tree == nullptr) {
         StreamMgr_print_error(streams, "\nProperty adding error in compute_fault_detection_means_qsol_bmc_aux function \n");
-        result = 1;
-        break;
+        return 1;
       }
       const std::unique_ptr<Prop, void (*)(Prop*)> prop(Prop_create_with_type(env, car(tree), Prop_Ltl), Prop_destroy);
       Prop_set_environment_fsms(env, prop.get());
@@ -630,8 +625,7 @@ int compute_fault_detection_means_qsol_bmc(PellumEnv* env, Node* fault, int k, i
       if (file) std::fprintf(file->file(), "%s\n", observables[i].first.c_str());
     }
   }
-  if (result == 0 && !end_means(o, streams, file.get(), name, who)) result = 1;
-  return result;
+  return end_means(o, streams, file.get(), name, who) ? 0 : 1;
 }
 
 int sa_fault_isolation_each(PellumEnv* env, bool trees, bool probability, bool flag_a, bool symbolic,
