@@ -222,6 +222,10 @@ bool FlatHierarchy_constraints_at_first_vars(FlatHierarchy* self, Set_t vars, Fl
   // where that walk cannot answer, from the conjunct's variables as the full
   // filing finds them.
   FlatFirstVarWalk first_walk(self->symb_table);
+  // A circuit's cones hold about two nodes a define (its name and its gate)
+  // and its variables: the table takes that size at once.
+  first_walk.reserve(2 * static_cast<std::size_t>(SymbTable_get_defines_num(self->symb_table)) +
+                     static_cast<std::size_t>(SymbTable_get_vars_num(self->symb_table)));
   unsigned rank = 0;
   for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it))
     first_walk.rank(Set_get_member(vars, it), ++rank);
@@ -230,6 +234,8 @@ bool FlatHierarchy_constraints_at_first_vars(FlatHierarchy* self, Set_t vars, Fl
   FlatVarsWalk walk(self->symb_table);
   std::vector<Node*> found;
   NodeAddressTable<int> section_of;
+  section_of.reserve(conjuncts.size());
+  parts.reserve(static_cast<std::size_t>(Set_get_size(vars)));
   std::vector<Node*> firsts(conjuncts.size());  // null: on no ranked variable
   std::vector<bool> constant(conjuncts.size());
   for (std::size_t i = 0; i < conjuncts.size(); ++i) {

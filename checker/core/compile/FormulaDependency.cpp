@@ -622,47 +622,31 @@ bool FlatVarsWalk::read(Node* expr, std::vector<Node*>& vars) {
   return true;
 }
 
-void FlatFirstVarWalk::classify(Summary& summary, Node* e) {
-  Node* target = nullptr;
-  summary.kind = classify_flat_identifier(st_, e, &target);  // reads no summary
-  summary.target = target;
+void FlatFirstVarWalk::rank(Node* var, unsigned rank) {
+  if (ranked_.size() <= rank) ranked_.resize(rank + 1);
+  assert((ranked_[rank] == nullptr || ranked_[rank] == var) && "FlatFirstVarWalk: a rank names one variable");
+  ranked_[rank] = var;
+  summaries_[var].rank = rank;
 }
 
 void FlatFirstVarWalk::combine(Node* e) {
-  // Every operand was read before its user is left: finding the summaries
-  // adds none, so the references stay valid.
-  const auto known = [this](const Node* node) -> const Summary& {
-    const Summary* found = summaries_.find(node);
-    assert(found != nullptr && "FlatFirstVarWalk: an operand left unread");
-    return *found;
-  };
-  Summary& s = *summaries_.find(e);
-  bool any = false;
-  bool has_next = node_get_type(e) == NEXT;
-  unsigned rank = 0;
-  Node* first = nullptr;
-  const auto take = [&](const Node* operand) {
-    if (operand == nullptr) return;
-    const Summary& o = known(operand);
-    any = any || o.any;
-    has_next = has_next || o.has_next;
-    if (o.first != nullptr && (first == nullptr || o.rank < rank)) {
-      first = o.first;
-      rank = o.rank;
-    }
-  };
   const int t = node_get_type(e);
-  if (t == ATOM || t == DOT) {
-    take(s.target);
-  } else {
-    take(node_get_left(e));
-    if (t != NEXT && t != NOT && t != SMALLINIT) take(node_get_right(e));
+  const std::size_t operands = (t == ATOM || t == DOT || t == NEXT) ? 1 : 2;
+  assert(answers_.size() >= operands && "FlatFirstVarWalk: an operand left unread");
+  Summary answer;
+  answer.has_next = t == NEXT;
+  for (std::size_t i = answers_.size() - operands; i < answers_.size(); ++i) {
+    const Summary& o = answers_[i];
+    answer.any = answer.any || o.any;
+    answer.has_next = answer.has_next || o.has_next;
+    if (o.rank != 0 && (answer.rank == 0 || o.rank < answer.rank)) answer.rank = o.rank;
   }
-  s.state = State::done;
-  s.any = any;
-  s.has_next = has_next;
-  s.first = first;
-  if (s.kind != Kind::variable) s.rank = rank;
+  answers_.resize(answers_.size() - operands);
+  answer.state = State::done;
+  Summary* s = summaries_.find(e);
+  assert(s != nullptr && s->state == State::open);
+  *s = answer;
+  answers_.push_back(answer);
 }
 
 // The nodes still open are those whose leaving step is still on the stack.
@@ -677,28 +661,40 @@ bool FlatFirstVarWalk::refuse() {
 
 bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
   stack_.clear();
+  answers_.clear();
   stack_.push_back({expr, false, false});
   while (!stack_.empty()) {
     const Step step = stack_.back();
     stack_.pop_back();
     Node* e = step.node;
-    if (e == nullptr) continue;
-    const int t = node_get_type(e);
+    if (e == nullptr) {
+      answers_.push_back(Summary{});
+      continue;
+    }
     if (step.leaving) {
       combine(e);
       continue;
     }
-    Summary& s = summary_of(e);
-    if ((t == ATOM || t == DOT) && s.kind == Kind::unknown) classify(s, e);
+    const int t = node_get_type(e);
+    if (t == NOT || t == SMALLINIT) {
+      // It answers as its operand: it keeps no summary of its own.
+      stack_.push_back({node_get_left(e), step.in_next, false});
+      continue;
+    }
+    Summary& s = summaries_[e];
     if (s.state == State::done) {
       if (step.in_next && s.has_next) return refuse();
+      answers_.push_back(s);
       continue;
     }
     if (s.state != State::unknown) return refuse();  // refused, or a circular define
     switch (t) {
       case TRUEEXP:
       case FALSEEXP:
-      case NUMBER: s.state = State::done; break;
+      case NUMBER:
+        s.state = State::done;
+        answers_.push_back(s);
+        break;
       case NEXT:
         if (step.in_next) return refuse();
         s.state = State::open;
@@ -706,29 +702,28 @@ bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
         stack_.push_back({node_get_left(e), true, false});
         break;
       case ATOM:
-      case DOT:
-        if (s.kind == Kind::variable) {
-          Node* name = s.target;
-          s.state = State::done;
-          s.any = true;
-          if (name == e) {
-            s.first = s.rank != 0 ? name : nullptr;
-            break;
-          }
-          const unsigned rank = summary_of(name).rank;
-          Summary& mine = summary_of(e);  // the table may have grown
-          mine.first = rank != 0 ? name : nullptr;
+      case DOT: {
+        Node* target = nullptr;
+        const FlatIdentifierKind kind = classify_flat_identifier(st_, e, &target);  // reads no summary
+        if (kind == FlatIdentifierKind::variable) {
+          // A name other than the variable's own takes the variable's rank.
+          const unsigned rank = target == e ? s.rank : summaries_[target].rank;
+          Summary& mine = target == e ? s : summaries_[e];  // the table may have grown
           mine.rank = rank;
+          mine.any = true;
+          mine.state = State::done;
+          answers_.push_back(mine);
           break;
         }
-        if (s.kind != Kind::define) {
+        if (kind != FlatIdentifierKind::define) {
           s.state = State::refused;
           return refuse();
         }
         s.state = State::open;
         stack_.push_back({e, false, true});
-        stack_.push_back({s.target, step.in_next, false});
+        stack_.push_back({target, step.in_next, false});
         break;
+      }
       default:
         if (!push_connective_operands(stack_, e, t, step.in_next)) {
           s.state = State::refused;
@@ -737,8 +732,9 @@ bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
         s.state = State::open;
     }
   }
-  const Summary& s = summary_of(expr);
+  assert(answers_.size() == 1 && "FlatFirstVarWalk: one answer for the expression");
+  const Summary& s = answers_.back();
   *any = s.any;
-  *first = s.first;
+  *first = s.rank != 0 ? ranked_[s.rank] : nullptr;
   return true;
 }

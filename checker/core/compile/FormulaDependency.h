@@ -144,34 +144,38 @@ class FlatFirstVarWalk {
  public:
   explicit FlatFirstVarWalk(SymbTable* st) : st_(st) {}
   // Gives var the rank (1 for the first); unranked variables do not count
-  // as first, but still count as variables.
-  void rank(Node* var, unsigned rank) { summary_of(var).rank = rank; }
+  // as first, but still count as variables. A rank names one variable.
+  void rank(Node* var, unsigned rank);
   // Whether expr depends on a variable at all (*any), and the ranked one of
   // lowest rank (*first, null when none is ranked); false when the walk
   // cannot answer.
   bool first_var(Node* expr, bool* any, Node** first);
+  // Makes room for the summaries of `nodes` nodes at once.
+  void reserve(std::size_t nodes) { summaries_.reserve(nodes); }
 
  private:
   enum class State : unsigned char { unknown, open, done, refused };
-  using Kind = FlatIdentifierKind;
+  // What the walk knows of a node, in eight bytes (a circuit's cones hold
+  // hundreds of thousands of nodes): the lowest rank in its cone (0: no
+  // ranked variable; the variable is ranked_[rank]; a variable's name holds
+  // its own rank), whether a variable or a next occurs in it.
   struct Summary {
+    unsigned rank = 0;
+    bool any = false;
+    bool has_next = false;
     State state = State::unknown;
-    Kind kind = Kind::unknown;
-    bool any = false;        // a variable in the cone
-    bool has_next = false;   // a next in the cone
-    unsigned rank = 0;       // of a variable's name: its rank; else of the first below
-    Node* first = nullptr;   // the ranked variable of lowest rank in the cone
-    Node* target = nullptr;  // the variable's name, or the define's body
   };
   using Step = FlatWalkStep;
-  Summary& summary_of(const Node* node) { return summaries_[node]; }
-  void classify(Summary& summary, Node* identifier);
-  // The node's answer from its operands' answers.
+  // The answers of the nodes left last, which their user takes when it is
+  // left (its operands in order, the last on top). A negation or an initial
+  // value is read as its operand and keeps no summary.
   void combine(Node* node);
   // Forgets the nodes still open, so that a later expression reads them again.
   bool refuse();
 
   SymbTable* st_;
   NodeAddressTable<Summary> summaries_;
+  std::vector<Node*> ranked_;  // rank -> variable
   std::vector<Step> stack_;
+  std::vector<Summary> answers_;
 };

@@ -44,10 +44,7 @@ SexpFsm* FsmBuilder_create_scalar_sexp_fsm([[maybe_unused]] FsmBuilder* self, Fl
                                            Set_t vars) {
   assert(self != nullptr && hierarchy != nullptr &&
          "FsmBuilder_create_scalar_sexp_fsm: builder and hierarchy are required");
-  FlatHierarchy* copy = copy_without_sections(hierarchy);
-  SexpFsm* fsm = SexpFsm_create(copy, vars);
-  FlatHierarchy_destroy(copy);
-  return fsm;
+  return SexpFsm_create_owning(copy_without_sections(hierarchy), vars);
 }
 
 BoolSexpFsm* FsmBuilder_create_bool_sexp_fsm([[maybe_unused]] FsmBuilder* self, FlatHierarchy* hierarchy,

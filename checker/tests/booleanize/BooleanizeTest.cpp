@@ -255,6 +255,7 @@ TEST_F(BooleanizeTest, BooleanConnectivesOverDefines) {
                                              "  h := f & g;\n"));
   Node *p = name("p"), *q = name("q");
   Node *d = ExprMgr_and(em_, p, ExprMgr_not(em_, q));
+  Node *d_next = ExprMgr_and(em_, op(NEXT, p), ExprMgr_not(em_, op(NEXT, q)));
   Node *e = ExprMgr_iff(em_, d, op(NEXT, p));
   Node *f = ExprMgr_and(em_, ExprMgr_not(em_, d), e);
   Node *g = ExprMgr_ite(em_, p, q, d, st_);
@@ -265,7 +266,10 @@ TEST_F(BooleanizeTest, BooleanConnectivesOverDefines) {
   };
   const std::vector<Case> cases = {
       {"define", name("d"), d},
-      {"define under next", op(NEXT, name("d")), ExprMgr_and(em_, op(NEXT, p), ExprMgr_not(em_, op(NEXT, q)))},
+      {"define under next", op(NEXT, name("d")), d_next},
+      {"define now and under next", op(AND, name("d"), op(NEXT, name("d"))), ExprMgr_and(em_, d, d_next)},
+      {"define under next and now", op(IFF, op(NEXT, op(NOT, name("d"))), op(AND, name("d"), name("e"))),
+       ExprMgr_iff(em_, ExprMgr_not(em_, d_next), ExprMgr_and(em_, d, e))},
       {"defines of defines", name("f"), f},
       {"a conditional below", name("h"), ExprMgr_and(em_, f, g)},
       {"truth values", op(AND, ExprMgr_true(em_), op(NOT, name("d"))), ExprMgr_not(em_, d)},
@@ -275,7 +279,13 @@ TEST_F(BooleanizeTest, BooleanConnectivesOverDefines) {
       {"next assignment", NodeMgr_new_node(nm_, EQDEF, op(NEXT, q), name("e")), ExprMgr_iff(em_, op(NEXT, q), e)},
       {"init assignment", NodeMgr_new_node(nm_, EQDEF, op(SMALLINIT, q), name("d")), ExprMgr_iff(em_, q, d)},
   };
-  for (const Case &c : cases) EXPECT_EQ(booleanize_ok(c.expr), c.expected) << c.what;
+  // Each case from an empty memo, so that its walk reads every node itself.
+  hash_ptr memo = SymbTable_get_handled_hash(st_, "cbeh", nullptr, nullptr, nullptr, nullptr,
+                                             SymbTable_clear_handled_hash, nullptr);
+  for (const Case &c : cases) {
+    assoc_clear(memo);
+    EXPECT_EQ(booleanize_ok(c.expr), c.expected) << c.what;
+  }
 }
 
 TEST_F(BooleanizeTest, BooleanConnectivesKeepTheWalksErrors) {

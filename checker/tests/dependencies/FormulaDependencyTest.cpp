@@ -245,6 +245,8 @@ TEST_F(DependencyTest, FirstVarWalkRanksAndRecoversFromRefusals) {
       {"no variable", op(OR, truth(), num(1)), false, nullptr},
       {"assignment", op(EQDEF, next(x_), d_), true, i_},
       {"shared cone again", conj(d_, x_), true, i_},
+      {"negation", op(NOT, conj(f_, x_)), true, x_},
+      {"initial value", op(EQDEF, op(SMALLINIT, f_), op(NOT, d_)), true, i_},
   };
   bool any = false;
   Node* first = nullptr;
@@ -254,6 +256,8 @@ TEST_F(DependencyTest, FirstVarWalkRanksAndRecoversFromRefusals) {
     EXPECT_EQ(first, c.first) << c.what;
   }
   EXPECT_FALSE(walk.first_var(conj(x_, c_), &any, &first)) << "constant";
+  // A negation is read as its operand, under the same next.
+  EXPECT_FALSE(walk.first_var(next(op(NOT, n)), &any, &first)) << "negated next inside a next";
   // The next inside a next refuses with the conjunction and n still open.
   EXPECT_FALSE(walk.first_var(next(conj(x_, n)), &any, &first));
   ASSERT_TRUE(walk.first_var(conj(x_, n), &any, &first));

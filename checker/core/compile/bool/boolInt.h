@@ -3,8 +3,10 @@
 #pragma once
 
 #include "checker/core/node/Node.h"
+#include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/assoc.h"
 
+#include <cstddef>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -39,9 +41,16 @@ struct BoolCtx {
   // values it can take there. Recorded for flat expressions only.
   std::unordered_map<const Node *, Node *> arm_guards;
   // The boolean shortcut of the walk (compileBool.cpp): the memo keys it
-  // could not answer, and the defines whose bodies it is reading.
+  // could not answer; its answers for the nodes that are not names, kept
+  // for this record only (the memo keeps those of names); and the defines
+  // whose bodies it is reading (true while read), with their count.
   std::unordered_set<const Node *> shortcut_refused;
-  std::unordered_set<const Node *> shortcut_defines;
+  NodeAddressTable<Node *> shortcut_answers;
+  NodeAddressTable<bool> shortcut_open;
+  int shortcut_open_count = 0;
+  // The room the two tables take when the shortcut first reads a define (a
+  // whole section reads about one connective a define); 0: they grow.
+  std::size_t shortcut_room = 0;
 };
 
 // The walk record over a symbol table and its encodings (enc may be null).

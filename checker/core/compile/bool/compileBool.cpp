@@ -867,17 +867,27 @@ namespace {
 
 Node *shortcut(BoolCtx *ctx, Node *e, bool in_next);
 
-// The memoised shortcut of a flat expression.
+// The memoised shortcut of a flat expression. The answers for names go to
+// the symbol table's memo, where later walks find them; those for the
+// connectives between them stay with the walk record: a later walk builds
+// such a node again from its operands' answers, which gives the same node.
 Node *shortcut_recur(BoolCtx *ctx, Node *e, bool in_next) {
   if (e == nullptr) return nullptr;
   Node *key = memo_key(ctx, e, nullptr, in_next);
-  if (auto *known = static_cast<Node *>(assoc_find(ctx->memo, key)); known != nullptr) return known;
+  const bool named = node_get_type(e) == ATOM || node_get_type(e) == DOT;
+  if (named) {
+    if (auto *known = static_cast<Node *>(assoc_find(ctx->memo, key)); known != nullptr) return known;
+  } else if (Node *const *known = ctx->shortcut_answers.find(key); known != nullptr) {
+    return *known;
+  }
   if (ctx->shortcut_refused.count(key) != 0) return nullptr;
   Node *result = shortcut(ctx, e, in_next);
-  if (result != nullptr)
+  if (result == nullptr)
+    ctx->shortcut_refused.insert(key);
+  else if (named)
     assoc_insert(ctx->memo, key, result);
   else
-    ctx->shortcut_refused.insert(key);
+    ctx->shortcut_answers[key] = result;
   return result;
 }
 
@@ -906,9 +916,19 @@ Node *shortcut_identifier(BoolCtx *ctx, Node *e, bool in_next) {
     // met by the shortcut in turn, which gives what the walk gives for the
     // expanded body, without expanding it first.
     Node *body = entry.context == nullptr ? entry.body : SymbTable_get_define_expanded_body(ctx->st, name);
-    if (body == nullptr || !ctx->shortcut_defines.insert(name).second) return nullptr;
+    if (body == nullptr) return nullptr;
+    if (ctx->shortcut_room != 0) {
+      ctx->shortcut_open.reserve(ctx->shortcut_room);
+      ctx->shortcut_answers.reserve(ctx->shortcut_room);
+      ctx->shortcut_room = 0;
+    }
+    bool &open = ctx->shortcut_open[name];
+    if (open) return nullptr;  // a circular define
+    open = true;
+    ++ctx->shortcut_open_count;
     Node *result = shortcut_recur(ctx, body, in_next);
-    ctx->shortcut_defines.erase(name);
+    ctx->shortcut_open[name] = false;  // (the table may have grown)
+    --ctx->shortcut_open_count;
     return result;
   }
   if (is_boolean_var(entry)) return in_next ? find(ctx, NEXT, name, nullptr) : name;
@@ -1052,7 +1072,7 @@ Node *section_to_bexpr(BoolCtx *ctx, Node *expr) {
   }
   if (!ctx->arm_guards.empty()) std::unordered_map<const Node *, Node *>().swap(ctx->arm_guards);
   if (!ctx->shortcut_refused.empty()) std::unordered_set<const Node *>().swap(ctx->shortcut_refused);
-  assert(ctx->shortcut_defines.empty());
+  assert(ctx->shortcut_open_count == 0);
   auto line = CompileLineScope::at(node_get_lineno(expr));
   return expr2bexpr_recur(ctx, expr, nullptr, false);
 }
@@ -1072,6 +1092,7 @@ Node *Compile_section_to_bexpr_with_det_layer(BddEnc *enc, SymbLayer *det_layer,
   // Normalising is per conjunct, with a normaliser of its own.
   if (get_boolean_conversion_uses_predicate_normalization(ctx.env))
     return section_by_conjuncts(enc, det_layer, ctx.exprs, expr);
+  ctx.shortcut_room = static_cast<std::size_t>(SymbTable_get_defines_num(ctx.st));
   return section_to_bexpr(&ctx, expr);
 }
 

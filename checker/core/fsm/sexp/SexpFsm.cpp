@@ -40,15 +40,16 @@ using SeenTable = NodeAddressTable<int>;
 Node* prune(ExprMgr* em, SeenTable& seen, Node* expr, int section) {
   if (expr == nullptr) return ExprMgr_true(em);
   Node* key = FlatHierarchy_conjunct_key(ExprMgr_get_node_manager(em), expr);
-  if (seen[key] == section) return ExprMgr_true(em);
-  Node* result = expr;
-  if (node_get_type(expr) == AND) {
-    Node* left = prune(em, seen, car(expr), section);
-    Node* right = prune(em, seen, cdr(expr), section);
-    result = ExprMgr_and(em, left, right);
+  int& seen_in = seen[key];
+  if (seen_in == section) return ExprMgr_true(em);
+  if (node_get_type(expr) != AND) {
+    seen_in = section;
+    return expr;
   }
-  seen[key] = section;
-  return result;
+  Node* left = prune(em, seen, car(expr), section);
+  Node* right = prune(em, seen, cdr(expr), section);
+  seen[key] = section;  // (the table may have grown)
+  return ExprMgr_and(em, left, right);
 }
 
 // The part of one section for a variable: TRUE AND constraints AND the
@@ -122,13 +123,17 @@ void inline_sections(SexpFsm* self) {
 }  // namespace
 
 void sexp_fsm_init(SexpFsm* self, FlatHierarchy* hierarchy, Set_t vars) {
-  SymbTable* st = FlatHierarchy_get_symb_table(hierarchy);
+  sexp_fsm_init_owning(self, FlatHierarchy_copy(hierarchy), vars);
+}
+
+void sexp_fsm_init_owning(SexpFsm* self, FlatHierarchy* owned, Set_t vars) {
+  SymbTable* st = FlatHierarchy_get_symb_table(owned);
   PellumEnv* env = SymbTable_get_environment(st);
   auto* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
   auto* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
 
   self->symb_table = st;
-  self->hierarchy = FlatHierarchy_copy(hierarchy);
+  self->hierarchy = owned;
   self->vars = Set_copy(vars);
   self->symbols = nullptr;
   self->inlining = get_sexp_inlining(env);
@@ -137,6 +142,8 @@ void sexp_fsm_init(SexpFsm* self, FlatHierarchy* hierarchy, Set_t vars) {
 
   FlatHierarchy* fh = self->hierarchy;
   SeenTable seen;
+  // About three parts a variable and the conjuncts each holds.
+  seen.reserve(4 * static_cast<std::size_t>(Set_get_size(self->vars)));
   // Each conjunct is kept under the first variable whose constraints hold
   // it (the later ones are pruned as seen): where the hierarchy can, it
   // gives each variable only the conjuncts it is the first variable of,
@@ -205,6 +212,13 @@ SexpFsm* SexpFsm_create(FlatHierarchy* hierarchy, Set_t vars) {
   assert(hierarchy != nullptr && "SexpFsm_create: a hierarchy is required");
   auto* self = new SexpFsm();
   sexp_fsm_init(self, hierarchy, vars);
+  return self;
+}
+
+SexpFsm* SexpFsm_create_owning(FlatHierarchy* hierarchy, Set_t vars) {
+  assert(hierarchy != nullptr && "SexpFsm_create_owning: a hierarchy is required");
+  auto* self = new SexpFsm();
+  sexp_fsm_init_owning(self, hierarchy, vars);
   return self;
 }
 

@@ -53,6 +53,7 @@ class SexpFsm : public Object {
   // Releases what the scalar part owns (no delete).
   void deinit();
   friend SexpFsm* SexpFsm_create(FlatHierarchy* hierarchy, Set_t vars);
+  friend SexpFsm* SexpFsm_create_owning(FlatHierarchy* hierarchy, Set_t vars);
   friend class BoolSexpFsm;
 };
 
@@ -74,6 +75,8 @@ class BoolSexpFsm : public SexpFsm {
 
 // Creation, copy, destruction.
 SexpFsm* SexpFsm_create(FlatHierarchy* hierarchy, Set_t vars);
+// The same over the hierarchy itself, which the FSM then owns.
+SexpFsm* SexpFsm_create_owning(FlatHierarchy* hierarchy, Set_t vars);
 SexpFsm* SexpFsm_copy(const SexpFsm* self);
 void SexpFsm_destroy(SexpFsm* self);
 // A copy when self is boolean already; else a new boolean FSM over self's

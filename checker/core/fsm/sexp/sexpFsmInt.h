@@ -10,8 +10,11 @@ class NodeMgr;
 class ExprMgr;
 struct Node;
 
-// Fills a new record as a scalar FSM over the hierarchy and the variables.
+// Fills a new record as a scalar FSM over the hierarchy and the variables:
+// over a copy of the hierarchy, or over the hierarchy itself, which the
+// record then owns (the caller gives it up).
 void sexp_fsm_init(SexpFsm* self, FlatHierarchy* hierarchy, Set_t vars);
+void sexp_fsm_init_owning(SexpFsm* self, FlatHierarchy* owned, Set_t vars);
 
 // A triple is two list cells: (init . (invar . trans)).
 Node* sexp_fsm_make_triple(NodeMgr* nodes, Node* init, Node* invar, Node* trans);
