@@ -1,7 +1,7 @@
 // Containers of the solver built on Vector: maps and sets indexed by variable
-// or literal code, a binary min-heap that knows the position of each key,
-// occurrence lists with lazy deletion, a ring-buffer queue and an in-place
-// sort (selection sort for short arrays, quicksort otherwise).
+// or literal code, a bit per key, a binary min-heap that knows the position of
+// each key, occurrence lists with lazy deletion, a ring-buffer queue and an
+// in-place sort (selection sort for short arrays, quicksort otherwise).
 #pragma once
 
 #include <cassert>
@@ -56,6 +56,20 @@ class IndexSet {
  private:
   IndexMap<char> in_;
   Vector<K> members_;
+};
+
+// One bit per key of a growable range: 64 keys a word, so a large range
+// stays in a few cache lines.
+class BitMap {
+ public:
+  // Room for the keys up to `key`; new keys start clear.
+  void reserve(int key) { words_.growTo((key >> 6) + 1, 0); }
+  bool has(int key) const { return ((words_[key >> 6] >> (key & 63)) & 1u) != 0; }
+  void set(int key) { words_[key >> 6] |= uint64_t{1} << (key & 63); }
+  void reset(int key) { words_[key >> 6] &= ~(uint64_t{1} << (key & 63)); }
+
+ private:
+  Vector<uint64_t> words_;
 };
 
 // Min-heap of integer keys under a strict order Less; ties never move a key.
@@ -152,6 +166,11 @@ class MinHeap {
 // or are scaled by a positive factor).
 class PriorityHeap {
  public:
+  // A heap of up to this many entries (64 KB) stays near the core; in a
+  // larger one a key moving down asks for the next level while it compares
+  // this one.
+  static constexpr int kPrefetchAbove = 4096;
+
   int size() const { return heap_.size(); }
   bool empty() const { return heap_.size() == 0; }
   bool inHeap(int k) const { return k < indices_.size() && indices_[k] >= 0; }
@@ -174,6 +193,38 @@ class PriorityHeap {
     indices_[k] = heap_.size();
     heap_.push(Entry{priority, k});
     if (priority != 0) percolateUp(indices_[k]);  // a key at 0 rises above no other
+  }
+  // insertIfAbsent(k, priority[k]) for k = keyAt(0), keyAt(1), ... up to
+  // keyAt(count - 1), in that order, skipping the negative ones: the same
+  // moves, with the heap's arrays held in locals over the whole run.
+  template <class KeyAt>
+  void insertEachIfAbsent(int count, KeyAt keyAt, const double* priority) {
+    heap_.reserve(indices_.size());  // each key at most once
+    Entry* h = heap_.data();
+    int32_t* index = indices_.raw().data();
+    int n = heap_.size();
+    for (int c = 0; c < count; c++) {
+      const int k = keyAt(c);
+      if (k < 0) continue;
+      assert(k < indices_.size() && "PriorityHeap::insertEachIfAbsent of a key never seen");
+      if (index[k] >= 0) continue;
+      const double p = priority[k];
+      assert(p >= 0 && "PriorityHeap: a negative priority");
+      int i = n++;
+      // percolateUp's moves; a key at 0 rises above no other.
+      if (p != 0) {
+        while (i != 0) {
+          const int parent = (i - 1) >> 1;
+          if (!(p > h[parent].priority)) break;
+          h[i] = h[parent];
+          index[h[i].key] = i;
+          i = parent;
+        }
+      }
+      h[i] = Entry{p, k};
+      index[k] = i;
+    }
+    heap_.setSizeWithinCapacity(n);
   }
   // The priority of k (in the heap) rose to `priority`.
   void raise(int k, double priority) {
@@ -247,6 +298,15 @@ class PriorityHeap {
     indices_[x.key] = i;
   }
   void percolateDown(int i) {
+    if (heap_.size() > kPrefetchAbove)
+      siftDownLarge(i);
+    else
+      siftDown<false>(i);
+  }
+  // Out of line, so that the callers' inline code stays that of the small heap.
+  [[gnu::noinline]] void siftDownLarge(int i) { siftDown<true>(i); }
+  template <bool kPrefetch>
+  void siftDown(int i) {
     Entry* h = heap_.data();
     int32_t* index = indices_.raw().data();
     const Entry x = h[i];
@@ -256,12 +316,14 @@ class PriorityHeap {
     // mispredicted at every level was most of a decision's cost.
     int left;
     while ((left = 2 * i + 1) < n - 1) {
-      // The next level's candidates (the four grandchildren, consecutive)
-      // load while this level is compared. A prefetch never faults, so its
-      // address (an integer: it may lie past the end) is not checked.
-      const uintptr_t next = reinterpret_cast<uintptr_t>(h) + (2 * static_cast<uintptr_t>(left) + 1) * sizeof(Entry);
-      __builtin_prefetch(reinterpret_cast<const void*>(next));
-      __builtin_prefetch(reinterpret_cast<const void*>(next + 3 * sizeof(Entry)));
+      if constexpr (kPrefetch) {
+        // The next level's candidates (the four grandchildren, consecutive)
+        // load while this level is compared. A prefetch never faults, so its
+        // address (an integer: it may lie past the end) is not checked.
+        const uintptr_t next = reinterpret_cast<uintptr_t>(h) + (2 * static_cast<uintptr_t>(left) + 1) * sizeof(Entry);
+        __builtin_prefetch(reinterpret_cast<const void*>(next));
+        __builtin_prefetch(reinterpret_cast<const void*>(next + 3 * sizeof(Entry)));
+      }
       int child = left + static_cast<int>(h[left + 1].priority > h[left].priority);
       if (!(h[child].priority > x.priority)) break;
       h[i] = h[child];

@@ -49,6 +49,9 @@ SatVar Solver::newVariable(TruthValue userPol, bool decision) {
   }
   watches.init(makeLit(v, false));
   watches.init(makeLit(v, true));
+  maybeWatched.reserve(makeLit(v, true));
+  maybeWatched.reset(makeLit(v, false));
+  maybeWatched.reset(makeLit(v, true));
   values.insert(v, kUndef, kUndef);
   preferredHead = 0;
   varInfo.insert(v, VarInfo{ClauseRef_Undef, 0}, VarInfo{ClauseRef_Undef, 0});
@@ -67,6 +70,7 @@ SatVar Solver::newVariable(TruthValue userPol, bool decision) {
 void Solver::reserveRoom(int vars, long long literals) {
   if (vars > 0) {
     watches.reserveKeys(2 * vars);
+    maybeWatched.reserve(2 * vars - 1);
     values.raw().reserve(vars);
     varInfo.raw().reserve(vars);
     activity.raw().reserve(vars);
@@ -187,6 +191,8 @@ void Solver::watchClause(ClauseRef cr) {
   assert(c.size() >= 2 && "only clauses of two or more literals are watched");
   watches[litNeg(c[0])].push(WatchEntry{cr, c[1]});
   watches[litNeg(c[1])].push(WatchEntry{cr, c[0]});
+  maybeWatched.set(litNeg(c[0]));
+  maybeWatched.set(litNeg(c[1]));
   if (c.learnt()) {
     learntClauseCount++;
     learntLiteralCount += c.size();
@@ -257,13 +263,25 @@ ClauseRef Solver::propagateUnits() {
     // entries now (inside its list object, or in the block of a long list),
     // so that their cache misses overlap this list's walk.
     if (propagationHead < trail.size()) __builtin_prefetch(watches[trail[propagationHead]].begin());
-    WatchEntry* i = ws.begin();
-    WatchEntry* j = i;
     WatchEntry* end = ws.end();
-    // Ask for the clauses this walk will read (those whose blocker is not
-    // true) all at once, so that their cache misses overlap.
-    for (WatchEntry* w = i; w != end; w++)
-      if (valueOf(w->blocker) != kTrue) __builtin_prefetch(&arena[w->clause]);
+    // The entries before the first whose blocker is not true stay as they
+    // are (a true blocker stays true while literals are only set): the walk
+    // starts there. In a large arena the loop that finds it also asks for
+    // the clauses the walk will read (those whose blocker is not true) all
+    // at once, so that their cache misses overlap.
+    WatchEntry* first = ws.begin();
+    if (arena.size() > prefetchClausesAbove) {
+      first = end;
+      for (WatchEntry* w = ws.begin(); w != end; w++) {
+        if (valueOf(w->blocker) == kTrue) continue;
+        __builtin_prefetch(&arena[w->clause]);
+        if (first == end) first = w;
+      }
+    } else {
+      while (first != end && valueOf(first->blocker) == kTrue) first++;
+    }
+    WatchEntry* i = first;
+    WatchEntry* j = first;
     while (i != end) {
       SatLit blocker = i->blocker;
       if (valueOf(blocker) == kTrue) {
@@ -291,6 +309,7 @@ ClauseRef Solver::propagateUnits() {
         lits[1] = lits[k];
         lits[k] = falseLit;
         watches[litNeg(lits[1])].push(w);
+        maybeWatched.set(litNeg(lits[1]));
         moved = true;
         break;
       }
@@ -310,6 +329,7 @@ ClauseRef Solver::propagateUnits() {
       }
     }
     ws.shrink(static_cast<int>(i - j));
+    if (ws.size() == 0) maybeWatched.reset(p);
   }
   propagations += static_cast<uint64_t>(count);
   simplifyBudget -= count;
@@ -328,7 +348,8 @@ void Solver::backtrackTo(int level) {
   const SatLit* lits = trail.data();
   const bool proof = withProof;
   const int saving = phaseSavingMode;
-  for (int t = trail.size() - 1; t >= start; t--) {
+  const int end = trail.size();
+  for (int t = end - 1; t >= start; t--) {
     const SatLit l = lits[t];
     const SatVar v = litVar(l);
     value[v] = kUndef;
@@ -337,8 +358,17 @@ void Solver::backtrackTo(int level) {
       trailPosition[v] = -1;
     }
     if (saving > 1 || (saving == 1 && t > lastLevelStart)) savedPolarity[v] = litSign(l) ? 1 : 0;
-    if (decision[v]) activityHeap.insertIfAbsent(v, act[v]);
   }
+  // The decision variables go back into the heap in a pass of their own, in
+  // the same order (from the trail's end): the heap reads no value, and a
+  // loop without byte stores keeps the heap's arrays in registers.
+  activityHeap.insertEachIfAbsent(
+      end - start,
+      [lits, decision, end](int c) {
+        const SatVar v = litVar(lits[end - 1 - c]);
+        return decision[v] ? v : -1;
+      },
+      act);
   propagationHead = start;
   preferredHead = 0;
   trail.shrink(trail.size() - start);

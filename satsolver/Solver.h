@@ -85,6 +85,16 @@ class Solver {
     if (withProof) trailPosition[v] = trail.size();
     trail.pushUnchecked(l);
   }
+  // Whether setting l true visits no watcher (no clause watches its
+  // negation). A clear bit of `maybeWatched` answers without reading the
+  // list (a table far larger than the bits); a set bit over an empty list is
+  // cleared here.
+  bool unwatched(SatLit l) {
+    if (!maybeWatched.has(l)) return true;
+    if (watches[l].size() != 0) return false;
+    maybeWatched.reset(l);
+    return true;
+  }
   void watchClause(ClauseRef cr);
   void unwatchClause(ClauseRef cr, bool eager = false);
   void deleteClause(ClauseRef cr);
@@ -174,7 +184,14 @@ class Solver {
   // with one cache miss instead of two.
   using WatchList = InlineVector<WatchEntry, 4>;
   OccurrenceLists<WatchEntry, WatcherDeleted, WatchList> watches;
+  // The bit of every literal whose watcher list is not empty, and of some
+  // whose list is: set at each push onto a list, cleared where a list is
+  // seen empty (a propagation's walk, `unwatched`).
+  BitMap maybeWatched;
   PriorityHeap activityHeap;  // the unassigned decision variables (and some assigned ones) by activity
+  // An arena of up to this many words (512 KB) stays near the core: only in
+  // a larger one does a propagation ask for a walk's clauses ahead.
+  uint32_t prefetchClausesAbove = 131072;
 
   bool ok = true;
   double clauseIncrement = 1.0;

@@ -274,7 +274,7 @@ Solver::QuietEnd Solver::takeQuietDecisions(SatLit& next) {
     decisions++;
     next = chooseDecisionLiteral();
     if (next == kNoLit) return QuietEnd::kAllAssigned;
-  } while (watches[next].size() == 0);
+  } while (unwatched(next));
   return QuietEnd::kWatched;
 }
 

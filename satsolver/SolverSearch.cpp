@@ -166,7 +166,7 @@ TruthValue Solver::searchUntilRestart(int limit) {
       decisions++;
       next = pickDecisionLiteral();
       if (next == kNoLit) return kTrue;
-      if (watches[next].size() == 0) {
+      if (unwatched(next)) {
         QuietEnd end = takeQuietDecisions(next);
         if (end == QuietEnd::kAllAssigned) return kTrue;
         if (end == QuietEnd::kStopped) {

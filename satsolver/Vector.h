@@ -73,6 +73,13 @@ class Vector {
   }
   // Appends without a capacity check; the caller reserved room.
   void pushUnchecked(const T& x) { new (&data_[size_++]) T(x); }
+  // The size becomes n, within the capacity: the caller wrote the elements
+  // up to n through data() (plain values only, nothing is constructed).
+  void setSizeWithinCapacity(int n) {
+    static_assert(std::is_trivially_copyable_v<T>, "Vector::setSizeWithinCapacity skips construction");
+    assert(n >= 0 && n <= capacity_ && "Vector::setSizeWithinCapacity beyond the capacity");
+    size_ = n;
+  }
 
   void pop() {
     assert(size_ > 0 && "Vector::pop on an empty vector");

@@ -169,11 +169,13 @@ struct HigherFirst {
 
 // A heap's priorities drawn in one way: the share of keys at priority 0 (a
 // solver's variables that never took part in a conflict) and the range of
-// the others.
+// the others; and the number of keys (a large heap moves keys down by a loop
+// of its own).
 struct PriorityDraw {
   const char* name;
   int zeroInTen;
   int range;
+  int keys;
 };
 
 class PriorityHeapTest : public ::testing::TestWithParam<PriorityDraw> {};
@@ -185,7 +187,7 @@ TEST_P(PriorityHeapTest, MovesKeysAsMinHeapDoesTiesIncluded) {
     return static_cast<int>(rng() % 10) < draw.zeroInTen ? 0.0 : static_cast<double>(rng() % draw.range);
   };
   IndexMap<double> priority;
-  const int n = 300;
+  const int n = draw.keys;
   for (int k = 0; k < n; k++) priority.insert(k, drawPriority(), 0.0);  // many ties
   MinHeap<HigherFirst> plain(HigherFirst{&priority});
   PriorityHeap keyed;
@@ -218,6 +220,18 @@ TEST_P(PriorityHeapTest, MovesKeysAsMinHeapDoesTiesIncluded) {
         }
         break;
       case 3:
+        if (rng() % 4 == 0) {
+          // A run of keys, some present, some twice and some skipped, as a
+          // backtrack puts its variables back.
+          int keys[8];
+          const int count = 1 + static_cast<int>(rng() % 8);
+          for (int c = 0; c < count; c++) keys[c] = rng() % 4 == 0 ? -1 : static_cast<int>(rng() % n);
+          for (int c = 0; c < count; c++)
+            if (keys[c] >= 0 && !plain.inHeap(keys[c])) plain.insert(keys[c]);
+          keyed.insertEachIfAbsent(
+              count, [&keys](int c) { return keys[c]; }, priority.raw().data());
+          break;
+        }
         if (!plain.inHeap(k)) {
           plain.insert(k);
           if (rng() % 2)
@@ -247,8 +261,10 @@ TEST_P(PriorityHeapTest, MovesKeysAsMinHeapDoesTiesIncluded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Draws, PriorityHeapTest,
-                         ::testing::Values(PriorityDraw{"SmallRange", 0, 4}, PriorityDraw{"MostlyZero", 9, 3},
-                                           PriorityDraw{"AllZero", 10, 1}),
+                         ::testing::Values(PriorityDraw{"SmallRange", 0, 4, 300}, PriorityDraw{"MostlyZero", 9, 3, 300},
+                                           PriorityDraw{"AllZero", 10, 1, 300},
+                                           PriorityDraw{"LargeSmallRange", 0, 4, PriorityHeap::kPrefetchAbove + 500},
+                                           PriorityDraw{"LargeMostlyZero", 9, 3, PriorityHeap::kPrefetchAbove + 500}),
                          [](const ::testing::TestParamInfo<PriorityDraw>& info) { return info.param.name; });
 
 struct IsNegative {
@@ -295,6 +311,30 @@ TEST(InlineVectorTest, KeepsEntriesAcrossSpillsAndMoves) {
   EXPECT_EQ(occ[10].capacity(), 4);
   occ[10].push(7);
   EXPECT_EQ(occ[10][0], 7);
+}
+
+// Random sets and resets over a range grown in steps that end inside and at
+// the edges of words, against a plain vector of bools.
+TEST(BitMapTest, AgreesWithAPlainVectorOfBools) {
+  std::mt19937 rng(11);
+  BitMap bits;
+  std::vector<bool> plain;
+  for (int top : {0, 5, 63, 64, 65, 127, 200, 511, 512, 1000}) {
+    bits.reserve(top);
+    if (static_cast<int>(plain.size()) < top + 1) plain.resize(top + 1, false);
+    for (int k = 0; k <= top; k++) ASSERT_EQ(bits.has(k), plain[k]) << "after growing to " << top << ", key " << k;
+    for (int step = 0; step < 3 * (top + 1); step++) {
+      const int k = static_cast<int>(rng() % (top + 1));
+      if (rng() % 3 == 0) {
+        bits.reset(k);
+        plain[k] = false;
+      } else {
+        bits.set(k);
+        plain[k] = true;
+      }
+    }
+    for (int k = 0; k <= top; k++) ASSERT_EQ(bits.has(k), plain[k]) << "range " << top << ", key " << k;
+  }
 }
 
 TEST(SortTest, SortsShortAndLongArrays) {

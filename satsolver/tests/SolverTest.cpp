@@ -417,6 +417,112 @@ TEST(SolverSearch, DecisionsOnVariablesNoClauseReadsCountAndStopAsTheOthers) {
   }
 }
 
+// A decision reads its literal's watcher list only where the literal's bit
+// says the list may hold entries. Over solves under assumptions with learnt
+// clauses, reductions, compactions, and clauses and variables added between
+// solves: every literal whose list holds an entry has its bit set after each
+// solve, and a twin whose bits are all set before each solve (it reads every
+// list) takes the same course, counter for counter, with the same answers.
+TEST_P(SolverModes, DecisionsSkipOnlyWatcherListsThatAreEmpty) {
+  const bool proof = GetParam();
+  std::mt19937 rng(31);
+  uint64_t conflicts = 0;
+  for (int round = 0; round < 8; round++) {
+    int vars = 50;
+    Cnf cnf = sattest::randomCnf(rng, vars, 120 + static_cast<int>(rng() % 90), 3);
+    Solver s(proof);
+    Solver twin(proof);
+    for (Solver* x : {&s, &twin}) {
+      x->garbageFraction = 0.05;
+      x->minLearntLimit = 10;
+      sattest::addCnf(*x, cnf, vars);
+    }
+    for (int q = 0; q < 40 && s.ok; q++) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " query " << q);
+      std::vector<int> assume;
+      for (int k = static_cast<int>(rng() % 7); k > 0; k--) {
+        int v = 1 + static_cast<int>(rng() % vars);
+        assume.push_back(rng() % 2 ? v : -v);
+      }
+      for (Solver* x : {&s, &twin}) {
+        x->assumptions.clear();
+        for (int a : assume) x->assumptions.push(sattest::toLit(a));
+      }
+      for (int l = 0; l < 2 * twin.nextVariable; l++) twin.maybeWatched.set(l);
+      const TruthValue r = s.solveCore();
+      ASSERT_EQ(twin.solveCore(), r);
+      EXPECT_EQ(s.decisions, twin.decisions);
+      EXPECT_EQ(s.propagations, twin.propagations);
+      EXPECT_EQ(s.conflicts, twin.conflicts);
+      if (r == kTrue) {
+        Cnf withUnits = cnf;
+        for (int a : assume) withUnits.push_back({a});
+        EXPECT_TRUE(sattest::satisfiedBy(withUnits, sattest::modelOf(s, vars)));
+        for (int v = 0; v < vars; v++) EXPECT_EQ(s.model[v], twin.model[v]) << "variable " << v + 1;
+      }
+      for (int l = 0; l < 2 * s.nextVariable; l++)
+        ASSERT_TRUE(s.watches[l].size() == 0 || s.maybeWatched.has(l)) << "literal " << sattest::toDimacs(l);
+      // Now and then a variable more, and a clause over old and new ones.
+      if (q % 5 == 4) vars++;
+      std::vector<int> c;
+      for (int k = 0; k < 3; k++) {
+        int v = 1 + static_cast<int>(rng() % vars);
+        c.push_back(rng() % 2 ? v : -v);
+      }
+      cnf.push_back(c);
+      for (Solver* x : {&s, &twin}) sattest::addCnf(*x, Cnf{c}, vars);
+    }
+    conflicts += s.conflicts;
+  }
+  EXPECT_GT(conflicts, 200u);
+}
+
+// Propagation asks for a walk's clauses ahead only in a large arena; with
+// and without asking ahead (every arena large, none large), solves under
+// assumptions with learnt clauses, reductions and compactions take the same
+// course, counter for counter, with the same answers, models and failed
+// assumptions.
+TEST_P(SolverModes, PropagationTakesTheSameCourseWithAndWithoutAskingAhead) {
+  const bool proof = GetParam();
+  std::mt19937 rng(57);
+  uint64_t conflicts = 0;
+  for (int round = 0; round < 6; round++) {
+    const int vars = 70;
+    Cnf cnf = sattest::randomCnf(rng, vars, 250 + static_cast<int>(rng() % 60), 3);
+    Solver ahead(proof);
+    Solver plain(proof);
+    ahead.prefetchClausesAbove = 0;
+    plain.prefetchClausesAbove = UINT32_MAX;
+    for (Solver* x : {&ahead, &plain}) {
+      x->garbageFraction = 0.05;
+      x->minLearntLimit = 10;
+      sattest::addCnf(*x, cnf, vars);
+    }
+    for (int q = 0; q < 20 && ahead.ok; q++) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " query " << q);
+      for (Solver* x : {&ahead, &plain}) x->assumptions.clear();
+      for (int k = static_cast<int>(rng() % 6); k > 0; k--) {
+        const SatLit a = makeLit(static_cast<SatVar>(rng() % vars), rng() % 2 != 0);
+        for (Solver* x : {&ahead, &plain}) x->assumptions.push(a);
+      }
+      const TruthValue r = ahead.solveCore();
+      ASSERT_EQ(plain.solveCore(), r);
+      EXPECT_EQ(ahead.decisions, plain.decisions);
+      EXPECT_EQ(ahead.propagations, plain.propagations);
+      EXPECT_EQ(ahead.conflicts, plain.conflicts);
+      if (r == kTrue) {
+        EXPECT_TRUE(sattest::satisfiedBy(cnf, sattest::modelOf(ahead, vars)));
+        for (int v = 0; v < vars; v++) EXPECT_EQ(ahead.model[v], plain.model[v]) << "variable " << v + 1;
+      } else {
+        ASSERT_EQ(ahead.conflict.size(), plain.conflict.size());
+        for (int i = 0; i < ahead.conflict.size(); i++) EXPECT_EQ(ahead.conflict[i], plain.conflict[i]);
+      }
+    }
+    conflicts += ahead.conflicts;
+  }
+  EXPECT_GT(conflicts, 200u);
+}
+
 // The level-0 simplification drops every clause a fixed literal satisfies
 // and, without proofs, the fixed false literals past a clause's watched two;
 // with proofs the clauses keep their literals.

@@ -122,6 +122,33 @@ TEST_F(SymbTypeTest, SharedInstancesAreMemoisedByShape) {
   EXPECT_EQ(SymbType_get_word_width(shared), 8);
 }
 
+// A private array record of each kind owns its element type: a copy holds a
+// copy of it, so the two records are destroyed one after the other.
+TEST_F(SymbTypeTest, PrivateArraysOwnTheirElementTypes) {
+  struct Case {
+    SymbType* array;
+    SymbType* (*element)(const SymbType*);
+    std::string printed;
+  };
+  const std::vector<Case> cases = {
+      {SymbType_create(env, SYMB_TYPE_WORDARRAY, NodeMgr_cons(nodes, num(4), node_from_ptr(uword(8)))),
+       SymbType_get_wordarray_subtype, "array word[4] of unsigned word[8]"},
+      {SymbType_create(env, SYMB_TYPE_INTARRAY, NodeMgr_cons(nodes, node_from_ptr(uword(3)), nullptr)),
+       SymbType_get_intarray_subtype, "array integer of unsigned word[3]"},
+      {SymbType_create_array(uword(2), 0, 1), SymbType_get_array_subtype, "array 0..1 of unsigned word[2]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printed);
+    SymbType* copy = SymbType_copy(c.array);
+    EXPECT_TRUE(SymbType_equals(copy, c.array));
+    EXPECT_NE(c.element(copy), c.element(c.array));
+    EXPECT_EQ(SymbType_make_memory_shared(copy), SymbType_make_memory_shared(c.array));
+    SymbType_destroy(c.array);
+    EXPECT_EQ(print(copy), c.printed);
+    SymbType_destroy(copy);
+  }
+}
+
 TEST_F(SymbTypeTest, PrintedForms) {
   SymbType* uw8 = SymbTable_get_unsigned_word_type(env, 8);
   EXPECT_EQ(print(SymbTable_get_array_type(uw8, 0, 3)), "array 0..3 of unsigned word[8]");

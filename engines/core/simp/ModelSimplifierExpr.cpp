@@ -261,8 +261,9 @@ void ModelSimplifierExpr_release_define_caches(ModelSimplifierExpr* self) {
 
 int ModelSimplifierExpr_write(ModelSimplifierExpr* self, std::FILE* out) {
   ModelSimplifierExpr_release_define_caches(self);
-  SymbTableClassNames* layers = SymbTable_get_class_layer_names(self->new_symb_table, nullptr);
-  Compile_write_flat_model(self->env, out, self->new_symb_table, layers, "MODULE main", self->new_hierarchy, false);
+  SymbTableClassNames* layers = SymbTable_get_class_layer_names(self->new_symb_table.get(), nullptr);
+  Compile_write_flat_model(self->env, out, self->new_symb_table.get(), layers, "MODULE main", self->new_hierarchy,
+                           false);
   std::fflush(out);
   return 0;
 }
@@ -279,7 +280,7 @@ Node* ModelSimplifierExpr_simplify_expr(ModelSimplifierExpr* self, Node* expr, b
   return model_simplifier_through(self->cur_inliner, model_simplifier_normalise(self, flat), changed);
 }
 
-SymbTable* ModelSimplifierExpr_get_symb_table(const ModelSimplifierExpr* self) { return self->new_symb_table; }
+SymbTable* ModelSimplifierExpr_get_symb_table(const ModelSimplifierExpr* self) { return self->new_symb_table.get(); }
 FlatHierarchy* ModelSimplifierExpr_get_hierarchy(const ModelSimplifierExpr* self) { return self->new_hierarchy; }
 const std::vector<Node*>& ModelSimplifierExpr_get_removed_vars(const ModelSimplifierExpr* self) {
   return self->removed_order;
@@ -294,6 +295,8 @@ SexpFsm* ModelSimplifier_simplify_sexp_fsm(SexpFsm* fsm) {
   ModelSimplifierExpr_learn(simp);
   model_simplifier_build_new_language(simp);
   SexpFsm* result = ModelSimplifierExpr_build_sexp_fsm(simp);
+  // The new FSM reads the new language: its owner destroys both.
+  simp->new_symb_table.release();
   ModelSimplifierExpr_release_define_caches(simp);
   ModelSimplifierExpr_destroy(simp);
   return result;
@@ -332,9 +335,7 @@ SexpFsm* ModelSimplifier_simplify_sexp_fsm_over_source(SexpFsm* fsm) {
     result = ModelSimplifierExpr_build_sexp_fsm_over_source(simp);
   });
   ModelSimplifierExpr_release_define_caches(simp);
-  SymbTable* table = simp->new_symb_table;
   ModelSimplifierExpr_destroy(simp);
-  if (table != nullptr) SymbTable_destroy(table);
   if (!ok) ErrorMgr_exit(errors, 1);
   return result;
 }

@@ -8,21 +8,22 @@
 // Calling order: create, optional flag setters, ModelSimplifierExpr_learn,
 // any number of assumptions and properties, model_simplifier_build_new_language,
 // then build the FSM, write the model or read the new table and hierarchy,
-// then release the define caches and destroy. The new symbol table outlives
-// the simplifier: it belongs to whatever FSM or writer uses it.
+// then release the define caches and destroy. The simplifier owns the new
+// symbol table; ModelSimplifier_simplify_sexp_fsm hands it to the new FSM.
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/Node.h"
 
 class PellumEnv;
 class SexpFsm;
 class FlatHierarchy;
-class SymbTable;
 class FsmBuilder;
 class SexpInliner;
 class Prop;
@@ -34,7 +35,7 @@ struct ModelSimplifierExpr {
   FlatHierarchy* source_hierarchy = nullptr;   // not owned
   SymbTable* source_symb_table = nullptr;      // not owned
   FlatHierarchy* new_hierarchy = nullptr;      // owned once built
-  SymbTable* new_symb_table = nullptr;         // handed to the caller
+  std::unique_ptr<SymbTable, void (*)(SymbTable*)> new_symb_table{nullptr, SymbTable_destroy};  // owned once built
   FsmBuilder* fsm_builder = nullptr;
   SexpInliner* cur_inliner = nullptr;
   SexpInliner* init_inliner = nullptr;

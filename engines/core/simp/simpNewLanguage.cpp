@@ -58,7 +58,7 @@ Node* through(Ctx& c, SexpInliner* inliner, Node* e, bool* changed) {
 }
 
 void declare_constant(Ctx& c, Node* value) {
-  if (value == nullptr || SymbTable_is_symbol_declared(c.self->new_symb_table, value)) return;
+  if (value == nullptr || SymbTable_is_symbol_declared(c.self->new_symb_table.get(), value)) return;
   const int t = node_get_type(value);
   if (t == NUMBER || t == TRUEEXP || t == FALSEEXP || t == NUMBER_UNSIGNED_WORD || t == NUMBER_SIGNED_WORD) return;
   SymbLayer_declare_constant(c.layer, value);
@@ -203,7 +203,7 @@ Node* add_assigns_recur(Ctx& c, AssignState& s, Node* process, Node* e) {
   if (t == AND) {
     Node* l = add_assigns_recur(c, s, process, node_get_left(e));
     Node* r = add_assigns_recur(c, s, process, node_get_right(e));
-    return simplify(c, c.self->new_symb_table, ExprMgr_and_nil(c.em, l, r));
+    return simplify(c, c.self->new_symb_table.get(), ExprMgr_and_nil(c.em, l, r));
   }
   if (t != EQDEF) return e;
   ModelSimplifierExpr* self = c.self;
@@ -516,7 +516,7 @@ void add_learned_equalities(Ctx& c, bool init) {
   FlatHierarchy* dst = self->new_hierarchy;
   Node* e = init ? FlatHierarchy_get_init(dst) : FlatHierarchy_get_trans(dst);
   if (e == nullptr) e = ExprMgr_true(c.em);
-  SexpInliner* inliner = SexpInliner_create(self->new_symb_table, 0);
+  SexpInliner* inliner = SexpInliner_create(self->new_symb_table.get(), 0);
   bool changed = false;
   SexpInlinerResult* res = SexpInliner_inline(inliner, e, &changed);
   Node* result = ExprMgr_true(c.em);
@@ -524,7 +524,8 @@ void add_learned_equalities(Ctx& c, bool init) {
     for (Set_Iterator_t it = Set_first_iter(set); !Set_is_end_iter(it); it = Set_next_iter(it)) {
       Node* q = static_cast<Node*>(Set_get_member(set, it));
       // Learned facts are equalities; an assignment form is restated as one.
-      if (node_get_type(q) == EQDEF) q = ExprMgr_equal(c.em, node_get_left(q), node_get_right(q), self->new_symb_table);
+      if (node_get_type(q) == EQDEF)
+        q = ExprMgr_equal(c.em, node_get_left(q), node_get_right(q), self->new_symb_table.get());
       result = ExprMgr_and(c.em, result, q);
     }
   }
@@ -552,8 +553,8 @@ void model_simplifier_build_new_language(ModelSimplifierExpr* self) {
         self->source_symb_table,
         nullptr};
   model_simplifier_log(self, 1, "Building new language");
-  SymbTable* st = SymbTable_create(env);
-  self->new_symb_table = st;
+  self->new_symb_table.reset(SymbTable_create(env));
+  SymbTable* st = self->new_symb_table.get();
   c.layer = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT);
   SymbTable_add_layer_to_class(st, "model", "Model Class");
   SymbTable_set_default_layers_class_name(st, "Model Class");

@@ -124,6 +124,18 @@ void SymbType::finalize(void* /*arg*/) {
       NodeMgr_free_node(nodes, n);
       break;
     }
+    case SYMB_TYPE_WORDARRAY: {
+      Node* n = body_node(this);
+      SymbType_destroy(node_to_ptr<SymbType>(cdr(n)));
+      NodeMgr_free_node(nodes, n);
+      break;
+    }
+    case SYMB_TYPE_INTARRAY: {
+      Node* n = body_node(this);
+      SymbType_destroy(node_to_ptr<SymbType>(car(n)));
+      NodeMgr_free_node(nodes, n);
+      break;
+    }
     default:
       break;
   }
@@ -162,6 +174,14 @@ SymbType* SymbType_copy(const SymbType* self) {
       return SymbType_create_function(env, FunctionType_copy(SymbType_get_function_type(self)));
     case SYMB_TYPE_ENUM:
       return SymbType_create(env, SYMB_TYPE_ENUM, SymbType_get_enum_type_values(self));
+    case SYMB_TYPE_WORDARRAY:
+      return SymbType_create(env, SYMB_TYPE_WORDARRAY,
+                             NodeMgr_cons(node_mgr(env), car(body_node(self)),
+                                          node_from_ptr(SymbType_copy(SymbType_get_wordarray_subtype(self)))));
+    case SYMB_TYPE_INTARRAY:
+      return SymbType_create(
+          env, SYMB_TYPE_INTARRAY,
+          NodeMgr_cons(node_mgr(env), node_from_ptr(SymbType_copy(SymbType_get_intarray_subtype(self))), nullptr));
     default:
       return new SymbType(env, self->tag, self->body, false);
   }
@@ -173,6 +193,12 @@ void SymbType_destroy(SymbType* self) {
 }
 
 void SymbType_destroy_memory_sharing_type(SymbType* self) {
+  // A shared word or integer array's body is the hashed key of its memo,
+  // and its element type is another shared instance: neither is its own.
+  if (self->tag == SYMB_TYPE_WORDARRAY || self->tag == SYMB_TYPE_INTARRAY) {
+    delete self;
+    return;
+  }
   if (self->tag == SYMB_TYPE_ARRAY) {
     NodeMgr* nodes = node_mgr(self->environment());
     Node* n = body_node(self);

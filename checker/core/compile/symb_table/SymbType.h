@@ -55,7 +55,9 @@ class SymbType : public EnvObject {
   bool shared;
 };
 
-// Creation and destruction.
+// Creation and destruction. A private array record of any kind (ARRAY,
+// WORDARRAY, INTARRAY) owns its element type and the cells of its body:
+// SymbType_copy copies them, SymbType_destroy releases them.
 SymbType* SymbType_create(PellumEnv* env, int tag, Node* body);
 SymbType* SymbType_create_memory_sharing_type(PellumEnv* env, int tag, Node* body);
 SymbType* SymbType_create_function(PellumEnv* env, FunctionType* signature);

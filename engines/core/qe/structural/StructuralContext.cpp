@@ -192,10 +192,6 @@ StructuralAbstraction* StructuralAbstraction_create(PellumEnv* env, BddEnc* bdd_
 }
 
 void StructuralAbstraction_destroy(StructuralAbstraction* ctx) {
-  std::unordered_map<Set_t, bool> released;
-  for (auto& entry : ctx->var_memo) {
-    if (entry.second != nullptr && released.emplace(entry.second, true).second) Set_release(entry.second);
-  }
   for (auto& entry : ctx->result_cache) structural_release_bdd_leaves(ctx, entry.second);
   if (get_verbose_level(ctx->env) >= 1) {
     Logger_log(PellumEnv_get<Logger>(ctx->env, ENV_LOGGER), "StructuralAbstraction: memoize hits = %d\n", ctx->hits);
@@ -247,7 +243,7 @@ bool structural_is_layer_var(StructuralAbstraction* ctx, Node* e) {
 Set_t structural_get_vars(StructuralAbstraction* ctx, Node* e) {
   if (e == nullptr) return Set_make_empty();
   auto found = ctx->var_memo.find(e);
-  if (found != ctx->var_memo.end()) return found->second;
+  if (found != ctx->var_memo.end()) return found->second.get();
   Set_t vars;
   if (structural_is_leaf(e)) {
     vars = structural_is_layer_var(ctx, e) ? Set_make_singleton(e) : Set_make_empty();
@@ -255,7 +251,7 @@ Set_t structural_get_vars(StructuralAbstraction* ctx, Node* e) {
     vars = Set_union(Set_copy(structural_get_vars(ctx, node_get_left(e))), structural_get_vars(ctx, node_get_right(e)));
   }
   vars = Set_is_empty(vars) ? nullptr : Set_freeze(vars);
-  ctx->var_memo[e] = vars;
+  ctx->var_memo[e].reset(vars);
   return vars;
 }
 

@@ -4,6 +4,7 @@
 // miniscoping steps.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +22,12 @@ class QsolEnc;
 class SymbTable;
 struct Node;
 
+// A reference to a frozen set, given up when the owner goes.
+struct StructuralSetRelease {
+  void operator()(Set* s) const { Set_release(s); }
+};
+using StructuralSetRef = std::unique_ptr<Set, StructuralSetRelease>;
+
 // One elimination call.
 struct StructuralAbstraction {
   bool untimed = true;
@@ -29,7 +36,9 @@ struct StructuralAbstraction {
   BddEnc* bdd_enc = nullptr;
   std::vector<std::string> layer_names;
   QsolEnc* encoder = nullptr;
-  std::unordered_map<Node*, Set_t> var_memo;  // node -> frozen set (null: empty)
+  // node -> frozen set (null: empty); each entry holds its own reference,
+  // also when it shares the record of a child's entry.
+  std::unordered_map<Node*, StructuralSetRef> var_memo;
   std::unordered_map<Node*, Node*> result_cache;
   int hits = 0;
   std::unordered_map<Node*, int> miniscoped;

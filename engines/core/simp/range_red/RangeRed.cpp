@@ -63,7 +63,7 @@ Node* support_name(RangeRed* self, Node* var) {
   };
   Node* name = flat(base);
   for (int k = 1; SymbTable_is_symbol_declared(self->symb_table, name) ||
-                  SymbTable_is_symbol_declared(self->new_symb_table, name);
+                  SymbTable_is_symbol_declared(self->new_symb_table.get(), name);
        ++k)
     name = flat(base + "_" + std::to_string(k));
   return name;
@@ -77,7 +77,7 @@ void declare_old_constants(RangeRed* self, SymbLayer* layer, Node* old_var) {
     Node* v = car(l);
     const int t = node_get_type(v);
     if (t == NUMBER || t == TRUEEXP || t == FALSEEXP) continue;
-    if (!SymbTable_is_symbol_declared(self->new_symb_table, v)) SymbLayer_declare_constant(layer, v);
+    if (!SymbTable_is_symbol_declared(self->new_symb_table.get(), v)) SymbLayer_declare_constant(layer, v);
   }
 }
 
@@ -252,7 +252,7 @@ bool array_can_be_redefined(RangeRed* self, Node* root) {
 // a variable; else an array define over the elements' definitions, the
 // elements that stayed variables moving to support variables of their own.
 void declare_array(RangeRed* self, SymbLayer* layer, Node* root) {
-  SymbTable* st = self->new_symb_table;
+  SymbTable* st = self->new_symb_table.get();
   std::vector<Node*> elements = array_elements(self, root);
   bool any_define = false;
   for (Node* e : elements) any_define = any_define || SymbTable_is_symbol_define(st, e);
@@ -293,7 +293,7 @@ void remember(RangeRed* self, Constraints& c, Node* lhs, Node* rhs) {
   Node* var = lt == NEXT || lt == SMALLINIT ? node_get_left(lhs) : lhs;
   SymbType* type = SymbTable_get_var_type(self->symb_table, var);
   Node* left = lt == SMALLINIT ? var : lhs;
-  Node* k = ExprMgr_apply_op(exprs(env), self->new_symb_table, SymbType_is_word(type) ? EQUAL : SETIN, left, rhs);
+  Node* k = ExprMgr_apply_op(exprs(env), self->new_symb_table.get(), SymbType_is_word(type) ? EQUAL : SETIN, left, rhs);
   Node** target = lt == SMALLINIT ? &c.init : lt == NEXT ? &c.trans : &c.invar;
   *target = ExprMgr_and_nil(exprs(env), *target, k);
 }
@@ -305,7 +305,7 @@ Node* filter_assigns(RangeRed* self, Constraints& c, bool processes, Node* proce
   if (node_get_type(e) == AND) {
     Node* l = filter_assigns(self, c, processes, process, node_get_left(e), cases);
     Node* r = filter_assigns(self, c, processes, process, node_get_right(e), cases);
-    return Expr_simplify(exprs(env), self->new_symb_table, ExprMgr_and_nil(exprs(env), l, r));
+    return Expr_simplify(exprs(env), self->new_symb_table.get(), ExprMgr_and_nil(exprs(env), l, r));
   }
   if (node_get_type(e) != EQDEF) return e;
   Node* lhs = node_get_left(e);
@@ -387,8 +387,8 @@ SymbTable* RangeRed_build_language(RangeRed* self) {
       }
     }
   }
-  SymbTable* st = SymbTable_create(env);
-  self->new_symb_table = st;
+  self->new_symb_table.reset(SymbTable_create(env));
+  SymbTable* st = self->new_symb_table.get();
   SymbLayer* layer = SymbTable_create_layer(st, "model", SYMB_LAYER_POS_DEFAULT);
   SymbTable_add_layer_to_class(st, "model", "Model Class");
   SymbTable_set_default_layers_class_name(st, "Model Class");
@@ -444,9 +444,9 @@ SymbTable* RangeRed_build_language(RangeRed* self) {
 
 void RangeRed_build_model(RangeRed* self) {
   PellumEnv* env = self->env;
-  FlatHierarchy* nh = FlatHierarchy_create(self->new_symb_table);
+  FlatHierarchy* nh = FlatHierarchy_create(self->new_symb_table.get());
   self->new_hierarchy = nh;
-  SymbLayer* layer = SymbTable_get_layer(self->new_symb_table, "model");
+  SymbLayer* layer = SymbTable_get_layer(self->new_symb_table.get(), "model");
   SymbLayerIter it;
   for (SymbLayer_gen_iter(layer, &it, STT_VAR); !SymbLayer_iter_is_end(layer, &it); SymbLayer_iter_next(layer, &it))
     FlatHierarchy_add_var(nh, SymbLayer_iter_get_symbol(layer, &it));
@@ -483,7 +483,9 @@ void RangeRed_build_model(RangeRed* self) {
   Node* init = ExprMgr_and_nil(exprs(env), remove_eqdefs(env, FlatHierarchy_get_init(self->hierarchy)), c.init);
   Node* trans = ExprMgr_and_nil(exprs(env), remove_eqdefs(env, FlatHierarchy_get_trans(self->hierarchy)), c.trans);
   Node* invar = ExprMgr_and_nil(exprs(env), remove_eqdefs(env, FlatHierarchy_get_invar(self->hierarchy)), c.invar);
-  auto simp = [&](Node* e) { return e == nullptr ? nullptr : Expr_simplify(exprs(env), self->new_symb_table, e); };
+  auto simp = [&](Node* e) {
+    return e == nullptr ? nullptr : Expr_simplify(exprs(env), self->new_symb_table.get(), e);
+  };
   FlatHierarchy_set_init(nh, simp(init));
   FlatHierarchy_set_trans(nh, simp(trans));
   FlatHierarchy_set_invar(nh, simp(invar));
@@ -512,8 +514,9 @@ SexpFsm* RangeRed_create_sexp_fsm(RangeRed* self) {
 }
 
 int RangeRed_write_model(RangeRed* self, std::FILE* out) {
-  SymbTableClassNames* layers = SymbTable_get_class_layer_names(self->new_symb_table, nullptr);
-  Compile_write_flat_model(self->env, out, self->new_symb_table, layers, "MODULE main", self->new_hierarchy, false);
+  SymbTableClassNames* layers = SymbTable_get_class_layer_names(self->new_symb_table.get(), nullptr);
+  Compile_write_flat_model(self->env, out, self->new_symb_table.get(), layers, "MODULE main", self->new_hierarchy,
+                           false);
   std::fflush(out);
   return 0;
 }
@@ -530,6 +533,8 @@ SexpFsm* RangeRed_reduce_fsm(SexpFsm* fsm) {
     RangeRed_build_language(self);
     RangeRed_build_model(self);
     result = RangeRed_create_sexp_fsm(self);
+    // The reduced FSM reads the new language: its owner destroys both.
+    self->new_symb_table.release();
   });
   RangeRed_destroy(self);
   if (!ok) ErrorMgr_exit(errors, 1);

@@ -6,15 +6,16 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
+#include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/Node.h"
 #include "engines/core/simp/simp.h"
 
 class PellumEnv;
 class SexpFsm;
 class FlatHierarchy;
-class SymbTable;
 class FsmBuilder;
 
 struct RangeRed {
@@ -24,7 +25,8 @@ struct RangeRed {
   SymbTable* symb_table = nullptr;          // not owned
   FsmBuilder* fsm_builder = nullptr;
   FlatHierarchy* new_hierarchy = nullptr;   // owned once built
-  SymbTable* new_symb_table = nullptr;      // handed to the caller
+  // Owned once built; RangeRed_reduce_fsm hands it to the reduced FSM.
+  std::unique_ptr<SymbTable, void (*)(SymbTable*)> new_symb_table{nullptr, SymbTable_destroy};
   SimpDomainMap* ranges = nullptr;          // owned once built
   std::vector<Node*> redefined_vars;
   int fixpoint = 20;
