@@ -417,6 +417,24 @@ TEST(SolverSearch, DecisionsOnVariablesNoClauseReadsCountAndStopAsTheOthers) {
   }
 }
 
+// A solver over cnf that compacts and reduces its learnt clauses often.
+void addOftenReducing(Solver& s, const Cnf& cnf, int vars) {
+  s.garbageFraction = 0.05;
+  s.minLearntLimit = 10;
+  sattest::addCnf(s, cnf, vars);
+}
+
+// Two solvers that answered r took the same course, counter for counter, and
+// a satisfying answer is the same model, one that satisfies cnf.
+void expectSameCourse(const Solver& a, const Solver& b, TruthValue r, const Cnf& cnf, int vars) {
+  EXPECT_EQ(a.decisions, b.decisions);
+  EXPECT_EQ(a.propagations, b.propagations);
+  EXPECT_EQ(a.conflicts, b.conflicts);
+  if (r != kTrue) return;
+  EXPECT_TRUE(sattest::satisfiedBy(cnf, sattest::modelOf(a, vars)));
+  for (int v = 0; v < vars; v++) EXPECT_EQ(a.model[v], b.model[v]) << "variable " << v + 1;
+}
+
 // A decision reads its literal's watcher list only where the literal's bit
 // says the list may hold entries. Over solves under assumptions with learnt
 // clauses, reductions, compactions, and clauses and variables added between
@@ -432,11 +450,7 @@ TEST_P(SolverModes, DecisionsSkipOnlyWatcherListsThatAreEmpty) {
     Cnf cnf = sattest::randomCnf(rng, vars, 120 + static_cast<int>(rng() % 90), 3);
     Solver s(proof);
     Solver twin(proof);
-    for (Solver* x : {&s, &twin}) {
-      x->garbageFraction = 0.05;
-      x->minLearntLimit = 10;
-      sattest::addCnf(*x, cnf, vars);
-    }
+    for (Solver* x : {&s, &twin}) addOftenReducing(*x, cnf, vars);
     for (int q = 0; q < 40 && s.ok; q++) {
       SCOPED_TRACE(testing::Message() << "round " << round << " query " << q);
       std::vector<int> assume;
@@ -451,15 +465,9 @@ TEST_P(SolverModes, DecisionsSkipOnlyWatcherListsThatAreEmpty) {
       for (int l = 0; l < 2 * twin.nextVariable; l++) twin.maybeWatched.set(l);
       const TruthValue r = s.solveCore();
       ASSERT_EQ(twin.solveCore(), r);
-      EXPECT_EQ(s.decisions, twin.decisions);
-      EXPECT_EQ(s.propagations, twin.propagations);
-      EXPECT_EQ(s.conflicts, twin.conflicts);
-      if (r == kTrue) {
-        Cnf withUnits = cnf;
-        for (int a : assume) withUnits.push_back({a});
-        EXPECT_TRUE(sattest::satisfiedBy(withUnits, sattest::modelOf(s, vars)));
-        for (int v = 0; v < vars; v++) EXPECT_EQ(s.model[v], twin.model[v]) << "variable " << v + 1;
-      }
+      Cnf withUnits = cnf;
+      for (int a : assume) withUnits.push_back({a});
+      expectSameCourse(s, twin, r, withUnits, vars);
       for (int l = 0; l < 2 * s.nextVariable; l++)
         ASSERT_TRUE(s.watches[l].size() == 0 || s.maybeWatched.has(l)) << "literal " << sattest::toDimacs(l);
       // Now and then a variable more, and a clause over old and new ones.
@@ -493,11 +501,7 @@ TEST_P(SolverModes, PropagationTakesTheSameCourseWithAndWithoutAskingAhead) {
     Solver plain(proof);
     ahead.prefetchClausesAbove = 0;
     plain.prefetchClausesAbove = UINT32_MAX;
-    for (Solver* x : {&ahead, &plain}) {
-      x->garbageFraction = 0.05;
-      x->minLearntLimit = 10;
-      sattest::addCnf(*x, cnf, vars);
-    }
+    for (Solver* x : {&ahead, &plain}) addOftenReducing(*x, cnf, vars);
     for (int q = 0; q < 20 && ahead.ok; q++) {
       SCOPED_TRACE(testing::Message() << "round " << round << " query " << q);
       for (Solver* x : {&ahead, &plain}) x->assumptions.clear();
@@ -507,13 +511,8 @@ TEST_P(SolverModes, PropagationTakesTheSameCourseWithAndWithoutAskingAhead) {
       }
       const TruthValue r = ahead.solveCore();
       ASSERT_EQ(plain.solveCore(), r);
-      EXPECT_EQ(ahead.decisions, plain.decisions);
-      EXPECT_EQ(ahead.propagations, plain.propagations);
-      EXPECT_EQ(ahead.conflicts, plain.conflicts);
-      if (r == kTrue) {
-        EXPECT_TRUE(sattest::satisfiedBy(cnf, sattest::modelOf(ahead, vars)));
-        for (int v = 0; v < vars; v++) EXPECT_EQ(ahead.model[v], plain.model[v]) << "variable " << v + 1;
-      } else {
+      expectSameCourse(ahead, plain, r, cnf, vars);
+      if (r != kTrue) {
         ASSERT_EQ(ahead.conflict.size(), plain.conflict.size());
         for (int i = 0; i < ahead.conflict.size(); i++) EXPECT_EQ(ahead.conflict[i], plain.conflict[i]);
       }
