@@ -36,8 +36,10 @@ class Aig2Smv {
   std::vector<Node*> var_names;  // by AIGER variable index (null: none)
   std::vector<Node*> negated;    // by variable index: the negation of its name, once asked for
   NodeAddressTable<Node*> defines;  // name -> body
+  // The defines in order of addition, and beside them each one's body: read
+  // while the model is built, released once Aig_read_aiger_model installs it.
   std::vector<Node*> define_order;
-  std::vector<Node*> define_bodies;  // beside define_order: each define's body
+  std::vector<Node*> define_bodies;
   std::unordered_map<Node*, Node*> memo;
   SymbTable* st = nullptr;
   SymbLayer* layer = nullptr;
