@@ -166,7 +166,7 @@ Node* next_of(PellumEnv* env, Node* e) { return NodeMgr_find_node(nodes_of(env),
 
 void add_define(Aig2Smv* c, Node* name, Node* body) {
   assert(body != nullptr && "add_define: a define has a body");
-  Node*& slot = c->defines[name];
+  Node*& slot = c->signals[name].body;
   if (slot != nullptr) return;  // the first body stays
   slot = body;
   c->define_order.push_back(name);
@@ -174,6 +174,12 @@ void add_define(Aig2Smv* c, Node* name, Node* body) {
 }
 
 void recognise_monitors(Aig2Smv* c);
+
+void mark_known(Aig2Smv* c, Node* name, unsigned literal) {
+  Aig2Smv::Signal& s = c->signals[name];
+  s.literal = literal;
+  s.known = true;
+}
 Node* expand(Aig2Smv* c, Node* e);
 
 // Whether the expression mentions one of the names.
@@ -213,12 +219,11 @@ void process(Aig2Smv* c) {
     c->var_names[a->ands[i].lhs / 2] = namer.name("", GeneratedName("___aiger_a", i));
   // Every input, latch and gate has a name, a literal and (gates) a define.
   const size_t signals = size_t{a->num_inputs} + a->num_latches + a->num_ands;
-  c->known.reserve(signals + a->num_outputs);
-  c->defines.reserve(size_t{a->num_ands} + a->num_outputs + a->num_bad + a->num_fairness);
+  c->signals.reserve(signals + a->num_outputs + a->num_bad + a->num_fairness);
   c->define_order.reserve(size_t{a->num_ands} + a->num_outputs + a->num_bad + a->num_fairness);
   c->define_bodies.reserve(c->define_order.capacity());
   for (size_t v = 0; v < c->var_names.size(); ++v)
-    if (c->var_names[v] != nullptr) c->known[c->var_names[v]] = static_cast<unsigned>(2 * v);
+    if (c->var_names[v] != nullptr) mark_known(c, c->var_names[v], static_cast<unsigned>(2 * v));
   // AND gates.
   for (const aiger_and& g : a->ands)
     add_define(c, c->var_names[g.lhs / 2],
@@ -265,7 +270,7 @@ void process(Aig2Smv* c) {
       add_define(c, n, Aig2Smv_lit_to_expr(c, a->outputs[i].lit));
       c->outputs.insert(c->outputs.begin(), n);
       c->output_signals.push_back(n);
-      if (c->known.find(n) == nullptr) c->known[n] = a->outputs[i].lit;
+      if (c->known_literal(n) == nullptr) mark_known(c, n, a->outputs[i].lit);
     }
   }
   c->init = ExprMgr_true(em);
@@ -407,7 +412,7 @@ void recognise_monitors(Aig2Smv* c) {
   // The outputs, and also the bad, justice and fairness signals, become
   // expressions over the remaining variables.
   for (Node* n : c->define_order)
-    if (c->known.find(n) == nullptr ||
+    if (c->known_literal(n) == nullptr ||
         std::find(c->output_signals.begin(), c->output_signals.end(), n) != c->output_signals.end())
       c->signal_exprs[n] = substitute(c, expand(c, n), current, memo);
   StreamMgr_print_output(s, "[MVR] Cleanup: Removing monitor variables\n");
@@ -622,7 +627,7 @@ Node* expand(Aig2Smv* c, Node* e) {
   Node* r = e;
   switch (node_get_type(e)) {
     case DOT: case ATOM: {
-      if (Node* const* body = c->defines.find(e); body != nullptr) r = expand(c, *body);
+      if (Node* body = c->define_body(e); body != nullptr) r = expand(c, body);
       break;
     }
     case TRUEEXP: case FALSEEXP: case NUMBER: break;
@@ -699,8 +704,8 @@ Node* Aig2Smv_expand_to_signals(Aig2Smv* self, Node* expr) {
     switch (node_get_type(e)) {
       case DOT:
       case ATOM:
-        if (self->known.find(e) == nullptr)
-          if (Node* const* body = self->defines.find(e); body != nullptr) r = walk(*body);
+        if (self->known_literal(e) == nullptr)
+          if (Node* body = self->define_body(e); body != nullptr) r = walk(body);
         break;
       case TRUEEXP:
       case FALSEEXP:
@@ -718,16 +723,16 @@ Node* Aig2Smv_expand_to_signals(Aig2Smv* self, Node* expr) {
   return walk(expr);
 }
 
-bool Aig2Smv_is_define(Aig2Smv* self, Node* name) { return self->defines.find(name) != nullptr; }
+bool Aig2Smv_is_define(Aig2Smv* self, Node* name) { return self->define_body(name) != nullptr; }
 
 bool Aig2Smv_is_known_signal(Aig2Smv* self, Node* name) {
   process(self);
-  return self->known.find(name) != nullptr;
+  return self->known_literal(name) != nullptr;
 }
 
 unsigned Aig2Smv_literal_of_name(Aig2Smv* self, Node* name) {
   process(self);
-  const unsigned* literal = self->known.find(name);
+  const unsigned* literal = self->known_literal(name);
   return literal == nullptr ? 0 : *literal;
 }
 

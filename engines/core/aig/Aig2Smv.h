@@ -35,7 +35,24 @@ class Aig2Smv {
   aiger* circuit = nullptr;  // owned
   std::vector<Node*> var_names;  // by AIGER variable index (null: none)
   std::vector<Node*> negated;    // by variable index: the negation of its name, once asked for
-  NodeAddressTable<Node*> defines;  // name -> body
+  // A name's entry: its define's body (null: none) and, for an input,
+  // latch, gate or output, the literal it stands for.
+  struct Signal {
+    Node* body = nullptr;
+    unsigned literal = 0;
+    bool known = false;
+  };
+  NodeAddressTable<Signal> signals;  // one table for defines and known names
+  // The body of the define `name`, or null.
+  Node* define_body(const Node* name) const {
+    const Signal* s = signals.find(name);
+    return s != nullptr ? s->body : nullptr;
+  }
+  // The literal of a known input, latch, gate or output name, or null.
+  const unsigned* known_literal(const Node* name) const {
+    const Signal* s = signals.find(name);
+    return s != nullptr && s->known ? &s->literal : nullptr;
+  }
   // The defines in order of addition, and beside them each one's body: read
   // while the model is built, released once Aig_read_aiger_model installs it.
   std::vector<Node*> define_order;
@@ -53,7 +70,6 @@ class Aig2Smv {
   std::vector<std::vector<Node*>> justice;
   std::vector<Node*> fairness;
   std::vector<Node*> output_signals;  // names of the circuit's outputs (any use)
-  NodeAddressTable<unsigned> known;   // input, latch, gate and output names -> literal
   bool has_latches = false;
   bool outputs_are_justice = false;
   bool recognised = false;  // monitor recognition applied
