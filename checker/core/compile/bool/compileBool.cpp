@@ -1060,28 +1060,26 @@ Node *Compile_expr_to_bexpr_with_det_layer_guarded(BddEnc *enc, SymbLayer *det_l
 
 namespace {
 
-// The conjuncts of a section, each read as a walk of its own would read it:
-// what a walk learns for one expression alone (its guards, its refusals) is
-// forgotten before the next one, the symbol table's memo is kept.
-Node *section_to_bexpr(BoolCtx *ctx, Node *expr) {
+// The conjunction of conjunct(c) over the conjuncts c of expr (its AND
+// tree, left before right), or null for a null expr.
+template <class F>
+Node *by_conjuncts(ExprMgr *exprs, Node *expr, F &&conjunct) {
   if (expr == nullptr) return nullptr;
-  if (node_get_type(expr) == AND) {
-    Node *left = section_to_bexpr(ctx, node_get_left(expr));
-    Node *right = section_to_bexpr(ctx, node_get_right(expr));
-    return ExprMgr_and(ctx->exprs, left, right);
-  }
+  if (node_get_type(expr) != AND) return conjunct(expr);
+  Node *left = by_conjuncts(exprs, node_get_left(expr), conjunct);
+  Node *right = by_conjuncts(exprs, node_get_right(expr), conjunct);
+  return ExprMgr_and(exprs, left, right);
+}
+
+// A conjunct of a section, read as a walk of its own would read it: what a
+// walk learns for one expression alone (its guards, its refusals) is
+// forgotten before the next one, the symbol table's memo is kept.
+Node *conjunct_to_bexpr(BoolCtx *ctx, Node *expr) {
   if (!ctx->arm_guards.empty()) std::unordered_map<const Node *, Node *>().swap(ctx->arm_guards);
   if (!ctx->shortcut_refused.empty()) std::unordered_set<const Node *>().swap(ctx->shortcut_refused);
   assert(ctx->shortcut_open_count == 0);
   auto line = CompileLineScope::at(node_get_lineno(expr));
   return expr2bexpr_recur(ctx, expr, nullptr, false);
-}
-
-Node *section_by_conjuncts(BddEnc *enc, SymbLayer *det_layer, ExprMgr *exprs, Node *expr) {
-  if (expr == nullptr || node_get_type(expr) != AND) return Compile_expr_to_bexpr_with_det_layer(enc, det_layer, expr);
-  Node *left = section_by_conjuncts(enc, det_layer, exprs, node_get_left(expr));
-  Node *right = section_by_conjuncts(enc, det_layer, exprs, node_get_right(expr));
-  return ExprMgr_and(exprs, left, right);
 }
 
 }  // namespace
@@ -1091,9 +1089,10 @@ Node *Compile_section_to_bexpr_with_det_layer(BddEnc *enc, SymbLayer *det_layer,
   BoolCtx ctx = ctx_of_encoding(enc, det_layer);
   // Normalising is per conjunct, with a normaliser of its own.
   if (get_boolean_conversion_uses_predicate_normalization(ctx.env))
-    return section_by_conjuncts(enc, det_layer, ctx.exprs, expr);
+    return by_conjuncts(ctx.exprs, expr,
+                        [&](Node *c) { return Compile_expr_to_bexpr_with_det_layer(enc, det_layer, c); });
   ctx.shortcut_room = static_cast<std::size_t>(SymbTable_get_defines_num(ctx.st));
-  return section_to_bexpr(&ctx, expr);
+  return by_conjuncts(ctx.exprs, expr, [&](Node *c) { return conjunct_to_bexpr(&ctx, c); });
 }
 
 Node *Compile_expr_list_to_bexpr(BddEnc *enc, Node *expr) {
