@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -135,16 +136,27 @@ class Namer {
     for (const aiger_symbol& s : a->fairness) check(s.name);
     for (const aiger_symbol& s : a->justice) check(s.name);
   }
-  Node* name(const std::string& symbol, const GeneratedName& generated) {
+  // The name of a signal with the given symbol (empty: none). `plain` tells
+  // whether it is the generated name as it is.
+  Node* name(const std::string& symbol, const GeneratedName& generated, bool& plain) {
     if (valid_identifier(symbol) && used_.count(symbol) == 0) {
       used_.insert(symbol);
+      plain = false;
       return make(symbol.c_str());
     }
+    plain = true;
     if (!keep_all_) return make(generated.text());
     std::string text = generated.text();
-    while (used_.count(text) != 0) text += "_";
+    while (used_.count(text) != 0) {
+      text += "_";
+      plain = false;
+    }
     used_.insert(text);
     return make(text.c_str());
+  }
+  Node* name(const std::string& symbol, const GeneratedName& generated) {
+    bool plain;
+    return name(symbol, generated, plain);
   }
 
  private:
@@ -164,9 +176,52 @@ class Namer {
 
 Node* next_of(PellumEnv* env, Node* e) { return NodeMgr_find_node(nodes_of(env), NEXT, e, nullptr); }
 
+// The generated name's signal: its kind's prefix, its position in the
+// circuit's list of that kind, then "__".
+enum class SignalKind { none, input, latch, gate };
+struct GeneratedSignal {
+  SignalKind kind = SignalKind::none;
+  unsigned position = 0;
+  unsigned literal = 0;
+};
+
+// The input, latch or gate whose name `name` is, when the name's text is the
+// signal's generated name: the position read from the text must lead to a
+// signal that has exactly this name, so that a symbol that only looks
+// generated never passes for another signal.
+GeneratedSignal generated_signal(const Aig2Smv* c, const Node* name) {
+  if (name == nullptr || node_get_type(name) != DOT || car(name) != nullptr || cdr(name) == nullptr ||
+      node_get_type(cdr(name)) != ATOM)
+    return {};
+  const char* text = UString_get_text(node_to_ptr<const UString>(car(cdr(name))));
+  static constexpr std::pair<std::string_view, SignalKind> kPrefixes[] = {
+      {"___aiger_a", SignalKind::gate}, {"_aiger_i", SignalKind::input}, {"_aiger_l", SignalKind::latch}};
+  const aiger* a = c->circuit;
+  for (const auto& [prefix, kind] : kPrefixes) {
+    if (std::strncmp(text, prefix.data(), prefix.size()) != 0) continue;
+    const char* p = text + prefix.size();
+    unsigned long position = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9' && digits < 10; ++p, ++digits) position = 10 * position + (*p - '0');
+    if (digits == 0 || std::strcmp(p, "__") != 0) return {};
+    const size_t count = kind == SignalKind::gate    ? a->ands.size()
+                         : kind == SignalKind::input ? a->inputs.size()
+                                                     : a->latches.size();
+    if (position >= count) return {};
+    const unsigned literal = kind == SignalKind::gate    ? a->ands[position].lhs
+                             : kind == SignalKind::input ? a->inputs[position].lit
+                                                         : a->latches[position].lit;
+    const size_t v = literal / 2;
+    if (v >= c->var_names.size() || c->var_names[v] != name) return {};
+    return {kind, static_cast<unsigned>(position), literal};
+  }
+  return {};
+}
+
+// A define of an output or property signal.
 void add_define(Aig2Smv* c, Node* name, Node* body) {
   assert(body != nullptr && "add_define: a define has a body");
-  Node*& slot = c->signals[name].body;
+  Node*& slot = c->named[name].body;
   if (slot != nullptr) return;  // the first body stays
   slot = body;
   c->define_order.push_back(name);
@@ -176,7 +231,7 @@ void add_define(Aig2Smv* c, Node* name, Node* body) {
 void recognise_monitors(Aig2Smv* c);
 
 void mark_known(Aig2Smv* c, Node* name, unsigned literal) {
-  Aig2Smv::Signal& s = c->signals[name];
+  Aig2Smv::Signal& s = c->named[name];
   s.literal = literal;
   s.known = true;
 }
@@ -211,23 +266,30 @@ void process(Aig2Smv* c) {
   Namer namer(env, a);
   c->var_names.assign(a->maxvar + 1, nullptr);
   c->negated.assign(a->maxvar + 1, nullptr);
+  // Every input, latch and gate has a name and a literal, and a gate a
+  // define; a name other than the generated one gets an entry of its own.
+  auto name_var = [&](unsigned literal, const std::string& symbol, const GeneratedName& generated) {
+    bool plain;
+    Node* n = namer.name(symbol, generated, plain);
+    c->var_names[literal / 2] = n;
+    if (!plain) mark_known(c, n, literal);
+  };
   for (unsigned i = 0; i < a->num_inputs; ++i)
-    c->var_names[a->inputs[i].lit / 2] = namer.name(a->inputs[i].name, GeneratedName("_aiger_i", i));
+    name_var(a->inputs[i].lit, a->inputs[i].name, GeneratedName("_aiger_i", i));
   for (unsigned i = 0; i < a->num_latches; ++i)
-    c->var_names[a->latches[i].lit / 2] = namer.name(a->latches[i].name, GeneratedName("_aiger_l", i));
-  for (unsigned i = 0; i < a->num_ands; ++i)
-    c->var_names[a->ands[i].lhs / 2] = namer.name("", GeneratedName("___aiger_a", i));
-  // Every input, latch and gate has a name, a literal and (gates) a define.
-  const size_t signals = size_t{a->num_inputs} + a->num_latches + a->num_ands;
-  c->signals.reserve(signals + a->num_outputs + a->num_bad + a->num_fairness);
+    name_var(a->latches[i].lit, a->latches[i].name, GeneratedName("_aiger_l", i));
+  for (unsigned i = 0; i < a->num_ands; ++i) name_var(a->ands[i].lhs, "", GeneratedName("___aiger_a", i));
   c->define_order.reserve(size_t{a->num_ands} + a->num_outputs + a->num_bad + a->num_fairness);
   c->define_bodies.reserve(c->define_order.capacity());
-  for (size_t v = 0; v < c->var_names.size(); ++v)
-    if (c->var_names[v] != nullptr) mark_known(c, c->var_names[v], static_cast<unsigned>(2 * v));
   // AND gates.
-  for (const aiger_and& g : a->ands)
-    add_define(c, c->var_names[g.lhs / 2],
-               ExprMgr_and(em, Aig2Smv_lit_to_expr(c, g.rhs0), Aig2Smv_lit_to_expr(c, g.rhs1)));
+  c->gate_bodies.resize(a->num_ands);
+  for (unsigned i = 0; i < a->num_ands; ++i) {
+    const aiger_and& g = a->ands[i];
+    Node* body = ExprMgr_and(em, Aig2Smv_lit_to_expr(c, g.rhs0), Aig2Smv_lit_to_expr(c, g.rhs1));
+    c->gate_bodies[i] = body;
+    c->define_order.push_back(c->var_names[g.lhs / 2]);
+    c->define_bodies.push_back(body);
+  }
   for (unsigned i = 0; i < a->num_fairness; ++i) {
     Node* n = namer.name(a->fairness[i].name, GeneratedName("_aiger_f", i));
     add_define(c, n, Aig2Smv_lit_to_expr(c, a->fairness[i].lit));
@@ -270,7 +332,7 @@ void process(Aig2Smv* c) {
       add_define(c, n, Aig2Smv_lit_to_expr(c, a->outputs[i].lit));
       c->outputs.insert(c->outputs.begin(), n);
       c->output_signals.push_back(n);
-      if (c->known_literal(n) == nullptr) mark_known(c, n, a->outputs[i].lit);
+      if (!c->signal_of(n).known) mark_known(c, n, a->outputs[i].lit);
     }
   }
   c->init = ExprMgr_true(em);
@@ -412,7 +474,7 @@ void recognise_monitors(Aig2Smv* c) {
   // The outputs, and also the bad, justice and fairness signals, become
   // expressions over the remaining variables.
   for (Node* n : c->define_order)
-    if (c->known_literal(n) == nullptr ||
+    if (!c->signal_of(n).known ||
         std::find(c->output_signals.begin(), c->output_signals.end(), n) != c->output_signals.end())
       c->signal_exprs[n] = substitute(c, expand(c, n), current, memo);
   StreamMgr_print_output(s, "[MVR] Cleanup: Removing monitor variables\n");
@@ -644,6 +706,14 @@ Node* expand(Aig2Smv* c, Node* e) {
 
 }  // namespace
 
+Aig2Smv::Signal Aig2Smv::signal_of(const Node* name) const {
+  if (const GeneratedSignal g = generated_signal(this, name); g.kind != SignalKind::none)
+    return {g.kind == SignalKind::gate && g.position < gate_bodies.size() ? gate_bodies[g.position] : nullptr,
+            g.literal, true};
+  const Signal* s = named.find(name);
+  return s != nullptr ? *s : Signal{};
+}
+
 Aig2Smv* Aig2Smv_create(PellumEnv* env, SymbTable* st, aiger* circuit) {
   auto* c = new Aig2Smv();
   c->env = env;
@@ -704,7 +774,7 @@ Node* Aig2Smv_expand_to_signals(Aig2Smv* self, Node* expr) {
     switch (node_get_type(e)) {
       case DOT:
       case ATOM:
-        if (self->known_literal(e) == nullptr)
+        if (!self->signal_of(e).known)
           if (Node* body = self->define_body(e); body != nullptr) r = walk(body);
         break;
       case TRUEEXP:
@@ -727,13 +797,13 @@ bool Aig2Smv_is_define(Aig2Smv* self, Node* name) { return self->define_body(nam
 
 bool Aig2Smv_is_known_signal(Aig2Smv* self, Node* name) {
   process(self);
-  return self->known_literal(name) != nullptr;
+  return self->signal_of(name).known;
 }
 
 unsigned Aig2Smv_literal_of_name(Aig2Smv* self, Node* name) {
   process(self);
-  const unsigned* literal = self->known_literal(name);
-  return literal == nullptr ? 0 : *literal;
+  const Aig2Smv::Signal s = self->signal_of(name);
+  return s.known ? s.literal : 0;
 }
 
 FlatHierarchy* Aig2Smv_build_flat_hierarchy(Aig2Smv* self) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -42,16 +43,19 @@ class Aig2Smv {
     unsigned literal = 0;
     bool known = false;
   };
-  NodeAddressTable<Signal> signals;  // one table for defines and known names
+  // The entry of a name; an empty one for a name the converter did not make.
+  // The name of an input, latch or gate that reads back as its own generated
+  // name is answered from the circuit (see generated_signal in the source);
+  // only the other names have a place in `named`.
+  Signal signal_of(const Node* name) const;
+  std::vector<Node*> gate_bodies;  // by gate position: the body of its define
+  NodeAddressTable<Signal> named;  // names made of symbols or with "_" appended, outputs, properties
   // The body of the define `name`, or null.
-  Node* define_body(const Node* name) const {
-    const Signal* s = signals.find(name);
-    return s != nullptr ? s->body : nullptr;
-  }
-  // The literal of a known input, latch, gate or output name, or null.
-  const unsigned* known_literal(const Node* name) const {
-    const Signal* s = signals.find(name);
-    return s != nullptr && s->known ? &s->literal : nullptr;
+  Node* define_body(const Node* name) const { return signal_of(name).body; }
+  // The literal of a known input, latch, gate or output name, if any.
+  std::optional<unsigned> known_literal(const Node* name) const {
+    const Signal s = signal_of(name);
+    return s.known ? std::optional<unsigned>(s.literal) : std::nullopt;
   }
   // The defines in order of addition, and beside them each one's body: read
   // while the model is built, released once Aig_read_aiger_model installs it.
