@@ -144,6 +144,10 @@ class Namer {
       plain = false;
       return make(symbol.c_str());
     }
+    return unnamed(generated, plain);
+  }
+  // The name of a signal without a symbol (every gate).
+  Node* unnamed(const GeneratedName& generated, bool& plain) {
     plain = true;
     if (!keep_all_) return make(generated.text());
     std::string text = generated.text();
@@ -258,6 +262,22 @@ bool mentions(Node* e, const std::unordered_set<Node*>& names) {
   return false;
 }
 
+// The expression of a literal: a constant, the variable's name, or its
+// negation, which is looked up in the node table once per signal (many gates
+// read a signal negated). A name is no constant, negation or word, so its
+// negation is the node the simplifying constructor would find.
+Node* literal_expr(Aig2Smv* c, unsigned literal) {
+  if (literal < 2) return literal == 0 ? ExprMgr_false(c->exprs) : ExprMgr_true(c->exprs);
+  const unsigned v = literal / 2;
+  Node* n = v < c->var_names.size() ? c->var_names[v] : nullptr;
+  if (n == nullptr) PELLUM_INVALID_CODE(kSource);
+  if ((literal & 1u) == 0) return n;
+  if (v >= c->negated.size()) return ExprMgr_not(c->exprs, n);
+  Node*& negation = c->negated[v];
+  if (negation == nullptr) negation = NodeMgr_find_node(nodes_of(c->env), NOT, n, nullptr);
+  return negation;
+}
+
 void process(Aig2Smv* c) {
   if (c->processed) return;
   PellumEnv* env = c->env;
@@ -268,24 +288,32 @@ void process(Aig2Smv* c) {
   c->negated.assign(a->maxvar + 1, nullptr);
   // Every input, latch and gate has a name and a literal, and a gate a
   // define; a name other than the generated one gets an entry of its own.
-  auto name_var = [&](unsigned literal, const std::string& symbol, const GeneratedName& generated) {
-    bool plain;
-    Node* n = namer.name(symbol, generated, plain);
+  auto name_var = [&](unsigned literal, auto make_name) {
+    bool plain = true;
+    Node* n = make_name(plain);
     c->var_names[literal / 2] = n;
     if (!plain) mark_known(c, n, literal);
   };
   for (unsigned i = 0; i < a->num_inputs; ++i)
-    name_var(a->inputs[i].lit, a->inputs[i].name, GeneratedName("_aiger_i", i));
+    name_var(a->inputs[i].lit,
+             [&](bool& plain) { return namer.name(a->inputs[i].name, GeneratedName("_aiger_i", i), plain); });
   for (unsigned i = 0; i < a->num_latches; ++i)
-    name_var(a->latches[i].lit, a->latches[i].name, GeneratedName("_aiger_l", i));
-  for (unsigned i = 0; i < a->num_ands; ++i) name_var(a->ands[i].lhs, "", GeneratedName("___aiger_a", i));
+    name_var(a->latches[i].lit,
+             [&](bool& plain) { return namer.name(a->latches[i].name, GeneratedName("_aiger_l", i), plain); });
+  for (unsigned i = 0; i < a->num_ands; ++i)
+    name_var(a->ands[i].lhs, [&](bool& plain) { return namer.unnamed(GeneratedName("___aiger_a", i), plain); });
   c->define_order.reserve(size_t{a->num_ands} + a->num_outputs + a->num_bad + a->num_fairness);
   c->define_bodies.reserve(c->define_order.capacity());
-  // AND gates.
+  // AND gates. A conjunction of two different signals (or negations) is
+  // one that the simplifying constructor would find as it is.
+  NodeMgr* nodes = nodes_of(env);
   c->gate_bodies.resize(a->num_ands);
   for (unsigned i = 0; i < a->num_ands; ++i) {
     const aiger_and& g = a->ands[i];
-    Node* body = ExprMgr_and(em, Aig2Smv_lit_to_expr(c, g.rhs0), Aig2Smv_lit_to_expr(c, g.rhs1));
+    Node* left = literal_expr(c, g.rhs0);
+    Node* right = literal_expr(c, g.rhs1);
+    Node* body = g.rhs0 > 1 && g.rhs1 > 1 && g.rhs0 != g.rhs1 ? NodeMgr_find_node(nodes, AND, left, right)
+                                                              : ExprMgr_and(em, left, right);
     c->gate_bodies[i] = body;
     c->define_order.push_back(c->var_names[g.lhs / 2]);
     c->define_bodies.push_back(body);
@@ -735,23 +763,7 @@ void Aig2Smv_set_monitor_var_recognition(Aig2Smv* self, bool on) { self->monitor
 aiger* Aig2Smv_get_aiger(Aig2Smv* self) { return self->circuit; }
 SymbTable* Aig2Smv_get_symb_table(Aig2Smv* self) { return self->st; }
 
-Node* Aig2Smv_lit_to_expr(Aig2Smv* self, unsigned literal) {
-  ExprMgr* em = self->exprs;
-  if (literal == 0) return ExprMgr_false(em);
-  if (literal == 1) return ExprMgr_true(em);
-  const unsigned v = literal / 2;
-  if (literal & 1u) {
-    // A signal is read negated by many gates: its negation is looked up in
-    // the node table once.
-    if (v >= self->negated.size()) return ExprMgr_not(em, Aig2Smv_lit_to_expr(self, literal - 1));
-    Node*& negation = self->negated[v];
-    if (negation == nullptr) negation = ExprMgr_not(em, Aig2Smv_lit_to_expr(self, literal - 1));
-    return negation;
-  }
-  Node* n = v < self->var_names.size() ? self->var_names[v] : nullptr;
-  if (n == nullptr) PELLUM_INVALID_CODE(kSource);
-  return n;
-}
+Node* Aig2Smv_lit_to_expr(Aig2Smv* self, unsigned literal) { return literal_expr(self, literal); }
 
 Node* Aig2Smv_get_var_of_literal(Aig2Smv* self, unsigned literal) {
   process(self);
