@@ -155,8 +155,9 @@ std::string check_circuit(aiger* a) {
     if (const char* why = use(g.rhs1)) return fault("and gate input", g.rhs1, why);
     descending = descending && g.rhs0 < g.lhs && g.rhs1 < g.lhs;
   }
-  rebuild_index(a);
+  // (the queries build the index when they are first asked)
   if (descending) return "";
+  rebuild_index(a);
   // Cycle check: iterative depth-first walk over gates (0 new, 1 open, 2 done).
   std::vector<unsigned char> state(a->maxvar + 1, 0);
   std::vector<std::pair<unsigned, int>> stack;
@@ -315,27 +316,31 @@ bool read_body(Reader& r, aiger* a) {
   if (binary && static_cast<unsigned long long>(A) * 2 > r.s.size() - r.pos)
     return r.fail("and gate count exceeds the file size");
   a->ands.resize(A);
-  for (unsigned k = 0; k < A; k++) {
-    aiger_and& g = a->ands[k];
-    if (!binary) {
+  if (!binary) {
+    for (aiger_and& g : a->ands)
       if (!r.number(g.lhs, "and gate literal") || !check_lit(g.lhs) || !r.space() ||
           !r.number(g.rhs0, "and gate input") || !check_lit(g.rhs0) || !r.space() ||
           !r.number(g.rhs1, "and gate input") || !check_lit(g.rhs1) || !r.newline())
         return false;
-      continue;
-    }
+    return read_tail(r, a);
+  }
+  // The deltas, read through a pointer: most take one byte.
+  const auto* const text = reinterpret_cast<const unsigned char*>(r.s.data());
+  const unsigned char* p = text + r.pos;
+  const unsigned char* const end = text + r.s.size();
+  for (unsigned k = 0; k < A; k++) {
+    aiger_and& g = a->ands[k];
     g.lhs = 2 * (I + L + k + 1);
     unsigned delta[2];
     for (unsigned& d : delta) {
-      unsigned long long v = 0;
-      unsigned shift = 0;
-      while (true) {
-        if (r.at_end()) return r.fail("unexpected end of file in binary and gate " + std::to_string(g.lhs));
-        unsigned char ch = static_cast<unsigned char>(r.s[r.pos++]);
+      if (p == end) return r.fail("unexpected end of file in binary and gate " + std::to_string(g.lhs));
+      unsigned ch = *p++;
+      unsigned long long v = ch & 0x7f;
+      for (unsigned shift = 7; ch & 0x80; shift += 7) {
+        if (p == end) return r.fail("unexpected end of file in binary and gate " + std::to_string(g.lhs));
+        ch = *p++;
         if (shift >= 35) return r.fail("binary delta too large");
         v |= static_cast<unsigned long long>(ch & 0x7f) << shift;
-        shift += 7;
-        if (!(ch & 0x80)) break;
       }
       if (v > 0xFFFFFFFFull) return r.fail("binary delta too large");
       d = static_cast<unsigned>(v);
@@ -345,6 +350,7 @@ bool read_body(Reader& r, aiger* a) {
     if (delta[1] > g.rhs0) return r.fail("invalid delta in binary and gate " + std::to_string(g.lhs));
     g.rhs1 = g.rhs0 - delta[1];
   }
+  r.pos = static_cast<size_t>(p - text);
   return read_tail(r, a);
 }
 
