@@ -93,10 +93,11 @@ bool valid_identifier(const std::string& s) {
 
 // A generated name: a prefix, one or two indices (joined by "_") and "__",
 // written with to_chars (a formatted print per signal was a tenth of the
-// reading of a large circuit).
+// reading of a large circuit). The name of the next index of a one-index
+// name is made by counting its digits up in place.
 class GeneratedName {
  public:
-  GeneratedName(std::string_view prefix, unsigned a, int b = -1) {
+  GeneratedName(std::string_view prefix, unsigned a, int b = -1) : prefix_(prefix.size()), one_index_(b < 0) {
     char* end = buffer_ + sizeof buffer_;
     char* p = std::copy(prefix.begin(), prefix.end(), buffer_);
     p = std::to_chars(p, end, a).ptr;
@@ -104,15 +105,34 @@ class GeneratedName {
       *p++ = '_';
       p = std::to_chars(p, end, b).ptr;
     }
+    digits_end_ = static_cast<std::size_t>(p - buffer_);
     *p++ = '_';
     *p++ = '_';
     *p = '\0';
     assert(p < end);
   }
   const char* text() const { return buffer_; }
+  // The name of the next index.
+  void advance() {
+    assert(one_index_ && "advance: a name of one index");
+    std::size_t i = digits_end_;
+    while (i > prefix_ && buffer_[i - 1] == '9') buffer_[--i] = '0';
+    if (i > prefix_) {
+      ++buffer_[i - 1];
+      return;
+    }
+    // Every digit was a 9: one digit more, "__" and the end moved along.
+    std::memmove(buffer_ + prefix_ + 1, buffer_ + prefix_, digits_end_ - prefix_ + 3);
+    buffer_[prefix_] = '1';
+    ++digits_end_;
+    assert(digits_end_ + 3 <= sizeof buffer_);
+  }
 
  private:
   char buffer_[64];
+  std::size_t prefix_;
+  std::size_t digits_end_ = 0;
+  bool one_index_;
 };
 
 // Whether a symbol could meet a generated name: every generated name, and
@@ -274,7 +294,7 @@ Node* literal_expr(Aig2Smv* c, unsigned literal) {
   if ((literal & 1u) == 0) return n;
   if (v >= c->negated.size()) return ExprMgr_not(c->exprs, n);
   Node*& negation = c->negated[v];
-  if (negation == nullptr) negation = NodeMgr_find_node(nodes_of(c->env), NOT, n, nullptr);
+  if (negation == nullptr) negation = NodeMgr_find_node(c->nodes, NOT, n, nullptr);
   return negation;
 }
 
@@ -300,8 +320,9 @@ void process(Aig2Smv* c) {
   for (unsigned i = 0; i < a->num_latches; ++i)
     name_var(a->latches[i].lit,
              [&](bool& plain) { return namer.name(a->latches[i].name, GeneratedName("_aiger_l", i), plain); });
-  for (unsigned i = 0; i < a->num_ands; ++i)
-    name_var(a->ands[i].lhs, [&](bool& plain) { return namer.unnamed(GeneratedName("___aiger_a", i), plain); });
+  GeneratedName gate_name("___aiger_a", 0);
+  for (unsigned i = 0; i < a->num_ands; ++i, gate_name.advance())
+    name_var(a->ands[i].lhs, [&](bool& plain) { return namer.unnamed(gate_name, plain); });
   c->define_order.reserve(size_t{a->num_ands} + a->num_outputs + a->num_bad + a->num_fairness);
   c->define_bodies.reserve(c->define_order.capacity());
   // AND gates. A conjunction of two different signals (or negations) is
@@ -390,6 +411,8 @@ void process(Aig2Smv* c) {
   }
   c->processed = true;
   if (c->monitor_recognition) recognise_monitors(c);
+  // The negations served the conversion (a later one is looked up anew).
+  std::vector<Node*>().swap(c->negated);
 }
 
 std::string mvr_text(Aig2Smv* c, Node* n) { return printed(c->env, n); }
@@ -746,6 +769,7 @@ Aig2Smv* Aig2Smv_create(PellumEnv* env, SymbTable* st, aiger* circuit) {
   auto* c = new Aig2Smv();
   c->env = env;
   c->exprs = exprs_of(env);
+  c->nodes = nodes_of(env);
   c->st = st;
   c->circuit = circuit;
   return c;

@@ -26,6 +26,7 @@ class SymbTable;
 class SymbLayer;
 class FlatHierarchy;
 class ExprMgr;
+class NodeMgr;
 
 inline constexpr char AIG2SMV_ENV_KEY[] = "_aig2smv_";
 
@@ -33,9 +34,10 @@ class Aig2Smv {
  public:
   PellumEnv* env = nullptr;
   ExprMgr* exprs = nullptr;  // the environment's, looked up once
+  NodeMgr* nodes = nullptr;  // the environment's, looked up once
   aiger* circuit = nullptr;  // owned
   std::vector<Node*> var_names;  // by AIGER variable index (null: none)
-  std::vector<Node*> negated;    // by variable index: the negation of its name, once asked for
+  std::vector<Node*> negated;    // by variable index: the negation of its name, while converting
   // A name's entry: its define's body (null: none) and, for an input,
   // latch, gate or output, the literal it stands for.
   struct Signal {

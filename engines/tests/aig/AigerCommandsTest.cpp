@@ -346,6 +346,25 @@ TEST(ReadAigerModel, EveryNameAnswersItsOwnSignal) {
   EXPECT_EQ("!(_aiger_i0__ & _aiger_l0___)", printed(Aig2Smv_expand(conv, name("_aiger_o0__"))));
 }
 
+// The gates' generated names count their positions up through every
+// change of digit count (gate k is written as the variable 2 + k).
+TEST(ReadAigerModel, GateNamesCountTheirPositions) {
+  constexpr unsigned kGates = 1001;
+  std::string text = "aag " + std::to_string(kGates + 1) + " 1 0 0 " + std::to_string(kGates) + "\n2\n";
+  for (unsigned k = 0; k < kGates; ++k)
+    text += std::to_string(2 * (k + 2)) + " " + std::to_string(2 * (k + 1)) + " 3\n";
+  EnginesShell m;
+  ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(text))) << m.err();
+  auto* conv = PellumEnv_get<Aig2Smv>(m.env(), AIG2SMV_ENV_KEY);
+  ASSERT_NE(nullptr, conv);
+  for (unsigned k = 0; k < kGates; ++k) {
+    Node* name = Aig2Smv_get_var_of_literal(conv, 2 * (k + 2));
+    ASSERT_NE(nullptr, name) << k;
+    const CString s(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(m.env(), ENV_WFF_PRINTER), name));
+    ASSERT_STREQ(("___aiger_a" + std::to_string(k) + "__").c_str(), s.get()) << k;
+  }
+}
+
 TEST(ReadAigerModel, ErrorsAndRelationalForm) {
   EnginesShell m;
   EXPECT_EQ(1, m.run("read_aiger_model -i " + m.write_temp("aag 1 1 0 1\n")));
