@@ -38,6 +38,10 @@ class NodeAddressTable {
     return slots_[i].first == nullptr ? nullptr : &slots_[i].second;
   }
   V* find(const Node* key) { return const_cast<V*>(static_cast<const NodeAddressTable*>(this)->find(key)); }
+  // Asks the memory for the slot where key's look-up starts, ahead of it.
+  void prefetch(const Node* key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[home(key)]);
+  }
   // Makes room for `count` keys in all: the table takes at once the size it
   // would grow to while they are added, so that a filler that knows its size
   // allocates and fills it once.
@@ -55,9 +59,12 @@ class NodeAddressTable {
 
  private:
   // The slot holding key, or the empty slot where it would go.
+  std::size_t home(const Node* key) const {
+    return (reinterpret_cast<std::uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & (slots_.size() - 1);
+  }
   std::size_t slot_of(const Node* key) const {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = (reinterpret_cast<std::uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+    std::size_t i = home(key);
     while (slots_[i].first != nullptr && slots_[i].first != key) i = (i + 1) & mask;
     return i;
   }

@@ -445,12 +445,11 @@ class FlatModelBuilder {
     for (const aiger_symbol& s : a->latches) declared += kept(s.lit) ? 1 : 0;
     SymbLayer_reserve(c_->layer, static_cast<unsigned>(declared));
     if (!c_->recognised) {
-      for (size_t i = c_->define_order.size(); i-- > 0;) {
-        Node* name = c_->define_order[i];
-        Node* body = c_->define_bodies[i];  // the body the table holds, read in order
-        SymbLayer_declare_define(c_->layer, name, nullptr, body);
-        if (hrc_ != nullptr) HrcNode_add_define(hrc_, NodeMgr_new_node(nodes_, CONS, cdr(name), body));
-      }
+      // (the bodies are the ones the table holds, read in order)
+      SymbLayer_declare_defines(c_->layer, nullptr, c_->define_order, c_->define_bodies, true);
+      if (hrc_ != nullptr)
+        for (size_t i = c_->define_order.size(); i-- > 0;)
+          HrcNode_add_define(hrc_, NodeMgr_new_node(nodes_, CONS, cdr(c_->define_order[i]), c_->define_bodies[i]));
     }
     for (const aiger_symbol& s : a->inputs)
       if (kept(s.lit)) declare_var(c_->var_names[s.lit / 2], true);
