@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "aiger/Aiger.h"
 #include "checker/core/cinit/CoreInit.h"
@@ -24,6 +25,7 @@
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/compileFlatten.h"
 #include "checker/core/compile/compileInstantiate.h"
+#include "checker/core/compile/compileLineScope.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
@@ -521,8 +523,46 @@ class FlatModelBuilder {
     FlatHierarchy_set_invarspec(fh_, node_list_reverse(FlatHierarchy_get_invarspec(fh_)));
     Node* body = flat(assign);
     FlatHierarchy_set_assign(fh_, NodeMgr_cons(nodes_, NodeMgr_cons(nodes_, nullptr, body), nullptr));
-    compileFlattenProcessRecur(env_, c_->st, body, nullptr, nullptr, fh_);
+    file_assigns(body);
     FlatHierarchy_calculate_vars_constrains(fh_);
+  }
+  // The assignments into the hierarchy's per-variable table, filed as the
+  // flattener's processing files them, in the same order. Every target is
+  // init() or next() of a latch's name as the converter made it (one shared
+  // DOT node under no context), which name resolution gives back unchanged:
+  // resolution, a tenth of reading a large circuit, is skipped. Anything
+  // else (another shape, a process selector set, a latch assigned twice)
+  // goes through the flattener's processing, which reports what it must.
+  void file_assigns(Node* body) {
+    if (Compile_has_process_selector(env_)) {
+      compileFlattenProcessRecur(env_, c_->st, body, nullptr, nullptr, fh_);
+      return;
+    }
+    std::vector<Node*> pending{body};
+    while (!pending.empty()) {
+      Node* e = pending.back();
+      pending.pop_back();
+      if (e == nullptr) continue;
+      const int type = node_get_type(e);
+      if (type == AND || type == CONS) {
+        pending.push_back(cdr(e));
+        pending.push_back(car(e));
+        continue;
+      }
+      Node* target = type == EQDEF ? car(e) : nullptr;
+      const int kind = target != nullptr ? node_get_type(target) : 0;
+      Node* var = kind == NEXT || kind == SMALLINIT ? car(target) : nullptr;
+      Node* key = nullptr;
+      CompileLineScope line(e);  // (the line the cells and keys made now get)
+      if (var != nullptr && node_get_type(var) == DOT && car(var) == nullptr) {
+        key = NodeMgr_find_node(nodes_, kind, var, nullptr);
+        if (FlatHierarchy_lookup_assign(fh_, key) != nullptr) key = nullptr;
+      }
+      if (key == nullptr)
+        compileFlattenProcessRecur(env_, c_->st, e, nullptr, nullptr, fh_);
+      else
+        FlatHierarchy_insert_assign(fh_, key, cdr(e));
+    }
   }
   // A new tree of e over its leaves (names and numbers stay shared).
   // Flattened, for the model's own sections: contexts are dropped and truth
