@@ -1,7 +1,7 @@
 // NodeAddressTable: an insert-only map from a node's address to a value,
 // for walks over hundreds of thousands of nodes and for tables of symbols.
-// Open addressing over a power-of-two table kept at most half full; a value
-// starts as V{}. The null address is no key. Tables of 2 MiB and more sit on
+// Open addressing over a power-of-two table kept at most kMaxQuarters/4
+// full (half by default); a value starts as V{}. The null address is no key. Tables of 2 MiB and more sit on
 // huge pages (see HugePageAllocator.h).
 #pragma once
 
@@ -15,14 +15,16 @@
 
 struct Node;
 
-template <class V>
+template <class V, unsigned kMaxQuarters = 2>
 class NodeAddressTable {
+  static_assert(kMaxQuarters >= 1 && kMaxQuarters <= 3);
+
  public:
   // The value of key, added as V{} when absent. The reference holds until
   // the next call.
   V& operator[](const Node* key) {
     assert(key != nullptr && "NodeAddressTable: the null address is no key");
-    if (2 * (used_ + 1) > slots_.size()) grow();
+    if (4 * (used_ + 1) > kMaxQuarters * slots_.size()) grow();
     const std::size_t i = slot_of(key);
     if (slots_[i].first == nullptr) {
       slots_[i].first = key;
@@ -47,7 +49,7 @@ class NodeAddressTable {
   // allocates and fills it once.
   void reserve(std::size_t count) {
     std::size_t size = slots_.empty() ? 1024 : slots_.size();
-    while (2 * count > size) size *= 2;
+    while (4 * count > kMaxQuarters * size) size *= 2;
     if (size > slots_.size()) rehash(size);
   }
   // fn(key, value) for every key, in no particular order.

@@ -80,7 +80,9 @@ class SymbCache {
   MasterPrinter* printer;
   Logger* logger;
   SymbTable* table;
-  NodeAddressTable<Record*> records;  // a removed symbol's is the removed marker
+  // A removed symbol's is the removed marker. Kept up to three quarters
+  // full: a model's 180k symbols take 4 MB instead of 8.
+  NodeAddressTable<Record*, 3> records;
   Record* free_list = nullptr;
   std::vector<std::unique_ptr<Record[]>> blocks;
   std::vector<Node*, HugePageAllocator<Node*>> symbols;  // size() == capacity; walked whole
