@@ -439,6 +439,18 @@ unsigned SymbCache_get_symbol_category(const SymbCache* self, const Node* name) 
 
 const void* symb_cache_last_declared(const SymbCache* self) { return self->last_declared; }
 
+unsigned symb_cache_first_in_mask(const SymbCache* self, Node* const* symbols, const void* const* records,
+                                  unsigned from, unsigned to, unsigned mask) {
+  for (unsigned i = from; i < to; ++i) {
+    const Node* s = symbols[i];
+    if (s == nullptr) continue;
+    const auto* r = static_cast<const Record*>(records[i]);
+    const unsigned category = r != nullptr && r->name == s ? r->category : SymbCache_get_symbol_category(self, s);
+    if ((category & mask) != 0) return i;
+  }
+  return to;
+}
+
 bool symb_cache_declare_fresh(SymbCache* self, Node* name, unsigned category, void* first, void* second) {
   assert(category != STT_CONSTANT);
   Record*& entry = self->records[name];

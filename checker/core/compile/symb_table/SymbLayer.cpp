@@ -443,7 +443,7 @@ static bool slot_matches(const SymbLayer* self, unsigned slot, unsigned mask) {
 
 void SymbLayer_gen_iter(const SymbLayer* self, SymbLayerIter* iter, unsigned mask) {
   *iter = SymbLayerIter{0, mask, nullptr, nullptr};
-  while (iter->index < self->used && !slot_matches(self, iter->index, mask)) ++iter->index;
+  iter->index = symb_cache_first_in_mask(self->cache, self->symbols.data(), self->records.data(), 0, self->used, mask);
 }
 
 void SymbLayer_iter_set_filter(const SymbLayer* self, SymbLayerIter* iter,
@@ -465,6 +465,11 @@ bool SymbLayer_iter_is_end(const SymbLayer* self, const SymbLayerIter* iter) {
 }
 
 void SymbLayer_iter_next(const SymbLayer* self, SymbLayerIter* iter) {
+  if (iter->filter == nullptr) {
+    iter->index = symb_cache_first_in_mask(self->cache, self->symbols.data(), self->records.data(), iter->index + 1,
+                                           self->used, iter->mask);
+    return;
+  }
   auto* layer = const_cast<SymbLayer*>(self);
   for (++iter->index; iter->index < self->used; ++iter->index) {
     Node* s = self->symbols[iter->index];
