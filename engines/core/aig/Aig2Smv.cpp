@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "aiger/Aiger.h"
 #include "checker/core/cinit/CoreInit.h"
@@ -25,6 +26,7 @@
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/compileFlatten.h"
 #include "checker/core/compile/compileInstantiate.h"
+#include "checker/core/compile/compileLineScope.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
@@ -558,12 +560,11 @@ class FlatModelBuilder {
     for (const aiger_symbol& s : a->latches) declared += kept(s.lit) ? 1 : 0;
     SymbLayer_reserve(c_->layer, static_cast<unsigned>(declared));
     if (!c_->recognised) {
-      for (size_t i = c_->define_order.size(); i-- > 0;) {
-        Node* name = c_->define_order[i];
-        Node* body = c_->define_bodies[i];  // the body the table holds, read in order
-        SymbLayer_declare_define(c_->layer, name, nullptr, body);
-        if (hrc_ != nullptr) HrcNode_add_define(hrc_, NodeMgr_new_node(nodes_, CONS, cdr(name), body));
-      }
+      // (the bodies are the ones the table holds, read in order)
+      SymbLayer_declare_defines(c_->layer, nullptr, c_->define_order, c_->define_bodies, true);
+      if (hrc_ != nullptr)
+        for (size_t i = c_->define_order.size(); i-- > 0;)
+          HrcNode_add_define(hrc_, NodeMgr_new_node(nodes_, CONS, cdr(c_->define_order[i]), c_->define_bodies[i]));
     }
     for (const aiger_symbol& s : a->inputs)
       if (kept(s.lit)) declare_var(c_->var_names[s.lit / 2], true);
@@ -635,8 +636,46 @@ class FlatModelBuilder {
     FlatHierarchy_set_invarspec(fh_, node_list_reverse(FlatHierarchy_get_invarspec(fh_)));
     Node* body = flat(assign);
     FlatHierarchy_set_assign(fh_, NodeMgr_cons(nodes_, NodeMgr_cons(nodes_, nullptr, body), nullptr));
-    compileFlattenProcessRecur(env_, c_->st, body, nullptr, nullptr, fh_);
+    file_assigns(body);
     FlatHierarchy_calculate_vars_constrains(fh_);
+  }
+  // The assignments into the hierarchy's per-variable table, filed as the
+  // flattener's processing files them, in the same order. Every target is
+  // init() or next() of a latch's name as the converter made it (one shared
+  // DOT node under no context), which name resolution gives back unchanged:
+  // resolution, a tenth of reading a large circuit, is skipped. Anything
+  // else (another shape, a process selector set, a latch assigned twice)
+  // goes through the flattener's processing, which reports what it must.
+  void file_assigns(Node* body) {
+    if (Compile_has_process_selector(env_)) {
+      compileFlattenProcessRecur(env_, c_->st, body, nullptr, nullptr, fh_);
+      return;
+    }
+    std::vector<Node*> pending{body};
+    while (!pending.empty()) {
+      Node* e = pending.back();
+      pending.pop_back();
+      if (e == nullptr) continue;
+      const int type = node_get_type(e);
+      if (type == AND || type == CONS) {
+        pending.push_back(cdr(e));
+        pending.push_back(car(e));
+        continue;
+      }
+      Node* target = type == EQDEF ? car(e) : nullptr;
+      const int kind = target != nullptr ? node_get_type(target) : 0;
+      Node* var = kind == NEXT || kind == SMALLINIT ? car(target) : nullptr;
+      Node* key = nullptr;
+      CompileLineScope line(e);  // (the line the cells and keys made now get)
+      if (var != nullptr && node_get_type(var) == DOT && car(var) == nullptr) {
+        key = NodeMgr_find_node(nodes_, kind, var, nullptr);
+        if (FlatHierarchy_lookup_assign(fh_, key) != nullptr) key = nullptr;
+      }
+      if (key == nullptr)
+        compileFlattenProcessRecur(env_, c_->st, e, nullptr, nullptr, fh_);
+      else
+        FlatHierarchy_insert_assign(fh_, key, cdr(e));
+    }
   }
   // A new tree of e over its leaves (names and numbers stay shared).
   // Flattened, for the model's own sections: contexts are dropped and truth
