@@ -73,12 +73,17 @@ void construct_bdd_order_statically(PellumEnv* env, FlatHierarchy* fh, OrdGroups
       if (node_get_type(v) != BIT) vars.push_back(v);  // only model variables are ordered
     }
   }
+  groups->groups.reserve(vars.size());
+  groups->var_to_group.reserve(vars.size());
   for (Node* v : vars) {
+    if (SymbTable_is_var_bool(st, v)) {
+      // a group of its own
+      OrdGroups_add_variable(groups, v, OrdGroups_create_group(groups));
+      continue;
+    }
     NodeSeq* order = NodeSeq_create();
     EncBitMarkers markers;
-    if (SymbTable_is_var_bool(st, v)) {
-      add_to_order(st, order, v, &markers, interleaved);
-    } else if (SymbTable_is_var_finite(st, v)) {
+    if (SymbTable_is_var_finite(st, v)) {
       NodeSeq* bits = BoolEnc_get_var_bits(bool_enc, v);
       for (NodeSeqIter it = NodeSeq_get_first_iter(bits); !NodeSeqIter_is_end(it);
            it = NodeSeqIter_get_next(it)) {
