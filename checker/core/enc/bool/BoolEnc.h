@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "checker/core/enc/BaseEnc.h"
+#include "checker/core/utils/NodeAddressTable.h"
 
 struct Node;
 class NodeSeq;
@@ -21,7 +22,8 @@ class BoolEnc : public BaseEnc {
   void commit_layer(const char* layer_name) override;
   void remove_layer(const char* layer_name) override;
 
-  std::unordered_map<Node*, Node*> encodings;  // variable or bit -> encoding
+  // variable or bit -> encoding; null: none (also once removed)
+  NodeAddressTable<Node*> encodings;
   std::unordered_map<Node*, Node*> masks;      // enumerated variable -> mask
 
  protected:
