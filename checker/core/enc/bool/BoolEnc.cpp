@@ -223,20 +223,20 @@ void BoolEnc::commit_layer(const char* layer_name) {
   BaseEnc::commit_layer(bool_name);
 
   const bool log = opt_verbose_level_above(env, 4);
+  Node* marker = BoolEnc_get_boolean_marker(env);
   SymbLayerIter iter;
   for (SymbLayer_gen_iter(layer, &iter, STT_VAR); !SymbLayer_iter_is_end(layer, &iter);
        SymbLayer_iter_next(layer, &iter)) {
     Node* var = SymbLayer_iter_get_symbol(layer, &iter);
     if (log) Logger_nlog(logger_of(env), printer_of(env), "BoolEnc: encoding variable '%N'...\n", var);
-    encode_var(layer, bool_layer, var);
+    encode_var(layer, bool_layer, var, marker);
   }
 }
 
-void BoolEnc::encode_var(SymbLayer* layer, SymbLayer* bool_layer, Node* var) {
+void BoolEnc::encode_var(SymbLayer* layer, SymbLayer* bool_layer, Node* var, Node* marker) {
   PellumEnv* env = environment();
   SymbTable* st = symb_table();
   SymbType* type = SymbTable_get_var_type(st, var);
-  Node* marker = BoolEnc_get_boolean_marker(env);
   switch (SymbType_get_tag(type)) {
     case SYMB_TYPE_BOOLEAN:
       encodings[var] = marker;

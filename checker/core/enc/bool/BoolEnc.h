@@ -30,7 +30,8 @@ class BoolEnc : public BaseEnc {
   ~BoolEnc() override;
 
  private:
-  void encode_var(SymbLayer* layer, SymbLayer* bool_layer, Node* var);
+  // marker: the boolean marker of the environment
+  void encode_var(SymbLayer* layer, SymbLayer* bool_layer, Node* var, Node* marker);
 };
 
 BoolEnc* BoolEnc_create(SymbTable* symb_table);
