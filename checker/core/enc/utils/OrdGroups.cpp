@@ -48,7 +48,7 @@ int OrdGroups_create_group(OrdGroups* self) {
 void OrdGroups_add_variable(OrdGroups* self, Node* var, int group) {
   if (group < 0 || group >= OrdGroups_get_size(self))
     Utils_stop_invalid_code(kSource, __LINE__, "OrdGroups_add_variable");
-  self->var_to_group[var] = group;
+  self->var_to_group[var] = group + 1;
   NodeSeq* seq = self->groups[group];
   if (!NodeSeq_belongs_to(seq, var)) NodeSeq_append(seq, var);
 }
@@ -61,8 +61,8 @@ void OrdGroups_add_variables(OrdGroups* self, const NodeSeq* vars, int group) {
 }
 
 int OrdGroups_get_var_group(const OrdGroups* self, const Node* var) {
-  auto it = self->var_to_group.find(const_cast<Node*>(var));
-  return it == self->var_to_group.end() ? -1 : it->second;
+  const int* entry = self->var_to_group.find(var);
+  return entry == nullptr ? -1 : *entry - 1;
 }
 
 int OrdGroups_get_size(const OrdGroups* self) { return static_cast<int>(self->groups.size()); }

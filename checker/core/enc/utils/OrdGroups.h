@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checker/core/utils/NodeAddressTable.h"
+
 class PellumEnv;
 class NodeSeq;
 class BoolEnc;
@@ -16,7 +18,7 @@ struct Node;
 
 class OrdGroups {
  public:
-  std::unordered_map<Node*, int> var_to_group;  // variable -> group index
+  NodeAddressTable<int> var_to_group;           // variable -> 1 + its group's index (0: none)
   std::vector<NodeSeq*> groups;                 // owned, in order of creation
 };
 
