@@ -484,6 +484,15 @@ void aiger_add_and(aiger* a, unsigned lhs, unsigned rhs0, unsigned rhs1) {
   raise_maxvar(a, rhs1);
   sync_counts(a);
 }
+void aiger_add_ands(aiger* a, const std::vector<aiger_and>& gates) {
+  a->ands.insert(a->ands.end(), gates.begin(), gates.end());
+  for (const aiger_and& g : gates) {
+    raise_maxvar(a, g.lhs);
+    raise_maxvar(a, g.rhs0);
+    raise_maxvar(a, g.rhs1);
+  }
+  sync_counts(a);
+}
 void aiger_add_comment(aiger* a, const char* comment) { a->comments.emplace_back(comment ? comment : ""); }
 
 const char* aiger_check(aiger* a) {

@@ -86,6 +86,8 @@ void aiger_add_constraint(aiger* a, unsigned lit, const char* name);
 void aiger_add_justice(aiger* a, unsigned size, const unsigned* lits, const char* name);
 void aiger_add_fairness(aiger* a, unsigned lit, const char* name);
 void aiger_add_and(aiger* a, unsigned lhs, unsigned rhs0, unsigned rhs1);
+// The gates of a list, in its order (as aiger_add_and one by one).
+void aiger_add_ands(aiger* a, const std::vector<aiger_and>& gates);
 void aiger_add_comment(aiger* a, const char* comment);
 
 // Consistency of a built circuit: null, or a message (defined once, literals

@@ -200,6 +200,30 @@ TEST(AigerBuild, CheckAndCone) {
   EXPECT_NE(aiger_check(c.a), nullptr);
 }
 
+// Gates added as a list follow the gates already there, and raise maxvar and
+// the counts as gates added one by one do (the list's largest variable is
+// an input of its last gate).
+TEST(AigerBuild, GatesAddedAsAListEqualGatesAddedOneByOne) {
+  const std::vector<aiger_and> gates = {{8, 2, 4}, {10, 8, 7}, {12, 10, 15}};
+  Circuit one, list;
+  for (Circuit* c : {&one, &list}) {
+    aiger_add_input(c->a, 2, nullptr);
+    aiger_add_input(c->a, 4, nullptr);
+    aiger_add_and(c->a, 6, 2, 5);
+  }
+  for (const aiger_and& g : gates) aiger_add_and(one.a, g.lhs, g.rhs0, g.rhs1);
+  aiger_add_ands(list.a, gates);
+  EXPECT_EQ(7u, one.a->maxvar);
+  EXPECT_EQ(7u, list.a->maxvar);
+  EXPECT_EQ(4u, list.a->num_ands);
+  ASSERT_EQ(one.a->ands.size(), list.a->ands.size());
+  for (size_t k = 0; k < one.a->ands.size(); k++) {
+    EXPECT_EQ(one.a->ands[k].lhs, list.a->ands[k].lhs) << k;
+    EXPECT_EQ(one.a->ands[k].rhs0, list.a->ands[k].rhs0) << k;
+    EXPECT_EQ(one.a->ands[k].rhs1, list.a->ands[k].rhs1) << k;
+  }
+}
+
 // A reset reaches its own latch, the last one added or an earlier one.
 TEST(AigerBuild, ResetsReachTheirLatch) {
   Circuit c;
