@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include <sys/mman.h>
 
@@ -21,11 +22,6 @@
 
 namespace {
 
-constexpr unsigned kPrimes[] = {49157U,     98317U,     196613U,    393241U,   786433U,
-                                1572869U,   3145739U,   6291469U,   12582917U, 25165843U,
-                                50331653U,  100663319U, 201326611U, 402653189U, 805306457U,
-                                1610612741U, 3221225081U};
-constexpr unsigned kPrimeCount = sizeof(kPrimes) / sizeof(kPrimes[0]);
 constexpr double kMaxLoad = 0.85;
 
 inline std::uint32_t word32(const Node* p) {
@@ -84,10 +80,8 @@ std::uint32_t NodeMgr::hash(int type, const Node* left, const Node* right) {
 }
 
 NodeMgr::NodeMgr(PellumEnv* env) : EnvObject(env) {
-  bucket_count_ = kPrimes[0];
-  prime_index_ = 1;
-  grow_threshold_ = kMaxLoad * static_cast<double>(bucket_count_);
-  buckets_ = static_cast<Node**>(std::calloc(bucket_count_, sizeof(Node*)));
+  set_bucket_count(0);
+  buckets_ = static_cast<Node**>(std::calloc(index_.count(), sizeof(Node*)));
   if (buckets_ == nullptr) {
     node_internal_error(env, "node_init: Out of Memory in allocating the node hash\n");
   }
@@ -135,9 +129,20 @@ Node* NodeMgr::alloc_record() {
   return node;
 }
 
+void NodeMgr::set_bucket_count(unsigned index) {
+  index_ = BucketIndex(kNodeBucketCounts[index]);
+  prime_index_ = index + 1;
+  // A count above the limit is above 0.85 of the bucket count: the product
+  // rounded down.
+  grow_above_ = prime_index_ < kNodeBucketCountSteps
+                    ? static_cast<unsigned>(kMaxLoad * static_cast<double>(index_.count()))
+                    : std::numeric_limits<unsigned>::max();
+}
+
 void NodeMgr::grow(unsigned index) {
-  assert(index >= prime_index_ && index < kPrimeCount && "NodeMgr::grow: a prime index ahead");
-  const unsigned new_count = kPrimes[index];
+  assert(index >= prime_index_ && index < kNodeBucketCountSteps && "NodeMgr::grow: a prime index ahead");
+  const unsigned new_count = kNodeBucketCounts[index];
+  const BucketIndex fresh_index(new_count);
   if (node_verbose_above(environment(), 3)) node_log(environment(), "Node: Reallocating buckets... ");
 
   Node** fresh = zeroed_buckets(new_count);
@@ -146,7 +151,7 @@ void NodeMgr::grow(unsigned index) {
     // then place in its chain) without a tail pointer per new bucket: the
     // old buckets are taken last first, each chain reversed in place, and
     // every node pushed onto the front of its new bucket.
-    for (unsigned b = bucket_count_; b-- > 0;) {
+    for (unsigned b = index_.count(); b-- > 0;) {
       Node* reversed = nullptr;
       for (Node* n = buckets_[b]; n != nullptr;) {
         Node* next = n->link;
@@ -156,7 +161,7 @@ void NodeMgr::grow(unsigned index) {
       }
       for (Node* n = reversed; n != nullptr;) {
         Node* next = n->link;
-        Node*& head = fresh[hash(n->type, n->left, n->right) % new_count];
+        Node*& head = fresh[fresh_index.of(hash(n->type, n->left, n->right))];
         n->link = head;
         head = n;
         n = next;
@@ -167,28 +172,28 @@ void NodeMgr::grow(unsigned index) {
   } else {
     grow_in_place(new_count);
   }
-  bucket_count_ = new_count;
-  grow_threshold_ = kMaxLoad * static_cast<double>(bucket_count_);
-  prime_index_ = index + 1;
+  set_bucket_count(index);
   if (node_verbose_above(environment(), 3)) {
-    node_log(environment(), "Done. Size is now %d\n", static_cast<int>(bucket_count_));
+    node_log(environment(), "Done. Size is now %d\n", static_cast<int>(index_.count()));
   }
 }
 
 // Fallback when a fresh bucket array cannot be obtained: enlarge the old one
 // and move only the nodes whose bucket changes.
 void NodeMgr::grow_in_place(unsigned new_count) {
+  const unsigned old_count = index_.count();
+  const BucketIndex fresh_index(new_count);
   auto* enlarged = static_cast<Node**>(std::realloc(buckets_, sizeof(Node*) * new_count));
   if (enlarged == nullptr) {
     node_internal_error(environment(), "node_init: Out of Memory in allocating the node hash\n");
   }
-  std::memset(enlarged + bucket_count_, 0, sizeof(Node*) * (new_count - bucket_count_));
+  std::memset(enlarged + old_count, 0, sizeof(Node*) * (new_count - old_count));
   buckets_ = enlarged;
-  for (unsigned b = 0; b < bucket_count_; ++b) {
+  for (unsigned b = 0; b < old_count; ++b) {
     Node** pp = &buckets_[b];
     while (*pp != nullptr) {
       Node* n = *pp;
-      const unsigned nb = hash(n->type, n->left, n->right) % new_count;
+      const unsigned nb = fresh_index.of(hash(n->type, n->left, n->right));
       if (nb == b) {
         pp = &n->link;
         continue;
@@ -203,8 +208,8 @@ void NodeMgr::grow_in_place(unsigned new_count) {
 }
 
 Node* NodeMgr::find(int type, Node* left, Node* right) {
-  if (static_cast<double>(shared_count_) > grow_threshold_ && prime_index_ < kPrimeCount) grow(prime_index_);
-  Node** head = &buckets_[hash(type, left, right) % bucket_count_];
+  if (shared_count_ > grow_above_) grow(prime_index_);
+  Node** head = &buckets_[index_.of(hash(type, left, right))];
   Node** before_prev = nullptr; // slot pointing at prev
   Node* prev = nullptr;
   for (Node* n = *head; n != nullptr; n = n->link) {
@@ -237,14 +242,13 @@ void NodeMgr::reserve(unsigned long more) {
   // when the count passes 0.85 of the bucket count before it.
   const double target = static_cast<double>(shared_count_) + static_cast<double>(more);
   unsigned index = prime_index_;
-  double count = bucket_count_;
-  while (index < kPrimeCount && target > kMaxLoad * count + 1) count = kPrimes[index++];
+  double count = index_.count();
+  while (index < kNodeBucketCountSteps && target > kMaxLoad * count + 1) count = kNodeBucketCounts[index++];
   if (index > prime_index_) grow(index - 1);
 }
 
 bool NodeMgr::is_shared(const Node* node) const {
-  for (const Node* n = buckets_[hash(node->type, node->left, node->right) % bucket_count_];
-       n != nullptr; n = n->link) {
+  for (const Node* n = buckets_[index_.of(hash(node->type, node->left, node->right))]; n != nullptr; n = n->link) {
     if (n == node) return true;
   }
   return false;

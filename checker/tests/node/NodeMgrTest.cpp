@@ -2,9 +2,12 @@
 // node manager.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <set>
 #include <vector>
 
+#include "checker/core/node/NodeBuckets.h"
 #include "checker/core/node/NodeMgr.h"
 
 namespace {
@@ -177,6 +180,27 @@ TEST_F(NodeMgrTest, TableGrowsPastLoadThresholdAndKeepsEveryNode) {
   for (int i = 0; i < count; ++i) ASSERT_EQ(num(i), nodes[i]) << i;
   EXPECT_EQ(num(count), extra);
   EXPECT_EQ(NodeMgr_get_shared_count(mgr), static_cast<unsigned>(count + 1));
+}
+
+// The reduction by a reciprocal gives the remainder for every bucket count
+// of the growth list, at the hashes where an inexact reciprocal would be off
+// first (multiples of the count and their neighbours, the top of the range)
+// and at random ones.
+TEST(BucketIndex, GivesTheRemainderForEveryBucketCount) {
+  std::mt19937 random(100);
+  for (const std::uint32_t count : kNodeBucketCounts) {
+    const BucketIndex index(count);
+    ASSERT_EQ(index.count(), count);
+    std::vector<std::uint32_t> hashes = {0, 1, count - 1, count, count + 1, 2 * count - 1, 0xFFFFFFFFU, 0xFFFFFFFEU};
+    for (std::uint32_t k : {2U, 3U, 7U, 0xFFFFFFFFU / count}) {
+      const std::uint64_t multiple = std::uint64_t{k} * count;
+      if (multiple > 0xFFFFFFFFU) continue;
+      for (std::uint64_t h : {multiple - 1, multiple, multiple + 1})
+        if (h <= 0xFFFFFFFFU) hashes.push_back(static_cast<std::uint32_t>(h));
+    }
+    for (int i = 0; i < 20000; ++i) hashes.push_back(static_cast<std::uint32_t>(random()));
+    for (const std::uint32_t h : hashes) ASSERT_EQ(index.of(h), h % count) << h << " mod " << count;
+  }
 }
 
 TEST_F(NodeMgrTest, TypeNodesAreShared) {
