@@ -1,7 +1,10 @@
 // The node manager: hash-consing of expression nodes.
 //
 // Shared nodes live in a chained hash table whose chains run through the
-// nodes' link fields. A hit swaps the found node with its predecessor, so
+// nodes' link fields. Each bucket also filters its chain's keys, so that a
+// look-up of a new node in an occupied bucket mostly reads none of the
+// chain's nodes (a look-up costs a cache miss on the bucket and one on each
+// node it reads). A hit swaps the found node with its predecessor, so
 // frequently requested nodes drift towards the front of their chain without a
 // full move-to-front. The table grows along a fixed prime list when the load
 // passes 0.85. Records come from blocks of 1023 slots: slot 0 chains the
@@ -26,6 +29,25 @@ constexpr double kMaxLoad = 0.85;
 
 inline std::uint32_t word32(const Node* p) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+// A bucket word holds the address of its chain's first node in the low 48
+// bits (where every user-space address lies) and a filter of the chain's
+// keys in the high 16: each node in the chain sets the bit its hash selects
+// (a multiplicative mix of the hash, independent of the bucket it reduces
+// to). A key whose bit is clear is in no node of the chain. Bits are only
+// ever set: a bit left by a node that moved to another bucket costs a walk,
+// never a missed node.
+static_assert(sizeof(std::uintptr_t) == 8, "bucket words hold a 48-bit address and a 16-bit filter");
+constexpr unsigned kAddressBits = 48;
+constexpr std::uintptr_t kAddressMask = (std::uintptr_t{1} << kAddressBits) - 1;
+
+inline Node* first_of(std::uintptr_t bucket) { return reinterpret_cast<Node*>(bucket & kAddressMask); }
+inline std::uintptr_t with_first(std::uintptr_t bucket, Node* first) {
+  return (bucket & ~kAddressMask) | reinterpret_cast<std::uintptr_t>(first);
+}
+inline std::uintptr_t key_bit(std::uint32_t hash) {
+  return std::uintptr_t{1} << (kAddressBits + ((hash * 0x9E3779B1U) >> 28));
 }
 
 // Node arenas: 2 MiB, the size of a huge page.
@@ -57,18 +79,18 @@ char* map_arena() {
   return reinterpret_cast<char*>(start);
 }
 
-// A zeroed bucket array of count pointers, or null. An array of whole huge
+// A zeroed bucket array of count words, or null. An array of whole huge
 // pages and more is aligned to them and offered as huge pages before it is
 // zeroed (calloc would zero the small pages it reuses first, which the hint
 // cannot change any more), since the look-ups read it at random.
-Node** zeroed_buckets(unsigned count) {
-  const std::size_t bytes = sizeof(Node*) * count;
-  if (bytes < kArenaBytes) return static_cast<Node**>(std::calloc(count, sizeof(Node*)));
+std::uintptr_t* zeroed_buckets(unsigned count) {
+  const std::size_t bytes = sizeof(std::uintptr_t) * count;
+  if (bytes < kArenaBytes) return static_cast<std::uintptr_t*>(std::calloc(count, sizeof(std::uintptr_t)));
   const std::size_t size = (bytes + kArenaBytes - 1) & ~(kArenaBytes - 1);
   void* p = std::aligned_alloc(kArenaBytes, size);
   if (p == nullptr) return nullptr;
   advise_huge_pages(p, size);
-  return static_cast<Node**>(std::memset(p, 0, bytes));
+  return static_cast<std::uintptr_t*>(std::memset(p, 0, bytes));
 }
 
 } // namespace
@@ -81,7 +103,7 @@ std::uint32_t NodeMgr::hash(int type, const Node* left, const Node* right) {
 
 NodeMgr::NodeMgr(PellumEnv* env) : EnvObject(env) {
   set_bucket_count(0);
-  buckets_ = static_cast<Node**>(std::calloc(index_.count(), sizeof(Node*)));
+  buckets_ = static_cast<std::uintptr_t*>(std::calloc(index_.count(), sizeof(std::uintptr_t)));
   if (buckets_ == nullptr) {
     node_internal_error(env, "node_init: Out of Memory in allocating the node hash\n");
   }
@@ -110,6 +132,9 @@ void NodeMgr::new_block() {
   if (block == nullptr) {
     node_print_error(environment(), "node_alloc: out of memory\n");
     node_internal_error(environment(), "Memory in use for nodes = %ld\n", memory_in_use_);
+  }
+  if (((reinterpret_cast<std::uintptr_t>(block) + kBlockBytes - 1) & ~kAddressMask) != 0) {
+    node_internal_error(environment(), "node_alloc: a node block above the 48-bit address space\n");
   }
   memory_in_use_ += static_cast<long>(sizeof(Node) * kNodeBlockSlots);
   block[0].link = blocks_;
@@ -145,7 +170,7 @@ void NodeMgr::grow(unsigned index) {
   const BucketIndex fresh_index(new_count);
   if (node_verbose_above(environment(), 3)) node_log(environment(), "Node: Reallocating buckets... ");
 
-  Node** fresh = zeroed_buckets(new_count);
+  std::uintptr_t* fresh = zeroed_buckets(new_count);
   if (fresh != nullptr) {
     // Nodes meeting in a new bucket keep their relative order (old bucket,
     // then place in its chain) without a tail pointer per new bucket: the
@@ -153,7 +178,7 @@ void NodeMgr::grow(unsigned index) {
     // every node pushed onto the front of its new bucket.
     for (unsigned b = index_.count(); b-- > 0;) {
       Node* reversed = nullptr;
-      for (Node* n = buckets_[b]; n != nullptr;) {
+      for (Node* n = first_of(buckets_[b]); n != nullptr;) {
         Node* next = n->link;
         n->link = reversed;
         reversed = n;
@@ -161,9 +186,10 @@ void NodeMgr::grow(unsigned index) {
       }
       for (Node* n = reversed; n != nullptr;) {
         Node* next = n->link;
-        Node*& head = fresh[fresh_index.of(hash(n->type, n->left, n->right))];
-        n->link = head;
-        head = n;
+        const std::uint32_t h = hash(n->type, n->left, n->right);
+        std::uintptr_t& head = fresh[fresh_index.of(h)];
+        n->link = first_of(head);
+        head = with_first(head | key_bit(h), n);
         n = next;
       }
     }
@@ -183,46 +209,67 @@ void NodeMgr::grow(unsigned index) {
 void NodeMgr::grow_in_place(unsigned new_count) {
   const unsigned old_count = index_.count();
   const BucketIndex fresh_index(new_count);
-  auto* enlarged = static_cast<Node**>(std::realloc(buckets_, sizeof(Node*) * new_count));
+  auto* enlarged = static_cast<std::uintptr_t*>(std::realloc(buckets_, sizeof(std::uintptr_t) * new_count));
   if (enlarged == nullptr) {
     node_internal_error(environment(), "node_init: Out of Memory in allocating the node hash\n");
   }
-  std::memset(enlarged + old_count, 0, sizeof(Node*) * (new_count - old_count));
+  std::memset(enlarged + old_count, 0, sizeof(std::uintptr_t) * (new_count - old_count));
   buckets_ = enlarged;
   for (unsigned b = 0; b < old_count; ++b) {
-    Node** pp = &buckets_[b];
-    while (*pp != nullptr) {
-      Node* n = *pp;
-      const unsigned nb = fresh_index.of(hash(n->type, n->left, n->right));
+    Node* kept = nullptr;  // the last node staying in bucket b
+    for (Node* n = first_of(buckets_[b]); n != nullptr;) {
+      Node* next = n->link;
+      const std::uint32_t h = hash(n->type, n->left, n->right);
+      const unsigned nb = fresh_index.of(h);
       if (nb == b) {
-        pp = &n->link;
+        kept = n;
+        n = next;
         continue;
       }
-      *pp = n->link;
+      if (kept == nullptr) {
+        buckets_[b] = with_first(buckets_[b], next);
+      } else {
+        kept->link = next;
+      }
       n->link = nullptr;
-      Node** slot = &buckets_[nb];
-      while (*slot != nullptr) slot = &(*slot)->link;
-      *slot = n;
+      std::uintptr_t& target = buckets_[nb];
+      target |= key_bit(h);
+      if (Node* tail = first_of(target); tail == nullptr) {
+        target = with_first(target, n);
+      } else {
+        while (tail->link != nullptr) tail = tail->link;
+        tail->link = n;
+      }
+      n = next;
     }
   }
 }
 
 Node* NodeMgr::find(int type, Node* left, Node* right) {
   if (shared_count_ > grow_above_) grow(prime_index_);
-  Node** head = &buckets_[index_.of(hash(type, left, right))];
-  Node** before_prev = nullptr; // slot pointing at prev
-  Node* prev = nullptr;
-  for (Node* n = *head; n != nullptr; n = n->link) {
-    if (n->left == left && n->right == right && n->type == static_cast<short>(type)) {
-      if (prev != nullptr) { // one step towards the front
-        *before_prev = n;
-        prev->link = n->link;
-        n->link = prev;
+  const std::uint32_t h = hash(type, left, right);
+  std::uintptr_t& bucket = buckets_[index_.of(h)];
+  const std::uintptr_t word = bucket;
+  const std::uintptr_t bit = key_bit(h);
+  if ((word & bit) != 0) {
+    Node* before_prev = nullptr;  // the node linking to prev (null: prev is the first)
+    Node* prev = nullptr;
+    for (Node* n = first_of(word); n != nullptr; n = n->link) {
+      if (n->left == left && n->right == right && n->type == static_cast<short>(type)) {
+        if (prev != nullptr) {  // one step towards the front
+          if (before_prev == nullptr) {
+            bucket = with_first(word, n);
+          } else {
+            before_prev->link = n;
+          }
+          prev->link = n->link;
+          n->link = prev;
+        }
+        return n;
       }
-      return n;
+      before_prev = prev;
+      prev = n;
     }
-    before_prev = (prev == nullptr) ? head : &prev->link;
-    prev = n;
   }
   Node* node = alloc_record();
   node->extra = nullptr;
@@ -230,8 +277,8 @@ Node* NodeMgr::find(int type, Node* left, Node* right) {
   node->line = pellum_yylineno;
   node->left = left;
   node->right = right;
-  node->link = *head;
-  *head = node;
+  node->link = first_of(word);
+  bucket = with_first(word | bit, node);
   ++shared_count_;
   return node;
 }
@@ -248,7 +295,10 @@ void NodeMgr::reserve(unsigned long more) {
 }
 
 bool NodeMgr::is_shared(const Node* node) const {
-  for (const Node* n = buckets_[index_.of(hash(node->type, node->left, node->right))]; n != nullptr; n = n->link) {
+  const std::uint32_t h = hash(node->type, node->left, node->right);
+  const std::uintptr_t bucket = buckets_[index_.of(h)];
+  if ((bucket & key_bit(h)) == 0) return false;
+  for (const Node* n = first_of(bucket); n != nullptr; n = n->link) {
     if (n == node) return true;
   }
   return false;

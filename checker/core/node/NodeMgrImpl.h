@@ -49,7 +49,9 @@ private:
   unsigned long allocated_count_ = 0;
   unsigned shared_count_ = 0;
   long memory_in_use_ = 0;
-  Node** buckets_ = nullptr;
+  // A bucket is a word: its chain's first node and a filter of the chain's
+  // keys (NodeMgr.cpp).
+  std::uintptr_t* buckets_ = nullptr;
   Node* blocks_ = nullptr; // newest first, chained through slot 0
   // The blocks are carved from arenas of 2 MiB (aligned, so that the system
   // may back them with huge pages: a model's nodes are read all over).
