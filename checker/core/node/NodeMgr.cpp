@@ -8,8 +8,9 @@
 // frequently requested nodes drift towards the front of their chain without a
 // full move-to-front. The table grows along a fixed prime list when the load
 // passes 0.85. Records come from blocks of 1023 slots: slot 0 chains the
-// blocks, slots 1..1022 feed the free list, so taking a node is a pointer pop
-// and a hit never allocates.
+// blocks, slots 1..1022 are handed out in address order, after the records
+// given back (the free list, newest first), so taking a node is a pointer
+// step and a hit never allocates.
 #include "checker/core/node/NodeMgr.h"
 
 #include <cassert>
@@ -139,16 +140,20 @@ void NodeMgr::new_block() {
   memory_in_use_ += static_cast<long>(sizeof(Node) * kNodeBlockSlots);
   block[0].link = blocks_;
   blocks_ = block;
-  // Slots 1..1022 go onto the free list in address order.
-  for (unsigned i = 1; i + 1 < kNodeBlockSlots; ++i) block[i].link = &block[i + 1];
-  block[kNodeBlockSlots - 1].link = free_list_;
-  free_list_ = &block[1];
+  // Slots 1..1022 are taken in address order as they are needed (a record
+  // is first written when it is handed out).
+  fresh_ = &block[1];
+  fresh_end_ = block + kNodeBlockSlots;
 }
 
 Node* NodeMgr::alloc_record() {
-  if (free_list_ == nullptr) new_block();
   Node* node = free_list_;
-  free_list_ = node->link;
+  if (node != nullptr) {
+    free_list_ = node->link;
+  } else {
+    if (fresh_ == fresh_end_) new_block();
+    node = fresh_++;
+  }
   node->link = nullptr;
   ++allocated_count_;
   return node;

@@ -65,7 +65,9 @@ private:
   std::vector<std::unique_ptr<char, UnmapArena>> arenas_;
   std::vector<std::unique_ptr<char, FreeBlock>> lone_blocks_;
   std::size_t arena_used_ = 0;
-  Node* free_list_ = nullptr;
+  Node* free_list_ = nullptr;  // records given back, newest first
+  Node* fresh_ = nullptr;      // the newest block's next record never handed out
+  Node* fresh_end_ = nullptr;  // the end of that block
   BucketIndex index_{kNodeBucketCounts[0]};
   unsigned prime_index_ = 0;  // of the next bucket count
   unsigned grow_above_ = 0;   // load 0.85 of the bucket count (no more growth: the largest count)

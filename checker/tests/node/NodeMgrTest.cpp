@@ -97,6 +97,19 @@ TEST_F(NodeMgrTest, FreeNodeReusesUnsharedRecordsOnly) {
   EXPECT_EQ(NodeMgr_new_node(mgr, TRUEEXP, nullptr, nullptr), u);
 }
 
+// Records are handed out in address order, after the records given back
+// (newest first), so a model's nodes lie where they always did.
+TEST_F(NodeMgrTest, RecordsComeInAddressOrderAfterTheRecordsGivenBack) {
+  Node* a[4];
+  for (Node*& n : a) n = NodeMgr_new_node(mgr, FALSEEXP, nullptr, nullptr);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(a[i], a[i - 1] + 1) << i;
+  NodeMgr_free_node(mgr, a[1]);
+  NodeMgr_free_node(mgr, a[2]);
+  EXPECT_EQ(NodeMgr_new_node(mgr, TRUEEXP, nullptr, nullptr), a[2]);
+  EXPECT_EQ(NodeMgr_find_node(mgr, NUMBER, node_from_int(7), nullptr), a[1]);
+  EXPECT_EQ(NodeMgr_new_node(mgr, TRUEEXP, nullptr, nullptr), a[3] + 1);
+}
+
 TEST_F(NodeMgrTest, BlocksHold1022Nodes) {
   const unsigned long before = NodeMgr_get_allocated_count(mgr);
   EXPECT_EQ(before, 0U);
