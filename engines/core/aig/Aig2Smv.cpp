@@ -55,6 +55,11 @@ namespace {
 constexpr char kSource[] = "core/aig/Aig2Smv";
 constexpr char kModelLayer[] = "model";
 constexpr char kModelClass[] = "Model Class";
+// The generated names' prefixes of inputs, latches and gates (the names are
+// read back by generated_signal).
+constexpr std::string_view kInputPrefix = "_aiger_i";
+constexpr std::string_view kLatchPrefix = "_aiger_l";
+constexpr std::string_view kGatePrefix = "___aiger_a";
 
 struct FlatHierarchyDestroy {
   void operator()(FlatHierarchy* fh) const { FlatHierarchy_destroy(fh); }
@@ -221,7 +226,7 @@ GeneratedSignal generated_signal(const Aig2Smv* c, const Node* name) {
     return {};
   const char* text = UString_get_text(node_to_ptr<const UString>(car(cdr(name))));
   static constexpr std::pair<std::string_view, SignalKind> kPrefixes[] = {
-      {"___aiger_a", SignalKind::gate}, {"_aiger_i", SignalKind::input}, {"_aiger_l", SignalKind::latch}};
+      {kGatePrefix, SignalKind::gate}, {kInputPrefix, SignalKind::input}, {kLatchPrefix, SignalKind::latch}};
   const aiger* a = c->circuit;
   for (const auto& [prefix, kind] : kPrefixes) {
     if (std::strncmp(text, prefix.data(), prefix.size()) != 0) continue;
@@ -318,11 +323,11 @@ void process(Aig2Smv* c) {
   };
   for (unsigned i = 0; i < a->num_inputs; ++i)
     name_var(a->inputs[i].lit,
-             [&](bool& plain) { return namer.name(a->inputs[i].name, GeneratedName("_aiger_i", i), plain); });
+             [&](bool& plain) { return namer.name(a->inputs[i].name, GeneratedName(kInputPrefix, i), plain); });
   for (unsigned i = 0; i < a->num_latches; ++i)
     name_var(a->latches[i].lit,
-             [&](bool& plain) { return namer.name(a->latches[i].name, GeneratedName("_aiger_l", i), plain); });
-  GeneratedName gate_name("___aiger_a", 0);
+             [&](bool& plain) { return namer.name(a->latches[i].name, GeneratedName(kLatchPrefix, i), plain); });
+  GeneratedName gate_name(kGatePrefix, 0);
   for (unsigned i = 0; i < a->num_ands; ++i, gate_name.advance())
     name_var(a->ands[i].lhs, [&](bool& plain) { return namer.unnamed(gate_name, plain); });
   c->define_order.reserve(size_t{a->num_ands} + a->num_outputs + a->num_bad + a->num_fairness);
