@@ -648,9 +648,11 @@ class FlatModelBuilder {
   // flattener's processing files them, in the same order. Every target is
   // init() or next() of a latch's name as the converter made it (one shared
   // DOT node under no context), which name resolution gives back unchanged:
-  // resolution, a tenth of reading a large circuit, is skipped. Anything
-  // else (another shape, a process selector set, a latch assigned twice)
-  // goes through the flattener's processing, which reports what it must.
+  // resolution, a tenth of reading a large circuit, is skipped. Nor is a
+  // target looked up first: the converter assigns each latch's init() and
+  // next() once, and the latches were declared under distinct names above.
+  // Anything else (another shape, a process selector set) goes through the
+  // flattener's processing, which reports what it must.
   void file_assigns(Node* body) {
     if (Compile_has_process_selector(env_)) {
       compileFlattenProcessRecur(env_, c_->st, body, nullptr, nullptr, fh_);
@@ -672,10 +674,8 @@ class FlatModelBuilder {
       Node* var = kind == NEXT || kind == SMALLINIT ? car(target) : nullptr;
       Node* key = nullptr;
       CompileLineScope line(e);  // (the line the cells and keys made now get)
-      if (var != nullptr && node_get_type(var) == DOT && car(var) == nullptr) {
+      if (var != nullptr && node_get_type(var) == DOT && car(var) == nullptr)
         key = NodeMgr_find_node(nodes_, kind, var, nullptr);
-        if (FlatHierarchy_lookup_assign(fh_, key) != nullptr) key = nullptr;
-      }
       if (key == nullptr)
         compileFlattenProcessRecur(env_, c_->st, e, nullptr, nullptr, fh_);
       else

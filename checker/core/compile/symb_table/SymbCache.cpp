@@ -8,8 +8,9 @@
 // Beside each slot the cache keeps the category of the record made with the
 // slot while that record is the symbol's live one (a redeclaration as frozen
 // updates it); once the record is replaced by a second declaration of its
-// name, the slot says "look the name up". So the table's walks read the
-// categories in declaration order instead of probing the table per symbol.
+// name, the slot says "look the name up"; a slot emptied by a removal says
+// "none". So the table's walks read the categories in declaration order
+// instead of probing the table per symbol.
 //
 // A record names its symbol, and a record naming a symbol is that symbol's
 // live record (a released record names nothing; one replaced by a second
@@ -233,6 +234,7 @@ void remove_one(SymbCache* self, Node* name) {
   }
   self->records[name] = &removed_marker;
   self->symbols[r->slot] = nullptr;
+  self->categories[r->slot] = STT_NONE;
   ++self->holes;
   release_record(self, r);
 }
@@ -584,13 +586,16 @@ unsigned SymbCache_get_blocks_num(const SymbCache* self) {
 // ---------------------------------------------------------------------------
 // Iteration
 
+// A slot below used that holds no symbol has the category STT_NONE, so a
+// walk reads the symbol only where the category may match.
 static bool slot_in_mask(const SymbCache* self, unsigned slot, unsigned mask) {
-  Node* s = self->symbols[slot];
-  if (s == nullptr) return false;
   // (no assert against the look-up: it would cost what the array saves in
   // the tested builds; the table tests hold the two against each other)
   const unsigned category = self->categories[slot];
-  return ((category == kLookUp ? SymbCache_get_symbol_category(self, s) : category) & mask) != 0;
+  if ((category & mask) == 0) return false;
+  if (category != kLookUp) return true;
+  Node* s = self->symbols[slot];
+  return s != nullptr && (SymbCache_get_symbol_category(self, s) & mask) != 0;
 }
 
 void SymbCache_gen_iter(const SymbCache* self, SymbTableIter* iter, unsigned mask) {
@@ -613,6 +618,11 @@ void SymbCache_iter_set_filter(const SymbCache* self, SymbTableIter* iter,
 }
 
 void SymbCache_iter_next(const SymbCache* self, SymbTableIter* iter) {
+  if (iter->filter == nullptr) {
+    for (++iter->index; iter->index < self->used; ++iter->index)
+      if (slot_in_mask(self, iter->index, iter->mask)) return;
+    return;
+  }
   for (++iter->index; iter->index < self->used; ++iter->index) {
     Node* s = self->symbols[iter->index];
     if (s == nullptr) continue;
