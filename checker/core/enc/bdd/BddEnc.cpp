@@ -579,7 +579,10 @@ void bdd_enc_commit_layer(BddEnc* self, const char* layer_name) {
   std::vector<size_t> next(starts.begin(), starts.end() - 1);
   for (size_t i = 0; i < bits.size(); ++i) laid_out[next[bit_block[i]]++] = bits[i];
 
-  // Create the blocks.
+  // Create the blocks (the tables of the bits take their size at once: a
+  // state bit is named twice, as itself and as its next form).
+  BddEncCache_reserve_vars(self->cache, static_cast<unsigned>(2 * bits.size()));
+  self->name2index.reserve(self->name2index.size() + 2 * bits.size());
   for (size_t k = 0; k < blocks; ++k) {
     const size_t first = starts[k];
     const size_t end = starts[k + 1];
