@@ -244,9 +244,8 @@ void desired_order(const OrdGroups* groups, const NodeSeq* all, std::vector<Node
       return;
     }
     for (int k = cursor; k <= g; ++k) {
-      for_each_in(OrdGroups_get_vars_in_group(groups, k), [&](Node* w) {
+      for (Node* w : OrdGroups_get_vars_in_group(groups, k))
         if (NodeSeq_belongs_to(all, w) && place(w)) on_bit(w, k);
-      });
     }
     cursor = g + 1;
   });
