@@ -52,6 +52,8 @@ class NodeAddressTable {
     while (4 * count > kMaxQuarters * size) size *= 2;
     if (size > slots_.size()) rehash(size);
   }
+  // The number of keys added.
+  std::size_t size() const { return used_; }
   // fn(key, value) for every key, in no particular order.
   template <class F>
   void for_each(F&& fn) {

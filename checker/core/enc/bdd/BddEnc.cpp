@@ -226,25 +226,35 @@ NodeSeq* layer_symbols(SymbLayer* layer) {
 // BddEnc_force_order_from_groups. For every bit appended to `order`,
 // on_bit(bit, group) is called (group -1 for an ungrouped bit).
 template <class F>
-void desired_order(const OrdGroups* groups, const NodeSeq* all, NodeSeq* order, F&& on_bit) {
+void desired_order(const OrdGroups* groups, const NodeSeq* all, std::vector<Node*>& order, F&& on_bit) {
+  NodeAddressTable<bool> placed;
+  placed.reserve(static_cast<size_t>(NodeSeq_get_length(all)));
+  auto place = [&](Node* b) {
+    bool& in = placed[b];
+    if (in) return false;
+    in = true;
+    order.push_back(b);
+    return true;
+  };
   int cursor = 0;
   for_each_in(all, [&](Node* b) {
     const int g = OrdGroups_get_var_group(groups, b);
     if (g < 0) {
-      if (NodeSeq_belongs_to(order, b)) return;
-      NodeSeq_append(order, b);
-      on_bit(b, -1);
+      if (place(b)) on_bit(b, -1);
       return;
     }
     for (int k = cursor; k <= g; ++k) {
-      for_each_in(OrdGroups_get_vars_in_group(groups, k), [&](Node* w) {
-        if (!NodeSeq_belongs_to(all, w) || NodeSeq_belongs_to(order, w)) return;
-        NodeSeq_append(order, w);
-        on_bit(w, k);
-      });
+      for (Node* w : OrdGroups_get_vars_in_group(groups, k))
+        if (NodeSeq_belongs_to(all, w) && place(w)) on_bit(w, k);
     }
     cursor = g + 1;
   });
+}
+
+NodeSeq* seq_of(const std::vector<Node*>& nodes) {
+  NodeSeq* seq = NodeSeq_create();
+  for (Node* n : nodes) NodeSeq_append(seq, n);
+  return seq;
 }
 
 void log_block(BddEnc* self, const char* kind_fmt, Node* bit, int index, int level) {
@@ -527,7 +537,7 @@ void bdd_enc_commit_layer(BddEnc* self, const char* layer_name) {
   // its block's number, and the blocks are then laid out by number, each
   // keeping its bits in the order they came.
   BoolEnc* bool_enc = BoolEncClient_get_bool_enc(self);
-  NodeSeq* order = NodeSeq_create();
+  std::vector<Node*> order;
   const auto fresh_bits = static_cast<size_t>(NodeSeq_get_length(fresh));
   std::vector<Node*> bits;
   std::vector<size_t> bit_block;
@@ -568,7 +578,10 @@ void bdd_enc_commit_layer(BddEnc* self, const char* layer_name) {
   std::vector<size_t> next(starts.begin(), starts.end() - 1);
   for (size_t i = 0; i < bits.size(); ++i) laid_out[next[bit_block[i]]++] = bits[i];
 
-  // Create the blocks.
+  // Create the blocks (the tables of the bits take their size at once: a
+  // state bit is named twice, as itself and as its next form).
+  BddEncCache_reserve_vars(self->cache, static_cast<unsigned>(2 * bits.size()));
+  self->name2index.reserve(self->name2index.size() + 2 * bits.size());
   for (size_t k = 0; k < blocks; ++k) {
     const size_t first = starts[k];
     const size_t end = starts[k + 1];
@@ -599,24 +612,25 @@ void bdd_enc_commit_layer(BddEnc* self, const char* layer_name) {
     if (BddEnc_get_reordering_count(self) == 0) {
       if (bdd_enc_verbose_above(self, 4))
         Logger_log(logger, "BddEnc: Reshuffling layer '%s'...\n", layer_name);
-      BddEnc_force_order(self, order);
+      NodeSeq* wanted = seq_of(order);
+      BddEnc_force_order(self, wanted);
+      NodeSeq_destroy(wanted);
     } else if (bdd_enc_verbose_above(self, 0)) {
       Logger_log(logger, "BddEnc: Warning:\nSkipping reshuffle as dynamic reordering occurred.\n");
     }
     VarsHandler_update_levels(self->dd_vars_hndr);
     if (interleaved) {
       BddEncNoReordering off(self);
-      for_each_in(order, [&](Node* b) {
-        if (node_get_type(b) == NEXT || !is_state_bit(self, b)) return;
+      for (Node* b : order) {
+        if (node_get_type(b) == NEXT || !is_state_bit(self, b)) continue;
         const int level = dd_get_level_at_index(self->dd, dd_index_of(self, b));
         bdd_enc_create_block(self, SymbTable_get_symbol_layer(st, b), level, 2, 2, false);
-      });
+      }
     }
   }
   NodeSeq_destroy(fresh);
   if (!only_layer) NodeSeq_destroy(all);
   NodeSeq_destroy(layers);
-  NodeSeq_destroy(order);
 }
 
 // ---------------------------------------------------------------------------
@@ -923,10 +937,10 @@ void BddEnc_force_order_from_groups(BddEnc* self, OrdGroups* groups) {
   NodeSeq* layers = bdd_enc_get_main_committed_layers(self);
   bool interleaved = false;
   NodeSeq* all = bdd_enc_append_bool_vars_from_layers(self, layers, &interleaved);
-  NodeSeq* order = NodeSeq_create();
+  std::vector<Node*> wanted;
   std::vector<std::vector<Node*>> new_groups;
   std::unordered_map<int, size_t> made_for;
-  desired_order(groups, all, order, [&](Node* b, int group) {
+  desired_order(groups, all, wanted, [&](Node* b, int group) {
     if (group < 0) return;
     auto found = made_for.find(group);
     if (found == made_for.end()) {
@@ -951,6 +965,7 @@ void BddEnc_force_order_from_groups(BddEnc* self, OrdGroups* groups) {
   }
   if (bdd_enc_verbose_above(self, 4))
     Logger_log(bdd_enc_logger(self), "BddEnc: Reshuffling all layers....");
+  NodeSeq* order = seq_of(wanted);
   BddEnc_force_order(self, order);
   if (bdd_enc_verbose_above(self, 1)) Logger_log(bdd_enc_logger(self), "done\n");
   VarsHandler_update_levels(self->dd_vars_hndr);

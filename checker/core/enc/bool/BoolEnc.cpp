@@ -224,6 +224,7 @@ void BoolEnc::commit_layer(const char* layer_name) {
 
   const bool log = opt_verbose_level_above(env, 4);
   Node* marker = BoolEnc_get_boolean_marker(env);
+  encodings.reserve(encodings.size() + static_cast<size_t>(SymbLayer_get_vars_num(layer)));
   SymbLayerIter iter;
   for (SymbLayer_gen_iter(layer, &iter, STT_VAR); !SymbLayer_iter_is_end(layer, &iter);
        SymbLayer_iter_next(layer, &iter)) {

@@ -124,6 +124,8 @@ void BddEncCache_new_var(BddEncCache* self, Node* var, add_ptr add) {
   self->vars_[var] = AddHandle::share(self->dd_, add);
 }
 
+void BddEncCache_reserve_vars(BddEncCache* self, unsigned more) { self->vars_.reserve(self->vars_.size() + more); }
+
 bool BddEncCache_is_var_encoded(const BddEncCache* self, Node* var) {
   const AddHandle* entry = self->vars_.find(var);
   return entry != nullptr && !entry->null();
