@@ -273,6 +273,8 @@ TEST_F(BooleanizeTest, BooleanConnectivesOverDefines) {
       {"defines of defines", name("f"), f},
       {"a conditional below", name("h"), ExprMgr_and(em_, f, g)},
       {"truth values", op(AND, ExprMgr_true(em_), op(NOT, name("d"))), ExprMgr_not(em_, d)},
+      {"a gate body read twice", op(IFF, op(AND, p, name("d")), op(NOT, op(AND, p, name("d")))),
+       ExprMgr_iff(em_, ExprMgr_and(em_, p, d), ExprMgr_not(em_, ExprMgr_and(em_, p, d)))},
       {"false left operand", op(AND, ExprMgr_false(em_), name("f")), ExprMgr_false(em_)},
       {"false left operand below", op(IFF, op(AND, op(NOT, ExprMgr_true(em_)), name("h")), q),
        ExprMgr_iff(em_, ExprMgr_false(em_), q)},
@@ -286,6 +288,30 @@ TEST_F(BooleanizeTest, BooleanConnectivesOverDefines) {
     assoc_clear(memo);
     EXPECT_EQ(booleanize_ok(c.expr), c.expected) << c.what;
   }
+}
+
+// A chain of defines deeper than the walk's first table of open defines:
+// each is read once, now and under next, and the flags of the opened ones
+// are cleared where the table keeps them after it grew.
+TEST_F(BooleanizeTest, DeepChainOfDefines) {
+  ASSERT_TRUE(load(std::string(kWordModel)));
+  SymbLayer *layer = SymbTable_get_layer(st_, "model");
+  Node *p = name("p"), *q = name("q");
+  Node *now = p;
+  Node *next = op(NEXT, p);
+  Node *last = p;
+  for (int i = 1; i <= 1500; ++i) {
+    Node *d = name(("c" + std::to_string(i)).c_str());
+    Node *leaf = i % 2 == 0 ? q : op(NOT, q);
+    SymbLayer_declare_define(layer, d, nullptr, op(AND, last, leaf));
+    now = ExprMgr_and(em_, now, i % 2 == 0 ? q : ExprMgr_not(em_, q));
+    next = ExprMgr_and(em_, next, i % 2 == 0 ? op(NEXT, q) : ExprMgr_not(em_, op(NEXT, q)));
+    last = d;
+  }
+  hash_ptr memo = SymbTable_get_handled_hash(st_, "cbeh", nullptr, nullptr, nullptr, nullptr,
+                                             SymbTable_clear_handled_hash, nullptr);
+  assoc_clear(memo);
+  EXPECT_EQ(booleanize_ok(op(AND, last, op(NEXT, last))), ExprMgr_and(em_, now, next));
 }
 
 TEST_F(BooleanizeTest, BooleanConnectivesKeepTheWalksErrors) {

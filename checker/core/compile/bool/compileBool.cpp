@@ -871,22 +871,51 @@ Node *shortcut(BoolCtx *ctx, Node *e, bool in_next);
 // the symbol table's memo, where later walks find them; those for the
 // connectives between them stay with the walk record: a later walk builds
 // such a node again from its operands' answers, which gives the same node.
+bool is_name(const Node *e) { return node_get_type(e) == ATOM || node_get_type(e) == DOT; }
+
+// A name, a constant or the negation of a name: an operand whose answer is
+// one memo look-up (and a negation) away.
+bool is_leaf_operand(const Node *e) {
+  if (e == nullptr) return true;
+  switch (node_get_type(e)) {
+    case ATOM:
+    case DOT:
+    case TRUEEXP:
+    case FALSEEXP: return true;
+    case NOT: return node_get_left(e) != nullptr && is_name(node_get_left(e));
+    default: return false;
+  }
+}
+
+// Whether the answer for a connective is worth keeping: not for a binary
+// connective over leaf operands (a circuit's gate body, read once), which a
+// later visit rebuilds at the cost of a look-up.
+bool keeps_answer(const Node *e) {
+  const int t = node_get_type(e);
+  return !((t == AND || t == IFF) && is_leaf_operand(node_get_left(e)) && is_leaf_operand(node_get_right(e)));
+}
+
+bool is_refused(const BoolCtx *ctx, const Node *key) {
+  return !ctx->shortcut_refused.empty() && ctx->shortcut_refused.count(key) != 0;
+}
+
 Node *shortcut_recur(BoolCtx *ctx, Node *e, bool in_next) {
   if (e == nullptr) return nullptr;
   Node *key = memo_key(ctx, e, nullptr, in_next);
-  const bool named = node_get_type(e) == ATOM || node_get_type(e) == DOT;
+  const bool named = is_name(e);
+  const bool kept = named || keeps_answer(e);
   if (named) {
     if (auto *known = static_cast<Node *>(assoc_find(ctx->memo, key)); known != nullptr) return known;
-  } else if (Node *const *known = ctx->shortcut_answers.find(key); known != nullptr) {
-    return *known;
+  } else if (kept) {
+    if (Node *const *known = ctx->shortcut_answers.find(key); known != nullptr) return *known;
   }
-  if (ctx->shortcut_refused.count(key) != 0) return nullptr;
+  if (is_refused(ctx, key)) return nullptr;
   Node *result = shortcut(ctx, e, in_next);
   if (result == nullptr)
     ctx->shortcut_refused.insert(key);
   else if (named)
     assoc_insert(ctx->memo, key, result);
-  else
+  else if (kept)
     ctx->shortcut_answers[key] = result;
   return result;
 }
@@ -922,12 +951,15 @@ Node *shortcut_identifier(BoolCtx *ctx, Node *e, bool in_next) {
       ctx->shortcut_answers.reserve(ctx->shortcut_room);
       ctx->shortcut_room = 0;
     }
-    bool &open = ctx->shortcut_open[name];
-    if (open) return nullptr;  // a circular define
-    open = true;
+    bool *open = &ctx->shortcut_open[name];
+    const std::size_t room = ctx->shortcut_open.capacity();
+    if (*open) return nullptr;  // a circular define
+    *open = true;
     ++ctx->shortcut_open_count;
     Node *result = shortcut_recur(ctx, body, in_next);
-    ctx->shortcut_open[name] = false;  // (the table may have grown)
+    // The flag is where it was unless the table grew meanwhile.
+    if (ctx->shortcut_open.capacity() != room) open = ctx->shortcut_open.find(name);
+    *open = false;
     --ctx->shortcut_open_count;
     return result;
   }
@@ -990,7 +1022,7 @@ Node *expr2bexpr_recur(BoolCtx *ctx, Node *expr, Node *context, bool in_next) {
   Node *key = memo_key(ctx, expr, context, in_next);
   if (auto *known = static_cast<Node *>(assoc_find(ctx->memo, key)); known != nullptr)
     return known;
-  if (context == nullptr && ctx->shortcut_refused.count(key) == 0) {
+  if (context == nullptr && !is_refused(ctx, key)) {
     if (Node *quick = shortcut(ctx, expr, in_next); quick != nullptr) {
       assoc_insert(ctx->memo, key, quick);
       return quick;
