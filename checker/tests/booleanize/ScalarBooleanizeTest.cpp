@@ -179,6 +179,36 @@ TEST_F(ScalarBooleanizeTest, SectionAgreesWithAWalkPerConjunct) {
   EXPECT_EQ(Compile_section_to_bexpr_with_det_layer(enc_, nullptr, nullptr), nullptr);
 }
 
+// A section read after other walks have left answers for names (now and
+// under next) in the memo gives what it gives from an empty memo.
+TEST_F(ScalarBooleanizeTest, SectionAfterEarlierWalks) {
+  // (Unused defines give the section's table room for the memo's answers.)
+  std::string model = std::string(kScalarModel) + "  d := p & !(k = 2);\n  h := d & !p;\n  e := h <-> next(d);\n";
+  for (int i = 0; i < 40; ++i) model += "  x" + std::to_string(i) + " := p;\n";
+  ASSERT_TRUE(load_encoded(model));
+  Node *section =
+      op(AND, op(IFF, name("h"), op(NEXT, name("d"))), op(AND, name("e"), op(AND, name("d"), op(NEXT, name("h")))));
+  hash_ptr memo = SymbTable_get_handled_hash(st_, "cbeh", nullptr, nullptr, nullptr, nullptr,
+                                             SymbTable_clear_handled_hash, nullptr);
+  const auto read_section = [&] {
+    Node *whole = nullptr;
+    EXPECT_TRUE(ErrorMgr_catch(errmgr_, [&] {
+      whole = Compile_section_to_bexpr_with_det_layer(enc_, nullptr, section);
+    })) << err_text();
+    return whole;
+  };
+  assoc_clear(memo);
+  Node *fresh = read_section();
+  ASSERT_NE(fresh, nullptr);
+  const std::vector<std::vector<Node *>> earlier = {
+      {name("d")}, {op(NEXT, name("d"))}, {op(NEXT, name("h")), name("d")}, {name("e"), name("h")}};
+  for (const auto &walks : earlier) {
+    assoc_clear(memo);
+    for (Node *w : walks) bexpr(w);
+    EXPECT_EQ(read_section(), fresh) << walks.size();
+  }
+}
+
 TEST_F(ScalarBooleanizeTest, NondeterministicAssignmentNeedsALayer) {
   ASSERT_TRUE(load_encoded(std::string(kScalarModel) + "  e := k;\n"));
   Node *assign = NodeMgr_new_node(nm_, EQDEF, op(NEXT, name("p")), op(UNION, num(0), num(1)));

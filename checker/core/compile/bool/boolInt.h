@@ -41,16 +41,22 @@ struct BoolCtx {
   // values it can take there. Recorded for flat expressions only.
   std::unordered_map<const Node *, Node *> arm_guards;
   // The boolean shortcut of the walk (compileBool.cpp): the memo keys it
-  // could not answer; its answers for the nodes that are not names, kept
-  // for this record only (the memo keeps those of names); and the defines
-  // whose bodies it is reading (true while read), with their count.
+  // could not answer; its answers for names (those the memo has from this
+  // record: see compile_bool_memo_mirrored) and for the connectives worth
+  // keeping, for this record only, a define whose body it is reading holding
+  // a mark meanwhile; and the count of such defines.
   std::unordered_set<const Node *> shortcut_refused;
   NodeAddressTable<Node *> shortcut_answers;
-  NodeAddressTable<bool> shortcut_open;
   int shortcut_open_count = 0;
-  // The room the two tables take when the shortcut first reads a define (a
-  // whole section reads about one connective a define); 0: they grow.
+  // The room the table takes when the shortcut first reads a define (a
+  // whole section reads about one connective a define); 0: it grows.
   std::size_t shortcut_room = 0;
+  // The entries the memo had when the record was made, and those added
+  // through it; whether the answers for names among the former were copied
+  // into the shortcut's table.
+  int memo_start = 0;
+  int memo_added = 0;
+  bool memo_imported = false;
 };
 
 // The walk record over a symbol table and its encodings (enc may be null).
@@ -62,6 +68,12 @@ Node *compile_bool_expr_to_bexpr(BoolCtx *ctx, Node *expr);
 Node *expr2bexpr_recur(BoolCtx *ctx, Node *expr, Node *context, bool in_next);
 Node *expr2bexpr_recur_binary(BoolCtx *ctx, Node *expr, Node *context, bool in_next);
 Node *expr2bexpr_via_add(BoolCtx *ctx, Node *expr, Node *context, bool in_next);
+
+// An answer stored in the memo through the walk record.
+void compile_bool_memo_insert(BoolCtx *ctx, Node *key, Node *value);
+// Whether every entry of the memo was added through this record, which then
+// has the answers for names in its own table.
+bool compile_bool_memo_mirrored(const BoolCtx *ctx);
 
 // Helpers of the two files.
 SymbType *compile_bool_type(BoolCtx *ctx, Node *expr, Node *context);

@@ -848,6 +848,7 @@ BoolCtx compile_bool_make_ctx(SymbTable *st, BoolEnc *bool_enc, BddEnc *enc, Sym
   ctx.words = PellumEnv_get<WordNumberMgr>(ctx.env, ENV_WORD_NUMBER_MGR);
   ctx.checker = SymbTable_get_type_checker(st);
   ctx.memo = bool_memo(st);
+  ctx.memo_start = assoc_get_size(ctx.memo);
   return ctx;
 }
 
@@ -899,22 +900,30 @@ bool is_refused(const BoolCtx *ctx, const Node *key) {
   return !ctx->shortcut_refused.empty() && ctx->shortcut_refused.count(key) != 0;
 }
 
+// The mark of a define whose body the shortcut is reading.
+Node *open_mark() {
+  static Node mark{};
+  return &mark;
+}
+
 Node *shortcut_recur(BoolCtx *ctx, Node *e, bool in_next) {
   if (e == nullptr) return nullptr;
   Node *key = memo_key(ctx, e, nullptr, in_next);
   const bool named = is_name(e);
   const bool kept = named || keeps_answer(e);
-  if (named) {
+  if (kept) {
+    if (Node *const *known = ctx->shortcut_answers.find(key); known != nullptr && *known != nullptr)
+      return *known == open_mark() ? nullptr : *known;  // open: a circular define
+  }
+  if (named && !compile_bool_memo_mirrored(ctx)) {
     if (auto *known = static_cast<Node *>(assoc_find(ctx->memo, key)); known != nullptr) return known;
-  } else if (kept) {
-    if (Node *const *known = ctx->shortcut_answers.find(key); known != nullptr) return *known;
   }
   if (is_refused(ctx, key)) return nullptr;
   Node *result = shortcut(ctx, e, in_next);
   if (result == nullptr)
     ctx->shortcut_refused.insert(key);
   else if (named)
-    assoc_insert(ctx->memo, key, result);
+    compile_bool_memo_insert(ctx, key, result);  // (the walk's table has it)
   else if (kept)
     ctx->shortcut_answers[key] = result;
   return result;
@@ -936,10 +945,12 @@ Node *flat_name(BoolCtx *ctx, Node *e, SymbTableEntry *entry) {
   return name;
 }
 
+// The answer for a name, recorded in the walk's table (null: refused).
 Node *shortcut_identifier(BoolCtx *ctx, Node *e, bool in_next) {
   SymbTableEntry entry;
   Node *name = flat_name(ctx, e, &entry);
   if (name == nullptr) return nullptr;
+  Node *key = memo_key(ctx, e, nullptr, in_next);
   if (entry.is_define()) {
     // A body declared without a context is read as it is: its defines are
     // met by the shortcut in turn, which gives what the walk gives for the
@@ -947,24 +958,27 @@ Node *shortcut_identifier(BoolCtx *ctx, Node *e, bool in_next) {
     Node *body = entry.context == nullptr ? entry.body : SymbTable_get_define_expanded_body(ctx->st, name);
     if (body == nullptr) return nullptr;
     if (ctx->shortcut_room != 0) {
-      ctx->shortcut_open.reserve(ctx->shortcut_room);
       ctx->shortcut_answers.reserve(ctx->shortcut_room);
       ctx->shortcut_room = 0;
     }
-    bool *open = &ctx->shortcut_open[name];
-    const std::size_t room = ctx->shortcut_open.capacity();
-    if (*open) return nullptr;  // a circular define
-    *open = true;
+    // The define is marked open while its body is read (a circular define
+    // meets its mark), then holds its answer.
+    Node **slot = &ctx->shortcut_answers[key];
+    const std::size_t room = ctx->shortcut_answers.capacity();
+    if (*slot == open_mark()) return nullptr;
+    *slot = open_mark();
     ++ctx->shortcut_open_count;
     Node *result = shortcut_recur(ctx, body, in_next);
-    // The flag is where it was unless the table grew meanwhile.
-    if (ctx->shortcut_open.capacity() != room) open = ctx->shortcut_open.find(name);
-    *open = false;
+    // The slot is where it was unless the table grew meanwhile.
+    if (ctx->shortcut_answers.capacity() != room) slot = ctx->shortcut_answers.find(key);
+    *slot = result;
     --ctx->shortcut_open_count;
     return result;
   }
-  if (is_boolean_var(entry)) return in_next ? find(ctx, NEXT, name, nullptr) : name;
-  return nullptr;
+  if (!is_boolean_var(entry)) return nullptr;
+  Node *result = in_next ? find(ctx, NEXT, name, nullptr) : name;
+  ctx->shortcut_answers[key] = result;
+  return result;
 }
 
 // An assignment to a boolean variable of a boolean right-hand side: the
@@ -1024,15 +1038,25 @@ Node *expr2bexpr_recur(BoolCtx *ctx, Node *expr, Node *context, bool in_next) {
     return known;
   if (context == nullptr && !is_refused(ctx, key)) {
     if (Node *quick = shortcut(ctx, expr, in_next); quick != nullptr) {
-      assoc_insert(ctx->memo, key, quick);
+      compile_bool_memo_insert(ctx, key, quick);
       return quick;
     }
     ctx->shortcut_refused.insert(key);
   }
   Node *result = recur_by_type(ctx, expr, context, in_next);
-  if (result != nullptr)
-    assoc_insert(ctx->memo, key, result);
+  if (result != nullptr) {
+    compile_bool_memo_insert(ctx, key, result);
+    if (context == nullptr && is_name(expr)) ctx->shortcut_answers[key] = result;
+  }
   return result;
+}
+
+void compile_bool_memo_insert(BoolCtx *ctx, Node *key, Node *value) {
+  if (assoc_insert(ctx->memo, key, value) == 0) ++ctx->memo_added;
+}
+
+bool compile_bool_memo_mirrored(const BoolCtx *ctx) {
+  return (ctx->memo_start == 0 || ctx->memo_imported) && assoc_get_size(ctx->memo) == ctx->memo_start + ctx->memo_added;
 }
 
 Node *expr2bexpr_via_add(BoolCtx *ctx, Node *expr, Node *context, bool in_next) {
@@ -1103,6 +1127,15 @@ Node *by_conjuncts(ExprMgr *exprs, Node *expr, F &&conjunct) {
   return ExprMgr_and(exprs, left, right);
 }
 
+// Copies the memo's answer for a flat name into the walk's table.
+assoc_retval copy_name_answer(void *key, void *value, void *arg) {
+  const auto bits = reinterpret_cast<std::uintptr_t>(key);
+  if ((bits & 1) == 0) return ASSOC_CONTINUE;  // a key with a context
+  const auto *e = reinterpret_cast<const Node *>(bits & ~std::uintptr_t{7});
+  if (is_name(e)) static_cast<BoolCtx *>(arg)->shortcut_answers[static_cast<Node *>(key)] = static_cast<Node *>(value);
+  return ASSOC_CONTINUE;
+}
+
 // A conjunct of a section, read as a walk of its own would read it: what a
 // walk learns for one expression alone (its guards, its refusals) is
 // forgotten before the next one, the symbol table's memo is kept.
@@ -1124,6 +1157,13 @@ Node *Compile_section_to_bexpr_with_det_layer(BddEnc *enc, SymbLayer *det_layer,
     return by_conjuncts(ctx.exprs, expr,
                         [&](Node *c) { return Compile_expr_to_bexpr_with_det_layer(enc, det_layer, c); });
   ctx.shortcut_room = static_cast<std::size_t>(SymbTable_get_defines_num(ctx.st));
+  // The answers for names that earlier walks left in the memo are copied
+  // into the record's table when that costs no more than the walk itself,
+  // so that the shortcut reads names in one table.
+  if (ctx.memo_start != 0 && static_cast<std::size_t>(ctx.memo_start) <= ctx.shortcut_room) {
+    assoc_foreach(ctx.memo, copy_name_answer, &ctx);
+    ctx.memo_imported = true;
+  }
   return by_conjuncts(ctx.exprs, expr, [&](Node *c) { return conjunct_to_bexpr(&ctx, c); });
 }
 
