@@ -39,11 +39,13 @@ void TernarySim::step(const std::vector<int>& iv) {
 }
 
 namespace {
-// 0/1/2 -> two-bit code; a complemented edge swaps the two bits.
-constexpr uint8_t to_code[3] = {1, 2, 3};
-constexpr uint8_t edge_code[8] = {0, 1, 2, 3, 0, 2, 1, 3};
-// The value 0/1/2 of an edge from its node's code and its complement bit.
-constexpr uint8_t edge_value[8] = {2, 0, 1, 2, 2, 1, 0, 2};
+// A slot holds its code in bits 0-1 and the code of its complement (the two
+// bits swapped) in bits 2-3, so that an edge reads its code by a shift.
+constexpr uint8_t both[4] = {0, 1 | 2 << 2, 2 | 1 << 2, 3 | 3 << 2};
+// 0/1/2 -> the slot of that value.
+constexpr uint8_t to_slot[3] = {both[1], both[2], both[3]};
+// The code of an edge (in bits 0-1; the bits above are the complement's).
+inline unsigned edge_code(const uint8_t* vals, uint32_t e) { return vals[e >> 1] >> ((e & 1u) << 1); }
 // The slots of the constant and of every input.
 constexpr uint32_t kTrueSlot = 0, kUnknownSlot = 1, kFirstLatchSlot = 2;
 }  // namespace
@@ -81,7 +83,8 @@ ConeTernarySim::ConeTernarySim(const Model& model) {
   const uint32_t G = static_cast<uint32_t>(ids.size());
   auto slot_edge = [&](AigEdge e) { return (slot[aig_id(e)] << 1) | (e & 1u); };
   gates_.resize(G + 1);
-  for (uint32_t k = 0; k < G; k++) gates_[k] = {slot_edge(aig.left(ids[k] << 1)), slot_edge(aig.right(ids[k] << 1)), 0};
+  for (uint32_t k = 0; k < G; k++)
+    gates_[k] = {slot_edge(aig.left(ids[k] << 1)), slot_edge(aig.right(ids[k] << 1)), 0, 0};
   next_.resize(L);
   for (size_t i = 0; i < L; i++) next_[i] = slot_edge(model.next_of(latches[i]));
   // The readers of each slot: the gates that read it (once each), then the
@@ -95,23 +98,33 @@ ConeTernarySim::ConeTernarySim(const Model& model) {
     }
     for (size_t i = 0; i < L; i++) f(next_[i] >> 1, G + static_cast<uint32_t>(i));
   };
-  each_reader([&](uint32_t s, uint32_t) { begin[s + 1]++; });
+  std::vector<uint32_t> gate_readers(slots, 0);
+  each_reader([&](uint32_t s, uint32_t r) {
+    begin[s + 1]++;
+    if (r < G) gate_readers[s]++;
+  });
   for (size_t s = 0; s < slots; s++) begin[s + 1] += begin[s];
   fanout_.resize(begin[slots]);
   std::vector<uint32_t> fill(begin.begin(), begin.end() - 1);
-  each_reader([&](uint32_t s, uint32_t r) { fanout_[fill[s]++] = r; });
+  each_reader([&](uint32_t s, uint32_t r) { fanout_[fill[s]++] = r < G ? r : r - G; });
   // The constant and the unknown never change: their readers are left out.
-  latch_fanout_.assign(begin.begin() + kFirstLatchSlot, begin.begin() + static_cast<long>(gate_base_) + 1);
-  for (uint32_t k = 0; k <= G; k++) gates_[k].fanout = begin[gate_base_ + k];
+  latch_fanout_.resize(L + 1);
+  latch_readers_.resize(L);
+  for (size_t i = 0; i <= L; i++) latch_fanout_[i] = begin[kFirstLatchSlot + i];
+  for (size_t i = 0; i < L; i++) latch_readers_[i] = begin[kFirstLatchSlot + i] + gate_readers[kFirstLatchSlot + i];
+  for (uint32_t k = 0; k <= G; k++) {
+    gates_[k].fanout = begin[gate_base_ + k];
+    if (k < G) gates_[k].latches = begin[gate_base_ + k] + gate_readers[gate_base_ + k];
+  }
   marked_.assign((G + 63) / 64, 0);
-  vals_.assign(slots, 3);
-  vals_[kTrueSlot] = to_code[1];
+  vals_.assign(slots, to_slot[2]);
+  vals_[kTrueSlot] = to_slot[1];
   state_.assign(L, 2);
   out_.assign(L, 2);
 }
 
 uint8_t ConeTernarySim::next_value(size_t pos) const {
-  return edge_value[vals_[next_[pos] >> 1] | ((next_[pos] & 1u) << 2)];
+  return static_cast<uint8_t>((edge_code(vals_.data(), next_[pos]) & 3u) - 1);  // codes 1, 2, 3 are 0, 1, 2
 }
 
 void ConeTernarySim::give_next(uint32_t pos) {
@@ -122,25 +135,22 @@ void ConeTernarySim::give_next(uint32_t pos) {
 // The loops read the arrays through local pointers: a store of a value
 // byte may alias any member, which would be read again after each one.
 template <class Give>
-inline void ConeTernarySim::touch(const uint32_t* r, const uint32_t* end, uint64_t* marks, uint32_t gates,
+inline void ConeTernarySim::touch(const uint32_t* r, const uint32_t* latches, const uint32_t* end, uint64_t* marks,
                                   Give&& give) {
-  for (; r != end; ++r) {
-    if (*r < gates)
-      marks[*r / 64] |= uint64_t{1} << (*r % 64);
-    else
-      give(*r - gates);
-  }
+  for (; r != latches; ++r) marks[*r / 64] |= uint64_t{1} << (*r % 64);
+  for (; r != end; ++r) give(*r);
 }
 
 void ConeTernarySim::set_latch(size_t pos, uint8_t v) {
   assert(pos < state_.size() && v <= 2);
   if (primed_ && state_[pos] == v) return;
   state_[pos] = v;
-  vals_[kFirstLatchSlot + pos] = to_code[v];
+  vals_[kFirstLatchSlot + pos] = to_slot[v];
   if (!primed_) return;
   open_changes();
-  touch(fanout_.data() + latch_fanout_[pos], fanout_.data() + latch_fanout_[pos + 1], marked_.data(),
-        static_cast<uint32_t>(gates_.size() - 1), [this](uint32_t p) { give_next(p); });
+  const uint32_t* fanout = fanout_.data();
+  touch(fanout + latch_fanout_[pos], fanout + latch_readers_[pos], fanout + latch_fanout_[pos + 1], marked_.data(),
+        [this](uint32_t p) { give_next(p); });
 }
 
 void ConeTernarySim::open_changes() {
@@ -155,9 +165,8 @@ void ConeTernarySim::evaluate() {
   const Gate* const gates = gates_.data();
   const uint32_t G = static_cast<uint32_t>(gates_.size() - 1);
   auto eval = [vals](const Gate& g) {
-    const uint8_t a = edge_code[vals[g.a >> 1] | ((g.a & 1u) << 2)];
-    const uint8_t b = edge_code[vals[g.b >> 1] | ((g.b & 1u) << 2)];
-    return static_cast<uint8_t>(((a | b) & 1u) | (a & b & 2u));
+    const unsigned a = edge_code(vals, g.a), b = edge_code(vals, g.b);
+    return both[((a | b) & 1u) | (a & b & 2u)];
   };
   if (!primed_) {
     for (uint32_t k = 0; k < G; k++) gate_vals[k] = eval(gates[k]);
@@ -173,18 +182,24 @@ void ConeTernarySim::evaluate() {
   // read them (and given the latches that copy them their next values).
   open_changes();
   // A gate reads only lower positions, so the gates it marks lie after it:
-  // one pass in ascending position, reading each word again as it fills up.
+  // one pass in ascending position, taking up the marks a gate adds to the
+  // word at hand.
   uint64_t* const marks = marked_.data();
   const uint32_t* const fanout = fanout_.data();
   auto give = [this](uint32_t p) { give_next(p); };
   for (size_t w = 0, words = marked_.size(); w < words; w++) {
-    while (const uint64_t bits = marks[w]) {
-      marks[w] = bits & (bits - 1);
+    uint64_t bits = marks[w];
+    if (bits == 0) continue;
+    marks[w] = 0;
+    while (bits != 0) {
       const size_t k = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+      bits &= bits - 1;
       const uint8_t v = eval(gates[k]);
       if (v == gate_vals[k]) continue;
       gate_vals[k] = v;
-      touch(fanout + gates[k].fanout, fanout + gates[k + 1].fanout, marks, G, give);
+      touch(fanout + gates[k].fanout, fanout + gates[k].latches, fanout + gates[k + 1].fanout, marks, give);
+      bits |= marks[w];  // the gates it marked in this word lie after it
+      marks[w] = 0;
     }
   }
   evaluated_ = true;

@@ -40,9 +40,10 @@ class TernarySim {
 // a bit set by its position, and the marks are taken in ascending position,
 // so that every gate is evaluated once, after all its inputs; a latch whose
 // next-state node changed gets its new next value at once. Values inside are
-// two bits (bit 0 "may be 0", bit 1 "may be 1") in one slot per constant,
-// latch and gate (every input shares one unknown slot); states outside use
-// 0, 1 and 2 (unknown), by latch position.
+// two bits (bit 0 "may be 0", bit 1 "may be 1"), with the complement's two
+// bits beside them, in one slot per constant, latch and gate (every input
+// shares one unknown slot); states outside use 0, 1 and 2 (unknown), by
+// latch position.
 class ConeTernarySim {
  public:
   explicit ConeTernarySim(const Model& model);
@@ -61,24 +62,26 @@ class ConeTernarySim {
 
  private:
   struct Gate {
-    uint32_t a, b;    // input slots, times two, plus the complement bit
-    uint32_t fanout;  // its readers start here in fanout_ (the next gate's start ends them)
+    uint32_t a, b;     // input slots, times two, plus the complement bit
+    uint32_t fanout;   // its readers start here in fanout_ (the next gate's start ends them)
+    uint32_t latches;  // where the latches among them start
   };
   uint8_t next_value(size_t pos) const;
   void give_next(uint32_t pos);  // the latch at pos gets its next value again
-  // A slot's value changed: marks the gates among its readers [r, end) (the
-  // entries below `gates`) and gives the latches among them their next value.
+  // A slot's value changed: marks the gates among its readers [r, latches)
+  // and gives the latches [latches, end) their next value.
   template <class Give>
-  static void touch(const uint32_t* r, const uint32_t* end, uint64_t* marks, uint32_t gates, Give&& give);
-  void open_changes();                  // the first change after an evaluation empties moved_
-  std::vector<Gate> gates_;             // and a last entry that ends the fanouts
-  std::vector<uint32_t> fanout_;        // a gate position, or gates_.size() - 1 + a latch position
-  std::vector<uint32_t> latch_fanout_;  // by latch position: where its readers start in fanout_
-  std::vector<uint32_t> next_;          // by latch position: the slot edge of its next-state node
-  std::vector<uint64_t> marked_;        // by gate position: to evaluate
-  std::vector<uint8_t> vals_;           // by slot
-  std::vector<uint8_t> state_;          // the state vals_ hold, by latch position
-  std::vector<uint8_t> out_;            // its next values, by latch position
+  static void touch(const uint32_t* r, const uint32_t* latches, const uint32_t* end, uint64_t* marks, Give&& give);
+  void open_changes();                   // the first change after an evaluation empties moved_
+  std::vector<Gate> gates_;              // and a last entry that ends the fanouts
+  std::vector<uint32_t> fanout_;         // per slot: gate positions, then latch positions
+  std::vector<uint32_t> latch_fanout_;   // by latch position: where its readers start in fanout_
+  std::vector<uint32_t> latch_readers_;  // by latch position: where the latches among them start
+  std::vector<uint32_t> next_;           // by latch position: the slot edge of its next-state node
+  std::vector<uint64_t> marked_;         // by gate position: to evaluate
+  std::vector<uint8_t> vals_;            // by slot
+  std::vector<uint8_t> state_;           // the state vals_ hold, by latch position
+  std::vector<uint8_t> out_;             // its next values, by latch position
   std::vector<uint32_t> moved_;
   size_t gate_base_ = 0;    // the slot of the first gate
   bool primed_ = false;     // vals_ hold state_'s values
