@@ -46,7 +46,7 @@ struct aiger {
   std::vector<std::string> comments;
 
   // Private: index from variable to its defining item, rebuilt on demand.
-  std::vector<int> var_kind;   // 0 none, 1 input, 2 latch, 3 and
+  std::vector<unsigned char> var_kind;  // 0 none, 1 input, 2 latch, 3 and
   std::vector<unsigned> var_pos;
   std::string error;           // storage of the last reported message
 };

@@ -269,6 +269,30 @@ class PriorityHeap {
       indices_[keys[i]] = i;
       heap_.pushUnchecked(Entry{priority[keys[i]], keys[i]});
     }
+    heapify();
+  }
+  // build(keys, priority) with keys the k < n, in ascending order, that
+  // `wanted` accepts.
+  template <class Wanted>
+  void buildFromRange(int n, Wanted wanted, const double* priority) {
+    clear();
+    if (n > 0) indices_.reserve(n - 1, -1);
+    heap_.reserve(n);
+    Entry* h = heap_.data();
+    int32_t* index = indices_.raw().data();
+    int m = 0;
+    for (int k = 0; k < n; k++) {
+      if (!wanted(k)) continue;
+      index[k] = m;
+      h[m++] = Entry{priority[k], k};
+    }
+    heap_.setSizeWithinCapacity(m);
+    heapify();
+  }
+
+ private:
+  // Orders the heap's array bottom-up.
+  void heapify() {
     const Entry* h = heap_.data();
     const int n = heap_.size();
     for (int i = n / 2 - 1; i >= 0; i--) {
@@ -279,8 +303,6 @@ class PriorityHeap {
       percolateDown(i);
     }
   }
-
- private:
   struct Entry {
     double priority;
     int key;
@@ -298,24 +320,29 @@ class PriorityHeap {
     indices_[x.key] = i;
   }
   void percolateDown(int i) {
-    if (heap_.size() > kPrefetchAbove)
-      siftDownLarge(i);
-    else
-      siftDown<false>(i);
-  }
-  // Out of line, so that the callers' inline code stays that of the small heap.
-  [[gnu::noinline]] void siftDownLarge(int i) { siftDown<true>(i); }
-  template <bool kPrefetch>
-  void siftDown(int i) {
     Entry* h = heap_.data();
     int32_t* index = indices_.raw().data();
-    const Entry x = h[i];
     const int n = heap_.size();
+    if (n > kPrefetchAbove)
+      siftDownLarge(h, index, n, i, h[i]);
+    else
+      siftDown<false>(h, index, n, i, h[i]);
+  }
+  // Out of line, so that the callers' inline code stays that of the small heap.
+  [[gnu::noinline]] static void siftDownLarge(Entry* h, int32_t* index, int n, int i, Entry x) {
+    siftDown<true>(h, index, n, i, x);
+  }
+  // Moves x down from slot i (whatever that slot holds is overwritten) among
+  // the n keys at h.
+  template <bool kPrefetch>
+  static void siftDown(Entry* h, int32_t* index, int n, int i, Entry x) {
+    const double xp = x.priority;
     // The larger child (the left one on a tie) is chosen by arithmetic, not
     // by a branch: which child wins is as good as random, and a branch
     // mispredicted at every level was most of a decision's cost.
     int left;
     while ((left = 2 * i + 1) < n - 1) {
+      const Entry* pair = h + left;
       if constexpr (kPrefetch) {
         // The next level's candidates (the four grandchildren, consecutive)
         // load while this level is compared. A prefetch never faults, so its
@@ -324,14 +351,15 @@ class PriorityHeap {
         __builtin_prefetch(reinterpret_cast<const void*>(next));
         __builtin_prefetch(reinterpret_cast<const void*>(next + 3 * sizeof(Entry)));
       }
-      int child = left + static_cast<int>(h[left + 1].priority > h[left].priority);
-      if (!(h[child].priority > x.priority)) break;
-      h[i] = h[child];
-      index[h[i].key] = i;
-      i = child;
+      const int right = static_cast<int>(pair[1].priority > pair[0].priority);
+      const Entry c = pair[right];
+      if (!(c.priority > xp)) break;
+      h[i] = c;
+      index[c.key] = i;
+      i = left + right;
     }
     // A last left child without a right one.
-    if (left == n - 1 && h[left].priority > x.priority) {
+    if (left == n - 1 && h[left].priority > xp) {
       h[i] = h[left];
       index[h[i].key] = i;
       i = left;

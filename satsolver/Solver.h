@@ -218,7 +218,6 @@ class Solver {
   Vector<MinimizeEntry> minimizeStack;
   Vector<SatLit> toClear;
   Vector<SatLit> addScratch;
-  Vector<int> rebuildScratch;  // the decision heap's keys, gathered at each rebuild
   double learntLimit = 0;
   double adjustInterval = 0;
   int32_t adjustCountdown = 0;

@@ -228,6 +228,14 @@ void Solver::dropSatisfied(Vector<ClauseRef>& list) {
     // watched two is false; most clauses have neither.
     const SatLit* lits = c.lits();
     const int size = c.size();
+    // Most clauses hold no assigned literal (every value has its undefined
+    // bit set): a pass without branches tells them apart.
+    TruthValue unassigned = kUndef;
+    for (int k = 0; k < size; k++) unassigned &= value[litVar(lits[k])];
+    if (isUndefined(unassigned)) {
+      list[j++] = cr;
+      continue;
+    }
     bool satisfied = false;
     bool falseBeyondWatches = false;
     for (int k = 0; k < size; k++) {
@@ -277,13 +285,10 @@ void Solver::reduceLearnts() {
 }
 
 void Solver::rebuildDecisionHeap() {
-  rebuildScratch.clear();
-  rebuildScratch.reserve(nextVariable);
   const char* decision = decisionFlags.raw().data();
   const TruthValue* value = values.raw().data();
-  for (int v = 0; v < nextVariable; v++)
-    if (decision[v] && isUndefined(value[v])) rebuildScratch.pushUnchecked(v);
-  activityHeap.build(rebuildScratch, activity);
+  activityHeap.buildFromRange(
+      nextVariable, [decision, value](int v) { return decision[v] && isUndefined(value[v]); }, activity.raw().data());
 }
 
 void Solver::relocateRef(ClauseRef& ref, ClauseArena& to) {

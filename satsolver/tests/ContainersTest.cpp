@@ -248,7 +248,16 @@ TEST_P(PriorityHeapTest, MovesKeysAsMinHeapDoesTiesIncluded) {
           for (int v = 0; v < n; v++)
             if (rng() % 2) keys.push(v);
           plain.build(keys);
-          keyed.build(keys, priority);
+          if (rng() % 2) {
+            keyed.build(keys, priority);
+          } else {
+            // The same keys named by a test over a range of keys.
+            Vector<char> in;
+            in.growTo(n, 0);
+            for (int i = 0; i < keys.size(); i++) in[keys[i]] = 1;
+            keyed.buildFromRange(
+                n, [&in](int key) { return in[key] != 0; }, priority.raw().data());
+          }
         }
         break;
     }

@@ -376,8 +376,7 @@ unsigned expr_to_aig(Smv2Aig* c, Node* e, bool in_next);
 std::optional<unsigned> find_lit(const Smv2Aig* c, Node* e) {
   if (auto it = c->expr_to_lit.find(e); it != c->expr_to_lit.end()) return it->second;
   if (c->signals == nullptr) return std::nullopt;
-  if (const unsigned* literal = c->signals->known_literal(e); literal != nullptr) return *literal;
-  return std::nullopt;
+  return c->signals->known_literal(e);
 }
 
 // The variable of an even literal, of the copied circuit or added (null
