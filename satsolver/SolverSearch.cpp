@@ -80,6 +80,8 @@ TruthValue Solver::searchUntilRestart(int limit) {
   assert(ok && "search on an unsatisfiable solver");
   restarts++;
   int cycleConflicts = 0;
+  // Nothing in the search sets a budget: without any, only the stop is asked.
+  const bool budgeted = conflictBudget >= 0 || propagationBudget >= 0 || decisionBudget >= 0;
   Vector<SatLit> learnt;
   for (;;) {
     ClauseRef confl = propagateUnits();
@@ -133,7 +135,7 @@ TruthValue Solver::searchUntilRestart(int limit) {
       continue;
     }
 
-    if ((limit >= 0 && cycleConflicts >= limit) || interrupted || pollStop() || budgetsExhausted()) {
+    if ((limit >= 0 && cycleConflicts >= limit) || interrupted || pollStop() || (budgeted && budgetsExhausted())) {
       progress = estimateProgress();
       backtrackTo(0);
       return kUndef;
