@@ -226,8 +226,6 @@ void Solver::dropSatisfied(Vector<ClauseRef>& list) {
   for (int i = 0; i < list.size(); i++) {
     ClauseRef cr = list[i];
     Clause& c = arena[cr];
-    // One pass finds whether a literal is true and whether one past the
-    // watched two is false; most clauses have neither.
     const SatLit* lits = c.lits();
     const int size = c.size();
     // Most clauses hold no assigned literal (every value has its undefined
@@ -238,6 +236,8 @@ void Solver::dropSatisfied(Vector<ClauseRef>& list) {
       list[j++] = cr;
       continue;
     }
+    // One pass finds whether a literal is true and whether one past the
+    // watched two is false.
     bool satisfied = false;
     bool falseBeyondWatches = false;
     for (int k = 0; k < size; k++) {
