@@ -100,14 +100,48 @@ const char* report(aiger* a, const std::string& msg) {
   return a->error.c_str();
 }
 
+// The latches' next states and resets and the property literals, read by
+// `use` (null, or what is wrong with a literal); "" when they are sound.
+template <class Use, class Fault>
+std::string check_uses(const aiger* a, const Use& use, const Fault& fault) {
+  for (auto& s : a->latches) {
+    if (const char* why = use(s.next)) return fault("latch next-state", s.next, why);
+    if (s.reset != 0 && s.reset != 1 && s.reset != s.lit)
+      return "invalid reset " + std::to_string(s.reset) + " of latch " + std::to_string(s.lit);
+  }
+  for (auto& s : a->outputs)
+    if (const char* why = use(s.lit)) return fault("output", s.lit, why);
+  for (auto& s : a->bad)
+    if (const char* why = use(s.lit)) return fault("bad", s.lit, why);
+  for (auto& s : a->constraints)
+    if (const char* why = use(s.lit)) return fault("constraint", s.lit, why);
+  for (auto& s : a->justice) {
+    if (s.size != s.lits.size()) return "justice property size mismatch";
+    for (unsigned l : s.lits)
+      if (const char* why = use(l)) return fault("justice", l, why);
+  }
+  for (auto& s : a->fairness)
+    if (const char* why = use(s.lit)) return fault("fairness", s.lit, why);
+  return "";
+}
+
 // Definitions, ranges and cycles; "" when the circuit is well formed.
 // The tests name what is wrong with a literal (nullptr when nothing is); the
-// message is made only for the first fault found.
-std::string check_circuit(aiger* a) {
+// message is made only for the first fault found. `numbered`: the circuit
+// was read from the binary form, whose inputs, latches and gates are the
+// variables 1..maxvar in this order and whose gates read lower variables
+// only (the reader made them so): each variable is defined once, every
+// literal in range is defined, and the gates need no test.
+std::string check_circuit(aiger* a, bool numbered = false) {
   auto lit_ok = [&](unsigned l) { return aiger_lit2var(l) <= a->maxvar; };
   auto fault = [](const char* what, unsigned lit, const char* why) {
     return std::string(what) + " literal " + std::to_string(lit) + " " + why;
   };
+  if (numbered) {
+    assert(a->maxvar == a->inputs.size() + a->latches.size() + a->ands.size() && "numbered: every variable defined");
+    return check_uses(
+        a, [&](unsigned l) -> const char* { return lit_ok(l) ? nullptr : "out of range"; }, fault);
+  }
   std::vector<unsigned char> defined(a->maxvar + 1, 0);
   auto define = [&](unsigned lit) -> const char* {
     if (aiger_sign(lit)) return "is negated";
@@ -129,24 +163,7 @@ std::string check_circuit(aiger* a) {
     if (aiger_lit2var(l) != 0 && !defined[aiger_lit2var(l)]) return "undefined";
     return nullptr;
   };
-  for (auto& s : a->latches) {
-    if (const char* why = use(s.next)) return fault("latch next-state", s.next, why);
-    if (s.reset != 0 && s.reset != 1 && s.reset != s.lit)
-      return "invalid reset " + std::to_string(s.reset) + " of latch " + std::to_string(s.lit);
-  }
-  for (auto& s : a->outputs)
-    if (const char* why = use(s.lit)) return fault("output", s.lit, why);
-  for (auto& s : a->bad)
-    if (const char* why = use(s.lit)) return fault("bad", s.lit, why);
-  for (auto& s : a->constraints)
-    if (const char* why = use(s.lit)) return fault("constraint", s.lit, why);
-  for (auto& s : a->justice) {
-    if (s.size != s.lits.size()) return "justice property size mismatch";
-    for (unsigned l : s.lits)
-      if (const char* why = use(l)) return fault("justice", l, why);
-  }
-  for (auto& s : a->fairness)
-    if (const char* why = use(s.lit)) return fault("fairness", s.lit, why);
+  if (std::string bad = check_uses(a, use, fault); !bad.empty()) return bad;
   // (a circuit whose every gate reads only lower variables, as every binary
   // file's does, has no cycle)
   bool descending = true;
@@ -155,8 +172,9 @@ std::string check_circuit(aiger* a) {
     if (const char* why = use(g.rhs1)) return fault("and gate input", g.rhs1, why);
     descending = descending && g.rhs0 < g.lhs && g.rhs1 < g.lhs;
   }
-  rebuild_index(a);
+  // (the queries build the index when they are first asked)
   if (descending) return "";
+  rebuild_index(a);
   // Cycle check: iterative depth-first walk over gates (0 new, 1 open, 2 done).
   std::vector<unsigned char> state(a->maxvar + 1, 0);
   std::vector<std::pair<unsigned, int>> stack;
@@ -315,27 +333,31 @@ bool read_body(Reader& r, aiger* a) {
   if (binary && static_cast<unsigned long long>(A) * 2 > r.s.size() - r.pos)
     return r.fail("and gate count exceeds the file size");
   a->ands.resize(A);
-  for (unsigned k = 0; k < A; k++) {
-    aiger_and& g = a->ands[k];
-    if (!binary) {
+  if (!binary) {
+    for (aiger_and& g : a->ands)
       if (!r.number(g.lhs, "and gate literal") || !check_lit(g.lhs) || !r.space() ||
           !r.number(g.rhs0, "and gate input") || !check_lit(g.rhs0) || !r.space() ||
           !r.number(g.rhs1, "and gate input") || !check_lit(g.rhs1) || !r.newline())
         return false;
-      continue;
-    }
+    return read_tail(r, a);
+  }
+  // The deltas, read through a pointer: most take one byte.
+  const auto* const text = reinterpret_cast<const unsigned char*>(r.s.data());
+  const unsigned char* p = text + r.pos;
+  const unsigned char* const end = text + r.s.size();
+  for (unsigned k = 0; k < A; k++) {
+    aiger_and& g = a->ands[k];
     g.lhs = 2 * (I + L + k + 1);
     unsigned delta[2];
     for (unsigned& d : delta) {
-      unsigned long long v = 0;
-      unsigned shift = 0;
-      while (true) {
-        if (r.at_end()) return r.fail("unexpected end of file in binary and gate " + std::to_string(g.lhs));
-        unsigned char ch = static_cast<unsigned char>(r.s[r.pos++]);
+      if (p == end) return r.fail("unexpected end of file in binary and gate " + std::to_string(g.lhs));
+      unsigned ch = *p++;
+      unsigned long long v = ch & 0x7f;
+      for (unsigned shift = 7; ch & 0x80; shift += 7) {
+        if (p == end) return r.fail("unexpected end of file in binary and gate " + std::to_string(g.lhs));
+        ch = *p++;
         if (shift >= 35) return r.fail("binary delta too large");
         v |= static_cast<unsigned long long>(ch & 0x7f) << shift;
-        shift += 7;
-        if (!(ch & 0x80)) break;
       }
       if (v > 0xFFFFFFFFull) return r.fail("binary delta too large");
       d = static_cast<unsigned>(v);
@@ -345,6 +367,7 @@ bool read_body(Reader& r, aiger* a) {
     if (delta[1] > g.rhs0) return r.fail("invalid delta in binary and gate " + std::to_string(g.lhs));
     g.rhs1 = g.rhs0 - delta[1];
   }
+  r.pos = static_cast<size_t>(p - text);
   return read_tail(r, a);
 }
 
@@ -363,7 +386,7 @@ const char* aiger_read_from_string(aiger* a, const std::string& text) {
     return report(a, msg);
   }
   sync_counts(a);
-  std::string bad = check_circuit(a);
+  std::string bad = check_circuit(a, text.compare(0, 4, "aig ") == 0);
   if (!bad.empty()) {
     clear(a);
     return report(a, bad);
@@ -476,6 +499,15 @@ void aiger_add_and(aiger* a, unsigned lhs, unsigned rhs0, unsigned rhs1) {
   raise_maxvar(a, lhs);
   raise_maxvar(a, rhs0);
   raise_maxvar(a, rhs1);
+  sync_counts(a);
+}
+void aiger_add_ands(aiger* a, const std::vector<aiger_and>& gates) {
+  a->ands.insert(a->ands.end(), gates.begin(), gates.end());
+  for (const aiger_and& g : gates) {
+    raise_maxvar(a, g.lhs);
+    raise_maxvar(a, g.rhs0);
+    raise_maxvar(a, g.rhs1);
+  }
   sync_counts(a);
 }
 void aiger_add_comment(aiger* a, const char* comment) { a->comments.emplace_back(comment ? comment : ""); }

@@ -46,7 +46,7 @@ struct aiger {
   std::vector<std::string> comments;
 
   // Private: index from variable to its defining item, rebuilt on demand.
-  std::vector<int> var_kind;   // 0 none, 1 input, 2 latch, 3 and
+  std::vector<unsigned char> var_kind;  // 0 none, 1 input, 2 latch, 3 and
   std::vector<unsigned> var_pos;
   std::string error;           // storage of the last reported message
 };
@@ -86,6 +86,8 @@ void aiger_add_constraint(aiger* a, unsigned lit, const char* name);
 void aiger_add_justice(aiger* a, unsigned size, const unsigned* lits, const char* name);
 void aiger_add_fairness(aiger* a, unsigned lit, const char* name);
 void aiger_add_and(aiger* a, unsigned lhs, unsigned rhs0, unsigned rhs1);
+// The gates of a list, in its order (as aiger_add_and one by one).
+void aiger_add_ands(aiger* a, const std::vector<aiger_and>& gates);
 void aiger_add_comment(aiger* a, const char* comment);
 
 // Consistency of a built circuit: null, or a message (defined once, literals

@@ -37,7 +37,18 @@ struct HugeAllocator {
   HugeAllocator() = default;
   template <class U>
   HugeAllocator(const HugeAllocator<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(huge_alloc(n * sizeof(T))); }
+  // Small arrays of plainly aligned elements (a fresh variable's 256
+  // buckets) come from malloc: an aligned allocation costs twice as much,
+  // once per DD variable.
+  T* allocate(size_t n) {
+    const size_t bytes = n * sizeof(T);
+    if (alignof(T) <= alignof(std::max_align_t) && bytes < kHugePage) {
+      void* p = std::malloc(bytes == 0 ? 1 : bytes);
+      if (!p) throw std::bad_alloc();
+      return static_cast<T*>(p);
+    }
+    return static_cast<T*>(huge_alloc(bytes));
+  }
   void deallocate(T* p, size_t) { huge_free(p); }
   template <class U>
   bool operator==(const HugeAllocator<U>&) const { return true; }

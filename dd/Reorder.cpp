@@ -937,6 +937,20 @@ VarGroup* Manager::make_group(unsigned first_index, unsigned size, bool fixed) {
     }
     return p->children;
   };
+  // A group below every top-level one (as a fresh encoding makes them, one
+  // per variable) is the root's last child.
+  {
+    std::vector<VarGroup*>& top = sorted_children(&root_group_);
+    if (top.empty() || level_of(top.back()) + static_cast<int>(top.back()->size) <= low) {
+      auto* g = new VarGroup;
+      g->first_index = first_index;
+      g->size = size;
+      g->fixed = fixed;
+      g->parent = &root_group_;
+      top.push_back(g);
+      return g;
+    }
+  }
   // The innermost group that contains the range (a group of the same range
   // is enclosed by the new one).
   VarGroup* parent = &root_group_;

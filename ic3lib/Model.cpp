@@ -189,7 +189,15 @@ bool Model::from_aiger(aiger* a) {
   tr[1] = AigManager::true_lit;
   std::vector<unsigned> stack;
   for (unsigned i = 0; i < a->num_ands; i++) {
-    stack.push_back(a->ands[i].lhs);
+    // A gate whose inputs are translated (every gate of a file in binary
+    // order) is made at once, as the walk below would make it.
+    const aiger_and& gate = a->ands[i];
+    if (tr[gate.lhs] || !coi[gate.lhs / 2]) continue;
+    if (tr[gate.rhs0 & ~1u] && tr[gate.rhs1 & ~1u]) {
+      tr[gate.lhs] = aig_->make_and(tr[gate.rhs0 & ~1u] ^ (gate.rhs0 & 1u), tr[gate.rhs1 & ~1u] ^ (gate.rhs1 & 1u));
+      continue;
+    }
+    stack.push_back(gate.lhs);
     while (!stack.empty()) {
       unsigned l = stack.back();
       if (tr[l] || !coi[l / 2]) {

@@ -161,6 +161,9 @@ TEST(AigerRead, MalformedInputsAreRejectedWithAMessage) {
       {"binary M mismatch", "aig 5 1 0 1 1\n4\n\x02\x02", "M differs"},
       {"binary truncated gates", "aig 3 1 0 1 2\n6\n\x02", "exceeds"},
       {"binary bad delta", "aig 2 1 0 1 1\n4\n\x05\x01", "invalid delta"},
+      {"binary delta cut off", "aig 3 1 0 1 2\n6\n\x02\x01\x02\x81", "unexpected end of file in binary and gate 6"},
+      {"binary delta of six bytes", "aig 2 1 0 1 1\n4\n\x81\x80\x80\x80\x80\x01\x01", "binary delta too large"},
+      {"binary delta above 32 bits", "aig 2 1 0 1 1\n4\n\xff\xff\xff\xff\x7f\x01", "binary delta too large"},
       {"huge number", "aag 99999999999 0 0 0 0\n", "too large"},
       {"index beyond the per-variable tables", "aag 900000000 0 0 0 0\n", "maximum variable index too large"},
       {"bad symbol", "aag 1 1 0 0 0\n2\nx0 foo\n", "symbol"},
@@ -195,6 +198,30 @@ TEST(AigerBuild, CheckAndCone) {
   EXPECT_FALSE(coi[5]);
   aiger_add_and(c.a, 12, 14, 2);
   EXPECT_NE(aiger_check(c.a), nullptr);
+}
+
+// Gates added as a list follow the gates already there, and raise maxvar and
+// the counts as gates added one by one do (the list's largest variable is
+// an input of its last gate).
+TEST(AigerBuild, GatesAddedAsAListEqualGatesAddedOneByOne) {
+  const std::vector<aiger_and> gates = {{8, 2, 4}, {10, 8, 7}, {12, 10, 15}};
+  Circuit one, list;
+  for (Circuit* c : {&one, &list}) {
+    aiger_add_input(c->a, 2, nullptr);
+    aiger_add_input(c->a, 4, nullptr);
+    aiger_add_and(c->a, 6, 2, 5);
+  }
+  for (const aiger_and& g : gates) aiger_add_and(one.a, g.lhs, g.rhs0, g.rhs1);
+  aiger_add_ands(list.a, gates);
+  EXPECT_EQ(7u, one.a->maxvar);
+  EXPECT_EQ(7u, list.a->maxvar);
+  EXPECT_EQ(4u, list.a->num_ands);
+  ASSERT_EQ(one.a->ands.size(), list.a->ands.size());
+  for (size_t k = 0; k < one.a->ands.size(); k++) {
+    EXPECT_EQ(one.a->ands[k].lhs, list.a->ands[k].lhs) << k;
+    EXPECT_EQ(one.a->ands[k].rhs0, list.a->ands[k].rhs0) << k;
+    EXPECT_EQ(one.a->ands[k].rhs1, list.a->ands[k].rhs1) << k;
+  }
 }
 
 // A reset reaches its own latch, the last one added or an earlier one.

@@ -310,6 +310,44 @@ TEST(Model, LookUpsAnswerOnlyTheEdgesAddedAndFollowMoves) {
   EXPECT_FALSE(moved.is_input(i));
 }
 
+// The graph gets a circuit's gates in the order of a walk from each gate of
+// the list: a gate listed before the gates it reads is made after them, from
+// their nodes (bad = (a & b) & (c & d), its two halves listed in either
+// order around it).
+TEST(Model, FromAigerMakesEachGateAfterTheGatesItReads) {
+  const struct {
+    const char* gates;
+    bool ab_first;  // the node of a & b has the lower id
+  } cases[] = {
+      {"10 2 4\n12 6 8\n14 10 12\n", true},   // in binary order
+      {"12 6 8\n10 2 4\n14 10 12\n", false},  // halves swapped
+      {"14 10 12\n10 2 4\n12 6 8\n", false},  // the walk reaches 12 first
+      {"14 12 10\n10 2 4\n12 6 8\n", true},   // ... or 10 first
+      {"10 2 4\n14 10 12\n12 6 8\n", true},   // one half before, one after
+  };
+  for (const auto& c : cases) {
+    ic3test::Circuit circ(std::string("aag 7 4 0 0 3 1\n2\n4\n6\n8\n14\n") + c.gates);
+    ASSERT_EQ(circ.err, "") << c.gates;
+    Model m;
+    ASSERT_TRUE(m.from_aiger(circ.a));
+    ASSERT_EQ(m.properties().size(), 1u);
+    const AigManager& aig = m.aig();
+    const AigEdge bad = aig_not(m.properties()[0].lit);
+    ASSERT_TRUE(aig.is_and(bad) && !aig_is_neg(bad)) << c.gates;
+    AigEdge ab = aig.left(bad), cd = aig.right(bad);
+    ASSERT_TRUE(aig.is_and(ab) && aig.is_and(cd)) << c.gates;
+    if (aig.label(aig.left(ab)) > 2) std::swap(ab, cd);
+    const auto labels = [&](AigEdge g) {
+      const unsigned l = aig.label(aig.left(g)), r = aig.label(aig.right(g));
+      return std::make_pair(std::min(l, r), std::max(l, r));
+    };
+    EXPECT_EQ(labels(ab), std::make_pair(1u, 2u)) << c.gates;
+    EXPECT_EQ(labels(cd), std::make_pair(3u, 4u)) << c.gates;
+    EXPECT_EQ(aig_id(ab) < aig_id(cd), c.ab_first) << c.gates;
+    EXPECT_LT(std::max(aig_id(ab), aig_id(cd)), aig_id(bad)) << c.gates;
+  }
+}
+
 TEST(Model, FromAigerPropertiesLatchesAndJustice) {
   struct Case {
     const char* text;

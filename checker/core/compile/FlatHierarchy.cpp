@@ -1,6 +1,7 @@
 // FlatHierarchy: creation, copy, accessors, growth operations and lookups.
 // The per-variable table maps a hash-consed key (x, init(x), next(x)) to an
-// unshared cons cell (assigned expression . conjunction of constraints).
+// unshared cons cell (assigned expression . conjunction of constraints); the
+// copies of a hierarchy share it until one of them changes it.
 #include "checker/core/compile/flatHierarchyInt.h"
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -29,12 +30,13 @@ void add_to_section(FlatHierarchy* self, Node** field, Node* expr) {
   replace_section(self, field, ExprMgr_and(exprs_of(self), *field, expr));
 }
 
-// The cell of key, created empty when absent.
+// The cell of key for a change, created empty when absent.
 Node* cell_of(FlatHierarchy* self, Node* key) {
-  auto* cell = static_cast<Node*>(assoc_find(self->assign_constr_hash, key));
+  hash_ptr table = flat_hierarchy_own_cells(self);
+  auto* cell = static_cast<Node*>(assoc_find(table, key));
   if (cell != nullptr) return cell;
   cell = NodeMgr_cons(self->node_mgr, nullptr, nullptr);
-  assoc_insert(self->assign_constr_hash, key, cell);
+  assoc_insert(table, key, cell);
   return cell;
 }
 
@@ -71,7 +73,7 @@ FlatHierarchy* FlatHierarchy_create(SymbTable* st) {
   self->symb_table = st;
   self->node_mgr = PellumEnv_get<NodeMgr>(SymbTable_get_environment(st), ENV_NODE_MGR);
   self->var_set = Set_make_empty();
-  self->assign_constr_hash = new_assoc();
+  self->cells = std::make_shared<FlatCellTable>(self->node_mgr);
   self->const_constr_hash = new_assoc();
   self->property_names = new_assoc();
   return self;
@@ -102,13 +104,25 @@ assoc_retval copy_cell(void* key, void* value, void* arg) {
 }
 }  // namespace
 
+FlatCellTable::FlatCellTable(NodeMgr* nodes, hash_ptr other) : nodes(nodes), hash(new_assoc()) {
+  CopyCells visitor{nodes, hash};
+  assoc_foreach(other, copy_cell, &visitor);
+}
+
+FlatCellTable::~FlatCellTable() {
+  assoc_foreach(hash, free_cell, nodes);
+  assoc_free(hash);
+}
+
+hash_ptr flat_hierarchy_own_cells(FlatHierarchy* self) {
+  if (self->cells.use_count() > 1) self->cells = std::make_shared<FlatCellTable>(self->node_mgr, self->cells->hash);
+  return self->cells->hash;
+}
+
 FlatHierarchy* FlatHierarchy_copy(FlatHierarchy* self) {
   self->var_set = Set_freeze(self->var_set);
-  auto* copy = new FlatHierarchy(*self);  // expressions and lists are shared
+  auto* copy = new FlatHierarchy(*self);  // expressions, lists and the cells are shared
   copy->var_set = Set_copy(self->var_set);
-  copy->assign_constr_hash = new_assoc();
-  CopyCells visitor{self->node_mgr, copy->assign_constr_hash};
-  assoc_foreach(self->assign_constr_hash, copy_cell, &visitor);
   copy->const_constr_hash = assoc_copy(self->const_constr_hash);
   copy->property_names = assoc_copy(self->property_names);
   return copy;
@@ -117,8 +131,6 @@ FlatHierarchy* FlatHierarchy_copy(FlatHierarchy* self) {
 void FlatHierarchy_destroy(FlatHierarchy* self) {
   if (self == nullptr) return;
   Set_release(self->var_set);
-  assoc_foreach(self->assign_constr_hash, free_cell, self->node_mgr);
-  assoc_free(self->assign_constr_hash);
   assoc_free(self->const_constr_hash);
   assoc_free(self->property_names);
   delete self;
@@ -154,7 +166,6 @@ FLAT_HIERARCHY_PLAIN_FIELD(compute, Node*)
 FLAT_HIERARCHY_PLAIN_FIELD(preds, Node*)
 FLAT_HIERARCHY_PLAIN_FIELD(mirrors, Node*)
 FLAT_HIERARCHY_PLAIN_FIELD(property_patterns, Node*)
-FLAT_HIERARCHY_PLAIN_FIELD(assign_constr_hash, hash_ptr)
 FLAT_HIERARCHY_PLAIN_FIELD(const_constr_hash, hash_ptr)
 
 #undef FLAT_HIERARCHY_PLAIN_FIELD
@@ -203,7 +214,7 @@ void FlatHierarchy_add_constant_constraint(FlatHierarchy* self, Node* expr, int 
 }
 
 void FlatHierarchy_clear_assign_constr_hash(FlatHierarchy* self) {
-  assoc_clear(self->assign_constr_hash);
+  self->cells = std::make_shared<FlatCellTable>(self->node_mgr);
   self->owes_filing = false;
   self->owed_init = self->owed_invar = self->owed_trans = nullptr;
 }
@@ -211,6 +222,6 @@ void FlatHierarchy_clear_const_constr_hash(FlatHierarchy* self) { assoc_clear(se
 
 Node* FlatHierarchy_lookup_assign(FlatHierarchy* self, Node* key) {
   if (is_bit_selection_target(key)) report_bit_selection_assign(self, key);
-  auto* cell = static_cast<Node*>(assoc_find(self->assign_constr_hash, key));
+  auto* cell = static_cast<Node*>(assoc_find(self->cells->hash, key));
   return cell == nullptr ? nullptr : car(cell);
 }

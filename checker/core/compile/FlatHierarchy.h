@@ -26,8 +26,8 @@ class FlatHierarchy;
 FlatHierarchy* FlatHierarchy_create(SymbTable* st);
 FlatHierarchy* FlatHierarchy_create_from_members(SymbTable* st, Node* init, Node* invar, Node* trans,
                                                  Node* input, Node* justice, Node* compassion);
-// Expressions and lists are shared with self; the variable set is shared
-// copy-on-write; the tables are copied.
+// Expressions and lists are shared with self; the variable set and the
+// per-variable table are shared copy-on-write; the other tables are copied.
 FlatHierarchy* FlatHierarchy_copy(FlatHierarchy* self);
 void FlatHierarchy_destroy(FlatHierarchy* self);
 
@@ -69,8 +69,6 @@ void FlatHierarchy_set_mirrors(FlatHierarchy* self, Node* list);
 Node* FlatHierarchy_get_property_patterns(const FlatHierarchy* self);
 void FlatHierarchy_set_property_patterns(FlatHierarchy* self, Node* list);
 Set* FlatHierarchy_get_vars(const FlatHierarchy* self);
-hash_ptr FlatHierarchy_get_assign_constr_hash(const FlatHierarchy* self);
-void FlatHierarchy_set_assign_constr_hash(FlatHierarchy* self, hash_ptr table);
 hash_ptr FlatHierarchy_get_const_constr_hash(const FlatHierarchy* self);
 void FlatHierarchy_set_const_constr_hash(FlatHierarchy* self, hash_ptr table);
 

@@ -211,7 +211,7 @@ Node* FlatHierarchy_conjunct_key(NodeMgr* nodes, Node* expr) {
 bool FlatHierarchy_constraints_at_first_vars(FlatHierarchy* self, Set_t vars, FlatHierarchyFirstVarParts& parts) {
   if (self->vars_constr_built || self->owes_filing) return false;
   bool filed = false;
-  assoc_foreach(self->assign_constr_hash, find_filed, &filed);
+  assoc_foreach(self->cells->hash, find_filed, &filed);
   if (filed) return false;
   std::vector<Conjunct> conjuncts;
   collect_conjuncts(self->init, INIT, conjuncts);
@@ -293,7 +293,7 @@ bool FlatHierarchy_constraints_at_first_vars(FlatHierarchy* self, Set_t vars, Fl
 Node* FlatHierarchy_lookup_constraints(FlatHierarchy* self, Node* key) {
   flat_hierarchy_settle_filing(self);
   ensure_constraints(self);
-  auto* cell = static_cast<Node*>(assoc_find(self->assign_constr_hash, key));
+  auto* cell = static_cast<Node*>(assoc_find(self->cells->hash, key));
   return cell == nullptr ? nullptr : cdr(cell);
 }
 

@@ -25,9 +25,7 @@ ExprMgr* exprs_of(const FlatHierarchy* self) {
   return PellumEnv_get<ExprMgr>(FlatHierarchy_get_environment(self), ENV_EXPR_MANAGER);
 }
 
-Node* cell_in(const FlatHierarchy* h, Node* key) {
-  return static_cast<Node*>(assoc_find(h->assign_constr_hash, key));
-}
+Node* cell_in(const FlatHierarchy* h, Node* key) { return static_cast<Node*>(assoc_find(h->cells->hash, key)); }
 
 void merge_assignments(FlatHierarchy* self, const FlatHierarchy* other) {
   ExprMgr* em = exprs_of(self);
@@ -162,7 +160,7 @@ NodeSeq* FlatHierarchy_get_ordered_symbols(FlatHierarchy* self, hash_ptr* depend
   NodeMgr* nodes = self->node_mgr;
   flat_hierarchy_settle_filing(self);
   CollectCells cells;
-  assoc_foreach(self->assign_constr_hash, collect_cell, &cells);
+  assoc_foreach(self->cells->hash, collect_cell, &cells);
   DependencyGraph g;
   for (const auto& [key, cell] : cells.entries) {
     Node* normal = MasterNormalizer_normalize_node(normalizer, cell);

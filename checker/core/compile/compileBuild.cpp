@@ -84,7 +84,8 @@ int Compile_create_scalar_fsm(PellumEnv* env) {
   if (model != nullptr) {
     SymbLayerIter iter;
     SymbLayer_gen_iter(model, &iter, STT_VAR);
-    vars = SymbLayer_iter_to_set(model, iter);
+    // Frozen: the FSM keeps this set instead of copying it.
+    vars = Set_freeze(SymbLayer_iter_to_set(model, iter));
   }
   auto* hierarchy = PellumEnv_get<FlatHierarchy>(env, ENV_FLAT_HIERARCHY);
   SexpFsm* fsm = FsmBuilder_create_scalar_sexp_fsm(fsm_builder_of(env), hierarchy, vars);

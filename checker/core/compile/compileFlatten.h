@@ -36,6 +36,9 @@ void Compile_flatten_sections(PellumEnv* env, SymbTable* st, SymbLayer* layer, F
 // running) in the hierarchy's per-variable table.
 void compileFlattenProcessRecur(PellumEnv* env, SymbTable* st, Node* assign, Node* context, Node* running,
                                 FlatHierarchy* fh);
+// Whether a model's processes are being flattened (their selector is set):
+// the processing then makes each next assignment conditional on its process.
+bool Compile_has_process_selector(PellumEnv* env);
 
 // Fills a hierarchy node from a parsed module body without instantiating it;
 // module_table maps module names to their LAMBDA definitions.

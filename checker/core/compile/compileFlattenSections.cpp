@@ -211,6 +211,8 @@ void Compile_flatten_sections(PellumEnv* env, SymbTable* st, SymbLayer* layer, F
   }
 }
 
+bool Compile_has_process_selector(PellumEnv* env) { return PellumEnv_get_value(env, kProcSelector) != nullptr; }
+
 void compileFlattenProcessRecur(PellumEnv* env, SymbTable* st, Node* assign, Node* context, Node* running,
                                 FlatHierarchy* fh) {
   if (assign == nullptr) return;

@@ -2,7 +2,25 @@
 // computations share; private to the compile package.
 #pragma once
 
+#include <memory>
+
 #include "checker/core/compile/FlatHierarchy.h"
+
+// The per-variable table: a hash-consed key (x, init(x), next(x)) to an
+// unshared cons cell (assigned expression . conjunction of constraints). A
+// copy of a hierarchy shares it until either of them changes it.
+class FlatCellTable {
+ public:
+  explicit FlatCellTable(NodeMgr* nodes) : nodes(nodes), hash(new_assoc()) {}
+  // A copy of other's table with cells of its own.
+  FlatCellTable(NodeMgr* nodes, hash_ptr other);
+  ~FlatCellTable();  // frees the cells
+  FlatCellTable(const FlatCellTable&) = delete;
+  FlatCellTable& operator=(const FlatCellTable&) = delete;
+
+  NodeMgr* nodes;
+  hash_ptr hash;
+};
 
 class FlatHierarchy {
  public:
@@ -25,7 +43,8 @@ class FlatHierarchy {
   Node* mirrors = nullptr;
   Node* property_patterns = nullptr;
   Set* var_set = nullptr;
-  hash_ptr assign_constr_hash = nullptr;
+  // Read through cells->hash; changed through flat_hierarchy_own_cells.
+  std::shared_ptr<FlatCellTable> cells;
   hash_ptr const_constr_hash = nullptr;
   hash_ptr property_names = nullptr;
   // Sections whose conjuncts are still to be filed under their variables,
@@ -37,6 +56,10 @@ class FlatHierarchy {
   Node* owed_invar = nullptr;
   Node* owed_trans = nullptr;
 };
+
+// The per-variable table for a change: a copy of its own first when it is
+// shared with another hierarchy.
+hash_ptr flat_hierarchy_own_cells(FlatHierarchy* self);
 
 // Files the conjuncts the hierarchy still owes to its per-variable table.
 void flat_hierarchy_settle_filing(FlatHierarchy* self);

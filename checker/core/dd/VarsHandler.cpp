@@ -54,8 +54,13 @@ bool is_valid(const GroupInfo* t) { return t->low >= 0 && t->high >= 0; }
 // Lists are sorted by low level (and their groups disjoint, so by high level
 // too): positions are found by bisection, as a scan per new group was
 // quadratic in the number of variables.
+// Groups are mostly made below every other one: those go to the end at once.
 template <class List>
 void insert_sorted(List& list, VarsGroup* g) {
+  if (list.empty() || list.back()->low <= g->low) {
+    list.push_back(g);
+    return;
+  }
   auto it = std::upper_bound(list.begin(), list.end(), g->low,
                              [](int low, const VarsGroup* x) { return low < x->low; });
   list.insert(it, g);
@@ -64,6 +69,7 @@ void insert_sorted(List& list, VarsGroup* g) {
 // The first group of a disjoint sorted list that ends at or after the level.
 template <class List>
 typename List::const_iterator first_ending_from(const List& list, int level) {
+  if (list.empty() || list.back()->high < level) return list.end();
   return std::partition_point(list.begin(), list.end(), [&](const VarsGroup* g) { return g->high < level; });
 }
 

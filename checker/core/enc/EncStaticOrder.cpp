@@ -64,21 +64,39 @@ void construct_bdd_order_statically(PellumEnv* env, FlatHierarchy* fh, OrdGroups
     case VARS_ORD_TOPOLOGICAL: masks = {STT_VAR}; break;
     default: Utils_stop_invalid_code(kSource, __LINE__, "enc_construct_bdd_order_statically");
   }
-  std::vector<Node*> vars;
-  for (unsigned mask : masks) {
-    SymbTableIter iter;
-    for (SymbTable_gen_iter(st, &iter, mask); !SymbTable_iter_is_end(st, &iter);
-         SymbTable_iter_next(st, &iter)) {
-      Node* v = SymbTable_iter_get_symbol(st, &iter);
-      if (node_get_type(v) != BIT) vars.push_back(v);  // only model variables are ordered
-    }
+  // One walk over the table's symbols files each variable under its kind
+  // (a walk per kind read every define of a circuit twice); the kinds are
+  // then taken in order, each in the table's order.
+  std::vector<Node*> inputs;
+  std::vector<Node*> others;
+  unsigned all = 0;
+  for (unsigned mask : masks) all |= mask;
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(st, &iter, all); !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter)) {
+    Node* v = SymbTable_iter_get_symbol(st, &iter);
+    if (node_get_type(v) == BIT) continue;  // only model variables are ordered
+    if (masks.size() > 1 && SymbTable_is_symbol_input_var(st, v))
+      inputs.push_back(v);
+    else
+      others.push_back(v);
   }
+  std::vector<Node*> vars;
+  vars.reserve(inputs.size() + others.size());
+  for (unsigned mask : masks) {
+    const std::vector<Node*>& kind = mask == STT_INPUT_VAR ? inputs : others;
+    vars.insert(vars.end(), kind.begin(), kind.end());
+  }
+  groups->groups.reserve(vars.size());
+  groups->var_to_group.reserve(vars.size());
   for (Node* v : vars) {
+    if (SymbTable_is_var_bool(st, v)) {
+      // a group of its own
+      OrdGroups_add_variable(groups, v, OrdGroups_create_group(groups));
+      continue;
+    }
     NodeSeq* order = NodeSeq_create();
     EncBitMarkers markers;
-    if (SymbTable_is_var_bool(st, v)) {
-      add_to_order(st, order, v, &markers, interleaved);
-    } else if (SymbTable_is_var_finite(st, v)) {
+    if (SymbTable_is_var_finite(st, v)) {
       NodeSeq* bits = BoolEnc_get_var_bits(bool_enc, v);
       for (NodeSeqIter it = NodeSeq_get_first_iter(bits); !NodeSeqIter_is_end(it);
            it = NodeSeqIter_get_next(it)) {

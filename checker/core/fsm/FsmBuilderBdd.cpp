@@ -306,8 +306,7 @@ BddFsm* FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder* self, SexpFsm* sexp_fsm, i
   Node* trans = SexpFsm_get_trans(sexp_fsm);
   for (Set_Iterator_t it = Set_first_iter(order); !Set_is_end_iter(it); it = Set_next_iter(it)) {
     Node* var = Set_get_member(order, it);
-    auto found = sexp_fsm->var_table.find(var);
-    if (found == sexp_fsm->var_table.end() || found->second == nullptr) continue;
+    if (!SexpFsm_has_var_triple(sexp_fsm, var)) continue;
     trans = ExprMgr_and_nil(em, trans, SexpFsm_get_var_trans(sexp_fsm, var));
   }
   Set_release(order);

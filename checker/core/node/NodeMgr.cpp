@@ -1,18 +1,23 @@
 // The node manager: hash-consing of expression nodes.
 //
 // Shared nodes live in a chained hash table whose chains run through the
-// nodes' link fields. A hit swaps the found node with its predecessor, so
+// nodes' link fields. Each bucket also filters its chain's keys, so that a
+// look-up of a new node in an occupied bucket mostly reads none of the
+// chain's nodes (a look-up costs a cache miss on the bucket and one on each
+// node it reads). A hit swaps the found node with its predecessor, so
 // frequently requested nodes drift towards the front of their chain without a
 // full move-to-front. The table grows along a fixed prime list when the load
 // passes 0.85. Records come from blocks of 1023 slots: slot 0 chains the
-// blocks, slots 1..1022 feed the free list, so taking a node is a pointer pop
-// and a hit never allocates.
+// blocks, slots 1..1022 are handed out in address order, after the records
+// given back (the free list, newest first), so taking a node is a pointer
+// step and a hit never allocates.
 #include "checker/core/node/NodeMgr.h"
 
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include <sys/mman.h>
 
@@ -21,15 +26,29 @@
 
 namespace {
 
-constexpr unsigned kPrimes[] = {49157U,     98317U,     196613U,    393241U,   786433U,
-                                1572869U,   3145739U,   6291469U,   12582917U, 25165843U,
-                                50331653U,  100663319U, 201326611U, 402653189U, 805306457U,
-                                1610612741U, 3221225081U};
-constexpr unsigned kPrimeCount = sizeof(kPrimes) / sizeof(kPrimes[0]);
 constexpr double kMaxLoad = 0.85;
 
 inline std::uint32_t word32(const Node* p) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+// A bucket word holds the address of its chain's first node in the low 48
+// bits (where every user-space address lies) and a filter of the chain's
+// keys in the high 16: each node in the chain sets the bit its hash selects
+// (a multiplicative mix of the hash, independent of the bucket it reduces
+// to). A key whose bit is clear is in no node of the chain. Bits are only
+// ever set: a bit left by a node that moved to another bucket costs a walk,
+// never a missed node.
+static_assert(sizeof(std::uintptr_t) == 8, "bucket words hold a 48-bit address and a 16-bit filter");
+constexpr unsigned kAddressBits = 48;
+constexpr std::uintptr_t kAddressMask = (std::uintptr_t{1} << kAddressBits) - 1;
+
+inline Node* first_of(std::uintptr_t bucket) { return reinterpret_cast<Node*>(bucket & kAddressMask); }
+inline std::uintptr_t with_first(std::uintptr_t bucket, Node* first) {
+  return (bucket & ~kAddressMask) | reinterpret_cast<std::uintptr_t>(first);
+}
+inline std::uintptr_t key_bit(std::uint32_t hash) {
+  return std::uintptr_t{1} << (kAddressBits + ((hash * 0x9E3779B1U) >> 28));
 }
 
 // Node arenas: 2 MiB, the size of a huge page.
@@ -61,18 +80,18 @@ char* map_arena() {
   return reinterpret_cast<char*>(start);
 }
 
-// A zeroed bucket array of count pointers, or null. An array of whole huge
+// A zeroed bucket array of count words, or null. An array of whole huge
 // pages and more is aligned to them and offered as huge pages before it is
 // zeroed (calloc would zero the small pages it reuses first, which the hint
 // cannot change any more), since the look-ups read it at random.
-Node** zeroed_buckets(unsigned count) {
-  const std::size_t bytes = sizeof(Node*) * count;
-  if (bytes < kArenaBytes) return static_cast<Node**>(std::calloc(count, sizeof(Node*)));
+std::uintptr_t* zeroed_buckets(unsigned count) {
+  const std::size_t bytes = sizeof(std::uintptr_t) * count;
+  if (bytes < kArenaBytes) return static_cast<std::uintptr_t*>(std::calloc(count, sizeof(std::uintptr_t)));
   const std::size_t size = (bytes + kArenaBytes - 1) & ~(kArenaBytes - 1);
   void* p = std::aligned_alloc(kArenaBytes, size);
   if (p == nullptr) return nullptr;
   advise_huge_pages(p, size);
-  return static_cast<Node**>(std::memset(p, 0, bytes));
+  return static_cast<std::uintptr_t*>(std::memset(p, 0, bytes));
 }
 
 } // namespace
@@ -84,10 +103,8 @@ std::uint32_t NodeMgr::hash(int type, const Node* left, const Node* right) {
 }
 
 NodeMgr::NodeMgr(PellumEnv* env) : EnvObject(env) {
-  bucket_count_ = kPrimes[0];
-  prime_index_ = 1;
-  grow_threshold_ = kMaxLoad * static_cast<double>(bucket_count_);
-  buckets_ = static_cast<Node**>(std::calloc(bucket_count_, sizeof(Node*)));
+  set_bucket_count(0);
+  buckets_ = static_cast<std::uintptr_t*>(std::calloc(index_.count(), sizeof(std::uintptr_t)));
   if (buckets_ == nullptr) {
     node_internal_error(env, "node_init: Out of Memory in allocating the node hash\n");
   }
@@ -117,38 +134,56 @@ void NodeMgr::new_block() {
     node_print_error(environment(), "node_alloc: out of memory\n");
     node_internal_error(environment(), "Memory in use for nodes = %ld\n", memory_in_use_);
   }
+  if (((reinterpret_cast<std::uintptr_t>(block) + kBlockBytes - 1) & ~kAddressMask) != 0) {
+    node_internal_error(environment(), "node_alloc: a node block above the 48-bit address space\n");
+  }
   memory_in_use_ += static_cast<long>(sizeof(Node) * kNodeBlockSlots);
   block[0].link = blocks_;
   blocks_ = block;
-  // Slots 1..1022 go onto the free list in address order.
-  for (unsigned i = 1; i + 1 < kNodeBlockSlots; ++i) block[i].link = &block[i + 1];
-  block[kNodeBlockSlots - 1].link = free_list_;
-  free_list_ = &block[1];
+  // Slots 1..1022 are taken in address order as they are needed (a record
+  // is first written when it is handed out).
+  fresh_ = &block[1];
+  fresh_end_ = block + kNodeBlockSlots;
 }
 
 Node* NodeMgr::alloc_record() {
-  if (free_list_ == nullptr) new_block();
   Node* node = free_list_;
-  free_list_ = node->link;
+  if (node != nullptr) {
+    free_list_ = node->link;
+  } else {
+    if (fresh_ == fresh_end_) new_block();
+    node = fresh_++;
+  }
   node->link = nullptr;
   ++allocated_count_;
   return node;
 }
 
+void NodeMgr::set_bucket_count(unsigned index) {
+  index_ = BucketIndex(kNodeBucketCounts[index]);
+  prime_index_ = index + 1;
+  // A count above the limit is above 0.85 of the bucket count: the product
+  // rounded down.
+  grow_above_ = prime_index_ < kNodeBucketCountSteps
+                    ? static_cast<unsigned>(kMaxLoad * static_cast<double>(index_.count()))
+                    : std::numeric_limits<unsigned>::max();
+}
+
 void NodeMgr::grow(unsigned index) {
-  assert(index >= prime_index_ && index < kPrimeCount && "NodeMgr::grow: a prime index ahead");
-  const unsigned new_count = kPrimes[index];
+  assert(index >= prime_index_ && index < kNodeBucketCountSteps && "NodeMgr::grow: a prime index ahead");
+  const unsigned new_count = kNodeBucketCounts[index];
+  const BucketIndex fresh_index(new_count);
   if (node_verbose_above(environment(), 3)) node_log(environment(), "Node: Reallocating buckets... ");
 
-  Node** fresh = zeroed_buckets(new_count);
+  std::uintptr_t* fresh = zeroed_buckets(new_count);
   if (fresh != nullptr) {
     // Nodes meeting in a new bucket keep their relative order (old bucket,
     // then place in its chain) without a tail pointer per new bucket: the
     // old buckets are taken last first, each chain reversed in place, and
     // every node pushed onto the front of its new bucket.
-    for (unsigned b = bucket_count_; b-- > 0;) {
+    for (unsigned b = index_.count(); b-- > 0;) {
       Node* reversed = nullptr;
-      for (Node* n = buckets_[b]; n != nullptr;) {
+      for (Node* n = first_of(buckets_[b]); n != nullptr;) {
         Node* next = n->link;
         n->link = reversed;
         reversed = n;
@@ -156,9 +191,10 @@ void NodeMgr::grow(unsigned index) {
       }
       for (Node* n = reversed; n != nullptr;) {
         Node* next = n->link;
-        Node*& head = fresh[hash(n->type, n->left, n->right) % new_count];
-        n->link = head;
-        head = n;
+        const std::uint32_t h = hash(n->type, n->left, n->right);
+        std::uintptr_t& head = fresh[fresh_index.of(h)];
+        n->link = first_of(head);
+        head = with_first(head | key_bit(h), n);
         n = next;
       }
     }
@@ -167,57 +203,78 @@ void NodeMgr::grow(unsigned index) {
   } else {
     grow_in_place(new_count);
   }
-  bucket_count_ = new_count;
-  grow_threshold_ = kMaxLoad * static_cast<double>(bucket_count_);
-  prime_index_ = index + 1;
+  set_bucket_count(index);
   if (node_verbose_above(environment(), 3)) {
-    node_log(environment(), "Done. Size is now %d\n", static_cast<int>(bucket_count_));
+    node_log(environment(), "Done. Size is now %d\n", static_cast<int>(index_.count()));
   }
 }
 
 // Fallback when a fresh bucket array cannot be obtained: enlarge the old one
 // and move only the nodes whose bucket changes.
 void NodeMgr::grow_in_place(unsigned new_count) {
-  auto* enlarged = static_cast<Node**>(std::realloc(buckets_, sizeof(Node*) * new_count));
+  const unsigned old_count = index_.count();
+  const BucketIndex fresh_index(new_count);
+  auto* enlarged = static_cast<std::uintptr_t*>(std::realloc(buckets_, sizeof(std::uintptr_t) * new_count));
   if (enlarged == nullptr) {
     node_internal_error(environment(), "node_init: Out of Memory in allocating the node hash\n");
   }
-  std::memset(enlarged + bucket_count_, 0, sizeof(Node*) * (new_count - bucket_count_));
+  std::memset(enlarged + old_count, 0, sizeof(std::uintptr_t) * (new_count - old_count));
   buckets_ = enlarged;
-  for (unsigned b = 0; b < bucket_count_; ++b) {
-    Node** pp = &buckets_[b];
-    while (*pp != nullptr) {
-      Node* n = *pp;
-      const unsigned nb = hash(n->type, n->left, n->right) % new_count;
+  for (unsigned b = 0; b < old_count; ++b) {
+    Node* kept = nullptr;  // the last node staying in bucket b
+    for (Node* n = first_of(buckets_[b]); n != nullptr;) {
+      Node* next = n->link;
+      const std::uint32_t h = hash(n->type, n->left, n->right);
+      const unsigned nb = fresh_index.of(h);
       if (nb == b) {
-        pp = &n->link;
+        kept = n;
+        n = next;
         continue;
       }
-      *pp = n->link;
+      if (kept == nullptr) {
+        buckets_[b] = with_first(buckets_[b], next);
+      } else {
+        kept->link = next;
+      }
       n->link = nullptr;
-      Node** slot = &buckets_[nb];
-      while (*slot != nullptr) slot = &(*slot)->link;
-      *slot = n;
+      std::uintptr_t& target = buckets_[nb];
+      target |= key_bit(h);
+      if (Node* tail = first_of(target); tail == nullptr) {
+        target = with_first(target, n);
+      } else {
+        while (tail->link != nullptr) tail = tail->link;
+        tail->link = n;
+      }
+      n = next;
     }
   }
 }
 
 Node* NodeMgr::find(int type, Node* left, Node* right) {
-  if (static_cast<double>(shared_count_) > grow_threshold_ && prime_index_ < kPrimeCount) grow(prime_index_);
-  Node** head = &buckets_[hash(type, left, right) % bucket_count_];
-  Node** before_prev = nullptr; // slot pointing at prev
-  Node* prev = nullptr;
-  for (Node* n = *head; n != nullptr; n = n->link) {
-    if (n->left == left && n->right == right && n->type == static_cast<short>(type)) {
-      if (prev != nullptr) { // one step towards the front
-        *before_prev = n;
-        prev->link = n->link;
-        n->link = prev;
+  if (shared_count_ > grow_above_) grow(prime_index_);
+  const std::uint32_t h = hash(type, left, right);
+  std::uintptr_t& bucket = buckets_[index_.of(h)];
+  const std::uintptr_t word = bucket;
+  const std::uintptr_t bit = key_bit(h);
+  if ((word & bit) != 0) {
+    Node* before_prev = nullptr;  // the node linking to prev (null: prev is the first)
+    Node* prev = nullptr;
+    for (Node* n = first_of(word); n != nullptr; n = n->link) {
+      if (n->left == left && n->right == right && n->type == static_cast<short>(type)) {
+        if (prev != nullptr) {  // one step towards the front
+          if (before_prev == nullptr) {
+            bucket = with_first(word, n);
+          } else {
+            before_prev->link = n;
+          }
+          prev->link = n->link;
+          n->link = prev;
+        }
+        return n;
       }
-      return n;
+      before_prev = prev;
+      prev = n;
     }
-    before_prev = (prev == nullptr) ? head : &prev->link;
-    prev = n;
   }
   Node* node = alloc_record();
   node->extra = nullptr;
@@ -225,8 +282,8 @@ Node* NodeMgr::find(int type, Node* left, Node* right) {
   node->line = pellum_yylineno;
   node->left = left;
   node->right = right;
-  node->link = *head;
-  *head = node;
+  node->link = first_of(word);
+  bucket = with_first(word | bit, node);
   ++shared_count_;
   return node;
 }
@@ -237,14 +294,16 @@ void NodeMgr::reserve(unsigned long more) {
   // when the count passes 0.85 of the bucket count before it.
   const double target = static_cast<double>(shared_count_) + static_cast<double>(more);
   unsigned index = prime_index_;
-  double count = bucket_count_;
-  while (index < kPrimeCount && target > kMaxLoad * count + 1) count = kPrimes[index++];
+  double count = index_.count();
+  while (index < kNodeBucketCountSteps && target > kMaxLoad * count + 1) count = kNodeBucketCounts[index++];
   if (index > prime_index_) grow(index - 1);
 }
 
 bool NodeMgr::is_shared(const Node* node) const {
-  for (const Node* n = buckets_[hash(node->type, node->left, node->right) % bucket_count_];
-       n != nullptr; n = n->link) {
+  const std::uint32_t h = hash(node->type, node->left, node->right);
+  const std::uintptr_t bucket = buckets_[index_.of(h)];
+  if ((bucket & key_bit(h)) == 0) return false;
+  for (const Node* n = first_of(bucket); n != nullptr; n = n->link) {
     if (n == node) return true;
   }
   return false;

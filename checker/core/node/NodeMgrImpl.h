@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "checker/core/node/NodeBuckets.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/utils/object.h"
 
@@ -27,7 +28,7 @@ public:
   unsigned long allocated_count() const { return allocated_count_; }
   unsigned shared_count() const { return shared_count_; }
   long memory_in_use() const { return memory_in_use_; }
-  unsigned bucket_count() const { return bucket_count_; }
+  unsigned bucket_count() const { return index_.count(); }
 
   static std::uint32_t hash(int type, const Node* left, const Node* right);
 
@@ -41,11 +42,16 @@ private:
   // current one).
   void grow(unsigned index);
   void grow_in_place(unsigned new_count);
+  // The bucket count, its reduction and the growth limit, for the prime at
+  // `index`.
+  void set_bucket_count(unsigned index);
 
   unsigned long allocated_count_ = 0;
   unsigned shared_count_ = 0;
   long memory_in_use_ = 0;
-  Node** buckets_ = nullptr;
+  // A bucket is a word: its chain's first node and a filter of the chain's
+  // keys (NodeMgr.cpp).
+  std::uintptr_t* buckets_ = nullptr;
   Node* blocks_ = nullptr; // newest first, chained through slot 0
   // The blocks are carved from arenas of 2 MiB (aligned, so that the system
   // may back them with huge pages: a model's nodes are read all over).
@@ -59,8 +65,10 @@ private:
   std::vector<std::unique_ptr<char, UnmapArena>> arenas_;
   std::vector<std::unique_ptr<char, FreeBlock>> lone_blocks_;
   std::size_t arena_used_ = 0;
-  Node* free_list_ = nullptr;
-  unsigned bucket_count_ = 0;
-  unsigned prime_index_ = 0;
-  double grow_threshold_ = 0; // load 0.85 of the current bucket count
+  Node* free_list_ = nullptr;  // records given back, newest first
+  Node* fresh_ = nullptr;      // the newest block's next record never handed out
+  Node* fresh_end_ = nullptr;  // the end of that block
+  BucketIndex index_{kNodeBucketCounts[0]};
+  unsigned prime_index_ = 0;  // of the next bucket count
+  unsigned grow_above_ = 0;   // load 0.85 of the bucket count (no more growth: the largest count)
 };

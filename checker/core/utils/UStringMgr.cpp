@@ -1,7 +1,8 @@
 // The unique-string manager: a table of bucket chains of interned texts that
 // doubles once it holds two texts per bucket (so a lookup stays short however
-// many names a model has). Records are carved from blocks of 1023 pointer-sized slots (the first
-// slot links the blocks, the other 1022 are records); the texts are copied
+// many names a model has). Records are carved from blocks of 1023 slots (the
+// first slot links the blocks, the other 1022 are records, taken in address
+// order); the texts are copied
 // into chunks of 64 KiB (a longer text gets a chunk of its own), so that
 // interning allocates nothing most of the time and the manager frees its
 // memory chunk by chunk.
@@ -32,11 +33,40 @@ union Slot {
   UString record;
 };
 
-// Multiplicative byte hash, mixed at the end so that the low bits (the
-// bucket) depend on every byte.
-std::uint64_t ustring_hash(const char* text) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (const char* p = text; *p != '\0'; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
+// A text's hash, eight bytes at a step: each step is a bijection of the
+// state and the word, so texts of one length that differ in one word differ
+// in their hash; the end mixes the state so that the low bits (the bucket)
+// depend on every byte. The last bytes are read as one word that may
+// overlap the one before; texts under 8 bytes are read in two overlapping
+// halves (or byte by byte under 4).
+std::uint64_t ustring_hash(const char* text, std::size_t length) {
+  constexpr std::uint64_t kMul = 0x9e3779b97f4a7c15ull;
+  std::uint64_t h = 0x243f6a8885a308d3ull ^ length;
+  auto step = [&](std::uint64_t w) {
+    h = (h ^ w) * kMul;
+    h ^= h >> 32;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text + i, 8);
+    step(w);
+  }
+  if (i < length) {
+    std::uint64_t w = 0;
+    if (length >= 8) {
+      std::memcpy(&w, text + length - 8, 8);
+    } else if (length >= 4) {
+      std::uint32_t lo, hi;
+      std::memcpy(&lo, text, 4);
+      std::memcpy(&hi, text + length - 4, 4);
+      w = lo | std::uint64_t{hi} << 32;
+    } else {
+      const auto byte = [&](std::size_t k) { return std::uint64_t{static_cast<unsigned char>(text[k])}; };
+      w = byte(0) | byte(length / 2) << 8 | byte(length - 1) << 16;
+    }
+    step(w);
+  }
   h ^= h >> 29;
   h *= 0xbf58476d1ce4e5b9ull;
   h ^= h >> 32;
@@ -49,7 +79,8 @@ class UStringMgr {
   int count = 0;
   long memory_in_use = 0;
   Slot* blocks = nullptr;        // newest block first
-  UString* free_list = nullptr;  // unused records, linked through next
+  Slot* unused = nullptr;        // the newest block's records not taken yet
+  int unused_count = 0;
   UString** buckets = nullptr;
   std::size_t num_buckets = 0;  // a power of two
   std::vector<std::unique_ptr<char[]>> chunks;  // the texts
@@ -57,13 +88,13 @@ class UStringMgr {
   std::size_t chunk_left = 0;
 
   UString* take_record();
-  char* copy_text(const char* text);
+  char* copy_text(const char* text, std::size_t size);
   void grow() { rehash(2 * num_buckets); }
   void rehash(std::size_t n);
 };
 
-char* UStringMgr::copy_text(const char* text) {
-  const std::size_t size = std::strlen(text) + 1;
+// A copy of the text's `size` bytes (its end included).
+char* UStringMgr::copy_text(const char* text, std::size_t size) {
   if (size > chunk_left) {
     if (size > kChunkBytes / 4) {  // a chunk of its own, the current one kept
       chunks.emplace_back(new char[size]);
@@ -99,9 +130,11 @@ void UStringMgr::rehash(std::size_t n) {
   num_buckets = n;
 }
 
+// Records are taken in address order from the newest block; they are never
+// given back before the manager goes.
 UString* UStringMgr::take_record() {
-  if (free_list == nullptr) {
-    Slot* block = static_cast<Slot*>(std::calloc(kSlotsPerBlock, sizeof(Slot)));
+  if (unused_count == 0) {
+    Slot* block = static_cast<Slot*>(std::malloc(kSlotsPerBlock * sizeof(Slot)));
     if (block == nullptr) {
       std::printf("string_alloc: out of memoryMemory in use for UStringMgr = %ld\n", memory_in_use);
       Utils_stop_invalid_code(kSource, __LINE__, "ustring_mgr_string_alloc");
@@ -109,15 +142,11 @@ UString* UStringMgr::take_record() {
     block[0].link = blocks;
     blocks = block;
     memory_in_use += kBlockBytes;
-    // Link the records in address order.
-    for (int i = kSlotsPerBlock - 1; i >= 1; --i) {
-      block[i].record.next = free_list;
-      free_list = &block[i].record;
-    }
+    unused = block + 1;
+    unused_count = kSlotsPerBlock - 1;
   }
-  UString* rec = free_list;
-  free_list = rec->next;
-  return rec;
+  --unused_count;
+  return &(unused++)->record;
 }
 
 UStringMgr* UStringMgr_create() {
@@ -143,7 +172,8 @@ void UStringMgr_destroy(UStringMgr* self) {
 }
 
 UString* UStringMgr_find_string(UStringMgr* self, const char* text) {
-  const std::uint64_t hash = ustring_hash(text);
+  const std::size_t length = std::strlen(text);
+  const std::uint64_t hash = ustring_hash(text, length);
   std::size_t bucket = hash & (self->num_buckets - 1);
   for (UString* s = self->buckets[bucket]; s != nullptr; s = s->next) {
     if (s->hash == static_cast<unsigned long>(hash) && std::strcmp(s->text, text) == 0) return s;
@@ -155,7 +185,7 @@ UString* UStringMgr_find_string(UStringMgr* self, const char* text) {
   UString* rec = self->take_record();
   ++self->count;
   rec->hash = static_cast<unsigned long>(hash);
-  rec->text = self->copy_text(text);
+  rec->text = self->copy_text(text, length + 1);
   rec->next = self->buckets[bucket];
   self->buckets[bucket] = rec;
   return rec;

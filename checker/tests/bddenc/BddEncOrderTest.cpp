@@ -120,6 +120,23 @@ TEST_F(BddEncOrderTest, OrderingGroupsBringInEarlierGroupsFirst) {
                                "next(x.0)"}));
 }
 
+// Interleaved bits alternate between y (not named by the ordering) and x
+// (named): the group of x comes in whole between y's two bits, and y's bits
+// still make one block, placed before the group's.
+TEST_F(BddEncOrderTest, UngroupedBitsOfAScalarStayOneBlockAcrossAGroup) {
+  state(model, "y", range_type(0, 3));
+  Node* x = state(model, "x", range_type(0, 3));
+  BoolEnc* be = bool_enc();
+  BaseEnc_commit_layer(be, "model");
+  NodeSeq* ordering = NodeSeq_create_from_element(x);
+  OrdGroups* groups = BoolEnc_create_ordering_groups(be, ordering);
+  NodeSeq_destroy(ordering);
+  ASSERT_TRUE(set_vars_order_type(env_, VARS_ORD_TOPOLOGICAL_BI));
+  commit("model", groups);
+  EXPECT_EQ(levels(), (Strings{"y.1", "next(y.1)", "y.0", "next(y.0)", "x.1", "next(x.1)", "x.0", "next(x.0)"}));
+  ASSERT_EQ(enc->layer2groups[model].size(), 2u);
+}
+
 TEST_F(BddEncOrderTest, SecondLayerBeforeOldBitsReshufflesOnce) {
   state(model, "a", bool_type());
   commit("model");

@@ -162,6 +162,49 @@ TEST_F(FlatHierarchyTest, CopySharesExpressionsButNotCells) {
   NodeMgr_free_list(nm_, justice);
 }
 
+// The per-variable table is shared by a copy until one of the two changes
+// it: the change is the changer's alone, whichever of the two it is, and the
+// other keeps its cells when the changer goes first.
+TEST_F(FlatHierarchyTest, AChangeToASharedTableIsTheChangersAlone) {
+  struct Case {
+    const char* what;
+    bool copy_changes;
+    void (*change)(FlatHierarchy*, Node* x, Node* y);
+    Node* (*changed_assign)(Node* x, Node* y);  // x's assignment after the change
+    bool changed_constraint;                    // x keeps its constraint
+  };
+  const std::vector<Case> cases = {
+      {"the copy assigns", true, [](FlatHierarchy* h, Node* x, Node*) { FlatHierarchy_insert_assign(h, x, x); },
+       [](Node* x, Node*) { return x; }, true},
+      {"the source assigns", false, [](FlatHierarchy* h, Node* x, Node*) { FlatHierarchy_insert_assign(h, x, x); },
+       [](Node* x, Node*) { return x; }, true},
+      {"the copy constrains another key", true,
+       [](FlatHierarchy* h, Node*, Node* y) { FlatHierarchy_add_constraint(h, y, y); },
+       [](Node*, Node* y) { return y; }, true},
+      {"the source clears", false, [](FlatHierarchy* h, Node*, Node*) { FlatHierarchy_clear_assign_constr_hash(h); },
+       [](Node*, Node*) -> Node* { return nullptr; }, false},
+      {"the copy clears", true, [](FlatHierarchy* h, Node*, Node*) { FlatHierarchy_clear_assign_constr_hash(h); },
+       [](Node*, Node*) -> Node* { return nullptr; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FlatHierarchy* source = FlatHierarchy_create(st_);
+    FlatHierarchy_insert_assign(source, x_, y_);
+    FlatHierarchy_add_constraint(source, x_, eq(x_, y_));
+    FlatHierarchy* copy = FlatHierarchy_copy(source);
+    FlatHierarchy* changer = c.copy_changes ? copy : source;
+    FlatHierarchy* other = c.copy_changes ? source : copy;
+    c.change(changer, x_, y_);
+    EXPECT_EQ(FlatHierarchy_lookup_assign(changer, x_), c.changed_assign(x_, y_));
+    EXPECT_EQ(FlatHierarchy_lookup_constraints(changer, x_) != nullptr, c.changed_constraint);
+    FlatHierarchy_destroy(changer);
+    EXPECT_EQ(FlatHierarchy_lookup_assign(other, x_), y_);
+    EXPECT_EQ(FlatHierarchy_lookup_constraints(other, x_), eq(x_, y_));
+    EXPECT_EQ(FlatHierarchy_lookup_constraints(other, y_), nullptr);
+    FlatHierarchy_destroy(other);
+  }
+}
+
 TEST_F(FlatHierarchyTest, MergeKeepsSelfFirstAndPrefersTheOtherAssignments) {
   Node* m = atom("m");
   FlatHierarchy* other = FlatHierarchy_create(st_);

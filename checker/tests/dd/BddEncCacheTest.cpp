@@ -124,6 +124,11 @@ TEST_F(BddEncCacheVarTest, DeclaredVariablesAndTheirNextForms) {
   BddEncCache_remove_var(cache, next_x);
   EXPECT_FALSE(BddEncCache_is_var_encoded(cache, next_x));
   EXPECT_EQ(BddEncCache_lookup_var(cache, next_x), nullptr);
+  BddEncCache_new_var(cache, next_x, v0);  // encoded again after its removal
+  found = BddEncCache_lookup_var(cache, next_x);
+  EXPECT_EQ(found, v0);
+  add_free(dd, found);
+  BddEncCache_remove_var(cache, next_x);
   EXPECT_TRUE(reports_error([&] { BddEncCache_new_var(cache, name("undeclared"), v0); }));
   EXPECT_NE(err().find("BddEncCache: trying to encode a new var not previously declared"),
             std::string::npos);

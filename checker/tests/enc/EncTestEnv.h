@@ -99,6 +99,11 @@ class EncTestEnv : public ::testing::Test {
     }
     return out;
   }
+  std::vector<std::string> texts(const std::vector<Node*>& nodes) {
+    std::vector<std::string> out;
+    for (Node* n : nodes) out.push_back(text(n));
+    return out;
+  }
   std::vector<std::string> bits_of(BoolEnc* enc, Node* v) {
     NodeSeq* bits = BoolEnc_get_var_bits(enc, v);
     std::vector<std::string> out = texts(bits);

@@ -96,6 +96,11 @@ TEST_F(OrdGroupsTest, RecordOperations) {
   OrdGroups_add_variable(groups, var("b"), g2);
   EXPECT_EQ(OrdGroups_get_var_group(groups, var("b")), g2);
   EXPECT_EQ(describe(groups), (Groups{{"b"}, {}, {"b"}}));
+  // Moving it back finds it still in its first group.
+  OrdGroups_add_variable(groups, var("b"), g0);
+  EXPECT_EQ(OrdGroups_get_var_group(groups, var("b")), g0);
+  EXPECT_EQ(describe(groups), (Groups{{"b"}, {}, {"b"}}));
+  OrdGroups_add_variable(groups, var("b"), g2);
   EXPECT_EQ(OrdGroups_get_var_group(groups, var("x")), -1);
   OrdGroups* copy = OrdGroups_copy(groups);
   OrdGroups_add_variable(groups, var("x"), g1);

@@ -269,6 +269,29 @@ TEST_F(SexpFsmTest, CopySharesPartsAndProductLeavesTheOriginalUnchanged) {
   EXPECT_EQ(count(trans, "next(y) = i"), 1) << trans;
 }
 
+// The parts and the variables outlive the FSM they were made for while a
+// copy holds them, and a product on the last holder replaces them.
+TEST_F(SexpFsmTest, ACopyKeepsThePartsWhenTheOriginalGoes) {
+  FlatHierarchy* fh = model();
+  Set_t s = vars({x_, y_});
+  SexpFsm* original = FsmBuilder_create_scalar_sexp_fsm(builder_, fh, s);
+  Set_release(s);
+  const std::string x_trans = text(SexpFsm_get_var_trans(original, x_));
+  SexpFsm* copy = keep(SexpFsm_copy(original));
+  SexpFsm_destroy(original);
+  EXPECT_EQ(text(SexpFsm_get_var_trans(copy, x_)), x_trans);
+  EXPECT_EQ(NodeSeq_get_length(SexpFsm_get_vars_list(copy)), 2);
+
+  FlatHierarchy* other_fh = FlatHierarchy_create(st_);
+  hierarchies_.push_back(other_fh);
+  FlatHierarchy_set_trans(other_fh, flat("next(y) = i"));
+  SexpFsm* other = scalar(other_fh, {y_, i_});
+  SexpFsm_apply_synchronous_product(copy, other);
+  EXPECT_EQ(text(SexpFsm_get_var_trans(copy, x_)), x_trans);
+  EXPECT_TRUE(SexpFsm_has_var_triple(copy, i_));
+  EXPECT_FALSE(SexpFsm_has_var_triple(other, x_));
+}
+
 TEST_F(SexpFsmTest, SelfCheckRefusesAHierarchyVariableOutsideTheFsm) {
   FlatHierarchy* fh = model();
   SexpFsm* fsm = scalar(fh, {x_, y_, i_});

@@ -2,9 +2,12 @@
 // node manager.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <set>
 #include <vector>
 
+#include "checker/core/node/NodeBuckets.h"
 #include "checker/core/node/NodeMgr.h"
 
 namespace {
@@ -94,6 +97,19 @@ TEST_F(NodeMgrTest, FreeNodeReusesUnsharedRecordsOnly) {
   EXPECT_EQ(NodeMgr_new_node(mgr, TRUEEXP, nullptr, nullptr), u);
 }
 
+// Records are handed out in address order, after the records given back
+// (newest first), so a model's nodes lie where they always did.
+TEST_F(NodeMgrTest, RecordsComeInAddressOrderAfterTheRecordsGivenBack) {
+  Node* a[4];
+  for (Node*& n : a) n = NodeMgr_new_node(mgr, FALSEEXP, nullptr, nullptr);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(a[i], a[i - 1] + 1) << i;
+  NodeMgr_free_node(mgr, a[1]);
+  NodeMgr_free_node(mgr, a[2]);
+  EXPECT_EQ(NodeMgr_new_node(mgr, TRUEEXP, nullptr, nullptr), a[2]);
+  EXPECT_EQ(NodeMgr_find_node(mgr, NUMBER, node_from_int(7), nullptr), a[1]);
+  EXPECT_EQ(NodeMgr_new_node(mgr, TRUEEXP, nullptr, nullptr), a[3] + 1);
+}
+
 TEST_F(NodeMgrTest, BlocksHold1022Nodes) {
   const unsigned long before = NodeMgr_get_allocated_count(mgr);
   EXPECT_EQ(before, 0U);
@@ -177,6 +193,27 @@ TEST_F(NodeMgrTest, TableGrowsPastLoadThresholdAndKeepsEveryNode) {
   for (int i = 0; i < count; ++i) ASSERT_EQ(num(i), nodes[i]) << i;
   EXPECT_EQ(num(count), extra);
   EXPECT_EQ(NodeMgr_get_shared_count(mgr), static_cast<unsigned>(count + 1));
+}
+
+// The reduction by a reciprocal gives the remainder for every bucket count
+// of the growth list, at the hashes where an inexact reciprocal would be off
+// first (multiples of the count and their neighbours, the top of the range)
+// and at random ones.
+TEST(BucketIndex, GivesTheRemainderForEveryBucketCount) {
+  std::mt19937 random(100);
+  for (const std::uint32_t count : kNodeBucketCounts) {
+    const BucketIndex index(count);
+    ASSERT_EQ(index.count(), count);
+    std::vector<std::uint32_t> hashes = {0, 1, count - 1, count, count + 1, 2 * count - 1, 0xFFFFFFFFU, 0xFFFFFFFEU};
+    for (std::uint32_t k : {2U, 3U, 7U, 0xFFFFFFFFU / count}) {
+      const std::uint64_t multiple = std::uint64_t{k} * count;
+      if (multiple > 0xFFFFFFFFU) continue;
+      for (std::uint64_t h : {multiple - 1, multiple, multiple + 1})
+        if (h <= 0xFFFFFFFFU) hashes.push_back(static_cast<std::uint32_t>(h));
+    }
+    for (int i = 0; i < 20000; ++i) hashes.push_back(static_cast<std::uint32_t>(random()));
+    for (const std::uint32_t h : hashes) ASSERT_EQ(index.of(h), h % count) << h << " mod " << count;
+  }
 }
 
 TEST_F(NodeMgrTest, TypeNodesAreShared) {

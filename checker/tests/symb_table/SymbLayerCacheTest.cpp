@@ -1,5 +1,6 @@
 // Symbol layers and the symbol cache: declarations, removals, slot growth
 // and compaction, counts, iteration and triggers.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,134 @@ TEST_F(SymbLayerCacheTest, TableIteratorFiltersAndCollects) {
   EXPECT_EQ(NodeSeq_get_length(vars), 2);
   NodeSeq_destroy(vars);
   EXPECT_EQ(SymbTable_get_vars_num(st), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A layer answers membership from the same index whether it was first asked
+// before, between or after its declarations and removals: constants declared
+// twice, symbols removed and declared again, slots moved by compaction.
+TEST_F(SymbLayerCacheTest, MembershipIsTheSameWhenFirstAskedAtAnyPoint) {
+  SymbLayer* other = SymbTable_create_layer(st, "other", SYMB_LAYER_POS_DEFAULT);
+  SymbLayer_declare_state_var(other, var(999), boolean());
+  const int first_asked[] = {0, 1, 40, 60, 70, 100};  // at this step (100: after all)
+  int serial = 0;
+  for (int ask : first_asked) {
+    SCOPED_TRACE(ask);
+    const std::string prefix = "m" + std::to_string(serial++) + "_";
+    auto n = [&](int i) { return name((prefix + std::to_string(i)).c_str()); };
+    SymbLayer* layer = SymbTable_create_layer(st, prefix.c_str(), SYMB_LAYER_POS_DEFAULT);
+    std::vector<bool> held(80, false);
+    for (int step = 0; step < 100; ++step) {
+      if (step == ask) {
+        EXPECT_FALSE(SymbLayer_is_symbol_in_layer(layer, var(999)));
+      }
+      if (step < 32) {
+        SymbLayer_declare_define(layer, n(step), nullptr, num(step));
+        held[step] = true;
+      } else if (step < 57) {
+        SymbLayer_remove_define(layer, n(step - 32));  // compacts at the 25th removal
+        held[step - 32] = false;
+      } else if (step < 62) {
+        SymbLayer_declare_constant(layer, atom("k"));  // five times, kept in five slots
+      } else if (step < 77) {
+        SymbLayer_declare_define(layer, n(step - 62), nullptr, num(-step));  // again
+        held[step - 62] = true;
+      } else {
+        SymbLayer_declare_input_var(layer, n(step - 27), boolean());
+        held[step - 27] = true;
+      }
+    }
+    EXPECT_EQ(SymbLayer_get_capacity(layer), 64u);  // compacted to 16, then grown
+    for (int i = 0; i < 80; ++i) EXPECT_EQ(SymbLayer_is_symbol_in_layer(layer, n(i)), held[i]) << i;
+    EXPECT_TRUE(SymbLayer_is_symbol_in_layer(layer, atom("k")));
+    EXPECT_FALSE(SymbLayer_is_symbol_in_layer(layer, var(999)));
+    EXPECT_EQ(SymbTable_get_symbol_layer(st, n(51)), layer);
+    // Removals after the first question find their slots.
+    SymbLayer_remove_define(layer, n(3));
+    SymbLayer_remove_var(layer, n(55));
+    EXPECT_FALSE(SymbLayer_is_symbol_in_layer(layer, n(3)));
+    EXPECT_FALSE(SymbLayer_is_symbol_in_layer(layer, n(55)));
+    EXPECT_TRUE(SymbLayer_is_symbol_in_layer(layer, n(56)));
+    std::vector<Node*> defines;
+    for (int i = 25; i < 32; ++i) defines.push_back(n(i));
+    for (int i = 0; i < 15; ++i)
+      if (i != 3) defines.push_back(n(i));
+    EXPECT_EQ(layer_symbols(layer, STT_DEFINE), defines);
+    SymbTable_remove_layer(st, layer);
+  }
+}
+
+// A batch of defines is declared as one declaration after the other, in
+// either direction; a clash stops it at the clashing name with the error of
+// a single declaration, the defines before it declared.
+TEST_F(SymbLayerCacheTest, DefinesDeclaredInABatch) {
+  struct Case {
+    const char* what;
+    bool last_first;
+    int clash;  // the index of a name declared before the batch, or -1
+  };
+  const Case cases[] = {{"first to last", false, -1},
+                        {"last to first", true, -1},
+                        {"clash in the middle, first to last", false, 6},
+                        {"clash in the middle, last to first", true, 6}};
+  int serial = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string prefix = "b" + std::to_string(serial++) + "_";
+    std::vector<Node*> names, bodies;
+    for (int i = 0; i < 20; ++i) {  // more names than the batch looks ahead
+      names.push_back(name((prefix + std::to_string(i)).c_str()));
+      bodies.push_back(num(100 + i));
+    }
+    SymbLayer* before = SymbTable_create_layer(st, (prefix + "before").c_str(), SYMB_LAYER_POS_DEFAULT);
+    if (c.clash >= 0) SymbLayer_declare_state_var(before, names[c.clash], boolean());
+    SymbLayer* layer = SymbTable_create_layer(st, prefix.c_str(), SYMB_LAYER_POS_DEFAULT);
+    std::vector<Node*> order;
+    for (int k = 0; k < 20; ++k) order.push_back(names[c.last_first ? 19 - k : k]);
+    if (c.clash >= 0) {
+      EXPECT_FALSE(completes([&] { SymbLayer_declare_defines(layer, nullptr, names, bodies, c.last_first); }));
+      EXPECT_NE(err.text().find("Error: Cannot declare DEFINE '" + prefix + "6'\n"), std::string::npos);
+      EXPECT_NE(err.text().find("name already declared"), std::string::npos);
+      order.resize(c.last_first ? 13 : 6);
+    } else {
+      SymbLayer_declare_defines(layer, nullptr, names, bodies, c.last_first);
+    }
+    EXPECT_EQ(layer_symbols(layer), order);
+    EXPECT_EQ(SymbLayer_get_defines_num(layer), static_cast<int>(order.size()));
+    for (Node* d : order) {
+      const auto i = std::find(names.begin(), names.end(), d) - names.begin();
+      EXPECT_EQ(SymbTable_get_define_body(st, d), bodies[i]) << i;
+    }
+    if (c.clash >= 0) {
+      EXPECT_TRUE(SymbTable_is_symbol_state_var(st, names[c.clash]));
+    }
+  }
+}
+
+// A name declared again over its define keeps the first slot in the table's
+// array; once the second declaration is removed, compacting the array steps
+// over that slot (it names no live symbol).
+TEST_F(SymbLayerCacheTest, CompactionStepsOverASlotWhoseSymbolWasRedeclaredAndRemoved) {
+  SymbLayer* layer = SymbTable_create_layer(st, "l", SYMB_LAYER_POS_DEFAULT);
+  SymbLayer_declare_define(layer, var(0), nullptr, num(0));
+  SymbLayer_declare_function(layer, var(0), nullptr, nullptr);
+  for (int i = 1; i < 500; ++i) SymbLayer_declare_define(layer, var(i), nullptr, num(i));
+  SymbLayer_remove_function(layer, var(0));
+  for (int i = 1; i < 490; ++i) SymbLayer_remove_define(layer, var(i));  // compacts 512 to 256 to 128
+  EXPECT_FALSE(SymbTable_is_symbol_declared(st, var(0)));
+  std::vector<Node*> defines;
+  SymbTableIter it;
+  for (SymbTable_gen_iter(st, &it, STT_DEFINE); !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it))
+    defines.push_back(SymbTable_iter_get_symbol(st, &it));
+  std::vector<Node*> expected;
+  for (int i = 490; i < 500; ++i) expected.push_back(var(i));
+  EXPECT_EQ(defines, expected);
+  SymbLayer_remove_define(layer, var(495));  // the moved slots are found
+  EXPECT_FALSE(SymbTable_is_symbol_declared(st, var(495)));
+  EXPECT_TRUE(SymbTable_is_symbol_define(st, var(496)));
 }
 
 }  // namespace

@@ -18,6 +18,26 @@ struct Case {
   std::size_t after;    // keys added after it
 };
 
+// The table's fill limit (in quarters) does not change what it holds.
+template <unsigned kQuarters>
+void check_values_around_a_reserve(const Case& c) {
+  NodeAddressTable<unsigned, kQuarters> table;
+  std::uintptr_t next = 1;
+  for (; next <= c.before; ++next) table[key(next)] = static_cast<unsigned>(3 * next);
+  if (c.reserve != 0) table.reserve(c.reserve);
+  for (; next <= c.before + c.after; ++next) table[key(next)] = static_cast<unsigned>(3 * next);
+  for (std::uintptr_t i = 1; i < next; ++i) {
+    const unsigned* value = table.find(key(i));
+    ASSERT_NE(value, nullptr) << i;
+    EXPECT_EQ(*value, 3 * i);
+  }
+  EXPECT_EQ(table.find(key(next)), nullptr);
+  EXPECT_EQ(table.find(nullptr), nullptr);
+  std::size_t seen = 0;
+  table.for_each([&](const Node*, unsigned) { ++seen; });
+  EXPECT_EQ(seen, next - 1);
+}
+
 TEST(NodeAddressTableTest, KeepsEveryValueAroundAReserve) {
   const Case cases[] = {
       {"growth only", 5000, 0, 0},
@@ -30,21 +50,14 @@ TEST(NodeAddressTableTest, KeepsEveryValueAroundAReserve) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    NodeAddressTable<unsigned> table;
-    std::uintptr_t next = 1;
-    for (; next <= c.before; ++next) table[key(next)] = static_cast<unsigned>(3 * next);
-    if (c.reserve != 0) table.reserve(c.reserve);
-    for (; next <= c.before + c.after; ++next) table[key(next)] = static_cast<unsigned>(3 * next);
-    for (std::uintptr_t i = 1; i < next; ++i) {
-      const unsigned* value = table.find(key(i));
-      ASSERT_NE(value, nullptr) << i;
-      EXPECT_EQ(*value, 3 * i);
+    {
+      SCOPED_TRACE("at most half full");
+      check_values_around_a_reserve<2>(c);
     }
-    EXPECT_EQ(table.find(key(next)), nullptr);
-    EXPECT_EQ(table.find(nullptr), nullptr);
-    std::size_t seen = 0;
-    table.for_each([&](const Node*, unsigned) { ++seen; });
-    EXPECT_EQ(seen, next - 1);
+    {
+      SCOPED_TRACE("at most three quarters full");
+      check_values_around_a_reserve<3>(c);
+    }
   }
 }
 

@@ -29,6 +29,33 @@ TEST_F(UStringMgrTest, EqualTextsFromDifferentBuffersGiveOneRecord) {
   EXPECT_EQ(UStringMgr_get_count(mgr), 1);
 }
 
+// Texts are hashed a word at a time, the last bytes in overlapping reads:
+// for every short length, a text is one record whatever its buffer holds
+// after its end, and texts that differ in one byte only are distinct.
+TEST_F(UStringMgrTest, EveryLengthAndEveryBytePosition) {
+  for (std::size_t length = 0; length <= 33; ++length) {
+    const std::string text(length, 'q');
+    std::string a = text + '\0' + "abcdefgh";
+    std::string b = text + '\0' + "ABCDEFGH";
+    UString* rec = UStringMgr_find_string(mgr, a.c_str());
+    EXPECT_EQ(rec, UStringMgr_find_string(mgr, b.c_str())) << length;
+    std::vector<UString*> others;
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string other = text;
+      other[at] = 'r';
+      others.push_back(UStringMgr_find_string(mgr, other.c_str()));
+      EXPECT_STREQ(UString_get_text(others.back()), other.c_str()) << length << " " << at;
+      EXPECT_NE(rec, others.back()) << length << " " << at;
+    }
+    for (std::size_t i = 0; i < others.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j) EXPECT_NE(others[i], others[j]) << length << " " << i << " " << j;
+  }
+  // Each length's text and its one-byte variants, once each.
+  int expected = 0;
+  for (int length = 0; length <= 33; ++length) expected += 1 + length;
+  EXPECT_EQ(UStringMgr_get_count(mgr), expected);
+}
+
 TEST_F(UStringMgrTest, DistinctTexts) {
   const char* texts[] = {"", "a", "A", "ab", "ba", "\xe9t\xe9", "x y"};
   UString* recs[std::size(texts)];

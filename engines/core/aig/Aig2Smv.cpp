@@ -10,11 +10,13 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "aiger/Aiger.h"
 #include "checker/core/cinit/CoreInit.h"
@@ -24,6 +26,7 @@
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/compileFlatten.h"
 #include "checker/core/compile/compileInstantiate.h"
+#include "checker/core/compile/compileLineScope.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
@@ -52,6 +55,11 @@ namespace {
 constexpr char kSource[] = "core/aig/Aig2Smv";
 constexpr char kModelLayer[] = "model";
 constexpr char kModelClass[] = "Model Class";
+// The generated names' prefixes of inputs, latches and gates (the names are
+// read back by generated_signal).
+constexpr std::string_view kInputPrefix = "_aiger_i";
+constexpr std::string_view kLatchPrefix = "_aiger_l";
+constexpr std::string_view kGatePrefix = "___aiger_a";
 
 struct FlatHierarchyDestroy {
   void operator()(FlatHierarchy* fh) const { FlatHierarchy_destroy(fh); }
@@ -92,10 +100,11 @@ bool valid_identifier(const std::string& s) {
 
 // A generated name: a prefix, one or two indices (joined by "_") and "__",
 // written with to_chars (a formatted print per signal was a tenth of the
-// reading of a large circuit).
+// reading of a large circuit). The name of the next index of a one-index
+// name is made by counting its digits up in place.
 class GeneratedName {
  public:
-  GeneratedName(std::string_view prefix, unsigned a, int b = -1) {
+  GeneratedName(std::string_view prefix, unsigned a, int b = -1) : prefix_(prefix.size()), one_index_(b < 0) {
     char* end = buffer_ + sizeof buffer_;
     char* p = std::copy(prefix.begin(), prefix.end(), buffer_);
     p = std::to_chars(p, end, a).ptr;
@@ -103,15 +112,34 @@ class GeneratedName {
       *p++ = '_';
       p = std::to_chars(p, end, b).ptr;
     }
+    digits_end_ = static_cast<std::size_t>(p - buffer_);
     *p++ = '_';
     *p++ = '_';
     *p = '\0';
     assert(p < end);
   }
   const char* text() const { return buffer_; }
+  // The name of the next index.
+  void advance() {
+    assert(one_index_ && "advance: a name of one index");
+    std::size_t i = digits_end_;
+    while (i > prefix_ && buffer_[i - 1] == '9') buffer_[--i] = '0';
+    if (i > prefix_) {
+      ++buffer_[i - 1];
+      return;
+    }
+    // Every digit was a 9: one digit more, "__" and the end moved along.
+    std::memmove(buffer_ + prefix_ + 1, buffer_ + prefix_, digits_end_ - prefix_ + 3);
+    buffer_[prefix_] = '1';
+    ++digits_end_;
+    assert(digits_end_ + 3 <= sizeof buffer_);
+  }
 
  private:
   char buffer_[64];
+  std::size_t prefix_;
+  std::size_t digits_end_ = 0;
+  bool one_index_;
 };
 
 // Whether a symbol could meet a generated name: every generated name, and
@@ -135,16 +163,31 @@ class Namer {
     for (const aiger_symbol& s : a->fairness) check(s.name);
     for (const aiger_symbol& s : a->justice) check(s.name);
   }
-  Node* name(const std::string& symbol, const GeneratedName& generated) {
+  // The name of a signal with the given symbol (empty: none). `plain` tells
+  // whether it is the generated name as it is.
+  Node* name(const std::string& symbol, const GeneratedName& generated, bool& plain) {
     if (valid_identifier(symbol) && used_.count(symbol) == 0) {
       used_.insert(symbol);
+      plain = false;
       return make(symbol.c_str());
     }
+    return unnamed(generated, plain);
+  }
+  // The name of a signal without a symbol (every gate).
+  Node* unnamed(const GeneratedName& generated, bool& plain) {
+    plain = true;
     if (!keep_all_) return make(generated.text());
     std::string text = generated.text();
-    while (used_.count(text) != 0) text += "_";
+    while (used_.count(text) != 0) {
+      text += "_";
+      plain = false;
+    }
     used_.insert(text);
     return make(text.c_str());
+  }
+  Node* name(const std::string& symbol, const GeneratedName& generated) {
+    bool plain;
+    return name(symbol, generated, plain);
   }
 
  private:
@@ -164,9 +207,52 @@ class Namer {
 
 Node* next_of(PellumEnv* env, Node* e) { return NodeMgr_find_node(nodes_of(env), NEXT, e, nullptr); }
 
+// The generated name's signal: its kind's prefix, its position in the
+// circuit's list of that kind, then "__".
+enum class SignalKind { none, input, latch, gate };
+struct GeneratedSignal {
+  SignalKind kind = SignalKind::none;
+  unsigned position = 0;
+  unsigned literal = 0;
+};
+
+// The input, latch or gate whose name `name` is, when the name's text is the
+// signal's generated name: the position read from the text must lead to a
+// signal that has exactly this name, so that a symbol that only looks
+// generated never passes for another signal.
+GeneratedSignal generated_signal(const Aig2Smv* c, const Node* name) {
+  if (name == nullptr || node_get_type(name) != DOT || car(name) != nullptr || cdr(name) == nullptr ||
+      node_get_type(cdr(name)) != ATOM)
+    return {};
+  const char* text = UString_get_text(node_to_ptr<const UString>(car(cdr(name))));
+  static constexpr std::pair<std::string_view, SignalKind> kPrefixes[] = {
+      {kGatePrefix, SignalKind::gate}, {kInputPrefix, SignalKind::input}, {kLatchPrefix, SignalKind::latch}};
+  const aiger* a = c->circuit;
+  for (const auto& [prefix, kind] : kPrefixes) {
+    if (std::strncmp(text, prefix.data(), prefix.size()) != 0) continue;
+    const char* p = text + prefix.size();
+    unsigned long position = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9' && digits < 10; ++p, ++digits) position = 10 * position + (*p - '0');
+    if (digits == 0 || std::strcmp(p, "__") != 0) return {};
+    const size_t count = kind == SignalKind::gate    ? a->ands.size()
+                         : kind == SignalKind::input ? a->inputs.size()
+                                                     : a->latches.size();
+    if (position >= count) return {};
+    const unsigned literal = kind == SignalKind::gate    ? a->ands[position].lhs
+                             : kind == SignalKind::input ? a->inputs[position].lit
+                                                         : a->latches[position].lit;
+    const size_t v = literal / 2;
+    if (v >= c->var_names.size() || c->var_names[v] != name) return {};
+    return {kind, static_cast<unsigned>(position), literal};
+  }
+  return {};
+}
+
+// A define of an output or property signal.
 void add_define(Aig2Smv* c, Node* name, Node* body) {
   assert(body != nullptr && "add_define: a define has a body");
-  Node*& slot = c->signals[name].body;
+  Node*& slot = c->named[name].body;
   if (slot != nullptr) return;  // the first body stays
   slot = body;
   c->define_order.push_back(name);
@@ -176,7 +262,7 @@ void add_define(Aig2Smv* c, Node* name, Node* body) {
 void recognise_monitors(Aig2Smv* c);
 
 void mark_known(Aig2Smv* c, Node* name, unsigned literal) {
-  Aig2Smv::Signal& s = c->signals[name];
+  Aig2Smv::Signal& s = c->named[name];
   s.literal = literal;
   s.known = true;
 }
@@ -203,6 +289,22 @@ bool mentions(Node* e, const std::unordered_set<Node*>& names) {
   return false;
 }
 
+// The expression of a literal: a constant, the variable's name, or its
+// negation, which is looked up in the node table once per signal (many gates
+// read a signal negated). A name is no constant, negation or word, so its
+// negation is the node the simplifying constructor would find.
+Node* literal_expr(Aig2Smv* c, unsigned literal) {
+  if (literal < 2) return literal == 0 ? ExprMgr_false(c->exprs) : ExprMgr_true(c->exprs);
+  const unsigned v = literal / 2;
+  Node* n = v < c->var_names.size() ? c->var_names[v] : nullptr;
+  if (n == nullptr) PELLUM_INVALID_CODE(kSource);
+  if ((literal & 1u) == 0) return n;
+  if (v >= c->negated.size()) return ExprMgr_not(c->exprs, n);
+  Node*& negation = c->negated[v];
+  if (negation == nullptr) negation = NodeMgr_find_node(c->nodes, NOT, n, nullptr);
+  return negation;
+}
+
 void process(Aig2Smv* c) {
   if (c->processed) return;
   PellumEnv* env = c->env;
@@ -211,23 +313,39 @@ void process(Aig2Smv* c) {
   Namer namer(env, a);
   c->var_names.assign(a->maxvar + 1, nullptr);
   c->negated.assign(a->maxvar + 1, nullptr);
+  // Every input, latch and gate has a name and a literal, and a gate a
+  // define; a name other than the generated one gets an entry of its own.
+  auto name_var = [&](unsigned literal, auto make_name) {
+    bool plain = true;
+    Node* n = make_name(plain);
+    c->var_names[literal / 2] = n;
+    if (!plain) mark_known(c, n, literal);
+  };
   for (unsigned i = 0; i < a->num_inputs; ++i)
-    c->var_names[a->inputs[i].lit / 2] = namer.name(a->inputs[i].name, GeneratedName("_aiger_i", i));
+    name_var(a->inputs[i].lit,
+             [&](bool& plain) { return namer.name(a->inputs[i].name, GeneratedName(kInputPrefix, i), plain); });
   for (unsigned i = 0; i < a->num_latches; ++i)
-    c->var_names[a->latches[i].lit / 2] = namer.name(a->latches[i].name, GeneratedName("_aiger_l", i));
-  for (unsigned i = 0; i < a->num_ands; ++i)
-    c->var_names[a->ands[i].lhs / 2] = namer.name("", GeneratedName("___aiger_a", i));
-  // Every input, latch and gate has a name, a literal and (gates) a define.
-  const size_t signals = size_t{a->num_inputs} + a->num_latches + a->num_ands;
-  c->signals.reserve(signals + a->num_outputs + a->num_bad + a->num_fairness);
+    name_var(a->latches[i].lit,
+             [&](bool& plain) { return namer.name(a->latches[i].name, GeneratedName(kLatchPrefix, i), plain); });
+  GeneratedName gate_name(kGatePrefix, 0);
+  for (unsigned i = 0; i < a->num_ands; ++i, gate_name.advance())
+    name_var(a->ands[i].lhs, [&](bool& plain) { return namer.unnamed(gate_name, plain); });
   c->define_order.reserve(size_t{a->num_ands} + a->num_outputs + a->num_bad + a->num_fairness);
   c->define_bodies.reserve(c->define_order.capacity());
-  for (size_t v = 0; v < c->var_names.size(); ++v)
-    if (c->var_names[v] != nullptr) mark_known(c, c->var_names[v], static_cast<unsigned>(2 * v));
-  // AND gates.
-  for (const aiger_and& g : a->ands)
-    add_define(c, c->var_names[g.lhs / 2],
-               ExprMgr_and(em, Aig2Smv_lit_to_expr(c, g.rhs0), Aig2Smv_lit_to_expr(c, g.rhs1)));
+  // AND gates. A conjunction of two different signals (or negations) is
+  // one that the simplifying constructor would find as it is.
+  NodeMgr* nodes = nodes_of(env);
+  c->gate_bodies.resize(a->num_ands);
+  for (unsigned i = 0; i < a->num_ands; ++i) {
+    const aiger_and& g = a->ands[i];
+    Node* left = literal_expr(c, g.rhs0);
+    Node* right = literal_expr(c, g.rhs1);
+    Node* body = g.rhs0 > 1 && g.rhs1 > 1 && g.rhs0 != g.rhs1 ? NodeMgr_find_node(nodes, AND, left, right)
+                                                              : ExprMgr_and(em, left, right);
+    c->gate_bodies[i] = body;
+    c->define_order.push_back(c->var_names[g.lhs / 2]);
+    c->define_bodies.push_back(body);
+  }
   for (unsigned i = 0; i < a->num_fairness; ++i) {
     Node* n = namer.name(a->fairness[i].name, GeneratedName("_aiger_f", i));
     add_define(c, n, Aig2Smv_lit_to_expr(c, a->fairness[i].lit));
@@ -270,7 +388,7 @@ void process(Aig2Smv* c) {
       add_define(c, n, Aig2Smv_lit_to_expr(c, a->outputs[i].lit));
       c->outputs.insert(c->outputs.begin(), n);
       c->output_signals.push_back(n);
-      if (c->known_literal(n) == nullptr) mark_known(c, n, a->outputs[i].lit);
+      if (!c->signal_of(n).known) mark_known(c, n, a->outputs[i].lit);
     }
   }
   c->init = ExprMgr_true(em);
@@ -300,6 +418,8 @@ void process(Aig2Smv* c) {
   }
   c->processed = true;
   if (c->monitor_recognition) recognise_monitors(c);
+  // The negations served the conversion (a later one is looked up anew).
+  std::vector<Node*>().swap(c->negated);
 }
 
 std::string mvr_text(Aig2Smv* c, Node* n) { return printed(c->env, n); }
@@ -412,7 +532,7 @@ void recognise_monitors(Aig2Smv* c) {
   // The outputs, and also the bad, justice and fairness signals, become
   // expressions over the remaining variables.
   for (Node* n : c->define_order)
-    if (c->known_literal(n) == nullptr ||
+    if (!c->signal_of(n).known ||
         std::find(c->output_signals.begin(), c->output_signals.end(), n) != c->output_signals.end())
       c->signal_exprs[n] = substitute(c, expand(c, n), current, memo);
   StreamMgr_print_output(s, "[MVR] Cleanup: Removing monitor variables\n");
@@ -445,12 +565,11 @@ class FlatModelBuilder {
     for (const aiger_symbol& s : a->latches) declared += kept(s.lit) ? 1 : 0;
     SymbLayer_reserve(c_->layer, static_cast<unsigned>(declared));
     if (!c_->recognised) {
-      for (size_t i = c_->define_order.size(); i-- > 0;) {
-        Node* name = c_->define_order[i];
-        Node* body = c_->define_bodies[i];  // the body the table holds, read in order
-        SymbLayer_declare_define(c_->layer, name, nullptr, body);
-        if (hrc_ != nullptr) HrcNode_add_define(hrc_, NodeMgr_new_node(nodes_, CONS, cdr(name), body));
-      }
+      // (the bodies are the ones the table holds, read in order)
+      SymbLayer_declare_defines(c_->layer, nullptr, c_->define_order, c_->define_bodies, true);
+      if (hrc_ != nullptr)
+        for (size_t i = c_->define_order.size(); i-- > 0;)
+          HrcNode_add_define(hrc_, NodeMgr_new_node(nodes_, CONS, cdr(c_->define_order[i]), c_->define_bodies[i]));
     }
     for (const aiger_symbol& s : a->inputs)
       if (kept(s.lit)) declare_var(c_->var_names[s.lit / 2], true);
@@ -522,8 +641,46 @@ class FlatModelBuilder {
     FlatHierarchy_set_invarspec(fh_, node_list_reverse(FlatHierarchy_get_invarspec(fh_)));
     Node* body = flat(assign);
     FlatHierarchy_set_assign(fh_, NodeMgr_cons(nodes_, NodeMgr_cons(nodes_, nullptr, body), nullptr));
-    compileFlattenProcessRecur(env_, c_->st, body, nullptr, nullptr, fh_);
+    file_assigns(body);
     FlatHierarchy_calculate_vars_constrains(fh_);
+  }
+  // The assignments into the hierarchy's per-variable table, filed as the
+  // flattener's processing files them, in the same order. Every target is
+  // init() or next() of a latch's name as the converter made it (one shared
+  // DOT node under no context), which name resolution gives back unchanged:
+  // resolution, a tenth of reading a large circuit, is skipped. Nor is a
+  // target looked up first: the converter assigns each latch's init() and
+  // next() once, and the latches were declared under distinct names above.
+  // Anything else (another shape, a process selector set) goes through the
+  // flattener's processing, which reports what it must.
+  void file_assigns(Node* body) {
+    if (Compile_has_process_selector(env_)) {
+      compileFlattenProcessRecur(env_, c_->st, body, nullptr, nullptr, fh_);
+      return;
+    }
+    std::vector<Node*> pending{body};
+    while (!pending.empty()) {
+      Node* e = pending.back();
+      pending.pop_back();
+      if (e == nullptr) continue;
+      const int type = node_get_type(e);
+      if (type == AND || type == CONS) {
+        pending.push_back(cdr(e));
+        pending.push_back(car(e));
+        continue;
+      }
+      Node* target = type == EQDEF ? car(e) : nullptr;
+      const int kind = target != nullptr ? node_get_type(target) : 0;
+      Node* var = kind == NEXT || kind == SMALLINIT ? car(target) : nullptr;
+      Node* key = nullptr;
+      CompileLineScope line(e);  // (the line the cells and keys made now get)
+      if (var != nullptr && node_get_type(var) == DOT && car(var) == nullptr)
+        key = NodeMgr_find_node(nodes_, kind, var, nullptr);
+      if (key == nullptr)
+        compileFlattenProcessRecur(env_, c_->st, e, nullptr, nullptr, fh_);
+      else
+        FlatHierarchy_insert_assign(fh_, key, cdr(e));
+    }
   }
   // A new tree of e over its leaves (names and numbers stay shared).
   // Flattened, for the model's own sections: contexts are dropped and truth
@@ -644,10 +801,19 @@ Node* expand(Aig2Smv* c, Node* e) {
 
 }  // namespace
 
+Aig2Smv::Signal Aig2Smv::signal_of(const Node* name) const {
+  if (const GeneratedSignal g = generated_signal(this, name); g.kind != SignalKind::none)
+    return {g.kind == SignalKind::gate && g.position < gate_bodies.size() ? gate_bodies[g.position] : nullptr,
+            g.literal, true};
+  const Signal* s = named.find(name);
+  return s != nullptr ? *s : Signal{};
+}
+
 Aig2Smv* Aig2Smv_create(PellumEnv* env, SymbTable* st, aiger* circuit) {
   auto* c = new Aig2Smv();
   c->env = env;
   c->exprs = exprs_of(env);
+  c->nodes = nodes_of(env);
   c->st = st;
   c->circuit = circuit;
   return c;
@@ -665,23 +831,7 @@ void Aig2Smv_set_monitor_var_recognition(Aig2Smv* self, bool on) { self->monitor
 aiger* Aig2Smv_get_aiger(Aig2Smv* self) { return self->circuit; }
 SymbTable* Aig2Smv_get_symb_table(Aig2Smv* self) { return self->st; }
 
-Node* Aig2Smv_lit_to_expr(Aig2Smv* self, unsigned literal) {
-  ExprMgr* em = self->exprs;
-  if (literal == 0) return ExprMgr_false(em);
-  if (literal == 1) return ExprMgr_true(em);
-  const unsigned v = literal / 2;
-  if (literal & 1u) {
-    // A signal is read negated by many gates: its negation is looked up in
-    // the node table once.
-    if (v >= self->negated.size()) return ExprMgr_not(em, Aig2Smv_lit_to_expr(self, literal - 1));
-    Node*& negation = self->negated[v];
-    if (negation == nullptr) negation = ExprMgr_not(em, Aig2Smv_lit_to_expr(self, literal - 1));
-    return negation;
-  }
-  Node* n = v < self->var_names.size() ? self->var_names[v] : nullptr;
-  if (n == nullptr) PELLUM_INVALID_CODE(kSource);
-  return n;
-}
+Node* Aig2Smv_lit_to_expr(Aig2Smv* self, unsigned literal) { return literal_expr(self, literal); }
 
 Node* Aig2Smv_get_var_of_literal(Aig2Smv* self, unsigned literal) {
   process(self);
@@ -704,7 +854,7 @@ Node* Aig2Smv_expand_to_signals(Aig2Smv* self, Node* expr) {
     switch (node_get_type(e)) {
       case DOT:
       case ATOM:
-        if (self->known_literal(e) == nullptr)
+        if (!self->signal_of(e).known)
           if (Node* body = self->define_body(e); body != nullptr) r = walk(body);
         break;
       case TRUEEXP:
@@ -727,13 +877,13 @@ bool Aig2Smv_is_define(Aig2Smv* self, Node* name) { return self->define_body(nam
 
 bool Aig2Smv_is_known_signal(Aig2Smv* self, Node* name) {
   process(self);
-  return self->known_literal(name) != nullptr;
+  return self->signal_of(name).known;
 }
 
 unsigned Aig2Smv_literal_of_name(Aig2Smv* self, Node* name) {
   process(self);
-  const unsigned* literal = self->known_literal(name);
-  return literal == nullptr ? 0 : *literal;
+  const Aig2Smv::Signal s = self->signal_of(name);
+  return s.known ? s.literal : 0;
 }
 
 FlatHierarchy* Aig2Smv_build_flat_hierarchy(Aig2Smv* self) {

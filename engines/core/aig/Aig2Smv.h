@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -25,6 +26,7 @@ class SymbTable;
 class SymbLayer;
 class FlatHierarchy;
 class ExprMgr;
+class NodeMgr;
 
 inline constexpr char AIG2SMV_ENV_KEY[] = "_aig2smv_";
 
@@ -32,9 +34,10 @@ class Aig2Smv {
  public:
   PellumEnv* env = nullptr;
   ExprMgr* exprs = nullptr;  // the environment's, looked up once
+  NodeMgr* nodes = nullptr;  // the environment's, looked up once
   aiger* circuit = nullptr;  // owned
   std::vector<Node*> var_names;  // by AIGER variable index (null: none)
-  std::vector<Node*> negated;    // by variable index: the negation of its name, once asked for
+  std::vector<Node*> negated;    // by variable index: the negation of its name, while converting
   // A name's entry: its define's body (null: none) and, for an input,
   // latch, gate or output, the literal it stands for.
   struct Signal {
@@ -42,16 +45,19 @@ class Aig2Smv {
     unsigned literal = 0;
     bool known = false;
   };
-  NodeAddressTable<Signal> signals;  // one table for defines and known names
+  // The entry of a name; an empty one for a name the converter did not make.
+  // The name of an input, latch or gate that reads back as its own generated
+  // name is answered from the circuit (see generated_signal in the source);
+  // only the other names have a place in `named`.
+  Signal signal_of(const Node* name) const;
+  std::vector<Node*> gate_bodies;  // by gate position: the body of its define
+  NodeAddressTable<Signal> named;  // names made of symbols or with "_" appended, outputs, properties
   // The body of the define `name`, or null.
-  Node* define_body(const Node* name) const {
-    const Signal* s = signals.find(name);
-    return s != nullptr ? s->body : nullptr;
-  }
-  // The literal of a known input, latch, gate or output name, or null.
-  const unsigned* known_literal(const Node* name) const {
-    const Signal* s = signals.find(name);
-    return s != nullptr && s->known ? &s->literal : nullptr;
+  Node* define_body(const Node* name) const { return signal_of(name).body; }
+  // The literal of a known input, latch, gate or output name, if any.
+  std::optional<unsigned> known_literal(const Node* name) const {
+    const Signal s = signal_of(name);
+    return s.known ? std::optional<unsigned>(s.literal) : std::nullopt;
   }
   // The defines in order of addition, and beside them each one's body: read
   // while the model is built, released once Aig_read_aiger_model installs it.

@@ -376,8 +376,7 @@ unsigned expr_to_aig(Smv2Aig* c, Node* e, bool in_next);
 std::optional<unsigned> find_lit(const Smv2Aig* c, Node* e) {
   if (auto it = c->expr_to_lit.find(e); it != c->expr_to_lit.end()) return it->second;
   if (c->signals == nullptr) return std::nullopt;
-  if (const unsigned* literal = c->signals->known_literal(e); literal != nullptr) return *literal;
-  return std::nullopt;
+  return c->signals->known_literal(e);
 }
 
 // The variable of an even literal, of the copied circuit or added (null
@@ -518,6 +517,16 @@ std::vector<Node*> collect_boolean_vars(Smv2Aig* c) {
   return vars;
 }
 
+// The variable of the input or latch at an index (from 1) of the copied
+// circuit, which lists the source's inputs, then its latches.
+Node* direct_var_at(const Smv2Aig* c, unsigned index) {
+  const aiger* src = Aig2Smv_get_aiger(c->signals);
+  const size_t inputs = src->inputs.size();
+  if (index == 0 || index > inputs + src->latches.size()) return nullptr;
+  const aiger_symbol& s = index <= inputs ? src->inputs[index - 1] : src->latches[index - 1 - inputs];
+  return Aig2Smv_get_var_of_literal(c->signals, s.lit);
+}
+
 void build_direct(Smv2Aig* c) {
   Aig2Smv* reader = reader_of(c->env);
   aiger* src = Aig2Smv_get_aiger(reader);
@@ -525,25 +534,34 @@ void build_direct(Smv2Aig* c) {
     Logger_log(PellumEnv_get<Logger>(c->env, ENV_LOGGER), "smv2aig: using fast conversion from the input aiger\n");
   for (const aiger_symbol& s : src->inputs) {
     aiger_add_input(c->circuit, s.lit, s.name.empty() ? nullptr : s.name.c_str());
-    Node* v = Aig2Smv_get_var_of_literal(reader, s.lit);
-    c->index_to_var[c->circuit->num_inputs] = v;
-    if (v != nullptr) c->input_set.insert(v);
+    if (Node* v = Aig2Smv_get_var_of_literal(reader, s.lit)) c->input_set.insert(v);
   }
   for (const aiger_symbol& s : src->latches) {
     aiger_add_latch(c->circuit, s.lit, s.next, s.name.empty() ? nullptr : s.name.c_str());
     aiger_add_reset(c->circuit, s.lit, s.reset);
-    c->index_to_var[c->circuit->num_inputs + c->circuit->num_latches] = Aig2Smv_get_var_of_literal(reader, s.lit);
   }
   for (const aiger_symbol& s : src->constraints) aiger_add_constraint(c->circuit, s.lit, nullptr);
   for (const aiger_symbol& s : src->fairness) aiger_add_fairness(c->circuit, s.lit, nullptr);
-  for (const aiger_and& g : src->ands) aiger_add_and(c->circuit, g.lhs, g.rhs0, g.rhs1);
+  aiger_add_ands(c->circuit, src->ands);
   // The signals' names and literals are the reader's (the property reads
   // outputs by name too, so that the bad output is the source's own).
   c->signals = reader;
   c->next_lit = 2 * src->maxvar + 2;
 }
 
+// The copy of the boolean model whose sections a property other than a
+// direct one (or the model alone) is built from.
+void take_model(Smv2Aig* c) {
+  if (c->fsm != nullptr) return;
+  c->fsm.reset(BoolSexpFsm_copy(c->model));
+  c->init = SexpFsm_get_init(c->fsm.get());
+  c->trans = SexpFsm_get_trans(c->fsm.get());
+  c->invar = SexpFsm_get_invar(c->fsm.get());
+  c->justice = SexpFsm_get_justice(c->fsm.get());
+}
+
 void build_encoded(Smv2Aig* c) {
+  take_model(c);
   PellumEnv* env = c->env;
   ExprMgr* em = exprs_of(env);
   Node* init = c->init;
@@ -830,17 +848,15 @@ void add_ltl(Smv2Aig* c, Prop* prop) {
 
 }  // namespace
 
+void BoolSexpFsmRelease::operator()(BoolSexpFsm* fsm) const { BoolSexpFsm_destroy(fsm); }
+
 Smv2Aig* Smv2Aig_create(BddEnc* enc, BoolSexpFsm* fsm) {
   auto* c = new Smv2Aig();
   c->env = enc->environment();
   c->enc = enc;
-  c->fsm = BoolSexpFsm_copy(fsm);
+  c->model = fsm;
   c->st = BaseEnc_get_symb_table(enc);
   c->circuit = aiger_init();
-  c->init = SexpFsm_get_init(c->fsm);
-  c->trans = SexpFsm_get_trans(c->fsm);
-  c->invar = SexpFsm_get_invar(c->fsm);
-  c->justice = SexpFsm_get_justice(c->fsm);
   c->layer = SymbTable_create_layer(c->st, nullptr, SYMB_LAYER_POS_BOTTOM);
   c->initialized = top_name(c->env, "__aig_initialized__");
   c->model_valid = top_name(c->env, "__aig_model_valid__");
@@ -856,7 +872,6 @@ void Smv2Aig_destroy(Smv2Aig* self) {
     BaseEnc_remove_layer(BoolEncClient_get_bool_enc(self->enc), name);
   }
   SymbTable_remove_layer(self->st, self->layer);
-  BoolSexpFsm_destroy(self->fsm);
   delete self;
 }
 
@@ -871,6 +886,7 @@ void Smv2Aig_add_property(Smv2Aig* self, Prop* prop) {
     Set_release(vars);
   }
   if (try_direct(self, prop, expr)) return;
+  take_model(self);
   if (Prop_get_type(prop) == Prop_Ltl) {
     add_ltl(self, prop);
     return;
@@ -904,6 +920,7 @@ bool Smv2Aig_write_aiger(Smv2Aig* self, std::FILE* out, bool binary) {
 Node* Smv2Aig_lookup_var_of_literal(Smv2Aig* self, unsigned literal, bool by_index) {
   build(self);
   if (by_index) {
+    if (self->direct) return direct_var_at(self, literal / 2);
     auto it = self->index_to_var.find(literal / 2);
     return it == self->index_to_var.end() ? nullptr : it->second;
   }
@@ -951,7 +968,7 @@ std::vector<std::string> Smv2Aig_write_props_to_files(Smv2Aig* self, bool binary
   }
   int counter = 0;
   for (Prop* p : props) {
-    Smv2Aig* conv = Smv2Aig_create(self->enc, self->fsm);
+    Smv2Aig* conv = Smv2Aig_create(self->enc, self->model);
     bool ok = false;
     const bool completed = ErrorMgr_catch(errors_of(self->env), [&] {
       Smv2Aig_add_property(conv, p);

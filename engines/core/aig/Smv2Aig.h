@@ -18,6 +18,10 @@
 // signals (a property that is a signal is the source's literal). An invariant
 // over inputs is copied too: a circuit's bad output may read its inputs.
 //
+// The direct case reads nothing of the boolean model: the converter copies
+// the model only when a property needs its sections, so the model given to
+// Smv2Aig_create must live until the property is added and the circuit built.
+//
 //   Smv2Aig* c = Smv2Aig_create(bdd_enc, bool_fsm);
 //   Smv2Aig_add_property(c, prop);          // at most once, before the build
 //   aiger* circuit = Smv2Aig_get_aiger(c);  // owned by c
@@ -25,6 +29,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,10 +47,16 @@ class Prop;
 class FlatHierarchy;
 class Aig2Smv;
 
+struct BoolSexpFsmRelease {
+  void operator()(BoolSexpFsm* fsm) const;
+};
+
 class Smv2Aig {
  public:
   PellumEnv* env = nullptr;
-  BoolSexpFsm* fsm = nullptr;  // own copy of the boolean model
+  BoolSexpFsm* model = nullptr;  // the caller's boolean model
+  // Own copy of the boolean model, taken when its sections are first read.
+  std::unique_ptr<BoolSexpFsm, BoolSexpFsmRelease> fsm;
   BddEnc* enc = nullptr;
   SymbTable* st = nullptr;
   aiger* circuit = nullptr;
@@ -54,7 +65,9 @@ class Smv2Aig {
   // In the direct case, once copied: the reader whose signal names and
   // literals complete the two maps above (see find_lit, find_var).
   Aig2Smv* signals = nullptr;
-  std::unordered_map<unsigned, Node*> index_to_var;   // index in the written file -> variable
+  // Index in the written file -> variable (the direct case answers from the
+  // reader's circuit instead).
+  std::unordered_map<unsigned, Node*> index_to_var;
   std::unordered_map<Node*, Node*> next_state;        // state variable -> next value
   std::unordered_map<Node*, Node*> fresh_input;       // state variable -> "__aig_next_" input
   std::vector<Node*> latch_order;
@@ -69,7 +82,7 @@ class Smv2Aig {
   bool direct = false;
   bool direct_reads_inputs = false;  // the copied circuit's property reads its inputs
   unsigned next_lit = 2;
-  // The model's sections, extended by the property.
+  // The model's sections (read from the copy), extended by the property.
   Node* init = nullptr;
   Node* trans = nullptr;
   Node* invar = nullptr;

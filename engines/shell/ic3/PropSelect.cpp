@@ -6,6 +6,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/CompileStatus.h"
 #include "checker/core/compile/compileBuild.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/prop/PropDb.h"
 #include "checker/core/utils/ErrorMgr.h"
@@ -76,6 +77,14 @@ int PropSelect_check_bool_model(PellumEnv* env, bool forced) {
 bool PropSelect_model_is_infinite(PellumEnv* env) {
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
   if (st == nullptr) return false;
+  // Layers whose variables are all boolean hold no infinite one: when every
+  // variable is in such a layer, no symbol needs to be read.
+  int boolean_vars = 0;
+  for (const SymbLayer* layer : SymbTable_get_layers(st)) {
+    boolean_vars += SymbLayer_get_bool_state_vars_num(layer) + SymbLayer_get_bool_input_vars_num(layer) +
+                    SymbLayer_get_bool_frozen_vars_num(layer);
+  }
+  if (boolean_vars == SymbTable_get_vars_num(st)) return false;
   SymbTableIter iter;
   SymbTable_gen_iter(st, &iter, STT_VAR);
   for (; !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter)) {

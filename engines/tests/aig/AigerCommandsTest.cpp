@@ -11,7 +11,13 @@
 #include <vector>
 
 #include "aiger/Aiger.h"
+#include "checker/core/compile/compileUtil.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodeTypes.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/tests/support/ScratchDir.h"
+#include "engines/core/aig/Aig2Smv.h"
 #include "engines/tests/EnginesShell.h"
 #include "ic3lib/zorlic3.h"
 
@@ -278,6 +284,85 @@ TEST(ReadAigerModel, InvariantOverInputsCopiesTheCircuit) {
   EXPECT_NE(std::string::npos, out.find("req = TRUE", input)) << out;
   ASSERT_EQ(0, m.run("execute_traces")) << m.err();
   EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << m.out();
+}
+
+// The converter answers for every name it made, whether generated or made
+// of a symbol: input 1's symbol is latch 0's generated name, so latch 0 gets
+// it with "_" appended; latch 1 is named by its symbol; the gates are listed
+// out of variable order (position 0 is the gate of literal 12).
+constexpr char kLookalikes[] = R"(aag 6 2 2 0 2 1
+2
+4
+6 12
+8 10
+13
+12 2 6
+10 4 9
+i1 _aiger_l0__
+l1 cnt
+)";
+
+TEST(ReadAigerModel, EveryNameAnswersItsOwnSignal) {
+  EnginesShell m;
+  ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(kLookalikes))) << m.err();
+  PellumEnv* env = m.env();
+  auto* conv = PellumEnv_get<Aig2Smv>(env, AIG2SMV_ENV_KEY);
+  ASSERT_NE(nullptr, conv);
+  auto name = [&](const char* text) {
+    return NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), DOT, nullptr, Compile_make_atom(env, text));
+  };
+  auto printed = [&](Node* n) {
+    const CString s(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));
+    return std::string(s != nullptr ? s.get() : "");
+  };
+  const struct {
+    const char* name;
+    unsigned literal;  // 0: no known signal
+    const char* body;  // "": no define
+  } cases[] = {
+      {"_aiger_i0__", 2, ""},
+      {"_aiger_l0__", 4, ""},  // input 1's symbol, not latch 0
+      {"_aiger_l0___", 6, ""},
+      {"cnt", 8, ""},
+      {"_aiger_l1__", 0, ""},  // latch 1 has its symbol
+      {"_aiger_i1__", 0, ""},
+      {"___aiger_a0__", 12, "(_aiger_i0__ & _aiger_l0___)"},
+      {"___aiger_a1__", 10, "(_aiger_l0__ & !cnt)"},
+      {"___aiger_a2__", 0, ""},  // no such gate
+      {"_aiger_i00__", 0, ""},
+      {"___aiger_a0___", 0, ""},
+      {"_aiger_o0__", 0, "!___aiger_a0__"},  // the bad signal: a define only
+      {"x", 0, ""},
+  };
+  for (const auto& c : cases) {
+    Node* n = name(c.name);
+    EXPECT_EQ(c.literal != 0, Aig2Smv_is_known_signal(conv, n)) << c.name;
+    EXPECT_EQ(c.literal, Aig2Smv_literal_of_name(conv, n)) << c.name;
+    EXPECT_EQ(c.body, printed(conv->define_body(n))) << c.name;
+    EXPECT_EQ(*c.body != '\0', Aig2Smv_is_define(conv, n)) << c.name;
+  }
+  for (unsigned literal : {2u, 4u, 6u, 8u, 10u, 12u})
+    EXPECT_EQ(literal, Aig2Smv_literal_of_name(conv, Aig2Smv_get_var_of_literal(conv, literal))) << literal;
+  EXPECT_EQ("!(_aiger_i0__ & _aiger_l0___)", printed(Aig2Smv_expand(conv, name("_aiger_o0__"))));
+}
+
+// The gates' generated names count their positions up through every
+// change of digit count (gate k is written as the variable 2 + k).
+TEST(ReadAigerModel, GateNamesCountTheirPositions) {
+  constexpr unsigned kGates = 1001;
+  std::string text = "aag " + std::to_string(kGates + 1) + " 1 0 0 " + std::to_string(kGates) + "\n2\n";
+  for (unsigned k = 0; k < kGates; ++k)
+    text += std::to_string(2 * (k + 2)) + " " + std::to_string(2 * (k + 1)) + " 3\n";
+  EnginesShell m;
+  ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(text))) << m.err();
+  auto* conv = PellumEnv_get<Aig2Smv>(m.env(), AIG2SMV_ENV_KEY);
+  ASSERT_NE(nullptr, conv);
+  for (unsigned k = 0; k < kGates; ++k) {
+    Node* name = Aig2Smv_get_var_of_literal(conv, 2 * (k + 2));
+    ASSERT_NE(nullptr, name) << k;
+    const CString s(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(m.env(), ENV_WFF_PRINTER), name));
+    ASSERT_STREQ(("___aiger_a" + std::to_string(k) + "__").c_str(), s.get()) << k;
+  }
 }
 
 TEST(ReadAigerModel, ErrorsAndRelationalForm) {

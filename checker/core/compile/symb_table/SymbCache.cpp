@@ -1,9 +1,16 @@
-// The symbol cache. Records are carved from zero-filled blocks of 1024 and
-// recycled through a free list (the last released is reused first). The
-// declaration order is a slot array that doubles when full and halves when
-// more than three quarters of an array larger than 128 slots are empty.
-// A removed symbol maps to a marker record, so that declaring it again runs
-// the redeclare triggers.
+// The symbol cache. Records are carved from blocks of 1024 and recycled
+// through a free list (the last released is reused first). The declaration
+// order is a slot array that doubles when full and halves when more than
+// three quarters of an array larger than 128 slots are empty. A removed
+// symbol maps to a marker record, so that declaring it again runs the
+// redeclare triggers.
+//
+// Beside each slot the cache keeps the category of the record made with the
+// slot while that record is the symbol's live one (a redeclaration as frozen
+// updates it); once the record is replaced by a second declaration of its
+// name, the slot says "look the name up"; a slot emptied by a removal says
+// "none". So the table's walks read the categories in declaration order
+// instead of probing the table per symbol.
 //
 // A record names its symbol, and a record naming a symbol is that symbol's
 // live record (a released record names nothing; one replaced by a second
@@ -14,6 +21,8 @@
 // declaration order instead of probing the table once per symbol.
 #include "checker/core/compile/symb_table/SymbCache.h"
 
+#include <cassert>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -39,13 +48,16 @@ constexpr unsigned kBlockSize = 1024;
 
 struct Record {
   const Node* name;  // null once released or replaced
-  void* first;
+  void* first;       // of a released record: the next free record
   void* second;
   Node* memo;
-  Record* next_free;
   unsigned category;
   unsigned slot;
 };
+
+// A slot's category when its symbol's category must be looked up.
+constexpr std::uint16_t kLookUp = 0xFFFF;
+static_assert(STT_ALL < kLookUp);
 
 struct FreeArg {
   void operator()(void* p) const { std::free(p); }
@@ -69,10 +81,13 @@ class SymbCache {
   MasterPrinter* printer;
   Logger* logger;
   SymbTable* table;
-  NodeAddressTable<Record*> records;  // a removed symbol's is the removed marker
+  // A removed symbol's is the removed marker. Kept up to three quarters
+  // full: a model's 180k symbols take 4 MB instead of 8.
+  NodeAddressTable<Record*, 3> records;
   Record* free_list = nullptr;
   std::vector<std::unique_ptr<Record[]>> blocks;
   std::vector<Node*, HugePageAllocator<Node*>> symbols;  // size() == capacity; walked whole
+  std::vector<std::uint16_t> categories;                 // beside symbols (see the top)
   unsigned used = 0;
   int holes = 0;
   int counts[9] = {};
@@ -105,24 +120,27 @@ int count_index(unsigned category) {
 
 Record* take_record(SymbCache* self) {
   if (self->free_list == nullptr) {
-    auto block = std::make_unique<Record[]>(kBlockSize);
-    for (unsigned i = 0; i < kBlockSize; ++i) {
-      block[i] = Record{};
-      block[i].next_free = i + 1 < kBlockSize ? &block[i + 1] : nullptr;
-    }
+    auto block = std::make_unique_for_overwrite<Record[]>(kBlockSize);
+    for (unsigned i = 0; i < kBlockSize; ++i)
+      block[i] = Record{nullptr, i + 1 < kBlockSize ? &block[i + 1] : nullptr, nullptr, nullptr, 0, 0};
     self->free_list = &block[0];
     self->blocks.push_back(std::move(block));
   }
   Record* r = self->free_list;
-  self->free_list = r->next_free;
-  r->next_free = nullptr;
+  self->free_list = static_cast<Record*>(r->first);
+  r->first = nullptr;
   return r;
 }
 
 void release_record(SymbCache* self, Record* r) {
   *r = Record{};
-  r->next_free = self->free_list;
+  r->first = self->free_list;
   self->free_list = r;
+}
+
+void resize_slots(SymbCache* self, std::size_t capacity) {
+  self->symbols.resize(capacity, nullptr);
+  self->categories.resize(capacity, kLookUp);
 }
 
 void run_triggers(SymbCache* self, int action, Node* name, const char* what) {
@@ -139,6 +157,32 @@ void run_triggers(SymbCache* self, int action, Node* name, const char* what) {
   }
 }
 
+// Declares name as a new record in entry, its slot in the table.
+void fill_entry(SymbCache* self, Record*& entry, Node* name, unsigned category, void* first, void* second) {
+  const int idx = count_index(category);
+  if (idx < 0) PELLUM_INVALID_CODE(kSource);
+  Record* r = take_record(self);
+  self->last_declared = r;
+  r->name = name;
+  r->category = category;
+  r->first = first;
+  r->second = second;
+  const bool was_removed = entry == &removed_marker;
+  if (entry != nullptr && !was_removed) {  // replaced: no longer the name's record
+    entry->name = nullptr;
+    self->categories[entry->slot] = kLookUp;
+  }
+  entry = r;
+  if (self->used == self->symbols.size()) resize_slots(self, self->symbols.size() * 2);
+  self->symbols[self->used] = name;
+  self->categories[self->used] = static_cast<std::uint16_t>(category);
+  r->slot = self->used;
+  ++self->used;
+  ++self->counts[idx];
+  run_triggers(self, ST_TRIGGER_SYMBOL_ADD, name, "add");
+  if (was_removed) run_triggers(self, ST_TRIGGER_SYMBOL_REDECLARE, name, "redeclare");
+}
+
 void new_symbol(SymbCache* self, Node* name, unsigned category, void* first, void* second) {
   symb_table_note_change(self->table);
   if (category == STT_CONSTANT) {
@@ -152,25 +196,7 @@ void new_symbol(SymbCache* self, Node* name, unsigned category, void* first, voi
     }
     first = node_from_int(1);
   }
-  const int idx = count_index(category);
-  if (idx < 0) PELLUM_INVALID_CODE(kSource);
-  Record* r = take_record(self);
-  self->last_declared = r;
-  r->name = name;
-  r->category = category;
-  r->first = first;
-  r->second = second;
-  Record*& entry = self->records[name];
-  const bool was_removed = entry == &removed_marker;
-  if (entry != nullptr && !was_removed) entry->name = nullptr;  // replaced: no longer the name's record
-  entry = r;
-  if (self->used == self->symbols.size()) self->symbols.resize(self->symbols.size() * 2);
-  self->symbols[self->used] = name;
-  r->slot = self->used;
-  ++self->used;
-  ++self->counts[idx];
-  run_triggers(self, ST_TRIGGER_SYMBOL_ADD, name, "add");
-  if (was_removed) run_triggers(self, ST_TRIGGER_SYMBOL_REDECLARE, name, "redeclare");
+  fill_entry(self, self->records[name], name, category, first, second);
 }
 
 // Steps 1-3 of a removal (a constant with other references stays declared).
@@ -208,6 +234,7 @@ void remove_one(SymbCache* self, Node* name) {
   }
   self->records[name] = &removed_marker;
   self->symbols[r->slot] = nullptr;
+  self->categories[r->slot] = STT_NONE;
   ++self->holes;
   release_record(self, r);
 }
@@ -217,15 +244,20 @@ void compact(SymbCache* self) {
   if (capacity <= kInitialCapacity) return;
   if (static_cast<double>(self->holes) / capacity <= 0.75) return;
   std::vector<Node*, HugePageAllocator<Node*>> fresh(capacity / 2, nullptr);
+  std::vector<std::uint16_t> fresh_categories(capacity / 2, kLookUp);
   unsigned j = 0;
   for (unsigned i = 0; i < self->used; ++i) {
     Node* s = self->symbols[i];
     if (s == nullptr) continue;
     fresh[j] = s;
-    self->live(s)->slot = j;
+    fresh_categories[j] = self->categories[i];
+    // (a slot whose record was replaced keeps the name of a record that is
+    // not its own, or of none once that one is removed)
+    if (Record* r = self->live(s); r != nullptr && r->slot == i) r->slot = j;
     ++j;
   }
   self->symbols.swap(fresh);
+  self->categories.swap(fresh_categories);
   self->used = j;
   self->holes = 0;
 }
@@ -247,7 +279,7 @@ SymbCache* SymbCache_create(SymbTable* table, PellumEnv* env) {
   self->printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
   self->logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
   self->table = table;
-  self->symbols.assign(kInitialCapacity, nullptr);
+  resize_slots(self, kInitialCapacity);
   return self;
 }
 
@@ -307,7 +339,7 @@ void SymbCache_new_variable_array(SymbCache* self, Node* name, SymbType* type) {
 void SymbCache_reserve(SymbCache* self, unsigned more) {
   const std::size_t count = std::size_t{self->used} + more;
   self->records.reserve(count);
-  self->symbols.resize(SymbCache_doubled_capacity(self->symbols.size(), count), nullptr);
+  resize_slots(self, SymbCache_doubled_capacity(self->symbols.size(), count));
 }
 void SymbCache_new_define(SymbCache* self, Node* name, Node* context, Node* body) {
   new_symbol(self, name, STT_DEFINE, context, body);
@@ -353,6 +385,7 @@ void SymbCache_redeclare_state_as_frozen_var(SymbCache* self, Node* name) {
   if (r == nullptr || r->category != STT_STATE_VAR) return;
   symb_table_note_change(self->table);
   r->category = STT_FROZEN_VAR;
+  if (self->categories[r->slot] != kLookUp) self->categories[r->slot] = STT_FROZEN_VAR;
   ++self->counts[3];
   --self->counts[1];
 }
@@ -407,6 +440,29 @@ unsigned SymbCache_get_symbol_category(const SymbCache* self, const Node* name) 
 }
 
 const void* symb_cache_last_declared(const SymbCache* self) { return self->last_declared; }
+
+unsigned symb_cache_first_in_mask(const SymbCache* self, Node* const* symbols, const void* const* records,
+                                  unsigned from, unsigned to, unsigned mask) {
+  for (unsigned i = from; i < to; ++i) {
+    const Node* s = symbols[i];
+    if (s == nullptr) continue;
+    const auto* r = static_cast<const Record*>(records[i]);
+    const unsigned category = r != nullptr && r->name == s ? r->category : SymbCache_get_symbol_category(self, s);
+    if ((category & mask) != 0) return i;
+  }
+  return to;
+}
+
+bool symb_cache_declare_fresh(SymbCache* self, Node* name, unsigned category, void* first, void* second) {
+  assert(category != STT_CONSTANT);
+  Record*& entry = self->records[name];
+  if (entry != nullptr && entry != &removed_marker) return false;
+  symb_table_note_change(self->table);
+  fill_entry(self, entry, name, category, first, second);
+  return true;
+}
+
+void symb_cache_prefetch(const SymbCache* self, const Node* name) { self->records.prefetch(name); }
 
 unsigned symb_cache_category_through(const SymbCache* self, const Node* name, const void* record) {
   const auto* r = static_cast<const Record*>(record);
@@ -530,7 +586,14 @@ unsigned SymbCache_get_blocks_num(const SymbCache* self) {
 // ---------------------------------------------------------------------------
 // Iteration
 
+// A slot below used that holds no symbol has the category STT_NONE, so a
+// walk reads the symbol only where the category may match.
 static bool slot_in_mask(const SymbCache* self, unsigned slot, unsigned mask) {
+  // (no assert against the look-up: it would cost what the array saves in
+  // the tested builds; the table tests hold the two against each other)
+  const unsigned category = self->categories[slot];
+  if ((category & mask) == 0) return false;
+  if (category != kLookUp) return true;
   Node* s = self->symbols[slot];
   return s != nullptr && (SymbCache_get_symbol_category(self, s) & mask) != 0;
 }
@@ -555,6 +618,11 @@ void SymbCache_iter_set_filter(const SymbCache* self, SymbTableIter* iter,
 }
 
 void SymbCache_iter_next(const SymbCache* self, SymbTableIter* iter) {
+  if (iter->filter == nullptr) {
+    for (++iter->index; iter->index < self->used; ++iter->index)
+      if (slot_in_mask(self, iter->index, iter->mask)) return;
+    return;
+  }
   for (++iter->index; iter->index < self->used; ++iter->index) {
     Node* s = self->symbols[iter->index];
     if (s == nullptr) continue;

@@ -4,8 +4,14 @@
 // and per-kind counts; the symbols' records live in the table's cache. Beside
 // each slot the layer keeps the cache record its symbol had when added, so
 // that its walks read categories from the records (see SymbCache.cpp).
+//
+// The index is made from the slots when it is first asked (a membership
+// test or a removal) and kept from then on: a model's layer of hundreds of
+// thousands of symbols that is only declared and walked never needs it.
 #include "checker/core/compile/symb_table/SymbLayer.h"
 
+#include <cassert>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -47,11 +53,23 @@ class SymbLayer {
   SlotArray<const void*> records;  // beside symbols: the cache record each slot's symbol had
   unsigned used = 0;
   int holes = 0;
-  NodeAddressTable<unsigned> index;  // slot + 1; 0 once removed
+  // slot + 1 (the last slot of a constant declared twice); 0 once removed.
+  // Only while indexed: use slot_index().
+  mutable NodeAddressTable<unsigned> index;
+  mutable bool indexed = false;
   SymbCache* cache;
   int counts[C_NUM] = {};
   int bool_counts[3] = {};  // state, input, frozen
 
+  NodeAddressTable<unsigned>& slot_index() const {
+    if (!indexed) {
+      index.reserve(used);
+      for (unsigned i = 0; i < used; ++i)
+        if (symbols[i] != nullptr) index[symbols[i]] = i + 1;
+      indexed = true;
+    }
+    return index;
+  }
   const char* name_or_null() const { return has_name ? name.c_str() : nullptr; }
   void log(const char* fmt, Node* symbol) const {
     if (!opt_verbose_level_above(opts, 3)) return;
@@ -67,7 +85,7 @@ void refuse(SymbLayer* self, const char* what, Node* name, const char* internal)
 }
 
 void add_to_slots(SymbLayer* self, Node* name) {
-  self->index[name] = self->used + 1;
+  if (self->indexed) self->index[name] = self->used + 1;
   if (self->used == self->symbols.size()) {
     self->symbols.resize(self->symbols.size() * 2);
     self->records.resize(self->symbols.size());
@@ -78,7 +96,7 @@ void add_to_slots(SymbLayer* self, Node* name) {
 }
 
 void remove_from_slots(SymbLayer* self, Node* name) {
-  unsigned* slot = self->index.find(name);
+  unsigned* slot = self->slot_index().find(name);
   if (slot == nullptr || *slot == 0) return;
   self->symbols[*slot - 1] = nullptr;
   *slot = 0;
@@ -202,80 +220,93 @@ bool SymbLayer_can_declare_function(const SymbLayer* self, const Node* name) {
 
 void SymbLayer_reserve(SymbLayer* self, unsigned more) {
   const std::size_t count = std::size_t{self->used} + more;
-  self->index.reserve(count);
+  if (self->indexed) self->index.reserve(count);
   self->symbols.resize(SymbCache_doubled_capacity(self->symbols.size(), count), nullptr);
   self->records.resize(self->symbols.size(), nullptr);
   SymbCache_reserve(self->cache, more);
 }
 
 void SymbLayer_declare_state_var(SymbLayer* self, Node* name, SymbType* type) {
-  if (!name_is_free(self, name)) {
+  if (!symb_cache_declare_fresh(self->cache, name, STT_STATE_VAR, type, nullptr)) {
     refuse(self, "Error: Cannot declare state variable '%N'\n", name, "Symbol already declared");
   }
-  SymbCache_new_state_var(self->cache, name, type);
   add_to_slots(self, name);
   raise_var_counts(self, C_STATE, 0, type, 1);
   self->log("SymbLayer '%s': declared new state variable '%N'\n", name);
 }
 
 void SymbLayer_declare_frozen_var(SymbLayer* self, Node* name, SymbType* type) {
-  if (!name_is_free(self, name)) {
+  if (!symb_cache_declare_fresh(self->cache, name, STT_FROZEN_VAR, type, nullptr)) {
     refuse(self, "Error: Cannot declare frozen variable '%N'\n", name, "Symbol already declared");
   }
-  SymbCache_new_frozen_var(self->cache, name, type);
   add_to_slots(self, name);
   raise_var_counts(self, C_FROZEN, 2, type, 1);
   self->log("SymbLayer '%s': declared new frozen variable '%N'\n", name);
 }
 
 void SymbLayer_declare_input_var(SymbLayer* self, Node* name, SymbType* type) {
-  if (!name_is_free(self, name)) {
+  if (!symb_cache_declare_fresh(self->cache, name, STT_INPUT_VAR, type, nullptr)) {
     refuse(self, "Error: Cannot declare input variable '%N'\n", name, "Symbol already declared");
   }
-  SymbCache_new_input_var(self->cache, name, type);
   add_to_slots(self, name);
   raise_var_counts(self, C_INPUT, 1, type, 1);
   self->log("SymbLayer '%s': declared new input variable '%N'\n", name);
 }
 
 void SymbLayer_declare_variable_array(SymbLayer* self, Node* name, SymbType* type) {
-  if (!name_is_free(self, name)) {
+  if (!symb_cache_declare_fresh(self->cache, name, STT_VARIABLE_ARRAY, type, nullptr)) {
     refuse(self, "Error: Cannot declare variable array '%N'\n", name, "Symbol already declared");
   }
-  SymbCache_new_variable_array(self->cache, name, type);
   add_to_slots(self, name);
   ++self->counts[C_VAR_ARRAY];
   self->log("SymbLayer '%s': declared new variable_array '%N'\n", name);
 }
 
-void SymbLayer_declare_define(SymbLayer* self, Node* name, Node* context, Node* body) {
-  if (!name_is_free(self, name)) {
+static void declare_one_define(SymbLayer* self, Node* name, Node* context, Node* body, bool verbose) {
+  if (!symb_cache_declare_fresh(self->cache, name, STT_DEFINE, context, body)) {
     refuse(self, "Error: Cannot declare DEFINE '%N'\n", name,
            "SymbLayer_declare_define: name already declared\n");
   }
-  SymbCache_new_define(self->cache, name, context, body);
   add_to_slots(self, name);
   ++self->counts[C_DEFINE];
-  self->log("SymbLayer '%s': declared new DEFINE '%N'\n", name);
+  if (verbose)
+    Logger_nlog(self->logger, self->printer, "SymbLayer '%s': declared new DEFINE '%N'\n", self->name_or_null(), name);
+}
+
+void SymbLayer_declare_define(SymbLayer* self, Node* name, Node* context, Node* body) {
+  declare_one_define(self, name, context, body, opt_verbose_level_above(self->opts, 3));
+}
+
+void SymbLayer_declare_defines(SymbLayer* self, Node* context, std::span<Node* const> names,
+                               std::span<Node* const> bodies, bool last_first) {
+  assert(names.size() == bodies.size());
+  const bool verbose = opt_verbose_level_above(self->opts, 3);
+  const std::size_t n = names.size();
+  // The names' places in the cache's table are far apart: each is asked for
+  // a few declarations ahead.
+  constexpr std::size_t kAhead = 8;
+  auto at = [&](std::size_t k) { return last_first ? n - 1 - k : k; };
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k + kAhead < n) symb_cache_prefetch(self->cache, names[at(k + kAhead)]);
+    declare_one_define(self, names[at(k)], context, bodies[at(k)], verbose);
+  }
 }
 
 void SymbLayer_declare_array_define(SymbLayer* self, Node* name, Node* context, Node* body) {
-  if (!name_is_free(self, name)) {
+  if (!symb_cache_declare_fresh(self->cache, name, STT_ARRAY_DEFINE, context, body)) {
     refuse(self, "Error: Cannot declare define array '%N'\n", name,
            "SymbLayer_declare_define: name already declared\n");
   }
-  SymbCache_new_array_define(self->cache, name, context, body);
   add_to_slots(self, name);
   ++self->counts[C_ARRAY_DEFINE];
   self->log("SymbLayer '%s': declared new define array '%N'\n", name);
 }
 
 void SymbLayer_declare_parameter(SymbLayer* self, Node* name, Node* context, Node* actual) {
-  if (!name_is_free(self, name)) {
+  if (!symb_cache_declare_fresh(self->cache, name, STT_PARAMETER, context, actual)) {
     refuse(self, "Error: Cannot declare parameter '%N'\n", name,
            "SymbLayer_declare_parameter: formal param already declared\n");
   }
-  SymbCache_new_parameter(self->cache, name, context, actual);
   add_to_slots(self, name);
   ++self->counts[C_PARAM];
   self->log("SymbLayer '%s': declared new parameter '%N'\n", name);
@@ -363,7 +394,7 @@ void SymbLayer_redeclare_state_as_frozen_var(SymbLayer* self, Node* name) {
 // Queries
 
 bool SymbLayer_is_symbol_in_layer(const SymbLayer* self, const Node* name) {
-  const unsigned* slot = self->index.find(name);
+  const unsigned* slot = self->slot_index().find(name);
   return slot != nullptr && *slot != 0;
 }
 bool SymbLayer_lacks_symbol(const SymbLayer* self, const Node* name) {
@@ -412,7 +443,7 @@ static bool slot_matches(const SymbLayer* self, unsigned slot, unsigned mask) {
 
 void SymbLayer_gen_iter(const SymbLayer* self, SymbLayerIter* iter, unsigned mask) {
   *iter = SymbLayerIter{0, mask, nullptr, nullptr};
-  while (iter->index < self->used && !slot_matches(self, iter->index, mask)) ++iter->index;
+  iter->index = symb_cache_first_in_mask(self->cache, self->symbols.data(), self->records.data(), 0, self->used, mask);
 }
 
 void SymbLayer_iter_set_filter(const SymbLayer* self, SymbLayerIter* iter,
@@ -434,6 +465,11 @@ bool SymbLayer_iter_is_end(const SymbLayer* self, const SymbLayerIter* iter) {
 }
 
 void SymbLayer_iter_next(const SymbLayer* self, SymbLayerIter* iter) {
+  if (iter->filter == nullptr) {
+    iter->index = symb_cache_first_in_mask(self->cache, self->symbols.data(), self->records.data(), iter->index + 1,
+                                           self->used, iter->mask);
+    return;
+  }
   auto* layer = const_cast<SymbLayer*>(self);
   for (++iter->index; iter->index < self->used; ++iter->index) {
     Node* s = self->symbols[iter->index];

@@ -4,6 +4,8 @@
 // layer belongs to one symbol table and declares through the table's cache.
 #pragma once
 
+#include <span>
+
 #include "checker/core/compile/symb_table/SymbCache.h"
 #include "checker/core/node/Node.h"
 
@@ -61,6 +63,13 @@ void SymbLayer_declare_frozen_var(SymbLayer* self, Node* name, SymbType* type);
 void SymbLayer_declare_input_var(SymbLayer* self, Node* name, SymbType* type);
 void SymbLayer_declare_variable_array(SymbLayer* self, Node* name, SymbType* type);
 void SymbLayer_declare_define(SymbLayer* self, Node* name, Node* context, Node* body);
+// The defines names[i] = bodies[i] in context, declared as by
+// SymbLayer_declare_define one after the other, from the first to the last
+// or, when last_first, from the last to the first (a clash is refused there,
+// the defines before it declared). For the hundreds of thousands of defines
+// of a circuit.
+void SymbLayer_declare_defines(SymbLayer* self, Node* context, std::span<Node* const> names,
+                               std::span<Node* const> bodies, bool last_first);
 void SymbLayer_declare_array_define(SymbLayer* self, Node* name, Node* context, Node* body);
 void SymbLayer_declare_parameter(SymbLayer* self, Node* name, Node* context, Node* actual);
 void SymbLayer_declare_constant(SymbLayer* self, Node* name);

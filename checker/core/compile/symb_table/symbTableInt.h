@@ -20,6 +20,17 @@ class SymbCache;
 // SymbCache_get_symbol_category).
 const void* symb_cache_last_declared(const SymbCache* cache);
 unsigned symb_cache_category_through(const SymbCache* cache, const Node* name, const void* record);
+// The first index i in [from, to) whose symbols[i] is not null and has,
+// read through records[i], a category in mask; to when there is none (a
+// layer's walks over its slots).
+unsigned symb_cache_first_in_mask(const SymbCache* cache, Node* const* symbols, const void* const* records,
+                                  unsigned from, unsigned to, unsigned mask);
+// Declares name, of a category other than constant, unless it is live: false,
+// with nothing declared, when it is (one look-up answers and declares).
+bool symb_cache_declare_fresh(SymbCache* cache, Node* name, unsigned category, void* first, void* second);
+// Asks the memory for the part of the cache's table where name would be,
+// ahead of a declaration or look-up of it.
+void symb_cache_prefetch(const SymbCache* cache, const Node* name);
 
 // Records that the table's layers, classes or symbols changed: the shared
 // copy made before no longer stands for it.

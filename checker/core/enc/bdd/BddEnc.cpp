@@ -121,8 +121,8 @@ bool is_state_bit(BddEnc* self, Node* bit) {
 }
 
 int dd_index_of(const BddEnc* self, Node* name) {
-  auto it = self->name2index.find(name);
-  return it == self->name2index.end() ? 0 : it->second;
+  const int* index = self->name2index.find(name);
+  return index == nullptr ? 0 : *index;
 }
 
 void release_layer_groups(BddEnc* self, SymbLayer* layer, bool log) {
@@ -145,7 +145,7 @@ void forget_index(BddEnc* self, Node* name, int index) {
   self->index2name[index] = nullptr;
   self->current2next[index] = 0;
   self->next2current[index] = 0;
-  self->name2index.erase(name);
+  self->name2index[name] = 0;
 }
 
 void remove_state_var(BddEnc* self, Node* var) {
@@ -226,25 +226,35 @@ NodeSeq* layer_symbols(SymbLayer* layer) {
 // BddEnc_force_order_from_groups. For every bit appended to `order`,
 // on_bit(bit, group) is called (group -1 for an ungrouped bit).
 template <class F>
-void desired_order(const OrdGroups* groups, const NodeSeq* all, NodeSeq* order, F&& on_bit) {
+void desired_order(const OrdGroups* groups, const NodeSeq* all, std::vector<Node*>& order, F&& on_bit) {
+  NodeAddressTable<bool> placed;
+  placed.reserve(static_cast<size_t>(NodeSeq_get_length(all)));
+  auto place = [&](Node* b) {
+    bool& in = placed[b];
+    if (in) return false;
+    in = true;
+    order.push_back(b);
+    return true;
+  };
   int cursor = 0;
   for_each_in(all, [&](Node* b) {
     const int g = OrdGroups_get_var_group(groups, b);
     if (g < 0) {
-      if (NodeSeq_belongs_to(order, b)) return;
-      NodeSeq_append(order, b);
-      on_bit(b, -1);
+      if (place(b)) on_bit(b, -1);
       return;
     }
     for (int k = cursor; k <= g; ++k) {
-      for_each_in(OrdGroups_get_vars_in_group(groups, k), [&](Node* w) {
-        if (!NodeSeq_belongs_to(all, w) || NodeSeq_belongs_to(order, w)) return;
-        NodeSeq_append(order, w);
-        on_bit(w, k);
-      });
+      for (Node* w : OrdGroups_get_vars_in_group(groups, k))
+        if (NodeSeq_belongs_to(all, w) && place(w)) on_bit(w, k);
     }
     cursor = g + 1;
   });
+}
+
+NodeSeq* seq_of(const std::vector<Node*>& nodes) {
+  NodeSeq* seq = NodeSeq_create();
+  for (Node* n : nodes) NodeSeq_append(seq, n);
+  return seq;
 }
 
 void log_block(BddEnc* self, const char* kind_fmt, Node* bit, int index, int level) {
@@ -498,7 +508,7 @@ void bdd_enc_commit_layer(BddEnc* self, const char* layer_name) {
 
   // constants
   for (SymbLayer* l : {layer, companion}) {
-    if (l == nullptr) continue;
+    if (l == nullptr || SymbLayer_get_constants_num(l) == 0) continue;
     for_each_symbol(l, STT_CONSTANT, [&](Node* c) {
       if (bdd_enc_verbose_above(self, 4))
         Logger_nlog(logger, printer, "BddEnc: encoding constant %N\n", c);
@@ -517,49 +527,72 @@ void bdd_enc_commit_layer(BddEnc* self, const char* layer_name) {
   }
   NodeSeq* layers = bdd_enc_get_main_committed_layers(self);
   bool interleaved = false;
-  NodeSeq* all = bdd_enc_append_bool_vars_from_layers(self, layers, &interleaved);
+  // When this layer is the only one committed, the bits of every committed
+  // layer are its own: the walk over its symbols is not made twice.
+  const bool only_layer =
+      NodeSeq_get_length(layers) == 1 && NodeSeq_get_elem_at(layers, NodeSeq_get_first_iter(layers)) == as_node(layer);
+  NodeSeq* all = only_layer ? fresh : bdd_enc_append_bool_vars_from_layers(self, layers, &interleaved);
 
-  // Desired order and the blocks of new bits.
+  // Desired order and the blocks of new bits: each new bit is filed under
+  // its block's number, and the blocks are then laid out by number, each
+  // keeping its bits in the order they came.
   BoolEnc* bool_enc = BoolEncClient_get_bool_enc(self);
-  NodeSeq* order = NodeSeq_create();
-  std::vector<std::vector<Node*>> blocks;
-  std::unordered_map<int, size_t> group_block;
+  std::vector<Node*> order;
+  const auto fresh_bits = static_cast<size_t>(NodeSeq_get_length(fresh));
+  std::vector<Node*> bits;
+  std::vector<size_t> bit_block;
+  bits.reserve(fresh_bits);
+  bit_block.reserve(fresh_bits);
+  constexpr size_t kNoBlock = ~size_t{0};
+  std::vector<size_t> group_block(static_cast<size_t>(OrdGroups_get_size(self->ord_groups)), kNoBlock);
+  size_t blocks = 0;
   int state = 0;  // 0 no new bit, 2 new bits after old ones, 1 an old bit after a new one
-  int current = -1;
+  size_t current = kNoBlock;
   Node* last_scalar = nullptr;
   desired_order(self->ord_groups, all, order, [&](Node* b, int group) {
-    if (!NodeSeq_belongs_to(fresh, b)) {
+    if (!only_layer && !NodeSeq_belongs_to(fresh, b)) {
       if (state == 2) state = 1;
       return;
     }
     if (state == 0) state = 2;
+    size_t block = kNoBlock;
     if (group < 0) {
       Node* scalar = BoolEnc_is_var_bit(b) ? BoolEnc_get_scalar_var_from_bit(bool_enc, b) : nullptr;
-      if (current < 0 || scalar == nullptr || scalar != last_scalar) {
-        blocks.emplace_back();
-        current = static_cast<int>(blocks.size()) - 1;
+      if (current == kNoBlock || scalar == nullptr || scalar != last_scalar) {
+        current = blocks++;
         last_scalar = scalar;
       }
-      blocks[current].push_back(b);
-      return;
+      block = current;
+    } else {
+      size_t& of_group = group_block[static_cast<size_t>(group)];
+      if (of_group == kNoBlock) of_group = blocks++;
+      block = of_group;
     }
-    auto found = group_block.find(group);
-    if (found == group_block.end()) {
-      blocks.emplace_back();
-      found = group_block.emplace(group, blocks.size() - 1).first;
-    }
-    blocks[found->second].push_back(b);
+    bits.push_back(b);
+    bit_block.push_back(block);
   });
+  std::vector<size_t> starts(blocks + 1, 0);
+  for (size_t block : bit_block) ++starts[block + 1];
+  for (size_t k = 1; k <= blocks; ++k) starts[k] += starts[k - 1];
+  std::vector<Node*> laid_out(bits.size());
+  std::vector<size_t> next(starts.begin(), starts.end() - 1);
+  for (size_t i = 0; i < bits.size(); ++i) laid_out[next[bit_block[i]]++] = bits[i];
 
-  // Create the blocks.
-  for (const std::vector<Node*>& block : blocks) {
-    if (block.empty()) continue;
-    const int unit = is_state_bit(self, block.front()) ? 2 : 1;
-    const int size = static_cast<int>(block.size()) * unit;
+  // Create the blocks (the tables of the bits take their size at once: a
+  // state bit is named twice, as itself and as its next form).
+  BddEncCache_reserve_vars(self->cache, static_cast<unsigned>(2 * bits.size()));
+  self->name2index.reserve(self->name2index.size() + 2 * bits.size());
+  for (size_t k = 0; k < blocks; ++k) {
+    const size_t first = starts[k];
+    const size_t end = starts[k + 1];
+    const bool front_is_state = is_state_bit(self, laid_out[first]);
+    const int unit = front_is_state ? 2 : 1;
+    const int size = static_cast<int>(end - first) * unit;
     BddEncNoReordering off(self);
     int level = bdd_enc_remove_gap(self, layer, size, unit);
-    for (Node* bit : block) {
-      if (SymbTable_is_symbol_state_var(st, bit)) {
+    for (size_t i = first; i < end; ++i) {
+      Node* bit = laid_out[i];
+      if (i == first ? front_is_state : SymbTable_is_symbol_state_var(st, bit)) {
         bdd_enc_add_state_var(self, bit, dd_get_index_at_level(self->dd, level),
                               dd_get_index_at_level(self->dd, level + 1));
         level += 2;
@@ -579,24 +612,25 @@ void bdd_enc_commit_layer(BddEnc* self, const char* layer_name) {
     if (BddEnc_get_reordering_count(self) == 0) {
       if (bdd_enc_verbose_above(self, 4))
         Logger_log(logger, "BddEnc: Reshuffling layer '%s'...\n", layer_name);
-      BddEnc_force_order(self, order);
+      NodeSeq* wanted = seq_of(order);
+      BddEnc_force_order(self, wanted);
+      NodeSeq_destroy(wanted);
     } else if (bdd_enc_verbose_above(self, 0)) {
       Logger_log(logger, "BddEnc: Warning:\nSkipping reshuffle as dynamic reordering occurred.\n");
     }
     VarsHandler_update_levels(self->dd_vars_hndr);
     if (interleaved) {
       BddEncNoReordering off(self);
-      for_each_in(order, [&](Node* b) {
-        if (node_get_type(b) == NEXT || !is_state_bit(self, b)) return;
+      for (Node* b : order) {
+        if (node_get_type(b) == NEXT || !is_state_bit(self, b)) continue;
         const int level = dd_get_level_at_index(self->dd, dd_index_of(self, b));
         bdd_enc_create_block(self, SymbTable_get_symbol_layer(st, b), level, 2, 2, false);
-      });
+      }
     }
   }
   NodeSeq_destroy(fresh);
-  NodeSeq_destroy(all);
+  if (!only_layer) NodeSeq_destroy(all);
   NodeSeq_destroy(layers);
-  NodeSeq_destroy(order);
 }
 
 // ---------------------------------------------------------------------------
@@ -903,10 +937,10 @@ void BddEnc_force_order_from_groups(BddEnc* self, OrdGroups* groups) {
   NodeSeq* layers = bdd_enc_get_main_committed_layers(self);
   bool interleaved = false;
   NodeSeq* all = bdd_enc_append_bool_vars_from_layers(self, layers, &interleaved);
-  NodeSeq* order = NodeSeq_create();
+  std::vector<Node*> wanted;
   std::vector<std::vector<Node*>> new_groups;
   std::unordered_map<int, size_t> made_for;
-  desired_order(groups, all, order, [&](Node* b, int group) {
+  desired_order(groups, all, wanted, [&](Node* b, int group) {
     if (group < 0) return;
     auto found = made_for.find(group);
     if (found == made_for.end()) {
@@ -931,6 +965,7 @@ void BddEnc_force_order_from_groups(BddEnc* self, OrdGroups* groups) {
   }
   if (bdd_enc_verbose_above(self, 4))
     Logger_log(bdd_enc_logger(self), "BddEnc: Reshuffling all layers....");
+  NodeSeq* order = seq_of(wanted);
   BddEnc_force_order(self, order);
   if (bdd_enc_verbose_above(self, 1)) Logger_log(bdd_enc_logger(self), "done\n");
   VarsHandler_update_levels(self->dd_vars_hndr);

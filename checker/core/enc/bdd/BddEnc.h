@@ -34,6 +34,7 @@
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/utils/AddArray.h"
+#include "checker/core/utils/NodeAddressTable.h"
 
 class PellumEnv;
 class SymbTable;
@@ -106,7 +107,7 @@ class BddEnc : public BoolEncClient {
   int frozen_vars_num = 0;
 
   std::vector<Node*> index2name;  // DD index -> bit (or NEXT of a state bit)
-  std::unordered_map<Node*, int> name2index;
+  NodeAddressTable<int> name2index;  // 0: none (DD index 0 is never a bit's)
   std::vector<int> current2next;
   std::vector<int> next2current;
 

@@ -9,6 +9,7 @@
 // reference-counted per commit of its scalar layer.
 #include "checker/core/enc/bool/BoolEnc.h"
 
+#include <cassert>
 #include <string>
 #include <vector>
 
@@ -221,22 +222,22 @@ void BoolEnc::commit_layer(const char* layer_name) {
   }
   BaseEnc::commit_layer(bool_name);
 
+  const bool log = opt_verbose_level_above(env, 4);
+  Node* marker = BoolEnc_get_boolean_marker(env);
+  encodings.reserve(encodings.size() + static_cast<size_t>(SymbLayer_get_vars_num(layer)));
   SymbLayerIter iter;
   for (SymbLayer_gen_iter(layer, &iter, STT_VAR); !SymbLayer_iter_is_end(layer, &iter);
        SymbLayer_iter_next(layer, &iter)) {
     Node* var = SymbLayer_iter_get_symbol(layer, &iter);
-    if (opt_verbose_level_above(env, 4))
-      Logger_nlog(logger_of(env), printer_of(env), "BoolEnc: encoding variable '%N'...\n", var);
-    encode_var(layer, bool_layer, var);
+    if (log) Logger_nlog(logger_of(env), printer_of(env), "BoolEnc: encoding variable '%N'...\n", var);
+    encode_var(layer, bool_layer, var, marker);
   }
 }
 
-void BoolEnc::encode_var(SymbLayer* layer, SymbLayer* bool_layer, Node* var) {
+void BoolEnc::encode_var(SymbLayer* layer, SymbLayer* bool_layer, Node* var, Node* marker) {
   PellumEnv* env = environment();
   SymbTable* st = symb_table();
   SymbType* type = SymbTable_get_var_type(st, var);
-  Node* marker = BoolEnc_get_boolean_marker(env);
-  NodeMgr* nodes = nodes_of(env);
   switch (SymbType_get_tag(type)) {
     case SYMB_TYPE_BOOLEAN:
       encodings[var] = marker;
@@ -257,12 +258,14 @@ void BoolEnc::encode_var(SymbLayer* layer, SymbLayer* bool_layer, Node* var) {
         encodings[bit] = marker;
       }
       NodeSeq_destroy(bits);
+      assert(tree != nullptr && "bool_enc_encode_var: no encoding");
       encodings[var] = tree;
       return;
     }
     case SYMB_TYPE_SIGNED_WORD:
     case SYMB_TYPE_UNSIGNED_WORD: {
       const int width = SymbType_get_word_width(type);
+      NodeMgr* nodes = nodes_of(env);
       Node* list = nullptr;
       for (int i = 0; i < width; ++i) {  // built from bit 0 so the list starts at bit w-1
         Node* bit = BoolEnc_make_var_bit(this, var, i);
@@ -304,14 +307,14 @@ void BoolEnc::remove_layer(const char* layer_name) {
           if (opt_verbose_level_above(env, 4))
             Logger_nlog(logger_of(env), printer_of(env),
                         "BoolEnc: removing encoding of variable '%N'...\n", var);
-          if (encodings.count(var) == 0) break;
+          if (BoolEnc_get_var_encoding(this, var) == nullptr) break;
           NodeSeq* bits = BoolEnc_get_var_bits(this, var);
           for (NodeSeqIter it = NodeSeq_get_first_iter(bits); !NodeSeqIter_is_end(it);
                it = NodeSeqIter_get_next(it)) {
-            encodings.erase(NodeSeq_get_elem_at(bits, it));
+            encodings[NodeSeq_get_elem_at(bits, it)] = nullptr;
           }
           NodeSeq_destroy(bits);
-          encodings.erase(var);
+          encodings[var] = nullptr;
           masks.erase(var);
           break;
         }
@@ -373,8 +376,8 @@ bool BoolEnc_is_bool_layer_name(const char* layer_name) {
 }
 
 Node* BoolEnc_get_var_encoding(const BoolEnc* self, const Node* var) {
-  auto it = self->encodings.find(const_cast<Node*>(var));
-  return it == self->encodings.end() ? nullptr : it->second;
+  Node* const* encoding = self->encodings.find(var);
+  return encoding == nullptr ? nullptr : *encoding;
 }
 
 bool BoolEnc_var_has_bits(const BoolEnc* self, const Node* var) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "checker/core/enc/BaseEnc.h"
+#include "checker/core/utils/NodeAddressTable.h"
 
 struct Node;
 class NodeSeq;
@@ -21,14 +22,16 @@ class BoolEnc : public BaseEnc {
   void commit_layer(const char* layer_name) override;
   void remove_layer(const char* layer_name) override;
 
-  std::unordered_map<Node*, Node*> encodings;  // variable or bit -> encoding
+  // variable or bit -> encoding; null: none (also once removed)
+  NodeAddressTable<Node*> encodings;
   std::unordered_map<Node*, Node*> masks;      // enumerated variable -> mask
 
  protected:
   ~BoolEnc() override;
 
  private:
-  void encode_var(SymbLayer* layer, SymbLayer* bool_layer, Node* var);
+  // marker: the boolean marker of the environment
+  void encode_var(SymbLayer* layer, SymbLayer* bool_layer, Node* var, Node* marker);
 };
 
 BoolEnc* BoolEnc_create(SymbTable* symb_table);

@@ -16,6 +16,7 @@
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/NodeSeq.h"
 
 namespace {
@@ -59,7 +60,9 @@ class BddEncCache {
   SymbTable* st_;
   DDMgr* dd_;
   std::unordered_map<Node*, Constant> constants_;
-  std::unordered_map<Node*, AddHandle> vars_;
+  // A removed variable keeps its key with a null ADD (every stored ADD is
+  // a variable's, never null): one slot per bit ever encoded.
+  NodeAddressTable<AddHandle> vars_;
   std::unordered_map<Node*, AddArray*> evaluations_;
 };
 
@@ -117,23 +120,27 @@ void BddEncCache_new_var(BddEncCache* self, Node* var, add_ptr add) {
     ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(self->env(), ENV_ERROR_MANAGER),
                             "BddEncCache: trying to encode a new var not previously declared\n");
   }
+  assert(add != nullptr && "BddEncCache_new_var: no ADD");
   self->vars_[var] = AddHandle::share(self->dd_, add);
 }
 
+void BddEncCache_reserve_vars(BddEncCache* self, unsigned more) { self->vars_.reserve(self->vars_.size() + more); }
+
 bool BddEncCache_is_var_encoded(const BddEncCache* self, Node* var) {
-  return self->vars_.count(var) != 0;
+  const AddHandle* entry = self->vars_.find(var);
+  return entry != nullptr && !entry->null();
 }
 
 add_ptr BddEncCache_lookup_var(BddEncCache* self, Node* var) {
-  auto it = self->vars_.find(var);
-  return it == self->vars_.end() ? nullptr : it->second.dup();
+  const AddHandle* entry = self->vars_.find(var);
+  return entry == nullptr || entry->null() ? nullptr : entry->dup();
 }
 
 void BddEncCache_remove_var(BddEncCache* self, Node* var) {
-  auto it = self->vars_.find(var);
-  assert(it != self->vars_.end() && "BddEncCache_remove_var: the variable is not encoded");
-  if (it == self->vars_.end()) return;
-  self->vars_.erase(it);
+  AddHandle* entry = self->vars_.find(var);
+  assert(entry != nullptr && !entry->null() && "BddEncCache_remove_var: the variable is not encoded");
+  if (entry == nullptr) return;
+  entry->reset(nullptr);
 }
 
 // ---------------------------------------------------------------------------

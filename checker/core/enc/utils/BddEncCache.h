@@ -39,6 +39,8 @@ add_ptr BddEncCache_lookup_constant(BddEncCache* self, Node* constant);
 // Registers the ADD of a declared variable (or the NEXT of one); an earlier
 // entry is replaced.
 void BddEncCache_new_var(BddEncCache* self, Node* var, add_ptr add);
+// Makes room for `more` variables beyond those registered so far.
+void BddEncCache_reserve_vars(BddEncCache* self, unsigned more);
 bool BddEncCache_is_var_encoded(const BddEncCache* self, Node* var);
 // A new reference, null when not encoded.
 add_ptr BddEncCache_lookup_var(BddEncCache* self, Node* var);

@@ -1,6 +1,7 @@
 // Variable-ordering groups and their construction from an ordering.
 #include "checker/core/enc/utils/OrdGroups.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -26,31 +27,27 @@ OrdGroups* OrdGroups_create() {
   return self;
 }
 
-OrdGroups* OrdGroups_copy(const OrdGroups* self) {
-  auto* copy = new OrdGroups();
-  copy->var_to_group = self->var_to_group;
-  copy->groups.reserve(self->groups.capacity());
-  for (NodeSeq* group : self->groups) copy->groups.push_back(NodeSeq_copy(group));
-  return copy;
-}
+OrdGroups* OrdGroups_copy(const OrdGroups* self) { return new OrdGroups(*self); }
 
-void OrdGroups_destroy(OrdGroups* self) {
-  if (self == nullptr) return;
-  for (NodeSeq* group : self->groups) NodeSeq_destroy(group);
-  delete self;
-}
+void OrdGroups_destroy(OrdGroups* self) { delete self; }
 
 int OrdGroups_create_group(OrdGroups* self) {
-  self->groups.push_back(NodeSeq_create());
+  self->groups.emplace_back();
   return static_cast<int>(self->groups.size()) - 1;
 }
 
 void OrdGroups_add_variable(OrdGroups* self, Node* var, int group) {
   if (group < 0 || group >= OrdGroups_get_size(self))
     Utils_stop_invalid_code(kSource, __LINE__, "OrdGroups_add_variable");
-  self->var_to_group[var] = group;
-  NodeSeq* seq = self->groups[group];
-  if (!NodeSeq_belongs_to(seq, var)) NodeSeq_append(seq, var);
+  int& entry = self->var_to_group[var];
+  const int before = entry - 1;
+  entry = group + 1;
+  // A variable never grouped is in no group yet, and one last added to this
+  // group is in it; only one moved here from another group may already be.
+  if (before == group) return;
+  std::vector<Node*>& vars = self->groups[group];
+  if (before >= 0 && std::find(vars.begin(), vars.end(), var) != vars.end()) return;
+  vars.push_back(var);
 }
 
 void OrdGroups_add_variables(OrdGroups* self, const NodeSeq* vars, int group) {
@@ -61,15 +58,13 @@ void OrdGroups_add_variables(OrdGroups* self, const NodeSeq* vars, int group) {
 }
 
 int OrdGroups_get_var_group(const OrdGroups* self, const Node* var) {
-  auto it = self->var_to_group.find(const_cast<Node*>(var));
-  return it == self->var_to_group.end() ? -1 : it->second;
+  const int* entry = self->var_to_group.find(var);
+  return entry == nullptr ? -1 : *entry - 1;
 }
 
 int OrdGroups_get_size(const OrdGroups* self) { return static_cast<int>(self->groups.size()); }
 
-NodeSeq* OrdGroups_get_vars_in_group(const OrdGroups* self, int group) {
-  return self->groups[group];
-}
+const std::vector<Node*>& OrdGroups_get_vars_in_group(const OrdGroups* self, int group) { return self->groups[group]; }
 
 OrdGroups* BoolEnc_create_ordering_groups(BoolEnc* bool_enc, const NodeSeq* ordering) {
   SymbTable* st = BaseEnc_get_symb_table(bool_enc);

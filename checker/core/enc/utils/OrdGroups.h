@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checker/core/utils/NodeAddressTable.h"
+
 class PellumEnv;
 class NodeSeq;
 class BoolEnc;
@@ -16,8 +18,8 @@ struct Node;
 
 class OrdGroups {
  public:
-  std::unordered_map<Node*, int> var_to_group;  // variable -> group index
-  std::vector<NodeSeq*> groups;                 // owned, in order of creation
+  NodeAddressTable<int> var_to_group;      // variable -> 1 + its group's index (0: none)
+  std::vector<std::vector<Node*>> groups;  // in order of creation
 };
 
 OrdGroups* OrdGroups_create();
@@ -29,7 +31,8 @@ void OrdGroups_add_variables(OrdGroups* self, const NodeSeq* vars, int group);
 // -1 when the variable has no group.
 int OrdGroups_get_var_group(const OrdGroups* self, const Node* var);
 int OrdGroups_get_size(const OrdGroups* self);
-NodeSeq* OrdGroups_get_vars_in_group(const OrdGroups* self, int group);
+// The variables of the group, in the order they were added.
+const std::vector<Node*>& OrdGroups_get_vars_in_group(const OrdGroups* self, int group);
 
 // Groups of an ordering (a sequence of variable names): a boolean variable
 // gets a group of its own; the bits of a scalar or word variable share one

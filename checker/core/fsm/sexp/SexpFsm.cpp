@@ -134,11 +134,13 @@ void sexp_fsm_init_owning(SexpFsm* self, FlatHierarchy* owned, Set_t vars) {
 
   self->symb_table = st;
   self->hierarchy = owned;
-  self->vars = Set_copy(vars);
+  // Frozen: copies of the FSM share it.
+  self->vars = Set_freeze(Set_copy(vars));
   self->symbols = nullptr;
   self->inlining = get_sexp_inlining(env);
   self->is_boolean = false;
-  self->owners = new int(1);
+  self->triples = std::make_shared<SexpFsmTriples>(nodes);
+  self->triples->reserve(static_cast<std::size_t>(Set_get_size(self->vars)));
 
   FlatHierarchy* fh = self->hierarchy;
   SeenTable seen;
@@ -174,7 +176,7 @@ void sexp_fsm_init_owning(SexpFsm* self, FlatHierarchy* owned, Set_t vars) {
     init_part = prune(em, seen, init_part, INIT);
     invar_part = prune(em, seen, invar_part, INVAR);
     trans_part = prune(em, seen, trans_part, TRANS);
-    self->var_table[var] = sexp_fsm_make_triple(nodes, init_part, invar_part, trans_part);
+    self->triples->add(var, sexp_fsm_make_triple(nodes, init_part, invar_part, trans_part));
   }
 
   // Variable-free conjuncts.
@@ -195,11 +197,11 @@ void sexp_fsm_init_owning(SexpFsm* self, FlatHierarchy* owned, Set_t vars) {
   invar = ExprMgr_and_nil(em, invar, c_invar);
   trans = ExprMgr_and_nil(em, trans, c_trans);
   for (Set_Iterator_t it = Set_first_iter(self->vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
-    auto found = self->var_table.find(Set_get_member(self->vars, it));
-    if (found == self->var_table.end() || found->second == nullptr) continue;
-    init = ExprMgr_and_nil(em, init, sexp_fsm_triple_init(found->second));
-    invar = ExprMgr_and_nil(em, invar, sexp_fsm_triple_invar(found->second));
-    trans = ExprMgr_and_nil(em, trans, sexp_fsm_triple_trans(found->second));
+    Node* triple = self->triples->find(Set_get_member(self->vars, it));
+    if (triple == nullptr) continue;
+    init = ExprMgr_and_nil(em, init, sexp_fsm_triple_init(triple));
+    invar = ExprMgr_and_nil(em, invar, sexp_fsm_triple_invar(triple));
+    trans = ExprMgr_and_nil(em, trans, sexp_fsm_triple_trans(triple));
   }
   FlatHierarchy_set_init(fh, init);
   FlatHierarchy_set_invar(fh, invar);
@@ -225,40 +227,42 @@ SexpFsm* SexpFsm_create_owning(FlatHierarchy* hierarchy, Set_t vars) {
 // ---------------------------------------------------------------------------
 // Copy and destruction
 
+SexpFsmTriples::~SexpFsmTriples() {
+  by_var_.for_each([this](const Node* /*var*/, Node* triple) { sexp_fsm_free_triple(nodes_, triple); });
+}
+
+void SexpFsmTriples::add(const Node* var, Node* triple) {
+  Node*& slot = by_var_[var];
+  assert(slot == nullptr && "SexpFsmTriples: a variable has one triple");
+  slot = triple;
+}
+
 SexpFsm::SexpFsm(const SexpFsm& other)
     : Object(other),
       symb_table(other.symb_table),
       hierarchy(FlatHierarchy_copy(other.hierarchy)),
       vars(Set_copy(other.vars)),
       symbols(nullptr),
-      var_table(other.var_table),
+      triples(other.triples),
       const_triple(nullptr),
-      owners(other.owners),
       inlining(other.inlining),
       is_boolean(other.is_boolean) {
-  const_triple = sexp_fsm_make_triple(sexp_fsm_node_mgr(&other), sexp_fsm_triple_init(other.const_triple),
-                                      sexp_fsm_triple_invar(other.const_triple),
-                                      sexp_fsm_triple_trans(other.const_triple));
-  ++*owners;
+  const_triple =
+      sexp_fsm_make_triple(sexp_fsm_node_mgr(&other), sexp_fsm_triple_init(other.const_triple),
+                           sexp_fsm_triple_invar(other.const_triple), sexp_fsm_triple_trans(other.const_triple));
 }
 
 Object* SexpFsm::copy() const { return new SexpFsm(*this); }
 
 void SexpFsm::deinit() {
   NodeMgr* nodes = sexp_fsm_node_mgr(this);
-  --*owners;
   sexp_fsm_free_triple(nodes, const_triple);
   const_triple = nullptr;
-  if (*owners == 0) {
-    for (auto& entry : var_table) sexp_fsm_free_triple(nodes, entry.second);
-  }
-  var_table.clear();
+  triples.reset();
   FlatHierarchy_destroy(hierarchy);
   hierarchy = nullptr;
   Set_release(vars);
   vars = nullptr;
-  if (*owners == 0) delete owners;
-  owners = nullptr;
   if (symbols != nullptr) NodeSeq_destroy(symbols);
   symbols = nullptr;
   for (NodeSeq* list : retired_symbols) NodeSeq_destroy(list);
@@ -312,10 +316,9 @@ Node* SexpFsm_get_compassion(const SexpFsm* self) {
 namespace {
 
 Node* var_triple(const SexpFsm* self, Node* var) {
-  auto found = self->var_table.find(var);
-  assert(found != self->var_table.end() && found->second != nullptr &&
-         "SexpFsm: the variable does not belong to the FSM");
-  return found->second;
+  Node* triple = self->triples->find(var);
+  assert(triple != nullptr && "SexpFsm: the variable does not belong to the FSM");
+  return triple;
 }
 
 }  // namespace
@@ -362,6 +365,8 @@ NodeSeq* SexpFsm_get_symbols_list(SexpFsm* self) {
 
 bool SexpFsm_is_boolean(const SexpFsm* self) { return self->is_boolean; }
 
+bool SexpFsm_has_var_triple(const SexpFsm* self, Node* var) { return self->triples->find(var) != nullptr; }
+
 bool SexpFsm_is_syntactically_universal(const SexpFsm* self) {
   ExprMgr* em = sexp_fsm_expr_mgr(self);
   auto absent_or_true = [em](Node* e) { return e == nullptr || ExprMgr_is_true(em, e); };
@@ -390,18 +395,13 @@ Node* triple_product(ExprMgr* em, NodeMgr* nodes, Node* a, Node* b) {
   return sexp_fsm_make_triple(nodes, ExprMgr_true(em), ExprMgr_true(em), ExprMgr_true(em));
 }
 
-Node* find_triple(const SexpFsm* fsm, Node* var) {
-  auto found = fsm->var_table.find(var);
-  return found == fsm->var_table.end() ? nullptr : found->second;
-}
-
 }  // namespace
 
 void SexpFsm_apply_synchronous_product(SexpFsm* self, const SexpFsm* other) {
   ExprMgr* em = sexp_fsm_expr_mgr(self);
   NodeMgr* nodes = sexp_fsm_node_mgr(self);
 
-  self->vars = Set_union(self->vars, other->vars);
+  self->vars = Set_freeze(Set_union(self->vars, other->vars));
   if (self->symbols != nullptr) {
     NodeSeq_destroy(self->symbols);
     self->symbols = nullptr;
@@ -411,21 +411,16 @@ void SexpFsm_apply_synchronous_product(SexpFsm* self, const SexpFsm* other) {
   self->const_triple = triple_product(em, nodes, old_const, other->const_triple);
   sexp_fsm_free_triple(nodes, old_const);
 
-  const bool sole_owner = *self->owners == 1;
+  // New triples of its own: the old ones go with their last holder.
+  auto product = std::make_shared<SexpFsmTriples>(nodes);
+  product->reserve(static_cast<std::size_t>(Set_get_size(self->vars)));
   for (Set_Iterator_t it = Set_first_iter(self->vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
     Node* var = Set_get_member(self->vars, it);
-    Node* a = find_triple(self, var);
-    Node* c = triple_product(em, nodes, a, find_triple(other, var));
-    if (a != nullptr && sole_owner) sexp_fsm_free_triple(nodes, a);
-    self->var_table[var] = c;
+    product->add(var, triple_product(em, nodes, self->triples->find(var), other->triples->find(var)));
   }
+  self->triples = std::move(product);
 
   FlatHierarchy_merge(self->hierarchy, other->hierarchy);
-
-  if (*self->owners >= 2) {
-    --*self->owners;
-    self->owners = new int(1);
-  }
 }
 
 void SexpFsm_self_check(const SexpFsm* self) {

@@ -6,16 +6,17 @@
 // with INIT, INVAR, TRANS and the fairness lists translated to bit level
 // through a BDD encoding; the triples stay scalar.
 //
-// Copies share the per-variable triples through a shared owner counter, so
-// a copy costs a table copy; a synchronous product detaches the changed FSM
-// from the shared triples. Destroy through SexpFsm_destroy (or
+// Copies share the per-variable triples and the (frozen) variable set, so a
+// copy costs the hierarchy's copy; a synchronous product gives the changed
+// FSM triples of its own. Destroy through SexpFsm_destroy (or
 // Object_destroy): it frees the boolean record too.
 #pragma once
 
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "checker/core/set/set.h"
+#include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/object.h"
 
 class PellumEnv;
@@ -26,7 +27,30 @@ class NodeSeq;
 class BddEnc;
 class BoolEnc;
 class PredicateNormaliser;
+class NodeMgr;
 struct Node;
+
+// The triples of an FSM by variable, shared by the FSM and its copies: the
+// last holder frees the cells.
+class SexpFsmTriples {
+ public:
+  explicit SexpFsmTriples(NodeMgr* nodes) : nodes_(nodes) {}
+  ~SexpFsmTriples();
+  SexpFsmTriples(const SexpFsmTriples&) = delete;
+  SexpFsmTriples& operator=(const SexpFsmTriples&) = delete;
+  // The triple of var, or null.
+  Node* find(const Node* var) const {
+    Node* const* triple = by_var_.find(var);
+    return triple == nullptr ? nullptr : *triple;
+  }
+  // Gives var its triple; var has none yet.
+  void add(const Node* var, Node* triple);
+  void reserve(std::size_t vars) { by_var_.reserve(vars); }
+
+ private:
+  NodeMgr* nodes_;
+  NodeAddressTable<Node*> by_var_;
+};
 
 class SexpFsm : public Object {
  public:
@@ -35,14 +59,13 @@ class SexpFsm : public Object {
 
   SymbTable* symb_table = nullptr;        // not owned
   FlatHierarchy* hierarchy = nullptr;     // owned copy
-  Set_t vars = nullptr;                   // owned reference
+  Set_t vars = nullptr;                   // owned reference (frozen, shared by copies)
   NodeSeq* symbols = nullptr;             // owned, built on first request
   // Lists given out before a rebuild (a symbol of theirs left the table);
   // kept until the FSM goes, since callers do not own them.
   std::vector<NodeSeq*> retired_symbols;
-  std::unordered_map<Node*, Node*> var_table;  // variable -> triple cells
-  Node* const_triple = nullptr;           // owned cells
-  int* owners = nullptr;                  // shared counter of the triples
+  std::shared_ptr<SexpFsmTriples> triples;  // variable -> triple cells
+  Node* const_triple = nullptr;             // owned cells
   bool inlining = false;
   bool is_boolean = false;
 
@@ -112,6 +135,8 @@ NodeSeq* SexpFsm_get_vars_list(const SexpFsm* self);
 // The variables in set order, then every define of the symbol table.
 NodeSeq* SexpFsm_get_symbols_list(SexpFsm* self);
 bool SexpFsm_is_boolean(const SexpFsm* self);
+// Whether var has a triple (the variables of the FSM have).
+bool SexpFsm_has_var_triple(const SexpFsm* self, Node* var);
 bool SexpFsm_is_syntactically_universal(const SexpFsm* self);
 
 void SexpFsm_apply_synchronous_product(SexpFsm* self, const SexpFsm* other);
