@@ -17,6 +17,26 @@ using namespace zorlic3;
 
 namespace {
 
+// Runs the analysis with the bound and checks its report, its cycle start,
+// that no latch is constant and that each of the latches has a signature
+// of the given length; gives the signatures back.
+std::vector<std::vector<bool>> run_without_constants(Model& m, int bound, const char* report, int cycle, size_t latches,
+                                                     size_t signature) {
+  std::ostringstream out;
+  TsimAnalysis tsim(m, 1, out);
+  tsim.run(bound);
+  EXPECT_EQ(out.str(), report);
+  EXPECT_EQ(tsim.get_cycle_start(), cycle);
+  std::vector<std::vector<bool>> sig;
+  tsim.get_signatures(sig);
+  EXPECT_EQ(sig.size(), latches);
+  for (size_t i = 0; i < sig.size(); i++) {
+    EXPECT_EQ(tsim.get_constant(i), 0u) << i;
+    EXPECT_EQ(sig[i].size(), signature) << i;
+  }
+  return sig;
+}
+
 // Latches over one input x: a toggles from 0; b toggles from 1; c follows
 // a; d toggles from 0 (equal to a); e starts at 1 and stays (!x | e); f
 // follows x; u is uninitialised and follows !(a & !c); n reads a latch
@@ -126,18 +146,7 @@ TEST(TsimAnalysis, WideningEndsALongTransient) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bound);
-    std::ostringstream out;
-    TsimAnalysis tsim(m, 1, out);
-    tsim.run(c.bound);
-    EXPECT_EQ(out.str(), c.out);
-    EXPECT_EQ(tsim.get_cycle_start(), c.cycle);
-    std::vector<std::vector<bool>> sig;
-    tsim.get_signatures(sig);
-    ASSERT_EQ(sig.size(), bit.size());
-    for (size_t i = 0; i < bit.size(); i++) {
-      EXPECT_EQ(tsim.get_constant(i), 0u) << i;
-      EXPECT_EQ(sig[i].size(), c.binary ? 17u : 0u) << i;
-    }
+    run_without_constants(m, c.bound, c.out, c.cycle, bit.size(), c.binary ? 17u : 0u);
   }
 }
 
@@ -169,21 +178,10 @@ TEST(TsimAnalysis, StatesWiderThanAWordOfPackedValues) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bound);
-    std::ostringstream out;
-    TsimAnalysis tsim(m, 1, out);
-    tsim.run(c.bound);
-    EXPECT_EQ(out.str(), c.out);
-    EXPECT_EQ(tsim.get_cycle_start(), c.cycle);
-    std::vector<std::vector<bool>> sig;
-    tsim.get_signatures(sig);
-    ASSERT_EQ(sig.size(), 40u);
-    for (size_t i = 0; i < sig.size(); i++) {
-      EXPECT_EQ(tsim.get_constant(i), 0u) << i;
-      EXPECT_EQ(sig[i].size(), c.signature) << i;
-    }
+    const std::vector<std::vector<bool>> sig = run_without_constants(m, c.bound, c.out, c.cycle, 40, c.signature);
     // Latch r_i shows t's values i + 1 steps late, zeros before.
-    for (size_t j = 0; j < c.signature; j++) {
-      for (size_t i = 1; i < sig.size(); i++) EXPECT_EQ(sig[i][j], j >= i && (j - i) % 2 == 1) << i << " " << j;
+    for (size_t i = 1; i < sig.size(); i++) {
+      for (size_t j = 0; j < sig[i].size(); j++) EXPECT_EQ(sig[i][j], j >= i && (j - i) % 2 == 1) << i << " " << j;
     }
   }
 }
