@@ -20,6 +20,8 @@
 //   HrcNode_destroy_recur(root);
 #pragma once
 
+#include <vector>
+
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/Olist.h"
 #include "checker/core/utils/assoc.h"
@@ -79,6 +81,10 @@ class HrcNode : public EnvObject {
   Node* instance_name = nullptr;
   HrcNode* parent = nullptr;
   Olist* lists[HRC_LIST_COUNT] = {};
+  // Elements appended to each list since it was last read, in order: a list
+  // built in bulk (a circuit's defines) is linked once, when first read, and
+  // never when it is not. Only HrcNode.cpp touches the lists.
+  mutable std::vector<void*> pending[HRC_LIST_COUNT];
   LinkedStack* children = nullptr;
   hash_ptr assign_hash = nullptr;
   void* undef = nullptr;
