@@ -416,6 +416,12 @@ Olist* HrcNode_get_list(const HrcNode* self, HrcListId list) {
   return linked(self, list);
 }
 
+void HrcNode_reserve_list(HrcNode* self, HrcListId list, std::size_t more) {
+  check_self(self, "HrcNode_reserve_list");
+  assert(list >= 0 && list < HRC_LIST_COUNT && "HrcNode_reserve_list: list index out of range");
+  self->pending[list].reserve(self->pending[list].size() + more);
+}
+
 #define HRC_OWNED_LIST_OPS(Plural, Singular, Id)                                                   \
   void HrcNode_add_##Singular(HrcNode* self, Node* pair) {                                         \
     append(self, Id, pair, "HrcNode_add_" #Singular);                                              \

@@ -20,6 +20,7 @@
 //   HrcNode_destroy_recur(root);
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "checker/core/utils/LinkedStack.h"
@@ -236,6 +237,8 @@ void HrcNode_replace_compute_specs(HrcNode* self, Olist* list);
 
 // The list itself (read-only use), for walkers.
 Olist* HrcNode_get_list(const HrcNode* self, HrcListId list);
+// Makes room for `more` appends to the list, for a caller adding many.
+void HrcNode_reserve_list(HrcNode* self, HrcListId list, std::size_t more);
 
 // Other names under which packages know some of the list operations.
 inline void HrcNode_add_justice_expr(HrcNode* self, Node* expr) { HrcNode_add_justice(self, expr); }

@@ -567,6 +567,7 @@ class FlatModelBuilder {
     if (!c_->recognised) {
       // (the bodies are the ones the table holds, read in order)
       SymbLayer_declare_defines(c_->layer, nullptr, c_->define_order, c_->define_bodies, true);
+      if (hrc_ != nullptr) HrcNode_reserve_list(hrc_, HRC_LIST_DEFINES, c_->define_order.size());
       if (hrc_ != nullptr)
         for (size_t i = c_->define_order.size(); i-- > 0;)
           HrcNode_add_define(hrc_, NodeMgr_new_node(nodes_, CONS, cdr(c_->define_order[i]), c_->define_bodies[i]));
