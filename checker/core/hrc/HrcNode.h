@@ -136,7 +136,8 @@ bool HrcNode_is_leaf(const HrcNode* self);
 // Lists. Appenders of owned lists take ownership of the pair; get returns an
 // iterator on the first element; replace installs the given list (the node
 // owns it from then on) and releases the old one (and, for owned lists, its
-// elements).
+// elements). An iterator or list taken from the node does not see elements
+// appended to that list after it was taken: take it again.
 void HrcNode_add_formal_parameter(HrcNode* self, Node* pair);
 OlistIter HrcNode_get_formal_parameters(HrcNode* self);
 void HrcNode_replace_formal_parameters(HrcNode* self, Olist* list);
