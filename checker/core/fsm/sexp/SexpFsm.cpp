@@ -241,7 +241,7 @@ SexpFsm::SexpFsm(const SexpFsm& other)
     : Object(other),
       symb_table(other.symb_table),
       hierarchy(FlatHierarchy_copy(other.hierarchy)),
-      vars(Set_copy(other.vars)),
+      vars(Set_copy(Set_freeze(other.vars))),  // shared by both until one changes it
       symbols(nullptr),
       triples(other.triples),
       const_triple(nullptr),
