@@ -1,6 +1,7 @@
 // Ternary-simulation analysis, model rebuild, cone reduction, latch merging.
 #include "ic3lib/Preprocess.h"
 
+#include <bit>
 #include <cstring>
 #include <iostream>
 #include <unordered_set>
@@ -10,106 +11,134 @@
 namespace zorlic3 {
 
 namespace {
-// Eight values at a time.
-uint64_t state_hash(const std::vector<uint8_t>& s) {
-  uint64_t h = s.size();
-  size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+// A state packed two bits a value, 32 values a word (the last word padded
+// with zeros).
+constexpr size_t kPerWord = 32;
+
+uint64_t packed_hash(const uint64_t* s, size_t words) {
+  uint64_t h = words;
+  for (size_t w = 0; w < words; w++) {
+    h = (h ^ s[w]) * 0x9e3779b97f4a7c15ull;
     h ^= h >> 29;
   }
-  for (; i < s.size(); i++) h = (h ^ s[i]) * 0x100000001b3ull;
   return h;
 }
 
-// Whether every value of the state is unknown (2), eight at a time.
-bool all_unknown(const std::vector<uint8_t>& s) {
-  constexpr uint64_t unknown = 0x0202020202020202ull;
-  size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    if (w != unknown) return false;
-  }
-  for (; i < s.size(); i++)
-    if (s[i] != 2) return false;
-  return true;
+uint8_t field(const uint64_t* s, size_t k) {
+  return static_cast<uint8_t>((s[k / kPerWord] >> (2 * (k % kPerWord))) & 3u);
+}
+
+void set_field(uint64_t* s, size_t k, uint8_t v) {
+  const unsigned shift = 2 * (k % kPerWord);
+  s[k / kPerWord] = (s[k / kPerWord] & ~(uint64_t{3} << shift)) | (uint64_t{v} << shift);
+}
+
+// Whether every value of the packed state of n values is unknown (2).
+bool all_unknown(const uint64_t* s, size_t n) {
+  constexpr uint64_t unknown = 0xaaaaaaaaaaaaaaaaull;
+  const size_t full = n / kPerWord;
+  for (size_t w = 0; w < full; w++)
+    if (s[w] != unknown) return false;
+  const size_t rest = n % kPerWord;
+  return rest == 0 || s[full] == (unknown & ((uint64_t{1} << (2 * rest)) - 1));
+}
+
+// Calls f(k) for every value k where the packed states a and b differ, in
+// ascending order.
+template <class F>
+void for_each_difference(const uint64_t* a, const uint64_t* b, size_t words, F&& f) {
+  for (size_t w = 0; w < words; w++)
+    for (uint64_t x = a[w] ^ b[w]; x != 0;) {
+      const unsigned at = static_cast<unsigned>(std::countr_zero(x)) / 2;
+      x &= ~(uint64_t{3} << (2 * at));  // both bits of the value
+      f(w * kPerWord + at);
+    }
 }
 }  // namespace
 
 void TsimAnalysis::run(int bound) {
-  states_.clear();
   const auto& L = model_->latches();
-  status_.assign(L.size(), 0);
-  std::vector<uint8_t> s0(L.size());
-  for (size_t i = 0; i < L.size(); i++) {
+  const size_t n = L.size();
+  words_ = (n + kPerWord - 1) / kPerWord;
+  states_.clear();
+  count_ = 0;
+  status_.assign(n, 0);
+  ConeTernarySim sim(*model_);
+  // `cur`: the last state recorded; `noted`: the last state the status saw
+  // (the last next values, before any widening); a latch whose value it
+  // repeats leaves its status as it is.
+  std::vector<uint64_t> cur(words_, 0), noted, s(words_);
+  for (size_t i = 0; i < n; i++) {
     AigEdge init = model_->init_of(L[i]);
-    s0[i] = init == AigManager::true_lit ? 1 : init == AigManager::false_lit ? 0 : 2;
-    status_[i] = static_cast<unsigned char>(s0[i] == 2 ? 130 : s0[i]);
+    const uint8_t v = init == AigManager::true_lit ? 1 : init == AigManager::false_lit ? 0 : 2;
+    set_field(cur.data(), i, v);
+    status_[i] = static_cast<unsigned char>(v == 2 ? 130 : v);
+    sim.set_latch(i, v);
   }
-  // The states seen, by hash: indices into states_.
+  noted = cur;
+  // The states seen, by hash: indices of recorded states.
   std::unordered_multimap<uint64_t, int> seen;
-  auto find_seen = [&](const std::vector<uint8_t>& s, uint64_t h) {
+  auto find_seen = [&](const uint64_t* x, uint64_t h) {
     auto [lo, hi] = seen.equal_range(h);
     for (auto it = lo; it != hi; ++it)
-      if (states_[it->second] == s) return it->second;
+      if (std::memcmp(state(it->second), x, words_ * sizeof(uint64_t)) == 0) return it->second;
     return -1;
   };
-  states_.push_back(s0);
-  seen.emplace(state_hash(s0), 0);
-  ConeTernarySim sim(*model_);
-  // `noted`: the last state the status saw (before any widening); a latch
-  // whose value it repeats leaves its status as it is.
-  std::vector<uint8_t> cur = s0, s, noted = s0;
+  auto record = [&](const std::vector<uint64_t>& x) {
+    states_.insert(states_.end(), x.begin(), x.end());
+    return count_++;
+  };
+  seen.emplace(packed_hash(cur.data(), words_), record(cur));
   cycle_start_ = -1;
   bool widened = false;
   for (int i = 1;; i++) {
-    sim.step(cur, s);
-    for_each_difference(s.data(), noted.data(), s.size(), [&](size_t k) {
-      noted[k] = s[k];
+    sim.evaluate();
+    const std::vector<uint8_t>& next = sim.next();
+    for (uint32_t k : sim.moved()) {
+      const uint8_t v = next[k];
+      if (v == field(noted.data(), k)) continue;
+      set_field(noted.data(), k, v);
       unsigned char& st = status_[k];
-      if (st & 0x80) return;
-      if (s[k] == 2)
+      if (st & 0x80) continue;
+      if (v == 2)
         st = 130;
-      else if (s[k] != st)
+      else if (v != st)
         st = 2;
-    });
-    if (all_unknown(s)) {
-      states_.push_back(s);
+    }
+    s = noted;
+    if (all_unknown(s.data(), n)) {
+      record(s);
       if (verbosity_) out_ << "tsim: reached all X state" << std::endl;
       break;
     }
-    uint64_t h = state_hash(s);
-    if (int at = find_seen(s, h); at >= 0) {
-      states_.push_back(s);
+    uint64_t h = packed_hash(s.data(), words_);
+    if (int at = find_seen(s.data(), h); at >= 0) {
+      record(s);
       if (!widened) cycle_start_ = at;
       break;
     }
     if (i > bound && bound >= 1 && i % 10 == 0) {
-      const std::vector<uint8_t>& prev = states_.back();
       bool changed = false;
-      for (size_t k = 0; k < s.size(); k++)
-        if (s[k] != prev[k] && s[k] != 2) {
-          s[k] = 2;
-          changed = true;
-        }
+      for_each_difference(s.data(), cur.data(), words_, [&](size_t k) {
+        if (field(s.data(), k) == 2) return;
+        set_field(s.data(), k, 2);
+        changed = true;
+      });
       if (changed) {
         widened = true;
-        h = state_hash(s);
-        if (find_seen(s, h) >= 0) {
-          states_.push_back(s);
+        h = packed_hash(s.data(), words_);
+        if (find_seen(s.data(), h) >= 0) {
+          record(s);
           break;
         }
       }
     }
-    states_.push_back(s);
-    seen.emplace(h, static_cast<int>(states_.size()) - 1);
+    seen.emplace(h, record(s));
+    for_each_difference(s.data(), cur.data(), words_, [&](size_t k) { sim.set_latch(k, field(s.data(), k)); });
     cur.swap(s);
   }
   if (verbosity_) {
-    out_ << "tsim: performed " << states_.size() - 1 << " steps" << std::endl;
+    out_ << "tsim: performed " << count_ - 1 << " steps" << std::endl;
     if (cycle_start_ >= 0) out_ << "tsim: found cycle from " << cycle_start_ << std::endl;
   }
 }
@@ -128,7 +157,7 @@ void TsimAnalysis::get_signatures(std::vector<std::vector<bool>>& out) const {
   for (size_t k = 0; k < L.size(); k++) {
     out.emplace_back();
     if (status_.size() <= k || status_[k] != 2) continue;
-    for (const auto& s : states_) out.back().push_back(s[k] != 0);
+    for (size_t j = 0; j < count_; j++) out.back().push_back(field(state(j), k) != 0);
   }
 }
 

@@ -32,7 +32,11 @@ class TsimAnalysis {
   Model* model_;
   int verbosity_;
   std::ostream& out_;  // verbose output
-  std::vector<std::vector<uint8_t>> states_;
+  // The states from the initial one, packed two bits a latch: `words_` words
+  // each, `count_` of them.
+  const uint64_t* state(size_t j) const { return states_.data() + j * words_; }
+  std::vector<uint64_t> states_;
+  size_t words_ = 0, count_ = 0;
   std::vector<unsigned char> status_;  // by latch position
   int cycle_start_ = -1;
 };

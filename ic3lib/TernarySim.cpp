@@ -39,23 +39,30 @@ void TernarySim::step(const std::vector<int>& iv) {
 }
 
 namespace {
-// 0/1/2 -> two-bit code; a complemented edge swaps the two bits.
-constexpr uint8_t to_code[3] = {1, 2, 3};
-constexpr uint8_t edge_code[8] = {0, 1, 2, 3, 0, 2, 1, 3};
-// The value 0/1/2 of an edge from its node's code and its complement bit.
-constexpr uint8_t edge_value[8] = {2, 0, 1, 2, 2, 1, 0, 2};
+// A slot holds its code in bits 0-1 and the code of its complement (the two
+// bits swapped) in bits 2-3, so that an edge reads its code by a shift.
+constexpr uint8_t both[4] = {0, 1 | 2 << 2, 2 | 1 << 2, 3 | 3 << 2};
+// 0/1/2 -> the slot of that value.
+constexpr uint8_t to_slot[3] = {both[1], both[2], both[3]};
+// The code of an edge (in bits 0-1; the bits above are the complement's).
+inline unsigned edge_code(const uint8_t* vals, uint32_t e) { return vals[e >> 1] >> ((e & 1u) << 1); }
+// The slots of the constant and of every input.
+constexpr uint32_t kTrueSlot = 0, kUnknownSlot = 1, kFirstLatchSlot = 2;
 }  // namespace
 
 ConeTernarySim::ConeTernarySim(const Model& model) {
   const AigManager& aig = model.aig();
   const uint32_t n = aig.num_nodes();
+  const auto& latches = model.latches();
+  const size_t L = latches.size();
+  // Slots: the constant, the unknown, the latches, then the cone's gates by
+  // ascending id.
+  std::vector<uint32_t> slot(n, kUnknownSlot);
+  slot[aig_id(AigManager::true_lit)] = kTrueSlot;
+  for (size_t i = 0; i < L; i++) slot[aig_id(latches[i])] = kFirstLatchSlot + static_cast<uint32_t>(i);
   std::vector<bool> in_cone(n, false);
   std::vector<uint32_t> work;
-  for (AigEdge l : model.latches()) {
-    latch_ids_.push_back(aig_id(l));
-    next_.push_back(model.next_of(l));
-    work.push_back(aig_id(next_.back()));
-  }
+  for (AigEdge l : latches) work.push_back(aig_id(model.next_of(l)));
   while (!work.empty()) {
     uint32_t id = work.back();
     work.pop_back();
@@ -66,87 +73,142 @@ ConeTernarySim::ConeTernarySim(const Model& model) {
     work.push_back(aig_id(aig.left(e)));
     work.push_back(aig_id(aig.right(e)));
   }
-  std::vector<uint32_t> count(n + 1, 0);
-  for (uint32_t id = 2; id < n; id++) {
-    if (!in_cone[id] || !aig.is_and(id << 1)) continue;
-    Gate g{id, aig.left(id << 1), aig.right(id << 1)};
-    count[aig_id(g.a)]++;
-    if (aig_id(g.b) != aig_id(g.a)) count[aig_id(g.b)]++;
-    gates_.push_back(g);
+  gate_base_ = kFirstLatchSlot + L;
+  std::vector<uint32_t> ids;
+  for (uint32_t id = 2; id < n; id++)
+    if (in_cone[id] && aig.is_and(id << 1)) {
+      slot[id] = static_cast<uint32_t>(gate_base_ + ids.size());
+      ids.push_back(id);
+    }
+  const uint32_t G = static_cast<uint32_t>(ids.size());
+  auto slot_edge = [&](AigEdge e) { return (slot[aig_id(e)] << 1) | (e & 1u); };
+  gates_.resize(G + 1);
+  for (uint32_t k = 0; k < G; k++)
+    gates_[k] = {slot_edge(aig.left(ids[k] << 1)), slot_edge(aig.right(ids[k] << 1)), 0, 0};
+  next_.resize(L);
+  for (size_t i = 0; i < L; i++) next_[i] = slot_edge(model.next_of(latches[i]));
+  // The readers of each slot: the gates that read it (once each), then the
+  // latches whose next-state node it is.
+  const size_t slots = gate_base_ + G;
+  std::vector<uint32_t> begin(slots + 1, 0);
+  auto each_reader = [&](auto&& f) {
+    for (uint32_t k = 0; k < G; k++) {
+      f(gates_[k].a >> 1, k);
+      if ((gates_[k].b >> 1) != (gates_[k].a >> 1)) f(gates_[k].b >> 1, k);
+    }
+    for (size_t i = 0; i < L; i++) f(next_[i] >> 1, G + static_cast<uint32_t>(i));
+  };
+  std::vector<uint32_t> gate_readers(slots, 0);
+  each_reader([&](uint32_t s, uint32_t r) {
+    begin[s + 1]++;
+    if (r < G) gate_readers[s]++;
+  });
+  for (size_t s = 0; s < slots; s++) begin[s + 1] += begin[s];
+  fanout_.resize(begin[slots]);
+  std::vector<uint32_t> fill(begin.begin(), begin.end() - 1);
+  each_reader([&](uint32_t s, uint32_t r) { fanout_[fill[s]++] = r < G ? r : r - G; });
+  // The constant and the unknown never change: their readers are left out.
+  latch_fanout_.resize(L + 1);
+  latch_readers_.resize(L);
+  for (size_t i = 0; i <= L; i++) latch_fanout_[i] = begin[kFirstLatchSlot + i];
+  for (size_t i = 0; i < L; i++) latch_readers_[i] = begin[kFirstLatchSlot + i] + gate_readers[kFirstLatchSlot + i];
+  for (uint32_t k = 0; k <= G; k++) {
+    gates_[k].fanout = begin[gate_base_ + k];
+    if (k < G) gates_[k].latches = begin[gate_base_ + k] + gate_readers[gate_base_ + k];
   }
-  fanout_begin_.assign(n + 1, 0);
-  for (uint32_t id = 0; id < n; id++) fanout_begin_[id + 1] = fanout_begin_[id] + count[id];
-  fanout_.resize(fanout_begin_[n]);
-  std::vector<uint32_t> fill(fanout_begin_.begin(), fanout_begin_.end() - 1);
-  for (uint32_t k = 0; k < gates_.size(); k++) {
-    fanout_[fill[aig_id(gates_[k].a)]++] = k;
-    if (aig_id(gates_[k].b) != aig_id(gates_[k].a)) fanout_[fill[aig_id(gates_[k].b)]++] = k;
-  }
-  marked_.assign((gates_.size() + 63) / 64, 0);
-  std::vector<uint32_t> readers(n + 1, 0);
-  for (AigEdge e : next_) readers[aig_id(e)]++;
-  reader_begin_.assign(n + 1, 0);
-  for (uint32_t id = 0; id < n; id++) reader_begin_[id + 1] = reader_begin_[id] + readers[id];
-  reader_.resize(next_.size());
-  std::copy(reader_begin_.begin(), reader_begin_.end() - 1, readers.begin());
-  for (uint32_t i = 0; i < next_.size(); i++) reader_[readers[aig_id(next_[i])]++] = i;
-  vals_.assign(n, 3);
-  vals_[aig_id(AigManager::true_lit)] = to_code[1];
+  marked_.assign((G + 63) / 64, 0);
+  vals_.assign(slots, to_slot[2]);
+  vals_[kTrueSlot] = to_slot[1];
+  state_.assign(L, 2);
+  out_.assign(L, 2);
 }
 
-uint8_t ConeTernarySim::value(AigEdge e) const { return edge_code[vals_[aig_id(e)] | ((e & 1u) << 2)]; }
+uint8_t ConeTernarySim::next_value(size_t pos) const {
+  return static_cast<uint8_t>((edge_code(vals_.data(), next_[pos]) & 3u) - 1);  // codes 1, 2, 3 are 0, 1, 2
+}
 
-void ConeTernarySim::touch(uint32_t node) {
-  uint64_t* marks = marked_.data();
-  const uint32_t* end = fanout_.data() + fanout_begin_[node + 1];
-  for (const uint32_t* g = fanout_.data() + fanout_begin_[node]; g != end; ++g)
-    marks[*g / 64] |= uint64_t{1} << (*g % 64);
+void ConeTernarySim::give_next(uint32_t pos) {
+  out_[pos] = next_value(pos);
+  moved_.push_back(pos);
+}
+
+// The loops read the arrays through local pointers: a store of a value
+// byte may alias any member, which would be read again after each one.
+template <class Give>
+inline void ConeTernarySim::touch(const uint32_t* r, const uint32_t* latches, const uint32_t* end, uint64_t* marks,
+                                  Give&& give) {
+  for (; r != latches; ++r) marks[*r / 64] |= uint64_t{1} << (*r % 64);
+  for (; r != end; ++r) give(*r);
 }
 
 void ConeTernarySim::set_latch(size_t pos, uint8_t v) {
+  assert(pos < state_.size() && v <= 2);
+  if (primed_ && state_[pos] == v) return;
   state_[pos] = v;
-  const uint32_t id = latch_ids_[pos];
-  vals_[id] = to_code[v];
-  changed_.push_back(id);
-  touch(id);
+  vals_[kFirstLatchSlot + pos] = to_slot[v];
+  if (!primed_) return;
+  open_changes();
+  const uint32_t* fanout = fanout_.data();
+  touch(fanout + latch_fanout_[pos], fanout + latch_readers_[pos], fanout + latch_fanout_[pos + 1], marked_.data(),
+        [this](uint32_t p) { give_next(p); });
+}
+
+void ConeTernarySim::open_changes() {
+  if (!evaluated_) return;
+  moved_.clear();
+  evaluated_ = false;
+}
+
+void ConeTernarySim::evaluate() {
+  const uint8_t* const vals = vals_.data();
+  uint8_t* const gate_vals = vals_.data() + gate_base_;
+  const Gate* const gates = gates_.data();
+  const uint32_t G = static_cast<uint32_t>(gates_.size() - 1);
+  auto eval = [vals](const Gate& g) {
+    const unsigned a = edge_code(vals, g.a), b = edge_code(vals, g.b);
+    return both[((a | b) & 1u) | (a & b & 2u)];
+  };
+  if (!primed_) {
+    for (uint32_t k = 0; k < G; k++) gate_vals[k] = eval(gates[k]);
+    moved_.resize(out_.size());
+    for (uint32_t i = 0; i < out_.size(); i++) {
+      out_[i] = next_value(i);
+      moved_[i] = i;
+    }
+    primed_ = evaluated_ = true;
+    return;
+  }
+  // The latches set since the last evaluation have marked the gates that
+  // read them (and given the latches that copy them their next values).
+  open_changes();
+  // A gate reads only lower positions, so the gates it marks lie after it:
+  // one pass in ascending position, taking up the marks a gate adds to the
+  // word at hand.
+  uint64_t* const marks = marked_.data();
+  const uint32_t* const fanout = fanout_.data();
+  auto give = [this](uint32_t p) { give_next(p); };
+  for (size_t w = 0, words = marked_.size(); w < words; w++) {
+    uint64_t bits = marks[w];
+    if (bits == 0) continue;
+    marks[w] = 0;
+    while (bits != 0) {
+      const size_t k = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+      bits &= bits - 1;
+      const uint8_t v = eval(gates[k]);
+      if (v == gate_vals[k]) continue;
+      gate_vals[k] = v;
+      touch(fanout + gates[k].fanout, fanout + gates[k].latches, fanout + gates[k + 1].fanout, marks, give);
+      bits |= marks[w];  // the gates it marked in this word lie after it
+      marks[w] = 0;
+    }
+  }
+  evaluated_ = true;
 }
 
 void ConeTernarySim::step(const std::vector<uint8_t>& state, std::vector<uint8_t>& next) {
-  assert(state.size() == latch_ids_.size());
-  auto eval = [&](const Gate& g) {
-    uint8_t a = value(g.a), b = value(g.b);
-    return static_cast<uint8_t>(((a | b) & 1u) | (a & b & 2u));
-  };
-  auto next_value = [&](size_t pos) { return edge_value[vals_[aig_id(next_[pos])] | ((next_[pos] & 1u) << 2)]; };
-  if (!primed_) {
-    state_ = state;
-    for (size_t i = 0; i < latch_ids_.size(); i++) vals_[latch_ids_[i]] = to_code[state[i]];
-    for (const Gate& g : gates_) vals_[g.id] = eval(g);
-    out_.resize(next_.size());
-    for (size_t i = 0; i < next_.size(); i++) out_[i] = next_value(i);
-    primed_ = true;
-  } else {
-    for_each_difference(state.data(), state_.data(), state.size(), [&](size_t k) { set_latch(k, state[k]); });
-    // A gate reads only lower ids, so the gates it marks lie after it: one
-    // pass in ascending position, reading each word again as it fills up.
-    uint64_t* marks = marked_.data();
-    const Gate* gates = gates_.data();
-    uint8_t* vals = vals_.data();
-    for (size_t w = 0, words = marked_.size(); w < words; w++) {
-      while (const uint64_t bits = marks[w]) {
-        marks[w] = bits & (bits - 1);
-        const Gate& g = gates[w * 64 + static_cast<size_t>(std::countr_zero(bits))];
-        const uint8_t v = eval(g);
-        if (v == vals[g.id]) continue;
-        vals[g.id] = v;
-        changed_.push_back(g.id);
-        touch(g.id);
-      }
-    }
-    for (uint32_t id : changed_)
-      for (uint32_t k = reader_begin_[id]; k < reader_begin_[id + 1]; k++) out_[reader_[k]] = next_value(reader_[k]);
-    changed_.clear();
-  }
+  assert(state.size() == state_.size());
+  for (size_t i = 0; i < state.size(); i++) set_latch(i, state[i]);
+  evaluate();
   next = out_;
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "ic3lib/Model.h"
@@ -36,56 +35,57 @@ class TernarySim {
 
 // Steps of the latches' next-state functions with every input unknown, over
 // a flat array of the AND gates in their cone (ascending ids, hence
-// topological). After the first step only what the latches that changed
-// reach is evaluated again: a gate whose input changed is marked in a bit
-// set by its position, and the marks are taken in ascending position, so
-// that every gate is evaluated once, after all its inputs; then only the
-// latches whose next-state node changed get a new next value. Values inside
-// are two bits: bit 0 "may be 0", bit 1 "may be 1"; states outside use 0, 1
-// and 2 (unknown), by latch position.
+// topological). After the first evaluation only what the latches that
+// changed reach is evaluated again: a gate whose input changed is marked in
+// a bit set by its position, and the marks are taken in ascending position,
+// so that every gate is evaluated once, after all its inputs; a latch whose
+// next-state node changed gets its new next value at once. Values inside are
+// two bits (bit 0 "may be 0", bit 1 "may be 1"), with the complement's two
+// bits beside them, in one slot per constant, latch and gate (every input
+// shares one unknown slot); states outside use 0, 1 and 2 (unknown), by
+// latch position.
 class ConeTernarySim {
  public:
   explicit ConeTernarySim(const Model& model);
   // next[i]: the value of latch i's next-state function when the latches
   // hold `state`.
   void step(const std::vector<uint8_t>& state, std::vector<uint8_t>& next);
+  // The same by changes: latch `pos` of the state now holds v; then the
+  // next values of the state are evaluated (every latch is set before the
+  // first evaluation).
+  void set_latch(size_t pos, uint8_t v);
+  void evaluate();
+  const std::vector<uint8_t>& next() const { return out_; }
+  // The positions whose next value may have changed in the last evaluation
+  // (every position after the first; one may repeat).
+  const std::vector<uint32_t>& moved() const { return moved_; }
 
  private:
   struct Gate {
-    uint32_t id;
-    AigEdge a, b;
+    uint32_t a, b;     // input slots, times two, plus the complement bit
+    uint32_t fanout;   // its readers start here in fanout_ (the next gate's start ends them)
+    uint32_t latches;  // where the latches among them start
   };
-  uint8_t value(AigEdge e) const;
-  void set_latch(size_t pos, uint8_t v);  // a latch of the state changed to v
-  void touch(uint32_t node);              // marks the gates that read `node`
-  std::vector<Gate> gates_;
-  std::vector<uint32_t> fanout_begin_, fanout_;  // by node id: the gates reading it
-  std::vector<uint32_t> reader_begin_, reader_;  // by node id: the latches whose next-state node it is
-  std::vector<uint64_t> marked_;                 // by gate position: to evaluate
-  std::vector<uint32_t> changed_;                // nodes whose value the step changed
-  bool primed_ = false;                          // vals_ hold state_'s values
-  std::vector<uint32_t> latch_ids_;
-  std::vector<AigEdge> next_;
-  std::vector<uint8_t> vals_;   // by node id
-  std::vector<uint8_t> state_;  // the state vals_ hold, by latch position
-  std::vector<uint8_t> out_;    // its next values, by latch position
+  uint8_t next_value(size_t pos) const;
+  void give_next(uint32_t pos);  // the latch at pos gets its next value again
+  // A slot's value changed: marks the gates among its readers [r, latches)
+  // and gives the latches [latches, end) their next value.
+  template <class Give>
+  static void touch(const uint32_t* r, const uint32_t* latches, const uint32_t* end, uint64_t* marks, Give&& give);
+  void open_changes();                   // the first change after an evaluation empties moved_
+  std::vector<Gate> gates_;              // and a last entry that ends the fanouts
+  std::vector<uint32_t> fanout_;         // per slot: gate positions, then latch positions
+  std::vector<uint32_t> latch_fanout_;   // by latch position: where its readers start in fanout_
+  std::vector<uint32_t> latch_readers_;  // by latch position: where the latches among them start
+  std::vector<uint32_t> next_;           // by latch position: the slot edge of its next-state node
+  std::vector<uint64_t> marked_;         // by gate position: to evaluate
+  std::vector<uint8_t> vals_;            // by slot
+  std::vector<uint8_t> state_;           // the state vals_ hold, by latch position
+  std::vector<uint8_t> out_;             // its next values, by latch position
+  std::vector<uint32_t> moved_;
+  size_t gate_base_ = 0;    // the slot of the first gate
+  bool primed_ = false;     // vals_ hold state_'s values
+  bool evaluated_ = false;  // moved_ lists the last evaluation's changes
 };
-
-// Calls f(k) for every position k where the byte strings a and b of equal
-// length differ, in ascending order (eight bytes compared at a time).
-template <class F>
-void for_each_difference(const uint8_t* a, const uint8_t* b, size_t n, F&& f) {
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x == y) continue;
-    for (size_t k = i; k < i + 8; k++)
-      if (a[k] != b[k]) f(k);
-  }
-  for (; i < n; i++)
-    if (a[i] != b[i]) f(i);
-}
 
 }  // namespace zorlic3

@@ -320,29 +320,24 @@ class PriorityHeap {
     indices_[x.key] = i;
   }
   void percolateDown(int i) {
-    Entry* h = heap_.data();
-    int32_t* index = indices_.raw().data();
-    const int n = heap_.size();
-    if (n > kPrefetchAbove)
-      siftDownLarge(h, index, n, i, h[i]);
+    if (heap_.size() > kPrefetchAbove)
+      siftDownLarge(i);
     else
-      siftDown<false>(h, index, n, i, h[i]);
+      siftDown<false>(i);
   }
   // Out of line, so that the callers' inline code stays that of the small heap.
-  [[gnu::noinline]] static void siftDownLarge(Entry* h, int32_t* index, int n, int i, Entry x) {
-    siftDown<true>(h, index, n, i, x);
-  }
-  // Moves x down from slot i (whatever that slot holds is overwritten) among
-  // the n keys at h.
+  [[gnu::noinline]] void siftDownLarge(int i) { siftDown<true>(i); }
   template <bool kPrefetch>
-  static void siftDown(Entry* h, int32_t* index, int n, int i, Entry x) {
-    const double xp = x.priority;
+  void siftDown(int i) {
+    Entry* h = heap_.data();
+    int32_t* index = indices_.raw().data();
+    const Entry x = h[i];
+    const int n = heap_.size();
     // The larger child (the left one on a tie) is chosen by arithmetic, not
     // by a branch: which child wins is as good as random, and a branch
     // mispredicted at every level was most of a decision's cost.
     int left;
     while ((left = 2 * i + 1) < n - 1) {
-      const Entry* pair = h + left;
       if constexpr (kPrefetch) {
         // The next level's candidates (the four grandchildren, consecutive)
         // load while this level is compared. A prefetch never faults, so its
@@ -351,15 +346,14 @@ class PriorityHeap {
         __builtin_prefetch(reinterpret_cast<const void*>(next));
         __builtin_prefetch(reinterpret_cast<const void*>(next + 3 * sizeof(Entry)));
       }
-      const int right = static_cast<int>(pair[1].priority > pair[0].priority);
-      const Entry c = pair[right];
-      if (!(c.priority > xp)) break;
-      h[i] = c;
-      index[c.key] = i;
-      i = left + right;
+      int child = left + static_cast<int>(h[left + 1].priority > h[left].priority);
+      if (!(h[child].priority > x.priority)) break;
+      h[i] = h[child];
+      index[h[i].key] = i;
+      i = child;
     }
     // A last left child without a right one.
-    if (left == n - 1 && h[left].priority > xp) {
+    if (left == n - 1 && h[left].priority > x.priority) {
       h[i] = h[left];
       index[h[i].key] = i;
       i = left;

@@ -263,14 +263,24 @@ Solver::QuietEnd Solver::takeQuietDecisions(SatLit& next) {
   // the loop's visit to an empty watcher list. Satisfiable queries of IC3
   // spend most of their decisions on variables no clause of the query reads.
   assert(propagationHead == trail.size() && "quiet decisions with literals left to propagate");
+  // Nothing in the loop sets a budget: without any, only the stop is asked.
+  const bool budgeted = conflictBudget >= 0 || propagationBudget >= 0 || decisionBudget >= 0;
+  // The learnt clauses' excess over the trail only shrinks here (the trail
+  // grows, the learnt clauses do not): once under the limit it stays there.
+  bool mayReduce = true;
   do {
     newDecisionLevel();
     assignLiteral(next, ClauseRef_Undef);
     propagationHead++;
     propagations++;
     simplifyBudget--;
-    if (interrupted || pollStop() || budgetsExhausted()) return QuietEnd::kStopped;
-    if (learntClauses.size() - trail.size() >= learntLimit) reduceLearnts();
+    if (interrupted || pollStop() || (budgeted && budgetsExhausted())) return QuietEnd::kStopped;
+    if (mayReduce) {
+      if (learntClauses.size() - trail.size() >= learntLimit)
+        reduceLearnts();
+      else
+        mayReduce = false;
+    }
     decisions++;
     next = chooseDecisionLiteral();
     if (next == kNoLit) return QuietEnd::kAllAssigned;

@@ -80,6 +80,8 @@ TruthValue Solver::searchUntilRestart(int limit) {
   assert(ok && "search on an unsatisfiable solver");
   restarts++;
   int cycleConflicts = 0;
+  // Nothing in the search sets a budget: without any, only the stop is asked.
+  const bool budgeted = conflictBudget >= 0 || propagationBudget >= 0 || decisionBudget >= 0;
   Vector<SatLit> learnt;
   for (;;) {
     ClauseRef confl = propagateUnits();
@@ -133,7 +135,7 @@ TruthValue Solver::searchUntilRestart(int limit) {
       continue;
     }
 
-    if ((limit >= 0 && cycleConflicts >= limit) || interrupted || pollStop() || budgetsExhausted()) {
+    if ((limit >= 0 && cycleConflicts >= limit) || interrupted || pollStop() || (budgeted && budgetsExhausted())) {
       progress = estimateProgress();
       backtrackTo(0);
       return kUndef;
@@ -224,8 +226,6 @@ void Solver::dropSatisfied(Vector<ClauseRef>& list) {
   for (int i = 0; i < list.size(); i++) {
     ClauseRef cr = list[i];
     Clause& c = arena[cr];
-    // One pass finds whether a literal is true and whether one past the
-    // watched two is false; most clauses have neither.
     const SatLit* lits = c.lits();
     const int size = c.size();
     // Most clauses hold no assigned literal (every value has its undefined
@@ -236,6 +236,8 @@ void Solver::dropSatisfied(Vector<ClauseRef>& list) {
       list[j++] = cr;
       continue;
     }
+    // One pass finds whether a literal is true and whether one past the
+    // watched two is false.
     bool satisfied = false;
     bool falseBeyondWatches = false;
     for (int k = 0; k < size; k++) {

@@ -1,7 +1,8 @@
 // Ternary simulation of the sequential simplification: the flat cone
-// simulator agrees with the per-node one on every ternary state, and the
-// analysis finds the constants, the equal latches, the cycle and the
-// widening of long transients.
+// simulator agrees with the per-node one on every ternary state (stepped
+// whole or by changes), and the analysis finds the constants, the equal
+// latches, the cycle and the widening of long transients, over states of
+// more than one word.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -15,6 +16,26 @@
 using namespace zorlic3;
 
 namespace {
+
+// Runs the analysis with the bound and checks its report, its cycle start,
+// that no latch is constant and that each of the latches has a signature
+// of the given length; gives the signatures back.
+std::vector<std::vector<bool>> run_without_constants(Model& m, int bound, const char* report, int cycle, size_t latches,
+                                                     size_t signature) {
+  std::ostringstream out;
+  TsimAnalysis tsim(m, 1, out);
+  tsim.run(bound);
+  EXPECT_EQ(out.str(), report);
+  EXPECT_EQ(tsim.get_cycle_start(), cycle);
+  std::vector<std::vector<bool>> sig;
+  tsim.get_signatures(sig);
+  EXPECT_EQ(sig.size(), latches);
+  for (size_t i = 0; i < sig.size(); i++) {
+    EXPECT_EQ(tsim.get_constant(i), 0u) << i;
+    EXPECT_EQ(sig[i].size(), signature) << i;
+  }
+  return sig;
+}
 
 // Latches over one input x: a toggles from 0; b toggles from 1; c follows
 // a; d toggles from 0 (equal to a); e starts at 1 and stays (!x | e); f
@@ -42,12 +63,14 @@ struct Fixture {
   }
 };
 
+// Also driven by changes: the latches that differ from the previous state
+// are set, and every next value that changed is among the moved positions.
 TEST(ConeTernarySim, AgreesWithThePerNodeSimulatorOnEveryState) {
   Fixture fx;
   const size_t n = fx.m.latches().size();
-  ConeTernarySim cone(fx.m);
+  ConeTernarySim cone(fx.m), by_changes(fx.m);
   TernarySim plain(fx.m);
-  std::vector<uint8_t> state(n, 0), next;
+  std::vector<uint8_t> state(n, 0), previous, next, before;
   std::vector<int> as_int(n);
   for (size_t code = 0;; code++) {
     size_t rest = code;
@@ -59,6 +82,15 @@ TEST(ConeTernarySim, AgreesWithThePerNodeSimulatorOnEveryState) {
     cone.step(state, next);
     ASSERT_EQ(next.size(), n);
     for (size_t i = 0; i < n; i++) ASSERT_EQ(static_cast<int>(next[i]), plain.state()[i]) << code << " " << i;
+    for (size_t i = 0; i < n; i++)
+      if (code == 0 || state[i] != previous[i]) by_changes.set_latch(i, state[i]);
+    by_changes.evaluate();
+    ASSERT_EQ(by_changes.next(), next) << code;
+    std::vector<bool> moved(n, false);
+    for (uint32_t k : by_changes.moved()) moved.at(k) = true;
+    for (size_t i = 0; i < n; i++) EXPECT_TRUE(moved[i] || (code > 0 && next[i] == before[i])) << code << " " << i;
+    previous = state;
+    before = next;
   }
 }
 
@@ -114,17 +146,42 @@ TEST(TsimAnalysis, WideningEndsALongTransient) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bound);
-    std::ostringstream out;
-    TsimAnalysis tsim(m, 1, out);
-    tsim.run(c.bound);
-    EXPECT_EQ(out.str(), c.out);
-    EXPECT_EQ(tsim.get_cycle_start(), c.cycle);
-    std::vector<std::vector<bool>> sig;
-    tsim.get_signatures(sig);
-    ASSERT_EQ(sig.size(), bit.size());
-    for (size_t i = 0; i < bit.size(); i++) {
-      EXPECT_EQ(tsim.get_constant(i), 0u) << i;
-      EXPECT_EQ(sig[i].size(), c.binary ? 17u : 0u) << i;
+    run_without_constants(m, c.bound, c.out, c.cycle, bit.size(), c.binary ? 17u : 0u);
+  }
+}
+
+// States wider than a word of packed values (two bits a latch): a toggling
+// latch t feeds a chain of 39 latches from 0, each taking the one before.
+// The chain fills after 39 steps and then alternates with period two; with
+// widening, the unknowns of the latches that changed run down the chain.
+TEST(TsimAnalysis, StatesWiderThanAWordOfPackedValues) {
+  Model m;
+  AigManager& aig = m.aig();
+  const AigEdge t = aig.make_input(10);
+  m.add_latch(t, AigManager::false_lit, aig_not(t));
+  AigEdge previous = t;
+  for (unsigned i = 0; i < 39; i++) {
+    const AigEdge r = aig.make_input(20 + i);
+    m.add_latch(r, AigManager::false_lit, previous);
+    previous = r;
+  }
+  m.add_property(aig_not(previous), 0);
+  const struct {
+    int bound;
+    const char* out;
+    int cycle;
+    size_t signature;  // of every latch
+  } cases[] = {
+      {0, "tsim: performed 41 steps\ntsim: found cycle from 39\n", 39, 42},
+      {1, "tsim: reached all X state\ntsim: performed 40 steps\n", -1, 0},
+      {25, "tsim: reached all X state\ntsim: performed 40 steps\n", -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bound);
+    const std::vector<std::vector<bool>> sig = run_without_constants(m, c.bound, c.out, c.cycle, 40, c.signature);
+    // Latch r_i shows t's values i + 1 steps late, zeros before.
+    for (size_t i = 1; i < sig.size(); i++) {
+      for (size_t j = 0; j < sig[i].size(); j++) EXPECT_EQ(sig[i][j], j >= i && (j - i) % 2 == 1) << i << " " << j;
     }
   }
 }

@@ -222,8 +222,8 @@ bool FlatHierarchy_constraints_at_first_vars(FlatHierarchy* self, Set_t vars, Fl
   // where that walk cannot answer, from the conjunct's variables as the full
   // filing finds them.
   FlatFirstVarWalk first_walk(self->symb_table);
-  // A circuit's cones hold about two nodes a define (its name and its gate)
-  // and its variables: the table takes that size at once.
+  // A circuit's cones hold at most about two nodes a define (its name and
+  // its gate) and its variables: the table takes that size at once.
   first_walk.reserve(2 * static_cast<std::size_t>(SymbTable_get_defines_num(self->symb_table)) +
                      static_cast<std::size_t>(SymbTable_get_vars_num(self->symb_table)));
   unsigned rank = 0;

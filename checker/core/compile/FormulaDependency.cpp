@@ -520,11 +520,11 @@ FlatIdentifierKind classify_flat_identifier(SymbTable* st, Node* e, Node** targe
 // for a node of one of these types, pushes the end of its cone and then its
 // operands (the left one on top) and answers true; otherwise pushes nothing
 // and answers false.
-bool push_connective_operands(std::vector<FlatWalkStep>& stack, Node* e, int type, bool in_next) {
+bool push_connective_operands(std::vector<FlatWalkStep>& stack, Node* e, int type, bool in_next, unsigned slot = 0) {
   switch (type) {
     case NOT:
     case SMALLINIT:
-      stack.push_back({e, false, true});
+      stack.push_back({e, false, true, slot});
       stack.push_back({node_get_left(e), in_next, false});
       return true;
     case AND:
@@ -534,7 +534,7 @@ bool push_connective_operands(std::vector<FlatWalkStep>& stack, Node* e, int typ
     case XOR:
     case XNOR:
     case EQDEF:
-      stack.push_back({e, false, true});
+      stack.push_back({e, false, true, slot});
       stack.push_back({node_get_right(e), in_next, false});
       stack.push_back({node_get_left(e), in_next, false});
       return true;
@@ -629,7 +629,7 @@ void FlatFirstVarWalk::rank(Node* var, unsigned rank) {
   summaries_[var].rank = rank;
 }
 
-void FlatFirstVarWalk::combine(Node* e) {
+void FlatFirstVarWalk::combine(Node* e, std::size_t slot) {
   const int t = node_get_type(e);
   const std::size_t operands = (t == ATOM || t == DOT || t == NEXT) ? 1 : 2;
   assert(answers_.size() >= operands && "FlatFirstVarWalk: an operand left unread");
@@ -643,7 +643,7 @@ void FlatFirstVarWalk::combine(Node* e) {
   }
   answers_.resize(answers_.size() - operands);
   answer.state = State::done;
-  Summary* s = summaries_.find(e);
+  Summary* s = summaries_.find_at(slot, e);
   assert(s != nullptr && s->state == State::open);
   *s = answer;
   answers_.push_back(answer);
@@ -672,7 +672,7 @@ bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
       continue;
     }
     if (step.leaving) {
-      combine(e);
+      combine(e, step.slot);
       continue;
     }
     const int t = node_get_type(e);
@@ -681,7 +681,9 @@ bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
       stack_.push_back({node_get_left(e), step.in_next, false});
       continue;
     }
-    Summary& s = summaries_[e];
+    const std::size_t slot = summaries_.slot(e);
+    const auto leaving_slot = static_cast<unsigned>(slot);  // (checked against the key when read)
+    Summary& s = summaries_.at_slot(slot);
     if (s.state == State::done) {
       if (step.in_next && s.has_next) return refuse();
       answers_.push_back(s);
@@ -698,7 +700,7 @@ bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
       case NEXT:
         if (step.in_next) return refuse();
         s.state = State::open;
-        stack_.push_back({e, false, true});
+        stack_.push_back({e, false, true, leaving_slot});
         stack_.push_back({node_get_left(e), true, false});
         break;
       case ATOM:
@@ -720,12 +722,12 @@ bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
           return refuse();
         }
         s.state = State::open;
-        stack_.push_back({e, false, true});
+        stack_.push_back({e, false, true, leaving_slot});
         stack_.push_back({target, step.in_next, false});
         break;
       }
       default:
-        if (!push_connective_operands(stack_, e, t, step.in_next)) {
+        if (!push_connective_operands(stack_, e, t, step.in_next, leaving_slot)) {
           s.state = State::refused;
           return refuse();
         }

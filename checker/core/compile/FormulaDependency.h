@@ -80,10 +80,15 @@ Set_t Compile_get_formulae_dependencies(SymbTable* st, Node* first, Node* second
 
 // A step of the flat cone walks below: a node to read, whether it lies
 // under a next, and whether the step is the end of the node's cone.
+// A leaving step may name the slot of the node's summary (the first-variable
+// walk's), so that leaving the node reads it without a second search.
 struct FlatWalkStep {
+  FlatWalkStep(Node* n, bool next, bool leave, unsigned summary_slot = 0)
+      : node(n), in_next(next), leaving(leave), slot(summary_slot) {}
   Node* node;
   bool in_next;
   bool leaving;
+  unsigned slot;
 };
 
 // What a flat identifier names for the walks below: not looked up yet, a
@@ -169,12 +174,15 @@ class FlatFirstVarWalk {
   // The answers of the nodes left last, which their user takes when it is
   // left (its operands in order, the last on top). A negation or an initial
   // value is read as its operand and keeps no summary.
-  void combine(Node* node);
+  void combine(Node* node, std::size_t slot);
   // Forgets the nodes still open, so that a later expression reads them again.
   bool refuse();
 
   SymbTable* st_;
-  NodeAddressTable<Summary> summaries_;
+  // Filled up to three quarters: the estimate it is reserved for bounds a
+  // circuit's cones from above (many gates lie in no conjunct's cone), and a
+  // table read at random costs its size in fresh pages and cache misses.
+  NodeAddressTable<Summary, 3> summaries_;
   std::vector<Node*> ranked_;  // rank -> variable
   std::vector<Step> stack_;
   std::vector<Summary> answers_;

@@ -30,34 +30,51 @@ void free_owned_elements(NodeMgr* nm, Olist* list) {
   }
 }
 
-// Frees the list, and its elements when the list owns them.
+// The list with its pending elements linked at its end.
+Olist* linked(const HrcNode* self, HrcListId id) {
+  std::vector<void*>& pending = self->pending[id];
+  if (!pending.empty()) {
+    for (void* element : pending) Olist_append(self->lists[id], element);
+    std::vector<void*>().swap(pending);
+  }
+  return self->lists[id];
+}
+
+// Frees the list and the pending elements, and the elements when the list
+// owns them, in list order.
 void release_list(HrcNode* self, HrcListId id, Olist* list) {
+  std::vector<void*> pending;
+  pending.swap(self->pending[id]);
   if (list == nullptr) return;
-  if (HrcNode_list_owns_elements(id)) free_owned_elements(nodemgr_of(self), list);
+  if (HrcNode_list_owns_elements(id)) {
+    NodeMgr* nm = nodemgr_of(self);
+    free_owned_elements(nm, list);
+    for (void* element : pending) NodeMgr_free_node(nm, static_cast<Node*>(element));
+  }
   Olist_destroy(list);
 }
 
 void append(HrcNode* self, HrcListId id, void* element, const char* function) {
   check_self(self, function);
-  Olist_append(self->lists[id], element);
+  self->pending[id].push_back(element);
 }
 
 void replace(HrcNode* self, HrcListId id, Olist* list, const char* function) {
   check_self(self, function);
   if (list == nullptr) PELLUM_INVALID_CODE(function);
-  Olist* old = self->lists[id];
+  Olist* old = linked(self, id);
   self->lists[id] = list;
   if (old != list) release_list(self, id, old);
 }
 
 OlistIter first(HrcNode* self, HrcListId id, const char* function) {
   check_self(self, function);
-  return Olist_first(self->lists[id]);
+  return Olist_first(linked(self, id));
 }
 
 int size(const HrcNode* self, HrcListId id, const char* function) {
   check_self(self, function);
-  return Olist_get_size(self->lists[id]);
+  return Olist_get_size(self->lists[id]) + static_cast<int>(self->pending[id].size());
 }
 
 // --- assign hash ----------------------------------------------------------
@@ -89,7 +106,7 @@ void hrc_node_insert_assign_hash(HrcNode* self, Node* assign, int kind) {
 void hrc_node_free_list_and_clear_assign_map(HrcNode* self, int kind) {
   const HrcListId id = assign_list_of(kind);
   NodeMgr* nm = nodemgr_of(self);
-  Olist* old = self->lists[id];
+  Olist* old = linked(self, id);
   self->lists[id] = Olist_create();
   for (OlistIter it = Olist_first(old); !OlistIter_is_end(it); it = OlistIter_next(it)) {
     Node* assign = static_cast<Node*>(OlistIter_element(it));
@@ -115,7 +132,7 @@ void add_assign(HrcNode* self, Node* assign, int kind, const char* function) {
   check_self(self, function);
   if (assign == nullptr) PELLUM_INVALID_CODE(function);
   hrc_node_insert_assign_hash(self, assign, kind);
-  Olist_append(self->lists[assign_list_of(kind)], assign);
+  self->pending[assign_list_of(kind)].push_back(assign);
 }
 
 void replace_assigns(HrcNode* self, Olist* list, int kind, const char* function) {
@@ -125,7 +142,7 @@ void replace_assigns(HrcNode* self, Olist* list, int kind, const char* function)
   for (OlistIter it = Olist_first(list); !OlistIter_is_end(it); it = OlistIter_next(it)) {
     hrc_node_insert_assign_hash(self, static_cast<Node*>(OlistIter_element(it)), kind);
   }
-  Olist_destroy(self->lists[assign_list_of(kind)]);
+  Olist_destroy(linked(self, assign_list_of(kind)));
   self->lists[assign_list_of(kind)] = list;
 }
 
@@ -165,7 +182,7 @@ void destroy_subtree(HrcNode* node) {
 
 bool remove_pair(HrcNode* self, HrcListId id, Node* pair, const char* function) {
   check_self(self, function);
-  return Olist_remove(self->lists[id], pair);
+  return Olist_remove(linked(self, id), pair);
 }
 
 }  // namespace
@@ -283,7 +300,7 @@ HrcNode* HrcNode_copy(const HrcNode* self) {
   for (int i = 0; i < HRC_LIST_COUNT; ++i) {
     const HrcListId id = static_cast<HrcListId>(i);
     Olist* target = copy->lists[i];
-    for (OlistIter it = Olist_first(self->lists[i]); !OlistIter_is_end(it); it = OlistIter_next(it)) {
+    for (OlistIter it = Olist_first(linked(self, id)); !OlistIter_is_end(it); it = OlistIter_next(it)) {
       Node* element = static_cast<Node*>(OlistIter_element(it));
       if (HrcNode_list_owns_elements(id)) {
         element = NodeMgr_new_lined_node(nm, node_get_type(element), node_get_left(element),
@@ -396,7 +413,13 @@ bool HrcNode_is_leaf(const HrcNode* self) {
 Olist* HrcNode_get_list(const HrcNode* self, HrcListId list) {
   check_self(self, "HrcNode_get_list");
   assert(list >= 0 && list < HRC_LIST_COUNT && "HrcNode_get_list: list index out of range");
-  return self->lists[list];
+  return linked(self, list);
+}
+
+void HrcNode_reserve_list(HrcNode* self, HrcListId list, std::size_t more) {
+  check_self(self, "HrcNode_reserve_list");
+  assert(list >= 0 && list < HRC_LIST_COUNT && "HrcNode_reserve_list: list index out of range");
+  self->pending[list].reserve(self->pending[list].size() + more);
 }
 
 #define HRC_OWNED_LIST_OPS(Plural, Singular, Id)                                                   \
@@ -478,7 +501,7 @@ void HrcNode_replace_next_assigns(HrcNode* self, Olist* list) {
 
 void HrcNode_add_constants(HrcNode* self, Node* constants) {
   check_self(self, "HrcNode_add_constants");
-  for (Node* it = constants; it != nullptr; it = cdr(it)) Olist_append(self->lists[HRC_LIST_CONSTANTS], car(it));
+  for (Node* it = constants; it != nullptr; it = cdr(it)) self->pending[HRC_LIST_CONSTANTS].push_back(car(it));
 }
 OlistIter HrcNode_get_constants(HrcNode* self) {
   return first(self, HRC_LIST_CONSTANTS, "HrcNode_get_constants");

@@ -20,6 +20,9 @@
 //   HrcNode_destroy_recur(root);
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/Olist.h"
 #include "checker/core/utils/assoc.h"
@@ -79,6 +82,10 @@ class HrcNode : public EnvObject {
   Node* instance_name = nullptr;
   HrcNode* parent = nullptr;
   Olist* lists[HRC_LIST_COUNT] = {};
+  // Elements appended to each list since it was last read, in order: a list
+  // built in bulk (a circuit's defines) is linked once, when first read, and
+  // never when it is not. Only HrcNode.cpp touches the lists.
+  mutable std::vector<void*> pending[HRC_LIST_COUNT];
   LinkedStack* children = nullptr;
   hash_ptr assign_hash = nullptr;
   void* undef = nullptr;
@@ -129,7 +136,8 @@ bool HrcNode_is_leaf(const HrcNode* self);
 // Lists. Appenders of owned lists take ownership of the pair; get returns an
 // iterator on the first element; replace installs the given list (the node
 // owns it from then on) and releases the old one (and, for owned lists, its
-// elements).
+// elements). An iterator or list taken from the node does not see elements
+// appended to that list after it was taken: take it again.
 void HrcNode_add_formal_parameter(HrcNode* self, Node* pair);
 OlistIter HrcNode_get_formal_parameters(HrcNode* self);
 void HrcNode_replace_formal_parameters(HrcNode* self, Olist* list);
@@ -230,6 +238,8 @@ void HrcNode_replace_compute_specs(HrcNode* self, Olist* list);
 
 // The list itself (read-only use), for walkers.
 Olist* HrcNode_get_list(const HrcNode* self, HrcListId list);
+// Makes room for `more` appends to the list, for a caller adding many.
+void HrcNode_reserve_list(HrcNode* self, HrcListId list, std::size_t more);
 
 // Other names under which packages know some of the list operations.
 inline void HrcNode_add_justice_expr(HrcNode* self, Node* expr) { HrcNode_add_justice(self, expr); }

@@ -22,7 +22,10 @@ class NodeAddressTable {
  public:
   // The value of key, added as V{} when absent. The reference holds until
   // the next call.
-  V& operator[](const Node* key) {
+  V& operator[](const Node* key) { return slots_[slot(key)].second; }
+  // The slot of key, added as V{} when absent; at_slot reads it back without
+  // a search while the table has not moved it.
+  std::size_t slot(const Node* key) {
     assert(key != nullptr && "NodeAddressTable: the null address is no key");
     if (4 * (used_ + 1) > kMaxQuarters * slots_.size()) grow();
     const std::size_t i = slot_of(key);
@@ -30,7 +33,13 @@ class NodeAddressTable {
       slots_[i].first = key;
       ++used_;
     }
-    return slots_[i].second;
+    return i;
+  }
+  V& at_slot(std::size_t i) { return slots_[i].second; }
+  // The value of key, read at slot i when key is still there (the table
+  // grew since otherwise), else as find does.
+  V* find_at(std::size_t i, const Node* key) {
+    return i < slots_.size() && slots_[i].first == key ? &slots_[i].second : find(key);
   }
   // The value of key, or null when key was never added. The pointer holds
   // until the next addition.

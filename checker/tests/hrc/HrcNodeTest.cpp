@@ -77,6 +77,75 @@ TEST_F(HrcNodeTest, ListsKeepDeclarationOrderAndCount) {
   HrcNode_destroy(n);
 }
 
+// Every kind of access in the middle of a run of appends: the elements come
+// out in the order they were added, counted once, whatever read them first.
+struct InterleavedAccess {
+  const char* label;
+  void (*touch)(HrcNode* n);
+};
+class InterleavedAccessTable : public HrcNodeTest, public ::testing::WithParamInterface<InterleavedAccess> {};
+
+TEST_P(InterleavedAccessTable, AppendsKeepTheirOrderAroundAnyRead) {
+  HrcNode* n = HrcNode_create(env_);
+  Node* d[4];
+  for (int i = 0; i < 4; ++i) d[i] = pair(atom(("d" + std::to_string(i)).c_str()), boolean());
+  HrcNode_add_define(n, d[0]);
+  HrcNode_add_define(n, d[1]);
+  GetParam().touch(n);
+  HrcNode_add_define(n, d[2]);
+  EXPECT_EQ(HrcNode_get_defines_num(n), 3);
+  HrcNode_add_define(n, d[3]);
+  const std::vector<Node*> all{d[0], d[1], d[2], d[3]};
+  EXPECT_EQ(elements(HrcNode_get_defines(n)), all);
+  EXPECT_EQ(HrcNode_find_define(n, atom("d3")), d[3]);
+  HrcNode* copy = HrcNode_copy(n);
+  const std::vector<Node*> copied = elements(HrcNode_get_defines(copy));
+  ASSERT_EQ(copied.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(node_get_left(copied[i]), node_get_left(all[i]));
+  HrcNode_destroy(copy);
+  // A removal finds an element not yet read.
+  Node* v = pair(atom("v"), boolean());
+  HrcNode_add_state_variable(n, v);
+  EXPECT_TRUE(HrcNode_remove_state_variable(n, v));
+  NodeMgr_free_node(nm_, v);
+  EXPECT_TRUE(OlistIter_is_end(HrcNode_get_state_variables(n)));
+  HrcNode_destroy(n);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accesses, InterleavedAccessTable,
+    ::testing::Values(InterleavedAccess{"none", [](HrcNode*) {}},
+                      InterleavedAccess{"iterate", [](HrcNode* n) { (void)HrcNode_get_defines(n); }},
+                      InterleavedAccess{"list", [](HrcNode* n) { (void)HrcNode_get_list(n, HRC_LIST_DEFINES); }},
+                      InterleavedAccess{"count", [](HrcNode* n) { (void)HrcNode_get_symbols_num(n); }},
+                      InterleavedAccess{"copy", [](HrcNode* n) { HrcNode_destroy(HrcNode_copy(n)); }},
+                      InterleavedAccess{"other list", [](HrcNode* n) { (void)HrcNode_get_state_variables(n); }}),
+    [](const ::testing::TestParamInfo<InterleavedAccess>& info) {
+      std::string name = info.param.label;
+      for (char& ch : name)
+        if (ch == ' ') ch = '_';
+      return name;
+    });
+
+// A list replaced while appends are pending gives back the old elements (the
+// pending ones too) and keeps only the new list.
+TEST_F(HrcNodeTest, ReplacingAListDropsItsPendingElements) {
+  HrcNode* n = HrcNode_create(env_);
+  HrcNode_add_define(n, pair(atom("old"), boolean()));
+  Node* kept = pair(atom("new"), boolean());
+  Olist* fresh = Olist_create();
+  Olist_append(fresh, kept);
+  HrcNode_replace_defines(n, fresh);
+  EXPECT_EQ(elements(HrcNode_get_defines(n)), (std::vector<Node*>{kept}));
+  EXPECT_EQ(HrcNode_get_defines_num(n), 1);
+  HrcNode_add_init_assign(n, assign(atom("x"), op(FALSEEXP, nullptr)));
+  Olist* none = Olist_create();
+  HrcNode_replace_init_assigns(n, none);
+  EXPECT_TRUE(OlistIter_is_end(HrcNode_get_init_assigns(n)));
+  EXPECT_TRUE(HrcNode_can_declare_assign(n, atom("x"), SMALLINIT));
+  HrcNode_destroy(n);
+}
+
 struct AssignCase {
   const char* name;
   std::vector<int> recorded;  // kinds added first, in order

@@ -70,6 +70,27 @@ TEST(NodeAddressTableTest, AnAddedKeyStartsAtZeroAndIsFound) {
   EXPECT_EQ(*table.find(key(7)), 0u);
 }
 
+// A slot read back finds its key's value while the table has not moved it,
+// and after the table grew (the slot now empty, another key's, or past the
+// old size) still the key's value, never another key's.
+TEST(NodeAddressTableTest, ASlotReadBackFindsItsKeyAcrossGrowth) {
+  NodeAddressTable<unsigned> table;
+  std::vector<std::size_t> slots;
+  for (std::uintptr_t i = 1; i <= 400; ++i) {
+    slots.push_back(table.slot(key(i)));
+    table.at_slot(slots.back()) = static_cast<unsigned>(5 * i);
+  }
+  for (std::uintptr_t i = 1; i <= 400; ++i) EXPECT_EQ(table.find_at(slots[i - 1], key(i)), table.find(key(i)));
+  for (std::uintptr_t i = 401; i <= 20000; ++i) table[key(i)] = static_cast<unsigned>(5 * i);  // grows
+  for (std::uintptr_t i = 1; i <= 400; ++i) {
+    unsigned* value = table.find_at(slots[i - 1], key(i));
+    ASSERT_NE(value, nullptr) << i;
+    EXPECT_EQ(*value, 5 * i);
+  }
+  EXPECT_EQ(table.find_at(1u << 30, key(20001)), nullptr);  // past the end, absent
+  EXPECT_EQ(*table.find_at(1u << 30, key(3)), 15u);
+}
+
 // The allocator behind the tables: an array of 2 MiB or more starts on a
 // 2 MiB boundary, smaller ones anywhere; both hold what is written.
 TEST(NodeAddressTableTest, BigArraysStartOnHugePageBoundaries) {

@@ -567,6 +567,7 @@ class FlatModelBuilder {
     if (!c_->recognised) {
       // (the bodies are the ones the table holds, read in order)
       SymbLayer_declare_defines(c_->layer, nullptr, c_->define_order, c_->define_bodies, true);
+      if (hrc_ != nullptr) HrcNode_reserve_list(hrc_, HRC_LIST_DEFINES, c_->define_order.size());
       if (hrc_ != nullptr)
         for (size_t i = c_->define_order.size(); i-- > 0;)
           HrcNode_add_define(hrc_, NodeMgr_new_node(nodes_, CONS, cdr(c_->define_order[i]), c_->define_bodies[i]));
@@ -1020,10 +1021,12 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
     Aig2Smv_destroy(conv);
     return 1;
   }
-  // The defines' order and bodies served their declaration only (the table
-  // keeps every body for the expansions): two words per gate given back.
+  // The defines' order and bodies and the assignments served the
+  // installation only (the table keeps every body for the expansions): two
+  // words per gate and four per latch given back.
   std::vector<Node*>().swap(conv->define_order);
   std::vector<Node*>().swap(conv->define_bodies);
+  std::vector<std::pair<Node*, Node*>>().swap(conv->assigns);
   if (PellumEnv_has_value(env, AIG2SMV_ENV_KEY))
     Aig2Smv_destroy(static_cast<Aig2Smv*>(PellumEnv_remove_value(env, AIG2SMV_ENV_KEY)));
   PellumEnv_set_value(env, AIG2SMV_ENV_KEY, conv);

@@ -70,7 +70,8 @@ class Aig2Smv {
   Node* trans = nullptr;
   Node* invar = nullptr;
   Node* input_constraints = nullptr;  // constraints over inputs (a TRANS)
-  std::vector<std::pair<Node*, Node*>> assigns;  // (init(v) | next(v), value), in latch order
+  // (init(v) | next(v), value), in latch order; released once installed.
+  std::vector<std::pair<Node*, Node*>> assigns;
   std::vector<Node*> outputs;   // names, prepended order
   std::vector<Node*> bads;
   std::vector<std::vector<Node*>> justice;

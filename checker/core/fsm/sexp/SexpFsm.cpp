@@ -40,7 +40,8 @@ using SeenTable = NodeAddressTable<int>;
 Node* prune(ExprMgr* em, SeenTable& seen, Node* expr, int section) {
   if (expr == nullptr) return ExprMgr_true(em);
   Node* key = FlatHierarchy_conjunct_key(ExprMgr_get_node_manager(em), expr);
-  int& seen_in = seen[key];
+  const std::size_t slot = seen.slot(key);
+  int& seen_in = seen.at_slot(slot);
   if (seen_in == section) return ExprMgr_true(em);
   if (node_get_type(expr) != AND) {
     seen_in = section;
@@ -48,7 +49,7 @@ Node* prune(ExprMgr* em, SeenTable& seen, Node* expr, int section) {
   }
   Node* left = prune(em, seen, car(expr), section);
   Node* right = prune(em, seen, cdr(expr), section);
-  seen[key] = section;  // (the table may have grown)
+  *seen.find_at(slot, key) = section;  // (the table may have grown)
   return ExprMgr_and(em, left, right);
 }
 
@@ -241,7 +242,7 @@ SexpFsm::SexpFsm(const SexpFsm& other)
     : Object(other),
       symb_table(other.symb_table),
       hierarchy(FlatHierarchy_copy(other.hierarchy)),
-      vars(Set_copy(other.vars)),
+      vars(Set_copy(Set_freeze(other.vars))),  // shared by both until one changes it
       symbols(nullptr),
       triples(other.triples),
       const_triple(nullptr),
