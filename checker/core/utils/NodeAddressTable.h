@@ -63,9 +63,6 @@ class NodeAddressTable {
   }
   // The number of keys added.
   std::size_t size() const { return used_; }
-  // The number of keys the table holds before it next grows (references
-  // into it hold while this stays the same).
-  std::size_t capacity() const { return kMaxQuarters * slots_.size() / 4; }
   // fn(key, value) for every key, in no particular order.
   template <class F>
   void for_each(F&& fn) {

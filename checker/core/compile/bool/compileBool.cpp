@@ -963,15 +963,13 @@ Node *shortcut_identifier(BoolCtx *ctx, Node *e, bool in_next) {
     }
     // The define is marked open while its body is read (a circular define
     // meets its mark), then holds its answer.
-    Node **slot = &ctx->shortcut_answers[key];
-    const std::size_t room = ctx->shortcut_answers.capacity();
-    if (*slot == open_mark()) return nullptr;
-    *slot = open_mark();
+    const std::size_t at = ctx->shortcut_answers.slot(key);
+    Node *&mark = ctx->shortcut_answers.at_slot(at);
+    if (mark == open_mark()) return nullptr;
+    mark = open_mark();
     ++ctx->shortcut_open_count;
     Node *result = shortcut_recur(ctx, body, in_next);
-    // The slot is where it was unless the table grew meanwhile.
-    if (ctx->shortcut_answers.capacity() != room) slot = ctx->shortcut_answers.find(key);
-    *slot = result;
+    *ctx->shortcut_answers.find_at(at, key) = result;  // (the table may have grown)
     --ctx->shortcut_open_count;
     return result;
   }
