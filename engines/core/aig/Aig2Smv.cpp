@@ -334,7 +334,7 @@ void process(Aig2Smv* c) {
   c->define_bodies.reserve(c->define_order.capacity());
   // AND gates. A conjunction of two different signals (or negations) is
   // one that the simplifying constructor would find as it is.
-  NodeMgr* nodes = nodes_of(env);
+  NodeMgr* nodes = c->nodes;
   c->gate_bodies.resize(a->num_ands);
   for (unsigned i = 0; i < a->num_ands; ++i) {
     const aiger_and& g = a->ands[i];
@@ -567,10 +567,11 @@ class FlatModelBuilder {
     if (!c_->recognised) {
       // (the bodies are the ones the table holds, read in order)
       SymbLayer_declare_defines(c_->layer, nullptr, c_->define_order, c_->define_bodies, true);
-      if (hrc_ != nullptr) HrcNode_reserve_list(hrc_, HRC_LIST_DEFINES, c_->define_order.size());
-      if (hrc_ != nullptr)
+      if (hrc_ != nullptr) {
+        HrcNode_reserve_list(hrc_, HRC_LIST_DEFINES, c_->define_order.size());
         for (size_t i = c_->define_order.size(); i-- > 0;)
           HrcNode_add_define(hrc_, NodeMgr_new_node(nodes_, CONS, cdr(c_->define_order[i]), c_->define_bodies[i]));
+      }
     }
     for (const aiger_symbol& s : a->inputs)
       if (kept(s.lit)) declare_var(c_->var_names[s.lit / 2], true);

@@ -68,6 +68,14 @@ Node *memo_key(BoolCtx *ctx, Node *expr, Node *context, bool in_next) {
   return find(ctx, CONTEXT, x, flag_number);
 }
 
+// The expression of a memo key made without a context, or null for a key
+// made with one (a node's own address, whose low bits are clear).
+const Node *flat_memo_key_expr(const void *key) {
+  const auto bits = reinterpret_cast<std::uintptr_t>(key);
+  if ((bits & 1) == 0) return nullptr;
+  return reinterpret_cast<const Node *>(bits & ~std::uintptr_t{7});
+}
+
 int constant_int(BoolCtx *ctx, Node *expr, Node *context) {
   Node *value = Compile_eval_to_constant(ctx->st, expr, context);
   if (value == nullptr)
@@ -868,10 +876,6 @@ namespace {
 
 Node *shortcut(BoolCtx *ctx, Node *e, bool in_next);
 
-// The memoised shortcut of a flat expression. The answers for names go to
-// the symbol table's memo, where later walks find them; those for the
-// connectives between them stay with the walk record: a later walk builds
-// such a node again from its operands' answers, which gives the same node.
 bool is_name(const Node *e) { return node_get_type(e) == ATOM || node_get_type(e) == DOT; }
 
 // A name, a constant or the negation of a name: an operand whose answer is
@@ -906,6 +910,10 @@ Node *open_mark() {
   return &mark;
 }
 
+// The memoised shortcut of a flat expression. The answers for names go to
+// the symbol table's memo, where later walks find them; those for the
+// connectives between them stay with the walk record: a later walk builds
+// such a node again from its operands' answers, which gives the same node.
 Node *shortcut_recur(BoolCtx *ctx, Node *e, bool in_next) {
   if (e == nullptr) return nullptr;
   Node *key = memo_key(ctx, e, nullptr, in_next);
@@ -1127,10 +1135,9 @@ Node *by_conjuncts(ExprMgr *exprs, Node *expr, F &&conjunct) {
 
 // Copies the memo's answer for a flat name into the walk's table.
 assoc_retval copy_name_answer(void *key, void *value, void *arg) {
-  const auto bits = reinterpret_cast<std::uintptr_t>(key);
-  if ((bits & 1) == 0) return ASSOC_CONTINUE;  // a key with a context
-  const auto *e = reinterpret_cast<const Node *>(bits & ~std::uintptr_t{7});
-  if (is_name(e)) static_cast<BoolCtx *>(arg)->shortcut_answers[static_cast<Node *>(key)] = static_cast<Node *>(value);
+  const Node *e = flat_memo_key_expr(key);
+  if (e != nullptr && is_name(e))
+    static_cast<BoolCtx *>(arg)->shortcut_answers[static_cast<Node *>(key)] = static_cast<Node *>(value);
   return ASSOC_CONTINUE;
 }
 

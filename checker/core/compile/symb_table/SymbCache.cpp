@@ -441,14 +441,20 @@ unsigned SymbCache_get_symbol_category(const SymbCache* self, const Node* name) 
 
 const void* symb_cache_last_declared(const SymbCache* self) { return self->last_declared; }
 
+unsigned symb_cache_category_through(const SymbCache* self, const Node* name, const void* record) {
+  const auto* r = static_cast<const Record*>(record);
+  // (no assert against the look-up: it would cost what the record saves in
+  // the tested builds; the table tests hold the two against each other)
+  if (r != nullptr && r->name == name) return r->category;
+  return SymbCache_get_symbol_category(self, name);
+}
+
 unsigned symb_cache_first_in_mask(const SymbCache* self, Node* const* symbols, const void* const* records,
                                   unsigned from, unsigned to, unsigned mask) {
   for (unsigned i = from; i < to; ++i) {
     const Node* s = symbols[i];
     if (s == nullptr) continue;
-    const auto* r = static_cast<const Record*>(records[i]);
-    const unsigned category = r != nullptr && r->name == s ? r->category : SymbCache_get_symbol_category(self, s);
-    if ((category & mask) != 0) return i;
+    if ((symb_cache_category_through(self, s, records[i]) & mask) != 0) return i;
   }
   return to;
 }
@@ -463,14 +469,6 @@ bool symb_cache_declare_fresh(SymbCache* self, Node* name, unsigned category, vo
 }
 
 void symb_cache_prefetch(const SymbCache* self, const Node* name) { self->records.prefetch(name); }
-
-unsigned symb_cache_category_through(const SymbCache* self, const Node* name, const void* record) {
-  const auto* r = static_cast<const Record*>(record);
-  // (no assert against the look-up: it would cost what the record saves in
-  // the tested builds; the table tests hold the two against each other)
-  if (r != nullptr && r->name == name) return r->category;
-  return SymbCache_get_symbol_category(self, name);
-}
 
 bool SymbCache_get_symbol_data(const SymbCache* self, const Node* name, unsigned* category, void** first,
                                void** second) {
