@@ -439,6 +439,11 @@ namespace {
 void raise_maxvar(aiger* a, unsigned lit) {
   if (aiger_lit2var(lit) > a->maxvar) a->maxvar = aiger_lit2var(lit);
 }
+void raise_maxvar_to_gate(aiger* a, const aiger_and& g) {
+  raise_maxvar(a, g.lhs);
+  raise_maxvar(a, g.rhs0);
+  raise_maxvar(a, g.rhs1);
+}
 aiger_symbol& add_symbol(std::vector<aiger_symbol>& list, unsigned lit, const char* name) {
   list.emplace_back();
   list.back().lit = lit;
@@ -496,18 +501,12 @@ void aiger_add_fairness(aiger* a, unsigned lit, const char* name) {
 }
 void aiger_add_and(aiger* a, unsigned lhs, unsigned rhs0, unsigned rhs1) {
   a->ands.push_back({lhs, rhs0, rhs1});
-  raise_maxvar(a, lhs);
-  raise_maxvar(a, rhs0);
-  raise_maxvar(a, rhs1);
+  raise_maxvar_to_gate(a, a->ands.back());
   sync_counts(a);
 }
 void aiger_add_ands(aiger* a, const std::vector<aiger_and>& gates) {
   a->ands.insert(a->ands.end(), gates.begin(), gates.end());
-  for (const aiger_and& g : gates) {
-    raise_maxvar(a, g.lhs);
-    raise_maxvar(a, g.rhs0);
-    raise_maxvar(a, g.rhs1);
-  }
+  for (const aiger_and& g : gates) raise_maxvar_to_gate(a, g);
   sync_counts(a);
 }
 void aiger_add_comment(aiger* a, const char* comment) { a->comments.emplace_back(comment ? comment : ""); }
