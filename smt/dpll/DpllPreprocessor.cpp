@@ -24,7 +24,7 @@ std::uint32_t abstraction_of(const DpllClause *c)
     return a;
 }
 
-void set_abstraction(DpllClause *c) { c->w[c->size() + 2] = static_cast<std::int32_t>(abstraction_of(c)); }
+void set_abstraction(DpllClause *c) { c->set_abstraction(abstraction_of(c)); }
 
 void release_all(std::vector<DpllClause *> &list)
 {
