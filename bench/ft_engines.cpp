@@ -52,7 +52,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "FaultTreeCorpus.h"
+#include "tests/support/FaultTreeCorpus.h"
 
 #ifndef VANTOR_BINARY
 #define VANTOR_BINARY "vantor"

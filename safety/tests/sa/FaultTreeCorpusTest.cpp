@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/FaultTreeCorpus.h"
+#include "tests/support/FaultTreeCorpus.h"
 #include "safety/tests/sa/SaEnv.h"
 
 namespace {

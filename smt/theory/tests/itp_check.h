@@ -4,7 +4,7 @@
 // user symbols that occur on both sides.
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
-#include "smt/tests/smtlib_corpus.h"
+#include "tests/support/SmtlibCorpus.h"
 #include "smt/tests/step_budget.h"
 
 #include <gtest/gtest.h>

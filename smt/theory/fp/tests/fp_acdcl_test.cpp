@@ -5,7 +5,7 @@
 // the rounding-mode and decision behaviours that went wrong before.
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/tests/model_check.h"
-#include "smt/tests/smtlib_corpus.h"
+#include "tests/support/SmtlibCorpus.h"
 #include "smt/theory/fp/FpAcdclSolver.h"
 #include "smt/theory/fp/FpLeafSubstitution.h"
 #include "smt/theory/fp/FpOrderCheck.h"
