@@ -237,8 +237,10 @@ inline Tree random_tree(unsigned seed, int events, double cut_set_budget) {
     const unsigned pick = rng() % 20;
     g.kind = pick < 9 ? GateKind::Or : pick < 16 ? GateKind::And : GateKind::AtLeast;
     if (g.kind == GateKind::AtLeast) {
-      if (n < 3) g.kind = GateKind::And;
-      else g.k = 2 + static_cast<int>(rng() % static_cast<unsigned>(n - 2));
+      if (n < 3)
+        g.kind = GateKind::And;
+      else
+        g.k = 2 + static_cast<int>(rng() % static_cast<unsigned>(n - 2));
     }
     if (gate_bound(b, g.kind, g.k) > cut_set_budget) g.kind = GateKind::Or;
     const double gb = gate_bound(b, g.kind, g.k);
@@ -376,8 +378,8 @@ struct Formula {
 
 }  // namespace opsa_detail
 
-inline bool read_open_psa(const std::vector<std::string>& texts, const std::string& name, Tree* out,
-                          std::string* why, std::vector<std::string>* event_names = nullptr) {
+inline bool read_open_psa(const std::vector<std::string>& texts, const std::string& name, Tree* out, std::string* why,
+                          std::vector<std::string>* event_names = nullptr) {
   using opsa_detail::Formula;
   std::map<std::string, Formula> gate_defs;
   std::vector<std::string> gate_order;
@@ -433,7 +435,8 @@ inline bool read_open_psa(const std::vector<std::string>& texts, const std::stri
         for (; j < ts.size() && !(ts[j].closing && ts[j].name == "define-basic-event"); ++j) {
           if (ts[j].closing || ts[j].name == "label" || ts[j].name == "attributes" || ts[j].name == "attribute")
             continue;
-          if (ts[j].name != "float" || !ts[j].attrs.count("value")) return *why = "probability <" + ts[j].name + ">", false;
+          if (ts[j].name != "float" || !ts[j].attrs.count("value"))
+            return *why = "probability <" + ts[j].name + ">", false;
           event_p[ename] = ts[j].attrs.at("value");
         }
         i = j;

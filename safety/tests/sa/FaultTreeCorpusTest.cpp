@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FaultTreeCorpus.h"
 #include "safety/tests/sa/SaEnv.h"
+#include "tests/support/FaultTreeCorpus.h"
 
 namespace {
 
