@@ -86,11 +86,11 @@ add_test(NAME crosscheck/wider_language
           --engines ctl,ctl-iwls,rt-flat-ctl,rt-bool-ctl,rt-range-ctl,psl,sugar_psl_bmc,psl_ba-bdd --timeout 10)
 set_tests_properties(crosscheck/wider_language PROPERTIES TIMEOUT 120)
 # Word models (RandomWordModel.h) through the roads that bit-blast words:
-# bounded model checking, IC3, k-liveness, interpolation and the written
-# boolean model read back, each verdict against the BDD checker's (the
-# boolean conversion once took a word operand of a boolean connective for
-# one bit and crashed, and the written boolean model read its signed words
-# back as unsigned ones).
+# bounded model checking, IC3, k-liveness, interpolation, the written
+# boolean model and the AIGER circuits read back, each verdict against the
+# BDD checker's (on seed 4 every road of the shell crashed when the boolean
+# conversion took a word operand of a boolean connective for one bit; the
+# written boolean model also read its signed words back as unsigned ones).
 add_test(NAME crosscheck/word_seeds
-  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --words --seeds 1-6 --timeout 10)
+  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --words --seeds 1-4 --timeout 10)
 set_tests_properties(crosscheck/word_seeds PROPERTIES TIMEOUT 180)

@@ -781,6 +781,41 @@ std::map<std::string, Verdict> run_abc(const Options& opt, const std::string& di
   return res;
 }
 
+// The invariants written as AIGER circuits (one file each, in the order of
+// the model's invariants), read back by the shell and checked by its IC3
+// engine in one process: the verdicts of the circuits by property name.
+std::map<std::string, Verdict> run_aiger_readback(const Options& opt, const std::string& dir, const Model& m,
+                                                  std::vector<Failure>& failures) {
+  std::map<std::string, Verdict> res;
+  std::filesystem::create_directories(dir + "/aig");
+  const Run written =
+      run_shell(opt, dir, "read_model -i model.smv\ngo\nbuild_boolean_model\nwrite_aiger_model -i -d aig -p m\nquit\n");
+  if (written.signal != 0 || written.exit_status != 0)
+    failures.push_back({"write_aiger_model", "", "crashed or stopped: " + written.err.substr(0, 400)});
+  std::ostringstream script;
+  std::vector<const Property*> checked;
+  int index = 0;
+  for (const Property& p : m.props) {
+    if (p.kind != PropKind::Invar) continue;
+    const std::string file = "aig/m_invar_" + std::to_string(index++) + ".aag";
+    if (!std::filesystem::exists(dir + "/" + file)) {
+      failures.push_back({"write_aiger_model", p.name, "no circuit written"});
+      continue;
+    }
+    checked.push_back(&p);
+    script << "echo @@prop aiger-ic3 " << p.name << "\nreset\nread_aiger_model -i " << file
+           << "\nencode_variables\nbuild_boolean_model\ncheck_invar_ic3\n";
+  }
+  if (checked.empty()) return res;
+  script << "quit\n";
+  const Run run = run_shell(opt, dir, script.str());
+  if (run.signal != 0 || run.exit_status != 0)
+    failures.push_back({"aiger-ic3", "", "crashed or stopped: " + run.err.substr(0, 400)});
+  const MarkedSegments out = split_at_markers(run.out);
+  for (const Property* p : checked) res[p->name] = parse_verdict(out.of("aiger-ic3", p->name));
+  return res;
+}
+
 bool is_reference(const Engine& e) {
   return std::strcmp(e.name, "check_invar") == 0 || std::strcmp(e.name, "check_ltlspec") == 0;
 }
@@ -818,12 +853,13 @@ void compare_finite(const Options& opt, const std::string& dir, const Model& m, 
       order.push_back(&e);
   std::map<std::string, EngineResult> results;
   if (opt.words) {
-    // The engines that read a written model back run in a process each;
+    // The engines that read a written model back run in a process each,
+    // on the properties the copy holds (it has no defines of the model);
     // the others share one.
     std::vector<const Engine*> shared;
     for (const Engine* e : order) {
       if (std::strstr(e->setup, "reset") != nullptr)
-        results.merge(run_engines(opt, dir, {e}, m, true, failures));
+        results.merge(run_engines(opt, dir, {e}, m, false, failures));
       else
         shared.push_back(e);
     }
@@ -893,6 +929,9 @@ void compare_finite(const Options& opt, const std::string& dir, const Model& m, 
   }
   if (!opt.abc.empty())
     for (const auto& [name, v] : run_abc(opt, dir, m, failures)) hold_against_reference("abc-pdr", name, v);
+  if (opt.words)
+    for (const auto& [name, v] : run_aiger_readback(opt, dir, m, failures))
+      hold_against_reference("aiger-ic3", name, v);
 }
 
 bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>& counts,
