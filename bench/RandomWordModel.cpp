@@ -145,7 +145,7 @@ class WordGenerator {
 
   std::string boolean(int depth, const Reads& r) {
     if (depth <= 0 || rng_.chance(15)) return leaf(WType{}, r);
-    switch (rng_.below(5)) {
+    switch (rng_.below(7)) {
       case 0:
       case 1: {
         static const char* ops[] = {"=", "!=", "<", "<=", ">", ">="};
@@ -161,7 +161,19 @@ class WordGenerator {
         return "(" + a + " " + op + " " + boolean(depth - 1, r) + ")";
       }
       case 3: return "(!" + boolean(depth - 1, r) + ")";
-      default: return "bool(" + word({false, 1}, depth - 1, r) + ")";
+      case 4: return "bool(" + word({false, 1}, depth - 1, r) + ")";
+      case 5: {
+        // A word read as an integer (through the BDD encoding).
+        const WType t = any_word(3);
+        const std::string n =
+            std::to_string(between(t.sgn ? -(1 << (t.w - 1)) : 0, t.sgn ? (1 << (t.w - 1)) - 1 : (1 << t.w) - 1));
+        return "(toint(" + word(t, depth - 1, r) + ") <= " + n + ")";
+      }
+      default: {
+        const std::string a = boolean(depth - 1, r);
+        const std::string b = boolean(depth - 1, r);
+        return "(count(" + a + ", " + b + ", " + boolean(depth - 1, r) + ") = " + std::to_string(between(0, 3)) + ")";
+      }
     }
   }
 
@@ -192,8 +204,12 @@ class WordGenerator {
         const std::string a = sub(t);
         // By a constant up to the width, or by an unsigned word that cannot
         // exceed it.
-        const std::string amount =
-            rng_.chance(50) ? sub({false, w >= 3 ? between(1, 2) : 1}) : std::to_string(between(0, w));
+        std::string amount;
+        switch (rng_.below(3)) {
+          case 0: amount = sub({false, w >= 3 ? between(1, 2) : 1}); break;
+          case 1: amount = "toint(" + sub({false, w >= 3 ? between(1, 2) : 1}) + ")"; break;
+          default: amount = std::to_string(between(0, w)); break;
+        }
         return "(" + a + " " + op + " " + amount + ")";
       }
       case 4: {

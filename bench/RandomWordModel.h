@@ -8,7 +8,8 @@
 // operator (bitwise, arithmetic with unary minus, division and remainder by
 // divisors that cannot be zero, shifts by constants and by words,
 // concatenation, bit selection, extension, resizing, sign casts, word1,
-// bool, comparisons of both signs, case and ?:) with operands of every
+// bool, comparisons of both signs, case and ?:, and words read as integers:
+// toint in comparisons and as shift amounts, count) with operands of every
 // shape: variables, inputs, next values, constants of every written form,
 // defines, negations and the results of the other operators, nested. Each
 // invariant comes twice: as an INVARSPEC and as the LTL property G of it.
