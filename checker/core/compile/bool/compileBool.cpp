@@ -910,11 +910,24 @@ Node *open_mark() {
   return &mark;
 }
 
+// A word answer (of a word variable, or of a define whose body is a word):
+// the walk's table and the memo hold them beside the boolean ones.
+bool is_word_answer(const Node *answer) {
+  if (answer == nullptr) return false;
+  switch (node_get_type(answer)) {
+    case UNSIGNED_WORD:
+    case SIGNED_WORD:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD: return true;
+    default: return false;
+  }
+}
+
 // The memoised shortcut of a flat expression. The answers for names go to
 // the symbol table's memo, where later walks find them; those for the
 // connectives between them stay with the walk record: a later walk builds
 // such a node again from its operands' answers, which gives the same node.
-Node *shortcut_recur(BoolCtx *ctx, Node *e, bool in_next) {
+Node *shortcut_answer(BoolCtx *ctx, Node *e, bool in_next) {
   if (e == nullptr) return nullptr;
   Node *key = memo_key(ctx, e, nullptr, in_next);
   const bool named = is_name(e);
@@ -935,6 +948,14 @@ Node *shortcut_recur(BoolCtx *ctx, Node *e, bool in_next) {
   else if (kept)
     ctx->shortcut_answers[key] = result;
   return result;
+}
+
+// An operand of a boolean connective: a word operand refuses the connective
+// (a bitwise operator over words, or a word read as one bit), which the walk
+// then builds bit by bit.
+Node *shortcut_recur(BoolCtx *ctx, Node *e, bool in_next) {
+  Node *answer = shortcut_answer(ctx, e, in_next);
+  return is_word_answer(answer) ? nullptr : answer;
 }
 
 bool is_boolean_var(const SymbTableEntry &entry) {
