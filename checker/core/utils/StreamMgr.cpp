@@ -48,6 +48,18 @@ std::FILE* StreamMgr_release_output_stream(StreamMgr* self) {
   return OStream_release_stream(self->output);
 }
 
+StreamMgrMutedOutput::StreamMgrMutedOutput(StreamMgr* mgr) : mgr_(mgr), sink_(std::fopen("/dev/null", "w")) {
+  if (sink_ == nullptr) return;  // nothing to discard into: the output stays
+  OStream_flush(mgr_->output);
+  kept_ = StreamMgr_release_output_stream(mgr_);
+  StreamMgr_set_output_stream(mgr_, sink_);
+}
+
+// Setting the kept stream back closes the sink.
+StreamMgrMutedOutput::~StreamMgrMutedOutput() {
+  if (sink_ != nullptr) StreamMgr_set_output_stream(mgr_, kept_);
+}
+
 void StreamMgr_print_error(StreamMgr* self, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
