@@ -71,7 +71,12 @@ class StreamMgrMutedOutput {
   StreamMgr* mgr_;
   std::FILE* sink_;
   std::FILE* kept_ = nullptr;
+  std::FILE* outer_unmuted_ = nullptr;
 };
+
+// The output stream as it was before any StreamMgrMutedOutput now alive, for
+// the few messages that must be seen whatever runs (an interrupt).
+std::FILE* StreamMgr_get_unmuted_output_stream(StreamMgr* self);
 
 // Creates the manager and stores it in the environment; quit removes and
 // destroys it.
