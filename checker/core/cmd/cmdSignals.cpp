@@ -3,6 +3,7 @@
 #include "checker/core/cmd/cmdSignals.h"
 
 #include <csignal>
+#include <cstdio>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
@@ -71,7 +72,14 @@ bool Cmd_interrupt_pending() { return g_interrupt != 0; }
 
 void cmd_report_interrupt(PellumEnv *env) {
   StreamMgr *streams = cmd_streams(env);
-  StreamMgr_print_output(streams, "Interrupt\n");
+  // Said also while an engine's own output is muted (a check on a cone).
+  std::FILE *out = StreamMgr_get_unmuted_output_stream(streams);
+  if (out == StreamMgr_get_output_stream(streams)) {
+    StreamMgr_print_output(streams, "Interrupt\n");
+  } else if (out != nullptr) {
+    std::fputs("Interrupt\n", out);
+    std::fflush(out);
+  }
   if (cmd_is_interactive(env) && !PellumEnv_get_flag(env, CMD_FLAG_REENTRANT)) {
     const char *program = get_program_name(env);
     StreamMgr_print_error(

@@ -467,6 +467,21 @@ Trace* QsolLtlSearch::find(int k, const std::vector<Node*>& blocked, const char*
   return nullptr;
 }
 
+Trace* QsolBmc_finite_path_violation(PellumEnv* env, QsolEnc* enc, Prop* prop, int bound, const char* description) {
+  if (Prop_get_type(prop) != Prop_Ltl) return nullptr;
+  SexpFsm* fsm = fsm_of(env, prop);
+  if (!finite_paths_refute(env, fsm)) return nullptr;
+  if (SexpFsm_get_justice(fsm) != nullptr || SexpFsm_get_compassion(fsm) != nullptr) return nullptr;
+  Node* formula = Prop_get_flattened_expr(prop, SexpFsm_get_symb_table(fsm));
+  if (has_past(formula)) return nullptr;
+  QsolLtlSearch search(env, enc, fsm, formula, true);
+  for (int k = 0; k <= bound; ++k) {
+    Trace* trace = search.find(k, {}, description, false, QsolLtlSearch::kFinitePath);
+    if (trace != nullptr) return trace;
+  }
+  return nullptr;
+}
+
 int Qsol_Sbmc_zigzag_incr(PellumEnv* env, QsolEnc* enc, Prop* prop, int bound, bool /*virtual_unrolling*/,
                           bool /*completeness*/) {
   if (Prop_get_type(prop) != Prop_Ltl) return 1;

@@ -197,7 +197,9 @@ class IncSbmc {
         OStream_printf(out(env_), "-- terminating with bound %d.\n", k);
         c_.print_verdict(false, false);
         Prop_set_status(c_.prop, Prop_False);
+        const bool deadlock = ends_in_deadlock(env_, c_.fsm, SatSolver_get_model_literals(solver_), idx(k));
         if (get_counter_examples(env_)) print_counterexample(k);
+        if (deadlock) print_deadlock_note(env_);
         refuted = true;
       } else {
         c_.print_bound_line("-- no counterexample found with bound " + std::to_string(k), false);
