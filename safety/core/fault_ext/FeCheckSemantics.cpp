@@ -4,6 +4,7 @@
 // common causes. Every finding is an issue; nothing stops the checks.
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -173,7 +174,8 @@ public:
     errno = 0;
     char *end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
-    if (errno == ERANGE || *end != '\0' || v < 0.0 || v > 1.0)
+    // NaN ("nan") compares false with both bounds: it is refused by name.
+    if (errno == ERANGE || *end != '\0' || std::isnan(v) || v < 0.0 || v > 1.0)
       fe_check_create_issue(result_, 15, element, fmt, FeXml_get_prop(element, "name").c_str(),
                             text.c_str());
   }

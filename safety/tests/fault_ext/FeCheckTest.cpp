@@ -100,16 +100,18 @@ TEST_F(FeCheckTest, BadDocumentsAreRefusedWithTheirIssues) {
        "In Fault Mode 'A' invalid probability value '0.5 '"},
       {"negative probability", doc(mode("A", " probability=\"-0.1\"")),
        "In Fault Mode 'A' invalid probability value '-0.1'"},
+      {"probability not a number", doc(mode("A", " probability=\"nan\"")),
+       "In Fault Mode 'A' invalid probability value 'nan'"},
+      {"negative not a number", doc(mode("A", "") + mode("B", " probability=\"-NAN\"")),
+       "In Fault Mode 'B' invalid probability value '-NAN'"},
       {"unknown variable", doc(mode("A", "", "nope")),
        "Affected symbol 'nope' does not exists or is not declared as DEFINE or state VAR in the "
        "Nominal Model"},
-      {"input variable as affected symbol", doc(mode("A", "", "go")),
-       "Affected symbol 'go' does not exists"},
+      {"input variable as affected symbol", doc(mode("A", "", "go")), "Affected symbol 'go' does not exists"},
       {"range too wide", doc(mode("A", "", "level", "0 .. 8")),
        "Incompatible binding between nominal model symbol 'level' with type '0 .. 3' and AS with "
        "type '0 .. 8'"},
-      {"extra enumeration value", doc(mode("A", "", "color", "{red, pink}")),
-       "Incompatible binding"},
+      {"extra enumeration value", doc(mode("A", "", "color", "{red, pink}")), "Incompatible binding"},
       {"repeated fault mode", doc(mode("A", "") + mode("A", "")), "Redeclation of fault mode 'A'"},
       {"type syntax", doc(mode("A", "", "v", "0 ..")), "Output_Type section contents error: "},
       {"guard syntax", doc(mode("A", "", "v", "boolean", with("flip", "v &amp;"))),
@@ -121,8 +123,7 @@ TEST_F(FeCheckTest, BadDocumentsAreRefusedWithTheirIssues) {
       // Fault modes without connected events have their triggers checked
       // too: an event their extension does not declare would make a model
       // that does not read back.
-      {"undeclared trigger without connected events",
-       doc(mode("A", "", "v", "boolean", unconnected("hit", "nope"))),
+      {"undeclared trigger without connected events", doc(mode("A", "", "v", "boolean", unconnected("hit", "nope"))),
        "Trigger symbol 'nope' not in the bounded events list"},
       {"trigger of another fault mode's event",
        doc(mode("A", "", "v", "boolean", unconnected("hit", "bump")) +
@@ -132,8 +133,7 @@ TEST_F(FeCheckTest, BadDocumentsAreRefusedWithTheirIssues) {
        doc(mode("A", "", "v", "boolean", with("flip", "v")) +
            mode("B", "", "level", "0 .. 3", unconnected("bump", "flip"))),
        "Trigger symbol 'flip' not in the bounded events list"},
-      {"local state without connected events",
-       doc(mode("A", "", "v", "boolean", unconnected("hit", "hit", "broken"))),
+      {"local state without connected events", doc(mode("A", "", "v", "boolean", unconnected("hit", "hit", "broken"))),
        "Invalid transition identificator 'broken'"},
       {"connected event without binds",
        doc(mode("A", "", "v", "boolean",
@@ -148,24 +148,22 @@ TEST_F(FeCheckTest, BadDocumentsAreRefusedWithTheirIssues) {
        "Binding symbol 'v' not found in Nominal Module 'comp'"},
       {"no instance selected", doc(mode("A", ""), "", "<instances><pat>c9*</pat></instances>"),
        "Slice 'FM' has empty instances (wrong wildcards?)"},
-      {"cause probability",
-       doc(mode("A", ""), "<common_causes><cause name=\"cc\" probability=\"2\"/></common_causes>"),
+      {"cause probability", doc(mode("A", ""), "<common_causes><cause name=\"cc\" probability=\"2\"/></common_causes>"),
        "In Common Cause 'cc' invalid probability value '2'"},
+      {"cause probability not a number",
+       doc(mode("A", ""), "<common_causes><cause name=\"cc\" probability=\"NaN\"/></common_causes>"),
+       "In Common Cause 'cc' invalid probability value 'NaN'"},
       {"cause of an unknown slice",
-       doc(mode("A", ""),
-           cause_head + "<cc_mode slice=\"G\" mode=\"A\"><cc_range low=\"0\" high=\"1\"/></cc_mode>"
-                        "</cc_module></cause></common_causes>"),
+       doc(mode("A", ""), cause_head + "<cc_mode slice=\"G\" mode=\"A\"><cc_range low=\"0\" high=\"1\"/></cc_mode>"
+                                       "</cc_module></cause></common_causes>"),
        "In Common Cause 'cc', module name 'comp', slice 'G' does not exist"},
       {"cause interval",
-       doc(mode("A", ""),
-           cause_head +
-               "<cc_mode slice=\"FM\" mode=\"A\"><cc_range low=\"2\" high=\"1\"/></cc_mode>"
-               "</cc_module></cause></common_causes>"),
+       doc(mode("A", ""), cause_head + "<cc_mode slice=\"FM\" mode=\"A\"><cc_range low=\"2\" high=\"1\"/></cc_mode>"
+                                       "</cc_module></cause></common_causes>"),
        "In Common Cause 'cc', module name 'comp', slice 'FM', mode 'A', interval is invalid "
        "([2,1])"},
       {"cause of an unknown module",
-       doc(mode("A", ""),
-           "<common_causes><cause name=\"cc\"><cc_module name=\"nope\"/></cause></common_causes>"),
+       doc(mode("A", ""), "<common_causes><cause name=\"cc\"><cc_module name=\"nope\"/></cause></common_causes>"),
        "In Common Cause 'cc' module name 'nope' is invalid (module not existing)"},
   };
   for (const BadDoc &c : cases) {
