@@ -51,8 +51,8 @@ void describe(PellumEnv* env, const std::string& keys) {
     else if (k == "l") lines(env, {"   -l loop \tset loopback value to loop\n"});
     else if (k == "T") lines(env, {"   -T mcs \tlimit number of cut sets to be computed to mcs\n"});
     else if (k == "N") lines(env, {"   -N NR_FAIL \tlimit number of possible failures to NR_FAIL\n"});
-    else if (k == "f") lines(env, {"   -f \t\tBounds the number of faults (integer number)\n"});
-    else if (k == "f-old") lines(env, {"   -f \t\tDeprecated (only for backward compatibility)\n"});
+    else if (k == "N-all")
+      lines(env, {"   -N NR_FAIL \taccepted and ignored: cut sets of every order are listed\n"});
     else if (k == "d") lines(env, {"   -d \t\tGenerates a dynamic fault tree\n"});
     else if (k == "t") lines(env, {"   -t \t\tGenerates fault tree\n"});
     else if (k == "Q") lines(env, {"   -Q \t\tDisables construction of ordered FT and computes probability\n",
@@ -115,16 +115,17 @@ constexpr unsigned kFtAllowed = SA_OPT_M | SA_OPT_O | SA_OPT_N | SA_OPT_D | SA_O
 
 const FtCommand kComputeFaultTree{
     "compute_fault_tree",
-    "usage: compute_fault_tree [-f] [-h] [-m| -o file] [-N NR_FAIL] [-d] [-t [-Q]] [-e] [-p [-S]] "
+    "usage: compute_fault_tree [-h] [-m| -o file] [-N NR_FAIL] [-d] [-t [-Q]] [-e] [-p [-S]] "
     "[-x \"prefix_string\"] [-n index | -P name | \"next-expr\"]\n",
-    "h m o f N d t Q e p S x n P expr", kFtAllowed, false};
+    "h m o N-all d t Q e p S x n P expr", kFtAllowed, false};
 
 const FtCommand kComputePrimeImplicants{
     "compute_prime_implicants",
-    "usage: compute_prime_implicants [-h] [-f] [-m| -o file] [-t] [-e] [-p [-S]] [-x \"prefix_string\"] "
+    "usage: compute_prime_implicants [-h] [-m| -o file] [-t] [-e] [-p [-S]] [-x \"prefix_string\"] "
     "[-n index | -P name | \"next-expr\"]\n",
-    "h f-old m o t e p S x n-ltl P-ltl expr", SA_OPT_N | SA_OPT_t | SA_OPT_E | SA_OPT_M | SA_OPT_P | SA_OPT_Q |
-        SA_OPT_S | SA_OPT_O | SA_OPT_X | SA_OPT_n | SA_OPT_PN | SA_OPT_NEXT_EXPR,
+    "h m o t e p S x n-ltl P-ltl expr",
+    SA_OPT_N | SA_OPT_t | SA_OPT_E | SA_OPT_M | SA_OPT_P | SA_OPT_Q | SA_OPT_S | SA_OPT_O | SA_OPT_X | SA_OPT_n |
+        SA_OPT_PN | SA_OPT_NEXT_EXPR,
     true};
 
 // The run shared by the fault-tree commands once their options are read and
