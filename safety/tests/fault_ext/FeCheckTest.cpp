@@ -326,6 +326,30 @@ TEST_F(FeCheckTest, ExternalEntitiesAreRefused) {
   EXPECT_NE(std::string::npos, sh.out().find("fm name: Stuck")) << sh.out();
 }
 
+// Files that are no document are refused with what is wrong with them,
+// /dev/zero within a bounded read; the session goes on with the document
+// loaded before.
+TEST_F(FeCheckTest, FilesThatAreNoDocumentSayWhy) {
+  ASSERT_EQ(0, load(doc(mode("Kept", "")))) << sh.err();
+  const struct {
+    std::string file;
+    std::string reason;
+  } cases[] = {
+      {"/dev/zero", "no markup in the first 1 MiB of the file: it is not an XML document"},
+      // The XML parser's own words (they vary with its version).
+      {dir.write("cut.xml", doc(mode("A", "")).substr(0, 60)), ""},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(1, sh.run("fe_load_doc -i " + c.file));
+    const std::string err = sh.err();
+    EXPECT_EQ(0u, err.find("Error: ")) << err;
+    EXPECT_NE(std::string::npos, err.find(c.reason)) << err;
+    EXPECT_NE(std::string::npos, err.find("Problems in parsing XML document '" + c.file + ".'\n")) << err;
+  }
+  EXPECT_EQ(0, sh.run("_fe_print_doc"));
+  EXPECT_NE(std::string::npos, sh.out().find("fm name: Kept"));
+}
+
 TEST_F(FeCheckTest, DtdDirectoryHoldsForOneCommand) {
   EXPECT_EQ(1, load(doc(mode("A", "")), "-p /nonexistent"));
   EXPECT_NE(std::string::npos,
