@@ -548,7 +548,7 @@ FePredicates fe_extend_nominal_components(PellumEnv *env, HrcNode *root, FeMaps 
   return result;
 }
 
-std::string fe_first_invalid_name(PellumEnv *env, FeMaps *maps) {
+std::optional<std::string> fe_first_invalid_name(PellumEnv *env, FeMaps *maps) {
   auto bad = [&](const std::string &name) {
     Node *id = fe_parse_name(env, name);
     return id == nullptr || node_get_type(id) != ATOM;
@@ -585,5 +585,5 @@ std::string fe_first_invalid_name(PellumEnv *env, FeMaps *maps) {
   for (string_ptr cause : maps->cause_names)
     if (bad_s(cause))
       return S(cause);
-  return "";
+  return std::nullopt;
 }

@@ -51,6 +51,12 @@ std::string mode(const std::string &name, const std::string &attrs, const std::s
          ldm + "</fault_mode>\n";
 }
 
+// The text with its first `from` replaced by `to`.
+std::string replaced(std::string text, const std::string &from, const std::string &to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
 // A local dynamics with one unconnected event and one transition.
 std::string unconnected(const std::string &event, const std::string &trigger,
                         const std::string &to = "fault") {
@@ -100,6 +106,13 @@ TEST_F(FeCheckTest, BadDocumentsAreRefusedWithTheirIssues) {
        "In Fault Mode 'A' invalid probability value '0.5 '"},
       {"negative probability", doc(mode("A", " probability=\"-0.1\"")),
        "In Fault Mode 'A' invalid probability value '-0.1'"},
+      {"empty writes name", doc(replaced(mode("A", ""), "writes=\"o\"", "writes=\"\"")),
+       "In Fault Mode 'A' the writes name '' of output 'v' is not an identifier"},
+      {"dotted reads name", doc(replaced(mode("A", ""), "reads=\"i\"", "reads=\"a.b\"")),
+       "In Fault Mode 'A' the reads name 'a.b' of output 'v' is not an identifier"},
+      {"input read as an expression",
+       doc(replaced(mode("A", ""), "</values>", "<input value=\"d\" reads=\"x + 1\"/></values>")),
+       "In Fault Mode 'A' the reads name 'x + 1' of input 'd' is not an identifier"},
       {"probability not a number", doc(mode("A", " probability=\"nan\"")),
        "In Fault Mode 'A' invalid probability value 'nan'"},
       {"negative not a number", doc(mode("A", "") + mode("B", " probability=\"-NAN\"")),
@@ -348,6 +361,18 @@ TEST_F(FeCheckTest, FilesThatAreNoDocumentSayWhy) {
   }
   EXPECT_EQ(0, sh.run("_fe_print_doc"));
   EXPECT_NE(std::string::npos, sh.out().find("fm name: Kept"));
+}
+
+// Loaded without its checks, a document whose names make no identifier
+// stops the extension with a message about the input, not an internal error.
+TEST_F(FeCheckTest, UncheckedBadNamesStopTheExtensionWithAMessage) {
+  ASSERT_EQ(0, load(doc(replaced(mode("Stuck", ""), "writes=\"o\"", "writes=\"\"")), "-c")) << sh.err();
+  sh.mark();
+  EXPECT_NE(0, sh.run("fe_extend_module -o " + dir.path() + "/ext.smv"));
+  EXPECT_NE(std::string::npos,
+            sh.err().find("The name '' of the fault-extension document is not a valid identifier.\n"))
+      << sh.err();
+  EXPECT_EQ(std::string::npos, sh.err().find("internal error")) << sh.err();
 }
 
 TEST_F(FeCheckTest, DtdDirectoryHoldsForOneCommand) {
