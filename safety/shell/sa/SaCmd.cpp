@@ -150,7 +150,7 @@ int analyse_events(PellumEnv* env, const SaCmdOptions& opts, unsigned given, con
       int status = 1;
       const bool completed = ErrorMgr_catch(errmgr, [&] { status = engine(list[k].prop, prefix.c_str(), &tree, &bdd); });
       if (!completed) {
-        StreamMgr_print_error(streams_of(env), "%s", internal_error);
+        sa_report_unwind(env, internal_error);
         status = 1;
       }
       if (list[k].rewriter != nullptr) Prop_Rewriter_update_original_property(list[k].rewriter);
@@ -357,7 +357,7 @@ int CommandShowFaultVariables(PellumEnv* env, int argc, const char** argv) {
     const bool ok = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
                                    [&] { Sa_show_fault_variables(env, opts.verbose, nullptr); });
     if (ok) return 0;
-    StreamMgr_print_error(streams_of(env), "Internal error in ShowFaultVariables\n");
+    sa_report_unwind(env, "Internal error in ShowFaultVariables\n");
     return 1;
   });
 }
@@ -437,8 +437,8 @@ int run_param_command(PellumEnv* env, int argc, const char** argv, const FtComma
                                                 true, klive, &tree);
       });
       if (!completed) {
-        StreamMgr_print_error(streams_of(env),
-                              klive ? "Internal error in ComputeFaultTreeParamKlive\n" : "Internal error in ComputeFaultTree\n");
+        sa_report_unwind(
+            env, klive ? "Internal error in ComputeFaultTreeParamKlive\n" : "Internal error in ComputeFaultTree\n");
         status = 1;
       }
       if (list[k].rewriter != nullptr) Prop_Rewriter_update_original_property(list[k].rewriter);

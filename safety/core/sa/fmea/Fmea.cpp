@@ -13,6 +13,7 @@
 #include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
@@ -679,13 +680,16 @@ int sa_fault_isolation_each(PellumEnv* env, bool trees, bool probability, bool f
         sa_write_fault_tree(env, task, ft, symbolic ? pb : nullptr, obs_prefix.c_str(), probability);
       }
     });
+    // An interrupt unwinds here too: it was reported, and it ends the loop.
+    const bool interrupted = !ok && Cmd_interrupt_pending();
     if (!ok) {
-      StreamMgr_print_error(streams, "Internal error in %s", caller);
+      if (!interrupted) StreamMgr_print_error(streams, "Internal error in %s", caller);
       r = 1;
     }
     const BddHandle held_fbdd(dd, fbdd);
     if (prop != nullptr) Prop_destroy(prop);
     result = r;
+    if (interrupted) break;
   }
   return result;
 }
