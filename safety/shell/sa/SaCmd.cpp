@@ -173,6 +173,11 @@ int analyse_events(PellumEnv* env, const SaCmdOptions& opts, unsigned given, con
   });
 }
 
+constexpr const char* kOrderingNote =
+    "Note: the ordering analysis of a cut set lets the failures outside it happen too: an order\n"
+    "that reaches the event only with another failure is listed, and \"No constraint on possible\n"
+    "orderings\" may stand for such orders.\n";
+
 // The run shared by the BDD fault-tree commands.
 int run_bdd_command(PellumEnv* env, int argc, const char** argv, const FtCommand& c, bool primes) {
   OptsHandler* opts_handler = opt_handler(env);
@@ -209,6 +214,13 @@ int run_bdd_command(PellumEnv* env, int argc, const char** argv, const FtCommand
       env, opts, given, primes ? "Internal error in ComputePrimeImplicants\n" : "Internal error in ComputeFaultTree\n",
       [&] {
         if (dcoi) OptsHandler_set_bool_option_value(opt_handler(env), "forward_search", false);
+        // The orders of a cut set are those under which the event can follow
+        // while every other failure is free to happen as well (the analysis
+        // does not hold them at their nominal values): said once, so that a
+        // listing is not read as more than it shows.
+        if (opts.dynamic && !primes) {
+          StreamMgr_print_output(streams_of(env), "%s", kOrderingNote);
+        }
       },
       [&](Prop* prop, const char* prefix, FaultTree** tree, bdd_ptr* bdd) {
         if (primes) {
