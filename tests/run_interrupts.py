@@ -65,6 +65,17 @@ ASSIGN init(c) := 0ud24_0; next(c) := c + 0ud24_1;
 DEFINE o := fault & c = 0ud24_16777215;
 """
 
+# An OR of all pairs of 70 latched failures: 2,415 cut sets, found one by
+# one by the SAT engines.
+PAIRS = ("MODULE main\nVAR\n" + "".join("  f%d : boolean;\n" % i for i in range(70)) + "ASSIGN\n" +
+         "".join("  init(f%d) := FALSE; next(f%d) := case f%d : TRUE; TRUE : {TRUE, FALSE}; esac;\n" % (i, i, i)
+                 for i in range(70)) +
+         "DEFINE\n" + "".join("  fm%d := f%d;\n" % (i, i) for i in range(70)) +
+         "  top := " + " | ".join("(f%d & f%d)" % (i, j) for i in range(70) for j in range(i + 1, 70)) + ";\n")
+PAIRS_TASK = ("<tressel>\n<fmlist>\n" +
+              "".join('<fm name="fm%d" nominal_value="FALSE" probability="0.01" history="f%d"/>\n' % (i, i)
+                      for i in range(70)) + "</fmlist>\n</tressel>\n")
+
 DIAG_FILES = {"obs.txt": "o\n", "cond.txt": "CONDITION_L fault\nCONDITION_R !fault\n"}
 DIAG_SETUP = ["read_model", "build_twin_plant -o obs.txt", "load_diag_conditions -c cond.txt", "go"]
 
@@ -82,6 +93,12 @@ CASES = [
     ("fault_tree_bdd", FAULTS, {"t.xml": TASK}, ["set sa_tressel_task_file t.xml", "go"], "compute_fault_tree"),
     ("fault_tree_bmc", FAULTS, {"t.xml": TASK}, ["set sa_tressel_task_file t.xml", "go_bmc"],
      "compute_fault_tree_bmc -k 100000"),
+    ("fault_tree_bmc_inc", FAULTS, {"t.xml": TASK}, ["set sa_tressel_task_file t.xml", "go_bmc"],
+     "compute_fault_tree_bmc_inc -k 100000"),
+    ("fault_tree_bmc_cut_sets", PAIRS, {"t.xml": PAIRS_TASK}, ["set sa_tressel_task_file t.xml", "go_bmc"],
+     "compute_fault_tree_bmc -k 1 top"),
+    ("fault_tree_bmc_inc_cut_sets", PAIRS, {"t.xml": PAIRS_TASK}, ["set sa_tressel_task_file t.xml", "go_bmc"],
+     "compute_fault_tree_bmc_inc -k 1 top"),
     ("fault_tree_smt", FAULTS, {"t.xml": TASK}, ["set sa_tressel_task_file t.xml", "go_qsol"],
      "compute_fault_tree_qsol_bmc -k 100000"),
     ("diagnosability", HIDDEN_FAULT, DIAG_FILES, DIAG_SETUP, "check_diagnosability -d 100000"),
@@ -137,6 +154,8 @@ def run_case(vantor, name, model, files, setup, command, work):
                     send("echo SESSION-ANSWERS")
                     if not wait_for(b"SESSION-ANSWERS", 5):
                         problem = "the session did not answer after the interrupt"
+                    elif b"Internal error" in out.split(b"Interrupt\n")[-1]:
+                        problem = "the interrupt was also reported as an internal error"
                     else:
                         print("%s: interrupted after %.2f s" % (name, took))
     finally:

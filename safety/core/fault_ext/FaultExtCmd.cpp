@@ -257,11 +257,10 @@ int CommandFeExtendModule(PellumEnv *env, int argc, const char **argv) {
   }
   // Checked before anything is generated, so that a document the extension
   // cannot express leaves the hierarchy as it was.
-  const std::string invalid = fe_first_invalid_name(env, maps);
-  if (!invalid.empty()) {
-    StreamMgr_print_error(
-        streams, "The name '%s' of the fault-extension document is not a valid identifier.\n",
-        invalid.c_str());
+  const std::optional<std::string> invalid = fe_first_invalid_name(env, maps);
+  if (invalid.has_value()) {
+    StreamMgr_print_error(streams, "The name '%s' of the fault-extension document is not a valid identifier.\n",
+                          invalid->c_str());
     return 1;
   }
   NodeAnonymizerBase *anonymizer = nullptr;

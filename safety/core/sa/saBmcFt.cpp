@@ -15,6 +15,7 @@
 #include "checker/core/bmc/bmcTableau.h"
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/mc/mc.h"
@@ -222,6 +223,7 @@ int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool
     SatSolver_stop_preprocessing(inc.solver);
   }
   for (int b = 0; b <= options.bound;) {
+    Cmd_check_interrupt(env);  // a check point at every cut set and bound
     Trace* trace = step_fn(s, &inc, b);
     if (trace != nullptr) {
       if (!run.take_trace(trace)) break;
@@ -467,6 +469,7 @@ int ComputeFaultTreeSbmcInc(PellumEnv* env, Prop* prop, int k, int max_cut_sets,
   SbmcSearch sbmc(s, solver);
   bool first_at_bound = true;
   for (int b = 0; b <= k;) {
+    Cmd_check_interrupt(env);  // a check point at every cut set and bound
     bool terminated = false;
     Trace* trace = sbmc.step(b, completeness && first_at_bound, &terminated);
     first_at_bound = false;

@@ -376,6 +376,6 @@ int CommandGenerateAllocations(PellumEnv* env, int argc, const char** argv) {
                          type == SA_ALLOC_USER ? text.c_str() : nullptr);
   });
   if (completed) return result;
-  StreamMgr_print_error(streams_of(env), "Internal error in GenerateOptimizeAllocations\n");
+  sa_report_unwind(env, "Internal error in GenerateOptimizeAllocations\n");
   return 1;
 }

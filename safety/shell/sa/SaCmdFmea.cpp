@@ -306,8 +306,7 @@ int run_fmea_command(PellumEnv* env, int argc, const char** argv, bool smt) {
                    : 1;
     });
     if (completed) return result;
-    StreamMgr_print_error(streams_of(env),
-                          smt ? "Internal error in ComputeFmeaTableQsolBmc\n" : "Internal error in ComputeFmeaTable\n");
+    sa_report_unwind(env, smt ? "Internal error in ComputeFmeaTableQsolBmc\n" : "Internal error in ComputeFmeaTable\n");
     return 1;
   });
 }
@@ -355,7 +354,7 @@ int CommandComputeFaultDetection(PellumEnv* env, int argc, const char** argv) {
       result = ComputeFaultDetection(env, car(tree), means, nullptr, prefix.c_str());
     });
     if (completed) return result;
-    StreamMgr_print_error(streams_of(env), "Internal error in ComputeFaultDetection\n");
+    sa_report_unwind(env, "Internal error in ComputeFaultDetection\n");
     return 1;
   });
 }
@@ -442,7 +441,7 @@ int CommandComputeFaultDetectionQsolBmc(PellumEnv* env, int argc, const char** a
                                                       counter.c_str());
     });
     if (completed) return result;
-    StreamMgr_print_error(streams_of(env), "Internal error in ComputeFaultDetectionQsolBmc\n");
+    sa_report_unwind(env, "Internal error in ComputeFaultDetectionQsolBmc\n");
     return 1;
   });
 }

@@ -274,17 +274,20 @@ void cannot_convert(PellumEnv* env, Prop* prop) {
 
 bool sa_cmd_get_tle_list(PellumEnv* env, const SaCmdOptions& opts, unsigned given, std::vector<SaTle>* list) {
   PropDb* db = PellumEnv_get<PropDb>(env, ENV_PROP_DB);
-  if ((given & SA_OPT_NEXT_EXPR) != 0 && opts.expression != nullptr) {
+  const bool next_expr = (given & SA_OPT_NEXT_EXPR) != 0 && opts.expression != nullptr;
+  if (next_expr || ((given & SA_OPT_LTL_EXPR) != 0 && opts.expression != nullptr)) {
     SaTle t;
-    t.prop = Prop_create_with_type(env, opts.expression, Prop_Invar);
+    t.prop = Prop_create_with_type(env, opts.expression, next_expr ? Prop_Invar : Prop_Ltl);
     Prop_set_environment_fsms(env, t.prop);
-    list->push_back(t);
-    return true;
-  }
-  if ((given & SA_OPT_LTL_EXPR) != 0 && opts.expression != nullptr) {
-    SaTle t;
-    t.prop = Prop_create_with_type(env, opts.expression, Prop_Ltl);
-    Prop_set_environment_fsms(env, t.prop);
+    // An event that names what the model does not declare is refused here
+    // with the flattener's own message, before any engine runs (an error
+    // inside an engine is reported as an internal error of the command).
+    SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+    if (!ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                        [&] { (void)Prop_get_flattened_expr(t.prop, st); })) {
+      Prop_destroy(t.prop);
+      return false;
+    }
     list->push_back(t);
     return true;
   }

@@ -414,9 +414,13 @@ std::string tressel_history_body(PellumEnv *env) {
     body += "VAR " + h + " : boolean;\nASSIGN\n  init(" + h + ") := " + init + ";\n  next(" + h +
             ") := case " + h + " : TRUE; TRUE : " + next + "; esac;\n";
   }
-  if (!task->fms.empty() && !any_fault) {
-    StreamMgr_print_error(streams(env),
-                          "Error: none of the fault variables of the task exists in the model\n");
+  // A task that names no fault of the model (misspelt names, or no fault
+  // mode at all: an empty list, or unknown tags only) would give the
+  // event's tree with no failure in it, as if it happened without faults.
+  if (!any_fault) {
+    StreamMgr_print_error(streams(env), task->fms.empty()
+                                            ? "Error: the task lists no fault mode\n"
+                                            : "Error: none of the fault variables of the task exists in the model\n");
     ErrorMgr_exit(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), 1);
   }
   for (auto &[fm, h] : added)
