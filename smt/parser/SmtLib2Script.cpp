@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <unordered_set>
@@ -25,73 +26,98 @@ struct Command {
     int line = 1;
 };
 
-// Splits a script at its top-level parentheses, skipping comments, strings
-// and quoted symbols; an unbalanced tail is returned as a last command.
-std::vector<Command> split_commands(std::istream &in)
-{
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<Command> out;
-    int depth = 0;
-    int line = 1;
-    Command cur;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (depth == 0 && cur.text.empty()) {
+// Reads a script one command at a time: a parenthesised command, or a
+// token that stands alone at the top level, with the line it starts on;
+// the comments and white space between commands are skipped, and an
+// unbalanced tail is a last command. Only the command being read is held,
+// so the white space of a script costs no memory.
+class CommandReader {
+public:
+    explicit CommandReader(std::istream &in) : buf_(in.rdbuf()) {}
+
+    // The next command into `cur`; false at the end of the script.
+    bool next(Command &cur)
+    {
+        cur.text.clear();
+        int c = get();
+        for (;; c = get()) {
+            if (c == kEnd) {
+                return false;
+            }
             if (c == '\n') {
-                ++line;
-                continue;
-            }
-            if (c == ';') {
-                while (i < text.size() && text[i] != '\n') {
-                    ++i;
+                ++line_;
+            } else if (c == ';') {
+                while ((c = get()) != kEnd && c != '\n') {
                 }
-                ++line;
-                continue;
+                if (c == kEnd) {
+                    return false;
+                }
+                ++line_;
+            } else if (!std::isspace(c)) {
+                break;
             }
-            if (std::isspace(static_cast<unsigned char>(c))) {
-                continue;
-            }
-            cur.line = line;
         }
-        cur.text += c;
-        if (c == '\n') {
-            ++line;
-        } else if (c == ';') {
-            while (i + 1 < text.size() && text[i + 1] != '\n') {
-                cur.text += text[++i];
+        cur.line = line_;
+        if (c != '(' && c != ')') {
+            // a token alone, an error of its own
+            cur.text += static_cast<char>(c);
+            if (c == '"' || c == '|') {
+                literal(static_cast<char>(c), cur.text);
+                return true;
             }
-        } else if (c == '"' || c == '|') {
-            char close = c;
-            while (i + 1 < text.size()) {
-                char d = text[++i];
-                cur.text += d;
-                if (d == '\n') {
-                    ++line;
-                }
-                if (d == close) {
-                    if (close == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                        cur.text += text[++i];
-                        continue;
-                    }
-                    break;
-                }
+            for (int d = peek(); d != kEnd && !std::isspace(d) && !std::strchr("();\"|", d); d = peek()) {
+                cur.text += static_cast<char>(get());
             }
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
+            return true;
         }
-        if (depth <= 0 && c == ')') {
-            out.push_back(cur);
-            cur = Command();
-            depth = 0;
+        for (int depth = 0;; c = get()) {
+            if (c == kEnd) {
+                return true; // an unbalanced tail
+            }
+            cur.text += static_cast<char>(c);
+            if (c == '\n') {
+                ++line_;
+            } else if (c == ';') {
+                for (int d = peek(); d != kEnd && d != '\n'; d = peek()) {
+                    cur.text += static_cast<char>(get());
+                }
+            } else if (c == '"' || c == '|') {
+                literal(static_cast<char>(c), cur.text);
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')' && --depth <= 0) {
+                return true;
+            }
         }
     }
-    if (!cur.text.empty()) {
-        out.push_back(cur);
+
+private:
+    static constexpr int kEnd = std::char_traits<char>::eof();
+    int get() { return buf_ ? buf_->sbumpc() : kEnd; }
+    int peek() { return buf_ ? buf_->sgetc() : kEnd; }
+
+    // The rest of a string or quoted symbol opened by `close`; two double
+    // quotes in a string stand for one.
+    void literal(char close, std::string &text)
+    {
+        for (int d = get(); d != kEnd; d = get()) {
+            text += static_cast<char>(d);
+            if (d == '\n') {
+                ++line_;
+            }
+            if (d == close) {
+                if (close == '"' && peek() == '"') {
+                    text += static_cast<char>(get());
+                    continue;
+                }
+                return;
+            }
+        }
     }
-    return out;
-}
+
+    std::streambuf *buf_;
+    int line_ = 1;
+};
 
 // The command word of a command's text: the symbol after its parenthesis.
 std::string command_word(const std::string &text)
@@ -177,10 +203,8 @@ SmtLib2Script::SmtLib2Script(Environment &env, std::ostream &out)
 
 void SmtLib2Script::run(std::istream &in)
 {
-    for (const Command &c : split_commands(in)) {
-        if (exited_) {
-            break;
-        }
+    CommandReader reader(in);
+    for (Command c; !exited_ && reader.next(c);) {
         run_command(c.text, c.line);
     }
 }
