@@ -13,6 +13,7 @@
 // context that gets the safe options asks its entities through
 // `lookup_entity`, which notes a name that nothing defines.
 #include "checker/core/utils/SafeXml.h"
+#include "checker/core/utils/utils.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
@@ -68,7 +69,7 @@ xmlEntityPtr lookup_entity(void *user, const xmlChar *name) {
 }
 
 bool read_whole_file(const char *file, std::vector<char> &bytes) {
-  std::FILE *in = file != nullptr ? std::fopen(file, "rb") : nullptr;
+  std::FILE *in = file != nullptr ? Utils_open_input_file(file, "rb") : nullptr;
   if (in == nullptr)
     return false;
   char block[8192];
