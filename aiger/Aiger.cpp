@@ -9,9 +9,13 @@
 // consumer can rely on a well-formed graph.
 #include "aiger/Aiger.h"
 
+#include <sys/stat.h>
+
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -395,14 +399,16 @@ const char* aiger_read_from_string(aiger* a, const std::string& text) {
 }
 
 const char* aiger_open_and_read_from_file(aiger* a, const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Read as a stream, so that the header is checked before anything else
+  // is buffered: an endless device or a long run of blanks is refused at
+  // its first byte. A directory is refused like a file that cannot be read.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path, "rb"), &std::fclose);
+  struct stat info {};
+  if (!in || fstat(fileno(in.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
     clear(a);
     return report(a, std::string("cannot open '") + path + "'");
   }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  const char* err = aiger_read_from_string(a, buf.str());
+  const char* err = aiger_read_from_stream(a, in.get());
   if (err) return report(a, std::string(path) + ": " + err);
   return nullptr;
 }

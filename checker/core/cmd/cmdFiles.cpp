@@ -84,7 +84,7 @@ std::FILE *Cmd_file_open(PellumEnv *env, const char *name, const char *mode, cha
       real.reset(cmd_file_search(name, path.c_str(), "r"));
     }
     if (real == nullptr) real.reset(Utils_tilde_expand(name));
-    file = std::fopen(real.get(), mode);
+    file = mode[0] == 'r' ? Utils_open_input_file(real.get(), mode) : std::fopen(real.get(), mode);
     if (file == nullptr && !silent) {
       StreamMgr_print_error(cmd_streams(env), "%s: %s\n", real.get(), std::strerror(errno));
     }

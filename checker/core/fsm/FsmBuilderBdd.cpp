@@ -40,6 +40,7 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
 #include "checker/core/wff/ExprMgr.h"
 
 namespace {
@@ -183,7 +184,7 @@ Set_t trans_variable_order(PellumEnv* env, BddEnc* enc, SexpFsm* fsm) {
   const bool verbose = opt_verbose_level_above(env, 1);
   if (file != nullptr && file[0] != '\0') {
     if (verbose) Logger_log(logger_of(env), "Reading the trans variable ordering from file '%s'\n", file);
-    std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(file, "r"));
+    std::unique_ptr<std::FILE, FileCloser> stream(Utils_open_input_file(file, "r"));
     if (stream == nullptr) {
       StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER),
                             "While opening the specified trans ordering file:\n");

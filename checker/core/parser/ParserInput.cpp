@@ -51,7 +51,7 @@ void start_scanner_on(ParseInput& in) {
 
 void open_direct(PellumEnv* env, const char* file_name, ParseInput& in) {
   if (file_name != nullptr) {
-    in.stream = std::fopen(file_name, "r");
+    in.stream = Utils_open_input_file(file_name, "r");
     if (in.stream == nullptr) {
       ErrorMgr_report_error(errmgr_of(env), "cannot open input file %s", file_name);
     }
@@ -64,7 +64,7 @@ void open_direct(PellumEnv* env, const char* file_name, ParseInput& in) {
 }
 
 bool can_read(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "r");
+  std::FILE* f = Utils_open_input_file(path.c_str(), "r");
   if (f == nullptr) return false;
   std::fclose(f);
   return true;

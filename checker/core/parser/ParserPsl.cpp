@@ -7,6 +7,7 @@
 #include "checker/core/parser/psl/pslInt.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -91,7 +92,7 @@ int parser_parse_embedded_psl(Node** property, Node** name) {
 int Parser_read_psl_from_file(PellumEnv* env, const char* file_name, Node** tree) {
   ErrorMgr* errmgr = errmgr_of(env);
   prepare_psl(env);
-  std::FILE* in = std::fopen(file_name, "r");
+  std::FILE* in = Utils_open_input_file(file_name, "r");
   if (in == nullptr) ErrorMgr_report_error(errmgr, "cannot open input file %s", file_name);
   psl_yyin = in;
   pellum_yylineno = 1;

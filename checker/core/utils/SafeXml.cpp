@@ -13,6 +13,7 @@
 // context that gets the safe options asks its entities through
 // `lookup_entity`, which notes a name that nothing defines.
 #include "checker/core/utils/SafeXml.h"
+#include "checker/core/utils/utils.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
@@ -77,7 +78,7 @@ constexpr std::size_t kMaxLeadingBlanks = std::size_t(1) << 20;
 // huge blank file is refused without being buffered; so does a file past
 // 2 GiB. `why` says which.
 bool read_whole_file(const char *file, std::vector<char> &bytes, std::string *why) {
-  std::FILE *in = file != nullptr ? std::fopen(file, "rb") : nullptr;
+  std::FILE *in = file != nullptr ? Utils_open_input_file(file, "rb") : nullptr;
   if (in == nullptr) {
     *why = "cannot read the file";
     return false;

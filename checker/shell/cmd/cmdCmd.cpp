@@ -24,6 +24,7 @@
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
+#include "checker/core/utils/utils.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ void show_long_help(PellumEnv *env, const char *name) {
   char path[kShowHelpBufferSize];
   const int n = std::snprintf(path, sizeof path, "%s/help/%sCmd.txt", library != nullptr ? library.get() : "", name);
   Utils_check_snprintf(n, sizeof path, kSource, __LINE__, "CommandShowHelp");
-  std::FILE *f = std::fopen(path, "r");
+  std::FILE *f = Utils_open_input_file(path, "r");
   if (f == nullptr) {
     StreamMgr_print_error(s, "The manual for the command '%s'is not available.\n", name);
     return;

@@ -19,6 +19,7 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
 #include "engines/core/qe/Qe.h"
 #include "engines/core/qe/qsol/QeQsol.h"
 #include "engines/core/qe/utils/Aprob.h"
@@ -116,7 +117,7 @@ int run_go(PellumEnv* env, const char* file_name) {
   }
   std::FILE* in = nullptr;
   if (file_name != nullptr) {
-    in = std::fopen(file_name, "r");
+    in = Utils_open_input_file(file_name, "r");
     if (in == nullptr) {
       StreamMgr_print_error(streams_of(env), "qe_go: cannot open \"%s\": %s\n", file_name, std::strerror(errno));
       return 1;

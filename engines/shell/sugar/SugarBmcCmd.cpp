@@ -230,7 +230,7 @@ template <class Check> int for_properties(PellumEnv* env, const Options& o, Chec
 
 // Opens the ABW file and runs body on it; errors fail the command.
 template <class Body> int with_input(PellumEnv* env, const CommandSpec& c, const char* input, Body body) {
-  std::FILE* in = std::fopen(input, "r");
+  std::FILE* in = Utils_open_input_file(input, "r");
   if (in == nullptr) {
     StreamMgr_print_error(streams_of(env), "%s: cannot open \"%s\"\n", c.name, input);
     return 1;

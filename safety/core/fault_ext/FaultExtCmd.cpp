@@ -23,6 +23,7 @@
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
 #include "safety/core/fault_ext/FeCheck.h"
 #include "safety/core/fault_ext/FeExtend.h"
 #include "safety/core/fault_ext/FeMaps.h"
@@ -165,7 +166,7 @@ int CommandFeLoadDoc(PellumEnv *env, int argc, const char **argv) {
   if (check_flattening(env) != 0)
     return 1;
   // A file that cannot be read is not a parse error of its contents.
-  if (std::FILE *probe = std::fopen(input.c_str(), "r"); probe != nullptr) {
+  if (std::FILE *probe = Utils_open_input_file(input.c_str(), "r"); probe != nullptr) {
     std::fclose(probe);
   } else {
     StreamMgr_print_error(streams, "Cannot open file '%s': %s\n", input.c_str(), std::strerror(errno));

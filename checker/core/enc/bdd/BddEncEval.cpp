@@ -31,6 +31,7 @@
 #include "checker/core/enc/bdd/BddEncInt.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/enc/operators.h"
+#include "checker/core/enc/utils/AddMembership.h"
 #include "checker/core/enc/utils/BddEncCache.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/node.h"
@@ -332,8 +333,12 @@ Value eval_bitwise(BddEnc* self, Node* e, Node* ctx, AddLeafOp op, BddBinaryOp b
     AddArray_destroy(dd, right);
     ErrorMgr_internal_error(bdd_enc_errors(self), "bdd_enc_eval_bitwise: operands of different sizes");
   }
-  for (int i = 0; i < n; ++i)
-    replace_element(dd, left, i, add_apply(dd, op, AddArray_get_n(left, i), AddArray_get_n(right, i)));
+  const bool membership = AddMembership_applies_to(op);
+  for (int i = 0; i < n; ++i) {
+    add_ptr l = AddArray_get_n(left, i);
+    add_ptr r = AddArray_get_n(right, i);
+    replace_element(dd, left, i, membership ? AddMembership_apply(dd, op, l, r) : add_apply(dd, op, l, r));
+  }
   AddArray_destroy(dd, right);
   return add_value(left);
 }
@@ -606,9 +611,11 @@ Value eval_assignment(BddEnc* self, Node* e, Node* ctx) {
             AddArray_destroy(dd, guard);
           });
         }
+        std::vector<Node*> checked;
         for (Node* leaf : collect_leaves(dd, !restricted.null() ? restricted.get() : AddArray_get_n(b, 0))) {
-          if (restricted.null() || leaf != add_undefined_value()) Utils_range_check(env, leaf);
+          if (restricted.null() || leaf != add_undefined_value()) checked.push_back(leaf);
         }
+        Utils_range_check_all(env, checked);
         drop_operands.dismiss();
       }
       [[fallthrough]];
@@ -625,7 +632,7 @@ Value eval_assignment(BddEnc* self, Node* e, Node* ctx) {
       }
       add_ptr r = add_true(dd);
       for (int i = AddArray_get_size(a) - 1; i >= 0; --i) {
-        const AddHandle in(dd, add_apply(dd, node_setin, AddArray_get_n(a, i), AddArray_get_n(b, i)));
+        const AddHandle in(dd, AddMembership_apply(dd, node_setin, AddArray_get_n(a, i), AddArray_get_n(b, i)));
         add_and_accumulate(dd, &r, in.get());
       }
       AddArray_destroy(dd, a);

@@ -23,8 +23,10 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/set/set.h"
+#include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -203,10 +205,31 @@ BoolEnc::~BoolEnc() {
 
 void BoolEnc::finalize(void* /*arg*/) { delete this; }
 
+namespace {
+// Refuses, before anything of the layer is encoded, a word variable wider
+// than the bits the encoding can hold: each bit is a symbol of its own, so a
+// width near the type system's limit would exhaust memory instead.
+void check_word_widths(PellumEnv* env, SymbTable* st, SymbLayer* layer) {
+  SymbLayerIter iter;
+  for (SymbLayer_gen_iter(layer, &iter, STT_VAR); !SymbLayer_iter_is_end(layer, &iter);
+       SymbLayer_iter_next(layer, &iter)) {
+    Node* var = SymbLayer_iter_get_symbol(layer, &iter);
+    SymbType* type = SymbTable_get_var_type(st, var);
+    if (!SymbType_is_word(type) || SymbType_get_word_width(type) <= BOOL_ENC_MAX_WORD_WIDTH) continue;
+    const CString name(MasterPrinter_node_to_string(printer_of(env), var));
+    ErrorMgr_report_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                          "the word variable '%s' is %d bits wide: at most %d bits can be encoded",
+                          name != nullptr ? name.get() : "", SymbType_get_word_width(type), BOOL_ENC_MAX_WORD_WIDTH);
+  }
+}
+}  // namespace
+
 void BoolEnc::commit_layer(const char* layer_name) {
   PellumEnv* env = environment();
   if (opt_verbose_level_above(env, 2))
     Logger_log(logger_of(env), "BoolEnc committing layer '%s'\n", layer_name);
+  if (SymbLayer* to_check = SymbTable_get_layer(symb_table(), layer_name); to_check != nullptr)
+    check_word_widths(env, symb_table(), to_check);
   BaseEnc::commit_layer(layer_name);
   SymbLayer* layer = SymbTable_get_layer(symb_table(), layer_name);
   const char* bool_name = BoolEnc_scalar_layer_to_bool_layer(this, layer_name);

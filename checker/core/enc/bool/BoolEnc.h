@@ -15,6 +15,9 @@ struct Node;
 class NodeSeq;
 struct Set;
 
+// The widest word variable the encoding takes (one symbol per bit).
+inline constexpr int BOOL_ENC_MAX_WORD_WIDTH = 1 << 16;
+
 class BoolEnc : public BaseEnc {
  public:
   explicit BoolEnc(SymbTable* symb_table);

@@ -229,6 +229,13 @@ Node* structural_eliminate_recur(StructuralAbstraction* ctx, Node* q) {
     } else if (type == QE_EXISTS) {
       Set_t bound = structural_get_vars(ctx, node_get_left(q));
       Node* b = node_get_right(q);
+      // The core engine takes a body free of quantifiers; directly nested
+      // ones were merged into one before.
+      if (!structural_is_quantifier_free(b)) {
+        Qe_error(ctx->env,
+                 "qe_go: the structural engine cannot eliminate a quantifier whose body holds another "
+                 "one under a connective; use the qsol engine (set qe.engine qsol).\n");
+      }
       Set_t keep = Set_difference(Set_copy(structural_get_vars(ctx, b)), bound);
       {
         ScopeExit release_keep([&] { Set_release(keep); });

@@ -13,6 +13,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/SafeXml.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ Parser make_parser(void *user_data, startElementSAXFunc start, endElementSAXFunc
 int TaskReader_parse_file(StreamMgr *streams, const char *file, void *user_data,
                           startElementSAXFunc start, endElementSAXFunc end,
                           charactersSAXFunc characters) {
-  std::FILE *in = file != nullptr ? std::fopen(file, "r") : nullptr;
+  std::FILE *in = file != nullptr ? Utils_open_input_file(file, "r") : nullptr;
   if (in == nullptr) {
     StreamMgr_print_error(streams, "Error: XML File \"%s\" does not exist\n",
                           file != nullptr ? file : "");

@@ -841,9 +841,14 @@ void CheckerCore::print_operator(std::FILE* out, Node* expr) {
                    text_value != nullptr ? text_value.get() : "");
       return;
     }
-    default:
-      StreamMgr_print_output(PellumEnv_get<StreamMgr>(environment(), ENV_STREAM_MANAGER), "\n%d\n", type);
-      PELLUM_INVALID_CODE(kSource);
+    case ARRAY: std::fputs("[]", out); return;
+    default: {
+      // Any other operator a user can write: the expression itself.
+      const CString whole(
+          MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(environment(), ENV_WFF_PRINTER), expr));
+      std::fputs(whole != nullptr ? whole.get() : "", out);
+      return;
+    }
   }
 }
 
