@@ -4,7 +4,8 @@
 Each case runs a -source script whose last command makes one engine family
 work for a long time while it prints a progress line per step (bounds of
 BMC, SBMC, IC3 and k-liveness on circuits and over SMT, iterations of the
-decision-diagram reachability at the verbose level that asks for them),
+decision-diagram reachability and of the fair-pairs fixpoint of the LTL
+check at the verbose levels that ask for them),
 with the output in a file or a pipe. Once a drawn number of progress lines
 has arrived the run is ended by a signal (SIGTERM, SIGKILL or SIGHUP, in
 turn). What arrived must be whole lines, and the file must keep every
@@ -50,6 +51,7 @@ VAR c : integer; d : integer;
 ASSIGN init(c) := 0; next(c) := c + 1; init(d) := 0; next(d) := d + 2;
 """
 
+FAIR_LINE = rb"    size of Y\d+ = \S+ <states>x<inputs>, \d+ BDD nodes"
 MCS_LINE = rb"-- no mcs found with bound \d+"
 BMC_LINE = rb"-- no counterexample found with bound \d+"
 IC3_LINE = rb"-- no proof or counterexample found with bound \d+"
@@ -58,6 +60,10 @@ REACH_LINE = rb"  iteration \d+: BDD size = \d+, frontier size = \d+, states = \
 # name, model, script lines, the pattern of one whole progress line.
 CASES = [
     ("bdd_reach", COUNTER, ["go", "set verbose_level 3", "compute_reachable"], REACH_LINE),
+    # The fair-pairs fixpoint of the LTL check logs its iterations above level 5
+    # (reachability left out, so that the fixpoint is what runs long).
+    ("bdd_fair", COUNTER, ["go", "set verbose_level 6", "unset use_reachable_states", "unset forward_search",
+                           'check_ltlspec -p "G F (c = 0ud24_5)"'], FAIR_LINE),
     ("bmc", COUNTER, ["go_bmc", 'check_ltlspec_bmc -k 100000 -p "G (c != 0ud24_16777215)"'], BMC_LINE),
     ("bmc_invar", COUNTER, ["go_bmc", 'check_invar_bmc -a een-sorensson -k 100000 -p "c != 0ud24_16777215"'],
      IC3_LINE),
