@@ -128,7 +128,9 @@ void Cmd_close_history_file();
 // ---------------------------------------------------------------------------
 // Line input, history and aliases
 // Reads one line into buffer (readline on a terminal, plain input otherwise);
-// null at the end of input.
+// null at the end of input. A line longer than size - 1 characters (or one
+// holding a NUL byte) is read to its end and refused with a message: the
+// buffer then holds the empty line.
 char *Cmd_read_line(PellumEnv *env, char *buffer, int size, std::FILE *in, const char *prompt);
 // History substitution of a line; null after a failure (message printed).
 // *changed is 1 when an event was substituted.

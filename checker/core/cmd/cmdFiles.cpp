@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -146,8 +147,13 @@ void Cmd_close_file(std::FILE *file) {
 
 namespace {
 
+// A command's output redirected to a file or the pager is line-buffered,
+// as the standard output is: what a long command prints is there while it
+// runs.
 std::FILE *open_redirection(PellumEnv *env, const char *file_name) {
-  return file_name != nullptr ? CmdOpenFile(env, file_name) : Cmd_open_pager(env);
+  std::FILE *out = file_name != nullptr ? CmdOpenFile(env, file_name) : Cmd_open_pager(env);
+  if (out != nullptr) std::setvbuf(out, nullptr, _IOLBF, BUFSIZ);
+  return out;
 }
 
 } // namespace

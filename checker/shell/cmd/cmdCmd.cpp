@@ -88,9 +88,12 @@ int source_loop(PellumEnv *env, std::FILE *fp, const SourceFlags &flags) {
       const char *p = PellumCore_get_prompt_string();
       prompt = p != nullptr ? p : "";
     }
-    char *line = Cmd_read_line(env, buffer.data(), CMD_LINE_BUFFER_SIZE, fp,
-                               flags.prompt ? prompt.c_str() : nullptr);
-    if (line == nullptr) {
+    const CmdLineRead read =
+        cmd_read_command_line(env, buffer.data(), CMD_LINE_BUFFER_SIZE, fp, flags.prompt ? prompt.c_str() : nullptr);
+    // A refused line fails like a failing command: a script stops there.
+    if (read == CmdLineRead::kRefused) return CMD_FAILURE;
+    const char *line = buffer.data();
+    if (read == CmdLineRead::kEnd) {
       if (!flags.interactive)
         return CMD_OK;
       if (ends_of_input > kMaxEndsOfInput) {
