@@ -1,9 +1,9 @@
-// The temporal decomposition's unrolling of the first steps into the
-// initial states: on random small models whose latches start at constants,
-// free, or at functions of other latches' first values and the first inputs
-// (as the liveness translations make them), the initial states of the
-// unrolled model are exactly the states reachable in that many steps, by
-// brute force over both.
+// Latches whose initial values are functions of other latches' first values
+// (as the liveness translations make them), on
+// random small models, against brute force: the temporal decomposition's
+// unrolled initial states are exactly the states reachable in that many
+// steps, and the bounded search and IC3 find the property violated exactly
+// when a reachable state violates it.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -13,6 +13,7 @@
 #include "ic3lib/Model.h"
 #include "ic3lib/ModelSimplifier.h"
 #include "ic3lib/Options.h"
+#include "ic3lib/Prover.h"
 
 using namespace zorlic3;
 
@@ -24,7 +25,9 @@ struct Drawn {
 
 // A random model over labels 1..I (inputs) and I+1..I+L (latches): next-state
 // functions of two-literal ANDs, one constraint, initial values constant,
-// free, or a literal or AND over the inputs and the latches drawn before.
+// free, or a literal or AND over the latches drawn before (the inputs that
+// initial values read elsewhere, the decomposition's, are read by nothing but
+// the constraint).
 Drawn draw_model(std::mt19937& rng, Model& m) {
   Drawn d{1 + static_cast<unsigned>(rng() % 2), 2 + static_cast<unsigned>(rng() % 3)};
   AigManager& aig = m.aig();
@@ -46,15 +49,18 @@ Drawn draw_model(std::mt19937& rng, Model& m) {
       case 1: init = AigManager::true_lit; break;
       case 2: init = latches[i]; break;
       default: {
-        std::vector<AigEdge> before = leaves;
-        before.insert(before.end(), latches.begin(), latches.begin() + i);
+        if (i == 0) {
+          init = latches[0];
+          break;
+        }
+        std::vector<AigEdge> before(latches.begin(), latches.begin() + i);
         init = rng() % 2 ? pick(before) : aig.make_and(pick(before), pick(before));
       }
     }
     m.add_latch(latches[i], init, aig.make_and(pick(all), pick(all)));
   }
   if (rng() % 2) m.set_constraint(aig.make_or(pick(all), pick(all)));
-  m.add_property(latches[0], 0);
+  m.add_property(rng() % 2 ? pick(latches) : aig.make_or(pick(all), pick(all)), 0);
   m.max_label = d.inputs + d.latches;
   return d;
 }
@@ -93,9 +99,9 @@ std::set<unsigned> initial_states(const Model& m) {
   return out;
 }
 
-// The states reachable in exactly `depth` steps, the constraint holding in
-// every state of the path including the last.
-std::set<unsigned> reachable_in(const Model& m, const Drawn& d, int depth) {
+// The (state, inputs) pairs of the paths of exactly `depth` steps, the
+// constraint holding in every state of the path including the last.
+std::set<std::pair<unsigned, unsigned>> paths_of(const Model& m, const Drawn& d, int depth) {
   const AigManager& aig = m.aig();
   auto bits = [&](unsigned state, unsigned in) {  // inputs, then latches
     return in | (state << d.inputs);
@@ -123,9 +129,25 @@ std::set<unsigned> reachable_in(const Model& m, const Drawn& d, int depth) {
     }
     now.swap(next);
   }
+  return now;
+}
+
+std::set<unsigned> reachable_in(const Model& m, const Drawn& d, int depth) {
   std::set<unsigned> out;
-  for (auto [s, in] : now) out.insert(s);
+  for (auto [s, in] : paths_of(m, d, depth)) out.insert(s);
   return out;
+}
+
+// The first depth at which a path ends in a state and inputs violating the
+// property, up to `bound` (-1: none).
+int first_violation(const Model& m, const Drawn& d, int bound) {
+  const AigManager& aig = m.aig();
+  std::vector<int> bit_of(m.next_label, -1);
+  for (unsigned l = 1; l <= d.inputs + d.latches; l++) bit_of[l] = static_cast<int>(l - 1);
+  for (int k = 0; k <= bound; k++)
+    for (auto [s, in] : paths_of(m, d, k))
+      if (!eval(aig, m.properties()[0].lit, bit_of, in | (s << d.inputs))) return k;
+  return -1;
 }
 
 TEST(TemporalDecomposition, UnrolledInitialStatesAreTheStatesReachedInThatManySteps) {
@@ -149,6 +171,28 @@ TEST(TemporalDecomposition, UnrolledInitialStatesAreTheStatesReachedInThatManySt
     }
   }
   EXPECT_GT(function_inits, 100);
+}
+
+TEST(FunctionInit, BoundedSearchAndIc3FindViolationsExactlyWhereBruteForceDoes) {
+  std::mt19937 rng(3301);
+  int violated = 0, holds = 0;
+  for (int round = 0; round < 300; round++) {
+    Model m;
+    Drawn d = draw_model(rng, m);
+    // Every state of these models is reached within 2^latches steps.
+    const int at = first_violation(m, d, 1 << d.latches);
+    (at >= 0 ? violated : holds)++;
+    SCOPED_TRACE(testing::Message() << "round " << round << " first violation " << at);
+    Options o;
+    o.maxdepth = 3;
+    std::unique_ptr<Prover> bmc(zorlic3_make_prover("bmc", o, &m, 0));
+    EXPECT_EQ(bmc->prove(), at >= 0 && at <= 3 ? 0 : 2);
+    Options plain;
+    std::unique_ptr<Prover> ic3(zorlic3_make_prover("ic3", plain, &m, 0));
+    EXPECT_EQ(ic3->prove(), at >= 0 ? 0 : 1);
+  }
+  EXPECT_GT(violated, 50);
+  EXPECT_GT(holds, 50);
 }
 
 }  // namespace
