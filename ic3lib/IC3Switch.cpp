@@ -244,10 +244,11 @@ int IC3Switch::get_counterexample(CubeList& out) { return winner_ ? winner_->pro
 
 bool IC3Switch::get_witness(CubeList& out) {
   if (!winner_) return false;
-  if (winner_->prover.get() == simplified_) {
-    // The copy's lemmas are no invariant of this model: the plain IC3 goes
-    // on to its own proof (only a caller asking for the invariant waits for
-    // it).
+  if (winner_->prover.get() == simplified_ || (bounded_ && winner_ == &searches_[bounded_])) {
+    // The copy's lemmas are no invariant of this model, and the bounded
+    // search proves only properties that read no latch, with no lemmas at
+    // all: the plain IC3 goes on to its own proof (only a caller asking for
+    // the invariant waits for it).
     Prover& plain = *searches_[0].prover;
     plain.pause_at(0, 0);
     return plain.prove() == 1 && plain.get_witness(out);
