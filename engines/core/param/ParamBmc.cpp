@@ -209,8 +209,8 @@ Node* param_negate_params(PellumEnv* env, Node* e, Olist* params) {
   if (is_param(params, e)) return ExprMgr_not(em, e);
   const int t = node_get_type(e);
   if (t == NOT && is_param(params, car(e))) return car(e);
-  // Constants and names are leaves (a bit or a word constant holds no
-  // expression below it).
+  // Constants (the failure branch of a flattened case, word numbers) and
+  // names are leaves: what they hold below is no expression.
   if (node_is_constant(e) || node_is_identifier(e) || car(e) == nullptr) return e;
   if (t == NOT) return NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), NOT,
                                          param_negate_params(env, car(e), params), nullptr);
