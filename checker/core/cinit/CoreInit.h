@@ -46,6 +46,9 @@ inline constexpr bool PELLUM_BUILD_CHECKS_LEAKS = false;
 #endif
 // Whether the environment is in that last quit.
 bool PellumCore_is_exiting(PellumEnv* env);
+// Whether the packages quit for good (PellumCore_quit) rather than for a
+// reset: what a package keeps across resets goes then.
+bool PellumCore_is_final_quit(PellumEnv* env);
 // What a package's quit took out of the environment: destroyed, unless the
 // environment is exiting.
 template <class T>

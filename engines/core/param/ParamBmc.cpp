@@ -209,7 +209,9 @@ Node* param_negate_params(PellumEnv* env, Node* e, Olist* params) {
   if (is_param(params, e)) return ExprMgr_not(em, e);
   const int t = node_get_type(e);
   if (t == NOT && is_param(params, car(e))) return car(e);
-  if (t == NUMBER || t == ATOM || t == DOT || t == TRUEEXP || t == FALSEEXP || car(e) == nullptr) return e;
+  // Constants (the failure branch of a flattened case, word numbers) and
+  // names are leaves: what they hold below is no expression.
+  if (node_is_constant(e) || node_is_identifier(e) || car(e) == nullptr) return e;
   if (t == NOT) return NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), NOT,
                                          param_negate_params(env, car(e), params), nullptr);
   return NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), t, param_negate_params(env, car(e), params),
@@ -223,7 +225,11 @@ void param_collect_idents(Node* e, std::vector<Node*>* list) {
     if (std::find(list->begin(), list->end(), e) == list->end()) list->push_back(e);
     return;
   }
-  if (t == NUMBER) return;
+  if (node_is_constant(e)) return;
+  if (t == BIT) {  // its second child is the bit index, a number
+    param_collect_idents(car(e), list);
+    return;
+  }
   param_collect_idents(car(e), list);
   param_collect_idents(cdr(e), list);
 }

@@ -26,6 +26,7 @@
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/error_stops.h"
+#include "safety/core/synth/FDIRConf.h"
 #include "safety/core/synth/synthInt.h"
 
 namespace {
@@ -439,8 +440,13 @@ void Synth_pkg_quit(PellumEnv* env) {
       }
       delete spec->alarms;
       if (spec->plan_specs != nullptr) {
-        for (SynthPlanSpec* p : *spec->plan_specs) delete p;
+        for (SynthPlanSpec* p : *spec->plan_specs) {
+          // A plan with actions of its own has its own accessible symbols.
+          if (p->accessibles != spec->accessibles) delete p->accessibles;
+          delete p;
+        }
       }
+      if (spec->fdir_conf != nullptr) FDIRConf_destroy(spec->fdir_conf);
       delete spec->plan_specs;
       delete spec;
     }

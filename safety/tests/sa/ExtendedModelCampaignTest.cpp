@@ -250,13 +250,19 @@ double printed_probability(const std::string &out) {
   return at == std::string::npos ? -1.0 : std::atof(out.c_str() + at + 14);
 }
 
-const char *const kEngines[] = {
-    "compute_fault_tree",
-    "compute_fault_tree_bmc -k 3",
-    "compute_fault_tree_bmc_inc -k 3",
-    "compute_fault_tree_sbmc_inc -k 3",
-    "compute_fault_tree_qsol_bmc -k 3",
-    "compute_fault_tree_param",
+// Each engine with the top-level event as it takes it.
+const struct {
+  const char *command;
+  const char *event;
+} kEngines[] = {
+    {"compute_fault_tree", "top"},
+    {"compute_fault_tree_bmc -k 3", "top"},
+    {"compute_fault_tree_bmc_inc -k 3", "top"},
+    {"compute_fault_tree_sbmc_inc -k 3", "top"},
+    {"compute_fault_tree_qsol_bmc -k 3", "top"},
+    {"compute_fault_tree_param", "top"},
+    {"compute_fault_tree_param -i", "top"},
+    {"compute_fault_tree_param_klive", "\"F top\""},
 };
 
 // Extends the system's nominal model, reads the extended model back and
@@ -282,10 +288,11 @@ void expect_every_engine_as_brute_force(const System &sys, const std::string &la
   for (const char *setup : {"build_boolean_model", "bmc_setup", "go_qsol"})
     ASSERT_EQ(0, sh.run(setup)) << setup << sh.err();
   sh.set_option("sa_tressel_task_file", task);
-  for (const char *engine : kEngines) {
+  for (const auto &e : kEngines) {
+    const char *engine = e.command;
     sh.mark();
     // -t (the tree, written beside the model) gives the probability too.
-    ASSERT_EQ(0, sh.run(std::string(engine) + " -t -x " + dir.path() + "/ -p top")) << engine << sh.err();
+    ASSERT_EQ(0, sh.run(std::string(engine) + " -t -x " + dir.path() + "/ -p " + e.event)) << engine << sh.err();
     const std::string out = sh.out();
     bool found = false;
     const EventSets got = printed_cut_sets(out, &found);
