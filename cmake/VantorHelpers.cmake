@@ -24,6 +24,13 @@ function(vantor_target_defaults target)
   if(VANTOR_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  elseif(VANTOR_LEAK_CHECK)
+    # The leak checker alone: the allocator reports at the process's end what
+    # was never freed, at a small cost per allocation, so the end-to-end
+    # cases run under it at about their usual speed.
+    target_compile_options(${target} PUBLIC -fsanitize=leak -fno-omit-frame-pointer)
+    target_compile_definitions(${target} PUBLIC VANTOR_LEAK_CHECK=1)
+    target_link_options(${target} PUBLIC -fsanitize=leak)
   endif()
 endfunction()
 

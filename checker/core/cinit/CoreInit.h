@@ -33,7 +33,7 @@ void PellumCore_quit(PellumEnv* env);
 void PellumCore_quit_at_exit(PellumEnv* env);
 // Whether this build checks at the process's end that everything was freed
 // (the sanitizer builds): then every quit frees everything.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(VANTOR_LEAK_CHECK)
 inline constexpr bool PELLUM_BUILD_CHECKS_LEAKS = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)

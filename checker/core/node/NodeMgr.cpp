@@ -67,9 +67,25 @@ void advise_huge_pages(void* p, std::size_t bytes) {
 #endif
 }
 
+// A build that checks for leaks at the end takes its arenas from the heap:
+// the leak checker looks for pointers only in what the allocator gave, so
+// a text that only a node points to would be reported as lost.
+#if defined(__SANITIZE_ADDRESS__) || defined(VANTOR_LEAK_CHECK)
+constexpr bool kArenasOnTheHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+constexpr bool kArenasOnTheHeap = true;
+#else
+constexpr bool kArenasOnTheHeap = false;
+#endif
+#else
+constexpr bool kArenasOnTheHeap = false;
+#endif
+
 // A 2 MiB arena on a 2 MiB boundary (twice that is mapped, and what lies
 // outside the arena is given back at once), or null.
 char* map_arena() {
+  if constexpr (kArenasOnTheHeap) return static_cast<char*>(std::aligned_alloc(kArenaBytes, kArenaBytes));
   void* base = mmap(nullptr, 2 * kArenaBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (base == MAP_FAILED) return nullptr;
   const auto b = reinterpret_cast<std::uintptr_t>(base);
@@ -96,7 +112,13 @@ std::uintptr_t* zeroed_buckets(unsigned count) {
 
 } // namespace
 
-void NodeMgr::UnmapArena::operator()(char* p) const { munmap(p, kArenaBytes); }
+void NodeMgr::UnmapArena::operator()(char* p) const {
+  if constexpr (kArenasOnTheHeap) {
+    std::free(p);
+  } else {
+    munmap(p, kArenaBytes);
+  }
+}
 
 std::uint32_t NodeMgr::hash(int type, const Node* left, const Node* right) {
   return static_cast<std::uint32_t>(type) + 4U * word32(left) + 2U * word32(right) + 31U;
