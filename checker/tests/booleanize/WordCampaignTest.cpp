@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "checker/tests/booleanize/BoolTestEnv.h"
@@ -451,10 +452,39 @@ class WordCampaignTest : public BoolTestEnv, public ::testing::WithParamInterfac
     }
   }
 
+  // The value of a boolean circuit, each shared gate computed once (the
+  // circuits of nested words share their gates: a walk of the tree would
+  // take exponential time). Only the taken arm of a conditional is read.
+  bool circuit(Node *e, const Values &values, std::unordered_map<Node *, bool> &known) {
+    if (const auto it = known.find(e); it != known.end()) return it->second;
+    bool v = false;
+    switch (node_get_type(e)) {
+      case NOT: v = !circuit(car(e), values, known); break;
+      case AND: v = circuit(car(e), values, known) && circuit(cdr(e), values, known); break;
+      case OR: v = circuit(car(e), values, known) || circuit(cdr(e), values, known); break;
+      case IMPLIES: v = !circuit(car(e), values, known) || circuit(cdr(e), values, known); break;
+      case IFF:
+      case XNOR: v = circuit(car(e), values, known) == circuit(cdr(e), values, known); break;
+      case XOR: v = circuit(car(e), values, known) != circuit(cdr(e), values, known); break;
+      case CASE:
+      case IFTHENELSE:
+        v = circuit(car(car(e)), values, known) ? circuit(cdr(car(e)), values, known) : circuit(cdr(e), values, known);
+        break;
+      default: v = eval(e, values); break;  // a leaf
+    }
+    known.emplace(e, v);
+    return v;
+  }
+
   // The value of a booleanized expression of the given type.
   uint64_t value(Node *bexpr, WType type, const Values &values) {
-    if (type.w == 0) return eval(bexpr, values) ? 1 : 0;
-    return eval_word(bexpr, values);
+    std::unordered_map<Node *, bool> known;
+    if (type.w == 0) return circuit(bexpr, values, known) ? 1 : 0;
+    if (node_get_type(bexpr) == NUMBER_UNSIGNED_WORD || node_get_type(bexpr) == NUMBER_SIGNED_WORD)
+      return eval_word(bexpr, values);
+    uint64_t v = 0;
+    for (Node *l = car(bexpr); l != nullptr; l = cdr(l)) v = (v << 1) | (circuit(car(l), values, known) ? 1 : 0);
+    return v;
   }
 
   // Whether a booleanized result has the shape of its type: a word of the
