@@ -39,7 +39,7 @@ StreamMgr* streams_of(TypeChecker* self) {
 }
 
 void clear_memo(TypeChecker* self) {
-  if (!self->memo_clean) assoc_clear(self->memo);
+  if (!self->memo_clean) self->memo.clear();
   self->memo_disable = 0;
   self->memo_clean = true;
 }
@@ -101,10 +101,9 @@ bool check_constraint_tree(TypeChecker* self, int kind, Node* tree, int holder_l
 
 }  // namespace
 
-TypeChecker::TypeChecker(PellumEnv* env, SymbTable* table)
-    : MasterNodeWalker(env), table(table), memo(new_assoc()) {}
+TypeChecker::TypeChecker(PellumEnv* env, SymbTable* table) : MasterNodeWalker(env), table(table) {}
 
-TypeChecker::~TypeChecker() { assoc_free(memo); }
+TypeChecker::~TypeChecker() = default;
 
 TypeChecker* TypeChecker_create(SymbTable* table) {
   PellumEnv* env = SymbTable_get_environment(table);
@@ -297,19 +296,21 @@ bool TypeChecker_check_property(TypeChecker* self, Prop* property) {
 
 SymbType* TypeChecker_lookup_memoized_type(TypeChecker* self, Node* key) {
   if (self->memo_disable != 0) return nullptr;
-  return static_cast<SymbType*>(assoc_find(self->memo, key));
+  auto it = self->memo.find(key);
+  return it == self->memo.end() ? nullptr : it->second;
 }
 
 SymbType* TypeChecker_memoize_type(TypeChecker* self, Node* key, SymbType* type) {
   if (self->memo_disable == 0) {
-    assoc_insert(self->memo, key, type);
+    self->memo.insert_or_assign(key, type);
     self->memo_clean = false;
   }
   return type;
 }
 
 bool TypeChecker_is_type_memoized(TypeChecker* self, Node* expr, Node* context) {
-  return assoc_find(self->memo, TypeChecker_make_key(self, expr, context)) != nullptr;
+  auto it = self->memo.find(TypeChecker_make_key(self, expr, context));
+  return it != self->memo.end() && it->second != nullptr;
 }
 
 void TypeChecker_set_memoizing(TypeChecker* self, bool enabled) {

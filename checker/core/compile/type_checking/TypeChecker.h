@@ -6,6 +6,8 @@
 // and the top-level check answers false.
 #pragma once
 
+#include <unordered_map>
+
 #include "checker/core/node/NodeWalker.h"
 #include "checker/core/utils/assoc.h"
 
@@ -42,7 +44,10 @@ class TypeChecker : public MasterNodeWalker {
 
   int memo_disable = 0;
   SymbTable* table;
-  hash_ptr memo;
+  // The type of each (context, expression) key checked: looked up once per
+  // node reached, so on a large model most of a check's time (a hash table
+  // whose buckets hold one entry on average, keyed by the node's address).
+  std::unordered_map<const Node*, SymbType*> memo;
   bool memo_clean = false;
 };
 
