@@ -39,7 +39,7 @@ StreamMgr* streams_of(TypeChecker* self) {
 }
 
 void clear_memo(TypeChecker* self) {
-  if (!self->memo_clean) self->memo.clear();
+  if (!self->memo_clean) assoc_clear(self->memo);
   self->memo_disable = 0;
   self->memo_clean = true;
 }
@@ -101,9 +101,10 @@ bool check_constraint_tree(TypeChecker* self, int kind, Node* tree, int holder_l
 
 }  // namespace
 
-TypeChecker::TypeChecker(PellumEnv* env, SymbTable* table) : MasterNodeWalker(env), table(table) {}
+TypeChecker::TypeChecker(PellumEnv* env, SymbTable* table)
+    : MasterNodeWalker(env), table(table), memo(new_assoc()) {}
 
-TypeChecker::~TypeChecker() = default;
+TypeChecker::~TypeChecker() { assoc_free(memo); }
 
 TypeChecker* TypeChecker_create(SymbTable* table) {
   PellumEnv* env = SymbTable_get_environment(table);
@@ -296,21 +297,19 @@ bool TypeChecker_check_property(TypeChecker* self, Prop* property) {
 
 SymbType* TypeChecker_lookup_memoized_type(TypeChecker* self, Node* key) {
   if (self->memo_disable != 0) return nullptr;
-  auto it = self->memo.find(key);
-  return it == self->memo.end() ? nullptr : it->second;
+  return static_cast<SymbType*>(assoc_find(self->memo, key));
 }
 
 SymbType* TypeChecker_memoize_type(TypeChecker* self, Node* key, SymbType* type) {
   if (self->memo_disable == 0) {
-    self->memo.insert_or_assign(key, type);
+    assoc_insert(self->memo, key, type);
     self->memo_clean = false;
   }
   return type;
 }
 
 bool TypeChecker_is_type_memoized(TypeChecker* self, Node* expr, Node* context) {
-  auto it = self->memo.find(TypeChecker_make_key(self, expr, context));
-  return it != self->memo.end() && it->second != nullptr;
+  return assoc_find(self->memo, TypeChecker_make_key(self, expr, context)) != nullptr;
 }
 
 void TypeChecker_set_memoizing(TypeChecker* self, bool enabled) {

@@ -6,8 +6,6 @@
 // and the top-level check answers false.
 #pragma once
 
-#include <unordered_map>
-
 #include "checker/core/node/NodeWalker.h"
 #include "checker/core/utils/assoc.h"
 
@@ -44,10 +42,7 @@ class TypeChecker : public MasterNodeWalker {
 
   int memo_disable = 0;
   SymbTable* table;
-  // The type of each (context, expression) key checked: looked up once per
-  // node reached, so on a large model most of a check's time (a hash table
-  // whose buckets hold one entry on average, keyed by the node's address).
-  std::unordered_map<const Node*, SymbType*> memo;
+  hash_ptr memo;
   bool memo_clean = false;
 };
 
