@@ -455,10 +455,10 @@ TEST(ReadAigerModel, CircuitVariablesAreReorderedUnlessAnOrderIsGiven) {
   EXPECT_FALSE(reordering(m));
 }
 
-// A circuit of 30 inputs, 47 latches and 304 gates of the competition set:
+// A design circuit of the shared corpus (30 inputs, 47 latches, 304 gates):
 // in the file's order its diagrams took more than 1 GB and 60 s, where the
 // reordering decides it in a fraction of a second.
-TEST(ReadAigerModel, ACompetitionCircuitBuildsAndIsDecided) {
+TEST(ReadAigerModel, ADesignCircuitBuildsAndIsDecided) {
   const std::string dir = engines_corpus_dir();
   if (dir.empty()) GTEST_SKIP() << "no circuit corpus (../shared/bench beside the repository)";
   const std::string file = dir + "/../hwmcc/srg5ptimo.aig";
