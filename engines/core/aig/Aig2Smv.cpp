@@ -33,11 +33,13 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/dd/DDMgr.h"
 #include "checker/core/hrc/HrcNode.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/opt/OptsHandler.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/PropDb.h"
@@ -986,6 +988,27 @@ int install_flat_model(Aig2Smv* conv) {
 
 }  // namespace
 
+namespace {
+
+// A circuit's variables come in the file's order (the inputs, then the
+// latches), which says nothing of which signals go together: the diagrams
+// of its gates in that order may not fit in memory (a circuit of 47 latches
+// and 304 gates, whose source model is checked at once, did not build in
+// 60 s), where a model written by hand declares related variables side by
+// side. Unless an order file fixes the order or reordering is on already,
+// the diagram manager reorders the variables as the diagrams grow, for this
+// model: a reset gives the manager back the option's setting.
+void reorder_circuit_variables(PellumEnv* env) {
+  auto* opts = PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER);
+  if (OptsHandler_get_bool_option_value(opts, OPT_DYNAMIC_REORDER)) return;
+  const char* order_file = OptsHandler_get_string_option_value(opts, OPT_INPUT_ORDER_FILE);
+  if (order_file != nullptr && *order_file != '\0') return;
+  DDMgr* dd = PellumEnv_has_value(env, ENV_DD_MGR) ? PellumEnv_get<DDMgr>(env, ENV_DD_MGR) : nullptr;
+  if (dd != nullptr) dd_autodyn_enable(dd, OptsHandler_get_enum_option_value(opts, OPT_REORDER_METHOD));
+}
+
+}  // namespace
+
 int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, bool relational,
                          bool monitor_recognition) {
   StreamMgr* s = streams_of(env);
@@ -1032,5 +1055,6 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
     Aig2Smv_destroy(static_cast<Aig2Smv*>(PellumEnv_remove_value(env, AIG2SMV_ENV_KEY)));
   PellumEnv_set_value(env, AIG2SMV_ENV_KEY, conv);
   set_input_file(env, file_name);
+  reorder_circuit_variables(env);
   return 0;
 }
