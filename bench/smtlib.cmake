@@ -110,3 +110,7 @@ add_test(NAME qsol_smt2/unreadable_blanks
   $<TARGET_FILE:qsol_smt2>)
 set_tests_properties(qsol_smt2/unreadable_blanks PROPERTIES
   PASS_REGULAR_EXPRESSION "^qsol_smt2: cannot read the standard input: more than 16777216 blanks in a row\nstatus 1\n$")
+# The log line of a cardinality lemma stays out of the answers.
+add_test(NAME qsol_smt2/cardinality_lemma_quiet
+  COMMAND qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_cardinality_log.smt2)
+set_tests_properties(qsol_smt2/cardinality_lemma_quiet PROPERTIES PASS_REGULAR_EXPRESSION "^sat\nsat\n$")

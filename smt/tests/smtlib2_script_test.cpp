@@ -899,9 +899,8 @@ TEST(SmtLib2Script, AssumptionsOverEliminatedVariables)
 // Assumed atoms over terms that only the constraint encoding gives a meaning
 // (absolute values, integer division, integer parts, term-level
 // if-then-else) where cores or interpolants are asked for: with cores the
-// atom is a label whose definition no core names; with interpolation no
-// literal stands for it, so a check it takes part in answers unsat only
-// when the other assumptions are enough, and unknown otherwise, never sat.
+// atom is a label whose definition no core names; with interpolation a
+// label that implies the assumed literal, so both answer as the default.
 TEST(SmtLib2Script, EncodedAssumptionsWithCoresAndInterpolants)
 {
     const char *script =
@@ -917,7 +916,7 @@ TEST(SmtLib2Script, EncodedAssumptionsWithCoresAndInterpolants)
     } cases[] = {
         {"unsat_core_generation", "(get-unsat-core)(assert (! (< (ite b i 0) 0) :named a3))(check-sat)(get-unsat-core)",
          "unsat\nsat\nsat\nunsat\nunsat\n((= 0 (abs i)))\n(a1)\nunsat\n(a1 a2 a3)\n"},
-        {"interpolation", "", "unknown\nunknown\nunknown\nunknown\nunsat\n((not b))\n"},
+        {"interpolation", "", "unsat\nsat\nsat\nunsat\nunsat\n((= 0 (abs i)))\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.option);
@@ -1216,5 +1215,52 @@ TEST(SmtLib2Script, StandardFormsOfTheFrontEnd)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run(c.script), c.output);
+    }
+}
+
+// Assumptions whose atoms need auxiliary terms (integer division, absolute
+// value, if-then-else, integer parts, words, defined symbols) are answered
+// with interpolation on as without it, and both answers are right: a sat
+// model holds the assumption, an unsat one names it. Each negated form too.
+TEST(SmtLib2Script, AssumptionsWithAuxiliaryTermsUnderInterpolation)
+{
+    const std::string decls = "(declare-fun x () Int)(declare-fun r () Real)(declare-fun w () (_ BitVec 8))"
+                              "(define-fun p ((a Int)) Bool (> a 5))(assert (! (> x 7) :interpolation-group g))";
+    struct Case {
+        const char *assumption;
+        bool sat;
+    } cases[] = {
+        {"(> (mod x 3) 0)", true},
+        {"(< (mod x 3) 0)", false},
+        {"(< (abs x) 0)", false},
+        {"(not (< (abs x) 0))", true},
+        {"(< (ite (> x 2) x 3) 0)", false},
+        {"(not (> (ite (> x 2) x 3) 0))", false},
+        {"(> (ite (> x 2) x 0) 1)", true},
+        {"(> (div x 4) 1)", true},
+        {"(< (div x 4) 1)", false},
+        {"(is_int r)", true},
+        {"(not (is_int (to_real x)))", false},
+        {"(> (to_int r) 2)", true},
+        {"(bvult (bvadd w #x01) w)", true},
+        {"(= (bvmul w #x02) #x01)", false},
+        {"(not (bvule w (bvor w #x10)))", false},
+        {"(p x)", true},
+        {"(not (p x))", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.assumption);
+        const std::string script =
+            decls + "(check-sat-assuming (" + c.assumption + "))" +
+            (c.sat ? "(get-value (" + std::string(c.assumption) + "))" : "(get-unsat-assumptions)");
+        const std::string expected = c.sat ? "sat\n((" + std::string(c.assumption) + " true))\n"
+                                           : "unsat\n(" + std::string(c.assumption) + ")\n";
+        for (const bool interpolation : {false, true}) {
+            Configuration config;
+            config.model_generation = true;
+            config.interpolation = interpolation;
+            Environment env(config);
+            EXPECT_EQ(qsol::testing::run_script(env, script), expected) << "interpolation " << interpolation;
+        }
     }
 }
