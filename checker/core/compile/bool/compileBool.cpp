@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/PredicateNormaliser.h"
 #include "checker/core/compile/bool/boolInt.h"
 #include "checker/core/compile/compileLineScope.h"
@@ -1148,6 +1149,8 @@ Node *conjunct_to_bexpr(BoolCtx *ctx, Node *expr) {
   if (!ctx->arm_guards.empty()) std::unordered_map<const Node *, Node *>().swap(ctx->arm_guards);
   if (!ctx->shortcut_refused.empty()) std::unordered_set<const Node *>().swap(ctx->shortcut_refused);
   assert(ctx->shortcut_open_count == 0);
+  // A check point per conjunct: a section of a large model is thousands.
+  Cmd_check_interrupt(ctx->env);
   auto line = CompileLineScope::at(node_get_lineno(expr));
   return expr2bexpr_recur(ctx, expr, nullptr, false);
 }
