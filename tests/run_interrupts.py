@@ -76,6 +76,12 @@ PAIRS_TASK = ("<tressel>\n<fmlist>\n" +
               "".join('<fm name="fm%d" nominal_value="FALSE" probability="0.01" history="f%d"/>\n' % (i, i)
                       for i in range(70)) + "</fmlist>\n</tressel>\n")
 
+# Thousands of word variables whose booleanization and conversion to the
+# SAT encoding take seconds without a decision diagram in sight.
+WIDE = "MODULE main\nVAR\n" + "".join(" w%d : unsigned word[16];\n" % i for i in range(6000)) + \
+    "ASSIGN\n" + "".join(" next(w%d) := w%d + w%d * w%d;\n" % (i, (i + 1) % 6000, (i + 7) % 6000, (i + 3) % 6000)
+                        for i in range(6000))
+
 DIAG_FILES = {"obs.txt": "o\n", "cond.txt": "CONDITION_L fault\nCONDITION_R !fault\n"}
 DIAG_SETUP = ["read_model", "build_twin_plant -o obs.txt", "load_diag_conditions -c cond.txt", "go"]
 
@@ -103,10 +109,13 @@ CASES = [
      "compute_fault_tree_qsol_bmc -k 100000"),
     ("diagnosability", HIDDEN_FAULT, DIAG_FILES, DIAG_SETUP, "check_diagnosability -d 100000"),
     ("smt_bmc", INT_COUNTER, {}, ["go_qsol"], 'qsol_check_invar_inc_coi -k 100000 -p "c != 100000"'),
+    # The model road of the SAT engines stops within a second.
+    ("bmc_setup", WIDE, {}, ["read_model", "flatten_hierarchy", "encode_variables -n", "build_boolean_model"],
+     "bmc_setup", 1.0),
 ]
 
 
-def run_case(vantor, name, model, files, setup, command, work):
+def run_case(vantor, name, model, files, setup, command, work, latency=3.0):
     path = os.path.join(work, name + ".smv")
     with open(path, "w") as f:
         f.write(model)
@@ -147,8 +156,8 @@ def run_case(vantor, name, model, files, setup, command, work):
             else:
                 started = time.time()
                 proc.send_signal(signal.SIGINT)
-                if not wait_for(b"Interrupt\n", 3):
-                    problem = "no \"Interrupt\" within 3 s of SIGINT"
+                if not wait_for(b"Interrupt\n", latency):
+                    problem = "no \"Interrupt\" within %g s of SIGINT" % latency
                 else:
                     took = time.time() - started
                     send("echo SESSION-ANSWERS")
@@ -217,10 +226,10 @@ def main():
     with tempfile.TemporaryDirectory(prefix="vantor-int.") as work:
         if not wanted or "flush" in wanted:
             ok = run_flush_case(vantor, work) and ok
-        for name, model, files, setup, command in CASES:
+        for name, model, files, setup, command, *latency in CASES:
             if wanted and name not in wanted:
                 continue
-            ok = run_case(vantor, name, model, files, setup, command, work) and ok
+            ok = run_case(vantor, name, model, files, setup, command, work, *latency) and ok
     return 0 if ok else 1
 
 

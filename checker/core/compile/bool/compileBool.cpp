@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/PredicateNormaliser.h"
 #include "checker/core/compile/bool/boolInt.h"
 #include "checker/core/compile/compileLineScope.h"
@@ -491,8 +492,18 @@ Node *bool_cast_sign(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
   return w;
 }
 
+// A word is booleanized as a list of its bits: one wider than the boolean
+// encoding takes for a variable is refused before the list is made.
+void check_bit_count(BoolCtx *ctx, long width) {
+  if (width <= BOOL_ENC_MAX_WORD_WIDTH) return;
+  ErrorMgr_report_error(ctx->errors, "a word of %ld bits is too wide to be encoded bit by bit (at most %d bits)", width,
+                        BOOL_ENC_MAX_WORD_WIDTH);
+}
+
 Node *bool_extend(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
   const int k = constant_int(ctx, node_get_right(e), c);
+  if (SymbType *operand = compile_bool_type(ctx, node_get_left(e), c); operand != nullptr && SymbType_is_word(operand))
+    check_bit_count(ctx, static_cast<long>(SymbType_get_word_width(operand)) + k);
   Node *w = expr2bexpr_recur(ctx, node_get_left(e), c, in_next);
   if (node_get_type(w) == NUMBER_UNSIGNED_WORD) {
     return compile_bool_word_constant(
@@ -512,6 +523,7 @@ Node *bool_resize(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
   SymbType *type = compile_bool_type(ctx, operand, c);
   const int m = SymbType_get_word_width(type);
   const int k = constant_int(ctx, node_get_right(e), c);
+  check_bit_count(ctx, k);
   Node *rewrite = nullptr;
   if (k == m) {
     rewrite = operand;
@@ -1169,6 +1181,8 @@ Node *conjunct_to_bexpr(BoolCtx *ctx, Node *expr) {
   if (!ctx->arm_guards.empty()) std::unordered_map<const Node *, Node *>().swap(ctx->arm_guards);
   if (!ctx->shortcut_refused.empty()) std::unordered_set<const Node *>().swap(ctx->shortcut_refused);
   assert(ctx->shortcut_open_count == 0);
+  // A check point per conjunct: a section of a large model is thousands.
+  Cmd_check_interrupt(ctx->env);
   auto line = CompileLineScope::at(node_get_lineno(expr));
   return expr2bexpr_recur(ctx, expr, nullptr, false);
 }

@@ -42,6 +42,7 @@
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/RangeCheck.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/WordNumber.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/ExprMgr.h"
 
@@ -341,6 +342,21 @@ Value eval_bitwise(BddEnc* self, Node* e, Node* ctx, AddLeafOp op, BddBinaryOp b
   }
   AddArray_destroy(dd, right);
   return add_value(left);
+}
+
+// A word is evaluated as one diagram per bit: one wider than the boolean
+// encoding takes for a variable is refused before its bits are made (a
+// constant or an extension near the type system's limit would exhaust
+// memory instead).
+void check_word_width(BddEnc* self, int width) {
+  if (width <= BOOL_ENC_MAX_WORD_WIDTH) return;
+  bdd_enc_error(self, "a word of %d bits is too wide to be encoded bit by bit (at most %d bits)\n", width,
+                BOOL_ENC_MAX_WORD_WIDTH);
+}
+
+void check_word_width(BddEnc* self, Node* e, Node* ctx) {
+  SymbType* type = TypeChecker_get_expression_type(self->type_checker, e, ctx);
+  if (type != nullptr && SymbType_is_word(type)) check_word_width(self, SymbType_get_word_width(type));
 }
 
 using WordOp = AddArray* (*)(DDMgr*, AddArray*, AddArray*);
@@ -984,6 +1000,7 @@ Value eval_recur_value(BddEnc* self, Node* e, Node* ctx) {
     case NUMBER: case FAILURE: case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP:
       return add_value(leaf_array(self, shared(self, e)));
     case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
+      check_word_width(self, WordNumber_get_width(node_to_ptr<WordNumber>(car(e))));
       return add_value(AddArray_from_word_number(dd, node_to_ptr<WordNumber>(car(e))));
     case TWODOTS: return add_value(eval_range(self, e, ctx));
     case ATOM: return eval_atom(self, e, ctx);
@@ -1074,15 +1091,18 @@ Value eval_recur_value(BddEnc* self, Node* e, Node* ctx) {
       return eval_arith(self, e, ctx, e, AddArray_word_bit_selection, AddArray_word_bit_selection,
                         nullptr, "bit selection has always to be a word exp");
     case CONCATENATION:
+      check_word_width(self, e, ctx);
       return eval_arith(self, e, ctx, e, AddArray_word_concatenation, AddArray_word_concatenation,
                         nullptr, "concatenation has always to be a word exp");
     case EXTEND: {
+      check_word_width(self, e, ctx);
       bool is_signed = false;
       bdd_enc_is_bit_vector(self, car(e), ctx, &is_signed);
       return add_value(eval_word(self, e, ctx,
                                  is_signed ? AddArray_word_signed_extend : AddArray_word_unsigned_extend));
     }
     case WRESIZE: {
+      check_word_width(self, e, ctx);
       bool is_signed = false;
       bdd_enc_is_bit_vector(self, car(e), ctx, &is_signed);
       return add_value(eval_word(self, e, ctx,

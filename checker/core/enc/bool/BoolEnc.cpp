@@ -187,7 +187,9 @@ BoolEnc::~BoolEnc() {
       SymbLayer_removed_from_encoding(layer);
       owned->erase(entry);
       NodeSeq_remove_elem_at(layers, it);
-      SymbTable_remove_layer(symb_table(), layer);
+      // Another encoding that still holds the layer goes on using it: the
+      // symbol table keeps it until the table itself goes.
+      if (SymbLayer_get_committed_encodings_num(layer) == 0) SymbTable_remove_layer(symb_table(), layer);
     } else if (entry != owned->end() && entry->second > 1) {
       --entry->second;
     }
@@ -236,8 +238,9 @@ void BoolEnc::commit_layer(const char* layer_name) {
   SymbLayer* bool_layer = SymbTable_get_layer(symb_table(), bool_name);
   OwnedLayers* owned = owned_layers(env);
   if (bool_layer != nullptr) {
+    // One more owner only when this encoding did not hold it yet.
     auto entry = owned->find(bool_layer);
-    if (entry != owned->end() && entry->second > 0) ++entry->second;
+    if (entry != owned->end() && entry->second > 0 && !BaseEnc_layer_occurs(this, bool_name)) ++entry->second;
   } else {
     bool_layer =
         SymbTable_create_layer(symb_table(), bool_name, SymbLayer_get_insert_policy(layer));
