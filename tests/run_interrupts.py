@@ -4,9 +4,13 @@
 Each case starts `vantor -int` on a small model that makes one engine work
 for a long time, waits until the long command has begun, sends SIGINT and
 checks that "Interrupt" comes back within a couple of seconds and that a
-later command of the same session still answers. The output of a finished
+later command of the same session still answers; the interrupt is said
+once, with no report of an engine failure after it. The output of a finished
 command must reach the (piped) standard output at once, so the marker echoed
 just before the long command is seen while that command runs.
+
+The "prompt" case types part of a line on a terminal, interrupts it and
+checks that the line typed next runs alone.
 
 The "flush" case runs a script with the output in a file and kills the
 process during a long command: what the commands before it printed must be
@@ -89,6 +93,9 @@ DIAG_SETUP = ["read_model", "build_twin_plant -o obs.txt", "load_diag_conditions
 CASES = [
     ("bdd_build", PRODUCT, {}, ["read_model", "flatten_hierarchy", "encode_variables"], "build_model"),
     ("bdd_ltl", COUNTER, {}, ["go"], 'check_ltlspec -p "G F (c = 0ud24_5)"'),
+    # Interrupted inside the tableau's fixpoints (no reachability first).
+    ("bdd_ltl_tableau", COUNTER, {}, ["go", "unset use_reachable_states", "unset forward_search"],
+     'check_ltlspec -p "G F (c = 0ud24_5)"'),
     ("bdd_invar", COUNTER, {}, ["go"], 'check_invar -p "c != 0ud24_16777215"'),
     ("bmc", COUNTER, {}, ["go_bmc"], 'check_ltlspec_bmc -k 100000 -p "G (c != 0ud24_16777215)"'),
     ("sbmc", COUNTER, {}, ["go_bmc"], 'check_ltlspec_sbmc_inc -k 100000 -p "G (c != 0ud24_16777215)"'),
@@ -166,7 +173,15 @@ def run_case(vantor, name, model, files, setup, command, work, latency=3.0):
                     elif b"Internal error" in out.split(b"Interrupt\n")[-1]:
                         problem = "the interrupt was also reported as an internal error"
                     else:
-                        print("%s: interrupted after %.2f s" % (name, took))
+                        # The interrupt is said once, and not as a failure
+                        # of the engine it stopped.
+                        after = out.split(b"LONG-COMMAND-STARTS")[-1].split(b"SESSION-ANSWERS")[0]
+                        if after.count(b"Interrupt\n") != 1:
+                            problem = "\"Interrupt\" said %d times" % after.count(b"Interrupt\n")
+                        elif b"Problems in" in after or b"error occured" in after:
+                            problem = "the interrupt was reported as a failure of the engine"
+                        else:
+                            print("%s: interrupted after %.2f s" % (name, took))
     finally:
         if proc.poll() is None:
             try:
@@ -215,10 +230,66 @@ def run_flush_case(vantor, work):
     return True
 
 
+def run_prompt_case(vantor, work):
+    """Ctrl-C on a terminal while a line is being typed drops that line: the
+    next line typed runs alone."""
+    import pty
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(work)
+        os.execv(vantor, [vantor, "-quiet", "-int"])
+    out = b""
+
+    def wait_for(token, seconds):
+        nonlocal out
+        end = time.time() + seconds
+        while token not in out and time.time() < end:
+            ready, _, _ = select.select([fd], [], [], 0.05)
+            if ready:
+                try:
+                    data = os.read(fd, 65536)
+                except OSError:
+                    break
+                if not data:
+                    break
+                out += data
+        return token in out
+
+    problem = None
+    try:
+        if not wait_for(b"> ", 10):
+            problem = "no prompt"
+        else:
+            os.write(fd, b"check_lt")
+            wait_for(b"check_lt", 5)
+            time.sleep(0.2)
+            os.write(fd, b"\x03")  # the terminal's interrupt character
+            time.sleep(0.3)
+            os.write(fd, b"echo TYPED-ALONE\r")
+            if not wait_for(b"TYPED-ALONE \r\n", 5):
+                problem = "the line typed after the interrupt did not run alone"
+            os.write(fd, b"quit\r")
+            wait_for(b"\x00never", 1)
+    finally:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+        os.waitpid(pid, 0)
+        os.close(fd)
+    if problem is None and b"unknown command" in out:
+        problem = "the interrupted text was kept and glued to the next line"
+    if problem:
+        print("prompt: FAILED: %s\n--- output ---\n%r" % (problem, out[-1500:]))
+        return False
+    print("prompt: the interrupted line was dropped")
+    return True
+
+
 def main():
     vantor = sys.argv[1]
     wanted = set(sys.argv[2:])
-    unknown = wanted - {c[0] for c in CASES} - {"flush"}
+    unknown = wanted - {c[0] for c in CASES} - {"flush", "prompt"}
     if unknown:
         print("unknown cases: %s" % ", ".join(sorted(unknown)))
         return 2
@@ -226,6 +297,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="vantor-int.") as work:
         if not wanted or "flush" in wanted:
             ok = run_flush_case(vantor, work) and ok
+        if not wanted or "prompt" in wanted:
+            ok = run_prompt_case(vantor, work) and ok
         for name, model, files, setup, command, *latency in CASES:
             if wanted and name not in wanted:
                 continue

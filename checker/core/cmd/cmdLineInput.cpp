@@ -161,11 +161,28 @@ CmdLineRead read_terminal_line(PellumEnv *env, char *buffer, int size, const cha
   return CmdLineRead::kLine;
 }
 
+// Called by the line editor when a signal arrived while it waited for a
+// key: after an interrupt the line being edited is dropped and an empty
+// prompt follows on a new line, as interactive shells do (the interrupt
+// itself belongs to no command).
+int on_signal_while_editing() {
+  if (!Cmd_interrupt_pending()) return 0;
+  cmd_take_interrupt();
+  rl_replace_line("", 0);
+  rl_point = 0;
+  rl_mark = 0;
+  rl_crlf();
+  rl_on_new_line();
+  rl_redisplay();
+  return 0;
+}
+
 } // namespace
 
 void cmd_line_input_init() {
   rl_readline_name = "Pellum";
   rl_attempted_completion_function = completion;
+  rl_signal_event_hook = on_signal_while_editing;
 }
 
 CmdLineRead cmd_read_command_line(PellumEnv *env, char *buffer, int size, std::FILE *in, const char *prompt) {

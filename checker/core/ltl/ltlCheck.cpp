@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/flattening/Flattener.h"
@@ -164,8 +165,9 @@ void check_el_bwd(Ltl_StructCheckLtlSpec* self) {
   });
   if (!ok) {
     ltl_structcheckltlspec_remove_layer(self);
-    StreamMgr_print_error(streams_of(env),
-                          "ltl_checkltlspec_el_bwd: Problems in Tableau verification.\n");
+    // An interrupt was said once already: it is no fault of the tableau.
+    if (!Cmd_interrupt_pending())
+      StreamMgr_print_error(streams_of(env), "ltl_checkltlspec_el_bwd: Problems in Tableau verification.\n");
     ErrorMgr_exit(errors_of(env), 1);
   }
 
@@ -184,8 +186,8 @@ void check_el_fwd(Ltl_StructCheckLtlSpec* self) {
       ErrorMgr_catch(errors_of(env), [&] { result = BddHandle(self->dd, BddFsm_get_revfair_states(self->fsm)); });
   if (!ok) {
     ltl_structcheckltlspec_remove_layer(self);
-    StreamMgr_print_error(streams_of(env),
-                          "ltl_checkltlspec_el_fwd: Problems in Tableau verification.\n");
+    if (!Cmd_interrupt_pending())
+      StreamMgr_print_error(streams_of(env), "ltl_checkltlspec_el_fwd: Problems in Tableau verification.\n");
     ErrorMgr_exit(errors_of(env), 1);
   }
   self->s0 = std::move(result);
@@ -279,9 +281,9 @@ void Ltl_StructCheckLtlSpec_build(Ltl_StructCheckLtlSpec* self) {
   if (ok && product_built) return;
 
   ltl_structcheckltlspec_remove_layer(self);
-  StreamMgr_print_error(streams_of(env),
-                        ok ? "Ltl_CheckLtlSpec: Problems in Tableau generation.\n"
-                           : "An error occured during tableau construction.\n");
+  if (!Cmd_interrupt_pending())
+    StreamMgr_print_error(streams_of(env), ok ? "Ltl_CheckLtlSpec: Problems in Tableau generation.\n"
+                                              : "An error occured during tableau construction.\n");
   ErrorMgr_exit(errors_of(env), 1);
 }
 

@@ -19,6 +19,7 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -53,7 +54,7 @@ void open_direct(PellumEnv* env, const char* file_name, ParseInput& in) {
   if (file_name != nullptr) {
     in.stream = Utils_open_input_file(file_name, "r");
     if (in.stream == nullptr) {
-      ErrorMgr_report_error(errmgr_of(env), "cannot open input file %s", file_name);
+      parser_report_cannot_open(errmgr_of(env), file_name, errno);
     }
     pellum_yylineno = 1;
   } else {
@@ -62,6 +63,15 @@ void open_direct(PellumEnv* env, const char* file_name, ParseInput& in) {
   }
   start_scanner_on(in);
 }
+
+}  // namespace
+
+void parser_report_cannot_open(ErrorMgr* errmgr, const char* file_name, int error_number) {
+  pellum_yylineno = 0;
+  ErrorMgr_report_error(errmgr, "cannot open input file %s (%s)", file_name, std::strerror(error_number));
+}
+
+namespace {
 
 bool can_read(const std::string& path) {
   std::FILE* f = Utils_open_input_file(path.c_str(), "r");
@@ -145,7 +155,7 @@ void open_preprocessed(PellumEnv* env, const char* file_name, const char* pp_lis
 
   for (size_t i = 0; i + 1 < names.size(); ++i) {
     if (has_current && !can_read(current)) {
-      ErrorMgr_report_error(errmgr, "cannot open input file %s", current.c_str());
+      parser_report_cannot_open(errmgr, current.c_str(), errno);
     }
     const std::string line = preprocessor_line(env, names[i], has_current ? current.c_str() : nullptr);
     std::FILE* pipe = start_command(env, names[i], line);
@@ -174,7 +184,7 @@ void open_preprocessed(PellumEnv* env, const char* file_name, const char* pp_lis
 
   const std::string& last = names.back();
   if (has_current && !can_read(current)) {
-    ErrorMgr_report_error(errmgr, "cannot open input file %s", current.c_str());
+    parser_report_cannot_open(errmgr, current.c_str(), errno);
   }
   const std::string line = preprocessor_line(env, last, has_current ? current.c_str() : nullptr);
   in.stream = start_command(env, last, line);
@@ -213,31 +223,6 @@ void prepare_parse(PellumEnv* env, int mode) {
   parser_parse_mode = mode;
 }
 
-// Saves input_file, replaces it for the duration of a parse and puts it back.
-class InputFileOverride {
- public:
-  InputFileOverride(PellumEnv* env, const char* name) : opts_(opt_handler(env)) {
-    const char* saved = get_input_file(opts_);
-    if (saved != nullptr) saved_ = saved;
-    had_value_ = saved != nullptr;
-    set_input_file(opts_, name);
-  }
-  ~InputFileOverride() {
-    if (had_value_) {
-      set_input_file(opts_, saved_.c_str());
-    } else {
-      reset_input_file(opts_);
-    }
-  }
-  InputFileOverride(const InputFileOverride&) = delete;
-  InputFileOverride& operator=(const InputFileOverride&) = delete;
-
- private:
-  OptsHandler* opts_;
-  std::string saved_;
-  bool had_value_ = false;
-};
-
 }  // namespace
 
 // The compilation status is the record of the model road; without a compile
@@ -269,6 +254,21 @@ int Parser_parse_model_file(PellumEnv* env, const char* file_name) {
   close_input(env, in);
   if (!completed) ErrorMgr_report_error(errmgr, "Parser error");
   return result;
+}
+
+ParserInputFileOverride::ParserInputFileOverride(PellumEnv* env, const char* name) : opts_(opt_handler(env)) {
+  const char* saved = get_input_file(opts_);
+  if (saved != nullptr) saved_ = saved;
+  had_value_ = saved != nullptr;
+  set_input_file(opts_, name);
+}
+
+ParserInputFileOverride::~ParserInputFileOverride() {
+  if (had_value_) {
+    set_input_file(opts_, saved_.c_str());
+  } else {
+    reset_input_file(opts_);
+  }
 }
 
 int Parser_read_model(PellumEnv* env, const char* file_name) {
@@ -318,7 +318,12 @@ int Parser_read_prefixed_args(PellumEnv* env, int argc, const char** argv, const
   int result = 1;
   bool completed = false;
   {
-    InputFileOverride input(env, "<command-line>");
+    // The text's lines are counted from 1 (not on from the last file read),
+    // and the count is put back afterwards.
+    ParserInputFileOverride input(env, "<command-line>");
+    const int saved_line = pellum_yylineno;
+    pellum_yylineno = 1;
+    const ScopeExit restore_line([&] { pellum_yylineno = saved_line; });
     prepare_parse(env, PARSER_MODE_COMMAND);
     yy_buffer_state* scan = pellum_yy_scan_buffer(buffer.data(), buffer.size());
     completed = ErrorMgr_catch(errmgr, [&] { result = pellum_yyparse() != 0 ? 1 : 0; });
@@ -345,7 +350,7 @@ int read_small_file(PellumEnv* env, const char* file_name, int mode, Node** tree
   {
     // A copy: the name may be the input file's own text, which the override replaces.
     const std::optional<std::string> name = file_name ? std::optional<std::string>(file_name) : std::nullopt;
-    InputFileOverride input(env, name ? name->c_str() : "<stdin>");
+    ParserInputFileOverride input(env, name ? name->c_str() : "<stdin>");
     ParseInput in;
     open_direct(env, name ? name->c_str() : nullptr, in);
     completed = ErrorMgr_catch(errmgr, [&] { result = pellum_yyparse(); });

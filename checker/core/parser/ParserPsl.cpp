@@ -3,12 +3,15 @@
 // from strings; and the reporters of the PSL grammar.
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/parser/parser.h"
 #include "checker/core/parser/parserInt.h"
 #include "checker/core/parser/psl/pslInt.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -93,7 +96,7 @@ int Parser_read_psl_from_file(PellumEnv* env, const char* file_name, Node** tree
   ErrorMgr* errmgr = errmgr_of(env);
   prepare_psl(env);
   std::FILE* in = Utils_open_input_file(file_name, "r");
-  if (in == nullptr) ErrorMgr_report_error(errmgr, "cannot open input file %s", file_name);
+  if (in == nullptr) parser_report_cannot_open(errmgr, file_name, errno);
   psl_yyin = in;
   pellum_yylineno = 1;
   psl_yylineno = 1;
@@ -152,7 +155,15 @@ int Parser_read_psl_from_strings(PellumEnv* env, int argc, const char** argv, No
   // The scanner must let go of the text before an error unwinds past it.
   int result = 1;
   ErrorMgr* errmgr = errmgr_of(env);
-  const bool completed = ErrorMgr_catch(errmgr, [&] { result = psl_yyparse(); });
+  bool completed = false;
+  {
+    // The text is located as typed, its lines counted from 1.
+    const ParserInputFileOverride input(env, "<command-line>");
+    const int saved_line = pellum_yylineno;
+    pellum_yylineno = 1;
+    const ScopeExit restore_line([&] { pellum_yylineno = saved_line; });
+    completed = ErrorMgr_catch(errmgr, [&] { result = psl_yyparse(); });
+  }
   psl_yy_delete_buffer(scan);
   if (!completed) ErrorMgr_exit(errmgr, 1);
   if (tree != nullptr) *tree = psl_property_result;

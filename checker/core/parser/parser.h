@@ -8,8 +8,27 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 class PellumEnv;
+class OptsHandler;
+
+// Names another input file (such as "<command-line>" for a formula typed
+// with a command) for the duration of a scope, so that the messages about
+// what is read or checked then locate it there, and puts the option
+// input_file back at the scope's end (an error unwinding included).
+class ParserInputFileOverride {
+ public:
+  ParserInputFileOverride(PellumEnv* env, const char* name);
+  ~ParserInputFileOverride();
+  ParserInputFileOverride(const ParserInputFileOverride&) = delete;
+  ParserInputFileOverride& operator=(const ParserInputFileOverride&) = delete;
+
+ private:
+  OptsHandler* opts_;
+  std::string saved_;
+  bool had_value_ = false;
+};
 struct Node;
 
 // Parse modes of the model grammar.

@@ -215,6 +215,8 @@ bool Trace_set_default_plugin(TraceMgr* mgr, int index) {
   }
   if (index >= TraceMgr_get_plugin_size(mgr)) {
     StreamMgr_print_error(streams, "Error: Plugin %d is not currently available\n", index);
+    StreamMgr_print_error(streams, "(the plugins are numbered 0 to %d: show_plugins lists them)\n",
+                          TraceMgr_get_plugin_size(mgr) - 1);
     return false;
   }
   TraceMgr_set_default_plugin(mgr, index);

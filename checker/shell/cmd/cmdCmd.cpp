@@ -186,6 +186,12 @@ int help_for_command(PellumEnv *env, const char *name) {
   if (const AliasDescr *alias = Cmd_alias_lookup(env, name))
     command = alias->argv[0];
   const char *text = Cmd_help_get(env, command.c_str());
+  if (text == nullptr && Cmd_command_defined(env, command.c_str())) {
+    // A registered command without a help text: its usage stands in for it,
+    // as "-h" prints it (on the error stream).
+    Cmd_dispatch(env, CmdWords{command, "-h"});
+    return CMD_OK;
+  }
   if (text == nullptr) {
     StreamMgr_print_error(streams(env), "Unfound help for command: %s.\n", command.c_str());
     return CMD_FAILURE;
