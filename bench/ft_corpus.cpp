@@ -191,6 +191,9 @@ struct Options {
   bool frozen = false;
   std::string write_dir;
   std::string examples = "/usr/share/scram/input";
+  std::vector<int> events;  // non-empty: random trees of these sizes only
+  int seeds = 10;
+  double budget = 5000;
 };
 
 // The installed example trees: name, the tree's file and the file of its
@@ -351,11 +354,19 @@ int main(int argc, char** argv) {
     else if (a == "--frozen") opt.frozen = true;
     else if (a == "--write") opt.write_dir = option_value(argc, argv, i);
     else if (a == "--examples") opt.examples = option_value(argc, argv, i);
+    else if (a == "--events") {
+      std::istringstream list(option_value(argc, argv, i));
+      for (std::string n; std::getline(list, n, ',');) opt.events.push_back(std::atoi(n.c_str()));
+    } else if (a == "--seeds")
+      opt.seeds = std::max(1, std::atoi(option_value(argc, argv, i).c_str()));
+    else if (a == "--budget")
+      opt.budget = std::atof(option_value(argc, argv, i).c_str());
     else {
-      std::fprintf(stderr,
-                   "usage: %s [--vantor PATH] [--scram PATH] [--timeout SECONDS] [--repeat N] [--only NAME]... [--frozen] "
-                   "[--write DIR] [--examples DIR]\n",
-                   argv[0]);
+      std::fprintf(
+          stderr,
+          "usage: %s [--vantor PATH] [--scram PATH] [--timeout SECONDS] [--repeat N] [--only NAME]... [--frozen] "
+          "[--write DIR] [--examples DIR] [--events N,...] [--seeds N] [--budget B]\n",
+          argv[0]);
       return 2;
     }
   }
@@ -365,8 +376,14 @@ int main(int argc, char** argv) {
   std::printf("%-16s %6s %7s %9s %9s %6s  %s\n", "tree", "vars", "mcs", "vantor_s", "ref_s", "ratio", "check");
   bool all_ok = true;
   double total_v = 0, total_r = 0, worst = 0;
-  std::vector<ftcorpus::Tree> trees = corpus();
-  for (ftcorpus::Tree& t : examples(opt.examples)) trees.push_back(std::move(t));
+  std::vector<ftcorpus::Tree> trees;
+  if (opt.events.empty()) {
+    trees = corpus();
+    for (ftcorpus::Tree& t : examples(opt.examples)) trees.push_back(std::move(t));
+  }
+  for (int n : opt.events)
+    for (int s = 1; s <= opt.seeds; ++s)
+      trees.push_back(ftcorpus::random_tree(static_cast<unsigned>(s), n, opt.budget));
   for (const ftcorpus::Tree& t : trees) {
     if (!opt.only.empty() && std::find(opt.only.begin(), opt.only.end(), t.name) == opt.only.end()) continue;
     if (!opt.write_dir.empty()) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -342,6 +343,37 @@ TEST(BoundedFaultTree, PathCutSetIsReadAtTheFirstStepInsideTheTarget) {
       collect(run.cut_sets().back());
       EXPECT_EQ(c.cut_sets[t], failures) << c.what << ", path " << t;
     }
+  }
+}
+
+// Many cut sets: an AND of three ORs of twelve latched failures has 1728
+// minimal cut sets, each found by its own search. The target of a bound is
+// encoded once, each cut set blocked at each step by one clause; encoded
+// again with the whole list of cut sets at every search, the searches'
+// encoding grew with the square of the cut sets (about ten seconds here).
+TEST(BoundedFaultTree, ManyCutSetsAreBlockedWithoutEncodingTheTargetAgain) {
+  std::vector<SaFaultMode> modes;
+  std::string event;
+  for (int g = 0; g < 3; ++g) {
+    std::string any;
+    for (int i = 0; i < 12; ++i) {
+      const std::string v = "x" + std::to_string(g) + "_" + std::to_string(i);
+      modes.push_back({"f" + v, v, 0.01});
+      any += (any.empty() ? "" : " | ") + v;
+    }
+    event += (event.empty() ? "(" : " & (") + any + ")";
+  }
+  for (const BoundedEngine& e : kEngines) {
+    const std::string name = e.name;
+    if (name != "bmc" && name != "bmc_inc") continue;
+    BoundedEnv s;
+    ASSERT_TRUE(s.load_both(modes)) << s.err();
+    const std::clock_t start = std::clock();
+    const SaResult r = s.bounded(e, event, 1);
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    ASSERT_EQ(0, r.status) << e.name << "\n" << s.err();
+    EXPECT_EQ(1728u, r.cut_sets.size()) << e.name;
+    EXPECT_LT(seconds, 4.0) << e.name;
   }
 }
 
