@@ -346,17 +346,17 @@ TEST(BoundedFaultTree, PathCutSetIsReadAtTheFirstStepInsideTheTarget) {
   }
 }
 
-// Many cut sets: an AND of three ORs of twelve latched failures has 1728
+// Many cut sets: an AND of three ORs of sixteen latched failures has 4096
 // minimal cut sets, each found by its own search. The target of a bound is
 // encoded once, each cut set blocked at each step by one clause; encoded
 // again with the whole list of cut sets at every search, the searches'
-// encoding grew with the square of the cut sets (about ten seconds here).
+// encoding grew with the square of the cut sets (13 s per engine on this tree).
 TEST(BoundedFaultTree, ManyCutSetsAreBlockedWithoutEncodingTheTargetAgain) {
   std::vector<SaFaultMode> modes;
   std::string event;
   for (int g = 0; g < 3; ++g) {
     std::string any;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 16; ++i) {
       const std::string v = "x" + std::to_string(g) + "_" + std::to_string(i);
       modes.push_back({"f" + v, v, 0.01});
       any += (any.empty() ? "" : " | ") + v;
@@ -372,7 +372,7 @@ TEST(BoundedFaultTree, ManyCutSetsAreBlockedWithoutEncodingTheTargetAgain) {
     const SaResult r = s.bounded(e, event, 1);
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     ASSERT_EQ(0, r.status) << e.name << "\n" << s.err();
-    EXPECT_EQ(1728u, r.cut_sets.size()) << e.name;
+    EXPECT_EQ(4096u, r.cut_sets.size()) << e.name;
     EXPECT_LT(seconds, 4.0) << e.name;
   }
 }
