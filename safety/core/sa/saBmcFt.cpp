@@ -116,6 +116,14 @@ bool solve(const Search& s, SatSolver* solver, int k) {
   Bmc_Utils_solver_failure(s.env(), result, "find_mcs_bmc");
 }
 
+// Solves with no preferred variables; true when satisfiable.
+bool solve_plain(const Search& s, SatSolver* solver) {
+  const int result = SatSolver_solve_all_groups(solver);
+  if (result == SAT_RESULT_SATISFIABLE) return true;
+  if (result == SAT_RESULT_UNSATISFIABLE) return false;
+  Bmc_Utils_solver_failure(s.env(), result, "find_mcs_bmc");
+}
+
 // The path found: the search property is false, and its counterexample is
 // registered (and printed with counter_examples).
 Trace* counterexample(const Search& s, SatSolver* solver, be_ptr problem, int k) {
@@ -496,7 +504,11 @@ class SbmcSearch {
                                   s_.enc);
       }
     }
-    const bool open = solve(s_, solver_, k);
+    // Without the preference for failures off at step k: the check asks for
+    // any path of distinct states, and with that preference the solver
+    // went through the ways of failing as few variables as a path of k + 1
+    // distinct states allows, exponential in the failure variables.
+    const bool open = solve_plain(s_, solver_);
     SatIncSolver_destroy_group(solver_, group);
     if (open) {
       StreamMgr_print_output(streams_of(env), "-- could not terminate yet with bound %d", k);

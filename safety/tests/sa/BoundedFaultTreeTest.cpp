@@ -377,6 +377,40 @@ TEST(BoundedFaultTree, ManyCutSetsAreBlockedWithoutEncodingTheTargetAgain) {
   }
 }
 
+// The completeness check past the last cut set: with 36 latched failures
+// a path of k + 1 distinct states exists up to k = 36, and the check finds
+// one at every bound. Asked with the failures at step k preferred off (the
+// preference that makes the searches find small cut sets first), the
+// solver went through the ways of failing as few variables as such a path
+// allows: bound 13 did not finish in a minute. The check asks for any path.
+TEST(BoundedFaultTree, CompletenessCheckDoesNotMinimiseFailures) {
+  std::vector<SaFaultMode> modes;
+  std::string event;
+  for (int g = 0; g < 3; ++g) {
+    std::string any;
+    for (int i = 0; i < 12; ++i) {
+      const std::string v = "x" + std::to_string(g) + "_" + std::to_string(i);
+      modes.push_back({"f" + v, v, 0.01});
+      any += (any.empty() ? "" : " | ") + v;
+    }
+    event += (event.empty() ? "(" : " & (") + any + ")";
+  }
+  const BoundedEngine sbmc = {"sbmc_inc_k24", "compute_fault_tree_sbmc_inc -k 24 -c",
+                              [](PellumEnv* env, Prop* prop, int k, int n, FaultTree** tree, bdd_ptr* bdd) {
+                                return ComputeFaultTreeSbmcInc(env, prop, k, 0, true, false, true, true, true, false,
+                                                               false, false, n, nullptr, "", tree, bdd);
+                              }};
+  BoundedEnv s;
+  ASSERT_TRUE(s.load_both(modes)) << s.err();
+  const std::clock_t start = std::clock();
+  const SaResult r = s.bounded(sbmc, event, 24);
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  ASSERT_EQ(0, r.status) << s.err();
+  EXPECT_EQ(1728u, r.cut_sets.size());
+  EXPECT_NE(std::string::npos, s.engine_out.find("-- could not terminate yet with bound 24"));
+  EXPECT_LT(seconds, 5.0);
+}
+
 // -N keeps the minimal cut sets of at most that many failures.
 TEST(BoundedFaultTree, FailureLimitKeepsTheSmallCutSets) {
   for (const BoundedEngine& e : kEngines) {
