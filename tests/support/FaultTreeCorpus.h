@@ -139,12 +139,16 @@ inline std::string open_psa(const Tree& t) {
 }
 
 // The SMV model; `frozen` makes the failure variables frozen, else they
-// have the permanent fault dynamics.
-inline std::string smv_model(const Tree& t, bool frozen) {
+// have the permanent fault dynamics. `by_index` declares the variables in
+// the order of their numbers (e1, e2, ...), unrelated to the tree's shape,
+// instead of its depth-first order.
+inline std::string smv_model(const Tree& t, bool frozen, bool by_index = false) {
   std::vector<int> events, gates;
   depth_first(t, &events, &gates);
   std::string m = "-- fault tree " + t.name + "\nMODULE main\n" + (frozen ? "FROZENVAR\n" : "VAR\n");
-  for (int e : events) m += "  " + event_name(e) + " : boolean;\n";
+  std::vector<int> declared = events;
+  if (by_index) std::sort(declared.begin(), declared.end());
+  for (int e : declared) m += "  " + event_name(e) + " : boolean;\n";
   if (!frozen) {
     m += "ASSIGN\n";
     for (int e : events) {

@@ -39,6 +39,7 @@
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/fmea/fmeaOrder.h"
 #include "safety/core/sa/ft/FaultTree.h"
+#include "safety/core/sa/saEventOrder.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saFaultTree.h"
 #include "safety/core/sa/saPrimes.h"
@@ -269,6 +270,7 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
   if (out_cut_union != nullptr) *out_cut_union = nullptr;
   EngineInput in(env, prop, true);
   if (!sa_check_boolean_event(env, in.tle)) return 1;
+  sa_order_variables_by_event(in.enc, in.tle);
   DDMgr* dd = in.dd;
   StreamMgr* streams = streams_of(env);
   NodeSeq* vars = nullptr;
