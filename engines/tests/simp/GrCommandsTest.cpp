@@ -146,6 +146,14 @@ TEST(GuidedReachability, BadStrategiesAreErrors) {
   EXPECT_NE(0, m.run("check_invar_guided -i /nonexistent/strategy"));
   const std::string file = m.write_temp("grsequence { {x < 3}[*] ; {TRUE} };\n");
   EXPECT_EQ(0, m.run("compute_reachable_guided -i " + file)) << m.err();
+  // Read as it comes: endless zeros and a directory are refused at once,
+  // and a megabyte of blanks around the strategy is not held.
+  EXPECT_NE(0, m.run("compute_reachable_guided -i /dev/zero"));
+  EXPECT_NE(m.err().find("is not a text"), std::string::npos);
+  EXPECT_NE(0, m.run("compute_reachable_guided -i ."));
+  const std::string padded =
+      m.write_temp(std::string(1 << 20, ' ') + "grsequence { {x < 3}[*] ; {TRUE} };" + std::string(1 << 20, '\n'));
+  EXPECT_EQ(0, m.run("compute_reachable_guided -i " + padded)) << m.err();
 }
 
 // The usage describes the strategy language the parser reads: the example it
