@@ -18,7 +18,7 @@
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/prop/PropDb.h"
 #include "checker/core/utils/ErrorMgr.h"

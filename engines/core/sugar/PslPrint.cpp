@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/node/node.h"
 #include "checker/core/node/nodeInt.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/parser/parser.h"

@@ -9,8 +9,8 @@
 #include <numeric>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/node/node.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/psl/pslNode.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/node/node.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/parser/psl/pslNode.h"
 #include "checker/core/utils/ErrorMgr.h"

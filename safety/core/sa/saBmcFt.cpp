@@ -19,7 +19,7 @@
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/mc/mc.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/sat/SatIncSolver.h"

@@ -13,7 +13,7 @@
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/mc/mc.h"
 #include "checker/core/node/NodeMgr.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/trace/Trace.h"

@@ -8,7 +8,7 @@
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/prop/Prop.h"

@@ -15,7 +15,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/prop/Prop.h"

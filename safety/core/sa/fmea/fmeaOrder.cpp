@@ -35,7 +35,7 @@
 #include "checker/core/fsm/FsmBuilder.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trans/bdd/BddTrans.h"
