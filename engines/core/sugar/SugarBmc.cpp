@@ -15,6 +15,7 @@
 #include "checker/core/bmc/bmcModel.h"
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/bmc/sbmc/sbmc.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/bool/compileBool.h"
 #include "checker/core/compile/compileUtil.h"
@@ -52,11 +53,6 @@
 namespace {
 
 using sugar_build::AutomatonHolder;
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-MasterPrinter* printer_of(PellumEnv* env) { return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER); }
 
 double seconds_since(std::clock_t start) {
   return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
@@ -109,8 +105,6 @@ BeFsm* be_fsm_of(PellumEnv* env, Prop* prop) {
   if (Prop_get_be_fsm(prop) == nullptr) Prop_set_environment_fsms(env, prop);
   return Prop_get_be_fsm(prop);
 }
-
-BddEnc* bdd_enc_of(PellumEnv* env) { return PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER); }
 
 // The booleanized expressions of the automaton's product: init with R
 // empty, the whole transition relation, and R-empty.

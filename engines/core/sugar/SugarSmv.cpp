@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/EnvCounters.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -57,9 +58,6 @@ namespace {
 // names.
 constexpr const char* kTranslationCounter = "sugar_translation";
 constexpr const char* kSelectorCounter = "sugar_selector";
-
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 Node* mk(PellumEnv* env, int type, Node* l, Node* r) { return NodeMgr_find_node(nodes_of(env), type, l, r); }
 Node* mk_and(PellumEnv* env, Node* a, Node* b) { return a == nullptr ? b : mk(env, AND, a, b); }

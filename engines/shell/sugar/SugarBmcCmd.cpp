@@ -13,6 +13,7 @@
 #include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/bmc/bmcDump.h"
 #include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -31,9 +32,6 @@
 #include "engines/core/sugar/SugarMh.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-PropDb* propdb_of(PellumEnv* env) { return PellumEnv_get<PropDb>(env, ENV_PROP_DB); }
 
 // What a command offers; the option letters follow the BMC commands.
 enum Offer : unsigned {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -46,8 +47,6 @@
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 void step(PellumEnv* env, const char* text) {
   StreamMgr_print_output(streams_of(env), "%s", text);
