@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -47,8 +48,6 @@ namespace {
 
 constexpr char kInfiniteBdd[] = "Impossible to build a BDD FSM with infinite precision variables";
 constexpr char kFunctionsBdd[] = "Impossible to build a BDD FSM with uninterpreted functions";
-
-Logger* logger_of(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
 
 // The clusters of one expression; the BDDs met are released at the end.
 class Clusterizer {

@@ -6,6 +6,7 @@
 // (a single process whose assignments gather every instance's).
 #include "checker/core/hrc/HrcFlattener.h"
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/compileFlatten.h"
@@ -52,9 +53,6 @@ struct HrcVarDependencies {
 namespace {
 
 constexpr const char* kSource = "core/hrc/HrcFlattener";
-
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 
 Node* resolved(SymbTable* st, Node* name, Node* context) {
   return SymbLookup_get_resolved_name(SymbTable_resolve_symbol(st, name, context));

@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/FlatHierarchy.h"
@@ -27,7 +28,7 @@
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/ltl/ltlInt.h"
 #include "checker/core/mc/mc.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/McResult.h"
 #include "checker/core/prop/Prop.h"
@@ -50,12 +51,6 @@ namespace {
 
 constexpr const char* kSource = "core/ltl/ltlCheck";
 constexpr const char* kArtifactsClass = "Artifacts Class";
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-Logger* logger_of(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
 
 bdd_ptr node_to_bdd(const Node* n) { return node_to_ptr<std::remove_pointer_t<bdd_ptr>>(n); }
 

@@ -6,6 +6,7 @@
 // The preprocessor chain runs every preprocessor but the last into a fresh
 // temporary file next to the input (made and opened at once), and reads the
 // last one's output through a pipe. The user's own file is never deleted.
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cinit/Preprocessors.h"
 #include "checker/core/compile/CompileStatus.h"
@@ -39,9 +40,6 @@ struct ParseInput {
   std::string temp_file;  // last temporary file of the preprocessor chain
 };
 
-ErrorMgr* errmgr_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-Logger* logger_of(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
-
 void start_scanner_on(ParseInput& in) {
   pellum_yyin = in.stream;
   psl_yyin = in.stream;
@@ -54,7 +52,7 @@ void open_direct(PellumEnv* env, const char* file_name, ParseInput& in) {
   if (file_name != nullptr) {
     in.stream = Utils_open_input_file(file_name, "r");
     if (in.stream == nullptr) {
-      parser_report_cannot_open(errmgr_of(env), file_name, errno);
+      parser_report_cannot_open(errors_of(env), file_name, errno);
     }
     pellum_yylineno = 1;
   } else {
@@ -112,7 +110,7 @@ std::string file_name_word(const char* name) {
 // read by the shell as anything but a file name.
 std::string preprocessor_line(PellumEnv* env, const std::string& name, const char* current) {
   const char* command = PellumCore_get_preprocessor_command(env, name.c_str());
-  if (command == nullptr) ErrorMgr_error_unknown_preprocessor(errmgr_of(env), name.c_str());
+  if (command == nullptr) ErrorMgr_error_unknown_preprocessor(errors_of(env), name.c_str());
   std::string line = command;
   if (current != nullptr) {
     line += " ";
@@ -133,13 +131,13 @@ std::FILE* start_command(PellumEnv* env, const std::string& name, const std::str
   std::fflush(nullptr);
   std::FILE* pipe = popen(line.c_str(), "r");
   if (pipe == nullptr) {
-    ErrorMgr_report_error(errmgr_of(env), "error executing command \"%s\"", line.c_str());
+    ErrorMgr_report_error(errors_of(env), "error executing command \"%s\"", line.c_str());
   }
   return pipe;
 }
 
 void open_preprocessed(PellumEnv* env, const char* file_name, const char* pp_list, ParseInput& in) {
-  ErrorMgr* errmgr = errmgr_of(env);
+  ErrorMgr* errmgr = errors_of(env);
   std::vector<std::string> names;
   std::istringstream words(pp_list);
   for (std::string w; words >> w;) names.push_back(w);
@@ -206,7 +204,7 @@ void close_input(PellumEnv* env, ParseInput& in) {
       const std::string name = in.temp_file;
       in.temp_file.clear();
       if (std::remove(name.c_str()) != 0) {
-        ErrorMgr_report_error(errmgr_of(env), "error deleting file \"%s\"", name.c_str());
+        ErrorMgr_report_error(errors_of(env), "error deleting file \"%s\"", name.c_str());
       }
     }
     return;
@@ -235,7 +233,7 @@ bool Parser_is_model_read(PellumEnv* env) {
 void parser_forget_model_read(PellumEnv* env) { PellumEnv_set_flag(env, kModelReadFlag, false); }
 
 int Parser_parse_model_file(PellumEnv* env, const char* file_name) {
-  ErrorMgr* errmgr = errmgr_of(env);
+  ErrorMgr* errmgr = errors_of(env);
   const char* pp_list = get_pp_list(opt_handler(env));
   ParseInput in;
   const bool preprocess = pp_list != nullptr && pp_list[0] != '\0';
@@ -273,7 +271,7 @@ ParserInputFileOverride::~ParserInputFileOverride() {
 
 int Parser_read_model(PellumEnv* env, const char* file_name) {
   OptsHandler* opts = opt_handler(env);
-  ErrorMgr* errmgr = errmgr_of(env);
+  ErrorMgr* errmgr = errors_of(env);
   auto* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
   if (file_name != nullptr) set_input_file(opts, file_name);
   const char* input = get_input_file(opts);
@@ -300,7 +298,7 @@ int Parser_read_model(PellumEnv* env, const char* file_name) {
 
 int Parser_read_prefixed_args(PellumEnv* env, int argc, const char** argv, const char* prefix,
                               const char* terminator, Node** tree) {
-  ErrorMgr* errmgr = errmgr_of(env);
+  ErrorMgr* errmgr = errors_of(env);
   std::string text = prefix;
   for (int i = 1; i < argc; ++i) {
     if (argv[i] == nullptr) continue;
@@ -343,7 +341,7 @@ int read_from_string(PellumEnv* env, const char* prefix, const char* text, Node*
 }
 
 int read_small_file(PellumEnv* env, const char* file_name, int mode, Node** tree) {
-  ErrorMgr* errmgr = errmgr_of(env);
+  ErrorMgr* errmgr = errors_of(env);
   prepare_parse(env, mode);
   int result = 1;
   bool completed = false;

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -35,9 +36,6 @@
 #include "checker/core/utils/utils.h"
 
 namespace {
-
-StreamMgr *streams_of(PellumEnv *env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr *errors_of(PellumEnv *env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 
 int print_usage(PellumEnv *env, std::initializer_list<const char *> lines) {
   for (const char *line : lines)
@@ -72,11 +70,6 @@ std::string file_label(const std::string &file_name) {
   return file_name.empty() ? "stdout" : file_name;
 }
 
-SymbTable *symb_table_of(PellumEnv *env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
-FlatHierarchy *flat_hierarchy_of(PellumEnv *env) {
-  return PellumEnv_get<FlatHierarchy>(env, ENV_FLAT_HIERARCHY);
-}
-
 // Parses the options "[-h] [-o filename]" into file_name, which defaults to
 // fallback (when not null); -1 when parsed, else the usage's result.
 int parse_output_option(PellumEnv *env, int argc, const char **argv, int (*usage)(PellumEnv *),
@@ -108,7 +101,7 @@ int run_flat_writer(PellumEnv *env, const std::string &file_name, const char *wh
   }
   log_progress(env, std::string("Writing ") + what + " into file \"" + file_label(file_name) +
                         "\"..");
-  SymbTable *st = symb_table_of(env);
+  SymbTable *st = symbols_of(env);
   const bool completed = ErrorMgr_catch(errors_of(env), [&] { write(out, st); });
   if (completed)
     log_progress(env, ".. done.\n");
@@ -345,7 +338,7 @@ int CommandWriteCoiModel(PellumEnv *env, int argc, const char **argv) {
   if (Compile_check_flattening_done(env, StreamMgr_get_error_stream(streams_of(env))) != 0)
     return 1;
   auto *props = PellumEnv_get<PropDb>(env, ENV_PROP_DB);
-  SymbTable *st = symb_table_of(env);
+  SymbTable *st = symbols_of(env);
   FlatHierarchy *fh = flat_hierarchy_of(env);
 
   if (o.has_formula) {
@@ -425,7 +418,7 @@ int CommandShowDependencies(PellumEnv *env, int argc, const char **argv) {
     return usage_show_dependencies(env);
   }
   Node *expr = node_get_left(parsed);
-  SymbTable *st = symb_table_of(env);
+  SymbTable *st = symbols_of(env);
   if (!TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(st), expr, nullptr)) {
     return usage_show_dependencies(env);
   }

@@ -9,21 +9,21 @@
 #include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
-#include "checker/core/prop/Prop.h"
-#include "checker/core/prop/PropDb.h"
+#include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/dd/DDMgr.h"
-#include "dd/dd.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/ltl/ltl.h"
-#include "checker/core/compile/FlatHierarchy.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/prop/PropDb.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/wff/ExprMgr.h"
-#include "checker/core/opt/opt.h"
 #include "checker/tests/ltl/ModelShellEnv.h"
+#include "dd/dd.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 
 #include "aiger/Aiger.h"
 #include "checker/core/cinit/CoreInit.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/CompileStatus.h"
@@ -67,10 +68,6 @@ struct FlatHierarchyDestroy {
   void operator()(FlatHierarchy* fh) const { FlatHierarchy_destroy(fh); }
 };
 using FlatHierarchyOwner = std::unique_ptr<FlatHierarchy, FlatHierarchyDestroy>;
-
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 std::string printed(PellumEnv* env, Node* n) {
   const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));

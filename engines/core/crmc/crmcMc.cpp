@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "checker/core/bmc/sbmc/sbmc.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/be/BeEnc.h"
@@ -43,7 +44,6 @@ namespace {
 
 constexpr char kSeparator[] = "--------------------------------------------------------------------------\n";
 
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 OStream* out_of(PellumEnv* env) { return StreamMgr_get_output_ostream(streams_of(env)); }
 
 enum Outcome { kHolds = 0, kViolated = 1, kInconclusive = 2 };

@@ -9,6 +9,7 @@
 
 #include "aiger/Aiger.h"
 #include "aiger/AigerSim.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -28,18 +29,16 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 #include "checker/core/wff/ExprMgr.h"
-#include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/aig/Smv2Aig.h"
 #include "engines/core/ic3/Ic3.h"
 #include "engines/core/ic3/Ic3Internal.h"
+#include "engines/core/qsolbmc/QsolBmc.h"
 #include "ic3lib/Witness.h"
 #include "ic3lib/zorlic3.h"
 
 namespace {
 
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 OStream* out_of(PellumEnv* env) { return StreamMgr_get_output_ostream(streams_of(env)); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 
 void set_option(zorlic3_handle* h, const char* name, const std::string& value) {
   zorlic3_set_option(h, name, value.c_str());

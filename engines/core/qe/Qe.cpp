@@ -5,14 +5,15 @@
 #include <memory>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
-#include "checker/core/utils/ErrorMgr.h"
-#include "checker/core/utils/StreamMgr.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/opt/OptsHandler.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/qe/qsol/QeQsol.h"
 #include "engines/core/qe/structural/QeStructural.h"
@@ -21,9 +22,6 @@ namespace {
 
 constexpr char kEngine[] = "qe.engine";
 constexpr char kOutputDir[] = "qe.output_dir";
-
-SymbTable* symbols_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
-OptsHandler* opts_of(PellumEnv* env) { return PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER); }
 
 void add_class_layers(SymbTable* st, const char* class_name, std::vector<std::string>* out) {
   if (class_name == nullptr || !SymbTable_layer_class_exists(st, class_name)) return;

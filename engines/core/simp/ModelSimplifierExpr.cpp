@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -34,10 +35,8 @@
 
 namespace {
 
-MasterPrinter* printer(PellumEnv* env) { return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER); }
-
 std::string text_of(PellumEnv* env, Node* n) {
-  const CString s(MasterPrinter_node_to_string(printer(env), n));
+  const CString s(MasterPrinter_node_to_string(printer_of(env), n));
   return s != nullptr ? s.get() : "";
 }
 

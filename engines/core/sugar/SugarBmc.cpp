@@ -15,6 +15,7 @@
 #include "checker/core/bmc/bmcModel.h"
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/bmc/sbmc/sbmc.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/bool/compileBool.h"
 #include "checker/core/compile/compileUtil.h"
@@ -30,8 +31,8 @@
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/mc/mc.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/node/node.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/psl/pslNode.h"
@@ -39,10 +40,10 @@
 #include "checker/core/sat/SatIncSolver.h"
 #include "checker/core/sat/SatSolver.h"
 #include "checker/core/trace/Trace.h"
-#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/sugar/SugarAbw.h"
@@ -52,11 +53,6 @@
 namespace {
 
 using sugar_build::AutomatonHolder;
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-MasterPrinter* printer_of(PellumEnv* env) { return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER); }
 
 double seconds_since(std::clock_t start) {
   return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
@@ -109,8 +105,6 @@ BeFsm* be_fsm_of(PellumEnv* env, Prop* prop) {
   if (Prop_get_be_fsm(prop) == nullptr) Prop_set_environment_fsms(env, prop);
   return Prop_get_be_fsm(prop);
 }
-
-BddEnc* bdd_enc_of(PellumEnv* env) { return PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER); }
 
 // The booleanized expressions of the automaton's product: init with R
 // empty, the whole transition relation, and R-empty.

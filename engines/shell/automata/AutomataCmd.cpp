@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -26,8 +27,6 @@
 #include "engines/core/automata/serebench/AutomataTestRun.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int usage_read_smv_automaton(PellumEnv* env) {
   StreamMgr* s = streams_of(env);

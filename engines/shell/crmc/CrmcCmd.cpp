@@ -11,6 +11,7 @@
 #include <string>
 
 #include "checker/core/bmc/BmcSetup.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 std::FILE* err_of(PellumEnv* env) { return StreamMgr_get_error_stream(streams_of(env)); }
 
 enum class Kind { Check, Print, Graph };

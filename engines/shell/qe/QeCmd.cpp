@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -29,10 +30,6 @@ namespace {
 
 constexpr char kLayer[] = "qe_aprob_problem";
 constexpr char kProblemCounter[] = "__qe_problem_counter__";
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-SymbTable* symbols_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
 
 int usage_go(PellumEnv* env) {
   for (const char* line : {"usage: qe_go [-h] [-i file]\n", "   -h \t\tPrints the command usage.\n",

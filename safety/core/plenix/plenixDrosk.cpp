@@ -5,6 +5,7 @@
 // recoveries were planned, under which Drosk names) and the statistics.
 #include <memory>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -26,8 +27,6 @@
 namespace {
 
 constexpr const char* kSource = "core/plenix/plenix";
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 std::string underscored(std::string s) {
   for (char& c : s) {

@@ -18,13 +18,14 @@
 #include "checker/core/bmc/Bmc.h"
 #include "checker/core/bmc/BmcPkg.h"
 #include "checker/core/bmc/bmcDump.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/PropDb.h"
@@ -56,8 +57,6 @@
 #include "smt/api/qsol_sat.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 void progress(PellumEnv* env, const char* text) {
   StreamMgr_print_output(streams_of(env), "%s", text);

@@ -8,6 +8,7 @@
 // yorl_test_sys2tfpg check the inputs.
 #include "safety/core/yorl/YorlCmd.h"
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -23,8 +24,6 @@
 #include "safety/core/yorl/yorlFR.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int usage(PellumEnv* env, const char* text, const char* command) {
   StreamMgr_print_error(streams_of(env), text, command);

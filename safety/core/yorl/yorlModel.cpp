@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/utils/StreamMgr.h"
@@ -16,8 +17,6 @@
 #include "safety/core/yorl/yorlFR.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 std::string replaced(std::string s, char from, char to) {
   for (char& c : s) {

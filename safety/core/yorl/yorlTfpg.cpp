@@ -3,6 +3,7 @@
 // synthesis specification (alarms over failure-mode activations, recovery
 // plans over the mission's phases and modes) and the timed TFPG diagnoser
 // as the Drosk component "FD" behind the translation.
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/enc/bdd/BddEnc.h"
@@ -14,8 +15,6 @@
 #include "safety/core/yorl/yorl.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 std::string replaced(std::string s, char from, char to) {
   for (char& c : s) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -27,8 +28,6 @@
 #include "safety/shell/sa/SaCmdOptions.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 void lines(PellumEnv* env, std::initializer_list<const char*> texts) {
   for (const char* t : texts) StreamMgr_print_error(streams_of(env), "%s", t);

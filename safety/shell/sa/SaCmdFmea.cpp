@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/prop/Prop.h"
@@ -35,8 +36,6 @@ int CommandComputeFaultDetectionQsolBmc(PellumEnv* env, int argc, const char** a
 namespace {
 
 constexpr const char* kSource = "shell/sa/saCmd";
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int lines(PellumEnv* env, std::initializer_list<const char*> texts) {
   for (const char* t : texts) StreamMgr_print_error(streams_of(env), "%s", t);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -20,8 +21,6 @@
 #include "safety/core/synth/synthInt.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int err(PellumEnv* env, const char* text, int status = 1) {
   StreamMgr_print_error(streams_of(env), "%s", text);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/utils/assoc.h"
 
 struct PellumEnv;

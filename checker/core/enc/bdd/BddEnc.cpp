@@ -32,7 +32,7 @@
 #include "checker/core/enc/utils/BddEncCache.h"
 #include "checker/core/enc/utils/OrdGroups.h"
 #include "checker/core/node/NodeMgr.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/ord/OrderFileParser.h"
 #include "checker/core/utils/ErrorMgr.h"

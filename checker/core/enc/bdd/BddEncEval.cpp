@@ -34,7 +34,7 @@
 #include "checker/core/enc/utils/AddMembership.h"
 #include "checker/core/enc/utils/BddEncCache.h"
 #include "checker/core/node/NodeMgr.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -40,8 +41,6 @@ const char kMarkerKey[] = "bool_enc_boolean_type";
 
 using OwnedLayers = std::unordered_map<SymbLayer*, int>;
 
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-
 OwnedLayers* owned_layers(PellumEnv* env) {
   return static_cast<OwnedLayers*>(PellumEnv_get_value(env, kOwnedKey));
 }
@@ -51,11 +50,6 @@ int owned_count(PellumEnv* env, SymbLayer* layer) {
   if (owned == nullptr || layer == nullptr) return 0;
   auto it = owned->find(layer);
   return it == owned->end() ? 0 : it->second;
-}
-
-Logger* logger_of(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
-MasterPrinter* printer_of(PellumEnv* env) {
-  return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
 }
 
 int top_bit_number(int values_num) {
