@@ -94,6 +94,10 @@ void Cmd_free_argv(int argc, char **argv);
 // Cmd_check_interrupt at safe points, which reports the interrupt and ends
 // the running command with result 1.
 bool Cmd_interrupt_pending();
+// Asks the SAT searches of every engine to stop at their next check, as an
+// interrupt does, without being one (the caller has what it needs, such as
+// a bound that was reached, and clears the request afterwards).
+void Cmd_request_search_stop(bool stop);
 void Cmd_check_interrupt(PellumEnv *env);
 
 // ---------------------------------------------------------------------------

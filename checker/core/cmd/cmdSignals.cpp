@@ -22,6 +22,11 @@ namespace {
 // next check point instead of carrying on.
 volatile std::sig_atomic_t g_interrupt = 0;
 volatile std::sig_atomic_t g_flush_request = 0;
+// A command's own request that the SAT searches stop (an engine that met
+// its bound): an interrupt that is no interrupt of the user.
+bool g_stop_request = false;
+
+bool stop_test() { return g_interrupt != 0 || g_stop_request; }
 // The stream manager SIGUSR1 flushes (one shell per process).
 StreamMgr *g_usr1_streams = nullptr;
 
@@ -42,7 +47,7 @@ void cmd_signals_init(PellumEnv *env) {
   g_usr1_streams = cmd_streams(env);
   install(SIGUSR1, cmd_sigusr1_handler);
   // The SAT searches of every engine ask the interrupt flag now and then.
-  Lumisat::setStopTest(Cmd_interrupt_pending);
+  Lumisat::setStopTest(stop_test);
 }
 
 void cmd_signals_quit(PellumEnv *env) {
@@ -69,6 +74,8 @@ int cmd_take_interrupt() {
 }
 
 bool Cmd_interrupt_pending() { return g_interrupt != 0; }
+
+void Cmd_request_search_stop(bool stop) { g_stop_request = stop; }
 
 void cmd_report_interrupt(PellumEnv *env) {
   StreamMgr *streams = cmd_streams(env);
