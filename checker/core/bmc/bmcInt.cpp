@@ -6,8 +6,8 @@
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/bool/compileBool.h"
-#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/mc/mc.h"
 #include "checker/core/opt/opt.h"
@@ -19,8 +19,9 @@
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/OStream.h"
-#include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/Olist.h"
+#include "checker/core/utils/Owned.h"
+#include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/Wff.h"
 
@@ -41,6 +42,13 @@ PropCheck::PropCheck(PellumEnv* e, Prop* p, bool negate) : env(e), original(p) {
   Prop_compute_be_fsm(env, original);
   auto* bdd_enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   rewriter_ = Prop_Rewriter_create(env, original, 1, 0, FSM_TYPE_BE, bdd_enc);
+  // The rewriter goes also when the rest of the set-up reports an error
+  // (the destructor runs only for a finished object).
+  ScopeExit drop_rewriter([this] {
+    Prop_Rewriter_update_original_property(rewriter_);
+    Prop_Rewriter_destroy(rewriter_);
+    rewriter_ = nullptr;
+  });
   prop = Prop_Rewriter_rewrite(rewriter_);
   fsm = Prop_get_be_fsm(prop) != nullptr ? Prop_get_be_fsm(prop) : Prop_get_be_fsm(original);
   if (fsm == nullptr) fsm = PellumEnv_get<BeFsm>(env, ENV_BE_FSM);
@@ -50,6 +58,7 @@ PropCheck::PropCheck(PellumEnv* e, Prop* p, bool negate) : env(e), original(p) {
   Node* bexpr = Compile_expr_to_bexpr(bdd_enc, Prop_get_expr_core(prop));
   if (negate) bexpr = ExprMgr_not(PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER), bexpr);
   formula = Wff_to_nnf(env, bexpr);
+  drop_rewriter.dismiss();
 }
 
 PropCheck::~PropCheck() {
