@@ -21,6 +21,7 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/Olist.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/Wff.h"
@@ -42,6 +43,13 @@ PropCheck::PropCheck(PellumEnv* e, Prop* p, bool negate) : env(e), original(p) {
   Prop_compute_be_fsm(env, original);
   auto* bdd_enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   rewriter_ = Prop_Rewriter_create(env, original, 1, 0, FSM_TYPE_BE, bdd_enc);
+  // The rewriter goes also when the rest of the set-up reports an error
+  // (the destructor runs only for a finished object).
+  ScopeExit drop_rewriter([this] {
+    Prop_Rewriter_update_original_property(rewriter_);
+    Prop_Rewriter_destroy(rewriter_);
+    rewriter_ = nullptr;
+  });
   prop = Prop_Rewriter_rewrite(rewriter_);
   fsm = Prop_get_be_fsm(prop) != nullptr ? Prop_get_be_fsm(prop) : Prop_get_be_fsm(original);
   if (fsm == nullptr) fsm = PellumEnv_get<BeFsm>(env, ENV_BE_FSM);
@@ -51,6 +59,7 @@ PropCheck::PropCheck(PellumEnv* e, Prop* p, bool negate) : env(e), original(p) {
   Node* bexpr = Compile_expr_to_bexpr(bdd_enc, Prop_get_expr_core(prop));
   if (negate) bexpr = ExprMgr_not(PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER), bexpr);
   formula = Wff_to_nnf(env, bexpr);
+  drop_rewriter.dismiss();
 }
 
 PropCheck::~PropCheck() {
