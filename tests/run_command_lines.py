@@ -24,6 +24,8 @@ import sys
 import tempfile
 import time
 
+import session_io
+
 LONGEST = 65534  # characters before the line end
 MODEL = "MODULE main\nVAR b : boolean;\n"
 REFUSED = b"Command line refused"
@@ -106,19 +108,7 @@ def run_tty(vantor, work, text):
 
     def drain(until, seconds):
         nonlocal out
-        end = time.time() + seconds
-        first = True  # one look even with no time to wait
-        while until not in out and (first or time.time() < end):
-            first = False
-            ready, _, _ = select.select([fd], [], [], 0.05 if seconds > 0 else 0)
-            if ready:
-                try:
-                    data = os.read(fd, 65536)
-                except OSError:
-                    break
-                if not data:
-                    break
-                out += data
+        out = session_io.read_until(fd, out, until, seconds)
         return until in out
 
     try:

@@ -19,12 +19,13 @@ in the file.
 usage: run_interrupts.py VANTOR [CASE-NAME ...]
 """
 import os
-import select
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+
+import session_io
 
 COUNTER = """MODULE main
 VAR c : unsigned word[24];
@@ -43,22 +44,8 @@ ASSIGN init(c) := 0; next(c) := c + 1; init(d) := 0; next(d) := d + 2;
 INVARSPEC d != 2 * c + 1
 """
 
-FAULTS = """MODULE main
-VAR c : unsigned word[24]; f1 : boolean; f2 : boolean;
-ASSIGN init(c) := 0ud24_0; next(c) := c + 0ud24_1;
-  init(f1) := FALSE; next(f1) := case f1 : TRUE; TRUE : {TRUE, FALSE}; esac;
-  init(f2) := FALSE; next(f2) := case f2 : TRUE; TRUE : {TRUE, FALSE}; esac;
-DEFINE fm1 := f1; fm2 := f2;
-INVARSPEC !(f1 & f2 & c = 0ud24_16777215)
-"""
-
-TASK = """<tressel>
-<fmlist>
-<fm name="fm1" nominal_value="FALSE" probability="0.1" history="f1"/>
-<fm name="fm2" nominal_value="FALSE" probability="0.2" history="f2"/>
-</fmlist>
-</tressel>
-"""
+FAULTS = session_io.FAULTS
+TASK = session_io.TASK
 
 # The fault shows only once the counter has gone all the way round.
 HIDDEN_FAULT = """MODULE main
@@ -139,14 +126,7 @@ def run_case(vantor, name, model, files, setup, command, work, latency=3.0):
 
     def wait_for(token, seconds):
         nonlocal out
-        end = time.time() + seconds
-        while token not in out and time.time() < end:
-            ready, _, _ = select.select([proc.stdout], [], [], 0.05)
-            if ready:
-                data = os.read(proc.stdout.fileno(), 65536)
-                if not data:
-                    break
-                out += data
+        out = session_io.read_until(proc.stdout.fileno(), out, token, seconds)
         return token in out
 
     problem = None
@@ -242,17 +222,7 @@ def run_prompt_case(vantor, work):
 
     def wait_for(token, seconds):
         nonlocal out
-        end = time.time() + seconds
-        while token not in out and time.time() < end:
-            ready, _, _ = select.select([fd], [], [], 0.05)
-            if ready:
-                try:
-                    data = os.read(fd, 65536)
-                except OSError:
-                    break
-                if not data:
-                    break
-                out += data
+        out = session_io.read_until(fd, out, token, seconds)
         return token in out
 
     problem = None

@@ -24,27 +24,15 @@ import sys
 import tempfile
 import time
 
+import session_io
+
 COUNTER = """MODULE main
 VAR c : unsigned word[24];
 ASSIGN init(c) := 0ud24_0; next(c) := c + 0ud24_1;
 """
 
-FAULTS = """MODULE main
-VAR c : unsigned word[24]; f1 : boolean; f2 : boolean;
-ASSIGN init(c) := 0ud24_0; next(c) := c + 0ud24_1;
-  init(f1) := FALSE; next(f1) := case f1 : TRUE; TRUE : {TRUE, FALSE}; esac;
-  init(f2) := FALSE; next(f2) := case f2 : TRUE; TRUE : {TRUE, FALSE}; esac;
-DEFINE fm1 := f1; fm2 := f2;
-INVARSPEC !(f1 & f2 & c = 0ud24_16777215)
-"""
-
-TASK = """<tressel>
-<fmlist>
-<fm name="fm1" nominal_value="FALSE" probability="0.1" history="f1"/>
-<fm name="fm2" nominal_value="FALSE" probability="0.2" history="f2"/>
-</fmlist>
-</tressel>
-"""
+FAULTS = session_io.FAULTS
+TASK = session_io.TASK
 
 INT_COUNTER = """MODULE main
 VAR c : integer; d : integer;
