@@ -70,8 +70,7 @@ struct Value {
 
   Value() = default;
   Value(DDMgr* manager, AddArray* array, bool bdd) : dd(manager), arr(array), is_bdd(bdd) {}
-  Value(Value&& other) noexcept
-      : dd(other.dd), arr(std::exchange(other.arr, nullptr)), is_bdd(other.is_bdd) {}
+  Value(Value&& other) noexcept : dd(other.dd), arr(std::exchange(other.arr, nullptr)), is_bdd(other.is_bdd) {}
   Value& operator=(Value&& other) noexcept {
     if (this != &other) {
       reset();
@@ -1003,10 +1002,13 @@ Value eval_recur_value(BddEnc* self, Node* e, Node* ctx) {
   switch (node_get_type(e)) {
     case TRUEEXP: return bdd_value(dd, bdd_true(dd));
     case FALSEEXP: return bdd_value(dd, bdd_false(dd));
-    case NUMBER: case FAILURE: case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP:
-      return add_value(dd, leaf_array(self, shared(self, e)));
-    case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
-      return add_value(dd, AddArray_from_word_number(dd, node_to_ptr<WordNumber>(car(e))));
+    case NUMBER:
+    case FAILURE:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP: return add_value(dd, leaf_array(self, shared(self, e)));
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD: return add_value(dd, AddArray_from_word_number(dd, node_to_ptr<WordNumber>(car(e))));
     case TWODOTS: return add_value(dd, eval_range(self, e, ctx));
     case ATOM: return eval_atom(self, e, ctx);
     case DOT: return eval_identifier(self, e, ctx);
@@ -1101,14 +1103,14 @@ Value eval_recur_value(BddEnc* self, Node* e, Node* ctx) {
     case EXTEND: {
       bool is_signed = false;
       bdd_enc_is_bit_vector(self, car(e), ctx, &is_signed);
-      return add_value(dd, eval_word(self, e, ctx,
-                                 is_signed ? AddArray_word_signed_extend : AddArray_word_unsigned_extend));
+      return add_value(
+          dd, eval_word(self, e, ctx, is_signed ? AddArray_word_signed_extend : AddArray_word_unsigned_extend));
     }
     case WRESIZE: {
       bool is_signed = false;
       bdd_enc_is_bit_vector(self, car(e), ctx, &is_signed);
-      return add_value(dd, eval_word(self, e, ctx,
-                                 is_signed ? AddArray_word_signed_resize : AddArray_word_unsigned_resize));
+      return add_value(
+          dd, eval_word(self, e, ctx, is_signed ? AddArray_word_signed_resize : AddArray_word_unsigned_resize));
     }
     case ATTIME:
       ErrorMgr_internal_error(bdd_enc_errors(self), "unexpected attime node");
