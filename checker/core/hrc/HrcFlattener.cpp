@@ -237,10 +237,7 @@ void HrcFlattener_write_flat_model(HrcFlattener* self, std::FILE* out) {
 
 FlatHierarchy* HrcFlattener_flatten(PellumEnv* env, HrcNode* hierarchy, SymbTable* st, SymbLayer* layer) {
   HrcFlattener* self = HrcFlattener_create(env, hierarchy, st, layer);
-  struct Destroy {
-    HrcFlattener* self;
-    ~Destroy() { HrcFlattener_destroy(self); }
-  } guard{self};
+  const ScopeExit destroy([self] { HrcFlattener_destroy(self); });
   HrcFlattener_flatten_hierarchy(self);
   return HrcFlattener_get_flat_hierarchy(self);
 }

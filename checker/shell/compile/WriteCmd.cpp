@@ -32,6 +32,7 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 
@@ -191,10 +192,7 @@ int CommandWriteFlatModel(PellumEnv *env, int argc, const char **argv) {
       return;
     }
     NodeAnonymizerST *anonymizer = NodeAnonymizerST_create(env, nullptr, 1000, st);
-    struct Destroy {
-      NodeAnonymizerST *a;
-      ~Destroy() { NodeAnonymizerST_destroy(a); }
-    } destroy{anonymizer};
+    const ScopeExit destroy([anonymizer] { NodeAnonymizerST_destroy(anonymizer); });
     Compile_write_obfuscated_flat_model(env, out, st, layers, "MODULE main", flat_hierarchy_of(env),
                                         print_map, true, anonymizer);
   });

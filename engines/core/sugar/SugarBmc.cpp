@@ -45,6 +45,7 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/sugar/SugarAbw.h"
 #include "engines/core/sugar/SugarBuild.h"
@@ -171,17 +172,16 @@ Product prepare_file(PellumEnv* env, std::FILE* file) {
   return p;
 }
 
-// Removes the layer on every way out of an engine.
-struct LayerGuard {
-  PellumEnv* env;
-  Prop* prop;  // null: the layer of a file's automaton
-  bool active = false;
-  ~LayerGuard() {
-    if (!active) return;
-    if (prop != nullptr) sugar_bmc_remove_translation_layer(bdd_enc_of(env), prop);
-    else abw_remove_translation_layer(env);
-  }
-};
+// Removes the layer on every way out of an engine (a null property: the
+// layer of a file's automaton).
+auto layer_removal(PellumEnv* env, Prop* prop) {
+  return ScopeExit([env, prop] {
+    if (prop != nullptr)
+      sugar_bmc_remove_translation_layer(bdd_enc_of(env), prop);
+    else
+      abw_remove_translation_layer(env);
+  });
+}
 
 // The trace symbols of the model without the automaton's layer, so the
 // trace re-executes once the layer is gone. The caller destroys the result.
@@ -409,8 +409,7 @@ int Sugar_BmcGenSolvePsl(PellumEnv* env, Prop* prop, int k, int loop, bool inc_l
                          int dump_type, bool negate, const char* dump_template) {
   if (Prop_get_status(prop) != Prop_Unchecked) return 0;
   BeFsm* fsm = be_fsm_of(env, prop);
-  LayerGuard layer{env, prop};
-  layer.active = true;
+  const auto layer = layer_removal(env, prop);
   const Product p = prepare_property(env, prop, negate, fsm);
   return solve_bounds(env, prop, fsm, p, k, loop, inc_length, must_solve, dump_type, dump_template);
 }
@@ -419,8 +418,7 @@ int ABW_BmcGenSolvePsl(PellumEnv* env, std::FILE* file, int k, int loop, bool in
                        int dump_type, bool /*negate*/, const char* dump_template) {
   const std::clock_t total = std::clock();
   BeFsm* fsm = PellumEnv_get<BeFsm>(env, ENV_BE_FSM);
-  LayerGuard layer{env, nullptr};
-  layer.active = true;
+  const auto layer = layer_removal(env, nullptr);
   const Product p = prepare_file(env, file);
   const int r = solve_bounds(env, nullptr, fsm, p, k, loop, inc_length, must_solve, dump_type, dump_template);
   debug_time(env, "\nDEBUG: tottime: %.4f\n", seconds_since(total));
@@ -431,8 +429,7 @@ int Sugar_ZigzagIncBmcPsl(PellumEnv* env, Prop* prop, int k, bool /*virtual_unro
                           bool /*ignored*/, bool negate) {
   if (Prop_get_status(prop) != Prop_Unchecked) return 0;
   BeFsm* fsm = be_fsm_of(env, prop);
-  LayerGuard layer{env, prop};
-  layer.active = true;
+  const auto layer = layer_removal(env, prop);
   const Product p = prepare_property(env, prop, negate, fsm);
   const int r = zigzag(env, negate ? prop : nullptr, fsm, p, k);
   return r;
@@ -441,8 +438,7 @@ int Sugar_ZigzagIncBmcPsl(PellumEnv* env, Prop* prop, int k, bool /*virtual_unro
 int ABW_ZigzagIncBmc(PellumEnv* env, std::FILE* file, int k, bool /*virtual_unrolling*/, bool /*completeness*/) {
   const std::clock_t total = std::clock();
   BeFsm* fsm = PellumEnv_get<BeFsm>(env, ENV_BE_FSM);
-  LayerGuard layer{env, nullptr};
-  layer.active = true;
+  const auto layer = layer_removal(env, nullptr);
   const Product p = prepare_file(env, file);
   StreamMgr* s = streams_of(env);
   StreamMgr_print_error(s, "Init is : \n\n");

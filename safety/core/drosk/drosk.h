@@ -6,7 +6,8 @@
 //
 // Every list is a stack: an element added goes in front and every walk
 // (printing included) runs newest first, so Drosk text lists elements in the
-// reverse order of their addition. Objects live until the program ends.
+// reverse order of their addition. Objects live until the program ends:
+// the store of droskStore.h owns them.
 #pragma once
 
 #include <cstdio>

@@ -415,7 +415,7 @@ int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool
     }
     if (++b > options.bound) run.print_exhausted();
   }
-  return run.finish(5, out_tree, out_bdd);
+  return run.finish(SaTraceKind::kThroughCutSet, out_tree, out_bdd);
 }
 
 // The incremental simple-path engine: the unrolling and the initial states
@@ -594,5 +594,5 @@ int ComputeFaultTreeSbmcInc(PellumEnv* env, Prop* prop, int k, int max_cut_sets,
     if (opt_verbose_level_above(env, 1)) StreamMgr_print_error(streams_of(env), "Deleting k-dependent stuff\n");
     if (++b > k) run.print_exhausted();
   }
-  return run.finish(5, out_tree, out_bdd);
+  return run.finish(SaTraceKind::kThroughCutSet, out_tree, out_bdd);
 }

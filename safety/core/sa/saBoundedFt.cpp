@@ -474,7 +474,7 @@ void SaBoundedFt::print_exhausted() const {
   StreamMgr_print_output(streams_of(env_), found_ > 0 ? "-- no further mcs found\n" : "-- no mcs found\n");
 }
 
-int SaBoundedFt::finish(int trace_code, FaultTree** out_tree, bdd_ptr* out_bdd) {
+int SaBoundedFt::finish(SaTraceKind trace, FaultTree** out_tree, bdd_ptr* out_bdd) {
   StreamMgr* streams = streams_of(env_);
   fold_points();
   union_ = union_ & BddHandle(dd_, vars_mask_bdd(enc_, vars_));
@@ -484,9 +484,13 @@ int SaBoundedFt::finish(int trace_code, FaultTree** out_tree, bdd_ptr* out_bdd) 
   if (n_configs > 1000) {
     StreamMgr_print_output(streams, "\nSkipping intermediate print of minterms\n\n");
   } else {
-    result = show_failure_states(env_, work_, tle_, union_.get(), bits, vars_,
-                                 "\n***************  CUT SETS  *************\n", nullptr, 0, options_.prefix, false,
-                                 nullptr, nullptr);
+    result = show_failure_states(env_, {.prop = work_,
+                                        .prop_expr = tle_,
+                                        .cutsets = union_.get(),
+                                        .bits = &bits,
+                                        .vars = vars_,
+                                        .title = "\n***************  CUT SETS  *************\n",
+                                        .prefix = options_.prefix});
   }
   if (result != 0) return result;
   BddHandle mcs;
@@ -499,9 +503,16 @@ int SaBoundedFt::finish(int trace_code, FaultTree** out_tree, bdd_ptr* out_bdd) 
   }
   SaStatistics stats(kSaMaxOrder + 3, 0);
   SaTraceSearch search{first_trace_, options_.bound, options_.loop};
-  result = show_failure_states(env_, work_, tle_, mcs.get(), bits, vars_,
-                               "\n***************  MINIMAL CUT SETS  *************\n", nullptr,
-                               options_.traces ? trace_code : 0, options_.prefix, false, nullptr, &stats, &search);
+  result = show_failure_states(env_, {.prop = work_,
+                                      .prop_expr = tle_,
+                                      .cutsets = mcs.get(),
+                                      .bits = &bits,
+                                      .vars = vars_,
+                                      .title = "\n***************  MINIMAL CUT SETS  *************\n",
+                                      .trace = options_.traces ? trace : SaTraceKind::kNone,
+                                      .prefix = options_.prefix,
+                                      .stats = &stats,
+                                      .search = &search});
   if (result == 0) {
     print_statistics(env_, nullptr, stats);
     if (options_.build_tree) {

@@ -263,7 +263,7 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
     QsolEnc_pop_backtrack_point(enc);
   }
   if (more) run.print_exhausted();
-  return run.finish(6, out_tree, out_bdd);
+  return run.finish(SaTraceKind::kEndsInConfig, out_tree, out_bdd);
 }
 
 int find_mcs_qsol_bmc_ltl(PellumEnv* env, const char* text, bool minimise, int k, int l, int max_cut_sets,
@@ -329,7 +329,7 @@ int find_mcs_qsol_bmc_ltl(PellumEnv* env, const char* text, bool minimise, int k
     }
   }
   if (more) run.print_exhausted();
-  return run.finish(6, out_tree, out_bdd);
+  return run.finish(SaTraceKind::kEndsInConfig, out_tree, out_bdd);
 }
 
 int sa_qsol_reach_trace(PellumEnv* env, SexpFsm* fsm, Node* target, int k, const char* description) {

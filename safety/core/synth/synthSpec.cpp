@@ -419,7 +419,11 @@ void Synth_pkg_quit(PellumEnv* env) {
   if (PellumEnv_has_value(env, SYNTH_RECOVERERS)) {
     free_recoverers(static_cast<SynthList<SynthRecoverer*>*>(PellumEnv_remove_value(env, SYNTH_RECOVERERS)));
   }
-  if (PellumEnv_has_value(env, SYNTH_DOUBLE_FSM)) PellumEnv_remove_value(env, SYNTH_DOUBLE_FSM);
+  if (PellumEnv_has_value(env, SYNTH_DOUBLE_FSM)) {
+    synth_obs_filter_destroy(static_cast<SynthObsFilter*>(PellumEnv_remove_value(env, SYNTH_DOUBLE_FSM)));
+  }
+  std::unique_ptr<SynthRetiredStages> retired(
+      static_cast<SynthRetiredStages*>(PellumEnv_remove_value(env, SYNTH_RETIRED_STAGES)));
   if (PellumEnv_has_value(env, SYNTH_HISTORY_LAYERS_CNT)) PellumEnv_remove_value(env, SYNTH_HISTORY_LAYERS_CNT);
   if (PellumEnv_has_value(env, SYNTH_EXT_FSM)) {
     auto* fsm = static_cast<BddFsm*>(PellumEnv_remove_value(env, SYNTH_EXT_FSM));

@@ -299,9 +299,9 @@ int CommandYorlTestFdirconf(PellumEnv* env, int argc, const char** argv) {
     StreamMgr_print_error(s, "Error: No Specification defined.\n");
     return 1;
   }
-  FDIRConf* conf = yorl_fdirconf_create(env, h);
-  if (verbose) yorl_fdirconf_print(env, conf);
-  if (!yorl_fdirconf_check(env, h, conf)) {
+  FDIRConfPtr conf = yorl_fdirconf_create(env, h);
+  if (verbose) yorl_fdirconf_print(env, conf.get());
+  if (!yorl_fdirconf_check(env, h, conf.get())) {
     StreamMgr_print_error(s, "Error: There are some errors in the FDIR.\n");
     return 1;
   }
@@ -316,7 +316,7 @@ int CommandYorlTestSys2tfpg(PellumEnv* env, int /*argc*/, const char** /*argv*/)
     StreamMgr_print_error(s, "Error: No Specification defined.\n");
     return 1;
   }
-  if (!yorl_sys2tfpg_check(env, h, yorl_sys2tfpg_create(env, h))) {
+  if (!yorl_sys2tfpg_check(env, h, yorl_sys2tfpg_create(env, h).get())) {
     StreamMgr_print_error(s, "Error: There are some errors in the Sys2TFPG.\n");
     return 1;
   }

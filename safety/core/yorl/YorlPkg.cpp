@@ -5,11 +5,14 @@
 // package, whose quit follows, frees the record itself.
 #include "safety/core/yorl/YorlPkg.h"
 
+#include <memory>
+
 #include "checker/core/cinit/CoreInit.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "safety/core/synth/specfiles/SpecFiles.h"
 #include "safety/core/synth/synth.h"
+#include "safety/core/yorl/yorl.h"
 #include "safety/core/yorl/yorlAbstraction.h"
 #include "safety/core/yorl/yorlFR.h"
 
@@ -21,7 +24,10 @@ void Yorl_Pkg_quit(PellumEnv* env) {
                           "YORL_KEEP_SPEC: Resetting but keeping the YORL Specification.\n");
   }
   AbstractionMgr_destroy(static_cast<AbstractionMgr*>(PellumEnv_remove_value(env, "abstraction_mgr")));
-  if (PellumCore_is_final_quit(env)) spec_holder_free(env, SpecPackage::kYorl);
+  if (PellumCore_is_final_quit(env)) {
+    spec_holder_free(env, SpecPackage::kYorl);
+    std::unique_ptr<YorlStats> stats(static_cast<YorlStats*>(PellumEnv_remove_value(env, ENV_YORL_STATS)));
+  }
   if (!PellumEnv_has_value(env, SYNTH_FDIR)) return;
   auto* fdir = static_cast<SynthFdir*>(PellumEnv_get_value(env, SYNTH_FDIR));
   if (fdir == nullptr || fdir->timed_plans == nullptr) return;

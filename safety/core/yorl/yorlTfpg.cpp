@@ -94,8 +94,8 @@ std::string yorl_strip_enum_prefix(const std::string& text) {
   return s;
 }
 
-YorlSys2TFPG* yorl_sys2tfpg_create(PellumEnv* /*env*/, const YorlSpecification* spec) {
-  auto* r = new YorlSys2TFPG();
+std::unique_ptr<YorlSys2TFPG> yorl_sys2tfpg_create(PellumEnv* /*env*/, const YorlSpecification* spec) {
+  auto r = std::make_unique<YorlSys2TFPG>();
   if (spec->sys_obs != nullptr) {
     for (const SpecSysObservable& o : spec->sys_obs->observables) {
       r->inputs.push_back({replaced(o.name.value_or(""), '.', '_'), o.type.value_or(""), o.values});
@@ -408,7 +408,7 @@ DroskComponentImp* yorl_build_fd_component(PellumEnv* env, SynthFdir* fdir, cons
   }
   yorl_get_stats(env)->fd_size = drosk_component_imp_get_modes_count(tfpg);
   drosk_component_imp_add_subcomponent(fd, "tfpg_fd", tfpg);
-  DroskComponentImp* bridge = yorl_build_sys2tfpg_component(env, yorl_sys2tfpg_create(env, spec), spec);
+  DroskComponentImp* bridge = yorl_build_sys2tfpg_component(env, yorl_sys2tfpg_create(env, spec).get(), spec);
   drosk_component_imp_add_subcomponent(fd, "sys2tfpg", bridge);
   drosk_component_imp_add_bus(env, fd);
   for (DroskFeature* q : features_of(bridge->type)) {

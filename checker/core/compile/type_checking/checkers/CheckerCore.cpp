@@ -718,11 +718,7 @@ SymbType* CheckerCore::check_define_body(Node* name, Node* body, Node* context) 
     defines_in_progress_.clear();
     ErrorMgr_error_recursively_defined(PellumEnv_get<ErrorMgr>(environment(), ENV_ERROR_MANAGER), name);
   }
-  struct Done {
-    std::unordered_set<Node*>& set;
-    Node* name;
-    ~Done() { set.erase(name); }
-  } done{defines_in_progress_, name};
+  const ScopeExit done([this, name] { defines_in_progress_.erase(name); });
   return check_operand(body, context);
 }
 
