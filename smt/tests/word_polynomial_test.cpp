@@ -135,6 +135,10 @@ TEST(WordPolynomials, RespelledIdentitiesFold)
             EXPECT_EQ(s.tm.make_equal(t, u), s.tm.make_true())
                 << "w=" << w << ": " << s.tm.term_to_string(t) << " vs " << s.tm.term_to_string(u);
             if (w > 1) {
+                // (at width 1 the simplifier turns sums into exclusive ors
+                // and products into conjunctions, which stay atoms)
+                EXPECT_EQ(s.tm.make_bv_ule(t, u), s.tm.make_true()) << s.tm.term_to_string(t);
+                EXPECT_EQ(s.tm.make_bv_slt(u, t), s.tm.make_false()) << s.tm.term_to_string(t);
                 Term *shifted = s.tm.make_bv_add(u, s.n(static_cast<long>(rng() % 3) + 1));
                 EXPECT_EQ(s.tm.make_equal(t, shifted), s.tm.make_false())
                     << "w=" << w << ": " << s.tm.term_to_string(t) << " vs " << s.tm.term_to_string(shifted);
@@ -146,8 +150,8 @@ TEST(WordPolynomials, RespelledIdentitiesFold)
     }
 }
 
-// Any equality of random words that folds holds (or fails) on all 4096
-// assignments of the three 4-bit variables.
+// Any equality or ordering of random words that folds holds (or fails) on
+// all 4096 assignments of the three 4-bit variables.
 TEST(WordPolynomials, FoldedEqualitiesAgreeWithEvaluation)
 {
     Words s(4);
@@ -159,18 +163,28 @@ TEST(WordPolynomials, FoldedEqualitiesAgreeWithEvaluation)
         if (rng() % 3 == 0) {
             b = s.tm.make_bv_add(b, s.n(static_cast<long>(rng() % 16)));
         }
-        Term *eq = s.tm.make_equal(a, b);
-        if (eq != s.tm.make_true() && eq != s.tm.make_false()) {
-            continue;
-        }
-        bool expected = eq == s.tm.make_true();
-        for (unsigned k = 0; k < 4096; ++k) {
-            for (unsigned i = 0; i < 3; ++i) {
-                ev.env[s.vars[i]->decl] = (k >> (4 * i)) & 15;
+        // Each relation that folds must hold, or fail, everywhere.
+        struct Relation {
+            Term *folded;
+            bool (*holds)(std::uint64_t, std::uint64_t);
+        } relations[] = {
+            {s.tm.make_equal(a, b), [](std::uint64_t x, std::uint64_t y) { return x == y; }},
+            {s.tm.make_bv_ule(a, b), [](std::uint64_t x, std::uint64_t y) { return x <= y; }},
+            {s.tm.make_bv_slt(a, b), [](std::uint64_t x, std::uint64_t y) { return (x ^ 8) < (y ^ 8); }},
+        };
+        for (const Relation &rel : relations) {
+            if (rel.folded != s.tm.make_true() && rel.folded != s.tm.make_false()) {
+                continue;
             }
-            if ((ev.eval(a) == ev.eval(b)) != expected) {
-                FAIL() << s.tm.term_to_string(a) << " = " << s.tm.term_to_string(b) << " folded to " << expected
-                       << " but differs at assignment " << k;
+            const bool expected = rel.folded == s.tm.make_true();
+            for (unsigned k = 0; k < 4096; ++k) {
+                for (unsigned i = 0; i < 3; ++i) {
+                    ev.env[s.vars[i]->decl] = (k >> (4 * i)) & 15;
+                }
+                if (rel.holds(ev.eval(a), ev.eval(b)) != expected) {
+                    FAIL() << s.tm.term_to_string(rel.folded) << " over " << s.tm.term_to_string(a) << " and "
+                           << s.tm.term_to_string(b) << " folded to " << expected << " but differs at assignment " << k;
+                }
             }
         }
     }
@@ -202,6 +216,8 @@ TEST(WordPolynomials, IdentityScriptsAnswerAtOnce)
          "(assert (= (bvmul (bvadd a b) (bvadd a b)) (bvadd (bvmul a a) (bvmul b (bvadd b "
          "(bvmul #x00000002 a))) #x00000001)))",
          "unsat\n"},
+        {"ordering of a square and its expansion",
+         "(assert (bvslt (bvmul (bvadd a b) (bvadd a b)) (bvadd (bvmul b b) (bvmul a (bvadd a b b)))))", "unsat\n"},
         {"not an identity", "(assert (not (= (bvmul (bvadd a b) c) (bvadd (bvmul a c) (bvmul b d)))))", "sat\n"},
     };
     const std::pair<const char *, const char *> configurations[] = {
