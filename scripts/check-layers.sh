@@ -44,7 +44,6 @@ preprocess -> env
 preprocess -> model
 proof -> dpll
 proof -> theory
-terms -> theory/fp
 theory -> env
 theory -> itp
 theory -> parser
