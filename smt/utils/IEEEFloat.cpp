@@ -372,12 +372,6 @@ bool IEEEFloat::is_subnormal() const
     return f.zero_exp && !f.zero_frac;
 }
 
-bool IEEEFloat::is_normal() const
-{
-    Fields f = fields_of(bits_, e_, s_);
-    return !f.zero_exp && !f.ones;
-}
-
 // ---- sign and special values ----------------------------------------------------
 
 void IEEEFloat::set_sign(bool negative) { bits_.set_bit(e_ + s_, negative); }
