@@ -30,7 +30,7 @@ struct TraceStepRecord;
 typedef TraceStepRecord* TraceStep;
 class TraceMgr;
 struct LinkedStack;
-struct NodeSeq;
+class NodeSeq;
 class Prop;
 
 inline constexpr const char* DIAG_ENV_PROGRESS = "ediagprog";

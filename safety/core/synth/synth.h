@@ -22,7 +22,7 @@ class BddFsm;
 class BddEnc;
 class HrcNode;
 struct Node;
-struct NodeSeq;
+class NodeSeq;
 struct FDIRConf;
 
 // A list walked newest first: `synth_push` adds in front.
