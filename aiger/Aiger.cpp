@@ -515,7 +515,6 @@ void aiger_add_ands(aiger* a, const std::vector<aiger_and>& gates) {
   for (const aiger_and& g : gates) raise_maxvar_to_gate(a, g);
   sync_counts(a);
 }
-void aiger_add_comment(aiger* a, const char* comment) { a->comments.emplace_back(comment ? comment : ""); }
 
 const char* aiger_check(aiger* a) {
   sync_counts(a);
@@ -738,13 +737,4 @@ bool aiger_write_to_file(aiger* a, aiger_mode mode, FILE* out) {
   std::string text;
   if (!aiger_write_to_string(a, mode, text)) return false;
   return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
-}
-
-bool aiger_open_and_write_to_file(aiger* a, const char* path) {
-  size_t n = std::strlen(path);
-  aiger_mode mode = (n >= 4 && std::strcmp(path + n - 4, ".aag") == 0) ? aiger_ascii_mode : aiger_binary_mode;
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  bool ok = aiger_write_to_file(a, mode, f);
-  return std::fclose(f) == 0 && ok;
 }

@@ -12,13 +12,11 @@ function(vantor_target_defaults target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14)
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
-  # Clang reports a type declared once as class and once as struct, which
-  # matters only to another platform's name mangling, not to this one's;
-  # and a format that is not a literal, which the logging helpers pass on
-  # purpose: their fixed texts are the format, since the output stream
-  # reads line starts off the format (so no such text holds a '%').
+  # Clang reports a format that is not a literal, which the logging helpers
+  # pass on purpose: their fixed texts are the format, since the output
+  # stream reads line starts off the format (so no such text holds a '%').
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_compile_options(${target} PRIVATE -Wno-mismatched-tags -Wno-format-security)
+    target_compile_options(${target} PRIVATE -Wno-format-security)
   endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   if(VANTOR_SANITIZE)

@@ -6,7 +6,6 @@
 #include "smt/existelim/FormulaPasses.h"
 #include "smt/existelim/ItpReducer.h"
 #include "smt/proof/ProofManager.h"
-#include "smt/theory/la/LaSolverInterface.h"
 
 #include <algorithm>
 #include <cassert>
@@ -466,7 +465,7 @@ bool linear_arithmetic(TermManager &tm, Term *x)
         }
         return false;
     }
-    return LaSolverInterface::is_arith_atom(tm, x);
+    return tm.is_arith_atom(x);
 }
 
 // A bit-vector term, or an atom over bit-vectors: the bit-vector solver

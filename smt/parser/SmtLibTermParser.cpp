@@ -2,7 +2,7 @@
 // identifier resolution and literals.
 #include "smt/parser/SmtLibTermParser.h"
 
-#include "smt/theory/fp/IEEEFloat.h"
+#include "smt/utils/IEEEFloat.h"
 
 #include <climits>
 

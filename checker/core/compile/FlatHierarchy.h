@@ -20,7 +20,7 @@ class PellumEnv;
 class SymbTable;
 class NodeMgr;
 struct Node;
-struct NodeSeq;
+class NodeSeq;
 class FlatHierarchy;
 
 FlatHierarchy* FlatHierarchy_create(SymbTable* st);

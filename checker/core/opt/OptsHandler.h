@@ -138,9 +138,7 @@ int OptsHandler_get_frequent_int_option_value(OptsHandler *opts, const char *nam
 int OptsHandler_get_enum_option_value(OptsHandler *opts, const char *name);
 const char *OptsHandler_get_string_option_value(OptsHandler *opts, const char *name);
 void *OptsHandler_get_default_through_getter(OptsHandler *opts, const char *name);
-int OptsHandler_get_int_option_default_value(OptsHandler *opts, const char *name);
 int OptsHandler_get_enum_option_default_value(OptsHandler *opts, const char *name);
-const char *OptsHandler_get_string_option_default_value(OptsHandler *opts, const char *name);
 // True for an unknown name and for a null value.
 bool OptsHandler_get_bool_option_value(OptsHandler *opts, const char *name);
 bool OptsHandler_get_bool_option_default_value(OptsHandler *opts, const char *name);

@@ -37,5 +37,4 @@ class TransBase : public EnvObject {
 };
 
 TransBase* TransBase_create(PellumEnv* env, int method);
-void TransBase_destroy(TransBase* self);
 int TransBase_get_type(const TransBase* self);

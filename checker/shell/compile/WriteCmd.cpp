@@ -436,10 +436,3 @@ void Compile_init_write_cmd(PellumEnv *env) {
   Cmd_add_command(env, "write_coi_model", CommandWriteCoiModel, 0, true);
   Cmd_add_command(env, "show_dependencies", CommandShowDependencies, 0, true);
 }
-
-void Compile_quit_write_cmd(PellumEnv *env) {
-  for (const char *name : {"write_flat_model", "write_flat_model_udg", "write_boolean_model",
-                           "write_coi_model", "show_dependencies"}) {
-    Cmd_remove_command(env, name);
-  }
-}

@@ -5,7 +5,6 @@
 class PellumEnv;
 
 void Compile_init_write_cmd(PellumEnv *env);
-void Compile_quit_write_cmd(PellumEnv *env);
 
 int CommandWriteFlatModel(PellumEnv *env, int argc, const char **argv);
 int CommandWriteFlatModelUdg(PellumEnv *env, int argc, const char **argv);

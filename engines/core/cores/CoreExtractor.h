@@ -11,7 +11,7 @@
 
 class PellumEnv;
 class Prop;
-class Node;
+struct Node;
 
 enum CoresPickingPolicy : int { CORES_PICK_UNSET = 0, CORES_PICK_LAST = 1, CORES_PICK_FIRST = 2, CORES_PICK_SMALL = 3,
                                 CORES_PICK_BIG = 4 };

@@ -18,7 +18,7 @@
 #include <vector>
 
 class PellumEnv;
-class Node;
+struct Node;
 
 enum FormulaPolarity : int { kPolarityNegative = 0, kPolarityPositive = 1, kPolarityBoth = 2 };
 

@@ -6,7 +6,7 @@
 // constant of the model and the property, at least 1).
 #pragma once
 
-class Node;
+struct Node;
 class PellumEnv;
 class Prop;
 class SymbTable;

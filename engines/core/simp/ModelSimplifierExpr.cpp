@@ -284,10 +284,6 @@ FlatHierarchy* ModelSimplifierExpr_get_hierarchy(const ModelSimplifierExpr* self
 const std::vector<Node*>& ModelSimplifierExpr_get_removed_vars(const ModelSimplifierExpr* self) {
   return self->removed_order;
 }
-Node* ModelSimplifierExpr_get_removed_fact(const ModelSimplifierExpr* self, Node* var) {
-  auto it = self->removed_vars.find(var);
-  return it == self->removed_vars.end() ? nullptr : it->second;
-}
 
 SexpFsm* ModelSimplifier_simplify_sexp_fsm(SexpFsm* fsm) {
   ModelSimplifierExpr* simp = ModelSimplifierExpr_create(fsm);

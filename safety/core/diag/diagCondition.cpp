@@ -50,8 +50,6 @@ void Diag_destroy_conditions(LinkedStack* conditions) {
 
 Node* Diag_Condition_get_tle(const Diag_Condition* self) { return self->registered ? self->tle : nullptr; }
 
-int Diag_Condition_get_id(const Diag_Condition* self) { return self->id; }
-
 Node* get_monitor_name(PellumEnv* env, int id, int index, char side) {
   char text[96];
   std::snprintf(text, sizeof text, "have_monitor_%d_%d_%c", id, index, side);

@@ -30,7 +30,7 @@ struct TraceStepRecord;
 typedef TraceStepRecord* TraceStep;
 class TraceMgr;
 struct LinkedStack;
-struct NodeSeq;
+class NodeSeq;
 class Prop;
 
 inline constexpr const char* DIAG_ENV_PROGRESS = "ediagprog";
@@ -209,7 +209,6 @@ void diag_replace_next_assign(PellumEnv* env, Node* var, Node* rhs);
 Diag_Condition* Diag_Condition_create();
 void Diag_Condition_destroy(Diag_Condition* self);
 Node* Diag_Condition_get_tle(const Diag_Condition* self);
-int Diag_Condition_get_id(const Diag_Condition* self);
 void Diag_Condition_print(Diag_Condition* self, PellumEnv* env);
 int Diag_Condition_register(Diag_Condition* self, PellumEnv* env, bool synchronous, bool invariant,
                             double d);

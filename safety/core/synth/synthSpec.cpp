@@ -263,12 +263,6 @@ int synth_remove_controllable(PellumEnv* env, SynthAccessibles* acc, const char*
 
 // ---- queries ----
 
-NodeSeq* synth_list_to_nodeseq(const SynthList<Node*>& list) {
-  NodeSeq* seq = NodeSeq_create();
-  for (Node* v : list) NodeSeq_append(seq, v);
-  return seq;
-}
-
 NodeSeq* synth_get_observables_nlist(PellumEnv* env) {
   SynthSpec* spec = synth_get_spec(env, false);
   if (spec == nullptr) {

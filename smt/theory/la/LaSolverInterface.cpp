@@ -56,15 +56,7 @@ void LaSolverInterface::set_termination_test(TerminationTest *test)
     integer_.set_termination_test(test);
 }
 
-bool LaSolverInterface::is_arith_atom(TermManager &tm, Term *atom)
-{
-    Decl *d = atom->get_decl();
-    if (d == tm.get_leq_decl(true) || d == tm.get_leq_decl(false)) {
-        return true;
-    }
-    Type *arg = nullptr;
-    return tm.is_equal_decl(d, &arg) && arg && (arg == tm.get_int_type() || arg == tm.get_real_type());
-}
+bool LaSolverInterface::is_arith_atom(TermManager &tm, Term *atom) { return tm.is_arith_atom(atom); }
 
 TellAtomResult LaSolverInterface::tell_atom(Term *atom)
 {

@@ -15,8 +15,8 @@
 #include "checker/core/node/NodePackage.h"
 #include "checker/core/utils/assoc.h"
 
-struct PellumEnv;
-struct SymbTable;
+class PellumEnv;
+class SymbTable;
 class Flattener;
 
 enum FlattenerMode { FLATTENER_MODE_KEEP_DEFINES = 0, FLATTENER_MODE_EXPAND_DEFINES = 1 };

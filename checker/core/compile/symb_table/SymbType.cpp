@@ -214,7 +214,6 @@ void SymbType_destroy_memory_sharing_type(SymbType* self) {
 // Queries
 
 int SymbType_get_tag(const SymbType* self) { return self->tag; }
-bool SymbType_is_no_type(const SymbType* self) { return self->tag == SYMB_TYPE_NONE; }
 bool SymbType_is_statement(const SymbType* self) { return self->tag == SYMB_TYPE_STATEMENT; }
 bool SymbType_is_boolean(const SymbType* self) { return self->tag == SYMB_TYPE_BOOLEAN; }
 bool SymbType_is_enum(const SymbType* self) { return self->tag == SYMB_TYPE_ENUM; }

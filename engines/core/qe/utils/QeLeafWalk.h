@@ -9,7 +9,7 @@
 
 #include "checker/core/set/set.h"
 
-class Node;
+struct Node;
 class PellumEnv;
 
 // The visit function of a walk: (visit data, leaf) -> a pointer-sized value
