@@ -7,9 +7,10 @@
 // their results (`parsed_tree`) and their input streams are single instances.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 
-class PellumEnv;
 struct Node;
 
 // Parse modes of the model grammar.

@@ -18,10 +18,10 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 
-class PellumEnv;
 class BddEnc;
 class FaultTree;
 class NodeSeq;
