@@ -7,9 +7,9 @@
 #include <string>
 
 #include "checker/core/be/be.h"
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/sat/SatSolver.h"
 
-class PellumEnv;
 class Prop;
 class Prop_Rewriter;
 class BeFsm;

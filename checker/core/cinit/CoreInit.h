@@ -7,7 +7,7 @@
 // packages, keeping streams, options, commands, history and timers.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 using PellumCorePkgFn = void (*)(PellumEnv* env);
 

@@ -6,6 +6,7 @@
 // its key.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/cinit/PellumEnv.h"
 
 class BddEnc;

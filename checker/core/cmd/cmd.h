@@ -9,9 +9,9 @@
 // belong to the interpreter: a handler copies what it keeps.
 #pragma once
 
-#include <cstdio>
+#include "checker/core/cinit/EnvFwd.h"
 
-class PellumEnv;
+#include <cstdio>
 
 // ---------------------------------------------------------------------------
 // Result codes shared by every handler and by the interpreter. Any positive

@@ -12,11 +12,11 @@
 
 #include <array>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/assoc.h"
 
-class PellumEnv;
 class SymbTable;
 class NodeMgr;
 struct Node;

@@ -12,10 +12,11 @@
 // stay valid until the option's value changes or the option is removed.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdint>
 #include <cstdio>
 
-class PellumEnv;
 class OStream;
 class OptsHandler;
 struct Node;

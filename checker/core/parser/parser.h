@@ -7,10 +7,11 @@
 // their results (`parsed_tree`) and their input streams are single instances.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 #include <string>
 
-class PellumEnv;
 class OptsHandler;
 
 // Names another input file (such as "<command-line>" for a formula typed

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/parser/parser.h"
 
-class PellumEnv;
 class NodeMgr;
 class ErrorMgr;
 class OptsHandler;

@@ -9,9 +9,10 @@
 // an error when never set). Constants are shared nodes, so membership in the
 // domain is node identity. FAILURE values are never reported.
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <vector>
 
-class PellumEnv;
 struct Node;
 
 // Environment keys of the check's data.

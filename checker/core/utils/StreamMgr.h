@@ -12,9 +12,9 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/OStream.h"
 
-class PellumEnv;
 class MasterPrinter;
 class StreamMgr;
 

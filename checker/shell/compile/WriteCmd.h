@@ -2,7 +2,7 @@
 // write_boolean_model, write_coi_model and show_dependencies.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Compile_init_write_cmd(PellumEnv *env);
 

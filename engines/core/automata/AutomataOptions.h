@@ -4,11 +4,11 @@
 // flags of the results.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/object.h"
 
 class BoolEnc;
 class BddEnc;
-class PellumEnv;
 struct Set;
 
 enum AutomataAlgorithmType : int {

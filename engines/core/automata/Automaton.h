@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/object.h"
 #include "engines/core/automata/AutomataLoc.h"
@@ -27,7 +28,6 @@
 #include "engines/core/automata/utils/AutomataLocContainers.h"
 
 class ErrorMgr;
-class PellumEnv;
 struct Node;
 struct Set;
 

@@ -9,7 +9,8 @@
 // check is an LTL check with BDDs.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
 class Prop;
 struct Node;
 

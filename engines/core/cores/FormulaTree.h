@@ -8,6 +8,8 @@
 // biggest first.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 #include <list>
 #include <map>
@@ -17,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-class PellumEnv;
 struct Node;
 
 enum FormulaPolarity : int { kPolarityNegative = 0, kPolarityPositive = 1, kPolarityBoth = 2 };

@@ -13,10 +13,11 @@
 //   unchecked with a message.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <memory>
 #include <vector>
 
-class PellumEnv;
 class Prop;
 class BddEnc;
 class QsolEnc;

@@ -18,10 +18,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/Node.h"
 
-class PellumEnv;
 class SexpFsm;
 class FlatHierarchy;
 class FsmBuilder;

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/AddHandle.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/node/Node.h"
 
-class PellumEnv;
 class NodeMgr;
 class Trace;
 struct TraceStepRecord;

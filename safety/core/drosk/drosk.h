@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "safety/core/synth/synth.h"
 
-class PellumEnv;
 class SynthAutomaton;
 struct Node;
 

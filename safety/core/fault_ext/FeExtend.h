@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "safety/core/fault_ext/FeMaps.h"
 #include "safety/core/fault_ext/FeNames.h"
 
-class PellumEnv;
 class HrcNode;
 class NodeAnonymizerBase;
 struct Node;

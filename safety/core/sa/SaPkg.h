@@ -3,9 +3,10 @@
 // runs before it computes.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstddef>
 
-class PellumEnv;
 class OptsHandler;
 
 // Registers the safety-analysis options (once per options handler).

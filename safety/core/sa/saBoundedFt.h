@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "safety/core/sa/saPrint.h"
 
-class PellumEnv;
 class BddEnc;
 class FaultTree;
 class NodeSeq;

@@ -9,12 +9,12 @@
 #include <span>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/utils/OStream.h"
 #include "safety/core/sa/fmea/fmeaOrder.h"
 #include "safety/core/sa/saPrimes.h"
 
-class PellumEnv;
 class BddEnc;
 class NodeSeq;
 class MasterPrinter;

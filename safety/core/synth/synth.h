@@ -14,10 +14,10 @@
 #include <string>
 #include <utility>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 
-class PellumEnv;
 class BddFsm;
 class BddEnc;
 class HrcNode;

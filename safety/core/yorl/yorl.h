@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "safety/core/drosk/droskChanges.h"
 #include "safety/core/synth/FDIRConf.h"
 #include "safety/core/synth/specfiles/SpecFiles.h"
 #include "safety/core/synth/specfiles/SpecResults.h"
 #include "safety/core/synth/synth.h"
 
-class PellumEnv;
 struct FDIRConf;
 
 inline constexpr const char* ENV_YORL_SPECIFICATION = "ENV_YORL_SPECIFICATION";

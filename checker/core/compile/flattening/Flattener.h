@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/NodePackage.h"
 #include "checker/core/utils/assoc.h"
 
-class PellumEnv;
 class SymbTable;
 class Flattener;
 

@@ -10,10 +10,10 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/utils/object.h"
 
-class PellumEnv;
 class MasterPrinter;
 class NodeMgr;
 class NodeSeq;

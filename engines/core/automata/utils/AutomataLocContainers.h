@@ -6,13 +6,13 @@
 
 #include <unordered_map>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/object.h"
 
 class AutomataLoc;
 class NodeMgr;
-class PellumEnv;
 struct Node;
 struct Set;
 

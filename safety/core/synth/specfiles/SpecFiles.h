@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/opt/OptsHandler.h"
-
-class PellumEnv;
 
 enum class SpecPackage { kPlenix, kYorl };
 
