@@ -314,7 +314,7 @@ TEST(FaultTreeCorpus, TreesDeclaredOutOfOrderAgreeWithSetAlgebra) {
   const struct {
     int events;
     unsigned seed;
-  } cases[] = {{80, 1}, {150, 2}, {200, 1}, {200, 3}, {300, 4}};
+  } cases[] = {{80, 1}, {150, 2}, {200, 1}, {200, 3}, {300, 4}, {400, 5}};
   for (const auto& c : cases) {
     const Tree t = ftcorpus::random_tree(c.seed, c.events, 400);
     const CutSets expected = set_algebra_cut_sets(t);
