@@ -29,7 +29,7 @@ class Trace;
 struct TraceStepRecord;
 typedef TraceStepRecord* TraceStep;
 class TraceMgr;
-struct LinkedStack;
+class LinkedStack;
 class NodeSeq;
 class Prop;
 
