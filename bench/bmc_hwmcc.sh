@@ -56,7 +56,9 @@ run_one() {
   fi
   if [ "$road" = shell ] && [ "$v" = unsafe ]; then
     sed 's/^check_invar_bmc_inc .*$/&\nexecute_traces -e sat/' "$tmp/$name.script" >"$tmp/$name.recheck"
-    "${limited[@]}" "$build/app/vantor" -int -quiet <"$tmp/$name.recheck" >"$tmp/$name.recheck.out" 2>&1
+    # The re-execution repeats the search: it gets three times the limit.
+    bash -c 'ulimit -t "$0" && exec timeout "$((3 * $0))" "$@"' "$((3 * limit))" \
+      "$build/app/vantor" -int -quiet <"$tmp/$name.recheck" >"$tmp/$name.recheck.out" 2>&1
     grep -q 'execution completed successfully' "$tmp/$name.recheck.out" || v="unsafe?"
   fi
   echo "$v ${t:-0}" >"$tmp/$name.$road"
