@@ -72,10 +72,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <memory>
-#include <sstream>
 #include <iostream>
+#include <memory>
+#include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -187,54 +187,51 @@ constexpr std::size_t kMaxBlankRun = std::size_t(1) << 24;
 // directory, a read error, a file that holds a null byte (no script does:
 // /dev/zero, a binary), one with a run of more than kMaxBlankRun blanks,
 // or one too large for memory.
-bool read_script(const char *path, std::string &out)
-{
-    const std::string name = path ? path : "the standard input";
-    std::FILE *f = path ? std::fopen(path, "rb") : stdin;
-    if (!f) {
-        std::cerr << "qsol_smt2: cannot open " << name << "\n";
-        return false;
+bool read_script(const char *path, std::string &out) {
+  const std::string name = path ? path : "the standard input";
+  std::FILE *f = path ? std::fopen(path, "rb") : stdin;
+  if (!f) {
+    std::cerr << "qsol_smt2: cannot open " << name << "\n";
+    return false;
+  }
+  struct Closer {
+    std::FILE *f;
+    ~Closer() {
+      if (f != stdin) {
+        std::fclose(f);
+      }
     }
-    struct Closer {
-        std::FILE *f;
-        ~Closer()
-        {
-            if (f != stdin) {
-                std::fclose(f);
-            }
+  } closer{f};
+  std::vector<char> chunk(std::size_t(1) << 20);
+  std::size_t blanks = 0;  // the white space at the end of what was read
+  try {
+    for (;;) {
+      const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f);
+      if (std::memchr(chunk.data(), '\0', n)) {
+        std::cerr << "qsol_smt2: cannot read " << name << ": not a text file\n";
+        return false;
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        blanks = std::isspace(static_cast<unsigned char>(chunk[i])) ? blanks + 1 : 0;
+        if (blanks > kMaxBlankRun) {
+          std::cerr << "qsol_smt2: cannot read " << name << ": more than " << kMaxBlankRun << " blanks in a row\n";
+          return false;
         }
-    } closer{f};
-    std::vector<char> chunk(std::size_t(1) << 20);
-    std::size_t blanks = 0;  // the white space at the end of what was read
-    try {
-        for (;;) {
-            const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f);
-            if (std::memchr(chunk.data(), '\0', n)) {
-                std::cerr << "qsol_smt2: cannot read " << name << ": not a text file\n";
-                return false;
-            }
-            for (std::size_t i = 0; i < n; ++i) {
-              blanks = std::isspace(static_cast<unsigned char>(chunk[i])) ? blanks + 1 : 0;
-              if (blanks > kMaxBlankRun) {
-                std::cerr << "qsol_smt2: cannot read " << name << ": more than " << kMaxBlankRun
-                          << " blanks in a row\n";
-                return false;
-              }
-            }
-            out.append(chunk.data(), n);
-            if (n < chunk.size()) {
-                break;
-            }
-        }
-    } catch (const std::bad_alloc &) {
-        std::cerr << "qsol_smt2: cannot read " << name << ": out of memory\n";
-        return false;
+      }
+      out.append(chunk.data(), n);
+      if (n < chunk.size()) {
+        break;
+      }
     }
-    if (std::ferror(f)) {
-        std::cerr << "qsol_smt2: cannot read " << name << ": " << std::strerror(errno) << "\n";
-        return false;
-    }
-    return true;
+  } catch (const std::bad_alloc &) {
+    std::cerr << "qsol_smt2: cannot read " << name << ": out of memory\n";
+    return false;
+  }
+  if (std::ferror(f)) {
+    std::cerr << "qsol_smt2: cannot read " << name << ": " << std::strerror(errno) << "\n";
+    return false;
+  }
+  return true;
 }
 
 } // namespace
@@ -280,7 +277,7 @@ int main(int argc, char **argv)
     }
     std::string script;
     if (!read_script(path, script)) {
-        return 1;
+      return 1;
     }
     auto asks = [&](const char *command, const char *option) {
         return script.find(command) != std::string::npos ||

@@ -497,7 +497,8 @@ std::string restricted_model(const std::string& model, const PrintedTrace& t, bo
     std::string backs;
     std::ostringstream step_back;
     for (int loop : t.loops.empty() ? std::vector<int>{t.loop} : t.loops) {
-      const bool repeats = assignments(t.states[static_cast<size_t>(n - 1)]) == assignments(t.states[static_cast<size_t>(loop)]);
+      const bool repeats =
+          assignments(t.states[static_cast<size_t>(n - 1)]) == assignments(t.states[static_cast<size_t>(loop)]);
       const int back = repeats && loop + 1 < n ? loop + 1 : loop;
       backs += (backs.empty() ? "" : ", ") + std::to_string(back);
       // The step back takes the inputs of the step it repeats.

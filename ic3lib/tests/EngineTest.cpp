@@ -442,8 +442,8 @@ TEST(Engines, Ic3UnrollsSafetyPropertiesOnlyWhenAsked) {
   for (const Case& c : cases) {
     zorlic3_handle* h = zorlic3_new();
     std::vector<int> bounds;
-    zorlic3_set_search_bound_callback(h, [](int k, void* u) { static_cast<std::vector<int>*>(u)->push_back(k); },
-                                      &bounds);
+    zorlic3_set_search_bound_callback(
+        h, [](int k, void* u) { static_cast<std::vector<int>*>(u)->push_back(k); }, &bounds);
     for (auto [n, v] : c.options) ASSERT_EQ(zorlic3_set_option(h, n, v), 0);
     ASSERT_EQ(zorlic3_load_aiger(h, circuit.a), 0);
     EXPECT_EQ(zorlic3_prove(h, 0), 0);

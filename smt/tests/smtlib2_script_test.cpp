@@ -1049,7 +1049,8 @@ TEST(SmtLib2Script, OverflowPredicatesOnAllSmallWords)
         std::string expected;
         for (int a = 0; a <= top; ++a) {
             for (int b = 0; b <= (unary ? 0 : top); ++b) {
-                script += "(push 1)(assert (= x " + word(a) + "))(assert (= y " + word(b) + "))(check-sat-assuming (p))(pop 1)";
+                script += "(push 1)(assert (= x " + word(a) + "))(assert (= y " + word(b) +
+                          "))(check-sat-assuming (p))(pop 1)";
                 expected += op.overflows(a, b) ? "sat\n" : "unsat\n";
             }
         }

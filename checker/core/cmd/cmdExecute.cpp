@@ -230,8 +230,7 @@ int Cmd_dispatch(PellumEnv *env, const CmdWords &words) {
   if (const int interrupt = cmd_take_interrupt(); interrupt != 0) {
     // Interrupted: the command fails; one that did not stop at a check point
     // reports the interrupt now.
-    if (interrupt == 1)
-      cmd_report_interrupt(env);
+    if (interrupt == 1) cmd_report_interrupt(env);
     result = CMD_FAILURE;
   }
   if (interactive)

@@ -97,10 +97,8 @@ void cmd_report_interrupt(PellumEnv *env) {
 
 void Cmd_check_interrupt(PellumEnv *env) {
   cmd_service_sigusr1();
-  if (g_interrupt == 0)
-    return;
-  if (g_interrupt == 1)
-    cmd_report_interrupt(env);
+  if (g_interrupt == 0) return;
+  if (g_interrupt == 1) cmd_report_interrupt(env);
   g_interrupt = 2;
   ErrorMgr *errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
   if (errmgr != nullptr)

@@ -2,6 +2,7 @@
 // XML escaping. File-system helpers are in utils_files.cpp.
 #include "checker/core/utils/utils.h"
 
+#include <strings.h>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <strings.h>
 
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/error_stops.h"

@@ -217,8 +217,7 @@ uint64_t bdd_work_of_check(bool counterexample, std::string* out) {
   if (!counterexample) {
     EXPECT_EQ(0, m.run("set counter_examples 0"));
   }
-  const dd::Statistics& stats =
-      DDMgr_get_dd_manager(PellumEnv_get<DDMgr>(m.env(), ENV_DD_MGR))->statistics();
+  const dd::Statistics& stats = DDMgr_get_dd_manager(PellumEnv_get<DDMgr>(m.env(), ENV_DD_MGR))->statistics();
   const uint64_t before = stats.cache_lookups;
   EXPECT_EQ(0, m.run("check_ltlspec -P never_again")) << m.err();
   const uint64_t work = stats.cache_lookups - before;

@@ -398,8 +398,7 @@ void process(Aig2Smv* c) {
     Node* reset = Aig2Smv_lit_to_expr(c, l.reset);
     Node* next = Aig2Smv_lit_to_expr(c, l.next);
     if (c->functional) {
-      if (l.reset != l.lit)
-        c->assigns.push_back({NodeMgr_find_node(nodes_of(env), SMALLINIT, v, nullptr), reset});
+      if (l.reset != l.lit) c->assigns.push_back({NodeMgr_find_node(nodes_of(env), SMALLINIT, v, nullptr), reset});
       c->assigns.push_back({next_of(env, v), next});
     } else {
       if (l.reset != l.lit) c->init = ExprMgr_and(em, ExprMgr_iff(em, v, reset), c->init);

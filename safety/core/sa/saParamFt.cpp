@@ -423,8 +423,9 @@ int cutsets_to_fault_tree(PellumEnv* env, Prop* prop, NodeSeq* vars, bool build_
     // On the SMT road the model may hold unbounded variables, which have no
     // boolean machine: the rewriter builds the scalar one and puts its
     // monitors into the SMT encoding.
-    ltl_rewriter = smt ? QsolPropRewriter_create(env, nominal, 1, 1, QsolEnc_get_global(env), nullptr)
-                       : Prop_Rewriter_create(env, nominal, 1, 1, FSM_TYPE_SEXP | FSM_TYPE_BOOL_SEXP | FSM_TYPE_BE, enc);
+    ltl_rewriter =
+        smt ? QsolPropRewriter_create(env, nominal, 1, 1, QsolEnc_get_global(env), nullptr)
+            : Prop_Rewriter_create(env, nominal, 1, 1, FSM_TYPE_SEXP | FSM_TYPE_BOOL_SEXP | FSM_TYPE_BE, enc);
     Prop_Rewriter_set_model_class(ltl_rewriter);
     Prop_Rewriter_unset_first_flag(ltl_rewriter);
     Prop* rewritten = Prop_Rewriter_rewrite(ltl_rewriter);

@@ -404,10 +404,10 @@ class SaLastConfigs {
   std::vector<bool> in_bits_;
   std::size_t n_bits_ = 0;
   int first_;
-  int next_;                                      // the first trace not examined
-  std::vector<BddHandle> configs_;                // from trace first_ on (null: no last step)
-  std::unordered_map<bdd_ptr, int> first_point_;  // a point's first trace
-  std::vector<int> wide_;                         // the traces of the other configurations
+  int next_;                                         // the first trace not examined
+  std::vector<BddHandle> configs_;                   // from trace first_ on (null: no last step)
+  std::unordered_map<bdd_ptr, int> first_point_;     // a point's first trace
+  std::vector<int> wide_;                            // the traces of the other configurations
   std::vector<std::pair<unsigned, bool>> literals_;  // room for a cube's literals
 };
 

@@ -398,11 +398,9 @@ TEST_F(FeCheckTest, CommandUseErrors) {
   };
   const Use uses[] = {
       {"fe_load_doc", 1, "File name is required.\n"},
-      {"fe_load_doc -F json -i x.xml", 1,
-       "usage: fe_load_doc [-h] [-c] [-o fname] [-F xml|text] [-p path] -i fname\n"},
+      {"fe_load_doc -F json -i x.xml", 1, "usage: fe_load_doc [-h] [-c] [-o fname] [-F xml|text] [-p path] -i fname\n"},
       {"fe_load_doc -h", 1, "  -p path\tSets the path where file 'fe.dtd' is located\n"},
-      {"fe_load_doc -i /nonexistent.xml", 1,
-       "Cannot open file '/nonexistent.xml': No such file or directory\n"},
+      {"fe_load_doc -i /nonexistent.xml", 1, "Cannot open file '/nonexistent.xml': No such file or directory\n"},
       {"fe_extend_module -o x.smv", 0, "Document not loaded yet.\n"},
       {"_fe_print_doc -h", 1, "usage: _fe_print_doc [-h]\n  -h \t\tPrints the command usage.\n"},
       {"fe_extend_module -h", 1, "  -c \t\tDisable generation of Common Causes\n"},

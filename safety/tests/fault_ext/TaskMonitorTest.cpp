@@ -179,14 +179,12 @@ TEST_F(TaskMonitorTest, StoppedHistoryMonitorLeavesTheTaskAsItWas) {
 // a history variable) stops the monitor, again on a second run; one
 // symbol found is enough.
 TEST_F(TaskMonitorTest, TaskWithoutAnyFaultOfTheModelIsRefused) {
-  sh.set_option("sa_tressel_task_file",
-                sh.write_temp("<tressel><fmlist><fm name=\"gx\" nominal_value=\"FALSE\"/>"
-                              "<fm name=\"gy\" nominal_value=\"FALSE\"/></fmlist></tressel>"));
+  sh.set_option("sa_tressel_task_file", sh.write_temp("<tressel><fmlist><fm name=\"gx\" nominal_value=\"FALSE\"/>"
+                                                      "<fm name=\"gy\" nominal_value=\"FALSE\"/></fmlist></tressel>"));
   ASSERT_EQ(0, Tressel_load_task(sh.env()));
   for (int run = 0; run < 2; ++run) {
     EXPECT_FALSE(sh.guarded([&] { Tressel_add_history_vars(sh.env(), 0); })) << run;
-    EXPECT_NE(std::string::npos,
-              sh.err().find("Error: none of the fault variables of the task exists in the model\n"))
+    EXPECT_NE(std::string::npos, sh.err().find("Error: none of the fault variables of the task exists in the model\n"))
         << sh.err();
   }
   Tressel_reset_monitors();

@@ -248,13 +248,15 @@ GRDisjunct* disjunct_of(GRContext& k, Node* expr) {
     d->ifc.reset(build_ifc_fsm(k, d.get()));
     const long t_fsm = cpu_ms() - t_fsm0;
     if (opt_verbose_level_at_least(env, 2)) {
-      StreamMgr_print_output(streams(env), "GRLeaf_GRNode_Building_Ifc_Time: All: %ld; Split_Stuttering: %ld; Bdd_Fsm_Ifc: %ld; \n",
+      StreamMgr_print_output(streams(env),
+                             "GRLeaf_GRNode_Building_Ifc_Time: All: %ld; Split_Stuttering: %ld; Bdd_Fsm_Ifc: %ld; \n",
                              cpu_ms() - t_ifc0, t_split, t_fsm);
     }
   }
   if (opt_verbose_level_at_least(env, 2)) {
     gr_out(env, "");
-    StreamMgr_print_output(streams(env), "GRLeaf_GRNode_Building_Time: All: %ld; Sexp_Fsm_Efc: %ld; Bdd_Fsm_Efc: %ld; \n",
+    StreamMgr_print_output(streams(env),
+                           "GRLeaf_GRNode_Building_Time: All: %ld; Sexp_Fsm_Efc: %ld; Bdd_Fsm_Efc: %ld; \n",
                            cpu_ms() - t_all, t_sexp, t_bdd);
   }
   if (opt_verbose_level_at_least(env, 1)) {
@@ -455,9 +457,11 @@ GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& 
       }
       if (opt_verbose_level_at_least(env, 2)) {
         gr_out(env, "");
-        StreamMgr_print_output(streams(env), "leaf_img_time: all: %ld; img_efc: %ld; img_ifc: %ld; frontier: %ld; dag: %ld; checking: %ld; ",
-                               cpu_ms() - t_all, d->ifc != nullptr ? 0L : t_img, d->ifc != nullptr ? t_img : 0L, t_frontier,
-                               t_dag, t_check);
+        StreamMgr_print_output(
+            streams(env),
+            "leaf_img_time: all: %ld; img_efc: %ld; img_ifc: %ld; frontier: %ld; dag: %ld; checking: %ld; ",
+            cpu_ms() - t_all, d->ifc != nullptr ? 0L : t_img, d->ifc != nullptr ? t_img : 0L, t_frontier, t_dag,
+            t_check);
         StreamMgr_nprint_output(streams(env), printer_of(env), "sere: %N\n", node->expr);
       }
       return result;
@@ -597,8 +601,9 @@ GRDagNode* complete(GRContext& k, Bdd& reached, bool& done, GRDagNode* trace) {
     }
     if (opt_verbose_level_at_least(env, 2)) {
       gr_out(env, "");
-      StreamMgr_print_output(streams(env), "completion_img_time: all: %ld; img: %ld; frontier: %ld; dag: %ld; checking: %ld; step: %d\n",
-                             cpu_ms() - t_all, t_img, t_frontier, t_dag, t_check, steps);
+      StreamMgr_print_output(
+          streams(env), "completion_img_time: all: %ld; img: %ld; frontier: %ld; dag: %ld; checking: %ld; step: %d\n",
+          cpu_ms() - t_all, t_img, t_frontier, t_dag, t_check, steps);
     }
     ++steps;
     if (!done) break;

@@ -382,8 +382,7 @@ std::string tressel_history_body(PellumEnv *env) {
     if (fault == nullptr && !name.empty())
       StreamMgr_print_error(streams(env), "\nWARNING: Fault variable not found: \"%s\"\n",
                             name.c_str());
-    if (fault != nullptr || !fm->history.empty())
-      any_fault = true;
+    if (fault != nullptr || !fm->history.empty()) any_fault = true;
     if (!fm->history.empty()) {
       const TresselHistoryEntry &first = fm->history.front();
       Node *var = fe_parse_name(env, UString_get_text(first.variable));

@@ -35,20 +35,17 @@ ReaderCallbacks &callbacks_of(void *ctx) {
 
 void on_start(void *ctx, const xmlChar *name, const xmlChar **attrs) {
   ReaderCallbacks &c = callbacks_of(ctx);
-  if (c.start != nullptr)
-    c.start(c.user_data, name, attrs);
+  if (c.start != nullptr) c.start(c.user_data, name, attrs);
 }
 
 void on_end(void *ctx, const xmlChar *name) {
   ReaderCallbacks &c = callbacks_of(ctx);
-  if (c.end != nullptr)
-    c.end(c.user_data, name);
+  if (c.end != nullptr) c.end(c.user_data, name);
 }
 
 void on_characters(void *ctx, const xmlChar *text, int len) {
   ReaderCallbacks &c = callbacks_of(ctx);
-  if (c.characters != nullptr)
-    c.characters(c.user_data, text, len);
+  if (c.characters != nullptr) c.characters(c.user_data, text, len);
 }
 
 // Owns a context made by make_parser: frees the document the parser builds
@@ -78,8 +75,7 @@ Parser make_parser(void *user_data, startElementSAXFunc start, endElementSAXFunc
   handler.initialized = 1;
   auto callbacks = std::make_unique<ReaderCallbacks>(ReaderCallbacks{user_data, start, end, characters});
   Parser ctxt(xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr));
-  if (ctxt == nullptr)
-    return nullptr;
+  if (ctxt == nullptr) return nullptr;
   ctxt->_private = callbacks.release();
   // Entities substituted ("&amp;" reaches the handlers as "&"), internal
   // ones from the document's own subset, external ones refused under the
