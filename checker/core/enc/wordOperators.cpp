@@ -117,11 +117,7 @@ Node *node_word_create_from_array(array_t *bits, PellumEnv *env) {
 namespace {
 // Words made of bits are as wide as the boolean encoding takes at most: a
 // constant near the type system's limit is refused before its bits exist.
-void check_bit_count(const WordCtx &c, int width) {
-  if (width <= BOOL_ENC_MAX_WORD_WIDTH) return;
-  ErrorMgr_report_error(c.errors, "a word of %d bits is too wide to be encoded bit by bit (at most %d bits)", width,
-                        BOOL_ENC_MAX_WORD_WIDTH);
-}
+void check_bit_count(const WordCtx &c, int width) { BoolEnc_check_bit_count(c.errors, width); }
 }  // namespace
 
 Node *node_word_create_filled(Node *bit, int width, PellumEnv *env) {

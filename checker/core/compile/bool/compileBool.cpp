@@ -494,11 +494,7 @@ Node *bool_cast_sign(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
 
 // A word is booleanized as a list of its bits: one wider than the boolean
 // encoding takes for a variable is refused before the list is made.
-void check_bit_count(BoolCtx *ctx, long width) {
-  if (width <= BOOL_ENC_MAX_WORD_WIDTH) return;
-  ErrorMgr_report_error(ctx->errors, "a word of %ld bits is too wide to be encoded bit by bit (at most %d bits)", width,
-                        BOOL_ENC_MAX_WORD_WIDTH);
-}
+void check_bit_count(BoolCtx *ctx, long width) { BoolEnc_check_bit_count(ctx->errors, width); }
 
 Node *bool_extend(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
   const int k = constant_int(ctx, node_get_right(e), c);

@@ -220,6 +220,12 @@ void check_word_widths(PellumEnv* env, SymbTable* st, SymbLayer* layer) {
 }
 }  // namespace
 
+void BoolEnc_check_bit_count(ErrorMgr* errors, long width) {
+  if (width <= BOOL_ENC_MAX_WORD_WIDTH) return;
+  ErrorMgr_report_error(errors, "a word of %ld bits is too wide to be encoded bit by bit (at most %d bits)", width,
+                        BOOL_ENC_MAX_WORD_WIDTH);
+}
+
 void BoolEnc::commit_layer(const char* layer_name) {
   PellumEnv* env = environment();
   if (opt_verbose_level_above(env, 2))
