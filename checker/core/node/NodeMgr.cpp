@@ -23,6 +23,7 @@
 
 #include "checker/core/node/NodeMgrImpl.h"
 #include "checker/core/node/nodeInt.h"
+#include "checker/core/utils/LeakCheckBuild.h"
 
 namespace {
 
@@ -70,17 +71,7 @@ void advise_huge_pages(void* p, std::size_t bytes) {
 // A build that checks for leaks at the end takes its arenas from the heap:
 // the leak checker looks for pointers only in what the allocator gave, so
 // a text that only a node points to would be reported as lost.
-#if defined(__SANITIZE_ADDRESS__) || defined(VANTOR_LEAK_CHECK)
-constexpr bool kArenasOnTheHeap = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
-constexpr bool kArenasOnTheHeap = true;
-#else
-constexpr bool kArenasOnTheHeap = false;
-#endif
-#else
-constexpr bool kArenasOnTheHeap = false;
-#endif
+constexpr bool kArenasOnTheHeap = PELLUM_BUILD_CHECKS_LEAKS;
 
 // A 2 MiB arena on a 2 MiB boundary (twice that is mapped, and what lies
 // outside the arena is given back at once), or null.
