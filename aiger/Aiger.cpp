@@ -9,9 +9,13 @@
 // consumer can rely on a well-formed graph.
 #include "aiger/Aiger.h"
 
+#include <sys/stat.h>
+
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -395,14 +399,16 @@ const char* aiger_read_from_string(aiger* a, const std::string& text) {
 }
 
 const char* aiger_open_and_read_from_file(aiger* a, const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // Read as a stream, so that the header is checked before anything else
+  // is buffered: an endless device or a long run of blanks is refused at
+  // its first byte. A directory is refused like a file that cannot be read.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path, "rb"), &std::fclose);
+  struct stat info {};
+  if (!in || fstat(fileno(in.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
     clear(a);
     return report(a, std::string("cannot open '") + path + "'");
   }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  const char* err = aiger_read_from_string(a, buf.str());
+  const char* err = aiger_read_from_stream(a, in.get());
   if (err) return report(a, std::string(path) + ": " + err);
   return nullptr;
 }
@@ -509,7 +515,6 @@ void aiger_add_ands(aiger* a, const std::vector<aiger_and>& gates) {
   for (const aiger_and& g : gates) raise_maxvar_to_gate(a, g);
   sync_counts(a);
 }
-void aiger_add_comment(aiger* a, const char* comment) { a->comments.emplace_back(comment ? comment : ""); }
 
 const char* aiger_check(aiger* a) {
   sync_counts(a);
@@ -732,13 +737,4 @@ bool aiger_write_to_file(aiger* a, aiger_mode mode, FILE* out) {
   std::string text;
   if (!aiger_write_to_string(a, mode, text)) return false;
   return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
-}
-
-bool aiger_open_and_write_to_file(aiger* a, const char* path) {
-  size_t n = std::strlen(path);
-  aiger_mode mode = (n >= 4 && std::strcmp(path + n - 4, ".aag") == 0) ? aiger_ascii_mode : aiger_binary_mode;
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  bool ok = aiger_write_to_file(a, mode, f);
-  return std::fclose(f) == 0 && ok;
 }

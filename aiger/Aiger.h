@@ -74,7 +74,6 @@ const char* aiger_read_from_stream(aiger* a, std::FILE* in);
 // lhs above both); `aiger_write_to_string` renumbers when needed.
 bool aiger_write_to_string(aiger* a, aiger_mode mode, std::string& out);
 bool aiger_write_to_file(aiger* a, aiger_mode mode, FILE* out);
-bool aiger_open_and_write_to_file(aiger* a, const char* path);  // mode from ".aag" / ".aig"
 
 // Building. Names may be null. Literals above maxvar raise maxvar.
 void aiger_add_input(aiger* a, unsigned lit, const char* name);
@@ -88,7 +87,6 @@ void aiger_add_fairness(aiger* a, unsigned lit, const char* name);
 void aiger_add_and(aiger* a, unsigned lhs, unsigned rhs0, unsigned rhs1);
 // The gates of a list, in its order (as aiger_add_and one by one).
 void aiger_add_ands(aiger* a, const std::vector<aiger_and>& gates);
-void aiger_add_comment(aiger* a, const char* comment);
 
 // Consistency of a built circuit: null, or a message (defined once, literals
 // in range, no undefined literal used, no cyclic gates, valid resets).

@@ -1,7 +1,8 @@
 // Vantor's batch procedure.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
 class OptsHandler;
 
 // The batch procedure installed in the tool identity.

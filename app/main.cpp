@@ -18,6 +18,7 @@
 #include <signal.h>
 
 #include <cstddef>
+#include <cstdio>
 
 #include "app/PackageTable.h"
 #include "app/VantorIdentity.h"
@@ -68,6 +69,12 @@ void* run_on_thread(void* arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every line reaches the standard output and error when it is printed, on
+  // a file or a pipe as on a terminal: the progress lines of a long command
+  // are there while it runs, and a run ended by a signal keeps every line it
+  // printed, whole (a line printed in pieces is written at its end).
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+  std::setvbuf(stderr, nullptr, _IOLBF, BUFSIZ);
   // One thread allocates at a time (this one only waits), so the run's
   // thread takes the main heap: a thread's own heap grows a page or two at a
   // time, each growth a system call, where the main heap grows in larger

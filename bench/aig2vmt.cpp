@@ -2,7 +2,7 @@
 // script (see AigerToVmt.h for the mapping), for ic3_vmt.
 //
 //   aig2vmt FILE.aig > FILE.vmt
-#include "bench/AigerToVmt.h"
+#include "tests/support/AigerToVmt.h"
 
 #include <cstdio>
 

@@ -6,7 +6,8 @@
 # tableau translation stopped the shell on it). In the quick set the
 # k-liveness and IC3 engines on the SAT and the SMT solver share each
 # model's properties: every property still meets each technique once.
-add_executable(smv_crosscheck ${CMAKE_CURRENT_SOURCE_DIR}/smv_crosscheck.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RandomSmvModel.cpp)
+add_executable(smv_crosscheck ${CMAKE_CURRENT_SOURCE_DIR}/smv_crosscheck.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RandomSmvModel.cpp
+               ${CMAKE_CURRENT_SOURCE_DIR}/RandomWordModel.cpp)
 vantor_target_defaults(smv_crosscheck)
 add_test(NAME crosscheck/fixed_seeds
   COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --seeds 101-120 --quick --timeout 10)
@@ -84,3 +85,12 @@ add_test(NAME crosscheck/wider_language
   COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --seeds 1,6,11,60
           --engines ctl,ctl-iwls,rt-flat-ctl,rt-bool-ctl,rt-range-ctl,psl,sugar_psl_bmc,psl_ba-bdd --timeout 10)
 set_tests_properties(crosscheck/wider_language PROPERTIES TIMEOUT 120)
+# Word models (RandomWordModel.h) through the roads that bit-blast words:
+# bounded model checking, IC3, k-liveness, interpolation, the written
+# boolean model and the AIGER circuits read back, each verdict against the
+# BDD checker's (on seed 4 every road of the shell crashed when the boolean
+# conversion took a word operand of a boolean connective for one bit; the
+# written boolean model also read its signed words back as unsigned ones).
+add_test(NAME crosscheck/word_seeds
+  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --words --seeds 1-4 --timeout 10)
+set_tests_properties(crosscheck/word_seeds PROPERTIES TIMEOUT 180)

@@ -10,9 +10,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/dd/DdPkg.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/trans/TransType.h"
 #include "checker/core/trans/bdd/BddTrans.h"
 #include "checker/core/trans/bdd/Cluster.h"
@@ -20,7 +21,6 @@
 #include "checker/core/trans/bdd/ClusterOptions.h"
 #include "checker/core/utils/WordNumberMgr.h"
 #include "checker/core/wff/WffPkg.h"
-#include "bench/BenchSupport.h"
 
 namespace {
 

@@ -26,8 +26,9 @@
 // the top event's own beside it ("top").
 //
 //   ft_corpus [--vantor PATH] [--scram PATH] [--timeout SECONDS]
-//             [--repeat N] [--only NAME]... [--frozen] [--write DIR]
-//             [--examples DIR]
+//             [--repeat N] [--only NAME]... [--frozen] [--by-index]
+//             [--write DIR] [--examples DIR] [--events N,...] [--seeds N]
+//             [--budget B]
 //
 // After the generated trees come the example trees that the reference tool
 // installs (--examples, default /usr/share/scram/input): those of constant
@@ -40,6 +41,11 @@
 //
 // Each tool runs N times (3 by default), the two interleaved, and the least
 // CPU time of each is reported: on a loaded machine single runs vary by 2x.
+// --events N,... runs only random trees of those numbers of basic events
+// (--seeds of each, seeds 1 up, 10 by default; --budget bounds their cut
+// sets, 5000 by default), e.g. --events 80,200,400,1000 --seeds 10 for the
+// scaling of the BDD engine. --by-index declares the model's variables in
+// the order of their numbers instead of the tree's depth-first order.
 // --frozen makes the failure variables frozen instead of permanently
 // failing; --write DIR only writes the corpus's files into DIR. Exit
 // status: 0 when every tree finished with the reference's results, 1
@@ -60,7 +66,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "FaultTreeCorpus.h"
+#include "tests/support/FaultTreeCorpus.h"
 
 #ifndef VANTOR_BINARY
 #define VANTOR_BINARY "vantor"
@@ -191,6 +197,10 @@ struct Options {
   bool frozen = false;
   std::string write_dir;
   std::string examples = "/usr/share/scram/input";
+  bool by_index = false;    // variables declared by number, not depth first
+  std::vector<int> events;  // non-empty: random trees of these sizes only
+  int seeds = 10;
+  double budget = 5000;
 };
 
 // The installed example trees: name, the tree's file and the file of its
@@ -233,9 +243,9 @@ std::vector<ftcorpus::Tree> examples(const std::string& dir) {
 }
 
 // The files of one tree in dir: tree.xml, model.smv, task.xml.
-void write_tree(const ftcorpus::Tree& t, const std::string& dir, bool frozen) {
+void write_tree(const ftcorpus::Tree& t, const std::string& dir, bool frozen, bool by_index) {
   write_file(dir + "/tree.xml", ftcorpus::open_psa(t));
-  write_file(dir + "/model.smv", ftcorpus::smv_model(t, frozen));
+  write_file(dir + "/model.smv", ftcorpus::smv_model(t, frozen, by_index));
   write_file(dir + "/task.xml", ftcorpus::task_file(t));
 }
 
@@ -349,12 +359,22 @@ int main(int argc, char** argv) {
     else if (a == "--repeat") opt.repeat = std::max(1, std::atoi(option_value(argc, argv, i).c_str()));
     else if (a == "--only") opt.only.push_back(option_value(argc, argv, i));
     else if (a == "--frozen") opt.frozen = true;
+    else if (a == "--by-index")
+      opt.by_index = true;
     else if (a == "--write") opt.write_dir = option_value(argc, argv, i);
     else if (a == "--examples") opt.examples = option_value(argc, argv, i);
+    else if (a == "--events") {
+      std::istringstream list(option_value(argc, argv, i));
+      for (std::string n; std::getline(list, n, ',');) opt.events.push_back(std::atoi(n.c_str()));
+    } else if (a == "--seeds")
+      opt.seeds = std::max(1, std::atoi(option_value(argc, argv, i).c_str()));
+    else if (a == "--budget")
+      opt.budget = std::atof(option_value(argc, argv, i).c_str());
     else {
       std::fprintf(stderr,
-                   "usage: %s [--vantor PATH] [--scram PATH] [--timeout SECONDS] [--repeat N] [--only NAME]... [--frozen] "
-                   "[--write DIR] [--examples DIR]\n",
+                   "usage: %s [--vantor PATH] [--scram PATH] [--timeout SECONDS] [--repeat N] [--only NAME]... "
+                   "[--frozen] [--by-index] "
+                   "[--write DIR] [--examples DIR] [--events N,...] [--seeds N] [--budget B]\n",
                    argv[0]);
       return 2;
     }
@@ -365,18 +385,24 @@ int main(int argc, char** argv) {
   std::printf("%-16s %6s %7s %9s %9s %6s  %s\n", "tree", "vars", "mcs", "vantor_s", "ref_s", "ratio", "check");
   bool all_ok = true;
   double total_v = 0, total_r = 0, worst = 0;
-  std::vector<ftcorpus::Tree> trees = corpus();
-  for (ftcorpus::Tree& t : examples(opt.examples)) trees.push_back(std::move(t));
+  std::vector<ftcorpus::Tree> trees;
+  if (opt.events.empty()) {
+    trees = corpus();
+    for (ftcorpus::Tree& t : examples(opt.examples)) trees.push_back(std::move(t));
+  }
+  for (int n : opt.events)
+    for (int s = 1; s <= opt.seeds; ++s)
+      trees.push_back(ftcorpus::random_tree(static_cast<unsigned>(s), n, opt.budget));
   for (const ftcorpus::Tree& t : trees) {
     if (!opt.only.empty() && std::find(opt.only.begin(), opt.only.end(), t.name) == opt.only.end()) continue;
     if (!opt.write_dir.empty()) {
       const std::string dir = opt.write_dir + "/" + t.name;
       mkdir(dir.c_str(), 0755);
-      write_tree(t, dir, opt.frozen);
+      write_tree(t, dir, opt.frozen, opt.by_index);
       continue;
     }
     const std::string dir = make_dir("ft_" + t.name);
-    write_tree(t, dir, opt.frozen);
+    write_tree(t, dir, opt.frozen, opt.by_index);
     write_file(dir + "/cmds", "set sa_tressel_task_file " + dir + "/task.xml\nread_model -i " + dir +
                                   "/model.smv\ngo\ncompute_fault_tree -t -p -x " + dir + "/v_\nquit\n");
     // The least CPU time of the runs; a run that fails or times out counts.

@@ -21,6 +21,7 @@
 //   param_smt    compute_fault_tree_param -i after go and go_qsol
 //   param_klive  compute_fault_tree_param_klive -n 0 after go and go_qsol
 //   qsol_bmc     compute_fault_tree_qsol_bmc -k K after go_qsol
+//   bmc          compute_fault_tree_bmc -k K after go_bmc
 //   bmc_inc      compute_fault_tree_bmc_inc -k K after go_bmc
 //   sbmc_c       compute_fault_tree_sbmc_inc -k K -c after go_bmc
 //   sbmc3_c      compute_fault_tree_sbmc_inc -k 3 -c after go_bmc
@@ -52,7 +53,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "FaultTreeCorpus.h"
+#include "tests/support/FaultTreeCorpus.h"
 
 #ifndef VANTOR_BINARY
 #define VANTOR_BINARY "vantor"
@@ -74,6 +75,7 @@ constexpr Engine kEngines[] = {
     {"param_smt", "go\ngo_qsol", "compute_fault_tree_param -i"},
     {"param_klive", "go\ngo_qsol", "compute_fault_tree_param_klive -n 0"},
     {"qsol_bmc", "go_qsol", "compute_fault_tree_qsol_bmc -k %K"},
+    {"bmc", "go_bmc", "compute_fault_tree_bmc -k %K"},
     {"bmc_inc", "go_bmc", "compute_fault_tree_bmc_inc -k %K"},
     {"sbmc_c", "go_bmc", "compute_fault_tree_sbmc_inc -k %K -c"},
     {"sbmc3_c", "go_bmc", "compute_fault_tree_sbmc_inc -k 3 -c"},

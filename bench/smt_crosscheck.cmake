@@ -28,3 +28,12 @@ add_test(NAME smt_crosscheck/cut_reply
          COMMAND smt_crosscheck --script ${CMAKE_CURRENT_SOURCE_DIR}/smt_crosscheck_cut/script.smt2
                  --solver ${CMAKE_CURRENT_SOURCE_DIR}/smt_crosscheck_cut/solver.sh --timeout 1)
 set_tests_properties(smt_crosscheck/cut_reply PROPERTIES TIMEOUT 60)
+# A small seeded campaign against our own second configuration: scopes that
+# declare names (declared again after their pop, with another sort) and
+# assumptions over defined variables, with interpolation on and off; a
+# sat/unsat disagreement, an unknown where the defaults answer, a refuted
+# model or a bad set of unsat assumptions fails it.
+add_test(NAME smt_crosscheck/scopes_and_assumptions
+         COMMAND smt_crosscheck --sets lia,lira,bv,abv --shapes incremental,assume --configs m1,itp
+                 --seeds 1-12 --timeout 20 --jobs 2)
+set_tests_properties(smt_crosscheck/scopes_and_assumptions PROPERTIES TIMEOUT 120)

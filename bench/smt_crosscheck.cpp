@@ -11,7 +11,8 @@
 // assertions and get-unsat-core; assume: check-sat-assuming and
 // get-unsat-assumptions, mostly with variables that top-level assertions
 // define and assumed atoms over them; incremental: push and pop between several
-// check-sats; proof: get-proof; itp: two interpolation groups and
+// check-sats, names declared inside scopes and declared again after their
+// pop, with a sort drawn anew; proof: get-proof; itp: two interpolation groups and
 // get-interpolant) draws one script. It runs under every configuration
 // that touches the set (float modes 0, 1, 2; the lazy bit-vector solver;
 // interpolation on) and under the references given (cvc5 with --fp-exp,
@@ -25,6 +26,7 @@
 //  - an unsat core, or the unsat assumptions with the assertions, is unsat;
 //  - an interpolant I of A against B: A and not I is unsat, I and B is
 //    unsat, and I names only symbols of both A and B.
+//  - no configuration answers unknown where the default one (m1) answers.
 // A check that the first checking solver fails is asked of the second one
 // too (when given) and counted as a fault only when that agrees. A crash
 // (a signal), an exit status other than 0, or an error answer where the
@@ -258,25 +260,38 @@ class Generator {
     };
     const int count = 3 + rng_.below(4);
     if (shape == "incremental") {
-      // symbols declared inside a scope live until its pop
+      // Symbols declared inside a scope live until its pop; a popped name
+      // is mostly declared again later (inside a scope or at the top
+      // level), with a sort drawn anew.
       std::vector<std::vector<std::pair<Sort, std::string>>> scopes;
+      std::vector<std::string> popped;
+      int fresh = 0;
+      auto declare_scoped = [&](bool top) {
+        const Sort sort = rng_.pick(scalar_sorts());
+        std::string name;
+        if (!popped.empty() && rng_.chance(60)) {
+          const size_t i = static_cast<size_t>(rng_.below(static_cast<int>(popped.size())));
+          name = popped[i];
+          popped.erase(popped.begin() + static_cast<long>(i));
+        } else {
+          name = "s" + std::to_string(fresh++);
+        }
+        declare_one(s, name, sort);
+        s.scoped.insert(name);
+        s.commands.push_back({Command::Declare, {}, {}, s.decls.back(), {}});
+        if (!top) scopes.back().emplace_back(sort, name);
+      };
       auto push = [&]() {
         s.commands.push_back({Command::Push, {}, {}, {}, {}});
         scopes.emplace_back();
-        if (rng_.chance(40)) {
-          const Sort sort = rng_.pick(scalar_sorts());
-          const std::string name = "s" + std::to_string(s.scoped.size());
-          declare_one(s, name, sort);
-          s.scoped.insert(name);
-          s.commands.push_back({Command::Declare, {}, {}, s.decls.back(), {}});
-          scopes.back().emplace_back(sort, name);
-        }
+        if (rng_.chance(50)) declare_scoped(false);
       };
       auto pop = [&]() {
         s.commands.push_back({Command::Pop, {}, {}, {}, {}});
         for (const auto& [sort, name] : scopes.back()) {
           std::vector<std::string>& v = leaves_[sort];
           v.erase(std::find(v.begin(), v.end(), name));
+          popped.push_back(name);
         }
         scopes.pop_back();
       };
@@ -293,6 +308,12 @@ class Generator {
       check();
       while (!scopes.empty()) pop();
       check();
+      // a popped name declared again at the top level, and read
+      if (!popped.empty()) {
+        declare_scoped(true);
+        assertion(0);
+        check();
+      }
     } else if (shape == "itp") {
       // Each group reads two shared symbols of a sort and local symbols of
       // its own (drawn twice as often), so that the interpolant must speak
@@ -908,6 +929,23 @@ std::vector<std::vector<const Assertion*>> active_at_checks(const Script& s) {
   return res;
 }
 
+// The declarations of Declare commands in force at each check, in order.
+std::vector<std::vector<std::string>> scoped_at_checks(const Script& s) {
+  std::vector<std::vector<std::string>> res;
+  std::vector<size_t> marks;
+  std::vector<std::string> in_force;
+  for (const Command& c : s.commands) {
+    if (c.kind == Command::Declare) in_force.push_back(c.declaration);
+    if (c.kind == Command::Push) marks.push_back(in_force.size());
+    if (c.kind == Command::Pop) {
+      in_force.resize(marks.back());
+      marks.pop_back();
+    }
+    if (c.kind == Command::Check) res.push_back(in_force);
+  }
+  return res;
+}
+
 std::vector<const Command*> checks_of(const Script& s) {
   std::vector<const Command*> res;
   for (const Command& c : s.commands)
@@ -1159,20 +1197,29 @@ std::string confirm(const Options& opt, const std::string& text, const std::stri
   return decided ? said : "";
 }
 
-std::string declarations_text(const Script& s, const std::set<std::string>& defined) {
+// The declarations of a checking script: those of the top level and the
+// scoped ones in force (when given; else every one, for scripts that
+// declare no name twice), less the names the model defines.
+std::string declarations_text(const Script& s, const std::set<std::string>& defined,
+                              const std::vector<std::string>* scoped = nullptr) {
   std::ostringstream out;
   out << "(set-logic ALL)\n";
   for (size_t i = 0; i < s.decls.size(); ++i) {
     const std::string& d = s.decls[i];
+    if (scoped && s.scoped.count(declared_name(d))) continue;
     if (!defined.count(declared_name(d))) out << d << "\n";
   }
+  if (scoped)
+    for (const std::string& d : *scoped)
+      if (!defined.count(declared_name(d))) out << d << "\n";
   return out.str();
 }
 
 // The model's definitions with the active assertions: a model that
 // satisfies them leaves the script satisfiable.
 std::string model_check_text(const Script& s, const std::string& model, const std::vector<const Assertion*>& active,
-                             const std::vector<std::string>& assumed, const std::vector<std::string>& equalities = {}) {
+                             const std::vector<std::string>& scoped, const std::vector<std::string>& assumed,
+                             const std::vector<std::string>& equalities = {}) {
   std::vector<std::string> defs = sexprs(model.size() > 2 ? model.substr(1, model.size() - 2) : "");
   std::set<std::string> defined;
   for (const std::string& d : defs) {
@@ -1180,7 +1227,7 @@ std::string model_check_text(const Script& s, const std::string& model, const st
     if (parts.size() > 1 && parts[0] == "define-fun") defined.insert(parts[1]);
   }
   std::ostringstream out;
-  out << declarations_text(s, defined);
+  out << declarations_text(s, defined, &scoped);
   for (const std::string& d : defs) out << d << "\n";
   for (const Assertion* a : active) out << "(assert " << a->formula << ")\n";
   for (const std::string& l : assumed) out << "(assert " << l << ")\n";
@@ -1214,6 +1261,7 @@ bool refusal(const std::string& reply) {
 struct Tally {
   long scripts = 0, sat = 0, unsat = 0, unknown = 0, wrong = 0, bad_model = 0, bad_core = 0, bad_itp = 0, crash = 0,
        timeouts = 0, refused = 0;
+  long lost = 0;  // unknown where the default configuration answers
 };
 
 struct Outcome {
@@ -1271,6 +1319,7 @@ Outcome process(const Options& opt, const Script& s) {
   const SetInfo& set = *find_set(s.set);
   const auto checks = checks_of(s);
   const auto active = active_at_checks(s);
+  const auto scoped = scoped_at_checks(s);
   const std::string ours_text = script_text(s, true), ref_text = script_text(s, false);
 
   // The references' answers, and their agreed answer per check.
@@ -1354,7 +1403,7 @@ Outcome process(const Options& opt, const Script& s) {
           continue;
         }
         const std::string said =
-            checked(model_check_text(s, rep.model[c], active[c], checks[c]->assuming), "sat");
+            checked(model_check_text(s, rep.model[c], active[c], scoped[c], checks[c]->assuming), "sat");
         if (!said.empty()) fault("the model does not satisfy the assertions" + at + " (" + said + ")", &Tally::bad_model);
         if (!checks[c]->values.empty()) {
           // each term equal to its value, under the model's definitions
@@ -1367,7 +1416,8 @@ Outcome process(const Options& opt, const Script& s) {
           if (equalities.size() != checks[c]->values.size()) {
             fault("get-value answered " + rep.values[c].substr(0, 200) + at, &Tally::bad_model);
           } else {
-            const std::string v = checked(model_check_text(s, rep.model[c], active[c], {}, equalities), "sat");
+            const std::string v =
+                checked(model_check_text(s, rep.model[c], active[c], scoped[c], {}, equalities), "sat");
             if (!v.empty())
               fault("get-value " + rep.values[c].substr(0, 200) + " disagrees with the model" + at + " (" + v + ")",
                     &Tally::bad_model);
@@ -1437,6 +1487,18 @@ Outcome process(const Options& opt, const Script& s) {
       }
     }
     all.emplace_back(config.name, rep);
+  }
+  // No configuration gives up where the default one answers.
+  const auto m1 = std::find_if(all.begin(), all.end(), [](const auto& x) { return x.first == "m1"; });
+  for (size_t c = 0; m1 != all.end() && c < checks.size(); ++c) {
+    const std::string& answer = m1->second.answers[c];
+    if (answer != "sat" && answer != "unsat") continue;
+    for (const auto& [name, rep] : all) {
+      if (rep.answers[c] != "unknown") continue;
+      o.tally[name].lost++;
+      o.faults.push_back(
+          {"", name + " answers unknown at check " + std::to_string(c + 1) + ", m1 " + answer, false, ""});
+    }
   }
   // Configurations against each other (where no reference decided).
   for (size_t c = 0; c < checks.size(); ++c) {
@@ -1576,6 +1638,7 @@ int main(int argc, char** argv) {
         sum.crash += t.crash;
         sum.timeouts += t.timeouts;
         sum.refused += t.refused;
+        sum.lost += t.lost;
       }
       disagreements[job.set] += o.refs_disagree;
       for (const Fault& f : o.faults) {
@@ -1611,13 +1674,13 @@ int main(int argc, char** argv) {
   for (int t = 0; t < opt.jobs; ++t) threads.emplace_back(worker);
   for (std::thread& t : threads) t.join();
 
-  std::printf("\n%-8s %-9s %7s %6s %6s %7s %6s %6s %6s %6s %6s %8s %7s\n", "set", "config", "scripts", "sat", "unsat",
-              "unknown", "wrong", "model", "core", "itp", "crash", "timeouts", "refused");
+  std::printf("\n%-8s %-9s %7s %6s %6s %7s %6s %6s %6s %6s %6s %6s %8s %7s\n", "set", "config", "scripts", "sat",
+              "unsat", "unknown", "lost", "wrong", "model", "core", "itp", "crash", "timeouts", "refused");
   for (const auto& [set, configs] : table) {
     for (const auto& [config, t] : configs) {
-      std::printf("%-8s %-9s %7ld %6ld %6ld %7ld %6ld %6ld %6ld %6ld %6ld %8ld %7ld\n", set.c_str(), config.c_str(),
-                  t.scripts, t.sat, t.unsat, t.unknown, t.wrong, t.bad_model, t.bad_core, t.bad_itp, t.crash,
-                  t.timeouts, t.refused);
+      std::printf("%-8s %-9s %7ld %6ld %6ld %7ld %6ld %6ld %6ld %6ld %6ld %6ld %8ld %7ld\n", set.c_str(),
+                  config.c_str(), t.scripts, t.sat, t.unsat, t.unknown, t.lost, t.wrong, t.bad_model, t.bad_core,
+                  t.bad_itp, t.crash, t.timeouts, t.refused);
     }
     if (disagreements[set] > 0) std::printf("%-8s checks the references disagree on: %ld\n", set.c_str(), disagreements[set]);
   }

@@ -103,3 +103,14 @@ foreach(case "directory:${CMAKE_CURRENT_SOURCE_DIR}:Is a directory" "zeros:/dev/
   set_tests_properties(qsol_smt2/unreadable_${label} PROPERTIES
     PASS_REGULAR_EXPRESSION "^qsol_smt2: cannot read [^\n]*: ${reason}\nstatus 1\n$")
 endforeach()
+# A stream of blanks is refused once its run passes what any script holds,
+# before the reader has kept more than that (1 GB of blanks took 4 GB).
+add_test(NAME qsol_smt2/unreadable_blanks
+  COMMAND sh -c "ulimit -v 1000000; yes '' | head -c 40000000 | \"$0\" 2>&1; echo status $?"
+  $<TARGET_FILE:qsol_smt2>)
+set_tests_properties(qsol_smt2/unreadable_blanks PROPERTIES
+  PASS_REGULAR_EXPRESSION "^qsol_smt2: cannot read the standard input: more than 16777216 blanks in a row\nstatus 1\n$")
+# The log line of a cardinality lemma stays out of the answers.
+add_test(NAME qsol_smt2/cardinality_lemma_quiet
+  COMMAND qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_cardinality_log.smt2)
+set_tests_properties(qsol_smt2/cardinality_lemma_quiet PROPERTIES PASS_REGULAR_EXPRESSION "^sat\nsat\n$")

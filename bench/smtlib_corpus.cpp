@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "smt/tests/smtlib_corpus.h"
+#include "tests/support/SmtlibCorpus.h"
 
 #ifndef QSOL_SMT2_BINARY
 #define QSOL_SMT2_BINARY "qsol_smt2"

@@ -72,10 +72,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <memory>
-#include <sstream>
 #include <iostream>
+#include <memory>
+#include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -177,49 +177,61 @@ void reserve_heap(std::size_t bytes, std::size_t small)
     std::free(room);
 }
 
+// The longest run of white space a script may hold: no script needs more,
+// and a reader that kept an endless run (a stream of blanks) would hold it
+// all before it saw whether a token follows.
+constexpr std::size_t kMaxBlankRun = std::size_t(1) << 24;
+
 // Reads the whole script from PATH (the standard input when null) into OUT;
 // false, with a message, when it cannot be read: a missing file, a
 // directory, a read error, a file that holds a null byte (no script does:
-// /dev/zero, a binary) or one too large for memory.
-bool read_script(const char *path, std::string &out)
-{
-    const std::string name = path ? path : "the standard input";
-    std::FILE *f = path ? std::fopen(path, "rb") : stdin;
-    if (!f) {
-        std::cerr << "qsol_smt2: cannot open " << name << "\n";
-        return false;
+// /dev/zero, a binary), one with a run of more than kMaxBlankRun blanks,
+// or one too large for memory.
+bool read_script(const char *path, std::string &out) {
+  const std::string name = path ? path : "the standard input";
+  std::FILE *f = path ? std::fopen(path, "rb") : stdin;
+  if (!f) {
+    std::cerr << "qsol_smt2: cannot open " << name << "\n";
+    return false;
+  }
+  struct Closer {
+    std::FILE *f;
+    ~Closer() {
+      if (f != stdin) {
+        std::fclose(f);
+      }
     }
-    struct Closer {
-        std::FILE *f;
-        ~Closer()
-        {
-            if (f != stdin) {
-                std::fclose(f);
-            }
+  } closer{f};
+  std::vector<char> chunk(std::size_t(1) << 20);
+  std::size_t blanks = 0;  // the white space at the end of what was read
+  try {
+    for (;;) {
+      const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f);
+      if (std::memchr(chunk.data(), '\0', n)) {
+        std::cerr << "qsol_smt2: cannot read " << name << ": not a text file\n";
+        return false;
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        blanks = std::isspace(static_cast<unsigned char>(chunk[i])) ? blanks + 1 : 0;
+        if (blanks > kMaxBlankRun) {
+          std::cerr << "qsol_smt2: cannot read " << name << ": more than " << kMaxBlankRun << " blanks in a row\n";
+          return false;
         }
-    } closer{f};
-    std::vector<char> chunk(std::size_t(1) << 20);
-    try {
-        for (;;) {
-            const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f);
-            if (std::memchr(chunk.data(), '\0', n)) {
-                std::cerr << "qsol_smt2: cannot read " << name << ": not a text file\n";
-                return false;
-            }
-            out.append(chunk.data(), n);
-            if (n < chunk.size()) {
-                break;
-            }
-        }
-    } catch (const std::bad_alloc &) {
-        std::cerr << "qsol_smt2: cannot read " << name << ": out of memory\n";
-        return false;
+      }
+      out.append(chunk.data(), n);
+      if (n < chunk.size()) {
+        break;
+      }
     }
-    if (std::ferror(f)) {
-        std::cerr << "qsol_smt2: cannot read " << name << ": " << std::strerror(errno) << "\n";
-        return false;
-    }
-    return true;
+  } catch (const std::bad_alloc &) {
+    std::cerr << "qsol_smt2: cannot read " << name << ": out of memory\n";
+    return false;
+  }
+  if (std::ferror(f)) {
+    std::cerr << "qsol_smt2: cannot read " << name << ": " << std::strerror(errno) << "\n";
+    return false;
+  }
+  return true;
 }
 
 } // namespace
@@ -265,7 +277,7 @@ int main(int argc, char **argv)
     }
     std::string script;
     if (!read_script(path, script)) {
-        return 1;
+      return 1;
     }
     auto asks = [&](const char *command, const char *option) {
         return script.find(command) != std::string::npos ||
@@ -347,7 +359,11 @@ int main(int argc, char **argv)
     qsol::Environment &env = *made;
     env.get_term_manager().set_no_bool_arguments(false);
     qsol::SmtLib2Script runner(env, std::cout);
-    std::istringstream text(script);
+    // the script is read where it lies, not copied
+    struct TextView : std::streambuf {
+      explicit TextView(std::string &s) { setg(s.data(), s.data(), s.data() + s.size()); }
+    } view(script);
+    std::istream text(&view);
     runner.run(text);
     if (stats) {
         env.print_search_stats(std::cerr, "");

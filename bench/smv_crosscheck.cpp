@@ -1,6 +1,6 @@
 // smv_crosscheck --vantor PATH [--seeds A-B,C,D:e1/e2,...] [--quick] [--timeout S]
 //                [--keep DIR] [--print SEED] [--engines a,b,...] [--progress N]
-//                [--infinite] [--abc PATH] [--bound K] [--compassion]
+//                [--infinite] [--abc PATH] [--bound K] [--compassion] [--words]
 //
 // Cross-checks the verification engines on random SMV models
 // (RandomSmvModel.h): every model of the seed range goes through the shell
@@ -47,9 +47,13 @@
 // counterexample re-executes on the SMT machine. --abc PATH also writes
 // every invariant of a finite model as an AIGER circuit and runs that
 // outside checker (berkeley-abc, its pdr command) on it, its verdicts held
-// against the BDD checker's (a benchmark-side comparison only).
+// against the BDD checker's (a benchmark-side comparison only). --words
+// draws word models (RandomWordModel.h) and runs the engines that bit-blast
+// words on them (the --words set, in one process; those that read a written
+// model back in one each), every verdict against the BDD checker's.
 #include "ChildProcess.h"
 #include "RandomSmvModel.h"
+#include "RandomWordModel.h"
 #include "ShellMarkers.h"
 
 #include <fcntl.h>
@@ -92,25 +96,26 @@ using crosscheck::verdict_name;
 enum class Target { Invar, Ltl, Ctl, Psl, Compute };
 
 enum EngineFlags : unsigned {
-  kQuick = 1,         // part of the --quick set
-  kNoTraceExec = 2,   // its traces are not executions of the model (failed
-                      // inductions, or runs of a simplified model)
-  kNeedsTotal = 4,    // differs where states have no successor (or there
-                      // is no fair state): bounded LTL (its paths need not
-                      // extend forever) and the cone of influence (it drops
-                      // the constraints outside)
-  kCompassion = 8,    // takes COMPASSION constraints (the BDD LTL checker,
-                      // K-liveness on the SAT solver; refused on the SMT one)
-  kInvarAsLtl = 16,   // reads a formula given with -p as LTL: an invariant
-                      // p goes to it as G (p)
-  kQuickEven = 32,    // in the quick set, shares the properties with its twin
-  kQuickOdd = 64,     // on the other solver (the same technique): of those
-                      // it answers, an Even one takes the first, third, ...
-                      // on odd seeds and the second, fourth, ... on even
-                      // seeds, its Odd twin the others: each is asked once
+  kQuick = 1,           // part of the --quick set
+  kNoTraceExec = 2,     // its traces are not executions of the model (failed
+                        // inductions, or runs of a simplified model)
+  kNeedsTotal = 4,      // differs where states have no successor (or there
+                        // is no fair state): bounded LTL (its paths need not
+                        // extend forever) and the cone of influence (it drops
+                        // the constraints outside)
+  kCompassion = 8,      // takes COMPASSION constraints (the BDD LTL checker,
+                        // K-liveness on the SAT solver; refused on the SMT one)
+  kInvarAsLtl = 16,     // reads a formula given with -p as LTL: an invariant
+                        // p goes to it as G (p)
+  kQuickEven = 32,      // in the quick set, shares the properties with its twin
+  kQuickOdd = 64,       // on the other solver (the same technique): of those
+                        // it answers, an Even one takes the first, third, ...
+                        // on odd seeds and the second, fourth, ... on even
+                        // seeds, its Odd twin the others: each is asked once
   kPslAutomaton = 128,  // translates PSL into automata, which refuses next
                         // operators over ranges (a documented limit)
   kNamedCtl = 256,      // checks the model's own CTL properties by name
+  kWords = 512,         // part of the --words set
 };
 
 struct Engine {
@@ -131,17 +136,17 @@ struct Engine {
 const std::vector<Engine> kEngines = {
     // Invariants.
     {"check_invar", Target::Invar, "", "check_invar -P {P}", kQuick},
-    {"check_invar-bwd", Target::Invar, "", "check_invar -s backward -P {P}", kQuick},
+    {"check_invar-bwd", Target::Invar, "", "check_invar -s backward -P {P}", kQuick | kWords},
     {"check_invar-fb", Target::Invar, "", "check_invar -s forward-backward -P {P}", 0},
     {"check_invar-bddbmc", Target::Invar, "go_bmc", "check_invar -s bdd-bmc -k 12 -P {P}", kNoTraceExec},
     {"invar_bmc-classic", Target::Invar, "go_bmc", "check_invar_bmc -a classic -P {P}", kNoTraceExec},
-    {"invar_bmc-es", Target::Invar, "go_bmc", "check_invar_bmc -a een-sorensson -e -k 12 -P {P}", kQuick},
+    {"invar_bmc-es", Target::Invar, "go_bmc", "check_invar_bmc -a een-sorensson -e -k 12 -P {P}", kQuick | kWords},
     {"invar_bmc_inc-dual", Target::Invar, "go_bmc", "check_invar_bmc_inc -a dual -k 12 -P {P}", 0},
-    {"invar_bmc_inc-zigzag", Target::Invar, "go_bmc", "check_invar_bmc_inc -a zigzag -k 12 -P {P}", kQuick},
+    {"invar_bmc_inc-zigzag", Target::Invar, "go_bmc", "check_invar_bmc_inc -a zigzag -k 12 -P {P}", kQuick | kWords},
     {"invar_bmc_inc-fals", Target::Invar, "go_bmc", "check_invar_bmc_inc -a falsification -k 12 -P {P}", 0},
-    {"ic3", Target::Invar, "go_bmc", "check_invar_ic3 -P {P}", kQuick | kQuickEven},
+    {"ic3", Target::Invar, "go_bmc", "check_invar_ic3 -P {P}", kQuick | kQuickEven | kWords},
     {"ic3-g", Target::Invar, "go_bmc", "check_invar_ic3 -g -P {P}", 0},
-    {"ic3-aic3", Target::Invar, "go_bmc", "check_invar_ic3 -a aic3 -P {P}", 0},
+    {"ic3-aic3", Target::Invar, "go_bmc", "check_invar_ic3 -a aic3 -P {P}", kWords},
     {"ic3-bmc", Target::Invar, "go_bmc", "check_invar_ic3 -a bmc -k 12 -P {P}", 0},
     {"ic3-ind", Target::Invar, "go_bmc", "check_invar_ic3 -a ind -P {P}", 0},
     {"ic3-itp", Target::Invar, "go_bmc", "check_invar_ic3 -a itp -P {P}", 0},
@@ -150,9 +155,9 @@ const std::vector<Engine> kEngines = {
     {"ic3-avy", Target::Invar, "go_bmc", "check_invar_ic3 -a avy -P {P}", 0},
     {"ic3-smt", Target::Invar, "go_bmc\ngo_qsol", "check_invar_ic3 -s -P {P}", kQuick | kQuickOdd},
     {"ic3-smt-plain", Target::Invar, "go_bmc\ngo_qsol", "check_invar_ic3 -s -a ic3 -P {P}", 0},
-    {"prop_as_invar_ic3", Target::Invar, "go_bmc", "check_property_as_invar_ic3 -P {P}", kInvarAsLtl},
+    {"prop_as_invar_ic3", Target::Invar, "go_bmc", "check_property_as_invar_ic3 -P {P}", kInvarAsLtl | kWords},
     {"prop_as_invar_ic3-smt", Target::Invar, "go_bmc\ngo_qsol", "check_property_as_invar_ic3 -s -P {P}", kInvarAsLtl},
-    {"itp-mcmillan", Target::Invar, "go_bmc", "check_invar_bmc_itp -a mcmillan -k 12 -P {P}", 0},
+    {"itp-mcmillan", Target::Invar, "go_bmc", "check_invar_bmc_itp -a mcmillan -k 12 -P {P}", kWords},
     {"itp-itp_seq", Target::Invar, "go_bmc", "check_invar_bmc_itp -a itp_seq -k 12 -P {P}", 0},
     {"itp-mcmillan2", Target::Invar, "go_bmc", "check_invar_bmc_itp -a mcmillan2 -k 12 -P {P}", 0},
     {"itp-itp_seq2", Target::Invar, "go_bmc", "check_invar_bmc_itp -a itp_seq2 -k 12 -P {P}", 0},
@@ -173,8 +178,8 @@ const std::vector<Engine> kEngines = {
     // LTL.
     {"check_ltlspec", Target::Ltl, "check_fsm\nprint_reachable_states\nprint_fair_states", "check_ltlspec -P {P}",
      kQuick | kCompassion},
-    {"ltl-reorder", Target::Ltl, "dynamic_var_ordering -e sift\ndynamic_var_ordering -f sift",
-     "check_ltlspec -P {P}", kCompassion},
+    {"ltl-reorder", Target::Ltl, "dynamic_var_ordering -e sift\ndynamic_var_ordering -f sift", "check_ltlspec -P {P}",
+     kCompassion},
     {"ltl-reorder-window3", Target::Ltl, "dynamic_var_ordering -e window3_converge\ndynamic_var_ordering -f window3",
      "check_ltlspec -P {P}", kCompassion},
     {"ltl-reorder-random", Target::Ltl, "dynamic_var_ordering -e random_pivot\ndynamic_var_ordering -f random",
@@ -189,21 +194,22 @@ const std::vector<Engine> kEngines = {
     {"ltl-static_none", Target::Ltl, "", "check_ltlspec -P {P}", kCompassion, "set bdd_static_order_heuristics none"},
     {"ltl-iwls", Target::Ltl, "", "check_ltlspec -P {P}", kCompassion, "set partition_method Iwls95CP"},
     {"ltl-coi", Target::Ltl, "", "check_ltlspec -P {P}", kNeedsTotal | kCompassion, "set cone_of_influence 1"},
-    {"ltl-el_fwd", Target::Ltl, "", "check_ltlspec -P {P}", kCompassion, "set oreg_justice_emptiness_bdd_algorithm EL_fwd"},
+    {"ltl-el_fwd", Target::Ltl, "", "check_ltlspec -P {P}", kCompassion,
+     "set oreg_justice_emptiness_bdd_algorithm EL_fwd"},
     {"ltl-tableau_fwd", Target::Ltl, "", "check_ltlspec -P {P}", kCompassion, "set ltl_tableau_forward_search 1"},
     {"ltl-single_justice", Target::Ltl, "", "check_ltlspec -P {P}", kCompassion, "set ltl2smv_single_justice 1"},
     {"ltl_simplify", Target::Ltl, "", "check_ltlspec_simplify -P {P}", kNoTraceExec},
-    {"ltl_bmc", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kQuick | kNeedsTotal},
+    {"ltl_bmc", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kQuick | kNeedsTotal | kWords},
     {"ltl_bmc-pltl", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kNeedsTotal,
      "set bmc_force_pltl_tableau 1\nset bmc_optimized_tableau 0"},
     {"ltl_bmc-tseitin", Target::Ltl, "go_bmc", "check_ltlspec_bmc -k 12 -P {P}", kNeedsTotal,
      "set rbc_rbc2cnf_algorithm tseitin\nset rbc_inlining 0"},
     {"ltl_bmc_inc", Target::Ltl, "go_bmc", "check_ltlspec_bmc_inc -k 12 -P {P}", kNeedsTotal},
     {"ltl_sbmc", Target::Ltl, "go_bmc", "check_ltlspec_sbmc -k 12 -P {P}", kNeedsTotal},
-    {"ltl_sbmc_inc-c", Target::Ltl, "go_bmc", "check_ltlspec_sbmc_inc -c -k 20 -P {P}", kNeedsTotal},
+    {"ltl_sbmc_inc-c", Target::Ltl, "go_bmc", "check_ltlspec_sbmc_inc -c -k 20 -P {P}", kNeedsTotal | kWords},
     {"ltl_sbmc_inc-nogf", Target::Ltl, "go_bmc", "check_ltlspec_sbmc_inc -N -k 12 -P {P}", kNeedsTotal,
      "set bmc_sbmc_gf_fg_opt 0"},
-    {"klive", Target::Ltl, "go_bmc", "check_ltlspec_klive -P {P}", kQuick | kQuickEven | kCompassion},
+    {"klive", Target::Ltl, "go_bmc", "check_ltlspec_klive -P {P}", kQuick | kQuickEven | kCompassion | kWords},
     {"klive-smt", Target::Ltl, "go_bmc\ngo_qsol", "check_ltlspec_klive -s -P {P}", kQuick | kQuickOdd | kCompassion},
     {"ltl_inc_coi-bdd", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v bdd -k 12 -P {P}", kNeedsTotal},
     {"ltl_inc_coi-sat", Target::Ltl, "go_bmc", "check_ltlspec_inc_coi -v sat -k 12 -P {P}", kNeedsTotal},
@@ -226,17 +232,16 @@ const std::vector<Engine> kEngines = {
     // Written models read back: the same verdicts on the copy.
     {"rt-flat", Target::Invar, "write_flat_model -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
     {"rt-flat-ltl", Target::Ltl, "write_flat_model -o rt.smv\n" RELOAD, "check_ltlspec -P {P}", kCompassion},
-    {"rt-bool", Target::Invar, "build_boolean_model\nwrite_boolean_model -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
-    {"rt-bool-ltl", Target::Ltl, "build_boolean_model\nwrite_boolean_model -o rt.smv\n" RELOAD,
-     "check_ltlspec -P {P}", kCompassion},
+    {"rt-bool", Target::Invar, "build_boolean_model\nwrite_boolean_model -o rt.smv\n" RELOAD, "check_invar -P {P}",
+     kWords},
+    {"rt-bool-ltl", Target::Ltl, "build_boolean_model\nwrite_boolean_model -o rt.smv\n" RELOAD, "check_ltlspec -P {P}",
+     kCompassion | kWords},
     {"rt-func", Target::Invar, "write_simplified_model_func -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
-    {"rt-func-ltl", Target::Ltl, "write_simplified_model_func -o rt.smv\n" RELOAD, "check_ltlspec -P {P}",
-     kCompassion},
+    {"rt-func-ltl", Target::Ltl, "write_simplified_model_func -o rt.smv\n" RELOAD, "check_ltlspec -P {P}", kCompassion},
     {"rt-rel", Target::Invar, "write_simplified_model_rel -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
     {"rt-rel-ltl", Target::Ltl, "write_simplified_model_rel -o rt.smv\n" RELOAD, "check_ltlspec -P {P}", kCompassion},
     {"rt-range", Target::Invar, "write_range_reduced_model -o rt.smv\n" RELOAD, "check_invar -P {P}", 0},
-    {"rt-range-ltl", Target::Ltl, "write_range_reduced_model -o rt.smv\n" RELOAD, "check_ltlspec -P {P}",
-     kCompassion},
+    {"rt-range-ltl", Target::Ltl, "write_range_reduced_model -o rt.smv\n" RELOAD, "check_ltlspec -P {P}", kCompassion},
     {"rt-flat-ctl", Target::Ctl, "write_flat_model -o rt.smv\n" RELOAD, "check_ctlspec -P {P}", kNamedCtl},
     {"rt-bool-ctl", Target::Ctl, "build_boolean_model\nwrite_boolean_model -o rt.smv\n" RELOAD, "check_ctlspec -P {P}",
      kNamedCtl},
@@ -281,6 +286,7 @@ struct Options {
   std::string abc;        // an outside AIGER checker run on the written circuits
   int bound = 12;         // the depth of the bounded engines (--bound)
   bool compassion = false;  // only the models with a COMPASSION pair
+  bool words = false;       // word models through the roads that bit-blast
 };
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
@@ -491,7 +497,8 @@ std::string restricted_model(const std::string& model, const PrintedTrace& t, bo
     std::string backs;
     std::ostringstream step_back;
     for (int loop : t.loops.empty() ? std::vector<int>{t.loop} : t.loops) {
-      const bool repeats = assignments(t.states[static_cast<size_t>(n - 1)]) == assignments(t.states[static_cast<size_t>(loop)]);
+      const bool repeats =
+          assignments(t.states[static_cast<size_t>(n - 1)]) == assignments(t.states[static_cast<size_t>(loop)]);
       const int back = repeats && loop + 1 < n ? loop + 1 : loop;
       backs += (backs.empty() ? "" : ", ") + std::to_string(back);
       // The step back takes the inputs of the step it repeats.
@@ -775,6 +782,41 @@ std::map<std::string, Verdict> run_abc(const Options& opt, const std::string& di
   return res;
 }
 
+// The invariants written as AIGER circuits (one file each, in the order of
+// the model's invariants), read back by the shell and checked by its IC3
+// engine in one process: the verdicts of the circuits by property name.
+std::map<std::string, Verdict> run_aiger_readback(const Options& opt, const std::string& dir, const Model& m,
+                                                  std::vector<Failure>& failures) {
+  std::map<std::string, Verdict> res;
+  std::filesystem::create_directories(dir + "/aig");
+  const Run written =
+      run_shell(opt, dir, "read_model -i model.smv\ngo\nbuild_boolean_model\nwrite_aiger_model -i -d aig -p m\nquit\n");
+  if (written.signal != 0 || written.exit_status != 0)
+    failures.push_back({"write_aiger_model", "", "crashed or stopped: " + written.err.substr(0, 400)});
+  std::ostringstream script;
+  std::vector<const Property*> checked;
+  int index = 0;
+  for (const Property& p : m.props) {
+    if (p.kind != PropKind::Invar) continue;
+    const std::string file = "aig/m_invar_" + std::to_string(index++) + ".aag";
+    if (!std::filesystem::exists(dir + "/" + file)) {
+      failures.push_back({"write_aiger_model", p.name, "no circuit written"});
+      continue;
+    }
+    checked.push_back(&p);
+    script << "echo @@prop aiger-ic3 " << p.name << "\nreset\nread_aiger_model -i " << file
+           << "\nencode_variables\nbuild_boolean_model\ncheck_invar_ic3\n";
+  }
+  if (checked.empty()) return res;
+  script << "quit\n";
+  const Run run = run_shell(opt, dir, script.str());
+  if (run.signal != 0 || run.exit_status != 0)
+    failures.push_back({"aiger-ic3", "", "crashed or stopped: " + run.err.substr(0, 400)});
+  const MarkedSegments out = split_at_markers(run.out);
+  for (const Property* p : checked) res[p->name] = parse_verdict(out.of("aiger-ic3", p->name));
+  return res;
+}
+
 bool is_reference(const Engine& e) {
   return std::strcmp(e.name, "check_invar") == 0 || std::strcmp(e.name, "check_ltlspec") == 0;
 }
@@ -807,10 +849,23 @@ void compare_finite(const Options& opt, const std::string& dir, const Model& m, 
   for (const Engine& e : kEngines)
     if (is_reference(e)) order.push_back(&e);
   for (const Engine& e : kEngines)
-    if (!is_reference(e) && (!opt.quick || (e.flags & kQuick)) && (opt.only.empty() || opt.only.count(e.name)))
+    if (!is_reference(e) && (!opt.quick || (e.flags & kQuick)) && (!opt.words || (e.flags & kWords)) &&
+        (opt.only.empty() || opt.only.count(e.name)))
       order.push_back(&e);
   std::map<std::string, EngineResult> results;
-  if (opt.quick) {
+  if (opt.words) {
+    // The engines that read a written model back run in a process each,
+    // on the properties the copy holds (it has no defines of the model);
+    // the others share one.
+    std::vector<const Engine*> shared;
+    for (const Engine* e : order) {
+      if (std::strstr(e->setup, "reset") != nullptr)
+        results.merge(run_engines(opt, dir, {e}, m, false, failures));
+      else
+        shared.push_back(e);
+    }
+    results.merge(run_engines(opt, dir, shared, m, true, failures));
+  } else if (opt.quick) {
     results = run_engines(opt, dir, order, m, true, failures);
   } else {
     for (const Engine* e : order) results.merge(run_engines(opt, dir, {e}, m, false, failures));
@@ -875,11 +930,16 @@ void compare_finite(const Options& opt, const std::string& dir, const Model& m, 
   }
   if (!opt.abc.empty())
     for (const auto& [name, v] : run_abc(opt, dir, m, failures)) hold_against_reference("abc-pdr", name, v);
+  if (opt.words)
+    for (const auto& [name, v] : run_aiger_readback(opt, dir, m, failures))
+      hold_against_reference("aiger-ic3", name, v);
 }
 
 bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>& counts,
                   std::vector<std::string>& report) {
-  Model m = opt.infinite ? crosscheck::random_infinite_model(seed) : crosscheck::random_smv_model(seed);
+  Model m = opt.infinite ? crosscheck::random_infinite_model(seed)
+            : opt.words  ? crosscheck::random_word_model(seed)
+                         : crosscheck::random_smv_model(seed);
   if (opt.compassion && !m.has_compassion) return true;
   std::string dir = std::filesystem::temp_directory_path().string() + "/smv_crosscheck." + std::to_string(getpid()) +
                     "." + std::to_string(seed);
@@ -922,10 +982,11 @@ void summary(std::map<std::string, long>& counts, long failed_models, const char
 }
 
 [[noreturn]] void usage() {
-  std::fprintf(stderr,
-               "usage: smv_crosscheck --vantor PATH [--seeds A-B,C,D:e1/e2,...] [--quick] [--timeout S] [--keep DIR]\n"
-               "                      [--engines a,b,...] [--progress N] [--infinite] [--abc PATH] [--bound K] [--compassion]\n"
-               "                      | [--infinite] --print SEED\n");
+  std::fprintf(
+      stderr,
+      "usage: smv_crosscheck --vantor PATH [--seeds A-B,C,D:e1/e2,...] [--quick] [--timeout S] [--keep DIR]\n"
+      "                      [--engines a,b,...] [--progress N] [--infinite] [--abc PATH] [--bound K] [--compassion]\n"
+      "                      [--words] | [--infinite | --words] --print SEED\n");
   std::exit(2);
 }
 
@@ -981,9 +1042,14 @@ int main(int argc, char** argv) {
       opt.infinite = true;
     } else if (a == "--compassion") {
       opt.compassion = true;
+    } else if (a == "--words") {
+      opt.words = true;
     } else if (a == "--print") {
       const uint64_t seed = std::stoull(value());
-      std::cout << (opt.infinite ? crosscheck::random_infinite_model(seed) : crosscheck::random_smv_model(seed)).text;
+      std::cout << (opt.infinite ? crosscheck::random_infinite_model(seed)
+                    : opt.words  ? crosscheck::random_word_model(seed)
+                                 : crosscheck::random_smv_model(seed))
+                       .text;
       return 0;
     } else {
       usage();

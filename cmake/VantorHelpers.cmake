@@ -12,18 +12,23 @@ function(vantor_target_defaults target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14)
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
-  # Clang reports a type declared once as class and once as struct, which
-  # matters only to another platform's name mangling, not to this one's;
-  # and a format that is not a literal, which the logging helpers pass on
-  # purpose: their fixed texts are the format, since the output stream
-  # reads line starts off the format (so no such text holds a '%').
+  # Clang reports a format that is not a literal, which the logging helpers
+  # pass on purpose: their fixed texts are the format, since the output
+  # stream reads line starts off the format (so no such text holds a '%').
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_compile_options(${target} PRIVATE -Wno-mismatched-tags -Wno-format-security)
+    target_compile_options(${target} PRIVATE -Wno-format-security)
   endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   if(VANTOR_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  elseif(VANTOR_LEAK_CHECK)
+    # The leak checker alone: the allocator reports at the process's end what
+    # was never freed, at a small cost per allocation, so the end-to-end
+    # cases run under it at about their usual speed.
+    target_compile_options(${target} PUBLIC -fsanitize=leak -fno-omit-frame-pointer)
+    target_compile_definitions(${target} PUBLIC VANTOR_LEAK_CHECK=1)
+    target_link_options(${target} PUBLIC -fsanitize=leak)
   endif()
 endfunction()
 
@@ -117,16 +122,18 @@ function(vantor_test_precompile target)
   vantor_pch_warnings(${target})
 endfunction()
 
-# vantor_add_unit_tests(NAME [SPLIT_SUITES] LIBS lib... DIRS dir...)
+# vantor_add_unit_tests(NAME LIBS lib... DIRS dir...)
 # One GoogleTest executable from every .cpp below the given test directories;
-# the program is registered with CTest as one test, or, with SPLIT_SUITES,
-# each of its test suites as a test NAME/<suite> (listed from the program
-# after each build), so the suites of a long program run in parallel.
+# each of its test suites is registered with CTest as a test NAME/<suite>
+# (listed from the program after each build), so the suites of every program
+# run in parallel and a slow suite shows under its own name. Starting a
+# process per test case would cost more than the cases themselves; a failing
+# suite names its failing cases.
 function(vantor_add_unit_tests name)
   if(NOT VANTOR_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "SPLIT_SUITES" "" "LIBS;DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;DIRS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -140,25 +147,17 @@ function(vantor_add_unit_tests name)
   vantor_test_optimization(${name})
   vantor_test_precompile(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  # One CTest entry per program (or per suite): starting a process per test
-  # case would cost more than the cases themselves. A failing run names its
-  # failing cases.
-  if(ARG_SPLIT_SUITES)
-    set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
-    add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -DNAME=${name} -DOUT=${suites}
-              -DDATA=${CMAKE_CURRENT_SOURCE_DIR} -P ${VANTOR_CMAKE_DIR}/VantorSuites.cmake
-      BYPRODUCTS ${suites} VERBATIM)
-    set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
-    file(WRITE ${include}
-      "if(EXISTS \"${suites}\")\n  include(\"${suites}\")\nelse()\n"
-      "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
-    return()
-  endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "VANTOR_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}" TIMEOUT 900)
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -DNAME=${name} -DOUT=${suites}
+            -DDATA=${CMAKE_CURRENT_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/suites
+            -P ${VANTOR_CMAKE_DIR}/VantorSuites.cmake
+    BYPRODUCTS ${suites} VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS \"${suites}\")\n  include(\"${suites}\")\nelse()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # vantor_add_unit_test_dirs(PREFIX LIBS lib... ROOT dir)

@@ -1,8 +1,8 @@
 // Cubes, minterms and measures of BDDs: the largest cube (a shortest path
 // to true, which has the fewest literals), expansion of a cube to a prime
-// implicant (greedy literal removal), minterm counting (fractions, so the
-// count of n variables never overflows before the final scaling), node
-// counts, minterm picking (random and deterministic), enumeration of all
+// implicant (greedy literal removal), minterm counting (fractions with
+// their own exponents, so the count of n variables neither overflows nor
+// vanishes before the final scaling), node counts, minterm picking (random and deterministic), enumeration of all
 // minterms over a list of variables, the difference of positive cubes and
 // the deepest variable of a diagram.
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dd/dd.h"
@@ -39,18 +40,49 @@ int Manager::dag_size_many(std::span<const Ref> roots) {
   return count;
 }
 
+namespace {
+// A non-negative number m * 2^e kept with its own exponent, m in [0.5, 1) or
+// 0: a fraction of 2^-n of the assignments stays exact for any n, where a
+// double reaches zero below 2^-1074.
+struct Scaled {
+  double m = 0.0;
+  int e = 0;
+
+  static Scaled of(double x) {
+    Scaled s;
+    s.m = std::frexp(x, &s.e);
+    return s;
+  }
+  Scaled half() const { return m == 0.0 ? *this : Scaled{m, e - 1}; }
+  friend Scaled operator+(Scaled a, Scaled b) {
+    if (a.m == 0.0) return b;
+    if (b.m == 0.0) return a;
+    if (a.e < b.e) std::swap(a, b);
+    // Below 2^-60 of the larger term the smaller one is not seen.
+    if (a.e - b.e > 60) return a;
+    Scaled s = of(a.m + std::ldexp(b.m, b.e - a.e));
+    s.e += a.e;
+    return s;
+  }
+  double times_power_of_two(int n) const { return std::ldexp(m, e + n); }
+};
+}  // namespace
+
 double Manager::count_minterm(Ref f, int nvars) {
   if (null_arg(*this, "count_minterm", "f", f)) return -1;
   // For every regular node, the fractions of the assignments that reach a
   // counted leaf from it and from its complement.  Both are sums of
-  // positive terms, so tiny counts survive next to huge ones.
+  // positive terms, so tiny counts survive next to huge ones; each carries
+  // its own exponent, so the fraction of one assignment of thousands of
+  // variables does not vanish.
   // The memo is an open-addressing table of nodes (a node-based map made
   // an allocation per node of the diagram).
+  using Pair = std::pair<Scaled, Scaled>;
   struct Slot {
     Node* node;
-    std::pair<double, double> p;
+    Pair p;
   };
-  std::vector<Slot> memo(64, Slot{nullptr, {0.0, 0.0}});
+  std::vector<Slot> memo(64, Slot{nullptr, {}});
   size_t used = 0;
   auto slot_of = [&](Node* n) -> Slot& {
     const size_t mask = memo.size() - 1;
@@ -59,9 +91,9 @@ double Manager::count_minterm(Ref f, int nvars) {
     }
     return memo[at];
   };
-  auto remember = [&](Node* n, std::pair<double, double> p) {
+  auto remember = [&](Node* n, Pair p) {
     if (2 * (used + 1) > memo.size()) {
-      std::vector<Slot> old(2 * memo.size(), Slot{nullptr, {0.0, 0.0}});
+      std::vector<Slot> old(2 * memo.size(), Slot{nullptr, {}});
       old.swap(memo);
       for (const Slot& e : old)
         if (e.node != nullptr) slot_of(e.node) = e;
@@ -69,23 +101,23 @@ double Manager::count_minterm(Ref f, int nvars) {
     slot_of(n) = Slot{n, p};
     ++used;
   };
-  auto frac = [&](auto& self, Ref g) -> std::pair<double, double> {
+  auto frac = [&](auto& self, Ref g) -> Pair {
     Node* n = regular(g);
-    std::pair<double, double> p;
+    Pair p;
     if (n->index == kLeafIndex) {
-      p = (n == add_false_ && n != one_) ? std::pair{0.0, 1.0} : std::pair{1.0, 0.0};
+      p = (n == add_false_ && n != one_) ? Pair{Scaled{}, Scaled::of(1.0)} : Pair{Scaled::of(1.0), Scaled{}};
     } else if (Slot& known = slot_of(n); known.node == n) {
       p = known.p;
     } else {
       auto t = self(self, n->then_);
       auto e = self(self, n->else_);
-      p = {0.5 * (t.first + e.first), 0.5 * (t.second + e.second)};
+      p = {(t.first + e.first).half(), (t.second + e.second).half()};
       remember(n, p);
     }
     if (is_complement(g)) std::swap(p.first, p.second);
     return p;
   };
-  return std::ldexp(frac(frac, f).first, nvars);
+  return frac(frac, f).first.times_power_of_two(nvars);
 }
 
 unsigned Manager::bdd_lowest_index(Ref f) {

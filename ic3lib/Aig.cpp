@@ -196,6 +196,8 @@ void AigManager::dump_aiger(AigEdge l, std::ostream& out) const {
   for (uint32_t n : ands) out << 2 * num[n] << " " << lit(nodes_[n].left) << " " << lit(nodes_[n].right) << "\n";
 }
 
+void AigManager::print_aiger(AigEdge l) const { dump_aiger(l, std::cout); }
+
 std::string AigManager::to_sexpr(AigEdge l) const {
   std::string s;
   if (aig_is_neg(l)) {

@@ -52,6 +52,8 @@ class AigManager {
   // literals of this manager and is read and extended.
   AigEdge import_cone(const AigManager& src, AigEdge l, std::unordered_map<uint32_t, AigEdge>& map);
   void dump_aiger(AigEdge l, std::ostream& out) const;
+  // dump_aiger on the standard output (a debugging aid).
+  void print_aiger(AigEdge l) const;
   std::string to_sexpr(AigEdge l) const;
 
   // Node access.

@@ -8,7 +8,11 @@
 namespace zorlic3 {
 
 BmcUnroller::BmcUnroller(Model& model, SatSolver& solver, bool simple_cnf, bool fixed_init)
-    : model_(&model), solver_(&solver), unroller_(model), encoder_(model.aig(), solver, simple_cnf, false) {
+    : model_(&model),
+      solver_(&solver),
+      unroller_(model),
+      encoder_(model.aig(), solver, simple_cnf, false),
+      fixed_init_(fixed_init) {
   if (!fixed_init) return;
   for (AigEdge l : model.latches()) {
     AigEdge init = model.init_of(l);
@@ -18,7 +22,16 @@ BmcUnroller::BmcUnroller(Model& model, SatSolver& solver, bool simple_cnf, bool 
 
 int BmcUnroller::encode_init() {
   int act = solver_->new_var();
-  for (AigEdge l : model_->latches()) solver_->add_clause({-act, encoder_.encode(model_->latch_init_formula(l))});
+  // A latch that starts free asks nothing, and with fixed initial values a
+  // constant one is that constant in frame 0 already: only the latches with
+  // a function for their initial value are tied to it, over the latches'
+  // images in frame 0 (on a circuit of 80,000 latches that start at
+  // constants the ties were most of the work).
+  for (AigEdge l : model_->latches()) {
+    AigEdge init = model_->init_of(l);
+    if (init == l || (fixed_init_ && aig_regular(init) == AigManager::true_lit)) continue;
+    solver_->add_clause({-act, encoder_.encode(unroller_.at_time(model_->latch_init_formula(l), 0))});
+  }
   return act;
 }
 
@@ -192,7 +205,7 @@ int BMC::prove() {
       ScopedTimer t(&clausify_time_);
       solver_->add_clause({unroller_->encode_init()});
     }
-    repeats_ = options_.maxdepth > 0 && stateless(*model_, model_->properties()[prop_].lit, model_->get_constraint());
+    repeats_ = stateless(*model_, model_->properties()[prop_].lit, model_->get_constraint());
     depth_ = 0;
   }
   SatSolver& s = *solver_;
@@ -228,7 +241,9 @@ int BMC::prove() {
     if (cb_) cb_->call(depth_);
     s.add_clause({p});
     if (repeats_) {
-      // Every deeper bound repeats this refuted query over fresh inputs.
+      // Every deeper bound repeats this refuted query over fresh inputs: no
+      // bound violates the property, which, without a bound, holds.
+      if (options_.maxdepth <= 0) return 1;
       while (++depth_ <= options_.maxdepth) {
         if (options_.verb > 0) *options_.out << "checking bound " << depth_ << std::endl;
         if (cb_) cb_->call(depth_);

@@ -30,6 +30,7 @@ class BmcUnroller {
   SatSolver* solver_;
   Unroller unroller_;
   CnfEncoder encoder_;
+  bool fixed_init_;
 };
 
 // Bounded model checking; for a liveness property it looks for lassos, runs

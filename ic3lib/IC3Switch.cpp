@@ -120,12 +120,17 @@ double IC3Switch::stall_time(int depth, uint32_t lemmas, double reached) {
 void IC3Switch::set_search_bound_callback(SearchBoundCallback* cb) {
   rising_.to = cb;
   course_.to = cb ? &rising_ : nullptr;
-  pace_.to = course_.to;
+  // Only the leading IC3's bounds are told: the others count theirs in
+  // their own way (the bounded search runs ahead of every IC3, the unrolled
+  // one starts past its unrolling, a preprocessed copy counts the steps of
+  // its own model), and one text for several counters would tell bounds
+  // that no one search has reached. The bounded search still paces itself.
+  pace_.to = nullptr;
   // (the plain IC3 tells its course, which passes the bounds on)
   for (size_t i = 0; i < searches_.size(); i++)
-    searches_[i].prover->set_search_bound_callback(i == 0 && whole_            ? &course_
+    searches_[i].prover->set_search_bound_callback(i == 0                      ? (whole_ ? &course_ : course_.to)
                                                    : bounded_ && i == bounded_ ? &pace_
-                                                                               : course_.to);
+                                                                               : nullptr);
 }
 
 int IC3Switch::set_initial_clauses(const CubeList& clauses) {
@@ -244,10 +249,11 @@ int IC3Switch::get_counterexample(CubeList& out) { return winner_ ? winner_->pro
 
 bool IC3Switch::get_witness(CubeList& out) {
   if (!winner_) return false;
-  if (winner_->prover.get() == simplified_) {
-    // The copy's lemmas are no invariant of this model: the plain IC3 goes
-    // on to its own proof (only a caller asking for the invariant waits for
-    // it).
+  if (winner_->prover.get() == simplified_ || (bounded_ && winner_ == &searches_[bounded_])) {
+    // The copy's lemmas are no invariant of this model, and the bounded
+    // search proves only properties that read no latch, with no lemmas at
+    // all: the plain IC3 goes on to its own proof (only a caller asking for
+    // the invariant waits for it).
     Prover& plain = *searches_[0].prover;
     plain.pause_at(0, 0);
     return plain.prove() == 1 && plain.get_witness(out);

@@ -169,11 +169,11 @@ class IC3Switch : public Prover {
   IC3Simplified* simplified_ = nullptr;  // the search on the copy, if any (owned by searches_)
   Search* leader_ = nullptr;             // the copy, once it took the plain IC3's place
   double simpl_budget_ = 0;              // CPU seconds
-  double first_slice_;  // CPU seconds, 0 for a step
-  bool abandon_ = false;  // the IC3s give up a bad cube at twice their slice
+  double first_slice_;                   // CPU seconds, 0 for a step
+  bool abandon_ = false;                 // the IC3s give up a bad cube at twice their slice
   Rising rising_;
   Course course_;
-  size_t whole_ = 0;  // the whole-cube trial's place in searches_, when the early sign is read (0: not read)
+  size_t whole_ = 0;    // the whole-cube trial's place in searches_, when the early sign is read (0: not read)
   size_t bounded_ = 0;  // the bounded search's place in searches_ (0: none)
   Pace pace_;
 };

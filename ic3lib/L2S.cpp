@@ -77,8 +77,8 @@ bool L2S::build() {
   inner.ic3_unroll_switch = 0;
   inner.ic3_bmc_share = 0;
   inner.ic3_whole_cube_share = 0;
-  inner_.reset(zorlic3_make_prover(inner_name_, inner, &l2s_model_,
-                                   static_cast<int>(l2s_model_.properties().size()) - 1));
+  inner_.reset(
+      zorlic3_make_prover(inner_name_, inner, &l2s_model_, static_cast<int>(l2s_model_.properties().size()) - 1));
   return inner_ != nullptr;
 }
 

@@ -153,6 +153,15 @@ bool ModelSimplifier::unroll_initial_cycles(Model& model, int depth) {
   for (AigEdge l : L) inits.push_back(un.unroll(l, N));
   AigEdge g = model.get_constraint();
   for (int k = 0; k <= N; k++) model.add_constraint(un.unroll(g, k));
+  // A latch whose initial value is a function (of other latches' initial
+  // values or of the first inputs) starts free at step 0 only up to that
+  // function: without the tie the folded initial states would hold states
+  // that no path starts from.
+  for (size_t i = 0; i < L.size(); i++) {
+    AigEdge init = model.init_of(L[i]);
+    if (aig_regular(init) != AigManager::true_lit && init != L[i])
+      model.add_constraint(aig.make_equiv(step0[i], un.unroll(init, 0)));
+  }
   origins_.clear();
   for (AigEdge x : I)
     for (int j = 0; j <= N; j++) origins_[aig.label(un.unroll(x, j))] = {aig.label(x), j};

@@ -238,13 +238,13 @@ void reduce_cone(const Model& src, Model& dst) {
 }
 
 bool merge_latches(const Model& src, Model& dst, int verbosity, std::ostream& out) {
-  // A latch merges into the first latch with the same initial value and
-  // next-state literal (literals are compared, not functions). Latches equal
-  // to another one complemented are left as they are: on the competition
-  // circuits they are pairs that the temporal decomposition makes, and
-  // merging them changes IC3's course enough to lose a circuit it proves
-  // without the merge (bench/README.md).
-  std::unordered_map<AigEdge, std::unordered_map<AigEdge, AigEdge>> first;  // next, init -> latch
+  // A latch merges into the first latch whose next-state function is on the
+  // same node and whose initial value agrees in the same phase: with the
+  // same next-state literal and initial value it is that latch, with the
+  // complemented literal and the complemented initial value it is that latch
+  // complemented (literals are compared, not functions). Latches that start
+  // free (their initial value is themselves) never agree with another one.
+  std::unordered_map<uint32_t, AigEdge> first;  // next-state node -> first latch, complemented as its next
   std::unordered_map<AigEdge, AigEdge> subst;
   for (AigEdge w : src.latches()) {
     const AigEdge init = src.init_of(w), next = src.next_of(w);
@@ -252,9 +252,11 @@ bool merge_latches(const Model& src, Model& dst, int verbosity, std::ostream& ou
       subst[w] = next;  // stuck at a constant
       continue;
     }
-    if (init == w) continue;  // uninitialised latches differ in their initial values
-    auto [it, fresh] = first[next].emplace(init, w);
-    if (!fresh) subst[w] = it->second;
+    auto [it, fresh] = first.emplace(aig_id(next), w ^ (next & 1u));
+    if (fresh) continue;
+    const AigEdge j = it->second;  // (the latch, complemented when its next is)
+    const AigEdge phase = (j ^ next) & 1u;
+    if ((src.init_of(aig_regular(j)) ^ phase) == init) subst[w] = aig_regular(j) ^ phase;
   }
   if (subst.empty()) return false;
   if (verbosity) out << "seqsimpl: found " << subst.size() << " latch equivalences" << std::endl;

@@ -56,8 +56,10 @@ void reduce_cone(const Model& src, Model& dst);
 
 // Replaces the latches stuck at a constant (initial value and next-state
 // function both TRUE or both FALSE) and merges latches with the same initial
-// value and next-state literal into the first of them; false when nothing
-// was replaced.
+// value and next-state literal into the first of them, and latches whose
+// initial value and next-state literal are both the complements of an
+// earlier latch's into that latch complemented; false when nothing was
+// replaced.
 bool merge_latches(const Model& src, Model& dst, int verbosity, std::ostream& out);
 
 }  // namespace zorlic3

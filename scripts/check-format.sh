@@ -3,9 +3,11 @@
 # house style (.clang-format, smt/.clang-format); untouched lines are not
 # looked at, so older code need not be reformatted first. The change is the
 # work tree against a base: $VANTOR_FORMAT_BASE, else where HEAD left main
-# (the merge base with main or origin/main). Skipped, with a message, when
-# there is no base to compare with (no main, a shallow clone, HEAD is the
-# base) or no clang-format. Prints the reformatting it expects and fails
+# (the merge base with main or origin/main); on main itself (HEAD is that
+# base and the tree is clean) the change is what HEAD brought against its
+# first parent, so a landing merged onto main is checked whole. Skipped,
+# with a message, when there is no base to compare with (no main, a shallow
+# clone, a root commit) or no clang-format. Prints the reformatting it expects and fails
 # when a touched line is not in the house style.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -32,7 +34,7 @@ fi
 [ -n "$base" ] || skip "no base to compare with"
 git rev-parse -q --verify "$base^{commit}" >/dev/null || skip "base $base is not a commit"
 if [ "$(git rev-parse "$base")" = "$(git rev-parse HEAD)" ] && git diff --quiet HEAD --; then
-  skip "no change against the base"
+  base=$(git rev-parse -q --verify "HEAD^1^{commit}") || skip "HEAD has no parent to compare with"
 fi
 
 # Generated and third-party sources are not ours to format.

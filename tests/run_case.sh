@@ -80,6 +80,13 @@ if [ "$status" != "$expect_status" ]; then
   echo "exit status: expected $expect_status, got $status"
   fail=1
 fi
+# A leak report (a build with the leak checker) fails the case whatever the
+# status and the texts it expects.
+if grep -q 'ERROR: LeakSanitizer' "$work/actual.err"; then
+  echo "the leak checker reported leaks (see the standard error below)"
+  has_stderr=0
+  fail=1
+fi
 if [ $has_stdout = 1 ] && ! cmp -s "$work/expected.out" "$work/actual.out"; then
   echo "standard output differs (--- expected, +++ actual):"
   diff -u "$work/expected.out" "$work/actual.out" | tail -n +3

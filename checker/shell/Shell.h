@@ -3,7 +3,7 @@
 // Shell_quit releases what the groups keep.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Shell_init(PellumEnv *env);
 void Shell_quit(PellumEnv *env);

@@ -2,6 +2,8 @@
 // the reference-count and garbage-collection invariants of the store.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 
 #include "dd/dd.h"
@@ -247,6 +249,43 @@ TEST(BddQueens, SolutionCountsAndAProperMinterm) {
     m.deref(f);
     m.collect_garbage();
     EXPECT_EQ(m.check_zero_ref(), 0u);
+  }
+}
+
+// Counts over thousands of variables: one assignment of n variables is a
+// fraction 2^-n of them, below what a double holds from n = 1075 on, yet
+// the count of a set of full assignments is the number of its members.
+TEST(BddCounting, SetsOfFullAssignmentsOfThousandsOfVariables) {
+  const struct {
+    int vars;
+    int members;  // disjoint cubes, each fixing every variable
+    int extra;    // more variables counted than the set mentions
+    double count;
+  } cases[] = {
+      {1100, 1, 0, 1}, {1100, 550, 0, 550}, {2000, 300, 0, 300}, {4000, 3, 10, 3 * 1024.0}, {1200, 2, 1100, HUGE_VAL}};
+  for (auto c : cases) {
+    dd::Manager m;
+    dd::Ref last = m.ithvar(c.vars - 1);  // makes every variable
+    m.deref(last);
+    dd::Ref set = m.ref_copy(m.logic_zero());
+    for (int k = 0; k < c.members; ++k) {
+      // Member k: variables 2k and 2k + 1 TRUE (the members differ), the
+      // others FALSE.
+      dd::Ref cube = m.ref_copy(m.one());
+      for (int v = c.vars - 1; v >= 0; --v) {
+        dd::Ref x = m.projection(v);
+        const bool on = v / 2 == k;
+        dd::Ref next = m.bdd_and(cube, on ? x : dd::complement(x));
+        m.deref(cube);
+        cube = next;
+      }
+      dd::Ref grown = m.bdd_or(set, cube);
+      m.deref(cube);
+      m.deref(set);
+      set = grown;
+    }
+    EXPECT_EQ(m.count_minterm(set, c.vars + c.extra), c.count) << c.vars << " variables";
+    m.deref(set);
   }
 }
 

@@ -2,7 +2,7 @@
 // package.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Inits of the 22 core packages, in their fixed order.
 void OmbrelCore_init(PellumEnv* env);

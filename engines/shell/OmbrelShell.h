@@ -1,7 +1,7 @@
 // The command groups of the engines layer, registered as one layer package.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registrars of the 23 command groups, in their fixed order.
 void OmbrelShell_init(PellumEnv* env);

@@ -40,6 +40,18 @@ TEST(Aig, RewritingKeepsFunctionsAndHashingKeepsNodesUnique) {
   std::ostringstream dump;
   aig.dump_aiger(xy, dump);
   EXPECT_EQ(dump.str(), "aag 3 2 0 1 1\n2\n4\n6\n6 4 2\n");
+  // The same text on the standard output, for a complemented literal and a
+  // constant too.
+  for (AigEdge l : {xy, aig_not(xy), AigManager::false_lit, x}) {
+    std::ostringstream expected;
+    aig.dump_aiger(l, expected);
+    testing::internal::CaptureStdout();
+    aig.print_aiger(l);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected.str());
+  }
+  std::ostringstream negated;
+  aig.dump_aiger(aig_not(xy), negated);
+  EXPECT_EQ(negated.str(), "aag 3 2 0 1 1\n2\n4\n7\n6 4 2\n");
   // Random formulas over 4 leaves: every result is checked against the
   // function it stands for.
   std::mt19937 rng(7);

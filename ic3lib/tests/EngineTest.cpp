@@ -442,8 +442,8 @@ TEST(Engines, Ic3UnrollsSafetyPropertiesOnlyWhenAsked) {
   for (const Case& c : cases) {
     zorlic3_handle* h = zorlic3_new();
     std::vector<int> bounds;
-    zorlic3_set_search_bound_callback(h, [](int k, void* u) { static_cast<std::vector<int>*>(u)->push_back(k); },
-                                      &bounds);
+    zorlic3_set_search_bound_callback(
+        h, [](int k, void* u) { static_cast<std::vector<int>*>(u)->push_back(k); }, &bounds);
     for (auto [n, v] : c.options) ASSERT_EQ(zorlic3_set_option(h, n, v), 0);
     ASSERT_EQ(zorlic3_load_aiger(h, circuit.a), 0);
     EXPECT_EQ(zorlic3_prove(h, 0), 0);
@@ -529,12 +529,28 @@ TEST(Engines, BmcWithoutLatchesAnswersEveryBoundFromTheFirst) {
     int verdict;
   };
   const Case cases[] = {
-      {"xor of a pair with itself", "aag 9 2 0 1 7\n2\n4\n18\n6 2 5\n8 3 4\n10 7 9\n12 4 3\n14 5 2\n16 13 15\n18 11 16\n", 2},
+      {"xor of a pair with itself",
+       "aag 9 2 0 1 7\n2\n4\n18\n6 2 5\n8 3 4\n10 7 9\n12 4 3\n14 5 2\n16 13 15\n18 11 16\n", 2},
       {"violated", "aag 3 2 0 1 1\n2\n4\n6\n6 2 5\n", 1},
       {"excluded by the constraint", "aag 3 2 0 1 1 0 1\n2\n4\n6\n4\n6 2 5\n", 2},
+      // A toggling latch beside a property over the inputs alone.
+      {"a latch outside the cone", "aag 4 2 1 1 1\n2\n4\n6 7\n8\n8 2 5\n", 1},
+      {"a latch outside the cone, excluded", "aag 4 2 1 1 1 0 1\n2\n4\n6 7\n8\n4\n8 2 5\n", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    {
+      // Without a bound every bound asks the question of bound 0, which
+      // decides the property.
+      Circuit circuit(c.text);
+      ASSERT_EQ(circuit.err, "");
+      zorlic3_handle* h = zorlic3_new();
+      EXPECT_EQ(zorlic3_set_option(h, "-a", "bmc"), 0);
+      ASSERT_EQ(zorlic3_load_aiger(h, circuit.a), 0);
+      EXPECT_EQ(zorlic3_prove(h, 0), c.verdict == 2 ? 0 : 1);
+      EXPECT_EQ(handle_stat(h, "reached_depth"), c.verdict == 2 ? "0" : "1");
+      zorlic3_free(h);
+    }
     Circuit circuit(c.text);
     ASSERT_EQ(circuit.err, "");
     zorlic3_handle* h = zorlic3_new();

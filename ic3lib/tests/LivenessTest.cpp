@@ -3,6 +3,8 @@
 // force search for fair lassos, and every lasso replays as an AIGER witness.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -16,8 +18,11 @@ using namespace ic3test;
 
 namespace {
 
+// With `transients`, about one latch in three gets a constant next-state
+// function: it leaves its initial value after one step and stays, which the
+// temporal decomposition folds away.
 std::string random_live_circuit(std::mt19937& rng, unsigned I, unsigned L, unsigned A, unsigned J, bool fair,
-                                bool constraint) {
+                                bool constraint, bool transients = false) {
   std::ostringstream o;
   unsigned M = I + L + A;
   o << "aag " << M << " " << I << " " << L << " 0 " << A << " 0 " << (constraint ? 1 : 0) << " 1 " << (fair ? 1 : 0)
@@ -27,7 +32,8 @@ std::string random_live_circuit(std::mt19937& rng, unsigned I, unsigned L, unsig
   for (unsigned i = 0; i < L; i++) {
     unsigned lit = 2 * (I + i + 1);
     unsigned r = rng() % 3;
-    o << lit << " " << lit_below(M + 1) << " " << (r == 2 ? lit : r) << "\n";
+    unsigned next = transients && rng() % 3 == 0 ? static_cast<unsigned>(rng() % 2) : lit_below(M + 1);
+    o << lit << " " << next << " " << (r == 2 ? lit : r) << "\n";
   }
   if (constraint) o << (2 * (1 + rng() % M)) + (rng() % 2) << "\n";
   o << J << "\n";
@@ -201,6 +207,91 @@ TEST(Liveness, SmallFixturesDecidedAlikeByEveryEngine) {
       }
       zorlic3_free(h);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs one liveness check with the given options: the verdict (0 holds, 1
+// violated, 2 unknown), the handle's error when it has one, and for a
+// violation whether its witness replays on the circuit.
+struct LiveRun {
+  int verdict = 2;
+  std::string error, why;
+  bool replays = true;
+};
+
+LiveRun run_live(aiger* a, const std::vector<const char*>& opts) {
+  LiveRun out;
+  zorlic3_handle* h = zorlic3_new();
+  for (size_t i = 0; i < opts.size(); i += 2) EXPECT_EQ(zorlic3_set_option(h, opts[i], opts[i + 1]), 0);
+  EXPECT_EQ(zorlic3_load_aiger(h, a), 0);
+  out.verdict = zorlic3_prove(h, 0);
+  if (const char* e = zorlic3_last_error(h)) out.error = e;
+  if (out.verdict == 1) {
+    std::string wt;
+    out.replays = zorlic3::zorlic3_aiger_witness_text(h, a, true, wt, out.why) && aiger_replay_witness(a, wt, out.why);
+  }
+  zorlic3_free(h);
+  return out;
+}
+
+std::string joined(const std::vector<const char*>& opts) {
+  std::string s;
+  for (const char* o : opts) s += std::string(o) + " ";
+  return s;
+}
+
+// Every liveness-to-safety translation (the save input, the guessed state
+// checked now or next), with and without the IC3 on the simplified copy and
+// the preprocessing, on circuits with latches that settle after one step
+// (which the simplification and the temporal decomposition fold away),
+// against a brute-force search for fair lassos; every lasso replays.
+TEST(Liveness, TranslationsAgreeWithBruteForce) {
+  const std::vector<std::vector<const char*>> configs = {
+      {"-a", "l2s-ic3"},
+      {"-a", "l2s-ic3", "-ic3-simpl-share", "0"},
+      {"-a", "l2s-ic3", "-simpl", "1"},
+      {"-a", "l2s-ic3", "-simpl-td-min", "2", "-simpl-td-factor", "101"},
+      {"-a", "l2s-ic3", "-l2s-kind", "1"},
+      {"-a", "l2s-ic3", "-l2s-kind", "2"},
+      {"-a", "l2s-ic3", "-l2s-kind", "1", "-simpl", "1"},
+      {"-a", "l2s-ic3", "-l2s-kind", "2", "-simpl-td-min", "2", "-simpl-td-factor", "101"},
+  };
+  std::mt19937 rng(9173);
+  for (int round = 0; round < 300; round++) {
+    unsigned I = 1 + rng() % 3, L = 3 + rng() % 6, A = 4 + rng() % 30, J = 1 + rng() % 3;
+    std::string text = random_live_circuit(rng, I, L, A, J, rng() % 3 == 0, rng() % 4 == 0, true);
+    Circuit c(text);
+    ASSERT_EQ(c.err, "") << text;
+    const int expected = brute_force_fair_lasso(c.a) ? 1 : 0;
+    for (const auto& opts : configs) {
+      LiveRun r = run_live(c.a, opts);
+      ASSERT_EQ(r.verdict, expected) << joined(opts) << r.error << "\n" << text;
+      EXPECT_TRUE(r.replays) << joined(opts) << r.why << "\n" << text;
+    }
+  }
+}
+
+// A fuzzed circuit (36 latches, no fair loop) on which the IC3 on the
+// simplified copy of the translated model, its shadow latches starting free
+// after the folded steps, found a loop back to a state no path starts from.
+TEST(Liveness, FuzzedCircuitWithoutAFairLoopHoldsUnderEveryTranslation) {
+  const char* root = std::getenv("VANTOR_TEST_DATA");
+  ASSERT_NE(root, nullptr);
+  std::ifstream in(std::filesystem::path(root) / "tests" / "data" / "fuzz197_min.aag");
+  ASSERT_TRUE(in);
+  std::stringstream text;
+  text << in.rdbuf();
+  Circuit c(text.str());
+  ASSERT_EQ(c.err, "");
+  const std::vector<std::vector<const char*>> configs = {
+      {"-a", "l2s-ic3"}, {"-a", "l2s-ic3", "-l2s-kind", "1"}, {"-a", "l2s-ic3", "-l2s-kind", "2"}, {"-a", "ic3"}};
+  for (const auto& opts : configs) {
+    LiveRun r = run_live(c.a, opts);
+    EXPECT_EQ(r.verdict, 0) << joined(opts) << r.error;
   }
 }
 

@@ -1,7 +1,7 @@
 // Latch merging of the sequential simplification: latches stuck at a
 // constant are replaced, latches with the same initial value and next-state
-// literal merge into the first of them, and the merge says how many latches
-// it replaced.
+// literal merge into the first of them, latches with both complemented merge
+// into it complemented, and the merge says how many latches it replaced.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -18,10 +18,11 @@ namespace {
 
 // One latch of a merge case: its initial value and next-state function, and
 // what it must become (itself, another latch in a phase, or a constant).
-// Literals are written over the inputs x, y, g = x & y, TRUE, FALSE or the
-// latch itself (an uninitialised latch).
-enum class Lit { g, not_g, x, t, f, self };
-enum class Becomes { itself, first, second, t, f };
+// Literals are written over the inputs x, y, g = x & y, TRUE, FALSE, the
+// latch itself (an uninitialised latch) or the first latch (an initial value
+// that is a function of another latch's).
+enum class Lit { g, not_g, x, t, f, self, first, not_first };
+enum class Becomes { itself, first, not_first, second, t, f };
 
 struct LatchCase {
   Lit init, next;
@@ -40,12 +41,24 @@ TEST(MergeLatches, EachLatchBecomesWhatTheRuleSays) {
       {"same next-state literal and initial value", {{L::f, L::g, B::itself}, {L::f, L::g, B::first}}},
       {"opposite initial constants", {{L::f, L::g, B::itself}, {L::t, L::g, B::itself}}},
       {"complemented next state, same initial value", {{L::f, L::g, B::itself}, {L::f, L::not_g, B::itself}}},
+      {"complemented next state and initial value", {{L::f, L::g, B::itself}, {L::t, L::not_g, B::not_first}}},
+      {"complemented in both phases of the first", {{L::t, L::not_g, B::itself}, {L::f, L::g, B::not_first}}},
+      {"same initial value, next on an input", {{L::t, L::x, B::itself}, {L::t, L::x, B::first}}},
+      {"a same-phase and a complemented partner",
+       {{L::f, L::g, B::itself}, {L::t, L::not_g, B::not_first}, {L::f, L::g, B::first}}},
+      {"the first latch's partner does not pair with a later mismatch",
+       {{L::f, L::g, B::itself}, {L::f, L::not_g, B::itself}, {L::t, L::not_g, B::not_first}}},
+      {"uninitialised latches complemented", {{L::self, L::g, B::itself}, {L::self, L::not_g, B::itself}}},
+      {"starting as an uninitialised latch with its next state",
+       {{L::self, L::g, B::itself}, {L::first, L::g, B::first}, {L::not_first, L::not_g, B::not_first}}},
+      {"starting as an uninitialised latch complemented",
+       {{L::self, L::g, B::itself}, {L::not_first, L::g, B::itself}}},
       {"stuck at TRUE", {{L::t, L::t, B::t}, {L::f, L::g, B::itself}}},
       {"stuck at FALSE", {{L::f, L::f, B::f}}},
       {"constants merged and counted together",
        {{L::t, L::t, B::t}, {L::f, L::x, B::itself}, {L::f, L::x, B::second}, {L::f, L::f, B::f}}},
-      {"a constant next state with the other initial value is no constant",
-       {{L::t, L::f, B::itself}, {L::f, L::t, B::itself}, {L::t, L::f, B::first}}},
+      {"a constant next state with the other initial value is no constant, but its opposite's complement",
+       {{L::t, L::f, B::itself}, {L::f, L::t, B::not_first}, {L::t, L::f, B::first}}},
       {"uninitialised latches", {{L::self, L::g, B::itself}, {L::self, L::g, B::itself}}},
   };
   for (const MergeCase& c : cases) {
@@ -66,6 +79,8 @@ TEST(MergeLatches, EachLatchBecomesWhatTheRuleSays) {
           case Lit::t: return AigManager::true_lit;
           case Lit::f: return AigManager::false_lit;
           case Lit::self: return v[i];
+          case Lit::first: return v[0];
+          case Lit::not_first: return aig_not(v[0]);
         }
         return AigEdge{0};
       };
@@ -94,6 +109,7 @@ TEST(MergeLatches, EachLatchBecomesWhatTheRuleSays) {
         switch (c.latches[i].becomes) {
           case Becomes::itself: expected = image(i); break;
           case Becomes::first: expected = image(0); break;
+          case Becomes::not_first: expected = aig_not(image(0)); break;
           case Becomes::second: expected = image(1); break;
           case Becomes::t: expected = AigManager::true_lit; break;
           case Becomes::f: expected = AigManager::false_lit; break;

@@ -2,7 +2,7 @@
 // package.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Inits of sa, diag, fault extension, Plenix, synth and Yorl, in this order.
 void VantorCore_init(PellumEnv* env);

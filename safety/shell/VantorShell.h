@@ -2,7 +2,7 @@
 // and the layer's table of command help texts.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers the groups sa, diag, fault extension, Plenix, synth and Yorl.
 void VantorShell_init(PellumEnv* env);

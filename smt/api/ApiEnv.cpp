@@ -154,10 +154,16 @@ qsol_config qsol_parse_config_file(FILE *f)
     if (!f) {
         return qsol_config{nullptr};
     }
+    // A configuration is a few lines of options: a file past 16 MiB (an
+    // endless device, a huge blank file) is refused instead of buffered.
+    constexpr std::size_t max_bytes = std::size_t{16} << 20;
     std::string text;
     char buf[4096];
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (text.size() + n > max_bytes) {
+            return qsol_config{nullptr};
+        }
         text.append(buf, n);
     }
     std::istringstream in(text);

@@ -219,10 +219,7 @@ int qsol_clear_preferred_for_branching(qsol_env env)
     return 0;
 }
 
-void qsol_set_process_stop_test(int (*test)(void))
-{
-    set_process_stop_test(test);
-}
+void qsol_set_process_stop_test(int (*test)(void)) { set_process_stop_test(test); }
 
 int qsol_set_termination_test(qsol_env env, qsol_termination_callback cb, void *user_data)
 {

@@ -669,6 +669,7 @@ void DpllSolver::analyze_final(int p, std::vector<int> &out)
 void DpllSolver::backtrack(int level)
 {
     int dl = decision_level();
+    assert(level >= 0 && "backtrack below the root level");
     if (theory_manager_ && level < dl) {
         // the position told when level + 1 opened
         theory_head_ = theory_head_lim_[static_cast<std::size_t>(level) + 1];
@@ -701,6 +702,7 @@ void DpllSolver::backtrack(int level)
         trail_.resize(start);
         qhead_ = start;
         trail_lim_.resize(level);
+        assert(decision_level() == level && "backtrack leaves the level asked for");
     }
     for (int v : ghost_skipped_) {
         if (v < num_vars()) {

@@ -26,7 +26,7 @@ DpllClause *init_clause(std::uint32_t *mem, std::uint32_t tag, bool extended, in
     if (learnt) {
         c->set_activity(0.0f);
     } else {
-        c->w[n + 2] = static_cast<std::int32_t>(abstraction);
+        c->set_abstraction(abstraction);
     }
     if (extended) {
         c->pp_state() = 0;
@@ -158,7 +158,7 @@ std::string print_clause(const DpllClause *c)
         << print_literals(c->begin(), c->size()) << " S:";
     if (c->extended()) {
         static const char states[] = "ANILD";
-        int s = c->w[c->size() + 3];
+        int s = c->pp_state();
         if (s >= 0 && s <= 4) {
             out << states[s];
         }

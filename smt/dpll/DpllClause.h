@@ -27,6 +27,7 @@
 // set); a record of its own has NO_TAG, or the engine's slot while it is
 // attached (bit 30 set, bit 29 clear). Bit 31 is free for the watchers.
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -77,11 +78,58 @@ struct DpllClause {
     bool learnt() const { return (refword() & LEARNT_BIT) != 0; }
     bool tlemma() const { return (refword() & TLEMMA_BIT) != 0; }
     void set_tlemma(bool on) { refword() = on ? (refword() | TLEMMA_BIT) : (refword() & ~TLEMMA_BIT); }
-    float activity() const { return std::bit_cast<float>(w[size() + 2]); }
-    void set_activity(float a) { w[size() + 2] = std::bit_cast<std::int32_t>(a); }
-    std::uint32_t abstraction() const { return static_cast<std::uint32_t>(w[size() + 2]); }
-    std::int32_t &pp_state() { return w[size() + 3]; }
-    std::int32_t &scope_var() { return w[size() + 4]; }
+    // The third trailer word has one meaning per kind of record: the
+    // activity of a learnt clause, the literal abstraction of a problem
+    // clause, and, once an arena compaction has copied the record
+    // (RELOCATED_BIT), the arena reference of its copy.
+    float activity() const
+    {
+        assert(learnt() && "activity of a problem clause");
+        return std::bit_cast<float>(w[size() + 2]);
+    }
+    void set_activity(float a)
+    {
+        assert(learnt() && "activity of a problem clause");
+        w[size() + 2] = std::bit_cast<std::int32_t>(a);
+    }
+    std::uint32_t abstraction() const
+    {
+        assert(!learnt() && "abstraction of a learnt clause");
+        return static_cast<std::uint32_t>(w[size() + 2]);
+    }
+    void set_abstraction(std::uint32_t a)
+    {
+        assert(!learnt() && "abstraction of a learnt clause");
+        w[size() + 2] = static_cast<std::int32_t>(a);
+    }
+    bool relocated() const { return (refword() & RELOCATED_BIT) != 0; }
+    std::uint32_t forward_ref() const
+    {
+        assert(relocated() && "forward reference of a record that was not copied");
+        return static_cast<std::uint32_t>(w[size() + 2]);
+    }
+    void set_forward_ref(std::uint32_t ref)
+    {
+        assert(in_arena() && !relocated() && "only an arena record is copied, once");
+        refword() |= RELOCATED_BIT;
+        w[size() + 2] = static_cast<std::int32_t>(ref);
+    }
+    // The preprocessing state and the scope variable of an extended record.
+    std::int32_t &pp_state()
+    {
+        assert(extended() && "preprocessing state of a plain record");
+        return w[size() + 3];
+    }
+    std::int32_t pp_state() const
+    {
+        assert(extended() && "preprocessing state of a plain record");
+        return w[size() + 3];
+    }
+    std::int32_t &scope_var()
+    {
+        assert(extended() && "scope variable of a plain record");
+        return w[size() + 4];
+    }
     std::int32_t scope_var_or_none() const { return extended() ? w[size() + 4] : -1; }
 
     bool in_arena() const { return (refword() & ARENA_BIT) != 0; }

@@ -565,15 +565,14 @@ void DpllSolver::collect_arena_garbage(bool force)
     // its activity word.
     DpllClauseArena fresh;
     auto moved = [&fresh](DpllClause *c) {
-        if (c->refword() & DpllClause::RELOCATED_BIT) {
-            return fresh.at(static_cast<std::uint32_t>(c->w[c->size() + 2]));
+        if (c->relocated()) {
+            return fresh.at(c->forward_ref());
         }
         DpllClause *d = fresh.copy(c);
         if (!d) {
             throw std::bad_alloc(); // the live records came from an arena of the same bound
         }
-        c->refword() |= DpllClause::RELOCATED_BIT;
-        c->w[c->size() + 2] = static_cast<std::int32_t>(d->tag());
+        c->set_forward_ref(d->tag());
         return d;
     };
     for (WatchList &ws : watches_) {

@@ -11,6 +11,7 @@
 #include "smt/dpll/DpllSolver.h"
 
 #include <algorithm>
+#include <cassert>
 #include <new>
 
 namespace qsol {
@@ -63,6 +64,7 @@ DpllClause *DpllSolver::new_arena_clause(const std::vector<int> &lits, bool tlem
 void DpllSolver::attach_clause(DpllClause *c)
 {
     DpllClause &cl = *c;
+    assert(cl.size() >= 2 && "only clauses of two or more literals are watched");
     std::uint32_t ref = watch_ref(c) | (cl.size() == 2 ? WATCH_BINARY : 0u);
     for (int k = 0; k < 2; ++k) {
         watches_[lit_neg(cl[k])].push_back({cl[1 - k], ref});
@@ -237,6 +239,7 @@ DpllClause *DpllSolver::propagate()
                 ++n_bin;
                 *j++ = *i++;
                 if (bv == l_False) {
+                    assert(c->size() == 2 && "a binary watcher names a clause of two literals");
                     c->ref();
                     if ((*c)[0] == false_lit) {
                         std::swap((*c)[0], (*c)[1]);
@@ -284,6 +287,7 @@ DpllClause *DpllSolver::propagate()
             }
             *j++ = *i++;
             if (fv == l_False) {
+                assert(value(cl[1]) == l_False && "a conflict clause has every literal false");
                 c->ref();
                 confl = c;
                 qhead_ = static_cast<int>(trail_.size());

@@ -30,6 +30,7 @@
 #include "smt/utils/LogStream.h"
 
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -175,6 +176,8 @@ public:
     void enqueue_at(int lit, DpllClause *reason, int level)
     {
         int v = lit_var(lit);
+        assert(v < num_vars() && "enqueue of an unknown variable");
+        assert(level <= decision_level() && "implied at a level that is not open");
         assigns_[v] = static_cast<lbool>(lit & 1);
         set_lit_values(v, kAssignedPairs[lit & 1]);
         levels_[v] = level;
@@ -409,6 +412,7 @@ protected:
             }
             theory_head_lim_.push_back(theory_head_);
         }
+        assert(qhead_ <= static_cast<int>(trail_.size()) && "propagation ran past the trail");
         trail_lim_.push_back(static_cast<int>(trail_.size()));
     }
     // Logs the conflict clause under its kind, then learns from it.

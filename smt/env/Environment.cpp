@@ -1067,11 +1067,6 @@ Term *Environment::assumed_term(Term *atom)
     if (it != assumption_labels_.end() && it->second.second == s) {
         return it->second.first;
     }
-    // The label's definition names fresh symbols that no interpolation
-    // group owns: no sound literal stands for the atom there.
-    if (config_.interpolation) {
-        return nullptr;
-    }
     if (free_coder_ && free_coder_->has_free_children()) {
         Term *restored = free_coder_->protect(s);
         if (restored != tm_->make_true()) {
@@ -1093,7 +1088,22 @@ Term *Environment::assumed_term(Term *atom)
     if (core_store_) {
         core_store_->set_ownerless(true);
     }
-    encode_and_add(tm_->make_iff(label, s));
+    if (config_.interpolation) {
+        // With interpolation the atom is the assumed literal, and the label
+        // only implies it: the label occurs in no clause positively, so no
+        // refutation without the assumption rests on its definition, which
+        // the group of the last assertion holds (or one of its own when
+        // there is none) and whose fresh symbols are that group's alone.
+        if (current_group_ < 0) {
+            current_group_ = num_groups_++;
+        }
+        if (classifier_) {
+            classifier_->set_current_group(current_group_);
+        }
+        encode_and_add(tm_->make_or(tm_->make_not(label), s));
+    } else {
+        encode_and_add(tm_->make_iff(label, s));
+    }
     assumption_labels_[atom] = {label, s};
     label_atoms_[label] = atom;
     return label;
@@ -1157,12 +1167,18 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
                 if (t->get_type() != tm_->get_bool_type() || (is_bool_connective(t) && !truth)) {
                     throw error("assumptions can only be literals");
                 }
-                Term *l = assumed_term(t);
+                // with interpolation a label implies the assumed literal
+                // (see assumed_term), so it stands for the literal as given
+                Term *l = assumed_term(config_.interpolation ? a : t);
                 if (!l || (truth && l == t)) {
                     unrepresented = true;
                     continue;
                 }
-                lits.push_back(literal_of_assumption(l == t ? a : (negated ? tm_->make_not(l) : l)));
+                if (config_.interpolation) {
+                    lits.push_back(literal_of_assumption(l));
+                } else {
+                    lits.push_back(literal_of_assumption(l == t ? a : (negated ? tm_->make_not(l) : l)));
+                }
             }
             assumption_conflict_ = false;
             drop_model();

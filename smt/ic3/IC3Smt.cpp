@@ -310,6 +310,19 @@ Cube IC3Smt::generalize(const Cube &c, const Cube &core, int level)
     if (intersects_init(d)) {
         return g;
     }
+    // The interpolant hugs what the frames reach. Where the reachable states
+    // close in on the bad ones without meeting them (x := x / 2 against
+    // x > 0), its cube is blocked one frame up only, and the next frame
+    // needs a tighter one for ever, while the cube of the dropped literals
+    // may already be inductive: the one that goes a frame further is kept.
+    if (!relative_inductive(d, level + 1, nullptr)) {
+        disable_pending();
+        const bool g_climbs = relative_inductive(g, level + 1, nullptr);
+        disable_pending();
+        if (g_climbs) {
+            return g;
+        }
+    }
     ++num_itp_generalizations_;
     return d;
 }

@@ -13,6 +13,7 @@
 #include "smt/parser/SmtLib2Parser.h"
 #include "smt/parser/TermPrinter.h"
 #include "smt/terms/StdTermSimplifier.h"
+#include "smt/utils/FileStream.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -428,18 +429,16 @@ int qsol_ic3_read_model_file(qsol_ic3 h, FILE *in)
         h->last_error = "Invalid input file";
         return -1;
     }
-    std::string text;
-    char buf[8192];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) {
-        text.append(buf, n);
-    }
+    // The parser reads the file as a stream: a file that holds no model
+    // (an endless device, a long run of blanks) is refused by the scanner
+    // within its bounded buffer, never first loaded whole.
+    qsol::file_istream stream(in);
+    const bool read = qsol::ic3::qsol_ic3_read_model_stream(h, stream);
     if (std::ferror(in)) {
         h->last_error = "error reading the model";
         return -1;
     }
-    std::istringstream stream(text);
-    return qsol::ic3::qsol_ic3_read_model_stream(h, stream) ? 0 : -1;
+    return read ? 0 : -1;
 }
 
 int qsol_ic3_read_model_string(qsol_ic3 h, const char *text)

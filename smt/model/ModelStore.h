@@ -55,8 +55,6 @@ public:
     void set_logger(LogStream *l);
     // The logger, opened for a message of the given level.
     LogStream &logger(int level);
-    // The free-input query handed to the ad-hoc calculators (may be null).
-    void set_free_coder(FreeCoder *coder);
 
     // Free-input replacements recorded on the trail are undone by the
     // calculator registered for the replaced application's operator.

@@ -54,14 +54,6 @@ void ModelStore::register_calculators()
     register_calculator(ARRAY_READ, new ArrayReadAdHocCalculator(tm_, this, free_coder_));
 }
 
-void ModelStore::set_free_coder(FreeCoder *coder)
-{
-    // The calculators keep the query they were made with: make them again.
-    free_coder_ = coder;
-    calculators_.clear();
-    register_calculators();
-}
-
 void ModelStore::replay_inverse_step(Term *x, Term *r)
 {
     // the fresh variable's value is wanted of the replaced application

@@ -261,7 +261,7 @@ Term *SmtLib2Parser::make_indexed_application(const std::string &name, Type *sor
                                               const TermList &args)
 {
     if (name == "/" && !args.empty() && integer_logic(logic_) && !term_parser_->lookup(name) &&
-        !mgr_.get_signature().find_symbol(name.c_str())) {
+        !term_parser_->find_declared(name)) {
         raise_error(ParserInterface::error("/ is not an operator of the logic " + logic_));
     }
     return term_parser_->make_term(name, sort, indices, args);

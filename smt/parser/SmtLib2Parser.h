@@ -100,6 +100,16 @@ public:
     SmtLibTermParser &term_parser() { return *term_parser_; }
 
 protected:
+    // Drops the definition of a sort name (define-sort, or declare-sort of
+    // a positive arity); the name's simple sort stays in the manager.
+    void forget_sort_definition(const std::string &name) { sort_defs_.erase(name); }
+    // Makes the logic settable again, as before the first set-logic.
+    void reset_logic()
+    {
+        logic_settable_ = true;
+        logic_.clear();
+    }
+
     TermManager &mgr_;
 
 private:

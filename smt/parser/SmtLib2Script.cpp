@@ -6,10 +6,11 @@
 #include "smt/existelim/FormulaPasses.h"
 #include "smt/existelim/ItpReducer.h"
 #include "smt/proof/ProofManager.h"
-#include "smt/theory/la/LaSolverInterface.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <unordered_set>
@@ -24,73 +25,98 @@ struct Command {
     int line = 1;
 };
 
-// Splits a script at its top-level parentheses, skipping comments, strings
-// and quoted symbols; an unbalanced tail is returned as a last command.
-std::vector<Command> split_commands(std::istream &in)
-{
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<Command> out;
-    int depth = 0;
-    int line = 1;
-    Command cur;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (depth == 0 && cur.text.empty()) {
+// Reads a script one command at a time: a parenthesised command, or a
+// token that stands alone at the top level, with the line it starts on;
+// the comments and white space between commands are skipped, and an
+// unbalanced tail is a last command. Only the command being read is held,
+// so the white space of a script costs no memory.
+class CommandReader {
+public:
+    explicit CommandReader(std::istream &in) : buf_(in.rdbuf()) {}
+
+    // The next command into `cur`; false at the end of the script.
+    bool next(Command &cur)
+    {
+        cur.text.clear();
+        int c = get();
+        for (;; c = get()) {
+            if (c == kEnd) {
+                return false;
+            }
             if (c == '\n') {
-                ++line;
-                continue;
-            }
-            if (c == ';') {
-                while (i < text.size() && text[i] != '\n') {
-                    ++i;
+                ++line_;
+            } else if (c == ';') {
+                while ((c = get()) != kEnd && c != '\n') {
                 }
-                ++line;
-                continue;
+                if (c == kEnd) {
+                    return false;
+                }
+                ++line_;
+            } else if (!std::isspace(c)) {
+                break;
             }
-            if (std::isspace(static_cast<unsigned char>(c))) {
-                continue;
-            }
-            cur.line = line;
         }
-        cur.text += c;
-        if (c == '\n') {
-            ++line;
-        } else if (c == ';') {
-            while (i + 1 < text.size() && text[i + 1] != '\n') {
-                cur.text += text[++i];
+        cur.line = line_;
+        if (c != '(' && c != ')') {
+            // a token alone, an error of its own
+            cur.text += static_cast<char>(c);
+            if (c == '"' || c == '|') {
+                literal(static_cast<char>(c), cur.text);
+                return true;
             }
-        } else if (c == '"' || c == '|') {
-            char close = c;
-            while (i + 1 < text.size()) {
-                char d = text[++i];
-                cur.text += d;
-                if (d == '\n') {
-                    ++line;
-                }
-                if (d == close) {
-                    if (close == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                        cur.text += text[++i];
-                        continue;
-                    }
-                    break;
-                }
+            for (int d = peek(); d != kEnd && !std::isspace(d) && !std::strchr("();\"|", d); d = peek()) {
+                cur.text += static_cast<char>(get());
             }
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
+            return true;
         }
-        if (depth <= 0 && c == ')') {
-            out.push_back(cur);
-            cur = Command();
-            depth = 0;
+        for (int depth = 0;; c = get()) {
+            if (c == kEnd) {
+                return true; // an unbalanced tail
+            }
+            cur.text += static_cast<char>(c);
+            if (c == '\n') {
+                ++line_;
+            } else if (c == ';') {
+                for (int d = peek(); d != kEnd && d != '\n'; d = peek()) {
+                    cur.text += static_cast<char>(get());
+                }
+            } else if (c == '"' || c == '|') {
+                literal(static_cast<char>(c), cur.text);
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')' && --depth <= 0) {
+                return true;
+            }
         }
     }
-    if (!cur.text.empty()) {
-        out.push_back(cur);
+
+private:
+    static constexpr int kEnd = std::char_traits<char>::eof();
+    int get() { return buf_ ? buf_->sbumpc() : kEnd; }
+    int peek() { return buf_ ? buf_->sgetc() : kEnd; }
+
+    // The rest of a string or quoted symbol opened by `close`; two double
+    // quotes in a string stand for one.
+    void literal(char close, std::string &text)
+    {
+        for (int d = get(); d != kEnd; d = get()) {
+            text += static_cast<char>(d);
+            if (d == '\n') {
+                ++line_;
+            }
+            if (d == close) {
+                if (close == '"' && peek() == '"') {
+                    text += static_cast<char>(get());
+                    continue;
+                }
+                return;
+            }
+        }
     }
-    return out;
-}
+
+    std::streambuf *buf_;
+    int line_ = 1;
+};
 
 // The command word of a command's text: the symbol after its parenthesis.
 std::string command_word(const std::string &text)
@@ -106,16 +132,6 @@ std::string command_word(const std::string &text)
 // The commands of this solver's own over one formula, answered with a formula.
 constexpr const char *kBoolSimplify = "qsol-bool-simplify";
 constexpr const char *kItpReduce = "qsol-itp-reduce";
-
-// Whether refusing the command can leave the assertion set other than the
-// script says: every command but the queries and the options can.
-bool shapes_assertions(const std::string &word)
-{
-    const bool query = word.rfind("get-", 0) == 0 || word.rfind("check-", 0) == 0 || word == kBoolSimplify ||
-                       word == kItpReduce;
-    return !query && word != "set-info" && word != "set-option" && word != "set-logic" && word != "echo" &&
-           word != "exit";
-}
 
 // The texts of the items of the first list after the command word of a
 // command's text: the assumptions of a check-sat-assuming as written.
@@ -186,10 +202,8 @@ SmtLib2Script::SmtLib2Script(Environment &env, std::ostream &out)
 
 void SmtLib2Script::run(std::istream &in)
 {
-    for (const Command &c : split_commands(in)) {
-        if (exited_) {
-            break;
-        }
+    CommandReader reader(in);
+    for (Command c; !exited_ && reader.next(c);) {
         run_command(c.text, c.line);
     }
 }
@@ -199,6 +213,8 @@ void SmtLib2Script::run_command(const std::string &text, int line)
     // Messages carry the line numbers of the file.
     std::istringstream in(text);
     command_names_.clear();
+    command_groups_.clear();
+    const std::size_t names_at_start = names_.size();
     struct Current {
         const std::string *&slot;
         ~Current() { slot = nullptr; }
@@ -214,9 +230,9 @@ void SmtLib2Script::run_command(const std::string &text, int line)
         out_ << error_text(msg) << "\n";
         pending_values_.clear();
         pending_formula_commands_.clear();
-        if (shapes_assertions(command_word(text))) {
-            answerable_ = false;
-        }
+        // a refused command leaves the names as they were (a :named
+        // annotation read before the error defined one)
+        undo_names(names_at_start);
         return;
     }
     for (const TextList &texts : pending_values_) {
@@ -248,6 +264,10 @@ void SmtLib2Script::run_command(const std::string &text, int line)
 
 void SmtLib2Script::generic_command(const std::string &name)
 {
+    if (name == "reset") {
+        reset();
+        return;
+    }
     if (name != kBoolSimplify && name != kItpReduce) {
         SmtLib2Parser::generic_command(name);
         return;
@@ -257,12 +277,21 @@ void SmtLib2Script::generic_command(const std::string &name)
 
 void SmtLib2Script::generic_command_args(const std::string &name, const TextList &args)
 {
+    // the grammar skips the arguments of a command it does not know: they
+    // are read again from the command's text
+    if (name == "echo") {
+        echo();
+        return;
+    }
+    if (name == "get-option") {
+        get_option();
+        return;
+    }
     if (name != kBoolSimplify && name != kItpReduce) {
         SmtLib2Parser::generic_command_args(name, args);
         return;
     }
-    // the grammar skips the arguments of a command it does not know: they
-    // are read again from the command's text once its parse is over
+    // the formula is parsed once this command's parse is over
     pending_formula_commands_.push_back(name);
 }
 
@@ -436,7 +465,7 @@ bool linear_arithmetic(TermManager &tm, Term *x)
         }
         return false;
     }
-    return LaSolverInterface::is_arith_atom(tm, x);
+    return tm.is_arith_atom(x);
 }
 
 // A bit-vector term, or an atom over bit-vectors: the bit-vector solver
@@ -555,9 +584,121 @@ bool SmtLib2Script::decidable(Term *t) const
 
 Decl *SmtLib2Script::declare_fun(const std::string &name, Type *type)
 {
-    Decl *d = SmtLib2Parser::declare_fun(name, type);
+    if (!type) {
+        return SmtLib2Parser::declare_fun(name, type); // refused there
+    }
+    SmtLibTermParser &terms = term_parser();
+    Decl *visible = terms.find_declared(name);
+    Decl *d = nullptr;
+    if (visible) {
+        // declared in force: the same declaration again, or an error
+        if (renamed_.count(visible) == 0) {
+            return SmtLib2Parser::declare_fun(name, type);
+        }
+        if (visible->type != type) {
+            raise_error(ParserInterface::error("A symbol with name `" + name +
+                                               "' already exists, with type: " + type_repr(type)));
+        }
+        return visible;
+    }
+    const bool plain = !name.empty() && name[0] != '`' && name[0] != '"';
+    if (plain && !mgr_.get_signature().find_symbol(name.c_str())) {
+        d = SmtLib2Parser::declare_fun(name, type);
+    } else {
+        // the spelling is taken (by a declaration a pop took back, or by
+        // one of another spelling's) or one the manager keeps for itself:
+        // a fresh declaration, whose own spelling no script name reaches
+        d = mgr_.make_fresh_symbol(plain ? name : "|" + name + "|", type);
+        terms.set_declared(d->name, nullptr);
+        renamed_[d] = printer_.quote_symbol(name);
+        printer_.set_symbol_text(d, renamed_[d]);
+    }
+    if (terms.find_declared(name) != d) {
+        terms.set_declared(name, d);
+    }
+    names_.push_back({ScopedName::DECLARATION, name, nullptr, false});
     declared_.push_back(d);
     return d;
+}
+
+void SmtLib2Script::define_fun(const std::string &name, Type *sort, Term *term)
+{
+    SmtLib2Parser::define_fun(name, sort, term);
+    names_.push_back({ScopedName::DEFINITION, name, nullptr, false});
+}
+
+void SmtLib2Script::define_fun_with_params(const std::string &name, const TermList &params, Type *sort, Term *body)
+{
+    // without parameters the definition goes through define_fun
+    SmtLib2Parser::define_fun_with_params(name, params, sort, body);
+    if (!params.empty()) {
+        names_.push_back({ScopedName::DEFINITION, name, nullptr, false});
+    }
+}
+
+bool SmtLib2Script::sort_visible(const std::string &name)
+{
+    return !hidden_sorts_.count(name) && SmtLib2Parser::make_sort(name);
+}
+
+void SmtLib2Script::declare_sort(const std::string &name, unsigned arity)
+{
+    // the parameters of a define-sort are declared as sorts for its body
+    if (!command_text_ || command_word(*command_text_) != "declare-sort") {
+        SmtLib2Parser::declare_sort(name, arity);
+        return;
+    }
+    const bool visible = sort_visible(name);
+    SmtLib2Parser::declare_sort(name, arity);
+    hidden_sorts_.erase(name);
+    names_.push_back({ScopedName::SORT, name, nullptr, visible});
+}
+
+void SmtLib2Script::define_sort(const std::string &name, const TypeList &params, Type *body)
+{
+    const bool visible = sort_visible(name);
+    SmtLib2Parser::define_sort(name, params, body);
+    hidden_sorts_.erase(name);
+    names_.push_back({ScopedName::SORT, name, nullptr, visible});
+}
+
+Type *SmtLib2Script::make_sort(const std::string &name)
+{
+    if (!hidden_sorts_.empty() && hidden_sorts_.count(name)) {
+        return nullptr; // an unknown sort: its user says so
+    }
+    return SmtLib2Parser::make_sort(name);
+}
+
+void SmtLib2Script::undo_names(std::size_t mark)
+{
+    SmtLibTermParser &terms = term_parser();
+    while (names_.size() > mark) {
+        const ScopedName &n = names_.back();
+        switch (n.kind) {
+        case ScopedName::DECLARATION:
+            terms.set_declared(n.name, n.previous);
+            assert(!declared_.empty());
+            declared_.pop_back();
+            break;
+        case ScopedName::DEFINITION:
+            terms.undefine(n.name);
+            break;
+        case ScopedName::SORT:
+            if (!n.was_visible) {
+                hidden_sorts_.insert(n.name);
+                forget_sort_definition(n.name);
+            }
+            break;
+        }
+        names_.pop_back();
+    }
+}
+
+std::string SmtLib2Script::symbol_text(Decl *d)
+{
+    auto it = renamed_.find(d);
+    return it == renamed_.end() ? printer_.quote_symbol(d->name) : it->second;
 }
 
 void SmtLib2Script::annotate_term(Term *term, const AnnotationList &attributes)
@@ -566,6 +707,8 @@ void SmtLib2Script::annotate_term(Term *term, const AnnotationList &attributes)
     for (const TermAnnotation &a : attributes) {
         if (a.first == ":named") {
             command_names_[term] = a.second;
+        } else if (a.first == ":interpolation-group") {
+            command_groups_[term] = a.second;
         }
     }
 }
@@ -573,12 +716,8 @@ void SmtLib2Script::annotate_term(Term *term, const AnnotationList &attributes)
 void SmtLib2Script::assert_formula(Term *term)
 {
     std::string group, name;
-    if (const AnnotationList *notes = get_term_annotations(term)) {
-        for (const TermAnnotation &a : *notes) {
-            if (a.first == ":interpolation-group") {
-                group = a.second;
-            }
-        }
+    if (auto given = command_groups_.find(term); given != command_groups_.end()) {
+        group = given->second;
     }
     if (auto named = command_names_.find(term); named != command_names_.end()) {
         name = named->second;
@@ -829,6 +968,7 @@ void SmtLib2Script::push(std::int32_t count)
         env_.push_backtrack_point();
         answerable_stack_.push_back(answerable_);
         name_marks_.push_back(name_changes_.size());
+        names_marks_.push_back(names_.size());
     }
 }
 
@@ -850,6 +990,10 @@ void SmtLib2Script::pop(std::int32_t count)
             }
         }
         name_marks_.pop_back();
+        if (!global_declarations_) {
+            undo_names(names_marks_.back());
+        }
+        names_marks_.pop_back();
     }
     last_sat_ = false;
     last_unsat_ = false;
@@ -876,7 +1020,7 @@ void SmtLib2Script::get_model()
     text << "(\n";
     for (Decl *d : declared_) {
         Type *result = decl_result_type(d);
-        const std::string name = printer_.quote_symbol(d->name);
+        const std::string name = symbol_text(d);
         if (d->get_arity() == 0) {
             Term *v = env_.get_model_value(tm.make_constant(d));
             text << "  (define-fun " << name << " () " << sort_name(result) << " " << value_text(v, result) << ")\n";
@@ -967,8 +1111,168 @@ void SmtLib2Script::reset_assertions()
     assertion_names_.clear();
     name_changes_.clear();
     name_marks_.clear();
+    // what the pushes declared goes with them
+    if (!names_marks_.empty()) {
+        if (!global_declarations_) {
+            undo_names(names_marks_.front());
+        }
+        names_marks_.clear();
+    }
     last_sat_ = false;
     last_unsat_ = false;
+}
+
+void SmtLib2Script::reset()
+{
+    reset_assertions();
+    undo_names(0);
+    reset_logic();
+    options_.clear();
+    global_declarations_ = false;
+    last_assuming_ = false;
+}
+
+namespace {
+
+// The text of a command after its command word and the first `skip` items,
+// without the closing parenthesis, trimmed.
+std::string command_arguments(const std::string &command, std::size_t skip)
+{
+    std::size_t i = command.find_first_not_of(" \t\r\n(");
+    i = i == std::string::npos ? command.size() : command.find_first_of(" \t\r\n()", i);
+    const std::size_t close = command.rfind(')');
+    if (i == std::string::npos || close == std::string::npos || close < i) {
+        return {};
+    }
+    std::string rest = command.substr(i, close - i);
+    for (std::size_t k = 0; k < skip; ++k) {
+        const std::size_t b = rest.find_first_not_of(" \t\r\n");
+        const std::size_t e = b == std::string::npos ? std::string::npos : rest.find_first_of(" \t\r\n", b);
+        rest = e == std::string::npos ? std::string() : rest.substr(e);
+    }
+    const std::size_t b = rest.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) {
+        return {};
+    }
+    const std::size_t e = rest.find_last_not_of(" \t\r\n");
+    return rest.substr(b, e - b + 1);
+}
+
+} // namespace
+
+void SmtLib2Script::echo()
+{
+    // (echo "text"): the string literal as written
+    const std::string text = command_text_ ? command_arguments(*command_text_, 0) : std::string();
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"') {
+        raise_error(ParserInterface::error("echo takes one string"));
+    }
+    out_ << text << "\n";
+}
+
+void SmtLib2Script::get_option()
+{
+    const std::string keyword = command_text_ ? command_arguments(*command_text_, 0) : std::string();
+    if (keyword.size() < 2 || keyword[0] != ':' || keyword.find_first_of(" \t\r\n()") != std::string::npos) {
+        raise_error(ParserInterface::error("get-option takes one keyword"));
+    }
+    if (auto set = options_.find(keyword); set != options_.end()) {
+        out_ << set->second << "\n";
+        return;
+    }
+    const Configuration &config = env_.get_config();
+    const std::unordered_map<std::string, std::string> defaults = {
+        {":produce-models", config.model_generation ? "true" : "false"},
+        {":produce-unsat-cores", config.unsat_core_generation != 0 ? "true" : "false"},
+        {":produce-proofs", config.proof_generation ? "true" : "false"},
+        {":produce-interpolants", config.interpolation ? "true" : "false"},
+        {":global-declarations", global_declarations_ ? "true" : "false"},
+        {":print-success", "false"},
+        {":produce-assertions", "false"},
+        {":produce-assignments", "false"},
+        {":produce-unsat-assumptions", "false"},
+        {":random-seed", "0"},
+        {":verbosity", "0"},
+        {":reproducible-resource-limit", "0"},
+        {":regular-output-channel", "\"stdout\""},
+        {":diagnostic-output-channel", "\"stderr\""},
+    };
+    auto d = defaults.find(keyword);
+    out_ << (d == defaults.end() ? "unsupported" : d->second) << "\n";
+}
+
+void SmtLib2Script::set_option_string(const std::string &keyword, const std::string &)
+{
+    if (command_text_) {
+        options_[keyword] = command_arguments(*command_text_, 1);
+    }
+}
+
+void SmtLib2Script::set_option_int(const std::string &keyword, std::int32_t value)
+{
+    // the library's own traces write the short name
+    if (keyword == ":global-declarations" || keyword == ":global-decls") {
+        global_declarations_ = value != 0;
+    }
+    if (command_text_) {
+        options_[keyword] = command_arguments(*command_text_, 1);
+    }
+}
+
+void SmtLib2Script::set_option_real(const std::string &keyword, double)
+{
+    if (command_text_) {
+        options_[keyword] = command_arguments(*command_text_, 1);
+    }
+}
+
+Term *SmtLib2Script::make_indexed_application(const std::string &name, Type *sort, const NumberList &indices,
+                                              const TermList &args)
+{
+    auto base = [&](const std::string &op, const TermList &operands) {
+        return SmtLib2Parser::make_indexed_application(op, sort, indices, operands);
+    };
+    SmtLibTermParser &terms = term_parser();
+    const bool builtin = indices.empty() && !terms.lookup(name) && !terms.find_declared(name);
+    if (!builtin) {
+        return base(name, args);
+    }
+    TermManager &tm = manager();
+    if (args.size() > 2 &&
+        (name == "fp.eq" || name == "fp.lt" || name == "fp.leq" || name == "fp.gt" || name == "fp.geq")) {
+        // chainable: each argument against the next
+        Term *all = nullptr;
+        for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+            Term *pair = base(name, TermList{args[i], args[i + 1]});
+            all = all ? tm.make_and(all, pair) : pair;
+        }
+        return all;
+    }
+    if (args.size() > 2 && (name == "/" || name == "div")) {
+        // left-associative
+        Term *r = base(name, TermList{args[0], args[1]});
+        for (std::size_t i = 2; i < args.size(); ++i) {
+            r = base(name, TermList{r, args[i]});
+        }
+        return r;
+    }
+    if (name == "fp" && args.size() == 3) {
+        unsigned sign = 0, exponent = 0, significand = 0;
+        const bool words = tm.is_bv_type(args[0]->get_type(), &sign) && tm.is_bv_type(args[1]->get_type(), &exponent) &&
+                           tm.is_bv_type(args[2]->get_type(), &significand);
+        const bool numerals =
+            std::all_of(args.begin(), args.end(), [&](Term *a) { return tm.term_is_number(a->decl); });
+        if (words && !numerals) {
+            // the float whose IEEE bits are the three words side by side
+            if (sign != 1) {
+                raise_error(ParserInterface::error("ERROR: fp argument 1 must have width 1"));
+            }
+            SmtLibTermParser::check_fp_format("fp", exponent, significand + 1);
+            Term *bits = tm.make_bv_concat(args[0], tm.make_bv_concat(args[1], args[2]));
+            return tm.make_fp_from_ieeebv(exponent, significand, bits);
+        }
+    }
+    return base(name, args);
 }
 
 } // namespace qsol

@@ -2,12 +2,18 @@
 // Runs an SMT-LIB 2 script against a solver environment, answering as
 // SMT-LIB solvers do: check-sat prints sat, unsat or unknown (also when
 // the environment's termination test stopped the search); push, pop,
-// get-value, get-model and get-info are served; every bad command gets an
-// (error "...") response with its line, and the script goes on with the
-// next command. A problem with atoms of a theory the environment has no
-// solver for is answered unknown, never guessed; so is one in which a
-// refused command (an assertion, declaration, definition, push or pop that
-// raised an error) may have left out part of the problem.
+// get-value, get-model, get-info, get-option, echo and reset are served;
+// every bad command gets an (error "...") response with its line, leaves
+// the script's state as it was, and the script goes on with the next
+// command. A problem with atoms of a theory the environment has no solver
+// for is answered unknown, never guessed.
+//
+// Declarations, definitions and sorts made after a push go with their
+// scope at the matching pop (unless the option :global-declarations is
+// true): a popped name is undeclared, and may be declared again with
+// another sort. The term manager keeps every declaration it made; a name
+// declared again stands for a fresh declaration of another spelling, which
+// answers print under the name the script gave.
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Parser.h"
 #include "smt/parser/TermPrinter.h"
@@ -16,6 +22,7 @@
 #include <ostream>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qsol {
@@ -65,6 +72,19 @@ public:
     void exit() override;
     void reset_assertions() override;
     Decl *declare_fun(const std::string &name, Type *type) override;
+    void define_fun(const std::string &name, Type *sort, Term *term) override;
+    void define_fun_with_params(const std::string &name, const TermList &params, Type *sort, Term *body) override;
+    void declare_sort(const std::string &name, unsigned arity) override;
+    void define_sort(const std::string &name, const TypeList &params, Type *body) override;
+    Type *make_sort(const std::string &name) override;
+    // The chainable floating-point comparisons and the left-associative
+    // divisions with more than two arguments, and `fp` over bit-vectors
+    // that are not numerals, in terms of the two-argument operators.
+    Term *make_indexed_application(const std::string &name, Type *sort, const NumberList &indices,
+                                   const TermList &args) override;
+    void set_option_string(const std::string &keyword, const std::string &text) override;
+    void set_option_int(const std::string &keyword, std::int32_t value) override;
+    void set_option_real(const std::string &keyword, double value) override;
 
 private:
     // Prints a solver answer (1 sat, 0 unsat, else unknown) and keeps it.
@@ -74,6 +94,17 @@ private:
     template <class F> int solve_within_budget(F &&solve);
     std::vector<Decl *> name_open_values();
     void run_command(const std::string &text, int line);
+    // The commands echo, get-option and reset.
+    void echo();
+    void get_option();
+    void reset();
+    // Whether the name stands for a sort the script declared or defined
+    // (or a built-in one).
+    bool sort_visible(const std::string &name);
+    // Takes back the names made since the log had `mark` entries.
+    void undo_names(std::size_t mark);
+    // The name of a declaration as answers print it.
+    std::string symbol_text(Decl *d);
     // The text of a model value of the sort: Real values as decimals,
     // values of uninterpreted sorts as "@", the sort, "_" and a number.
     std::string value_text(Term *v, Type *sort);
@@ -93,7 +124,30 @@ private:
     // have left one out, until a pop below it or a reset. Saved per push.
     bool answerable_ = true;
     std::vector<bool> answerable_stack_;
+    // The declarations in force, in the order they were made: what
+    // get-model lists.
     std::vector<Decl *> declared_;
+    // The undo log of the names the script made: a declaration (with the
+    // declaration its name stood for before, none when it was undeclared),
+    // a definition, or a sort (and whether its name was a sort before).
+    // Each push marks the log; the pop takes back what follows the mark, a
+    // refused command what it made.
+    struct ScopedName {
+        enum Kind { DECLARATION, DEFINITION, SORT } kind;
+        std::string name;
+        Decl *previous = nullptr;
+        bool was_visible = false;
+    };
+    std::vector<ScopedName> names_;
+    std::vector<std::size_t> names_marks_;
+    bool global_declarations_ = false;
+    // Sort names a pop or a reset took back.
+    std::unordered_set<std::string> hidden_sorts_;
+    // Declarations of another spelling than the script's name, and the
+    // name as answers print it.
+    std::unordered_map<Decl *, std::string> renamed_;
+    // The options the script set, as written.
+    std::unordered_map<std::string, std::string> options_;
     // The names given to the values of uninterpreted sorts since the last
     // check-sat, and how many each sort has.
     std::unordered_map<Term *, std::string> abstract_names_;
@@ -122,6 +176,8 @@ private:
     // annotations for good, so the same formula asserted later without a
     // name would otherwise take the old one.
     std::unordered_map<Term *, std::string> command_names_;
+    // The interpolation groups given in the command being run, likewise.
+    std::unordered_map<Term *, std::string> command_groups_;
     std::vector<NameChange> name_changes_;
     std::vector<std::size_t> name_marks_;
 };

@@ -518,8 +518,9 @@ public:
         case Overflow::Neg:
             return m.make_equal(s, min_signed);
         case Overflow::UAdd:
-            return m.make_equal(m.make_bv_extract(w, w, m.make_bv_add(m.make_bv_zero_extend(1, s), m.make_bv_zero_extend(1, t))),
-                                m.make_bv_number(Number(1L), 1));
+            return m.make_equal(
+                m.make_bv_extract(w, w, m.make_bv_add(m.make_bv_zero_extend(1, s), m.make_bv_zero_extend(1, t))),
+                m.make_bv_number(Number(1L), 1));
         case Overflow::SAdd:
             return top_two_differ(m.make_bv_add(m.make_bv_sign_extend(1, s), m.make_bv_sign_extend(1, t)));
         case Overflow::USub:
@@ -535,7 +536,8 @@ public:
             return m.make_not(m.make_equal(p, m.make_bv_sign_extend(w, m.make_bv_extract(w - 1, 0, p))));
         }
         case Overflow::SDiv:
-            return m.make_and(m.make_equal(s, min_signed), m.make_equal(t, m.make_bv_not(m.make_bv_number(Number(0L), w))));
+            return m.make_and(m.make_equal(s, min_signed),
+                              m.make_equal(t, m.make_bv_not(m.make_bv_number(Number(0L), w))));
         }
         return nullptr;
     }

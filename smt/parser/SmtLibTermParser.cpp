@@ -2,7 +2,7 @@
 // identifier resolution and literals.
 #include "smt/parser/SmtLibTermParser.h"
 
-#include "smt/theory/fp/IEEEFloat.h"
+#include "smt/utils/IEEEFloat.h"
 
 #include <climits>
 
@@ -184,9 +184,20 @@ Term *SmtLibTermParser::lookup(const std::string &name, const TermList **params)
     return d->second.body;
 }
 
+Decl *SmtLibTermParser::find_declared(const std::string &name) const
+{
+    if (!declared_.empty()) {
+        auto it = declared_.find(name);
+        if (it != declared_.end()) {
+            return it->second;
+        }
+    }
+    return mgr_.get_signature().find_symbol(name.c_str());
+}
+
 void SmtLibTermParser::check_not_defined(const std::string &name) const
 {
-    if (mgr_.get_signature().find_symbol(name.c_str()) || lookup(name)) {
+    if (find_declared(name) || lookup(name)) {
         raise_error("symbol " + quoted(name) + " already defined");
     }
 }
@@ -251,7 +262,16 @@ Term *SmtLibTermParser::make_term(const std::string &name, Type *sort, const Num
             long w = 0;
             const Number &idx = indices[0];
             if (idx.is_integer() && idx.get_int(w) && w > 0 && w <= INT32_MAX) {
-                return make_bv_number(name.substr(2), word_width(std::string("(_ ").append(name).append(" ...)"), w), 10);
+                const unsigned width = word_width(std::string("(_ ").append(name).append(" ...)"), w);
+                try {
+                    return make_bv_number(name.substr(2), width, 10);
+                } catch (const ParserInterface::error &) {
+                    throw;
+                } catch (const Exception &e) {
+                    // a value out of the width's range: the message names the literal
+                    raise_error("(_ " + name + " " + std::to_string(w) +
+                                ") is not a literal of its width: " + e.message());
+                }
             }
         }
         raise_error("unknown indexed symbol: " + name);
@@ -270,7 +290,7 @@ Term *SmtLibTermParser::make_term(const std::string &name, Type *sort, const Num
         }
         return t;
     }
-    Decl *d = mgr_.get_signature().find_symbol(name.c_str());
+    Decl *d = find_declared(name);
     if (args.empty()) {
         if (d) {
             if (sort && decl_result_type(d) != sort) {

@@ -54,6 +54,13 @@ public:
     void define(const std::string &name, Term *term);
     void define_with_params(const std::string &name, const TermList &params, Term *body);
     void undefine(const std::string &name);
+    // The declaration a name stands for: the signature's of that spelling,
+    // unless the name was set to stand for another declaration or for none
+    // (a declaration made again after its scope was popped, or popped).
+    Decl *find_declared(const std::string &name) const;
+    // Makes the name stand for `d` (none when null) in place of the
+    // signature's declaration of that spelling.
+    void set_declared(const std::string &name, Decl *d) { declared_[name] = d; }
     Term *make_bound_var(Type *sort);
     Term *make_term(const std::string &name, Type *sort, const NumberList &indices, const TermList &args);
     Term *make_number(const std::string &text, unsigned base);
@@ -90,6 +97,7 @@ private:
         TermList params;
     };
     std::unordered_map<std::string, Definition> definitions_;
+    std::unordered_map<std::string, Decl *> declared_;
     std::unordered_set<Term *> bound_vars_;
     TermList recycled_;
     TermMap subst_cache_;

@@ -4,7 +4,7 @@
 // defined once or with only its repeated subterms bound.
 #include "smt/parser/TermPrinter.h"
 
-#include "smt/theory/fp/IEEEFloat.h"
+#include "smt/utils/IEEEFloat.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,7 @@
 // Simplification of the Boolean connectives, the term-level if-then-else and
 // equalities over types other than Int and Real, including the comparison of
 // two array values given as chains of writes over a constant array.
+#include "smt/preprocess/BvPolynomial.h"
 #include "smt/preprocess/TermSimplifiers.h"
 
 namespace qsol::termsimpl {
@@ -252,6 +253,12 @@ Term *GenericEqSimpl::simplify(TermManager &tm, Decl *d, std::vector<Term *> &ar
             if (r != Answer::UNKNOWN) {
                 return r == Answer::TRUE ? tm.make_true() : tm.make_false();
             }
+        }
+    }
+    if ((is_word_ring_term(tm, a) || is_word_ring_term(tm, b)) && tm.is_bv_type(a->get_type())) {
+        WordRelation r = compare_word_polynomials(tm, a, b);
+        if (r != WordRelation::OPEN) {
+            return r == WordRelation::EQUAL ? tm.make_true() : tm.make_false();
         }
     }
     if (na != nb) {

@@ -102,8 +102,6 @@ Number number_floor(const Number &v)
     return r.number();
 }
 
-Number number_numerator(const Number &v) { return Z(v).number(); }
-
 Number number_denominator(const Number &v)
 {
     if (long d; v.get_inline_denominator(d)) {

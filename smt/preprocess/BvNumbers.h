@@ -29,7 +29,6 @@ Number number_shift_right(const Number &v, unsigned long k);
 
 // Integer helpers on exact rationals.
 Number number_floor(const Number &v);
-Number number_numerator(const Number &v);
 Number number_denominator(const Number &v);
 Number number_abs(const Number &v);
 Number number_gcd(const Number &a, const Number &b);

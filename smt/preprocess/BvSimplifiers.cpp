@@ -2,9 +2,14 @@
 // between integers and bit-vectors, with the exact modular semantics of each
 // operator (division by zero: all ones; remainder by zero: the dividend).
 // Applications that do not fold are built plainly with their arguments in the
-// given order; every other bit-vector rewrite is left to the generated rules.
+// given order (orderings of words with one ring normal form are decided
+// first); every other bit-vector rewrite is left to the generated
+// rules.
 #include "smt/preprocess/BvNumbers.h"
+#include "smt/preprocess/BvPolynomial.h"
 #include "smt/preprocess/TermSimplifiers.h"
+
+#include <memory>
 
 namespace qsol::termsimpl {
 
@@ -227,6 +232,28 @@ BV_FOLD(IntFromSBvSimpl, {
 
 #undef BV_FOLD
 
+// An ordering of two words, at least one a sum or product: decided when both
+// sides have one ring normal form; otherwise the folding function's answer.
+class WordCompareSimpl : public SimplFun {
+public:
+    enum Kind { REFLEXIVE, IRREFLEXIVE };
+    WordCompareSimpl(SimplFun *fold, Kind kind) : fold_(fold), kind_(kind) {}
+    Term *simplify(TermManager &tm, Decl *d, std::vector<Term *> &args) override
+    {
+        Term *a = args[0], *b = args[1];
+        if (a != b && (is_word_ring_term(tm, a) || is_word_ring_term(tm, b))) {
+            if (compare_word_polynomials(tm, a, b) == WordRelation::EQUAL) {
+                return kind_ == REFLEXIVE ? tm.make_true() : tm.make_false();
+            }
+        }
+        return fold_->simplify(tm, d, args);
+    }
+
+private:
+    std::unique_ptr<SimplFun> fold_;
+    Kind kind_;
+};
+
 class IntToBvSimpl : public SimplFun {
 public:
     Term *simplify(TermManager &tm, Decl *d, std::vector<Term *> &args) override
@@ -262,10 +289,10 @@ void register_bv_simplifiers(TermManager &, StdTermSimplifier &simp)
     simp.register_simpl_fun(BV_AND, new BVAndSimpl);
     simp.register_simpl_fun(BV_OR, new BVOrSimpl);
     simp.register_simpl_fun(BV_XOR, new BVXorSimpl);
-    simp.register_simpl_fun(BV_ULT, new BVUltSimpl);
-    simp.register_simpl_fun(BV_SLT, new BVSltSimpl);
-    simp.register_simpl_fun(BV_ULE, new BVUleSimpl);
-    simp.register_simpl_fun(BV_SLE, new BVSleSimpl);
+    simp.register_simpl_fun(BV_ULT, new WordCompareSimpl(new BVUltSimpl, WordCompareSimpl::IRREFLEXIVE));
+    simp.register_simpl_fun(BV_SLT, new WordCompareSimpl(new BVSltSimpl, WordCompareSimpl::IRREFLEXIVE));
+    simp.register_simpl_fun(BV_ULE, new WordCompareSimpl(new BVUleSimpl, WordCompareSimpl::REFLEXIVE));
+    simp.register_simpl_fun(BV_SLE, new WordCompareSimpl(new BVSleSimpl, WordCompareSimpl::REFLEXIVE));
     simp.register_simpl_fun(BV_COMP, new BVCompSimpl);
     simp.register_simpl_fun(BV_NEG, new BVNegSimpl);
     simp.register_simpl_fun(BV_ADD, new BVAddSimpl);

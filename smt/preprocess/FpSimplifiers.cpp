@@ -8,7 +8,7 @@
 // that one, and x * 1, x / 1 (x * -1 and x / -1 as -x) under every mode.
 #include "smt/preprocess/BvNumbers.h"
 #include "smt/preprocess/TermSimplifiers.h"
-#include "smt/theory/fp/IEEEFloat.h"
+#include "smt/utils/IEEEFloat.h"
 
 namespace qsol::termsimpl {
 

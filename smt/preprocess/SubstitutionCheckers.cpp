@@ -241,8 +241,14 @@ bool RatPolyEqSubst::check(ToplevelPropagator &tp, TermManager &tm, Term *t, Ter
     auto is_plus = [&](Term *g) { return g->decl == tm.get_plus_decl(true) || g->decl == tm.get_plus_decl(false); };
     auto is_times = [&](Term *g) { return g->decl == tm.get_times_decl(true) || g->decl == tm.get_times_decl(false); };
 
-    Term *var = nullptr, *found = nullptr;
-    bool negated = false;
+    // The candidates in scan order: a variable of the sum, or one under a
+    // factor -1. An integer variable cannot stand for a sum with a real
+    // part, so each candidate is tried in turn.
+    struct Candidate {
+        Term *var, *found;
+        bool negated;
+    };
+    std::vector<Candidate> candidates;
     stack_.assign(1, a);
     while (!stack_.empty()) {
         Term *g = stack_.back();
@@ -250,54 +256,52 @@ bool RatPolyEqSubst::check(ToplevelPropagator &tp, TermManager &tm, Term *t, Ter
         Number k;
         if (is_times(g) && g->get_arity() == 2 && is_numeral(tm, g->get_arg(0), &k) && k == Number(-1L) &&
             usable(tp, tm, g->get_arg(1))) {
-            var = g->get_arg(1);
-            negated = true;
-            found = g;
-            break;
+            candidates.push_back({g->get_arg(1), g, true});
+            continue;
         }
         if (usable(tp, tm, g)) {
-            var = g;
-            found = g;
-            break;
+            candidates.push_back({g, g, false});
+            continue;
         }
         if (is_plus(g)) {
             for (Term *arg : *g) {
                 stack_.push_back(arg);
             }
         }
-    }
-    if (!var) {
-        return false;
     }
     Term *m = tm.make_number(Number(-1L));
-    Term *sum = nullptr;
-    bool skipped = false;
-    stack_.assign(1, a);
-    while (!stack_.empty()) {
-        Term *g = stack_.back();
-        stack_.pop_back();
-        if (is_plus(g)) {
-            for (Term *arg : *g) {
-                stack_.push_back(arg);
+    for (const Candidate &cand : candidates) {
+        Term *sum = nullptr;
+        bool skipped = false;
+        stack_.assign(1, a);
+        while (!stack_.empty()) {
+            Term *g = stack_.back();
+            stack_.pop_back();
+            if (is_plus(g)) {
+                for (Term *arg : *g) {
+                    stack_.push_back(arg);
+                }
+                continue;
             }
+            if (g == cand.found && !skipped) {
+                skipped = true;
+                continue;
+            }
+            Term *c = cand.negated ? g : tm.make_times(m, g);
+            sum = sum ? tm.make_plus(c, sum) : c;
+        }
+        stack_.clear();
+        Term *right = cand.negated ? tm.make_times(m, b) : b;
+        Term *res = sum ? tm.make_plus(sum, right) : right;
+        if (tp.occurs_in(cand.var, res) ||
+            (cand.var->get_type() == tm.get_int_type() && res->get_type() == tm.get_real_type())) {
             continue;
         }
-        if (g == found && !skipped) {
-            skipped = true;
-            continue;
-        }
-        Term *c = negated ? g : tm.make_times(m, g);
-        sum = sum ? tm.make_plus(c, sum) : c;
+        x = cand.var;
+        r = res;
+        return true;
     }
-    stack_.clear();
-    Term *right = negated ? tm.make_times(m, b) : b;
-    Term *res = sum ? tm.make_plus(sum, right) : right;
-    if (tp.occurs_in(var, res)) {
-        return false;
-    }
-    x = var;
-    r = res;
-    return !(var->get_type() == tm.get_int_type() && res->get_type() == tm.get_real_type());
+    return false;
 }
 
 bool ArrayReadEqSubst::check_keep(ToplevelPropagator &tp, TermManager &tm, Term *t, Term *&x, Term *&r, bool &keep)

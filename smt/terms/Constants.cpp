@@ -2,7 +2,7 @@
 // named by their value's text, with the value kept in the numeral table),
 // width-index and bit-vector types, and array read and write.
 #include "smt/terms/TermManager.h"
-#include "smt/theory/fp/IEEEFloat.h"
+#include "smt/utils/IEEEFloat.h"
 
 namespace qsol {
 

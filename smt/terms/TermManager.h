@@ -235,6 +235,9 @@ public:
     bool is_model_value(Term *t, bool named_values);
     bool is_equal_decl(const Decl *d, Type **arg = nullptr) const;
     bool is_term_ite_decl(const Decl *d, Type **branch = nullptr) const;
+    // An arithmetic atom: a (strict or non-strict) order or an equality
+    // between integers or reals.
+    bool is_arith_atom(Term *atom);
     // TRUE, FALSE, AND, OR, NOT or IFF.
     bool is_bool_connective_decl(const Decl *d) const;
     bool is_array_read_decl(const Decl *d, Type **index = nullptr, Type **element = nullptr) const;

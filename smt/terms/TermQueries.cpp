@@ -442,4 +442,14 @@ bool TermManager::get_type_cardinality(const Type *t, Number *count) const
     return false;
 }
 
+bool TermManager::is_arith_atom(Term *atom)
+{
+    Decl *d = atom->get_decl();
+    if (d == get_leq_decl(true) || d == get_leq_decl(false)) {
+        return true;
+    }
+    Type *arg = nullptr;
+    return is_equal_decl(d, &arg) && arg && (arg == get_int_type() || arg == get_real_type());
+}
+
 } // namespace qsol

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -481,6 +482,13 @@ TEST(Api, Configurations)
     EXPECT_TRUE(QSOL_ERROR_CONFIG(qsol_parse_config("no_such_option = 1\n")));
     EXPECT_TRUE(QSOL_ERROR_CONFIG(qsol_create_default_config(nullptr)));
     EXPECT_TRUE(QSOL_ERROR_CONFIG(qsol_parse_config_file(nullptr)));
+    {
+        // An endless input is refused, not buffered.
+        FILE *zeros = std::fopen("/dev/zero", "rb");
+        ASSERT_NE(zeros, nullptr);
+        EXPECT_TRUE(QSOL_ERROR_CONFIG(qsol_parse_config_file(zeros)));
+        std::fclose(zeros);
+    }
     qsol_config parsed = qsol_parse_config("model_generation = true\n");
     ASSERT_FALSE(QSOL_ERROR_CONFIG(parsed));
     qsol_env env = qsol_create_env(parsed);

@@ -79,11 +79,13 @@ TEST(LaZLemmaSearch, LemmasReachTheSearchWithoutTheInternalBranchAndBound)
         EXPECT_EQ(0, plain.extended);
         EXPECT_LE(1, cuts.normal + cuts.extended) << cuts.log;
         for (const Outcome *o : {&plain, &cuts}) {
-            EXPECT_NE(std::string::npos, o->log.find("LAZ - non-integral solution found, determining constraints for B&B\n"))
+            EXPECT_NE(std::string::npos,
+                      o->log.find("LAZ - non-integral solution found, determining constraints for B&B\n"))
                 << o->log;
             EXPECT_NE(std::string::npos, o->log.find("LAZ - B&B clause is: ")) << o->log;
         }
-        EXPECT_NE(std::string::npos, plain.log.find("LAZ - building B&B clause from violated int var\nLAZ - found violated var: "))
+        EXPECT_NE(std::string::npos,
+                  plain.log.find("LAZ - building B&B clause from violated int var\nLAZ - found violated var: "))
             << plain.log;
     }
 }

@@ -9,7 +9,7 @@
 #include "smt/tests/model_check.h"
 #include "smt/tests/random_script.h"
 #include "smt/tests/script_run.h"
-#include "smt/tests/smtlib_corpus.h"
+#include "tests/support/SmtlibCorpus.h"
 
 #include <pthread.h>
 
@@ -167,7 +167,7 @@ TEST(SmtLib2Script, RefusedSizes)
         std::string out = run(std::string("(declare-const x (_ BitVec 4))") + c.declaration + "(check-sat)");
         EXPECT_NE(out.find("(error \"ERROR: "), std::string::npos) << out;
         EXPECT_NE(out.find(c.message), std::string::npos) << out;
-        EXPECT_EQ(out.substr(out.size() - 8), "unknown\n"); // the refused part leaves the problem undecided
+        EXPECT_TRUE(out.ends_with(")\nsat\n")) << out; // the refused part is left out
     }
     // the smallest formats and words are taken
     EXPECT_EQ(run("(declare-const y (_ FloatingPoint 2 2))(declare-const z (_ BitVec 1))"
@@ -248,7 +248,7 @@ TEST(SmtLib2Script, DeeplyNestedUnknownCommand)
 {
     const std::size_t depth = 100000;
     std::string script = std::string("(foo ").append(depth, '(').append("x").append(depth, ')').append(")\n(check-sat)");
-    EXPECT_EQ(run(script), "(error \"unsupported command: foo (line: 1)\")\nunknown\n");
+    EXPECT_EQ(run(script), "(error \"unsupported command: foo (line: 1)\")\nsat\n");
 }
 
 // A let binds all its names at once, and may rebind a declared name: the
@@ -265,12 +265,15 @@ TEST(SmtLib2Script, ParallelLetModel)
     EXPECT_EQ(qsol::testing::first_false_assertion(env), "");
 }
 
-// After a refused command that may have left part of the problem out, a
-// check-sat answers unknown, never sat for what was read (each script is
-// unsat as written), until a pop below the refusal or a reset.
-TEST(SmtLib2Script, RefusedCommandsLeaveNoAnswer)
+// A refused command gets its error and leaves the state as it was: the
+// answers after it are those of the script without it (sat, then unsat once
+// (< x 0) joins), whatever the refusal (a term, a declaration, a definition,
+// a sort, an unknown command, a scope), and a :named annotation read before
+// the error defines no name.
+TEST(SmtLib2Script, RefusedCommandsLeaveTheStateAsItWas)
 {
     const char *decls = "(set-logic QF_LIA)(declare-fun x () Int)(declare-fun p () Bool)(assert (> x 0))";
+    const char *rest = "(check-sat)(assert (< x 0))(check-sat)";
     struct Case {
         const char *refused;
         const char *error;
@@ -279,28 +282,32 @@ TEST(SmtLib2Script, RefusedCommandsLeaveNoAnswer)
         {"(assert (not p (< x 0)))", "ERROR: not takes exactly 1 arguments (2 given)"},
         {"(assert (< (div x x) (- 1)))", "div by a term that is not an integer constant unsupported"},
         {"(assert (< (mod x 0) 0))", "mod by zero"},
-        {"(declare-fun y () V)(assert (< x y))", "unknown sort in the declaration of y (line: 1)"},
-        {"(define-fun y () Int (* zz x))(assert (< x y))", "unknown symbol: zz"},
-        {"(declare-fun f (V) Int)(assert (< x (f x)))", "unknown sort in the declaration of f (line: 1)"},
+        {"(declare-fun y () V)", "unknown sort in the declaration of y (line: 1)"},
+        {"(define-fun y () Int (* zz x))", "unknown symbol: zz"},
+        {"(declare-fun f (V) Int)", "unknown sort in the declaration of f (line: 1)"},
         {"(declare-sort V 4294967296)", "the arity of sort V is above 1024 (line: 1)"},
         {"(assert (< x 0.5))", "the decimal 0.5 is not a term of the logic QF_LIA (line: 1)"},
+        {"(foo)", "unsupported command: foo"},
+        {"(assertions)", "unsupported command: assertions"},
+        {"()", "syntax error, unexpected ')'"},
+        {"(pop 1)", "pop of more levels than were pushed"},
+        {"(set-logic QF_LRA)", "set-logic is invalid at this point"},
+        {"(assert (and (! p :named n) zz))", "unknown symbol: zz"},
     };
+    const std::string expected = run(std::string(decls) + rest);
+    ASSERT_EQ(expected, "sat\nunsat\n");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.refused);
-        const std::string out = run(std::string(decls) + c.refused + "(check-sat)");
+        const std::string out = run(std::string(decls) + c.refused + rest);
         EXPECT_EQ(out.rfind("(error \"" + std::string(c.error), 0), 0u) << out;
-        EXPECT_TRUE(out.ends_with(")\nunknown\n")) << out;
+        EXPECT_TRUE(out.ends_with(")\n" + expected)) << out;
     }
+    // the name of the refused assertion was not made
+    EXPECT_EQ(run(std::string(decls) + "(assert (and (! p :named n) zz))(define-fun n () Bool true)(assert n)" + rest),
+              "(error \"unknown symbol: zz (line: 1)\")\n" + expected);
     EXPECT_EQ(run("(set-logic QF_LRA)(declare-fun x () Real)(assert (> x 0.0))(assert (< x (/ 5 0)))"
                   "(assert (< x 0.0))(check-sat)"),
-              "(error \"division by zero (line: 1)\")\nunknown\n");
-    // the refusal goes with its level; a reset of the assertions forgets it
-    EXPECT_EQ(run(std::string(decls) + "(push 1)(assert zz)(check-sat)(pop 1)(assert (< x 0))(check-sat)"),
-              "(error \"unknown symbol: zz (line: 1)\")\nunknown\nunsat\n");
-    EXPECT_EQ(run(std::string(decls) + "(assert zz)(push 1)(pop 1)(assert (< x 0))(check-sat)"),
-              "(error \"unknown symbol: zz (line: 1)\")\nunknown\n");
-    EXPECT_EQ(run(std::string(decls) + "(assert zz)(reset-assertions)(assert (< x 0))(check-sat)"),
-              "(error \"unknown symbol: zz (line: 1)\")\nsat\n");
+              "(error \"division by zero (line: 1)\")\nunsat\n");
     // a refused query changes nothing
     EXPECT_EQ(run(std::string(decls) + "(get-model)(assert (< x 0))(check-sat)"),
               "(error \"no model available (line: 1)\")\nunsat\n");
@@ -892,9 +899,8 @@ TEST(SmtLib2Script, AssumptionsOverEliminatedVariables)
 // Assumed atoms over terms that only the constraint encoding gives a meaning
 // (absolute values, integer division, integer parts, term-level
 // if-then-else) where cores or interpolants are asked for: with cores the
-// atom is a label whose definition no core names; with interpolation no
-// literal stands for it, so a check it takes part in answers unsat only
-// when the other assumptions are enough, and unknown otherwise, never sat.
+// atom is a label whose definition no core names; with interpolation a
+// label that implies the assumed literal, so both answer as the default.
 TEST(SmtLib2Script, EncodedAssumptionsWithCoresAndInterpolants)
 {
     const char *script =
@@ -910,7 +916,7 @@ TEST(SmtLib2Script, EncodedAssumptionsWithCoresAndInterpolants)
     } cases[] = {
         {"unsat_core_generation", "(get-unsat-core)(assert (! (< (ite b i 0) 0) :named a3))(check-sat)(get-unsat-core)",
          "unsat\nsat\nsat\nunsat\nunsat\n((= 0 (abs i)))\n(a1)\nunsat\n(a1 a2 a3)\n"},
-        {"interpolation", "", "unknown\nunknown\nunknown\nunknown\nunsat\n((not b))\n"},
+        {"interpolation", "", "unsat\nsat\nsat\nunsat\nunsat\n((= 0 (abs i)))\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.option);
@@ -998,14 +1004,12 @@ TEST(SmtLib2Script, AssertionsEmptyAssumptionsAndRefusedForms)
          "(set-option :produce-assertions true)(declare-fun p () Bool)(declare-fun x () Int)(get-assertions)"
          "(assert p)(push 1)(assert (< x 2))(get-assertions)(pop 1)(get-assertions)",
          "()\n(p\n (not (<= 2 x)))\n(p)\n"},
-        {"no assumptions", "(declare-fun p () Bool)(assert p)(check-sat-assuming ())(assert (not p))(check-sat-assuming ())",
+        {"no assumptions",
+         "(declare-fun p () Bool)(assert p)(check-sat-assuming ())(assert (not p))(check-sat-assuming ())",
          "sat\nunsat\n"},
-        {"reset is refused", "(reset)", "(error \"unsupported command: reset (line: 1)\")\n"},
-        {"get-option is refused", "(get-option :produce-models)",
-         "(error \"unsupported command: get-option (line: 1)\")\n"},
-        {"fp.leq takes two arguments",
-         "(declare-fun a () Float32)(declare-fun b () Float32)(declare-fun c () Float32)(assert (fp.leq a b c))",
-         "(error \"ERROR: fp.leq takes exactly 2 arguments (3 given) (line: 1)\")\n"},
+        {"fp.leq takes two arguments or more",
+         "(declare-fun a () Float32)(declare-fun b () Float32)(declare-fun c () Float32)(assert (fp.leq a))",
+         "(error \"ERROR: fp.leq takes exactly 2 arguments (1 given) (line: 1)\")\n"},
         {"overflow predicates take words of one width",
          "(declare-fun a () (_ BitVec 3))(declare-fun b () (_ BitVec 4))(assert (bvuaddo a b))",
          "(error \"type error. bvuaddo takes words of one width (line: 1)\")\n"},
@@ -1045,7 +1049,8 @@ TEST(SmtLib2Script, OverflowPredicatesOnAllSmallWords)
         std::string expected;
         for (int a = 0; a <= top; ++a) {
             for (int b = 0; b <= (unary ? 0 : top); ++b) {
-                script += "(push 1)(assert (= x " + word(a) + "))(assert (= y " + word(b) + "))(check-sat-assuming (p))(pop 1)";
+                script += "(push 1)(assert (= x " + word(a) + "))(assert (= y " + word(b) +
+                          "))(check-sat-assuming (p))(pop 1)";
                 expected += op.overflows(a, b) ? "sat\n" : "unsat\n";
             }
         }
@@ -1084,4 +1089,179 @@ TEST(SmtLib2Script, FloatClausificationStopsWhenTheTestSays)
     EXPECT_EQ(out, "unknown\n");
     EXPECT_EQ(stop.calls, 100);
     EXPECT_LT(seconds, 1.5);
+}
+
+// Declarations, definitions (also by :named) and sorts made after a push go
+// with their scope: a popped name is undeclared and may be declared again,
+// also with another sort; the answers and models speak of the names in
+// force, under the names the script gave (also names the term manager keeps
+// for itself, and the spelling a fresh declaration took).
+TEST(SmtLib2Script, DeclarationsGoWithTheirScope)
+{
+    struct Case {
+        const char *name;
+        const char *script;
+        const char *output;
+    } cases[] = {
+        {"a popped declaration is undeclared", "(push 1)(declare-fun y () Int)(pop 1)(assert (> y 0))(check-sat)",
+         "(error \"unknown symbol: y (line: 1)\")\nsat\n"},
+        {"declared again with another sort",
+         "(push 1)(declare-fun y () Int)(declare-fun f (Int) Int)(assert (> (f y) 0))(check-sat)(pop 1)"
+         "(declare-fun y () Real)(declare-fun f (Real) Bool)(assert (and (f y) (= y 0.5)))(check-sat)"
+         "(get-value (y (f y)))(assert (not (f 0.5)))(check-sat)",
+         "sat\nsat\n((y 0.5)\n ((f y) true))\nunsat\n"},
+        {"a popped definition",
+         "(push 1)(define-fun z () Int 3)(define-fun g ((a Int)) Int a)(pop 1)(assert (= (g 1) 1))"
+         "(define-fun z () Bool true)(define-fun g ((a Bool)) Bool a)(assert (not (g z)))(check-sat)",
+         "(error \"unknown symbol: g (line: 1)\")\nunsat\n"},
+        {"a popped name", "(declare-fun p () Bool)(push 1)(assert (! p :named n))(pop 1)(assert (not n))(check-sat)",
+         "(error \"unknown symbol: n (line: 1)\")\nsat\n"},
+        {"popped sorts",
+         "(push 1)(declare-sort S 0)(define-sort I () Int)(define-sort P (X) (Array X X))(pop 1)"
+         "(declare-fun s () S)(declare-fun i () I)(declare-fun a () (P Int))(declare-sort P 0)"
+         "(declare-fun q () P)(declare-fun r () P)(assert (distinct q r))(check-sat)",
+         "(error \"unknown sort in the declaration of s (line: 1)\")\n"
+         "(error \"unknown sort in the declaration of i (line: 1)\")\n"
+         "(error \"sort P is not parametric (line: 1)\")\nsat\n"},
+        {"a sort declared before the push stays",
+         "(declare-sort S 0)(push 1)(declare-fun s () S)(pop 1)(declare-fun t () S)(check-sat)", "sat\n"},
+        {"global declarations",
+         "(set-option :global-declarations true)(push 1)(declare-fun y () Int)(define-fun d () Int 2)"
+         "(declare-sort S 0)(pop 1)(declare-fun s () S)(assert (> y d))(check-sat)(get-option :global-declarations)",
+         "sat\ntrue\n"},
+        {"a model lists the declarations in force",
+         "(declare-fun x () Int)(push 1)(declare-fun y () Int)(pop 1)(declare-fun y () Bool)"
+         "(assert (and y (= x 1)))(check-sat)(get-model)",
+         "sat\n(\n  (define-fun x () Int 1)\n  (define-fun y () Bool true)\n)\n"},
+        {"the spelling a fresh declaration took stays the script's",
+         "(push 1)(declare-fun y () Int)(pop 1)(declare-fun y () Bool)(declare-fun y_0 () Int)"
+         "(assert (and y (> y_0 2) (< y_0 4)))(check-sat)(get-model)(get-assertions)",
+         "sat\n(\n  (define-fun y () Bool true)\n  (define-fun y_0 () Int 3)\n)\n"
+         "((and (not (<= 4 y_0)) (and y (not (<= y_0 2)))))\n"},
+        {"names the term manager keeps for itself",
+         "(declare-fun || () Int)(declare-fun |`a| () Int)(assert (and (> || |`a|) (> |`a| 5) (< || 8)))"
+         "(check-sat)(get-value (|| |`a|))(get-model)",
+         "sat\n((|| 7)\n (|`a| 6))\n(\n  (define-fun || () Int 7)\n  (define-fun |`a| () Int 6)\n)\n"},
+        {"reset-assertions pops the declarations of the pushes",
+         "(declare-fun x () Int)(push 1)(declare-fun y () Int)(reset-assertions)(assert (> x y))"
+         "(assert (> x 0))(check-sat)",
+         "(error \"unknown symbol: y (line: 1)\")\nsat\n"},
+        {"reset forgets everything",
+         "(set-logic QF_LIA)(declare-fun x () Int)(assert (> x 0))(set-option :random-seed 3)(reset)"
+         "(get-option :random-seed)(set-logic QF_UF)(declare-fun x () Bool)(assert (not x))(check-sat)(get-model)",
+         "0\nsat\n(\n  (define-fun x () Bool false)\n)\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.script), c.output);
+    }
+}
+
+// An interpolant over a declaration made again after a pop names it as the
+// script does.
+TEST(SmtLib2Script, InterpolantOfADeclarationMadeAgain)
+{
+    Configuration config;
+    config.interpolation = true;
+    Environment env(config);
+    const std::string out = qsol::testing::run_script(
+        env, "(push 1)(declare-fun y () Int)(assert (> y 0))(check-sat)(pop 1)(declare-fun y () Bool)"
+             "(declare-fun p () Bool)(assert (! (and y p) :interpolation-group a))"
+             "(assert (! (not y) :interpolation-group b))(check-sat)(get-interpolant (a))");
+    EXPECT_EQ(out, "sat\nunsat\ny\n");
+}
+
+// Standard forms beyond the two-argument operators of the term builder:
+// chainable float comparisons, left-associative divisions, `fp` over words
+// that are not numerals; echo, get-option; and a numeral outside its width
+// is an error naming the literal.
+TEST(SmtLib2Script, StandardFormsOfTheFrontEnd)
+{
+    const std::string floats =
+        "(declare-fun a () Float32)(declare-fun b () Float32)(declare-fun c () Float32)(declare-fun d () Float32)";
+    struct Case {
+        std::string name;
+        std::string script;
+        std::string output;
+    } cases[] = {
+        {"fp.lt chains", floats + "(assert (fp.lt a b c d))(check-sat)(assert (fp.lt d b))(check-sat)", "sat\nunsat\n"},
+        {"fp.leq chains", floats + "(assert (fp.leq a b c))(assert (fp.lt c a))(check-sat)", "unsat\n"},
+        {"fp.gt chains", floats + "(assert (fp.gt a b c))(assert (fp.geq c a))(check-sat)", "unsat\n"},
+        {"fp.geq chains", floats + "(assert (fp.geq a b c))(assert (not (fp.geq a c)))(check-sat)", "unsat\n"},
+        {"fp.eq chains", floats + "(assert (fp.eq a b c))(assert (not (fp.eq a c)))(check-sat)", "unsat\n"},
+        {"/ is left-associative", "(declare-fun r () Real)(assert (= (/ r 1 2 3) 1.0))(check-sat)(get-value (r))",
+         "sat\n((r 6.0))\n"},
+        {"div is left-associative",
+         "(declare-fun x () Int)(assert (= (div x 2 3) 1))(assert (or (< x 6) (> x 11)))(check-sat)", "unsat\n"},
+        {"fp over words",
+         "(declare-fun s () (_ BitVec 1))(declare-fun e () (_ BitVec 8))(declare-fun m () (_ BitVec 23))"
+         "(assert (fp.eq (fp s e m) ((_ to_fp 8 24) RNE (- 2.0))))(check-sat)(get-value (s e m))",
+         "sat\n((s (_ bv1 1))\n (e (_ bv128 8))\n (m (_ bv0 23)))\n"},
+        {"fp takes a one-bit sign",
+         "(declare-fun s () (_ BitVec 2))(declare-fun e () (_ BitVec 8))(declare-fun m () (_ BitVec 23))"
+         "(assert (fp.isNaN (fp s e m)))",
+         "(error \"ERROR: fp argument 1 must have width 1 (line: 1)\")\n"},
+        {"echo", "(echo \"a \"\"b\"\" c\")(echo \"\")", "\"a \"\"b\"\" c\"\n\"\"\n"},
+        {"echo takes a string", "(echo a)", "(error \"echo takes one string (line: 1)\")\n"},
+        {"get-option",
+         "(get-option :produce-models)(set-option :random-seed 7)(get-option :random-seed)"
+         "(set-option :regular-output-channel \"stdout\")(get-option :regular-output-channel)(get-option "
+         ":print-success)"
+         "(get-option :no-such-option)",
+         "true\n7\n\"stdout\"\nfalse\nunsupported\n"},
+        {"a numeral outside its width", "(assert (= (_ bv64 5) (_ bv64 5)))(check-sat)",
+         "(error \"(_ bv64 5) is not a literal of its width: the number 64 doesn't fit in 5 bits (line: 1)\")\n"
+         "sat\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.script), c.output);
+    }
+}
+
+// Assumptions whose atoms need auxiliary terms (integer division, absolute
+// value, if-then-else, integer parts, words, defined symbols) are answered
+// with interpolation on as without it, and both answers are right: a sat
+// model holds the assumption, an unsat one names it. Each negated form too.
+TEST(SmtLib2Script, AssumptionsWithAuxiliaryTermsUnderInterpolation)
+{
+    const std::string decls = "(declare-fun x () Int)(declare-fun r () Real)(declare-fun w () (_ BitVec 8))"
+                              "(define-fun p ((a Int)) Bool (> a 5))(assert (! (> x 7) :interpolation-group g))";
+    struct Case {
+        const char *assumption;
+        bool sat;
+    } cases[] = {
+        {"(> (mod x 3) 0)", true},
+        {"(< (mod x 3) 0)", false},
+        {"(< (abs x) 0)", false},
+        {"(not (< (abs x) 0))", true},
+        {"(< (ite (> x 2) x 3) 0)", false},
+        {"(not (> (ite (> x 2) x 3) 0))", false},
+        {"(> (ite (> x 2) x 0) 1)", true},
+        {"(> (div x 4) 1)", true},
+        {"(< (div x 4) 1)", false},
+        {"(is_int r)", true},
+        {"(not (is_int (to_real x)))", false},
+        {"(> (to_int r) 2)", true},
+        {"(bvult (bvadd w #x01) w)", true},
+        {"(= (bvmul w #x02) #x01)", false},
+        {"(not (bvule w (bvor w #x10)))", false},
+        {"(p x)", true},
+        {"(not (p x))", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.assumption);
+        const std::string script =
+            decls + "(check-sat-assuming (" + c.assumption + "))" +
+            (c.sat ? "(get-value (" + std::string(c.assumption) + "))" : "(get-unsat-assumptions)");
+        const std::string expected = c.sat ? "sat\n((" + std::string(c.assumption) + " true))\n"
+                                           : "unsat\n(" + std::string(c.assumption) + ")\n";
+        for (const bool interpolation : {false, true}) {
+            Configuration config;
+            config.model_generation = true;
+            config.interpolation = interpolation;
+            Environment env(config);
+            EXPECT_EQ(qsol::testing::run_script(env, script), expected) << "interpolation " << interpolation;
+        }
+    }
 }

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "smt/tests/smtlib_corpus.h"
+#include "tests/support/SmtlibCorpus.h"
 
 #include <cstdlib>
 #include <filesystem>

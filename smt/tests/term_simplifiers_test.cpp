@@ -3,7 +3,7 @@
 // user functions, arrays and floating point, as the term manager applies
 // them while building terms. Expected terms are built with the hook off.
 #include "smt/terms/StdTermSimplifier.h"
-#include "smt/theory/fp/IEEEFloat.h"
+#include "smt/utils/IEEEFloat.h"
 #include "term_test_util.h"
 
 #include <gtest/gtest.h>

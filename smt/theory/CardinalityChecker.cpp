@@ -212,8 +212,6 @@ bool CardinalityChecker::generate_lemmas(const std::vector<Term *> &reps, const 
                         same.push_back(t);
                     }
                 }
-                LogStream &line = log(2);
-                line << "   Clause [ ";
                 std::vector<Term *> clause;
                 bool holds = false;
                 for (std::size_t i = 0; i < same.size() && !holds; ++i) {
@@ -224,17 +222,23 @@ bool CardinalityChecker::generate_lemmas(const std::vector<Term *> &reps, const 
                             break;
                         }
                         if (e != tm_->make_false()) {
-                            line << e->get_id() << " ";
                             clause.push_back(e);
                         }
                     }
                 }
+                // the line is written once the equalities are made: making
+                // one may log at another level through the same logger
+                LogStream &line = log(2);
+                line << "   Clause [ ";
+                for (Term *e : clause) {
+                    line << e->get_id() << " ";
+                }
+                line << (holds ? "] holds" : "] ") << (holds ? "" : std::to_string(clause.size()));
+                logger_->endl();
                 if (!holds) {
-                    line << "] " << clause.size();
                     lemmas_.push_back(std::move(clause));
                     added = true;
                 }
-                logger_->endl();
             }
         }
         log(2) << "Added " << lemmas_.size() << " clauses";

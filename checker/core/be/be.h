@@ -19,8 +19,8 @@
 #include <cstdio>
 
 #include "checker/core/be/BeCnf.h"
+#include "checker/core/cinit/EnvFwd.h"
 
-class PellumEnv;
 class LinkedStack;
 class RbcManager;
 struct Rbc;

@@ -9,8 +9,8 @@
 
 #include "checker/core/bmc/bmcDump.h"
 #include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/cinit/EnvFwd.h"
 
-class PellumEnv;
 class Prop;
 class BeFsm;
 class BoolSexpFsm;

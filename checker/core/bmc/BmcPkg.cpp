@@ -58,6 +58,11 @@ bool check_length(OptsHandler* opts, const char* value, void* arg) {
   if (k != kBadValue && compatible(k, loop)) return true;
   StreamMgr_print_error(streams(arg), "Given value is not compatible with current ");
   StreamMgr_print_error(streams(arg), "loopback value set to %s.\n", loop);
+  // The loop is not to blame for a length that is no length at all.
+  if (k == kBadValue)
+    StreamMgr_print_error(streams(arg), "(the length \"%s\" is not an integer)\n", value);
+  else if (k < 0)
+    StreamMgr_print_error(streams(arg), "(the length must not be negative)\n");
   return false;
 }
 

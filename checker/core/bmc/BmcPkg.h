@@ -2,7 +2,8 @@
 // options and their typed accessors, and its quit.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
 class OptsHandler;
 
 // Registers the BMC options once per environment (guarded by the option

@@ -9,9 +9,9 @@
 // cone).
 #pragma once
 
-#include <cstdio>
+#include "checker/core/cinit/EnvFwd.h"
 
-class PellumEnv;
+#include <cstdio>
 
 // 0 when the model is ready for BMC, 1 otherwise. Ready when the BE FSM is
 // set up, or when the package is initialised, cone_of_influence is on and

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
@@ -52,6 +53,9 @@ class Converter {
   be_ptr convert(Node* expr) {
     if (expr == nullptr) return Be_true(mgr_);
     if (void* found = assoc_find(memo_, expr); found != nullptr) return static_cast<be_ptr>(found);
+    // A check point per new node: one conversion of a large model runs for
+    // seconds (nothing is in the memo before its node is done).
+    Cmd_check_interrupt(env_);
     be_ptr result = convert_node(expr);
     assoc_insert(memo_, expr, result);
     return result;

@@ -8,8 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/be/be.h"
+#include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cinit/ToolIdentity.h"
 #include "checker/core/enc/be/BeEnc.h"
@@ -25,8 +26,6 @@
 namespace {
 
 constexpr int kPathRoom = 4086;
-
-Logger* logger_of(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
 
 // The model file name without directories and without its last extension.
 std::string base_name(const char* path) {

@@ -2,12 +2,14 @@
 // copy with its models, and the output helpers.
 #pragma once
 
+#include <vector>
+
 #include <string>
 
 #include "checker/core/be/be.h"
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/sat/SatSolver.h"
 
-class PellumEnv;
 class Prop;
 class Prop_Rewriter;
 class BeFsm;
@@ -58,8 +60,9 @@ class PropCheck {
   // "-- no proof or counterexample found with bound k" as a bound line.
   void print_no_proof(int k) const;
   // Records a counterexample of bound k read off the solver: status False,
-  // and with counter_examples the trace printed and recorded.
-  void counterexample(SatSolver* solver, be_ptr problem, int k) const;
+  // and with counter_examples the trace printed and recorded. For an LTL
+  // property a path ending in a deadlock state is said so.
+  void counterexample(SatSolver* solver, be_ptr problem, int k, bool ltl = false) const;
 
  private:
   Prop_Rewriter* rewriter_ = nullptr;
@@ -73,6 +76,14 @@ SatIncSolver* create_inc_solver(PellumEnv* env);
 // raised as errors).
 bool solve(PellumEnv* env, SatSolver* solver, const char* where);
 bool solve_without(PellumEnv* env, SatIncSolver* solver, SatSolverGroup group, const char* where);
+
+// Whether the state at real time `time` of a satisfying assignment (the
+// solver's model literals) has no successor in the FSM: a counterexample
+// ending there is a finite path that extends to no infinite one. Unassigned
+// bits are left free.
+bool ends_in_deadlock(PellumEnv* env, BeFsm* fsm, const std::vector<int>& model, int time);
+// Prints the note on a counterexample that ends in a deadlock state.
+void print_deadlock_note(PellumEnv* env);
 
 // Destroys a solver on scope exit.
 struct SolverGuard {

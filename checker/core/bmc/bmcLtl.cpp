@@ -96,7 +96,7 @@ int Bmc_GenSolveLtl(PellumEnv* env, Prop* prop, int k, int l, bool from_zero, bo
     BeCnf_destroy(cnf);
     if (solve(env, solver, "Bmc_GenSolveLtl")) {
       c.print_verdict(false, false);
-      c.counterexample(solver, problem, i);
+      c.counterexample(solver, problem, i, true);
       return 0;
     }
     no_counterexample(c, i, suffix);
@@ -131,7 +131,7 @@ int Bmc_GenSolveLtlInc(PellumEnv* env, Prop* prop, int k, int l, bool from_zero)
     const bool sat = solve(env, solver, "Bmc_GenSolveLtlInc");
     if (sat) {
       c.print_verdict(false, false);
-      c.counterexample(solver, Be_and(c.mgr, init, tableau), i);
+      c.counterexample(solver, Be_and(c.mgr, init, tableau), i, true);
     } else {
       no_counterexample(c, i, suffix);
     }

@@ -9,9 +9,10 @@
 #include "checker/core/bmc/bmcInt.h"
 #include "checker/core/bmc/bmcModel.h"
 #include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
-#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/printers/MasterPrinter.h"
@@ -40,8 +41,6 @@ constexpr char kTrace[] = "ebmcsimtr";
 constexpr char kTraceIndex[] = "ebmcsimtridx";
 constexpr char kDesc[] = "BMC Simulation";
 
-ErrorMgr* errors(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-TraceMgr* traces(PellumEnv* env) { return PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR); }
 NodeSeq* bool_symbols(PellumEnv* env) { return SexpFsm_get_symbols_list(PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM)); }
 
 void random_seed(SatSolver* solver) {
@@ -51,12 +50,13 @@ void random_seed(SatSolver* solver) {
 
 [[noreturn]] void bad_answer(PellumEnv* env, int result) {
   if (result == SAT_RESULT_OUT_OF_TIME || result == SAT_RESULT_OUT_OF_MEMORY) {
-    ErrorMgr_internal_error(errors(env), "Sorry, solver ran out of resources and aborted the execution.\n");
+    ErrorMgr_internal_error(errors_of(env), "Sorry, solver ran out of resources and aborted the execution.\n");
   }
   if (result == SAT_RESULT_INTERNAL_ERROR) {
-    ErrorMgr_internal_error(errors(env), "Sorry, solver answered with a fatal Internal Failure during problem solving.\n");
+    ErrorMgr_internal_error(errors_of(env),
+                            "Sorry, solver answered with a fatal Internal Failure during problem solving.\n");
   }
-  ErrorMgr_internal_error(errors(env), " Bmc_Simulate: Unexpected value in sat result");
+  ErrorMgr_internal_error(errors_of(env), " Bmc_Simulate: Unexpected value in sat result");
 }
 
 // The state (and frozen) part of a step at time t.
@@ -66,7 +66,7 @@ be_ptr state_at(PellumEnv* env, const Trace* trace, TraceStep step, BeEnc* enc, 
 }
 
 void print_trace(PellumEnv* env, bool changes_only) {
-  TraceMgr_execute_plugin(traces(env), nullptr, changes_only ? 0 : 1, BmcSim_get_current_trace_index(env));
+  TraceMgr_execute_plugin(traces_of(env), nullptr, changes_only ? 0 : 1, BmcSim_get_current_trace_index(env));
 }
 
 // The user's choice among the states a satisfiable solver admits (at most
@@ -155,8 +155,8 @@ Trace* choose_state(PellumEnv* env, SatIncSolver* solver, BeEnc* enc, NodeSeq* s
 
 // Registers a new simulation trace and makes it current.
 int register_current(PellumEnv* env, Trace* trace) {
-  const int index = TraceMgr_register_trace(traces(env), trace);
-  TraceMgr_set_current_trace(traces(env), index);
+  const int index = TraceMgr_register_trace(traces_of(env), trace);
+  TraceMgr_set_current_trace(traces_of(env), index);
   BmcSim_set_current_trace(env, trace, index);
   return index;
 }
@@ -185,11 +185,12 @@ int Bmc_pick_state_from_constr(PellumEnv* env, BeFsm* fsm, BddEnc* /*bdd_enc*/, 
                                bool display_all) {
   SatIncSolver* solver = Sat_create_inc_solver(env, get_sat_solver(env));
   if (solver == nullptr) {
-    ErrorMgr_internal_error(errors(env), "Non-incremental sat solver '%s' is not available.", get_sat_solver(env));
+    ErrorMgr_internal_error(errors_of(env), "Non-incremental sat solver '%s' is not available.", get_sat_solver(env));
   }
   bmc_int::SolverGuard guard{solver};
   if (mode == BMC_SIM_RANDOM) random_seed(solver);
-  if (mode < 0 || mode > 2) ErrorMgr_internal_error(errors(env), "%s: Invalid mode given", "Bmc_pick_state_from_constr");
+  if (mode < 0 || mode > 2)
+    ErrorMgr_internal_error(errors_of(env), "%s: Invalid mode given", "Bmc_pick_state_from_constr");
   BeEnc* enc = BeFsm_get_be_encoding(fsm);
   BeMgr* mgr = BeEnc_get_be_manager(enc);
   be_ptr problem = Be_and(mgr, Be_and(mgr, BeFsm_get_init(fsm), Be_and(mgr, BeFsm_get_invar(fsm), constraint)), constraint);
@@ -200,7 +201,7 @@ int Bmc_pick_state_from_constr(PellumEnv* env, BeFsm* fsm, BddEnc* /*bdd_enc*/, 
     return -1;
   }
   if (result != SAT_RESULT_SATISFIABLE) {
-    ErrorMgr_internal_error(errors(env), "%s: Unexpected value in sat result", "Bmc_pick_state_from_constr");
+    ErrorMgr_internal_error(errors_of(env), "%s: Unexpected value in sat result", "Bmc_pick_state_from_constr");
   }
   Trace* trace = mode == BMC_SIM_INTERACTIVE
                      ? choose_state(env, solver, enc, bool_symbols(env), false, display_all)
@@ -213,7 +214,7 @@ int BmcSim_pick_state(PellumEnv* env, Node* label, be_ptr constraint, int mode, 
   auto* fsm = PellumEnv_get<BeFsm>(env, ENV_BE_FSM);
   int index = -1;
   if (label != nullptr) {
-    TraceMgr* mgr = traces(env);
+    TraceMgr* mgr = traces_of(env);
     Trace* source = TraceMgr_get_trace_at_index(mgr, TraceLabel_get_trace(label));
     Trace* copy = Trace_copy(source, TraceMgr_get_iterator_from_label(mgr, label), false);
     Trace_set_desc(copy, kDesc);
@@ -228,7 +229,7 @@ int BmcSim_pick_state(PellumEnv* env, Node* label, be_ptr constraint, int mode, 
                                                               : "No trace: initial state is inconsistent\n");
     return 1;
   }
-  if (verbose) TraceMgr_execute_plugin(traces(env), nullptr, -1, -1);
+  if (verbose) TraceMgr_execute_plugin(traces_of(env), nullptr, -1, -1);
   return 0;
 }
 
@@ -242,9 +243,9 @@ int Bmc_Simulate(PellumEnv* env, BeFsm* fsm, BddEnc* /*bdd_enc*/, be_ptr constra
   if (mode == BMC_SIM_RANDOM) {
     random_seed(solver);
   } else if (mode == BMC_SIM_INTERACTIVE) {
-    ErrorMgr_internal_error(errors(env), "%s: Interactive mode not supported yet", "Bmc_Simulate");
+    ErrorMgr_internal_error(errors_of(env), "%s: Interactive mode not supported yet", "Bmc_Simulate");
   } else if (mode != BMC_SIM_DETERMINISTIC) {
-    ErrorMgr_internal_error(errors(env), "%s: Invalid mode given", "Bmc_Simulate");
+    ErrorMgr_internal_error(errors_of(env), "%s: Invalid mode given", "Bmc_Simulate");
   }
   BeEnc* enc = BeFsm_get_be_encoding(fsm);
   BeMgr* mgr = BeEnc_get_be_manager(enc);
@@ -280,7 +281,7 @@ int Bmc_StepWiseSimulation(PellumEnv* env, BeFsm* fsm, BddEnc* /*bdd_enc*/, Trac
   if (solver == nullptr) return -1;
   bmc_int::SolverGuard guard{solver};
   if (mode == BMC_SIM_RANDOM) random_seed(solver);
-  if (mode < 0 || mode > 2) ErrorMgr_internal_error(errors(env), "%s: Invalid mode given", "Bmc_StepWiseSimulation");
+  if (mode < 0 || mode > 2) ErrorMgr_internal_error(errors_of(env), "%s: Invalid mode given", "Bmc_StepWiseSimulation");
   BeEnc* enc = BeFsm_get_be_encoding(fsm);
   BeMgr* mgr = BeEnc_get_be_manager(enc);
   be_ptr invar = BeFsm_get_invar(fsm);
@@ -328,7 +329,7 @@ std::vector<bool> Bmc_simulate_check_feasible_constraints(PellumEnv* env, BeFsm*
                                                           const std::vector<be_ptr>& constraints, be_ptr from) {
   SatIncSolver* solver = Sat_create_inc_solver(env, get_sat_solver(env));
   if (solver == nullptr) {
-    ErrorMgr_internal_error(errors(env), "Incremental sat solver '%s' is not available.\n", get_sat_solver(env));
+    ErrorMgr_internal_error(errors_of(env), "Incremental sat solver '%s' is not available.\n", get_sat_solver(env));
   }
   bmc_int::SolverGuard guard{solver};
   BeEnc* enc = BeFsm_get_be_encoding(fsm);
@@ -360,7 +361,8 @@ int BmcSim_check_feasible_constraints_from_texts(PellumEnv* env, const std::vect
   for (const std::string& text : texts) {
     Node* expr = nullptr;
     be_ptr be = nullptr;
-    const bool ok = ErrorMgr_catch(errors(env), [&] { be = Bmc_Utils_next_expr_string_to_be(enc, bdd_enc, text.c_str(), &expr); });
+    const bool ok = ErrorMgr_catch(errors_of(env),
+                                   [&] { be = Bmc_Utils_next_expr_string_to_be(enc, bdd_enc, text.c_str(), &expr); });
     if (!ok) {
       StreamMgr_print_error(streams(env), "In constraint: %s\n", text.c_str());
       StreamMgr_print_error(streams(env), "Parsing error: expected a next expression.\n");

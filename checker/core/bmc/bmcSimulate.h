@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "checker/core/be/be.h"
+#include "checker/core/cinit/EnvFwd.h"
 
-class PellumEnv;
 class BeFsm;
 class BddEnc;
 class Trace;

@@ -224,24 +224,21 @@ int past_depth(Node* f) {
 
 struct Interval {
   int start = 0;
-  int step = 1;
   int count = 0;
   int last = BMC_NO_LOOPBACK;
   int wrap = BMC_NO_LOOPBACK;
-  int next(int u) const { return u == last ? wrap : u + step; }
+  int next(int u) const { return u == last ? wrap : u + 1; }
 };
 
-Interval interval(Node* g, int t, int e, int k, int l, bool inclusive, bool past) {
+// The times a future operator at t ranges over up to e (inclusive or not):
+// up to the bound without a loop; with a loop, through the loop unrolled
+// once per level of past nesting, where the path's past repeats.
+Interval interval(Node* g, int t, int e, int k, int l, bool inclusive) {
   Interval I;
-  I.step = past ? -1 : 1;
   I.start = t;
   const int incl = inclusive ? 1 : 0;
   if (Bmc_Utils_IsNoLoopback(l)) {
     I.count = (e == kInfinity ? k - t : std::abs(e - t)) + incl;
-    return I;
-  }
-  if (past) {
-    I.count = t - e + incl;
     return I;
   }
   const int P = k - l;
@@ -279,10 +276,10 @@ be_ptr pltl_release_no_loop(TableauCtx& c, Node* a, Node* b, int t, int k) {
   return R;
 }
 
-be_ptr pltl_eval(TableauCtx& c, Node* a, Node* b, int t, int e, int k, int l, bool and_acc, bool past) {
-  if (b != nullptr && and_acc && !past && Bmc_Utils_IsNoLoopback(l)) return pltl_release_no_loop(c, a, b, t, k);
+be_ptr pltl_eval(TableauCtx& c, Node* a, Node* b, int t, int e, int k, int l, bool and_acc) {
+  if (b != nullptr && and_acc && Bmc_Utils_IsNoLoopback(l)) return pltl_release_no_loop(c, a, b, t, k);
   Node* main = b != nullptr ? b : a;
-  const Interval I = interval(main, t, e, k, l, true, past);
+  const Interval I = interval(main, t, e, k, l, true);
   be_ptr R = and_acc ? Be_true(c.mgr) : Be_false(c.mgr);
   int u = I.start;
   for (int i = 0; i < I.count; ++i, u = I.next(u)) {
@@ -292,7 +289,7 @@ be_ptr pltl_eval(TableauCtx& c, Node* a, Node* b, int t, int e, int k, int l, bo
       continue;
     }
     be_ptr h = pltl_at(c, b, u, k, l);
-    const Interval J = interval(a, t, u, k, l, false, past);
+    const Interval J = interval(a, t, u, k, l, false);
     int v = J.start;
     for (int j = 0; j < J.count; ++j, v = J.next(v)) {
       be_ptr av = pltl_at(c, a, v, k, l);
@@ -322,19 +319,33 @@ be_ptr pltl_at(TableauCtx& c, Node* f, int t, int k, int l) {
     case AND: result = Be_and(c.mgr, pltl_at(c, car(f), t, k, l), pltl_at(c, cdr(f), t, k, l)); break;
     case OR: result = Be_or(c.mgr, pltl_at(c, car(f), t, k, l), pltl_at(c, cdr(f), t, k, l)); break;
     case IFF: result = Be_iff(c.mgr, pltl_at(c, car(f), t, k, l), pltl_at(c, cdr(f), t, k, l)); break;
-    case OP_NEXT: result = pltl_eval(c, car(f), nullptr, t + 1, t + 1, k, l, true, false); break;
-    case OP_PREC: result = pltl_eval(c, car(f), nullptr, t - 1, t - 1, k, l, true, false); break;
+    case OP_NEXT: result = pltl_eval(c, car(f), nullptr, t + 1, t + 1, k, l, true); break;
+    case OP_PREC: result = pltl_eval(c, car(f), nullptr, t - 1, t - 1, k, l, true); break;
     case OP_NOTPRECNOT:
-      result = t == 0 ? Be_true(c.mgr) : pltl_eval(c, car(f), nullptr, t - 1, t - 1, k, l, true, false);
+      result = t == 0 ? Be_true(c.mgr) : pltl_eval(c, car(f), nullptr, t - 1, t - 1, k, l, true);
       break;
-    case OP_GLOBAL: result = pltl_eval(c, car(f), nullptr, t, kInfinity, k, l, true, false); break;
-    case OP_FUTURE: result = pltl_eval(c, car(f), nullptr, t, kInfinity, k, l, false, false); break;
-    case OP_HISTORICAL: result = pltl_eval(c, car(f), nullptr, t, 0, k, l, true, true); break;
-    case OP_ONCE: result = pltl_eval(c, car(f), nullptr, t, 0, k, l, false, true); break;
-    case UNTIL: result = pltl_eval(c, car(f), cdr(f), t, kInfinity, k, l, false, false); break;
-    case RELEASES: result = pltl_eval(c, car(f), cdr(f), t, kInfinity, k, l, true, false); break;
-    case SINCE: result = pltl_eval(c, car(f), cdr(f), t, 0, k, l, false, true); break;
-    case TRIGGERED: result = pltl_eval(c, car(f), cdr(f), t, 0, k, l, true, true); break;
+    case OP_GLOBAL: result = pltl_eval(c, car(f), nullptr, t, kInfinity, k, l, true); break;
+    case OP_FUTURE: result = pltl_eval(c, car(f), nullptr, t, kInfinity, k, l, false); break;
+    // The past operators by their one-step recurrences over the path's
+    // times (the unrolled times of a loop included), so that each time
+    // reuses the operator's value one time earlier: unrolling every
+    // earlier time again grew with the bound times the nesting.
+    case OP_HISTORICAL:
+      result = Be_and(c.mgr, pltl_at(c, car(f), t, k, l), t == 0 ? Be_true(c.mgr) : pltl_at(c, f, t - 1, k, l));
+      break;
+    case OP_ONCE: result = Be_or(c.mgr, pltl_at(c, car(f), t, k, l), pltl_at(c, f, t - 1, k, l)); break;
+    case UNTIL: result = pltl_eval(c, car(f), cdr(f), t, kInfinity, k, l, false); break;
+    case RELEASES: result = pltl_eval(c, car(f), cdr(f), t, kInfinity, k, l, true); break;
+    // a S b: b now, or a now and a S b before; a T b: b now, and a now or
+    // a T b before (true before the first time).
+    case SINCE:
+      result = Be_or(c.mgr, pltl_at(c, cdr(f), t, k, l),
+                     Be_and(c.mgr, pltl_at(c, car(f), t, k, l), pltl_at(c, f, t - 1, k, l)));
+      break;
+    case TRIGGERED:
+      result = Be_and(c.mgr, pltl_at(c, cdr(f), t, k, l),
+                      Be_or(c.mgr, pltl_at(c, car(f), t, k, l), t == 0 ? Be_true(c.mgr) : pltl_at(c, f, t - 1, k, l)));
+      break;
     case IMPLIES: ErrorMgr_report_error(c.errors, "'Implies' should had been nnf-ed away!\n");
     default:
       if (is_ctl(type)) unexpected_ctl(c, type);
@@ -392,8 +403,7 @@ be_ptr depth_one(TableauCtx& c, const BeFsm* fsm, Node* f, int k, bool past) {
   const int type = node_get_type(f);
   if (past) {
     switch (type) {
-      case RELEASES:
-        return Be_and(c.mgr, some_loop(c, k), pltl_eval(c, cdr(f), nullptr, 0, kInfinity, k, 0, true, false));
+      case RELEASES: return Be_and(c.mgr, some_loop(c, k), pltl_eval(c, cdr(f), nullptr, 0, kInfinity, k, 0, true));
       case OP_NEXT: return k == 1 ? single_loop(c, fsm, f, k, 0, true) : Be_false(c.mgr);
       case UNTIL: case OP_FUTURE: return Be_false(c.mgr);
       default: return Be_and(c.mgr, some_loop(c, k), pltl_at(c, f, 0, k, 0));

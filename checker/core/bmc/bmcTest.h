@@ -3,7 +3,8 @@
 // checker to verify.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
 struct Node;
 
 // kind: 0 a random formula, 1 G, 2 F, 3 U, 4 V, 5 H, 6 O, 7 S, 8 T at the

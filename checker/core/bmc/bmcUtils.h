@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "checker/core/be/be.h"
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/sat/SatSolver.h"
 
-class PellumEnv;
 class BeEnc;
 class BddEnc;
 class BoolEnc;

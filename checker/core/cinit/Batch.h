@@ -2,7 +2,7 @@
 // started without -int.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // What distinguishes the batch procedures of the layers.
 struct PellumCoreBatchStyle {

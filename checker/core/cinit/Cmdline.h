@@ -6,9 +6,10 @@
 // initialise. The table lives in the tool identity and dies with it.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 
-class PellumEnv;
 class OptsHandler;
 
 // A flag's callback: (options handler, argument or null, environment) ->

@@ -37,6 +37,7 @@ constexpr char kInitFunsKey[] = "_pellum_core_init_funs_";
 constexpr char kInitFunsNumKey[] = "_pellum_core_init_funs_num_";
 constexpr char kCoreInitFlag[] = "_pellum_core_init_";
 constexpr char kExitingFlag[] = "_pellum_core_exiting_";
+constexpr char kFinalQuitFlag[] = "_pellum_core_final_quit_";
 
 using PairTable = std::vector<PellumCoreInitPair>;
 
@@ -87,12 +88,14 @@ void PellumCore_init(PellumEnv* env, const PellumCoreInitPair* pairs, int count)
 }
 
 void PellumCore_quit(PellumEnv* env) {
+  PellumEnv_set_flag(env, kFinalQuitFlag, true);
   quit_layer_packages(env);
   delete static_cast<PairTable*>(PellumEnv_remove_value(env, kInitFunsKey));
   PellumEnv_remove_value(env, kInitFunsNumKey);
   PellumCore_quit_base_packages(env);
   PellumCore_free_identity();
   PellumEnv_set_flag(env, kCoreInitFlag, false);
+  PellumEnv_remove_flag(env, kFinalQuitFlag);
 }
 
 void PellumCore_quit_at_exit(PellumEnv* env) {
@@ -102,6 +105,8 @@ void PellumCore_quit_at_exit(PellumEnv* env) {
 }
 
 bool PellumCore_is_exiting(PellumEnv* env) { return PellumEnv_get_flag(env, kExitingFlag); }
+
+bool PellumCore_is_final_quit(PellumEnv* env) { return PellumEnv_get_flag(env, kFinalQuitFlag); }
 
 void PellumCore_reset(PellumEnv* env) {
   Logger* logger = cinit::logger(env);

@@ -7,7 +7,9 @@
 // packages, keeping streams, options, commands, history and timers.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/utils/LeakCheckBuild.h"
+
+#include "checker/core/cinit/EnvFwd.h"
 
 using PellumCorePkgFn = void (*)(PellumEnv* env);
 
@@ -31,21 +33,11 @@ void PellumCore_quit(PellumEnv* env);
 // machines, encodings, diagrams, the circuit converter) are left to the
 // system instead of being freed piece by piece.
 void PellumCore_quit_at_exit(PellumEnv* env);
-// Whether this build checks at the process's end that everything was freed
-// (the sanitizer builds): then every quit frees everything.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool PELLUM_BUILD_CHECKS_LEAKS = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
-inline constexpr bool PELLUM_BUILD_CHECKS_LEAKS = true;
-#else
-inline constexpr bool PELLUM_BUILD_CHECKS_LEAKS = false;
-#endif
-#else
-inline constexpr bool PELLUM_BUILD_CHECKS_LEAKS = false;
-#endif
 // Whether the environment is in that last quit.
 bool PellumCore_is_exiting(PellumEnv* env);
+// Whether the packages quit for good (PellumCore_quit) rather than for a
+// reset: what a package keeps across resets goes then.
+bool PellumCore_is_final_quit(PellumEnv* env);
 // What a package's quit took out of the environment: destroyed, unless the
 // environment is exiting.
 template <class T>

@@ -4,7 +4,7 @@
 // a name stays fresh for as long as its environment lives.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // The counter called name, created with the value initial on first use; the
 // reference stays valid until the environment is destroyed.

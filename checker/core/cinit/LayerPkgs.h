@@ -2,7 +2,7 @@
 // the core add-ons and an empty package.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Brings up (takes down) the add-ons the base layer is built with.
 void CoreAddons_init(PellumEnv* env);

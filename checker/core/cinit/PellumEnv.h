@@ -14,9 +14,8 @@
 // interner and the memo tables made by PellumEnv_get_memo_hash.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/assoc.h"
-
-class PellumEnv;
 
 // Keys of the fixed slots used by the system.
 #define ENV_LOGGER "+!_logger"

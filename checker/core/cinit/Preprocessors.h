@@ -6,7 +6,7 @@
 // options package's init and freed by its quit.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Builds the table (reading the environment variable CPP once) and stores it
 // in the environment under "preprocessors_list".

@@ -8,9 +8,9 @@
 // flags (see Cmdline.h).
 #pragma once
 
-#include <cstdio>
+#include "checker/core/cinit/EnvFwd.h"
 
-class PellumEnv;
+#include <cstdio>
 
 // Prints the tool's banner on the given file.
 using PellumCoreBannerPrinter = void (*)(std::FILE* out);

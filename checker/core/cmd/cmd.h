@@ -9,9 +9,9 @@
 // belong to the interpreter: a handler copies what it keeps.
 #pragma once
 
-#include <cstdio>
+#include "checker/core/cinit/EnvFwd.h"
 
-class PellumEnv;
+#include <cstdio>
 
 // ---------------------------------------------------------------------------
 // Result codes shared by every handler and by the interpreter. Any positive
@@ -94,6 +94,10 @@ void Cmd_free_argv(int argc, char **argv);
 // Cmd_check_interrupt at safe points, which reports the interrupt and ends
 // the running command with result 1.
 bool Cmd_interrupt_pending();
+// Asks the SAT searches of every engine to stop at their next check, as an
+// interrupt does, without being one (the caller has what it needs, such as
+// a bound that was reached, and clears the request afterwards).
+void Cmd_request_search_stop(bool stop);
 void Cmd_check_interrupt(PellumEnv *env);
 
 // ---------------------------------------------------------------------------
@@ -128,7 +132,9 @@ void Cmd_close_history_file();
 // ---------------------------------------------------------------------------
 // Line input, history and aliases
 // Reads one line into buffer (readline on a terminal, plain input otherwise);
-// null at the end of input.
+// null at the end of input. A line longer than size - 1 characters (or one
+// holding a NUL byte) is read to its end and refused with a message: the
+// buffer then holds the empty line.
 char *Cmd_read_line(PellumEnv *env, char *buffer, int size, std::FILE *in, const char *prompt);
 // History substitution of a line; null after a failure (message printed).
 // *changed is 1 when an event was substituted.

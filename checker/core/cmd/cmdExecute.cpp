@@ -18,6 +18,7 @@
 #include "checker/core/cmd/cmdSignals.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/NearestNames.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 
@@ -164,12 +165,30 @@ std::string Cmd_substitute_variables(PellumEnv *env, const std::string &word) {
   return substitute(env, word, 0);
 }
 
+namespace {
+
+// After an unknown command: the commands (and aliases) it is probably a
+// slip for, and where the list of all commands is (nothing when no command
+// is near).
+void print_nearest_commands(PellumEnv *env, const std::string &word) {
+  std::vector<std::string> names;
+  for (const auto &entry : cmd_command_table(env)->commands) names.push_back(entry.first);
+  for (const auto &entry : cmd_alias_table(env)->aliases) names.push_back(entry.first);
+  const std::vector<std::string> nearest = Utils_nearest_names(word, names);
+  if (nearest.empty()) return;
+  StreamMgr_print_error(cmd_streams(env), "Did you mean %s? (\"help\" lists every command)\n",
+                        Utils_join_alternatives(nearest).c_str());
+}
+
+}  // namespace
+
 int Cmd_dispatch(PellumEnv *env, const CmdWords &words) {
   if (words.empty())
     return CMD_OK;
   const CommandDescr *descr = Cmd_command_lookup(env, words[0].c_str());
   if (descr == nullptr) {
     StreamMgr_print_error(cmd_streams(env), "unknown command '%s'\n", words[0].c_str());
+    print_nearest_commands(env, words[0]);
     return CMD_FAILURE;
   }
   // The descriptor may be replaced while the command runs (reset).
@@ -211,8 +230,7 @@ int Cmd_dispatch(PellumEnv *env, const CmdWords &words) {
   if (const int interrupt = cmd_take_interrupt(); interrupt != 0) {
     // Interrupted: the command fails; one that did not stop at a check point
     // reports the interrupt now.
-    if (interrupt == 1)
-      cmd_report_interrupt(env);
+    if (interrupt == 1) cmd_report_interrupt(env);
     result = CMD_FAILURE;
   }
   if (interactive)

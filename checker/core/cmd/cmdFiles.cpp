@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -84,7 +85,7 @@ std::FILE *Cmd_file_open(PellumEnv *env, const char *name, const char *mode, cha
       real.reset(cmd_file_search(name, path.c_str(), "r"));
     }
     if (real == nullptr) real.reset(Utils_tilde_expand(name));
-    file = std::fopen(real.get(), mode);
+    file = mode[0] == 'r' ? Utils_open_input_file(real.get(), mode) : std::fopen(real.get(), mode);
     if (file == nullptr && !silent) {
       StreamMgr_print_error(cmd_streams(env), "%s: %s\n", real.get(), std::strerror(errno));
     }
@@ -146,8 +147,13 @@ void Cmd_close_file(std::FILE *file) {
 
 namespace {
 
+// A command's output redirected to a file or the pager is line-buffered,
+// as the standard output is: what a long command prints is there while it
+// runs.
 std::FILE *open_redirection(PellumEnv *env, const char *file_name) {
-  return file_name != nullptr ? CmdOpenFile(env, file_name) : Cmd_open_pager(env);
+  std::FILE *out = file_name != nullptr ? CmdOpenFile(env, file_name) : Cmd_open_pager(env);
+  if (out != nullptr) std::setvbuf(out, nullptr, _IOLBF, BUFSIZ);
+  return out;
 }
 
 } // namespace

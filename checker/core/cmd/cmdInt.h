@@ -58,5 +58,11 @@ std::vector<std::string> cmd_completion_candidates(PellumEnv *env, const char *p
 // Readline set-up: application name and the completion hook.
 void cmd_line_input_init();
 
+// What one read of a command line gave. A line that does not fit the buffer,
+// or that holds a NUL byte, is consumed whole up to its line end and refused
+// (the message already printed): no part of it is ever handed on as a line.
+enum class CmdLineRead { kLine, kEnd, kRefused };
+CmdLineRead cmd_read_command_line(PellumEnv *env, char *buffer, int size, std::FILE *in, const char *prompt);
+
 // Reports a pending SIGUSR1 by flushing the remembered stream manager.
 void cmd_service_sigusr1();

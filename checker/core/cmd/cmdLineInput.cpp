@@ -2,6 +2,12 @@
 // the input is a terminal, plain line input otherwise (with the prompt
 // written directly to the process's standard output, the history character
 // in it replaced by the next event number).
+//
+// A line is always taken whole: plain input reads byte by byte up to the
+// line end whatever the buffer holds, so a line too long for the buffer (or
+// one with a NUL byte, which would hide its tail from every string
+// function) is consumed to its end and refused, never split into a head
+// that runs and a tail that is read as the next command.
 #include <unistd.h>
 
 #include <cstdint>
@@ -82,12 +88,58 @@ void print_prompt(PellumEnv *env, const char *prompt) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-char *read_terminal_line(PellumEnv *env, char *buffer, int size, const char *prompt) {
+// The longest command line taken, in characters before its line end (which
+// must fit the buffer too).
+std::size_t longest_line(int size) { return static_cast<std::size_t>(size) - 2; }
+
+void refuse_too_long(PellumEnv *env, int size, std::size_t length) {
+  StreamMgr_print_error(cmd_streams(env),
+                        "Command line refused: it holds %zu characters, more than the %zu a "
+                        "command line may hold; nothing of it was executed.\n",
+                        length, longest_line(size));
+}
+
+void refuse_nul(PellumEnv *env) {
+  StreamMgr_print_error(cmd_streams(env),
+                        "Command line refused: it holds a NUL character; "
+                        "nothing of it was executed.\n");
+}
+
+CmdLineRead read_plain_line(PellumEnv *env, char *buffer, int size, std::FILE *in) {
+  const std::size_t room = longest_line(size) + 1;  // the text and its line end
+  std::size_t stored = 0;
+  std::size_t length = 0;  // characters of the line, its line end excluded
+  bool ended = false;
+  bool nul = false;
+  for (int c = std::getc(in); c != EOF; c = std::getc(in)) {
+    if (stored < room) buffer[stored++] = static_cast<char>(c);
+    if (c == '\n') {
+      ended = true;
+      break;
+    }
+    ++length;
+    if (c == '\0') nul = true;
+  }
+  buffer[stored] = '\0';
+  if (length == 0 && !ended) return CmdLineRead::kEnd;
+  if (length > longest_line(size)) {
+    buffer[0] = '\0';
+    refuse_too_long(env, size, length);
+    return CmdLineRead::kRefused;
+  }
+  if (nul) {
+    buffer[0] = '\0';
+    refuse_nul(env);
+    return CmdLineRead::kRefused;
+  }
+  return CmdLineRead::kLine;
+}
+
+CmdLineRead read_terminal_line(PellumEnv *env, char *buffer, int size, const char *prompt) {
   g_completion_env = env;
   CString line;
   for (int tries = 0; line == nullptr; ++tries) {
-    if (tries >= kMaxReadlineRetries || !isatty(fileno(stdin)))
-      return nullptr;
+    if (tries >= kMaxReadlineRetries || !isatty(fileno(stdin))) return CmdLineRead::kEnd;
     line.reset(readline(prompt != nullptr ? prompt : ""));
   }
   const char *begin = line.get();
@@ -99,10 +151,30 @@ char *read_terminal_line(PellumEnv *env, char *buffer, int size, const char *pro
   std::string text(begin, end);
   if (!text.empty())
     add_history(text.c_str());
-  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-  return buffer;
+  buffer[0] = '\0';
+  if (text.size() > longest_line(size)) {
+    refuse_too_long(env, size, text.size());
+    return CmdLineRead::kRefused;
+  }
+  std::memcpy(buffer, text.data(), text.size());
+  buffer[text.size()] = '\0';
+  return CmdLineRead::kLine;
+}
+
+// Called by the line editor when a signal arrived while it waited for a
+// key: after an interrupt the line being edited is dropped and an empty
+// prompt follows on a new line, as interactive shells do (the interrupt
+// itself belongs to no command).
+int on_signal_while_editing() {
+  if (!Cmd_interrupt_pending()) return 0;
+  cmd_take_interrupt();
+  rl_replace_line("", 0);
+  rl_point = 0;
+  rl_mark = 0;
+  rl_crlf();
+  rl_on_new_line();
+  rl_redisplay();
+  return 0;
 }
 
 } // namespace
@@ -110,22 +182,26 @@ char *read_terminal_line(PellumEnv *env, char *buffer, int size, const char *pro
 void cmd_line_input_init() {
   rl_readline_name = "Pellum";
   rl_attempted_completion_function = completion;
+  rl_signal_event_hook = on_signal_while_editing;
 }
 
-char *Cmd_read_line(PellumEnv *env, char *buffer, int size, std::FILE *in, const char *prompt) {
-  if (buffer == nullptr || size < 2 || in == nullptr)
-    return nullptr;
+CmdLineRead cmd_read_command_line(PellumEnv *env, char *buffer, int size, std::FILE *in, const char *prompt) {
+  if (buffer == nullptr || size < 3 || in == nullptr) return CmdLineRead::kEnd;
   cmd_service_sigusr1();
   const bool terminal = in == stdin && isatty(fileno(stdin));
-  char *line = nullptr;
+  CmdLineRead result = CmdLineRead::kEnd;
   if (terminal) {
-    line = read_terminal_line(env, buffer, size, prompt);
+    result = read_terminal_line(env, buffer, size, prompt);
   } else {
     if (prompt != nullptr)
       print_prompt(env, prompt);
-    line = std::fgets(buffer, size, in);
+    result = read_plain_line(env, buffer, size, in);
   }
   // An interrupt typed while waiting for input belongs to no command.
   cmd_take_interrupt();
-  return line;
+  return result;
+}
+
+char *Cmd_read_line(PellumEnv *env, char *buffer, int size, std::FILE *in, const char *prompt) {
+  return cmd_read_command_line(env, buffer, size, in, prompt) == CmdLineRead::kEnd ? nullptr : buffer;
 }

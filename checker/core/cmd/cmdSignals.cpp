@@ -3,6 +3,7 @@
 #include "checker/core/cmd/cmdSignals.h"
 
 #include <csignal>
+#include <cstdio>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
@@ -21,6 +22,11 @@ namespace {
 // next check point instead of carrying on.
 volatile std::sig_atomic_t g_interrupt = 0;
 volatile std::sig_atomic_t g_flush_request = 0;
+// A command's own request that the SAT searches stop (an engine that met
+// its bound): an interrupt that is no interrupt of the user.
+bool g_stop_request = false;
+
+bool stop_test() { return g_interrupt != 0 || g_stop_request; }
 // The stream manager SIGUSR1 flushes (one shell per process).
 StreamMgr *g_usr1_streams = nullptr;
 
@@ -41,7 +47,7 @@ void cmd_signals_init(PellumEnv *env) {
   g_usr1_streams = cmd_streams(env);
   install(SIGUSR1, cmd_sigusr1_handler);
   // The SAT searches of every engine ask the interrupt flag now and then.
-  Lumisat::setStopTest(Cmd_interrupt_pending);
+  Lumisat::setStopTest(stop_test);
 }
 
 void cmd_signals_quit(PellumEnv *env) {
@@ -69,9 +75,18 @@ int cmd_take_interrupt() {
 
 bool Cmd_interrupt_pending() { return g_interrupt != 0; }
 
+void Cmd_request_search_stop(bool stop) { g_stop_request = stop; }
+
 void cmd_report_interrupt(PellumEnv *env) {
   StreamMgr *streams = cmd_streams(env);
-  StreamMgr_print_output(streams, "Interrupt\n");
+  // Said also while an engine's own output is muted (a check on a cone).
+  std::FILE *out = StreamMgr_get_unmuted_output_stream(streams);
+  if (out == StreamMgr_get_output_stream(streams)) {
+    StreamMgr_print_output(streams, "Interrupt\n");
+  } else if (out != nullptr) {
+    std::fputs("Interrupt\n", out);
+    std::fflush(out);
+  }
   if (cmd_is_interactive(env) && !PellumEnv_get_flag(env, CMD_FLAG_REENTRANT)) {
     const char *program = get_program_name(env);
     StreamMgr_print_error(
@@ -82,10 +97,8 @@ void cmd_report_interrupt(PellumEnv *env) {
 
 void Cmd_check_interrupt(PellumEnv *env) {
   cmd_service_sigusr1();
-  if (g_interrupt == 0)
-    return;
-  if (g_interrupt == 1)
-    cmd_report_interrupt(env);
+  if (g_interrupt == 0) return;
+  if (g_interrupt == 1) cmd_report_interrupt(env);
   g_interrupt = 2;
   ErrorMgr *errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
   if (errmgr != nullptr)

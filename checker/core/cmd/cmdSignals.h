@@ -5,7 +5,7 @@
 // output and error streams to be flushed at the next such point.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Remembers the stream manager and installs the SIGUSR1 handler.
 void cmd_signals_init(PellumEnv *env);

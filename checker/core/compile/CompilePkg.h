@@ -2,7 +2,7 @@
 // dependency object of an environment.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Compile_pkg_init(PellumEnv* env);
 void Compile_pkg_quit(PellumEnv* env);

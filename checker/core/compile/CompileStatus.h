@@ -6,7 +6,7 @@
 // except the three that have a reset.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 struct CompileStatus {
   int read_model = 0;

@@ -12,15 +12,15 @@
 
 #include <array>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/assoc.h"
 
-class PellumEnv;
 class SymbTable;
 class NodeMgr;
 struct Node;
-struct NodeSeq;
+class NodeSeq;
 class FlatHierarchy;
 
 FlatHierarchy* FlatHierarchy_create(SymbTable* st);

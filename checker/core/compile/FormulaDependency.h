@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/NodeWalker.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/assoc.h"
 
 class SymbTable;
-class PellumEnv;
 
 // Filter bits (OR them together).
 inline constexpr int VFT_CURRENT = 1;

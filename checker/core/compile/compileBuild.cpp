@@ -6,6 +6,7 @@
 // built from the scalar FSM.
 #include "checker/core/compile/compileBuild.h"
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/CompileStatus.h"
 #include "checker/core/compile/FlatHierarchy.h"
@@ -34,8 +35,6 @@ namespace {
 void log_above(PellumEnv* env, int level, const char* text) {
   if (opt_verbose_level_above(env, level)) Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "%s", text);
 }
-
-BddEnc* bdd_enc_of(PellumEnv* env) { return PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER); }
 
 FsmBuilder* fsm_builder_of(PellumEnv* env) {
   auto* builder = PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER);

@@ -9,9 +9,10 @@
 // They never raise errors.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 
-class PellumEnv;
 class BddFsm;
 class OStream;
 

@@ -1,7 +1,8 @@
 // Names and helpers shared by the files of the model-building back ends.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
 class BaseEnc;
 
 // The layer of the model's symbols, made by flattening.

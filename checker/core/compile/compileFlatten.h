@@ -6,9 +6,9 @@
 // build flat hierarchies of other modules in their own layers.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/assoc.h"
 
-class PellumEnv;
 class SymbTable;
 class SymbLayer;
 class FlatHierarchy;

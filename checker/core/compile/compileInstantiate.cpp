@@ -3,6 +3,7 @@
 // are met in the order in which they were written.
 #include "checker/core/compile/compileInstantiate.h"
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/node/NodeMgr.h"
@@ -21,8 +22,6 @@ constexpr const char* kVarMode = "compile_variable_instantiate_mode";
 constexpr const char* kFunMode = "compile_function_instantiate_mode";
 constexpr const char* kProcSelector = "proc_selector_vname";
 constexpr const char* kInitialized = "flattener_initialized";
-
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 
 hash_ptr module_table(PellumEnv* env) {
   auto table = static_cast<hash_ptr>(PellumEnv_get_value(env, kModuleHash));

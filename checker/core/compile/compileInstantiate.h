@@ -5,7 +5,8 @@
 // Compile_flattener_init and Compile_flattener_quit.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
 struct Node;
 
 // Registers every MODULE of the parsed model; sets "flattener_initialized".

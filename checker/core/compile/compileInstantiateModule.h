@@ -5,9 +5,9 @@
 // instantiated recursively into their flat names.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/assoc.h"
 
-class PellumEnv;
 class SymbTable;
 class SymbLayer;
 class SymbType;

@@ -4,6 +4,7 @@
 // fails when NULL comes back.
 #include "checker/core/compile/compileRead.h"
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
@@ -45,8 +46,6 @@ const char* kind_name(PellumEnv* env, int kind) {
                               "Compile_read_property: unknown property kind %d", kind);
   }
 }
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 Node* true_of(PellumEnv* env) { return ExprMgr_true(PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER)); }
 

@@ -4,9 +4,9 @@
 // a fixed message on the error stream and give NULL; a NULL text gives TRUE.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 
-class PellumEnv;
 class SymbTable;
 
 // kind: 101 NoType, 102 CTL, 103 LTL, 104 PSL, 105 Invar, 106 Quantitative.

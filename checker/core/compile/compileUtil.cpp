@@ -15,6 +15,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/printers/MasterPrinter.h"
@@ -28,10 +29,8 @@ namespace {
 
 const char kSource[] = "core/compile/compileUtil";
 
-NodeMgr* nodemgr_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-
 Node* find(PellumEnv* env, int type, Node* left, Node* right) {
-  return NodeMgr_find_node(nodemgr_of(env), type, left, right);
+  return NodeMgr_find_node(nodes_of(env), type, left, right);
 }
 
 // Leaves of the rewritings: returned unchanged.

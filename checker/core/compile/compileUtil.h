@@ -6,7 +6,8 @@
 // hash-consed, so results compare by identity.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
 class SymbTable;
 class NodeSeq;
 struct Node;

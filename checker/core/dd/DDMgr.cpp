@@ -16,6 +16,7 @@
 #include <new>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/dd/DdInt.h"
@@ -67,10 +68,6 @@ namespace {
 
 PellumEnv* env_of_package(DdManager* m) { return static_cast<PellumEnv*>(m->user_data()); }
 
-MasterPrinter* wff_printer(PellumEnv* env) {
-  return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
-}
-
 // The undefined leaf holds an integer, not a node: it is shown as its value.
 void print_leaf_cb(dd::Manager& m, FILE* out, dd::Value v, void*) {
   dd_print_leaf(&m, out, static_cast<Node*>(v));
@@ -102,12 +99,12 @@ void dd_print_leaf(DdManager* m, FILE* out, Node* leaf) {
     std::fprintf(out, "%d", node_to_int(leaf));
     return;
   }
-  MasterPrinter_node_to_file(wff_printer(env_of_package(m)), out, leaf);
+  MasterPrinter_node_to_file(printer_of(env_of_package(m)), out, leaf);
 }
 
 char* dd_sprint_leaf(DdManager* m, Node* leaf) {
   if (is_undefined(leaf)) return strdup(std::to_string(node_to_int(leaf)).c_str());
-  return MasterPrinter_node_to_string(wff_printer(env_of_package(m)), leaf);
+  return MasterPrinter_node_to_string(printer_of(env_of_package(m)), leaf);
 }
 
 void dd_leaf_type_error(DdManager* m, FILE* err, Node* leaf) {

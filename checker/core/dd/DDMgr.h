@@ -18,10 +18,10 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/object.h"
 #include "dd/dd.h"
 
-class PellumEnv;
 class DDMgr;
 struct Node;
 struct array_t;

@@ -3,10 +3,9 @@
 // on the manager (and dynamic reordering) are in DDMgr.h.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/dd/VarsHandler.h"
-
-class PellumEnv;
 
 // Creates the DD manager and the variables handler on it and stores them.
 void Dd_Pkg_init(PellumEnv* env);

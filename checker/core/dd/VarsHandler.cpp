@@ -61,8 +61,8 @@ void insert_sorted(List& list, VarsGroup* g) {
     list.push_back(g);
     return;
   }
-  auto it = std::upper_bound(list.begin(), list.end(), g->low,
-                             [](int low, const VarsGroup* x) { return low < x->low; });
+  auto it =
+      std::upper_bound(list.begin(), list.end(), g->low, [](int low, const VarsGroup* x) { return low < x->low; });
   list.insert(it, g);
 }
 

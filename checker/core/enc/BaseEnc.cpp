@@ -34,6 +34,9 @@ void BaseEnc::finalize(void* /*arg*/) { delete this; }
 void BaseEnc::commit_layer(const char* layer_name) {
   SymbLayer* layer = SymbTable_get_layer(symb_table_, layer_name);
   if (layer == nullptr) Utils_stop_invalid_code(kSource, __LINE__, "base_enc_commit_layer");
+  // Committed once: a second entry would be told twice that it leaves the
+  // encoding, the second time after its owner may have destroyed it.
+  if (!NodeSeqIter_is_end(NodeSeq_find(committed_layers_, nullptr, as_node(layer)))) return;
   SymbLayer_committed_to_encoding(layer);
   NodeSeqIter it = NodeSeq_get_first_iter(committed_layers_);
   for (; !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
@@ -71,6 +74,9 @@ BoolEncClient::BoolEncClient(SymbTable* symb_table, BoolEnc* bool_enc)
 void BaseEnc_destroy(BaseEnc* self) { Object_destroy(self, nullptr); }
 
 void BaseEnc_commit_layer(BaseEnc* self, const char* layer_name) {
+  // A layer the encoding holds already stays as it is (a command that
+  // failed half-way and runs again commits its layers a second time).
+  if (BaseEnc_layer_occurs(self, layer_name)) return;
   self->commit_layer(layer_name);
 }
 

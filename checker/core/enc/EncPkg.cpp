@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "checker/core/cinit/CoreInit.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
@@ -24,8 +25,6 @@ const char kSource[] = "core/enc/EncPkg";
 
 const char* const kVarsOrdNames[] = {"inputs_before",    "inputs_after",    "topological",
                                      "inputs_before_bi", "inputs_after_bi", "topological_bi"};
-
-Logger* logger_of(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
 
 int sort_key(const Node* elem) {
   return node_get_type(elem) == BIT ? node_to_int(node_get_right(elem)) : 32767;

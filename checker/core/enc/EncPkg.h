@@ -6,9 +6,9 @@
 
 #include <list>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/NodeSeq.h"
 
-class PellumEnv;
 class SymbTable;
 class BddEnc;
 

@@ -22,10 +22,10 @@
 
 #include <cstdint>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/utils/array.h"
 
-class PellumEnv;
 class WordNumber;
 
 // ---------------------------------------------------------------------------

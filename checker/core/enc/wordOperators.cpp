@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/enc/operators.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/utils/ErrorMgr.h"
@@ -113,13 +114,21 @@ Node *node_word_create_from_array(array_t *bits, PellumEnv *env) {
   return word_of_bits(c, v);
 }
 
+namespace {
+// Words made of bits are as wide as the boolean encoding takes at most: a
+// constant near the type system's limit is refused before its bits exist.
+void check_bit_count(const WordCtx &c, int width) { BoolEnc_check_bit_count(c.errors, width); }
+}  // namespace
+
 Node *node_word_create_filled(Node *bit, int width, PellumEnv *env) {
   WordCtx c(env);
+  check_bit_count(c, width);
   return word_of_bits(c, Bits(static_cast<size_t>(width), bit));
 }
 
 Node *node_word_create_from_wordnumber(WordNumber *value, PellumEnv *env) {
   WordCtx c(env);
+  check_bit_count(c, WordNumber_get_width(value));
   Bits v;
   for (int i = 0; i < WordNumber_get_width(value); ++i)
     v.push_back(WordNumber_get_bit(value, i) ? c.T() : c.F());

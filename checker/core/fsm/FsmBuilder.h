@@ -7,11 +7,11 @@
 
 #include <unordered_set>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/object.h"
 
-class PellumEnv;
 class FlatHierarchy;
 class SexpFsm;
 class BoolSexpFsm;

@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -40,14 +41,13 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
 #include "checker/core/wff/ExprMgr.h"
 
 namespace {
 
 constexpr char kInfiniteBdd[] = "Impossible to build a BDD FSM with infinite precision variables";
 constexpr char kFunctionsBdd[] = "Impossible to build a BDD FSM with uninterpreted functions";
-
-Logger* logger_of(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
 
 // The clusters of one expression; the BDDs met are released at the end.
 class Clusterizer {
@@ -183,7 +183,7 @@ Set_t trans_variable_order(PellumEnv* env, BddEnc* enc, SexpFsm* fsm) {
   const bool verbose = opt_verbose_level_above(env, 1);
   if (file != nullptr && file[0] != '\0') {
     if (verbose) Logger_log(logger_of(env), "Reading the trans variable ordering from file '%s'\n", file);
-    std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(file, "r"));
+    std::unique_ptr<std::FILE, FileCloser> stream(Utils_open_input_file(file, "r"));
     if (stream == nullptr) {
       StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER),
                             "While opening the specified trans ordering file:\n");

@@ -6,6 +6,7 @@
 // (a single process whose assignments gather every instance's).
 #include "checker/core/hrc/HrcFlattener.h"
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/compileFlatten.h"
@@ -52,9 +53,6 @@ struct HrcVarDependencies {
 namespace {
 
 constexpr const char* kSource = "core/hrc/HrcFlattener";
-
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 
 Node* resolved(SymbTable* st, Node* name, Node* context) {
   return SymbLookup_get_resolved_name(SymbTable_resolve_symbol(st, name, context));
@@ -239,10 +237,7 @@ void HrcFlattener_write_flat_model(HrcFlattener* self, std::FILE* out) {
 
 FlatHierarchy* HrcFlattener_flatten(PellumEnv* env, HrcNode* hierarchy, SymbTable* st, SymbLayer* layer) {
   HrcFlattener* self = HrcFlattener_create(env, hierarchy, st, layer);
-  struct Destroy {
-    HrcFlattener* self;
-    ~Destroy() { HrcFlattener_destroy(self); }
-  } guard{self};
+  const ScopeExit destroy([self] { HrcFlattener_destroy(self); });
   HrcFlattener_flatten_hierarchy(self);
   return HrcFlattener_get_flat_hierarchy(self);
 }

@@ -9,9 +9,9 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/set/set.h"
 
-class PellumEnv;
 class SymbTable;
 class SymbLayer;
 class FlatHierarchy;

@@ -23,12 +23,12 @@
 #include <cstddef>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/Olist.h"
 #include "checker/core/utils/assoc.h"
 #include "checker/core/utils/object.h"
 
-class PellumEnv;
 class SymbTable;
 class NodeMgr;
 struct Node;

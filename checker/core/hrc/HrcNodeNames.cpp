@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/hrc/HrcNode.h"
 #include "checker/core/node/NodeMgr.h"
@@ -15,8 +16,6 @@
 #include "checker/core/utils/UStringMgr.h"
 
 namespace {
-
-NodeMgr* nodemgr_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 
 Node* normalize(PellumEnv* env, Node* n) {
   if (n == nullptr) return nullptr;
@@ -162,7 +161,7 @@ Olist* HrcNode_find_module_instances(HrcNode* self, Node* module_name) {
 Node* HrcNode_get_context(HrcNode* self) {
   check_self(self, "HrcNode_get_context");
   PellumEnv* env = self->environment();
-  NodeMgr* nm = nodemgr_of(env);
+  NodeMgr* nm = nodes_of(env);
   Olist* path = path_from_root(self);
   Node* context = nullptr;
   for (OlistIter it = Olist_first(path); !OlistIter_is_end(it); it = OlistIter_next(it)) {
@@ -176,7 +175,7 @@ Node* HrcNode_get_context(HrcNode* self) {
 
 Node* HrcNode_get_context_dot_chain(HrcNode* self) {
   check_self(self, "HrcNode_get_context_dot_chain");
-  NodeMgr* nm = nodemgr_of(self->environment());
+  NodeMgr* nm = nodes_of(self->environment());
   Olist* path = path_from_root(self);
   Node* chain = nullptr;
   for (OlistIter it = Olist_first(path); !OlistIter_is_end(it); it = OlistIter_next(it)) {
@@ -191,7 +190,7 @@ Node* HrcNode_get_context_dot_chain(HrcNode* self) {
 Node* HrcNode_make_module_name(HrcNode* self, Node* suffix) {
   check_self(self, "HrcNode_make_module_name");
   PellumEnv* env = self->environment();
-  NodeMgr* nm = nodemgr_of(env);
+  NodeMgr* nm = nodes_of(env);
   std::string text = printed(env, HrcNode_get_name_copy(self));
   if (suffix != nullptr) text.append("_").append(printed(env, suffix));
   const bool quoted = !text.empty() && text[0] == '"';
@@ -207,7 +206,7 @@ Node* HrcNode_make_module_name(HrcNode* self, Node* suffix) {
 
 Node* Hrc_join_context(PellumEnv* env, Node* context, Node* name) {
   if (env == nullptr) PELLUM_INVALID_CODE("Hrc_join_context");
-  NodeMgr* nm = nodemgr_of(env);
+  NodeMgr* nm = nodes_of(env);
   if (name == nullptr) return normalize(env, context);
   switch (node_get_type(name)) {
     case ATOM:
@@ -234,7 +233,7 @@ Node* Hrc_make_context(PellumEnv* env, Node* expr, Node* context) {
     context = Hrc_join_context(env, context, node_get_left(expr));
     expr = node_get_right(expr);
   }
-  return NodeMgr_find_node(nodemgr_of(env), CONTEXT, context, expr);
+  return NodeMgr_find_node(nodes_of(env), CONTEXT, context, expr);
 }
 
 Node* Hrc_strip_context_prefix(NodeMgr* nodemgr, Node* name, Node* prefix) {

@@ -3,7 +3,7 @@
 // flattening, and destroyed with its whole tree by quit.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Hrc_Pkg_init(PellumEnv* env);
 void Hrc_Pkg_quit(PellumEnv* env);

@@ -3,9 +3,10 @@
 // hierarchy in one of the three formats, and the format names.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 
-class PellumEnv;
 class HrcNode;
 class HrcDumper;
 

@@ -18,10 +18,10 @@
 //   Ltl_StructCheckLtlSpec_destroy(c);
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/ltl/ltl2smv/ltl2smv.h"
 
-class PellumEnv;
 class Prop;
 class OStream;
 class Trace;

@@ -12,7 +12,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/flattening/Flattener.h"
@@ -26,7 +28,7 @@
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/ltl/ltlInt.h"
 #include "checker/core/mc/mc.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/McResult.h"
 #include "checker/core/prop/Prop.h"
@@ -49,12 +51,6 @@ namespace {
 
 constexpr const char* kSource = "core/ltl/ltlCheck";
 constexpr const char* kArtifactsClass = "Artifacts Class";
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-Logger* logger_of(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
 
 bdd_ptr node_to_bdd(const Node* n) { return node_to_ptr<std::remove_pointer_t<bdd_ptr>>(n); }
 
@@ -164,8 +160,9 @@ void check_el_bwd(Ltl_StructCheckLtlSpec* self) {
   });
   if (!ok) {
     ltl_structcheckltlspec_remove_layer(self);
-    StreamMgr_print_error(streams_of(env),
-                          "ltl_checkltlspec_el_bwd: Problems in Tableau verification.\n");
+    // An interrupt was said once already: it is no fault of the tableau.
+    if (!Cmd_interrupt_pending())
+      StreamMgr_print_error(streams_of(env), "ltl_checkltlspec_el_bwd: Problems in Tableau verification.\n");
     ErrorMgr_exit(errors_of(env), 1);
   }
 
@@ -184,8 +181,8 @@ void check_el_fwd(Ltl_StructCheckLtlSpec* self) {
       ErrorMgr_catch(errors_of(env), [&] { result = BddHandle(self->dd, BddFsm_get_revfair_states(self->fsm)); });
   if (!ok) {
     ltl_structcheckltlspec_remove_layer(self);
-    StreamMgr_print_error(streams_of(env),
-                          "ltl_checkltlspec_el_fwd: Problems in Tableau verification.\n");
+    if (!Cmd_interrupt_pending())
+      StreamMgr_print_error(streams_of(env), "ltl_checkltlspec_el_fwd: Problems in Tableau verification.\n");
     ErrorMgr_exit(errors_of(env), 1);
   }
   self->s0 = std::move(result);
@@ -279,9 +276,9 @@ void Ltl_StructCheckLtlSpec_build(Ltl_StructCheckLtlSpec* self) {
   if (ok && product_built) return;
 
   ltl_structcheckltlspec_remove_layer(self);
-  StreamMgr_print_error(streams_of(env),
-                        ok ? "Ltl_CheckLtlSpec: Problems in Tableau generation.\n"
-                           : "An error occured during tableau construction.\n");
+  if (!Cmd_interrupt_pending())
+    StreamMgr_print_error(streams_of(env), ok ? "Ltl_CheckLtlSpec: Problems in Tableau generation.\n"
+                                              : "An error occured during tableau construction.\n");
   ErrorMgr_exit(errors_of(env), 1);
 }
 

@@ -20,7 +20,7 @@
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/ltl/ltlInt.h"
 #include "checker/core/node/NodeMgr.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/prop/McResult.h"
 
 namespace {

@@ -73,10 +73,6 @@ bdd_ptr ltl_forward_closure(BddEnc* enc, bdd_ptr from, bdd_ptr trans) {
   return closure(enc, from, trans, ltl_image);
 }
 
-bdd_ptr ltl_backward_closure(BddEnc* enc, bdd_ptr from, bdd_ptr trans) {
-  return closure(enc, from, trans, ltl_preimage);
-}
-
 bdd_ptr ltl_check_feasibility(Ltl_StructCheckLtlSpec* self) {
   PellumEnv* env = self->environment();
   BddFsm* fsm = self->fsm;

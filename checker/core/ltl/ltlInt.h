@@ -47,8 +47,6 @@ bdd_ptr ltl_check_feasibility(Ltl_StructCheckLtlSpec* self);
 // The least set containing `from` and closed under the successors in
 // `trans` (a relation over current and next state variables). New BDD.
 bdd_ptr ltl_forward_closure(BddEnc* enc, bdd_ptr from, bdd_ptr trans);
-// The same with predecessors.
-bdd_ptr ltl_backward_closure(BddEnc* enc, bdd_ptr from, bdd_ptr trans);
 // The successors (current-state variables) of `states` in `trans`.
 bdd_ptr ltl_image(BddEnc* enc, bdd_ptr states, bdd_ptr trans);
 // The predecessors of `states` in `trans`.

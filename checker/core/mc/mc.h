@@ -18,6 +18,7 @@
 // input that led to it, and so on).
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 
 class BddEnc;
@@ -25,7 +26,6 @@ class BddFsm;
 class DDMgr;
 class NodeSeq;
 class OStream;
-class PellumEnv;
 class Prop;
 class Trace;
 struct Node;

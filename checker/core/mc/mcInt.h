@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/node/Node.h"
@@ -16,7 +17,6 @@ class Logger;
 class MasterPrinter;
 class NodeMgr;
 class OptsHandler;
-class PellumEnv;
 class StreamMgr;
 class SymbTable;
 class NodeSeq;

@@ -295,12 +295,9 @@ int hand_over_to_bmc(InvarSearch* s, Prop* rp, NodeSeq* symbols, Trace** trace) 
     StreamMgr_print_error(mc_streams(env), "Valid names are '%s' and '%s'.\n", "classic", "een-sorensson");
   }
   // The layers go to the cache once the counterexample has been read off them.
-  struct CacheUpdate {
-    InvarSearch* s;
-    ~CacheUpdate() {
-      if (s->diameter > s->cached) s->cache_forward_list(s->diameter + 1, false);
-    }
-  } cache_update{s};
+  const ScopeExit cache_update([s] {
+    if (s->diameter > s->cached) s->cache_forward_list(s->diameter + 1, false);
+  });
   switch (answer) {
     case 0:
       if (bmc_trace != nullptr) Trace_destroy(bmc_trace);

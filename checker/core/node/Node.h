@@ -49,7 +49,6 @@ inline int node_get_int(const Node* n) { return node_to_int(n->left); }
 Node* node_set_left(Node* n, Node* left);
 void node_set_right(Node* n, Node* right);
 void node_set_type(Node* n, int type);
-void node_set_lineno(Node* n, int line);
 
 // Short names for list walking.
 inline Node* car(const Node* n) { return n->left; }

@@ -23,6 +23,7 @@
 
 #include "checker/core/node/NodeMgrImpl.h"
 #include "checker/core/node/nodeInt.h"
+#include "checker/core/utils/LeakCheckBuild.h"
 
 namespace {
 
@@ -67,9 +68,15 @@ void advise_huge_pages(void* p, std::size_t bytes) {
 #endif
 }
 
+// A build that checks for leaks at the end takes its arenas from the heap:
+// the leak checker looks for pointers only in what the allocator gave, so
+// a text that only a node points to would be reported as lost.
+constexpr bool kArenasOnTheHeap = PELLUM_BUILD_CHECKS_LEAKS;
+
 // A 2 MiB arena on a 2 MiB boundary (twice that is mapped, and what lies
 // outside the arena is given back at once), or null.
 char* map_arena() {
+  if constexpr (kArenasOnTheHeap) return static_cast<char*>(std::aligned_alloc(kArenaBytes, kArenaBytes));
   void* base = mmap(nullptr, 2 * kArenaBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (base == MAP_FAILED) return nullptr;
   const auto b = reinterpret_cast<std::uintptr_t>(base);
@@ -96,7 +103,13 @@ std::uintptr_t* zeroed_buckets(unsigned count) {
 
 } // namespace
 
-void NodeMgr::UnmapArena::operator()(char* p) const { munmap(p, kArenaBytes); }
+void NodeMgr::UnmapArena::operator()(char* p) const {
+  if constexpr (kArenasOnTheHeap) {
+    std::free(p);
+  } else {
+    munmap(p, kArenaBytes);
+  }
+}
 
 std::uint32_t NodeMgr::hash(int type, const Node* left, const Node* right) {
   return static_cast<std::uint32_t>(type) + 4U * word32(left) + 2U * word32(right) + 31U;

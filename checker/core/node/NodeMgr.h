@@ -5,9 +5,9 @@
 // live until the manager is destroyed.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 
-class PellumEnv;
 class NodeMgr;
 
 // The current line of the model scanner; new unshared nodes (and shared ones

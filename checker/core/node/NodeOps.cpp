@@ -11,7 +11,6 @@ Node* node_set_left(Node* n, Node* left) {
 }
 void node_set_right(Node* n, Node* right) { n->right = right; }
 void node_set_type(Node* n, int type) { n->type = static_cast<short>(type); }
-void node_set_lineno(Node* n, int line) { n->line = line; }
 
 bool node_is_failure(const Node* n) { return n != nullptr && n->type == FAILURE; }
 

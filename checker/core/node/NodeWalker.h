@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/utils/object.h"
 
-class PellumEnv;
 class NodeWalker;
 class MasterNodeWalker;
 

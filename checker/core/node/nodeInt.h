@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 
-class PellumEnv;
 class NodeMgr;
 
 bool node_verbose_above(PellumEnv* env, int level);

@@ -455,14 +455,8 @@ const char *OptsHandler_get_string_option_value(OptsHandler *opts, const char *n
 void *OptsHandler_get_default_through_getter(OptsHandler *opts, const char *name) {
   return getter_or_invalid(opts, name, true);
 }
-int OptsHandler_get_int_option_default_value(OptsHandler *opts, const char *name) {
-  return OptsHandler_ptr_to_int(getter_or_invalid(opts, name, true));
-}
 int OptsHandler_get_enum_option_default_value(OptsHandler *opts, const char *name) {
   return OptsHandler_ptr_to_int(getter_or_invalid(opts, name, true));
-}
-const char *OptsHandler_get_string_option_default_value(OptsHandler *opts, const char *name) {
-  return string_through_getter(opts, name, true);
 }
 bool OptsHandler_get_bool_option_value(OptsHandler *opts, const char *name) {
   return bool_through_getter(opts, name, false);

@@ -12,10 +12,11 @@
 // stay valid until the option's value changes or the option is removed.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdint>
 #include <cstdio>
 
-class PellumEnv;
 class OStream;
 class OptsHandler;
 struct Node;
@@ -138,9 +139,7 @@ int OptsHandler_get_frequent_int_option_value(OptsHandler *opts, const char *nam
 int OptsHandler_get_enum_option_value(OptsHandler *opts, const char *name);
 const char *OptsHandler_get_string_option_value(OptsHandler *opts, const char *name);
 void *OptsHandler_get_default_through_getter(OptsHandler *opts, const char *name);
-int OptsHandler_get_int_option_default_value(OptsHandler *opts, const char *name);
 int OptsHandler_get_enum_option_default_value(OptsHandler *opts, const char *name);
-const char *OptsHandler_get_string_option_default_value(OptsHandler *opts, const char *name);
 // True for an unknown name and for a null value.
 bool OptsHandler_get_bool_option_value(OptsHandler *opts, const char *name);
 bool OptsHandler_get_bool_option_default_value(OptsHandler *opts, const char *name);

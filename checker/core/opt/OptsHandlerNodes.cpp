@@ -2,8 +2,8 @@
 // list), for the packages that reason about option values as expressions.
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/node/node.h"
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/opt/OptsHandlerPrivate.h"
 #include "checker/core/utils/UStringMgr.h"

@@ -11,8 +11,6 @@
 
 #include "checker/core/opt/OptsHandler.h"
 
-class PellumEnv;
-
 // ---------------------------------------------------------------------------
 // Names of the standard options, in registration order.
 inline constexpr char OPT_OPEN_PATH[] = "open_path";
@@ -161,6 +159,7 @@ char *opt_filter_pp_list(PellumEnv *env, const char *value);
 #define OA_ENUM_SET_VALUE(n, o, v) OA_DECLARE(bool, set_##n)
 #define OA_ENUM_IS_VALUE(n, o, c) OA_DECLARE(bool, is_##n)
 #define OA_ENUM_AS_TEXT(n, o, text) OA_DECLARE(const char *, get_##n##_as_string)
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/opt/optAccessors.def"
 #undef OA_TEXT_GET
 #undef OA_TEXT_SET

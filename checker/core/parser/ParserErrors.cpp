@@ -4,6 +4,7 @@
 // Records are SYNTAX_ERROR(COLON(file, line), COLON(token, message)) nodes;
 // the list is kept newest first in the environment under "parsUtilParsErr"
 // and turned around once, in place, the first time it is asked for.
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/opt/opt.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr char kErrorListKey[] = "parsUtilParsErr";
 constexpr char kReversedFlag[] = "parsUtilErrRev";
-
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 
 void free_record(NodeMgr* nodes, Node* record) {
   Node* where = node_get_left(record);

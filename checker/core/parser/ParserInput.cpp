@@ -6,6 +6,7 @@
 // The preprocessor chain runs every preprocessor but the last into a fresh
 // temporary file next to the input (made and opened at once), and reads the
 // last one's output through a pipe. The user's own file is never deleted.
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cinit/Preprocessors.h"
 #include "checker/core/compile/CompileStatus.h"
@@ -19,6 +20,7 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -38,9 +40,6 @@ struct ParseInput {
   std::string temp_file;  // last temporary file of the preprocessor chain
 };
 
-ErrorMgr* errmgr_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-Logger* logger_of(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
-
 void start_scanner_on(ParseInput& in) {
   pellum_yyin = in.stream;
   psl_yyin = in.stream;
@@ -51,9 +50,9 @@ void start_scanner_on(ParseInput& in) {
 
 void open_direct(PellumEnv* env, const char* file_name, ParseInput& in) {
   if (file_name != nullptr) {
-    in.stream = std::fopen(file_name, "r");
+    in.stream = Utils_open_input_file(file_name, "r");
     if (in.stream == nullptr) {
-      ErrorMgr_report_error(errmgr_of(env), "cannot open input file %s", file_name);
+      parser_report_cannot_open(errors_of(env), file_name, errno);
     }
     pellum_yylineno = 1;
   } else {
@@ -63,8 +62,17 @@ void open_direct(PellumEnv* env, const char* file_name, ParseInput& in) {
   start_scanner_on(in);
 }
 
+}  // namespace
+
+void parser_report_cannot_open(ErrorMgr* errmgr, const char* file_name, int error_number) {
+  pellum_yylineno = 0;
+  ErrorMgr_report_error(errmgr, "cannot open input file %s (%s)", file_name, std::strerror(error_number));
+}
+
+namespace {
+
 bool can_read(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "r");
+  std::FILE* f = Utils_open_input_file(path.c_str(), "r");
   if (f == nullptr) return false;
   std::fclose(f);
   return true;
@@ -102,7 +110,7 @@ std::string file_name_word(const char* name) {
 // read by the shell as anything but a file name.
 std::string preprocessor_line(PellumEnv* env, const std::string& name, const char* current) {
   const char* command = PellumCore_get_preprocessor_command(env, name.c_str());
-  if (command == nullptr) ErrorMgr_error_unknown_preprocessor(errmgr_of(env), name.c_str());
+  if (command == nullptr) ErrorMgr_error_unknown_preprocessor(errors_of(env), name.c_str());
   std::string line = command;
   if (current != nullptr) {
     line += " ";
@@ -123,13 +131,13 @@ std::FILE* start_command(PellumEnv* env, const std::string& name, const std::str
   std::fflush(nullptr);
   std::FILE* pipe = popen(line.c_str(), "r");
   if (pipe == nullptr) {
-    ErrorMgr_report_error(errmgr_of(env), "error executing command \"%s\"", line.c_str());
+    ErrorMgr_report_error(errors_of(env), "error executing command \"%s\"", line.c_str());
   }
   return pipe;
 }
 
 void open_preprocessed(PellumEnv* env, const char* file_name, const char* pp_list, ParseInput& in) {
-  ErrorMgr* errmgr = errmgr_of(env);
+  ErrorMgr* errmgr = errors_of(env);
   std::vector<std::string> names;
   std::istringstream words(pp_list);
   for (std::string w; words >> w;) names.push_back(w);
@@ -145,7 +153,7 @@ void open_preprocessed(PellumEnv* env, const char* file_name, const char* pp_lis
 
   for (size_t i = 0; i + 1 < names.size(); ++i) {
     if (has_current && !can_read(current)) {
-      ErrorMgr_report_error(errmgr, "cannot open input file %s", current.c_str());
+      parser_report_cannot_open(errmgr, current.c_str(), errno);
     }
     const std::string line = preprocessor_line(env, names[i], has_current ? current.c_str() : nullptr);
     std::FILE* pipe = start_command(env, names[i], line);
@@ -174,7 +182,7 @@ void open_preprocessed(PellumEnv* env, const char* file_name, const char* pp_lis
 
   const std::string& last = names.back();
   if (has_current && !can_read(current)) {
-    ErrorMgr_report_error(errmgr, "cannot open input file %s", current.c_str());
+    parser_report_cannot_open(errmgr, current.c_str(), errno);
   }
   const std::string line = preprocessor_line(env, last, has_current ? current.c_str() : nullptr);
   in.stream = start_command(env, last, line);
@@ -196,7 +204,7 @@ void close_input(PellumEnv* env, ParseInput& in) {
       const std::string name = in.temp_file;
       in.temp_file.clear();
       if (std::remove(name.c_str()) != 0) {
-        ErrorMgr_report_error(errmgr_of(env), "error deleting file \"%s\"", name.c_str());
+        ErrorMgr_report_error(errors_of(env), "error deleting file \"%s\"", name.c_str());
       }
     }
     return;
@@ -213,31 +221,6 @@ void prepare_parse(PellumEnv* env, int mode) {
   parser_parse_mode = mode;
 }
 
-// Saves input_file, replaces it for the duration of a parse and puts it back.
-class InputFileOverride {
- public:
-  InputFileOverride(PellumEnv* env, const char* name) : opts_(opt_handler(env)) {
-    const char* saved = get_input_file(opts_);
-    if (saved != nullptr) saved_ = saved;
-    had_value_ = saved != nullptr;
-    set_input_file(opts_, name);
-  }
-  ~InputFileOverride() {
-    if (had_value_) {
-      set_input_file(opts_, saved_.c_str());
-    } else {
-      reset_input_file(opts_);
-    }
-  }
-  InputFileOverride(const InputFileOverride&) = delete;
-  InputFileOverride& operator=(const InputFileOverride&) = delete;
-
- private:
-  OptsHandler* opts_;
-  std::string saved_;
-  bool had_value_ = false;
-};
-
 }  // namespace
 
 // The compilation status is the record of the model road; without a compile
@@ -250,7 +233,7 @@ bool Parser_is_model_read(PellumEnv* env) {
 void parser_forget_model_read(PellumEnv* env) { PellumEnv_set_flag(env, kModelReadFlag, false); }
 
 int Parser_parse_model_file(PellumEnv* env, const char* file_name) {
-  ErrorMgr* errmgr = errmgr_of(env);
+  ErrorMgr* errmgr = errors_of(env);
   const char* pp_list = get_pp_list(opt_handler(env));
   ParseInput in;
   const bool preprocess = pp_list != nullptr && pp_list[0] != '\0';
@@ -271,9 +254,24 @@ int Parser_parse_model_file(PellumEnv* env, const char* file_name) {
   return result;
 }
 
+ParserInputFileOverride::ParserInputFileOverride(PellumEnv* env, const char* name) : opts_(opt_handler(env)) {
+  const char* saved = get_input_file(opts_);
+  if (saved != nullptr) saved_ = saved;
+  had_value_ = saved != nullptr;
+  set_input_file(opts_, name);
+}
+
+ParserInputFileOverride::~ParserInputFileOverride() {
+  if (had_value_) {
+    set_input_file(opts_, saved_.c_str());
+  } else {
+    reset_input_file(opts_);
+  }
+}
+
 int Parser_read_model(PellumEnv* env, const char* file_name) {
   OptsHandler* opts = opt_handler(env);
-  ErrorMgr* errmgr = errmgr_of(env);
+  ErrorMgr* errmgr = errors_of(env);
   auto* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
   if (file_name != nullptr) set_input_file(opts, file_name);
   const char* input = get_input_file(opts);
@@ -300,7 +298,7 @@ int Parser_read_model(PellumEnv* env, const char* file_name) {
 
 int Parser_read_prefixed_args(PellumEnv* env, int argc, const char** argv, const char* prefix,
                               const char* terminator, Node** tree) {
-  ErrorMgr* errmgr = errmgr_of(env);
+  ErrorMgr* errmgr = errors_of(env);
   std::string text = prefix;
   for (int i = 1; i < argc; ++i) {
     if (argv[i] == nullptr) continue;
@@ -318,7 +316,12 @@ int Parser_read_prefixed_args(PellumEnv* env, int argc, const char** argv, const
   int result = 1;
   bool completed = false;
   {
-    InputFileOverride input(env, "<command-line>");
+    // The text's lines are counted from 1 (not on from the last file read),
+    // and the count is put back afterwards.
+    ParserInputFileOverride input(env, "<command-line>");
+    const int saved_line = pellum_yylineno;
+    pellum_yylineno = 1;
+    const ScopeExit restore_line([&] { pellum_yylineno = saved_line; });
     prepare_parse(env, PARSER_MODE_COMMAND);
     yy_buffer_state* scan = pellum_yy_scan_buffer(buffer.data(), buffer.size());
     completed = ErrorMgr_catch(errmgr, [&] { result = pellum_yyparse() != 0 ? 1 : 0; });
@@ -338,14 +341,14 @@ int read_from_string(PellumEnv* env, const char* prefix, const char* text, Node*
 }
 
 int read_small_file(PellumEnv* env, const char* file_name, int mode, Node** tree) {
-  ErrorMgr* errmgr = errmgr_of(env);
+  ErrorMgr* errmgr = errors_of(env);
   prepare_parse(env, mode);
   int result = 1;
   bool completed = false;
   {
     // A copy: the name may be the input file's own text, which the override replaces.
     const std::optional<std::string> name = file_name ? std::optional<std::string>(file_name) : std::nullopt;
-    InputFileOverride input(env, name ? name->c_str() : "<stdin>");
+    ParserInputFileOverride input(env, name ? name->c_str() : "<stdin>");
     ParseInput in;
     open_direct(env, name ? name->c_str() : nullptr, in);
     completed = ErrorMgr_catch(errmgr, [&] { result = pellum_yyparse(); });

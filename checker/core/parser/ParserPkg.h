@@ -3,7 +3,7 @@
 // forgets that a model was read (the option stays).
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Parser_Pkg_init(PellumEnv* env);
 void Parser_Pkg_quit(PellumEnv* env);

@@ -1,13 +1,18 @@
 // Reading PSL properties: embedded in a model after "PSLSPEC" (on the model
 // scanner's stream, handed to the PSL scanner and back), from a file, or
 // from strings; and the reporters of the PSL grammar.
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/parser/parser.h"
 #include "checker/core/parser/parserInt.h"
 #include "checker/core/parser/psl/pslInt.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -22,9 +27,6 @@ namespace {
 // Set while a property embedded in a model is being read: only then is the
 // model scanner restarted on its stream when the property ends.
 bool embedded_psl_active = false;
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr* errmgr_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 
 void prepare_psl(PellumEnv* env) {
   psl_forget_token_texts();
@@ -72,9 +74,9 @@ int parser_parse_embedded_psl(Node** property, Node** name) {
   psl_yylineno = 1 + skipped;
   embedded_psl_active = true;
   int result = 1;
-  const bool completed = ErrorMgr_catch(errmgr_of(parser_env), [&] { result = psl_yyparse(); });
+  const bool completed = ErrorMgr_catch(errors_of(parser_env), [&] { result = psl_yyparse(); });
   embedded_psl_active = false;
-  if (!completed) ErrorMgr_exit(errmgr_of(parser_env), 1);
+  if (!completed) ErrorMgr_exit(errors_of(parser_env), 1);
   const int consumed = psl_yylineno - 1 + psl_yy_pending_newlines();
   psl_yy_release_file_buffer();
   if (result != 0) {
@@ -89,10 +91,10 @@ int parser_parse_embedded_psl(Node** property, Node** name) {
 }
 
 int Parser_read_psl_from_file(PellumEnv* env, const char* file_name, Node** tree) {
-  ErrorMgr* errmgr = errmgr_of(env);
+  ErrorMgr* errmgr = errors_of(env);
   prepare_psl(env);
-  std::FILE* in = std::fopen(file_name, "r");
-  if (in == nullptr) ErrorMgr_report_error(errmgr, "cannot open input file %s", file_name);
+  std::FILE* in = Utils_open_input_file(file_name, "r");
+  if (in == nullptr) parser_report_cannot_open(errmgr, file_name, errno);
   psl_yyin = in;
   pellum_yylineno = 1;
   psl_yylineno = 1;
@@ -150,8 +152,16 @@ int Parser_read_psl_from_strings(PellumEnv* env, int argc, const char** argv, No
   yy_buffer_state* scan = psl_yy_scan_buffer(buffer.data(), buffer.size());
   // The scanner must let go of the text before an error unwinds past it.
   int result = 1;
-  ErrorMgr* errmgr = errmgr_of(env);
-  const bool completed = ErrorMgr_catch(errmgr, [&] { result = psl_yyparse(); });
+  ErrorMgr* errmgr = errors_of(env);
+  bool completed = false;
+  {
+    // The text is located as typed, its lines counted from 1.
+    const ParserInputFileOverride input(env, "<command-line>");
+    const int saved_line = pellum_yylineno;
+    pellum_yylineno = 1;
+    const ScopeExit restore_line([&] { pellum_yylineno = saved_line; });
+    completed = ErrorMgr_catch(errmgr, [&] { result = psl_yyparse(); });
+  }
   psl_yy_delete_buffer(scan);
   if (!completed) ErrorMgr_exit(errmgr, 1);
   if (tree != nullptr) *tree = psl_property_result;

@@ -7,9 +7,29 @@
 // their results (`parsed_tree`) and their input streams are single instances.
 #pragma once
 
-#include <cstdio>
+#include "checker/core/cinit/EnvFwd.h"
 
-class PellumEnv;
+#include <cstdio>
+#include <string>
+
+class OptsHandler;
+
+// Names another input file (such as "<command-line>" for a formula typed
+// with a command) for the duration of a scope, so that the messages about
+// what is read or checked then locate it there, and puts the option
+// input_file back at the scope's end (an error unwinding included).
+class ParserInputFileOverride {
+ public:
+  ParserInputFileOverride(PellumEnv* env, const char* name);
+  ~ParserInputFileOverride();
+  ParserInputFileOverride(const ParserInputFileOverride&) = delete;
+  ParserInputFileOverride& operator=(const ParserInputFileOverride&) = delete;
+
+ private:
+  OptsHandler* opts_;
+  std::string saved_;
+  bool had_value_ = false;
+};
 struct Node;
 
 // Parse modes of the model grammar.

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/parser/parser.h"
 
-class PellumEnv;
 class NodeMgr;
 class ErrorMgr;
 class OptsHandler;
@@ -78,3 +78,8 @@ void parser_forget_model_read(PellumEnv* env);
 int pellum_yy_pending_newlines();
 // Free the model scanner's buffers (package quit).
 int pellum_yylex_destroy();
+
+// Raises "cannot open input file NAME" through the error manager, with the
+// system's reason after it, and no line number: no line of the file was
+// read (a line left from an earlier input would point at nothing).
+void parser_report_cannot_open(ErrorMgr* errmgr, const char* file_name, int error_number);

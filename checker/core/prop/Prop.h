@@ -15,9 +15,9 @@
 // in the property database belongs to the database.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/object.h"
 
-class PellumEnv;
 class OStream;
 class SymbTable;
 class FlatHierarchy;

@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/prop/Prop.h"
 
-class PellumEnv;
 class OStream;
 class SymbTable;
 class FlatHierarchy;

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "checker/core/compile/CompileStatus.h"
+#include "checker/core/node/NodeMgr.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/prop/PropDb.h"
 #include "checker/core/prop/propInt.h"
 #include "checker/core/set/set.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/utils.h"
 
 int PropDb_prop_parse_and_add(PropDb* self, SymbTable* st, const char* text, PropType type,
@@ -34,6 +36,14 @@ int PropDb_prop_parse_and_add(PropDb* self, SymbTable* st, const char* text, Pro
   }
   Node* formula = prop_parse_formula(env, text, type);
   if (formula == nullptr) return -1;
+  // The errors found in the formula while it is added are located in the
+  // formula typed, not in the model's file, and at no line of that file
+  // (the scanner's line is the model's last one; the formula's own nodes
+  // carry their lines).
+  const ParserInputFileOverride input(env, "<command-line>");
+  const int saved_line = pellum_yylineno;
+  pellum_yylineno = 0;
+  const ScopeExit restore_line([&] { pellum_yylineno = saved_line; });
   const int index = PropDb_prop_create_and_add(self, st, formula, type);
   if (index != -1 && name != nullptr) Prop_set_name(PropDb_get_prop_at_index(self, index), name);
   return index;

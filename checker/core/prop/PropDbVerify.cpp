@@ -11,6 +11,7 @@
 #include "checker/core/set/set.h"
 #include "checker/core/utils/GenList.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 
 namespace {
 
@@ -22,14 +23,22 @@ Set* pair_cone(Node* pair) { return reinterpret_cast<Set*>(node_get_right(pair))
 template <class F> void walk_ordered(PropDb* self, FlatHierarchy* hierarchy, F&& visit) {
   NodeMgr* nodes = prop_int::nodes(self->environment());
   NodeSeq* seq = PropDb_order_by_coi_size(self, hierarchy);
-  for (NodeSeqIter it = NodeSeq_get_first_iter(seq); !NodeSeqIter_is_end(it);
-       it = NodeSeqIter_get_next(it)) {
+  NodeSeqIter it = NodeSeq_get_first_iter(seq);
+  // What is not visited yet goes too when a visit reports an error.
+  ScopeExit release([&] {
+    for (; !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+      Node* pair = NodeSeq_get_elem_at(seq, it);
+      Set_release(pair_cone(pair));
+      NodeMgr_free_node(nodes, pair);
+    }
+    NodeSeq_destroy(seq);
+  });
+  for (; !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* pair = NodeSeq_get_elem_at(seq, it);
     visit(pair_prop(pair));
     Set_release(pair_cone(pair));
     NodeMgr_free_node(nodes, pair);
   }
-  NodeSeq_destroy(seq);
 }
 
 FlatHierarchy* env_hierarchy(PropDb* self) {

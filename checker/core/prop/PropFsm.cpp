@@ -7,6 +7,7 @@
 // constraints, so fairness is part of every property's cone.
 #include <cstdio>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/compileCone.h"
@@ -30,16 +31,6 @@ constexpr const char* kSource = "core/prop/PropFsm";
 // Dependency mask of the cone: state, next, input and frozen variables,
 // and define names.
 constexpr int kConeMask = 47;
-
-FlatHierarchy* env_hierarchy(PellumEnv* env) {
-  return PellumEnv_get<FlatHierarchy>(env, ENV_FLAT_HIERARCHY);
-}
-SymbTable* env_symb_table(PellumEnv* env) {
-  return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-}
-FsmBuilder* env_builder(PellumEnv* env) {
-  return PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER);
-}
 
 void log_verbose(PellumEnv* env, const char* text) {
   if (prop_int::verbose_above(env, 0)) Logger_log(prop_int::logger(env), "%s", text);
@@ -67,10 +58,10 @@ void determ_layer_name(const Prop* self, char (&buf)[12]) {
 
 // Builds the cone-restricted scalar FSM and stores it with the cone.
 void prop_compute_coi_scalar_fsm(PellumEnv* env, Prop* self) {
-  FlatHierarchy* hierarchy = env_hierarchy(env);
-  Set* cone = Prop_compute_cone(self, hierarchy, env_symb_table(env));
+  FlatHierarchy* hierarchy = flat_hierarchy_of(env);
+  Set* cone = Prop_compute_cone(self, hierarchy, symbols_of(env));
   log_verbose(env, "Using cone of influence\n");
-  SexpFsm* fsm = FsmBuilder_create_scalar_sexp_fsm(env_builder(env), hierarchy, cone);
+  SexpFsm* fsm = FsmBuilder_create_scalar_sexp_fsm(builder_of(env), hierarchy, cone);
   Prop_set_cone(self, cone);
   prop_fsm_destroy_sexp(self->scalar_fsm);
   self->scalar_fsm = fsm;
@@ -84,8 +75,8 @@ void prop_compute_coi_bdd_fsm(PellumEnv* env, Prop* self) {
   }
   if (self->bdd_fsm == nullptr) {
     BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
-    self->bdd_fsm = FsmBuilder_create_bdd_fsm(env_builder(env), enc, self->scalar_fsm,
-                                              get_partition_method(prop_int::opts(env)));
+    self->bdd_fsm =
+        FsmBuilder_create_bdd_fsm(builder_of(env), enc, self->scalar_fsm, get_partition_method(prop_int::opts(env)));
   } else if (!built_scalar) {
     log_verbose(env, "Using previously built model for COI...\n");
   }
@@ -140,8 +131,8 @@ void Prop_apply_coi_for_bmc(PellumEnv* env, Prop* self) {
     self->be_fsm = BeFsm_create_from_sexp_fsm(be_enc, self->bool_fsm);
     return;
   }
-  FlatHierarchy* hierarchy = env_hierarchy(env);
-  SymbTable* st = env_symb_table(env);
+  FlatHierarchy* hierarchy = flat_hierarchy_of(env);
+  SymbTable* st = symbols_of(env);
   Set* cone = Prop_compute_cone(self, hierarchy, st);
   log_verbose(env, "Using cone of influence\n");
 
@@ -149,8 +140,7 @@ void Prop_apply_coi_for_bmc(PellumEnv* env, Prop* self) {
   determ_layer_name(self, name);
   SymbLayer* layer = SymbTable_create_layer(st, name, SYMB_LAYER_POS_BOTTOM);
   BddEnc* bdd_enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
-  BoolSexpFsm* bool_fsm =
-      FsmBuilder_create_bool_sexp_fsm(env_builder(env), hierarchy, cone, bdd_enc, layer);
+  BoolSexpFsm* bool_fsm = FsmBuilder_create_bool_sexp_fsm(builder_of(env), hierarchy, cone, bdd_enc, layer);
   BaseEnc_commit_layer(BoolEncClient_get_bool_enc(bdd_enc), name);
   BaseEnc_commit_layer(be_enc, name);
   BaseEnc_commit_layer(bdd_enc, name);

@@ -2,7 +2,7 @@
 // environment is created by init and destroyed by quit.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Prop_Pkg_init(PellumEnv* env);
 void Prop_Pkg_quit(PellumEnv* env);

@@ -16,9 +16,9 @@
 // internal error.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/prop/Prop.h"
 
-class PellumEnv;
 class SymbTable;
 class SymbLayer;
 class BoolEncClient;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "checker/core/cinit/PellumEnv.h"
-#include "checker/core/node/node.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/opt/opt.h"

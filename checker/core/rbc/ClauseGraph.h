@@ -9,7 +9,7 @@
 // a time builds, extracts and frees clause graphs.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 struct ClgVertex;
 typedef ClgVertex* clause_graph;

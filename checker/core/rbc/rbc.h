@@ -19,10 +19,11 @@
 //   RbcManager_destroy(m);
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 #include <vector>
 
-class PellumEnv;
 class LinkedStack;
 class RbcManager;
 class InlineResult;

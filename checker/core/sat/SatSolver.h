@@ -23,12 +23,11 @@
 #include <cstdio>
 #include <functional>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/Olist.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/object.h"
-
-class PellumEnv;
 
 // The CNF of a boolean expression, made by the boolean-expression layer: a
 // list of zero-terminated clauses of signed CNF literals and the formula

@@ -6,10 +6,9 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/sat/SatIncSolver.h"
 #include "checker/core/sat/SatSolver.h"
-
-class PellumEnv;
 
 // Every available solver name followed by a blank, newly allocated (free it).
 char* Sat_get_available_solvers();

@@ -19,9 +19,9 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/NodeSeq.h"
 
-class PellumEnv;
 class NodeMgr;
 class MasterPrinter;
 struct Node;

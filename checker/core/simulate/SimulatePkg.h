@@ -1,7 +1,7 @@
 // The simulation package's life cycle.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Simulate_Pkg_init(PellumEnv* env);
 // Destroys the simulation state of the environment when there is one.

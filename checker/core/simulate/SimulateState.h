@@ -3,10 +3,10 @@
 // stored under SIMULATE_STATE_KEY.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/utils/object.h"
 
-class PellumEnv;
 struct Node;
 class SimulateState;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -16,7 +17,7 @@
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/mc/mc.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/prop/McResult.h"
@@ -40,14 +41,6 @@
 namespace {
 
 constexpr const char* kSource = "core/simulate/simulate";
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-TraceMgr* traces_of(PellumEnv* env) { return PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR); }
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-BddEnc* bdd_enc_of(PellumEnv* env) { return PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER); }
-SexpFsm* sexp_fsm_of(PellumEnv* env) { return PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM); }
-BddFsm* bdd_fsm_of(PellumEnv* env) { return PellumEnv_get<BddFsm>(env, ENV_BDD_FSM); }
 
 SimulateState* current_state_record(PellumEnv* env) {
   return static_cast<SimulateState*>(PellumEnv_get_value(env, SIMULATE_STATE_KEY));

@@ -5,9 +5,9 @@
 // live in the environment under SIMULATE_STATE_KEY (SimulateState.h).
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 
-class PellumEnv;
 class BddFsm;
 class BddEnc;
 class TraceMgr;

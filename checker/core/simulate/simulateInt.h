@@ -1,9 +1,9 @@
 // Private parts of the simulation package.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 
-class PellumEnv;
 class BddFsm;
 
 // The interactive choice (mode Interactive of Simulate_choose_next): *state

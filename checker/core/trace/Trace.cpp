@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -33,21 +34,13 @@ constexpr const char* kSource = "core/trace/Trace";
 constexpr const char* kPrivateSource = "core/trace/Trace_private";
 constexpr const char* kArtifactsClass = "Artifacts Class";
 
-Logger* logger_of(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
-MasterPrinter* wff_printer(PellumEnv* env) {
-  return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
-}
-StreamMgr* streams_of(PellumEnv* env) {
-  return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
-}
-
 bool verbose_at_least(PellumEnv* env, int level) {
   return opt_verbose_level_at_least(trace_opts(env), level);
 }
 
 // A printed symbol (for messages); the caller frees it.
 char* print_node(PellumEnv* env, Node* node) {
-  char* text = MasterPrinter_node_to_string(wff_printer(env), node);
+  char* text = MasterPrinter_node_to_string(printer_of(env), node);
   return text != nullptr ? text : strdup("<?>");
 }
 
@@ -144,7 +137,7 @@ void print_allocation_stats(Trace* self) {
   for (int s = TRACE_SECTION_FROZEN_VAR; s < TRACE_SECTION_END; ++s) {
     Logger_log(logger, kStatHeaders[s], lang.section_count[s]);
     for (int i = 0; i < lang.section_count[s]; ++i)
-      StreamMgr_nprint_error(streams_of(env), wff_printer(env), "%N ", lang.section_symbols[s][i]);
+      StreamMgr_nprint_error(streams_of(env), printer_of(env), "%N ", lang.section_symbols[s][i]);
     Logger_log(logger, "\n");
   }
   Logger_log(logger, "\n");

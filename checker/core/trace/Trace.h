@@ -20,9 +20,9 @@
 
 #include <functional>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 
-class PellumEnv;
 class SymbTable;
 class NodeSeq;
 class Trace;

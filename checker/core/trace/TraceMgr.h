@@ -7,10 +7,10 @@
 
 #include <functional>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/trace/Trace.h"
 
-class PellumEnv;
 class TraceMgr;
 class TracePlugin;
 class BaseEvaluator;

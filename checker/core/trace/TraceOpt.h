@@ -10,9 +10,9 @@
 
 #include <string>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/Owned.h"
 
-class PellumEnv;
 class StreamMgr;
 class OStream;
 

@@ -2,6 +2,7 @@
 // trace commands (see TracePkg.h).
 #include "checker/core/trace/TracePkg.h"
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
@@ -18,9 +19,6 @@
 #include "checker/core/utils/StreamMgr.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-TraceMgr* mgr_of(PellumEnv* env) { return PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR); }
 
 constexpr int kXmlDumpPlugin = 4;
 
@@ -135,7 +133,7 @@ int TraceMgr_execute_plugin(TraceMgr* mgr, TraceOpt* opts, int plugin_index, int
 
 int TraceMgr_show_traces(PellumEnv* env, int plugin_index, bool all, int trace_number,
                          TraceOpt* opts, int count, int from, int to) {
-  TraceMgr* mgr = mgr_of(env);
+  TraceMgr* mgr = traces_of(env);
   StreamMgr* streams = streams_of(env);
   const bool header = plugin_index != kXmlDumpPlugin && TraceMgr_is_plugin_internal(mgr, plugin_index);
   StreamMgr_set_indent_size(streams, 2);
@@ -180,7 +178,7 @@ int TraceMgr_show_traces(PellumEnv* env, int plugin_index, bool all, int trace_n
 }
 
 int TraceMgr_show_plugins(PellumEnv* env, bool all, int index) {
-  TraceMgr* mgr = mgr_of(env);
+  TraceMgr* mgr = traces_of(env);
   StreamMgr* streams = streams_of(env);
   const int size = TraceMgr_get_plugin_size(mgr);
   auto print_one = [&](int i) {
@@ -215,6 +213,8 @@ bool Trace_set_default_plugin(TraceMgr* mgr, int index) {
   }
   if (index >= TraceMgr_get_plugin_size(mgr)) {
     StreamMgr_print_error(streams, "Error: Plugin %d is not currently available\n", index);
+    StreamMgr_print_error(streams, "(the plugins are numbered 0 to %d: show_plugins lists them)\n",
+                          TraceMgr_get_plugin_size(mgr) - 1);
     return false;
   }
   TraceMgr_set_default_plugin(mgr, index);

@@ -5,9 +5,10 @@
 // or TraceMgr_show_traces.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 
-class PellumEnv;
 class TraceMgr;
 class Trace;
 class NodeSeq;

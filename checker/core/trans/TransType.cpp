@@ -39,8 +39,4 @@ Object* TransBase::copy() const { return new TransBase(*this); }
 
 TransBase* TransBase_create(PellumEnv* env, int method) { return new TransBase(env, method); }
 
-void TransBase_destroy(TransBase* self) {
-  if (self != nullptr) Object_destroy(self, nullptr);
-}
-
 int TransBase_get_type(const TransBase* self) { return self->type(); }

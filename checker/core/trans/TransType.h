@@ -2,9 +2,8 @@
 // transition object: a method number and the environment it belongs to.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/object.h"
-
-class PellumEnv;
 
 // Partition methods (the codes of the option partition_method).
 enum TransType {
@@ -37,5 +36,4 @@ class TransBase : public EnvObject {
 };
 
 TransBase* TransBase_create(PellumEnv* env, int method);
-void TransBase_destroy(TransBase* self);
 int TransBase_get_type(const TransBase* self);

@@ -7,10 +7,10 @@
 // caller): two buffers holding the same text are two timers. Stop, reset and
 // print need a timer that was started once.
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 #include <string>
-
-class PellumEnv;
 
 // One stopwatch. `now` reads the clock in milliseconds; the default is the
 // process's user CPU time.

@@ -30,9 +30,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/error_stops.h"
 
-class PellumEnv;
 class OptsHandler;
 class StreamMgr;
 class UStringMgr;

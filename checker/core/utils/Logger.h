@@ -8,10 +8,11 @@
 // The *_verbose variants print when verbose_level >= level.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdarg>
 #include <cstdio>
 
-class PellumEnv;
 class MasterPrinter;
 class OptsHandler;
 class OStream;

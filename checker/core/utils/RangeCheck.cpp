@@ -7,6 +7,8 @@
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/utils/ErrorMgr.h"
 
+#include <unordered_set>
+
 namespace {
 
 bool in_domain(const Node *value, const Node *range) { return node_list_contains(value, range); }
@@ -59,6 +61,31 @@ void Utils_range_check(PellumEnv *env, Node *values) {
   }
   for (Node *l = values; l != nullptr; l = cdr(l))
     check_one(errors, car(l), var, range, is_error);
+}
+
+void Utils_range_check_all(PellumEnv *env, const std::vector<Node *> &values) {
+  auto *errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  Node *var = static_cast<Node *>(PellumEnv_get_value(env, ENV_RANGE_CHECK_VAR));
+  Node *range = static_cast<Node *>(PellumEnv_get_value(env, ENV_RANGE_CHECK_RANGE));
+  const bool is_error =
+      !PellumEnv_has_flag(env, ENV_RANGE_CHECK_IS_ERROR) || PellumEnv_get_flag(env, ENV_RANGE_CHECK_IS_ERROR);
+  // The domain as a set, made once: scanning its list for each of the
+  // values cost their number times its length.
+  std::unordered_set<const Node *> domain;
+  for (const Node *l = range; l != nullptr; l = cdr(l)) domain.insert(car(l));
+  auto check = [&](Node *value) {
+    if (value == nullptr || node_get_type(value) == FAILURE || domain.count(value) != 0) return;
+    if (is_error) ErrorMgr_error_cannot_assign_value(errors, value, var);
+    ErrorMgr_warning_cannot_assign_value(errors, value, var);
+  };
+  for (Node *values_of_leaf : values) {
+    if (values_of_leaf == nullptr) ErrorMgr_internal_error(errors, "Utils_range_check: n == Nil");
+    if (node_get_type(values_of_leaf) != CONS) {
+      check(values_of_leaf);
+      continue;
+    }
+    for (Node *l = values_of_leaf; l != nullptr; l = cdr(l)) check(car(l));
+  }
 }
 
 void Utils_raise_if_failure_node(PellumEnv *env, Node *node) {

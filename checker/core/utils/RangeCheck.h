@@ -9,7 +9,10 @@
 // an error when never set). Constants are shared nodes, so membership in the
 // domain is node identity. FAILURE values are never reported.
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
+#include <vector>
+
 struct Node;
 
 // Environment keys of the check's data.
@@ -29,6 +32,9 @@ Node *Utils_range_check_get_care(PellumEnv *env);
 // domain: "cannot assign value %N to variable %N" as an error (the first one
 // unwinds) or as a warning (the check goes on).
 void Utils_range_check(PellumEnv *env, Node *values);
+// The same for each of the values, in order, in time linear in their
+// number and the domain's length.
+void Utils_range_check_all(PellumEnv *env, const std::vector<Node *> &values);
 // Raises the error of a FAILURE node; any other node passes.
 void Utils_raise_if_failure_node(PellumEnv *env, Node *node);
 // A range m..n with integer bounds: m <= n, and 0 <= m <= n.

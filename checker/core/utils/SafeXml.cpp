@@ -13,6 +13,7 @@
 // context that gets the safe options asks its entities through
 // `lookup_entity`, which notes a name that nothing defines.
 #include "checker/core/utils/SafeXml.h"
+#include "checker/core/utils/utils.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
@@ -20,6 +21,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -67,14 +69,46 @@ xmlEntityPtr lookup_entity(void *user, const xmlChar *name) {
   return nullptr;
 }
 
-bool read_whole_file(const char *file, std::vector<char> &bytes) {
-  std::FILE *in = file != nullptr ? std::fopen(file, "rb") : nullptr;
-  if (in == nullptr)
+// Blank or NUL bytes a file may start with before its first other byte.
+constexpr std::size_t kMaxLeadingBlanks = std::size_t(1) << 20;
+
+// The whole file, unless it cannot be an XML document: more than
+// kMaxLeadingBlanks blank or NUL bytes before anything else (a UTF-16 text
+// has NUL bytes, but among others) end the reading, so that /dev/zero or a
+// huge blank file is refused without being buffered; so does a file past
+// 2 GiB. `why` says which.
+bool read_whole_file(const char *file, std::vector<char> &bytes, std::string *why) {
+  std::FILE *in = file != nullptr ? Utils_open_input_file(file, "rb") : nullptr;
+  if (in == nullptr) {
+    *why = "cannot read the file";
     return false;
+  }
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; };
   char block[8192];
-  for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;)
+  std::size_t leading = 0;  // blank bytes before the first other one
+  bool content = false;
+  bool ok = true;
+  for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) {
+    for (size_t i = 0; i < n && !content; ++i) {
+      content = !blank(block[i]);
+      leading += content ? 0 : 1;
+    }
+    if (leading > kMaxLeadingBlanks) {
+      *why = "no markup in the first 1 MiB of the file: it is not an XML document";
+      ok = false;
+      break;
+    }
+    if (bytes.size() + n > static_cast<std::size_t>(INT_MAX)) {
+      *why = "the file is larger than 2 GiB";
+      ok = false;
+      break;
+    }
     bytes.insert(bytes.end(), block, block + n);
-  const bool ok = std::ferror(in) == 0;
+  }
+  if (ok && std::ferror(in) != 0) {
+    *why = "cannot read the file";
+    ok = false;
+  }
   std::fclose(in);
   return ok;
 }
@@ -132,9 +166,9 @@ void SafeXml_use_options(xmlParserCtxtPtr ctxt) {
 
 xmlDocPtr SafeXml_read_file(const char *file, std::string *why) {
   std::vector<char> bytes;
-  if (!read_whole_file(file, bytes) || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-    if (why != nullptr)
-      *why = "cannot read the file";
+  std::string unread;
+  if (!read_whole_file(file, bytes, &unread)) {
+    if (why != nullptr) *why = unread;
     return nullptr;
   }
   SafeXmlGuard guard;
@@ -186,7 +220,7 @@ xmlDtdPtr SafeXml_parse_dtd_text(const char *text, std::size_t length) {
 
 xmlDtdPtr SafeXml_parse_dtd_file(const char *path) {
   std::vector<char> bytes;
-  if (!read_whole_file(path, bytes) || bytes.size() > static_cast<std::size_t>(INT_MAX))
-    return nullptr;
+  std::string unread;
+  if (!read_whole_file(path, bytes, &unread)) return nullptr;
   return SafeXml_parse_dtd_text(bytes.data(), bytes.size());
 }

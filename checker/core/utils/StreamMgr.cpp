@@ -11,6 +11,8 @@ class StreamMgr {
   OStream* error = nullptr;
   OStream* output = nullptr;
   std::FILE* input = nullptr;
+  // While the output is muted: the stream it had before the outermost mute.
+  std::FILE* unmuted = nullptr;
 };
 
 StreamMgr* StreamMgr_create() {
@@ -46,6 +48,26 @@ std::FILE* StreamMgr_release_error_stream(StreamMgr* self) {
 }
 std::FILE* StreamMgr_release_output_stream(StreamMgr* self) {
   return OStream_release_stream(self->output);
+}
+
+StreamMgrMutedOutput::StreamMgrMutedOutput(StreamMgr* mgr) : mgr_(mgr), sink_(std::fopen("/dev/null", "w")) {
+  if (sink_ == nullptr) return;  // nothing to discard into: the output stays
+  OStream_flush(mgr_->output);
+  kept_ = StreamMgr_release_output_stream(mgr_);
+  outer_unmuted_ = mgr_->unmuted;
+  if (mgr_->unmuted == nullptr) mgr_->unmuted = kept_;
+  StreamMgr_set_output_stream(mgr_, sink_);
+}
+
+// Setting the kept stream back closes the sink.
+StreamMgrMutedOutput::~StreamMgrMutedOutput() {
+  if (sink_ == nullptr) return;
+  StreamMgr_set_output_stream(mgr_, kept_);
+  mgr_->unmuted = outer_unmuted_;
+}
+
+std::FILE* StreamMgr_get_unmuted_output_stream(StreamMgr* self) {
+  return self->unmuted != nullptr ? self->unmuted : StreamMgr_get_output_stream(self);
 }
 
 void StreamMgr_print_error(StreamMgr* self, const char* fmt, ...) {

@@ -12,9 +12,9 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/OStream.h"
 
-class PellumEnv;
 class MasterPrinter;
 class StreamMgr;
 
@@ -55,6 +55,28 @@ void StreamMgr_inc_indent_size(StreamMgr* self);
 void StreamMgr_dec_indent_size(StreamMgr* self);
 // The output stream's level.
 int StreamMgr_get_indent_size(StreamMgr* self);
+
+// Discards what is printed on the output stream while it lives, for an
+// engine run whose own report is not the caller's last word (a check on a
+// reduced model whose counterexample may still prove spurious). What was
+// printed before is flushed first; the error stream is left alone.
+class StreamMgrMutedOutput {
+ public:
+  explicit StreamMgrMutedOutput(StreamMgr* mgr);
+  ~StreamMgrMutedOutput();
+  StreamMgrMutedOutput(const StreamMgrMutedOutput&) = delete;
+  StreamMgrMutedOutput& operator=(const StreamMgrMutedOutput&) = delete;
+
+ private:
+  StreamMgr* mgr_;
+  std::FILE* sink_;
+  std::FILE* kept_ = nullptr;
+  std::FILE* outer_unmuted_ = nullptr;
+};
+
+// The output stream as it was before any StreamMgrMutedOutput now alive, for
+// the few messages that must be seen whatever runs (an interrupt).
+std::FILE* StreamMgr_get_unmuted_output_stream(StreamMgr* self);
 
 // Creates the manager and stores it in the environment; quit removes and
 // destroys it.

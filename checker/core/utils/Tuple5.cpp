@@ -29,13 +29,8 @@ void Tuple5_set_values(Tuple5 *self, void *first, void *second, void *third, voi
 
 void Tuple5_destroy(Tuple5 *self) { delete self; }
 void *Tuple5_get_first(const Tuple5 *self) { return self->first; }
-void *Tuple5_get_second(const Tuple5 *self) { return self->second; }
-void *Tuple5_get_third(const Tuple5 *self) { return self->third; }
-void *Tuple5_get_fourth(const Tuple5 *self) { return self->fourth; }
 void *Tuple5_get_fifth(const Tuple5 *self) { return self->fifth; }
 void Tuple5_set_first(Tuple5 *self, void *value) { self->first = value; }
-void Tuple5_set_second(Tuple5 *self, void *value) { self->second = value; }
-void Tuple5_set_third(Tuple5 *self, void *value) { self->third = value; }
 void Tuple5_set_fourth(Tuple5 *self, void *value) { self->fourth = value; }
 void Tuple5_set_fifth(Tuple5 *self, void *value) { self->fifth = value; }
 void Tuple5_freeze(Tuple5 *self) { self->frozen = true; }

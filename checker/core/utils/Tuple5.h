@@ -21,13 +21,8 @@ void Tuple5_set_values(Tuple5 *self, void *first, void *second, void *third, voi
                        void *fifth);
 void Tuple5_destroy(Tuple5 *self); // null is ignored
 void *Tuple5_get_first(const Tuple5 *self);
-void *Tuple5_get_second(const Tuple5 *self);
-void *Tuple5_get_third(const Tuple5 *self);
-void *Tuple5_get_fourth(const Tuple5 *self);
 void *Tuple5_get_fifth(const Tuple5 *self);
 void Tuple5_set_first(Tuple5 *self, void *value);
-void Tuple5_set_second(Tuple5 *self, void *value);
-void Tuple5_set_third(Tuple5 *self, void *value);
 void Tuple5_set_fourth(Tuple5 *self, void *value);
 void Tuple5_set_fifth(Tuple5 *self, void *value);
 void Tuple5_freeze(Tuple5 *self);

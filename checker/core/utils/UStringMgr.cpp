@@ -82,7 +82,7 @@ class UStringMgr {
   Slot* unused = nullptr;        // the newest block's records not taken yet
   int unused_count = 0;
   UString** buckets = nullptr;
-  std::size_t num_buckets = 0;  // a power of two
+  std::size_t num_buckets = 0;                  // a power of two
   std::vector<std::unique_ptr<char[]>> chunks;  // the texts
   char* chunk_free = nullptr;                   // the unused end of the last chunk
   std::size_t chunk_left = 0;

@@ -9,7 +9,8 @@
 // the text and, every 1022 texts, one block.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
 class UStringMgr;
 
 struct UString {

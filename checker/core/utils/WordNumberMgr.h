@@ -15,9 +15,9 @@
 
 #include <cstdint>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/WordNumber.h"
 
-class PellumEnv;
 class WordNumberMgr;
 typedef WordNumberMgr *WordNumberMgr_ptr;
 

@@ -19,7 +19,7 @@
 //   Object_destroy(f, nullptr); Object_destroy(g, nullptr);
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 class Object {
  public:

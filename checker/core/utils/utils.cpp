@@ -2,6 +2,7 @@
 // XML escaping. File-system helpers are in utils_files.cpp.
 #include "checker/core/utils/utils.h"
 
+#include <strings.h>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -10,14 +11,13 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <strings.h>
 
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/error_stops.h"
 
 // The sanitizers bring their own allocation functions (and check that what
 // operator new gave is given back to operator delete).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(VANTOR_LEAK_CHECK)
 #define VANTOR_SANITIZER_ALLOCATION 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)

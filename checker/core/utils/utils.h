@@ -99,6 +99,10 @@ void Utils_get_dirname(const char* path, char* buf);
 // Copies into buf the basename up to (not including) its last '.'.
 void Utils_get_filename_stem(const char* path, char* buf);
 bool Utils_file_exists(const char* path);
+// Opens a file the user named, to be read: like fopen, but a directory is
+// refused (null, errno EISDIR), so that no reader meets a read error in the
+// middle of a scan. Devices and pipes open as usual.
+std::FILE* Utils_open_input_file(const char* path, const char* mode = "r");
 bool Utils_file_is_executable(const char* path);
 // Whether path can be opened for appending (creates it when missing).
 bool Utils_file_is_writable(const char* path);

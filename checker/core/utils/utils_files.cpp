@@ -6,12 +6,14 @@
 // name cannot be taken by someone else before the caller opens it.
 #include "checker/core/utils/utils.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <pwd.h>
-#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -62,6 +64,18 @@ std::FILE* Utils_open_temp_file_in_dir(const char* dir, const char* tmpl, char**
     return nullptr;
   }
   *name = Utils_str_dup(path.c_str());
+  return file;
+}
+
+std::FILE* Utils_open_input_file(const char* path, const char* mode) {
+  std::FILE* file = std::fopen(path, mode);
+  if (file == nullptr) return nullptr;
+  struct stat info {};
+  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    errno = EISDIR;
+    return nullptr;
+  }
   return file;
 }
 

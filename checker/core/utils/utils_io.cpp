@@ -58,9 +58,11 @@ int UtilsIO_get_param_len(const char* fmt, UtilsIO_ParamClass* size_class,
     case 'l': mod = mod == UTILS_IO_MOD_LONG ? UTILS_IO_MOD_LONG_LONG : UTILS_IO_MOD_LONG; break;
     case 'z': mod = UTILS_IO_MOD_SIZE; break;
     case 'L': mod = UTILS_IO_MOD_LONG_DOUBLE; break;
-    // "*" would make printf read an argument we do not pass.
-    case 'N': case 'j': case 'n': case '*': case '\0':
-      Utils_stop_invalid_code(kSource, __LINE__, "UtilsIO_get_param_len");
+    // A "*" width or precision is read from the arguments (see below).
+    case 'N':
+    case 'j':
+    case 'n':
+    case '\0': Utils_stop_invalid_code(kSource, __LINE__, "UtilsIO_get_param_len");
     default: break;  // flags, digits, '.'
     }
   }
@@ -70,9 +72,30 @@ void utils_io_format_spec(std::string* out, const char* fmt, int len, UtilsIO_Pa
                           UtilsIO_ParamModifier mod, va_list* args, const char* source,
                           const char* caller) {
   if (len > UTILS_IO_MAX_PARAM_LEN) Utils_stop_invalid_code(source, __LINE__, caller);
+  // A "*" width or precision takes its value from the next int argument, as
+  // in printf: it is written into the specification as digits, so the
+  // library is handed exactly one argument. A negative width left-justifies;
+  // a negative precision counts as none.
+  std::string expanded;
+  for (int i = 0; i < len; ++i) {
+    if (fmt[i] != '*') {
+      expanded.push_back(fmt[i]);
+      continue;
+    }
+    const int value = va_arg(*args, int);
+    const bool precision = !expanded.empty() && expanded.back() == '.';
+    if (precision && value < 0) {
+      expanded.pop_back();
+      continue;
+    }
+    expanded += std::to_string(value);
+  }
+  if (expanded.size() > static_cast<std::size_t>(UTILS_IO_MAX_PARAM_LEN))
+    Utils_stop_invalid_code(source, __LINE__, caller);
   char spec[UTILS_IO_MAX_PARAM_LEN + 1];
-  std::memcpy(spec, fmt, static_cast<std::size_t>(len));
-  spec[len] = '\0';
+  std::memcpy(spec, expanded.data(), expanded.size());
+  spec[expanded.size()] = '\0';
+  len = static_cast<int>(expanded.size());
   switch (cls) {
   case UTILS_IO_PARAM_INT:
     switch (mod) {

@@ -17,11 +17,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/utils/assoc.h"
 #include "checker/core/utils/object.h"
 
-class PellumEnv;
 class NodeMgr;
 class ErrorMgr;
 class WordNumberMgr;

@@ -4,9 +4,9 @@
 // temporal depth. The logic recognizers are in LogicRecognizer.h.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 
-class PellumEnv;
 class NodeMgr;
 class SymbTable;
 

@@ -2,7 +2,7 @@
 // logic recognizer of an environment, and the negation-normal-form memo.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Stores a new expression manager under ENV_EXPR_MANAGER and a master logic
 // recognizer with the core recognizer under ENV_MASTER_LOGIC_RECOGNIZER.

@@ -168,6 +168,15 @@ private:
     if (SymbTable_is_symbol_define(st_, name))
       return run(SymbTable_get_define_body(st_, name), SymbTable_get_define_context(st_, name),
                  in_next);
+    // A module's parameter reads what its actual parameter reads, in the
+    // instance's own context; an array define what its elements read.
+    if (SymbTable_is_symbol_parameter(st_, name))
+      return run(SymbTable_get_actual_parameter(st_, name), SymbTable_get_actual_parameter_context(st_, name), in_next);
+    if (SymbTable_is_symbol_array_define(st_, name))
+      return run(SymbTable_get_array_define_body(st_, name), SymbTable_get_array_define_context(st_, name), in_next);
+    // An array of variables read as a whole (at an index that is no
+    // constant): its elements are inputs, or state variables.
+    if (SymbTable_is_symbol_variable_array(st_, name)) return SymbTable_is_input_variable_array(st_, name) || in_next;
     return false;
   }
 

@@ -4,11 +4,10 @@
 // pass what they received.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 
 class SymbTable;
-
-class PellumEnv;
 
 namespace expr_st {
 

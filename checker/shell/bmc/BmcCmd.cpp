@@ -14,6 +14,7 @@
 #include "checker/core/bmc/BmcPkg.h"
 #include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/bmc/bmcTest.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -31,11 +32,8 @@
 
 namespace {
 
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr* errmgr_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-PropDb* propdb_of(PellumEnv* env) { return PellumEnv_get<PropDb>(env, ENV_PROP_DB); }
 std::FILE* err_file(PellumEnv* env) { return StreamMgr_get_error_stream(streams_of(env)); }
-OptsHandler* opts_of(PellumEnv* env) { return opt_handler(env); }
+OptsHandler* checked_opts(PellumEnv* env) { return opt_handler(env); }
 
 int print_lines(PellumEnv* env, std::initializer_list<const char*> lines) {
   for (const char* line : lines) StreamMgr_print_error(streams_of(env), "%s", line);
@@ -49,7 +47,7 @@ bool setup_ready(PellumEnv* env) { return Shell_check_bmc_setup(env, err_file(en
 bool parse_count(PellumEnv* env, const char* text, bool positive, int* value) {
   int v = 0;
   if (Utils_parse_int(text, &v) != 0 || v < 0 || (positive && v == 0)) {
-    ErrorMgr_error_invalid_integer_string(errmgr_of(env), text);
+    ErrorMgr_error_invalid_integer_string(errors_of(env), text);
     return false;
   }
   *value = v;
@@ -76,10 +74,10 @@ Prop* prop_from_name(PellumEnv* env, const char* name, int type) {
   return prop;
 }
 
-int default_length(PellumEnv* env) { return Bmc_opt_get_length(opts_of(env)); }
+int default_length(PellumEnv* env) { return Bmc_opt_get_length(checked_opts(env)); }
 
 int default_loop(PellumEnv* env) {
-  return Bmc_Utils_ConvertLoopFromString(Bmc_opt_get_loopback(opts_of(env)), nullptr);
+  return Bmc_Utils_ConvertLoopFromString(Bmc_opt_get_loopback(checked_opts(env)), nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -212,11 +210,11 @@ BmcOutcome bmc_cmd_loopback_from_text(PellumEnv* env, int* loop, const char* tex
   int outcome = BMC_OUTCOME_FAILURE;
   const int l = Bmc_Utils_ConvertLoopFromString(text, &outcome);
   if (outcome != BMC_OUTCOME_SUCCESS) {
-    ErrorMgr_error_invalid_integer_string(errmgr_of(env), text);
+    ErrorMgr_error_invalid_integer_string(errors_of(env), text);
     return BMC_OUTCOME_FAILURE;
   }
   if (Bmc_Utils_check_k_l(k, Bmc_Utils_RelLoopToAbsLoop(l, k)) != BMC_OUTCOME_SUCCESS) {
-    ErrorMgr_error_length_loopback(errmgr_of(env), k, l);
+    ErrorMgr_error_length_loopback(errors_of(env), k, l);
     return BMC_OUTCOME_FAILURE;
   }
   *loop = l;
@@ -251,7 +249,7 @@ BmcOutcome Bmc_cmd_options_handling(PellumEnv* env, int argc, const char** argv,
       case 'P':
       case 'p':
         if (*out.prop != nullptr || formula != nullptr) {
-          ErrorMgr_error_multiple_properties(errmgr_of(env));
+          ErrorMgr_error_multiple_properties(errors_of(env));
           return BMC_OUTCOME_FAILURE;
         }
         if (c == 'p') {
@@ -350,7 +348,7 @@ int Bmc_CommandBmcSetup(PellumEnv* env, int argc, const char** argv) {
     return 1;
   }
   int result = 1;
-  if (!ErrorMgr_catch(errmgr_of(env), [&] { result = Shell_bmc_setup(env, forced); })) return 1;
+  if (!ErrorMgr_catch(errors_of(env), [&] { result = Shell_bmc_setup(env, forced); })) return 1;
   return result;
 }
 
@@ -393,7 +391,7 @@ int ltl_command(PellumEnv* env, int argc, const char** argv, LtlCommand kind) {
   if (outcome == BMC_OUTCOME_HELP) return usage_ltl(env, ltl_header(kind), !one, kind != LtlCommand::CheckInc, gen);
   if (outcome != BMC_OUTCOME_SUCCESS) return 1;
   if (!setup_ready(env)) return 1;
-  if (gen && file == nullptr) file = Bmc_opt_get_dimacs_filename(opts_of(env));
+  if (gen && file == nullptr) file = Bmc_opt_get_dimacs_filename(checked_opts(env));
   const std::string templ = file != nullptr ? file : "";
   const int dump = file != nullptr ? BMC_DUMP_DIMACS : BMC_DUMP_NONE;
   const int result = Bmc_cmd_for_props(env, prop, Prop_Ltl, [&](Prop* p) {
@@ -446,7 +444,7 @@ int Bmc_CommandCheckInvarBmc(PellumEnv* env, int argc, const char** argv) {
   if (outcome == BMC_OUTCOME_HELP) return usage_check_invar(env);
   if (outcome != BMC_OUTCOME_SUCCESS) return 1;
   if (!setup_ready(env)) return 1;
-  const std::string alg = algorithm != nullptr ? algorithm : Bmc_opt_get_invar_alg(opts_of(env));
+  const std::string alg = algorithm != nullptr ? algorithm : Bmc_opt_get_invar_alg(checked_opts(env));
   const int dump = file != nullptr ? BMC_DUMP_DIMACS : BMC_DUMP_NONE;
   const std::string templ = file != nullptr ? file : "";
   if (alg == "classic") {
@@ -485,8 +483,8 @@ int Bmc_CommandGenInvarBmc(PellumEnv* env, int argc, const char** argv) {
   if (outcome == BMC_OUTCOME_HELP) return usage_gen_invar(env);
   if (outcome != BMC_OUTCOME_SUCCESS) return 1;
   if (!setup_ready(env)) return 1;
-  const std::string templ = file != nullptr ? file : Bmc_opt_get_invar_dimacs_filename(opts_of(env));
-  const std::string alg = algorithm != nullptr ? algorithm : Bmc_opt_get_invar_alg(opts_of(env));
+  const std::string templ = file != nullptr ? file : Bmc_opt_get_invar_dimacs_filename(checked_opts(env));
+  const std::string alg = algorithm != nullptr ? algorithm : Bmc_opt_get_invar_alg(checked_opts(env));
   if (alg != "classic") {
     StreamMgr_print_error(streams_of(env), "Generation of invariants are allowed only with 'classic' algorithm.\n");
     return 1;
@@ -513,7 +511,7 @@ int Bmc_CommandCheckInvarBmcInc(PellumEnv* env, int argc, const char** argv) {
   if (outcome == BMC_OUTCOME_HELP) return usage_check_invar_inc(env);
   if (outcome != BMC_OUTCOME_SUCCESS) return 1;
   if (!setup_ready(env)) return 1;
-  const std::string alg = algorithm != nullptr ? algorithm : Bmc_opt_get_inc_invar_alg(opts_of(env));
+  const std::string alg = algorithm != nullptr ? algorithm : Bmc_opt_get_inc_invar_alg(checked_opts(env));
   if (alg != "dual" && alg != "falsification" && alg != "zigzag") {
     StreamMgr_print_error(streams_of(env),
                           "'%s' is an invalid algorithm name.\nValid names are 'dual', 'falsification' and 'zigzag'.\n",

@@ -7,7 +7,6 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/utils/ErrorMgr.h"
 
-class PellumEnv;
 class Prop;
 
 void Bmc_init_cmd(PellumEnv* env);
@@ -47,7 +46,6 @@ BmcOutcome Bmc_cmd_options_handling(PellumEnv* env, int argc, const char** argv,
 // The loop of a text (or of the option bmc_loopback without one), checked
 // against bound k when a text is given.
 BmcOutcome bmc_cmd_loopback_from_text(PellumEnv* env, int* loop, const char* text, int k);
-
 
 // The shape shared by the PSL bounded-checking commands: the option
 // string, the usage and the check of one property.

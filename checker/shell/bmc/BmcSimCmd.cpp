@@ -9,6 +9,7 @@
 #include "checker/core/bmc/bmcSimulate.h"
 #include "checker/core/bmc/bmcTest.h"
 #include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/compile/CompileStatus.h"
@@ -32,8 +33,6 @@
 
 namespace {
 
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr* errmgr_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 std::FILE* err_file(PellumEnv* env) { return StreamMgr_get_error_stream(streams_of(env)); }
 
 int print_lines(PellumEnv* env, std::initializer_list<const char*> lines) {
@@ -114,7 +113,7 @@ int parse_sim_options(PellumEnv* env, int argc, const char** argv, bool incremen
         has_k = true;
         int v = 0;
         if (Utils_parse_int(opt.optarg, &v) != 0 || v < 0) {
-          ErrorMgr_error_invalid_integer_string(errmgr_of(env), opt.optarg);
+          ErrorMgr_error_invalid_integer_string(errors_of(env), opt.optarg);
           return 1;
         }
         o->steps = v;
@@ -141,7 +140,7 @@ int simulate_command(PellumEnv* env, int argc, const char** argv, bool increment
   auto* bdd_enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   BeEnc* enc = BeFsm_get_be_encoding(fsm);
   int result = 0;
-  const bool completed = ErrorMgr_catch(errmgr_of(env), [&] {
+  const bool completed = ErrorMgr_catch(errors_of(env), [&] {
     be_ptr c = Be_true(BeEnc_get_be_manager(enc));
     if (o.constraint != nullptr) {
       c = o.simple ? Bmc_Utils_simple_expr_string_to_be(enc, bdd_enc, o.constraint, nullptr)
@@ -193,7 +192,8 @@ int Bmc_CommandBmcPickState(PellumEnv* env, int argc, const char** argv) {
       return 1;
     }
     int result = 1;
-    if (!ErrorMgr_catch(errmgr_of(env), [&] { result = BmcSim_pick_state(env, label, nullptr, mode, display_all, verbose); })) {
+    if (!ErrorMgr_catch(errors_of(env),
+                        [&] { result = BmcSim_pick_state(env, label, nullptr, mode, display_all, verbose); })) {
       return 1;
     }
     return result;
@@ -201,7 +201,7 @@ int Bmc_CommandBmcPickState(PellumEnv* env, int argc, const char** argv) {
   auto* fsm = PellumEnv_get<BeFsm>(env, ENV_BE_FSM);
   be_ptr c = nullptr;
   if (constraint != nullptr) {
-    const bool ok = ErrorMgr_catch(errmgr_of(env), [&] {
+    const bool ok = ErrorMgr_catch(errors_of(env), [&] {
       c = Bmc_Utils_simple_expr_string_to_be(BeFsm_get_be_encoding(fsm), PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER),
                                              constraint, nullptr);
     });
@@ -212,7 +212,8 @@ int Bmc_CommandBmcPickState(PellumEnv* env, int argc, const char** argv) {
     }
   }
   int result = 1;
-  if (!ErrorMgr_catch(errmgr_of(env), [&] { result = BmcSim_pick_state(env, nullptr, c, mode, display_all, verbose); })) {
+  if (!ErrorMgr_catch(errors_of(env),
+                      [&] { result = BmcSim_pick_state(env, nullptr, c, mode, display_all, verbose); })) {
     return 1;
   }
   return result;
@@ -246,7 +247,8 @@ int Bmc_CommandBmcSimulateCheckFeasibleConstraints(PellumEnv* env, int argc, con
     return 1;
   }
   int result = 1;
-  if (!ErrorMgr_catch(errmgr_of(env), [&] { result = BmcSim_check_feasible_constraints_from_texts(env, texts, verbose); })) {
+  if (!ErrorMgr_catch(errors_of(env),
+                      [&] { result = BmcSim_check_feasible_constraints_from_texts(env, texts, verbose); })) {
     return 1;
   }
   return result;
@@ -296,7 +298,7 @@ int Bmc_CommandBmcTestTableau(PellumEnv* env, int argc, const char** argv) {
           StreamMgr_print_error(s, "Error: property %d is not of type LTL\n", static_cast<int>(index));
           return 1;
         }
-        const bool ok = ErrorMgr_catch(errmgr_of(env), [&] {
+        const bool ok = ErrorMgr_catch(errors_of(env), [&] {
           SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
           Node* flat = Compile_flatten_expr_expanding_defines(st, Prop_get_expr_core(prop), nullptr);
           formula = Wff_to_nnf(env, Compile_expr_to_bexpr(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER), flat));
@@ -337,7 +339,7 @@ int Bmc_CommandBmcTestTableau(PellumEnv* env, int argc, const char** argv) {
   }
   if (argc > 8) return usage();
   int result = 1;
-  if (!ErrorMgr_catch(errmgr_of(env), [&] {
+  if (!ErrorMgr_catch(errors_of(env), [&] {
         result = Bmc_Test_test_tableau(env, formula, op, max_depth, max_conns, past, compare, k, l);
       })) {
     return 1;

@@ -11,6 +11,7 @@
 #include "checker/core/bmc/bmcDump.h"
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/bmc/sbmc/sbmc.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -25,10 +26,6 @@
 #include "checker/shell/bmc/BmcCmd.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr* errmgr_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-PropDb* propdb_of(PellumEnv* env) { return PellumEnv_get<PropDb>(env, ENV_PROP_DB); }
 
 int print_lines(PellumEnv* env, std::initializer_list<const char*> lines) {
   for (const char* line : lines) StreamMgr_print_error(streams_of(env), "%s", line);
@@ -107,7 +104,7 @@ BmcOutcome parse_ltl(PellumEnv* env, int argc, const char** argv, LtlOptions* o,
       case 'P':
       case 'p': {
         if (o->prop != nullptr || formula != nullptr) {
-          ErrorMgr_error_multiple_properties(errmgr_of(env));
+          ErrorMgr_error_multiple_properties(errors_of(env));
           return BMC_OUTCOME_FAILURE;
         }
         if (c == 'p') {
@@ -132,7 +129,7 @@ BmcOutcome parse_ltl(PellumEnv* env, int argc, const char** argv, LtlOptions* o,
         has_k = true;
         int v = 0;
         if (Utils_parse_int(opt.optarg, &v) != 0 || v < 0) {
-          ErrorMgr_error_invalid_integer_string(errmgr_of(env), opt.optarg);
+          ErrorMgr_error_invalid_integer_string(errors_of(env), opt.optarg);
           return BMC_OUTCOME_FAILURE;
         }
         o->k = v;

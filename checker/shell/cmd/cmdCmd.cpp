@@ -24,6 +24,7 @@
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
+#include "checker/core/utils/utils.h"
 
 namespace {
 
@@ -87,9 +88,12 @@ int source_loop(PellumEnv *env, std::FILE *fp, const SourceFlags &flags) {
       const char *p = PellumCore_get_prompt_string();
       prompt = p != nullptr ? p : "";
     }
-    char *line = Cmd_read_line(env, buffer.data(), CMD_LINE_BUFFER_SIZE, fp,
-                               flags.prompt ? prompt.c_str() : nullptr);
-    if (line == nullptr) {
+    const CmdLineRead read =
+        cmd_read_command_line(env, buffer.data(), CMD_LINE_BUFFER_SIZE, fp, flags.prompt ? prompt.c_str() : nullptr);
+    // A refused line fails like a failing command: a script stops there.
+    if (read == CmdLineRead::kRefused) return CMD_FAILURE;
+    const char *line = buffer.data();
+    if (read == CmdLineRead::kEnd) {
       if (!flags.interactive)
         return CMD_OK;
       if (ends_of_input > kMaxEndsOfInput) {
@@ -182,6 +186,12 @@ int help_for_command(PellumEnv *env, const char *name) {
   if (const AliasDescr *alias = Cmd_alias_lookup(env, name))
     command = alias->argv[0];
   const char *text = Cmd_help_get(env, command.c_str());
+  if (text == nullptr && Cmd_command_defined(env, command.c_str())) {
+    // A registered command without a help text: its usage stands in for it,
+    // as "-h" prints it (on the error stream).
+    Cmd_dispatch(env, CmdWords{command, "-h"});
+    return CMD_OK;
+  }
   if (text == nullptr) {
     StreamMgr_print_error(streams(env), "Unfound help for command: %s.\n", command.c_str());
     return CMD_FAILURE;
@@ -254,7 +264,7 @@ void show_long_help(PellumEnv *env, const char *name) {
   char path[kShowHelpBufferSize];
   const int n = std::snprintf(path, sizeof path, "%s/help/%sCmd.txt", library != nullptr ? library.get() : "", name);
   Utils_check_snprintf(n, sizeof path, kSource, __LINE__, "CommandShowHelp");
-  std::FILE *f = std::fopen(path, "r");
+  std::FILE *f = Utils_open_input_file(path, "r");
   if (f == nullptr) {
     StreamMgr_print_error(s, "The manual for the command '%s'is not available.\n", name);
     return;

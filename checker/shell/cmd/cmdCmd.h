@@ -2,7 +2,7 @@
 // unalias, time, usage, history, which, _memory_profile and _show_help.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers the core commands and the built-in help texts.
 void Cmd_init_cmd(PellumEnv *env);

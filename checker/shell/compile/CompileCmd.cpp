@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -27,9 +28,7 @@
 
 namespace {
 
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 std::FILE* err_of(PellumEnv* env) { return StreamMgr_get_error_stream(streams_of(env)); }
-Logger* logger_of(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
 
 void print_lines(PellumEnv* env, std::initializer_list<const char*> lines) {
   for (const char* line : lines) StreamMgr_print_error(streams_of(env), "%s", line);

@@ -3,6 +3,6 @@
 // go_bmc, get_internal_status, show_vars and write_order.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Compile_init_cmd(PellumEnv* env);

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -31,13 +32,11 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 
 namespace {
-
-StreamMgr *streams_of(PellumEnv *env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr *errors_of(PellumEnv *env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 
 int print_usage(PellumEnv *env, std::initializer_list<const char *> lines) {
   for (const char *line : lines)
@@ -72,11 +71,6 @@ std::string file_label(const std::string &file_name) {
   return file_name.empty() ? "stdout" : file_name;
 }
 
-SymbTable *symb_table_of(PellumEnv *env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
-FlatHierarchy *flat_hierarchy_of(PellumEnv *env) {
-  return PellumEnv_get<FlatHierarchy>(env, ENV_FLAT_HIERARCHY);
-}
-
 // Parses the options "[-h] [-o filename]" into file_name, which defaults to
 // fallback (when not null); -1 when parsed, else the usage's result.
 int parse_output_option(PellumEnv *env, int argc, const char **argv, int (*usage)(PellumEnv *),
@@ -108,7 +102,7 @@ int run_flat_writer(PellumEnv *env, const std::string &file_name, const char *wh
   }
   log_progress(env, std::string("Writing ") + what + " into file \"" + file_label(file_name) +
                         "\"..");
-  SymbTable *st = symb_table_of(env);
+  SymbTable *st = symbols_of(env);
   const bool completed = ErrorMgr_catch(errors_of(env), [&] { write(out, st); });
   if (completed)
     log_progress(env, ".. done.\n");
@@ -198,10 +192,7 @@ int CommandWriteFlatModel(PellumEnv *env, int argc, const char **argv) {
       return;
     }
     NodeAnonymizerST *anonymizer = NodeAnonymizerST_create(env, nullptr, 1000, st);
-    struct Destroy {
-      NodeAnonymizerST *a;
-      ~Destroy() { NodeAnonymizerST_destroy(a); }
-    } destroy{anonymizer};
+    const ScopeExit destroy([anonymizer] { NodeAnonymizerST_destroy(anonymizer); });
     Compile_write_obfuscated_flat_model(env, out, st, layers, "MODULE main", flat_hierarchy_of(env),
                                         print_map, true, anonymizer);
   });
@@ -345,7 +336,7 @@ int CommandWriteCoiModel(PellumEnv *env, int argc, const char **argv) {
   if (Compile_check_flattening_done(env, StreamMgr_get_error_stream(streams_of(env))) != 0)
     return 1;
   auto *props = PellumEnv_get<PropDb>(env, ENV_PROP_DB);
-  SymbTable *st = symb_table_of(env);
+  SymbTable *st = symbols_of(env);
   FlatHierarchy *fh = flat_hierarchy_of(env);
 
   if (o.has_formula) {
@@ -425,7 +416,7 @@ int CommandShowDependencies(PellumEnv *env, int argc, const char **argv) {
     return usage_show_dependencies(env);
   }
   Node *expr = node_get_left(parsed);
-  SymbTable *st = symb_table_of(env);
+  SymbTable *st = symbols_of(env);
   if (!TypeChecker_is_expression_wellformed(SymbTable_get_type_checker(st), expr, nullptr)) {
     return usage_show_dependencies(env);
   }
@@ -444,11 +435,4 @@ void Compile_init_write_cmd(PellumEnv *env) {
   Cmd_add_command(env, "write_boolean_model", CommandWriteBooleanModel, 0, true);
   Cmd_add_command(env, "write_coi_model", CommandWriteCoiModel, 0, true);
   Cmd_add_command(env, "show_dependencies", CommandShowDependencies, 0, true);
-}
-
-void Compile_quit_write_cmd(PellumEnv *env) {
-  for (const char *name : {"write_flat_model", "write_flat_model_udg", "write_boolean_model",
-                           "write_coi_model", "show_dependencies"}) {
-    Cmd_remove_command(env, name);
-  }
 }

@@ -2,10 +2,9 @@
 // write_boolean_model, write_coi_model and show_dependencies.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Compile_init_write_cmd(PellumEnv *env);
-void Compile_quit_write_cmd(PellumEnv *env);
 
 int CommandWriteFlatModel(PellumEnv *env, int argc, const char **argv);
 int CommandWriteFlatModelUdg(PellumEnv *env, int argc, const char **argv);

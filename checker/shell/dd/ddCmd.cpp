@@ -2,6 +2,7 @@
 // parameter setting and statistics printer.
 #include "checker/shell/dd/ddCmd.h"
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -11,8 +12,6 @@
 namespace {
 
 StreamMgr* streams(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-
-DDMgr* dd_manager(PellumEnv* env) { return PellumEnv_get<DDMgr>(env, ENV_DD_MGR); }
 
 int no_manager(PellumEnv* env) {
   StreamMgr_print_error(streams(env), "The DD Manager has not been created yet.\n");
@@ -76,7 +75,7 @@ int CommandDynamicVarOrdering(PellumEnv* env, int argc, const char** argv) {
         return usage_dynamic_var_ordering(env);
     }
   }
-  DDMgr* dd = dd_manager(env);
+  DDMgr* dd = dd_of(env);
   if (dd == nullptr) return no_manager(env);
   if ((disable && (enable || force)) || (enable && force)) {
     StreamMgr_print_error(streams(env), "Only one of -d, -f, -e is allowed.\n");
@@ -109,7 +108,7 @@ int CommandSetBddParameters(PellumEnv* env, int argc, const char** argv) {
         return usage_set_bdd_parameters(env);
     }
   }
-  DDMgr* dd = dd_manager(env);
+  DDMgr* dd = dd_of(env);
   if (dd == nullptr) return no_manager(env);
   return Dd_set_bdd_parameters(env, dd, show);
 }
@@ -117,7 +116,7 @@ int CommandSetBddParameters(PellumEnv* env, int argc, const char** argv) {
 int CommandPrintBddStats(PellumEnv* env, int argc, const char** argv) {
   UtilGetopt opt;
   if (opt.next(argc, argv, "h") != -1) return usage_print_bdd_stats(env);  // -h or unknown
-  DDMgr* dd = dd_manager(env);
+  DDMgr* dd = dd_of(env);
   if (dd == nullptr) return no_manager(env);
   return Dd_print_bdd_stats(env, dd, StreamMgr_get_output_stream(streams(env)));
 }

@@ -2,7 +2,7 @@
 // set_bdd_parameters and print_bdd_stats.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Dd_init_cmd(PellumEnv* env);
 

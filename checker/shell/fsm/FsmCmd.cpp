@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -23,8 +24,6 @@ namespace {
 using fsm_cmd::errfile;
 using fsm_cmd::print_usage;
 using fsm_cmd::streams;
-
-BddFsm* model_fsm(PellumEnv* env) { return PellumEnv_get<BddFsm>(env, ENV_BDD_FSM); }
 
 int model_not_built(PellumEnv* env) { return Compile_check_model_built(env, errfile(env), true); }
 
@@ -161,7 +160,7 @@ int CommandCheckFsm(PellumEnv* env, int argc, const char** argv) {
 
   OutputRedirection redirection(env, file);
   if ((pager || file != nullptr) && !redirection.open()) return 1;
-  BddFsm_check_machine(model_fsm(env));
+  BddFsm_check_machine(bdd_fsm_of(env));
   set_forward_search(env);
   return 0;
 }
@@ -201,7 +200,7 @@ int CommandPrintReachableStates(PellumEnv* env, int argc, const char** argv) {
   OStream* stream = nullptr;
   const bool completed = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
     stream = file != nullptr ? OStream_create_file(file, false) : StreamMgr_get_output_ostream(s);
-    result = BddFsm_print_reachable_states(model_fsm(env), env, stream, verbose, defines, formula);
+    result = BddFsm_print_reachable_states(bdd_fsm_of(env), env, stream, verbose, defines, formula);
   });
   if (file != nullptr && stream != nullptr) OStream_destroy(stream);
   return completed ? result : 1;
@@ -245,7 +244,7 @@ int CommandComputeReachable(PellumEnv* env, int argc, const char** argv) {
   if (model_not_built(env) != 0) return 1;
 
   int layers = 0;
-  if (BddFsm_compute_reachable(model_fsm(env), k, t, &layers)) {
+  if (BddFsm_compute_reachable(bdd_fsm_of(env), k, t, &layers)) {
     StreamMgr_print_error(s, "The computation of reachable states has been completed.\n");
     StreamMgr_print_error(s, "The diameter of the FSM is %d.\n", layers);
   } else {
@@ -268,7 +267,7 @@ int fair_command(PellumEnv* env, int argc, const char** argv, int (*usage)(Pellu
     verbose = true;
   }
   if (model_not_built(env) != 0) return 1;
-  return service(model_fsm(env), env, verbose);
+  return service(bdd_fsm_of(env), env, verbose);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // dump_expr).
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers all twelve commands.
 void Fsm_init_cmd(PellumEnv* env);

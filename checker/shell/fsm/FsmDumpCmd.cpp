@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -31,8 +32,6 @@ namespace {
 using fsm_cmd::errfile;
 using fsm_cmd::print_usage;
 using fsm_cmd::streams;
-
-BddEnc* bdd_encoder(PellumEnv* env) { return PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER); }
 
 int usage_dump_fsm(PellumEnv* env) {
   return print_usage(env, {"usage: dump_fsm [-h] -o <fname> [-i][-I][-t][-F][-r][-e <expr>\n",
@@ -156,7 +155,7 @@ int CommandDumpFsm(PellumEnv* env, int argc, const char** argv) {
   if (expr_text != nullptr) {
     Node* tree = nullptr;
     if (Parser_read_next_expr_from_string(env, expr_text, &tree) != 0 || tree == nullptr) return 1;
-    SymbTable* st = BaseEnc_get_symb_table(bdd_encoder(env));
+    SymbTable* st = BaseEnc_get_symb_table(bdd_enc_of(env));
     flat = Compile_flatten_expr(st, parsed_expression(tree), nullptr);
     SymbType* type = TypeChecker_get_expression_type(SymbTable_get_type_checker(st), flat, nullptr);
     if (SymbType_is_error(type)) {
@@ -238,7 +237,7 @@ int CommandCleanSexp2BddCache(PellumEnv* env, int argc, const char** argv) {
   if (opt.next(argc, argv, "h") != -1 || opt.optind != argc) {
     return usage_clean_sexp2bdd_cache(env);
   }
-  BddEnc* enc = bdd_encoder(env);
+  BddEnc* enc = bdd_enc_of(env);
   if (enc == nullptr || Compile_check_encoding_built(env, nullptr) != 0) {
     StreamMgr_print_error(streams(env), "ERROR: BDD encoding has to be created before. Use "
                                         "\"encode_variables\" command.\n\n");
@@ -332,5 +331,5 @@ int CommandDumpExpr(PellumEnv* env, int argc, const char** argv) {
     out = opened;
   }
   FileCloser closer(opened);
-  return BddEnc_dump_expr(bdd_encoder(env), parsed_expression(tree), expr_text, format, out);
+  return BddEnc_dump_expr(bdd_enc_of(env), parsed_expression(tree), expr_text, format, out);
 }

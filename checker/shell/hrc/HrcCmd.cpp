@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -17,8 +18,6 @@
 #include "checker/core/utils/StreamMgr.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 void print_lines(PellumEnv* env, std::initializer_list<const char*> lines) {
   for (const char* line : lines) StreamMgr_print_error(streams_of(env), "%s", line);

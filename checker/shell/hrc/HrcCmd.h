@@ -2,7 +2,7 @@
 // debug, SMV or XML format) and the deprecated hrc_write_model (SMV only).
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers the two commands (not reentrant).
 void Hrc_init_cmd(PellumEnv* env);

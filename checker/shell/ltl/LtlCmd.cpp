@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -20,8 +21,6 @@
 #include "checker/core/utils/StreamMgr.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int usage_check_ltlspec(PellumEnv* env) {
   for (const char* line :

@@ -1,7 +1,7 @@
 // The LTL model-checking command check_ltlspec.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Ltl_init_cmd(PellumEnv* env);
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "checker/core/bmc/BmcSetup.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -28,9 +29,6 @@
 
 namespace {
 
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr* errmgr_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-PropDb* propdb_of(PellumEnv* env) { return PellumEnv_get<PropDb>(env, ENV_PROP_DB); }
 std::FILE* err_file(PellumEnv* env) { return StreamMgr_get_error_stream(streams_of(env)); }
 
 int print_lines(PellumEnv* env, std::initializer_list<const char*> lines) {
@@ -196,20 +194,18 @@ template <class F> int with_output(PellumEnv* env, const Selection& sel, F&& bod
   return body();
 }
 
-SymbTable* symb_table_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
-
 // Verifies the selection (or every property of the type) under a catch
 // point: 0, or 1 after an error.
 int verify_selection(PellumEnv* env, const Selection& sel, PropType type) {
   PropDb* db = propdb_of(env);
   int index = sel.index;
   if (sel.has_formula) {
-    index = PropDb_prop_parse_and_add(db, symb_table_of(env), sel.formula.c_str(), type, nullptr);
+    index = PropDb_prop_parse_and_add(db, symbols_of(env), sel.formula.c_str(), type, nullptr);
     if (index == -1) return 1;
   } else if (sel.has_index) {
     if (Prop_check_type(PropDb_get_prop_at_index(db, index), type) != 0) return 1;
   }
-  const bool completed = ErrorMgr_catch(errmgr_of(env), [&] {
+  const bool completed = ErrorMgr_catch(errors_of(env), [&] {
     if (sel.has_selection()) {
       PropDb_verify_prop_at_index(db, index);
     } else {
@@ -332,8 +328,7 @@ int run_check_invar(PellumEnv* env, const Selection& sel, const InvarArgs& a) {
   PropDb* db = propdb_of(env);
   Prop* prop = nullptr;
   if (sel.has_formula) {
-    const int index =
-        PropDb_prop_parse_and_add(db, symb_table_of(env), sel.formula.c_str(), Prop_Invar, nullptr);
+    const int index = PropDb_prop_parse_and_add(db, symbols_of(env), sel.formula.c_str(), Prop_Invar, nullptr);
     if (index == -1) return 1;
     prop = PropDb_get_prop_at_index(db, index);
   } else if (sel.has_index) {
@@ -383,8 +378,7 @@ int CommandCheckPslSpec(PellumEnv* env, int argc, const char** argv) {
   return with_output(env, sel, [&] {
     int index = sel.has_index ? sel.index : -1;
     if (sel.has_formula) {
-      index = PropDb_prop_parse_and_add(propdb_of(env), symb_table_of(env), sel.formula.c_str(),
-                                        Prop_Psl, nullptr);
+      index = PropDb_prop_parse_and_add(propdb_of(env), symbols_of(env), sel.formula.c_str(), Prop_Psl, nullptr);
       if (index == -1) return 1;
     }
     return Mc_check_psl_spec(env, index);
@@ -456,7 +450,7 @@ void Mc_init_cmd(PellumEnv* env) {
 void Mc_quit_cmd(PellumEnv* env) {
   for (const char* name : kMcCommands) {
     if (!Cmd_remove_command(env, name)) {
-      ErrorMgr_internal_error(errmgr_of(env), "Error while deinitializing commands in MC\n");
+      ErrorMgr_internal_error(errors_of(env), "Error while deinitializing commands in MC\n");
     }
   }
 }

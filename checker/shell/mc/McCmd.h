@@ -3,7 +3,7 @@
 // _language_emptyness.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers, in this order: check_ctlspec, check_invar, check_compute,
 // check_pslspec, _language_emptyness, compute.

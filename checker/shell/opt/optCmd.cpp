@@ -5,9 +5,13 @@
 // removes user variables, turns boolean options off and resets the others.
 #include "checker/shell/opt/optCmd.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
@@ -15,6 +19,7 @@
 #include "checker/core/cmd/cmdInt.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/parser.h"
+#include "checker/core/utils/NearestNames.h"
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/StreamMgr.h"
 
@@ -95,6 +100,32 @@ void act_on_shell_names(PellumEnv *env, const char *name, const char *value) {
   }
 }
 
+bool is_integer_text(const char *text) {
+  if (text == nullptr || *text == '\0') return false;
+  errno = 0;
+  char *end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  return *end == '\0' && errno == 0 && v >= INT_MIN && v <= INT_MAX;
+}
+
+// After defining a user variable: the registered options whose names the
+// new name is probably a slip for, as a warning (the variable is still made).
+void warn_near_option(PellumEnv *env, OptsHandler *opts, const char *name) {
+  std::vector<std::string> names;
+  const char *option = nullptr;
+  const char *value = nullptr;
+  Opts_Gen_init(opts);
+  while (Opts_Gen_next(opts, &option, &value)) {
+    if (OptsHandler_is_option_public(opts, option) && !OptsHandler_is_user_option(opts, option))
+      names.emplace_back(option);
+  }
+  Opts_Gen_quit(opts);
+  const std::vector<std::string> nearest = Utils_nearest_names(name, names);
+  if (nearest.empty()) return;
+  StreamMgr_print_error(cmd_streams(env), "Warning: no option is named \"%s\"; the nearest option is %s.\n", name,
+                        Utils_join_alternatives(nearest).c_str());
+}
+
 void print_refusal(PellumEnv *env, OptsHandler *opts, const char *name, const char *value) {
   StreamMgr *s = cmd_streams(env);
   if (OptsHandler_is_enum_option(opts, name) || OptsHandler_is_bool_option(opts, name)) {
@@ -108,6 +139,10 @@ void print_refusal(PellumEnv *env, OptsHandler *opts, const char *name, const ch
     OptsHandler_free_possible_values(values, num);
   } else if (OptsHandler_is_int_option(opts, name)) {
     StreamMgr_print_error(s, "The option requires an integer argument\n");
+    // An integer refused by the option's own check: the line above is not
+    // the cause; the check's message before it is.
+    if (is_integer_text(value))
+      StreamMgr_print_error(s, "(%s is an integer: the option refuses it for the reason given above)\n", value);
   }
   StreamMgr_print_error(s, "Cannot assign value \"%s\" to option \"%s\"\n", value, name);
 }
@@ -135,6 +170,7 @@ int CommandSetVariable(PellumEnv *env, int argc, const char **argv) {
   const InputFileGuard guard(env);
   if (!OptsHandler_is_option_registered(opts, name)) {
     StreamMgr_print_output(s, "Defining new environment variable \"%s\"\n", name);
+    warn_near_option(env, opts, name);
     if (!OptsHandler_register_user_option(opts, name, has_value ? value : "1")) {
       StreamMgr_print_error(s, "Some error occurred while registering option \"%s\"\n", name);
       return CMD_FAILURE;

@@ -1,7 +1,7 @@
 // The shell commands on options: set and unset.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Opt_init_cmd(PellumEnv *env);
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -12,8 +13,6 @@
 #include "checker/core/utils/StreamMgr.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int usage_read_model(PellumEnv* env) {
   StreamMgr* s = streams_of(env);

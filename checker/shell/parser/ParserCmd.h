@@ -4,7 +4,7 @@
 // implementation yet with the missing-step messages.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers read_model and the model-road commands.
 void Parser_init_cmd(PellumEnv* env);

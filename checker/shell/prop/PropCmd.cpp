@@ -11,6 +11,7 @@
 #include <string>
 #include <initializer_list>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -18,7 +19,7 @@
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/prop/PropDb.h"
 #include "checker/core/utils/ErrorMgr.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-PropDb* db_of(PellumEnv* env) { return PellumEnv_get<PropDb>(env, ENV_PROP_DB); }
-SymbTable* st_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
 std::FILE* err_file(PellumEnv* env) { return StreamMgr_get_error_stream(streams_of(env)); }
 
 int print_lines(PellumEnv* env, std::initializer_list<const char*> lines) {
@@ -178,7 +176,7 @@ int format_of_name(const char* name) {
 // The property index of -P name, or -1 after the message (quoted as the
 // command quotes it).
 int index_of_name(PellumEnv* env, const char* name, const char* message) {
-  const int index = PropDb_prop_parse_name(db_of(env), name);
+  const int index = PropDb_prop_parse_name(propdb_of(env), name);
   if (index == -1) StreamMgr_print_error(streams_of(env), message, name);
   return index;
 }
@@ -189,7 +187,7 @@ int index_of_name(PellumEnv* env, const char* name, const char* message) {
 // show_property
 
 int CommandShowProperty(PellumEnv* env, int argc, const char** argv) {
-  PropDb* db = db_of(env);
+  PropDb* db = propdb_of(env);
   PropType type = Prop_NoType;
   PropStatus status = Prop_NoStatus;
   int index = -1;
@@ -318,7 +316,7 @@ int CommandAddProperty(PellumEnv* env, int argc, const char** argv) {
       return usage_add_property(env);
     }
     name = Compile_join_context(env, nullptr, node_get_left(tree));
-    if (PropDb_get_prop_name_index(db_of(env), name) != -1) {
+    if (PropDb_get_prop_name_index(propdb_of(env), name) != -1) {
       StreamMgr* s = streams_of(env);
       StreamMgr_print_error(s, "The property database already contains a property named \"");
       StreamMgr_nprint_error(s, PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), "%N", name);
@@ -329,7 +327,7 @@ int CommandAddProperty(PellumEnv* env, int argc, const char** argv) {
   if (type == Prop_NoType) return usage_add_property(env);
   if (Compile_check_flattening_done(env, err_file(env)) != 0) return 1;
 
-  const int index = PropDb_prop_parse_and_add(db_of(env), st_of(env), formula, type, name);
+  const int index = PropDb_prop_parse_and_add(propdb_of(env), symbols_of(env), formula, type, name);
   return index == -1 ? 1 : 0;
 }
 
@@ -349,7 +347,7 @@ int CommandCheckProperty(PellumEnv* env, int argc, const char** argv) {
         if (type != Prop_NoType || formula != nullptr || selected) {
           return usage_check_property(env);
         }
-        index = PropDb_get_prop_index_from_string(db_of(env), opt.optarg);
+        index = PropDb_get_prop_index_from_string(propdb_of(env), opt.optarg);
         if (index == -1) return 1;
         selected = true;
         break;
@@ -379,7 +377,7 @@ int CommandCheckProperty(PellumEnv* env, int argc, const char** argv) {
   }
   if (opt.optind != argc) return usage_check_property(env);
   if (Compile_check_model_built(env, err_file(env), false) != 0) return 1;
-  return PropDb_check_property(db_of(env), type, formula, index);
+  return PropDb_check_property(propdb_of(env), type, formula, index);
 }
 
 // ---------------------------------------------------------------------------
@@ -404,7 +402,7 @@ std::string convert_formula_as_ltl(const char* text) {
 }  // namespace
 
 int CommandConvertPropertyToInvar(PellumEnv* env, int argc, const char** argv) {
-  PropDb* db = db_of(env);
+  PropDb* db = propdb_of(env);
   int index = -1;
   const char* formula = nullptr;
   bool selected = false;
@@ -449,8 +447,7 @@ int CommandConvertPropertyToInvar(PellumEnv* env, int argc, const char** argv) {
     if (formula != nullptr) {
       parsed = Prop_create_from_string(env, convert_formula_as_ltl(formula).c_str(), Prop_Ltl);
       // A formula typed here has not been checked against the model yet.
-      if (parsed == nullptr ||
-          !TypeChecker_check_property(SymbTable_get_type_checker(st_of(env)), parsed)) {
+      if (parsed == nullptr || !TypeChecker_check_property(SymbTable_get_type_checker(symbols_of(env)), parsed)) {
         failed = true;
         return;
       }

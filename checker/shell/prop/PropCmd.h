@@ -2,7 +2,7 @@
 // convert_property_to_invar.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Prop_init_cmd(PellumEnv* env);
 void Prop_quit_cmd(PellumEnv* env);

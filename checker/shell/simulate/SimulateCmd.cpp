@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -21,8 +22,6 @@
 #include "checker/core/utils/utils.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 void print_lines(PellumEnv* env, std::initializer_list<const char*> lines) {
   for (const char* line : lines) StreamMgr_print_error(streams_of(env), "%s", line);
@@ -80,8 +79,7 @@ bool model_built(PellumEnv* env) {
   return Compile_check_model_built(env, StreamMgr_get_error_stream(streams_of(env)), true) == 0;
 }
 
-BddEnc* bdd_enc_of(PellumEnv* env) { return PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER); }
-DDMgr* dd_of(PellumEnv* env) { return BddEnc_get_dd_manager(bdd_enc_of(env)); }
+DDMgr* enc_dd_of(PellumEnv* env) { return BddEnc_get_dd_manager(bdd_enc_of(env)); }
 
 // A number of simulation steps: an integer of at least 0; false after the
 // error message.
@@ -174,11 +172,12 @@ int CommandSimulate(PellumEnv* env, int argc, const char** argv) {
   BddHandle constraint;
   if (simple_constr != nullptr || next_constr != nullptr) {
     const bool is_next = next_constr != nullptr;
-    constraint = BddHandle(dd_of(env), Simulate_get_constraints_from_string(env, is_next ? next_constr : simple_constr,
-                                                                            bdd_enc_of(env), is_next, true));
+    constraint =
+        BddHandle(enc_dd_of(env), Simulate_get_constraints_from_string(env, is_next ? next_constr : simple_constr,
+                                                                       bdd_enc_of(env), is_next, true));
     if (constraint.null()) return 1;
   } else {
-    constraint = BddHandle::one(dd_of(env));
+    constraint = BddHandle::one(enc_dd_of(env));
   }
   return Simulate_simulate_command(env, next_constr == nullptr, mode, steps, display_all, print_changes || print_all,
                                    print_changes, constraint.get());
@@ -234,7 +233,7 @@ int CommandPickState(PellumEnv* env, int argc, const char** argv) {
   }
 
   if (constr != nullptr) {
-    const BddHandle constraint(dd_of(env),
+    const BddHandle constraint(enc_dd_of(env),
                                Simulate_get_constraints_from_string(env, constr, bdd_enc_of(env), false, false));
     if (constraint.null()) return 1;
     return Simulate_pick_state_command(env, nullptr, mode, display_all, verbose, constraint.get());

@@ -2,7 +2,7 @@
 // print_current_state.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Simulate_init_cmd(PellumEnv* env);
 // Removes the four commands (stops at the first one not found).

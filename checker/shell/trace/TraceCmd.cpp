@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -18,9 +19,6 @@
 #include "checker/core/utils/utils.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-TraceMgr* mgr_of(PellumEnv* env) { return PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR); }
 
 void print_lines(PellumEnv* env, std::initializer_list<const char*> lines) {
   for (const char* line : lines) StreamMgr_print_error(streams_of(env), "%s", line);
@@ -69,7 +67,7 @@ int usage_read_trace(PellumEnv* env) {
 }
 
 void print_executor_list(PellumEnv* env, bool partial) {
-  TraceMgr* mgr = mgr_of(env);
+  TraceMgr* mgr = traces_of(env);
   StreamMgr* s = streams_of(TraceMgr_get_environment(mgr));
   array_t* ids = partial ? TraceMgr_get_partial_trace_executor_ids(mgr)
                          : TraceMgr_get_complete_trace_executor_ids(mgr);
@@ -179,7 +177,7 @@ struct Redirection {
 };
 
 int execute_command(PellumEnv* env, int argc, const char** argv, bool partial) {
-  TraceMgr* mgr = mgr_of(env);
+  TraceMgr* mgr = traces_of(env);
   StreamMgr* s = streams_of(env);
   int verbosity = 0;
   bool all = false;
@@ -271,7 +269,7 @@ bool flat_model_available(PellumEnv* env) {
 }  // namespace
 
 int CommandShowTraces(PellumEnv* env, int argc, const char** argv) {
-  TraceMgr* mgr = mgr_of(env);
+  TraceMgr* mgr = traces_of(env);
   StreamMgr* s = streams_of(env);
   int plugin = TraceMgr_get_default_plugin(mgr);
   bool verbose = false;
@@ -446,7 +444,7 @@ int CommandReadTrace(PellumEnv* env, int argc, const char** argv) {
     StreamMgr_print_error(s, "Unable to load trace from XML File \"%s\".\n", file);
     return 1;
   }
-  const int index = TraceMgr_register_trace(mgr_of(env), trace);
+  const int index = TraceMgr_register_trace(traces_of(env), trace);
   StreamMgr_print_output(s, "Trace is stored at %d index \n", index + 1);
   return 0;
 }

@@ -2,7 +2,7 @@
 // execute_traces and execute_partial_traces.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Trace_init_cmd(PellumEnv* env);
 

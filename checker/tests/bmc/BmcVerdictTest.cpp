@@ -172,28 +172,47 @@ int counterexample_bound(const std::string& out) {
   return bound;
 }
 
-TEST_F(BmcVerdictTest, IncrementalSbmcReachesTheBddVerdict) {
-  for_each_case(kLtlCases, "check_ltlspec", [&](const LtlCase& c, const std::string& formula, bool holds) {
-    // With the completeness check the verdict is the BDD one: a proof
-    // ("terminating" then "is true") or a counterexample.
-    EXPECT_EQ(0, m_->run("check_ltlspec_sbmc_inc -c -k 60 -p " + formula)) << m_->err();
-    const std::string inc = m_->out();
-    EXPECT_TRUE(has(inc, holds ? " is true\n" : " is false\n")) << inc;
-    EXPECT_TRUE(has(inc, "-- terminating with bound ")) << inc;
-    if (holds) return;
-    expect_last_trace_executes(std::string("sbmc inc ") + c.formula);
-    // The same counterexample length as the non-incremental check, with or
-    // without the completeness check and the virtual unrolling.
-    EXPECT_EQ(0, m_->run("check_ltlspec_sbmc -k 60 -p " + formula)) << m_->err();
-    const int length = counterexample_bound(m_->out());
-    EXPECT_EQ(length, counterexample_bound(inc)) << inc;
-    EXPECT_EQ(0, m_->run("check_ltlspec_sbmc_inc -k 60 -p " + formula)) << m_->err();
-    EXPECT_EQ(length, counterexample_bound(m_->out())) << m_->out();
-    EXPECT_EQ(0, m_->run("check_ltlspec_sbmc_inc -N -k 60 -p " + formula)) << m_->err();
-    const std::string flat = m_->out();
-    EXPECT_TRUE(has(flat, " is false\n")) << flat;
-  });
+// The incremental SBMC check is the slowest of these: one test per case,
+// instantiated per model, so the cases spread over parallel test runs.
+class IncrementalSbmcTest : public BmcVerdictTest, public ::testing::WithParamInterface<LtlCase> {};
+
+std::vector<LtlCase> cases_of(const char* model) {
+  std::vector<LtlCase> cases;
+  for (const LtlCase& c : kLtlCases) {
+    if (c.model == model) cases.push_back(c);
+  }
+  return cases;
 }
+
+TEST_P(IncrementalSbmcTest, ReachesTheBddVerdict) {
+  const LtlCase& c = GetParam();
+  load(c.model);
+  const std::string formula = std::string("\"") + c.formula + "\"";
+  SCOPED_TRACE(c.formula);
+  const bool holds = bdd_verdict("check_ltlspec -p " + formula);
+  // With the completeness check the verdict is the BDD one: a proof
+  // ("terminating" then "is true") or a counterexample.
+  EXPECT_EQ(0, m_->run("check_ltlspec_sbmc_inc -c -k 60 -p " + formula)) << m_->err();
+  const std::string inc = m_->out();
+  EXPECT_TRUE(has(inc, holds ? " is true\n" : " is false\n")) << inc;
+  EXPECT_TRUE(has(inc, "-- terminating with bound ")) << inc;
+  if (holds) return;
+  expect_last_trace_executes(std::string("sbmc inc ") + c.formula);
+  // The same counterexample length as the non-incremental check, with or
+  // without the completeness check and the virtual unrolling.
+  EXPECT_EQ(0, m_->run("check_ltlspec_sbmc -k 60 -p " + formula)) << m_->err();
+  const int length = counterexample_bound(m_->out());
+  EXPECT_EQ(length, counterexample_bound(inc)) << inc;
+  EXPECT_EQ(0, m_->run("check_ltlspec_sbmc_inc -k 60 -p " + formula)) << m_->err();
+  EXPECT_EQ(length, counterexample_bound(m_->out())) << m_->out();
+  EXPECT_EQ(0, m_->run("check_ltlspec_sbmc_inc -N -k 60 -p " + formula)) << m_->err();
+  const std::string flat = m_->out();
+  EXPECT_TRUE(has(flat, " is false\n")) << flat;
+}
+
+INSTANTIATE_TEST_SUITE_P(Counter, IncrementalSbmcTest, ::testing::ValuesIn(cases_of(kCounter)));
+INSTANTIATE_TEST_SUITE_P(Turns, IncrementalSbmcTest, ::testing::ValuesIn(cases_of(kTurns)));
+INSTANTIATE_TEST_SUITE_P(Ring, IncrementalSbmcTest, ::testing::ValuesIn(cases_of(kRing)));
 
 TEST_F(BmcVerdictTest, GivenLoopsNeverRefuteTrueProperties) {
   // With a given loop (or none) a bounded check explores fewer paths: it may

@@ -66,7 +66,7 @@ TEST_F(ExecuteTest, ShellCharComesFromTheUserVariable) {
   ASSERT_EQ(run("unset shell_char"), 0);
   EXPECT_EQ(run("@exit 2"), 2);
   EXPECT_EQ(run("!echo"), 1); // no longer an escape: unknown command
-  EXPECT_EQ(err(), "unknown command '!echo'\n");
+  EXPECT_EQ(err(), "unknown command '!echo'\nDid you mean echo? (\"help\" lists every command)\n");
   ASSERT_EQ(run("set shell_char !"), 0);
 }
 

@@ -22,8 +22,7 @@ int interrupted_inside_inner_catch(PellumEnv *env, int, const char **) {
   ErrorMgr *errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
   for (int item = 0; item < 3; ++item) {
     ErrorMgr_catch(errmgr, [&] {
-      if (item == 0)
-        std::raise(SIGINT);
+      if (item == 0) std::raise(SIGINT);
       Cmd_check_interrupt(env);
       ++g_after_check;
     });

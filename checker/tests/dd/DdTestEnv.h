@@ -16,7 +16,7 @@
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/dd/DdPkg.h"
 #include "checker/core/node/NodeMgr.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
@@ -28,8 +28,8 @@
 #include "checker/shell/cmd/cmdCmd.h"
 #include "checker/shell/dd/ddCmd.h"
 #include "checker/shell/opt/optCmd.h"
-#include "checker/tests/support/CaptureFile.h"
 #include "checker/tests/support/BaseTestEnv.h"
+#include "checker/tests/support/CaptureFile.h"
 
 class DdTestEnv : public ::testing::Test {
  protected:

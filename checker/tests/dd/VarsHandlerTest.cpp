@@ -103,8 +103,8 @@ TEST_F(VarsHandlerTest, ManyGroupsMatchTheOneAtTheirLevels) {
   GroupInfo* inside = VarsHandler_reserve_group(handler, 61, 1, 1, true, &low);
   EXPECT_EQ(low, 61);
   EXPECT_TRUE(VarsHandler_can_group(handler, 33, 2, 1));
-  EXPECT_FALSE(VarsHandler_can_group(handler, 34, 2, 1));  // across two groups
-  EXPECT_FALSE(VarsHandler_can_group(handler, 33, 2, 2));  // another chunk
+  EXPECT_FALSE(VarsHandler_can_group(handler, 34, 2, 1));       // across two groups
+  EXPECT_FALSE(VarsHandler_can_group(handler, 33, 2, 2));       // another chunk
   EXPECT_TRUE(VarsHandler_release_group(handler, groups[10]));  // frees 21-22
   GroupInfo* taken = VarsHandler_reserve_group(handler, 5, 2, 1, false, &low);
   EXPECT_EQ(low, 21);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/tests/enc/EncTestEnv.h"
 
@@ -251,6 +252,41 @@ TEST_F(BoolEncTest, DestroyingTheLastEncoderDropsItsCompanionLayers) {
   EXPECT_FALSE(SymbTable_has_layer(st, "model_bool"));
   EXPECT_EQ(SymbLayer_get_committed_encodings_num(model), 0);
   EXPECT_FALSE(PellumEnv_has_value(env, "bool_enc_counter"));
+}
+
+TEST_F(BoolEncTest, ACommitRepeatedAfterAFailureKeepsOneEntry) {
+  // A command that fails after committing the model runs again and commits
+  // it once more: the layer is held once, and the companion layer's owner
+  // count does not grow, so the last encoder still drops it.
+  SymbLayer_declare_state_var(model, var("u"), uword(2));
+  BaseEnc_commit_layer(enc, "model");
+  BaseEnc_commit_layer(enc, "model");
+  EXPECT_EQ(BaseEnc_get_committed_layer_names(enc).size(), 2u);
+  EXPECT_EQ(SymbLayer_get_committed_encodings_num(model), 1);
+  EXPECT_EQ(SymbLayer_get_committed_encodings_num(SymbTable_get_layer(st, "model_bool")), 1);
+  BoolEnc_destroy(enc);
+  enc = nullptr;
+  EXPECT_FALSE(SymbTable_has_layer(st, "model_bool"));
+  EXPECT_EQ(SymbLayer_get_committed_encodings_num(model), 0);
+}
+
+TEST_F(BoolEncTest, ACompanionLayerOutlivesItsEncoderWhileAnotherHoldsIt) {
+  // The BE encoding over this boolean encoding holds the companion layer
+  // too; destroying the boolean encoding first leaves the layer to it.
+  SymbLayer_declare_state_var(model, var("u"), uword(2));
+  BaseEnc_commit_layer(enc, "model");
+  BeEnc* be = BeEnc_create(st, enc);
+  BaseEnc_commit_layer(be, "model");
+  SymbLayer* bools = SymbTable_get_layer(st, "model_bool");
+  ASSERT_NE(bools, nullptr);
+  EXPECT_EQ(SymbLayer_get_committed_encodings_num(bools), 2);
+  BoolEnc_destroy(enc);
+  enc = nullptr;
+  ASSERT_EQ(SymbTable_get_layer(st, "model_bool"), bools);
+  EXPECT_EQ(SymbLayer_get_committed_encodings_num(bools), 1);
+  BaseEnc_destroy(be);
+  EXPECT_EQ(SymbLayer_get_committed_encodings_num(bools), 0);
+  EXPECT_EQ(SymbLayer_get_committed_encodings_num(model), 0);
 }
 
 TEST_F(BoolEncTest, CommittedLayersFollowLookupOrder) {

@@ -18,7 +18,7 @@
 #include "checker/core/compile/symb_table/SymbTablePkg.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/enc/bool/BoolEnc.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/set/set.h"

@@ -14,7 +14,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbTablePkg.h"
 #include "checker/core/ltl/ltl2smv/ltl2smv.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"
@@ -24,8 +24,8 @@
 #include "checker/core/utils/WordNumberMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/WffPkg.h"
-#include "checker/tests/support/CaptureFile.h"
 #include "checker/tests/support/BaseTestEnv.h"
+#include "checker/tests/support/CaptureFile.h"
 
 namespace {
 

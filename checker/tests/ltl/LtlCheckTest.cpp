@@ -9,21 +9,21 @@
 #include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
-#include "checker/core/prop/Prop.h"
-#include "checker/core/prop/PropDb.h"
+#include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/dd/DDMgr.h"
-#include "dd/dd.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/ltl/ltl.h"
-#include "checker/core/compile/FlatHierarchy.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/prop/PropDb.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/wff/ExprMgr.h"
-#include "checker/core/opt/opt.h"
 #include "checker/tests/ltl/ModelShellEnv.h"
+#include "dd/dd.h"
 
 namespace {
 
@@ -217,8 +217,7 @@ uint64_t bdd_work_of_check(bool counterexample, std::string* out) {
   if (!counterexample) {
     EXPECT_EQ(0, m.run("set counter_examples 0"));
   }
-  const dd::Statistics& stats =
-      DDMgr_get_dd_manager(PellumEnv_get<DDMgr>(m.env(), ENV_DD_MGR))->statistics();
+  const dd::Statistics& stats = DDMgr_get_dd_manager(PellumEnv_get<DDMgr>(m.env(), ENV_DD_MGR))->statistics();
   const uint64_t before = stats.cache_lookups;
   EXPECT_EQ(0, m.run("check_ltlspec -P never_again")) << m.err();
   const uint64_t work = stats.cache_lookups - before;

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "checker/core/opt/opt.h"
 #include "checker/core/cinit/PellumEnv.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
+#include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/StreamMgr.h"

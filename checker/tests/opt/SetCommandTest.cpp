@@ -45,23 +45,22 @@ TEST_P(SetRefusalTest, PrintsWhyAndFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetRefusalTest,
-    ::testing::Values(
-        RefusalCase{"set partition_method x",
-                    "Possible values are: \"Iwls95CP Threshold Monolithic\"\n"
-                    "Cannot assign value \"x\" to option \"partition_method\"\n"},
-        RefusalCase{"set counter_examples 2", "Possible values are: \"1 0\"\nCannot assign value "
-                                              "\"2\" to option \"counter_examples\"\n"},
-        RefusalCase{"set verbose_level high",
-                    "The option requires an integer argument\n"
-                    "Cannot assign value \"high\" to option \"verbose_level\"\n"},
-        RefusalCase{"set shown_states 0",
-                    "Number must be 1 <= n <= 65535\nThe option requires an integer argument\n"
-                    "Cannot assign value \"0\" to option \"shown_states\"\n"},
-        RefusalCase{"set batch 0", "Option \"batch\" is private. Cannot set value for \"batch\"\n"},
-        RefusalCase{"set a b c",
-                    "usage: set [-h] [name [value]]\n   -h \t\tPrints the command usage.\n"},
-        RefusalCase{"set -h",
-                    "usage: set [-h] [name [value]]\n   -h \t\tPrints the command usage.\n"}));
+    ::testing::Values(RefusalCase{"set partition_method x",
+                                  "Possible values are: \"Iwls95CP Threshold Monolithic\"\n"
+                                  "Cannot assign value \"x\" to option \"partition_method\"\n"},
+                      RefusalCase{"set counter_examples 2",
+                                  "Possible values are: \"1 0\"\nCannot assign value "
+                                  "\"2\" to option \"counter_examples\"\n"},
+                      RefusalCase{"set verbose_level high",
+                                  "The option requires an integer argument\n"
+                                  "Cannot assign value \"high\" to option \"verbose_level\"\n"},
+                      RefusalCase{"set shown_states 0",
+                                  "Number must be 1 <= n <= 65535\nThe option requires an integer argument\n"
+                                  "(0 is an integer: the option refuses it for the reason given above)\n"
+                                  "Cannot assign value \"0\" to option \"shown_states\"\n"},
+                      RefusalCase{"set batch 0", "Option \"batch\" is private. Cannot set value for \"batch\"\n"},
+                      RefusalCase{"set a b c", "usage: set [-h] [name [value]]\n   -h \t\tPrints the command usage.\n"},
+                      RefusalCase{"set -h", "usage: set [-h] [name [value]]\n   -h \t\tPrints the command usage.\n"}));
 
 TEST_F(SetCommandTest, WithoutArgumentsListsPublicOptions) {
   EXPECT_EQ(run("set"), 0);

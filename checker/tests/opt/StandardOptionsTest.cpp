@@ -210,8 +210,8 @@ TEST(StandardOptionsDeath, UnknownCodeIsAnInternalError) {
 } // namespace
 
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/node/node.h"
 #include "checker/core/utils/UStringMgr.h"
 
 namespace {

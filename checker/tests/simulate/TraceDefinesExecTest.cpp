@@ -10,7 +10,7 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/eval/BaseEvaluator.h"

@@ -22,7 +22,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbTablePkg.h"
 #include "checker/core/compile/symb_table/SymbType.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/ParserPkg.h"
 #include "checker/core/set/set.h"
@@ -40,9 +40,9 @@
 #include "checker/shell/cmd/cmdCmd.h"
 #include "checker/shell/opt/optCmd.h"
 #include "checker/shell/trace/TraceCmd.h"
+#include "checker/tests/support/BaseTestEnv.h"
 #include "checker/tests/support/CaptureFile.h"
 #include "checker/tests/support/ScratchDir.h"
-#include "checker/tests/support/BaseTestEnv.h"
 
 class TraceTestEnv : public ::testing::Test {
  public:

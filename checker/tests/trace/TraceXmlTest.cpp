@@ -159,7 +159,9 @@ TEST_F(TraceXmlTest, ReadTraceArgumentChecks) {
       {"read_trace \"\"", "Error: Input XML file name is empty.\n"},
       {"read_trace -i a.xml b.xml",
        "Warning: option -i is deprecated feature.\nError: unknown option is provided to command : b.xml\n"},
-      {"read_trace /nonexistent/t.xml", "Unable to load trace from XML File \"/nonexistent/t.xml\".\n"},
+      {"read_trace /nonexistent/t.xml",
+       "Cannot open the trace file '/nonexistent/t.xml' (No such file or directory)\n"
+       "Unable to load trace from XML File \"/nonexistent/t.xml\".\n"},
   };
   for (const auto& [line, message] : cases) {
     SCOPED_TRACE(line);

@@ -7,8 +7,10 @@
 #include <unistd.h>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/opt/OptsHandler.h"
@@ -153,6 +155,71 @@ TEST_F(OStreamTest, Conversions) {
   }
 }
 
+// Formats through an OStream, as a text.
+template <class... Args>
+std::string ostream_text(const char* fmt, Args... args) {
+  CaptureFile capture;
+  OStream* o = OStream_create(capture.file());
+  OStream_printf(o, fmt, args...);
+  std::string text = capture.text();
+  OStream_destroy_keep_stream(o);
+  return text;
+}
+
+template <class... Args>
+std::string libc_text(const char* fmt, Args... args) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, fmt, args...);
+  return buffer;
+}
+
+// Widths and precisions given as "*" take their values from the arguments,
+// as the C library does, negative ones included: drawn specifications of
+// every flag, width and precision form over the conversions, against the C
+// library's own text.
+TEST(OStreamStarArguments, AsTheCLibraryPrintsThem) {
+  std::mt19937 rng(1231);
+  const char* const flag_sets[] = {"", "-", "+", " ", "0", "#", "-0", "+ "};
+  const char conversions[] = {'d', 'i', 'u', 'x', 'X', 'o', 'c', 's', 'f', 'e', 'g', 'G'};
+  for (int draw = 0; draw < 400; ++draw) {
+    const char conversion = conversions[rng() % sizeof conversions];
+    const int width_form = static_cast<int>(rng() % 3);      // none, digits, "*"
+    const int precision_form = static_cast<int>(rng() % 3);  // none, digits, "*"
+    std::string fmt = std::string("[%") + flag_sets[rng() % 8];
+    if (width_form == 1) fmt += std::to_string(rng() % 12);
+    if (width_form == 2) fmt += "*";
+    if (precision_form == 1 && conversion != 'c') fmt += "." + std::to_string(rng() % 8);
+    if (precision_form == 2 && conversion != 'c') fmt += ".*";
+    fmt += conversion;
+    fmt += "]";
+    const int width = static_cast<int>(rng() % 25) - 12;
+    const int precision = static_cast<int>(rng() % 12) - 3;
+    const int number = static_cast<int>(rng() % 200001) - 100000;
+    const double real = (static_cast<int>(rng() % 2000001) - 1000000) / 997.0;
+    std::vector<int> stars;
+    if (width_form == 2) stars.push_back(width);
+    if (precision_form == 2 && conversion != 'c') stars.push_back(precision);
+    const char* f = fmt.c_str();
+    auto both = [&](auto value) {
+      if (stars.size() == 2)
+        return std::make_pair(ostream_text(f, stars[0], stars[1], value), libc_text(f, stars[0], stars[1], value));
+      if (stars.size() == 1) return std::make_pair(ostream_text(f, stars[0], value), libc_text(f, stars[0], value));
+      return std::make_pair(ostream_text(f, value), libc_text(f, value));
+    };
+    std::pair<std::string, std::string> texts;
+    switch (conversion) {
+      case 'c': texts = both(static_cast<int>('a' + rng() % 26)); break;
+      case 's': texts = both("vantor"); break;
+      case 'f':
+      case 'e':
+      case 'g':
+      case 'G': texts = both(real); break;
+      default: texts = both(number); break;
+    }
+    EXPECT_EQ(texts.first, texts.second) << "format " << fmt << " width " << width << " precision " << precision;
+  }
+}
+
 TEST_F(OStreamTest, ReleasedStreamDropsPrints) {
   std::FILE* f = OStream_release_stream(out);
   EXPECT_EQ(f, capture.file());
@@ -227,8 +294,6 @@ TEST(OStreamDeathTest, UnsupportedConversionsStop) {
               "print_splitted_node: reached invalid code");
   EXPECT_EXIT(OStream_printf(s, std::string("%n").c_str(), nullptr), ::testing::ExitedWithCode(4),
               "core/utils/utils_io:[0-9]+:UtilsIO_get_param_len: reached invalid code");
-  EXPECT_EXIT(OStream_printf(s, std::string("%*d").c_str(), 3, 4), ::testing::ExitedWithCode(4),
-              "UtilsIO_get_param_len: reached invalid code");
   EXPECT_EXIT(OStream_printf(s, std::string("abc %5").c_str()), ::testing::ExitedWithCode(4),
               "UtilsIO_get_param_len: reached invalid code");
   OStream_destroy(s);

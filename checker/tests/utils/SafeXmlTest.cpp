@@ -22,6 +22,17 @@ class SafeXmlTest : public ::testing::Test {
 protected:
   std::string secret_file() { return scratch.write("secret.txt", kSecret); }
   std::string file(const std::string &text) { return scratch.write("doc.xml", text); }
+  // The same, byte for byte (NUL bytes included).
+  std::string binary_file(const std::string &bytes) {
+    const std::string path = scratch.path() + "/bytes.xml";
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(nullptr, f);
+    if (f != nullptr) {
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+    return path;
+  }
 
   static std::string prop(xmlNodePtr e, const char *name) {
     xmlChar *v = xmlGetProp(e, reinterpret_cast<const xmlChar *>(name));
@@ -99,6 +110,32 @@ TEST_F(SafeXmlTest, UnreadableAndMalformedFilesSayWhy) {
   EXPECT_EQ(nullptr, SafeXml_read_file(file("<r><s></r>").c_str(), &why));
   EXPECT_FALSE(why.empty());
   EXPECT_NE("cannot read the file", why);
+}
+
+// A file with no markup in its first MiB is refused once that much is read
+// (an endless one included), whatever follows; blanks below that bound, and
+// a UTF-16 document (its NUL bytes among others), read as documents.
+TEST_F(SafeXmlTest, FilesWithoutMarkupAreRefusedWithinABoundedRead) {
+  const std::string refused = "no markup in the first 1 MiB of the file: it is not an XML document";
+  std::string why;
+  EXPECT_EQ(nullptr, SafeXml_read_file("/dev/zero", &why));
+  EXPECT_EQ(refused, why);
+  for (char c : {' ', '\n', '\0'}) {
+    why.clear();
+    EXPECT_EQ(nullptr, SafeXml_read_file(binary_file(std::string((1 << 20) + 1, c) + "<r/>").c_str(), &why));
+    EXPECT_EQ(refused, why) << int(c);
+  }
+  xmlDocPtr doc = SafeXml_read_file(file(std::string(100000, ' ') + "<r a=\"1\"/>").c_str(), &why);
+  ASSERT_NE(nullptr, doc) << why;
+  EXPECT_EQ("1", prop(xmlDocGetRootElement(doc), "a"));
+  xmlFreeDoc(doc);
+  const std::string ascii = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r a=\"2\"/>";
+  std::string utf16 = "\xff\xfe";
+  for (char c : ascii) utf16 += std::string(1, c) + '\0';
+  doc = SafeXml_read_file(binary_file(utf16).c_str(), &why);
+  ASSERT_NE(nullptr, doc) << why;
+  EXPECT_EQ("2", prop(xmlDocGetRootElement(doc), "a"));
+  xmlFreeDoc(doc);
 }
 
 TEST_F(SafeXmlTest, GuardRestoresThePreviousLoaderAndNests) {

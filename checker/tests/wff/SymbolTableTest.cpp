@@ -180,6 +180,27 @@ TEST_F(SymbolTableTest, DependsOnInputsOrNext) {
   EXPECT_TRUE(Expr_depends_on_inputs_or_next(em, st, find(NOT, d()), nullptr));
 }
 
+// A module's parameter and an array define read what their actual
+// parameter and elements read.
+TEST_F(SymbolTableTest, DependsOnInputsThroughParametersAndArrayDefines) {
+  SymbLayer *layer = SymbTable_get_layer(st, "model");
+  SymbLayer_declare_parameter(layer, name("on_input"), nullptr, i());
+  SymbLayer_declare_parameter(layer, name("on_define"), nullptr, d());
+  SymbLayer_declare_parameter(layer, name("on_state"), nullptr, b());
+  SymbLayer_declare_array_define(layer, name("ad"), nullptr, find(ARRAY_DEF, list({b(), i()})));
+  SymbLayer_declare_array_define(layer, name("sd"), nullptr, find(ARRAY_DEF, list({b(), f()})));
+  struct Case {
+    Node *expr;
+    bool depends;
+  };
+  const Case cases[] = {
+      {find(AND, b(), name("on_input")), true}, {name("on_define"), true}, {name("on_state"), false},
+      {find(NEXT, name("on_state")), true},     {name("ad"), true},        {name("sd"), false},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(Expr_depends_on_inputs_or_next(em, st, c.expr, nullptr), c.depends) << node_get_type(c.expr);
+}
+
 } // namespace
 
 // The one-lookup entry agrees with the kind tests and getters it replaces,

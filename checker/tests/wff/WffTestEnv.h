@@ -11,7 +11,7 @@
 #include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/ErrorMgr.h"

@@ -1,7 +1,7 @@
 // Life cycle of the AbsBmc package of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void AbsBmc_Pkg_init(PellumEnv* env);
 void AbsBmc_Pkg_quit(PellumEnv* env);

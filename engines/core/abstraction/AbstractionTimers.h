@@ -2,9 +2,9 @@
 // printed by the abstraction benchmark commands.
 #pragma once
 
-#include <cstdio>
+#include "checker/core/cinit/EnvFwd.h"
 
-class PellumEnv;
+#include <cstdio>
 
 inline constexpr char ABSTRACTION_TIMER_MAKE[] = "abstraction_timer_make";
 inline constexpr char ABSTRACTION_QSOL_INIT_CUBES[] = "abstraction_qsol_mtimer_init_cubes";

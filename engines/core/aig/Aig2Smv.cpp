@@ -20,6 +20,7 @@
 
 #include "aiger/Aiger.h"
 #include "checker/core/cinit/CoreInit.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/CompileStatus.h"
@@ -33,11 +34,13 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
+#include "checker/core/dd/DDMgr.h"
 #include "checker/core/hrc/HrcNode.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/opt/OptsHandler.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/PropDb.h"
@@ -65,10 +68,6 @@ struct FlatHierarchyDestroy {
   void operator()(FlatHierarchy* fh) const { FlatHierarchy_destroy(fh); }
 };
 using FlatHierarchyOwner = std::unique_ptr<FlatHierarchy, FlatHierarchyDestroy>;
-
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 std::string printed(PellumEnv* env, Node* n) {
   const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));
@@ -399,8 +398,7 @@ void process(Aig2Smv* c) {
     Node* reset = Aig2Smv_lit_to_expr(c, l.reset);
     Node* next = Aig2Smv_lit_to_expr(c, l.next);
     if (c->functional) {
-      if (l.reset != l.lit)
-        c->assigns.push_back({NodeMgr_find_node(nodes_of(env), SMALLINIT, v, nullptr), reset});
+      if (l.reset != l.lit) c->assigns.push_back({NodeMgr_find_node(nodes_of(env), SMALLINIT, v, nullptr), reset});
       c->assigns.push_back({next_of(env, v), next});
     } else {
       if (l.reset != l.lit) c->init = ExprMgr_and(em, ExprMgr_iff(em, v, reset), c->init);
@@ -986,6 +984,27 @@ int install_flat_model(Aig2Smv* conv) {
 
 }  // namespace
 
+namespace {
+
+// A circuit's variables come in the file's order (the inputs, then the
+// latches), which says nothing of which signals go together: the diagrams
+// of its gates in that order may not fit in memory (a circuit of 47 latches
+// and 304 gates, whose source model is checked at once, did not build in
+// 60 s), where a model written by hand declares related variables side by
+// side. Unless an order file fixes the order or reordering is on already,
+// the diagram manager reorders the variables as the diagrams grow, for this
+// model: a reset gives the manager back the option's setting.
+void reorder_circuit_variables(PellumEnv* env) {
+  auto* opts = PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER);
+  if (OptsHandler_get_bool_option_value(opts, OPT_DYNAMIC_REORDER)) return;
+  const char* order_file = OptsHandler_get_string_option_value(opts, OPT_INPUT_ORDER_FILE);
+  if (order_file != nullptr && *order_file != '\0') return;
+  DDMgr* dd = PellumEnv_has_value(env, ENV_DD_MGR) ? PellumEnv_get<DDMgr>(env, ENV_DD_MGR) : nullptr;
+  if (dd != nullptr) dd_autodyn_enable(dd, OptsHandler_get_enum_option_value(opts, OPT_REORDER_METHOD));
+}
+
+}  // namespace
+
 int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, bool relational,
                          bool monitor_recognition) {
   StreamMgr* s = streams_of(env);
@@ -1032,5 +1051,6 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
     Aig2Smv_destroy(static_cast<Aig2Smv*>(PellumEnv_remove_value(env, AIG2SMV_ENV_KEY)));
   PellumEnv_set_value(env, AIG2SMV_ENV_KEY, conv);
   set_input_file(env, file_name);
+  reorder_circuit_variables(env);
   return 0;
 }

@@ -17,11 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/NodeAddressTable.h"
 
 struct aiger;
 struct Node;
-class PellumEnv;
 class SymbTable;
 class SymbLayer;
 class FlatHierarchy;

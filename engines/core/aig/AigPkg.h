@@ -2,10 +2,11 @@
 // command "write_aiger_model".
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <string>
 #include <vector>
 
-class PellumEnv;
 class Prop;
 
 void Aig_Pkg_init(PellumEnv* env);

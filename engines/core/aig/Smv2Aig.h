@@ -28,6 +28,8 @@
 //   Smv2Aig_destroy(c);
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -37,7 +39,6 @@
 
 struct aiger;
 struct Node;
-class PellumEnv;
 class BddEnc;
 class BoolEnc;
 class BoolSexpFsm;

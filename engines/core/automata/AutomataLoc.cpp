@@ -74,7 +74,6 @@ int AutomataLoc_get_type(const AutomataLoc* self) { return self->type; }
 void AutomataLoc_set_type(AutomataLoc* self, int type) { self->type = type; }
 bool AutomataLoc_is_complete(const AutomataLoc* self) { return self->complete; }
 void AutomataLoc_set_complete(AutomataLoc* self, bool complete) { self->complete = complete; }
-int AutomataLoc_get_label_type(const AutomataLoc* self) { return self->label_type; }
 int AutomataLoc_get_num_transitions(const AutomataLoc* self) { return self->num_transitions; }
 LinkedStack* AutomataLoc_get_transitions(const AutomataLoc* self) { return self->transitions; }
 
@@ -205,10 +204,4 @@ AutomataNamedLoc* Automaton_add_named_location(const AutomataOptions* options, A
 }
 
 AutomataHybridLoc* AutomataHybridLoc_create(int label_type) { return new AutomataHybridLoc(label_type); }
-void AutomataHybridLoc_append_first(AutomataHybridLoc* self, Node* expr) { Olist_append(self->first, expr); }
-void AutomataHybridLoc_append_second(AutomataHybridLoc* self, Node* expr) { Olist_append(self->second, expr); }
-Olist* AutomataHybridLoc_get_first(const AutomataHybridLoc* self) { return self->first; }
-Olist* AutomataHybridLoc_get_second(const AutomataHybridLoc* self) { return self->second; }
 AutomataHybridLocEx* AutomataHybridLocEx_create(int label_type) { return new AutomataHybridLocEx(label_type); }
-void AutomataHybridLocEx_append_third(AutomataHybridLocEx* self, Node* expr) { Olist_append(self->third, expr); }
-Olist* AutomataHybridLocEx_get_third(const AutomataHybridLocEx* self) { return self->third; }

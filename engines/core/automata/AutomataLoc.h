@@ -115,7 +115,6 @@ int AutomataLoc_get_type(const AutomataLoc* self);
 void AutomataLoc_set_type(AutomataLoc* self, int type);
 bool AutomataLoc_is_complete(const AutomataLoc* self);
 void AutomataLoc_set_complete(AutomataLoc* self, bool complete);
-int AutomataLoc_get_label_type(const AutomataLoc* self);
 int AutomataLoc_get_num_transitions(const AutomataLoc* self);
 // The location's own list of transitions (newest first).
 LinkedStack* AutomataLoc_get_transitions(const AutomataLoc* self);
@@ -148,13 +147,7 @@ AutomataNamedLoc* Automaton_add_named_location(const AutomataOptions* options, A
                                                bool final, const char* name);
 
 AutomataHybridLoc* AutomataHybridLoc_create(int label_type);
-void AutomataHybridLoc_append_first(AutomataHybridLoc* self, Node* expr);
-void AutomataHybridLoc_append_second(AutomataHybridLoc* self, Node* expr);
-Olist* AutomataHybridLoc_get_first(const AutomataHybridLoc* self);
-Olist* AutomataHybridLoc_get_second(const AutomataHybridLoc* self);
 AutomataHybridLocEx* AutomataHybridLocEx_create(int label_type);
-void AutomataHybridLocEx_append_third(AutomataHybridLocEx* self, Node* expr);
-Olist* AutomataHybridLocEx_get_third(const AutomataHybridLocEx* self);
 
 // Calls f on every transition of the location (newest first).
 template <class F> void AutomataLoc_for_each_transition(const AutomataLoc* loc, F&& f) {

@@ -24,40 +24,6 @@ void AutomataOptions_destroy(AutomataOptions* self) {
 }
 BoolEnc* AutomataOptions_get_bool_enc(const AutomataOptions* self) { return self->bool_enc; }
 BddEnc* AutomataOptions_get_bdd_enc(const AutomataOptions* self) { return self->bdd_enc; }
-int AutomataOptions_get_algorithm_type(const AutomataOptions* self) { return self->algorithm_type; }
-void AutomataOptions_set_algorithm_type(AutomataOptions* self, int value) { self->algorithm_type = value; }
-int AutomataOptions_get_label_type(const AutomataOptions* self) { return self->label_type; }
-void AutomataOptions_set_label_type(AutomataOptions* self, int value) { self->label_type = value; }
-int AutomataOptions_get_minimization_algorithm(const AutomataOptions* self) {
-  return self->minimization_algorithm;
-}
-void AutomataOptions_set_minimization_algorithm(AutomataOptions* self, int value) {
-  self->minimization_algorithm = value;
-}
-bool AutomataOptions_get_keep_type(const AutomataOptions* self) { return self->keep_type; }
-void AutomataOptions_set_keep_type(AutomataOptions* self, unsigned char value) { self->keep_type = value != 0; }
-bool AutomataOptions_get_keep_complete(const AutomataOptions* self) { return self->keep_complete; }
-void AutomataOptions_set_keep_complete(AutomataOptions* self, unsigned char value) {
-  self->keep_complete = value != 0;
-}
-bool AutomataOptions_get_memoize_support(const AutomataOptions* self) { return self->memoize_support; }
-void AutomataOptions_set_memoize_support(AutomataOptions* self, unsigned char value) {
-  self->memoize_support = value != 0;
-}
-bool AutomataOptions_get_use_length_abstraction(const AutomataOptions* self) {
-  return self->use_length_abstraction;
-}
-void AutomataOptions_set_use_length_abstraction(AutomataOptions* self, unsigned char value) {
-  self->use_length_abstraction = value != 0;
-}
-bool AutomataOptions_get_minimize_during_construction(const AutomataOptions* self) {
-  return self->minimize_during_construction;
-}
-void AutomataOptions_set_minimize_during_construction(AutomataOptions* self, unsigned char value) {
-  self->minimize_during_construction = value != 0;
-}
-bool AutomataOptions_get_spare_flag(const AutomataOptions* self) { return self->spare_flag; }
-void AutomataOptions_set_spare_flag(AutomataOptions* self, unsigned char value) { self->spare_flag = value != 0; }
 
 namespace {
 // The letters over the support's elements from `it` on.

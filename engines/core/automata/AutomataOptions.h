@@ -4,11 +4,11 @@
 // flags of the results.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/object.h"
 
 class BoolEnc;
 class BddEnc;
-class PellumEnv;
 struct Set;
 
 enum AutomataAlgorithmType : int {
@@ -44,24 +44,6 @@ AutomataOptions* AutomataOptions_create(PellumEnv* env);
 void AutomataOptions_destroy(AutomataOptions* self);
 BoolEnc* AutomataOptions_get_bool_enc(const AutomataOptions* self);
 BddEnc* AutomataOptions_get_bdd_enc(const AutomataOptions* self);
-int AutomataOptions_get_algorithm_type(const AutomataOptions* self);
-void AutomataOptions_set_algorithm_type(AutomataOptions* self, int value);
-int AutomataOptions_get_label_type(const AutomataOptions* self);
-void AutomataOptions_set_label_type(AutomataOptions* self, int value);
-int AutomataOptions_get_minimization_algorithm(const AutomataOptions* self);
-void AutomataOptions_set_minimization_algorithm(AutomataOptions* self, int value);
-bool AutomataOptions_get_keep_type(const AutomataOptions* self);
-void AutomataOptions_set_keep_type(AutomataOptions* self, unsigned char value);
-bool AutomataOptions_get_keep_complete(const AutomataOptions* self);
-void AutomataOptions_set_keep_complete(AutomataOptions* self, unsigned char value);
-bool AutomataOptions_get_memoize_support(const AutomataOptions* self);
-void AutomataOptions_set_memoize_support(AutomataOptions* self, unsigned char value);
-bool AutomataOptions_get_use_length_abstraction(const AutomataOptions* self);
-void AutomataOptions_set_use_length_abstraction(AutomataOptions* self, unsigned char value);
-bool AutomataOptions_get_minimize_during_construction(const AutomataOptions* self);
-void AutomataOptions_set_minimize_during_construction(AutomataOptions* self, unsigned char value);
-bool AutomataOptions_get_spare_flag(const AutomataOptions* self);
-void AutomataOptions_set_spare_flag(AutomataOptions* self, unsigned char value);
 // The 2^n letters over a support of n variables (conjunctions of literals);
 // the caller releases the set.
 Set* AutomataOptions_get_alphabet(const AutomataOptions* self, const Set* support);

@@ -1,7 +1,7 @@
 // Life cycle of the Automata package of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Automata_Pkg_init(PellumEnv* env);
 void Automata_Pkg_quit(PellumEnv* env);

@@ -25,7 +25,6 @@ ErrorMgr* errors_of(const AutomataOptions* o) {
   return PellumEnv_get<ErrorMgr>(o->environment(), ENV_ERROR_MANAGER);
 }
 
-
 }  // namespace
 
 // ---- the abstract automaton ----
@@ -116,15 +115,6 @@ int AbstractAutomaton_count_repeated_destinations(const AbstractAutomaton* self)
 }
 AutomataLoc* AbstractAutomaton_get_sink(const AbstractAutomaton* self) { return self->sink; }
 void AbstractAutomaton_set_sink(AbstractAutomaton* self, AutomataLoc* sink) { self->sink = sink; }
-int AbstractAutomaton_get_type(const AbstractAutomaton* self) { return self->type; }
-void AbstractAutomaton_set_type(AbstractAutomaton* self, int type) { self->type = type; }
-int AbstractAutomaton_get_label_type(const AbstractAutomaton* self) { return self->label_type; }
-void AbstractAutomaton_print(const AbstractAutomaton* self, PellumEnv* env, std::FILE* stream) {
-  self->print(env, stream);
-}
-void AbstractAutomaton_print_dot(const AbstractAutomaton* self, PellumEnv* env, std::FILE* stream) {
-  self->print_dot(env, stream);
-}
 
 // ---- the automaton ----
 
@@ -437,7 +427,3 @@ Node* automaton_automaton2smv(const Automaton*) {
 
 void automata_init(PellumEnv* env) { PkgLog_verbose(env, "Initializing the Automata package... \n"); }
 void automata_quit(PellumEnv* env) { PkgLog_verbose(env, "Quitting the Automata package... \n"); }
-void automata_reinit(PellumEnv* env) {
-  automata_quit(env);
-  automata_init(env);
-}

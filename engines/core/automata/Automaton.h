@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/object.h"
 #include "engines/core/automata/AutomataLoc.h"
@@ -27,7 +28,6 @@
 #include "engines/core/automata/utils/AutomataLocContainers.h"
 
 class ErrorMgr;
-class PellumEnv;
 struct Node;
 struct Set;
 
@@ -94,11 +94,6 @@ int AbstractAutomaton_new_location_id(AbstractAutomaton* self, const AutomataOpt
 int AbstractAutomaton_count_repeated_destinations(const AbstractAutomaton* self);
 AutomataLoc* AbstractAutomaton_get_sink(const AbstractAutomaton* self);
 void AbstractAutomaton_set_sink(AbstractAutomaton* self, AutomataLoc* sink);
-int AbstractAutomaton_get_type(const AbstractAutomaton* self);
-void AbstractAutomaton_set_type(AbstractAutomaton* self, int type);
-int AbstractAutomaton_get_label_type(const AbstractAutomaton* self);
-void AbstractAutomaton_print(const AbstractAutomaton* self, PellumEnv* env, std::FILE* stream);
-void AbstractAutomaton_print_dot(const AbstractAutomaton* self, PellumEnv* env, std::FILE* stream);
 
 // ---- building ----
 // An automaton without locations.
@@ -176,7 +171,6 @@ Node* automaton_automaton2smv(const Automaton* a);
 // Package life cycle (announcements only; the package keeps no state).
 void automata_init(PellumEnv* env);
 void automata_quit(PellumEnv* env);
-void automata_reinit(PellumEnv* env);
 
 // ---- writers ----
 // The text dump.

@@ -71,15 +71,7 @@ void HybridAutomaton_declare_define(HybridAutomaton* self, Node* name, Node* con
 void HybridAutomaton_add_parameter(HybridAutomaton* self, Node* formal, Node* actual) {
   Olist_append(self->parameters, Pair_create(formal, actual));
 }
-SymbTable* HybridAutomaton_get_symb_table(const HybridAutomaton* self) { return self->symb_table; }
-void HybridAutomaton_set_symb_table(HybridAutomaton* self, SymbTable* st) { self->symb_table = st; }
-Node* HybridAutomaton_get_context(const HybridAutomaton* self) { return self->context; }
-void HybridAutomaton_set_context(HybridAutomaton* self, Node* context) { self->context = context; }
-Node* HybridAutomaton_get_tag(const HybridAutomaton* self) { return self->tag; }
-void HybridAutomaton_set_tag(HybridAutomaton* self, Node* tag) { self->tag = tag; }
-Olist* HybridAutomaton_get_parameters(const HybridAutomaton* self) { return self->parameters; }
 AutomataLoc* HybridAutomaton_get_sink(const HybridAutomaton* self) { return self->sink; }
-void HybridAutomaton_set_sink(HybridAutomaton* self, AutomataLoc* sink) { self->sink = sink; }
 
 AutomataLoc* HybridAutomaton_complete(HybridAutomaton* self, PellumEnv* env) {
   auto* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);

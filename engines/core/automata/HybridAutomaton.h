@@ -36,15 +36,7 @@ void HybridAutomaton_declare_var(HybridAutomaton* self, Node* name, SymbType* ty
 void HybridAutomaton_declare_define(HybridAutomaton* self, Node* name, Node* context_name, Node* body,
                                     const char* layer_name);
 void HybridAutomaton_add_parameter(HybridAutomaton* self, Node* formal, Node* actual);
-SymbTable* HybridAutomaton_get_symb_table(const HybridAutomaton* self);
-void HybridAutomaton_set_symb_table(HybridAutomaton* self, SymbTable* st);
-Node* HybridAutomaton_get_context(const HybridAutomaton* self);
-void HybridAutomaton_set_context(HybridAutomaton* self, Node* context);
-Node* HybridAutomaton_get_tag(const HybridAutomaton* self);
-void HybridAutomaton_set_tag(HybridAutomaton* self, Node* tag);
-Olist* HybridAutomaton_get_parameters(const HybridAutomaton* self);
 AutomataLoc* HybridAutomaton_get_sink(const HybridAutomaton* self);
-void HybridAutomaton_set_sink(HybridAutomaton* self, AutomataLoc* sink);
 // Adds (once) a hybrid sink and, to every location, a transition to it
 // guarded by the negation of the disjunction of its transitions' guards
 // (each guard: the conjunction of the label's first constraint list).

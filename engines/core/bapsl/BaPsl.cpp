@@ -13,6 +13,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbLookup.h"
@@ -38,8 +39,6 @@
 namespace {
 
 constexpr char kAtomPrefix[] = "__BAPSL_BA__";
-
-NodeMgr* nodes(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 
 bool is_primitive_sat(int t) {
   switch (t) {
@@ -84,7 +83,7 @@ Node* fresh_atom(BaPsl_Ba* self, const char* kind) {
                         sizeof name, "core/bapsl/bapslBa");
   ++self->atom_counter;
   UStringMgr* strings = PellumEnv_get<UStringMgr>(self->environment(), ENV_USTRING_MANAGER);
-  return NodeMgr_find_node(nodes(self->environment()), ATOM, node_from_ptr(UStringMgr_find_string(strings, name)),
+  return NodeMgr_find_node(nodes_of(self->environment()), ATOM, node_from_ptr(UStringMgr_find_string(strings, name)),
                            nullptr);
 }
 
@@ -100,7 +99,7 @@ Node* atom_for(BaPsl_Ba* self, Node* e, bool theory) {
 
 Node* abstract(BaPsl_Ba* self, Node* e) {
   BaPslTrace trace(self->environment(), "bapsl_ba_generate_ba_recur", true);
-  NodeMgr* nm = nodes(self->environment());
+  NodeMgr* nm = nodes_of(self->environment());
   const int t = node_get_type(e);
   if (is_primitive_sat(t)) return is_constant(e) ? e : atom_for(self, e, false);
   if (is_constant(e)) return e;
@@ -164,7 +163,7 @@ BaPslTrace::BaPslTrace(PellumEnv* env, const char* function, bool is_private)
 BaPslTrace::~BaPslTrace() { BaPsl_Log_entryexit(env_, function_, true, private_); }
 
 Node* BaPsl_atom_var(BaPsl_Ba* self, Node* atom) {
-  return NodeMgr_find_node(nodes(self->environment()), DOT, car(self->formula), atom);
+  return NodeMgr_find_node(nodes_of(self->environment()), DOT, car(self->formula), atom);
 }
 
 double BaPsl_user_cpu_seconds() {
@@ -270,7 +269,7 @@ void BaPsl_Ba_destroy(BaPsl_Ba* self) {
 
 void BaPsl_Ba_set_psl_prop(BaPsl_Ba* self, Prop* prop) {
   BaPslTrace trace(self->environment(), "BaPsl_Ba_set_psl_prop", false);
-  NodeMgr* nm = nodes(self->environment());
+  NodeMgr* nm = nodes_of(self->environment());
   self->prop = prop;
   self->path_quantifier = 1;
   Node* e = Prop_get_expr(prop);
@@ -286,7 +285,7 @@ void BaPsl_Ba_set_psl_prop(BaPsl_Ba* self, Prop* prop) {
 void BaPsl_Ba_set_path_quantifier(BaPsl_Ba* self, int quantifier) {
   BaPslTrace trace(self->environment(), "BaPsl_Ba_set_path_quantifier", false);
   if (quantifier == self->path_quantifier || self->formula == nullptr) return;
-  NodeMgr* nm = nodes(self->environment());
+  NodeMgr* nm = nodes_of(self->environment());
   Node* body = cdr(self->formula);
   if (quantifier == 0) body = car(body);  // the negation is stripped
   else body = NodeMgr_find_node(nm, NOT, body, nullptr);
@@ -344,7 +343,7 @@ const std::vector<Node*>* BaPsl_Ba_get_psl_prime_implicants(const BaPsl_Ba* self
 void BaPsl_Ba_generate_ba(BaPsl_Ba* self) {
   PellumEnv* env = self->environment();
   BaPslTrace trace(env, "BaPsl_Ba_generate_ba", false);
-  NodeMgr* nm = nodes(env);
+  NodeMgr* nm = nodes_of(env);
   Node* context = car(self->formula);
   self->ba_formula = NodeMgr_find_node(nm, CONTEXT, context, abstract(self, cdr(self->formula)));
   {
@@ -379,7 +378,7 @@ void BaPsl_Ba_generate_ba(BaPsl_Ba* self) {
 Node* bapsl_ba_convert_pi_to_listpairs(BaPsl_Ba* self, const std::vector<const char*>& layers, bdd_ptr pi) {
   PellumEnv* env = self->environment();
   BaPslTrace trace(env, "bapsl_ba_convert_pi_to_listpairs", true);
-  NodeMgr* nm = nodes(env);
+  NodeMgr* nm = nodes_of(env);
   DDMgr* dd = self->dd;
   // The layers' symbols: variables, then state and frozen ones, then inputs
   // (the abstraction layers hold state variables only).
@@ -415,7 +414,7 @@ Node* bapsl_ba_convert_pi_to_listpairs(BaPsl_Ba* self, const std::vector<const c
 Node* bapsl_ba_convert_pi_listpairs_to_pslnode(BaPsl_Ba* self, Node* pairs, bool guarded) {
   PellumEnv* env = self->environment();
   BaPslTrace trace(env, "bapsl_ba_convert_pi_listpairs_to_pslnode", true);
-  NodeMgr* nm = nodes(env);
+  NodeMgr* nm = nodes_of(env);
   Node* conj = nullptr;
   for (Node* l = pairs; l != nullptr; l = cdr(l)) {
     Node* atom = car(car(l));

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/object.h"
@@ -27,7 +28,6 @@ class BddEnc;
 class BeEnc;
 class BoolEnc;
 struct Node;
-class PellumEnv;
 class Prop;
 class SymbLayer;
 class SymbTable;

@@ -1,7 +1,7 @@
 // Life cycle of the BaPsl package of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void BaPsl_Pkg_init(PellumEnv* env);
 void BaPsl_Pkg_quit(PellumEnv* env);

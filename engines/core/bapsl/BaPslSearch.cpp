@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "checker/core/bmc/sbmc/sbmc.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
@@ -46,8 +47,6 @@ constexpr char kTableauDetLayer[] = "__BAPSL_BA_TABLEAU_DET_LAYER";
 constexpr unsigned kElFwdMask = 15;
 
 StreamMgr* streams(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr* errors(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-NodeMgr* nodes(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 
 // The LTL checker hands its translator the property in core form: the
 // PSL formula each core form stands for, while a BDD decision runs.
@@ -101,7 +100,7 @@ Decision decide_bdds(BaPsl_Ba* self, Node* formula, const Flags& flags) {
   Prop* p = Prop_create_with_type(env, formula, Prop_Psl);
   Ltl_StructCheckLtlSpec* check = nullptr;
   psl_of_core()[cdr(Prop_get_expr_core(p))] = cdr(formula);
-  const bool ok = ErrorMgr_catch(errors(env), [&] {
+  const bool ok = ErrorMgr_catch(errors_of(env), [&] {
     Prop_set_environment_fsms(env, p);
     check = Ltl_StructCheckLtlSpec_create(env, p);
     Ltl_StructCheckLtlSpec_set_negate_formula(check, false);
@@ -133,7 +132,7 @@ Decision decide_bdds(BaPsl_Ba* self, Node* formula, const Flags& flags) {
 // The assumptions of a list pair: context.atom for a true value, its
 // negation for a false one (a new stack).
 LinkedStack* pair_assumptions(BaPsl_Ba* self, Node* pairs) {
-  NodeMgr* nm = nodes(self->environment());
+  NodeMgr* nm = nodes_of(self->environment());
   LinkedStack* out = LinkedStack_create();
   for (Node* l = pairs; l != nullptr; l = cdr(l)) {
     Node* v = BaPsl_atom_var(self, car(car(l)));
@@ -224,7 +223,7 @@ Decision decide_sat(BaPsl_Ba* self, Node* formula, bool add_vars, Node* pairs, b
                     int k) {
   PellumEnv* env = self->environment();
   BaPslTrace trace(env, "bapsl_ba_compute_fair_states_pi_sat", true);
-  NodeMgr* nm = nodes(env);
+  NodeMgr* nm = nodes_of(env);
   DDMgr* dd = self->dd;
   int method = 0;
   const bool reordering = dd_reordering_status(dd, &method) != 0;
@@ -238,14 +237,14 @@ Decision decide_sat(BaPsl_Ba* self, Node* formula, bool add_vars, Node* pairs, b
   LinkedStack* conflict = nullptr;
   {
     SatDecision s{self};
-    const bool ok = ErrorMgr_catch(errors(env), [&] {
+    const bool ok = ErrorMgr_catch(errors_of(env), [&] {
       s.tableau = SymbTable_create_layer(self->symb_table, kTableauLayer, SYMB_LAYER_POS_BOTTOM);
       s.det = SymbTable_create_layer(self->symb_table, kTableauDetLayer, SYMB_LAYER_POS_BOTTOM);
       s.concrete = Prop_create_with_type(env, formula, Prop_Psl);
       if (get_cone_of_influence(env)) Prop_apply_coi_for_bmc(env, s.concrete);
       if (Prop_get_bool_sexp_fsm(s.concrete) == nullptr) Prop_set_environment_fsms(env, s.concrete);
       BoolSexpFsm* model = Prop_get_bool_sexp_fsm(s.concrete);
-      if (model == nullptr) ErrorMgr_internal_error(errors(env), "bapsl: no boolean model");
+      if (model == nullptr) ErrorMgr_internal_error(errors_of(env), "bapsl: no boolean model");
 
       BaPsl_mark(self);
       BaPsl_apply_construction_limit(self);
@@ -268,7 +267,8 @@ Decision decide_sat(BaPsl_Ba* self, Node* formula, bool add_vars, Node* pairs, b
       BaseEnc_commit_layer(self->be_enc, tableau_name);
       s.vars = Set_copy(SexpFsm_get_vars(model));
       if (add_vars) {
-        for (Node* l = pairs; l != nullptr; l = cdr(l)) s.vars = Set_add_member(s.vars, BaPsl_atom_var(self, car(car(l))));
+        for (Node* l = pairs; l != nullptr; l = cdr(l))
+          s.vars = Set_add_member(s.vars, BaPsl_atom_var(self, car(car(l))));
       }
       add_layer_vars(s.tableau, &s.vars);
       for (Set_Iterator_t it = Set_first_iter(s.vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
@@ -312,7 +312,7 @@ Decision decide_sat(BaPsl_Ba* self, Node* formula, bool add_vars, Node* pairs, b
 Decision decide_sat_direct(BaPsl_Ba* self, Node* formula, Node* pairs, bool feedback, int k) {
   PellumEnv* env = self->environment();
   BaPslTrace trace(env, "bapsl_ba_compute_fair_states_pi_sat", true);
-  NodeMgr* nm = nodes(env);
+  NodeMgr* nm = nodes_of(env);
   BaPsl_mark(self);
   BaPsl_apply_construction_limit(self);
   Node* negated = NodeMgr_find_node(nm, CONTEXT, car(formula), NodeMgr_find_node(nm, NOT, cdr(formula), nullptr));
@@ -325,7 +325,7 @@ Decision decide_sat_direct(BaPsl_Ba* self, Node* formula, Node* pairs, bool feed
   int rc = 0;
   const bool traces = get_counter_examples(env);
   if (traces) unset_counter_examples(env);
-  const bool ok = ErrorMgr_catch(errors(env), [&] {
+  const bool ok = ErrorMgr_catch(errors_of(env), [&] {
     Prop_set_environment_fsms(env, p);
     if (feedback && pairs != nullptr) {
       assumptions = pair_assumptions(self, pairs);
@@ -438,7 +438,7 @@ class Rounds {
 };
 
 int Rounds::run(int* looked_at) {
-  NodeMgr* nm = nodes(env_);
+  NodeMgr* nm = nodes_of(env_);
   const std::vector<const char*> layers{kBaPslLayer};
   BddHandle E = BddHandle::share(dd_, t_);
   int k = 5;
@@ -564,7 +564,7 @@ Node* bapsl_sugar_psl2smv(PellumEnv* env, unsigned spec_number, Node* formula, b
   const CString name(made);
   if (file == nullptr) {
     StreamMgr_print_error(s, "Error: standard temporary directory is not writeable.\n");
-    ErrorMgr_exit(errors(env), 1);
+    ErrorMgr_exit(errors_of(env), 1);
   }
   // The file goes however the translation ends.
   ScopeExit remove_file([&] {
@@ -576,7 +576,7 @@ Node* bapsl_sugar_psl2smv(PellumEnv* env, unsigned spec_number, Node* formula, b
   FILE* kept = StreamMgr_release_output_stream(s);
   StreamMgr_set_output_stream(s, file);
   int rc = 1;
-  const bool printed = ErrorMgr_catch(errors(env), [&] {
+  const bool printed = ErrorMgr_catch(errors_of(env), [&] {
     if (tacas07) {
       rc = automata_library ? PSL_PrintSONFSMV_date07_addon(env, formula, 0, 0, 0, 0)
                             : PSL_PrintSONFSMV_date07(env, formula, 0, 0, 0, 0);
@@ -594,19 +594,19 @@ Node* bapsl_sugar_psl2smv(PellumEnv* env, unsigned spec_number, Node* formula, b
   file = nullptr;
   if (!printed || rc != 0) {
     StreamMgr_print_error(s, "bapsl_sugar_psl2smv: the formula could not be translated.\n");
-    ErrorMgr_exit(errors(env), 1);
+    ErrorMgr_exit(errors_of(env), 1);
   }
   // The module is read back as a model file; the model's own parse tree is
   // kept.
   Node* saved = parsed_tree;
   parsed_tree = nullptr;
   int parse = 1;
-  const bool read = ErrorMgr_catch(errors(env), [&] { parse = Parser_parse_model_file(env, name.get()); });
+  const bool read = ErrorMgr_catch(errors_of(env), [&] { parse = Parser_parse_model_file(env, name.get()); });
   Node* tree = parsed_tree;
   parsed_tree = saved;
   if (!read || parse != 0 || tree == nullptr) {
     StreamMgr_print_error(s, "bapsl_sugar_psl2smv: the translation could not be read back.\n");
-    ErrorMgr_exit(errors(env), 1);
+    ErrorMgr_exit(errors_of(env), 1);
   }
   return car(tree);
 }
@@ -659,7 +659,7 @@ bool BaPsl_Ba_check(BaPsl_Ba* self, bool use_bdds, bool feedback, bool tacas07, 
   ElFwdOptions el(env, use_bdds);
   const Flags flags{tacas07, separated, ltl2smv4psl, automata_library};
   DDMgr* dd = self->dd;
-  NodeMgr* nm = nodes(env);
+  NodeMgr* nm = nodes_of(env);
   const std::vector<const char*> layers{kBaPslLayer};
   Node* context = car(self->formula);
   BddHandle t(dd, BddEnc_expr_to_bdd(self->bdd_enc, cdr(self->ba_formula), context));

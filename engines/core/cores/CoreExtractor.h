@@ -9,9 +9,10 @@
 // check is an LTL check with BDDs.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
 class Prop;
-class Node;
+struct Node;
 
 enum CoresPickingPolicy : int { CORES_PICK_UNSET = 0, CORES_PICK_LAST = 1, CORES_PICK_FIRST = 2, CORES_PICK_SMALL = 3,
                                 CORES_PICK_BIG = 4 };

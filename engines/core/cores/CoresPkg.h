@@ -1,7 +1,7 @@
 // Life cycle of the Cores package of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Cores_Pkg_init(PellumEnv* env);
 void Cores_Pkg_quit(PellumEnv* env);

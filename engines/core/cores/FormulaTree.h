@@ -8,6 +8,8 @@
 // biggest first.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 #include <list>
 #include <map>
@@ -17,8 +19,7 @@
 #include <utility>
 #include <vector>
 
-class PellumEnv;
-class Node;
+struct Node;
 
 enum FormulaPolarity : int { kPolarityNegative = 0, kPolarityPositive = 1, kPolarityBoth = 2 };
 

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -52,10 +53,7 @@ constexpr char kDetLayer[] = "___CRMC_DET_LAYER___";
 constexpr char kArtifacts[] = "Artifacts Class";
 constexpr char kSeparator[] = "===========================================================================\n";
 
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 SymbTable* st_of(const CrmcData* d) { return SexpFsm_get_symb_table(d->model_fsm); }
-FsmBuilder* builder_of(PellumEnv* env) { return PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER); }
 
 bool is_true(Node* e) { return e != nullptr && node_get_type(e) == TRUEEXP; }
 

@@ -10,9 +10,9 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/set/set.h"
 
-class PellumEnv;
 class Prop;
 class ProofGraph;
 class SexpFsm;

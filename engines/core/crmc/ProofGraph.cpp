@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/node/NodeMgr.h"
@@ -99,12 +100,9 @@ class Search {
   std::unordered_map<Node*, Entry> entry_;
 };
 
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-MasterPrinter* wff_of(PellumEnv* env) { return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER); }
-
 void print_loop(PellumEnv* env, const std::vector<Node*>& loop) {
   for (size_t i = 0; i < loop.size(); ++i) {
-    StreamMgr_nprint_error(streams_of(env), wff_of(env), i == 0 ? "%N" : " -> %N", loop[i]);
+    StreamMgr_nprint_error(streams_of(env), printer_of(env), i == 0 ? "%N" : " -> %N", loop[i]);
   }
   StreamMgr_print_error(streams_of(env), "\n");
 }
@@ -267,7 +265,7 @@ bool ProofGraph_reaches(const ProofGraph* self, Node* from, Node* to) {
 
 ProofGraph* Crmc_build_proof_graph(PellumEnv* env, const ProofGraphParser* reader) {
   StreamMgr* s = streams_of(env);
-  MasterPrinter* wff = wff_of(env);
+  MasterPrinter* wff = printer_of(env);
   auto* db = PellumEnv_get<PropDb>(env, ENV_PROP_DB);
   ProofGraph* g = ProofGraph_create();
   auto fail = [&] {
@@ -362,6 +360,6 @@ void Crmc_print_unit_delay_report(PellumEnv* env, bool failed, const std::vector
     print_loop(env, loop);
   }
   StreamMgr_print_error(s, "Unit delay nodes are:");
-  for (Node* n : units) StreamMgr_nprint_error(s, wff_of(env), " %N", n);
+  for (Node* n : units) StreamMgr_nprint_error(s, printer_of(env), " %N", n);
   StreamMgr_print_error(s, "\n");
 }

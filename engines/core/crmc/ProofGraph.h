@@ -7,11 +7,12 @@
 // counting the arc that closes the loop) per loop.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
 
-class PellumEnv;
 class ProofGraphParser;
 class MasterPrinter;
 struct Node;

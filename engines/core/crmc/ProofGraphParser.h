@@ -13,10 +13,11 @@
 //     ProofGraphParser_destroy(r);
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 #include <vector>
 
-class PellumEnv;
 struct Node;
 
 class ProofGraphParser {

@@ -1,7 +1,9 @@
 // Compositional checking (see crmcMc.h). A violation found on a reduced
 // model is real when the cone has reached its fixpoint or when the
 // counterexample replays on the whole model (BDD trace execution);
-// otherwise it is spurious and the cone grows.
+// otherwise it is spurious and the cone grows. The engines' own reports on
+// a reduced model are not shown (a "false" there may prove spurious): the
+// verdict is the one left in the property.
 #include "engines/core/crmc/crmcMc.h"
 
 #include <memory>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "checker/core/bmc/sbmc/sbmc.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/be/BeEnc.h"
@@ -41,7 +44,6 @@ namespace {
 
 constexpr char kSeparator[] = "--------------------------------------------------------------------------\n";
 
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 OStream* out_of(PellumEnv* env) { return StreamMgr_get_output_ostream(streams_of(env)); }
 
 enum Outcome { kHolds = 0, kViolated = 1, kInconclusive = 2 };
@@ -160,6 +162,7 @@ void Crmc_check_node(CrmcData* problem, int technique) {
       const std::unique_ptr<Prop, void (*)(Prop*)> held(Prop_create_with_type(env, problem->subgoal, Prop_Ltl),
                                                         Prop_destroy);
       Prop* prop = held.get();
+      const StreamMgrMutedOutput quiet(streams_of(env));
       switch (technique) {
         case CRMC_BDD: r = run_bdd(problem, prop); break;
         case CRMC_BMC: r = run_bmc(problem, prop); break;

@@ -5,9 +5,10 @@
 // node's property.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 
-class PellumEnv;
 class ProofGraph;
 struct CrmcData;
 

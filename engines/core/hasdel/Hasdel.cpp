@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
@@ -32,8 +33,6 @@
 #include "engines/core/quorin/enc/QsolEnc.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 // The value of a numeric constant node; false for any other node.
 bool number_value(PellumEnv* env, Node* n, double* value) {

@@ -6,8 +6,9 @@
 // constant of the model and the property, at least 1).
 #pragma once
 
-class Node;
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
+struct Node;
 class Prop;
 class SymbTable;
 

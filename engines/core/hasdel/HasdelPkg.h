@@ -1,7 +1,7 @@
 // Life cycle of the Hasdel package of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Hasdel_Pkg_init(PellumEnv* env);
 void Hasdel_Pkg_quit(PellumEnv* env);

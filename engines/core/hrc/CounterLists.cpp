@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -24,13 +25,12 @@
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/WordNumber.h"
+#include "checker/core/utils/utils.h"
 #include "engines/core/hrc/HrcCounter.h"
 #include "engines/core/hrc/HrcCounterInt.h"
 #include "engines/core/hrc/HrcNames.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 struct UsageCheck {
   PellumEnv* env;
@@ -177,7 +177,7 @@ bool CounterIdentifier_check_counters_usage(CounterIdentifier* self) {
 // Files
 
 int Hrc_read_variable_list(PellumEnv* env, const char* file_name, Set** names) {
-  std::FILE* in = file_name != nullptr ? std::fopen(file_name, "r") : nullptr;
+  std::FILE* in = file_name != nullptr ? Utils_open_input_file(file_name, "r") : nullptr;
   if (in == nullptr) {
     StreamMgr_print_error(streams_of(env), "Unable to open variable file \"%s\".\n", file_name != nullptr ? file_name : "");
     return 1;
@@ -211,7 +211,7 @@ bool collect_limit_pairs(NodeMgr* nm, Node* e, Set** pairs) {
 
 int Hrc_read_counter_limit_list(PellumEnv* env, const char* file_name, Set** pairs) {
   StreamMgr* s = streams_of(env);
-  std::FILE* probe = file_name != nullptr ? std::fopen(file_name, "r") : nullptr;
+  std::FILE* probe = file_name != nullptr ? Utils_open_input_file(file_name, "r") : nullptr;
   if (probe == nullptr) {
     StreamMgr_print_error(s, "Unable to open variable file \"%s\".\n", file_name != nullptr ? file_name : "");
     return 1;

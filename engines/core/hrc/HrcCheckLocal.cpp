@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/CompileStatus.h"
 #include "checker/core/compile/FlatHierarchy.h"
@@ -47,8 +48,6 @@
 #include "engines/core/hrc/HrcNames.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 // Replays the property's counterexample on the whole model and says
 // whether it is a behaviour of it.

@@ -11,12 +11,13 @@
 //   CounterIdentifier_destroy(id);   // frees the counter records too
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
-class PellumEnv;
 class HrcNode;
 struct Node;
 struct Set;

@@ -7,7 +7,8 @@
 // counters.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
 class HrcNode;
 struct Set;
 

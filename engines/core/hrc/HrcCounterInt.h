@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "engines/core/hrc/HrcCounter.h"
 
-class PellumEnv;
 struct Node;
 
 class CounterIdentifier {
@@ -24,7 +24,6 @@ class CounterIdentifier {
   int max_limit_width = -1;
   std::vector<HrcCounter*> owned;  // every record of every run
 };
-
 
 // The hash-consed unsigned word constant of the value and width.
 Node* hrc_word(PellumEnv* env, uint64_t value, int width);

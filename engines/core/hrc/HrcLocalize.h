@@ -12,9 +12,10 @@
 //   HrcNode_destroy_recur(local);
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 
-class PellumEnv;
 class HrcNode;
 class Prop;
 struct Set;

@@ -1,7 +1,7 @@
 // Life cycle of the HrcLocalize package of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void HrcLocalize_Pkg_init(PellumEnv* env);
 void HrcLocalize_Pkg_quit(PellumEnv* env);

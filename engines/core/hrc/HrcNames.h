@@ -3,12 +3,13 @@
 // writes it (of any length).
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <algorithm>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
-class PellumEnv;
 struct Node;
 
 // Names in insertion order, each once (compared by identity).

@@ -11,9 +11,10 @@
 #include "checker/core/bmc/bmcInt.h"
 #include "checker/core/bmc/bmcModel.h"
 #include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
-#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
@@ -33,9 +34,6 @@
 using namespace bmc_int;
 
 namespace {
-
-Logger* logger_of(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 
 void log_at(PellumEnv* env, int level, const char* text) {
   if (opt_verbose_level_at_least(env, level)) Logger_log(logger_of(env), "%s", text);

@@ -5,7 +5,8 @@
 // "itp_seq2", "avy", "falsification2").
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
 class Prop;
 class PropDb;
 

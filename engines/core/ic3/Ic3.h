@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/Olist.h"
 
-class PellumEnv;
 class Prop;
 class BddEnc;
 class BoolEnc;

@@ -9,6 +9,7 @@
 
 #include "aiger/Aiger.h"
 #include "aiger/AigerSim.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -25,24 +26,34 @@
 #include "checker/core/trace/TracePkg.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/utils.h"
 #include "checker/core/wff/ExprMgr.h"
-#include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/aig/Smv2Aig.h"
 #include "engines/core/ic3/Ic3.h"
 #include "engines/core/ic3/Ic3Internal.h"
+#include "engines/core/qsolbmc/QsolBmc.h"
 #include "ic3lib/Witness.h"
 #include "ic3lib/zorlic3.h"
 
 namespace {
 
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 OStream* out_of(PellumEnv* env) { return StreamMgr_get_output_ostream(streams_of(env)); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 
 void set_option(zorlic3_handle* h, const char* name, const std::string& value) {
   zorlic3_set_option(h, name, value.c_str());
+}
+
+// Whether the depth bound of -k is kept by the command itself, from the
+// bounds the search tells, rather than handed to the library: the library
+// searches an invariant with fewer engines beside its IC3 when it is given
+// a bound (none that could answer beyond it), which can make it far slower
+// to reach the bound than the unbounded search is. The plain IC3 on a
+// safety property only; the other algorithms take -k as their own bound.
+bool bound_kept_by_command(const Ic3Options* o) {
+  const bool plain_ic3 = o->algorithm != nullptr ? std::string(o->algorithm) == "ic3" : !o->abstraction;
+  return o->max_depth > 0 && !o->liveness && plain_ic3;
 }
 
 void set_engine_options(zorlic3_handle* h, const Ic3Options* o) {
@@ -71,7 +82,7 @@ void set_engine_options(zorlic3_handle* h, const Ic3Options* o) {
   if (o->liveness) set_option(h, "-E", std::to_string(o->live_extract_max));
   set_option(h, "-m", std::to_string(o->max_solvers));
   set_option(h, "-v", std::to_string(o->verbosity));
-  if (o->max_depth > 0) set_option(h, "-k", std::to_string(o->max_depth));
+  if (o->max_depth > 0 && !bound_kept_by_command(o)) set_option(h, "-k", std::to_string(o->max_depth));
   if (o->klive_max > 0) set_option(h, "-ic3-klive-max", std::to_string(o->klive_max));
 }
 
@@ -245,11 +256,38 @@ void Ic3_opt_quit(PellumEnv* env) {
 // ---------------------------------------------------------------------------
 // Single-property cores
 
+namespace {
+
+// What the bound callback of one search needs: where to print and, when
+// the command keeps the bound, the bound and whether it was reached.
+struct BoundWatch {
+  PellumEnv* env;
+  int limit;  // 0: none
+  bool reached = false;
+};
+
+}  // namespace
+
 void ic3_search_bound_reached(int bound, void* data) {
   auto* env = static_cast<PellumEnv*>(data);
   StreamMgr_print_output(streams_of(env), "-- no proof or counterexample found with bound %d\n", bound);
   StreamMgr_flush_streams(streams_of(env));
 }
+
+namespace {
+
+void watched_bound_reached(int bound, void* data) {
+  auto* watch = static_cast<BoundWatch*>(data);
+  if (watch->reached) return;  // (the search is stopping)
+  ic3_search_bound_reached(bound, watch->env);
+  if (watch->limit > 0 && bound >= watch->limit) {
+    // The bound is reached: the searches stop at their next check.
+    watch->reached = true;
+    Cmd_request_search_stop(true);
+  }
+}
+
+}  // namespace
 
 Trace* ic3_lib_check_prop(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder,
                           Ic3BeforeHook before, void* before_data, Ic3AfterHook after, void* after_data) {
@@ -277,9 +315,17 @@ Trace* ic3_lib_check_prop(PellumEnv* env, Prop* prop, const Ic3Options* opts, Bd
       ErrorMgr_exit(errors_of(env), 1);
     }
     set_engine_options(handle, opts);
-    zorlic3_set_search_bound_callback(handle, ic3_search_bound_reached, env);
-    const int result = zorlic3_prove(handle, 0);
+    BoundWatch watch{env, bound_kept_by_command(opts) ? opts->max_depth : 0};
+    zorlic3_set_search_bound_callback(handle, watched_bound_reached, &watch);
+    int result = -1;
+    {
+      const ScopeExit clear_stop([] { Cmd_request_search_stop(false); });
+      result = zorlic3_prove(handle, 0);
+    }
     Cmd_check_interrupt(env);  // an interrupted proof ends with an error
+    // Stopped at the bound: no answer within it (an answer found on the way
+    // out stands).
+    if (watch.reached && result != 0 && result != 1) result = 2;
     if (after != nullptr) {
       after(converter, &handle, result, after_data);
       return;

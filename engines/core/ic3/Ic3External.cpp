@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "aiger/Aiger.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/opt/OptsHandler.h"
@@ -28,9 +29,6 @@
 #include "engines/core/ic3/Ic3Process.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 
 [[noreturn]] void fail(PellumEnv* env, const std::string& message) {
   StreamMgr_print_error(streams_of(env), "%s", message.c_str());

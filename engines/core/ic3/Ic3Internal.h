@@ -3,11 +3,12 @@
 // turning it into a registered trace of the property.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <functional>
 #include <vector>
 
 struct aiger;
-class PellumEnv;
 class Prop;
 class BddEnc;
 struct Olist;

@@ -1,7 +1,7 @@
 // Life cycle of the Ic3 package of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Ic3_Pkg_init(PellumEnv* env);
 void Ic3_Pkg_quit(PellumEnv* env);

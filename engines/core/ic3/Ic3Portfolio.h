@@ -7,12 +7,13 @@
 // violation, the witness on standard output.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
-class PellumEnv;
 class Smv2Aig;
 class StreamMgr;
 

@@ -1,6 +1,7 @@
 // The IC3 cores on the SMT road (see Ic3Smt.h).
-#include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/ic3/Ic3Smt.h"
+#include "engines/core/qsolbmc/QsolBmc.h"
+#include "engines/core/qsolbmc/QsolBmcCheck.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/FlatHierarchy.h"
@@ -41,10 +43,6 @@
 #include "engines/core/quorin/quorinOpt.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
 
 void print_output(PellumEnv* env, const char* text) {
   StreamMgr_print_output(streams_of(env), "%s", text);
@@ -353,6 +351,28 @@ LiveSignal ltl_to_live_signal(PellumEnv* env, QsolEnc* enc, Prop* prop) {
   return live;
 }
 
+// K-liveness refutes with lassos only, and a lasso never closes on a
+// counter that grows for ever: a safety violation of such a model (x := x + 1
+// violating G x != 0 at once) stayed unknown. On the models where a finite
+// path stands for a counterexample, the paths up to the BMC length are
+// searched first; a violation found decides the property.
+bool refuted_on_finite_path(PellumEnv* env, Prop* prop, bool build_cex) {
+  auto* bdd = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  const int bound = OptsHandler_get_int_option_value(PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER), "bmc_length");
+  QsolBmcEnc owned(bdd);
+  Trace* trace = QsolBmc_finite_path_violation(env, owned.enc, prop, bound, "IC3 smt counterexample");
+  if (trace == nullptr) return false;
+  Prop_set_status(prop, Prop_False);
+  if (!build_cex) {
+    Trace_destroy(trace);
+    return true;
+  }
+  trace = QsolBmc_complete_trace(env, trace, false);
+  TraceMgr_register_trace(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), trace);
+  Prop_set_trace(prop, Trace_get_id(trace));
+  return true;
+}
+
 }  // namespace
 
 bool ic3_smt_check_theory(PellumEnv* env, SexpFsm* fsm, const Ic3SmtRunOptions* opts, bool print) {
@@ -402,6 +422,7 @@ int Ic3_smt_check_ltlspec_klive(PellumEnv* env, Prop* prop, const Ic3SmtRunOptio
                                 void* before_data) {
   SexpFsm* fsm = Prop_compute_scalar_sexp_fsm(env, prop);
   if (!ic3_smt_check_theory(env, fsm, opts, true)) return 1;
+  if (before == nullptr && refuted_on_finite_path(env, prop, opts->build_cex)) return 0;
   SymbTable* st = SexpFsm_get_symb_table(fsm);
   QsolEnc* enc = nullptr;
   LiveSignal live;

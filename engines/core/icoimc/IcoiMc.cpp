@@ -5,7 +5,9 @@
 // engine, and stop on "true" or on a counterexample the execution engine
 // can replay on the whole model (mode 0) or on every larger cone up to the
 // cone's fixpoint (mode 1). A counterexample that does not replay is
-// spurious: the depth grows, until the cone stops growing.
+// spurious: the depth grows, until the cone stops growing. The engines'
+// own reports on a cone are not shown: a verdict is printed once, when it
+// is final (a cone's "false" may still prove spurious).
 //
 // On models with fairness constraints the cone of an LTL property also
 // holds the cones of the fairness conditions, so that a lasso found on a
@@ -234,10 +236,13 @@ Result verify_sat(Record& r, SexpFsm* fsm) {
   });
   Prop_set_be_fsm(r.prop, p.be);
   Prop_set_bool_sexp_fsm(r.prop, p.boolean);
-  if (Prop_get_type(r.prop) == Prop_Ltl) {
-    Sbmc_zigzag_incr(r.env, r.prop, r.bound, true, true);
-  } else {
-    Bmc_GenSolveInvarDual(r.env, r.prop, r.bound, 1);
+  {
+    const StreamMgrMutedOutput quiet(r.streams());
+    if (Prop_get_type(r.prop) == Prop_Ltl) {
+      Sbmc_zigzag_incr(r.env, r.prop, r.bound, true, true);
+    } else {
+      Bmc_GenSolveInvarDual(r.env, r.prop, r.bound, 1);
+    }
   }
   return bounded_outcome(r, "SAT");
 }
@@ -245,12 +250,18 @@ Result verify_sat(Record& r, SexpFsm* fsm) {
 Result verify_smt(Record& r) {
   if (Prop_get_type(r.prop) == Prop_Ltl) {
     QsolEnc* enc = QsolBmc_create_enc(r.bdd_enc);
-    Qsol_Sbmc_zigzag_incr(r.env, enc, r.prop, r.bound, false, true);
+    {
+      const StreamMgrMutedOutput quiet(r.streams());
+      Qsol_Sbmc_zigzag_incr(r.env, enc, r.prop, r.bound, false, true);
+    }
     QsolEnc_destroy(enc);
     return bounded_outcome(r, "SMT");
   }
   Trace* trace = nullptr;
-  Qsol_Bmc_solve_invar(r.env, r.prop, r.bdd_enc, r.bound, &trace);
+  {
+    const StreamMgrMutedOutput quiet(r.streams());
+    Qsol_Bmc_solve_invar(r.env, r.prop, r.bdd_enc, r.bound, &trace);
+  }
   if (Prop_get_status(r.prop) == Prop_False && r.counter_examples() && trace != nullptr) {
     Result res;
     res.outcome = Outcome::False;
@@ -275,8 +286,11 @@ Result verify_bdd(Record& r, SexpFsm* fsm) {
       Ltl_StructCheckLtlSpec_destroy(check);
       if (saved != nullptr) BddFsm_EL_fwd_restore_options(r.env, 15, saved);
     });
-    Ltl_StructCheckLtlSpec_build(check);
-    Ltl_StructCheckLtlSpec_check(check);
+    {
+      const StreamMgrMutedOutput quiet(r.streams());
+      Ltl_StructCheckLtlSpec_build(check);
+      Ltl_StructCheckLtlSpec_check(check);
+    }
     if (Prop_get_status(r.prop) == Prop_True) {
       res.outcome = Outcome::True;
     } else if (r.counter_examples()) {
@@ -287,7 +301,10 @@ Result verify_bdd(Record& r, SexpFsm* fsm) {
     }
   } else {
     Trace* trace = nullptr;
-    check_invariant(r.env, r.prop, get_check_invar_strategy(r.env), &trace, true, symbols);
+    {
+      const StreamMgrMutedOutput quiet(r.streams());
+      check_invariant(r.env, r.prop, get_check_invar_strategy(r.env), &trace, true, symbols);
+    }
     if (Prop_get_status(r.prop) == Prop_True) {
       res.outcome = Outcome::True;
     } else if (r.counter_examples() && trace != nullptr) {

@@ -8,7 +8,8 @@
 //     // the verdict is in the property and on the output stream
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
 class Prop;
 
 // Engine codes, for verification and trace execution alike.

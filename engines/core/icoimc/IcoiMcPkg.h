@@ -1,7 +1,7 @@
 // Life cycle of the IcoiMc package of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void IcoiMc_Pkg_init(PellumEnv* env);
 void IcoiMc_Pkg_quit(PellumEnv* env);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbTablePkg.h"
@@ -25,11 +26,8 @@
 
 namespace {
 
-SymbTable* st_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-
 SymbType* type_of(PellumEnv* env, Node* e) {
-  return TypeChecker_get_expression_type(SymbTable_get_type_checker(st_of(env)), e, nullptr);
+  return TypeChecker_get_expression_type(SymbTable_get_type_checker(symbols_of(env)), e, nullptr);
 }
 
 bool is_numeric_type(const SymbType* t) {
@@ -50,8 +48,8 @@ int invgen_apron_manager_is_relational(PellumEnv* env, int kind) {
 
 Node* invgen_new_fresh_var(PellumEnv* env, int* counter) {
   const std::string prefix = "NWvar_" + std::to_string(*counter) + "_";
-  Node* v = SymbTable_get_fresh_symbol(st_of(env), prefix.c_str());
-  TypeChecker_memoize_type(SymbTable_get_type_checker(st_of(env)), v, SymbTable_get_integer_type(env));
+  Node* v = SymbTable_get_fresh_symbol(symbols_of(env), prefix.c_str());
+  TypeChecker_memoize_type(SymbTable_get_type_checker(symbols_of(env)), v, SymbTable_get_integer_type(env));
   ++*counter;
   return v;
 }
@@ -84,7 +82,7 @@ Node* invgen_trim_TRANS(PellumEnv* env, Node* e, bool top) {
 void invgen_filter_expr_aux(PellumEnv* env, Node** ep, int* counter, std::vector<InvgenExtraVar>* extra) {
   Node* e = *ep;
   if (e == nullptr) return;
-  SymbTable* st = st_of(env);
+  SymbTable* st = symbols_of(env);
   auto* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
   auto* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   const int t = node_get_type(e);
@@ -191,7 +189,7 @@ void invgen_filter_expr(PellumEnv* env, Node** expr, int* counter, bool trim, st
 std::vector<Node*> invgen_numeric_vars(PellumEnv* env) {
   std::vector<Node*> vars;
   auto* fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
-  SymbTable* st = st_of(env);
+  SymbTable* st = symbols_of(env);
   NodeSeq* all = SexpFsm_get_vars_list(fsm);
   for (NodeSeqIter it = NodeSeq_get_first_iter(all); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(all, it);

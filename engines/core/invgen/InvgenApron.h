@@ -6,9 +6,10 @@
 // are interned: callers never free them.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <vector>
 
-class PellumEnv;
 struct Node;
 
 // "_" + name part + index part: x -> _x, m.x -> _m_DoT_x, a[2] -> _aO2C.

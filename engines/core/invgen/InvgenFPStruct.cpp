@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
@@ -30,9 +31,6 @@ std::string printed(PellumEnv* env, Node* n) {
   const CString s(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));
   return s != nullptr ? s.get() : "";
 }
-
-SymbTable* st_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 
 const char* next_name(PellumEnv* env, const char* name) {
   return invgen_intern(env, (std::string("next_") + name).c_str());
@@ -58,7 +56,7 @@ struct Depth {
     auto hit = memo.find(e);
     if (hit != memo.end()) return hit->second;
     memo[e] = 0;  // a cycle counts no further
-    SymbTable* st = st_of(env);
+    SymbTable* st = symbols_of(env);
     int d = 0;
     if (!SymbTable_is_symbol_declared(st, e)) {
       d = std::max(of(car(e)), of(cdr(e)));
@@ -193,7 +191,7 @@ void InvgenFPStruct_add_invar_assignments(InvgenFPStruct* self, PellumEnv* env, 
 }
 
 void InvgenFPStruct_add_var_types(InvgenFPStruct* self, PellumEnv* env, const std::vector<Node*>& vars) {
-  SymbTable* st = st_of(env);
+  SymbTable* st = symbols_of(env);
   for (Node* v : vars) {
     const int tag = SymbType_get_tag(SymbTable_get_var_type(st, v));
     int kind = 0;
@@ -218,7 +216,7 @@ const char* invgen_fp_struct_add_var_domains_aux(PellumEnv* env, const char* nam
 }
 
 void InvgenFPStruct_add_var_domains(InvgenFPStruct* self, PellumEnv* env, const std::vector<Node*>& vars) {
-  SymbTable* st = st_of(env);
+  SymbTable* st = symbols_of(env);
   for (Node* v : vars) {
     SymbType* t = SymbTable_get_var_type(st, v);
     const int tag = SymbType_get_tag(t);

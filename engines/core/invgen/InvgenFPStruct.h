@@ -6,12 +6,13 @@
 // are interned. Lists named "stack" are read newest first, as pushed.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
-class PellumEnv;
 class AbstractAutomaton;
 struct Node;
 

@@ -1,7 +1,7 @@
 // Life cycle of the Invgen package of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Invgen_Pkg_init(PellumEnv* env);
 void Invgen_Pkg_quit(PellumEnv* env);

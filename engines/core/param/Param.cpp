@@ -4,6 +4,7 @@
 #include <string>
 
 #include "checker/core/bmc/BmcPkg.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/opt/opt.h"
@@ -20,9 +21,6 @@
 #include "ic3lib/zorlic3.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
 
 // What the hooks of one call read and write.
 struct RegionRecord {

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/Olist.h"
 
-class PellumEnv;
 class Prop;
 struct Node;
 

@@ -15,6 +15,7 @@
 
 #include "checker/core/bmc/BmcPkg.h"
 #include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/flattening/Flattener.h"
@@ -25,7 +26,7 @@
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/trace/Trace.h"
@@ -46,9 +47,6 @@
 #include "engines/core/quorin/enc/QsolEnc.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
 
 void say(PellumEnv* env, const char* text) {
   StreamMgr_print_output(streams_of(env), "%s", text);
@@ -209,7 +207,9 @@ Node* param_negate_params(PellumEnv* env, Node* e, Olist* params) {
   if (is_param(params, e)) return ExprMgr_not(em, e);
   const int t = node_get_type(e);
   if (t == NOT && is_param(params, car(e))) return car(e);
-  if (t == NUMBER || t == ATOM || t == DOT || t == TRUEEXP || t == FALSEEXP || car(e) == nullptr) return e;
+  // Constants (the failure branch of a flattened case, word numbers) and
+  // names are leaves: what they hold below is no expression.
+  if (node_is_constant(e) || node_is_identifier(e) || car(e) == nullptr) return e;
   if (t == NOT) return NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), NOT,
                                          param_negate_params(env, car(e), params), nullptr);
   return NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), t, param_negate_params(env, car(e), params),
@@ -223,7 +223,11 @@ void param_collect_idents(Node* e, std::vector<Node*>* list) {
     if (std::find(list->begin(), list->end(), e) == list->end()) list->push_back(e);
     return;
   }
-  if (t == NUMBER) return;
+  if (node_is_constant(e)) return;
+  if (t == BIT) {  // its second child is the bit index, a number
+    param_collect_idents(car(e), list);
+    return;
+  }
   param_collect_idents(car(e), list);
   param_collect_idents(cdr(e), list);
 }

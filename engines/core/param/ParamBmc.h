@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/Olist.h"
 
-class PellumEnv;
 class Prop;
 class QsolEnc;
 class SexpFsm;

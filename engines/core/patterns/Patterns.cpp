@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -29,9 +30,6 @@
 #include "engines/core/patterns/CheckerPatterns.h"
 
 namespace {
-
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-MasterPrinter* wff_of(PellumEnv* env) { return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER); }
 
 Node* strip_context(Node* p) { return p != nullptr && node_get_type(p) == CONTEXT ? cdr(p) : p; }
 Node* context_of(Node* p) { return p != nullptr && node_get_type(p) == CONTEXT ? car(p) : nullptr; }
@@ -169,7 +167,7 @@ void PatternProp::print(OStream* out) const {
     Prop::print(out);
     return;
   }
-  MasterPrinter* wff = wff_of(environment());
+  MasterPrinter* wff = printer_of(environment());
   Node* p = strip_context(pattern);
   Node* a = car(p);
   Node* b = cdr(p);
@@ -203,7 +201,7 @@ void PatternProp::print_formula(OStream* out) const {
   const char* text = short_name(node_get_type(strip_context(pattern)));
   if (text == nullptr) unknown_pattern(environment(), node_get_type(strip_context(pattern)));
   OStream_printf(out, "%s", text);
-  print_context(out, wff_of(environment()), pattern);
+  print_context(out, printer_of(environment()), pattern);
 }
 
 void PatternProp::print_db_tabular(OStream* out) const {
@@ -230,7 +228,7 @@ void PatternProp::print_db_tabular(OStream* out) const {
   if (name == nullptr) {
     OStream_printf(out, "N/A");
   } else {
-    OStream_nprintf(out, wff_of(environment()), "%N", name);
+    OStream_nprintf(out, printer_of(environment()), "%N", name);
   }
   OStream_printf(out, "]\n");
 }

@@ -11,10 +11,10 @@
 
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/PropDb.h"
 
-class PellumEnv;
 class OStream;
 struct Node;
 

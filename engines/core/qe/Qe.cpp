@@ -3,15 +3,17 @@
 
 #include <cstdarg>
 #include <memory>
+#include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
-#include "checker/core/utils/ErrorMgr.h"
-#include "checker/core/utils/StreamMgr.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/opt/OptsHandler.h"
+#include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/qe/qsol/QeQsol.h"
 #include "engines/core/qe/structural/QeStructural.h"
@@ -20,9 +22,6 @@ namespace {
 
 constexpr char kEngine[] = "qe.engine";
 constexpr char kOutputDir[] = "qe.output_dir";
-
-SymbTable* symbols_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
-OptsHandler* opts_of(PellumEnv* env) { return PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER); }
 
 void add_class_layers(SymbTable* st, const char* class_name, std::vector<std::string>* out) {
   if (class_name == nullptr || !SymbTable_layer_class_exists(st, class_name)) return;
@@ -101,6 +100,19 @@ void collect_vars(PellumEnv* env, Node* e, Set_t* out, bool free_only) {
   collect_vars(env, node_get_right(e), out, free_only);
 }
 
+// Whether `e` holds a bit of the encoding of one of the variables `vars`.
+bool mentions_bits_of(Node* e, Node* vars) {
+  if (e == nullptr) return false;
+  if (node_get_type(e) == BIT) {
+    for (Node* l = vars; l != nullptr; l = node_get_right(l)) {
+      if (node_get_left(l) == node_get_left(e)) return true;
+    }
+    return false;
+  }
+  if (is_constant_leaf(node_get_type(e)) || node_get_type(e) == ATOM) return false;
+  return mentions_bits_of(node_get_left(e), vars) || mentions_bits_of(node_get_right(e), vars);
+}
+
 // Replaces every `exists` node, innermost first, by its elimination.
 Node* eliminate_each(PellumEnv* env, const QeQsolParams& params, Node* e) {
   if (e == nullptr) return nullptr;
@@ -109,10 +121,43 @@ Node* eliminate_each(PellumEnv* env, const QeQsolParams& params, Node* e) {
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   if (type == QE_EXISTS) {
     Node* body = eliminate_each(env, params, node_get_right(e));
+    // An inner elimination answers over the bits of the variables it kept:
+    // an outer quantifier over one of those no longer binds what it names.
+    if (body != node_get_right(e) && mentions_bits_of(body, node_get_left(e))) {
+      Qe_error(env,
+               "qe_go: a variable bound by a quantifier occurs free under an inner quantifier of its body: "
+               "such nesting cannot be eliminated.\n");
+    }
     return Qe_Qsol_quantifier_elimination(params, env, NodeMgr_find_node(nm, QE_EXISTS, node_get_left(e), body));
   }
   Node* left = eliminate_each(env, params, node_get_left(e));
   Node* right = eliminate_each(env, params, node_get_right(e));
+  if (left == node_get_left(e) && right == node_get_right(e)) return e;
+  return NodeMgr_find_node(nm, type, left, right);
+}
+
+// `exists a : exists b : body` as the one quantifier `exists a, b : body`,
+// at any depth: both engines eliminate a quantifier over a body free of
+// quantifiers, and an inner one eliminated first would leave the outer one
+// a body over the encoding's bits instead of the variables it binds.
+Node* merge_nested_exists(NodeMgr* nm, Node* e) {
+  if (e == nullptr) return nullptr;
+  const int type = node_get_type(e);
+  if (is_constant_leaf(type) || type == ATOM || type == DOT) return e;
+  if (type == QE_EXISTS) {
+    Node* vars = node_get_left(e);
+    Node* body = merge_nested_exists(nm, node_get_right(e));
+    if (body == nullptr || node_get_type(body) != QE_EXISTS) {
+      return body == node_get_right(e) ? e : NodeMgr_find_node(nm, QE_EXISTS, vars, body);
+    }
+    std::vector<Node*> names;
+    for (Node* l = vars; l != nullptr; l = node_get_right(l)) names.push_back(node_get_left(l));
+    Node* merged = node_get_left(body);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) merged = NodeMgr_find_node(nm, CONS, *it, merged);
+    return NodeMgr_find_node(nm, QE_EXISTS, merged, node_get_right(body));
+  }
+  Node* left = merge_nested_exists(nm, node_get_left(e));
+  Node* right = merge_nested_exists(nm, node_get_right(e));
   if (left == node_get_left(e) && right == node_get_right(e)) return e;
   return NodeMgr_find_node(nm, type, left, right);
 }
@@ -194,6 +239,7 @@ bdd_ptr Qe_allsmt(PellumEnv* env, Set_t keep, Node* expr) {
 
 Node* Qe_quantifier_elimination(PellumEnv* env, Node* expr) {
   check_types(env, expr);
+  expr = merge_nested_exists(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), expr);
   OptsHandler* opts = opts_of(env);
   if (OptsHandler_get_enum_option_value(opts, kEngine) == QE_ENGINE_STRUCTURAL) {
     return Qe_Structural_quantifier_elimination(Qe_Structural_params_from_options(opts), env, expr);

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/set/set.h"
 
-class PellumEnv;
 class BaseEnc;
 struct Node;
 

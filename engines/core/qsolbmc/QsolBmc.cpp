@@ -15,17 +15,17 @@
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/set/set.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/wff/ExprMgr.h"
-#include "engines/core/quorin/enc/QsolEnc.h"
-#include "engines/core/quorin/models/models.h"
 #include "engines/core/qsolbmc/QsolBmcCheck.h"
+#include "engines/core/quorin/enc/QsolEnc.h"
 #include "engines/core/quorin/exec/SMTTraceExecutor.h"
-#include "checker/core/node/NodeMgr.h"
-#include "checker/core/node/node.h"
+#include "engines/core/quorin/models/models.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 // at step 0, and the registration of a trace read from the solver's model.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <vector>
 
-class PellumEnv;
 class BddEnc;
 class BoolEncClient;
 class QsolEnc;

@@ -19,6 +19,7 @@
 #include "engines/core/qsolbmc/QsolBmcCheck.h"
 
 #include <cassert>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <unordered_set>
@@ -40,6 +41,7 @@
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/TracePkg.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
@@ -106,8 +108,13 @@ class Unroller {
   Node* at(Node* e, int t) const { return QsolBmc_expr_at_time(em_, e, t); }
   void assert_expr(Node* timed) { QsolEnc_assert_expr(enc_, QsolEnc_add_var_masks(enc_, timed)); }
   bool sat() { return QsolEnc_solve(enc_) == QSOL_SAT; }
-  void push() { QsolEnc_push_backtrack_point(enc_); }
-  void pop() { QsolEnc_pop_backtrack_point(enc_); }
+  // A backtrack point of the encoder: the assertions made while it is held
+  // are undone on every exit.
+  using Frame = ScopeExit<std::function<void()>>;
+  [[nodiscard]] Frame frame() {
+    QsolEnc_push_backtrack_point(enc_);
+    return Frame([this] { QsolEnc_pop_backtrack_point(enc_); });
+  }
 
   // Frames 0..k-1 asserted for good.
   void unroll_to(int k) {
@@ -147,13 +154,6 @@ class Unroller {
   std::vector<Node*> state_vars_;
 };
 
-// The encoder's assertions are undone on every exit.
-struct Scope {
-  Unroller& u;
-  explicit Scope(Unroller& un) : u(un) { u.push(); }
-  ~Scope() { u.pop(); }
-};
-
 SexpFsm* fsm_of(PellumEnv* env, Prop* prop) {
   SexpFsm* fsm = Prop_get_scalar_sexp_fsm(prop);
   return fsm != nullptr ? fsm : Prop_compute_scalar_sexp_fsm(env, prop);
@@ -173,7 +173,7 @@ bool reads_inputs(SymbTable* st, Node* e) {
 // which the state has a successor can violate it.
 int invar_search(PellumEnv* env, Prop* prop, QsolEnc* enc, int bound, Trace** trace) {
   Unroller u(env, enc, fsm_of(env, prop));
-  Scope run(u);
+  const Unroller::Frame run = u.frame();
   Node* p = QsolBmc_without_set_values(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR),
                                        Prop_get_flattened_expr(prop, u.st()));
   const int reach_next = contains_type(p, NEXT) || reads_inputs(u.st(), p) ? 1 : 0;
@@ -183,7 +183,7 @@ int invar_search(PellumEnv* env, Prop* prop, QsolEnc* enc, int bound, Trace** tr
   for (int k = 0; k <= bound; ++k) {
     u.unroll_to(k + reach_next);
     {
-      Scope base(u);
+      const Unroller::Frame base = u.frame();
       u.assert_expr(init);
       u.assert_expr(ExprMgr_not(u.em(), u.at(p, k)));
       if (u.sat()) {
@@ -193,7 +193,7 @@ int invar_search(PellumEnv* env, Prop* prop, QsolEnc* enc, int bound, Trace** tr
       }
     }
     for (int i = 0; i < k; ++i) distinct_so_far = ExprMgr_and(u.em(), distinct_so_far, u.distinct(i, k));
-    Scope step(u);
+    const Unroller::Frame step = u.frame();
     u.assert_expr(u.invar_at(0));
     u.assert_expr(holds_before);
     u.assert_expr(distinct_so_far);
@@ -396,14 +396,14 @@ int Qsol_Bmc_check_invar(PellumEnv* env, Prop* prop, QsolEnc* enc, int bound) {
 
 struct QsolLtlSearch::Impl {
   Impl(PellumEnv* e, QsolEnc* enc, SexpFsm* fsm, Node* formula, bool finite)
-      : env(e), u(e, enc, fsm), f(formula), finite_paths(finite), run(u) {
+      : env(e), u(e, enc, fsm), f(formula), finite_paths(finite), run(u.frame()) {
     u.assert_expr(u.init());
   }
   PellumEnv* env;
   Unroller u;
   Node* f;
   bool finite_paths;
-  Scope run;
+  Unroller::Frame run;
 };
 
 QsolLtlSearch::QsolLtlSearch(PellumEnv* env, QsolEnc* enc, SexpFsm* fsm, Node* formula, bool finite_paths)
@@ -449,11 +449,11 @@ Trace* QsolLtlSearch::find(int k, const std::vector<Node*>& blocked, const char*
     paths.push_back(q);
     any = ExprMgr_or(u.em(), any, q);
   }
-  Scope query(u);
+  const Unroller::Frame query = u.frame();
   u.assert_expr(any);
   if (!u.sat()) return nullptr;
   for (int l = -1; l <= k; ++l) {
-    Scope one(u);
+    const Unroller::Frame one = u.frame();
     u.assert_expr(paths[static_cast<size_t>(l + 1)]);
     if (!u.sat()) continue;
     Trace* trace = u.trace(l >= 0 ? k + 1 : k, description);
@@ -463,6 +463,21 @@ Trace* QsolLtlSearch::find(int k, const std::vector<Node*>& blocked, const char*
     if (l >= 0) Trace_step_force_loopback(trace, Trace_ith_step(trace, l + 1));
     if (register_trace) TraceMgr_register_trace(PellumEnv_get<TraceMgr>(impl_->env, ENV_TRACE_MGR), trace);
     return trace;
+  }
+  return nullptr;
+}
+
+Trace* QsolBmc_finite_path_violation(PellumEnv* env, QsolEnc* enc, Prop* prop, int bound, const char* description) {
+  if (Prop_get_type(prop) != Prop_Ltl) return nullptr;
+  SexpFsm* fsm = fsm_of(env, prop);
+  if (!finite_paths_refute(env, fsm)) return nullptr;
+  if (SexpFsm_get_justice(fsm) != nullptr || SexpFsm_get_compassion(fsm) != nullptr) return nullptr;
+  Node* formula = Prop_get_flattened_expr(prop, SexpFsm_get_symb_table(fsm));
+  if (has_past(formula)) return nullptr;
+  QsolLtlSearch search(env, enc, fsm, formula, true);
+  for (int k = 0; k <= bound; ++k) {
+    Trace* trace = search.find(k, {}, description, false, QsolLtlSearch::kFinitePath);
+    if (trace != nullptr) return trace;
   }
   return nullptr;
 }

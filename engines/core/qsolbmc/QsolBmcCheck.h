@@ -13,10 +13,11 @@
 //   unchecked with a message.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <memory>
 #include <vector>
 
-class PellumEnv;
 class Prop;
 class BddEnc;
 class QsolEnc;
@@ -78,6 +79,15 @@ class QsolLtlSearch {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// A violation of the LTL property on a finite path (no loop) of at most
+// `bound` steps, searched only on machines where such a path stands for a
+// counterexample (no fairness, every state with a successor: an unbounded
+// number or a real written with assignments only); formulas with past-time
+// operators are left alone. A new unregistered trace with the description,
+// or null. It serves the engines that refute only with lassos, which never
+// close on a counter that grows for ever.
+Trace* QsolBmc_finite_path_violation(PellumEnv* env, QsolEnc* enc, Prop* prop, int bound, const char* description);
 
 // The expression with assignments of sets of values ("x = {a, b}",
 // through cases) turned into disjunctions of equalities the SMT encoding

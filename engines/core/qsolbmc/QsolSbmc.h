@@ -15,12 +15,13 @@
 // eventualities inside the loop.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-class PellumEnv;
 class QsolEnc;
 class SexpFsm;
 class SymbLayer;

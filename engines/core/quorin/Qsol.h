@@ -6,10 +6,11 @@
 // and 1 after printing why it failed.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <vector>
 
 struct Node;
-class PellumEnv;
 class BoolEncClient;
 class FlatHierarchy;
 class SymbTable;

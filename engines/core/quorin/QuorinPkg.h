@@ -1,7 +1,7 @@
 // Life cycle of the Quorin package of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Quorin_Pkg_init(PellumEnv* env);
 void Quorin_Pkg_quit(PellumEnv* env);

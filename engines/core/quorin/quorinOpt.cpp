@@ -2,6 +2,7 @@
 #include "engines/core/quorin/quorinOpt.h"
 
 #include "checker/core/bmc/BmcPkg.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
@@ -21,12 +22,10 @@ constexpr char kInitialized[] = "__qsol_options_initialized__";
 constexpr char kFracAsFloat[] = "qsol_dump_frac_as_float";
 constexpr char kBuiltFlag[] = "env_qsol_is_built";
 
-OptsHandler* opts(PellumEnv* env) { return PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER); }
-
 }  // namespace
 
 void Qsol_init_opt(PellumEnv* env) {
-  OptsHandler* o = opts(env);
+  OptsHandler* o = opts_of(env);
   if (!(OptsHandler_is_option_registered(o, kInitialized) && OptsHandler_get_bool_option_value(o, kInitialized))) {
     OptsHandler_register_bool_option(o, kNativeWords, true, true);
     static const Opts_EnumRec formats[] = {{"quorin", 1}, {"smtlib", 2}};
@@ -37,29 +36,37 @@ void Qsol_init_opt(PellumEnv* env) {
   Bmc_init_opt(env);
 }
 
-bool get_qsol_native_word_support(PellumEnv* env) { return OptsHandler_get_bool_option_value(opts(env), kNativeWords); }
-bool set_qsol_native_word_support(PellumEnv* env) { return OptsHandler_set_bool_option_value(opts(env), kNativeWords, true); }
+bool get_qsol_native_word_support(PellumEnv* env) {
+  return OptsHandler_get_bool_option_value(opts_of(env), kNativeWords);
+}
+bool set_qsol_native_word_support(PellumEnv* env) {
+  return OptsHandler_set_bool_option_value(opts_of(env), kNativeWords, true);
+}
 bool unset_qsol_native_word_support(PellumEnv* env) {
-  return OptsHandler_set_bool_option_value(opts(env), kNativeWords, false);
+  return OptsHandler_set_bool_option_value(opts_of(env), kNativeWords, false);
 }
-bool get_qsol_dump_frac_as_float(PellumEnv* env) { return OptsHandler_get_bool_option_value(opts(env), kFracAsFloat); }
-bool set_qsol_dump_frac_as_float(PellumEnv* env) { return OptsHandler_set_bool_option_value(opts(env), kFracAsFloat, true); }
+bool get_qsol_dump_frac_as_float(PellumEnv* env) {
+  return OptsHandler_get_bool_option_value(opts_of(env), kFracAsFloat);
+}
+bool set_qsol_dump_frac_as_float(PellumEnv* env) {
+  return OptsHandler_set_bool_option_value(opts_of(env), kFracAsFloat, true);
+}
 bool unset_qsol_dump_frac_as_float(PellumEnv* env) {
-  return OptsHandler_set_bool_option_value(opts(env), kFracAsFloat, false);
+  return OptsHandler_set_bool_option_value(opts_of(env), kFracAsFloat, false);
 }
-int get_qsol_dump_format(PellumEnv* env) { return OptsHandler_get_enum_option_value(opts(env), kDumpFormat); }
+int get_qsol_dump_format(PellumEnv* env) { return OptsHandler_get_enum_option_value(opts_of(env), kDumpFormat); }
 
 void set_qsol_dump_format(PellumEnv* env, int code) {
   if (code == 1) {
-    OptsHandler_set_enum_option_value(opts(env), kDumpFormat, "quorin");
+    OptsHandler_set_enum_option_value(opts_of(env), kDumpFormat, "quorin");
   } else if (code == 2) {
-    OptsHandler_set_enum_option_value(opts(env), kDumpFormat, "smtlib");
+    OptsHandler_set_enum_option_value(opts_of(env), kDumpFormat, "smtlib");
   } else {
     PELLUM_INVALID_CODE("core/quorin/quorinOpt");
   }
 }
 
-void reset_qsol_dump_format(PellumEnv* env) { OptsHandler_reset_option_value(opts(env), kDumpFormat); }
+void reset_qsol_dump_format(PellumEnv* env) { OptsHandler_reset_option_value(opts_of(env), kDumpFormat); }
 
 int Qsol_check_model_built(PellumEnv* env, std::FILE* stream) {
   if (PellumEnv_get_flag(env, kBuiltFlag)) return 0;

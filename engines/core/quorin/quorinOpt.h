@@ -3,9 +3,10 @@
 // which theories an FSM's variable types need.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 
-class PellumEnv;
 class SexpFsm;
 
 // Registers qsol_native_word_support, qsol_dump_format and

@@ -340,7 +340,8 @@ Node* Qsol_write_instantiate_at_time(PellumEnv* env, Node* e, int step) {
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
   const int type = node_get_type(e);
   // A frozen variable's name (the symbol, before its atoms) lives at step 0.
-  if ((type == DOT || type == ARRAY || type == BIT || type == ATOM) && step != 0 && SymbTable_is_symbol_frozen_var(st, e))
+  if ((type == DOT || type == ARRAY || type == BIT || type == ATOM) && step != 0 &&
+      SymbTable_is_symbol_frozen_var(st, e))
     return Qsol_write_instantiate_at_time(env, e, 0);
   switch (type) {
     case ATOM: {
@@ -349,15 +350,21 @@ Node* Qsol_write_instantiate_at_time(PellumEnv* env, Node* e, int step) {
       UString* text = UStringMgr_find_string(PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER), name.c_str());
       return NodeMgr_find_node(nm, ATOM, node_from_ptr(text), nullptr);
     }
-    case FAILURE: case TRUEEXP: case FALSEEXP: case NUMBER: case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
-    case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP:
-      return e;
+    case FAILURE:
+    case TRUEEXP:
+    case FALSEEXP:
+    case NUMBER:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP: return e;
     case NEXT: return Qsol_write_instantiate_at_time(env, node_get_left(e), step + 1);
     case ATTIME: {
       const int t = node_get_int(node_get_right(e));
       if (step >= 0 && t != step) {
-        ErrorMgr_internal_error(errors(env),
-                                "Nested ATTIME node, or an attempt to instantiate timed expression to a different time value");
+        ErrorMgr_internal_error(
+            errors(env), "Nested ATTIME node, or an attempt to instantiate timed expression to a different time value");
       }
       return Qsol_write_instantiate_at_time(env, node_get_left(e), step == TIME_NEXT ? t + 1 : t);
     }

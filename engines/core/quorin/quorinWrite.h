@@ -11,12 +11,13 @@
 // the running command.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 struct Node;
-class PellumEnv;
 class QsolEnc;
 class SymbLayer;
 class FlatHierarchy;

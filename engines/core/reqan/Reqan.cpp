@@ -10,6 +10,7 @@
 #include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/bmc/sbmc/sbmc.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/compileBuild.h"
@@ -43,11 +44,6 @@
 
 namespace {
 
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
-OptsHandler* opts_of(PellumEnv* env) { return PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER); }
-
 // Check outcomes of the engines: the built property is false, true,
 // undecided; or the engine failed.
 constexpr int kFalse = 0;
@@ -79,16 +75,14 @@ Set* set_of(std::initializer_list<Prop*> props) {
 }
 
 // A property destroyed (and a set released) on every exit.
-struct PropGuard {
-  Prop* prop;
-  ~PropGuard() {
-    if (prop != nullptr) Prop_destroy(prop);
-  }
+struct PropDestroy {
+  void operator()(Prop* prop) const { Prop_destroy(prop); }
 };
-struct SetGuard {
-  Set* set;
-  ~SetGuard() { Set_release(set); }
+using OwnedProp = std::unique_ptr<Prop, PropDestroy>;
+struct SetRelease {
+  void operator()(Set* set) const { Set_release(set); }
 };
+using OwnedSet = std::unique_ptr<Set, SetRelease>;
 
 // ---------------------------------------------------------------------------
 // Engine checks
@@ -210,8 +204,8 @@ Prop* build(PellumEnv* env, Question q, Set* reqs, Prop* other) {
 // the question's result code.
 int ask(PellumEnv* env, Question q, int engine, Set* reqs, Prop* other, bool language_only, QsolEnc* enc,
         const char* time_var = nullptr) {
-  PropGuard built{build(env, q, reqs, other)};
-  Prop* prop = built.prop;
+  OwnedProp built(build(env, q, reqs, other));
+  Prop* prop = built.get();
   if (language_only) {
     if (engine == REQAN_ENGINE_BDD) Reqan_set_language_bdd_fsm(env, prop);
     else if (engine == REQAN_ENGINE_SAT) Reqan_set_language_be_fsm(env, prop);
@@ -265,7 +259,7 @@ void release(LanguageFsm& l) {
 
 PropType type_of_one(PellumEnv* env, Prop* p) {
   Set* s = set_of({p});
-  SetGuard guard{s};
+  OwnedSet guard(s);
   return Reqan_get_props_type(env, s);
 }
 
@@ -362,11 +356,11 @@ Prop* Reqan_build_assertion_prop(PellumEnv* env, Set* reqs, Prop* assertion) {
     const PropType t = type_of_one(env, assertion);
     return Prop_create_with_type(env, reqan_get_converted_prop_expr(env, assertion, t), t);
   }
-  PropGuard conj{Reqan_build_conjunction(env, reqs, false)};
-  Set* both = set_of({assertion, conj.prop});
-  SetGuard guard{both};
+  OwnedProp conj(Reqan_build_conjunction(env, reqs, false));
+  Set* both = set_of({assertion, conj.get()});
+  OwnedSet guard(both);
   const PropType t = Reqan_get_props_type(env, both);
-  Node* expr = ExprMgr_implies(exprs_of(env), reqan_get_converted_prop_expr(env, conj.prop, t),
+  Node* expr = ExprMgr_implies(exprs_of(env), reqan_get_converted_prop_expr(env, conj.get(), t),
                                reqan_get_converted_prop_expr(env, assertion, t));
   return Prop_create_with_type(env, expr, t);
 }
@@ -377,9 +371,9 @@ Prop* Reqan_build_possibility_prop(PellumEnv* env, Set* reqs, Prop* possibility)
     return Prop_create_with_type(env, ExprMgr_not(exprs_of(env), reqan_get_converted_prop_expr(env, possibility, t)),
                                  t);
   }
-  PropGuard conj{Reqan_build_conjunction(env, reqs, false)};
-  Set* both = set_of({possibility, conj.prop});
-  SetGuard guard{both};
+  OwnedProp conj(Reqan_build_conjunction(env, reqs, false));
+  Set* both = set_of({possibility, conj.get()});
+  OwnedSet guard(both);
   return Reqan_build_conjunction(env, both, true);
 }
 
@@ -554,13 +548,13 @@ int Reqan_print_consistency_result(PellumEnv* env, int result) {
 // Parameter regions
 
 Node* Reqan_param_region(PellumEnv* env, Set* reqs, Olist* params, bool language_only) {
-  PropGuard conj{Reqan_build_conjunction(env, reqs, false)};
-  if (language_only) Reqan_set_language_sexp_fsm(env, conj.prop);
-  return Param_compute_region(env, conj.prop, params, 2, 0x10101, 0, 0);
+  OwnedProp conj(Reqan_build_conjunction(env, reqs, false));
+  if (language_only) Reqan_set_language_sexp_fsm(env, conj.get());
+  return Param_compute_region(env, conj.get(), params, 2, 0x10101, 0, 0);
 }
 
 Node* Reqan_param_region_alt(PellumEnv* env, Set* reqs, Olist* params, bool language_only, bool flag) {
-  PropGuard conj{Reqan_build_conjunction(env, reqs, false)};
-  if (language_only) Reqan_set_language_sexp_fsm(env, conj.prop);
-  return Param_compute_region(env, conj.prop, params, flag ? 5 : 3, 0x10101, 0, 0);
+  OwnedProp conj(Reqan_build_conjunction(env, reqs, false));
+  if (language_only) Reqan_set_language_sexp_fsm(env, conj.get());
+  return Param_compute_region(env, conj.get(), params, flag ? 5 : 3, 0x10101, 0, 0);
 }

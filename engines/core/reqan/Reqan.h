@@ -11,10 +11,10 @@
 //     Reqan_print_assertion_result(env, r);
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/utils/Olist.h"
 
-class PellumEnv;
 class QsolEnc;
 struct Node;
 struct Set;

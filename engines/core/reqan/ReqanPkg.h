@@ -1,7 +1,7 @@
 // Life cycle of the Reqan package of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Reqan_Pkg_init(PellumEnv* env);
 void Reqan_Pkg_quit(PellumEnv* env);

@@ -1,7 +1,7 @@
 // Life cycle of the Gr package of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Gr_Pkg_init(PellumEnv* env);
 void Gr_Pkg_quit(PellumEnv* env);

@@ -8,9 +8,10 @@
 // next value becomes a DEFINE choosing between the two.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 
-class PellumEnv;
 class SexpFsm;
 class SymbTable;
 struct Node;

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -34,10 +35,8 @@
 
 namespace {
 
-MasterPrinter* printer(PellumEnv* env) { return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER); }
-
 std::string text_of(PellumEnv* env, Node* n) {
-  const CString s(MasterPrinter_node_to_string(printer(env), n));
+  const CString s(MasterPrinter_node_to_string(printer_of(env), n));
   return s != nullptr ? s.get() : "";
 }
 
@@ -284,10 +283,6 @@ SymbTable* ModelSimplifierExpr_get_symb_table(const ModelSimplifierExpr* self) {
 FlatHierarchy* ModelSimplifierExpr_get_hierarchy(const ModelSimplifierExpr* self) { return self->new_hierarchy; }
 const std::vector<Node*>& ModelSimplifierExpr_get_removed_vars(const ModelSimplifierExpr* self) {
   return self->removed_order;
-}
-Node* ModelSimplifierExpr_get_removed_fact(const ModelSimplifierExpr* self, Node* var) {
-  auto it = self->removed_vars.find(var);
-  return it == self->removed_vars.end() ? nullptr : it->second;
 }
 
 SexpFsm* ModelSimplifier_simplify_sexp_fsm(SexpFsm* fsm) {

@@ -18,10 +18,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/Node.h"
 
-class PellumEnv;
 class SexpFsm;
 class FlatHierarchy;
 class FsmBuilder;
@@ -82,7 +82,6 @@ FlatHierarchy* ModelSimplifierExpr_get_hierarchy(const ModelSimplifierExpr* self
 // Removed variable -> learned fact (left child the variable side, right
 // child its value), in learning order.
 const std::vector<Node*>& ModelSimplifierExpr_get_removed_vars(const ModelSimplifierExpr* self);
-Node* ModelSimplifierExpr_get_removed_fact(const ModelSimplifierExpr* self, Node* var);
 
 // One simplification step: a new FSM over a new symbol table, both owned by
 // the caller.

@@ -4,9 +4,10 @@
 // environment's table, the environment's encodings. Then the BDD FSM.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <memory>
 
-class PellumEnv;
 class SexpFsm;
 class BoolEnc;
 class BddEnc;

@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 
-class PellumEnv;
 class Prop;
 class PropDb;
 class SexpFsm;

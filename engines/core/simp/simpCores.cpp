@@ -5,6 +5,7 @@
 // never touched, and the LTL properties are checked on it.
 #include "engines/core/simp/simp.h"
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/PredicateNormaliser.h"
@@ -34,9 +35,6 @@
 #include "engines/core/simp/range_red/RangeRed.h"
 
 namespace {
-
-Logger* logger_of(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
-MasterPrinter* printer_of(PellumEnv* env) { return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER); }
 
 // Checks one property on the given FSMs, then takes them back from it.
 void check_on(PellumEnv* env, Prop* prop, SexpFsm* sexp, BddFsm* bdd) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -37,11 +38,6 @@
 #include "checker/core/wff/ExprMgr.h"
 
 namespace {
-
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
-Logger* logger_of(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
-MasterPrinter* printer_of(PellumEnv* env) { return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER); }
 
 std::vector<Node*> members(Set_t set) {
   std::vector<Node*> out;

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/set/set.h"
 
-class PellumEnv;
 class FlatHierarchy;
 class FsmBuilder;
 class BddEnc;

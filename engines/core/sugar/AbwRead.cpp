@@ -52,7 +52,8 @@ class AbwScanner {
       take(1);
       t.kind = Tok::And;
     } else if (ident_start(static_cast<char>(c))) {
-      for (int d = at(0); d != kEnd && ident_char(static_cast<char>(d)); d = at(0)) t.text += static_cast<char>(take(1));
+      for (int d = at(0); d != kEnd && ident_char(static_cast<char>(d)); d = at(0))
+        t.text += static_cast<char>(take(1));
       t.kind = t.text == "AcceptStates" ? Tok::Accept : t.text == "Label" ? Tok::Label : Tok::Ident;
     } else if (c == '"') {
       take(1);

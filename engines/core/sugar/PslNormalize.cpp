@@ -5,12 +5,13 @@
 #include <map>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/EnvCounters.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/node/node.h"
 #include "checker/core/parser/psl/pslNode.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
@@ -110,8 +111,6 @@ Node* nnf(NodeMgr* nm, Node* f) {
     default: return psl_new_node(nm, t, nnf(nm, a), nnf(nm, b));
   }
 }
-
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 
 Node* core_true(PellumEnv* env) { return NodeMgr_find_node(nodes_of(env), TRUEEXP, nullptr, nullptr); }
 

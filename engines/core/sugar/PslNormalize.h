@@ -12,10 +12,11 @@
 // "replace_var_normalize_memoizing_hash"); the counter is process-wide.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <vector>
 
 class NodeMgr;
-class PellumEnv;
 struct Node;
 
 Node* PslNNF(NodeMgr* nm, Node* property);

@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/node/node.h"
 #include "checker/core/node/nodeInt.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/parser/parser.h"
@@ -16,9 +17,6 @@
 #include "checker/core/utils/UStringMgr.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 
 [[noreturn]] void unsupported(PellumEnv* env, const char* what, int type) {
   StreamMgr_print_error(streams_of(env), "%s: operator type not supported \"%d\"\n", what, type);

@@ -5,11 +5,12 @@
 // propositional expression they stand for, and read the names back.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 #include <string>
 
 class MasterPrinter;
-class PellumEnv;
 struct Node;
 
 // The PSL text of the node; null for a null node (free with free()).

@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/node/node.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/psl/pslNode.h"
@@ -21,8 +22,6 @@
 namespace {
 
 constexpr const char* kMemo = "sere_memoizing_hash";
-
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 
 bool has_type(Node* n, int t) { return n != nullptr && node_get_type(n) == t; }
 Node* unbrace(Node* n) {

@@ -9,8 +9,9 @@
 //   Node* r = PSL_sere_rewrite(env, sere);   // e.g. {a} && {c[*]} -> {a & c}
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 class NodeMgr;
-class PellumEnv;
 struct Node;
 
 Node* PSL_sere_rewrite(PellumEnv* env, Node* sere);

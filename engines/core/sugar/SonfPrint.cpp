@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/EnvCounters.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
@@ -17,8 +18,8 @@
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/ltl/ltl2smv/ltl2smv.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/node/node.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/parser/psl/pslNode.h"
 #include "checker/core/utils/ErrorMgr.h"
@@ -36,10 +37,6 @@ namespace {
 constexpr const char* kModuleCounter = "sonf_module";
 constexpr const char* kTableauCounter = "sonf_tableau";
 
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-MasterPrinter* printer_of(PellumEnv* env) { return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER); }
-SymbTable* symbols_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
 bool has_type(Node* n, int t) { return n != nullptr && node_get_type(n) == t; }
 Node* section(NodeMgr* nm, int kind, Node* body) { return NodeMgr_find_node(nm, kind, body, nullptr); }
 

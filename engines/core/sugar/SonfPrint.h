@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "engines/core/sugar/SugarPellum.h"
 
-class PellumEnv;
 struct Node;
 
 // An observer record as a module node "norm_psl_spec_<n>" (VAR, DEFINE,

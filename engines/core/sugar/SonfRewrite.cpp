@@ -7,12 +7,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/EnvCounters.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/node/node.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/psl/pslNode.h"
@@ -32,9 +33,6 @@ constexpr const char* kVarMemo = "sonf_replace_var_normalize_memoizing_hash";
 // The environment's counter, never reset: the first variable of a run is
 // __date07_P1.
 constexpr const char* kDateCounter = "sonf_date07";
-
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 bool has_type(Node* n, int t) { return n != nullptr && node_get_type(n) == t; }
 Node* unbrace(Node* n) {

@@ -20,9 +20,10 @@
 // it into {r ; TRUE} |-> c first (Sonf_expand_derived_operators).
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <vector>
 
-class PellumEnv;
 struct Node;
 
 Node* PSL_suffix_operators_rewrite_1(PellumEnv* env, Node* formula, char* changed);

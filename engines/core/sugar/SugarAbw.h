@@ -17,9 +17,8 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "engines/core/sugar/SugarAutomaton.h"
-
-class PellumEnv;
 
 // The "aba {" block: one entry per state with its transitions (FALSE ones
 // left out), a state without transitions as a TRUE loop, then the initial

@@ -32,9 +32,9 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/Owned.h"
 
-class PellumEnv;
 class StreamMgr;
 struct SugarAutomaton;
 struct SugarState;

@@ -15,6 +15,7 @@
 #include "checker/core/bmc/bmcModel.h"
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/bmc/sbmc/sbmc.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/bool/compileBool.h"
 #include "checker/core/compile/compileUtil.h"
@@ -30,8 +31,8 @@
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/mc/mc.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/node/node.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/psl/pslNode.h"
@@ -39,11 +40,12 @@
 #include "checker/core/sat/SatIncSolver.h"
 #include "checker/core/sat/SatSolver.h"
 #include "checker/core/trace/Trace.h"
-#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/sugar/SugarAbw.h"
 #include "engines/core/sugar/SugarBuild.h"
@@ -52,11 +54,6 @@
 namespace {
 
 using sugar_build::AutomatonHolder;
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-MasterPrinter* printer_of(PellumEnv* env) { return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER); }
 
 double seconds_since(std::clock_t start) {
   return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
@@ -109,8 +106,6 @@ BeFsm* be_fsm_of(PellumEnv* env, Prop* prop) {
   if (Prop_get_be_fsm(prop) == nullptr) Prop_set_environment_fsms(env, prop);
   return Prop_get_be_fsm(prop);
 }
-
-BddEnc* bdd_enc_of(PellumEnv* env) { return PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER); }
 
 // The booleanized expressions of the automaton's product: init with R
 // empty, the whole transition relation, and R-empty.
@@ -177,17 +172,16 @@ Product prepare_file(PellumEnv* env, std::FILE* file) {
   return p;
 }
 
-// Removes the layer on every way out of an engine.
-struct LayerGuard {
-  PellumEnv* env;
-  Prop* prop;  // null: the layer of a file's automaton
-  bool active = false;
-  ~LayerGuard() {
-    if (!active) return;
-    if (prop != nullptr) sugar_bmc_remove_translation_layer(bdd_enc_of(env), prop);
-    else abw_remove_translation_layer(env);
-  }
-};
+// Removes the layer on every way out of an engine (a null property: the
+// layer of a file's automaton).
+auto layer_removal(PellumEnv* env, Prop* prop) {
+  return ScopeExit([env, prop] {
+    if (prop != nullptr)
+      sugar_bmc_remove_translation_layer(bdd_enc_of(env), prop);
+    else
+      abw_remove_translation_layer(env);
+  });
+}
 
 // The trace symbols of the model without the automaton's layer, so the
 // trace re-executes once the layer is gone. The caller destroys the result.
@@ -415,8 +409,7 @@ int Sugar_BmcGenSolvePsl(PellumEnv* env, Prop* prop, int k, int loop, bool inc_l
                          int dump_type, bool negate, const char* dump_template) {
   if (Prop_get_status(prop) != Prop_Unchecked) return 0;
   BeFsm* fsm = be_fsm_of(env, prop);
-  LayerGuard layer{env, prop};
-  layer.active = true;
+  const auto layer = layer_removal(env, prop);
   const Product p = prepare_property(env, prop, negate, fsm);
   return solve_bounds(env, prop, fsm, p, k, loop, inc_length, must_solve, dump_type, dump_template);
 }
@@ -425,8 +418,7 @@ int ABW_BmcGenSolvePsl(PellumEnv* env, std::FILE* file, int k, int loop, bool in
                        int dump_type, bool /*negate*/, const char* dump_template) {
   const std::clock_t total = std::clock();
   BeFsm* fsm = PellumEnv_get<BeFsm>(env, ENV_BE_FSM);
-  LayerGuard layer{env, nullptr};
-  layer.active = true;
+  const auto layer = layer_removal(env, nullptr);
   const Product p = prepare_file(env, file);
   const int r = solve_bounds(env, nullptr, fsm, p, k, loop, inc_length, must_solve, dump_type, dump_template);
   debug_time(env, "\nDEBUG: tottime: %.4f\n", seconds_since(total));
@@ -437,8 +429,7 @@ int Sugar_ZigzagIncBmcPsl(PellumEnv* env, Prop* prop, int k, bool /*virtual_unro
                           bool /*ignored*/, bool negate) {
   if (Prop_get_status(prop) != Prop_Unchecked) return 0;
   BeFsm* fsm = be_fsm_of(env, prop);
-  LayerGuard layer{env, prop};
-  layer.active = true;
+  const auto layer = layer_removal(env, prop);
   const Product p = prepare_property(env, prop, negate, fsm);
   const int r = zigzag(env, negate ? prop : nullptr, fsm, p, k);
   return r;
@@ -447,8 +438,7 @@ int Sugar_ZigzagIncBmcPsl(PellumEnv* env, Prop* prop, int k, bool /*virtual_unro
 int ABW_ZigzagIncBmc(PellumEnv* env, std::FILE* file, int k, bool /*virtual_unrolling*/, bool /*completeness*/) {
   const std::clock_t total = std::clock();
   BeFsm* fsm = PellumEnv_get<BeFsm>(env, ENV_BE_FSM);
-  LayerGuard layer{env, nullptr};
-  layer.active = true;
+  const auto layer = layer_removal(env, nullptr);
   const Product p = prepare_file(env, file);
   StreamMgr* s = streams_of(env);
   StreamMgr_print_error(s, "Init is : \n\n");

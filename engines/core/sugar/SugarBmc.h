@@ -17,10 +17,10 @@
 #include <cstdio>
 
 #include "checker/core/be/be.h"
+#include "checker/core/cinit/EnvFwd.h"
 
 class BddEnc;
 class BeFsm;
-class PellumEnv;
 class Prop;
 struct Node;
 struct SugarAutomatonSMV;

@@ -1,7 +1,7 @@
 // Merging of G operators over conjunctions, for the suffix-operator printing.
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/node/node.h"
 #include "engines/core/sugar/SugarPellum.h"
 
 namespace {

@@ -6,9 +6,10 @@
 // model's transitions.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 
-class PellumEnv;
 class Prop;
 
 // The graph of the property's automaton (of its negation with negate), and

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "engines/core/sugar/SugarAutomaton.h"
 
 class MasterPrinter;
-class PellumEnv;
 class SymbTable;
 struct Node;
 

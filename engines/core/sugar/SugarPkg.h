@@ -6,7 +6,7 @@
 // runs both, so every translation cache starts empty.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Sugar_Pkg_init(PellumEnv* env);
 void Sugar_Pkg_quit(PellumEnv* env);

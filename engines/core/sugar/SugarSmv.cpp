@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/EnvCounters.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -11,8 +12,8 @@
 #include "checker/core/compile/symb_table/SymbLookup.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/node/node.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/parser/psl/pslNode.h"
 #include "checker/core/set/set.h"
@@ -57,9 +58,6 @@ namespace {
 // names.
 constexpr const char* kTranslationCounter = "sugar_translation";
 constexpr const char* kSelectorCounter = "sugar_selector";
-
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 Node* mk(PellumEnv* env, int type, Node* l, Node* r) { return NodeMgr_find_node(nodes_of(env), type, l, r); }
 Node* mk_and(PellumEnv* env, Node* a, Node* b) { return a == nullptr ? b : mk(env, AND, a, b); }

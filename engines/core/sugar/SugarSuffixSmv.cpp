@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/EnvCounters.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/node/node.h"
 #include "checker/core/parser/psl/pslNode.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
@@ -32,7 +33,6 @@ constexpr const char* kAddonMemo = "automata_addon_memoizing_hash";
 constexpr const char* kSuffixCounter = "sugar_suffix";
 constexpr int kFirstSuffix = 1000;
 
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 Node* mk(PellumEnv* env, int type, Node* l, Node* r) { return NodeMgr_find_node(nodes_of(env), type, l, r); }
 Node* mk_and(PellumEnv* env, Node* a, Node* b) { return a == nullptr ? b : b == nullptr ? a : mk(env, AND, a, b); }
 Node* mk_or(PellumEnv* env, Node* a, Node* b) { return a == nullptr ? b : mk(env, OR, a, b); }

@@ -18,9 +18,9 @@
 
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "engines/core/sugar/SugarPellum.h"
 
-class PellumEnv;
 class Automaton;
 struct Node;
 

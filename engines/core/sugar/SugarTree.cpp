@@ -8,6 +8,7 @@
 // replaced by their first operand.
 #include "engines/core/sugar/SugarTree.h"
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
@@ -21,8 +22,6 @@ using Tree = const SugarTreeNode*;
 
 Aut G(PellumEnv* env, Tree n);
 Aut N(PellumEnv* env, Tree n);
-
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 
 [[noreturn]] void refuse(PellumEnv* env, const char* message, int kind) {
   StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER), message, kind);

@@ -21,9 +21,8 @@
 // error manager; what was built so far is freed.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "engines/core/sugar/SugarAutomaton.h"
-
-class PellumEnv;
 
 struct SugarTreeNode {
   int kind = 0;

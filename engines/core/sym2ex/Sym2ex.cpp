@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/flattening/Flattener.h"
@@ -46,9 +47,7 @@ namespace {
 constexpr char kMaxWordWidth[] = "write_xmi_max_word_width";
 constexpr char kInitialized[] = "__sym2ex_options_initialized__";
 
-OptsHandler* opts(PellumEnv* env) { return PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER); }
 StreamMgr* streams(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-NodeMgr* nodes(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 
 std::string printed(PellumEnv* env, Node* e) {
   const CString s(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), e));
@@ -141,7 +140,7 @@ bool compute_ranges(PellumEnv* env, SymbTable* st, const Sym2exExplist* explist,
 }  // namespace
 
 Sym2exState Sym2ex_extend_state(PellumEnv* env, const Sym2exState& s, Node* item, Node* value) {
-  NodeMgr* nm = nodes(env);
+  NodeMgr* nm = nodes_of(env);
   Node* eq = NodeMgr_find_node(nm, EQUAL, item, value);
   const std::string text = printed(env, eq);
   return ExplicitState{s.expr == nullptr ? eq : NodeMgr_find_node(nm, AND, s.expr, eq),
@@ -186,17 +185,17 @@ Automaton* Sym2ex_new_extraction_automaton(AutomataOptions* manager, AutomataNam
 }
 
 void Sym2ex_init_opt(PellumEnv* env) {
-  OptsHandler* o = opts(env);
+  OptsHandler* o = opts_of(env);
   if (OptsHandler_is_option_registered(o, kInitialized) && OptsHandler_get_bool_option_value(o, kInitialized)) return;
   OptsHandler_register_int_option(o, kMaxWordWidth, 6, true);
   OptsHandler_register_bool_option(o, kInitialized, true, false);
 }
 
-int Sym2ex_get_max_word_width(PellumEnv* env) { return OptsHandler_get_int_option_value(opts(env), kMaxWordWidth); }
+int Sym2ex_get_max_word_width(PellumEnv* env) { return OptsHandler_get_int_option_value(opts_of(env), kMaxWordWidth); }
 
 Sym2exRange Sym2ex_compute_val_range(SymbTable* st, Node* var) {
   PellumEnv* env = SymbTable_get_environment(st);
-  NodeMgr* nm = nodes(env);
+  NodeMgr* nm = nodes_of(env);
   Sym2exRange r;
   SymbType* type = var == nullptr ? nullptr : SymbTable_get_var_type(st, var);
   if (var == nullptr || SymbType_is_boolean(type)) {
@@ -248,7 +247,7 @@ Automaton* Sym2ex_bdd_build_automaton(AutomataOptions* manager, BddFsm* fsm, con
   const std::vector<ExplicitState> states = enumerate_states(env, comps);
   AutomataNamedLoc* initial = nullptr;
   Automaton* a = new_extraction_automaton(manager, &initial);
-  Node* truth = NodeMgr_find_node(nodes(env), TRUEEXP, nullptr, nullptr);
+  Node* truth = NodeMgr_find_node(nodes_of(env), TRUEEXP, nullptr, nullptr);
   std::vector<std::pair<BddHandle, int>> located;  // each state with a location: its BDD and number
   {
     const BddHandle init(dd, BddFsm_get_init(fsm));
@@ -343,7 +342,7 @@ Automaton* Sym2ex_sexp_build_automaton(AutomataOptions* manager, SexpFsm* fsm, c
       for (Node* i : inputs) {
         QsolEnc_push_backtrack_point(enc);
         QsolEnc_assert_expr(enc, at(i, 0));
-        if (sat()) label = label == nullptr ? i : NodeMgr_find_node(nodes(env), OR, label, i);
+        if (sat()) label = label == nullptr ? i : NodeMgr_find_node(nodes_of(env), OR, label, i);
         QsolEnc_pop_backtrack_point(enc);
       }
       QsolEnc_pop_backtrack_point(enc);
@@ -436,7 +435,7 @@ Automaton* Sym2ex_sexp_allsat_build_automaton(AutomataOptions* manager, SexpFsm*
   Node* trans = SexpFsm_get_trans(fsm);
   if (trans != nullptr) QsolEnc_assert_expr(enc, at(trans, 0));
   QsolEnc_assert_expr(enc, at(ExprMgr_next(em, invar, st), 0));
-  NodeMgr* nm = nodes(env);
+  NodeMgr* nm = nodes_of(env);
   while (sat()) {
     const ExplicitState s = model_state(enc, env, st, items, 0);
     const ExplicitState d = model_state(enc, env, st, items, 1);

@@ -9,6 +9,8 @@
 // to every initial state's location.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <string>
 #include <vector>
 
@@ -17,7 +19,6 @@ class Automaton;
 class BddFsm;
 class BeEnc;
 class BeFsm;
-class PellumEnv;
 class QsolEnc;
 class SexpFsm;
 class SymbTable;

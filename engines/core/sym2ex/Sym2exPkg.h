@@ -1,7 +1,7 @@
 // Life cycle of the Sym2ex package of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Sym2ex_Pkg_init(PellumEnv* env);
 void Sym2ex_Pkg_quit(PellumEnv* env);

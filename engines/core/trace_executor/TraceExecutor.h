@@ -7,9 +7,10 @@
 // the program needs a C compiler and the expat XML parser only.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <string>
 
-class PellumEnv;
 class SexpFsm;
 
 // Writes the verifier of the FSM to file; with complete set, every step

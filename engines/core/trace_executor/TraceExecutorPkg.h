@@ -1,7 +1,7 @@
 // Life cycle of the TraceExecutor package of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void TraceExecutor_Pkg_init(PellumEnv* env);
 void TraceExecutor_Pkg_quit(PellumEnv* env);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -16,13 +17,12 @@
 #include "checker/core/prop/Prop.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
 #include "engines/core/aig/Aig2Smv.h"
 #include "engines/core/aig/AigPkg.h"
 #include "engines/shell/ic3/PropSelect.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int usage_write(PellumEnv* env) {
   StreamMgr* s = streams_of(env);
@@ -137,7 +137,7 @@ int CommandReadAigerModel(PellumEnv* env, int argc, const char** argv) {
     }
     file = input;
   }
-  std::FILE* in = std::fopen(file.c_str(), "rb");
+  std::FILE* in = Utils_open_input_file(file.c_str(), "rb");
   if (in == nullptr) {
     StreamMgr_print_error(streams_of(env), "ERROR: cannot open \"%s\" for reading\n", file.c_str());
     return 1;

@@ -9,15 +9,17 @@
 
 #include <cstring>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
-#include "checker/core/compile/compileBuild.h"
 #include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/compile/compileBuild.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/automata/HybridAutomaton.h"
 #include "engines/core/automata/labels/AutomataHybridLabel.h"
@@ -25,8 +27,6 @@
 #include "engines/core/automata/serebench/AutomataTestRun.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int usage_read_smv_automaton(PellumEnv* env) {
   StreamMgr* s = streams_of(env);
@@ -197,8 +197,8 @@ int Automata_CommandPerformsTest(PellumEnv* env, int argc, const char** argv) {
     AutomataOptions_destroy(options);
     return 1;
   }
-  std::FILE* tf = std::fopen(tests, "r");
-  std::FILE* pf = tf != nullptr ? std::fopen(patterns, "r") : nullptr;
+  std::FILE* tf = Utils_open_input_file(tests, "r");
+  std::FILE* pf = tf != nullptr ? Utils_open_input_file(patterns, "r") : nullptr;
   std::FILE* out = results == nullptr ? StreamMgr_get_output_stream(streams_of(env))
                                       : (pf != nullptr ? std::fopen(results, "w") : nullptr);
   int rc = 1;
@@ -249,8 +249,8 @@ int Automata_CommandGenerateTest(PellumEnv* env, int argc, const char** argv) {
   }
   std::FILE* err = StreamMgr_get_error_stream(streams_of(env));
   if (Compile_check_flattening_done(env, err) != 0) return 1;
-  std::FILE* pf = std::fopen(patterns, "r");
-  std::FILE* sf = pf != nullptr ? std::fopen(seres, "r") : nullptr;
+  std::FILE* pf = Utils_open_input_file(patterns, "r");
+  std::FILE* sf = pf != nullptr ? Utils_open_input_file(seres, "r") : nullptr;
   std::FILE* out = output == nullptr ? StreamMgr_get_output_stream(streams_of(env))
                                      : (sf != nullptr ? std::fopen(output, "w") : nullptr);
   int rc = 1;

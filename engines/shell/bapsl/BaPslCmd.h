@@ -1,7 +1,7 @@
 // The BaPsl command group of the engines layer: check_pslspec_ba.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers the group's commands.
 void BaPsl_Cmd_init(PellumEnv* env);

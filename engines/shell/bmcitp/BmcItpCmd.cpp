@@ -5,6 +5,7 @@
 
 #include "checker/core/bmc/BmcPkg.h"
 #include "checker/core/bmc/BmcSetup.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -17,8 +18,6 @@
 #include "engines/shell/ic3/PropSelect.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int usage(PellumEnv* env) {
   StreamMgr* s = streams_of(env);

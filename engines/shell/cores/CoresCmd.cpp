@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -19,8 +20,6 @@
 #include "engines/core/cores/CoreExtractor.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int usage(PellumEnv* env) {
   StreamMgr* s = streams_of(env);

@@ -1,7 +1,7 @@
 // The Cores command group of the engines layer: extract_core_ltlspec.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers the group's commands.
 void Cores_Cmd_init(PellumEnv* env);

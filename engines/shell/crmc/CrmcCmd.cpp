@@ -11,6 +11,7 @@
 #include <string>
 
 #include "checker/core/bmc/BmcSetup.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -18,6 +19,7 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
 #include "engines/core/crmc/ProofGraph.h"
 #include "engines/core/crmc/ProofGraphParser.h"
 #include "engines/core/crmc/crmcMc.h"
@@ -25,7 +27,6 @@
 
 namespace {
 
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 std::FILE* err_of(PellumEnv* env) { return StreamMgr_get_error_stream(streams_of(env)); }
 
 enum class Kind { Check, Print, Graph };
@@ -91,7 +92,7 @@ int run(PellumEnv* env, int argc, const char** argv, Kind k) {
   if (k == Kind::Check ? check_ready(env, technique) != 0 : Compile_check_flattening_done(env, err_of(env)) != 0) {
     return 1;
   }
-  std::FILE* in = std::fopen(file, "r");
+  std::FILE* in = Utils_open_input_file(file, "r");
   if (in == nullptr) {
     StreamMgr_print_error(streams_of(env), "Unable to open file \"%s\": %s\n", file, std::strerror(errno));
     return 1;

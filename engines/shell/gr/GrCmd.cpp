@@ -4,11 +4,12 @@
 // not parse or check is an error of the command.
 #include "engines/shell/gr/GrCmd.h"
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -17,12 +18,11 @@
 #include "checker/core/prop/PropDb.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
 #include "engines/core/simp/gr/Gr.h"
 #include "engines/shell/ic3/PropSelect.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int usage(PellumEnv* env, bool check) {
   StreamMgr* s = streams_of(env);
@@ -53,20 +53,43 @@ int usage(PellumEnv* env, bool check) {
 }
 
 // The strategy text of a file: an optional "grsequence" keyword and a final
-// ";" are dropped.
+// ";" are dropped. The file is read as it comes, never whole first: blanks
+// are held only until a character follows them (trailing ones are dropped
+// as before), and a byte no text holds (an endless device of zeros) or a
+// text past a sane length is refused with a message.
 bool read_strategy_file(PellumEnv* env, const char* name, std::string* text) {
-  std::ifstream in(name);
+  constexpr std::size_t kMaxStrategyBytes = std::size_t{16} << 20;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(Utils_open_input_file(name, "r"), &std::fclose);
   if (!in) {
     StreamMgr_print_error(streams_of(env), "Unable to open file \"%s\".\n", name);
     return false;
   }
-  std::stringstream buf;
-  buf << in.rdbuf();
-  std::string t = buf.str();
+  std::string t;
+  std::string blanks;  // blanks read since the last other character
+  bool too_long = false;
+  for (int c; (c = std::getc(in.get())) != EOF;) {
+    if (c == '\0') {
+      StreamMgr_print_error(streams_of(env), "The strategy file \"%s\" is not a text.\n", name);
+      return false;
+    }
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      if (blanks.size() < kMaxStrategyBytes)
+        blanks.push_back(static_cast<char>(c));
+      else
+        too_long = true;
+      continue;
+    }
+    if (too_long || t.size() + blanks.size() >= kMaxStrategyBytes) {
+      StreamMgr_print_error(streams_of(env), "The strategy file \"%s\" is longer than %zu bytes.\n", name,
+                            kMaxStrategyBytes);
+      return false;
+    }
+    t += blanks;
+    blanks.clear();
+    t.push_back(static_cast<char>(c));
+  }
   const size_t first = t.find_first_not_of(" \t\r\n");
   if (first != std::string::npos && t.compare(first, 10, "grsequence") == 0) t = t.substr(first + 10);
-  const size_t last = t.find_last_not_of(" \t\r\n");
-  t = last == std::string::npos ? "" : t.substr(0, last + 1);
   if (!t.empty() && t.back() == ';') t.pop_back();
   *text = t;
   return true;

@@ -1,7 +1,7 @@
 // The Hasdel command group of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers the group's commands.
 void Hasdel_Cmd_init(PellumEnv* env);

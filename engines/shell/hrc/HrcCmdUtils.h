@@ -10,6 +10,7 @@
 #include "checker/core/hrc/dumpers/HrcDumper.h"
 #include "checker/core/hrc/hrc.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
 
 inline StreamMgr* hrc_cmd_streams(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
@@ -23,7 +24,10 @@ inline HrcNode* hrc_cmd_hierarchy(PellumEnv* env) {
 
 class HrcCmdFile {
  public:
-  HrcCmdFile(const char* name, const char* mode) : file_(name != nullptr ? std::fopen(name, mode) : nullptr) {}
+  HrcCmdFile(const char* name, const char* mode)
+      : file_(name == nullptr  ? nullptr
+              : mode[0] == 'r' ? Utils_open_input_file(name, mode)
+                               : std::fopen(name, mode)) {}
   ~HrcCmdFile() {
     if (file_ != nullptr) std::fclose(file_);
   }

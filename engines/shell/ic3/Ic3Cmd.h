@@ -1,7 +1,7 @@
 // The Ic3 command group of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers the group's commands.
 void Ic3_Cmd_init(PellumEnv* env);

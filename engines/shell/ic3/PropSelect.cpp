@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/CompileStatus.h"
 #include "checker/core/compile/compileBuild.h"
@@ -13,13 +14,6 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "engines/core/quorin/Qsol.h"
 #include "engines/core/quorin/quorinOpt.h"
-
-namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-PropDb* propdb_of(PellumEnv* env) { return PellumEnv_get<PropDb>(env, ENV_PROP_DB); }
-
-}  // namespace
 
 bool PropSelection::take(int letter, const char* arg) {
   if (any()) return false;

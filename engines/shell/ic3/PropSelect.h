@@ -5,9 +5,8 @@
 
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/prop/Prop.h"
-
-class PellumEnv;
 
 struct PropSelection {
   const char* index = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checker/core/bmc/BmcSetup.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -22,8 +23,6 @@
 #include "engines/shell/ic3/PropSelect.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 // A command: its name, the kind of property, and its engines (0: from -v
 // and -e).

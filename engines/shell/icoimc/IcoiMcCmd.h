@@ -1,7 +1,7 @@
 // The IcoiMc command group of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers the group's commands.
 void IcoiMc_Cmd_init(PellumEnv* env);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr const char* kAppendFile = "invgen_append.smv";
 constexpr const char* kOutputDir = "my_tests";
 constexpr const char* kOutputFile = "my_tests/invgen_output.ml";
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int usage(PellumEnv* env) {
   StreamMgr* s = streams_of(env);

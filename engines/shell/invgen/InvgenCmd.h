@@ -1,7 +1,7 @@
 // The Invgen command group of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers the group's commands.
 void Invgen_Cmd_init(PellumEnv* env);

@@ -2,6 +2,7 @@
 // patterns and puts their LTL translations into the property database.
 #include "engines/shell/patterns/PatternsCmd.h"
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -11,8 +12,6 @@
 #include "engines/core/patterns/Patterns.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int usage(PellumEnv* env) {
   StreamMgr_print_error(streams_of(env), "usage: compile_patterns [-h]\n");

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -19,6 +20,7 @@
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
 #include "engines/core/qe/Qe.h"
 #include "engines/core/qe/qsol/QeQsol.h"
 #include "engines/core/qe/utils/Aprob.h"
@@ -28,10 +30,6 @@ namespace {
 
 constexpr char kLayer[] = "qe_aprob_problem";
 constexpr char kProblemCounter[] = "__qe_problem_counter__";
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-SymbTable* symbols_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
 
 int usage_go(PellumEnv* env) {
   for (const char* line : {"usage: qe_go [-h] [-i file]\n", "   -h \t\tPrints the command usage.\n",
@@ -116,7 +114,7 @@ int run_go(PellumEnv* env, const char* file_name) {
   }
   std::FILE* in = nullptr;
   if (file_name != nullptr) {
-    in = std::fopen(file_name, "r");
+    in = Utils_open_input_file(file_name, "r");
     if (in == nullptr) {
       StreamMgr_print_error(streams_of(env), "qe_go: cannot open \"%s\": %s\n", file_name, std::strerror(errno));
       return 1;

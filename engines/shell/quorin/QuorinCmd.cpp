@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 std::FILE* err_file(PellumEnv* env) { return StreamMgr_get_error_stream(streams_of(env)); }
 
 int usage(PellumEnv* env, std::initializer_list<const char*> lines) {

@@ -5,6 +5,7 @@
 // time variable of the kzeno engine.
 #include "engines/shell/reqan/ReqanCmd.h"
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -18,8 +19,6 @@
 #include "engines/core/reqan/Reqan.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 enum class Kind { Consistency, Assertion, Possibility };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "checker/core/bmc/BmcSetup.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -41,9 +42,6 @@
 
 namespace {
 
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-
 // Prints the usage lines (the first is "usage: ..."), returns 1.
 int usage(PellumEnv* env, std::initializer_list<const char*> lines) {
   for (const char* l : lines) StreamMgr_print_error(streams_of(env), "%s\n", l);
@@ -56,8 +54,6 @@ int need_flat_model(PellumEnv* env) {
   if (PellumEnv_has_value(env, ENV_SEXP_FSM) && PellumEnv_get_value(env, ENV_SEXP_FSM) != nullptr) return 0;
   return Compile_check_flat_model_built(env, StreamMgr_get_error_stream(streams_of(env)), true);
 }
-
-SexpFsm* env_fsm(PellumEnv* env) { return PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM); }
 
 // The output file of -o (null: the output stream); false after a message.
 bool open_output(PellumEnv* env, const char* name, std::FILE** out) {
@@ -253,7 +249,7 @@ int CommandWriteSimplifiedModelFunc(PellumEnv* env, int argc, const char** argv)
   if (!open_output(env, file, &out)) return 1;
   std::FILE* target = out != nullptr ? out : StreamMgr_get_error_stream(streams_of(env));
   const int rc = run_core(env, [&] {
-    simp_write_simplified_model_func(env, env_fsm(env), target, use_init_state_var, simplify_values);
+    simp_write_simplified_model_func(env, sexp_fsm_of(env), target, use_init_state_var, simplify_values);
   });
   close_output(out);
   return rc;
@@ -285,7 +281,7 @@ int CommandNormalizePredicate(PellumEnv* env, int argc, const char** argv) {
   std::FILE* out = nullptr;
   if (!open_output(env, file, &out)) return 1;
   const int rc = run_core(env, [&] {
-    SexpFsm* fsm = env_fsm(env);
+    SexpFsm* fsm = sexp_fsm_of(env);
     Node* flat = Compile_flatten_expr(SexpFsm_get_symb_table(fsm), e, nullptr);
     simp_normalize_predicate(env, fsm, out, standalone, dag, flat);
   });
@@ -327,7 +323,7 @@ int CommandWriteRangeReducedModel(PellumEnv* env, int argc, const char** argv) {
   if (no_ranges && !counters) StreamMgr_print_error(streams_of(env), "\nWarning: no ranges will be detected (add -c or remove -d).\n");
   std::FILE* out = nullptr;
   if (!open_output(env, file, &out)) return 1;
-  RangeRed* rr = RangeRed_create(env_fsm(env));
+  RangeRed* rr = RangeRed_create(sexp_fsm_of(env));
   const int rc = run_core(env, [&] {
     if (bound_text != nullptr) RangeRed_set_fixpoint(rr, bound);
     if (no_ranges) RangeRed_disable_range_detection(rr);
@@ -365,8 +361,8 @@ int CommandExtractRanges(PellumEnv* env, int argc, const char** argv) {
   if (opt.optind != argc) return help();
   if (need_flat_model(env) != 0) return 1;
   return run_core(env, [&] {
-    SimpDomainMap* ranges = range_compute_var_ranges(env, env_fsm(env), bound);
-    simp_range_add_invariants(env, env_fsm(env), *ranges, verify);
+    SimpDomainMap* ranges = range_compute_var_ranges(env, sexp_fsm_of(env), bound);
+    simp_range_add_invariants(env, sexp_fsm_of(env), *ranges, verify);
     range_free_ranges(ranges);
   });
 }
@@ -386,7 +382,7 @@ int CommandGuessCounterInvariants(PellumEnv* env, int argc, const char** argv) {
   if (need_flat_model(env) != 0) return 1;
   if (check && Shell_check_bmc_setup(env, StreamMgr_get_error_stream(streams_of(env)), false) != 0) return 1;
   return run_core(env, [&] {
-    SexpFsm* fsm = env_fsm(env);
+    SexpFsm* fsm = sexp_fsm_of(env);
     std::vector<Node*> guesses =
         check ? range_red_guess_and_check_counter_invariants(env, SexpFsm_get_hierarchy(fsm), range_red_check_invariant_bmc)
               : range_red_guess_counter_invariants(env, SexpFsm_get_hierarchy(fsm));

@@ -9,6 +9,7 @@
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
 #include "engines/core/sugar/SugarAbw.h"
 
 namespace {
@@ -29,7 +30,7 @@ int Abw_CommandReadAbw(PellumEnv* env, int argc, const char** argv) {
     in_file = opt.optarg;
   }
   if (opt.optind != argc || in_file == nullptr) return usage(streams);
-  std::FILE* in = std::fopen(in_file, "r");
+  std::FILE* in = Utils_open_input_file(in_file, "r");
   if (in == nullptr) {
     StreamMgr_print_error(streams, "read_abw: cannot open \"%s\"\n", in_file);
     return 1;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -23,8 +24,6 @@
 #include "engines/core/sugar/SugarPellum.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int usage_old(PellumEnv* env) {
   StreamMgr* s = streams_of(env);
@@ -54,7 +53,7 @@ int usage_new(PellumEnv* env) {
 
 // Reads the automaton of the file; null after a message.
 SugarAutomaton* read_automaton(PellumEnv* env, const char* command, const char* file) {
-  std::FILE* in = std::fopen(file, "r");
+  std::FILE* in = Utils_open_input_file(file, "r");
   if (in == nullptr) {
     StreamMgr_print_error(streams_of(env), "%s: cannot open \"%s\"\n", command, file);
     return nullptr;
@@ -157,7 +156,7 @@ int CommandPrintSmvNew(PellumEnv* env, int argc, const char** argv) {
   StreamMgr_print_error(s, "The ABW:\n");
   Sugar_AutomatonPrint(a, s, 5);
   std::FILE* copied = nullptr;
-  if (model != nullptr && (copied = std::fopen(model, "r")) == nullptr) {
+  if (model != nullptr && (copied = Utils_open_input_file(model, "r")) == nullptr) {
     StreamMgr_print_error(s, "abw_print_smv_new: cannot open \"%s\"\n", model);
     SugarAutomaton_destroy(a);
     return 1;

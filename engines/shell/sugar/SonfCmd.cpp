@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -20,8 +21,6 @@
 #include "engines/core/sugar/SonfPrint.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int UsagePrintSONFSMV_date07(PellumEnv* env) {
   StreamMgr* s = streams_of(env);

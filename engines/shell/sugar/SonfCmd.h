@@ -2,7 +2,7 @@
 // psl_printSONFSMV (the fmcad flavour).
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Sonf_Cmd_init(PellumEnv* env);
 void Sonf_Cmd_quit(PellumEnv* env);

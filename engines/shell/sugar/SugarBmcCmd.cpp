@@ -13,13 +13,14 @@
 #include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/bmc/bmcDump.h"
 #include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/compileBuild.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/node/node.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/PropDb.h"
@@ -31,9 +32,6 @@
 #include "engines/core/sugar/SugarMh.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-PropDb* propdb_of(PellumEnv* env) { return PellumEnv_get<PropDb>(env, ENV_PROP_DB); }
 
 // What a command offers; the option letters follow the BMC commands.
 enum Offer : unsigned {
@@ -230,7 +228,7 @@ template <class Check> int for_properties(PellumEnv* env, const Options& o, Chec
 
 // Opens the ABW file and runs body on it; errors fail the command.
 template <class Body> int with_input(PellumEnv* env, const CommandSpec& c, const char* input, Body body) {
-  std::FILE* in = std::fopen(input, "r");
+  std::FILE* in = Utils_open_input_file(input, "r");
   if (in == nullptr) {
     StreamMgr_print_error(streams_of(env), "%s: cannot open \"%s\"\n", c.name, input);
     return 1;

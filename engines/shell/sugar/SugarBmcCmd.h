@@ -2,7 +2,7 @@
 // checking through automata and the ABW translation commands.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void SugarBmc_Cmd_init(PellumEnv* env);
 void SugarBmc_Cmd_quit(PellumEnv* env);

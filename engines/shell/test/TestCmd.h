@@ -1,7 +1,7 @@
 // The test commands of the engines layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers the test commands (_test_sexp_inliner).
 void TestCmd_init(PellumEnv* env);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -14,8 +15,6 @@
 #include "engines/core/trace_executor/TraceExecutor.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int usage(PellumEnv* env) {
   StreamMgr* s = streams_of(env);

@@ -1,7 +1,7 @@
 // The TraceExecutor command group of the engines layer: write_trace_exec_c_model.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers the group's commands.
 void TraceExecutor_Cmd_init(PellumEnv* env);

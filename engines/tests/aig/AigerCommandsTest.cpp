@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "aiger/Aiger.h"
+#include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
+#include "checker/core/dd/DDMgr.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
@@ -415,6 +417,56 @@ INVARSPEC x < 5
   ASSERT_EQ(0, m.run("check_invar")) << m.err();
   EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
   ASSERT_EQ(0, m.run("check_invar_ic3")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
+}
+
+bool reordering(EnginesShell& m) {
+  return dd_reordering_status(PellumEnv_get<DDMgr>(m.env(), ENV_DD_MGR), nullptr) != 0;
+}
+
+// The file's order of a circuit's variables (inputs, then latches) says
+// nothing of which signals go together: the diagram manager reorders them
+// for a circuit read from AIGER, unless an order file gives the order; a
+// model read afterwards gets the option's setting back.
+TEST(ReadAigerModel, CircuitVariablesAreReorderedUnlessAnOrderIsGiven) {
+  struct Case {
+    const char* setup;
+    bool reorders;
+  };
+  for (const Case& c : {Case{"", true}, Case{"set dynamic_reorder 1", true}}) {
+    EnginesShell m;
+    if (*c.setup != '\0') {
+      ASSERT_EQ(0, m.run(c.setup)) << m.err();
+    }
+    ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(kCircuit))) << m.err();
+    EXPECT_EQ(c.reorders, reordering(m)) << c.setup;
+    ASSERT_EQ(0, m.run("go")) << m.err();
+    ASSERT_EQ(0, m.run("check_invar -P AIGER_ALWAYS_1")) << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
+    ASSERT_EQ(0, m.run("reset")) << m.err();
+    ASSERT_TRUE(m.build_model(kModel)) << m.err();
+    EXPECT_EQ(*c.setup != '\0', reordering(m)) << c.setup;
+  }
+  EnginesShell m;
+  const std::string circuit = m.write_temp(kCircuit);
+  const std::string order = m.write_temp("go\n_aiger_i1__\n_aiger_l0__\ncnt\n");
+  ASSERT_EQ(0, m.run("set input_order_file " + order)) << m.err();
+  ASSERT_EQ(0, m.run("read_aiger_model -i " + circuit)) << m.err();
+  EXPECT_FALSE(reordering(m));
+}
+
+// A design circuit of the shared corpus (30 inputs, 47 latches, 304 gates):
+// in the file's order its diagrams took more than 1 GB and 60 s, where the
+// reordering decides it in a fraction of a second.
+TEST(ReadAigerModel, ADesignCircuitBuildsAndIsDecided) {
+  const std::string dir = engines_corpus_dir();
+  if (dir.empty()) GTEST_SKIP() << "no circuit corpus (../shared/bench beside the repository)";
+  const std::string file = dir + "/../hwmcc/srg5ptimo.aig";
+  if (!exists(file)) GTEST_SKIP() << "no " << file;
+  EnginesShell m;
+  ASSERT_EQ(0, m.run("read_aiger_model -i " + file)) << m.err();
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  ASSERT_EQ(0, m.run("check_invar")) << m.err();
   EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
 }
 

@@ -216,6 +216,29 @@ TEST(Crmc, CompositionalVerdictsAgreeWithTheMonolithicOnes) {
   }
 }
 
+// On the cone of depth 0, v steps freely and the bounded engines refute the
+// sub-goal; the counterexample is spurious (w never rises) and the goal
+// holds. The engines' reports on the cone ("-- specification ... is false"
+// with its trace) are not shown: they read as a verdict.
+TEST(Crmc, NoFalseIsPrintedForASpuriousCounterexample) {
+  for (const char* t : {"bmc", "smt"}) {
+    EnginesShell m;
+    ASSERT_TRUE(m.build_model(R"(MODULE main
+VAR v : 0..3; w : boolean;
+ASSIGN init(v) := 0; next(v) := case w & v < 3 : v + 1; TRUE : v; esac;
+  init(w) := FALSE; next(w) := FALSE;
+LTLSPEC NAME stay := G (v < 1)
+)"));
+    ASSERT_EQ(0, m.run("go_bmc")) << m.err();
+    ASSERT_EQ(0, m.run("go_qsol")) << m.err();
+    const std::string file = write(m, "assert stay;\n");
+    ASSERT_EQ(0, m.run(std::string("check_ltlspec_compositional -t ") + t + " -f " + file)) << t << m.err();
+    const std::string out = m.out();
+    EXPECT_NE(std::string::npos, out.find("-- Counterexample is SPURIOUS at COI depth 0\n")) << t << out;
+    EXPECT_EQ(std::string::npos, out.find(" is false")) << t << out;
+  }
+}
+
 TEST(Crmc, InvalidProofGraphsAreReported) {
   EnginesShell m;
   ASSERT_TRUE(m.build_model(kModel));

@@ -216,9 +216,11 @@ TEST_P(FiniteAgreement, SmtRoadAgreesWithBdd) {
 INSTANTIATE_TEST_SUITE_P(Models, FiniteAgreement, ::testing::ValuesIn(kFiniteModels));
 
 // LTL properties by K-liveness on the SMT road: each model states its
-// verdicts; counterexamples (lassos) re-execute on the SMT executor.
+// verdicts; counterexamples (lassos, or finite paths on models whose every
+// state has a successor) re-execute on the SMT executor.
 const InfiniteCase kLtlModels[] = {
-    {"integer_counter", R"(MODULE main
+    {"integer_counter",
+     R"(MODULE main
 VAR x : integer;
 ASSIGN init(x) := 0; next(x) := x + 1;
 LTLSPEC F G x > 5
@@ -226,7 +228,20 @@ LTLSPEC G F x >= 0
 LTLSPEC G (x = 3 -> F x = 7)
 )",
      {{"F ( G x > 5)", "true"}, {"G ( F x >= 0)", "true"}, {"G (x = 3 ->  F x = 7)", "true"}}},
-    {"wrapping_counter_with_input", R"(MODULE main
+    // Violations on the counter's path, at once and a few steps in: no lasso
+    // shows them (the counter never repeats), a finite path does.
+    {"integer_counter_violations",
+     R"(MODULE main
+VAR x : integer;
+ASSIGN init(x) := 0; next(x) := x + 1;
+LTLSPEC G x != 0
+LTLSPEC X x = 2
+LTLSPEC G x < 3
+LTLSPEC G x >= 0
+)",
+     {{"G x != 0", "false"}, {"X x = 2", "false"}, {"G x < 3", "false"}, {"G x >= 0", "true"}}},
+    {"wrapping_counter_with_input",
+     R"(MODULE main
 IVAR go : boolean;
 VAR x : integer;
 ASSIGN init(x) := 0; next(x) := go ? (x < 4 ? x + 1 : 0) : x;
@@ -235,9 +250,12 @@ LTLSPEC G (x >= 0 & x <= 4)
 LTLSPEC F G x <= 4
 LTLSPEC G (go -> X x != 0) | F x > 100
 )",
-     {{"G ( F x = 0)", "false"}, {"G (x >= 0 & x <= 4)", "true"}, {"F ( G x <= 4)", "true"},
+     {{"G ( F x = 0)", "false"},
+      {"G (x >= 0 & x <= 4)", "true"},
+      {"F ( G x <= 4)", "true"},
       {"( G (go ->  X x != 0) |  F x > 100)", "false"}}},
-    {"fair_real_clock", R"(MODULE main
+    {"fair_real_clock",
+     R"(MODULE main
 IVAR tick : boolean;
 VAR t : real; m : boolean;
 ASSIGN init(t) := 0; init(m) := FALSE;
@@ -250,7 +268,8 @@ LTLSPEC G t < 2
 LTLSPEC F G t > 0
 )",
      {{"F t >= 2", "true"}, {"G ( F m)", "true"}, {"G t < 2", "false"}, {"F ( G t > 0)", "false"}}},
-    {"word_beside_integer", R"(MODULE main
+    {"word_beside_integer",
+     R"(MODULE main
 VAR x : integer; w : unsigned word[3];
 ASSIGN init(x) := 0; next(x) := x < 3 ? x + 1 : 0;
   init(w) := 0ud3_0; next(w) := w + 0ud3_1;

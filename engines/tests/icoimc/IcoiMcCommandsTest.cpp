@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,87 @@ TEST(IcoiMcCommands, SpuriousCounterexamplesGrowTheCone) {
   EXPECT_NE(std::string::npos, out.find("-- Using COI(2) variables\n")) << out;
   EXPECT_NE(std::string::npos, out.find("Incremental COI counter-example")) << out;
   EXPECT_NE(std::string::npos, out.find(" is false\n-- as demonstrated by the following execution sequence\n")) << out;
+}
+
+// A chain v0 <- v1 <- ... <- v(n-1): each counter steps while its
+// neighbour is past a threshold, the last one is constant, stepping or
+// free. The cone of v0 at depth 0 leaves v1 free, so its counterexamples
+// are often spurious while the property holds on the whole model.
+std::string chain_model(std::mt19937& rng) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const int n = pick(2, 4);
+  std::string m = "MODULE main\nVAR";
+  for (int i = 0; i < n; ++i) m += " v" + std::to_string(i) + " : 0..3;";
+  m += "\nASSIGN\n";
+  for (int i = 0; i + 1 < n; ++i) {
+    const std::string v = "v" + std::to_string(i);
+    m += "  init(" + v + ") := 0; next(" + v + ") := case v" + std::to_string(i + 1) +
+         " >= " + std::to_string(pick(1, 3)) + " & " + v + " < 3 : " + v + " + 1; TRUE : " + v + "; esac;\n";
+  }
+  const std::string last = "v" + std::to_string(n - 1);
+  const int init = pick(0, 3);
+  switch (pick(0, 2)) {
+    case 0: m += "  init(" + last + ") := " + std::to_string(init) + "; next(" + last + ") := " + last + ";\n"; break;
+    case 1:
+      m += "  init(" + last + ") := " + std::to_string(init) + "; next(" + last + ") := (" + last + " + 1) mod 4;\n";
+      break;
+    default: m += "  init(" + last + ") := " + std::to_string(init) + ";\n"; break;
+  }
+  const std::string bound = std::to_string(pick(1, 3));
+  m += "INVARSPEC v0 < " + bound + "\nLTLSPEC G v0 < " + bound + "\n";
+  return m;
+}
+
+// Lines that read as a verdict: "... is true" or "... is false" at the end.
+std::vector<std::string> verdict_lines(const std::string& out) {
+  std::vector<std::string> found;
+  for (std::string line : split_lines(out)) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    const auto ends = [&](const std::string& tail) {
+      return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    if (ends(" is true") || ends(" is false")) found.push_back(line);
+  }
+  return found;
+}
+
+// A verdict is printed once, when it is final: the engines' own reports on a
+// cone (the SAT engines printed "-- invariant ... is false" with a trace for
+// a counterexample then found spurious, before "-- Property ... is true")
+// are not shown. Random chains on every engine pair, against the plain BDD
+// checks.
+TEST(IcoiMcCommands, AVerdictIsPrintedOnceWhenFinal) {
+  std::mt19937 rng(20261231);
+  int spurious = 0;
+  for (int draw = 0; draw < 12; ++draw) {
+    const std::string model = chain_model(rng);
+    Verdicts ltl_props;
+    const Verdicts plain = plain_verdicts(model, &ltl_props);
+    ASSERT_EQ(2u, plain.size()) << model;
+    for (const EngineRun& run : kRuns) {
+      for (const char* command : {run.invar, run.ltl}) {
+        EnginesShell m;
+        ASSERT_TRUE(m.build_model(model));
+        if (*run.setup != '\0') {
+          ASSERT_EQ(0, m.run(run.setup)) << m.err();
+        }
+        ASSERT_EQ(0, m.run(command)) << command << m.err();
+        const std::string out = m.out();
+        if (out.find("SPURIOUS") != std::string::npos) ++spurious;
+        const IncResult got = inc_results(out);
+        const std::vector<std::string> lines = verdict_lines(out);
+        const std::string where = std::string(run.label) + " " + command + "\n" + model + "\n" + out;
+        if (got.verdicts.empty()) {
+          EXPECT_TRUE(lines.empty()) << where;
+          continue;
+        }
+        ASSERT_EQ(1u, got.verdicts.size()) << where;
+        ASSERT_EQ(1u, lines.size()) << where;
+        EXPECT_EQ(plain.at(got.verdicts.begin()->first), got.verdicts.begin()->second) << where;
+      }
+    }
+  }
+  EXPECT_GT(spurious, 0);  // the draws reach the road the fault was on
 }
 
 // The SAT engine refuses compassion with an error that ends the command;

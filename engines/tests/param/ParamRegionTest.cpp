@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/node/NodePackage.h"
+#include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/PropDb.h"
 #include "checker/core/utils/Olist.h"
 #include "checker/core/wff/ExprMgr.h"
-#include "checker/core/bmc/bmcUtils.h"
-#include "checker/core/fsm/sexp/SexpFsm.h"
-#include "checker/core/node/node.h"
-#include "checker/core/node/NodeTypes.h"
 #include "engines/core/param/Param.h"
 #include "engines/core/param/ParamBmc.h"
 #include "engines/tests/EnginesShell.h"

@@ -73,7 +73,8 @@ TEST(QsolWrite, InstantiatedExpressionsNameTimedAtoms) {
   auto* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
   Node* trans = FlatHierarchy_get_trans(fh);
-  while (node_get_type(trans) == AND) trans = node_get_left(trans) != nullptr ? node_get_left(trans) : node_get_right(trans);
+  while (node_get_type(trans) == AND)
+    trans = node_get_left(trans) != nullptr ? node_get_left(trans) : node_get_right(trans);
   Node* x = node_get_left(node_get_right(trans));
   ASSERT_EQ("x", text(x)) << node_get_type(trans);
   Node* timed = ExprMgr_attime(em, x, 4, st);

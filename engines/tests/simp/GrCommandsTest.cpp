@@ -146,6 +146,14 @@ TEST(GuidedReachability, BadStrategiesAreErrors) {
   EXPECT_NE(0, m.run("check_invar_guided -i /nonexistent/strategy"));
   const std::string file = m.write_temp("grsequence { {x < 3}[*] ; {TRUE} };\n");
   EXPECT_EQ(0, m.run("compute_reachable_guided -i " + file)) << m.err();
+  // Read as it comes: endless zeros and a directory are refused at once,
+  // and a megabyte of blanks around the strategy is not held.
+  EXPECT_NE(0, m.run("compute_reachable_guided -i /dev/zero"));
+  EXPECT_NE(m.err().find("is not a text"), std::string::npos);
+  EXPECT_NE(0, m.run("compute_reachable_guided -i ."));
+  const std::string padded =
+      m.write_temp(std::string(1 << 20, ' ') + "grsequence { {x < 3}[*] ; {TRUE} };" + std::string(1 << 20, '\n'));
+  EXPECT_EQ(0, m.run("compute_reachable_guided -i " + padded)) << m.err();
 }
 
 // The usage describes the strategy language the parser reads: the example it
@@ -199,20 +207,22 @@ TEST(GuidedReachability, ProfilingLinesShowTheStepsSets) {
         {"[GR] leaf_img_out: ", "\\[GR\\] leaf_img_out: image: [0-9]+; image_size: [0-9]+; " + sizes + "sere: TRUE"},
         {"[GR] leaf_img_time: ", "\\[GR\\] leaf_img_time: all: " + t + "img_efc: 0; img_ifc: " + t + "frontier: " + t +
                                      "dag: " + t + "checking: " + t + "sere: TRUE"},
-        {"[GR] GRLeaf_Stuttering_Getting_Time: ", "\\[GR\\] GRLeaf_Stuttering_Getting_Time: Get_mono: " + t + "Entailments: [0-9]+"},
-        {"GRLeaf_GRNode_Building_Ifc_Time: ", "GRLeaf_GRNode_Building_Ifc_Time: All: " + t + "Split_Stuttering: " + t +
-                                                  "Bdd_Fsm_Ifc: " + t},
-        {"[GR] GRLeaf_GRNode_Building_Time: ", "\\[GR\\] GRLeaf_GRNode_Building_Time: All: " + t + "Sexp_Fsm_Efc: " + t +
-                                                   "Bdd_Fsm_Efc: " + t},
+        {"[GR] GRLeaf_Stuttering_Getting_Time: ",
+         "\\[GR\\] GRLeaf_Stuttering_Getting_Time: Get_mono: " + t + "Entailments: [0-9]+"},
+        {"GRLeaf_GRNode_Building_Ifc_Time: ",
+         "GRLeaf_GRNode_Building_Ifc_Time: All: " + t + "Split_Stuttering: " + t + "Bdd_Fsm_Ifc: " + t},
+        {"[GR] GRLeaf_GRNode_Building_Time: ",
+         "\\[GR\\] GRLeaf_GRNode_Building_Time: All: " + t + "Sexp_Fsm_Efc: " + t + "Bdd_Fsm_Efc: " + t},
         {"[GR] leaf_building_time: ", "\\[GR\\] leaf_building_time: all: " + t},
         {"[GR] computing leaf for sere ", "\\[GR\\] computing leaf for sere TRUE( \\.\\.\\.|: done)"}}},
       {"check_invar_guided -s \"{ {x < 3} }\"",
        {{"[GR] leaf_img_time: ", "\\[GR\\] leaf_img_time: all: " + t + "img_efc: " + t + "img_ifc: 0; frontier: " + t +
                                      "dag: " + t + "checking: " + t + "sere: x < 3"},
         {"[GR] completion_img_in: ", "\\[GR\\] completion_img_in: " + sizes + "step: [0-9]+"},
-        {"[GR] completion_img_out: ", "\\[GR\\] completion_img_out: img: [0-9]+; img_size: [0-9]+; " + sizes + "step: [0-9]+"},
-        {"[GR] completion_img_time: ", "\\[GR\\] completion_img_time: all: " + t + "img: " + t + "frontier: " + t + "dag: " +
-                                           t + "checking: " + t + "step: [0-9]+"}}},
+        {"[GR] completion_img_out: ",
+         "\\[GR\\] completion_img_out: img: [0-9]+; img_size: [0-9]+; " + sizes + "step: [0-9]+"},
+        {"[GR] completion_img_time: ", "\\[GR\\] completion_img_time: all: " + t + "img: " + t + "frontier: " + t +
+                                           "dag: " + t + "checking: " + t + "step: [0-9]+"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -277,14 +287,16 @@ TEST(GuidedReachability, TraceGraphPrintersNumberInVisitingOrder) {
   gr::GRDagNode_add_inbound(&c, &b);
   EXPECT_EQ(1, b.depth);
   EXPECT_EQ(2, c.depth);
-  EXPECT_EQ("[GR] printing inbounds for node 2\n\t\n"
-            "[GR] printing inbounds for node 3\n\t1 \n"
-            "[GR] printing inbounds for node 1\n\t2 \n",
-            printed(gr::GRDagNode_print_inbounds, &b));
-  EXPECT_EQ("[GR] printing outbounds for node 2\n\t1 \n"
-            "[GR] printing outbounds for node 3\n\t\n"
-            "[GR] printing outbounds for node 1\n\t3 \n",
-            printed(gr::GRDagNode_print_outbounds, &b));
+  EXPECT_EQ(
+      "[GR] printing inbounds for node 2\n\t\n"
+      "[GR] printing inbounds for node 3\n\t1 \n"
+      "[GR] printing inbounds for node 1\n\t2 \n",
+      printed(gr::GRDagNode_print_inbounds, &b));
+  EXPECT_EQ(
+      "[GR] printing outbounds for node 2\n\t1 \n"
+      "[GR] printing outbounds for node 3\n\t\n"
+      "[GR] printing outbounds for node 1\n\t3 \n",
+      printed(gr::GRDagNode_print_outbounds, &b));
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/node/node.h"
 #include "engines/core/sugar/PslPrint.h"
 #include "engines/core/sugar/SugarAutomaton.h"
 

@@ -11,8 +11,8 @@
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/NodeTypes.h"
-#include "checker/core/node/node.h"
 #include "engines/core/sugar/PslNormalize.h"
 #include "engines/core/sugar/PslPrint.h"
 #include "engines/core/sugar/SonfRewrite.h"

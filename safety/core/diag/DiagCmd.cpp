@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -26,8 +27,6 @@
 #include "safety/core/diag/diagInt.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int print_usage(PellumEnv* env, const char* text) {
   StreamMgr_print_error(streams_of(env), "%s", text);

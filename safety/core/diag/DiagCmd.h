@@ -2,7 +2,7 @@
 // commands.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers the group's commands.
 void Diag_Cmd_init(PellumEnv* env);

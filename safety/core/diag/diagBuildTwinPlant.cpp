@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/CompileStatus.h"
@@ -41,9 +42,6 @@ namespace {
 constexpr const char* kSource = "core/diag/diagBuildTwinPlant";
 constexpr const char* kTwinMain = "MODULE main VAR twin_L : twin; twin_R : twin;";
 constexpr int kLineBuffer = 65538;
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-MasterPrinter* printer_of(PellumEnv* env) { return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER); }
 
 // The top-level name of a variable the construction declares.
 Node* top_name(PellumEnv* env, const char* text) {

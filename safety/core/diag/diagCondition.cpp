@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/compileUtil.h"
@@ -24,9 +25,6 @@
 #include "safety/core/diag/diagInt.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-MasterPrinter* printer_of(PellumEnv* env) { return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER); }
 
 Node* top_name(PellumEnv* env, const char* text) {
   return NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), DOT, nullptr, Compile_make_atom(env, text));
@@ -51,8 +49,6 @@ void Diag_destroy_conditions(LinkedStack* conditions) {
 }
 
 Node* Diag_Condition_get_tle(const Diag_Condition* self) { return self->registered ? self->tle : nullptr; }
-
-int Diag_Condition_get_id(const Diag_Condition* self) { return self->id; }
 
 Node* get_monitor_name(PellumEnv* env, int id, int index, char side) {
   char text[96];

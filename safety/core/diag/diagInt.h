@@ -18,19 +18,19 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/AddHandle.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/node/Node.h"
 
-class PellumEnv;
 class NodeMgr;
 class Trace;
 struct TraceStepRecord;
 typedef TraceStepRecord* TraceStep;
 class TraceMgr;
-struct LinkedStack;
-struct NodeSeq;
+class LinkedStack;
+class NodeSeq;
 class Prop;
 
 inline constexpr const char* DIAG_ENV_PROGRESS = "ediagprog";
@@ -209,7 +209,6 @@ void diag_replace_next_assign(PellumEnv* env, Node* var, Node* rhs);
 Diag_Condition* Diag_Condition_create();
 void Diag_Condition_destroy(Diag_Condition* self);
 Node* Diag_Condition_get_tle(const Diag_Condition* self);
-int Diag_Condition_get_id(const Diag_Condition* self);
 void Diag_Condition_print(Diag_Condition* self, PellumEnv* env);
 int Diag_Condition_register(Diag_Condition* self, PellumEnv* env, bool synchronous, bool invariant,
                             double d);

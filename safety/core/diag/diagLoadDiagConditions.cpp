@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/CompileStatus.h"
@@ -31,8 +32,6 @@ namespace {
 
 constexpr const char* kSource = "core/diag/diagLoadDiagConditions";
 constexpr int kLineBuffer = 65538;
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 struct TagText {
   DiagLineTag tag;

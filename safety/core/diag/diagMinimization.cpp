@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr const char* kSource = "core/diag/diagMinimization";
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 // Recursions over the activation variables in their order, memoised per
 // (set, level). The memo holds a reference to each set it is keyed on, so

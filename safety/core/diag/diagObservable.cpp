@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/compileUtil.h"
@@ -28,8 +29,6 @@
 namespace {
 
 constexpr const char* kSource = "core/diag/diagObservable";
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // forward and backward, the critical pair as a trace, and the verdict.
 #include <cstdio>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/compileBuild.h"
@@ -22,8 +23,6 @@
 namespace {
 
 constexpr const char* kSource = "core/diag/diagVerification";
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 // The machine and the set operations the checks work with; every set is
 // held in a handle.

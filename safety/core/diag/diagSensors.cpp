@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/CompileStatus.h"
 #include "checker/core/compile/FlatHierarchy.h"
@@ -31,9 +32,6 @@
 #include "safety/core/diag/diagInt.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-DDMgr* dd_of(PellumEnv* env) { return PellumEnv_get<DDMgr>(env, ENV_DD_MGR); }
 
 Node* top_name(PellumEnv* env, const char* text) {
   return NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), DOT, nullptr, Compile_make_atom(env, text));

@@ -22,6 +22,7 @@
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/Wff.h"
+#include "safety/core/drosk/droskStore.h"
 #include "safety/core/synth/synthAutomaton.h"
 
 namespace {
@@ -30,7 +31,7 @@ constexpr const char* kSource = "core/drosk/drosk";
 
 DroskDataType* singleton(PellumEnv* env, const char* key, unsigned kind, const char* name) {
   if (PellumEnv_has_value(env, key)) return static_cast<DroskDataType*>(PellumEnv_get_value(env, key));
-  auto* t = new DroskDataType();
+  auto* t = drosk_make<DroskDataType>();
   t->kind = kind;
   t->name = name;
   PellumEnv_set_value(env, key, t);
@@ -132,7 +133,7 @@ DroskDataType* drosk_datatype_get_clock(PellumEnv* env) {
 }
 
 DroskDataType* drosk_datatype_create_enum(const SynthList<std::string>& values) {
-  auto* t = new DroskDataType();
+  auto* t = drosk_make<DroskDataType>();
   t->kind = DROSK_ENUM;
   t->values = values;
   t->name = "enum(";
@@ -143,7 +144,7 @@ DroskDataType* drosk_datatype_create_enum(const SynthList<std::string>& values) 
 
 DroskFeature* drosk_feature_create(const char* name, int kind, DroskDataType* type, const char* default_value,
                                    bool alarm) {
-  auto* f = new DroskFeature();
+  auto* f = drosk_make<DroskFeature>();
   f->name = name;
   f->kind = kind;
   f->type = type;
@@ -154,7 +155,7 @@ DroskFeature* drosk_feature_create(const char* name, int kind, DroskDataType* ty
 }
 
 DroskComponentType* drosk_component_type_create(const char* name, const char* category, bool fdir) {
-  auto* t = new DroskComponentType();
+  auto* t = drosk_make<DroskComponentType>();
   t->name = name;
   t->category = category;
   t->fdir = fdir;
@@ -181,7 +182,7 @@ bool drosk_component_type_has_feature(DroskComponentType* type, const char* name
 }
 
 DroskComponentImp* drosk_component_imp_create(DroskComponentType* type, const char* name) {
-  auto* i = new DroskComponentImp();
+  auto* i = drosk_make<DroskComponentImp>();
   i->type = type;
   i->name = name;
   return i;
@@ -205,7 +206,7 @@ bool drosk_component_imp_add_data_subcomponent(DroskComponentImp* imp, const cha
 bool drosk_component_imp_add_connection(DroskComponentImp* imp, int kind, const char* source_sub,
                                         const char* source_port, const char* target_sub, const char* target_port,
                                         bool passive) {
-  auto* c = new DroskConnection();
+  auto* c = drosk_make<DroskConnection>();
   c->kind = kind;
   if (source_sub != nullptr) c->source_sub = source_sub;
   c->source_port = source_port;
@@ -218,7 +219,7 @@ bool drosk_component_imp_add_connection(DroskComponentImp* imp, int kind, const 
 
 bool drosk_component_imp_add_flow(DroskComponentImp* imp, const char* target, const std::string& expr,
                                   const SynthList<std::string>* modes) {
-  auto* f = new DroskFlow();
+  auto* f = drosk_make<DroskFlow>();
   f->target = target;
   f->expr = expr;
   if (modes != nullptr) f->modes = *modes;
@@ -228,7 +229,7 @@ bool drosk_component_imp_add_flow(DroskComponentImp* imp, const char* target, co
 
 namespace {
 bool add_mode(DroskComponentImp* imp, const char* name, int kind) {
-  auto* m = new DroskMode();
+  auto* m = drosk_make<DroskMode>();
   m->name = name;
   m->kind = kind;
   synth_push(imp->modes, m);
@@ -266,7 +267,7 @@ void drosk_component_imp_set_mode_invariant(DroskComponentImp* imp, const char* 
 
 DroskTransition* drosk_transition_create(const char* source, const char* event, const char* guard,
                                          const char* effect, const char* target) {
-  auto* t = new DroskTransition();
+  auto* t = drosk_make<DroskTransition>();
   t->source = source;
   if (event != nullptr) t->event = event;
   if (guard != nullptr) t->guard = guard;

@@ -6,7 +6,8 @@
 //
 // Every list is a stack: an element added goes in front and every walk
 // (printing included) runs newest first, so Drosk text lists elements in the
-// reverse order of their addition. Objects live until the program ends.
+// reverse order of their addition. Objects live until the program ends:
+// the store of droskStore.h owns them.
 #pragma once
 
 #include <cstdio>
@@ -14,9 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "safety/core/synth/synth.h"
 
-class PellumEnv;
 class SynthAutomaton;
 struct Node;
 

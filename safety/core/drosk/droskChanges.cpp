@@ -9,6 +9,7 @@
 #include "checker/core/hrc/HrcNode.h"
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "safety/core/drosk/droskStore.h"
 #include "safety/core/synth/specfiles/SpecFiles.h"
 #include "safety/core/synth/synth.h"
 
@@ -75,10 +76,10 @@ std::pair<std::string, std::string> port_names(PellumEnv* env, const SpecText& n
 
 }  // namespace
 
-DroskChangeList* drosk_changes_create() { return new DroskChangeList(); }
+DroskChangeList* drosk_changes_create() { return drosk_make<DroskChangeList>(); }
 
 void drosk_changes_add(DroskChangeList* list, DroskComponentImp* imp) {
-  auto* change = new DroskChange();
+  auto* change = drosk_make<DroskChange>();
   change->imp = imp;
   synth_push(list->changes, change);
 }

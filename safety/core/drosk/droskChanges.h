@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <string>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "safety/core/drosk/drosk.h"
 
-class PellumEnv;
 struct SpecHolder;
 
 struct DroskChange {

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -23,14 +24,13 @@
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
 #include "safety/core/fault_ext/FeCheck.h"
 #include "safety/core/fault_ext/FeExtend.h"
 #include "safety/core/fault_ext/FeMaps.h"
 #include "safety/core/fault_ext/FeXml.h"
 
 namespace {
-
-StreamMgr *streams_of(PellumEnv *env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 void print_lines(PellumEnv *env, std::initializer_list<const char *> lines) {
   for (const char *line : lines)
@@ -165,7 +165,7 @@ int CommandFeLoadDoc(PellumEnv *env, int argc, const char **argv) {
   if (check_flattening(env) != 0)
     return 1;
   // A file that cannot be read is not a parse error of its contents.
-  if (std::FILE *probe = std::fopen(input.c_str(), "r"); probe != nullptr) {
+  if (std::FILE *probe = Utils_open_input_file(input.c_str(), "r"); probe != nullptr) {
     std::fclose(probe);
   } else {
     StreamMgr_print_error(streams, "Cannot open file '%s': %s\n", input.c_str(), std::strerror(errno));
@@ -257,11 +257,10 @@ int CommandFeExtendModule(PellumEnv *env, int argc, const char **argv) {
   }
   // Checked before anything is generated, so that a document the extension
   // cannot express leaves the hierarchy as it was.
-  const std::string invalid = fe_first_invalid_name(env, maps);
-  if (!invalid.empty()) {
-    StreamMgr_print_error(
-        streams, "The name '%s' of the fault-extension document is not a valid identifier.\n",
-        invalid.c_str());
+  const std::optional<std::string> invalid = fe_first_invalid_name(env, maps);
+  if (invalid.has_value()) {
+    StreamMgr_print_error(streams, "The name '%s' of the fault-extension document is not a valid identifier.\n",
+                          invalid->c_str());
     return 1;
   }
   NodeAnonymizerBase *anonymizer = nullptr;

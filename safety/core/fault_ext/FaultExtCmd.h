@@ -2,7 +2,8 @@
 // fe_extend_module.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
 class FeCheckResult;
 
 // Registers the three commands.

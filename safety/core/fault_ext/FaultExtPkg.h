@@ -1,7 +1,7 @@
 // Life cycle of the FaultExt package of the safety layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void FaultExt_Pkg_init(PellumEnv *env);
 void FaultExt_Pkg_quit(PellumEnv *env);

@@ -10,12 +10,13 @@
 // extensions, transitions, events and causes, innermost first.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <libxml/tree.h>
 
 #include <string>
 #include <vector>
 
-class PellumEnv;
 class OStream;
 class HrcNode;
 class FeMaps;

@@ -3,7 +3,9 @@
 // and affected symbols, transitions, triggers and guards, event bindings and
 // common causes. Every finding is an issue; nothing stops the checks.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -156,14 +158,45 @@ public:
   void run() {
     for (string_ptr module : maps_->module_names)
       for (auto &fm : maps_->components[module]->fault_models)
-        for (FeFaultMode &m : fm->modes)
+        for (FeFaultMode &m : fm->modes) {
           check_probability(m.element, "In Fault Mode '%s' invalid probability value '%s'");
+          check_mode_names(m);
+        }
     for (string_ptr module : maps_->module_names)
       check_component(*maps_->components[module]);
     for (string_ptr name : maps_->cause_names)
       check_cause(*maps_->causes[name]);
     for (string_ptr name : maps_->cause_names)
       check_overlaps(*maps_->causes[name]);
+  }
+
+  // The reads and writes names of a fault mode's outputs and inputs become
+  // parameters of the generated modules: each must be an identifier.
+  void check_mode_names(const FeFaultMode &m) {
+    auto check = [&](xmlNodePtr element, const char *attribute, const char *what, const char *subject) {
+      if (!FeXml_has_prop(element, attribute)) return;
+      const std::string name = FeXml_get_prop(element, attribute);
+      if (is_identifier(name)) return;
+      fe_check_create_issue(result_, 13, element, "In Fault Mode '%s' the %s name '%s' of %s '%s' is not an identifier",
+                            S(m.name).c_str(), attribute, name.c_str(), what, FeXml_get_prop(element, subject).c_str());
+    };
+    for (xmlNodePtr out : FeXml_path(m.element, {"effects_model", "values", "output"})) {
+      check(out, "reads", "output", "binds");
+      check(out, "writes", "output", "binds");
+    }
+    for (xmlNodePtr in : FeXml_path(m.element, {"effects_model", "values", "input"}))
+      check(in, "reads", "input", "value");
+    for (xmlNodePtr in : FeXml_path(m.element, {"local_dynamics_model", "values", "input"}))
+      check(in, "reads", "input", "value");
+  }
+
+  // A plain SMV identifier: a letter or "_", then letters, digits and the
+  // characters "_", "$", "#", "-".
+  static bool is_identifier(const std::string &text) {
+    if (text.empty() || !(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_')) return false;
+    for (char c : text)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && std::strchr("_$#-", c) == nullptr) return false;
+    return true;
   }
 
   void check_probability(xmlNodePtr element, const char *fmt) {
@@ -173,7 +206,8 @@ public:
     errno = 0;
     char *end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
-    if (errno == ERANGE || *end != '\0' || v < 0.0 || v > 1.0)
+    // NaN ("nan") compares false with both bounds: it is refused by name.
+    if (errno == ERANGE || *end != '\0' || std::isnan(v) || v < 0.0 || v > 1.0)
       fe_check_create_issue(result_, 15, element, fmt, FeXml_get_prop(element, "name").c_str(),
                             text.c_str());
   }

@@ -100,6 +100,17 @@ std::string trigger_or_no_event(const Transition &t) {
   return t.trigger.empty() || t.trigger == "TRUE" ? "NoEvent" : t.trigger;
 }
 
+// A transition that no event triggers (no trigger, or TRUE) is enabled
+// whenever no event happens: taking it at the first step it is enabled would
+// force the fault on every path. Such a transition may be taken: the mode
+// either moves to its target or does what the transitions tested after it
+// allow, staying put included.
+bool untriggered(const Transition &t) { return t.trigger.empty() || t.trigger == "TRUE"; }
+
+std::string may_take(const std::string &enabled, const std::string &to, const std::string &otherwise) {
+  return "(" + enabled + " & next(mode) = " + to + ") | " + fe_paren(otherwise);
+}
+
 // Raw SMV declarations added to a module. 0 added, 1 not parsed (the parser
 // reports its errors).
 int add_raw_code(PellumEnv *env, HrcNode *module, const std::string &text) {
@@ -383,7 +394,8 @@ private:
       std::string V = "mode = " + tr.from + " & " + fe_paren(trigger_or_no_event(tr));
       if (!tr.guard.empty())
         V += " & " + fe_paren(tr.guard);
-      D = "case " + V + " : next(mode) = " + tr.to + "; TRUE : " + D + "; esac";
+      D = untriggered(tr) ? may_take(V, tr.to, D)
+                          : "case " + V + " : next(mode) = " + tr.to + "; TRUE : " + D + "; esac";
       note(tr.to);
       condition[tr.to] =
           condition[tr.to].empty() ? fe_paren(V) : condition[tr.to] + " & " + fe_paren(V);
@@ -395,7 +407,8 @@ private:
         const Transition tr = read_transition(g_, fm_, S(m.name), t);
         const std::string V =
             "mode = " + tr.from + " & " + S(m.name) + ".trans_trig_guard_#" + std::to_string(n++);
-        D = "case " + V + " : next(mode) = " + tr.to + "; TRUE : " + D + "; esac";
+        D = untriggered(tr) ? may_take(V, tr.to, D)
+                            : "case " + V + " : next(mode) = " + tr.to + "; TRUE : " + D + "; esac";
         note(tr.to);
         condition[tr.to] =
             condition[tr.to].empty() ? fe_paren(V) : condition[tr.to] + " | " + fe_paren(V);
@@ -535,7 +548,7 @@ FePredicates fe_extend_nominal_components(PellumEnv *env, HrcNode *root, FeMaps 
   return result;
 }
 
-std::string fe_first_invalid_name(PellumEnv *env, FeMaps *maps) {
+std::optional<std::string> fe_first_invalid_name(PellumEnv *env, FeMaps *maps) {
   auto bad = [&](const std::string &name) {
     Node *id = fe_parse_name(env, name);
     return id == nullptr || node_get_type(id) != ATOM;
@@ -572,5 +585,5 @@ std::string fe_first_invalid_name(PellumEnv *env, FeMaps *maps) {
   for (string_ptr cause : maps->cause_names)
     if (bad_s(cause))
       return S(cause);
-  return "";
+  return std::nullopt;
 }

@@ -13,15 +13,16 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "safety/core/fault_ext/FeMaps.h"
 #include "safety/core/fault_ext/FeNames.h"
 
-class PellumEnv;
 class HrcNode;
 class NodeAnonymizerBase;
 struct Node;
@@ -53,10 +54,10 @@ using FePredicateCauses = std::map<std::string, std::set<string_ptr>>;
 using FePredicates = std::vector<FeFaultModePredicate *>;
 
 // The first name of the document that cannot stand in a generated identifier
-// (an SMV keyword such as A or X, or not an identifier at all), or "" when
-// every one can: fault models, fault modes, events, reads and writes names
-// and causes are checked before the hierarchy is changed.
-std::string fe_first_invalid_name(PellumEnv *env, FeMaps *maps);
+// (an SMV keyword such as A or X, the empty text, or not an identifier at
+// all), or none when every one can: fault models, fault modes, events, reads
+// and writes names and causes are checked before the hierarchy is changed.
+std::optional<std::string> fe_first_invalid_name(PellumEnv *env, FeMaps *maps);
 void fe_free_predicates(FePredicates &predicates);
 
 FePredicates fe_extend_nominal_components(PellumEnv *env, HrcNode *root, FeMaps *maps,

@@ -4,9 +4,10 @@
 // parse is an internal error of the extension).
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <string>
 
-class PellumEnv;
 class HrcNode;
 class NodeMgr;
 struct Node;

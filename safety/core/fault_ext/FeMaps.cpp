@@ -21,6 +21,14 @@
 
 namespace {
 
+// The probability text of a fault mode or a common cause: "0" when the
+// attribute is absent or empty (both mean 0), so that the task file written
+// from the document holds a number.
+std::string probability_text(xmlNodePtr element) {
+  const std::string text = FeXml_has_prop(element, "probability") ? FeXml_get_prop(element, "probability") : "";
+  return text.empty() ? "0" : text;
+}
+
 class Loader {
 public:
   Loader(FeMaps *maps, bool verbose) : maps_(maps), verbose_(verbose) {}
@@ -76,8 +84,7 @@ private:
       FeFaultMode m;
       m.element = mode;
       m.name = prop(mode, "name");
-      m.probability =
-          FeXml_has_prop(mode, "probability") ? FeXml_get_prop(mode, "probability") : "0";
+      m.probability = probability_text(mode);
       for (xmlNodePtr out : FeXml_path(mode, {"effects_model", "values", "output"})) {
         string_ptr binds = prop(out, "binds");
         FeEffect *&effect = effects[binds];
@@ -183,8 +190,7 @@ private:
     auto cause = std::make_unique<FeCommonCause>();
     cause->element = element;
     cause->name = prop(element, "name");
-    cause->probability =
-        FeXml_has_prop(element, "probability") ? FeXml_get_prop(element, "probability") : "0";
+    cause->probability = probability_text(element);
     for (xmlNodePtr ccm : FeXml_path(element, {"cc_module"})) {
       FeCcModule module;
       module.element = ccm;

@@ -27,9 +27,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/UStringMgr.h"
 
-class PellumEnv;
 class HrcNode;
 class StreamMgr;
 class OStream;

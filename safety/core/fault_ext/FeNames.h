@@ -6,10 +6,11 @@
 // texts are normalised (hash-consed) so that equal texts give equal nodes.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <string>
 #include <vector>
 
-class PellumEnv;
 class HrcNode;
 class NodeAnonymizerBase;
 struct Node;

@@ -31,9 +31,12 @@ xmlDocPtr FeXml_parse_file(const char *file, std::string *refusal) {
   // Internal entities substituted, external ones refused; no network; no
   // messages on stderr.
   SafeXmlGuard guard;
-  xmlDocPtr doc = SafeXml_read_file(file);
-  if (guard.refused() && refusal != nullptr)
+  std::string why;
+  xmlDocPtr doc = SafeXml_read_file(file, &why);
+  if (refusal != nullptr && guard.refused())
     *refusal = guard.refusal();
+  else if (refusal != nullptr && doc == nullptr)
+    *refusal = why;
   return doc;
 }
 

@@ -5,6 +5,7 @@
 // write the synthesis results back in the front end's formats.
 #include "safety/core/plenix/PlenixCmd.h"
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -16,8 +17,6 @@
 #include "safety/core/plenix/plenix.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int usage(PellumEnv* env, const char* text, const char* command) {
   StreamMgr_print_error(streams_of(env), text, command);

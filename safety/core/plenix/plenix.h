@@ -8,12 +8,12 @@
 #include <map>
 #include <string>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "safety/core/drosk/drosk.h"
 #include "safety/core/synth/specfiles/SpecFiles.h"
 #include "safety/core/synth/specfiles/SpecResults.h"
 #include "safety/core/synth/synth.h"
 
-class PellumEnv;
 struct FDIRConf;
 
 inline constexpr const char* ENV_PLENIX_DROSK_ACCESSIBLES = "ENV_PLENIX_DROSK_ACCESSIBLES";

@@ -5,6 +5,7 @@
 // recoveries were planned, under which Drosk names) and the statistics.
 #include <memory>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -18,6 +19,7 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "safety/core/drosk/droskChanges.h"
+#include "safety/core/drosk/droskStore.h"
 #include "safety/core/plenix/IOUtil.h"
 #include "safety/core/plenix/plenix.h"
 #include "safety/core/synth/FDIRConf.h"
@@ -26,8 +28,6 @@
 namespace {
 
 constexpr const char* kSource = "core/plenix/plenix";
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 std::string underscored(std::string s) {
   for (char& c : s) {
@@ -75,7 +75,7 @@ int modes_of(DroskComponentImp* imp) { return drosk_component_imp_get_modes_coun
 }  // namespace
 
 SynthList<DroskFeature*>* plenix_accessibles_create(PellumEnv* env, const PlenixSpecification* spec) {
-  auto* ports = new SynthList<DroskFeature*>();
+  auto* ports = drosk_make<SynthList<DroskFeature*>>();
   if (spec == nullptr || spec->task == nullptr) return ports;
   for (const SpecText& obs : spec->task->observables) {
     const std::string name = underscored(drosk_name_from_smv(env, obs.value_or(""), false));
@@ -274,10 +274,10 @@ DroskComponentImp* plenix_build_fdir_component(PellumEnv* env, SynthFdir* fdir, 
       connect(imp, 0, "fd", "K" + name, "fdirconf", name);
     }
   }
-  auto* pending = new SynthList<DroskConnection*>();
+  auto* pending = drosk_make<SynthList<DroskConnection*>>();
   PellumEnv_set_value(env, ENV_DROSK_PENDING_CHANGES, pending);
   auto pend = [&](int kind, const char* from_sub, const std::string& from, const char* to_sub, const std::string& to) {
-    auto* p = new DroskConnection();
+    auto* p = drosk_make<DroskConnection>();
     p->kind = kind;
     p->source_sub = from_sub != nullptr ? from_sub : "";
     p->source_port = from;

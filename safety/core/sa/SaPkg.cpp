@@ -13,6 +13,7 @@
 #include "checker/core/bmc/BmcSetup.h"
 #include "checker/core/cinit/Cmdline.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/compileBuild.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/BaseEnc.h"
@@ -248,6 +249,11 @@ int Sa_prepare_analysis(PellumEnv* env, int kind, bool forced, bool history, boo
   }
   Sa_install_loaded_task(env);
   return 0;
+}
+
+void sa_report_unwind(PellumEnv* env, const char* internal_error) {
+  if (Cmd_interrupt_pending()) return;
+  StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER), "%s", internal_error);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,9 +3,10 @@
 // runs before it computes.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstddef>
 
-class PellumEnv;
 class OptsHandler;
 
 // Registers the safety-analysis options (once per options handler).
@@ -56,6 +57,10 @@ enum SaEngineKind { SA_ENGINE_BDD = 0, SA_ENGINE_BMC = 1, SA_ENGINE_SMT = 2, SA_
 // Checks the model for the engine kind, loads the task file of the active
 // mode and installs it for the analyses; 0 when the analysis may run.
 int Sa_prepare_analysis(PellumEnv* env, int kind, bool forced, bool history, bool future, bool guess);
+// What a command prints when its analysis unwound to its catch point: the
+// command's internal-error text, unless an interrupt ended the analysis
+// (the interrupt has said so itself).
+void sa_report_unwind(PellumEnv* env, const char* internal_error);
 
 // The package's small integer sort and its comparators.
 using SaIntCompare = long (*)(long a, long b, void* arg);

@@ -8,10 +8,10 @@
 // the active mode is installed with Sa_set_task and read with Sa_get_task.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <string>
 #include <vector>
-
-class PellumEnv;
 
 class SaTask {
  public:

@@ -1,7 +1,8 @@
 // The loaded Tressel and Ferlan task records seen through SaTask.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
 class SaTask;
 
 // Installs (or refreshes) the task of the active mode as the analyses' task;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -26,7 +27,7 @@
 #include "checker/core/fsm/FsmBuilder.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/Prop_Rewriter.h"
@@ -39,6 +40,7 @@
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/fmea/fmeaOrder.h"
 #include "safety/core/sa/ft/FaultTree.h"
+#include "safety/core/sa/saEventOrder.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saFaultTree.h"
 #include "safety/core/sa/saPrimes.h"
@@ -46,8 +48,6 @@
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 void step(PellumEnv* env, const char* text) {
   StreamMgr_print_output(streams_of(env), "%s", text);
@@ -269,6 +269,7 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
   if (out_cut_union != nullptr) *out_cut_union = nullptr;
   EngineInput in(env, prop, true);
   if (!sa_check_boolean_event(env, in.tle)) return 1;
+  sa_order_variables_by_event(in.enc, in.tle);
   DDMgr* dd = in.dd;
   StreamMgr* streams = streams_of(env);
   NodeSeq* vars = nullptr;
@@ -284,17 +285,22 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
 
   const std::vector<unsigned> bits = sa_cube_indices(dd, fcube.get());
   const double n_configs = bdd_count_minterm(dd, f.get(), static_cast<int>(bits.size()));
-  std::vector<SaLiteralList*> table;
+  SaLiteralTable table;
   SaStatistics stats(kSaMaxOrder + 3, 0);
   int result = 0;
   if (n_configs < 10000) {
-    table.assign(static_cast<std::size_t>(n_configs) + 1, nullptr);
+    table.resize(static_cast<std::size_t>(n_configs) + 1);
     if (n_configs > 1000) {
       StreamMgr_print_output(streams, "\nSkipping intermediate print of minterms\n\n");
     } else {
-      result =
-          show_failure_states(env, prop, in.tle, f.get(), bits, vars, "\n***************  CUT SETS  *************\n",
-                              out, 0, prefix, false, nullptr, nullptr);
+      result = show_failure_states(env, {.prop = prop,
+                                         .prop_expr = in.tle,
+                                         .cutsets = f.get(),
+                                         .bits = &bits,
+                                         .vars = vars,
+                                         .title = "\n***************  CUT SETS  *************\n",
+                                         .out = out,
+                                         .prefix = prefix});
     }
   }
   BddHandle mcs(dd, nullptr);
@@ -315,9 +321,18 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
     mcs.reset(mcs_ptr);
     closure.reset(closure_ptr);
     done(env);
-    result = show_failure_states(env, prop, in.tle, mcs.get(), bits, vars,
-                                 "\n***************  MINIMAL CUT SETS  *************\n", out, traces ? 1 : 0, prefix,
-                                 ordering, table.empty() ? nullptr : &table, &stats);
+    result = show_failure_states(env, {.prop = prop,
+                                       .prop_expr = in.tle,
+                                       .cutsets = mcs.get(),
+                                       .bits = &bits,
+                                       .vars = vars,
+                                       .title = "\n***************  MINIMAL CUT SETS  *************\n",
+                                       .out = out,
+                                       .trace = traces ? SaTraceKind::kBddCheck : SaTraceKind::kNone,
+                                       .prefix = prefix,
+                                       .collect = ordering,
+                                       .table = table.empty() ? nullptr : &table,
+                                       .stats = &stats});
   }
   fcube.reset(nullptr);
   f.reset(nullptr);
@@ -332,8 +347,10 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
       if (ordering && !ft_is_true_tree(tree) && !ft_is_false_tree(tree)) {
         int cfg = 0, gates = 0;
         std::vector<FaultTree*> slots(static_cast<std::size_t>(m) + 1, nullptr);
-        result = compute_orderings(env, in.fsm, in.tle, table.empty() ? nullptr : &table, m, tree, &slots,
-                                   &cfg, &gates);
+        std::vector<SaLiteralList*> lists;
+        for (const auto& l : table) lists.push_back(l.get());
+        result =
+            compute_orderings(env, in.fsm, in.tle, table.empty() ? nullptr : &lists, m, tree, &slots, &cfg, &gates);
         if (result == 0) {
           FtList* kids = ft_list_create();
           for (int i = 0; i < m; ++i) ft_list_append(slots[static_cast<std::size_t>(i)], kids);
@@ -350,7 +367,6 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
       if (out_tree != nullptr) *out_tree = tree;
     }
   }
-  for (SaLiteralList* l : table) delete l;
   NodeSeq_destroy(vars);
   return result;
 }

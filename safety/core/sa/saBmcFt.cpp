@@ -4,6 +4,7 @@
 #include "safety/core/sa/saBmcFt.h"
 
 #include <cassert>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,11 +15,13 @@
 #include "checker/core/bmc/bmcModel.h"
 #include "checker/core/bmc/bmcTableau.h"
 #include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/mc/mc.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/sat/SatIncSolver.h"
@@ -38,7 +41,6 @@
 
 namespace {
 
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 OStream* out_of(PellumEnv* env) { return StreamMgr_get_output_ostream(streams_of(env)); }
 
 // The machine, encoding and language of the search.
@@ -115,6 +117,14 @@ bool solve(const Search& s, SatSolver* solver, int k) {
   Bmc_Utils_solver_failure(s.env(), result, "find_mcs_bmc");
 }
 
+// Solves with no preferred variables; true when satisfiable.
+bool solve_plain(const Search& s, SatSolver* solver) {
+  const int result = SatSolver_solve_all_groups(solver);
+  if (result == SAT_RESULT_SATISFIABLE) return true;
+  if (result == SAT_RESULT_UNSATISFIABLE) return false;
+  Bmc_Utils_solver_failure(s.env(), result, "find_mcs_bmc");
+}
+
 // The path found: the search property is false, and its counterexample is
 // registered (and printed with counter_examples).
 Trace* counterexample(const Search& s, SatSolver* solver, be_ptr problem, int k) {
@@ -136,219 +146,75 @@ Trace* counterexample(const Search& s, SatSolver* solver, be_ptr problem, int k)
   return trace;
 }
 
-// One bound on a fresh solver: the path, or null.
-Trace* find_mcs_bmc(const Search& s, int k, int l) {
-  PellumEnv* env = s.env();
-  int h = 0;
-  std::string loop_text;
-  if (!announce(env, k, l, &h, &loop_text)) return nullptr;
-  // The cut set is read from the model, also with counter_examples off: the
-  // inlined equalities stay, or the variables they define (the failure
-  // variables among them) would take no value.
-  be_ptr problem = Bmc_Utils_apply_inlining(s.mgr, Bmc_Gen_LtlBoundedProblem(s.fsm, s.run.target_formula(), k, h));
-  SatSolver* solver = Sat_create_solver(env, get_sat_solver(env));
-  if (solver == nullptr) {
-    StreamMgr_print_error(streams_of(env), "Non-incremental sat solver '%s' is not available.\n", get_sat_solver(env));
-    ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s", "");
-  }
-  const ScopeExit release_solver([solver] { SatSolver_destroy(solver); });
-  BeCnf* cnf = Be_convert_to_cnf(s.mgr, problem, 1);
-  SatSolver_add(solver, cnf, SatSolver_get_permanent_group(solver));
-  SatSolver_set_polarity(solver, cnf, 1, SatSolver_get_permanent_group(solver));
-  BeCnf_destroy(cnf);
-  if (solve(s, solver, k)) return counterexample(s, solver, problem, k);
-  print_no_mcs(s, k, l, loop_text);
-  return nullptr;
-}
-
-// The incremental solver: the initial states and the transitions up to the
-// last bound stay; each search adds the target of its bound in a group of
-// its own.
-struct IncState {
-  SatIncSolver* solver = nullptr;
-  be_ptr init = nullptr;
-  int unrolled = 0;
-};
-
-Trace* find_mcs_bmc_inc(const Search& s, IncState* inc, int k, int l) {
-  PellumEnv* env = s.env();
-  int h = 0;
-  std::string loop_text;
-  if (!announce(env, k, l, &h, &loop_text)) return nullptr;
-  SatSolver* solver = inc->solver;
-  if (inc->unrolled < k) {
-    // Pieces asserted apart keep their inlined equalities (assert_in_group).
-    Bmc_Utils_assert_in_group(solver, SatSolver_get_permanent_group(solver),
-                              Bmc_Model_GetUnrolling(s.fsm, inc->unrolled, k), s.enc);
-    inc->unrolled = k;
-  }
-  be_ptr tableau = Bmc_Tableau_GetLtl(s.fsm, s.run.target_formula(), k, h);
-  const SatSolverGroup group = SatIncSolver_create_group(inc->solver);
-  Bmc_Utils_assert_in_group(solver, group, tableau, s.enc);
-  Trace* trace = nullptr;
-  if (solve(s, solver, k)) {
-    trace = counterexample(s, solver, Be_and(s.mgr, inc->init, tableau), k);
-  } else {
-    print_no_mcs(s, k, l, loop_text);
-  }
-  SatIncSolver_destroy_group(inc->solver, group);
-  return trace;
-}
-
-template <class Step>
-int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool incremental, Step&& step_fn,
-               FaultTree** out_tree, bdd_ptr* out_bdd) {
-  bool ok = true;
-  SaBoundedFt run(env, prop, FSM_TYPE_BE, options, &ok);
-  if (!ok) return 1;
-  if (NodeSeq_is_empty(run.failure_vars())) {
-    StreamMgr_print_error(streams_of(env), "\nWarning: no failure variables in current model\n");
-  }
-  Search s(run);
-  IncState inc;
-  const ScopeExit release_solver([&inc] {
-    if (inc.solver != nullptr) SatSolver_destroy(inc.solver);
-  });
-  if (incremental) {
-    inc.solver = Sat_create_inc_solver(env, get_sat_solver(env));
-    if (inc.solver == nullptr) {
-      StreamMgr_print_error(streams_of(env), "Incremental sat solver '%s' is not available.\n", get_sat_solver(env));
-      return 1;
-    }
-    inc.init = Bmc_Model_GetInitAtTime0(s.fsm);
-    Bmc_Utils_assert_in_group(inc.solver, SatSolver_get_permanent_group(inc.solver), inc.init, s.enc);
-    // A search per cut set: no preprocessing of the whole clause set before
-    // each one.
-    SatSolver_stop_preprocessing(inc.solver);
-  }
-  for (int b = 0; b <= options.bound;) {
-    Trace* trace = step_fn(s, &inc, b);
-    if (trace != nullptr) {
-      if (!run.take_trace(trace)) break;
-      continue;
-    }
-    if (++b > options.bound) run.print_exhausted();
-  }
-  return run.finish(5, out_tree, out_bdd);
-}
-
-// The incremental simple-path engine: the unrolling and the initial states
-// are permanent; the search of a bound puts "the target holds at some step
-// up to k" in a group of its own. The completeness check asks for a path
-// of k + 1 distinct states from the initial ones that avoids the target
-// before its last step: when none exists, every target state is reachable
-// within k - 1 steps, where the search found nothing more, and the run ends
-// with the search property proved. The check of bound k comes after the
-// search of bound k - 1 found no path with every cut set blocked, so no path
-// meets the target before step k: that part of the check holds by itself
-// and is not encoded again with every cut set (only the event's negation is
-// asserted at those steps while no cut set is known).
-class SbmcSearch {
+// The target of a bound, "the event holds at some step up to k outside
+// every cut set found", through one selector variable per step: the
+// selector of step i implies the event at i and the negation of every cut
+// set found at i. Each cut set is blocked once per step, when it is found
+// or when the step comes, so the target is never encoded again with the
+// whole list of cut sets; a search of bound k asks for one of the first
+// k + 1 selectors. The implications go to the solver's permanent group.
+class StepSelectors {
  public:
-  SbmcSearch(Search& s, SatIncSolver* solver) : s_(s), solver_(solver) {
-    Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_), Bmc_Model_GetInitAtTime0(s_.fsm),
-                              s_.enc);
-    // A search per cut set, each adding a few clauses: preprocessing the
-    // whole clause set before each one costs more than it saves.
-    SatSolver_stop_preprocessing(solver_);
-    state_vars_ = Bmc_Utils_get_all_state_be_vars(s_.enc);
-  }
+  StepSelectors(const Search& s, SatSolver* solver) : s_(s), solver_(solver) {}
 
-  // One bound: the path, or null; *terminated when the check proved that no
-  // further path exists.
-  Trace* step(int k, bool completeness, bool* terminated) {
-    PellumEnv* env = s_.env();
-    if (opt_verbose_level_above(env, 0)) {
-      Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "\nGenerating problem with bound %d, all possible loopbacks...\n",
-                 k);
-    }
-    if (unrolled_ < k) {
-      Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_),
-                                Bmc_Model_GetUnrolling(s_.fsm, unrolled_, k), s_.enc);
-      unrolled_ = k;
-    }
-    if (completeness && proves_completion(k)) {
-      OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
-      header_line("  is true\n");
-      Prop_set_status(s_.run.search(), Prop_True);
-      StreamMgr_flush_streams(streams_of(env));
-      *terminated = true;
-      return nullptr;
-    }
-    // "The target holds at some step up to k": one of the steps' selectors,
-    // in a group kept for every search of the bound (the cut sets found in
-    // between are blocked by permanent clauses).
-    select_up_to(k);
-    if (bound_group_ == 0) {
-      std::vector<int> clause(selectors_.begin(), selectors_.begin() + k + 1);
-      clause.push_back(0);
-      bound_group_ = SatIncSolver_create_group(solver_);
-      SatSolver_add_clauses(solver_, clause.data(), clause.size(), bound_group_);
-    }
-    if (solve(s_, solver_, k)) {
-      OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
-      return counterexample(s_, solver_, Be_true(s_.mgr), k);
-    }
-    print_no_mcs(s_, k, Bmc_Utils_GetAllLoopbacks(), "");
-    searched_ = k;
-    SatIncSolver_destroy_group(solver_, bound_group_);
-    bound_group_ = 0;
-    return nullptr;
-  }
-
- private:
-  void header_line(const char* verdict) {
-    PellumEnv* env = s_.env();
-    OStream_printf(out_of(env), "-- ");
-    Mc_print_specification_header(out_of(env), s_.run.search(), get_prop_print_method(env));
-    OStream_printf(out_of(env), "%s", verdict);
-  }
-
-  // The selector of step i implies the target at i: the event, and the
-  // negation of every cut set found (each blocked once per step, when it is
-  // found or when the step comes, not re-encoded with the whole target on
-  // every search).
-  void select_up_to(int k) {
-    auto implied = [&](int selector, Node* condition, int step) {
-      be_ptr f = Bmc_Utils_apply_inlining(
-          s_.mgr, BeEnc_untimed_expr_to_timed(s_.enc, Bmc_Conv_BexprToBe(s_.enc, condition), step));
-      if (Be_is_true(s_.mgr, f)) return;
-      std::vector<int> clause{-selector};
-      BeCnf* cnf = nullptr;
-      if (!Be_is_false(s_.mgr, f)) {
-        cnf = Be_convert_to_cnf(s_.mgr, f, 1);
-        SatSolver_add(solver_, cnf, SatSolver_get_permanent_group(solver_));
-        clause.push_back(BeCnf_get_formula_literal(cnf));
-      }
-      clause.push_back(0);
-      SatSolver_add_clauses(solver_, clause.data(), clause.size(), SatSolver_get_permanent_group(solver_));
-      if (cnf != nullptr) BeCnf_destroy(cnf);
-    };
+  // Selectors for the steps up to k; the cut sets found since the last
+  // call blocked at the steps already there.
+  void extend(int k) {
     const std::vector<Node*>& cut_sets = s_.run.cut_sets();
-    // A cut set of Boolean failure variables is blocked by one clause over
-    // their literals at the step; any other through the encoding of its
-    // negation.
-    auto blocked = [&](int selector, std::size_t j, int step) {
-      std::vector<int> clause{-selector};
-      if (cut_set_negation(cut_sets[j], step, &clause)) {
-        clause.push_back(0);
-        SatSolver_add_clauses(solver_, clause.data(), clause.size(), SatSolver_get_permanent_group(solver_));
-        return;
-      }
-      implied(selector, s_.run.unblocked_condition(j), step);
-    };
-    // Cut sets found since the last search, at the steps already there.
     for (; blocked_ < cut_sets.size(); ++blocked_) {
-      for (std::size_t i = 0; i < selectors_.size(); ++i) blocked(selectors_[i], blocked_, static_cast<int>(i));
+      for (std::size_t i = 0; i < selectors_.size(); ++i) block(selectors_[i], blocked_, static_cast<int>(i));
     }
-    // New steps: the event and every cut set.
     while (static_cast<int>(selectors_.size()) <= k) {
       const int step = static_cast<int>(selectors_.size());
       const int selector = Be_new_cnf_vars(s_.mgr, 1);
       selectors_.push_back(selector);
       implied(selector, s_.run.event_condition(), step);
-      for (std::size_t j = 0; j < cut_sets.size(); ++j) blocked(selector, j, step);
+      for (std::size_t j = 0; j < cut_sets.size(); ++j) block(selector, j, step);
     }
+  }
+
+  // The clause "one of the selectors of steps 0..k", closed by 0.
+  std::vector<int> up_to(int k) const {
+    assert(static_cast<int>(selectors_.size()) > k && "StepSelectors::up_to: the steps were extended");
+    std::vector<int> clause(selectors_.begin(), selectors_.begin() + k + 1);
+    clause.push_back(0);
+    return clause;
+  }
+
+  std::size_t blocked() const { return blocked_; }
+
+ private:
+  void permanent(std::vector<int> clause) {
+    clause.push_back(0);
+    SatSolver_add_clauses(solver_, clause.data(), clause.size(), SatSolver_get_permanent_group(solver_));
+  }
+
+  // selector -> condition at the step.
+  void implied(int selector, Node* condition, int step) {
+    be_ptr f = Bmc_Utils_apply_inlining(
+        s_.mgr, BeEnc_untimed_expr_to_timed(s_.enc, Bmc_Conv_BexprToBe(s_.enc, condition), step));
+    if (Be_is_true(s_.mgr, f)) return;
+    std::vector<int> clause{-selector};
+    BeCnf* cnf = nullptr;
+    if (!Be_is_false(s_.mgr, f)) {
+      cnf = Be_convert_to_cnf(s_.mgr, f, 1);
+      SatSolver_add(solver_, cnf, SatSolver_get_permanent_group(solver_));
+      clause.push_back(BeCnf_get_formula_literal(cnf));
+    }
+    permanent(std::move(clause));
+    if (cnf != nullptr) BeCnf_destroy(cnf);
+  }
+
+  // A cut set of Boolean failure variables is blocked by one clause over
+  // their literals at the step; any other through the encoding of its
+  // negation.
+  void block(int selector, std::size_t j, int step) {
+    std::vector<int> clause{-selector};
+    if (cut_set_negation(s_.run.cut_sets()[j], step, &clause)) {
+      permanent(std::move(clause));
+      return;
+    }
+    implied(selector, s_.run.unblocked_condition(j), step);
   }
 
   // Appends to *clause the literals, at the step, of the negation of a cut
@@ -381,12 +247,254 @@ class SbmcSearch {
     return at[step];
   }
 
+  const Search& s_;
+  SatSolver* solver_;
+  std::vector<int> selectors_;  // CNF variables, one per step
+  std::size_t blocked_ = 0;     // cut sets already blocked at every step
+  std::unordered_map<Node*, std::vector<int>> timed_;
+};
+
+// What a path of bound k with loopback h must satisfy besides reaching the
+// target: the tableau of "eventually TRUE", which holds the loop condition
+// of the loopback and the fairness constraints. The target "F c" of a state
+// condition c is that condition with "c at some step of the path": on a
+// path with a loop back to l, step k is step l again, so the steps 0..k
+// say the same as the tableau's.
+be_ptr path_condition(const Search& s, int k, int h) {
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(s.env(), ENV_NODE_MGR);
+  Node* eventually_true = NodeMgr_find_node(nm, OP_FUTURE, NodeMgr_find_node(nm, TRUEEXP, nullptr, nullptr), nullptr);
+  return Bmc_Tableau_GetLtl(s.fsm, eventually_true, k, h);
+}
+
+// Adds the formula to the solver's group, its CNF's top literal asserted.
+void assert_formula(const Search& s, SatSolver* solver, SatSolverGroup group, be_ptr f) {
+  BeCnf* cnf = Be_convert_to_cnf(s.mgr, f, 1);
+  SatSolver_add(solver, cnf, group);
+  SatSolver_set_polarity(solver, cnf, 1, group);
+  BeCnf_destroy(cnf);
+}
+
+// The search state kept across the searches of one bound and across
+// bounds: for the non-incremental engine a solver of the bound (initial
+// path, loop and fairness, selectors), for the incremental one the run's
+// solver with the unrolling and selectors in its permanent part and the
+// bound's target clause in a group of its own.
+struct EngineState {
+  SatIncSolver* inc = nullptr;           // the incremental solver (owned), or null
+  SatSolver* solver = nullptr;           // the incremental solver, or the bound's
+  bool owned = false;                    // the bound's solver, released at the next bound
+  std::unique_ptr<StepSelectors> steps;  // over `solver`
+  be_ptr init = nullptr;
+  int unrolled = 0;
+  int bound = -1;  // the bound whose target is in the solver, -1 for none
+  SatSolverGroup bound_group = 0;
+
+  EngineState() = default;
+  EngineState(const EngineState&) = delete;
+  EngineState& operator=(const EngineState&) = delete;
+  ~EngineState() {
+    drop_bound_solver();
+    steps.reset();
+    if (inc != nullptr) SatSolver_destroy(inc);
+  }
+  void drop_bound_solver() {
+    if (!owned) return;
+    steps.reset();
+    SatSolver_destroy(solver);
+    solver = nullptr;
+    owned = false;
+  }
+};
+
+// One search at bound k on the bound's solver (made at the first search of
+// the bound): the path, or null.
+Trace* find_mcs_bmc(const Search& s, EngineState* st, int k, int l) {
+  PellumEnv* env = s.env();
+  int h = 0;
+  std::string loop_text;
+  if (!announce(env, k, l, &h, &loop_text)) return nullptr;
+  if (st->bound != k) {
+    st->drop_bound_solver();
+    // The cut set is read from the model, also with counter_examples off: the
+    // inlined equalities stay, or the variables they define (the failure
+    // variables among them) would take no value.
+    be_ptr problem =
+        Bmc_Utils_apply_inlining(s.mgr, Be_and(s.mgr, path_condition(s, k, h), Bmc_Model_GetInitialPath(s.fsm, k)));
+    SatSolver* solver = Sat_create_solver(env, get_sat_solver(env));
+    if (solver == nullptr) {
+      StreamMgr_print_error(streams_of(env), "Non-incremental sat solver '%s' is not available.\n",
+                            get_sat_solver(env));
+      ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s", "");
+    }
+    // A search per cut set on the bound's solver: no preprocessing of the
+    // whole clause set before each one.
+    SatSolver_stop_preprocessing(solver);
+    st->solver = solver;
+    st->owned = true;
+    st->bound = k;
+    assert_formula(s, solver, SatSolver_get_permanent_group(solver), problem);
+    st->steps = std::make_unique<StepSelectors>(s, solver);
+    st->steps->extend(k);
+    const std::vector<int> clause = st->steps->up_to(k);
+    SatSolver_add_clauses(solver, clause.data(), clause.size(), SatSolver_get_permanent_group(solver));
+  } else {
+    st->steps->extend(k);
+  }
+  if (solve(s, st->solver, k)) return counterexample(s, st->solver, Be_true(s.mgr), k);
+  print_no_mcs(s, k, l, loop_text);
+  st->drop_bound_solver();
+  st->bound = -1;
+  return nullptr;
+}
+
+// One search at bound k on the incremental solver: the initial states, the
+// transitions up to the last bound and the selectors stay; the bound's
+// target (one of its selectors, with the loop and fairness of its
+// loopback) is in a group kept for every search of the bound.
+Trace* find_mcs_bmc_inc(const Search& s, EngineState* st, int k, int l) {
+  PellumEnv* env = s.env();
+  int h = 0;
+  std::string loop_text;
+  if (!announce(env, k, l, &h, &loop_text)) return nullptr;
+  SatSolver* solver = st->solver;
+  if (st->bound != k) {
+    if (st->unrolled < k) {
+      // Pieces asserted apart keep their inlined equalities (assert_in_group).
+      Bmc_Utils_assert_in_group(solver, SatSolver_get_permanent_group(solver),
+                                Bmc_Model_GetUnrolling(s.fsm, st->unrolled, k), s.enc);
+      st->unrolled = k;
+    }
+    if (!st->steps) st->steps = std::make_unique<StepSelectors>(s, solver);
+    st->steps->extend(k);
+    st->bound_group = SatIncSolver_create_group(st->inc);
+    st->bound = k;
+    Bmc_Utils_assert_in_group(solver, st->bound_group, path_condition(s, k, h), s.enc);
+    const std::vector<int> clause = st->steps->up_to(k);
+    SatSolver_add_clauses(solver, clause.data(), clause.size(), st->bound_group);
+  } else {
+    st->steps->extend(k);
+  }
+  if (solve(s, solver, k)) return counterexample(s, solver, st->init, k);
+  print_no_mcs(s, k, l, loop_text);
+  SatIncSolver_destroy_group(st->inc, st->bound_group);
+  st->bound_group = 0;
+  st->bound = -1;
+  return nullptr;
+}
+
+template <class Step>
+int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool incremental, Step&& step_fn,
+               FaultTree** out_tree, bdd_ptr* out_bdd) {
+  bool ok = true;
+  SaBoundedFt run(env, prop, FSM_TYPE_BE, options, &ok);
+  if (!ok) return 1;
+  if (NodeSeq_is_empty(run.failure_vars())) {
+    StreamMgr_print_error(streams_of(env), "\nWarning: no failure variables in current model\n");
+  }
+  Search s(run);
+  EngineState state;
+  if (incremental) {
+    state.inc = Sat_create_inc_solver(env, get_sat_solver(env));
+    if (state.inc == nullptr) {
+      StreamMgr_print_error(streams_of(env), "Incremental sat solver '%s' is not available.\n", get_sat_solver(env));
+      return 1;
+    }
+    state.solver = state.inc;
+    state.init = Bmc_Model_GetInitAtTime0(s.fsm);
+    Bmc_Utils_assert_in_group(state.solver, SatSolver_get_permanent_group(state.solver), state.init, s.enc);
+    // A search per cut set: no preprocessing of the whole clause set before
+    // each one.
+    SatSolver_stop_preprocessing(state.solver);
+  }
+  for (int b = 0; b <= options.bound;) {
+    Cmd_check_interrupt(env);  // a check point at every cut set and bound
+    Trace* trace = step_fn(s, &state, b);
+    if (trace != nullptr) {
+      if (!run.take_trace(trace)) break;
+      continue;
+    }
+    if (++b > options.bound) run.print_exhausted();
+  }
+  return run.finish(SaTraceKind::kThroughCutSet, out_tree, out_bdd);
+}
+
+// The incremental simple-path engine: the unrolling and the initial states
+// are permanent; the search of a bound puts "the target holds at some step
+// up to k" in a group of its own. The completeness check asks for a path
+// of k + 1 distinct states from the initial ones that avoids the target
+// before its last step: when none exists, every target state is reachable
+// within k - 1 steps, where the search found nothing more, and the run ends
+// with the search property proved. The check of bound k comes after the
+// search of bound k - 1 found no path with every cut set blocked, so no path
+// meets the target before step k: that part of the check holds by itself
+// and is not encoded again with every cut set (only the event's negation is
+// asserted at those steps while no cut set is known).
+class SbmcSearch {
+ public:
+  SbmcSearch(Search& s, SatIncSolver* solver) : s_(s), solver_(solver), steps_(s, solver) {
+    Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_), Bmc_Model_GetInitAtTime0(s_.fsm),
+                              s_.enc);
+    // A search per cut set, each adding a few clauses: preprocessing the
+    // whole clause set before each one costs more than it saves.
+    SatSolver_stop_preprocessing(solver_);
+    state_vars_ = Bmc_Utils_get_all_state_be_vars(s_.enc);
+  }
+
+  // One bound: the path, or null; *terminated when the check proved that no
+  // further path exists.
+  Trace* step(int k, bool completeness, bool* terminated) {
+    PellumEnv* env = s_.env();
+    if (opt_verbose_level_above(env, 0)) {
+      Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "\nGenerating problem with bound %d, all possible loopbacks...\n",
+                 k);
+    }
+    if (unrolled_ < k) {
+      Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_),
+                                Bmc_Model_GetUnrolling(s_.fsm, unrolled_, k), s_.enc);
+      unrolled_ = k;
+    }
+    if (completeness && proves_completion(k)) {
+      OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
+      header_line("  is true\n");
+      Prop_set_status(s_.run.search(), Prop_True);
+      StreamMgr_flush_streams(streams_of(env));
+      *terminated = true;
+      return nullptr;
+    }
+    // "The target holds at some step up to k": one of the steps' selectors,
+    // in a group kept for every search of the bound (the cut sets found in
+    // between are blocked by permanent clauses).
+    steps_.extend(k);
+    if (bound_group_ == 0) {
+      const std::vector<int> clause = steps_.up_to(k);
+      bound_group_ = SatIncSolver_create_group(solver_);
+      SatSolver_add_clauses(solver_, clause.data(), clause.size(), bound_group_);
+    }
+    if (solve(s_, solver_, k)) {
+      OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
+      return counterexample(s_, solver_, Be_true(s_.mgr), k);
+    }
+    print_no_mcs(s_, k, Bmc_Utils_GetAllLoopbacks(), "");
+    searched_ = k;
+    SatIncSolver_destroy_group(solver_, bound_group_);
+    bound_group_ = 0;
+    return nullptr;
+  }
+
+ private:
+  void header_line(const char* verdict) {
+    PellumEnv* env = s_.env();
+    OStream_printf(out_of(env), "-- ");
+    Mc_print_specification_header(out_of(env), s_.run.search(), get_prop_print_method(env));
+    OStream_printf(out_of(env), "%s", verdict);
+  }
+
   bool proves_completion(int k) {
     PellumEnv* env = s_.env();
     // The steps before k are outside the target on every path: bound k - 1
     // was searched last, with the cut sets known now.
     assert((k == 0 || searched_ == k - 1) && "SbmcSearch::proves_completion: the bound before was searched");
-    assert(blocked_ == s_.run.cut_sets().size() && "SbmcSearch::proves_completion: every cut set is blocked");
+    assert(steps_.blocked() == s_.run.cut_sets().size() && "SbmcSearch::proves_completion: every cut set is blocked");
     const SatSolverGroup group = SatIncSolver_create_group(solver_);
     for (int j = 1; j <= k; ++j) {
       Bmc_Utils_assert_in_group(solver_, group, Bmc_Model_states_differ(s_.enc, state_vars_, 0, j), s_.enc);
@@ -398,7 +506,11 @@ class SbmcSearch {
                                   s_.enc);
       }
     }
-    const bool open = solve(s_, solver_, k);
+    // Without the preference for failures off at step k: the check asks for
+    // any path of distinct states, and with that preference the solver
+    // went through the ways of failing as few variables as a path of k + 1
+    // distinct states allows, exponential in the failure variables.
+    const bool open = solve_plain(s_, solver_);
     SatIncSolver_destroy_group(solver_, group);
     if (open) {
       StreamMgr_print_output(streams_of(env), "-- could not terminate yet with bound %d", k);
@@ -416,10 +528,8 @@ class SbmcSearch {
   SatIncSolver* solver_;
   std::vector<be_ptr> state_vars_;
   int unrolled_ = 0;
-  std::vector<int> selectors_;  // CNF variables, one per step
-  std::size_t blocked_ = 0;     // cut sets already blocked at every step
-  int searched_ = -1;           // the last bound whose search found no path
-  std::unordered_map<Node*, std::vector<int>> timed_;  // see timed_index
+  StepSelectors steps_;
+  int searched_ = -1;               // the last bound whose search found no path
   SatSolverGroup bound_group_ = 0;  // the current bound's target clause, 0 for none
 };
 
@@ -431,7 +541,7 @@ int ComputeFaultTreeBmc(PellumEnv* env, Prop* prop, int k, int l, int max_cut_se
   const SaBoundedOptions o =
       sa_bounded_options(k, l, max_cut_sets, build_tree, order, traces, dynamic, failures, prefix);
   return run_engine(
-      env, prop, o, false, [&](const Search& s, IncState*, int b) { return find_mcs_bmc(s, b, l); }, out_tree,
+      env, prop, o, false, [&](const Search& s, EngineState* st, int b) { return find_mcs_bmc(s, st, b, l); }, out_tree,
       out_bdd);
 }
 
@@ -441,7 +551,7 @@ int ComputeFaultTreeBmcInc(PellumEnv* env, Prop* prop, int k, int l, int max_cut
   const SaBoundedOptions o =
       sa_bounded_options(k, l, max_cut_sets, build_tree, order, traces, dynamic, failures, prefix);
   return run_engine(
-      env, prop, o, true, [&](const Search& s, IncState* inc, int b) { return find_mcs_bmc_inc(s, inc, b, l); },
+      env, prop, o, true, [&](const Search& s, EngineState* st, int b) { return find_mcs_bmc_inc(s, st, b, l); },
       out_tree, out_bdd);
 }
 
@@ -467,6 +577,7 @@ int ComputeFaultTreeSbmcInc(PellumEnv* env, Prop* prop, int k, int max_cut_sets,
   SbmcSearch sbmc(s, solver);
   bool first_at_bound = true;
   for (int b = 0; b <= k;) {
+    Cmd_check_interrupt(env);  // a check point at every cut set and bound
     bool terminated = false;
     Trace* trace = sbmc.step(b, completeness && first_at_bound, &terminated);
     first_at_bound = false;
@@ -483,5 +594,5 @@ int ComputeFaultTreeSbmcInc(PellumEnv* env, Prop* prop, int k, int max_cut_sets,
     if (opt_verbose_level_above(env, 1)) StreamMgr_print_error(streams_of(env), "Deleting k-dependent stuff\n");
     if (++b > k) run.print_exhausted();
   }
-  return run.finish(5, out_tree, out_bdd);
+  return run.finish(SaTraceKind::kThroughCutSet, out_tree, out_bdd);
 }

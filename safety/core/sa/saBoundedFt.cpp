@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "checker/core/be/be.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/bool/compileBool.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -18,7 +19,7 @@
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/node/NodeMgr.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/Prop_Rewriter.h"
@@ -39,12 +40,6 @@
 #include "safety/core/sa/saPrimes.h"
 #include "safety/core/sa/saPrint.h"
 #include "safety/core/sa/utils/nodeUtils.h"
-
-namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-
-}  // namespace
 
 SaBoundedOptions sa_bounded_options(int k, int l, int max_cut_sets, bool build_tree, bool order, bool traces,
                                     bool dynamic, int failures, const char* prefix) {
@@ -479,7 +474,7 @@ void SaBoundedFt::print_exhausted() const {
   StreamMgr_print_output(streams_of(env_), found_ > 0 ? "-- no further mcs found\n" : "-- no mcs found\n");
 }
 
-int SaBoundedFt::finish(int trace_code, FaultTree** out_tree, bdd_ptr* out_bdd) {
+int SaBoundedFt::finish(SaTraceKind trace, FaultTree** out_tree, bdd_ptr* out_bdd) {
   StreamMgr* streams = streams_of(env_);
   fold_points();
   union_ = union_ & BddHandle(dd_, vars_mask_bdd(enc_, vars_));
@@ -489,9 +484,13 @@ int SaBoundedFt::finish(int trace_code, FaultTree** out_tree, bdd_ptr* out_bdd) 
   if (n_configs > 1000) {
     StreamMgr_print_output(streams, "\nSkipping intermediate print of minterms\n\n");
   } else {
-    result = show_failure_states(env_, work_, tle_, union_.get(), bits, vars_,
-                                 "\n***************  CUT SETS  *************\n", nullptr, 0, options_.prefix, false,
-                                 nullptr, nullptr);
+    result = show_failure_states(env_, {.prop = work_,
+                                        .prop_expr = tle_,
+                                        .cutsets = union_.get(),
+                                        .bits = &bits,
+                                        .vars = vars_,
+                                        .title = "\n***************  CUT SETS  *************\n",
+                                        .prefix = options_.prefix});
   }
   if (result != 0) return result;
   BddHandle mcs;
@@ -504,9 +503,16 @@ int SaBoundedFt::finish(int trace_code, FaultTree** out_tree, bdd_ptr* out_bdd) 
   }
   SaStatistics stats(kSaMaxOrder + 3, 0);
   SaTraceSearch search{first_trace_, options_.bound, options_.loop};
-  result = show_failure_states(env_, work_, tle_, mcs.get(), bits, vars_,
-                               "\n***************  MINIMAL CUT SETS  *************\n", nullptr,
-                               options_.traces ? trace_code : 0, options_.prefix, false, nullptr, &stats, &search);
+  result = show_failure_states(env_, {.prop = work_,
+                                      .prop_expr = tle_,
+                                      .cutsets = mcs.get(),
+                                      .bits = &bits,
+                                      .vars = vars_,
+                                      .title = "\n***************  MINIMAL CUT SETS  *************\n",
+                                      .trace = options_.traces ? trace : SaTraceKind::kNone,
+                                      .prefix = options_.prefix,
+                                      .stats = &stats,
+                                      .search = &search});
   if (result == 0) {
     print_statistics(env_, nullptr, stats);
     if (options_.build_tree) {

@@ -18,10 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
+#include "safety/core/sa/saPrint.h"
 
-class PellumEnv;
 class BddEnc;
 class FaultTree;
 class NodeSeq;
@@ -105,9 +106,9 @@ class SaBoundedFt {
   // "-- no further mcs found" / "-- no mcs found".
   void print_exhausted() const;
 
-  // Minimises, lists (example traces with trace_code when -e), and builds
+  // Minimises, lists (example traces of the kind when -e), and builds
   // the tree. 0 or the listing's failure.
-  int finish(int trace_code, FaultTree** out_tree, bdd_ptr* out_bdd);
+  int finish(SaTraceKind trace, FaultTree** out_tree, bdd_ptr* out_bdd);
 
  private:
   PellumEnv* env_;

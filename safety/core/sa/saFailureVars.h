@@ -3,9 +3,9 @@
 // the engines.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 
-class PellumEnv;
 class BddEnc;
 class NodeSeq;
 struct Node;

@@ -12,7 +12,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/error_stops.h"
 #include "safety/core/sa/SaTask.h"

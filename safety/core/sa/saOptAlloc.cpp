@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "checker/core/cinit/CoreInit.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -26,7 +27,7 @@
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/utils/ErrorMgr.h"
@@ -41,8 +42,6 @@
 namespace {
 
 constexpr const char* kSource = "core/sa/saOptAlloc";
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 enum Category { kFr = 0, kCompCost, kCutset, kUnrelSr, kUnrelBr, kAllocCost, kNone };
 const char* const kBlocks[] = {"Components Functional Requirements\n", "Components Costs\n", "Cut Sets Probability\n",
@@ -376,6 +375,6 @@ int CommandGenerateAllocations(PellumEnv* env, int argc, const char** argv) {
                          type == SA_ALLOC_USER ? text.c_str() : nullptr);
   });
   if (completed) return result;
-  StreamMgr_print_error(streams_of(env), "Internal error in GenerateOptimizeAllocations\n");
+  sa_report_unwind(env, "Internal error in GenerateOptimizeAllocations\n");
   return 1;
 }

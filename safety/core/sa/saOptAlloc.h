@@ -5,7 +5,7 @@
 // in "<prefix>allocations.txt".
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 enum SaGenAllocType { SA_ALLOC_NONE = 0, SA_ALLOC_UNREL_SR = 1, SA_ALLOC_UNREL_BR = 2, SA_ALLOC_COST = 3, SA_ALLOC_USER = 4 };
 

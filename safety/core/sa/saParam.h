@@ -14,9 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/Olist.h"
 
-class PellumEnv;
 class FaultTree;
 class NodeSeq;
 class Prop;

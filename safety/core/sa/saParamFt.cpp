@@ -18,13 +18,14 @@
 #include "checker/core/bmc/Bmc.h"
 #include "checker/core/bmc/BmcPkg.h"
 #include "checker/core/bmc/bmcDump.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/PropDb.h"
@@ -56,8 +57,6 @@
 #include "smt/api/qsol_sat.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 void progress(PellumEnv* env, const char* text) {
   StreamMgr_print_output(streams_of(env), "%s", text);
@@ -383,6 +382,25 @@ int print_param_cut_sets(PellumEnv* env, Prop* work, Node* tle, NodeSeq* /*vars*
   return 0;
 }
 
+namespace {
+// The negation of an LTL event with the negation taken through a leading
+// F: "it never happens" of the event F p is G !p, which the rewriting makes
+// an invariant (the negation in front of F would keep it an LTL property,
+// whose counterexamples must be lassos: a path on which a counter grows
+// for ever after the event has none).
+Node* ltl_negation(PellumEnv* env, Node* event) {
+  ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  if (event != nullptr && node_get_type(event) == CONTEXT) {
+    return NodeMgr_find_node(nodes, CONTEXT, car(event), ltl_negation(env, cdr(event)));
+  }
+  if (event != nullptr && node_get_type(event) == OP_FUTURE) {
+    return NodeMgr_find_node(nodes, OP_GLOBAL, ExprMgr_not(em, car(event)), nullptr);
+  }
+  return ExprMgr_not(em, event);
+}
+}  // namespace
+
 int cutsets_to_fault_tree(PellumEnv* env, Prop* prop, NodeSeq* vars, bool build_tree, bool ordered, bool traces,
                           bool top_probability, int bound, std::FILE* out, const char* prefix, bool smt,
                           bool final_flag, bool ltl_algorithm, FaultTree** out_tree) {
@@ -400,13 +418,14 @@ int cutsets_to_fault_tree(PellumEnv* env, Prop* prop, NodeSeq* vars, bool build_
   Prop* event = prop;
   if (Prop_get_type(prop) == Prop_Ltl) {
     ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
-    nominal = Prop_create_with_type(env, ExprMgr_not(em, Prop_get_expr(prop)), Prop_Ltl);
+    nominal = Prop_create_with_type(env, ltl_negation(env, Prop_get_expr(prop)), Prop_Ltl);
     Prop_set_environment_fsms(env, nominal);
     // On the SMT road the model may hold unbounded variables, which have no
     // boolean machine: the rewriter builds the scalar one and puts its
     // monitors into the SMT encoding.
-    ltl_rewriter = smt ? QsolPropRewriter_create(env, nominal, 1, 1, QsolEnc_get_global(env), nullptr)
-                       : Prop_Rewriter_create(env, nominal, 1, 1, FSM_TYPE_SEXP | FSM_TYPE_BOOL_SEXP | FSM_TYPE_BE, enc);
+    ltl_rewriter =
+        smt ? QsolPropRewriter_create(env, nominal, 1, 1, QsolEnc_get_global(env), nullptr)
+            : Prop_Rewriter_create(env, nominal, 1, 1, FSM_TYPE_SEXP | FSM_TYPE_BOOL_SEXP | FSM_TYPE_BE, enc);
     Prop_Rewriter_set_model_class(ltl_rewriter);
     Prop_Rewriter_unset_first_flag(ltl_rewriter);
     Prop* rewritten = Prop_Rewriter_rewrite(ltl_rewriter);

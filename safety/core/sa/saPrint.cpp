@@ -24,7 +24,7 @@
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/PropDb.h"
@@ -404,10 +404,10 @@ class SaLastConfigs {
   std::vector<bool> in_bits_;
   std::size_t n_bits_ = 0;
   int first_;
-  int next_;                                      // the first trace not examined
-  std::vector<BddHandle> configs_;                // from trace first_ on (null: no last step)
-  std::unordered_map<bdd_ptr, int> first_point_;  // a point's first trace
-  std::vector<int> wide_;                         // the traces of the other configurations
+  int next_;                                         // the first trace not examined
+  std::vector<BddHandle> configs_;                   // from trace first_ on (null: no last step)
+  std::unordered_map<bdd_ptr, int> first_point_;     // a point's first trace
+  std::vector<int> wide_;                            // the traces of the other configurations
   std::vector<std::pair<unsigned, bool>> literals_;  // room for a cube's literals
 };
 
@@ -626,11 +626,21 @@ void sa_write_trace_file(PellumEnv* env, int trace_index, const std::string& fil
   std::fclose(f);
 }
 
-int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cutsets,
-                        const std::vector<unsigned>& bits, NodeSeq* vars, const char* title,
-                        std::FILE* out, int trace_code, const char* prefix, bool collect,
-                        std::vector<SaLiteralList*>* table, SaStatistics* stats,
-                        const SaTraceSearch* search) {
+int show_failure_states(PellumEnv* env, const SaFailureStatesRequest& request) {
+  assert(request.bits != nullptr);
+  Prop* prop = request.prop;
+  Node* prop_expr = request.prop_expr;
+  bdd_ptr cutsets = request.cutsets;
+  const std::vector<unsigned>& bits = *request.bits;
+  NodeSeq* vars = request.vars;
+  const char* title = request.title;
+  std::FILE* out = request.out;
+  const SaTraceKind trace = request.trace;
+  const char* prefix = request.prefix;
+  const bool collect = request.collect;
+  SaLiteralTable* table = request.table;
+  SaStatistics* stats = request.stats;
+  const SaTraceSearch* search = request.search;
   BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   SaListing listing(env, out);
@@ -677,11 +687,13 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
   const SaTraceSearch fallback;
   const SaTraceSearch& where = search != nullptr ? *search : fallback;
   std::unique_ptr<SaLastConfigs> last_configs;
-  if (trace_code == 6) last_configs = std::make_unique<SaLastConfigs>(env, vars, bits, where.first_trace);
+  if (trace == SaTraceKind::kEndsInConfig)
+    last_configs = std::make_unique<SaLastConfigs>(env, vars, bits, where.first_trace);
   // The event's text, printed once for the example traces of the listing.
-  const std::string event_text = trace_code != 0 ? sa_sprint(env, prop_expr) : std::string();
+  const std::string event_text = trace != SaTraceKind::kNone ? sa_sprint(env, prop_expr) : std::string();
   std::unique_ptr<SaStepStates> step_states;
-  if (trace_code == 5) step_states = std::make_unique<SaStepStates>(env, bits, where.first_trace, event_text);
+  if (trace == SaTraceKind::kThroughCutSet)
+    step_states = std::make_unique<SaStepStates>(env, bits, where.first_trace, event_text);
   // Cut sets listed without indentation or traces go out in large pieces.
   std::string pending;
   auto flush_pending = [&] {
@@ -712,7 +724,7 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
     SaLiteralList literals;
     // The conjunction of all values is needed only for the example trace,
     // the literals only for the ordering table.
-    const bool with_trace = trace_code != 0 && result == 0;
+    const bool with_trace = trace != SaTraceKind::kNone && result == 0;
     const bool keep = collect && table != nullptr && static_cast<std::size_t>(k - 1) < table->size();
     shown.clear();
     if (has_vars && with_trace) {
@@ -768,9 +780,9 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
     if (with_trace) {
       OStream_printf(o, "\nPrinting example trace for minimal cut set %d:\n\n", k);
       OStream_flush(o);
-      if (trace_code == 5) {
+      if (trace == SaTraceKind::kThroughCutSet) {
         if (bounded_example_trace(env, prop, *step_states, cut_text, k, prefix, where) != 0) result = 1;
-      } else if (trace_code == 6) {
+      } else if (trace == SaTraceKind::kEndsInConfig) {
         if (last_config_example_trace(env, *last_configs, cut_text, k, prefix) != 0) result = 1;
       } else {
         std::string text("AG ! ((");
@@ -780,13 +792,14 @@ int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cut
         if (example_trace(env, prop, text, Prop_Ctl, k, prefix, "show_failure_states") != 0) result = 1;
       }
     }
-    if (keep && literals.size() > 1) (*table)[static_cast<std::size_t>(k - 1)] = new SaLiteralList(literals);
+    if (keep && literals.size() > 1)
+      (*table)[static_cast<std::size_t>(k - 1)] = std::make_unique<SaLiteralList>(literals);
   };
   if (has_vars) {
     // The walk holds reordering off; the trace checks inside it may not run
     // under that hold, so the minterms are visited in a copy-free walk only
     // when no trace is asked for.
-    if (trace_code == 0) {
+    if (trace == SaTraceKind::kNone) {
       sa_foreach_minterm_ones(*DDMgr_get_dd_manager(dd), cutsets, bits,
                               [&](const std::vector<int>& m, std::span<const std::size_t> ones) { one(&m, &ones); });
     } else {

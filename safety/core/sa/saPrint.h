@@ -9,12 +9,12 @@
 #include <span>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/utils/OStream.h"
 #include "safety/core/sa/fmea/fmeaOrder.h"
 #include "safety/core/sa/saPrimes.h"
 
-class PellumEnv;
 class BddEnc;
 class NodeSeq;
 class MasterPrinter;
@@ -103,14 +103,42 @@ struct SaTraceSearch {
   int loop = 0;
 };
 
-// Trace codes: 0 none, 1 BDD check of a CTL property, 5 a registered trace
-// through the cut set (see SaTraceSearch), else a SAT bounded check, 6 a
-// registered trace that ends in the cut set's configuration.
-int show_failure_states(PellumEnv* env, Prop* prop, Node* prop_expr, bdd_ptr cutsets,
-                        const std::vector<unsigned>& bits, NodeSeq* vars, const char* title,
-                        std::FILE* out, int trace_code, const char* prefix, bool collect,
-                        std::vector<SaLiteralList*>* table, SaStatistics* stats,
-                        const SaTraceSearch* search = nullptr);
+// Where the example trace of each listed cut set comes from.
+enum class SaTraceKind {
+  kNone,
+  // A BDD check of a CTL property.
+  kBddCheck,
+  // A registered trace through the cut set (see SaTraceSearch), else a SAT
+  // bounded check.
+  kThroughCutSet,
+  // A registered trace that ends in the cut set's configuration.
+  kEndsInConfig,
+};
+
+// The owned literal lists of the cut sets kept for the ordering analysis,
+// one slot per cut set (empty slots for the cut sets not kept).
+using SaLiteralTable = std::vector<std::unique_ptr<SaLiteralList>>;
+
+// What show_failure_states lists: the cut sets of a diagram over the bits of
+// the failure variables, under a title, to a file (null: the output stream).
+struct SaFailureStatesRequest {
+  Prop* prop = nullptr;
+  Node* prop_expr = nullptr;
+  bdd_ptr cutsets = nullptr;
+  const std::vector<unsigned>* bits = nullptr;
+  NodeSeq* vars = nullptr;
+  const char* title = "";
+  std::FILE* out = nullptr;
+  SaTraceKind trace = SaTraceKind::kNone;
+  const char* prefix = nullptr;
+  // Keep the literal lists of the cut sets with more than one literal in
+  // the table.
+  bool collect = false;
+  SaLiteralTable* table = nullptr;
+  SaStatistics* stats = nullptr;
+  const SaTraceSearch* search = nullptr;
+};
+int show_failure_states(PellumEnv* env, const SaFailureStatesRequest& request);
 int print_prime_implicants(PellumEnv* env, Node* prop_expr, const SaImplicantSet& set, NodeSeq* vars,
                            std::FILE* out, int trace_kind, const char* prefix,
                            std::vector<SaLiteralList>* literals, SaStatistics* stats);

@@ -18,13 +18,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbCache.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/StreamMgr.h"
@@ -42,13 +43,11 @@ using sa_plain::DNode;
 using sa_plain::mix;
 using sa_plain::NodeTable;
 
-BddEnc* enc_of(PellumEnv* env) { return PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER); }
-
 // The probability source of a BDD variable: the fault mode of the model
 // variable it encodes.
 class VarProbabilities {
  public:
-  VarProbabilities(PellumEnv* env, SaTask* task) : env_(env), task_(task), enc_(enc_of(env)) {}
+  VarProbabilities(PellumEnv* env, SaTask* task) : env_(env), task_(task), enc_(bdd_enc_of(env)) {}
 
   // The model variable's printed name of a DD index.
   const std::string& name(unsigned index) {
@@ -511,7 +510,7 @@ BddHandle compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {
 
 double compute_ft_probability(PellumEnv* env, SaTask* task, FaultTree* tree, bool top_only,
                               bool /*parametric*/, bdd_ptr* out) {
-  BddEnc* enc = enc_of(env);
+  BddEnc* enc = bdd_enc_of(env);
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   VarProbabilities probs(env, task);
   BddProbability prob(*DDMgr_get_dd_manager(dd), probs);
@@ -538,7 +537,7 @@ void sa_drop_cut_set_union() {
 }
 
 double bdd_probability_fresh(PellumEnv* env, bdd_ptr f, SaTask* task) {
-  DDMgr* dd = BddEnc_get_dd_manager(enc_of(env));
+  DDMgr* dd = BddEnc_get_dd_manager(bdd_enc_of(env));
   VarProbabilities probs(env, task);
   dd::Manager::NoReorder hold(*DDMgr_get_dd_manager(dd));
   BddProbability prob(*DDMgr_get_dd_manager(dd), probs);
@@ -596,7 +595,7 @@ std::FILE* open_sibling_temp(const std::string& file_name, std::string* tmp) {
 }  // namespace
 
 int dump_ft_probability_function(PellumEnv* env, bdd_ptr f, SaTask* task, const char* path) {
-  DDMgr* dd = BddEnc_get_dd_manager(enc_of(env));
+  DDMgr* dd = BddEnc_get_dd_manager(bdd_enc_of(env));
   dd::Manager& m = *DDMgr_get_dd_manager(dd);
   dd::Manager::NoReorder hold(m);
   VarProbabilities probs(env, task);

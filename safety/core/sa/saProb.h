@@ -8,9 +8,9 @@
 
 #include <string>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 
-class PellumEnv;
 class FaultTree;
 class SaTask;
 class SymbTable;

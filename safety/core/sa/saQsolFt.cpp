@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
@@ -13,7 +14,7 @@
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/mc/mc.h"
 #include "checker/core/node/NodeMgr.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/trace/Trace.h"
@@ -34,8 +35,6 @@
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 // A satisfiable search: the counterexample of bound b, registered.
 void counterexample(SaBoundedFt& run, Trace* trace, int b) {
@@ -264,7 +263,7 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
     QsolEnc_pop_backtrack_point(enc);
   }
   if (more) run.print_exhausted();
-  return run.finish(6, out_tree, out_bdd);
+  return run.finish(SaTraceKind::kEndsInConfig, out_tree, out_bdd);
 }
 
 int find_mcs_qsol_bmc_ltl(PellumEnv* env, const char* text, bool minimise, int k, int l, int max_cut_sets,
@@ -330,7 +329,7 @@ int find_mcs_qsol_bmc_ltl(PellumEnv* env, const char* text, bool minimise, int k
     }
   }
   if (more) run.print_exhausted();
-  return run.finish(6, out_tree, out_bdd);
+  return run.finish(SaTraceKind::kEndsInConfig, out_tree, out_bdd);
 }
 
 int sa_qsol_reach_trace(PellumEnv* env, SexpFsm* fsm, Node* target, int k, const char* description) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -55,6 +56,11 @@ struct FDIRConf {
 
 FDIRConf* FDIRConf_create(PellumEnv* env);
 void FDIRConf_destroy(FDIRConf* self);
+struct FDIRConfDestroy {
+  void operator()(FDIRConf* self) const { FDIRConf_destroy(self); }
+};
+// A configuration owned by its holder.
+using FDIRConfPtr = std::unique_ptr<FDIRConf, FDIRConfDestroy>;
 void FDIRConf_add_alarm(FDIRConf* self, Node* name, Node* expr);
 void FDIRConf_add_monitored_alarm(FDIRConf* self, Node* name, Node* expr);
 // Adds a trigger and returns the atom "<name>_TRIGGER".

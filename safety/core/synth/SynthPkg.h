@@ -1,7 +1,7 @@
 // Life cycle of the Synth package of the safety layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Synth_Pkg_init(PellumEnv* env);
 void Synth_Pkg_quit(PellumEnv* env);

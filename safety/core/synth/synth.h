@@ -14,15 +14,15 @@
 #include <string>
 #include <utility>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 
-class PellumEnv;
 class BddFsm;
 class BddEnc;
 class HrcNode;
 struct Node;
-struct NodeSeq;
+class NodeSeq;
 struct FDIRConf;
 
 // A list walked newest first: `synth_push` adds in front.
@@ -161,8 +161,6 @@ int synth_remove_controllable(PellumEnv* env, SynthAccessibles* acc, const char*
 // ---- queries ----
 // Input observables then state observables; the caller destroys it.
 NodeSeq* synth_get_observables_nlist(PellumEnv* env);
-// New sequence of the variables of a list, in its order.
-NodeSeq* synth_list_to_nodeseq(const SynthList<Node*>& list);
 SynthBdd Synth_var_list_to_cube(PellumEnv* env, const SynthList<Node*>& vars, BddEnc* enc);
 bool synth_fdir_has_recoverer(PellumEnv* env, SynthFdir* fdir, const char* name);
 SynthAlarmSpec* synth_find_alarm_by_name(const SynthList<SynthAlarmSpec*>& alarms, const char* name);

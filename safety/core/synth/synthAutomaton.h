@@ -8,10 +8,11 @@
 // location run newest first.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <utility>
 #include <vector>
 
-class PellumEnv;
 struct Node;
 
 class SynthAutomaton;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -36,9 +37,6 @@
 #include "safety/core/synth/synthInt.h"
 
 namespace {
-
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
-SymbTable* symbols_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
 
 bool depends_on_input(PellumEnv* env, Node* q) {
   SymbTable* st = symbols_of(env);

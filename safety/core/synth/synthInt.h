@@ -4,6 +4,7 @@
 // modules.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +48,21 @@ BddFsm* synth_constraint_fsm(PellumEnv* env, BddFsm* like, Node* init, Node* inv
 // The same over the given state variables.
 BddFsm* synth_constraint_fsm(PellumEnv* env, BddFsm* like, Node* init, Node* invar, Node* trans,
                              const std::vector<Node*>& vars);
+
+// Stages of the shell's synthesis pipeline that were built again while a
+// later stage that may point into them was stored: kept, each with the
+// function that releases it, until the package quits (newest released
+// first).
+struct SynthRetiredStages {
+  std::vector<std::function<void()>> releases;
+  SynthRetiredStages() = default;
+  SynthRetiredStages(const SynthRetiredStages&) = delete;
+  SynthRetiredStages& operator=(const SynthRetiredStages&) = delete;
+  ~SynthRetiredStages() {
+    for (auto it = releases.rbegin(); it != releases.rend(); ++it) (*it)();
+  }
+};
+inline constexpr const char* SYNTH_RETIRED_STAGES = "SYNTH_RETIRED_STAGES";
 
 // ---- belief states ----
 struct SynthBelief {

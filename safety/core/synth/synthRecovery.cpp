@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
@@ -21,8 +22,6 @@
 #include "safety/core/synth/synthInt.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 // The observables and, after them, the controllables that are not
 // observable: actions are expressed over these.

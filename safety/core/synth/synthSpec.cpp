@@ -26,6 +26,7 @@
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/error_stops.h"
+#include "safety/core/synth/FDIRConf.h"
 #include "safety/core/synth/synthInt.h"
 
 namespace {
@@ -262,12 +263,6 @@ int synth_remove_controllable(PellumEnv* env, SynthAccessibles* acc, const char*
 
 // ---- queries ----
 
-NodeSeq* synth_list_to_nodeseq(const SynthList<Node*>& list) {
-  NodeSeq* seq = NodeSeq_create();
-  for (Node* v : list) NodeSeq_append(seq, v);
-  return seq;
-}
-
 NodeSeq* synth_get_observables_nlist(PellumEnv* env) {
   SynthSpec* spec = synth_get_spec(env, false);
   if (spec == nullptr) {
@@ -418,7 +413,11 @@ void Synth_pkg_quit(PellumEnv* env) {
   if (PellumEnv_has_value(env, SYNTH_RECOVERERS)) {
     free_recoverers(static_cast<SynthList<SynthRecoverer*>*>(PellumEnv_remove_value(env, SYNTH_RECOVERERS)));
   }
-  if (PellumEnv_has_value(env, SYNTH_DOUBLE_FSM)) PellumEnv_remove_value(env, SYNTH_DOUBLE_FSM);
+  if (PellumEnv_has_value(env, SYNTH_DOUBLE_FSM)) {
+    synth_obs_filter_destroy(static_cast<SynthObsFilter*>(PellumEnv_remove_value(env, SYNTH_DOUBLE_FSM)));
+  }
+  std::unique_ptr<SynthRetiredStages> retired(
+      static_cast<SynthRetiredStages*>(PellumEnv_remove_value(env, SYNTH_RETIRED_STAGES)));
   if (PellumEnv_has_value(env, SYNTH_HISTORY_LAYERS_CNT)) PellumEnv_remove_value(env, SYNTH_HISTORY_LAYERS_CNT);
   if (PellumEnv_has_value(env, SYNTH_EXT_FSM)) {
     auto* fsm = static_cast<BddFsm*>(PellumEnv_remove_value(env, SYNTH_EXT_FSM));
@@ -439,8 +438,13 @@ void Synth_pkg_quit(PellumEnv* env) {
       }
       delete spec->alarms;
       if (spec->plan_specs != nullptr) {
-        for (SynthPlanSpec* p : *spec->plan_specs) delete p;
+        for (SynthPlanSpec* p : *spec->plan_specs) {
+          // A plan with actions of its own has its own accessible symbols.
+          if (p->accessibles != spec->accessibles) delete p->accessibles;
+          delete p;
+        }
       }
+      if (spec->fdir_conf != nullptr) FDIRConf_destroy(spec->fdir_conf);
       delete spec->plan_specs;
       delete spec;
     }

@@ -8,6 +8,7 @@
 // yorl_test_sys2tfpg check the inputs.
 #include "safety/core/yorl/YorlCmd.h"
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -23,8 +24,6 @@
 #include "safety/core/yorl/yorlFR.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int usage(PellumEnv* env, const char* text, const char* command) {
   StreamMgr_print_error(streams_of(env), text, command);
@@ -300,9 +299,9 @@ int CommandYorlTestFdirconf(PellumEnv* env, int argc, const char** argv) {
     StreamMgr_print_error(s, "Error: No Specification defined.\n");
     return 1;
   }
-  FDIRConf* conf = yorl_fdirconf_create(env, h);
-  if (verbose) yorl_fdirconf_print(env, conf);
-  if (!yorl_fdirconf_check(env, h, conf)) {
+  FDIRConfPtr conf = yorl_fdirconf_create(env, h);
+  if (verbose) yorl_fdirconf_print(env, conf.get());
+  if (!yorl_fdirconf_check(env, h, conf.get())) {
     StreamMgr_print_error(s, "Error: There are some errors in the FDIR.\n");
     return 1;
   }
@@ -317,7 +316,7 @@ int CommandYorlTestSys2tfpg(PellumEnv* env, int /*argc*/, const char** /*argv*/)
     StreamMgr_print_error(s, "Error: No Specification defined.\n");
     return 1;
   }
-  if (!yorl_sys2tfpg_check(env, h, yorl_sys2tfpg_create(env, h))) {
+  if (!yorl_sys2tfpg_check(env, h, yorl_sys2tfpg_create(env, h).get())) {
     StreamMgr_print_error(s, "Error: There are some errors in the Sys2TFPG.\n");
     return 1;
   }

@@ -1,7 +1,7 @@
 // The Yorl command group of the safety layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers the group's commands.
 void Yorl_Cmd_init(PellumEnv* env);

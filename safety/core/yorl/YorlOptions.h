@@ -1,7 +1,7 @@
 // The Yorl package's options and their command-line flags.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers the options once per options handler (guarded by the private
 // boolean "__yorl_options_initialized__"), with their flags.

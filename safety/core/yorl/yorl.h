@@ -6,15 +6,17 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "safety/core/drosk/droskChanges.h"
+#include "safety/core/synth/FDIRConf.h"
 #include "safety/core/synth/specfiles/SpecFiles.h"
 #include "safety/core/synth/specfiles/SpecResults.h"
 #include "safety/core/synth/synth.h"
 
-class PellumEnv;
 struct FDIRConf;
 
 inline constexpr const char* ENV_YORL_SPECIFICATION = "ENV_YORL_SPECIFICATION";
@@ -39,7 +41,7 @@ struct YorlSys2TFPG {
 
 std::string yorl_strip_activation_name(const std::string& name, bool underscore);
 std::string yorl_strip_enum_prefix(const std::string& text);
-YorlSys2TFPG* yorl_sys2tfpg_create(PellumEnv* env, const YorlSpecification* spec);
+std::unique_ptr<YorlSys2TFPG> yorl_sys2tfpg_create(PellumEnv* env, const YorlSpecification* spec);
 bool yorl_sys2tfpg_check(PellumEnv* env, const YorlSpecification* spec, const YorlSys2TFPG* record);
 DroskComponentImp* yorl_build_sys2tfpg_component(PellumEnv* env, const YorlSys2TFPG* record,
                                                  const YorlSpecification* spec);
@@ -50,7 +52,7 @@ SynthSpec* yorl_build_fd_spec(PellumEnv* env, YorlSpecification* spec, bool reco
 DroskComponentImp* yorl_build_fd_component(PellumEnv* env, SynthFdir* fdir, const YorlSpecification* spec);
 
 // ---- configuration, recovery model and change ----
-FDIRConf* yorl_fdirconf_create(PellumEnv* env, const YorlSpecification* spec);
+FDIRConfPtr yorl_fdirconf_create(PellumEnv* env, const YorlSpecification* spec);
 bool yorl_fdirconf_check(PellumEnv* env, const YorlSpecification* spec, FDIRConf* conf);
 void yorl_fdirconf_print(PellumEnv* env, FDIRConf* conf);
 // Null (after a message) when the complete FDIR cannot be built.

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "checker/core/cinit/CoreInit.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/CompileStatus.h"
@@ -52,11 +53,6 @@ namespace {
 constexpr const char* kAbstractionMgr = "abstraction_mgr";
 constexpr const char* kModelLayer = "model";
 constexpr const char* kModelClass = "Model Class";
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-SymbTable* symbols_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 
 std::string option_text(OptsHandler* opts, const char* name) {
   if (!OptsHandler_is_option_registered(opts, name)) return "";

@@ -14,13 +14,14 @@
 // types and holds the resulting BDD machine under "+7_bdd_fsm".
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-class PellumEnv;
 class OptsHandler;
 struct Node;
 

@@ -21,22 +21,21 @@
 #include <set>
 #include <unordered_set>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
-#include "checker/core/enc/bdd/BddEnc.h"
-#include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/opt/opt.h"
-#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/trans/bdd/BddTrans.h"
+#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "safety/core/synth/synthInt.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 enum Status : unsigned { SOLVED = 0, OPEN = 1, FAILED = 2 };
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "safety/core/drosk/drosk.h"
 #include "safety/core/synth/synth.h"
 
-class PellumEnv;
 class BddFsm;
 struct SynthObsFilter;
 struct Node;

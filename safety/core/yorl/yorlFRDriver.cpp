@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/EnvCounters.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -56,11 +57,6 @@ constexpr const char* kLayer = "fr_layer";
 constexpr const char* kModelClass = "Model Class";
 constexpr const char* kTimed = "timed";
 constexpr const char* kDelay = "t_#delta";
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-SymbTable* symbols_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 
 Node* top_name(PellumEnv* env, const std::string& text) {
   return NodeMgr_find_node(nodes_of(env), DOT, nullptr, Compile_make_atom(env, text.c_str()));

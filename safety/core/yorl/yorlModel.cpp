@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/utils/StreamMgr.h"
@@ -16,8 +17,6 @@
 #include "safety/core/yorl/yorlFR.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 std::string replaced(std::string s, char from, char to) {
   for (char& c : s) {
@@ -49,8 +48,9 @@ void pass(DroskComponentImp* imp, DroskFeature* c, const char* sub) {
 
 }  // namespace
 
-FDIRConf* yorl_fdirconf_create(PellumEnv* env, const YorlSpecification* spec) {
-  FDIRConf* c = FDIRConf_create(env);
+FDIRConfPtr yorl_fdirconf_create(PellumEnv* env, const YorlSpecification* spec) {
+  FDIRConfPtr owner(FDIRConf_create(env));
+  FDIRConf* c = owner.get();
   if (spec->fdirspec != nullptr) {
     for (const SpecFdTableAlarm& a : spec->fdirspec->fd_table) {
       if (a.enabled != 1) continue;
@@ -91,7 +91,7 @@ FDIRConf* yorl_fdirconf_create(PellumEnv* env, const YorlSpecification* spec) {
       synth_push(c->triggers, t);
     }
   }
-  return c;
+  return owner;
 }
 
 bool yorl_fdirconf_check(PellumEnv* env, const YorlSpecification* spec, FDIRConf* c) {
@@ -171,12 +171,12 @@ void yorl_fdirconf_print(PellumEnv* env, FDIRConf* c) {
 DroskComponentImp* yorl_build_fr_component(PellumEnv* env, SynthFdir* fdir, const YorlSpecification* spec,
                                            bool complete) {
   const SynthList<DroskFeature*> l = YORL_get_controllable_ports(env, spec);
-  FDIRConf* conf = nullptr;
+  FDIRConfPtr conf;
   DroskComponentImp* conf_imp = nullptr;
   DroskComponentImp* fd = nullptr;
   if (complete) {
     conf = yorl_fdirconf_create(env, spec);
-    conf_imp = FDIRConf_to_drosk(conf);
+    conf_imp = FDIRConf_to_drosk(conf.get());
     fd = yorl_build_fd_component(env, fdir, spec);
     if (fd == nullptr) return nullptr;
   }

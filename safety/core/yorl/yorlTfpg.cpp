@@ -3,6 +3,7 @@
 // synthesis specification (alarms over failure-mode activations, recovery
 // plans over the mission's phases and modes) and the timed TFPG diagnoser
 // as the Drosk component "FD" behind the translation.
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/enc/bdd/BddEnc.h"
@@ -14,8 +15,6 @@
 #include "safety/core/yorl/yorl.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 std::string replaced(std::string s, char from, char to) {
   for (char& c : s) {
@@ -95,8 +94,8 @@ std::string yorl_strip_enum_prefix(const std::string& text) {
   return s;
 }
 
-YorlSys2TFPG* yorl_sys2tfpg_create(PellumEnv* /*env*/, const YorlSpecification* spec) {
-  auto* r = new YorlSys2TFPG();
+std::unique_ptr<YorlSys2TFPG> yorl_sys2tfpg_create(PellumEnv* /*env*/, const YorlSpecification* spec) {
+  auto r = std::make_unique<YorlSys2TFPG>();
   if (spec->sys_obs != nullptr) {
     for (const SpecSysObservable& o : spec->sys_obs->observables) {
       r->inputs.push_back({replaced(o.name.value_or(""), '.', '_'), o.type.value_or(""), o.values});
@@ -409,7 +408,7 @@ DroskComponentImp* yorl_build_fd_component(PellumEnv* env, SynthFdir* fdir, cons
   }
   yorl_get_stats(env)->fd_size = drosk_component_imp_get_modes_count(tfpg);
   drosk_component_imp_add_subcomponent(fd, "tfpg_fd", tfpg);
-  DroskComponentImp* bridge = yorl_build_sys2tfpg_component(env, yorl_sys2tfpg_create(env, spec), spec);
+  DroskComponentImp* bridge = yorl_build_sys2tfpg_component(env, yorl_sys2tfpg_create(env, spec).get(), spec);
   drosk_component_imp_add_subcomponent(fd, "sys2tfpg", bridge);
   drosk_component_imp_add_bus(env, fd);
   for (DroskFeature* q : features_of(bridge->type)) {

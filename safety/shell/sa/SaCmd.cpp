@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-
 void lines(PellumEnv* env, std::initializer_list<const char*> texts) {
   for (const char* t : texts) StreamMgr_print_error(streams_of(env), "%s", t);
 }
@@ -51,8 +50,8 @@ void describe(PellumEnv* env, const std::string& keys) {
     else if (k == "l") lines(env, {"   -l loop \tset loopback value to loop\n"});
     else if (k == "T") lines(env, {"   -T mcs \tlimit number of cut sets to be computed to mcs\n"});
     else if (k == "N") lines(env, {"   -N NR_FAIL \tlimit number of possible failures to NR_FAIL\n"});
-    else if (k == "f") lines(env, {"   -f \t\tBounds the number of faults (integer number)\n"});
-    else if (k == "f-old") lines(env, {"   -f \t\tDeprecated (only for backward compatibility)\n"});
+    else if (k == "N-all")
+      lines(env, {"   -N NR_FAIL \taccepted and ignored: cut sets of every order are listed\n"});
     else if (k == "d") lines(env, {"   -d \t\tGenerates a dynamic fault tree\n"});
     else if (k == "t") lines(env, {"   -t \t\tGenerates fault tree\n"});
     else if (k == "Q") lines(env, {"   -Q \t\tDisables construction of ordered FT and computes probability\n",
@@ -115,16 +114,17 @@ constexpr unsigned kFtAllowed = SA_OPT_M | SA_OPT_O | SA_OPT_N | SA_OPT_D | SA_O
 
 const FtCommand kComputeFaultTree{
     "compute_fault_tree",
-    "usage: compute_fault_tree [-f] [-h] [-m| -o file] [-N NR_FAIL] [-d] [-t [-Q]] [-e] [-p [-S]] "
+    "usage: compute_fault_tree [-h] [-m| -o file] [-N NR_FAIL] [-d] [-t [-Q]] [-e] [-p [-S]] "
     "[-x \"prefix_string\"] [-n index | -P name | \"next-expr\"]\n",
-    "h m o f N d t Q e p S x n P expr", kFtAllowed, false};
+    "h m o N-all d t Q e p S x n P expr", kFtAllowed, false};
 
 const FtCommand kComputePrimeImplicants{
     "compute_prime_implicants",
-    "usage: compute_prime_implicants [-h] [-f] [-m| -o file] [-t] [-e] [-p [-S]] [-x \"prefix_string\"] "
+    "usage: compute_prime_implicants [-h] [-m| -o file] [-t] [-e] [-p [-S]] [-x \"prefix_string\"] "
     "[-n index | -P name | \"next-expr\"]\n",
-    "h f-old m o t e p S x n-ltl P-ltl expr", SA_OPT_N | SA_OPT_t | SA_OPT_E | SA_OPT_M | SA_OPT_P | SA_OPT_Q |
-        SA_OPT_S | SA_OPT_O | SA_OPT_X | SA_OPT_n | SA_OPT_PN | SA_OPT_NEXT_EXPR,
+    "h m o t e p S x n-ltl P-ltl expr",
+    SA_OPT_N | SA_OPT_t | SA_OPT_E | SA_OPT_M | SA_OPT_P | SA_OPT_Q | SA_OPT_S | SA_OPT_O | SA_OPT_X | SA_OPT_n |
+        SA_OPT_PN | SA_OPT_NEXT_EXPR,
     true};
 
 // The run shared by the fault-tree commands once their options are read and
@@ -149,7 +149,7 @@ int analyse_events(PellumEnv* env, const SaCmdOptions& opts, unsigned given, con
       int status = 1;
       const bool completed = ErrorMgr_catch(errmgr, [&] { status = engine(list[k].prop, prefix.c_str(), &tree, &bdd); });
       if (!completed) {
-        StreamMgr_print_error(streams_of(env), "%s", internal_error);
+        sa_report_unwind(env, internal_error);
         status = 1;
       }
       if (list[k].rewriter != nullptr) Prop_Rewriter_update_original_property(list[k].rewriter);
@@ -171,6 +171,11 @@ int analyse_events(PellumEnv* env, const SaCmdOptions& opts, unsigned given, con
     return result;
   });
 }
+
+constexpr const char* kOrderingNote =
+    "Note: the ordering analysis of a cut set lets the failures outside it happen too: an order\n"
+    "that reaches the event only with another failure is listed, and \"No constraint on possible\n"
+    "orderings\" may stand for such orders.\n";
 
 // The run shared by the BDD fault-tree commands.
 int run_bdd_command(PellumEnv* env, int argc, const char** argv, const FtCommand& c, bool primes) {
@@ -208,6 +213,13 @@ int run_bdd_command(PellumEnv* env, int argc, const char** argv, const FtCommand
       env, opts, given, primes ? "Internal error in ComputePrimeImplicants\n" : "Internal error in ComputeFaultTree\n",
       [&] {
         if (dcoi) OptsHandler_set_bool_option_value(opt_handler(env), "forward_search", false);
+        // The orders of a cut set are those under which the event can follow
+        // while every other failure is free to happen as well (the analysis
+        // does not hold them at their nominal values): said once, so that a
+        // listing is not read as more than it shows.
+        if (opts.dynamic && !primes) {
+          StreamMgr_print_output(streams_of(env), "%s", kOrderingNote);
+        }
       },
       [&](Prop* prop, const char* prefix, FaultTree** tree, bdd_ptr* bdd) {
         if (primes) {
@@ -356,7 +368,7 @@ int CommandShowFaultVariables(PellumEnv* env, int argc, const char** argv) {
     const bool ok = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
                                    [&] { Sa_show_fault_variables(env, opts.verbose, nullptr); });
     if (ok) return 0;
-    StreamMgr_print_error(streams_of(env), "Internal error in ShowFaultVariables\n");
+    sa_report_unwind(env, "Internal error in ShowFaultVariables\n");
     return 1;
   });
 }
@@ -436,8 +448,8 @@ int run_param_command(PellumEnv* env, int argc, const char** argv, const FtComma
                                                 true, klive, &tree);
       });
       if (!completed) {
-        StreamMgr_print_error(streams_of(env),
-                              klive ? "Internal error in ComputeFaultTreeParamKlive\n" : "Internal error in ComputeFaultTree\n");
+        sa_report_unwind(
+            env, klive ? "Internal error in ComputeFaultTreeParamKlive\n" : "Internal error in ComputeFaultTree\n");
         status = 1;
       }
       if (list[k].rewriter != nullptr) Prop_Rewriter_update_original_property(list[k].rewriter);

@@ -1,7 +1,7 @@
 // The Sa command group of the safety layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers the group's commands.
 void Sa_Cmd_init(PellumEnv* env);

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/prop/Prop.h"
@@ -35,8 +36,6 @@ int CommandComputeFaultDetectionQsolBmc(PellumEnv* env, int argc, const char** a
 namespace {
 
 constexpr const char* kSource = "shell/sa/saCmd";
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int lines(PellumEnv* env, std::initializer_list<const char*> texts) {
   for (const char* t : texts) StreamMgr_print_error(streams_of(env), "%s", t);
@@ -306,8 +305,7 @@ int run_fmea_command(PellumEnv* env, int argc, const char** argv, bool smt) {
                    : 1;
     });
     if (completed) return result;
-    StreamMgr_print_error(streams_of(env),
-                          smt ? "Internal error in ComputeFmeaTableQsolBmc\n" : "Internal error in ComputeFmeaTable\n");
+    sa_report_unwind(env, smt ? "Internal error in ComputeFmeaTableQsolBmc\n" : "Internal error in ComputeFmeaTable\n");
     return 1;
   });
 }
@@ -355,7 +353,7 @@ int CommandComputeFaultDetection(PellumEnv* env, int argc, const char** argv) {
       result = ComputeFaultDetection(env, car(tree), means, nullptr, prefix.c_str());
     });
     if (completed) return result;
-    StreamMgr_print_error(streams_of(env), "Internal error in ComputeFaultDetection\n");
+    sa_report_unwind(env, "Internal error in ComputeFaultDetection\n");
     return 1;
   });
 }
@@ -442,7 +440,7 @@ int CommandComputeFaultDetectionQsolBmc(PellumEnv* env, int argc, const char** a
                                                       counter.c_str());
     });
     if (completed) return result;
-    StreamMgr_print_error(streams_of(env), "Internal error in ComputeFaultDetectionQsolBmc\n");
+    sa_report_unwind(env, "Internal error in ComputeFaultDetectionQsolBmc\n");
     return 1;
   });
 }

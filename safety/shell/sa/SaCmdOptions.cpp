@@ -9,13 +9,14 @@
 #include <cstring>
 
 #include "checker/core/bmc/Bmc.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/prop/Prop.h"
@@ -33,8 +34,6 @@
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 enum Kind { kBool = 0, kInt = 1, kNonNeg = 2, kText = 3 };
 using Callback = bool (*)(PellumEnv* env, SaCmdOptions* o, const char* arg);
@@ -274,17 +273,20 @@ void cannot_convert(PellumEnv* env, Prop* prop) {
 
 bool sa_cmd_get_tle_list(PellumEnv* env, const SaCmdOptions& opts, unsigned given, std::vector<SaTle>* list) {
   PropDb* db = PellumEnv_get<PropDb>(env, ENV_PROP_DB);
-  if ((given & SA_OPT_NEXT_EXPR) != 0 && opts.expression != nullptr) {
+  const bool next_expr = (given & SA_OPT_NEXT_EXPR) != 0 && opts.expression != nullptr;
+  if (next_expr || ((given & SA_OPT_LTL_EXPR) != 0 && opts.expression != nullptr)) {
     SaTle t;
-    t.prop = Prop_create_with_type(env, opts.expression, Prop_Invar);
+    t.prop = Prop_create_with_type(env, opts.expression, next_expr ? Prop_Invar : Prop_Ltl);
     Prop_set_environment_fsms(env, t.prop);
-    list->push_back(t);
-    return true;
-  }
-  if ((given & SA_OPT_LTL_EXPR) != 0 && opts.expression != nullptr) {
-    SaTle t;
-    t.prop = Prop_create_with_type(env, opts.expression, Prop_Ltl);
-    Prop_set_environment_fsms(env, t.prop);
+    // An event that names what the model does not declare is refused here
+    // with the flattener's own message, before any engine runs (an error
+    // inside an engine is reported as an internal error of the command).
+    SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+    if (!ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                        [&] { (void)Prop_get_flattened_expr(t.prop, st); })) {
+      Prop_destroy(t.prop);
+      return false;
+    }
     list->push_back(t);
     return true;
   }

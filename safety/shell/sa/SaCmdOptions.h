@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/utils/Owned.h"
 
-class PellumEnv;
 class FaultTree;
 class Prop;
 class Prop_Rewriter;

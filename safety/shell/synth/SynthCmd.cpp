@@ -7,8 +7,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
@@ -20,8 +22,6 @@
 #include "safety/core/synth/synthInt.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 int err(PellumEnv* env, const char* text, int status = 1) {
   StreamMgr_print_error(streams_of(env), "%s", text);
@@ -269,6 +269,30 @@ int CommandEditAlarmsSpec(PellumEnv* env, int argc, const char** argv) {
 
 // ---- step by step ----
 
+// Stores a stage of the pipeline built again under key. The stage it
+// replaces may be pointed into by the later stages (the filter points into
+// the extended machine, the explorer into the filter, the diagnoser into the
+// explorer): it is released now when none of them is stored, and otherwise
+// kept with the retired stages until the package quits.
+template <class T>
+void replace_stage(PellumEnv* env, const char* key, T* value, std::initializer_list<const char*> later,
+                   void (*release)(T*)) {
+  auto* old = static_cast<T*>(PellumEnv_replace_value(env, key, value));
+  if (old == nullptr) return;
+  bool pointed_into = false;
+  for (const char* k : later) pointed_into = pointed_into || PellumEnv_has_value(env, k);
+  if (!pointed_into) {
+    release(old);
+    return;
+  }
+  auto* retired = static_cast<SynthRetiredStages*>(PellumEnv_get_value(env, SYNTH_RETIRED_STAGES));
+  if (retired == nullptr) {
+    retired = new SynthRetiredStages();
+    PellumEnv_set_value(env, SYNTH_RETIRED_STAGES, retired);
+  }
+  retired->releases.push_back([old, release] { release(old); });
+}
+
 int CommandExtendWithHistoryVars(PellumEnv* env, int /*argc*/, const char** /*argv*/) {
   SynthSpec* spec = synth_get_spec(env, false);
   if (spec == nullptr || spec->alarms == nullptr || spec->alarms->empty()) {
@@ -278,21 +302,9 @@ int CommandExtendWithHistoryVars(PellumEnv* env, int /*argc*/, const char** /*ar
     return err(env, "Run go to build the BDD model.\n");
   }
   BddFsm* ext = synth_extend_fsm_for_alarm(env, PellumEnv_get<BddFsm>(env, ENV_BDD_FSM), spec->alarms);
-  if (PellumEnv_has_value(env, SYNTH_EXT_FSM)) {
-    PellumEnv_replace_value(env, SYNTH_EXT_FSM, ext);
-  } else {
-    PellumEnv_set_value(env, SYNTH_EXT_FSM, ext);
-  }
+  replace_stage(env, SYNTH_EXT_FSM, ext, {SYNTH_DOUBLE_FSM, SYNTH_BELIEF_EXPLORER, SYNTH_DIAGNOSER}, BddFsm_destroy);
   StreamMgr_print_output(streams_of(env), "Model extended.\n");
   return 0;
-}
-
-void replace_value(PellumEnv* env, const char* key, void* value) {
-  if (PellumEnv_has_value(env, key)) {
-    PellumEnv_replace_value(env, key, value);
-  } else {
-    PellumEnv_set_value(env, key, value);
-  }
 }
 
 int CommandComputeObsFilter(PellumEnv* env, int argc, const char** argv) {
@@ -323,8 +335,9 @@ int CommandComputeObsFilter(PellumEnv* env, int argc, const char** argv) {
     if (fsm == nullptr) fsm = env_value<BddFsm>(env, ENV_BDD_FSM);
     if (fsm == nullptr) return err(env, "BDD Model must be built before hand (go).\n");
   }
-  replace_value(env, SYNTH_DOUBLE_FSM,
-                synth_build_obs_filter(env, fsm, spec->accessibles, with_controllables, spec->asynchronous != 0));
+  replace_stage(env, SYNTH_DOUBLE_FSM,
+                synth_build_obs_filter(env, fsm, spec->accessibles, with_controllables, spec->asynchronous != 0),
+                {SYNTH_BELIEF_EXPLORER, SYNTH_DIAGNOSER}, synth_obs_filter_destroy);
   StreamMgr_print_output(streams_of(env), "Observability filter created.\n");
   return 0;
 }
@@ -344,8 +357,9 @@ int CommandBuildBeliefExplorer(PellumEnv* env, int argc, const char** argv) {
   if (!PellumEnv_has_value(env, SYNTH_EXT_FSM)) return err(env, "synth_extend_with_history_vars should be run prior to this.\n");
   auto* filter = env_value<SynthObsFilter>(env, SYNTH_DOUBLE_FSM);
   if (filter == nullptr) return err(env, "synth_compute_obs_filter should be run prior to this.\n");
-  replace_value(env, SYNTH_BELIEF_EXPLORER,
-                Synth_build_belief_explorer(env, spec->accessibles, filter, spec->observation, spec->split_initial));
+  replace_stage(env, SYNTH_BELIEF_EXPLORER,
+                Synth_build_belief_explorer(env, spec->accessibles, filter, spec->observation, spec->split_initial),
+                {SYNTH_DIAGNOSER}, SynthBeliefExplorer_destroy);
   StreamMgr_print_output(streams_of(env), "Belief Explorer created.\n");
   return 0;
 }
@@ -355,7 +369,8 @@ int CommandAnnotateBeliefExplorer(PellumEnv* env, int /*argc*/, const char** /*a
   if (explorer == nullptr) return err(env, "Run synth_build_belief_explorer before.\n");
   SynthSpec* spec = synth_get_spec(env, false);
   if (spec == nullptr) return err(env, "Insert at least one alarm specification.\n");
-  replace_value(env, SYNTH_DIAGNOSER, synth_annotate_explorer(env, explorer, spec->accessibles, spec->alarms));
+  replace_stage(env, SYNTH_DIAGNOSER, synth_annotate_explorer(env, explorer, spec->accessibles, spec->alarms), {},
+                synth_diagnoser_free);
   StreamMgr_print_output(streams_of(env), "Diagnoser created.\n");
   return 0;
 }

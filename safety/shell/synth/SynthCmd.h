@@ -1,7 +1,7 @@
 // The synthesis command group of the safety layer.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 // Registers the seventeen synthesis commands.
 void Synth_init_cmd(PellumEnv* env);

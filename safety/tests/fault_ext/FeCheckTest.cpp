@@ -51,6 +51,12 @@ std::string mode(const std::string &name, const std::string &attrs, const std::s
          ldm + "</fault_mode>\n";
 }
 
+// The text with its first `from` replaced by `to`.
+std::string replaced(std::string text, const std::string &from, const std::string &to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
 // A local dynamics with one unconnected event and one transition.
 std::string unconnected(const std::string &event, const std::string &trigger,
                         const std::string &to = "fault") {
@@ -100,16 +106,25 @@ TEST_F(FeCheckTest, BadDocumentsAreRefusedWithTheirIssues) {
        "In Fault Mode 'A' invalid probability value '0.5 '"},
       {"negative probability", doc(mode("A", " probability=\"-0.1\"")),
        "In Fault Mode 'A' invalid probability value '-0.1'"},
+      {"empty writes name", doc(replaced(mode("A", ""), "writes=\"o\"", "writes=\"\"")),
+       "In Fault Mode 'A' the writes name '' of output 'v' is not an identifier"},
+      {"dotted reads name", doc(replaced(mode("A", ""), "reads=\"i\"", "reads=\"a.b\"")),
+       "In Fault Mode 'A' the reads name 'a.b' of output 'v' is not an identifier"},
+      {"input read as an expression",
+       doc(replaced(mode("A", ""), "</values>", "<input value=\"d\" reads=\"x + 1\"/></values>")),
+       "In Fault Mode 'A' the reads name 'x + 1' of input 'd' is not an identifier"},
+      {"probability not a number", doc(mode("A", " probability=\"nan\"")),
+       "In Fault Mode 'A' invalid probability value 'nan'"},
+      {"negative not a number", doc(mode("A", "") + mode("B", " probability=\"-NAN\"")),
+       "In Fault Mode 'B' invalid probability value '-NAN'"},
       {"unknown variable", doc(mode("A", "", "nope")),
        "Affected symbol 'nope' does not exists or is not declared as DEFINE or state VAR in the "
        "Nominal Model"},
-      {"input variable as affected symbol", doc(mode("A", "", "go")),
-       "Affected symbol 'go' does not exists"},
+      {"input variable as affected symbol", doc(mode("A", "", "go")), "Affected symbol 'go' does not exists"},
       {"range too wide", doc(mode("A", "", "level", "0 .. 8")),
        "Incompatible binding between nominal model symbol 'level' with type '0 .. 3' and AS with "
        "type '0 .. 8'"},
-      {"extra enumeration value", doc(mode("A", "", "color", "{red, pink}")),
-       "Incompatible binding"},
+      {"extra enumeration value", doc(mode("A", "", "color", "{red, pink}")), "Incompatible binding"},
       {"repeated fault mode", doc(mode("A", "") + mode("A", "")), "Redeclation of fault mode 'A'"},
       {"type syntax", doc(mode("A", "", "v", "0 ..")), "Output_Type section contents error: "},
       {"guard syntax", doc(mode("A", "", "v", "boolean", with("flip", "v &amp;"))),
@@ -121,8 +136,7 @@ TEST_F(FeCheckTest, BadDocumentsAreRefusedWithTheirIssues) {
       // Fault modes without connected events have their triggers checked
       // too: an event their extension does not declare would make a model
       // that does not read back.
-      {"undeclared trigger without connected events",
-       doc(mode("A", "", "v", "boolean", unconnected("hit", "nope"))),
+      {"undeclared trigger without connected events", doc(mode("A", "", "v", "boolean", unconnected("hit", "nope"))),
        "Trigger symbol 'nope' not in the bounded events list"},
       {"trigger of another fault mode's event",
        doc(mode("A", "", "v", "boolean", unconnected("hit", "bump")) +
@@ -132,8 +146,7 @@ TEST_F(FeCheckTest, BadDocumentsAreRefusedWithTheirIssues) {
        doc(mode("A", "", "v", "boolean", with("flip", "v")) +
            mode("B", "", "level", "0 .. 3", unconnected("bump", "flip"))),
        "Trigger symbol 'flip' not in the bounded events list"},
-      {"local state without connected events",
-       doc(mode("A", "", "v", "boolean", unconnected("hit", "hit", "broken"))),
+      {"local state without connected events", doc(mode("A", "", "v", "boolean", unconnected("hit", "hit", "broken"))),
        "Invalid transition identificator 'broken'"},
       {"connected event without binds",
        doc(mode("A", "", "v", "boolean",
@@ -148,24 +161,22 @@ TEST_F(FeCheckTest, BadDocumentsAreRefusedWithTheirIssues) {
        "Binding symbol 'v' not found in Nominal Module 'comp'"},
       {"no instance selected", doc(mode("A", ""), "", "<instances><pat>c9*</pat></instances>"),
        "Slice 'FM' has empty instances (wrong wildcards?)"},
-      {"cause probability",
-       doc(mode("A", ""), "<common_causes><cause name=\"cc\" probability=\"2\"/></common_causes>"),
+      {"cause probability", doc(mode("A", ""), "<common_causes><cause name=\"cc\" probability=\"2\"/></common_causes>"),
        "In Common Cause 'cc' invalid probability value '2'"},
+      {"cause probability not a number",
+       doc(mode("A", ""), "<common_causes><cause name=\"cc\" probability=\"NaN\"/></common_causes>"),
+       "In Common Cause 'cc' invalid probability value 'NaN'"},
       {"cause of an unknown slice",
-       doc(mode("A", ""),
-           cause_head + "<cc_mode slice=\"G\" mode=\"A\"><cc_range low=\"0\" high=\"1\"/></cc_mode>"
-                        "</cc_module></cause></common_causes>"),
+       doc(mode("A", ""), cause_head + "<cc_mode slice=\"G\" mode=\"A\"><cc_range low=\"0\" high=\"1\"/></cc_mode>"
+                                       "</cc_module></cause></common_causes>"),
        "In Common Cause 'cc', module name 'comp', slice 'G' does not exist"},
       {"cause interval",
-       doc(mode("A", ""),
-           cause_head +
-               "<cc_mode slice=\"FM\" mode=\"A\"><cc_range low=\"2\" high=\"1\"/></cc_mode>"
-               "</cc_module></cause></common_causes>"),
+       doc(mode("A", ""), cause_head + "<cc_mode slice=\"FM\" mode=\"A\"><cc_range low=\"2\" high=\"1\"/></cc_mode>"
+                                       "</cc_module></cause></common_causes>"),
        "In Common Cause 'cc', module name 'comp', slice 'FM', mode 'A', interval is invalid "
        "([2,1])"},
       {"cause of an unknown module",
-       doc(mode("A", ""),
-           "<common_causes><cause name=\"cc\"><cc_module name=\"nope\"/></cause></common_causes>"),
+       doc(mode("A", ""), "<common_causes><cause name=\"cc\"><cc_module name=\"nope\"/></cause></common_causes>"),
        "In Common Cause 'cc' module name 'nope' is invalid (module not existing)"},
   };
   for (const BadDoc &c : cases) {
@@ -328,6 +339,42 @@ TEST_F(FeCheckTest, ExternalEntitiesAreRefused) {
   EXPECT_NE(std::string::npos, sh.out().find("fm name: Stuck")) << sh.out();
 }
 
+// Files that are no document are refused with what is wrong with them,
+// /dev/zero within a bounded read; the session goes on with the document
+// loaded before.
+TEST_F(FeCheckTest, FilesThatAreNoDocumentSayWhy) {
+  ASSERT_EQ(0, load(doc(mode("Kept", "")))) << sh.err();
+  const struct {
+    std::string file;
+    std::string reason;
+  } cases[] = {
+      {"/dev/zero", "no markup in the first 1 MiB of the file: it is not an XML document"},
+      // The XML parser's own words (they vary with its version).
+      {dir.write("cut.xml", doc(mode("A", "")).substr(0, 60)), ""},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(1, sh.run("fe_load_doc -i " + c.file));
+    const std::string err = sh.err();
+    EXPECT_EQ(0u, err.find("Error: ")) << err;
+    EXPECT_NE(std::string::npos, err.find(c.reason)) << err;
+    EXPECT_NE(std::string::npos, err.find("Problems in parsing XML document '" + c.file + ".'\n")) << err;
+  }
+  EXPECT_EQ(0, sh.run("_fe_print_doc"));
+  EXPECT_NE(std::string::npos, sh.out().find("fm name: Kept"));
+}
+
+// Loaded without its checks, a document whose names make no identifier
+// stops the extension with a message about the input, not an internal error.
+TEST_F(FeCheckTest, UncheckedBadNamesStopTheExtensionWithAMessage) {
+  ASSERT_EQ(0, load(doc(replaced(mode("Stuck", ""), "writes=\"o\"", "writes=\"\"")), "-c")) << sh.err();
+  sh.mark();
+  EXPECT_NE(0, sh.run("fe_extend_module -o " + dir.path() + "/ext.smv"));
+  EXPECT_NE(std::string::npos,
+            sh.err().find("The name '' of the fault-extension document is not a valid identifier.\n"))
+      << sh.err();
+  EXPECT_EQ(std::string::npos, sh.err().find("internal error")) << sh.err();
+}
+
 TEST_F(FeCheckTest, DtdDirectoryHoldsForOneCommand) {
   EXPECT_EQ(1, load(doc(mode("A", "")), "-p /nonexistent"));
   EXPECT_NE(std::string::npos,
@@ -351,11 +398,9 @@ TEST_F(FeCheckTest, CommandUseErrors) {
   };
   const Use uses[] = {
       {"fe_load_doc", 1, "File name is required.\n"},
-      {"fe_load_doc -F json -i x.xml", 1,
-       "usage: fe_load_doc [-h] [-c] [-o fname] [-F xml|text] [-p path] -i fname\n"},
+      {"fe_load_doc -F json -i x.xml", 1, "usage: fe_load_doc [-h] [-c] [-o fname] [-F xml|text] [-p path] -i fname\n"},
       {"fe_load_doc -h", 1, "  -p path\tSets the path where file 'fe.dtd' is located\n"},
-      {"fe_load_doc -i /nonexistent.xml", 1,
-       "Cannot open file '/nonexistent.xml': No such file or directory\n"},
+      {"fe_load_doc -i /nonexistent.xml", 1, "Cannot open file '/nonexistent.xml': No such file or directory\n"},
       {"fe_extend_module -o x.smv", 0, "Document not loaded yet.\n"},
       {"_fe_print_doc -h", 1, "usage: _fe_print_doc [-h]\n  -h \t\tPrints the command usage.\n"},
       {"fe_extend_module -h", 1, "  -c \t\tDisable generation of Common Causes\n"},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "checker/tests/support/ScratchDir.h"
@@ -94,6 +95,24 @@ TEST_F(FeExtendTest, ExtendedModelReadsBackWithTheFaultEffects) {
     EXPECT_EQ(0, sh.run("check_invar -p \"" + name + " -> " + name + "\"")) << name << sh.err();
     EXPECT_EQ("FALSE", fm->nominal_value);
   }
+}
+
+// An empty probability is valid and means 0: the task file says "0", a
+// number the analyses read back.
+TEST_F(FeExtendTest, EmptyProbabilitiesAreWrittenAsZero) {
+  std::string doc = ScratchDir::read(data("sensor_fe.xml"));
+  for (const char *p : {"probability=\"0.01\"", "probability=\"0.001\""})
+    doc.replace(doc.find(p), std::strlen(p), "probability=\"\"");
+  FeShell sh;
+  load(sh, dir.write("empty_fe.xml", doc));
+  const std::string task = dir.path() + "/task.xml";
+  ASSERT_EQ(0, sh.run("fe_extend_module -o " + dir.path() + "/ext.smv -m " + task)) << sh.err();
+  const std::string t = ScratchDir::read(task);
+  EXPECT_EQ(std::string::npos, t.find("probability=\"\"")) << t;
+  EXPECT_NE(std::string::npos, t.find("<fm name=\"_s1#OutFM#mode_is_StuckAtFalse\" "
+                                      "nominal_value=\"FALSE\" probability=\"0\"/>"))
+      << t;
+  EXPECT_NE(std::string::npos, t.find("<cc name=\"power\" fm=\"_MasterCC._power.cc\" probability=\"0\">")) << t;
 }
 
 TEST_F(FeExtendTest, DisabledCommonCausesLeaveNoMasterModule) {

@@ -131,22 +131,17 @@ struct BadTask {
 
 TEST_F(TaskFileTest, BadTresselFilesAreRefusedWithTheirMessages) {
   const BadTask cases[] = {
-      {"unknown attribute",
-       "<tressel><fmlist><fm name=\"a\" nominal_value=\"0\" color=\"red\"/></fmlist></tressel>",
+      {"unknown attribute", "<tressel><fmlist><fm name=\"a\" nominal_value=\"0\" color=\"red\"/></fmlist></tressel>",
        "Invalid attribute: color\n"},
-      {"empty history",
-       "<tressel><fmlist><fm name=\"a\" nominal_value=\"0\" history=\"\"/></fmlist></tressel>",
+      {"empty history", "<tressel><fmlist><fm name=\"a\" nominal_value=\"0\" history=\"\"/></fmlist></tressel>",
        "Invalid attribute: history\n"},
-      {"no name", "<tressel><fmlist><fm nominal_value=\"0\"/></fmlist></tressel>",
-       "Missing attribute: name\n"},
+      {"no name", "<tressel><fmlist><fm nominal_value=\"0\"/></fmlist></tressel>", "Missing attribute: name\n"},
       {"no nominal value", "<tressel><fmlist><fm name=\"a\"/></fmlist></tressel>",
        "Missing attribute: nominal_value\n"},
       {"obs with another attribute", "<tressel><obslist><obs id=\"o\"/></obslist></tressel>",
        "Invalid attribute: id\n"},
-      {"obs without attributes", "<tressel><obslist><obs/></obslist></tressel>",
-       "Missing attribute: name\n"},
-      {"cc without fm", "<tressel><cclist><cc name=\"p\"/></cclist></tressel>",
-       "Missing attribute: fm\n"},
+      {"obs without attributes", "<tressel><obslist><obs/></obslist></tressel>", "Missing attribute: name\n"},
+      {"cc without fm", "<tressel><cclist><cc name=\"p\"/></cclist></tressel>", "Missing attribute: fm\n"},
       {"reversed bounds",
        "<tressel><cclist><cc name=\"p\" fm=\"f\"><cc_mode name=\"m\" low=\"3\" "
        "high=\"2\"/></cc></cclist></tressel>",
@@ -184,11 +179,11 @@ TEST_F(TaskFileTest, ProbabilitiesThatAreNoNumbersAreNaN) {
   const struct {
     const char *text;
     double value;  // NaN: not a number
-  } cases[] = {{"0.25", 0.25}, {" 1e-3 ", 1e-3}, {"1", 1.0},           {"abc", NAN},
-               {"", NAN},      {"0.1x", NAN},   {"0.1 0.2", NAN},     {"nan", NAN}};
+  } cases[] = {{"0.25", 0.25}, {" 1e-3 ", 1e-3}, {"1", 1.0},       {"abc", NAN},
+               {"", NAN},      {"0.1x", NAN},    {"0.1 0.2", NAN}, {"nan", NAN}};
   for (const auto &c : cases) {
-    const std::string xml = std::string("<tressel><fmlist><fm name=\"a\" nominal_value=\"0\" probability=\"") +
-                            c.text + "\"/></fmlist><cclist><cc name=\"p\" fm=\"f\" probability=\"" + c.text +
+    const std::string xml = std::string("<tressel><fmlist><fm name=\"a\" nominal_value=\"0\" probability=\"") + c.text +
+                            "\"/></fmlist><cclist><cc name=\"p\" fm=\"f\" probability=\"" + c.text +
                             "\"/></cclist></tressel>";
     ASSERT_EQ(0, load_tressel(xml)) << c.text << sh.err();
     const double fm = Tressel_get_task()->fms[0]->probability;

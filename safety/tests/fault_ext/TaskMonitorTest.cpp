@@ -179,14 +179,12 @@ TEST_F(TaskMonitorTest, StoppedHistoryMonitorLeavesTheTaskAsItWas) {
 // a history variable) stops the monitor, again on a second run; one
 // symbol found is enough.
 TEST_F(TaskMonitorTest, TaskWithoutAnyFaultOfTheModelIsRefused) {
-  sh.set_option("sa_tressel_task_file",
-                sh.write_temp("<tressel><fmlist><fm name=\"gx\" nominal_value=\"FALSE\"/>"
-                              "<fm name=\"gy\" nominal_value=\"FALSE\"/></fmlist></tressel>"));
+  sh.set_option("sa_tressel_task_file", sh.write_temp("<tressel><fmlist><fm name=\"gx\" nominal_value=\"FALSE\"/>"
+                                                      "<fm name=\"gy\" nominal_value=\"FALSE\"/></fmlist></tressel>"));
   ASSERT_EQ(0, Tressel_load_task(sh.env()));
   for (int run = 0; run < 2; ++run) {
     EXPECT_FALSE(sh.guarded([&] { Tressel_add_history_vars(sh.env(), 0); })) << run;
-    EXPECT_NE(std::string::npos,
-              sh.err().find("Error: none of the fault variables of the task exists in the model\n"))
+    EXPECT_NE(std::string::npos, sh.err().find("Error: none of the fault variables of the task exists in the model\n"))
         << sh.err();
   }
   Tressel_reset_monitors();
@@ -199,6 +197,39 @@ TEST_F(TaskMonitorTest, TaskWithoutAnyFaultOfTheModelIsRefused) {
   ASSERT_EQ(0, Tressel_load_task(other.env()));
   EXPECT_TRUE(other.guarded([&] { Tressel_add_history_vars(other.env(), 0); })) << other.err();
   EXPECT_NE(std::string::npos, other.err().find("WARNING: Fault variable not found: \"gx\"")) << other.err();
+}
+
+// A task that lists no fault mode at all is refused like one whose names
+// are all misspelt, by every fault-tree engine: its tree would be the
+// event's with no failure in it. The reader's warnings on unknown tags stay.
+TEST_F(TaskMonitorTest, TaskWithoutFaultModesIsRefusedByTheAnalyses) {
+  ASSERT_EQ(0, sh.run("build_boolean_model")) << sh.err();
+  ASSERT_EQ(0, sh.run("bmc_setup")) << sh.err();
+  const struct {
+    const char *what;
+    const char *task;
+    const char *warning;
+  } tasks[] = {
+      {"empty list", "<tressel><fmlist></fmlist></tressel>", nullptr},
+      {"no list", "<tressel><obslist><obs name=\"x\"/></obslist></tressel>", nullptr},
+      {"unknown tags only", "<tressel><fmlist><fault name=\"fx\"/></fmlist></tressel>",
+       "Warning: The tag fault is not valid and will be ignored.\n"},
+  };
+  for (const auto &t : tasks) {
+    for (const char *command : {"compute_fault_tree", "compute_fault_tree_bmc", "compute_fault_tree_param"}) {
+      sh.set_option("sa_tressel_task_file", sh.write_temp(t.task));
+      sh.mark();
+      EXPECT_NE(0, sh.run(std::string(command) + " fx")) << t.what << ", " << command;
+      const std::string err = sh.err();
+      EXPECT_NE(std::string::npos, err.find("Error: the task lists no fault mode\n")) << t.what << ": " << err;
+      if (t.warning != nullptr) {
+        EXPECT_NE(std::string::npos, err.find(t.warning)) << t.what << ": " << err;
+      }
+      EXPECT_EQ(std::string::npos, sh.out().find("cut set with no variables")) << t.what << ", " << command;
+      Tressel_reset_monitors();
+      Tressel_free_task();
+    }
+  }
 }
 
 TEST_F(TaskMonitorTest, MonitorsNeedABuiltModel) {

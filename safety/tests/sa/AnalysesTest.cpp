@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "safety/core/sa/fmea/Fmea.h"
 #include "safety/core/sa/ft/FaultTreeWriters.h"
 #include "safety/tests/sa/SaEnv.h"

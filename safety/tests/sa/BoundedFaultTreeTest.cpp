@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,7 +23,7 @@
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/NodeMgr.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/PropDb.h"
@@ -343,6 +344,71 @@ TEST(BoundedFaultTree, PathCutSetIsReadAtTheFirstStepInsideTheTarget) {
       EXPECT_EQ(c.cut_sets[t], failures) << c.what << ", path " << t;
     }
   }
+}
+
+// Many cut sets: an AND of three ORs of sixteen latched failures has 4096
+// minimal cut sets, each found by its own search. The target of a bound is
+// encoded once, each cut set blocked at each step by one clause; encoded
+// again with the whole list of cut sets at every search, the searches'
+// encoding grew with the square of the cut sets (13 s per engine on this tree).
+TEST(BoundedFaultTree, ManyCutSetsAreBlockedWithoutEncodingTheTargetAgain) {
+  std::vector<SaFaultMode> modes;
+  std::string event;
+  for (int g = 0; g < 3; ++g) {
+    std::string any;
+    for (int i = 0; i < 16; ++i) {
+      const std::string v = "x" + std::to_string(g) + "_" + std::to_string(i);
+      modes.push_back({"f" + v, v, 0.01});
+      any += (any.empty() ? "" : " | ") + v;
+    }
+    event += (event.empty() ? "(" : " & (") + any + ")";
+  }
+  for (const BoundedEngine& e : kEngines) {
+    const std::string name = e.name;
+    if (name != "bmc" && name != "bmc_inc") continue;
+    BoundedEnv s;
+    ASSERT_TRUE(s.load_both(modes)) << s.err();
+    const std::clock_t start = std::clock();
+    const SaResult r = s.bounded(e, event, 1);
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    ASSERT_EQ(0, r.status) << e.name << "\n" << s.err();
+    EXPECT_EQ(4096u, r.cut_sets.size()) << e.name;
+    EXPECT_LT(seconds, 4.0) << e.name;
+  }
+}
+
+// The completeness check past the last cut set: with 36 latched failures
+// a path of k + 1 distinct states exists up to k = 36, and the check finds
+// one at every bound. Asked with the failures at step k preferred off (the
+// preference that makes the searches find small cut sets first), the
+// solver went through the ways of failing as few variables as such a path
+// allows: bound 13 did not finish in a minute. The check asks for any path.
+TEST(BoundedFaultTree, CompletenessCheckDoesNotMinimiseFailures) {
+  std::vector<SaFaultMode> modes;
+  std::string event;
+  for (int g = 0; g < 3; ++g) {
+    std::string any;
+    for (int i = 0; i < 12; ++i) {
+      const std::string v = "x" + std::to_string(g) + "_" + std::to_string(i);
+      modes.push_back({"f" + v, v, 0.01});
+      any += (any.empty() ? "" : " | ") + v;
+    }
+    event += (event.empty() ? "(" : " & (") + any + ")";
+  }
+  const BoundedEngine sbmc = {"sbmc_inc_k24", "compute_fault_tree_sbmc_inc -k 24 -c",
+                              [](PellumEnv* env, Prop* prop, int k, int n, FaultTree** tree, bdd_ptr* bdd) {
+                                return ComputeFaultTreeSbmcInc(env, prop, k, 0, true, false, true, true, true, false,
+                                                               false, false, n, nullptr, "", tree, bdd);
+                              }};
+  BoundedEnv s;
+  ASSERT_TRUE(s.load_both(modes)) << s.err();
+  const std::clock_t start = std::clock();
+  const SaResult r = s.bounded(sbmc, event, 24);
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  ASSERT_EQ(0, r.status) << s.err();
+  EXPECT_EQ(1728u, r.cut_sets.size());
+  EXPECT_NE(std::string::npos, s.engine_out.find("-- could not terminate yet with bound 24"));
+  EXPECT_LT(seconds, 5.0);
 }
 
 // -N keeps the minimal cut sets of at most that many failures.

@@ -10,15 +10,18 @@
 // the probability is computed over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "bench/FaultTreeCorpus.h"
 #include "safety/tests/sa/SaEnv.h"
+#include "tests/support/FaultTreeCorpus.h"
 
 namespace {
 
@@ -237,6 +240,94 @@ TEST(FaultTreeCorpus, OrderLimitKeepsTheSmallCutSets) {
     t.order_limit = 2 + static_cast<int>(seed % 2);
     BruteForceCheck c;
     ASSERT_NO_FATAL_FAILURE(expect_as_brute_force(t, seed, &c));
+  }
+}
+
+// The minimal cut sets of a monotone tree (AND, OR and k-out-of-n gates)
+// by set algebra over its gates, bottom-up: an OR is the union of its
+// inputs' cut sets, an AND their products, each list cut down to its
+// minimal sets. An answer that owes nothing to decision diagrams.
+using EventSets = std::vector<std::vector<int>>;
+
+EventSets minimal(EventSets sets) {
+  std::sort(sets.begin(), sets.end(),
+            [](const auto& a, const auto& b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
+  sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
+  EventSets out;
+  for (const auto& s : sets) {
+    const bool covered = std::any_of(out.begin(), out.end(), [&](const std::vector<int>& m) {
+      return std::includes(s.begin(), s.end(), m.begin(), m.end());
+    });
+    if (!covered) out.push_back(s);
+  }
+  return out;
+}
+
+EventSets product(const EventSets& a, const EventSets& b) {
+  EventSets out;
+  for (const auto& x : a)
+    for (const auto& y : b) {
+      std::vector<int> u;
+      std::set_union(x.begin(), x.end(), y.begin(), y.end(), std::back_inserter(u));
+      out.push_back(std::move(u));
+    }
+  return minimal(std::move(out));
+}
+
+CutSets set_algebra_cut_sets(const Tree& t) {
+  std::vector<EventSets> of_gate(t.gates.size());
+  for (std::size_t g = 0; g < t.gates.size(); ++g) {
+    const Gate& gate = t.gates[g];
+    std::vector<EventSets> in;
+    for (int x : gate.inputs)
+      in.push_back(ftcorpus::is_gate_input(x) ? of_gate[static_cast<std::size_t>(ftcorpus::gate_of(x))]
+                                              : EventSets{{x}});
+    const int k = gate.kind == GateKind::And ? static_cast<int>(in.size()) : gate.kind == GateKind::Or ? 1 : gate.k;
+    // at_least[j]: the cut sets of "at least j of the inputs so far".
+    std::vector<EventSets> at_least(static_cast<std::size_t>(k) + 1);
+    at_least[0] = {{}};
+    for (const EventSets& x : in)
+      for (int j = k; j >= 1; --j) {
+        EventSets both = product(at_least[static_cast<std::size_t>(j) - 1], x);
+        both.insert(both.end(), at_least[static_cast<std::size_t>(j)].begin(),
+                    at_least[static_cast<std::size_t>(j)].end());
+        at_least[static_cast<std::size_t>(j)] = minimal(std::move(both));
+      }
+    of_gate[g] = at_least[static_cast<std::size_t>(k)];
+  }
+  CutSets out;
+  for (const auto& s : of_gate.back()) {
+    std::set<std::string> events;
+    for (int e : s) events.insert(ftcorpus::event_name(e));
+    out.insert(events);
+  }
+  return out;
+}
+
+// Trees of a few hundred events whose variables are declared in the order
+// of their numbers, unrelated to the tree: the analysis orders the BDD
+// variables from the event's structure (in the declared order the event's
+// diagram is exponential: 200 events did not finish in a minute). Its cut
+// sets are the set algebra's, whatever the failure dynamics (the benchmark
+// driver holds their probabilities against the reference tool's).
+TEST(FaultTreeCorpus, TreesDeclaredOutOfOrderAgreeWithSetAlgebra) {
+  const struct {
+    int events;
+    unsigned seed;
+  } cases[] = {{80, 1}, {150, 2}, {200, 1}, {200, 3}, {300, 4}, {400, 5}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 400);
+    const CutSets expected = set_algebra_cut_sets(t);
+    for (bool frozen : {false, true}) {
+      SaEnv s;
+      ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen, true), ftcorpus::task_file(t))) << s.err();
+      const std::clock_t start = std::clock();
+      const SaResult r = s.fault_tree("top");
+      const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+      ASSERT_EQ(0, r.status) << t.name << "\n" << s.err();
+      EXPECT_EQ(expected, r.cut_sets) << t.name << (frozen ? " frozen" : " permanent");
+      EXPECT_LT(seconds, 10.0) << t.name;
+    }
   }
 }
 

@@ -16,9 +16,10 @@
 #include <set>
 
 #include "checker/core/enc/bdd/BddEnc.h"
-#include "dd/tests/TruthTable.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/tests/support/ScratchDir.h"
+#include "dd/tests/TruthTable.h"
 #include "safety/core/sa/ft/FaultTreeWriters.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saPrimes.h"
@@ -246,6 +247,33 @@ TEST(FaultTreeEngine, MinimisationAndProbabilityAgainstBruteForce) {
       NodeSeq_destroy(vars);
     })) << s.err();
     Prop_destroy(prop);
+  }
+}
+
+// Trees of more than a thousand failure variables: an OR of n two-event
+// ANDs lists its n cut sets of order 2, with the statistics and the
+// probability 1 - (1 - 1e-6)^n.
+TEST(FaultTreeEngine, ThousandsOfFailureVariablesListEveryCutSet) {
+  ScratchDir dir;
+  for (int pairs : {550, 1000}) {
+    std::vector<SaFaultMode> modes;
+    std::string top;
+    for (int i = 0; i < 2 * pairs; ++i) modes.push_back({"m" + std::to_string(i), "v" + std::to_string(i), 0.001});
+    for (int i = 0; i < pairs; ++i)
+      top +=
+          (i == 0 ? "" : " | ") + std::string("(v") + std::to_string(2 * i) + " & v" + std::to_string(2 * i + 1) + ")";
+    SaEnv s;
+    ASSERT_TRUE(s.load(modes, "  top := " + top + ";\n")) << s.err();
+    s.mark();
+    ASSERT_EQ(0, s.run("compute_fault_tree -t -x " + dir.path() + "/ -p top")) << s.err();
+    const std::string out = s.out();
+    EXPECT_EQ(std::string::npos, out.find("[no cut set found]")) << pairs;
+    char stats[128];
+    std::snprintf(stats, sizeof stats, "        2%16d%16d\n", pairs, pairs);
+    EXPECT_NE(std::string::npos, out.find(stats)) << pairs << "\n" << out.substr(out.rfind("STATISTICS"));
+    char probability[64];
+    std::snprintf(probability, sizeof probability, "Probability = %.2e", 1 - std::pow(1 - 1e-6, pairs));
+    EXPECT_NE(std::string::npos, out.find(probability)) << pairs;
   }
 }
 

@@ -382,7 +382,8 @@ TEST_F(YorlRun, ChecksFailWithStatusOne) {
             m.err());
   // A configuration without the name pair of a mission combination.
   SpecHolder* h = spec_holder(m.env(), SpecPackage::kYorl);
-  FDIRConf* conf = yorl_fdirconf_create(m.env(), h);
+  FDIRConfPtr owner = yorl_fdirconf_create(m.env(), h);
+  FDIRConf* conf = owner.get();
   EXPECT_TRUE(m.guarded([&] { EXPECT_TRUE(yorl_fdirconf_check(m.env(), h, conf)); }));
   conf->name_pairs.pop_front();
   m.mark();

@@ -2,9 +2,9 @@
 // module's transition systems get the verdicts of the IC3 library (and of
 // the corpus' reference list), with witnesses that check. Skipped when the
 // corpus next to the repository is absent.
-#include "bench/AigerToVmt.h"
 #include "ic3lib/zorlic3.h"
 #include "smt/ic3/tests/ic3_test_support.h"
+#include "tests/support/AigerToVmt.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -62,8 +62,8 @@ const ConeCase cone_cases[] = {
     {"follows_the_cone", "(= x 0)", "(and (= x.next (ite b (+ x 1) x)) (= y.next y))", "b"},
     {"guarded_steps", "(= x 0)", "(and (or (not b) (= x.next (+ x 1))) (or b (= x.next x)) (= y.next y))", "b"},
     // guards that may both be false: some states of x have no successor
-    {"overlapping_guards", "(= x 0)",
-     "(and (or (> x 0) (= x.next (+ x 1))) (or (> x 1) (= x.next x)) (= y.next y))", "b x y"},
+    {"overlapping_guards", "(= x 0)", "(and (or (> x 0) (= x.next (+ x 1))) (or (> x 1) (= x.next x)) (= y.next y))",
+     "b x y"},
     // x is coupled to b by a constraint on the states: in the cone (y is not)
     {"coupled", "(= x 0)", "(and (= x.next (+ x 1)) (or b (>= x 0)) (= y.next y))", "b x"},
     // y reads x, which follows b: both outside

@@ -1026,28 +1026,7 @@ bool DlSolverInterface::model_equal(Term *a, Term *b)
 
 bool DlSolverInterface::detect_alien(Term *t)
 {
-    if (la_) {
-        return la_->detect_alien(t);
-    }
-    TermManager &tm = *term_manager;
-    Decl *d = t->get_decl();
-    if (d == tm.get_leq_decl(true) || d == tm.get_leq_decl(false)) {
-        return false;
-    }
-    if (tm.is_equal_decl(d)) {
-        return detect_alien(t->get_arg(0)) || detect_alien(t->get_arg(1));
-    }
-    Type *type = t->get_type();
-    if (type != tm.get_int_type() && type != tm.get_real_type()) {
-        return true;
-    }
-    if (tm.is_term_ite_decl(d) || tm.is_constant_decl(d)) {
-        return false;
-    }
-    if (tm.is_internal_decl(d)) {
-        return tm.is_array_read_decl(d);
-    }
-    return true;
+    return la_ ? la_->detect_alien(t) : LaSolverInterface::is_alien(*term_manager, t);
 }
 
 void DlSolverInterface::add_interface_term(Term *t)

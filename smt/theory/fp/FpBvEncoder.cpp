@@ -4,7 +4,7 @@
 // terms (which the bit-blasters treat as leaves).
 #include "smt/theory/fp/FpBvEncoder.h"
 
-#include "smt/theory/fp/IEEEFloat.h"
+#include "smt/utils/IEEEFloat.h"
 
 #include <algorithm>
 #include <unordered_set>

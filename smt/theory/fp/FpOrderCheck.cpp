@@ -3,7 +3,7 @@
 // that make a conjunction inconsistent (see FpOrderCheck.h).
 #include "smt/theory/fp/FpOrderCheck.h"
 
-#include "smt/theory/fp/IEEEFloat.h"
+#include "smt/utils/IEEEFloat.h"
 
 #include <algorithm>
 #include <unordered_map>

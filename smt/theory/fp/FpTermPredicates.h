@@ -3,7 +3,7 @@
 // theirs, which terms are alien to the theory or leaves of its reasoning,
 // and the value of a floating-point term under values of its leaves.
 #include "smt/terms/TermManager.h"
-#include "smt/theory/fp/IEEEFloat.h"
+#include "smt/utils/IEEEFloat.h"
 
 #include <functional>
 #include <unordered_map>

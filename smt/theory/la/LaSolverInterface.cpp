@@ -56,15 +56,7 @@ void LaSolverInterface::set_termination_test(TerminationTest *test)
     integer_.set_termination_test(test);
 }
 
-bool LaSolverInterface::is_arith_atom(TermManager &tm, Term *atom)
-{
-    Decl *d = atom->get_decl();
-    if (d == tm.get_leq_decl(true) || d == tm.get_leq_decl(false)) {
-        return true;
-    }
-    Type *arg = nullptr;
-    return tm.is_equal_decl(d, &arg) && arg && (arg == tm.get_int_type() || arg == tm.get_real_type());
-}
+bool LaSolverInterface::is_arith_atom(TermManager &tm, Term *atom) { return tm.is_arith_atom(atom); }
 
 TellAtomResult LaSolverInterface::tell_atom(Term *atom)
 {
@@ -1440,15 +1432,14 @@ bool LaSolverInterface::model_equal(Term *a, Term *b)
     return evaluate(a, va) && evaluate(b, vb) && va.equals(vb);
 }
 
-bool LaSolverInterface::detect_alien(Term *t)
+bool LaSolverInterface::is_alien(TermManager &tm, Term *t)
 {
-    TermManager &tm = *term_manager;
     Decl *d = t->get_decl();
     if (d == tm.get_leq_decl(true) || d == tm.get_leq_decl(false)) {
         return false;
     }
     if (tm.is_equal_decl(d)) {
-        return detect_alien(t->get_arg(0)) || detect_alien(t->get_arg(1));
+        return is_alien(tm, t->get_arg(0)) || is_alien(tm, t->get_arg(1));
     }
     Type *type = t->get_type();
     if (type != tm.get_int_type() && type != tm.get_real_type()) {

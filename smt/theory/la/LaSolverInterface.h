@@ -81,7 +81,12 @@ public:
     Term *model_value(Term *t) override;
     void build_abstract_model() override;
     bool model_equal(Term *a, Term *b) override;
-    bool detect_alien(Term *t) override;
+    bool detect_alien(Term *t) override { return is_alien(*term_manager, t); }
+    // Whether an arithmetic solver must treat t as a term of another
+    // theory: not a bound, an equality of such terms, a numeric constant,
+    // an if-then-else or an array read. Shared with the difference-logic
+    // solver, which reads the same atoms.
+    static bool is_alien(TermManager &tm, Term *t);
     void add_interface_term(Term *t) override;
     bool shares_term(Term *t) const override
     {

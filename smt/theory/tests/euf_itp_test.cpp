@@ -6,13 +6,13 @@
 // lemmas on and off.
 #include "smt/api/qsol.h"
 #include "smt/env/Environment.h"
+#include "smt/itp/TermClassifier.h"
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/proof/ProofManager.h"
-#include "smt/tests/smtlib_corpus.h"
-#include "smt/itp/TermClassifier.h"
 #include "smt/theory/euf/EufSolverInterface.h"
 #include "smt/theory/euf/Interpolator.h"
 #include "smt/theory/tests/itp_check.h"
+#include "tests/support/SmtlibCorpus.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // user symbols that occur on both sides.
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
-#include "smt/tests/smtlib_corpus.h"
 #include "smt/tests/step_budget.h"
+#include "tests/support/SmtlibCorpus.h"
 
 #include <gtest/gtest.h>
 

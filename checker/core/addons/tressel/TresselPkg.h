@@ -1,7 +1,7 @@
 // The Tressel add-on's life cycle.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
 
 void Tressel_Pkg_init(PellumEnv* env);
 void Tressel_Pkg_quit(PellumEnv* env);

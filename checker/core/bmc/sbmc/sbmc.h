@@ -4,8 +4,8 @@
 #pragma once
 
 #include "checker/core/be/be.h"
+#include "checker/core/cinit/EnvFwd.h"
 
-class PellumEnv;
 class Prop;
 class BeFsm;
 class BeEnc;

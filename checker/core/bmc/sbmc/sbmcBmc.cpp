@@ -17,8 +17,8 @@
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
-#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
@@ -189,7 +189,7 @@ int Sbmc_GenSolveLtl(PellumEnv* env, Prop* prop, int max_k, int rel_loop, bool m
     BeCnf_destroy(cnf);
     if (solve(env, solver, "Bmc_GenSolveLtl")) {
       c.print_verdict(false, false);
-      c.counterexample(solver, problem, k);
+      c.counterexample(solver, problem, k, true);
       return 0;
     }
     c.print_bound_line("-- no counterexample found with bound " + std::to_string(k) + suffix, false);

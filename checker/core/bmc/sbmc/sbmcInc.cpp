@@ -23,8 +23,8 @@
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
-#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/node/NodeMgr.h"
@@ -197,7 +197,9 @@ class IncSbmc {
         OStream_printf(out(env_), "-- terminating with bound %d.\n", k);
         c_.print_verdict(false, false);
         Prop_set_status(c_.prop, Prop_False);
+        const bool deadlock = ends_in_deadlock(env_, c_.fsm, SatSolver_get_model_literals(solver_), idx(k));
         if (get_counter_examples(env_)) print_counterexample(k);
+        if (deadlock) print_deadlock_note(env_);
         refuted = true;
       } else {
         c_.print_bound_line("-- no counterexample found with bound " + std::to_string(k), false);

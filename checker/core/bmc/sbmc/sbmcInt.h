@@ -2,8 +2,8 @@
 #pragma once
 
 #include "checker/core/be/be.h"
+#include "checker/core/cinit/EnvFwd.h"
 
-class PellumEnv;
 class BeEnc;
 class BeFsm;
 class BddEnc;

@@ -2,6 +2,7 @@
 // of this folder and by the tests.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/assoc.h"
@@ -10,7 +11,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-class PellumEnv;
 class SymbTable;
 class SymbLayer;
 class SymbType;

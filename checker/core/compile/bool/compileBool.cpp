@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/PredicateNormaliser.h"
 #include "checker/core/compile/bool/boolInt.h"
 #include "checker/core/compile/compileLineScope.h"
@@ -491,8 +492,14 @@ Node *bool_cast_sign(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
   return w;
 }
 
+// A word is booleanized as a list of its bits: one wider than the boolean
+// encoding takes for a variable is refused before the list is made.
+void check_bit_count(BoolCtx *ctx, long width) { BoolEnc_check_bit_count(ctx->errors, width); }
+
 Node *bool_extend(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
   const int k = constant_int(ctx, node_get_right(e), c);
+  if (SymbType *operand = compile_bool_type(ctx, node_get_left(e), c); operand != nullptr && SymbType_is_word(operand))
+    check_bit_count(ctx, static_cast<long>(SymbType_get_word_width(operand)) + k);
   Node *w = expr2bexpr_recur(ctx, node_get_left(e), c, in_next);
   if (node_get_type(w) == NUMBER_UNSIGNED_WORD) {
     return compile_bool_word_constant(
@@ -512,6 +519,7 @@ Node *bool_resize(BoolCtx *ctx, Node *e, Node *c, bool in_next) {
   SymbType *type = compile_bool_type(ctx, operand, c);
   const int m = SymbType_get_word_width(type);
   const int k = constant_int(ctx, node_get_right(e), c);
+  check_bit_count(ctx, k);
   Node *rewrite = nullptr;
   if (k == m) {
     rewrite = operand;
@@ -910,11 +918,24 @@ Node *open_mark() {
   return &mark;
 }
 
+// A word answer (of a word variable, or of a define whose body is a word):
+// the walk's table and the memo hold them beside the boolean ones.
+bool is_word_answer(const Node *answer) {
+  if (answer == nullptr) return false;
+  switch (node_get_type(answer)) {
+    case UNSIGNED_WORD:
+    case SIGNED_WORD:
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD: return true;
+    default: return false;
+  }
+}
+
 // The memoised shortcut of a flat expression. The answers for names go to
 // the symbol table's memo, where later walks find them; those for the
 // connectives between them stay with the walk record: a later walk builds
 // such a node again from its operands' answers, which gives the same node.
-Node *shortcut_recur(BoolCtx *ctx, Node *e, bool in_next) {
+Node *shortcut_answer(BoolCtx *ctx, Node *e, bool in_next) {
   if (e == nullptr) return nullptr;
   Node *key = memo_key(ctx, e, nullptr, in_next);
   const bool named = is_name(e);
@@ -935,6 +956,14 @@ Node *shortcut_recur(BoolCtx *ctx, Node *e, bool in_next) {
   else if (kept)
     ctx->shortcut_answers[key] = result;
   return result;
+}
+
+// An operand of a boolean connective: a word operand refuses the connective
+// (a bitwise operator over words, or a word read as one bit), which the walk
+// then builds bit by bit.
+Node *shortcut_recur(BoolCtx *ctx, Node *e, bool in_next) {
+  Node *answer = shortcut_answer(ctx, e, in_next);
+  return is_word_answer(answer) ? nullptr : answer;
 }
 
 bool is_boolean_var(const SymbTableEntry &entry) {
@@ -1148,6 +1177,8 @@ Node *conjunct_to_bexpr(BoolCtx *ctx, Node *expr) {
   if (!ctx->arm_guards.empty()) std::unordered_map<const Node *, Node *>().swap(ctx->arm_guards);
   if (!ctx->shortcut_refused.empty()) std::unordered_set<const Node *>().swap(ctx->shortcut_refused);
   assert(ctx->shortcut_open_count == 0);
+  // A check point per conjunct: a section of a large model is thousands.
+  Cmd_check_interrupt(ctx->env);
   auto line = CompileLineScope::at(node_get_lineno(expr));
   return expr2bexpr_recur(ctx, expr, nullptr, false);
 }

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "checker/core/node/node.h"
+#include "checker/core/cinit/EnvFwd.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/utils/assoc.h"
 
-struct PellumEnv;
-struct SymbTable;
+class SymbTable;
 class Flattener;
 
 enum FlattenerMode { FLATTENER_MODE_KEEP_DEFINES = 0, FLATTENER_MODE_EXPAND_DEFINES = 1 };

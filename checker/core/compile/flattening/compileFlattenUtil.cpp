@@ -20,11 +20,10 @@
 
 #include <cstdlib>
 #include <string>
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/wff/ExprMgr.h"
 
 namespace {
-
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 
 Node* normalize(PellumEnv* env, Node* n) {
   auto* normalizer = PellumEnv_get<MasterNormalizer>(env, ENV_NORMALIZER);

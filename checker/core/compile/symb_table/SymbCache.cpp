@@ -305,7 +305,6 @@ void SymbCache_destroy(SymbCache* self) {
 }
 
 PellumEnv* SymbCache_get_environment(const SymbCache* self) { return self->env; }
-SymbTable* SymbCache_get_symb_table(const SymbCache* self) { return self->table; }
 
 void SymbCache_add_trigger(SymbCache* self, SymbCacheTrigger trigger, int action, void* arg,
                            bool must_free_arg) {
@@ -573,12 +572,6 @@ int SymbCache_get_symbols_num(const SymbCache* self) {
   int sum = 0;
   for (int c : self->counts) sum += c;
   return sum;
-}
-unsigned SymbCache_get_capacity(const SymbCache* self) {
-  return static_cast<unsigned>(self->symbols.size());
-}
-unsigned SymbCache_get_blocks_num(const SymbCache* self) {
-  return static_cast<unsigned>(self->blocks.size());
 }
 
 // ---------------------------------------------------------------------------

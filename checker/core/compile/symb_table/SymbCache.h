@@ -6,9 +6,9 @@
 
 #include <cstddef>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 
-class PellumEnv;
 class SymbTable;
 class SymbCache;
 class SymbType;
@@ -56,7 +56,6 @@ struct SymbTableIter {
 SymbCache* SymbCache_create(SymbTable* table, PellumEnv* env);
 void SymbCache_destroy(SymbCache* self);
 PellumEnv* SymbCache_get_environment(const SymbCache* self);
-SymbTable* SymbCache_get_symb_table(const SymbCache* self);
 
 void SymbCache_add_trigger(SymbCache* self, SymbCacheTrigger trigger, int action, void* arg,
                            bool must_free_arg);
@@ -137,10 +136,6 @@ int SymbCache_get_array_defines_num(const SymbCache* self);
 int SymbCache_get_variable_arrays_num(const SymbCache* self);
 int SymbCache_get_parameters_num(const SymbCache* self);
 int SymbCache_get_symbols_num(const SymbCache* self);
-
-// Storage figures (slots allocated and record blocks), for diagnostics.
-unsigned SymbCache_get_capacity(const SymbCache* self);
-unsigned SymbCache_get_blocks_num(const SymbCache* self);
 
 // Iteration primitives behind the table iterator.
 void SymbCache_gen_iter(const SymbCache* self, SymbTableIter* iter, unsigned mask);

@@ -6,10 +6,10 @@
 
 #include <span>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/compile/symb_table/SymbCache.h"
 #include "checker/core/node/Node.h"
 
-class PellumEnv;
 class SymbLayer;
 class SymbType;
 class NodeSeq;

@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 
-class PellumEnv;
 class SymbTable;
 class MasterPrinter;
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/compile/symb_table/SymbCache.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTablePkg.h"
@@ -17,7 +18,6 @@
 #include "checker/core/utils/assoc.h"
 #include "checker/core/utils/object.h"
 
-class PellumEnv;
 class SymbTable;
 class SymbLookup;
 class TypeChecker;

@@ -14,6 +14,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/symbTableInt.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/utils/Owned.h"
 
 namespace {
 
@@ -96,10 +97,7 @@ Node* symb_table_expand_define(SymbTable* table, Node* name) {
   // (the model checks report it with its own message).
   static std::unordered_set<const Node*> in_progress;
   if (!in_progress.insert(name).second) return name;
-  struct Done {
-    const Node* name;
-    ~Done() { in_progress.erase(name); }
-  } done{name};
+  const ScopeExit done([name] { in_progress.erase(name); });
   return flatten(table, SymbTable_get_define_body(table, name),
                  SymbTable_get_define_context(table, name), true);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "checker/core/cinit/CoreInit.h"
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
@@ -61,8 +62,6 @@ assoc_retval destroy_entry(void* /*key*/, void* value, void* /*arg*/) {
   SymbType_destroy_memory_sharing_type(static_cast<SymbType*>(value));
   return ASSOC_DELETE;
 }
-
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 
 SymbType* get_word_type(PellumEnv* env, int width, bool is_signed) {
   hash_ptr table = memo(env, kWordHash);

@@ -3,7 +3,8 @@
 // array shape) that the type checker and the type operations hand out.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
 class SymbType;
 
 void SymbTable_Pkg_init(PellumEnv* env);

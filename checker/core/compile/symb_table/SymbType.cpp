@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTablePkg.h"
 #include "checker/core/node/NodeMgr.h"
@@ -24,8 +25,6 @@ namespace {
 constexpr const char* kSource = "core/compile/symb_table/SymbType";
 
 void* const kInvalidBody = reinterpret_cast<void*>(~std::uintptr_t{0} - 1);
-
-NodeMgr* node_mgr(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 
 bool is_symbolic_constant_node(const Node* n) {
   const int t = node_get_type(n);
@@ -56,7 +55,7 @@ Node* make_enum_node(PellumEnv* env, Node* values) {
   const int kind = has_int && has_symb ? ENUM_TYPE_INT_SYMBOLIC
                    : has_int           ? ENUM_TYPE_PURE_INT
                                        : ENUM_TYPE_PURE_SYMBOLIC;
-  return NodeMgr_new_node(node_mgr(env), kind, values, nullptr);
+  return NodeMgr_new_node(nodes_of(env), kind, values, nullptr);
 }
 
 Node* body_node(const SymbType* t) { return static_cast<Node*>(t->body); }
@@ -93,7 +92,7 @@ SymbType* create_type(PellumEnv* env, int tag, Node* body, bool shared) {
 
 SymbType* create_array(SymbType* subtype, int lower, int upper, bool shared) {
   PellumEnv* env = subtype->environment();
-  NodeMgr* nodes = node_mgr(env);
+  NodeMgr* nodes = nodes_of(env);
   Node* bounds = NodeMgr_new_node(nodes, CONS, node_from_int(lower), node_from_int(upper));
   Node* body = NodeMgr_new_node(nodes, CONS, node_from_ptr(subtype), bounds);
   return new SymbType(env, SYMB_TYPE_ARRAY, body, shared);
@@ -106,7 +105,7 @@ SymbType* create_array(SymbType* subtype, int lower, int upper, bool shared) {
 
 void SymbType::finalize(void* /*arg*/) {
   if (shared) return;
-  NodeMgr* nodes = node_mgr(environment());
+  NodeMgr* nodes = nodes_of(environment());
   switch (tag) {
     case SYMB_TYPE_ENUM: {
       Node* n = body_node(this);
@@ -176,12 +175,12 @@ SymbType* SymbType_copy(const SymbType* self) {
       return SymbType_create(env, SYMB_TYPE_ENUM, SymbType_get_enum_type_values(self));
     case SYMB_TYPE_WORDARRAY:
       return SymbType_create(env, SYMB_TYPE_WORDARRAY,
-                             NodeMgr_cons(node_mgr(env), car(body_node(self)),
+                             NodeMgr_cons(nodes_of(env), car(body_node(self)),
                                           node_from_ptr(SymbType_copy(SymbType_get_wordarray_subtype(self)))));
     case SYMB_TYPE_INTARRAY:
       return SymbType_create(
           env, SYMB_TYPE_INTARRAY,
-          NodeMgr_cons(node_mgr(env), node_from_ptr(SymbType_copy(SymbType_get_intarray_subtype(self))), nullptr));
+          NodeMgr_cons(nodes_of(env), node_from_ptr(SymbType_copy(SymbType_get_intarray_subtype(self))), nullptr));
     default:
       return new SymbType(env, self->tag, self->body, false);
   }
@@ -200,7 +199,7 @@ void SymbType_destroy_memory_sharing_type(SymbType* self) {
     return;
   }
   if (self->tag == SYMB_TYPE_ARRAY) {
-    NodeMgr* nodes = node_mgr(self->environment());
+    NodeMgr* nodes = nodes_of(self->environment());
     Node* n = body_node(self);
     NodeMgr_free_node(nodes, cdr(n));
     NodeMgr_free_node(nodes, n);
@@ -215,7 +214,6 @@ void SymbType_destroy_memory_sharing_type(SymbType* self) {
 // Queries
 
 int SymbType_get_tag(const SymbType* self) { return self->tag; }
-bool SymbType_is_no_type(const SymbType* self) { return self->tag == SYMB_TYPE_NONE; }
 bool SymbType_is_statement(const SymbType* self) { return self->tag == SYMB_TYPE_STATEMENT; }
 bool SymbType_is_boolean(const SymbType* self) { return self->tag == SYMB_TYPE_BOOLEAN; }
 bool SymbType_is_enum(const SymbType* self) { return self->tag == SYMB_TYPE_ENUM; }
@@ -470,7 +468,7 @@ int SymbType_calculate_type_size(const SymbType* self) {
 
 Node* SymbType_generate_all_word_values(const SymbType* self) {
   PellumEnv* env = self->environment();
-  NodeMgr* nodes = node_mgr(env);
+  NodeMgr* nodes = nodes_of(env);
   auto* words = PellumEnv_get<WordNumberMgr>(env, ENV_WORD_NUMBER_MGR);
   const int width = SymbType_get_word_width(self);
   Node* list = nullptr;

@@ -10,10 +10,10 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/utils/object.h"
 
-class PellumEnv;
 class MasterPrinter;
 class NodeMgr;
 class NodeSeq;
@@ -69,7 +69,6 @@ void SymbType_destroy_memory_sharing_type(SymbType* self);
 
 // Queries.
 int SymbType_get_tag(const SymbType* self);
-bool SymbType_is_no_type(const SymbType* self);
 bool SymbType_is_statement(const SymbType* self);
 bool SymbType_is_boolean(const SymbType* self);
 bool SymbType_is_enum(const SymbType* self);

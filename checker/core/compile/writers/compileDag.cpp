@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/NodeMgr.h"
@@ -99,8 +100,6 @@ bool is_dag_pass_through(int t) { return t == COLON || t == NEXT; }
 bool is_temporal_bound(int parent, Node *child) {
   return is_dag_temporal(parent) && child != nullptr && node_get_type(child) == TWODOTS;
 }
-
-NodeMgr *nodes_of(PellumEnv *env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 
 struct DagStat {
   unsigned count;

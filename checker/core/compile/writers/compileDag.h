@@ -15,10 +15,10 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/utils/assoc.h"
 
-class PellumEnv;
 class SymbTable;
 
 void Compile_dag_collect_info(PellumEnv *env, Node *expr, hash_ptr dag_info);

@@ -7,11 +7,11 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/utils/assoc.h"
 
-class PellumEnv;
 class FlatHierarchy;
 class BddEnc;
 class SexpFsm;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -37,13 +38,8 @@ namespace {
 
 const char *const kSource = "core/compile/writers/compileVarsList";
 
-MasterPrinter *wff_printer(PellumEnv *env) {
-  return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
-}
-NodeMgr *nodes_of(PellumEnv *env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-
 std::string to_text(PellumEnv *env, Node *n) {
-  const CString text(MasterPrinter_node_to_string(wff_printer(env), n));
+  const CString text(MasterPrinter_node_to_string(printer_of(env), n));
   return text != nullptr ? text.get() : "";
 }
 
@@ -172,7 +168,7 @@ int count_bits(PellumEnv *env, SymbTable *st, const std::vector<Node *> &vars) {
       bits += SymbType_get_word_width(type);
     } else {
       auto *streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
-      const CString text(SymbType_sprint(type, wff_printer(env)));
+      const CString text(SymbType_sprint(type, printer_of(env)));
       StreamMgr_print_error(streams, "**WARNING** Unknown variable type in bit counting: %s.\n", text.get());
     }
   }
@@ -242,8 +238,8 @@ void Compile_show_vars(PellumEnv *env, bool total_only, bool defs_only, bool var
     for (SymbTable_gen_iter(st, &iter, STT_DEFINE); !SymbTable_iter_is_end(st, &iter);
          SymbTable_iter_next(st, &iter)) {
       Node *d = SymbTable_iter_get_symbol(st, &iter);
-      OStream_nprintf(ostream, wff_printer(env), "%N : ", d);
-      const CString text(SymbType_sprint(TypeChecker_get_expression_type(checker, d, nullptr), wff_printer(env)));
+      OStream_nprintf(ostream, printer_of(env), "%N : ", d);
+      const CString text(SymbType_sprint(TypeChecker_get_expression_type(checker, d, nullptr), printer_of(env)));
       OStream_printf(ostream, "%s\n", text.get());
     }
     OStream_reset_indent_size(ostream);
@@ -384,7 +380,7 @@ void compile_print_coi_vars(PellumEnv *env, Set_t cone, Set_t props, OStream *ou
     if (!first)
       OStream_printf(out, ",\n   ");
     first = false;
-    OStream_nprintf(out, wff_printer(env), "%N", Set_get_member(cone, it));
+    OStream_nprintf(out, printer_of(env), "%N", Set_get_member(cone, it));
   }
   OStream_printf(out, "\n   }");
   OStream_printf(out, "\n");

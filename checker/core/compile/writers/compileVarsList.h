@@ -4,9 +4,9 @@
 // variables of each cone).
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/set/set.h"
 
-class PellumEnv;
 class FlatHierarchy;
 class OStream;
 

@@ -9,10 +9,10 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/Node.h"
 
-class PellumEnv;
 class FlatHierarchy;
 class BddEnc;
 class SexpFsm;

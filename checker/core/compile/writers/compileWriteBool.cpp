@@ -76,10 +76,14 @@ void write_bool_var_section(const BoolSection &s, SymbLayer *layer, unsigned cat
     if (previous != DEFINITION)
       std::fprintf(ctx->out, "DEFINE\n");
     previous = DEFINITION;
+    // A word's encoding is an unsigned concatenation of its bits: a signed
+    // word is read back through a cast, so that its comparisons, divisions
+    // and extensions keep their sign.
+    const bool is_signed = SymbType_is_signed_word(type);
     writer_print(ctx, var);
-    std::fprintf(ctx->out, " := ");
+    std::fprintf(ctx->out, is_signed ? " := signed(" : " := ");
     writer_print(ctx, BoolEnc_get_var_encoding(s.bool_enc, var));
-    std::fprintf(ctx->out, ";\n");
+    std::fprintf(ctx->out, is_signed ? ");\n" : ";\n");
   }
   std::fprintf(ctx->out, "\n");
 }

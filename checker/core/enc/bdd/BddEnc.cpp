@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/compile/bool/compileBool.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -32,7 +33,7 @@
 #include "checker/core/enc/utils/BddEncCache.h"
 #include "checker/core/enc/utils/OrdGroups.h"
 #include "checker/core/node/NodeMgr.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/ord/OrderFileParser.h"
 #include "checker/core/utils/ErrorMgr.h"
@@ -40,6 +41,7 @@
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/error_stops.h"
+#include "dd/dd.h"
 
 namespace {
 const char kSource[] = "core/enc/bdd/BddEnc";
@@ -524,6 +526,16 @@ void bdd_enc_commit_layer(BddEnc* self, const char* layer_name) {
   if (NodeSeq_is_empty(fresh)) {
     NodeSeq_destroy(fresh);
     return;
+  }
+  // More bits than the diagrams can hold are refused before they are
+  // ordered and laid out (that costs time in the number of bits).
+  {
+    size_t needed = 0;
+    for_each_in(fresh, [&](Node* b) { needed += is_state_bit(self, b) ? 2 : 1; });
+    if (static_cast<size_t>(dd_get_size(self->dd)) + needed > dd::kMaxVars) {
+      NodeSeq_destroy(fresh);
+      ErrorMgr_error_too_many_variables(errors_of(self->environment()));
+    }
   }
   NodeSeq* layers = bdd_enc_get_main_committed_layers(self);
   bool interleaved = false;

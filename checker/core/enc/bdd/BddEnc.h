@@ -29,6 +29,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/dd/AddHandle.h"
 #include "checker/core/dd/BddHandle.h"
@@ -36,7 +37,6 @@
 #include "checker/core/enc/utils/AddArray.h"
 #include "checker/core/utils/NodeAddressTable.h"
 
-class PellumEnv;
 class SymbTable;
 class SymbLayer;
 class TypeChecker;

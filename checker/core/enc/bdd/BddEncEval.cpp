@@ -31,9 +31,10 @@
 #include "checker/core/enc/bdd/BddEncInt.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/enc/operators.h"
+#include "checker/core/enc/utils/AddMembership.h"
 #include "checker/core/enc/utils/BddEncCache.h"
 #include "checker/core/node/NodeMgr.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
@@ -41,6 +42,7 @@
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/RangeCheck.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/WordNumber.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/wff/ExprMgr.h"
 
@@ -60,18 +62,41 @@ void set_context_expr(BddEnc* self, Node* e) { ErrorMgr_set_context_expr(bdd_enc
 
 // ---- values: ADD arrays or boolean BDDs ----
 
+// An evaluated operand: an ADD array it owns (destroyed with it, also when
+// an error unwinds through the evaluation), holding one BDD when is_bdd.
 struct Value {
-  AddArray* arr = nullptr;  // owned; one BDD when is_bdd
+  DDMgr* dd = nullptr;
+  AddArray* arr = nullptr;
   bool is_bdd = false;
+
+  Value() = default;
+  Value(DDMgr* manager, AddArray* array, bool bdd) : dd(manager), arr(array), is_bdd(bdd) {}
+  Value(Value&& other) noexcept : dd(other.dd), arr(std::exchange(other.arr, nullptr)), is_bdd(other.is_bdd) {}
+  Value& operator=(Value&& other) noexcept {
+    if (this != &other) {
+      reset();
+      dd = other.dd;
+      arr = std::exchange(other.arr, nullptr);
+      is_bdd = other.is_bdd;
+    }
+    return *this;
+  }
+  Value(const Value&) = delete;
+  Value& operator=(const Value&) = delete;
+  ~Value() { reset(); }
+
+  void reset() {
+    if (arr != nullptr) AddArray_destroy(dd, arr);
+    arr = nullptr;
+  }
+  // Gives the array to the caller.
+  AddArray* take() { return std::exchange(arr, nullptr); }
 };
 
-Value add_value(AddArray* arr) { return {arr, false}; }
-Value bdd_value(bdd_ptr b) { return {AddArray_create_from_add(b), true}; }
+Value add_value(DDMgr* dd, AddArray* arr) { return Value(dd, arr, false); }
+Value bdd_value(DDMgr* dd, bdd_ptr b) { return Value(dd, AddArray_create_from_add(b), true); }
 bdd_ptr bdd_of(const Value& v) { return AddArray_get_n(v.arr, 0); }
-void release(DDMgr* dd, Value& v) {
-  if (v.arr != nullptr) AddArray_destroy(dd, v.arr);
-  v.arr = nullptr;
-}
+void release(DDMgr* /*dd*/, Value& v) { v.reset(); }
 
 // Replaces element i of arr by fresh (taking its reference) and releases
 // the element it held.
@@ -82,9 +107,9 @@ void replace_element(DDMgr* dd, AddArray* arr, int i, add_ptr fresh) {
 
 // The ADD array of a value, which is consumed.
 AddArray* to_add_array(DDMgr* dd, Value v) {
-  if (!v.is_bdd) return v.arr;
+  if (!v.is_bdd) return v.take();
   add_ptr a = bdd_to_add(dd, bdd_of(v));
-  AddArray_destroy(dd, v.arr);
+  v.reset();
   return AddArray_create_from_add(a);
 }
 
@@ -114,8 +139,7 @@ bool make_bdd(DDMgr* dd, Value& v) {
   add_ptr a = AddArray_get_n(v.arr, 0);
   if (!is_boolean_add(dd, a)) return false;
   bdd_ptr b = add_to_bdd(dd, a);
-  AddArray_destroy(dd, v.arr);
-  v = bdd_value(b);
+  v = bdd_value(dd, b);
   return true;
 }
 
@@ -124,9 +148,9 @@ Value var_value(DDMgr* dd, add_ptr var) {
   if (!add_is_leaf(dd, var) && add_is_true(dd, add_then(dd, var)) &&
       add_is_false(dd, add_else(dd, var))) {
     const AddHandle bit(dd, var);
-    return bdd_value(bdd_new_var_with_index(dd, add_get_index(dd, var)));
+    return bdd_value(dd, bdd_new_var_with_index(dd, add_get_index(dd, var)));
   }
-  return add_value(AddArray_create_from_add(var));
+  return add_value(dd, AddArray_create_from_add(var));
 }
 
 using BddBinaryOp = bdd_ptr (*)(DDMgr*, bdd_ptr, bdd_ptr);
@@ -136,7 +160,7 @@ Value apply_bdd(DDMgr* dd, BddBinaryOp bop, Value& left, Value& right) {
   bdd_ptr res = bop(dd, bdd_of(left), bdd_of(right));
   release(dd, left);
   release(dd, right);
-  return bdd_value(res);
+  return bdd_value(dd, res);
 }
 
 Value eval_value(BddEnc* self, Node* expr, Node* context);
@@ -160,13 +184,12 @@ bool decides(DDMgr* dd, const Value& left, AddArrayBinaryOp op) {
 // op over two evaluated operands, which are consumed.
 Value combine_logical(DDMgr* dd, Value& left, Value& right, AddArrayBinaryOp op, BddBinaryOp bop) {
   if (left.is_bdd && right.is_bdd) return apply_bdd(dd, bop, left, right);
-  AddArray* la = to_add_array(dd, left);
-  AddArray* ra = to_add_array(dd, right);
-  left.arr = right.arr = nullptr;
+  AddArray* la = to_add_array(dd, std::move(left));
+  AddArray* ra = to_add_array(dd, std::move(right));
   AddArray* res = AddArray_word_apply_binary(dd, la, ra, op);
   AddArray_destroy(dd, la);
   AddArray_destroy(dd, ra);
-  return add_value(res);
+  return add_value(dd, res);
 }
 
 // op with an evaluated left operand (consumed) and the right one still to
@@ -182,11 +205,11 @@ Value negate(DDMgr* dd, Value& v) {
   if (v.is_bdd) {
     bdd_ptr res = bdd_not(dd, bdd_of(v));
     release(dd, v);
-    return bdd_value(res);
+    return bdd_value(dd, res);
   }
   AddArray* res = AddArray_word_apply_unary(dd, v.arr, add_not);
   release(dd, v);
-  return add_value(res);
+  return add_value(dd, res);
 }
 
 Value eval_xor_gadget(BddEnc* self, Node* e, Node* ctx, bool* taken);
@@ -239,10 +262,10 @@ Value fold_smallest_first(DDMgr* dd, std::vector<Value>& values, BddBinaryOp bop
       for (Item& rest : heap) release(dd, rest.v);
       return c;
     }
-    heap.push_back({bdd_size(dd, bdd_of(c)), c});
+    heap.push_back({bdd_size(dd, bdd_of(c)), std::move(c)});
     std::push_heap(heap.begin(), heap.end(), later);
   }
-  return heap.back().v;
+  return std::move(heap.back().v);
 }
 
 // A chain of three operands or more of a disjunction (op and bop). The
@@ -268,20 +291,20 @@ Value eval_chain(BddEnc* self, const std::vector<Node*>& operands, Node* ctx, Ad
       return v;
     }
     if (v.is_bdd) {
-      booleans.push_back(v);
+      booleans.push_back(std::move(v));
       continue;
     }
     folding = true;
     if (booleans.empty()) {
-      acc = v;
+      acc = std::move(v);
     } else {
-      Value before = booleans.size() == 1 ? booleans[0] : fold_smallest_first(dd, booleans, bop, op);
+      Value before = booleans.size() == 1 ? std::move(booleans[0]) : fold_smallest_first(dd, booleans, bop, op);
       booleans.clear();
       acc = combine_logical(dd, before, v, op, bop);
     }
   }
   if (folding) return acc;
-  if (booleans.size() == 1) return booleans[0];
+  if (booleans.size() == 1) return std::move(booleans[0]);
   return fold_smallest_first(dd, booleans, bop, op);
 }
 
@@ -324,18 +347,37 @@ Value eval_bitwise(BddEnc* self, Node* e, Node* ctx, AddLeafOp op, BddBinaryOp b
   Value rv = eval_value(self, cdr(e), ctx);
   set_context_expr(self, e);
   if (bop != nullptr && lv.is_bdd && rv.is_bdd) return apply_bdd(dd, bop, lv, rv);
-  AddArray* left = to_add_array(dd, lv);
-  AddArray* right = to_add_array(dd, rv);
+  AddArray* left = to_add_array(dd, std::move(lv));
+  AddArray* right = to_add_array(dd, std::move(rv));
   const int n = AddArray_get_size(left);
   if (AddArray_get_size(right) != n) {
     AddArray_destroy(dd, left);
     AddArray_destroy(dd, right);
     ErrorMgr_internal_error(bdd_enc_errors(self), "bdd_enc_eval_bitwise: operands of different sizes");
   }
-  for (int i = 0; i < n; ++i)
-    replace_element(dd, left, i, add_apply(dd, op, AddArray_get_n(left, i), AddArray_get_n(right, i)));
+  const bool membership = AddMembership_applies_to(op);
+  for (int i = 0; i < n; ++i) {
+    add_ptr l = AddArray_get_n(left, i);
+    add_ptr r = AddArray_get_n(right, i);
+    replace_element(dd, left, i, membership ? AddMembership_apply(dd, op, l, r) : add_apply(dd, op, l, r));
+  }
   AddArray_destroy(dd, right);
-  return add_value(left);
+  return add_value(dd, left);
+}
+
+// A word is evaluated as one diagram per bit: one wider than the boolean
+// encoding takes for a variable is refused before its bits are made (a
+// constant or an extension near the type system's limit would exhaust
+// memory instead).
+void check_word_width(BddEnc* self, int width) {
+  if (width <= BOOL_ENC_MAX_WORD_WIDTH) return;
+  bdd_enc_error(self, "a word of %d bits is too wide to be encoded bit by bit (at most %d bits)\n", width,
+                BOOL_ENC_MAX_WORD_WIDTH);
+}
+
+void check_word_width(BddEnc* self, Node* e, Node* ctx) {
+  SymbType* type = TypeChecker_get_expression_type(self->type_checker, e, ctx);
+  if (type != nullptr && SymbType_is_word(type)) check_word_width(self, SymbType_get_word_width(type));
 }
 
 using WordOp = AddArray* (*)(DDMgr*, AddArray*, AddArray*);
@@ -358,7 +400,7 @@ Value eval_arith(BddEnc* self, Node* e, Node* ctx, Node* decider, WordOp signed_
                  BddBinaryOp bop = nullptr) {
   bool is_signed = false;
   if (bdd_enc_is_bit_vector(self, decider, ctx, &is_signed))
-    return add_value(eval_word(self, e, ctx, is_signed ? signed_op : unsigned_op));
+    return add_value(self->dd, eval_word(self, e, ctx, is_signed ? signed_op : unsigned_op));
   if (leaf_op == nullptr) ErrorMgr_internal_error(bdd_enc_errors(self), "%s", non_word_error);
   return eval_bitwise(self, e, ctx, leaf_op, bop);
 }
@@ -396,16 +438,16 @@ Value eval_case(BddEnc* self, Node* e, Node* ctx) {
   if (k.is_bdd && then_v.is_bdd && else_v.is_bdd) {
     bdd_ptr res = bdd_ite(dd, bdd_of(k), bdd_of(then_v), bdd_of(else_v));
     for (Value* v : {&k, &then_v, &else_v}) release(dd, *v);
-    return bdd_value(res);
+    return bdd_value(dd, res);
   }
-  AddArray* k_arr = to_add_array(dd, k);
-  AddArray* then_arr = to_add_array(dd, then_v);
-  AddArray* else_arr = to_add_array(dd, else_v);
+  AddArray* k_arr = to_add_array(dd, std::move(k));
+  AddArray* then_arr = to_add_array(dd, std::move(then_v));
+  AddArray* else_arr = to_add_array(dd, std::move(else_v));
   AddArray* res = AddArray_word_ite(dd, k_arr, then_arr, else_arr);
   AddArray_destroy(dd, k_arr);
   AddArray_destroy(dd, then_arr);
   AddArray_destroy(dd, else_arr);
-  return add_value(res);
+  return add_value(dd, res);
 }
 
 Value eval_next(BddEnc* self, Node* e, Node* ctx) {
@@ -417,7 +459,7 @@ Value eval_next(BddEnc* self, Node* e, Node* ctx) {
   if (v.is_bdd) {
     bdd_ptr res = BddEnc_state_var_to_next_state_var(self, bdd_of(v));
     release(dd, v);
-    return bdd_value(res);
+    return bdd_value(dd, res);
   }
   AddArray* arr = v.arr;
   for (int i = 0; i < AddArray_get_size(arr); ++i)
@@ -483,7 +525,7 @@ Value eval_atom(BddEnc* self, Node* e, Node* ctx) {
       return eval_value(self, actual, ctx);
     }
   }
-  if (!constant.null()) return add_value(AddArray_create_from_add(constant.release()));
+  if (!constant.null()) return add_value(self->dd, AddArray_create_from_add(constant.release()));
   return eval_identifier(self, e, ctx);
 }
 
@@ -501,13 +543,13 @@ Value eval_flattened(BddEnc* self, Node* e, Node* ctx, bool memoised) {
                               node_get_type(e));
     // bool(x): a one-bit word is its bit; a number is compared with 0
     AddArray* operand = bdd_enc_eval(self, car(flat), nullptr);
-    if (bdd_enc_is_bit_vector(self, car(flat), nullptr, nullptr)) return add_value(operand);
+    if (bdd_enc_is_bit_vector(self, car(flat), nullptr, nullptr)) return add_value(self->dd, operand);
     DDMgr* dd = self->dd;
     const AddHandle zero(dd, add_leaf(dd, NodeMgr_find_node(bdd_enc_nodes(self), NUMBER, node_from_int(0), nullptr)));
     set_context_expr(self, e);
     add_ptr res = add_apply(dd, node_not_equal, AddArray_get_n(operand, 0), zero.get());
     AddArray_destroy(dd, operand);
-    return add_value(AddArray_create_from_add(res));
+    return add_value(dd, AddArray_create_from_add(res));
   }
   return memoised ? eval_value(self, flat, nullptr) : eval_recur_value(self, flat, nullptr);
 }
@@ -583,8 +625,8 @@ Value eval_assignment(BddEnc* self, Node* e, Node* ctx) {
     }
     return r;
   }
-  AddArray* a = to_add_array(dd, av);
-  AddArray* b = to_add_array(dd, bv);
+  AddArray* a = to_add_array(dd, std::move(av));
+  AddArray* b = to_add_array(dd, std::move(bv));
   switch (SymbType_get_tag(type)) {
     case SYMB_TYPE_ENUM: {
       PellumEnv* env = self->environment();
@@ -606,9 +648,11 @@ Value eval_assignment(BddEnc* self, Node* e, Node* ctx) {
             AddArray_destroy(dd, guard);
           });
         }
+        std::vector<Node*> checked;
         for (Node* leaf : collect_leaves(dd, !restricted.null() ? restricted.get() : AddArray_get_n(b, 0))) {
-          if (restricted.null() || leaf != add_undefined_value()) Utils_range_check(env, leaf);
+          if (restricted.null() || leaf != add_undefined_value()) checked.push_back(leaf);
         }
+        Utils_range_check_all(env, checked);
         drop_operands.dismiss();
       }
       [[fallthrough]];
@@ -625,7 +669,7 @@ Value eval_assignment(BddEnc* self, Node* e, Node* ctx) {
       }
       add_ptr r = add_true(dd);
       for (int i = AddArray_get_size(a) - 1; i >= 0; --i) {
-        const AddHandle in(dd, add_apply(dd, node_setin, AddArray_get_n(a, i), AddArray_get_n(b, i)));
+        const AddHandle in(dd, AddMembership_apply(dd, node_setin, AddArray_get_n(a, i), AddArray_get_n(b, i)));
         add_and_accumulate(dd, &r, in.get());
       }
       AddArray_destroy(dd, a);
@@ -636,7 +680,7 @@ Value eval_assignment(BddEnc* self, Node* e, Node* ctx) {
         Logger_dec_indent_size(logger);
         Logger_dec_indent_size(logger);
       }
-      return add_value(AddArray_create_from_add(r));
+      return add_value(dd, AddArray_create_from_add(r));
     }
     default:
       Utils_stop_invalid_code(kSource, __LINE__, "bdd_enc_eval_recur");
@@ -936,7 +980,7 @@ Value eval_memoised(BddEnc* self, Node* key, Node* expr, Node* context) {
   if (memo == BddEncCache_evaluating_marker())
     bdd_enc_error(self, "WARNING : THE SAME EXPR IS EVALUATED TWICE!\n");
   if (memo != nullptr) {
-    Value v{memo, self->bdd_evaluations.count(key) != 0};
+    Value v(self->dd, memo, self->bdd_evaluations.count(key) != 0);
     if (!spend_use(self, key)) forget(self, key);
     return v;
   }
@@ -951,7 +995,7 @@ Value eval_memoised(BddEnc* self, Node* key, Node* expr, Node* context) {
 }
 
 Value eval_value(BddEnc* self, Node* expr, Node* context) {
-  if (expr == nullptr) return bdd_value(bdd_true(self->dd));
+  if (expr == nullptr) return bdd_value(self->dd, bdd_true(self->dd));
   Node* key = NodeMgr_find_node(bdd_enc_nodes(self), CONTEXT, context, expr);
   if (self->eval_depth > 0) return eval_memoised(self, key, expr, context);
   EvalLevel top(self);
@@ -970,15 +1014,20 @@ Value eval_value(BddEnc* self, Node* expr, Node* context) {
 
 Value eval_recur_value(BddEnc* self, Node* e, Node* ctx) {
   DDMgr* dd = self->dd;
-  if (e == nullptr) return bdd_value(bdd_true(dd));
+  if (e == nullptr) return bdd_value(dd, bdd_true(dd));
   switch (node_get_type(e)) {
-    case TRUEEXP: return bdd_value(bdd_true(dd));
-    case FALSEEXP: return bdd_value(bdd_false(dd));
-    case NUMBER: case FAILURE: case NUMBER_FRAC: case NUMBER_REAL: case NUMBER_EXP:
-      return add_value(leaf_array(self, shared(self, e)));
-    case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD:
-      return add_value(AddArray_from_word_number(dd, node_to_ptr<WordNumber>(car(e))));
-    case TWODOTS: return add_value(eval_range(self, e, ctx));
+    case TRUEEXP: return bdd_value(dd, bdd_true(dd));
+    case FALSEEXP: return bdd_value(dd, bdd_false(dd));
+    case NUMBER:
+    case FAILURE:
+    case NUMBER_FRAC:
+    case NUMBER_REAL:
+    case NUMBER_EXP: return add_value(dd, leaf_array(self, shared(self, e)));
+    case NUMBER_UNSIGNED_WORD:
+    case NUMBER_SIGNED_WORD:
+      check_word_width(self, WordNumber_get_width(node_to_ptr<WordNumber>(car(e))));
+      return add_value(dd, AddArray_from_word_number(dd, node_to_ptr<WordNumber>(car(e))));
+    case TWODOTS: return add_value(dd, eval_range(self, e, ctx));
     case ATOM: return eval_atom(self, e, ctx);
     case DOT: return eval_identifier(self, e, ctx);
     case ARRAY: {
@@ -1014,7 +1063,7 @@ Value eval_recur_value(BddEnc* self, Node* e, Node* ctx) {
       return eval_flattened(self, e, ctx, false);
     case CAST_BOOL: return eval_flattened(self, e, ctx, true);
     case CAST_WORD1: case CAST_SIGNED: case CAST_UNSIGNED: return eval_value(self, car(e), ctx);
-    case UNSIGNED_WORD: return add_value(eval_unsigned_word(self, e));
+    case UNSIGNED_WORD: return add_value(dd, eval_unsigned_word(self, e));
 
     case EQUAL:
       return eval_arith(self, e, ctx, car(e), AddArray_word_equal, AddArray_word_equal, node_equal, "",
@@ -1046,7 +1095,7 @@ Value eval_recur_value(BddEnc* self, Node* e, Node* ctx) {
     case DIVIDE:
       return eval_arith(self, e, ctx, e, AddArray_word_signed_divide,
                         AddArray_word_unsigned_divide, node_divide, "");
-    case UMINUS: return add_value(eval_unary_minus(self, e, ctx));
+    case UMINUS: return add_value(dd, eval_unary_minus(self, e, ctx));
     case UNION: return eval_bitwise(self, e, ctx, node_union);
     case SETIN: return eval_bitwise(self, e, ctx, node_setin);
     case COLON: return eval_bitwise(self, e, ctx, node_bit_range);
@@ -1067,19 +1116,22 @@ Value eval_recur_value(BddEnc* self, Node* e, Node* ctx) {
       return eval_arith(self, e, ctx, e, AddArray_word_bit_selection, AddArray_word_bit_selection,
                         nullptr, "bit selection has always to be a word exp");
     case CONCATENATION:
+      check_word_width(self, e, ctx);
       return eval_arith(self, e, ctx, e, AddArray_word_concatenation, AddArray_word_concatenation,
                         nullptr, "concatenation has always to be a word exp");
     case EXTEND: {
+      check_word_width(self, e, ctx);
       bool is_signed = false;
       bdd_enc_is_bit_vector(self, car(e), ctx, &is_signed);
-      return add_value(eval_word(self, e, ctx,
-                                 is_signed ? AddArray_word_signed_extend : AddArray_word_unsigned_extend));
+      return add_value(
+          dd, eval_word(self, e, ctx, is_signed ? AddArray_word_signed_extend : AddArray_word_unsigned_extend));
     }
     case WRESIZE: {
+      check_word_width(self, e, ctx);
       bool is_signed = false;
       bdd_enc_is_bit_vector(self, car(e), ctx, &is_signed);
-      return add_value(eval_word(self, e, ctx,
-                                 is_signed ? AddArray_word_signed_resize : AddArray_word_unsigned_resize));
+      return add_value(
+          dd, eval_word(self, e, ctx, is_signed ? AddArray_word_signed_resize : AddArray_word_unsigned_resize));
     }
     case ATTIME:
       ErrorMgr_internal_error(bdd_enc_errors(self), "unexpected attime node");
@@ -1100,7 +1152,7 @@ Value eval_symbol_value(BddEnc* self, Node* s) {
   AddArray* memo = BddEncCache_get_evaluation(self->cache, s);
   if (memo == BddEncCache_evaluating_marker()) ErrorMgr_error_recursively_defined(errors, s);
   if (memo != nullptr) {
-    Value v{memo, self->bdd_evaluations.count(s) != 0};
+    Value v(self->dd, memo, self->bdd_evaluations.count(s) != 0);
     if (!spend_use(self, s)) forget(self, s);
     return v;
   }
@@ -1120,7 +1172,7 @@ Value eval_symbol_value(BddEnc* self, Node* s) {
   if (SymbTable_is_symbol_constant(st, s)) {
     add_ptr c = BddEnc_constant_to_add(self, s);
     if (c == nullptr) c = add_leaf(self->dd, s);  // a constant of no committed layer
-    res = add_value(AddArray_create_from_add(c));
+    res = add_value(self->dd, AddArray_create_from_add(c));
   } else if (SymbTable_is_symbol_define(st, s)) {
     ErrorMgr_io_atom_push(errors, s);
     res = eval_value(self, SymbTable_get_define_body(st, s), SymbTable_get_define_context(st, s));
@@ -1164,7 +1216,7 @@ Value eval_symbol_value(BddEnc* self, Node* s) {
   else if (marked)
     forget(self, s);
   if (log) {
-    AddArray* as_adds = to_add_array(self->dd, {AddArray_duplicate(res.arr), res.is_bdd});
+    AddArray* as_adds = to_add_array(self->dd, Value(self->dd, AddArray_duplicate(res.arr), res.is_bdd));
     Logger_nlog(logger, printer, "size of %N = %u ADD nodes\n", s,
                 static_cast<unsigned>(AddArray_get_add_size(self->dd, as_adds)));
     AddArray_destroy(self->dd, as_adds);
@@ -1185,7 +1237,7 @@ AddArray* bdd_enc_eval_recur(BddEnc* self, Node* e, Node* ctx) {
 
 AddArray* BddEnc_eval_symbol(BddEnc* self, Node* s) {
   Value v = eval_symbol_value(self, s);
-  return v.arr == nullptr ? nullptr : to_add_array(self->dd, v);
+  return v.arr == nullptr ? nullptr : to_add_array(self->dd, std::move(v));
 }
 
 AddArray* BddEnc_expr_to_add_array(BddEnc* self, Node* expr, Node* context) {
@@ -1236,7 +1288,7 @@ Value eval_entry(BddEnc* self, Node* expr, Node* context) {
     Logger_nlog(logger, printer, "size of %N = %d ADD nodes\n", expr, add_size(dd, res.get()));
     Logger_dec_indent_size(logger);
   }
-  return add_value(AddArray_create_from_add(res.release()));
+  return add_value(dd, AddArray_create_from_add(res.release()));
 }
 }  // namespace
 

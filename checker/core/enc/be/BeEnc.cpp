@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -28,10 +29,6 @@ namespace {
 const char kSource[] = "core/enc/be/BeEnc";
 const int kForbidden = INT_MAX;
 
-Logger* logger_of(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
-MasterPrinter* printer_of(PellumEnv* env) {
-  return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
-}
 }  // namespace
 
 size_t BeEnc::ShiftKeyHash::operator()(const ShiftKey& k) const {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -23,8 +24,10 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/set/set.h"
+#include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -38,8 +41,6 @@ const char kMarkerKey[] = "bool_enc_boolean_type";
 
 using OwnedLayers = std::unordered_map<SymbLayer*, int>;
 
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-
 OwnedLayers* owned_layers(PellumEnv* env) {
   return static_cast<OwnedLayers*>(PellumEnv_get_value(env, kOwnedKey));
 }
@@ -49,11 +50,6 @@ int owned_count(PellumEnv* env, SymbLayer* layer) {
   if (owned == nullptr || layer == nullptr) return 0;
   auto it = owned->find(layer);
   return it == owned->end() ? 0 : it->second;
-}
-
-Logger* logger_of(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
-MasterPrinter* printer_of(PellumEnv* env) {
-  return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
 }
 
 int top_bit_number(int values_num) {
@@ -185,7 +181,9 @@ BoolEnc::~BoolEnc() {
       SymbLayer_removed_from_encoding(layer);
       owned->erase(entry);
       NodeSeq_remove_elem_at(layers, it);
-      SymbTable_remove_layer(symb_table(), layer);
+      // Another encoding that still holds the layer goes on using it: the
+      // symbol table keeps it until the table itself goes.
+      if (SymbLayer_get_committed_encodings_num(layer) == 0) SymbTable_remove_layer(symb_table(), layer);
     } else if (entry != owned->end() && entry->second > 1) {
       --entry->second;
     }
@@ -203,18 +201,46 @@ BoolEnc::~BoolEnc() {
 
 void BoolEnc::finalize(void* /*arg*/) { delete this; }
 
+namespace {
+// Refuses, before anything of the layer is encoded, a word variable wider
+// than the bits the encoding can hold: each bit is a symbol of its own, so a
+// width near the type system's limit would exhaust memory instead.
+void check_word_widths(PellumEnv* env, SymbTable* st, SymbLayer* layer) {
+  SymbLayerIter iter;
+  for (SymbLayer_gen_iter(layer, &iter, STT_VAR); !SymbLayer_iter_is_end(layer, &iter);
+       SymbLayer_iter_next(layer, &iter)) {
+    Node* var = SymbLayer_iter_get_symbol(layer, &iter);
+    SymbType* type = SymbTable_get_var_type(st, var);
+    if (!SymbType_is_word(type) || SymbType_get_word_width(type) <= BOOL_ENC_MAX_WORD_WIDTH) continue;
+    const CString name(MasterPrinter_node_to_string(printer_of(env), var));
+    ErrorMgr_report_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                          "the word variable '%s' is %d bits wide: at most %d bits can be encoded",
+                          name != nullptr ? name.get() : "", SymbType_get_word_width(type), BOOL_ENC_MAX_WORD_WIDTH);
+  }
+}
+}  // namespace
+
+void BoolEnc_check_bit_count(ErrorMgr* errors, long width) {
+  if (width <= BOOL_ENC_MAX_WORD_WIDTH) return;
+  ErrorMgr_report_error(errors, "a word of %ld bits is too wide to be encoded bit by bit (at most %d bits)", width,
+                        BOOL_ENC_MAX_WORD_WIDTH);
+}
+
 void BoolEnc::commit_layer(const char* layer_name) {
   PellumEnv* env = environment();
   if (opt_verbose_level_above(env, 2))
     Logger_log(logger_of(env), "BoolEnc committing layer '%s'\n", layer_name);
+  if (SymbLayer* to_check = SymbTable_get_layer(symb_table(), layer_name); to_check != nullptr)
+    check_word_widths(env, symb_table(), to_check);
   BaseEnc::commit_layer(layer_name);
   SymbLayer* layer = SymbTable_get_layer(symb_table(), layer_name);
   const char* bool_name = BoolEnc_scalar_layer_to_bool_layer(this, layer_name);
   SymbLayer* bool_layer = SymbTable_get_layer(symb_table(), bool_name);
   OwnedLayers* owned = owned_layers(env);
   if (bool_layer != nullptr) {
+    // One more owner only when this encoding did not hold it yet.
     auto entry = owned->find(bool_layer);
-    if (entry != owned->end() && entry->second > 0) ++entry->second;
+    if (entry != owned->end() && entry->second > 0 && !BaseEnc_layer_occurs(this, bool_name)) ++entry->second;
   } else {
     bool_layer =
         SymbTable_create_layer(symb_table(), bool_name, SymbLayer_get_insert_policy(layer));

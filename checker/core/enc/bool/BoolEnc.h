@@ -15,6 +15,15 @@ struct Node;
 class NodeSeq;
 struct Set;
 
+// The widest word variable the encoding takes (one symbol per bit).
+inline constexpr int BOOL_ENC_MAX_WORD_WIDTH = 1 << 16;
+
+class ErrorMgr;
+// Refuses, through the error manager, a word of more bits than
+// BOOL_ENC_MAX_WORD_WIDTH before its bits are made (a width near the type
+// system's limit would exhaust memory instead); returns for any other.
+void BoolEnc_check_bit_count(ErrorMgr* errors, long width);
+
 class BoolEnc : public BaseEnc {
  public:
   explicit BoolEnc(SymbTable* symb_table);

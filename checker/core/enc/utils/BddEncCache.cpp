@@ -9,7 +9,7 @@
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/dd/AddHandle.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/opt/opt.h"

@@ -12,6 +12,7 @@
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/error_stops.h"
+#include "checker/core/utils/utils.h"
 
 namespace {
 const char kSource[] = "core/enc/utils/OrdGroups";
@@ -113,7 +114,7 @@ OrdGroups* BoolEnc_create_ordering_groups(BoolEnc* bool_enc, const NodeSeq* orde
 OrdGroups* Enc_create_ordering_groups_from_file(PellumEnv* env, const char* file_name,
                                                 BoolEnc* bool_enc) {
   if (file_name == nullptr || file_name[0] == '\0') return OrdGroups_create();
-  std::FILE* stream = std::fopen(file_name, "r");
+  std::FILE* stream = Utils_open_input_file(file_name, "r");
   if (stream == nullptr)
     ErrorMgr_error_file_not_found(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), file_name);
   OrderFileParser* parser = OrderFileParser_create(env);

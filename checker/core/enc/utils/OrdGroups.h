@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/NodeAddressTable.h"
 
-class PellumEnv;
 class NodeSeq;
 class BoolEnc;
 struct Node;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/fsm/bdd/FairnessList.h"
 
@@ -20,7 +21,6 @@ class BddEnc;
 class BddTrans;
 class BddFsmCache;
 class OStream;
-class PellumEnv;
 class SymbTable;
 struct Node;
 

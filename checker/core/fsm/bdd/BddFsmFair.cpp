@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
@@ -232,8 +233,6 @@ constexpr ElOption kElOptions[] = {
      "Forward Emerson-Lei must be used with counterexamples disabled (feature not implemented "
      "yet).\n"},
 };
-
-OptsHandler* opts_of(PellumEnv* env) { return PellumEnv_get<OptsHandler>(env, ENV_OPTS_HANDLER); }
 
 }  // namespace
 

@@ -15,11 +15,11 @@
 #include <memory>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/NodeAddressTable.h"
 #include "checker/core/utils/object.h"
 
-class PellumEnv;
 class SymbTable;
 class SymbLayer;
 class FlatHierarchy;

@@ -1,9 +1,9 @@
 // Internals shared by the scalar and boolean expression FSMs.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/set/set.h"
 
-class PellumEnv;
 class SexpFsm;
 class FlatHierarchy;
 class NodeMgr;

@@ -16,9 +16,9 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/object.h"
 
-class PellumEnv;
 class MasterPrinter;
 class HrcNode;
 struct Node;

@@ -21,9 +21,10 @@
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbLookup.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -483,13 +484,6 @@ public:
   const char *suffix_;
 };
 
-// Releases the translation's working data however the translation ends.
-struct TranslationScope {
-  Translator &t;
-  explicit TranslationScope(Translator &tr, unsigned spec) : t(tr) { t.open(spec); }
-  ~TranslationScope() { t.close(); }
-};
-
 } // namespace
 
 Node *ltl2smv_build_module(PellumEnv *env, unsigned int spec_number, Node *formula,
@@ -507,7 +501,9 @@ Node *ltl2smv_build_module(PellumEnv *env, unsigned int spec_number, Node *formu
                 module_prefix != nullptr ? module_prefix : kDefaultModulePrefix, spec_number);
   Node *module_name = tr.atom(buf);
 
-  TranslationScope scope(tr, spec_number);
+  tr.open(spec_number);
+  // The translation's working data goes however the translation ends.
+  const ScopeExit close([&tr] { tr.close(); });
   Node *top = tr.transform(normalised, true);
   return tr.assemble(top, single_justice, module_name);
 }

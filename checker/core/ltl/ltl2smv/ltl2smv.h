@@ -11,8 +11,9 @@
 // INIT and TRANS nodes in that order (see ltl2smv.cpp).
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 struct Node;
-class PellumEnv;
 class SymbLayer;
 class FlatHierarchy;
 

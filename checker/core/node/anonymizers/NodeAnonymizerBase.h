@@ -15,10 +15,10 @@
 #include <cstdio>
 #include <string>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 #include "checker/core/utils/object.h"
 
-class PellumEnv;
 class LRUCache;
 class SymbTable;
 struct BiMap;

@@ -15,6 +15,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/utils/BiMap.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/core/utils/UStringMgr.h"
 
 namespace {
@@ -117,11 +118,8 @@ bool read_line(std::FILE* file, std::string* text) {
 
 void NodeAnonymizerBase::print_map(std::FILE* file) {
   // The printer is given back even when an unsupported name unwinds.
-  struct PrinterOwner {
-    MasterPrinter* printer;
-    ~PrinterOwner() { MasterPrinter_destroy(printer); }
-  } owner{MasterPrinter_create(environment())};
-  MasterPrinter* printer = owner.printer;
+  MasterPrinter* printer = MasterPrinter_create(environment());
+  const ScopeExit destroy([printer] { MasterPrinter_destroy(printer); });
   printer->register_walker(new PrinterAnonMapEntry(environment()));
   MasterPrinter_set_stream_type(printer, STREAM_TYPE_FILE, file, nullptr);
   MasterPrinter_print_string(printer, "ORIGINAL ID : ANONYMOUS ID\n");

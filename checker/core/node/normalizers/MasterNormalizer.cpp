@@ -10,6 +10,7 @@
 
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/nodeInt.h"
+#include "checker/core/utils/Owned.h"
 
 MasterNormalizer::MasterNormalizer(PellumEnv* env) : MasterNodeWalker(env) {}
 
@@ -25,10 +26,7 @@ Node* MasterNormalizer::dispatch(Node* node) {
 }
 
 Node* MasterNormalizer::normalize_node(Node* node) {
-  struct ClearMemo {
-    std::unordered_map<Node*, Node*>& memo;
-    ~ClearMemo() { memo.clear(); } // also when an error unwinds
-  } clear{memo_};
+  const ScopeExit clear([this] { memo_.clear(); });  // also when an error unwinds
   return dispatch(node);
 }
 

@@ -9,9 +9,9 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/object.h"
 
-class PellumEnv;
 class NodeSeq;
 
 class IdListParser : public EnvObject {

@@ -5,6 +5,7 @@
 // node, converting grammar tokens to PSL node types.
 #include "checker/core/parser/psl/pslExpr.h"
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/parser/psl/pslInt.h"
@@ -15,10 +16,6 @@
 #include "checker/core/utils/error_stops.h"
 
 namespace {
-
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-ErrorMgr* errmgr_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 PslExpr make(int type, PslNode node) { return PslExpr{type, node}; }
 
@@ -150,7 +147,7 @@ void psl_expr_check_type(PellumEnv* env, int actual, PslNode node, int expected)
   psl_expr_print_type_name(env, actual);
   StreamMgr_print_error(streams, "' instead.\n");
   psl_yyerror("wrong type.");
-  ErrorMgr_exit(errmgr_of(env), 1);
+  ErrorMgr_exit(errors_of(env), 1);
 }
 
 void psl_expr_check_equality_operands(PellumEnv* env, int token, PslExpr left, PslExpr right) {
@@ -160,7 +157,7 @@ void psl_expr_check_equality_operands(PellumEnv* env, int token, PslExpr left, P
                         "\nType error: unexpected expression type '%s', used with operator "
                         "'=' or '!=' or '=='.",
                         psl_expr_type_name(PSL_TYPE_FL_PROPERTY));
-  ErrorMgr_exit(errmgr_of(env), 1);
+  ErrorMgr_exit(errors_of(env), 1);
 }
 
 PslExpr psl_expr_make_boolean_value(PellumEnv* env, int flag) {
@@ -188,7 +185,7 @@ PslExpr psl_expr_make_word_number(PellumEnv* env, const char* text) {
   char* message = nullptr;
   WordNumber* value = WordNumberMgr_parsed_string_to_word_number(words, text, &message);
   if (value == nullptr) {
-    ErrorMgr_report_error(errmgr_of(env), "%s", message != nullptr ? message : text);
+    ErrorMgr_report_error(errors_of(env), "%s", message != nullptr ? message : text);
   }
   const int type = text[1] == 's' ? NUMBER_SIGNED_WORD : NUMBER_UNSIGNED_WORD;
   return make(PSL_TYPE_WORD, build(env, type, node_from_ptr(value), nullptr));

@@ -1,6 +1,7 @@
 // Identifiers and replicators of PSL properties: identifier equality, the
 // core form of contexts, the value sets of replicators, and the expansion of
 // "forall"/"forany" into conjunctions and disjunctions of instances.
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/printers/MasterPrinter.h"
@@ -13,10 +14,6 @@
 #include <cstdio>
 
 namespace {
-
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-ErrorMgr* errmgr_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 PslNode substitute(NodeMgr* nodes, PslNode e, PslNode id, PslNode value, bool replaceable) {
   if (e == nullptr || psl_node_is_replicator(e)) return e;
@@ -62,7 +59,7 @@ PslNode expand(PellumEnv* env, PslNode e, NodeSeq* ids) {
   }
   PslNode replicator = psl_node_get_replicator(e);
   PslNode id = psl_node_get_replicator_id(replicator);
-  if (NodeSeq_belongs_to(ids, id)) ErrorMgr_error_nested_forall_id(errmgr_of(env));
+  if (NodeSeq_belongs_to(ids, id)) ErrorMgr_error_nested_forall_id(errors_of(env));
   NodeSeq_prepend(ids, id);
   PslNode result = instantiate(env, replicator, psl_node_get_replicated_property(e), ids);
   NodeSeq_remove_elem_at(ids, NodeSeq_get_first_iter(ids));
@@ -118,7 +115,7 @@ PslOp psl_node_get_replicator_join_op(PslNode replicator) {
 
 PslNode psl_node_get_replicator_normalized_value_set(PellumEnv* env, PslNode replicator) {
   NodeMgr* nodes = nodes_of(env);
-  ErrorMgr* errmgr = errmgr_of(env);
+  ErrorMgr* errmgr = errors_of(env);
   StreamMgr* streams = streams_of(env);
   if (psl_node_get_replicator_range(replicator) != nullptr) {
     StreamMgr_print_error(streams,
@@ -167,8 +164,8 @@ PslNode psl_node_get_replicator_normalized_value_set(PellumEnv* env, PslNode rep
 PslNode psl_node_expand_replicators(PellumEnv* env, PslNode property) {
   NodeSeq* ids = NodeSeq_create();
   PslNode result = nullptr;
-  const bool completed = ErrorMgr_catch(errmgr_of(env), [&] { result = expand(env, property, ids); });
+  const bool completed = ErrorMgr_catch(errors_of(env), [&] { result = expand(env, property, ids); });
   NodeSeq_destroy(ids);
-  if (!completed) ErrorMgr_exit(errmgr_of(env), 1);
+  if (!completed) ErrorMgr_exit(errors_of(env), 1);
   return result;
 }

@@ -1,6 +1,7 @@
 // The classification of PSL properties into the subsets the conversions
 // handle: propositional expressions, SERE-free LTL, the branching-time OBE
 // fragment, and the LTL-convertible properties with their handled SEREs.
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/parser/psl/pslNode.h"
@@ -13,13 +14,9 @@ bool in_range(int t, int lo, int hi) { return t >= lo && t <= hi; }
 
 bool is_leaf_or_id(PslNode n) { return psl_node_is_leaf(n) || psl_node_is_id(n); }
 
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-MasterPrinter* printer_of(PellumEnv* env) { return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER); }
-ErrorMgr* errmgr_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-
 [[noreturn]] void number_expected(PellumEnv* env, PslNode n) {
   StreamMgr_nprint_error(streams_of(env), printer_of(env), "In expression %N", n);
-  ErrorMgr_error_number_expected(errmgr_of(env));
+  ErrorMgr_error_number_expected(errors_of(env));
 }
 
 bool give_reason(PellumEnv* env, PslNode p, const char* reason) {

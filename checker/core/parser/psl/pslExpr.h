@@ -4,9 +4,8 @@
 // error manager; the types live only during the parse.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/parser/psl/pslNode.h"
-
-class PellumEnv;
 
 enum PslExprType : int {
   PSL_TYPE_NUMERIC = 0,

@@ -3,9 +3,10 @@
 // the environment the grammar actions use.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 
-class PellumEnv;
 struct Node;
 struct yy_buffer_state;
 

@@ -7,9 +7,9 @@
 // pointer); only the cells of replicator value sets are unshared.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 
-class PellumEnv;
 class NodeMgr;
 
 using PslNode = Node*;

@@ -7,9 +7,9 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/object.h"
 
-class PellumEnv;
 class Trace;
 class NodeSeq;
 struct TraceStepRecord;

@@ -36,6 +36,7 @@
 #include "checker/core/utils/SafeXml.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
+#include "checker/core/utils/utils.h"
 #include "checker/core/wff/ExprMgr.h"
 
 namespace {
@@ -357,8 +358,12 @@ void TraceXmlLoader::store_value() {
 }
 
 Trace* TraceXmlLoader::load(SymbTable* st, NodeSeq* symbols) {
-  std::FILE* file = std::fopen(file_name.c_str(), "r");
-  if (file == nullptr) return nullptr;
+  std::FILE* file = Utils_open_input_file(file_name.c_str(), "r");
+  if (file == nullptr) {
+    StreamMgr_print_error(PellumEnv_get<StreamMgr>(SymbTable_get_environment(st), ENV_STREAM_MANAGER),
+                          "Cannot open the trace file '%s' (%s)\n", file_name.c_str(), std::strerror(errno));
+    return nullptr;
+  }
   env = SymbTable_get_environment(st);
   OptsHandler* opts = opt_handler(env);
   ErrorMgr* errmgr = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);

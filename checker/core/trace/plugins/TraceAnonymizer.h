@@ -5,9 +5,9 @@
 
 #include <unordered_map>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
 
-class PellumEnv;
 class SymbTable;
 
 class TraceAnonymizer {

@@ -52,13 +52,3 @@ void ClusterOptions_print(const ClusterOptions* self, std::FILE* file) {
   std::fprintf(file, "Use \"set image_verbosity value\" to set this to desired value.\n");
   std::fprintf(file, "Use \"set image_W? value\" to set these to the desired values.\n");
 }
-
-int ClusterOptions_get_threshold(const ClusterOptions* self) { return self->threshold; }
-bool ClusterOptions_is_affinity(const ClusterOptions* self) { return self->affinity; }
-bool ClusterOptions_clusters_appended(const ClusterOptions* self) { return self->append; }
-bool ClusterOptions_is_iwls95_preorder(const ClusterOptions* self) { return self->preorder; }
-int ClusterOptions_get_cluster_size(const ClusterOptions* self) { return self->cluster_size; }
-int ClusterOptions_get_w1(const ClusterOptions* self) { return self->w1; }
-int ClusterOptions_get_w2(const ClusterOptions* self) { return self->w2; }
-int ClusterOptions_get_w3(const ClusterOptions* self) { return self->w3; }
-int ClusterOptions_get_w4(const ClusterOptions* self) { return self->w4; }

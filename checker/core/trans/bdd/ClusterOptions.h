@@ -25,13 +25,3 @@ ClusterOptions* ClusterOptions_create(OptsHandler* options);
 void ClusterOptions_destroy(ClusterOptions* self);
 // The text of print_iwls95options.
 void ClusterOptions_print(const ClusterOptions* self, std::FILE* file);
-
-int ClusterOptions_get_threshold(const ClusterOptions* self);
-bool ClusterOptions_is_affinity(const ClusterOptions* self);
-bool ClusterOptions_clusters_appended(const ClusterOptions* self);
-bool ClusterOptions_is_iwls95_preorder(const ClusterOptions* self);
-int ClusterOptions_get_cluster_size(const ClusterOptions* self);
-int ClusterOptions_get_w1(const ClusterOptions* self);
-int ClusterOptions_get_w2(const ClusterOptions* self);
-int ClusterOptions_get_w3(const ClusterOptions* self);
-int ClusterOptions_get_w4(const ClusterOptions* self);

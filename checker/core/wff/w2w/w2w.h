@@ -9,7 +9,8 @@
 // hierarchy.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
 class SymbLayer;
 class FlatHierarchy;
 struct Node;

@@ -45,9 +45,7 @@ void AutomataHybridLabel_append_second(AutomataHybridLabel* self, Node* expr) {
   Olist_append(self->second, expr);
   self->expr = nullptr;
 }
-Node* AutomataHybridLabel_get_base_expr(const AutomataHybridLabel* self) { return self->base_expr; }
 Olist* AutomataHybridLabel_get_first(const AutomataHybridLabel* self) { return self->first; }
-Olist* AutomataHybridLabel_get_second(const AutomataHybridLabel* self) { return self->second; }
 
 Node* AutomataHybridLabel_get_conjunction(AutomataHybridLabel* self) {
   if (self->expr != nullptr) return self->expr;

@@ -30,9 +30,7 @@ AutomataHybridLabel* AutomataHybridLabel_create(NodeMgr* nodes);
 void AutomataHybridLabel_set_base_expr(AutomataHybridLabel* self, Node* expr);
 void AutomataHybridLabel_append_first(AutomataHybridLabel* self, Node* expr);
 void AutomataHybridLabel_append_second(AutomataHybridLabel* self, Node* expr);
-Node* AutomataHybridLabel_get_base_expr(const AutomataHybridLabel* self);
 Olist* AutomataHybridLabel_get_first(const AutomataHybridLabel* self);
-Olist* AutomataHybridLabel_get_second(const AutomataHybridLabel* self);
 // The base expression and every element of the first and then the second
 // list, joined by shared AND nodes (left: the result so far); cached.
 Node* AutomataHybridLabel_get_conjunction(AutomataHybridLabel* self);

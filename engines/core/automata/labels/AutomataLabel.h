@@ -21,11 +21,11 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/utils/object.h"
 
-class PellumEnv;
 class BddEnc;
 struct Node;
 struct Set;

@@ -5,10 +5,10 @@
 // lines after their pattern) or each to files of its own in a folder.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 #include <string>
-
-class PellumEnv;
 
 // 0 when instances were produced; 1 when the SERE file held no SERE or the
 // pattern file no pattern.

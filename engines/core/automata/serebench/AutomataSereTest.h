@@ -9,9 +9,10 @@
 // unbounded bound "inf". A list of tests is comma (rest, first).
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 
-class PellumEnv;
 struct Node;
 
 // The list of tests of the stream, or null after a syntax error (reported as

@@ -4,11 +4,12 @@
 // a library automaton) and compared, one result line per test.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 
 class AutomataOptions;
 class Automaton;
-class PellumEnv;
 struct Node;
 struct SugarAutomaton;
 

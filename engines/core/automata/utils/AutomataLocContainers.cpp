@@ -44,16 +44,12 @@ void* AutomataLocPairMap_find(AutomataLocPairMap* self, const AutomataLoc* a, co
   auto it = self->table.find(pair_key(self, a, b));
   return it == self->table.end() ? nullptr : it->second;
 }
-bool AutomataLocPairMap_contains(AutomataLocPairMap* self, const AutomataLoc* a, const AutomataLoc* b) {
-  return self->table.count(pair_key(self, a, b)) != 0;
-}
 void AutomataLocPairMap_insert(AutomataLocPairMap* self, const AutomataLoc* a, const AutomataLoc* b,
                                void* value) {
   Node* key = pair_key(self, a, b);
   if (self->table.count(key) == 0) NodeSeq_append(self->keys, key);
   self->table[key] = value;
 }
-NodeSeq* AutomataLocPairMap_get_keys(const AutomataLocPairMap* self) { return self->keys; }
 void AutomataLocPairMap_destroy(AutomataLocPairMap* self) {
   if (self != nullptr) Object_destroy(self, nullptr);
 }
@@ -63,12 +59,6 @@ void AutomataLocPairMap_destroy(AutomataLocPairMap* self) {
 AutomataLocTriple* AutomataLocTriple_create(AutomataLoc* first, AutomataLoc* second, AutomataLoc* product) {
   return new AutomataLocTriple{first, second, product};
 }
-AutomataLoc* AutomataLocTriple_get_first(const AutomataLocTriple* self) { return self->first; }
-AutomataLoc* AutomataLocTriple_get_second(const AutomataLocTriple* self) { return self->second; }
-AutomataLoc* AutomataLocTriple_get_product(const AutomataLocTriple* self) { return self->product; }
-void AutomataLocTriple_set_first(AutomataLocTriple* self, AutomataLoc* loc) { self->first = loc; }
-void AutomataLocTriple_set_second(AutomataLocTriple* self, AutomataLoc* loc) { self->second = loc; }
-void AutomataLocTriple_set_product(AutomataLocTriple* self, AutomataLoc* loc) { self->product = loc; }
 void AutomataLocTriple_destroy(AutomataLocTriple* self) { delete self; }
 
 // ---- location sets ----
@@ -140,12 +130,5 @@ LinkedStack* AutomataPredecessorMap_get_list(AutomataPredecessorMap* self, const
 }
 void AutomataPredecessorMap_add(AutomataPredecessorMap* self, const AutomataLoc* dest, AutomataLoc* pred) {
   LinkedStack_push(AutomataPredecessorMap_get_list(self, dest), pred);
-}
-void AutomataPredecessorMap_collect_others(AutomataPredecessorMap* self, const AutomataLoc* loc,
-                                           LinkedStack* into) {
-  LinkedStack* l = AutomataPredecessorMap_get_list(self, loc);
-  for (LinkedStackIter i = LinkedStack_first(l); !LinkedStackIter_is_end(i); i = LinkedStackIter_next(i)) {
-    if (LinkedStackIter_element(i) != loc) LinkedStack_push(into, LinkedStackIter_element(i));
-  }
 }
 void AutomataPredecessorMap_destroy(AutomataPredecessorMap* self) { delete self; }

@@ -6,13 +6,13 @@
 
 #include <unordered_map>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/object.h"
 
 class AutomataLoc;
 class NodeMgr;
-class PellumEnv;
 struct Node;
 struct Set;
 
@@ -43,11 +43,7 @@ class AutomataLocPairMap : public EnvObject {
 };
 AutomataLocPairMap* AutomataLocPairMap_create(PellumEnv* env);
 void* AutomataLocPairMap_find(AutomataLocPairMap* self, const AutomataLoc* a, const AutomataLoc* b);
-bool AutomataLocPairMap_contains(AutomataLocPairMap* self, const AutomataLoc* a, const AutomataLoc* b);
-void AutomataLocPairMap_insert(AutomataLocPairMap* self, const AutomataLoc* a, const AutomataLoc* b,
-                               void* value);
-// Its keys (the map owns the sequence).
-NodeSeq* AutomataLocPairMap_get_keys(const AutomataLocPairMap* self);
+void AutomataLocPairMap_insert(AutomataLocPairMap* self, const AutomataLoc* a, const AutomataLoc* b, void* value);
 void AutomataLocPairMap_destroy(AutomataLocPairMap* self);
 
 // A work item of the product constructions.
@@ -57,12 +53,6 @@ struct AutomataLocTriple {
   AutomataLoc* product;
 };
 AutomataLocTriple* AutomataLocTriple_create(AutomataLoc* first, AutomataLoc* second, AutomataLoc* product);
-AutomataLoc* AutomataLocTriple_get_first(const AutomataLocTriple* self);
-AutomataLoc* AutomataLocTriple_get_second(const AutomataLocTriple* self);
-AutomataLoc* AutomataLocTriple_get_product(const AutomataLocTriple* self);
-void AutomataLocTriple_set_first(AutomataLocTriple* self, AutomataLoc* loc);
-void AutomataLocTriple_set_second(AutomataLocTriple* self, AutomataLoc* loc);
-void AutomataLocTriple_set_product(AutomataLocTriple* self, AutomataLoc* loc);
 void AutomataLocTriple_destroy(AutomataLocTriple* self);
 
 // A set of locations, with the NUMBER nodes of their identifiers in the order
@@ -107,7 +97,4 @@ AutomataPredecessorMap* AutomataPredecessorMap_create(int n);
 // The list of the location's predecessors (created when absent).
 LinkedStack* AutomataPredecessorMap_get_list(AutomataPredecessorMap* self, const AutomataLoc* loc);
 void AutomataPredecessorMap_add(AutomataPredecessorMap* self, const AutomataLoc* dest, AutomataLoc* pred);
-// Pushes onto into every predecessor of the location other than itself.
-void AutomataPredecessorMap_collect_others(AutomataPredecessorMap* self, const AutomataLoc* loc,
-                                           LinkedStack* into);
 void AutomataPredecessorMap_destroy(AutomataPredecessorMap* self);

@@ -79,9 +79,6 @@ AutomataLoc* AutomataLocSetHash_find(AutomataLocSetHash* self, const AutomataLoc
   auto it = self->table.find(automata_loc_set_hash_build_key_recursive(self, self->key_template, set));
   return it == self->table.end() ? nullptr : it->second;
 }
-bool AutomataLocSetHash_contains(AutomataLocSetHash* self, const AutomataLocSet* set) {
-  return AutomataLocSetHash_find(self, set) != nullptr;
-}
 void AutomataLocSetHash_insert(AutomataLocSetHash* self, const AutomataLocSet* set, AutomataLoc* loc) {
   self->table[automata_loc_set_hash_build_key_recursive(self, self->key_template, set)] = loc;
 }

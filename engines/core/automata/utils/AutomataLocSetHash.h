@@ -27,6 +27,5 @@ AutomataLocSetHash* AutomataLocSetHash_create(BoolEnc* bool_enc, int n);
 // Removes the layer from the encoder (its variables stay declared).
 void AutomataLocSetHash_destroy(AutomataLocSetHash* self);
 AutomataLoc* AutomataLocSetHash_find(AutomataLocSetHash* self, const AutomataLocSet* set);
-bool AutomataLocSetHash_contains(AutomataLocSetHash* self, const AutomataLocSet* set);
 void AutomataLocSetHash_insert(AutomataLocSetHash* self, const AutomataLocSet* set, AutomataLoc* loc);
 Node* automata_loc_set_hash_build_key_recursive(AutomataLocSetHash* self, Node* node, const AutomataLocSet* set);

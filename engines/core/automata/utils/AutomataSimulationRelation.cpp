@@ -60,15 +60,3 @@ std::vector<AutomataLoc*> AutomataSimulationRelation_representatives(const Autom
   }
   return reps;
 }
-
-void AutomataSimulationRelation_print(const AutomataSimulationRelation* self, std::FILE* stream) {
-  std::fprintf(stream, "Simulation relation:\n");
-  bool first = true;
-  for (int i = 0; i < self->n; ++i) {
-    for (const AutomataLoc* y : self->simulated[i]) {
-      std::fprintf(stream, "%s(%d, %d)", first ? "" : ", ", i + 1, y->id);
-      first = false;
-    }
-  }
-  std::fprintf(stream, "\n");
-}

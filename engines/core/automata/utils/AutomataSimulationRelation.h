@@ -31,5 +31,3 @@ AutomataLoc* AutomataSimulationRelation_representative(const AutomataSimulationR
                                                        const AutomataLoc* loc);
 // The distinct representatives in identifier order.
 std::vector<AutomataLoc*> AutomataSimulationRelation_representatives(const AutomataSimulationRelation* self);
-// "Simulation relation:\n", then "(i, j)" pairs joined by ", ", then "\n".
-void AutomataSimulationRelation_print(const AutomataSimulationRelation* self, std::FILE* stream);

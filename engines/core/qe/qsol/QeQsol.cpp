@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
@@ -31,15 +32,12 @@ constexpr char kPropagation[] = "qe.qsol.toplevel_propagation_enabled";
 constexpr char kSimplifications[] = "qe.qsol.boolean_simplifications_enabled";
 constexpr char kRedundant[] = "qe.qsol.remove_redundant_constraints_enabled";
 
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
-SymbTable* symbols_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
-
 [[noreturn]] void bad_engine(PellumEnv* env, const char* function, int engine) {
   ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s: unknown engine %d\n", function,
                           engine);
 }
 
-BddEnc* bdd_enc_of(PellumEnv* env) {
+BddEnc* encoder_or_error(PellumEnv* env) {
   if (!PellumEnv_has_value(env, ENV_BDD_ENCODER)) {
     Qe_error(env, "The variables must be encoded before. Use the \"encode_variables\" command.\n");
   }
@@ -49,7 +47,7 @@ BddEnc* bdd_enc_of(PellumEnv* env) {
 // The SMT encoder of one call, over the environment's BDD encoder with the
 // elimination's layers committed; destroyed also when an error unwinds.
 struct CallEncoder {
-  explicit CallEncoder(PellumEnv* env) : enc(QsolEnc_create_default(bdd_enc_of(env), true)) {
+  explicit CallEncoder(PellumEnv* env) : enc(QsolEnc_create_default(encoder_or_error(env), true)) {
     Qe_commit_layers(env, enc);
   }
   ~CallEncoder() { QsolEnc_destroy(enc); }
@@ -296,7 +294,7 @@ bdd_ptr Qe_Qsol_allsmt(QeQsolParams params, PellumEnv* env, Set_t keep, Node* ex
       default: bad_engine(env, "Qe_Qsol_allsmt", params.engine);
     }
   }
-  return BddEnc_expr_to_bdd(bdd_enc_of(env), result, nullptr);
+  return BddEnc_expr_to_bdd(encoder_or_error(env), result, nullptr);
 }
 
 Node* Qe_Qsol_quantifier_elimination(QeQsolParams params, PellumEnv* env, Node* q) {

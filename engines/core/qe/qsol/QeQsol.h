@@ -21,11 +21,11 @@
 
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/set/set.h"
 #include "smt/api/quorin.h"
 
-class PellumEnv;
 class OptsHandler;
 class QsolEnc;
 struct Node;

@@ -13,12 +13,12 @@
 // leaves the engine.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/set/set.h"
 #include "engines/core/qe/qsol/QeQsol.h"
 
 class OptsHandler;
-class PellumEnv;
 struct Node;
 
 enum QeStructuralCore : int { QE_STRUCTURAL_CORE_HYBRID = 0, QE_STRUCTURAL_CORE_QSOL = 1 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/bdd/BddEnc.h"
@@ -19,8 +20,6 @@
 #include "engines/core/qe/structural/StructuralInt.h"
 
 namespace {
-
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
 
 // The conjuncts through AND (positive) and OR (negative), each once.
 void flatten_conjuncts(ExprMgr* em, std::vector<Node*>* out, Node* p, bool pos) {

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
@@ -41,8 +42,6 @@ constexpr char kAssertConjuncts[] = "qe.structural.assert_conjuncts_enabled";
 constexpr const char* kSwitches[] = {kLowLevel, kAnalyze, kPreassert, kIncrementality, kInlining};
 constexpr const char* kLaterSwitches[] = {kGenBdds, kVarSampling, kDnf, kDagostino, kAssertConjuncts};
 
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 DDMgr* dd_of(StructuralAbstraction* ctx) { return BddEnc_get_dd_manager(ctx->bdd_enc); }
 bdd_ptr leaf_bdd(Node* e) { return reinterpret_cast<bdd_ptr>(node_get_left(e)); }
 bool is_bdd_leaf(Node* e) { return e != nullptr && node_get_type(e) == QE_BDD_LEAF; }

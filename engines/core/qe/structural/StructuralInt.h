@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/set/set.h"
 #include "engines/core/qe/structural/QeStructural.h"
@@ -17,7 +18,6 @@
 class BddEnc;
 class ExprMgr;
 class NodeMgr;
-class PellumEnv;
 class QsolEnc;
 class SymbTable;
 struct Node;

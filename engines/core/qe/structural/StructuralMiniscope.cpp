@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/bdd/BddEnc.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
 SymbTable* symbols_of(StructuralAbstraction* ctx) { return BaseEnc_get_symb_table(ctx->bdd_enc); }
 
 // The distinct operands of nested nodes of one operator, left to right.
@@ -229,6 +228,13 @@ Node* structural_eliminate_recur(StructuralAbstraction* ctx, Node* q) {
     } else if (type == QE_EXISTS) {
       Set_t bound = structural_get_vars(ctx, node_get_left(q));
       Node* b = node_get_right(q);
+      // The core engine takes a body free of quantifiers; directly nested
+      // ones were merged into one before.
+      if (!structural_is_quantifier_free(b)) {
+        Qe_error(ctx->env,
+                 "qe_go: the structural engine cannot eliminate a quantifier whose body holds another "
+                 "one under a connective; use the qsol engine (set qe.engine qsol).\n");
+      }
       Set_t keep = Set_difference(Set_copy(structural_get_vars(ctx, b)), bound);
       {
         ScopeExit release_keep([&] { Set_release(keep); });

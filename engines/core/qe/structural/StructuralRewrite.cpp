@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FormulaDependency.h"
 #include "checker/core/compile/PredicateNormaliser.h"
@@ -34,9 +35,6 @@ namespace {
 
 constexpr char kNnfMemo[] = "___structural_NNF_hash___";
 
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
-NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 SymbTable* symbols_of(StructuralAbstraction* ctx) { return BaseEnc_get_symb_table(ctx->bdd_enc); }
 
 bool is_numeric_constant(Node* e) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -28,9 +29,6 @@ namespace {
 
 AprobProblem* result_slot = nullptr;
 
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-
 // Runs the grammar on the scanner's current input; the buffer and the
 // result slot are released also when an error unwinds.
 int parse(PellumEnv* env, AprobProblem* out) {
@@ -46,9 +44,6 @@ int parse(PellumEnv* env, AprobProblem* out) {
 }
 
 }  // namespace
-
-static NodeMgr* nodes_of(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-static SymbTable* symbols_of(PellumEnv* env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
 
 // A declared name of the problem as a name of the symbol table.
 Node* Aprob_resolve_name(PellumEnv* env, Node* n) {

@@ -18,9 +18,10 @@
 // error prints its line and the read returns 1.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 
-class PellumEnv;
 class NodeMgr;
 struct Node;
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/opt/opt.h"
@@ -38,8 +39,6 @@ template <class T> T* stored(PellumEnv* env, const char* name) {
 template <class T> void drop(PellumEnv* env, const char* name) {
   delete static_cast<T*>(PellumEnv_remove_value(env, name));
 }
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 }  // namespace
 

@@ -14,10 +14,10 @@
 // are misuse: the packages create their timers in their init.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 #include <vector>
-
-class PellumEnv;
 
 void PlainTimer_create(PellumEnv* env, const char* name);
 void PlainTimer_destroy(PellumEnv* env, const char* name);

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/set/set.h"
 
-class Node;
-class PellumEnv;
+struct Node;
 
 // The visit function of a walk: (visit data, leaf) -> a pointer-sized value
 // the walker does not use.

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr char kChecker[] = "APROB Checker";
 constexpr char kPrinter[] = "APROB Printer";
 constexpr char kNormalizer[] = "APROB Normalizer";
-
-ErrorMgr* errors_of(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 
 class CheckerAprob : public CheckerBase {
  public:

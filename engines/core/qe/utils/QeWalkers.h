@@ -9,7 +9,8 @@
 // would read back as the conjunction of a quantifier and a formula.
 #pragma once
 
-class PellumEnv;
+#include "checker/core/cinit/EnvFwd.h"
+
 class CheckerBase;
 class PrinterBase;
 class NormalizerBase;

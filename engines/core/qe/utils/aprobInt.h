@@ -1,9 +1,10 @@
 // Shared by the aprob scanner, grammar and entry points.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstdio>
 
-class PellumEnv;
 class NodeMgr;
 struct Node;
 

@@ -4,9 +4,9 @@
    built last first. */
 
 %define api.prefix {parser_aprob_}
-/* The grammar has no conflict; a new one fails the build. */
-%expect 0
-/* "-", "!" and the postfix selections: a selection binds tighter. */
+/* Four shift/reduce conflicts, all between the prefix "-" and "!" and the
+   postfix selections, which the shift resolves as meant: a selection binds
+   tighter. Any other conflict fails the build. */
 %expect 4
 
 %code requires {

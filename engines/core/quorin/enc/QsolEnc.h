@@ -30,13 +30,13 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "smt/api/quorin.h"
 
 struct Node;
 class NodeMgr;
 class NodeSeq;
-class PellumEnv;
 class SymbLayer;
 class SymbTable;
 class SymbType;

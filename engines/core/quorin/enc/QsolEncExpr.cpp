@@ -17,6 +17,7 @@
 // value of the case stands for the unreachable rest.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -45,6 +46,13 @@
 using namespace qsol_enc;
 
 namespace {
+
+// A predicate normaliser destroyed on every way out, also when an error in
+// the normalisation unwinds.
+struct NormaliserDestroy {
+  void operator()(PredicateNormaliser* pn) const { PredicateNormaliser_destroy(pn); }
+};
+using OwnedNormaliser = std::unique_ptr<PredicateNormaliser, NormaliserDestroy>;
 
 constexpr char kDetLayerNumKey[] = "env_qsol_enc_det_layer_num";
 
@@ -533,10 +541,8 @@ Node* Encoder::booleanize_gate(Node* e, int t) {
   Node* l = node_get_left(e);
   Node* r = node_get_right(e);
   if (node_get_type(e) == CAST_BOOL ? plain(l) : (plain(l) && plain(r))) return e;
-  PredicateNormaliser* pn = PredicateNormaliser_create(st_);
-  Node* n = PredicateNormaliser_normalise_expr(pn, e);
-  PredicateNormaliser_destroy(pn);
-  return n;
+  const OwnedNormaliser pn(PredicateNormaliser_create(st_));
+  return PredicateNormaliser_normalise_expr(pn.get(), e);
 }
 
 // ---- the operator families of the descent ----
@@ -1079,9 +1085,11 @@ Node* QsolEnc_normalize_function_args(QsolEnc* self, Node* expr) {
 qsol_term QsolEnc_expr_to_term(QsolEnc* self, Node* expr) {
   PellumEnv* env = penv(self);
   SymbTable* st = self->symb_table();
-  PredicateNormaliser* pn = PredicateNormaliser_create(st);
-  Node* e = PredicateNormaliser_normalise_expr(pn, expr);
-  PredicateNormaliser_destroy(pn);
+  Node* e = nullptr;
+  {
+    const OwnedNormaliser pn(PredicateNormaliser_create(st));
+    e = PredicateNormaliser_normalise_expr(pn.get(), expr);
+  }
   if (SymbTable_get_functions_num(st) > 0) e = QsolEnc_normalize_function_args(self, e);
   if (verbose_at_least(env, 7)) {
     Logger_nlog(logger(env), printer(env), "%s:%d:%s: Normalized expression:\n%N\n\n", kSource, __LINE__,

@@ -8,10 +8,10 @@
 
 #include <cstdio>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "smt/api/quorin.h"
 
 struct Node;
-class PellumEnv;
 class WordNumber;
 
 qsol_term qsol_compat_make_geq(qsol_env env, qsol_term a, qsol_term b);

@@ -4,13 +4,14 @@
 #include <cassert>
 #include <cstdio>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/exec/TraceStepParts.h"
-#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr unsigned kStatePart = TRACE_MASK_STATE_PART;
 constexpr unsigned kInputPart = TRACE_MASK_INPUT_PART;
 constexpr unsigned kTransitionPart = TRACE_MASK_COMBINATORIAL_PART;
-
-ExprMgr* exprs_of(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
 
 // The FSM and encoder of the current model, or false after a message.
 bool current_model(PellumEnv* env, std::FILE* err, SexpFsm** fsm, QsolEnc** enc) {

@@ -76,7 +76,7 @@ class QsolTraceReader {
   std::vector<Node*> language_;  // the symbols the reads were found for
   std::vector<Read> reads_;
   std::unordered_map<Node*, std::size_t> read_of_;  // a variable's read
-  std::vector<std::vector<qsol_term>> terms_;  // by frame, one per read (null: not found yet)
+  std::vector<std::vector<qsol_term>> terms_;       // by frame, one per read (null: not found yet)
   // The last read: its symbols, its frames, and by frame then read the
   // value (null: none) and the truth told by the value's term (-1: none).
   NodeSeq* read_symbols_ = nullptr;

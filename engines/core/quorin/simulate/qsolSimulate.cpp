@@ -6,15 +6,16 @@
 #include <string>
 #include <unordered_map>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
-#include "checker/core/ltl/ltl2smv/ltl2smv.h"
-#include "checker/core/prop/Prop.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/ltl/ltl2smv/ltl2smv.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/prop/Prop.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/utils/NodeSeq.h"
@@ -87,8 +88,6 @@ Node* or_true(ExprMgr* em, Node* e) { return e == nullptr ? ExprMgr_true(em) : e
 Node* state_formula(const Trace* trace, TraceStep step) {
   return Trace_step_to_formula(trace, step, TRACE_MASK_STATE_FROZEN_VARS);
 }
-
-TraceMgr* traces_of(PellumEnv* env) { return PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR); }
 
 // The constraint Q of a run: flattened, and over the next state when simple.
 Node* run_constraint(QsolEnc* enc, Node* constraint, bool simple) {

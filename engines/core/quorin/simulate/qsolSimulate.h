@@ -8,10 +8,11 @@
 // operation resets the encoder it is given.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <vector>
 
 struct Node;
-class PellumEnv;
 class QsolEnc;
 class SexpFsm;
 class Trace;

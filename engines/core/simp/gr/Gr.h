@@ -11,10 +11,10 @@
 
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/node/Node.h"
 
-class PellumEnv;
 class OptsHandler;
 class Prop;
 

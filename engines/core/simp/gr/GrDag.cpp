@@ -33,11 +33,12 @@ void print_neighbours(GRDagNode* start, bool numbered, StreamMgr* streams, bool 
     const std::vector<GRDagNode*>& list = inbound ? n->inbounds : n->outbounds;
     StreamMgr_print_output(streams, "[GR] ");
     if (numbered) {
-      StreamMgr_print_output(streams, inbound ? "printing inbounds for node %i\n\t" : "printing outbounds for node %i\n\t",
-                             number[n]);
+      StreamMgr_print_output(
+          streams, inbound ? "printing inbounds for node %i\n\t" : "printing outbounds for node %i\n\t", number[n]);
       for (GRDagNode* m : list) StreamMgr_print_output(streams, "%i ", number.count(m) != 0 ? number[m] : 0);
     } else {
-      StreamMgr_print_output(streams, inbound ? "printing inbounds for node %p\n\t" : "printing outbounds for node %p\n\t",
+      StreamMgr_print_output(streams,
+                             inbound ? "printing inbounds for node %p\n\t" : "printing outbounds for node %p\n\t",
                              static_cast<void*>(n));
       for (GRDagNode* m : list) StreamMgr_print_output(streams, "%p ", static_cast<void*>(m));
     }

@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -62,8 +63,6 @@
 namespace {
 
 StreamMgr* streams(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-MasterPrinter* printer(PellumEnv* env) { return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER); }
-ErrorMgr* errors(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 
 void gr_out(PellumEnv* env, const char* text) {
   StreamMgr_print_output(streams(env), "[GR] ");
@@ -192,7 +191,7 @@ GRDisjunct* disjunct_of(GRContext& k, Node* expr) {
   if (opt_verbose_level_at_least(env, 1)) {
     StreamMgr_print_output(streams(env), "\n");
     gr_out(env, "");
-    StreamMgr_nprint_output(streams(env), printer(env), "Computing GRDisjunct for BExpr %N ...\n", expr);
+    StreamMgr_nprint_output(streams(env), printer_of(env), "Computing GRDisjunct for BExpr %N ...\n", expr);
   }
   const long t_all = cpu_ms();
   auto d = std::make_unique<GRDisjunct>();
@@ -241,26 +240,28 @@ GRDisjunct* disjunct_of(GRContext& k, Node* expr) {
     const long t_split = cpu_ms() - t_ifc0;
     if (opt_verbose_level_at_least(env, 3)) {
       StreamMgr_print_output(streams(env), "There are %d not stuttering variables:\n", static_cast<int>(d->changing.size()));
-      for (Node* v : d->changing) StreamMgr_nprint_output(streams(env), printer(env), "%N\n", v);
+      for (Node* v : d->changing) StreamMgr_nprint_output(streams(env), printer_of(env), "%N\n", v);
       StreamMgr_print_output(streams(env), "There are %d stuttering variables:\n", static_cast<int>(d->stuttering.size()));
-      for (Node* v : d->stuttering) StreamMgr_nprint_output(streams(env), printer(env), "%N\n", v);
+      for (Node* v : d->stuttering) StreamMgr_nprint_output(streams(env), printer_of(env), "%N\n", v);
     }
     const long t_fsm0 = cpu_ms();
     d->ifc.reset(build_ifc_fsm(k, d.get()));
     const long t_fsm = cpu_ms() - t_fsm0;
     if (opt_verbose_level_at_least(env, 2)) {
-      StreamMgr_print_output(streams(env), "GRLeaf_GRNode_Building_Ifc_Time: All: %ld; Split_Stuttering: %ld; Bdd_Fsm_Ifc: %ld; \n",
+      StreamMgr_print_output(streams(env),
+                             "GRLeaf_GRNode_Building_Ifc_Time: All: %ld; Split_Stuttering: %ld; Bdd_Fsm_Ifc: %ld; \n",
                              cpu_ms() - t_ifc0, t_split, t_fsm);
     }
   }
   if (opt_verbose_level_at_least(env, 2)) {
     gr_out(env, "");
-    StreamMgr_print_output(streams(env), "GRLeaf_GRNode_Building_Time: All: %ld; Sexp_Fsm_Efc: %ld; Bdd_Fsm_Efc: %ld; \n",
+    StreamMgr_print_output(streams(env),
+                           "GRLeaf_GRNode_Building_Time: All: %ld; Sexp_Fsm_Efc: %ld; Bdd_Fsm_Efc: %ld; \n",
                            cpu_ms() - t_all, t_sexp, t_bdd);
   }
   if (opt_verbose_level_at_least(env, 1)) {
     gr_out(env, "");
-    StreamMgr_nprint_output(streams(env), printer(env), "Computing GRDisjunct for BExpr %N: done\n", expr);
+    StreamMgr_nprint_output(streams(env), printer_of(env), "Computing GRDisjunct for BExpr %N: done\n", expr);
   }
   GRDisjunct* r = d.get();
   k.disjuncts[expr] = std::move(d);
@@ -425,7 +426,7 @@ GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& 
         gr_out(env, "");
         StreamMgr_print_output(streams(env), "leaf_img_in: ");
         print_sizes(k, reached, frontier);
-        StreamMgr_nprint_output(streams(env), printer(env), "sere: %N\n", node->expr);
+        StreamMgr_nprint_output(streams(env), printer_of(env), "sere: %N\n", node->expr);
       }
       const long t_all = cpu_ms();
       Bdd image(dd, BddFsm_get_forward_image(d->ifc != nullptr ? d->ifc.get() : d->bdd.get(), frontier.get()));
@@ -452,14 +453,16 @@ GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& 
         StreamMgr_print_output(streams(env), "leaf_img_out: image: %.0f; image_size: %d; ",
                                count_states(k, image.get()), bdd_size(dd, image.get()));
         print_sizes(k, reached, frontier);
-        StreamMgr_nprint_output(streams(env), printer(env), "sere: %N\n", node->expr);
+        StreamMgr_nprint_output(streams(env), printer_of(env), "sere: %N\n", node->expr);
       }
       if (opt_verbose_level_at_least(env, 2)) {
         gr_out(env, "");
-        StreamMgr_print_output(streams(env), "leaf_img_time: all: %ld; img_efc: %ld; img_ifc: %ld; frontier: %ld; dag: %ld; checking: %ld; ",
-                               cpu_ms() - t_all, d->ifc != nullptr ? 0L : t_img, d->ifc != nullptr ? t_img : 0L, t_frontier,
-                               t_dag, t_check);
-        StreamMgr_nprint_output(streams(env), printer(env), "sere: %N\n", node->expr);
+        StreamMgr_print_output(
+            streams(env),
+            "leaf_img_time: all: %ld; img_efc: %ld; img_ifc: %ld; frontier: %ld; dag: %ld; checking: %ld; ",
+            cpu_ms() - t_all, d->ifc != nullptr ? 0L : t_img, d->ifc != nullptr ? t_img : 0L, t_frontier, t_dag,
+            t_check);
+        StreamMgr_nprint_output(streams(env), printer_of(env), "sere: %N\n", node->expr);
       }
       return result;
     }
@@ -541,7 +544,7 @@ GRDagNode* apply(GRContext& k, GRNode* node, Bdd& frontier, Bdd& reached, bool& 
       break;
   }
   StreamMgr_print_error(streams(env), "%s: Unexpected type (%d)\n", "gr_node_apply_strategy_recur", node->type);
-  ErrorMgr_internal_error(errors(env), "gr_node_apply_strategy_recur");
+  ErrorMgr_internal_error(errors_of(env), "gr_node_apply_strategy_recur");
 }
 
 GRDagNode* complete(GRContext& k, Bdd& reached, bool& done, GRDagNode* trace) {
@@ -598,8 +601,9 @@ GRDagNode* complete(GRContext& k, Bdd& reached, bool& done, GRDagNode* trace) {
     }
     if (opt_verbose_level_at_least(env, 2)) {
       gr_out(env, "");
-      StreamMgr_print_output(streams(env), "completion_img_time: all: %ld; img: %ld; frontier: %ld; dag: %ld; checking: %ld; step: %d\n",
-                             cpu_ms() - t_all, t_img, t_frontier, t_dag, t_check, steps);
+      StreamMgr_print_output(
+          streams(env), "completion_img_time: all: %ld; img: %ld; frontier: %ld; dag: %ld; checking: %ld; step: %d\n",
+          cpu_ms() - t_all, t_img, t_frontier, t_dag, t_check, steps);
     }
     ++steps;
     if (!done) break;
@@ -631,13 +635,13 @@ void make_leaf(GRContext& k, Node* leaf) {
   if (opt_verbose_level_above(env, 0)) {
     StreamMgr_print_output(streams(env), "\n");
     gr_out(env, "");
-    StreamMgr_nprint_output(streams(env), printer(env), "computing leaf for sere %N ...\n", leaf);
+    StreamMgr_nprint_output(streams(env), printer_of(env), "computing leaf for sere %N ...\n", leaf);
   }
   const long t0 = cpu_ms();
   disjunct_of(k, leaf);
   if (opt_verbose_level_above(env, 0)) {
     gr_out(env, "");
-    StreamMgr_nprint_output(streams(env), printer(env), "computing leaf for sere %N: done\n", leaf);
+    StreamMgr_nprint_output(streams(env), printer_of(env), "computing leaf for sere %N: done\n", leaf);
   }
   if (opt_verbose_level_at_least(env, 2)) {
     StreamMgr_print_output(streams(env), "\n");
@@ -655,7 +659,7 @@ bool is_sere(Node* n) {
 // the leaf is met (and logged); without one the strategy is only checked.
 std::unique_ptr<GRNode> build(PellumEnv* env, Node* n, std::vector<Node*>* leaves, GRContext* k) {
   NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
-  ErrorMgr* err = errors(env);
+  ErrorMgr* err = errors_of(env);
   if (!is_sere(n)) {
     Node* core = PslNode_convert_psl_to_core(env, n);
     SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
@@ -663,7 +667,7 @@ std::unique_ptr<GRNode> build(PellumEnv* env, Node* n, std::vector<Node*>* leave
     SymbType* type = TypeChecker_get_expression_type(SymbTable_get_type_checker(st), flat, nullptr);
     if (type == nullptr || !SymbType_is_boolean(type)) {
       gr_err(env, "");
-      StreamMgr_nprint_error(streams(env), printer(env), "Not boolean expression : %N\n", flat);
+      StreamMgr_nprint_error(streams(env), printer_of(env), "Not boolean expression : %N\n", flat);
       ErrorMgr_report_error(err, "Pellum sub-expression of PSL operators have to be boolean.");
     }
     auto g = std::make_unique<GRNode>();
@@ -714,7 +718,7 @@ std::unique_ptr<GRNode> build(PellumEnv* env, Node* n, std::vector<Node*>* leave
     return g;
   }
   StreamMgr_print_error(streams(env), "Unsupported PSL expression : ");
-  StreamMgr_nprint_error(streams(env), printer(env), "%N\n", n);
+  StreamMgr_nprint_error(streams(env), printer_of(env), "%N\n", n);
   (void)nodes;
   ErrorMgr_report_error(err, "gr_normalizeexpr: unsupported psl expression");
 }
@@ -771,7 +775,7 @@ SexpFsm* analysed_fsm(PellumEnv* env, SexpFsm* base, bool simplify, SexpFsmOwner
 
 void require_bdd_encoding(PellumEnv* env) {
   if (Enc_get_bdd_encoding(env) == nullptr)
-    ErrorMgr_report_error(errors(env), "The variables must be encoded first (use \"encode_variables\").\n");
+    ErrorMgr_report_error(errors_of(env), "The variables must be encoded first (use \"encode_variables\").\n");
 }
 
 }  // namespace
@@ -782,7 +786,7 @@ int gr_utils_parse_strategy_string(PellumEnv* env, const char* text, Node** out)
   const char* argv[] = {line.c_str()};
   Node* tree = nullptr;
   int rc = 1;
-  const bool ok = ErrorMgr_catch(errors(env), [&] { rc = Parser_read_psl_from_strings(env, 1, argv, &tree); });
+  const bool ok = ErrorMgr_catch(errors_of(env), [&] { rc = Parser_read_psl_from_strings(env, 1, argv, &tree); });
   if (!ok || rc != 0 || tree == nullptr) {
     StreamMgr_print_error(streams(env), "[GR] ");
     StreamMgr_print_error(streams(env), "Parsing error: expected an \"%s\" expression.\n", PropType_to_string(Prop_Psl));
@@ -794,16 +798,16 @@ int gr_utils_parse_strategy_string(PellumEnv* env, const char* text, Node** out)
 
 Node* gr_utils_check_strategy(PellumEnv* env, Node* strategy) {
   Node* result = nullptr;
-  const bool ok = ErrorMgr_catch(errors(env), [&] {
+  const bool ok = ErrorMgr_catch(errors_of(env), [&] {
     std::vector<Node*> leaves;
     build(env, strategy, &leaves, nullptr);
     if (opt_verbose_level_above(env, 0)) {
       StreamMgr_print_output(streams(env), "\n");
       gr_out(env, "The GR strategy is : ");
-      StreamMgr_nprint_output(streams(env), printer(env), "%N\n", strategy);
+      StreamMgr_nprint_output(streams(env), printer_of(env), "%N\n", strategy);
       for (Node* l : leaves) {
         gr_out(env, "");
-        StreamMgr_nprint_output(streams(env), printer(env), "A Boolean Pellum term : %N\n", l);
+        StreamMgr_nprint_output(streams(env), printer_of(env), "A Boolean Pellum term : %N\n", l);
       }
     }
     result = strategy;
@@ -825,7 +829,7 @@ int Gr_compute_reachable(PellumEnv* env, Node* strategy, const GrOptions& o) {
     bdd = own_bdd.get();
   }
   k->bdd = bdd;
-  const bool ok = ErrorMgr_catch(errors(env), [&] {
+  const bool ok = ErrorMgr_catch(errors_of(env), [&] {
     std::unique_ptr<GRNode> root = support_structure(*k, strategy);
     const long t0 = cpu_ms();
     Bdd reached = initial_states(*k);
@@ -862,7 +866,7 @@ int Gr_compute_reachable(PellumEnv* env, Node* strategy, const GrOptions& o) {
   k.reset();
   own_bdd.reset();
   own_sexp.reset();
-  if (!ok) ErrorMgr_exit(errors(env), 1);
+  if (!ok) ErrorMgr_exit(errors_of(env), 1);
   return 0;
 }
 
@@ -904,7 +908,7 @@ int Gr_check_invariants(PellumEnv* env, Node* strategy, const GrOptions& o, cons
   }
   k->bdd = bdd;
   std::vector<std::unique_ptr<GRInvariant>> records;
-  const bool ok = ErrorMgr_catch(errors(env), [&] {
+  const bool ok = ErrorMgr_catch(errors_of(env), [&] {
     SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
     for (Prop* p : props) {
       Prop_set_scalar_sexp_fsm(p, env_sexp);
@@ -964,7 +968,8 @@ int Gr_check_invariants(PellumEnv* env, Node* strategy, const GrOptions& o, cons
                   "option in order to compute \n         all states with guided invariant checking command.\n");
     }
     if (o.stop_on_first) {
-      if (!cont) StreamMgr_print_output(streams(env), "Guided Reachability found that at least a property does not hold\n");
+      if (!cont)
+        StreamMgr_print_output(streams(env), "Guided Reachability found that at least a property does not hold\n");
       else if (!o.complete_reachability)
         StreamMgr_print_output(streams(env),
                                "Guided Reachability was not able to find any bug. \nHowever, it might be the guidance is "
@@ -977,6 +982,6 @@ int Gr_check_invariants(PellumEnv* env, Node* strategy, const GrOptions& o, cons
   own_bdd.reset();
   own_sexp.reset();
   own_base.reset();
-  if (!ok) ErrorMgr_exit(errors(env), 1);
+  if (!ok) ErrorMgr_exit(errors_of(env), 1);
   return 0;
 }

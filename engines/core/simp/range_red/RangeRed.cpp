@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/compileUtil.h"
@@ -40,13 +41,9 @@
 
 namespace {
 
-ExprMgr* exprs(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
-NodeMgr* nodes(PellumEnv* env) { return PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR); }
-MasterPrinter* printer(PellumEnv* env) { return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER); }
-
 Node* uword(PellumEnv* env, uint64_t v, int width) {
   auto* words = PellumEnv_get<WordNumberMgr>(env, ENV_WORD_NUMBER_MGR);
-  return NodeMgr_find_node(nodes(env), NUMBER_UNSIGNED_WORD,
+  return NodeMgr_find_node(nodes_of(env), NUMBER_UNSIGNED_WORD,
                            node_from_ptr(WordNumberMgr_integer_to_word_number(words, v, width)), nullptr);
 }
 
@@ -54,12 +51,12 @@ Node* uword(PellumEnv* env, uint64_t v, int width) {
 // every character an identifier cannot hold replaced by "_", numbered when
 // that name is taken.
 Node* support_name(RangeRed* self, Node* var) {
-  const CString text(MasterPrinter_node_to_string(printer(self->env), var));
+  const CString text(MasterPrinter_node_to_string(printer_of(self->env), var));
   std::string base = "_";
   for (const char* p = text.get(); p != nullptr && *p != '\0'; ++p)
     base += (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_') ? *p : '_';
   auto flat = [&](const std::string& text) {
-    return NodeMgr_find_node(nodes(self->env), DOT, nullptr, Compile_make_atom(self->env, text.c_str()));
+    return NodeMgr_find_node(nodes_of(self->env), DOT, nullptr, Compile_make_atom(self->env, text.c_str()));
   };
   Node* name = flat(base);
   for (int k = 1; SymbTable_is_symbol_declared(self->symb_table, name) ||
@@ -105,8 +102,8 @@ Node* chain(RangeRed* self, const std::vector<std::pair<Node*, Node*>>& branches
       continue;
     }
     Node* cond = branches[k].first;
-    result = NodeMgr_find_node(nodes(env), IFTHENELSE, NodeMgr_find_node(nodes(env), COLON, cond, branches[k].second),
-                               result);
+    result = NodeMgr_find_node(nodes_of(env), IFTHENELSE,
+                               NodeMgr_find_node(nodes_of(env), COLON, cond, branches[k].second), result);
   }
   return result;
 }
@@ -122,8 +119,8 @@ void recode_word(RangeRed* self, SymbLayer* layer, Node* var, SymbType* type, Va
   }
   if (opt_verbose_level_above(env, 1)) {
     Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
-    Logger_nlog(logger, printer(env), "Variable: %N of type ", var);
-    SymbType_print(type, printer(env), Logger_get_stream(logger));
+    Logger_nlog(logger, printer_of(env), "Variable: %N of type ", var);
+    SymbType_print(type, printer_of(env), Logger_get_stream(logger));
     Logger_log(logger, "\nRecoded as: ");
     VarDomain_print(d, Logger_get_stream(logger));
     Logger_log(logger, "\n");
@@ -146,12 +143,12 @@ void recode_word(RangeRed* self, SymbLayer* layer, Node* var, SymbType* type, Va
   }
   enumerated = enumerated || all_single || all_small;
   Node* s = support_name(self, var);
-  declare_var(self, layer, var, s, SymbType_create(env, SYMB_TYPE_UNSIGNED_WORD, ExprMgr_number(exprs(env), b)));
+  declare_var(self, layer, var, s, SymbType_create(env, SYMB_TYPE_UNSIGNED_WORD, ExprMgr_number(exprs_of(env), b)));
   std::vector<std::pair<Node*, Node*>> branches;
   if (enumerated) {
     uint64_t k = 0;
     for (Node* v : VarDomain_values(d)) {
-      branches.emplace_back(NodeMgr_find_node(nodes(env), EQUAL, s, uword(env, k, b)), v);
+      branches.emplace_back(NodeMgr_find_node(nodes_of(env), EQUAL, s, uword(env, k, b)), v);
       ++k;
     }
     redefine(self, layer, var, chain(self, branches));
@@ -161,26 +158,27 @@ void recode_word(RangeRed* self, SymbLayer* layer, Node* var, SymbType* type, Va
   for (const RRInterval& i : elems) {
     const uint64_t count = static_cast<uint64_t>(rr_count(i));
     const uint64_t last = first + count - 1;
-    Node* cond = NodeMgr_find_node(nodes(env), count == 1 ? EQUAL : LE, s, uword(env, last, b));
+    Node* cond = NodeMgr_find_node(nodes_of(env), count == 1 ? EQUAL : LE, s, uword(env, last, b));
     __int128 hi = 0;
     rr_value_of(i.high, &hi);
     branches.emplace_back(cond, rr_make_like(env, i.high, hi - static_cast<__int128>(last)));
     first = last + 1;
   }
-  Node* ext = NodeMgr_find_node(nodes(env), CONCATENATION, uword(env, 0, w - b), s);
-  if (is_signed) ext = NodeMgr_find_node(nodes(env), CAST_SIGNED, ext, nullptr);
-  redefine(self, layer, var, NodeMgr_find_node(nodes(env), PLUS, ext, chain(self, branches)));
+  Node* ext = NodeMgr_find_node(nodes_of(env), CONCATENATION, uword(env, 0, w - b), s);
+  if (is_signed) ext = NodeMgr_find_node(nodes_of(env), CAST_SIGNED, ext, nullptr);
+  redefine(self, layer, var, NodeMgr_find_node(nodes_of(env), PLUS, ext, chain(self, branches)));
 }
 
 void recode_int_enum(RangeRed* self, SymbLayer* layer, Node* var, VarDomain* d) {
   PellumEnv* env = self->env;
   if (VarDomain_is_empty(d)) {
-    redefine(self, layer, var, ExprMgr_number(exprs(env), 0));
+    redefine(self, layer, var, ExprMgr_number(exprs_of(env), 0));
     return;
   }
   const uint64_t n = VarDomain_count(d);
   Node* values = nullptr;
-  for (uint64_t k = n; k-- > 0;) values = NodeMgr_cons(nodes(env), ExprMgr_number(exprs(env), static_cast<int>(k)), values);
+  for (uint64_t k = n; k-- > 0;)
+    values = NodeMgr_cons(nodes_of(env), ExprMgr_number(exprs_of(env), static_cast<int>(k)), values);
   Node* s = support_name(self, var);
   declare_var(self, layer, var, s, SymbType_create(env, SYMB_TYPE_ENUM, values));
   std::vector<std::pair<Node*, Node*>> branches;
@@ -188,14 +186,14 @@ void recode_int_enum(RangeRed* self, SymbLayer* layer, Node* var, VarDomain* d) 
   for (const RRInterval& i : VarDomain_elements(d)) {
     const int64_t count = static_cast<int64_t>(rr_count(i));
     const int64_t last = first + count - 1;
-    Node* lastn = ExprMgr_number(exprs(env), static_cast<int>(last));
-    Node* cond = NodeMgr_find_node(nodes(env), count == 1 ? EQUAL : LE, s, lastn);
+    Node* lastn = ExprMgr_number(exprs_of(env), static_cast<int>(last));
+    Node* cond = NodeMgr_find_node(nodes_of(env), count == 1 ? EQUAL : LE, s, lastn);
     __int128 hi = 0;
     rr_value_of(i.high, &hi);
-    branches.emplace_back(cond, ExprMgr_number(exprs(env), static_cast<int>(hi - last)));
+    branches.emplace_back(cond, ExprMgr_number(exprs_of(env), static_cast<int>(hi - last)));
     first = last + 1;
   }
-  redefine(self, layer, var, NodeMgr_find_node(nodes(env), PLUS, s, chain(self, branches)));
+  redefine(self, layer, var, NodeMgr_find_node(nodes_of(env), PLUS, s, chain(self, branches)));
 }
 
 void declare_variable(RangeRed* self, SymbLayer* layer, Node* var) {
@@ -222,7 +220,7 @@ void declare_variable(RangeRed* self, SymbLayer* layer, Node* var) {
       return;
     }
     Node* list = nullptr;
-    for (size_t k = values.size(); k-- > 0;) list = NodeMgr_cons(nodes(env), values[k], list);
+    for (size_t k = values.size(); k-- > 0;) list = NodeMgr_cons(nodes_of(env), values[k], list);
     declare_var(self, layer, var, var, SymbType_create(env, SYMB_TYPE_ENUM, list));
     return;
   }
@@ -235,7 +233,7 @@ std::vector<Node*> array_elements(RangeRed* self, Node* root) {
   SymbType* type = SymbTable_get_variable_array_type(self->symb_table, root);
   std::vector<Node*> res;
   for (int k = SymbType_get_array_lower_bound(type); k <= SymbType_get_array_upper_bound(type); ++k)
-    res.push_back(NodeMgr_find_node(nodes(self->env), ARRAY, root, ExprMgr_number(exprs(self->env), k)));
+    res.push_back(NodeMgr_find_node(nodes_of(self->env), ARRAY, root, ExprMgr_number(exprs_of(self->env), k)));
   return res;
 }
 
@@ -270,9 +268,10 @@ void declare_array(RangeRed* self, SymbLayer* layer, Node* root) {
       declare_var(self, layer, e, s, type);
       redefine(self, layer, e, s);
     }
-    list = NodeMgr_cons(nodes(self->env), SymbTable_get_define_body(st, e), list);
+    list = NodeMgr_cons(nodes_of(self->env), SymbTable_get_define_body(st, e), list);
   }
-  SymbLayer_declare_array_define(layer, root, nullptr, NodeMgr_find_node(nodes(self->env), ARRAY_DEF, list, nullptr));
+  SymbLayer_declare_array_define(layer, root, nullptr,
+                                 NodeMgr_find_node(nodes_of(self->env), ARRAY_DEF, list, nullptr));
 }
 
 bool is_redefined(const RangeRed* self, Node* var) {
@@ -293,9 +292,10 @@ void remember(RangeRed* self, Constraints& c, Node* lhs, Node* rhs) {
   Node* var = lt == NEXT || lt == SMALLINIT ? node_get_left(lhs) : lhs;
   SymbType* type = SymbTable_get_var_type(self->symb_table, var);
   Node* left = lt == SMALLINIT ? var : lhs;
-  Node* k = ExprMgr_apply_op(exprs(env), self->new_symb_table.get(), SymbType_is_word(type) ? EQUAL : SETIN, left, rhs);
+  Node* k =
+      ExprMgr_apply_op(exprs_of(env), self->new_symb_table.get(), SymbType_is_word(type) ? EQUAL : SETIN, left, rhs);
   Node** target = lt == SMALLINIT ? &c.init : lt == NEXT ? &c.trans : &c.invar;
-  *target = ExprMgr_and_nil(exprs(env), *target, k);
+  *target = ExprMgr_and_nil(exprs_of(env), *target, k);
 }
 
 Node* filter_assigns(RangeRed* self, Constraints& c, bool processes, Node* process, Node* e,
@@ -305,7 +305,7 @@ Node* filter_assigns(RangeRed* self, Constraints& c, bool processes, Node* proce
   if (node_get_type(e) == AND) {
     Node* l = filter_assigns(self, c, processes, process, node_get_left(e), cases);
     Node* r = filter_assigns(self, c, processes, process, node_get_right(e), cases);
-    return Expr_simplify(exprs(env), self->new_symb_table.get(), ExprMgr_and_nil(exprs(env), l, r));
+    return Expr_simplify(exprs_of(env), self->new_symb_table.get(), ExprMgr_and_nil(exprs_of(env), l, r));
   }
   if (node_get_type(e) != EQDEF) return e;
   Node* lhs = node_get_left(e);
@@ -313,13 +313,13 @@ Node* filter_assigns(RangeRed* self, Constraints& c, bool processes, Node* proce
   Node* var = lt == NEXT || lt == SMALLINIT ? node_get_left(lhs) : lhs;
   if (processes && lt == NEXT) {
     Node* running = Compile_make_atom(env, "running");
-    Node* sel = process != nullptr ? NodeMgr_find_node(nodes(env), DOT, process, running) : running;
-    cases.emplace_back(var, NodeMgr_new_node(nodes(env), COLON, sel, node_get_right(e)));
+    Node* sel = process != nullptr ? NodeMgr_find_node(nodes_of(env), DOT, process, running) : running;
+    cases.emplace_back(var, NodeMgr_new_node(nodes_of(env), COLON, sel, node_get_right(e)));
     return e;
   }
   if (is_redefined(self, var)) {
     remember(self, c, lhs, node_get_right(e));
-    return ExprMgr_true(exprs(env));
+    return ExprMgr_true(exprs_of(env));
   }
   FlatHierarchy_insert_assign(self->new_hierarchy, lhs, node_get_right(e));
   return e;
@@ -327,9 +327,9 @@ Node* filter_assigns(RangeRed* self, Constraints& c, bool processes, Node* proce
 
 Node* remove_eqdefs(PellumEnv* env, Node* e) {
   if (e == nullptr) return nullptr;
-  if (node_get_type(e) == EQDEF) return ExprMgr_true(exprs(env));
+  if (node_get_type(e) == EQDEF) return ExprMgr_true(exprs_of(env));
   if (node_get_type(e) == AND)
-    return ExprMgr_and(exprs(env), remove_eqdefs(env, node_get_left(e)), remove_eqdefs(env, node_get_right(e)));
+    return ExprMgr_and(exprs_of(env), remove_eqdefs(env, node_get_left(e)), remove_eqdefs(env, node_get_right(e)));
   return e;
 }
 
@@ -459,7 +459,7 @@ void RangeRed_build_model(RangeRed* self) {
   Node* new_assign = nullptr;
   for (Node* l = assign; l != nullptr; l = cdr(l)) {
     Node* body = filter_assigns(self, c, processes, car(car(l)), cdr(car(l)), cases);
-    new_assign = NodeMgr_cons(nodes(env), NodeMgr_cons(nodes(env), car(car(l)), body), new_assign);
+    new_assign = NodeMgr_cons(nodes_of(env), NodeMgr_cons(nodes_of(env), car(car(l)), body), new_assign);
   }
   // Process cases: the newest branch first, the variable itself last.
   std::vector<Node*> case_vars;
@@ -468,8 +468,8 @@ void RangeRed_build_model(RangeRed* self) {
   for (Node* var : case_vars) {
     Node* cs = var;
     for (auto& [v, branch] : cases)
-      if (v == var) cs = NodeMgr_new_node(nodes(env), CASE, branch, cs);
-    Node* lhs = NodeMgr_find_node(nodes(env), NEXT, var, nullptr);
+      if (v == var) cs = NodeMgr_new_node(nodes_of(env), CASE, branch, cs);
+    Node* lhs = NodeMgr_find_node(nodes_of(env), NEXT, var, nullptr);
     if (is_redefined(self, var)) remember(self, c, lhs, cs);
     else FlatHierarchy_insert_assign(nh, lhs, cs);
   }
@@ -477,14 +477,14 @@ void RangeRed_build_model(RangeRed* self) {
   if (opt_verbose_level_above(env, 2)) {
     auto* s = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
     StreamMgr_print_error(s, "ASSIGN: \n");
-    StreamMgr_nprint_error(s, printer(env), "%N", new_assign);
+    StreamMgr_nprint_error(s, printer_of(env), "%N", new_assign);
     StreamMgr_print_error(s, "\n------------------------------\n");
   }
-  Node* init = ExprMgr_and_nil(exprs(env), remove_eqdefs(env, FlatHierarchy_get_init(self->hierarchy)), c.init);
-  Node* trans = ExprMgr_and_nil(exprs(env), remove_eqdefs(env, FlatHierarchy_get_trans(self->hierarchy)), c.trans);
-  Node* invar = ExprMgr_and_nil(exprs(env), remove_eqdefs(env, FlatHierarchy_get_invar(self->hierarchy)), c.invar);
+  Node* init = ExprMgr_and_nil(exprs_of(env), remove_eqdefs(env, FlatHierarchy_get_init(self->hierarchy)), c.init);
+  Node* trans = ExprMgr_and_nil(exprs_of(env), remove_eqdefs(env, FlatHierarchy_get_trans(self->hierarchy)), c.trans);
+  Node* invar = ExprMgr_and_nil(exprs_of(env), remove_eqdefs(env, FlatHierarchy_get_invar(self->hierarchy)), c.invar);
   auto simp = [&](Node* e) {
-    return e == nullptr ? nullptr : Expr_simplify(exprs(env), self->new_symb_table.get(), e);
+    return e == nullptr ? nullptr : Expr_simplify(exprs_of(env), self->new_symb_table.get(), e);
   };
   FlatHierarchy_set_init(nh, simp(init));
   FlatHierarchy_set_trans(nh, simp(trans));
@@ -495,7 +495,7 @@ void RangeRed_build_model(RangeRed* self) {
                             {"TRANS: \n", FlatHierarchy_get_trans(nh)},
                             {"INVAR: \n", FlatHierarchy_get_invar(nh)}}) {
       StreamMgr_print_error(s, "%s", title);
-      StreamMgr_nprint_error(s, printer(env), "%N", e);
+      StreamMgr_nprint_error(s, printer_of(env), "%N", e);
       StreamMgr_print_error(s, "\n------------------------------\n");
     }
   }

@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/Node.h"
 #include "engines/core/simp/simp.h"
 
-class PellumEnv;
 class SexpFsm;
 class FlatHierarchy;
 class FsmBuilder;

@@ -14,9 +14,8 @@
 #include <map>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
-
-class PellumEnv;
 
 struct RRInterval {
   Node* low;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -35,10 +36,7 @@ namespace {
 
 constexpr __int128 kEnumLimit = 1000;
 
-ExprMgr* exprs(PellumEnv* env) { return PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER); }
-MasterPrinter* printer(PellumEnv* env) { return PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER); }
 StreamMgr* streams(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
-Logger* logger(PellumEnv* env) { return PellumEnv_get<Logger>(env, ENV_LOGGER); }
 
 bool is_infinite_type(SymbType* t) {
   return t == nullptr || SymbType_is_integer(t) || SymbType_is_real(t) || SymbType_is_continuous(t);
@@ -57,8 +55,8 @@ VarDomain* undef_domain(PellumEnv* env) {
 
 VarDomain* boolean_domain(PellumEnv* env) {
   VarDomain* d = VarDomain_create(env);
-  VarDomain_add_expr(d, ExprMgr_false(exprs(env)));
-  VarDomain_add_expr(d, ExprMgr_true(exprs(env)));
+  VarDomain_add_expr(d, ExprMgr_false(exprs_of(env)));
+  VarDomain_add_expr(d, ExprMgr_true(exprs_of(env)));
   return d;
 }
 
@@ -119,7 +117,7 @@ struct Evaluator {
     TypeChecker* tc = SymbTable_get_type_checker(st);
     SymbType* type = TypeChecker_get_expression_type(tc, e, nullptr);
     if (type != nullptr && SymbType_is_boolean(type)) {
-      Node* folded = Expr_simplify(exprs(env), st, e);
+      Node* folded = Expr_simplify(exprs_of(env), st, e);
       if (folded != nullptr && (node_get_type(folded) == TRUEEXP || node_get_type(folded) == FALSEEXP)) {
         VarDomain* d = VarDomain_create(env);
         VarDomain_add_expr(d, folded);
@@ -132,7 +130,7 @@ struct Evaluator {
       case NOT: return undef_domain(env);
       case FLOOR: {
         StreamMgr_print_error(streams(env), "\nError in range_unary_op_on_range: unsupported expression :");
-        StreamMgr_nprint_error(streams(env), printer(env), "%N\n", e);
+        StreamMgr_nprint_error(streams(env), printer_of(env), "%N\n", e);
         return undef_domain(env);
       }
       case PLUS: case MINUS: return additive(e);
@@ -142,7 +140,7 @@ struct Evaluator {
       default: break;
     }
     StreamMgr_print_error(streams(env), "range_compute_range: found unhandled case (TODO):\n");
-    StreamMgr_nprint_error(streams(env), printer(env), "%N", e);
+    StreamMgr_nprint_error(streams(env), printer_of(env), "%N", e);
     StreamMgr_print_error(streams(env), "\n");
     return undef_domain(env);
   }
@@ -226,7 +224,7 @@ struct Evaluator {
             if (VarDomain_is_undef(r)) break;
             __int128 v = 0;
             if ((t == DIVIDE || t == MOD) && rr_value_of(y, &v) && v == 0) continue;
-            Node* res = ExprMgr_apply_op(exprs(env), st, t, x, y);
+            Node* res = ExprMgr_apply_op(exprs_of(env), st, t, x, y);
             if (res == nullptr || !RRInterval_is_bound(res)) VarDomain_set_undef(r);
             else VarDomain_add_expr(r, res);
           }
@@ -270,11 +268,11 @@ void collect_relations(PellumEnv* env, SymbTable* st, Node* e, bool inputs_only,
   Node* c = nullptr;
   bool var_left = true;
   if (relation_var(st, l, inputs_only)) {
-    Node* s = Expr_simplify(exprs(env), st, r);
+    Node* s = Expr_simplify(exprs_of(env), st, r);
     if (RRInterval_is_bound(s)) { var = l; c = s; }
   }
   if (var == nullptr && relation_var(st, r, inputs_only)) {
-    Node* s = Expr_simplify(exprs(env), st, l);
+    Node* s = Expr_simplify(exprs_of(env), st, l);
     if (RRInterval_is_bound(s)) { var = r; c = s; var_left = false; }
   }
   if (var == nullptr) return;
@@ -308,7 +306,7 @@ void collect_relations(PellumEnv* env, SymbTable* st, Node* e, bool inputs_only,
   const bool tautology = (op == LE && v == vmax) || (op == GE && v == vmin);
   if (tautology) {
     if (opt_verbose_level_above(env, 1)) {
-      Logger_nlog(logger(env), printer(env),
+      Logger_nlog(logger_of(env), printer_of(env),
                   "\nWarning : (useless) tautology is found in relation expression in INIT, INVAR or TRANS : %N\n", e);
     }
     return;
@@ -317,7 +315,7 @@ void collect_relations(PellumEnv* env, SymbTable* st, Node* e, bool inputs_only,
     StreamMgr_print_error(streams(env),
                           "\nWarning : unsatisfiable relation was found in INIT, INVAR or TRANS (i.e. the model cannot "
                           "do even a single step) : ");
-    StreamMgr_nprint_error(streams(env), printer(env), "%N\n", e);
+    StreamMgr_nprint_error(streams(env), printer_of(env), "%N\n", e);
     b.contradiction = true;
     return;
   }
@@ -366,9 +364,9 @@ std::vector<Node*> sort_by_dependency(PellumEnv* env, SymbTable* st, const std::
     StreamMgr_print_error(streams(env), "\nThe dependency graph containing loops:\n");
     for (Node* k : keys) {
       if (done.count(k) != 0) continue;
-      StreamMgr_nprint_error(streams(env), printer(env), "%N ==> ", k);
+      StreamMgr_nprint_error(streams(env), printer_of(env), "%N ==> ", k);
       for (Node* n : deps[k])
-        if (keyset.count(n) != 0 && done.count(n) == 0) StreamMgr_nprint_error(streams(env), printer(env), "%N ", n);
+        if (keyset.count(n) != 0 && done.count(n) == 0) StreamMgr_nprint_error(streams(env), printer_of(env), "%N ", n);
       StreamMgr_print_error(streams(env), "\n");
     }
     ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
@@ -413,9 +411,9 @@ bool extract_from_assigns(PellumEnv* env, SymbTable* st, Node* key, const std::v
     Evaluator ev{env, st, ranges};
     VarDomain* r = ev.eval(e);
     if (opt_verbose_level_above(env, 6)) {
-      Logger_log(logger(env), "Range obtained from evaluation is: ");
-      VarDomain_print(r, Logger_get_stream(logger(env)));
-      Logger_log(logger(env), "\n");
+      Logger_log(logger_of(env), "Range obtained from evaluation is: ");
+      VarDomain_print(r, Logger_get_stream(logger_of(env)));
+      Logger_log(logger_of(env), "\n");
     }
     if (VarDomain* bound = inv.find(var)) VarDomain_intersection(r, bound);
     changed = VarDomain_union(d, r) || changed;
@@ -423,21 +421,21 @@ bool extract_from_assigns(PellumEnv* env, SymbTable* st, Node* key, const std::v
   }
   if (VarDomain_is_empty(d) && !had) {
     StreamMgr_print_error(streams(env), "\nWarning : contradiction was detected during assignments evaluation for variable : ");
-    StreamMgr_nprint_error(streams(env), printer(env), "%N\n", key);
+    StreamMgr_nprint_error(streams(env), printer_of(env), "%N\n", key);
   }
   if (!had) ranges->put(var, d);
   if (opt_verbose_level_above(env, 3)) {
-    Logger_nlog(logger(env), printer(env), "Variable '%N' has ", key);
-    Logger_log(logger(env), "%schanged domain: ", changed ? "" : "not ");
-    VarDomain_print(d, Logger_get_stream(logger(env)));
-    Logger_log(logger(env), "\n");
+    Logger_nlog(logger_of(env), printer_of(env), "Variable '%N' has ", key);
+    Logger_log(logger_of(env), "%schanged domain: ", changed ? "" : "not ");
+    VarDomain_print(d, Logger_get_stream(logger_of(env)));
+    Logger_log(logger_of(env), "\n");
   }
   return changed;
 }
 
 void print_table(PellumEnv* env, const char* title, const SimpDomainMap& m) {
-  std::FILE* out = Logger_get_stream(logger(env));
-  Logger_log(logger(env), "%s", title);
+  std::FILE* out = Logger_get_stream(logger_of(env));
+  Logger_log(logger_of(env), "%s", title);
   range_print_ranges(env, out, &m);
 }
 
@@ -460,7 +458,7 @@ void range_free_ranges(SimpDomainMap* ranges) {
 }
 
 void range_print_ranges(PellumEnv* env, std::FILE* out, const SimpDomainMap* ranges) {
-  auto* p = printer(env);
+  auto* p = printer_of(env);
   for (Node* v : ranges->order) {
     std::fprintf(out, "Range of '");
     MasterPrinter_node_to_file(p, out, v);
@@ -473,8 +471,8 @@ void range_print_ranges(PellumEnv* env, std::FILE* out, const SimpDomainMap* ran
 VarDomain* range_create_type_range(PellumEnv* env, SymbType* type) {
   VarDomain* d = VarDomain_create(env);
   if (type != nullptr && SymbType_is_boolean(type)) {
-    VarDomain_add_expr(d, ExprMgr_false(exprs(env)));
-    VarDomain_add_expr(d, ExprMgr_true(exprs(env)));
+    VarDomain_add_expr(d, ExprMgr_false(exprs_of(env)));
+    VarDomain_add_expr(d, ExprMgr_true(exprs_of(env)));
   } else if (type != nullptr && SymbType_is_enum(type)) {
     for (Node* l = SymbType_get_enum_type_values(type); l != nullptr; l = cdr(l)) VarDomain_add_expr(d, car(l));
   } else {
@@ -493,10 +491,10 @@ Node* _get_min_value_of_type(PellumEnv* env, SymbType* type) {
     return NodeMgr_find_node(nodes, NUMBER_UNSIGNED_WORD,
                              node_from_ptr(WordNumberMgr_integer_to_word_number(words, 0, SymbType_get_word_width(type))),
                              nullptr);
-  if (SymbType_is_boolean(type)) return ExprMgr_false(exprs(env));
-  if (SymbType_is_enum(type)) return ExprMgr_number(exprs(env), INT32_MIN);
+  if (SymbType_is_boolean(type)) return ExprMgr_false(exprs_of(env));
+  if (SymbType_is_enum(type)) return ExprMgr_number(exprs_of(env), INT32_MIN);
   StreamMgr_print_error(streams(env), "\nNot supported type in _get_min_value_of_type: \"");
-  SymbType_print(type, printer(env), StreamMgr_get_error_stream(streams(env)));
+  SymbType_print(type, printer_of(env), StreamMgr_get_error_stream(streams(env)));
   StreamMgr_print_error(streams(env), "\"\n");
   ErrorMgr_report_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "Error");
 }
@@ -510,10 +508,10 @@ Node* _get_max_value_of_type(PellumEnv* env, SymbType* type) {
   if (SymbType_is_unsigned_word(type))
     return NodeMgr_find_node(nodes, NUMBER_UNSIGNED_WORD,
                              node_from_ptr(WordNumberMgr_unsigned_max_value(words, SymbType_get_word_width(type))), nullptr);
-  if (SymbType_is_boolean(type)) return ExprMgr_true(exprs(env));
-  if (SymbType_is_enum(type)) return ExprMgr_number(exprs(env), INT32_MAX);
+  if (SymbType_is_boolean(type)) return ExprMgr_true(exprs_of(env));
+  if (SymbType_is_enum(type)) return ExprMgr_number(exprs_of(env), INT32_MAX);
   StreamMgr_print_error(streams(env), "\nNot supported type in _get_max_value_of_type: \"");
-  SymbType_print(type, printer(env), StreamMgr_get_error_stream(streams(env)));
+  SymbType_print(type, printer_of(env), StreamMgr_get_error_stream(streams(env)));
   StreamMgr_print_error(streams(env), "\"\n");
   ErrorMgr_report_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "Error");
 }
@@ -524,19 +522,19 @@ void _exptract_ranged_from_relations(PellumEnv* env, SymbTable* st, Node* expr, 
   std::unordered_map<Node*, Bounds> table;
   collect_relations(env, st, expr, inputs_only, order, table);
   if (opt_verbose_level_above(env, 5)) {
-    Logger* log = logger(env);
+    Logger* log = logger_of(env);
     const char* kind = inputs_only ? "input" : "state";
     Logger_log(log, "------------------------------------\nPredicates over %s vars:\n", inputs_only ? "input" : "output");
     for (Node* var : order) {
       const Bounds& b = table[var];
-      Logger_nlog(log, printer(env), "* Extracted predicates for %s var '%N': ", kind, var);
+      Logger_nlog(log, printer_of(env), "* Extracted predicates for %s var '%N': ", kind, var);
       if (b.contradiction) {
         Logger_log(log, "contradiction was found");
       } else {
         Logger_log(log, "{");
-        if (b.has_low) Logger_nlog(log, printer(env), "%N <= %N", rr_make_like(env, b.like, b.low), var);
+        if (b.has_low) Logger_nlog(log, printer_of(env), "%N <= %N", rr_make_like(env, b.like, b.low), var);
         if (b.has_low && b.has_high) Logger_log(log, ", ");
-        if (b.has_high) Logger_nlog(log, printer(env), "%N <= %N", var, rr_make_like(env, b.like, b.high));
+        if (b.has_high) Logger_nlog(log, printer_of(env), "%N <= %N", var, rr_make_like(env, b.like, b.high));
         Logger_log(log, "}");
       }
       Logger_log(log, "\n");
@@ -548,7 +546,7 @@ void _exptract_ranged_from_relations(PellumEnv* env, SymbTable* st, Node* expr, 
     SymbType* type = SymbTable_get_var_type(st, var);
     if (!b.contradiction && b.has_low && b.has_high && b.low > b.high) {
       StreamMgr_print_error(streams(env), "\nWarning : relational constraints for variable \"");
-      StreamMgr_nprint_error(streams(env), printer(env), "%N", var);
+      StreamMgr_nprint_error(streams(env), printer_of(env), "%N", var);
       StreamMgr_print_error(streams(env), "\" are inconsistent\n");
       b.contradiction = true;
     }
@@ -604,10 +602,10 @@ SimpDomainMap* range_compute_var_ranges(PellumEnv* env, SexpFsm* fsm, int bound)
   _exptract_ranged_from_relations(env, st, SexpFsm_get_invar(fsm), &inv, false);
   range_intersect_with_type_ranges(st, &inv, false);
   if (opt_verbose_level_above(env, 2)) {
-    Logger_log(logger(env), "------------------------------------\nRanges of vars after INVAR:\n");
-    range_print_ranges(env, Logger_get_stream(logger(env)), ranges);
-    range_print_ranges(env, Logger_get_stream(logger(env)), &inv);
-    Logger_log(logger(env), "------------------------------------\n");
+    Logger_log(logger_of(env), "------------------------------------\nRanges of vars after INVAR:\n");
+    range_print_ranges(env, Logger_get_stream(logger_of(env)), ranges);
+    range_print_ranges(env, Logger_get_stream(logger_of(env)), &inv);
+    Logger_log(logger_of(env), "------------------------------------\n");
   }
   auto usable = [&](Node* var) {
     return SymbTable_is_symbol_var(st, var) && !is_infinite_type(SymbTable_get_var_type(st, var));
@@ -627,9 +625,10 @@ SimpDomainMap* range_compute_var_ranges(PellumEnv* env, SexpFsm* fsm, int bound)
   }
   std::vector<Node*> sorted = sort_by_dependency(env, st, init_table.keys, init_table.rhs, nullptr);
   if (opt_verbose_level_above(env, 2)) {
-    Logger_log(logger(env), "\n------------------------------------\nVars having INIT/INVAR assignments and sorted by dependency: ");
-    for (Node* k : sorted) Logger_nlog(logger(env), printer(env), "%N ", k);
-    Logger_log(logger(env), "\n");
+    Logger_log(logger_of(env),
+               "\n------------------------------------\nVars having INIT/INVAR assignments and sorted by dependency: ");
+    for (Node* k : sorted) Logger_nlog(logger_of(env), printer_of(env), "%N ", k);
+    Logger_log(logger_of(env), "\n");
   }
   SymbTableIter it;
   for (SymbTable_gen_iter(st, &it, STT_STATE_FROZEN_VAR); !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it)) {
@@ -637,15 +636,16 @@ SimpDomainMap* range_compute_var_ranges(PellumEnv* env, SexpFsm* fsm, int bound)
     if (node_get_type(v) == BIT || init_table.rhs.count(v) != 0) continue;
     VarDomain* d = inv.find(v);
     if (opt_verbose_level_above(env, 2))
-      Logger_nlog(logger(env), printer(env),
-                  "Range set to undef (i.e. invar/type range) as no init/invar assignments found for state var : %N\n", v);
+      Logger_nlog(logger_of(env), printer_of(env),
+                  "Range set to undef (i.e. invar/type range) as no init/invar assignments found for state var : %N\n",
+                  v);
     if (VarDomain* old = ranges->find(v)) VarDomain_destroy(old);
     ranges->put(v, d != nullptr ? VarDomain_copy(d) : undef_domain(env));
   }
   for (Node* k : sorted) extract_from_assigns(env, st, k, init_table.rhs[k], ranges, inv);
   if (opt_verbose_level_above(env, 2)) {
     print_table(env, "------------------------------------\nRanges of vars after init-assignment:\n", *ranges);
-    Logger_log(logger(env), "------------------------------------\n");
+    Logger_log(logger_of(env), "------------------------------------\n");
   }
   auto* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   for (Node* a : trans_assigns) {
@@ -655,21 +655,24 @@ SimpDomainMap* range_compute_var_ranges(PellumEnv* env, SexpFsm* fsm, int bound)
   for (Node* a : invar_assigns) {
     Node* lhs = node_get_left(a);
     if (node_get_type(lhs) == NEXT || node_get_type(lhs) == SMALLINIT || !usable(lhs)) continue;
-    next_table.add(NodeMgr_find_node(nodes, NEXT, lhs, nullptr), ExprMgr_next(exprs(env), node_get_right(a), st));
+    next_table.add(NodeMgr_find_node(nodes, NEXT, lhs, nullptr), ExprMgr_next(exprs_of(env), node_get_right(a), st));
   }
   std::unordered_map<Node*, std::vector<Node*>> deps;
   std::vector<Node*> next_sorted = sort_by_dependency(env, st, next_table.keys, next_table.rhs, &deps);
   if (opt_verbose_level_above(env, 2)) {
-    Logger_log(logger(env), "\n------------------------------------\nVars having TRANS/INVAR assignments and sorted by dependency: ");
-    for (Node* k : next_sorted) Logger_nlog(logger(env), printer(env), "%N ", k);
-    Logger_log(logger(env), "\n");
+    Logger_log(
+        logger_of(env),
+        "\n------------------------------------\nVars having TRANS/INVAR assignments and sorted by dependency: ");
+    for (Node* k : next_sorted) Logger_nlog(logger_of(env), printer_of(env), "%N ", k);
+    Logger_log(logger_of(env), "\n");
   }
   for (SymbTable_gen_iter(st, &it, STT_STATE_VAR); !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it)) {
     Node* v = SymbTable_iter_get_symbol(st, &it);
     if (node_get_type(v) == BIT || next_table.rhs.count(NodeMgr_find_node(nodes, NEXT, v, nullptr)) != 0) continue;
     if (opt_verbose_level_above(env, 2))
-      Logger_nlog(logger(env), printer(env),
-                  "Range set to undef (i.e. invar/type) range as no trans/invar assignments found for state var : %N\n", v);
+      Logger_nlog(logger_of(env), printer_of(env),
+                  "Range set to undef (i.e. invar/type) range as no trans/invar assignments found for state var : %N\n",
+                  v);
     VarDomain* d = ranges->find(v);
     VarDomain* bound_d = inv.find(v);
     if (d == nullptr) ranges->put(v, bound_d != nullptr ? VarDomain_copy(bound_d) : undef_domain(env));
@@ -694,7 +697,7 @@ SimpDomainMap* range_compute_var_ranges(PellumEnv* env, SexpFsm* fsm, int bound)
           missed.push_back(key_var(k));
       }
       if (!changed) {
-        if (opt_verbose_level_above(env, 1)) Logger_log(logger(env), "Range Computation Fixpoint reached!\n");
+        if (opt_verbose_level_above(env, 1)) Logger_log(logger_of(env), "Range Computation Fixpoint reached!\n");
         break;
       }
       if (last) break;
@@ -711,7 +714,7 @@ SimpDomainMap* range_compute_var_ranges(PellumEnv* env, SexpFsm* fsm, int bound)
       else VarDomain_set_undef(d);
     }
     if (opt_verbose_level_above(env, 2))
-      Logger_nlog(logger(env), printer(env), "Var range is made to max range due to missed fixpoint : %N\n", x);
+      Logger_nlog(logger_of(env), printer_of(env), "Var range is made to max range due to missed fixpoint : %N\n", x);
     Node* next_x = NodeMgr_find_node(nodes, NEXT, x, nullptr);
     for (Node* k : next_sorted) {
       const std::vector<Node*>& dk = deps[k];
@@ -727,7 +730,7 @@ SimpDomainMap* range_compute_var_ranges(PellumEnv* env, SexpFsm* fsm, int bound)
   for (auto& entry : inv.domains) VarDomain_destroy(entry.second);
   if (opt_verbose_level_above(env, 1)) {
     print_table(env, "------------------------------------\nFinal Ranges of all vars:\n", *ranges);
-    Logger_log(logger(env), "------------------------------------\n");
+    Logger_log(logger_of(env), "------------------------------------\n");
   }
   return ranges;
 }

@@ -9,9 +9,9 @@
 // on them.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "engines/core/simp/simp.h"
 
-class PellumEnv;
 class SexpFsm;
 class SymbTable;
 class SymbType;

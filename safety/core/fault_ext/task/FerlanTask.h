@@ -13,11 +13,11 @@
 // registered history variables.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-class PellumEnv;
 
 struct FerlanHistoryEntry {
   std::string value;

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/FormulaDependency.h"
@@ -116,7 +117,6 @@ bool &tressel_future_done(int kind) {
 // The name as the symbol table keys it.
 Node *flat_name(PellumEnv *env, Node *id) { return Compile_join_context(env, nullptr, id); }
 
-SymbTable *symbols(PellumEnv *env) { return PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE); }
 StreamMgr *streams(PellumEnv *env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 // An observable or fault-mode name as a part of a monitor identifier: every
@@ -149,8 +149,7 @@ std::string fresh_name(PellumEnv *env, const char *prefix, int &counter,
       ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
                               "invalid monitor name '%s'", buf);
     }
-    if (!SymbTable_is_symbol_declared(symbols(env), flat_name(env, id)))
-      return buf;
+    if (!SymbTable_is_symbol_declared(symbols_of(env), flat_name(env, id))) return buf;
   }
 }
 
@@ -161,7 +160,7 @@ std::string fresh_name(PellumEnv *env, const char *prefix, int &counter,
 class FaultSymbols {
 public:
   explicit FaultSymbols(PellumEnv *env) {
-    SymbTable *st = symbols(env);
+    SymbTable *st = symbols_of(env);
     for (unsigned mask : {static_cast<unsigned>(STT_DEFINE), static_cast<unsigned>(STT_VAR)}) {
       auto &table = mask == STT_DEFINE ? defines_ : vars_;
       SymbTableIter it;
@@ -186,7 +185,7 @@ private:
 };
 
 bool depends_on_input(PellumEnv *env, Node *symbol) {
-  SymbTable *st = symbols(env);
+  SymbTable *st = symbols_of(env);
   Set_t vars = Compile_get_expr_vars(st, symbol, nullptr);
   bool input = false;
   for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it))
@@ -230,7 +229,7 @@ void install(PellumEnv *env, int kind, MonitorState &s, const MonitorSpec &spec,
       PellumEnv_get_value(env, ENV_SEXP_FSM) == nullptr)
     ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
                             "the model must be built before the monitors of the task are added");
-  SymbTable *st = symbols(env);
+  SymbTable *st = symbols_of(env);
   auto *bdd_enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   BaseEnc *bool_enc = BoolEncClient_get_bool_enc(bdd_enc);
   if (!s.layer_made) {
@@ -366,7 +365,7 @@ UStringMgr *strings(PellumEnv *env) { return PellumEnv_get<UStringMgr>(env, ENV_
 // The history monitor's declarations (also the registrations in the task).
 std::string tressel_history_body(PellumEnv *env) {
   TresselTask *task = tressel_task(env);
-  SymbTable *st = symbols(env);
+  SymbTable *st = symbols_of(env);
   std::string body;
   // The new variables join their fault modes once every fault mode is
   // through: a history variable of the file that stops the command leaves
@@ -383,8 +382,7 @@ std::string tressel_history_body(PellumEnv *env) {
     if (fault == nullptr && !name.empty())
       StreamMgr_print_error(streams(env), "\nWARNING: Fault variable not found: \"%s\"\n",
                             name.c_str());
-    if (fault != nullptr || !fm->history.empty())
-      any_fault = true;
+    if (fault != nullptr || !fm->history.empty()) any_fault = true;
     if (!fm->history.empty()) {
       const TresselHistoryEntry &first = fm->history.front();
       Node *var = fe_parse_name(env, UString_get_text(first.variable));
@@ -414,9 +412,13 @@ std::string tressel_history_body(PellumEnv *env) {
     body += "VAR " + h + " : boolean;\nASSIGN\n  init(" + h + ") := " + init + ";\n  next(" + h +
             ") := case " + h + " : TRUE; TRUE : " + next + "; esac;\n";
   }
-  if (!task->fms.empty() && !any_fault) {
-    StreamMgr_print_error(streams(env),
-                          "Error: none of the fault variables of the task exists in the model\n");
+  // A task that names no fault of the model (misspelt names, or no fault
+  // mode at all: an empty list, or unknown tags only) would give the
+  // event's tree with no failure in it, as if it happened without faults.
+  if (!any_fault) {
+    StreamMgr_print_error(streams(env), task->fms.empty()
+                                            ? "Error: the task lists no fault mode\n"
+                                            : "Error: none of the fault variables of the task exists in the model\n");
     ErrorMgr_exit(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), 1);
   }
   for (auto &[fm, h] : added)
@@ -506,8 +508,7 @@ void Tressel_add_future_vars(PellumEnv *env, int kind) {
           const std::string df = fresh_name(env, "_def_future", counters().future_def,
                                             {name_part(name), "TRUE", "Future_FM"});
           std::string dfl = "_def_failure_" + name_part(name);
-          for (int n = 1;
-               SymbTable_is_symbol_declared(symbols(env), flat_name(env, fe_id(env, dfl))); ++n)
+          for (int n = 1; SymbTable_is_symbol_declared(symbols_of(env), flat_name(env, fe_id(env, dfl))); ++n)
             dfl = "_def_failure_" + name_part(name) + "_" + std::to_string(n);
           TresselTask_add_history_var(task, fm.get(), "TRUE",
                                       UStringMgr_find_string(strings(env), y.c_str()));
@@ -525,7 +526,7 @@ void Tressel_add_future_vars(PellumEnv *env, int kind) {
       true);
   for (auto &[name, body] : defines) {
     Node *flat = flat_name(env, fe_id(env, name));
-    if (SymbTable_is_symbol_declared(symbols(env), flat)) {
+    if (SymbTable_is_symbol_declared(symbols_of(env), flat)) {
       StreamMgr_nprint_error(streams(env), PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER),
                              "Error: Cannot declare DEFINE '%N'\n", flat);
       ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),

@@ -17,9 +17,9 @@
 // and one FSM. A loaded task and a built model are required.
 #pragma once
 
-#include <string>
+#include "checker/core/cinit/EnvFwd.h"
 
-class PellumEnv;
+#include <string>
 
 // Parses the declarations (SMV sections) as the body of a module and
 // registers the module under module_name, to be instantiated into a layer

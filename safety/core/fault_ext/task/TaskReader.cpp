@@ -13,6 +13,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/SafeXml.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/utils.h"
 
 namespace {
 
@@ -34,20 +35,17 @@ ReaderCallbacks &callbacks_of(void *ctx) {
 
 void on_start(void *ctx, const xmlChar *name, const xmlChar **attrs) {
   ReaderCallbacks &c = callbacks_of(ctx);
-  if (c.start != nullptr)
-    c.start(c.user_data, name, attrs);
+  if (c.start != nullptr) c.start(c.user_data, name, attrs);
 }
 
 void on_end(void *ctx, const xmlChar *name) {
   ReaderCallbacks &c = callbacks_of(ctx);
-  if (c.end != nullptr)
-    c.end(c.user_data, name);
+  if (c.end != nullptr) c.end(c.user_data, name);
 }
 
 void on_characters(void *ctx, const xmlChar *text, int len) {
   ReaderCallbacks &c = callbacks_of(ctx);
-  if (c.characters != nullptr)
-    c.characters(c.user_data, text, len);
+  if (c.characters != nullptr) c.characters(c.user_data, text, len);
 }
 
 // Owns a context made by make_parser: frees the document the parser builds
@@ -77,8 +75,7 @@ Parser make_parser(void *user_data, startElementSAXFunc start, endElementSAXFunc
   handler.initialized = 1;
   auto callbacks = std::make_unique<ReaderCallbacks>(ReaderCallbacks{user_data, start, end, characters});
   Parser ctxt(xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr));
-  if (ctxt == nullptr)
-    return nullptr;
+  if (ctxt == nullptr) return nullptr;
   ctxt->_private = callbacks.release();
   // Entities substituted ("&amp;" reaches the handlers as "&"), internal
   // ones from the document's own subset, external ones refused under the
@@ -92,7 +89,7 @@ Parser make_parser(void *user_data, startElementSAXFunc start, endElementSAXFunc
 int TaskReader_parse_file(StreamMgr *streams, const char *file, void *user_data,
                           startElementSAXFunc start, endElementSAXFunc end,
                           charactersSAXFunc characters) {
-  std::FILE *in = file != nullptr ? std::fopen(file, "r") : nullptr;
+  std::FILE *in = file != nullptr ? Utils_open_input_file(file, "r") : nullptr;
   if (in == nullptr) {
     StreamMgr_print_error(streams, "Error: XML File \"%s\" does not exist\n",
                           file != nullptr ? file : "");

@@ -7,12 +7,13 @@
 // the messages both readers print.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <libxml/parser.h>
 
 #include <memory>
 #include <string>
 
-class PellumEnv;
 class StreamMgr;
 
 // Parses `file` with the handlers, printing "Error: XML File \"%s\" does not

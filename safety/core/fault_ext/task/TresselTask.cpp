@@ -70,10 +70,8 @@ void missing(ReadState *st, const char *attribute) {
 double to_double(const char *s) {
   char *end = nullptr;
   const double d = std::strtod(s, &end);
-  if (end == s)
-    return std::nan("");
-  while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r')
-    ++end;
+  if (end == s) return std::nan("");
+  while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') ++end;
   return *end == '\0' ? d : std::nan("");
 }
 
@@ -112,8 +110,7 @@ void start_fm(ReadState *st, const xmlChar **atts) {
   // A second fault mode of one name would get a history variable of its
   // own: two failure variables for one fault.
   if (st->task->fm_by_name.count(fm->name) != 0) {
-    StreamMgr_print_error(st->streams, "Error: fault mode \"%s\" is listed twice\n",
-                          UString_get_text(fm->name));
+    StreamMgr_print_error(st->streams, "Error: fault mode \"%s\" is listed twice\n", UString_get_text(fm->name));
     st->error = true;
     return;
   }

@@ -28,9 +28,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/UStringMgr.h"
-
-class PellumEnv;
 
 // One history entry of a fault mode: a variable that records the failure and
 // the value it has once the failure occurred ("TRUE").

@@ -12,7 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
@@ -22,7 +24,7 @@
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/mc/mc.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/prop/McResult.h"
@@ -56,8 +58,6 @@
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 struct FmeaRun {
   PellumEnv* env;
@@ -526,6 +526,15 @@ bool end_means(OStream* o, StreamMgr* streams, AtomicFile* file, const std::stri
 
 }  // namespace
 
+namespace {
+// A task without observables leaves a detection or isolation table with
+// no row: said on the error stream, so that an empty table is not read as
+// "nothing detects the fault".
+void note_no_observables(StreamMgr* streams, bool empty, const char* table) {
+  if (empty) StreamMgr_print_error(streams, "Warning: the task lists no observables: the %s table is empty\n", table);
+}
+}  // namespace
+
 int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FILE* out, const char* prefix) {
   StreamMgr* streams = streams_of(env);
   BddFsm* fsm = PellumEnv_get<BddFsm>(env, ENV_BDD_FSM);
@@ -533,6 +542,7 @@ int ComputeFaultDetection(PellumEnv* env, Node* config, bool write_file, std::FI
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   SaTask* task = Sa_get_task(env);
   const auto observables = task != nullptr ? task->observables() : std::vector<std::pair<std::string, std::string>>{};
+  note_no_observables(streams, observables.empty(), "detection");
   BddHandle detect(dd, nullptr);
   if (!observables.empty()) {
     std::string formula = "AF (";
@@ -587,6 +597,7 @@ int compute_fault_detection_means_qsol_bmc(PellumEnv* env, Node* fault, int k, i
   StreamMgr* streams = streams_of(env);
   SaTask* task = Sa_get_task(env);
   const auto observables = task != nullptr ? task->observables() : std::vector<std::pair<std::string, std::string>>{};
+  note_no_observables(streams, observables.empty(), "detection");
   SaListing listing(env, out);
   OStream* o = listing.get();
   std::unique_ptr<AtomicFile> file;
@@ -634,6 +645,7 @@ int sa_fault_isolation_each(PellumEnv* env, bool trees, bool probability, bool f
   StreamMgr* streams = streams_of(env);
   SaTask* task = Sa_get_task(env);
   const auto observables = task != nullptr ? task->observables() : std::vector<std::pair<std::string, std::string>>{};
+  note_no_observables(streams, observables.empty(), "isolation");
   DDMgr* dd = BddEnc_get_dd_manager(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
   int result = 0;
   for (std::size_t i = 0; i < observables.size(); ++i) {
@@ -667,13 +679,16 @@ int sa_fault_isolation_each(PellumEnv* env, bool trees, bool probability, bool f
         sa_write_fault_tree(env, task, ft, symbolic ? pb : nullptr, obs_prefix.c_str(), probability);
       }
     });
+    // An interrupt unwinds here too: it was reported, and it ends the loop.
+    const bool interrupted = !ok && Cmd_interrupt_pending();
     if (!ok) {
-      StreamMgr_print_error(streams, "Internal error in %s", caller);
+      if (!interrupted) StreamMgr_print_error(streams, "Internal error in %s", caller);
       r = 1;
     }
     const BddHandle held_fbdd(dd, fbdd);
     if (prop != nullptr) Prop_destroy(prop);
     result = r;
+    if (interrupted) break;
   }
   return result;
 }

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 
 class FaultTree;
-class PellumEnv;
 class Prop;
 class NodeSeq;
 struct Node;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/compileFlatten.h"
@@ -35,7 +36,7 @@
 #include "checker/core/fsm/FsmBuilder.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trans/bdd/BddTrans.h"
@@ -183,8 +184,6 @@ int g_order_aux_counter = 0;
 int g_order_counter = 0;
 int g_comparison_counter = 0;
 int g_module_counter = 0;
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 void step(PellumEnv* env, const char* text) {
   StreamMgr_print_output(streams_of(env), "%s", text);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 
-class PellumEnv;
 class BddFsm;
 class FaultTree;
 class SymbTable;

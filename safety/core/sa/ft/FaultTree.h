@@ -7,12 +7,13 @@
 // analyses; the arena below releases them at exit).
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
-class PellumEnv;
 class FaultTree;
 
 enum FtType : unsigned {

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
@@ -19,7 +21,7 @@
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/mc/mc.h"
-#include "checker/core/node/node.h"
+#include "checker/core/node/NodePackage.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
@@ -252,6 +254,40 @@ NodeSeq* sa_var_values(BddEnc* enc, Node* var) {
 bdd_ptr sa_add_support_bdd(DDMgr* dd, add_ptr a) { return DDMgr_get_dd_manager(dd)->support(a); }
 
 Node* sa_parse_words(PellumEnv* env, int argc, const char** argv, const char* prefix) {
+  // The parser leaves its result, and its list of syntax errors, where a
+  // model read but not flattened yet waits for flatten_hierarchy: both are
+  // put back (the errors of this text were printed), so that a command
+  // refused afterwards, for want of a flattened model or for this text,
+  // leaves the session as it was.
+  struct KeepModelParse {
+    explicit KeepModelParse(PellumEnv* e) : env(e) {
+      for (Node* l = Parser_get_syntax_errors_list(env); l != nullptr; l = node_get_right(l)) {
+        const char *file = nullptr, *token = nullptr, *message = nullptr;
+        int line = 0;
+        parser_error_get_fields(node_get_left(l), &file, &line, &token, &message);
+        errors.push_back({file != nullptr, file != nullptr ? file : "", line, token != nullptr ? token : "",
+                          message != nullptr ? message : ""});
+      }
+    }
+    ~KeepModelParse() {
+      parsed_tree = tree;
+      Parser_reset_syntax_errors(env);
+      for (const Error& e : errors) {
+        Parser_add_syntax_error(env, e.has_file ? e.file.c_str() : nullptr, e.line, e.token.c_str(), e.message.c_str());
+      }
+    }
+    KeepModelParse(const KeepModelParse&) = delete;
+    KeepModelParse& operator=(const KeepModelParse&) = delete;
+    struct Error {
+      bool has_file;
+      std::string file;
+      int line;
+      std::string token, message;
+    };
+    PellumEnv* env;
+    Node* tree = parsed_tree;
+    std::vector<Error> errors;
+  } keep(env);
   Node* tree = nullptr;
   int failed = 1;
   const bool completed = ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {

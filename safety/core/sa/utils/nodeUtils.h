@@ -6,9 +6,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 
-class PellumEnv;
 class BddEnc;
 class BddFsm;
 class NodeMgr;

@@ -572,6 +572,19 @@ int load(PellumEnv* env, SpecPackage package, const char* kind, Record*& slot, s
 
 }  // namespace
 
+void spec_holder_free(PellumEnv* env, SpecPackage package) {
+  const char* key = package == SpecPackage::kPlenix ? "ENV_PLENIX_SPECIFICATION" : "ENV_YORL_SPECIFICATION";
+  if (!PellumEnv_has_value(env, key)) return;
+  auto* h = static_cast<SpecHolder*>(PellumEnv_remove_value(env, key));
+  if (h == nullptr) return;
+  delete h->task;
+  delete h->mission;
+  delete h->fdirspec;
+  delete h->tfpg_assoc;
+  delete h->sys_obs;
+  delete h;
+}
+
 SpecHolder* spec_holder(PellumEnv* env, SpecPackage package) {
   const char* key = package == SpecPackage::kPlenix ? "ENV_PLENIX_SPECIFICATION" : "ENV_YORL_SPECIFICATION";
   if (PellumEnv_has_value(env, key)) return static_cast<SpecHolder*>(PellumEnv_get_value(env, key));

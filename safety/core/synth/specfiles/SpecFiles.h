@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/opt/OptsHandler.h"
-
-class PellumEnv;
 
 enum class SpecPackage { kPlenix, kYorl };
 
@@ -174,6 +173,9 @@ using YorlSpecification = SpecHolder;
 // The package's holder ("ENV_PLENIX_SPECIFICATION", "ENV_YORL_SPECIFICATION"),
 // created empty when absent.
 SpecHolder* spec_holder(PellumEnv* env, SpecPackage package);
+// Takes the package's holder out of the environment and frees it with the
+// files it holds (the package's last quit; a reset keeps it).
+void spec_holder_free(PellumEnv* env, SpecPackage package);
 
 // Readers: 0 on success, 1 after the messages of the file's errors. On a
 // parse error the record is left empty.

@@ -1,6 +1,7 @@
 // The result fields and statistics shared by the two FDIR front ends.
 #include "safety/core/synth/specfiles/SpecResults.h"
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/utils/StreamMgr.h"
@@ -8,8 +9,6 @@
 #include "safety/core/synth/synthInt.h"
 
 namespace {
-
-StreamMgr* streams_of(PellumEnv* env) { return PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER); }
 
 bool has_text(const SpecText& t) { return t.has_value() && !t->empty(); }
 

@@ -8,10 +8,9 @@
 #include <functional>
 #include <string>
 
+#include "checker/core/cinit/EnvFwd.h"
 #include "safety/core/synth/specfiles/SpecFiles.h"
 #include "safety/core/synth/synth.h"
-
-class PellumEnv;
 
 // Alarms and recovery targets examined by the last result file written,
 // and the sizes of the last FD and FR built.

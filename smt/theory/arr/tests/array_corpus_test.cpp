@@ -7,7 +7,7 @@
 
 #include "smt/tests/model_check.h"
 #include "smt/tests/script_run.h"
-#include "smt/tests/smtlib_corpus.h"
+#include "tests/support/SmtlibCorpus.h"
 
 namespace {
 

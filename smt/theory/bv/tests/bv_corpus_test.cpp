@@ -5,7 +5,7 @@
 #include "smt/env/ConfigurationSetter.h"
 #include "smt/tests/model_check.h"
 #include "smt/tests/script_run.h"
-#include "smt/tests/smtlib_corpus.h"
+#include "tests/support/SmtlibCorpus.h"
 
 #include <gtest/gtest.h>
 

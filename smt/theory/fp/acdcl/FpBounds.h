@@ -9,7 +9,7 @@
 // sentinels that stand for "always true" and "always false".
 #include "smt/terms/TermManager.h"
 #include "smt/theory/TheorySolver.h"
-#include "smt/theory/fp/IEEEFloat.h"
+#include "smt/utils/IEEEFloat.h"
 
 #include <cstdint>
 #include <deque>

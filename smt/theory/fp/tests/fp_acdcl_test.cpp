@@ -5,7 +5,6 @@
 // the rounding-mode and decision behaviours that went wrong before.
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/tests/model_check.h"
-#include "smt/tests/smtlib_corpus.h"
 #include "smt/theory/fp/FpAcdclSolver.h"
 #include "smt/theory/fp/FpLeafSubstitution.h"
 #include "smt/theory/fp/FpOrderCheck.h"
@@ -13,6 +12,7 @@
 #include "smt/theory/fp/FpUnaryCheck.h"
 #include "smt/theory/fp/acdcl/FpDecisionHeuristic.h"
 #include "smt/theory/fp/acdcl/FpIntervalProof.h"
+#include "tests/support/SmtlibCorpus.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // circuits are evaluated as they are built, by a flat evaluator over the
 // target terms (machine words up to 64 bits), not by the term simplifier.
 #include "smt/theory/fp/FpBvEncoder.h"
-#include "smt/theory/fp/IEEEFloat.h"
+#include "smt/utils/IEEEFloat.h"
 
 #include <gtest/gtest.h>
 

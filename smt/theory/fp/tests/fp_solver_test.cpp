@@ -4,9 +4,9 @@
 // answer's model checked against the assertions.
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/tests/model_check.h"
-#include "smt/tests/smtlib_corpus.h"
 #include "smt/theory/fp/FPSolverInterface.h"
 #include "smt/theory/fp/FpBvLazySolver.h"
+#include "tests/support/SmtlibCorpus.h"
 
 #include <gtest/gtest.h>
 

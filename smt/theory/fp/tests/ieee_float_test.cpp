@@ -3,7 +3,7 @@
 // on random patterns mixed with edge values, must give the same bits (any
 // NaN of the host stands for the one canonical NaN). Small formats and the
 // ties-away mode, which the host lacks, are checked on worked cases.
-#include "smt/theory/fp/IEEEFloat.h"
+#include "smt/utils/IEEEFloat.h"
 
 #include <gtest/gtest.h>
 

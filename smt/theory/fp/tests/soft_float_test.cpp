@@ -2,7 +2,7 @@
 // in the four rounding directions (fesetround on the host), on random and
 // edge operands, must give the host's bits (any NaN for a NaN: the kernels
 // produce the library's one NaN) and the host's exception flags.
-#include "smt/theory/fp/SoftFloat.h"
+#include "smt/utils/SoftFloat.h"
 
 #include <gtest/gtest.h>
 

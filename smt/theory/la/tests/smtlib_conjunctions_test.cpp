@@ -9,7 +9,7 @@
 #include "smt/theory/la/Solver.h"
 #include "smt/theory/la/tests/la_reference.h"
 #include "smt/theory/laz/Solver.h"
-#include "smt/tests/smtlib_corpus.h"
+#include "tests/support/SmtlibCorpus.h"
 
 #include <cstdlib>
 #include <filesystem>

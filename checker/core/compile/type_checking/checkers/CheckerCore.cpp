@@ -718,11 +718,7 @@ SymbType* CheckerCore::check_define_body(Node* name, Node* body, Node* context) 
     defines_in_progress_.clear();
     ErrorMgr_error_recursively_defined(PellumEnv_get<ErrorMgr>(environment(), ENV_ERROR_MANAGER), name);
   }
-  struct Done {
-    std::unordered_set<Node*>& set;
-    Node* name;
-    ~Done() { set.erase(name); }
-  } done{defines_in_progress_, name};
+  const ScopeExit done([this, name] { defines_in_progress_.erase(name); });
   return check_operand(body, context);
 }
 
@@ -841,9 +837,14 @@ void CheckerCore::print_operator(std::FILE* out, Node* expr) {
                    text_value != nullptr ? text_value.get() : "");
       return;
     }
-    default:
-      StreamMgr_print_output(PellumEnv_get<StreamMgr>(environment(), ENV_STREAM_MANAGER), "\n%d\n", type);
-      PELLUM_INVALID_CODE(kSource);
+    case ARRAY: std::fputs("[]", out); return;
+    default: {
+      // Any other operator a user can write: the expression itself.
+      const CString whole(
+          MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(environment(), ENV_WFF_PRINTER), expr));
+      std::fputs(whole != nullptr ? whole.get() : "", out);
+      return;
+    }
   }
 }
 

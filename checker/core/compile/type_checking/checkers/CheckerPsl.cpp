@@ -284,8 +284,13 @@ SymbType* CheckerPsl::check_replicated(Node* expr, Node* context) {
 
 void CheckerPsl::print_operator(std::FILE* out, Node* expr) {
   const char* text = psl_operator_text(node_get_type(expr));
-  if (text == nullptr) PELLUM_INVALID_CODE(kSource);
-  std::fputs(text, out);
+  if (text != nullptr) {
+    std::fputs(text, out);
+    return;
+  }
+  // An operator without a text of its own: the expression itself.
+  const CString whole(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(environment(), ENV_WFF_PRINTER), expr));
+  std::fputs(whole != nullptr ? whole.get() : "", out);
 }
 
 bool CheckerPsl::viol_handler(int kind, Node* expr) {

@@ -1,5 +1,5 @@
 // The binary32 and binary64 kernels: one template over the format.
-#include "smt/theory/fp/SoftFloat.h"
+#include "smt/utils/SoftFloat.h"
 
 #include <utility>
 

@@ -4,9 +4,9 @@
 // extra bits and a sticky bit, and rounded once. The shortest decimal text
 // generates digits of the exact value until the text lies strictly inside
 // the interval of reals that round back to the float.
-#include "smt/theory/fp/FloatCore.h"
-#include "smt/theory/fp/IEEEFloat.h"
-#include "smt/theory/fp/SoftFloat.h"
+#include "smt/utils/FloatCore.h"
+#include "smt/utils/IEEEFloat.h"
+#include "smt/utils/SoftFloat.h"
 
 #include <climits>
 
@@ -414,8 +414,8 @@ IEEEFloat IEEEFloat::from_number(const Number &value, unsigned e, unsigned s, in
                  static_cast<long>(mpz_sizeinbase(num.z, 2)) + 1;
         long bias = bias_of(e);
         long sub_k = bias + static_cast<long>(s) + 3; // subnormal places
-        if (k < sub_k && k + static_cast<long>(mpz_sizeinbase(num.z, 2)) - 1 -
-                                  static_cast<long>(mpz_sizeinbase(den.z, 2)) < -bias) {
+        if (k < sub_k &&
+            k + static_cast<long>(mpz_sizeinbase(num.z, 2)) - 1 - static_cast<long>(mpz_sizeinbase(den.z, 2)) < -bias) {
             k = sub_k;
         }
         if (k < 0) {

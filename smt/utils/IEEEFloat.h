@@ -65,7 +65,6 @@ public:
     bool is_nan() const;
     bool is_zero() const;
     bool is_subnormal() const;
-    bool is_normal() const;
 
     // ---- sign and special values, in place
     void set_sign(bool negative);

@@ -6,9 +6,9 @@
 // the significand moves to the next binade, and a biased exponent that
 // reaches the all-ones field overflows to infinity or the largest finite
 // value as the mode says.
-#include "smt/theory/fp/IEEEFloat.h"
+#include "smt/utils/IEEEFloat.h"
 
-#include "smt/theory/fp/FloatCore.h"
+#include "smt/utils/FloatCore.h"
 
 #include <climits>
 
@@ -310,7 +310,7 @@ Fields fields_of(const Number &bits, unsigned e, unsigned s)
     f.sign = mpz_tstbit(p.z, e + s) != 0;
     mpz_clrbit(p.z, e + s);
     unsigned long low = mpz_scan1(p.z, 0);
-    f.zero_frac = low >= s;                   // no bit below s (also for p = 0)
+    f.zero_frac = low >= s; // no bit below s (also for p = 0)
     f.zero_exp = mpz_sgn(p.z) == 0 || mpz_sizeinbase(p.z, 2) <= s;
     f.ones = mpz_sgn(p.z) != 0 && mpz_scan0(p.z, s) >= e + s;
     return f;
@@ -370,12 +370,6 @@ bool IEEEFloat::is_subnormal() const
 {
     Fields f = fields_of(bits_, e_, s_);
     return f.zero_exp && !f.zero_frac;
-}
-
-bool IEEEFloat::is_normal() const
-{
-    Fields f = fields_of(bits_, e_, s_);
-    return !f.zero_exp && !f.ones;
 }
 
 // ---- sign and special values ----------------------------------------------------

@@ -139,12 +139,16 @@ inline std::string open_psa(const Tree& t) {
 }
 
 // The SMV model; `frozen` makes the failure variables frozen, else they
-// have the permanent fault dynamics.
-inline std::string smv_model(const Tree& t, bool frozen) {
+// have the permanent fault dynamics. `by_index` declares the variables in
+// the order of their numbers (e1, e2, ...), unrelated to the tree's shape,
+// instead of its depth-first order.
+inline std::string smv_model(const Tree& t, bool frozen, bool by_index = false) {
   std::vector<int> events, gates;
   depth_first(t, &events, &gates);
   std::string m = "-- fault tree " + t.name + "\nMODULE main\n" + (frozen ? "FROZENVAR\n" : "VAR\n");
-  for (int e : events) m += "  " + event_name(e) + " : boolean;\n";
+  std::vector<int> declared = events;
+  if (by_index) std::sort(declared.begin(), declared.end());
+  for (int e : declared) m += "  " + event_name(e) + " : boolean;\n";
   if (!frozen) {
     m += "ASSIGN\n";
     for (int e : events) {
@@ -237,8 +241,10 @@ inline Tree random_tree(unsigned seed, int events, double cut_set_budget) {
     const unsigned pick = rng() % 20;
     g.kind = pick < 9 ? GateKind::Or : pick < 16 ? GateKind::And : GateKind::AtLeast;
     if (g.kind == GateKind::AtLeast) {
-      if (n < 3) g.kind = GateKind::And;
-      else g.k = 2 + static_cast<int>(rng() % static_cast<unsigned>(n - 2));
+      if (n < 3)
+        g.kind = GateKind::And;
+      else
+        g.k = 2 + static_cast<int>(rng() % static_cast<unsigned>(n - 2));
     }
     if (gate_bound(b, g.kind, g.k) > cut_set_budget) g.kind = GateKind::Or;
     const double gb = gate_bound(b, g.kind, g.k);
@@ -376,8 +382,8 @@ struct Formula {
 
 }  // namespace opsa_detail
 
-inline bool read_open_psa(const std::vector<std::string>& texts, const std::string& name, Tree* out,
-                          std::string* why, std::vector<std::string>* event_names = nullptr) {
+inline bool read_open_psa(const std::vector<std::string>& texts, const std::string& name, Tree* out, std::string* why,
+                          std::vector<std::string>* event_names = nullptr) {
   using opsa_detail::Formula;
   std::map<std::string, Formula> gate_defs;
   std::vector<std::string> gate_order;
@@ -433,7 +439,8 @@ inline bool read_open_psa(const std::vector<std::string>& texts, const std::stri
         for (; j < ts.size() && !(ts[j].closing && ts[j].name == "define-basic-event"); ++j) {
           if (ts[j].closing || ts[j].name == "label" || ts[j].name == "attributes" || ts[j].name == "attribute")
             continue;
-          if (ts[j].name != "float" || !ts[j].attrs.count("value")) return *why = "probability <" + ts[j].name + ">", false;
+          if (ts[j].name != "float" || !ts[j].attrs.count("value"))
+            return *why = "probability <" + ts[j].name + ">", false;
           event_p[ename] = ts[j].attrs.at("value");
         }
         i = j;

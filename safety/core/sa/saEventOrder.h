@@ -1,0 +1,19 @@
+// The BDD variable order of a fault-tree analysis, taken from the structure
+// of its top-level event.
+//
+// A fault tree's BDD is small when the events of a subtree sit together in
+// the order, and exponential in general when they do not (a tree of a few
+// hundred basic events declared in an unrelated order does not finish).
+// Before the event is evaluated, the variables it reads are put in the
+// depth-first order of its expression, definitions expanded, each with the
+// variables grouped with it (its next-state copy, the monitor variables
+// that follow it); the variables it does not read keep their order below.
+#pragma once
+
+class BddEnc;
+struct Node;
+
+// Reorders the variables of the encoding for the event `tle`. Nothing
+// happens when the user gave a variable order file, when dynamic reordering
+// has changed the order, or when the order is already the event's.
+void sa_order_variables_by_event(BddEnc* enc, Node* tle);
