@@ -24,19 +24,6 @@ Term *FreshVarPool::get(Type *sort)
     }
 }
 
-std::string horn_clause_text(TermManager &tm, const HornClause &c)
-{
-    std::string s = tm.term_to_string(c.constraint);
-    if (!c.body.empty()) {
-        s += " AND [";
-        for (std::size_t i = 0; i < c.body.size(); ++i) {
-            s.append(i ? " " : "").append(tm.term_to_string(c.body[i]));
-        }
-        s += "]";
-    }
-    return s.append(" => ").append(c.head ? tm.term_to_string(c.head) : std::string("false"));
-}
-
 namespace
 {
 
