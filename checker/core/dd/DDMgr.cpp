@@ -69,9 +69,7 @@ namespace {
 PellumEnv* env_of_package(DdManager* m) { return static_cast<PellumEnv*>(m->user_data()); }
 
 // The undefined leaf holds an integer, not a node: it is shown as its value.
-void print_leaf_cb(dd::Manager& m, FILE* out, dd::Value v, void*) {
-  dd_print_leaf(&m, out, static_cast<Node*>(v));
-}
+void print_leaf_cb(dd::Manager& m, FILE* out, dd::Value v, void*) { dd_print_leaf(&m, out, static_cast<Node*>(v)); }
 void type_error_cb(dd::Manager& m, FILE* err, dd::Value v, void*) {
   dd_leaf_type_error(&m, err, static_cast<Node*>(v));
 }
