@@ -299,8 +299,6 @@ void trace_free_step(TraceStepRecord* step, bool with_own_defines) {
   delete step;
 }
 
-void NodeSeqDestroy::operator()(NodeSeq* seq) const { NodeSeq_destroy(seq); }
-
 Trace* trace_alloc(SymbTable* st, const char* desc, int type, NodeSeq* symbols, bool is_volatile,
                    bool allow_bits) {
   PellumEnv* env = SymbTable_get_environment(st);

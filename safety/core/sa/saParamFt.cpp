@@ -525,7 +525,7 @@ int param_prime_implicants(PellumEnv* env, Prop* prop, bool build_tree, bool tra
   if (Prop_get_bool_sexp_fsm(prop) == nullptr) Prop_set_bool_sexp_fsm(prop, PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM));
   Node* tle = Prop_get_flattened_expr(prop, st);
   if (!sa_check_boolean_event(env, tle)) return 1;
-  const std::unique_ptr<NodeSeq, void (*)(NodeSeq*)> owned_vars(model_failure_vars(env), NodeSeq_destroy);
+  const OwnedNodeSeq owned_vars(model_failure_vars(env));
   NodeSeq* vars = owned_vars.get();
   Node* r = translate_param_to_hvar_region(env, prop, vars, true, -1, smt, false, true);
   if (r == nullptr) {
