@@ -433,7 +433,7 @@ Node* Encoder::same_variable_equality(Node* e, int t) {
   const bool equal = node_get_type(e) != NOTEQUAL;
   Node* result = equal ? ExprMgr_true(em) : ExprMgr_false(em);
   const OwnedNodeSeq bits(BoolEnc_var_has_bits(enc_->bool_enc(), l) ? BoolEnc_get_var_bits(enc_->bool_enc(), l)
-                                                                     : NodeSeq_create_from_element(l));
+                                                                    : NodeSeq_create_from_element(l));
   for (NodeSeqIter it = NodeSeq_get_first_iter(bits.get()); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* bit = NodeSeq_get_elem_at(bits.get(), it);
     Node* a = ExprMgr_attime(em, bit, tl, st_);
