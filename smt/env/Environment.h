@@ -11,12 +11,12 @@
 // replaces it, and installing none makes the environment purely Boolean
 // (its engine decides the Boolean abstraction and the model store completes
 // the values of non-Boolean terms).
+#include "smt/control/Callbacks.h"
+#include "smt/control/Configuration.h"
 #include "smt/dpll/DpllSolver.h"
 #include "smt/dpll/ExternalDpllEngineHook.h"
 #include "smt/env/ApiTracer.h"
-#include "smt/env/Callbacks.h"
 #include "smt/env/CnfConversion.h"
-#include "smt/env/Configuration.h"
 #include "smt/env/ResultIterators.h"
 #include "smt/env/UnsatCoreStore.h"
 #include "smt/itp/AtomClassifier.h"

@@ -11,8 +11,8 @@
 // its replacement; what nothing determines is completed with fresh values
 // (numerals, abstract values "@n" for other sorts), consistently: a
 // function applied to equal arguments gets the same value.
+#include "smt/control/Callbacks.h"
 #include "smt/dpll/DpllSolver.h"
-#include "smt/env/Callbacks.h"
 #include "smt/model/AdHocCalculator.h"
 #include "smt/model/RewriteTrail.h"
 #include "smt/terms/StdTermSimplifier.h"

@@ -9,8 +9,8 @@
 //
 // Engine literals are variable * 2 + sign (sign 1 = negated); theory
 // literals are atom addresses with bit 0 set for a negated atom.
+#include "smt/control/Configuration.h"
 #include "smt/dpll/DpllSolver.h"
-#include "smt/env/Configuration.h"
 #include "smt/proof/TheoryCombinationChain.h"
 #include "smt/theory/CardinalityChecker.h"
 #include "smt/theory/EqPropagationHub.h"

@@ -25,7 +25,7 @@
 // solver sleeps while every atom is an equality between terms it already
 // knows or numerals, and with theory.la.delay_alien the equalities between
 // terms of other theories reach the simplex only in complete checks.
-#include "smt/env/Configuration.h"
+#include "smt/control/Configuration.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/la/LinearTermMapper.h"
 #include "smt/theory/la/SlackTable.h"

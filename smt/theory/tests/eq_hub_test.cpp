@@ -5,8 +5,8 @@
 // while its graph holds them.
 #include "smt/theory/EqPropagationHub.h"
 
+#include "smt/control/Configuration.h"
 #include "smt/dpll/DpllProof.h"
-#include "smt/env/Configuration.h"
 #include "smt/proof/ProofManager.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/euf/EqProof.h"
