@@ -34,7 +34,6 @@ KNOWN="
 dpll -> theory
 existelim -> env
 existelim -> ic3
-itp -> parser
 itp -> preprocess
 parser -> env
 parser -> existelim
@@ -42,7 +41,6 @@ preprocess -> model
 proof -> dpll
 proof -> theory
 theory -> itp
-theory -> parser
 theory -> preprocess
 theory -> theory/arr
 theory -> theory/bv
@@ -52,12 +50,9 @@ theory -> theory/fp
 theory -> theory/la
 theory/bv -> env
 theory/bv -> itp
-theory/bv -> parser
 theory/euf -> itp
-theory/euf -> parser
 theory/fp -> env
 theory/fp -> itp
-theory/fp -> parser
 theory/la -> itp
 theory/la -> theory/laz
 "

@@ -10,7 +10,7 @@
 // and resolutions on them join by "or".
 #include "smt/itp/Interpolator.h"
 
-#include "smt/parser/TermPrinter.h"
+#include "smt/terms/TermPrinter.h"
 
 #include <cstdio>
 #include <fstream>

@@ -2,7 +2,7 @@
 // as text and the check benchmarks of an interpolant.
 #include "smt/itp/la/Interpolator.h"
 #include "smt/itp/la/LaItpMapper.h"
-#include "smt/parser/TermPrinter.h"
+#include "smt/terms/TermPrinter.h"
 #include "smt/theory/laz/LaZProof.h"
 #include "smt/utils/SafeFile.h"
 

@@ -18,7 +18,7 @@
 #include "smt/env/Environment.h"
 #include "smt/itp/AtomClassifier.h"
 #include "smt/itp/Interpolator.h"
-#include "smt/parser/TermPrinter.h"
+#include "smt/terms/TermPrinter.h"
 #include "smt/theory/bv/bitblast/WordClausifier.h"
 #include "smt/theory/bv/lazy/BvLiaMapper.h"
 #include "smt/theory/bv/lazy/ClausificationMap.h"

@@ -11,7 +11,7 @@
 #include <unordered_set>
 
 #include "smt/env/ApiTracer.h"
-#include "smt/parser/TermPrinter.h"
+#include "smt/terms/TermPrinter.h"
 
 namespace qsol::fp {
 
