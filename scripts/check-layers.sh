@@ -25,8 +25,8 @@ declare -A allowed=(
 )
 
 # smt components from the bottom up.
-smt_order="os utils terms control aig proof dpll theory theory/euf theory/la theory/laz
-  theory/dl theory/arr theory/bv theory/fp itp preprocess model parser existelim
+smt_order="os utils terms control preprocess aig proof dpll theory theory/euf theory/la
+  theory/laz theory/dl theory/arr theory/bv theory/fp itp model parser existelim
   env api ic3 tools"
 
 # Upward includes inside smt that remain to be taken apart: "from -> to".
@@ -34,14 +34,11 @@ KNOWN="
 dpll -> theory
 existelim -> env
 existelim -> ic3
-itp -> preprocess
 parser -> env
 parser -> existelim
-preprocess -> model
 proof -> dpll
 proof -> theory
 theory -> itp
-theory -> preprocess
 theory -> theory/arr
 theory -> theory/bv
 theory -> theory/dl

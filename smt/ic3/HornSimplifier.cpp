@@ -3,7 +3,7 @@
 
 #include "smt/control/Configuration.h"
 #include "smt/env/Environment.h"
-#include "smt/model/RewriteTrail.h"
+#include "smt/preprocess/RewriteTrail.h"
 #include "smt/preprocess/ToplevelPropagator.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include "smt/control/Callbacks.h"
 #include "smt/dpll/DpllSolver.h"
 #include "smt/model/AdHocCalculator.h"
-#include "smt/model/RewriteTrail.h"
+#include "smt/preprocess/RewriteTrail.h"
 #include "smt/terms/StdTermSimplifier.h"
 #include "smt/terms/TermManager.h"
 #include "smt/theory/TheoryManager.h"
