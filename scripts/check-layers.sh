@@ -31,13 +31,10 @@ smt_order="os utils terms control preprocess aig proof dpll theory theory/euf th
 
 # Upward includes inside smt that remain to be taken apart: "from -> to".
 KNOWN="
-dpll -> theory
 existelim -> env
 existelim -> ic3
 parser -> env
 parser -> existelim
-proof -> dpll
-proof -> theory
 theory -> itp
 theory -> theory/arr
 theory -> theory/bv

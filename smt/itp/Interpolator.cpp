@@ -17,7 +17,7 @@
 #include <iostream>
 
 #include "smt/dpll/DpllProof.h"
-#include "smt/proof/ProofWalk.h"
+#include "smt/dpll/ProofWalk.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/StdTheoryManager.h"
 

@@ -4,8 +4,8 @@
 #include "smt/theory/StdTheoryManager.h"
 
 #include "smt/dpll/DpllProof.h"
-#include "smt/proof/ProofManager.h"
 #include "smt/terms/TermPrinter.h"
+#include "smt/theory/ProofManager.h"
 #include "smt/utils/SafeFile.h"
 
 #include "smt/theory/arr/ArrSolverInterface.h"

@@ -11,10 +11,10 @@
 // literals are atom addresses with bit 0 set for a negated atom.
 #include "smt/control/Configuration.h"
 #include "smt/dpll/DpllSolver.h"
-#include "smt/proof/TheoryCombinationChain.h"
+#include "smt/dpll/TheoryManager.h"
 #include "smt/theory/CardinalityChecker.h"
 #include "smt/theory/EqPropagationHub.h"
-#include "smt/theory/TheoryManager.h"
+#include "smt/theory/TheoryCombinationChain.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/arr/ModelComputer.h"
 #include "smt/theory/euf/EufSolverInterface.h"

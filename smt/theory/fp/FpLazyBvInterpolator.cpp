@@ -4,7 +4,7 @@
 
 #include "smt/control/Configuration.h"
 #include "smt/itp/EqSubstInterpolator.h"
-#include "smt/proof/ProofManager.h"
+#include "smt/theory/ProofManager.h"
 #include "smt/theory/bv/lazy/BvInterpolator.h"
 #include "smt/theory/fp/FpAcdclSolver.h"
 #include "smt/theory/fp/FpBvEncoder.h"

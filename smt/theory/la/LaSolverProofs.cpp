@@ -17,9 +17,9 @@
 #include "smt/itp/la/Interpolator.h"
 #include "smt/itp/la/LaItpMapper.h"
 #include "smt/itp/la/ProofExport.h"
-#include "smt/proof/ProofManager.h"
-#include "smt/proof/TheoryCombinationChain.h"
 #include "smt/theory/InterfaceEq.h"
+#include "smt/theory/ProofManager.h"
+#include "smt/theory/TheoryCombinationChain.h"
 #include "smt/theory/la/LaSolverInterface.h"
 
 namespace qsol {

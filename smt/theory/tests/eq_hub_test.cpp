@@ -7,8 +7,8 @@
 
 #include "smt/control/Configuration.h"
 #include "smt/dpll/DpllProof.h"
-#include "smt/proof/ProofManager.h"
 #include "smt/theory/InterfaceEq.h"
+#include "smt/theory/ProofManager.h"
 #include "smt/theory/euf/EqProof.h"
 #include "smt/theory/euf/EufSolverInterface.h"
 

@@ -6,7 +6,7 @@
 // the operations of an embedding floating-point solver.
 #include "smt/control/Configuration.h"
 #include "smt/dpll/DpllSolver.h"
-#include "smt/proof/ProofManager.h"
+#include "smt/theory/ProofManager.h"
 #include "smt/theory/bv/BVSolverInterface.h"
 #include "smt/theory/bv/eager/EagerBVSolverInterface.h"
 #include "smt/theory/bv/lazy/LazyBVSolverInterface.h"
