@@ -25,9 +25,9 @@ declare -A allowed=(
 )
 
 # smt components from the bottom up.
-smt_order="os utils terms control preprocess aig proof dpll theory theory/euf theory/la
-  theory/laz theory/dl theory/arr theory/bv theory/fp itp model parser existelim
-  env api ic3 tools"
+smt_order="os utils terms control preprocess aig proof dpll theory itp theory/euf
+  theory/la theory/dl theory/arr theory/bv theory/fp theory/combination model
+  parser existelim env api ic3 tools"
 
 # Upward includes inside smt that remain to be taken apart: "from -> to".
 KNOWN="
@@ -35,20 +35,8 @@ existelim -> env
 existelim -> ic3
 parser -> env
 parser -> existelim
-theory -> itp
-theory -> theory/arr
-theory -> theory/bv
-theory -> theory/dl
-theory -> theory/euf
-theory -> theory/fp
-theory -> theory/la
 theory/bv -> env
-theory/bv -> itp
-theory/euf -> itp
 theory/fp -> env
-theory/fp -> itp
-theory/la -> itp
-theory/la -> theory/laz
 "
 
 status=0

@@ -30,7 +30,7 @@
 #include "smt/terms/StdTermSimplifier.h"
 #include "smt/terms/TermManager.h"
 #include "smt/theory/BoolArguments.h"
-#include "smt/theory/StdTheoryManager.h"
+#include "smt/theory/combination/StdTheoryManager.h"
 #include "smt/theory/euf/Symmetry.h"
 #include "smt/utils/Exception.h"
 #include "smt/utils/LogStream.h"

@@ -19,7 +19,6 @@
 #include "smt/dpll/DpllProof.h"
 #include "smt/dpll/ProofWalk.h"
 #include "smt/theory/InterfaceEq.h"
-#include "smt/theory/StdTheoryManager.h"
 
 #include <set>
 
@@ -32,7 +31,7 @@ using dpll::proof::TheoryLemma;
 
 Interpolator::error::~error() = default;
 
-Interpolator::Interpolator(DpllSolver &dpll, StdTheoryManager *theory, AtomClassifier &classifier,
+Interpolator::Interpolator(DpllSolver &dpll, TheoryProofInterpolation *theory, AtomClassifier &classifier,
                            TermClassifier *terms)
     : dpll_(dpll), tm_(*dpll.get_term_manager()), theory_(theory), classifier_(classifier), terms_(terms)
 {

@@ -9,7 +9,7 @@
 #include "smt/dpll/ProofWalk.h"
 #include "smt/itp/Interpolator.h"
 #include "smt/parser/SmtLib1Parser.h"
-#include "smt/theory/StdTheoryManager.h"
+#include "smt/theory/combination/StdTheoryManager.h"
 #include "smt/theory/tests/itp_check.h"
 
 #include <gtest/gtest.h>

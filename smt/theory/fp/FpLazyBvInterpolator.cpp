@@ -3,9 +3,9 @@
 #include "smt/theory/fp/FpLazyBvInterpolator.h"
 
 #include "smt/control/Configuration.h"
-#include "smt/itp/EqSubstInterpolator.h"
 #include "smt/theory/ProofManager.h"
 #include "smt/theory/bv/lazy/BvInterpolator.h"
+#include "smt/theory/euf/EqSubstInterpolator.h"
 #include "smt/theory/fp/FpAcdclSolver.h"
 #include "smt/theory/fp/FpBvEncoder.h"
 #include "smt/theory/fp/FpTermPredicates.h"

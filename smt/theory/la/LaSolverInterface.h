@@ -30,7 +30,7 @@
 #include "smt/theory/la/LinearTermMapper.h"
 #include "smt/theory/la/SlackTable.h"
 #include "smt/theory/la/Solver.h"
-#include "smt/theory/laz/Solver.h"
+#include "smt/theory/la/laz/Solver.h"
 
 #include <algorithm>
 #include <memory>

@@ -6,8 +6,8 @@
 #include "smt/itp/TermClassifier.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/ProofManager.h"
-#include "smt/theory/StdTheoryManager.h"
 #include "smt/theory/TheoryCombinationChain.h"
+#include "smt/theory/combination/StdTheoryManager.h"
 
 #include <gtest/gtest.h>
 

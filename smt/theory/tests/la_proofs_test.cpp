@@ -8,7 +8,7 @@
 #include "smt/theory/TheoryCombinationChain.h"
 #include "smt/theory/la/LaProof.h"
 #include "smt/theory/la/LaSolverInterface.h"
-#include "smt/theory/laz/LaZProof.h"
+#include "smt/theory/la/laz/LaZProof.h"
 #include "smt/theory/tests/itp_check.h"
 
 #include <gtest/gtest.h>

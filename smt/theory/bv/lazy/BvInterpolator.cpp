@@ -5,7 +5,7 @@
 // query and check dumps, and the integer-encoding engine (a private environment over
 // linear integer arithmetic, its interpolant read back and checked).
 #include "smt/theory/bv/lazy/BvInterpolator.h"
-#include "smt/itp/EqSubstInterpolator.h"
+#include "smt/theory/euf/EqSubstInterpolator.h"
 
 #include "smt/aig/TermAigMapper.h"
 

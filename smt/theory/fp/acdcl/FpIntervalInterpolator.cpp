@@ -1,7 +1,7 @@
 // Interpolation over interval proofs: colouring, then one post-order walk
 // with memoised partial interpolants.
 #include "smt/theory/fp/acdcl/FpIntervalInterpolator.h"
-#include "smt/itp/EqSubstInterpolator.h"
+#include "smt/theory/euf/EqSubstInterpolator.h"
 #include "smt/theory/fp/FpOrderCheck.h"
 #include "smt/theory/fp/FpUnaryCheck.h"
 
