@@ -25,49 +25,18 @@ declare -A allowed=(
 )
 
 # smt components from the bottom up.
-smt_order="os utils terms aig proof dpll theory theory/euf theory/la theory/laz
-  theory/dl theory/arr theory/bv theory/fp itp preprocess model parser existelim
-  env api ic3 tools"
+smt_order="os utils terms control preprocess aig proof dpll theory itp theory/euf
+  theory/la theory/dl theory/arr theory/bv theory/fp theory/combination model
+  parser existelim env api ic3 tools"
 
 # Upward includes inside smt that remain to be taken apart: "from -> to".
 KNOWN="
-dpll -> env
-dpll -> theory
 existelim -> env
 existelim -> ic3
-itp -> parser
-itp -> preprocess
-model -> env
 parser -> env
 parser -> existelim
-preprocess -> env
-preprocess -> model
-proof -> dpll
-proof -> theory
-theory -> env
-theory -> itp
-theory -> parser
-theory -> preprocess
-theory -> theory/arr
-theory -> theory/bv
-theory -> theory/dl
-theory -> theory/euf
-theory -> theory/fp
-theory -> theory/la
-theory/arr -> env
 theory/bv -> env
-theory/bv -> itp
-theory/bv -> parser
-theory/dl -> env
-theory/euf -> env
-theory/euf -> itp
-theory/euf -> parser
 theory/fp -> env
-theory/fp -> itp
-theory/fp -> parser
-theory/la -> env
-theory/la -> itp
-theory/la -> theory/laz
 "
 
 status=0

@@ -6,8 +6,8 @@
 #include "smt/api/ApiSupport.h"
 #include "smt/parser/SmtLib1Parser.h"
 #include "smt/parser/SmtLib2Parser.h"
-#include "smt/parser/TermPrinter.h"
 #include "smt/preprocess/TermDagVisitor.h"
+#include "smt/terms/TermPrinter.h"
 #include "smt/utils/FileStream.h"
 
 #include <sstream>

@@ -15,16 +15,16 @@
 // failed assumptions. With proofs on, every clause record has a proof node
 // and the empty clause gets a resolution chain. All-SAT enumerates models
 // projected on important variables, blocking each one.
+#include "smt/control/Callbacks.h"
+#include "smt/control/Configuration.h"
 #include "smt/dpll/DpllClause.h"
 #include "smt/dpll/DpllClauseArena.h"
 #include "smt/dpll/DpllOccurrenceIndex.h"
 #include "smt/dpll/DpllPreprocessor.h"
 #include "smt/dpll/DpllProof.h"
 #include "smt/dpll/DpllWatchList.h"
-#include "smt/env/Callbacks.h"
-#include "smt/env/Configuration.h"
+#include "smt/dpll/TheoryManager.h"
 #include "smt/terms/TermManager.h"
-#include "smt/theory/TheoryManager.h"
 #include "smt/utils/Exception.h"
 #include "smt/utils/HashMap.h"
 #include "smt/utils/LogStream.h"

@@ -1,9 +1,9 @@
 // Simplification of constrained Horn clauses; see HornSimplifier.h.
 #include "smt/ic3/HornSimplifier.h"
 
-#include "smt/env/Configuration.h"
+#include "smt/control/Configuration.h"
 #include "smt/env/Environment.h"
-#include "smt/model/RewriteTrail.h"
+#include "smt/preprocess/RewriteTrail.h"
 #include "smt/preprocess/ToplevelPropagator.h"
 
 #include <algorithm>

@@ -13,8 +13,8 @@
 #include "smt/itp/IeLocalProofBuilder.h"
 
 #include "smt/dpll/DpllProof.h"
-#include "smt/proof/ProofSimplifier.h"
-#include "smt/proof/ProofWalk.h"
+#include "smt/dpll/ProofSimplifier.h"
+#include "smt/dpll/ProofWalk.h"
 
 namespace qsol::itp {
 

@@ -10,16 +10,15 @@
 // and resolutions on them join by "or".
 #include "smt/itp/Interpolator.h"
 
-#include "smt/parser/TermPrinter.h"
+#include "smt/terms/TermPrinter.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 
 #include "smt/dpll/DpllProof.h"
-#include "smt/proof/ProofWalk.h"
+#include "smt/dpll/ProofWalk.h"
 #include "smt/theory/InterfaceEq.h"
-#include "smt/theory/StdTheoryManager.h"
 
 #include <set>
 
@@ -32,7 +31,7 @@ using dpll::proof::TheoryLemma;
 
 Interpolator::error::~error() = default;
 
-Interpolator::Interpolator(DpllSolver &dpll, StdTheoryManager *theory, AtomClassifier &classifier,
+Interpolator::Interpolator(DpllSolver &dpll, TheoryProofInterpolation *theory, AtomClassifier &classifier,
                            TermClassifier *terms)
     : dpll_(dpll), tm_(*dpll.get_term_manager()), theory_(theory), classifier_(classifier), terms_(terms)
 {

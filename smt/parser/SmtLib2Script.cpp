@@ -5,7 +5,7 @@
 
 #include "smt/existelim/FormulaPasses.h"
 #include "smt/existelim/ItpReducer.h"
-#include "smt/proof/ProofManager.h"
+#include "smt/theory/ProofManager.h"
 
 #include <algorithm>
 #include <cassert>

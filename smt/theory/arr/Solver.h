@@ -13,7 +13,7 @@
 //
 // The core also answers model questions through an array model builder and
 // writes readable dumps of its index.
-#include "smt/env/Callbacks.h"
+#include "smt/control/Callbacks.h"
 #include "smt/terms/TermManager.h"
 #include "smt/theory/arr/ArrModelBuilder.h"
 #include "smt/theory/arr/ArrSolverBase.h"

@@ -30,7 +30,7 @@
 // then on; the explanations of the literals implied before stay answered
 // here, and so does a conflict that stands at the hand-over. Equalities
 // between terms of other sorts are ignored.
-#include "smt/env/Configuration.h"
+#include "smt/control/Configuration.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/dl/DiffGraph.h"
 

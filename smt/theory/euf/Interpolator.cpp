@@ -2,8 +2,8 @@
 // path interpolants and the splitting of refutations of AB-mixed equalities.
 #include "smt/theory/euf/Interpolator.h"
 
-#include "smt/parser/TermPrinter.h"
 #include "smt/itp/SymbolClass.h"
+#include "smt/terms/TermPrinter.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/utils/SafeFile.h"
 

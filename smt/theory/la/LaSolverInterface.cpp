@@ -2,9 +2,9 @@
 // simplex and integer checks, conflicts and models.
 #include "smt/theory/la/LaSolverInterface.h"
 
-#include "smt/itp/la/LaItpMapper.h"
 #include "smt/theory/la/RationalHelpers.h"
 #include "smt/theory/la/SumProductValue.h"
+#include "smt/theory/la/itp/LaItpMapper.h"
 
 #include <algorithm>
 #include <cassert>

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "smt/env/Configuration.h"
+#include "smt/control/Configuration.h"
 #include "smt/theory/arr/LemmaClauses.h"
 #include "smt/theory/arr/LemmaGenerator.h"
 #include "smt/theory/arr/Solver.h"

@@ -18,7 +18,7 @@
 // A policy also has a `TerminationPoll poll` that its gates tick: a wide
 // divider makes millions of gates, and the search's termination test (a
 // time budget) must be able to stop it.
-#include "smt/env/Callbacks.h"
+#include "smt/control/Callbacks.h"
 
 #include <cstddef>
 #include <vector>

@@ -5,7 +5,7 @@
 // query and check dumps, and the integer-encoding engine (a private environment over
 // linear integer arithmetic, its interpolant read back and checked).
 #include "smt/theory/bv/lazy/BvInterpolator.h"
-#include "smt/itp/EqSubstInterpolator.h"
+#include "smt/theory/euf/EqSubstInterpolator.h"
 
 #include "smt/aig/TermAigMapper.h"
 
@@ -18,7 +18,7 @@
 #include "smt/env/Environment.h"
 #include "smt/itp/AtomClassifier.h"
 #include "smt/itp/Interpolator.h"
-#include "smt/parser/TermPrinter.h"
+#include "smt/terms/TermPrinter.h"
 #include "smt/theory/bv/bitblast/WordClausifier.h"
 #include "smt/theory/bv/lazy/BvLiaMapper.h"
 #include "smt/theory/bv/lazy/ClausificationMap.h"

@@ -3,9 +3,9 @@
 #include "smt/theory/bv/lazy/LazyBVSolverInterface.h"
 
 #include "smt/dpll/DpllProof.h"
-#include "smt/proof/ProofManager.h"
-#include "smt/proof/TheoryCombinationChain.h"
 #include "smt/theory/InterfaceEq.h"
+#include "smt/theory/ProofManager.h"
+#include "smt/theory/TheoryCombinationChain.h"
 #include "smt/theory/bv/eager/EagerBVSolverInterface.h"
 
 #include <algorithm>

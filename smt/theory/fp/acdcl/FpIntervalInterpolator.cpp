@@ -1,7 +1,7 @@
 // Interpolation over interval proofs: colouring, then one post-order walk
 // with memoised partial interpolants.
 #include "smt/theory/fp/acdcl/FpIntervalInterpolator.h"
-#include "smt/itp/EqSubstInterpolator.h"
+#include "smt/theory/euf/EqSubstInterpolator.h"
 #include "smt/theory/fp/FpOrderCheck.h"
 #include "smt/theory/fp/FpUnaryCheck.h"
 
@@ -11,7 +11,7 @@
 #include <unordered_set>
 
 #include "smt/env/ApiTracer.h"
-#include "smt/parser/TermPrinter.h"
+#include "smt/terms/TermPrinter.h"
 
 namespace qsol::fp {
 

@@ -1,5 +1,5 @@
 // Out-of-line members of the theory-manager interface.
-#include "smt/theory/TheoryManager.h"
+#include "smt/dpll/TheoryManager.h"
 
 namespace qsol {
 

@@ -7,9 +7,9 @@
 // equalities introduces (indices -2, -3, ...; -1 is the trivially true
 // constraint) and reads linear terms back as combinations.
 #include "smt/itp/TermClassifier.h"
-#include "smt/itp/la/Interpolator.h"
 #include "smt/terms/TermManager.h"
 #include "smt/theory/la/LinearTermMapper.h"
+#include "smt/theory/la/itp/Interpolator.h"
 
 #include <functional>
 #include <map>

@@ -1,8 +1,8 @@
 // The translation of a DPLL refutation into numbered nodes, children first,
 // with an explicit stack.
-#include "smt/proof/ProofManager.h"
+#include "smt/theory/ProofManager.h"
 #include "smt/dpll/DpllProof.h"
-#include "smt/theory/TheoryManager.h"
+#include "smt/dpll/TheoryManager.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,5 +1,5 @@
 // The rewrite trail's backtracking.
-#include "smt/model/RewriteTrail.h"
+#include "smt/preprocess/RewriteTrail.h"
 
 namespace qsol {
 

@@ -9,9 +9,9 @@
 #include "smt/dpll/DpllProof.h"
 #include "smt/itp/SymbolClass.h"
 #include "smt/itp/TermClassifier.h"
-#include "smt/proof/ProofManager.h"
 #include "smt/theory/InterfaceEq.h"
-#include "smt/theory/StdTheoryManager.h"
+#include "smt/theory/ProofManager.h"
+#include "smt/theory/combination/StdTheoryManager.h"
 #include "smt/theory/fp/FpBvDpllCombination.h"
 #include "smt/theory/la/RationalHelpers.h"
 
@@ -53,8 +53,8 @@ bool StdTheoryManager::is_shared(Term *t) const
 
 // An arithmetic (bit-vector, floating-point) application of an
 // uninterpreted function, and each of its arithmetic (bit-vector,
-// floating-point) arguments, is a term both sides reason about: the equality theory through congruence, the other theory
-// through its constraints.
+// floating-point) arguments, is a term both sides reason about: the equality theory through congruence, the other
+// theory through its constraints.
 void StdTheoryManager::collect_interface_terms(Term *atom)
 {
     std::vector<Term *> stack{atom};
@@ -376,7 +376,7 @@ void StdTheoryManager::add_extra_equalities(int policy)
                     const int k = std::countr_zero(ask) + 1;
                     ask &= ask - 1;
                     wanted = solvers_[static_cast<std::size_t>(k)]->equality_relevant(interface_list_[i],
-                                                                                     interface_list_[j]);
+                                                                                      interface_list_[j]);
                 }
             }
             if (!wanted) {

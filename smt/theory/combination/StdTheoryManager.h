@@ -9,14 +9,15 @@
 //
 // Engine literals are variable * 2 + sign (sign 1 = negated); theory
 // literals are atom addresses with bit 0 set for a negated atom.
+#include "smt/control/Configuration.h"
 #include "smt/dpll/DpllSolver.h"
-#include "smt/env/Configuration.h"
-#include "smt/proof/TheoryCombinationChain.h"
-#include "smt/theory/CardinalityChecker.h"
+#include "smt/dpll/TheoryManager.h"
+#include "smt/itp/TheoryProofInterpolation.h"
 #include "smt/theory/EqPropagationHub.h"
-#include "smt/theory/TheoryManager.h"
+#include "smt/theory/TheoryCombinationChain.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/arr/ModelComputer.h"
+#include "smt/theory/combination/CardinalityChecker.h"
 #include "smt/theory/euf/EufSolverInterface.h"
 
 #include <bit>
@@ -36,7 +37,7 @@ class StdTheoryManager;
 // The manager's model computer for the array solvers (ArrModelComputer.cpp).
 std::unique_ptr<arr::ModelComputer> make_array_model_computer(StdTheoryManager &manager, TermManager &tm);
 
-class StdTheoryManager : public TheoryManager {
+class StdTheoryManager : public TheoryManager, public itp::TheoryProofInterpolation {
 public:
     class error : public Exception {
     public:
@@ -137,9 +138,9 @@ public:
     // combined through interface equalities is walked here. Proofs handed
     // out carry one reference for the caller.
     ProofNode *export_theory_proof(ProofManager &pm, proof::Proof *p) override;
-    Term *interpolate_theory_proof(itp::TermClassifier &classifier, proof::Proof *p);
+    Term *interpolate_theory_proof(itp::TermClassifier &classifier, proof::Proof *p) override;
     std::pair<proof::Proof *, proof::Proof *> split_theory_proof(itp::TermClassifier &classifier, proof::Proof *p,
-                                                                 EqSubstMap &map);
+                                                                 EqSubstMap &map) override;
     std::pair<proof::Proof *, proof::Proof *> split_chain(itp::TermClassifier &classifier,
                                                           proof::TheoryCombinationChain &c, EqSubstMap &map);
     Term *interpolate_chain(itp::TermClassifier &classifier, proof::TheoryCombinationChain &c);
@@ -270,7 +271,7 @@ private:
     // the bit-vector and floating-point solvers when they pass terms to each
     // other: either one brings in both
     std::uint32_t fpbv_pair_ = 0;
-    std::uint32_t naming_solvers_ = 0;     // bit i: solver i names_implied_vars
+    std::uint32_t naming_solvers_ = 0; // bit i: solver i names_implied_vars
     int conflict_solver_ = -1;
     std::size_t implying_solver_ = 0;
     int level_ = 0;

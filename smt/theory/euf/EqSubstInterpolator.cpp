@@ -1,6 +1,6 @@
 // Projection of a literal list onto the shared vocabulary by congruence
 // closure and substitution of class representatives.
-#include "smt/itp/EqSubstInterpolator.h"
+#include "smt/theory/euf/EqSubstInterpolator.h"
 #include "smt/preprocess/ToplevelPropagator.h"
 #include "smt/theory/euf/EGraph.h"
 

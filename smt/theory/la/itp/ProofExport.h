@@ -20,8 +20,8 @@
 // Usage:
 //   la::LaProofExporter ex(tm, mapper, &slacks);
 //   ProofManager::Node *n = ex.export_proof(pm, proof); // null: not exportable
-#include "smt/proof/ProofManager.h"
 #include "smt/terms/TermManager.h"
+#include "smt/theory/ProofManager.h"
 #include "smt/theory/la/LaProof.h"
 #include "smt/theory/la/LinearTermMapper.h"
 #include "smt/theory/la/SlackTable.h"

@@ -1,6 +1,6 @@
 // Default behaviour of the environment callbacks: never stop, accept every
 // model, supply no clause.
-#include "smt/env/Callbacks.h"
+#include "smt/control/Callbacks.h"
 
 namespace qsol {
 

@@ -1,7 +1,7 @@
 // What the array solvers ask of the theory manager about the model of the
 // other theories: values of index and element terms, and the default value
 // of an array sort (a constant array of a default element).
-#include "smt/theory/StdTheoryManager.h"
+#include "smt/theory/combination/StdTheoryManager.h"
 
 namespace qsol {
 

@@ -3,10 +3,10 @@
 // constraint refutes the node too (the other side is skipped), and the
 // conflict of a node is the union of its children's conflicts without the
 // branch constraints.
-#include "smt/theory/laz/Solver.h"
+#include "smt/theory/la/laz/Solver.h"
 
 #include "smt/theory/la/RationalHelpers.h"
-#include "smt/theory/laz/LaZProof.h"
+#include "smt/theory/la/laz/LaZProof.h"
 
 #include <algorithm>
 #include <map>
@@ -494,8 +494,7 @@ bool diophantine_certificate(const std::vector<const la::LinearCombination *> &e
         for (;;) {
             p = n;
             for (std::size_t c = 0; c < n; ++c) {
-                if (!is_pivot[c] && !a[r][c].is_zero() &&
-                    (p == n || la::abs(a[r][c]) < la::abs(a[r][p]))) {
+                if (!is_pivot[c] && !a[r][c].is_zero() && (p == n || la::abs(a[r][c]) < la::abs(a[r][p]))) {
                     p = c;
                 }
             }

@@ -1,9 +1,9 @@
 // Debugging aids of the LA interpolator (see Interpolator.h): the proof tree
 // as text and the check benchmarks of an interpolant.
-#include "smt/itp/la/Interpolator.h"
-#include "smt/itp/la/LaItpMapper.h"
-#include "smt/parser/TermPrinter.h"
-#include "smt/theory/laz/LaZProof.h"
+#include "smt/terms/TermPrinter.h"
+#include "smt/theory/la/itp/Interpolator.h"
+#include "smt/theory/la/itp/LaItpMapper.h"
+#include "smt/theory/la/laz/LaZProof.h"
 #include "smt/utils/SafeFile.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The cardinality checker: classes of finite types beyond the number of
 // values of their type, repaired by merging them with the values the other
 // theories give them, or refuted by cardinality lemmas.
-#include "smt/theory/CardinalityChecker.h"
+#include "smt/theory/combination/CardinalityChecker.h"
 
 #include "smt/terms/Type.h"
 #include "smt/theory/InterfaceEq.h"

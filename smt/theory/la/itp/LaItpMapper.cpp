@@ -1,5 +1,5 @@
 // Interpolants as terms (see LaItpMapper.h).
-#include "smt/itp/la/LaItpMapper.h"
+#include "smt/theory/la/itp/LaItpMapper.h"
 
 #include "smt/theory/la/RationalHelpers.h"
 

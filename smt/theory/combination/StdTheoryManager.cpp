@@ -1,11 +1,11 @@
 // The theory manager: the solver set, dispatch of atoms and assignments,
 // checks and conflicts, implications with lazy explanations, lemmas, levels
 // and models.
-#include "smt/theory/StdTheoryManager.h"
+#include "smt/theory/combination/StdTheoryManager.h"
 
 #include "smt/dpll/DpllProof.h"
-#include "smt/parser/TermPrinter.h"
-#include "smt/proof/ProofManager.h"
+#include "smt/terms/TermPrinter.h"
+#include "smt/theory/ProofManager.h"
 #include "smt/utils/SafeFile.h"
 
 #include "smt/theory/arr/ArrSolverInterface.h"
@@ -171,8 +171,7 @@ bool StdTheoryManager::is_theory_atom(Term *atom) const
 {
     Decl *d = atom->get_decl();
     return atom->get_type() == tm_->get_bool_type() && d != tm_->get_true_decl() && d != tm_->get_false_decl() &&
-           d != tm_->get_and_decl() && d != tm_->get_or_decl() && d != tm_->get_not_decl() &&
-           d != tm_->get_iff_decl();
+           d != tm_->get_and_decl() && d != tm_->get_or_decl() && d != tm_->get_not_decl() && d != tm_->get_iff_decl();
 }
 
 void StdTheoryManager::register_atom(Term *atom, int var)
@@ -667,7 +666,8 @@ bool StdTheoryManager::explains_any_time(int lit) const
     // only while no other solver was ever told atoms: its equalities could
     // stand behind the implying solver's reasons
     std::uint32_t own = 1u << static_cast<unsigned>(vars_[v].implied_by);
-    return (solvers_with_atoms_ & ~own) == 0 && solvers_[static_cast<std::size_t>(vars_[v].implied_by)]->explains_any_time();
+    return (solvers_with_atoms_ & ~own) == 0 &&
+           solvers_[static_cast<std::size_t>(vars_[v].implied_by)]->explains_any_time();
 }
 
 proof::Proof *StdTheoryManager::explanation_proof(int lit)

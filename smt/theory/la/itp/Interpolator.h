@@ -41,7 +41,7 @@
 #include <utility>
 #include <vector>
 
-#include "smt/theory/laz/LaZProof.h"
+#include "smt/theory/la/laz/LaZProof.h"
 
 namespace qsol::la {
 
@@ -177,8 +177,7 @@ public:
     // implied literals of implications included) whose atoms the
     // classifier puts in B, and the others. False when a file could not
     // be written.
-    bool dump_check(const LaItpMapper &mapper, const itp::TermClassifier &classifier, const LaProof *proof,
-                    Term *itp);
+    bool dump_check(const LaItpMapper &mapper, const itp::TermClassifier &classifier, const LaProof *proof, Term *itp);
 
     // The infinitesimal's variable in partial sums.
     static constexpr int delta_var = -1;
@@ -194,8 +193,7 @@ public:
     // with every hypothesis on an equality split before replaced by the sum
     // of its two halves. Throws error when the proof cannot be split.
     std::pair<LaProof *, LaProof *> split_proof(const ItpContext &ctx, LaItpMapper &mapper,
-                                                itp::TermClassifier &classifier, const LaProof *proof,
-                                                EqSubstMap &map);
+                                                itp::TermClassifier &classifier, const LaProof *proof, EqSubstMap &map);
 
 private:
     struct Hyp {
@@ -205,8 +203,7 @@ private:
     Interpolant walk(const LaProof *p);
     // Appends the A parts of the Farkas combination p, times factor, as
     // pieces, and collects the variables of its B hypotheses in b_vars.
-    void farkas_pieces(const LaProof *p, const Number &factor, std::vector<ItpPiece> &pieces,
-                       std::set<int> &b_vars);
+    void farkas_pieces(const LaProof *p, const Number &factor, std::vector<ItpPiece> &pieces, std::set<int> &b_vars);
     // Sums the pieces from `start` on that share a variable that is neither
     // the infinitesimal, nor a floor or remainder variable, nor in b_vars
     // (the variables of the B hypotheses met so far), until none do.
@@ -234,8 +231,7 @@ private:
     std::pair<LaProof *, LaProof *> split_node(const LaProof *p, const Number &factor, SplitWalk &w);
     // The two halves a = k, b = k of a hypothesis on the equality `atom`
     // split before as (a, b, k).
-    std::pair<LaFakeHyp *, LaFakeHyp *> split_hyp_halves(const LaHyp &h, const EqSubstMap::Entry &e,
-                                                         SplitWalk &w);
+    std::pair<LaFakeHyp *, LaFakeHyp *> split_hyp_halves(const LaHyp &h, const EqSubstMap::Entry &e, SplitWalk &w);
 
     // A Farkas sum as an atom (strict by its infinitesimal).
     static Interpolant sum_atom(LinearCombination sum);

@@ -2,7 +2,7 @@
 // definition bindings, assertion frame), symbol and sort texts, constants,
 // applications, and the walks that print a term with every application
 // defined once or with only its repeated subterms bound.
-#include "smt/parser/TermPrinter.h"
+#include "smt/terms/TermPrinter.h"
 
 #include "smt/utils/IEEEFloat.h"
 
@@ -167,24 +167,32 @@ SmtLibTermPrinter::SmtLibTermPrinter(bool smtlib1, TermManager &mgr, const Print
         symbol_cache_[mgr_.get_round_nearest_away_decl()] = "RNA";
     }
     const std::pair<SymbolTag, const char *> common[] = {
-        {EQ, "="},           {ITE, "ite"},         {BV_CONCAT, "concat"}, {BV_NOT, "bvnot"},   {BV_AND, "bvand"},
-        {BV_OR, "bvor"},     {BV_XOR, "bvxor"},    {BV_ULT, "bvult"},     {BV_SLT, "bvslt"},   {BV_ULE, "bvule"},
-        {BV_SLE, "bvsle"},   {BV_COMP, "bvcomp"},  {BV_NEG, "bvneg"},     {BV_ADD, "bvadd"},   {BV_SUB, "bvsub"},
-        {BV_MUL, "bvmul"},   {BV_UDIV, "bvudiv"},  {BV_SDIV, "bvsdiv"},   {BV_UREM, "bvurem"}, {BV_SREM, "bvsrem"},
-        {BV_LSHL, "bvshl"},  {BV_LSHR, "bvlshr"},  {BV_ASHR, "bvashr"},   {ARRAY_READ, "select"},
-        {ARRAY_WRITE, "store"}};
+        {EQ, "="},          {ITE, "ite"},        {BV_CONCAT, "concat"}, {BV_NOT, "bvnot"},      {BV_AND, "bvand"},
+        {BV_OR, "bvor"},    {BV_XOR, "bvxor"},   {BV_ULT, "bvult"},     {BV_SLT, "bvslt"},      {BV_ULE, "bvule"},
+        {BV_SLE, "bvsle"},  {BV_COMP, "bvcomp"}, {BV_NEG, "bvneg"},     {BV_ADD, "bvadd"},      {BV_SUB, "bvsub"},
+        {BV_MUL, "bvmul"},  {BV_UDIV, "bvudiv"}, {BV_SDIV, "bvsdiv"},   {BV_UREM, "bvurem"},    {BV_SREM, "bvsrem"},
+        {BV_LSHL, "bvshl"}, {BV_LSHR, "bvlshr"}, {BV_ASHR, "bvashr"},   {ARRAY_READ, "select"}, {ARRAY_WRITE, "store"}};
     for (auto &[tag, name] : common) {
         tag_names_[tag] = name;
     }
     if (smtlib1_) {
         return;
     }
-    const std::pair<SymbolTag, const char *> smt2[] = {
-        {FP_EQ, "fp.eq"},   {FP_LT, "fp.lt"},         {FP_LE, "fp.leq"},      {FP_NEG, "fp.neg"},
-        {FP_ADD, "fp.add"}, {FP_SUB, "fp.sub"},       {FP_MUL, "fp.mul"},     {FP_DIV, "fp.div"},
-        {FP_AS_IEEEBV, "FP_AS_IEEEBV"},               {FP_ISNAN, "fp.isNaN"}, {FP_ISINF, "fp.isInfinite"},
-        {FP_ISZERO, "fp.isZero"}, {FP_ISSUBNORMAL, "fp.isSubnormal"},         {INT_FROM_SBV, "sbv_to_int"},
-        {INT_FROM_UBV, "ubv_to_int"}};
+    const std::pair<SymbolTag, const char *> smt2[] = {{FP_EQ, "fp.eq"},
+                                                       {FP_LT, "fp.lt"},
+                                                       {FP_LE, "fp.leq"},
+                                                       {FP_NEG, "fp.neg"},
+                                                       {FP_ADD, "fp.add"},
+                                                       {FP_SUB, "fp.sub"},
+                                                       {FP_MUL, "fp.mul"},
+                                                       {FP_DIV, "fp.div"},
+                                                       {FP_AS_IEEEBV, "FP_AS_IEEEBV"},
+                                                       {FP_ISNAN, "fp.isNaN"},
+                                                       {FP_ISINF, "fp.isInfinite"},
+                                                       {FP_ISZERO, "fp.isZero"},
+                                                       {FP_ISSUBNORMAL, "fp.isSubnormal"},
+                                                       {INT_FROM_SBV, "sbv_to_int"},
+                                                       {INT_FROM_UBV, "ubv_to_int"}};
     for (auto &[tag, name] : smt2) {
         tag_names_[tag] = name;
     }
@@ -358,8 +366,13 @@ std::string SmtLibTermPrinter::constant_text(Decl *decl, const Number &v)
                     floor_exp += Number::power_of_two(k);
                 }
             }
-            return std::string("(fp ").append(v.test_bit(e + s) ? "#b1" : "#b0").append(" ")
-                .append(binary_text(floor_exp, e)).append(" ").append(binary_text(v, s)).append(")");
+            return std::string("(fp ")
+                .append(v.test_bit(e + s) ? "#b1" : "#b0")
+                .append(" ")
+                .append(binary_text(floor_exp, e))
+                .append(" ")
+                .append(binary_text(v, s))
+                .append(")");
         }
         return "((_ to_fp " + fmt + ") (_ bv" + number_text(v) + " " + std::to_string(e + s + 1) + "))";
     }
@@ -368,8 +381,13 @@ std::string SmtLibTermPrinter::constant_text(Decl *decl, const Number &v)
 
 std::string SmtLibTermPrinter::fp_constant_text(const char *name, unsigned e, unsigned s)
 {
-    return std::string("(_ ").append(name).append(" ").append(std::to_string(e)).append(" ").append(
-        std::to_string(s + 1)).append(")");
+    return std::string("(_ ")
+        .append(name)
+        .append(" ")
+        .append(std::to_string(e))
+        .append(" ")
+        .append(std::to_string(s + 1))
+        .append(")");
 }
 
 std::string SmtLibTermPrinter::symbol_text(Decl *decl)
@@ -477,7 +495,10 @@ std::string SmtLibTermPrinter::symbol_text(Decl *decl)
             mgr_.is_fp_from_ieeebv_decl(decl, &a, &b);
         }
         text = std::string(tag == FP_FROM_UBV ? "(_ to_fp_unsigned " : "(_ to_fp ")
-                   .append(std::to_string(a)).append(" ").append(std::to_string(b + 1)).append(")");
+                   .append(std::to_string(a))
+                   .append(" ")
+                   .append(std::to_string(b + 1))
+                   .append(")");
         break;
     }
     case FP_TO_BV:
@@ -772,10 +793,7 @@ void SmtLibTermPrinter::print_term(std::ostream &out, Term *term, bool line_brea
     print(out, term);
 }
 
-void SmtLibTermPrinter::print_list(std::ostream &out, const TermList &terms)
-{
-    print_list(out, terms, {});
-}
+void SmtLibTermPrinter::print_list(std::ostream &out, const TermList &terms) { print_list(out, terms, {}); }
 
 void SmtLibTermPrinter::print_list(std::ostream &out, const TermList &terms, const TermList &declared)
 {

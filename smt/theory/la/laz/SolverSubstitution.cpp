@@ -8,7 +8,7 @@
 // one direction together with the inequalities that bound it.
 #include "smt/theory/la/LinearTermMapper.h"
 #include "smt/theory/la/RationalHelpers.h"
-#include "smt/theory/laz/Solver.h"
+#include "smt/theory/la/laz/Solver.h"
 
 #include <algorithm>
 #include <set>
@@ -631,7 +631,6 @@ bool Solver::internal_bb_setup(const std::unordered_set<std::uintptr_t> &ignored
     translate_conflict_one_level();
     return false;
 }
-
 
 bool Solver::collect_internal_violations()
 {

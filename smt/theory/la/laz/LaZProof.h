@@ -15,10 +15,10 @@ namespace qsol::laz {
 
 class LaZInternalBBProof : public la::LaProof {
 public:
-    LaZInternalBBProof(int var, const Number &low, const Number &high, int diseq_index, int left_index,
-                       int right_index, la::LaProof *left, la::LaProof *right)
-        : var(var), low(low), high(high), diseq_index(diseq_index), left_index(left_index),
-          right_index(right_index), left(left), right(right)
+    LaZInternalBBProof(int var, const Number &low, const Number &high, int diseq_index, int left_index, int right_index,
+                       la::LaProof *left, la::LaProof *right)
+        : var(var), low(low), high(high), diseq_index(diseq_index), left_index(left_index), right_index(right_index),
+          left(left), right(right)
     {
     }
     ~LaZInternalBBProof() override

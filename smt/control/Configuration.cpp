@@ -1,5 +1,5 @@
 // Defaults, owner links and copying of the configuration records.
-#include "smt/env/Configuration.h"
+#include "smt/control/Configuration.h"
 
 namespace qsol {
 

@@ -2,10 +2,10 @@
 // chains, then a bottom-up rebuild that skips resolutions whose pivot a
 // premise no longer holds. Every walk uses explicit stacks, so the depth of
 // a proof never bears on the call stack.
-#include "smt/proof/ProofSimplifier.h"
+#include "smt/dpll/ProofSimplifier.h"
 
 #include "smt/dpll/DpllProof.h"
-#include "smt/proof/ProofWalk.h"
+#include "smt/dpll/ProofWalk.h"
 
 #include <iostream>
 
@@ -104,27 +104,29 @@ Proof *ProofSimplifier::to_binary(Proof *root)
         Proof *t = binary.at(p);
         return t ? t : p;
     };
-    walk_post_order(root, [&](Proof *p) { return binary.count(p) != 0; }, [&](Proof *n) {
-        auto *chain = dynamic_cast<BooleanResolutionChain *>(n);
-        if (!chain) {
-            binary[n] = nullptr;
-            return;
-        }
-        Proof *cur = tr(chain->get_first());
-        for (auto &[l, p] : chain->get_steps()) {
-            Proof *q = tr(p);
-            Proof *left = (l & 1) ? q : cur;
-            Proof *right = (l & 1) ? cur : q;
-            for (Proof *c : {left, right}) {
-                if (c && !dynamic_cast<BinRes *>(c)) {
-                    c->ref();
-                }
+    walk_post_order(
+        root, [&](Proof *p) { return binary.count(p) != 0; },
+        [&](Proof *n) {
+            auto *chain = dynamic_cast<BooleanResolutionChain *>(n);
+            if (!chain) {
+                binary[n] = nullptr;
+                return;
             }
-            binres_.push_back(std::make_unique<BinRes>(left, l & ~1, right));
-            cur = binres_.back().get();
-        }
-        binary[n] = cur;
-    });
+            Proof *cur = tr(chain->get_first());
+            for (auto &[l, p] : chain->get_steps()) {
+                Proof *q = tr(p);
+                Proof *left = (l & 1) ? q : cur;
+                Proof *right = (l & 1) ? cur : q;
+                for (Proof *c : {left, right}) {
+                    if (c && !dynamic_cast<BinRes *>(c)) {
+                        c->ref();
+                    }
+                }
+                binres_.push_back(std::make_unique<BinRes>(left, l & ~1, right));
+                cur = binres_.back().get();
+            }
+            binary[n] = cur;
+        });
     Proof *b = tr(root);
     if (b && !dynamic_cast<BinRes *>(b)) {
         b->ref();

@@ -1,8 +1,8 @@
 // Export of LA proofs to the proof DAG (see ProofExport.h): a depth-first
 // walk with an explicit stack, premises before the node that uses them.
-#include "smt/itp/la/ProofExport.h"
+#include "smt/theory/la/itp/ProofExport.h"
 
-#include "smt/theory/laz/LaZProof.h"
+#include "smt/theory/la/laz/LaZProof.h"
 
 #include <algorithm>
 #include <memory>
@@ -104,9 +104,8 @@ Node *LaProofExporter::make_node(ProofManager &pm, LaProof *p)
         if (!neg) {
             return nullptr;
         }
-        Node *hyp = c->eq_dir != 0
-                        ? pm.make_rule("la-hyp-eq", {number(Number(static_cast<long>(-c->eq_dir))), neg})
-                        : pm.make_rule("la-hyp", {neg});
+        Node *hyp = c->eq_dir != 0 ? pm.make_rule("la-hyp-eq", {number(Number(static_cast<long>(-c->eq_dir))), neg})
+                                   : pm.make_rule("la-hyp", {neg});
         children = {number(Number(1L)), hyp, number(Number(1L)), pm.find(static_cast<const void *>(c->proof))};
         return all() ? pm.make_rule("la-comb", children) : nullptr;
     }
@@ -203,8 +202,7 @@ Node *LaProofExporter::export_proof(ProofManager &pm, LaProof *proof)
             return nullptr;
         }
         n->add_ref();
-        pm.record(static_cast<const void *>(n), made,
-                  std::shared_ptr<const void>(n, [](const void *q) {
+        pm.record(static_cast<const void *>(n), made, std::shared_ptr<const void>(n, [](const void *q) {
                       const_cast<LaProof *>(static_cast<const LaProof *>(q))->release();
                   }));
     }

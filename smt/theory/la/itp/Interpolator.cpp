@@ -2,11 +2,11 @@
 // a lower bound def(v) >= c + k*delta reads "def(v) - c - k*delta >= 0", as
 // an upper bound "c + k*delta - def(v) >= 0"; the infinitesimal rides along
 // as variable -1, and a negative coefficient on it makes the sum strict.
-#include "smt/itp/la/Interpolator.h"
+#include "smt/theory/la/itp/Interpolator.h"
 
 #include "smt/theory/la/LinearTermMapper.h"
 #include "smt/theory/la/RationalHelpers.h"
-#include "smt/theory/laz/LaZProof.h"
+#include "smt/theory/la/laz/LaZProof.h"
 
 #include <algorithm>
 #include <set>
@@ -756,8 +756,7 @@ Interpolant Interpolator::walk(const LaProof *p)
         return itp_eq_sub_proof(*eq);
     }
     if (auto *bb = dynamic_cast<const laz::LaZInternalBBProof *>(p)) {
-        const bool in_a = bb->diseq_index != 0 ? hyp(bb->diseq_index).in_a
-                                               : ctx_->var_class(bb->var) != itp::B_LOCAL;
+        const bool in_a = bb->diseq_index != 0 ? hyp(bb->diseq_index).in_a : ctx_->var_class(bb->var) != itp::B_LOCAL;
         BoundConstraint left, right;
         left.var = right.var = bb->var;
         left.bound = BoundValue::make(bb->low, 0L);

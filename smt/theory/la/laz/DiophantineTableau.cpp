@@ -3,7 +3,7 @@
 // smallest absolute coefficient of an equation, splitting the equation with
 // a fresh integer variable when that coefficient is not +-1, until every
 // equation is solved or one has no integer solution.
-#include "smt/theory/laz/DiophantineTableau.h"
+#include "smt/theory/la/laz/DiophantineTableau.h"
 
 #include "smt/theory/la/RationalHelpers.h"
 

@@ -1,6 +1,6 @@
 // Destruction of a theory-combination chain: the head first, then every
 // step in order.
-#include "smt/proof/TheoryCombinationChain.h"
+#include "smt/theory/TheoryCombinationChain.h"
 
 namespace qsol::proof {
 

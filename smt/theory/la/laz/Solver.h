@@ -15,8 +15,8 @@
 #include "smt/theory/la/LaProof.h"
 #include "smt/theory/la/SlackTable.h"
 #include "smt/theory/la/Solver.h"
-#include "smt/theory/laz/DiophantineTableau.h"
-#include "smt/theory/laz/LaZProof.h"
+#include "smt/theory/la/laz/DiophantineTableau.h"
+#include "smt/theory/la/laz/LaZProof.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -235,8 +235,7 @@ private:
     bool find_branch(int &x, int &diseq, Number &low, Number &high);
     // A term with integer coefficients whose value at the current vertex is
     // not an integer, from the refutation of the constraints tight there.
-    bool find_cut(const la::Solver &simplex, const la::SlackTable &slacks, la::LinearCombination &term,
-                  Number &value);
+    bool find_cut(const la::Solver &simplex, const la::SlackTable &slacks, la::LinearCombination &term, Number &value);
     uint32_t random();
 
     // The constraint behind an index: one the solver made, or the simplex's
@@ -309,8 +308,8 @@ private:
     DiophantineTableau cut_tableau_;
     CounterBackedFreshVarProvider eq_fresh_vars_;
     DiophantineTableau eq_tableau_;
-    std::vector<la::LinearCombination> eq_inputs_;  // equations of the last elimination
-    std::vector<std::vector<int>> eq_sources_;      // tableau tag -> constraint indices
+    std::vector<la::LinearCombination> eq_inputs_; // equations of the last elimination
+    std::vector<std::vector<int>> eq_sources_;     // tableau tag -> constraint indices
     bool eq_solved_ = false;
     TerminationTest *termination_test_ = nullptr;
     std::function<std::uintptr_t(int)> literal_of_;

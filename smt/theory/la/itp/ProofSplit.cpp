@@ -10,9 +10,9 @@
 // proves a = k and B proves b = k: the two halves a != k and b != k get fake
 // hypotheses whose definitions split h_i, with infinitesimal parts chosen so
 // that both halves of each side stay refuted.
-#include "smt/itp/la/Interpolator.h"
-#include "smt/itp/la/LaItpMapper.h"
 #include "smt/theory/la/RationalHelpers.h"
+#include "smt/theory/la/itp/Interpolator.h"
+#include "smt/theory/la/itp/LaItpMapper.h"
 
 #include <memory>
 #include <typeinfo>

@@ -4,7 +4,7 @@
 // substituted by the solved equalities take the values of their
 // definitions.
 #include "smt/theory/la/RationalHelpers.h"
-#include "smt/theory/laz/Solver.h"
+#include "smt/theory/la/laz/Solver.h"
 #include "smt/utils/Exception.h"
 
 namespace qsol::laz {
