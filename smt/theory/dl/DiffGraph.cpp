@@ -2,6 +2,7 @@
 #include "smt/theory/dl/DiffGraph.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace qsol::dl {
 
@@ -117,6 +118,20 @@ bool DiffGraph::add_edge(int from, int to, const Weight &w, std::uint32_t tag)
     out_[f].push_back(id);
     in_[t].push_back(id);
     return true;
+}
+
+void DiffGraph::set_potential(int v, const Weight &w)
+{
+    const auto i = static_cast<std::size_t>(v);
+#ifndef NDEBUG
+    for (std::uint32_t e : in_[i]) {
+        assert(edges_[e].from == v || w <= pot_[static_cast<std::size_t>(edges_[e].from)] + edges_[e].w);
+    }
+    for (std::uint32_t e : out_[i]) {
+        assert(edges_[e].to == v || pot_[static_cast<std::size_t>(edges_[e].to)] <= w + edges_[e].w);
+    }
+#endif
+    pot_[i] = w;
 }
 
 void DiffGraph::pop_edges(std::size_t n)

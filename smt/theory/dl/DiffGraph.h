@@ -59,6 +59,8 @@ public:
     // Removes the newest edges down to n.
     void pop_edges(std::size_t n);
     const Weight &potential(int v) const { return pot_[static_cast<std::size_t>(v)]; }
+    // Gives v another potential; every edge at v must hold with it.
+    void set_potential(int v, const Weight &w);
     const std::vector<std::uint32_t> &cycle() const { return cycle_; }
 
     struct Edge {

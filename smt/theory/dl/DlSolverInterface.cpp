@@ -749,6 +749,7 @@ bool DlSolverInterface::check(bool partial)
         }
     }
     if (!partial) {
+        repair_diseqs();
         for (int d : diseqs_) {
             Atom &a = atoms_[static_cast<std::size_t>(d)];
             if (a.split_given || !(graph_.potential(a.p) - graph_.potential(a.q) == a.c) || pure_positive(a.term)) {
@@ -760,6 +761,32 @@ bool DlSolverInterface::check(bool partial)
         }
     }
     return true;
+}
+
+void DlSolverInterface::repair_diseqs()
+{
+    repair_input_.clear();
+    bool any = false;
+    for (int d : diseqs_) {
+        const Atom &a = atoms_[static_cast<std::size_t>(d)];
+        if (pure_positive(a.term)) {
+            continue;
+        }
+        repair_input_.push_back({a.p, a.q, a.c});
+        any = any || graph_.potential(a.p) - graph_.potential(a.q) == a.c;
+    }
+    if (!any) {
+        return;
+    }
+    ++num_repairs_;
+    model_ready_ = false;
+    const std::size_t steps = 64 + repair_scale_ * repair_input_.size();
+    if (repair_.run(graph_, repair_input_, node_int_, steps) == 0) {
+        ++num_repaired_;
+        repair_scale_ = std::min(max_repair_scale, std::max<std::size_t>(1, 2 * repair_scale_));
+    } else {
+        repair_scale_ /= 2;
+    }
 }
 
 void DlSolverInterface::get_conflict(std::vector<TheoryLit> &out)
@@ -1062,6 +1089,8 @@ StatPairList DlSolverInterface::statistics()
                      {"conflicts", std::to_string(num_conflicts_)},
                      {"implications", std::to_string(num_implied_)},
                      {"num equalities split", std::to_string(num_splits_)},
+                     {"disequality repairs", std::to_string(num_repairs_)},
+                     {"disequality repairs that held", std::to_string(num_repaired_)},
                      {"potential repairs", std::to_string(graph_.num_repairs())},
                      {"nodes relaxed", std::to_string(graph_.num_relaxed())}};
     if (la_) {

@@ -33,6 +33,7 @@
 #include "smt/control/Configuration.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/dl/DiffGraph.h"
+#include "smt/theory/dl/DiseqRepair.h"
 
 #include <array>
 #include <memory>
@@ -151,6 +152,9 @@ private:
     bool pure_positive(Term *eq) const;
     Term *split_inequality(Term *eq, bool upper);
     bool evaluate(Term *t, Number &out);
+    // Moves potentials so that the negated equalities hold where they can
+    // (see DiseqRepair).
+    void repair_diseqs();
     void fall_back();
 
     LaConfig *config_;
@@ -226,6 +230,12 @@ private:
     bool kept_conflict_ = false;
     std::vector<TheoryLit> conflict_;
     std::vector<int> pending_splits_;
+    dl::DiseqRepair repair_;
+    std::vector<dl::Diseq> repair_input_;
+    // the steps a repair may take, per negated equality: halved when a
+    // repair fails, doubled when one succeeds
+    std::size_t repair_scale_ = max_repair_scale;
+    static constexpr std::size_t max_repair_scale = 8;
     std::vector<int> lemma_atoms_;
 
     std::vector<Number> model_;
@@ -244,6 +254,7 @@ private:
     std::int32_t la_lemma_base_ = 0;
 
     long num_checks_ = 0, num_conflicts_ = 0, num_implied_ = 0, num_splits_ = 0;
+    long num_repairs_ = 0, num_repaired_ = 0;
 };
 
 } // namespace qsol
