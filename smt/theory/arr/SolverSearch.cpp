@@ -366,8 +366,12 @@ void Solver::build_nonlinear_set(bool stratified)
             logger_->write_term(tm_, t);
             logger_->endl();
         }
+        // a class is walked once (its count is cleared), also when a walk
+        // from another class reached its representative: that walk marked
+        // the terms below the representative, not those below the class's
+        // writes
         Term *c = rep(t);
-        if (!c || nonlinear_.contains(c)) {
+        if (!c) {
             continue;
         }
         auto pc = per_class.find(c);
