@@ -544,4 +544,42 @@ TEST(FaultTreeCorpus, ParametricPrimeImplicantsAgreeWithBruteForceAndTheBddEngin
   }
 }
 
+// The parametric cut sets on both roads for trees of 40 to 80 events (the
+// SMT road's enumeration holds the layer's cardinality restriction and the
+// blocked assignments once for all its bounds), frozen and with permanent
+// faults, against set algebra.
+TEST(FaultTreeCorpus, ParametricCutSetsOfLargerTreesAgreeWithSetAlgebra) {
+  const struct {
+    int events;
+    unsigned seed;
+    bool frozen;
+  } cases[] = {{40, 3, true}, {60, 4, false}, {80, 1, true}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 300);
+    const CutSets expected = set_algebra_cut_sets(t);
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t))) << s.err();
+    ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
+    ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
+    ASSERT_EQ(0, s.run("go_qsol")) << s.err();
+    for (bool smt : {false, true}) {
+      ASSERT_EQ(0, Sa_prepare_analysis(s.env(), smt ? SA_ENGINE_SMT : SA_ENGINE_BMC, true, true, false, false))
+          << s.err();
+      Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+      ASSERT_NE(nullptr, prop);
+      Prop_set_environment_fsms(s.env(), prop);
+      FaultTree* tree = nullptr;
+      int status = 1;
+      s.guarded([&] {
+        status = cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", smt, true,
+                                       false, &tree);
+      });
+      Prop_destroy(prop);
+      ASSERT_EQ(0, status) << t.name << (smt ? " -i" : "") << "\n" << s.err();
+      ASSERT_NE(nullptr, tree);
+      EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name << (smt ? " -i" : "");
+    }
+  }
+}
+
 }  // namespace
