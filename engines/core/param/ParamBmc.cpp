@@ -254,6 +254,18 @@ Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>
   QsolBmcUnrolling u(env, fsm);
   const std::vector<Node*> ps = items_of(params);
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  // The parameters are frozen; in an encoding that holds frozen variables at
+  // step 0 the restriction and the blocking entries (over parameters only)
+  // say the same at every step.
+  const bool params_at_zero = QsolEnc_is_frozen_at_zero(u.enc) && std::all_of(ps.begin(), ps.end(), [&](Node* p) {
+                                return SymbTable_is_symbol_frozen_var(st, p);
+                              });
+  // Asserted once for all bounds where they say the same at every step
+  // (the unrolling is this call's own).
+  if (params_at_zero) {
+    if (restriction != nullptr) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, restriction, 0));
+    for (Node* b : *blocking) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, b, 0));
+  }
   Node* result = ExprMgr_false(em);
   for (int k = std::max(start, 0); k <= bound; ++k) {
     if (Prop_get_status(prop) != Prop_Unchecked) return nullptr;
@@ -264,8 +276,21 @@ Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>
     u.extend_to(k);
     QsolEnc_push_backtrack_point(u.enc);
     QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, bad, k));
-    if (restriction != nullptr) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, restriction, k));
-    for (Node* b : *blocking) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, b, k));
+    if (!params_at_zero) {
+      if (restriction != nullptr) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, restriction, k));
+      for (Node* b : *blocking) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, b, k));
+    }
+    const std::size_t blocked_before = blocking->size();
+    // The parameters first when the solver branches.
+    qsol_env solver = QsolEnc_get_qsol_env(u.enc);
+    bool preferred = qsol_clear_preferred_for_branching(solver) == 0;
+    for (Node* p : ps) {
+      const qsol_term term = QsolEnc_expr_to_term(u.enc, QsolBmc_expr_at_time(em, p, params_at_zero ? 0 : k));
+      preferred = preferred && !QSOL_ERROR_TERM(term) && qsol_add_preferred_for_branching(solver, term) == 0;
+    }
+    if (!preferred) {
+      StreamMgr_print_error(streams_of(env), "\nError adding preferred variables in find_sol_qsol_bmc function\n");
+    }
     Node* found = ExprMgr_false(em);
     for (;;) {
       if (QsolEnc_solve(u.enc) != QSOL_SAT) {
@@ -289,6 +314,16 @@ Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>
       if (ExprMgr_is_true(em, assignment)) break;
     }
     QsolEnc_pop_backtrack_point(u.enc);
+    if (qsol_clear_preferred_for_branching(solver) != 0) {
+      StreamMgr_print_error(streams_of(env), "\nError clearing preferred variables in %s function\n",
+                            "find_mcs_qsol_bmc_invar_int");
+    }
+    // The entries found at this bound hold at the later ones too.
+    if (params_at_zero) {
+      for (std::size_t i = blocked_before; i < blocking->size(); ++i) {
+        QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, (*blocking)[i], 0));
+      }
+    }
     result = ExprMgr_or(em, result, found);
     if (first_only && !ExprMgr_is_false(em, result)) break;
   }

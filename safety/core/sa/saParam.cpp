@@ -5,6 +5,7 @@
 #include "safety/core/sa/saParam.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,9 +16,13 @@
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/fsm/FsmBuilder.h"
+#include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
@@ -29,10 +34,13 @@
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
+#include "checker/core/wff/exprSymb.h"
 #include "engines/core/param/Param.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
 #include "safety/core/sa/SaPkg.h"
 #include "safety/core/sa/SaTask.h"
+#include "safety/core/sa/saBddFt.h"
+#include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
@@ -267,6 +275,43 @@ Node* translate_param_to_hvar_region(PellumEnv* env, Prop* prop, NodeSeq* vars, 
                          (t1 - t0) / 1000.0, (t2 - t1) / 1000.0);
   flush(env);
   return result;
+}
+
+bdd_ptr param_happened_region_bdd(PellumEnv* env, Prop* prop, NodeSeq* vars) {
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  SexpFsm* sexp = Prop_get_scalar_sexp_fsm(prop) != nullptr ? Prop_get_scalar_sexp_fsm(prop)
+                                                            : PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  if (sexp == nullptr || enc == nullptr || Prop_get_type(prop) != Prop_Invar ||
+      SymbTable_contains_infinite_precision_vars(st)) {
+    return nullptr;
+  }
+  Node* tle = Prop_get_flattened_expr(prop, st);
+  if (expr_st::depends_on_inputs_or_next(st, tle, nullptr)) return nullptr;
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  StreamMgr* streams = streams_of(env);
+  const long t0 = EnvTimers_cpu_time_ms();
+  StreamMgr_print_output(streams, "Computing parameter region...");
+  flush(env);
+  NodeSeq* listed = nullptr;
+  bdd_ptr fcube_ptr = nullptr, nfcube_ptr = nullptr;
+  get_failure_variables(enc, is_failure_var, &listed, &fcube_ptr, &nfcube_ptr);
+  const std::unique_ptr<NodeSeq, void (*)(NodeSeq*)> owned(listed, NodeSeq_destroy);
+  const BddHandle fcube(dd, fcube_ptr), nfcube(dd, nfcube_ptr);
+  // The machine of the property: on the bounded roads the monitors of the
+  // analysis (history variables) are in its scalar machine only.
+  const std::unique_ptr<BddFsm, void (*)(BddFsm*)> fsm(
+      FsmBuilder_create_bdd_fsm(PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER), enc, sexp, get_partition_method(env)),
+      BddFsm_destroy);
+  // Layer by layer of reachability, a frontier state whose configuration is
+  // already among those found left out.
+  bdd_ptr f = bdd_false(dd);
+  layered_reachability(env, fsm.get(), tle, vars != nullptr ? vars : listed, nfcube.get(), &f, false, SA_PRUNE_PRIMES);
+  const long t1 = EnvTimers_cpu_time_ms();
+  StreamMgr_print_output(streams, "DONE (total: %.2f, param: %.2f, bdd: %.2f)\n", (t1 - t0) / 1000.0,
+                         (t1 - t0) / 1000.0, 0.0);
+  flush(env);
+  return f;
 }
 
 int cut_cmp(Node* a, Node* b, PellumEnv* env) { return literal_position(env, a) - literal_position(env, b); }
