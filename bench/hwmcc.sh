@@ -127,7 +127,7 @@ for f in "$dir"/outliers/*.aig; do
   if [ -n "${ONLY:-}" ] && [[ " $ONLY " != *" $name "* ]] && [[ " $ONLY " != *" $base "* ]]; then continue; fi
   read -r _f _m _i _l o _a b _c j _rest < <(head -c 200 "$f" | head -1)
   [ "${j:-0}" = 0 ] && [ $((${o:-0} + ${b:-0})) -gt 0 ] || continue
-  names+=("$name"); ref[$name]="?"; uninit[$name]="$(has_uninit "$f")"
+  names+=("$name"); ref[$name]="?"; uninit[$name]="$(has_uninit "$f")"; uninit[$name]="${uninit[$name]:-no}"
 done
 
 for name in "${names[@]}"; do
