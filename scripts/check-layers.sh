@@ -27,14 +27,10 @@ declare -A allowed=(
 # smt components from the bottom up.
 smt_order="os utils terms control preprocess aig proof dpll theory itp theory/euf
   theory/la theory/dl theory/arr theory/bv theory/fp theory/combination model
-  parser existelim env api ic3 tools"
+  env existelim parser api ic3 tools"
 
 # Upward includes inside smt that remain to be taken apart: "from -> to".
 KNOWN="
-existelim -> env
-existelim -> ic3
-parser -> env
-parser -> existelim
 theory/bv -> env
 theory/fp -> env
 "

@@ -18,7 +18,7 @@
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Environment.h"
 #include "smt/existelim/ExistElim.h"
-#include "smt/ic3/IntegerShadow.h"
+#include "smt/existelim/IntegerShadow.h"
 #include "smt/preprocess/ToplevelPropagator.h"
 
 #include <algorithm>
