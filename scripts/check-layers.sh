@@ -31,8 +31,6 @@ smt_order="os utils terms control preprocess aig proof dpll theory itp theory/eu
 
 # Upward includes inside smt that remain to be taken apart: "from -> to".
 KNOWN="
-theory/bv -> env
-theory/fp -> env
 "
 
 status=0

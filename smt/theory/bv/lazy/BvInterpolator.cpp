@@ -13,9 +13,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "smt/control/SubSolver.h"
 #include "smt/dpll/DpllProof.h"
 #include "smt/dpll/DpllSolver.h"
-#include "smt/env/Environment.h"
 #include "smt/itp/AtomClassifier.h"
 #include "smt/itp/Interpolator.h"
 #include "smt/terms/TermPrinter.h"
@@ -631,7 +631,7 @@ void LiaItpEngine::prepare(itp::TermClassifier &classifier, const std::vector<Th
     config.theory.arr.enabled = false;
     config.theory.fp.enabled = false;
     config.theory.la.interpolation_laz_use_floor = true;
-    lia_env_ = std::make_unique<Environment>(config);
+    lia_env_ = make_sub_solver(config);
     mapper_ = std::make_unique<BvLiaMapper>(tm_, lia_env_->get_term_manager());
     share_terms(fa, fb);
     TermManager &lia = lia_env_->get_term_manager();
@@ -680,7 +680,7 @@ Term *LiaItpEngine::interpolate()
     if (!lia_env_) {
         return nullptr;
     }
-    Environment &env = *lia_env_;
+    SubSolver &env = *lia_env_;
     const int ga = env.create_itp_group();
     env.set_itp_group(ga);
     env.assert_formula(a_word_);
@@ -706,10 +706,10 @@ bool LiaItpEngine::check_interpolant(Term *candidate)
     config.theory.bv.enabled = true;
     config.theory.arr.enabled = false;
     config.theory.la.enabled = false;
-    Environment env(config, &tm_);
+    auto env = make_sub_solver(config, &tm_);
     Term *q = tm_.make_or(tm_.make_and(a_formula_, tm_.make_not(candidate)), tm_.make_and(b_formula_, candidate));
-    env.assert_formula(q);
-    return env.solve() == 0;
+    env->assert_formula(q);
+    return env->solve() == 0;
 }
 
 // ---- the dispatch
