@@ -22,6 +22,7 @@
 #include "smt/theory/bv/bitblast/WordClausifier.h"
 #include "smt/theory/bv/lazy/BvLiaMapper.h"
 #include "smt/theory/bv/lazy/ClausificationMap.h"
+#include "smt/utils/ScopeExit.h"
 
 namespace qsol::bv::lazy {
 
@@ -93,24 +94,6 @@ private:
     itp::AtomClassifier &classifier_;
     std::vector<int> lits_;
     bool ok_ = true;
-};
-
-// Holds a reference on a proof node and empties a map while it lives.
-struct WalkGuard {
-    proof::Proof *root;
-    std::unordered_map<proof::Proof *, Term *> &itps;
-    WalkGuard(proof::Proof *r, std::unordered_map<proof::Proof *, Term *> &m) : root(r), itps(m)
-    {
-        itps.clear();
-        root->ref();
-    }
-    WalkGuard(const WalkGuard &) = delete;
-    WalkGuard &operator=(const WalkGuard &) = delete;
-    ~WalkGuard()
-    {
-        itps.clear();
-        root->release();
-    }
 };
 
 } // namespace
@@ -253,10 +236,7 @@ Term *BitItpEngine::interpolate(itp::TermClassifier &classifier, const std::vect
     dpll.set_proofs_on(true);
     itp::AtomClassifier groups;
     groups.set_dpll(&dpll);
-    struct ClassifierScope {
-        BitItpEngine &e;
-        ~ClassifierScope() { e.classifier_ = nullptr; }
-    } scope{*this};
+    ScopeExit scope([this] { classifier_ = nullptr; });
     classifier_ = &groups;
     const bool logging = log_ && log_->verbosity >= 4;
     auto log_line = [&](TheoryLit l, const std::string &middle, bool in_b) {
@@ -394,7 +374,11 @@ Term *BitItpEngine::proof_to_interpolant(proof::Proof *root)
     if (!classifier_) {
         throw error("BitItpEngine::proof_to_interpolant: no interpolation query");
     }
-    WalkGuard guard(root, node_itps_);
+    // The walk holds a reference on the root and empties the map of node
+    // interpolants on every way out.
+    node_itps_.clear();
+    proof::ProofPtr held(root->ref());
+    ScopeExit clear([this] { node_itps_.clear(); });
     Term *one = tm_.make_bv_number(Number(1L), 1);
     std::vector<proof::Proof *> stack{root};
     while (!stack.empty()) {
