@@ -6,6 +6,7 @@
 #include "smt/preprocess/DisjunctionEqualities.h"
 #include "smt/theory/BoolArguments.h"
 #include "smt/theory/TermIteAxioms.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <fstream>
@@ -1076,15 +1077,11 @@ Term *Environment::assumed_term(Term *atom)
     Term *label = tm_->make_constant(tm_->make_fresh_symbol(".assumption", tm_->get_bool_type()));
     // the definition holds by itself: an unsat core relies on it without
     // naming any formula for it
-    struct Ownerless {
-        UnsatCoreStore *store;
-        ~Ownerless()
-        {
-            if (store) {
-                store->set_ownerless(false);
-            }
+    ScopeExit ownerless([store = core_store_.get()] {
+        if (store) {
+            store->set_ownerless(false);
         }
-    } ownerless{core_store_.get()};
+    });
     if (core_store_) {
         core_store_->set_ownerless(true);
     }
@@ -1202,11 +1199,8 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
 
 int Environment::solve_with_assumptions_limited(const std::vector<Term *> &assumptions, std::uint64_t decision_limit)
 {
-    struct Budget {
-        std::uint64_t &b;
-        ~Budget() { b = 0; }
-    } budget{decision_budget_};
     decision_budget_ = decision_limit;
+    ScopeExit budget([this] { decision_budget_ = 0; });
     return solve_with_assumptions(assumptions);
 }
 

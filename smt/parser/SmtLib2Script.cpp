@@ -6,6 +6,7 @@
 #include "smt/existelim/FormulaPasses.h"
 #include "smt/existelim/ItpReducer.h"
 #include "smt/theory/ProofManager.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <cassert>
@@ -215,11 +216,8 @@ void SmtLib2Script::run_command(const std::string &text, int line)
     command_names_.clear();
     command_groups_.clear();
     const std::size_t names_at_start = names_.size();
-    struct Current {
-        const std::string *&slot;
-        ~Current() { slot = nullptr; }
-    } current{command_text_};
     command_text_ = &text;
+    ScopeExit current([this] { command_text_ = nullptr; });
     try {
         parse_script(in, line);
     } catch (const std::exception &e) {

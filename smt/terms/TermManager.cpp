@@ -3,6 +3,7 @@
 // declarations, and the generic constructors of constants, functions and
 // user symbols.
 #include "smt/terms/TermManager.h"
+#include "smt/utils/ScopeExit.h"
 
 namespace qsol {
 
@@ -111,10 +112,7 @@ void TermManager::check_application(Decl *d, const TermList &args)
         op_name_ = "";
         return;
     }
-    struct Reset {
-        const char *&op;
-        ~Reset() { op = ""; }
-    } reset{op_name_};
+    ScopeExit reset([this] { op_name_ = ""; });
     if (args.size() != d->arity) {
         throw error(std::string("wrong arity for symbol ") + d->name + ". expected " + std::to_string(d->arity) +
                     ", got " + std::to_string(args.size()));

@@ -5,6 +5,7 @@
 #include "smt/terms/TermPrinter.h"
 
 #include "smt/utils/IEEEFloat.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -102,14 +103,6 @@ template <class Post> void walk_post(Term *root, Post post)
         }
     }
 }
-
-// Restores a flag on every way out.
-struct FlagGuard {
-    bool &flag;
-    bool saved;
-    FlagGuard(bool &f, bool value) : flag(f), saved(f) { f = value; }
-    ~FlagGuard() { flag = saved; }
-};
 
 } // namespace
 
@@ -788,8 +781,8 @@ void SmtLibTermPrinter::print(std::ostream &out, Term *term)
 
 void SmtLibTermPrinter::print_term(std::ostream &out, Term *term, bool line_breaks)
 {
-    FlagGuard frame(suppress_frame_, true);
-    FlagGuard breaks(line_breaks_, line_breaks);
+    auto frame = assign_for_scope(suppress_frame_, true);
+    auto breaks = assign_for_scope(line_breaks_, line_breaks);
     print(out, term);
 }
 
@@ -948,21 +941,16 @@ void SmtLib2TermPrinter::end_formula(std::ostream &out) { SmtLibTermPrinter::end
 
 void SmtLib2TermPrinter::print_formula(std::ostream &out, Term *term, bool share)
 {
-    FlagGuard frame(suppress_frame_, true);
-    FlagGuard breaks(line_breaks_, false);
+    auto frame = assign_for_scope(suppress_frame_, true);
+    auto breaks = assign_for_scope(line_breaks_, false);
     SmtLibTermPrinter::print_formula(out, term, share);
 }
 
 void SmtLib2TermPrinter::print_assertion(std::ostream &out, Term *term, const std::string &annotation)
 {
-    FlagGuard frame(suppress_frame_, true);
-    FlagGuard force(force_frame_, true);
-    struct Restore {
-        std::string &slot;
-        std::string saved;
-        ~Restore() { slot = saved; }
-    } restore{annotation_, annotation_};
-    annotation_ = annotation;
+    auto frame = assign_for_scope(suppress_frame_, true);
+    auto force = assign_for_scope(force_frame_, true);
+    auto restore = assign_for_scope(annotation_, annotation);
     if (!use_defines_) {
         definitions_.clear();
     }

@@ -14,6 +14,7 @@
 #include "smt/theory/combination/StdTheoryManager.h"
 #include "smt/theory/fp/FpBvDpllCombination.h"
 #include "smt/theory/la/RationalHelpers.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <bit>
@@ -162,21 +163,6 @@ bool StdTheoryManager::pairwise_filter(Term *a, Term *b) const
 
 // --- interface equalities
 
-namespace {
-// Sets a flag for one scope.
-class FlagScope {
-public:
-    explicit FlagScope(bool &flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = old_; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
-
-private:
-    bool &flag_;
-    bool old_;
-};
-} // namespace
-
 int StdTheoryManager::final_check()
 {
     tell_deferred_atoms();
@@ -303,7 +289,7 @@ int StdTheoryManager::generate_interface_equalities(bool &progress)
             }
         }
     }
-    FlagScope scope(generating_);
+    auto scope = assign_for_scope(generating_, true);
     // Equalities ahead of need, kept out of the decisions: every pair
     // (eager policy) or the pairs some theory finds worth an atom (from the
     // second generation on).
@@ -311,7 +297,7 @@ int StdTheoryManager::generate_interface_equalities(bool &progress)
     int level = -1;
     unsigned necessary = 0;
     {
-        FlagScope defer(deferring_);
+        auto defer = assign_for_scope(deferring_, true);
         if (policy == 1 || (policy == 2 && paired_)) {
             add_extra_equalities(policy);
         }
@@ -598,19 +584,13 @@ TheoryCombinationChain *chain_of(TheoryProof *tp)
 
 // The theory proofs an operation made, released when it ends.
 struct Made {
-    std::vector<proof::Proof *> proofs;
+    std::vector<proof::ProofPtr> proofs;
     proof::Proof *keep(proof::Proof *p)
     {
         if (p) {
-            proofs.push_back(p);
+            proofs.emplace_back(p);
         }
         return p;
-    }
-    ~Made()
-    {
-        for (proof::Proof *p : proofs) {
-            p->release();
-        }
     }
 };
 

@@ -7,7 +7,7 @@
 // eliminated variable whenever it has a rational one. Chaining the steps,
 // the integer projection and the rational one agree at every integer value
 // of the kept integer variables.
-#include "smt/ic3/IntegerShadow.h"
+#include "smt/existelim/IntegerShadow.h"
 
 #include "smt/theory/la/LinearTermMapper.h"
 #include "smt/theory/la/RationalHelpers.h"
@@ -15,11 +15,9 @@
 #include <algorithm>
 #include <map>
 
-namespace qsol::ic3
-{
+namespace qsol::ic3 {
 
-namespace
-{
+namespace {
 
 // sum of coeffs * vars  kind  rhs, kind LE, LT or EQ.
 struct Row {
@@ -47,8 +45,7 @@ void add_scaled(Row &r, const Number &k, const Row &s)
     r.rhs += la::mul(k, s.rhs);
 }
 
-class Shadow
-{
+class Shadow {
 public:
     Shadow(TermManager &tm, const std::unordered_set<Term *> &eliminated, std::size_t row_limit)
         : tm_(tm), mapper_(tm), eliminated_(eliminated), row_limit_(row_limit)
@@ -316,7 +313,7 @@ std::vector<Term *> Shadow::run()
 } // namespace
 
 std::vector<Term *> inexact_integer_variables(TermManager &tm, const std::vector<ShadowLiteral> &literals,
-                                             const std::unordered_set<Term *> &eliminated, std::size_t row_limit)
+                                              const std::unordered_set<Term *> &eliminated, std::size_t row_limit)
 {
     Shadow shadow(tm, eliminated, row_limit);
     for (const auto &[atom, negated] : literals) {

@@ -22,8 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace qsol::ic3
-{
+namespace qsol::ic3 {
 
 // An atom and whether the literal negates it.
 using ShadowLiteral = std::pair<Term *, bool>;
@@ -38,7 +37,7 @@ using ShadowLiteral = std::pair<Term *, bool>;
 // row_limit intermediate constraints every eliminated integer variable left
 // is named.
 std::vector<Term *> inexact_integer_variables(TermManager &tm, const std::vector<ShadowLiteral> &literals,
-                                             const std::unordered_set<Term *> &eliminated,
-                                             std::size_t row_limit = 2000);
+                                              const std::unordered_set<Term *> &eliminated,
+                                              std::size_t row_limit = 2000);
 
 } // namespace qsol::ic3
