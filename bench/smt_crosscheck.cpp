@@ -4,8 +4,10 @@
 //                [--script FILE,...] [--print SET SHAPE SEED]
 //
 // Cross-checks qsol_smt2 on random SMT-LIB scripts. Every seed of a set
-// (bvfp, fp, ufbvfp, abvfp, bv, abv, ufbv, lia, lra, idl, rdl: the logics
-// QF_BVFP, ..., QF_RDL; Float16 and Float32, 8- and 16-bit words,
+// (bvfp, fp, ufbvfp, abvfp, bv, abv, ufbv, lia, lra, idl, rdl, lira: the logics
+// QF_BVFP, ..., QF_LIRA; liadiv and liradiv: QF_LIA and QF_LIRA with
+// integer division and remainder by large constants too; Float16 and
+// Float32, 8- and 16-bit words,
 // conversions both ways, rounding-mode variables, functions, arrays, ite
 // and let, nested to the given depth) and of a shape (plain; core: named
 // assertions and get-unsat-core; assume: check-sat-assuming and
@@ -74,21 +76,24 @@ struct SetInfo {
   const char* name;
   const char* logic;
   bool bv, fp, uf, arr, ints, reals, diff;  // diff: difference atoms only
+  bool big_divisors;                        // div and mod by large constants too
 };
 
 const std::vector<SetInfo> kSets = {
-    {"bvfp", "QF_BVFP", true, true, false, false, false, false, false},
-    {"fp", "QF_FP", false, true, false, false, false, false, false},
-    {"ufbvfp", "QF_UFBVFP", true, true, true, false, false, false, false},
-    {"abvfp", "QF_ABVFP", true, true, false, true, false, false, false},
-    {"bv", "QF_BV", true, false, false, false, false, false, false},
-    {"abv", "QF_ABV", true, false, false, true, false, false, false},
-    {"ufbv", "QF_UFBV", true, false, true, false, false, false, false},
-    {"lia", "QF_LIA", false, false, false, false, true, false, false},
-    {"lra", "QF_LRA", false, false, false, false, false, true, false},
-    {"idl", "QF_IDL", false, false, false, false, true, false, true},
-    {"rdl", "QF_RDL", false, false, false, false, false, true, true},
-    {"lira", "QF_LIRA", false, false, false, false, true, true, false},
+    {"bvfp", "QF_BVFP", true, true, false, false, false, false, false, false},
+    {"fp", "QF_FP", false, true, false, false, false, false, false, false},
+    {"ufbvfp", "QF_UFBVFP", true, true, true, false, false, false, false, false},
+    {"abvfp", "QF_ABVFP", true, true, false, true, false, false, false, false},
+    {"bv", "QF_BV", true, false, false, false, false, false, false, false},
+    {"abv", "QF_ABV", true, false, false, true, false, false, false, false},
+    {"ufbv", "QF_UFBV", true, false, true, false, false, false, false, false},
+    {"lia", "QF_LIA", false, false, false, false, true, false, false, false},
+    {"lra", "QF_LRA", false, false, false, false, false, true, false, false},
+    {"idl", "QF_IDL", false, false, false, false, true, false, true, false},
+    {"rdl", "QF_RDL", false, false, false, false, false, true, true, false},
+    {"lira", "QF_LIRA", false, false, false, false, true, true, false, false},
+    {"liadiv", "QF_LIA", false, false, false, false, true, false, false, true},
+    {"liradiv", "QF_LIRA", false, false, false, false, true, true, false, true},
 };
 
 const std::vector<std::string> kShapes = {"plain", "core", "assume", "incremental", "proof", "itp"};
@@ -653,7 +658,10 @@ class Generator {
     const int choice = rng_.below(s == Sort::Int ? 8 : 7);
     if (choice == 5) {
       // by a constant: integer division, remainder, abs; real division
-      const int k = 1 + rng_.below(5);
+      // large divisors (primes past 2^13, 2^20 and 2^40) stand for a
+      // class of their own
+      static const std::vector<long> large = {10007, 1000003, 1000000000039};
+      const long k = set_.big_divisors && rng_.chance(60) ? rng_.pick(large) : 1 + rng_.below(5);
       const std::string c = rng_.chance(30) ? "(- " + std::to_string(k) + ")" : std::to_string(k);
       if (s == Sort::Real) {
         const std::string r = std::to_string(k) + ".0";

@@ -5,6 +5,8 @@
 // branch constraints.
 #include "smt/theory/la/laz/Solver.h"
 
+#include <cassert>
+
 #include "smt/theory/la/RationalHelpers.h"
 #include "smt/theory/la/laz/LaZProof.h"
 
@@ -173,16 +175,15 @@ bool Solver::find_bounded_row_split(BranchLemma &lemma)
 
 bool Solver::find_tied_row_split(BranchLemma &lemma)
 {
-    // The equality constraints that have a literal to name.
-    std::vector<EqualityRow> ties;
-    for (EqualityRow &row : asserted_equalities()) {
-        if (row.sources.size() == 1 && literal_of_ && literal_of_(row.sources[0]) != 0) {
-            ties.push_back(std::move(row));
-        }
-    }
+    // The equality constraints; those with a literal to name can be a
+    // lemma's premise.
+    std::vector<EqualityRow> ties = asserted_equalities();
     if (ties.empty()) {
         return false;
     }
+    const auto named = [this](const EqualityRow &row) {
+        return row.sources.size() == 1 && literal_of_ && literal_of_(row.sources[0]) != 0;
+    };
     std::unordered_set<int> seen;
     Number best_range;
     bool found = false;
@@ -241,6 +242,17 @@ bool Solver::find_tied_row_split(BranchLemma &lemma)
             const Number at = la::mul(value.c(), f);
             const int k = value.k().sign();
             if (at.is_integer() && k == 0) {
+                // f * def is an integer here, but the integer part alone,
+                // def - m * tie, may still be off the integers: its value
+                // is def's less m times the tie's
+                Number rest_value = value.c();
+                rest_value -= la::mul(m, tie.value);
+                if (split_integer_part(rest, rest_value, lemma)) {
+                    return true;
+                }
+                continue;
+            }
+            if (!named(tie)) {
                 continue;
             }
             const Number lc = la::mul(lo.c(), f), hc = la::mul(hi.c(), f);
@@ -275,6 +287,39 @@ bool Solver::find_tied_row_split(BranchLemma &lemma)
         }
     }
     return found;
+}
+
+bool Solver::split_integer_part(const la::LinearCombination &part, const Number &value, BranchLemma &lemma) const
+{
+    // t = g * part with integer coefficients over integer variables is an
+    // integer, so t <= floor(g * value) or t >= floor(g * value) + 1 holds
+    // without premises and cuts off a point where g * value is not one
+    Number g(1L);
+    for (const auto &e : part.entries()) {
+        if (!e.coeff.is_zero()) {
+            assert(is_integer_var(e.var));
+            g = la::lcm(g, la::denominator(e.coeff));
+        }
+    }
+    const Number at = la::mul(value, g);
+    if (at.is_integer()) {
+        return false;
+    }
+    lemma.var = 0;
+    lemma.from_row = true;
+    lemma.premise = 0;
+    lemma.tied = la::LinearCombination();
+    lemma.term = la::LinearCombination();
+    for (const auto &e : part.entries()) {
+        if (!e.coeff.is_zero()) {
+            lemma.term.add(la::mul(e.coeff, g), e.var);
+        }
+    }
+    if (lemma.term.empty()) {
+        return false;
+    }
+    lemma.floor = la::floor(at);
+    return true;
 }
 
 la::LaProof *Solver::simplex_proof() const

@@ -198,6 +198,10 @@ public:
 
 private:
     int pick_violated();
+    // The split of an integer-only combination at a value off the integers
+    // (false when g * value is an integer for the g that clears part's
+    // denominators).
+    bool split_integer_part(const la::LinearCombination &part, const Number &value, BranchLemma &lemma) const;
     bool row_splits() const { return bounded_row_lemmas_ && cuts_mode_ != 0; }
     // One node of the branch and bound on the simplex; nodes deeper than
     // max_branch_depth give no decision (the search is undecided, never a
