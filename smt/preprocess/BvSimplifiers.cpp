@@ -232,74 +232,27 @@ BV_FOLD(IntFromSBvSimpl, {
 
 #undef BV_FOLD
 
-// s + k for a numeral k of the given value (1 or all ones), with the
-// numeral on either side: s, or null.
-Term *offset_operand(TermManager &tm, Term *t, const Number &k)
-{
-    if (!tm.is_bv_add_decl(t->decl) || t->decl->arity != 2) {
-        return nullptr;
-    }
-    Number v;
-    for (unsigned i = 0; i < 2; ++i) {
-        if (is_numeral(tm, t->args[i], &v) && v.equals(k)) {
-            return t->args[1 - i];
-        }
-    }
-    return nullptr;
-}
-
-// The largest and the smallest word of an ordering, as numerals.
-Term *order_top(TermManager &tm, unsigned w, bool is_signed)
-{
-    return tm.make_bv_number(is_signed ? number_all_ones(w - 1) : number_all_ones(w), w);
-}
-Term *order_bottom(TermManager &tm, unsigned w, bool is_signed)
-{
-    return tm.make_bv_number(is_signed ? Number::power_of_two(w - 1) : Number(0L), w);
-}
-
 // An ordering of two words, at least one a sum or product: decided when both
 // sides have one ring normal form; otherwise the folding function's answer.
-// A strict ordering against a successor or from a predecessor becomes one
-// against the word itself, so that x < y and y < x + 1 meet as one atom:
-//   a < s + 1  iff  s is not the top and not s < a,
-//   s - 1 < b  iff  s is not the bottom and not b < s.
 class WordCompareSimpl : public SimplFun {
 public:
     enum Kind { REFLEXIVE, IRREFLEXIVE };
     WordCompareSimpl(SimplFun *fold, Kind kind) : fold_(fold), kind_(kind) {}
-    Term *simplify(TermManager &tm, Decl *d, std::vector<Term *> &args) override
+    Term *simplify(TermManager &tm, Decl *d, std::vector<Term *> &given) override
     {
+        // the comparison builds terms, which may reuse the manager's
+        // argument buffer that `given` refers to
+        std::vector<Term *> args(given.begin(), given.end());
         Term *a = args[0], *b = args[1];
         if (a != b && (is_word_ring_term(tm, a) || is_word_ring_term(tm, b))) {
             if (compare_word_polynomials(tm, a, b) == WordRelation::EQUAL) {
                 return kind_ == REFLEXIVE ? tm.make_true() : tm.make_false();
-            }
-            if (Term *r = kind_ == IRREFLEXIVE ? successor_ordering(tm, d, a, b) : nullptr) {
-                return r;
             }
         }
         return fold_->simplify(tm, d, args);
     }
 
 private:
-    static Term *successor_ordering(TermManager &tm, Decl *d, Term *a, Term *b)
-    {
-        unsigned w = 0;
-        bool is_signed = tm.is_bv_slt_decl(d);
-        if (!(is_signed || tm.is_bv_ult_decl(d)) || !tm.is_bv_type(a->get_type(), &w) || w < 2) {
-            return nullptr;
-        }
-        auto less = [&](Term *x, Term *y) { return is_signed ? tm.make_bv_slt(x, y) : tm.make_bv_ult(x, y); };
-        if (Term *s = offset_operand(tm, b, Number(1L))) {
-            return tm.make_and(tm.make_not(tm.make_equal(s, order_top(tm, w, is_signed))), tm.make_not(less(s, a)));
-        }
-        if (Term *s = offset_operand(tm, a, number_all_ones(w))) {
-            return tm.make_and(tm.make_not(tm.make_equal(s, order_bottom(tm, w, is_signed))), tm.make_not(less(b, s)));
-        }
-        return nullptr;
-    }
-
     std::unique_ptr<SimplFun> fold_;
     Kind kind_;
 };

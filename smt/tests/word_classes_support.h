@@ -29,6 +29,8 @@ struct WordClassBench {
     StdTermSimplifier simp{tm};
     unsigned w;
     std::vector<Term *> vars;
+    // whether the term manager simplifies (the draw of the simplified side)
+    bool simplifying = true;
 
     // The numeral k modulo 2^width.
     Term *n(long k, unsigned width = 0)
@@ -57,8 +59,10 @@ inline void check_simplified_against_plain(WordClassBench &s, unsigned seed, int
     for (int round = 0; round < rounds; ++round) {
         std::mt19937 again = rng;
         s.tm.set_hook_enabled(false);
+        s.simplifying = false;
         Term *plain = draw(s, rng);
         s.tm.set_hook_enabled(true);
+        s.simplifying = true;
         Term *simplified = draw(s, again);
         for (std::uint64_t k = 0; k < (1ULL << bits); ++k) {
             for (std::size_t i = 0; i < s.vars.size(); ++i) {
