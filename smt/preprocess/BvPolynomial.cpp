@@ -675,7 +675,58 @@ private:
     std::unordered_set<Term *> seen_;
 };
 
-WordRelation compare_in(TermManager &tm, const Case *c, Term *a, Term *b, unsigned w)
+// The inverse of an odd residue modulo 2^w (Newton's iteration doubles the
+// bits that are right, from the three of c itself).
+Number odd_inverse(const Number &c, unsigned w)
+{
+    Number inv = c;
+    for (unsigned bits = 3; bits < w; bits *= 2) {
+        Number t = c;
+        t *= inv;
+        Number e = Number::power_of_two(w); // 2 - c * inv, as a residue
+        e += Number(2L);
+        e -= number_mod_pow2(t, w);
+        inv *= number_mod_pow2(e, w);
+        inv = number_mod_pow2(inv, w);
+    }
+    return inv;
+}
+
+// When a - b is c * t + k for one atom t and an odd c: the equality t = -k/c,
+// unless a = b is that equality already.
+Term *solved_equality(Context &ctx, const Polynomial &diff, Term *a, Term *b, unsigned w)
+{
+    if (diff.empty() || diff.size() > 2) {
+        return nullptr;
+    }
+    Number k(0L);
+    const Monomial *linear = nullptr;
+    Number c;
+    for (const auto &[m, coefficient] : diff) {
+        if (m.empty()) {
+            k = coefficient;
+        } else if (m.size() == 1 && coefficient.test_bit(0) && !linear) {
+            linear = &m;
+            c = coefficient;
+        } else {
+            return nullptr;
+        }
+    }
+    if (!linear) {
+        return nullptr;
+    }
+    Term *t = ctx.atoms.at((*linear)[0]);
+    if ((t == a && is_numeral(ctx.tm, b)) || (t == b && is_numeral(ctx.tm, a))) {
+        return nullptr;
+    }
+    // c * t + k = 0  iff  t = -k * c^-1
+    Number v = Number::power_of_two(w);
+    v -= number_mod_pow2(k, w);
+    v *= odd_inverse(c, w);
+    return ctx.tm.make_equal(t, ctx.tm.make_bv_number(number_mod_pow2(v, w), w));
+}
+
+WordRelation compare_in(TermManager &tm, const Case *c, Term *a, Term *b, unsigned w, Term **solved = nullptr)
 {
     Context ctx(tm, c);
     WordRing &ring = ctx.ring(w);
@@ -693,6 +744,9 @@ WordRelation compare_in(TermManager &tm, const Case *c, Term *a, Term *b, unsign
     }
     if (diff.size() == 1 && diff.begin()->first.empty()) {
         return WordRelation::DIFFERENT;
+    }
+    if (solved) {
+        *solved = solved_equality(ctx, diff, a, b, w);
     }
     return WordRelation::OPEN;
 }
@@ -725,13 +779,16 @@ bool is_word_case_term(const TermManager &tm, const Term *t)
     }
 }
 
-WordRelation compare_word_polynomials(TermManager &tm, Term *a, Term *b)
+WordRelation compare_word_polynomials(TermManager &tm, Term *a, Term *b, Term **solved)
 {
+    if (solved) {
+        *solved = nullptr;
+    }
     unsigned w = 0;
     if (!tm.is_bv_type(a->get_type(), &w) || w == 0) {
         return WordRelation::OPEN;
     }
-    WordRelation plain = compare_in(tm, nullptr, a, b, w);
+    WordRelation plain = compare_in(tm, nullptr, a, b, w, solved);
     if (plain != WordRelation::OPEN) {
         return plain;
     }

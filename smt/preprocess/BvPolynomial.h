@@ -24,7 +24,10 @@ enum class WordRelation { EQUAL, DIFFERENT, OPEN };
 // the difference depends on the atoms, and also when the expansion would
 // pass its bounds (distinct subterms read, monomials of a polynomial), which
 // keep the cost of one call small.
-WordRelation compare_word_polynomials(TermManager &tm, Term *a, Term *b);
+// With `solved`: when OPEN because a - b is c * t + k for one atom t and an
+// odd c, the equivalent equality t = -k/c there (else null), so that an
+// equality of two sums that differ in one word becomes a substitution.
+WordRelation compare_word_polynomials(TermManager &tm, Term *a, Term *b, Term **solved = nullptr);
 
 // True when t is an application that the normal form rewrites (a sum,
 // difference, negation or product).
