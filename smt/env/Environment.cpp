@@ -4,6 +4,7 @@
 #include "smt/env/Environment.h"
 #include "smt/preprocess/ContradictionRule.h"
 #include "smt/preprocess/DisjunctionEqualities.h"
+#include "smt/preprocess/SuccessorOrderings.h"
 #include "smt/theory/BoolArguments.h"
 #include "smt/theory/TermIteAxioms.h"
 #include "smt/utils/ScopeExit.h"
@@ -632,18 +633,21 @@ void Environment::preprocess_and_add(Term *f)
     if (config_.shallow_incrementality && !labels_.empty()) {
         f = tm_->make_or(labels_.back(), f);
     }
+    Term *given = f;
+    f = rewrite_successor_orderings(*tm_, f);
     if (add_plain_clause(f)) {
         return;
     }
     logger_.set_section("").set_level(1) << "preprocessing...";
     logger_.endl();
     // the shapes the formula takes, kept for a proof should it end as false
-    std::vector<Term *> forms{f};
+    std::vector<Term *> forms{given};
     auto note = [&forms](Term *g) {
         if (g != forms.back()) {
             forms.push_back(g);
         }
     };
+    note(f);
     Term *given_back = nullptr;
     if (free_coder_) {
         free_coder_->reset();
