@@ -715,6 +715,7 @@ void SmtLib2Script::annotate_term(Term *term, const AnnotationList &attributes)
 
 void SmtLib2Script::assert_formula(Term *term)
 {
+    require_formula(term);
     std::string group, name;
     if (auto given = command_groups_.find(term); given != command_groups_.end()) {
         group = given->second;
