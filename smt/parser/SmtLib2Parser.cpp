@@ -198,7 +198,18 @@ void SmtLib2Parser::push(std::int32_t) { raise_error(ParserInterface::error("uns
 
 void SmtLib2Parser::pop(std::int32_t) { raise_error(ParserInterface::error("unsupported command: pop")); }
 
-void SmtLib2Parser::assert_formula(Term *term) { assertions_.push_back(term); }
+void SmtLib2Parser::require_formula(Term *term)
+{
+    if (term->get_type() != mgr_.get_bool_type()) {
+        raise_error(ParserInterface::error("the asserted term is not Boolean"));
+    }
+}
+
+void SmtLib2Parser::assert_formula(Term *term)
+{
+    require_formula(term);
+    assertions_.push_back(term);
+}
 
 void SmtLib2Parser::exit() { done_ = true; }
 
