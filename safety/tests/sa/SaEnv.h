@@ -33,6 +33,7 @@ struct SaResult {
   CutSets cut_sets;  // fault-mode names (descriptions) per configuration gate
   double probability = -1.0;
   FaultTree* tree = nullptr;
+  int failure_set_nodes = 0;  // the failure-state set's diagram
 };
 
 class SaEnv : public FeShell {
@@ -83,7 +84,10 @@ class SaEnv : public FeShell {
       r.status = compute_fault_tree_bdd(env(), prop, dcoi, layering, true, true, false, false, -1, nullptr, "",
                                         &r.tree, &f);
     });
-    if (f != nullptr) bdd_free(dd(), f);
+    if (f != nullptr) {
+      r.failure_set_nodes = bdd_size(dd(), f);
+      bdd_free(dd(), f);
+    }
     Prop_destroy(prop);
     if (r.status == 0 && r.tree != nullptr) {
       r.cut_sets = cut_sets_of(r.tree);
