@@ -5,7 +5,8 @@
 // the order, and exponential in general when they do not (a tree of a few
 // hundred basic events declared in an unrelated order does not finish).
 // Before the event is evaluated, the variables it reads are put in the
-// depth-first order of its expression, definitions expanded, each with the
+// depth-first order of its gates (definitions expanded), each gate's
+// inputs visited by decreasing content shared with other gates, each with the
 // variables grouped with it (its next-state copy, the monitor variables
 // that follow it); the variables it does not read keep their order below.
 #pragma once

@@ -332,6 +332,33 @@ TEST(FaultTreeCorpus, TreesDeclaredOutOfOrderAgreeWithSetAlgebra) {
   }
 }
 
+// Trees of a few hundred events whose gates share subtrees and events
+// with gates elsewhere in the tree (the benchmark's random trees): the
+// event's order puts what is shared where its readers sit together. Placed
+// where the first reader met it, the failure-state set of the 400-event
+// tree of seed 9 took 348,000 nodes (4 s) and that of seed 4 65,000. The
+// cut sets are the set algebra's; the diagram's size is a count, not a
+// time (0: not bounded).
+TEST(FaultTreeCorpus, SharedSubtreesKeepTheEventsDiagramSmall) {
+  const struct {
+    int events;
+    unsigned seed;
+    int max_nodes;
+  } cases[] = {{400, 9, 100000}, {400, 4, 50000}, {400, 3, 0}, {300, 7, 0}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 5000);
+    const CutSets expected = set_algebra_cut_sets(t);
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, false), ftcorpus::task_file(t))) << s.err();
+    const SaResult r = s.fault_tree("top");
+    ASSERT_EQ(0, r.status) << t.name << "\n" << s.err();
+    EXPECT_EQ(expected, r.cut_sets) << t.name;
+    if (c.max_nodes > 0) {
+      EXPECT_LE(r.failure_set_nodes, c.max_nodes) << t.name;
+    }
+  }
+}
+
 // The benchmark reads installed example trees back from Open-PSA texts; a
 // tree it reads wrongly would be timed against a different tree.
 CutSets renamed(const CutSets& sets, const std::vector<std::string>& names) {
