@@ -29,6 +29,7 @@ BmcCircuitUnroller::BmcCircuitUnroller(BeEnc* enc, BeFsm* fsm, be_ptr property)
     : enc_(enc), mgr_(BeEnc_get_be_manager(enc)) {
   nodes_.push_back(Node{0, 0});  // the constant false
   cnf_.push_back(0);
+  refs_.push_back(0);
   for (int i = BeEnc_get_first_untimed_var_index(enc_, BE_VAR_TYPE_CURR); i >= 0;
        i = BeEnc_get_next_var_index(enc_, i, BE_VAR_TYPE_CURR)) {
     if (!BeEnc_is_index_untimed_curr_state(enc_, i)) continue;
@@ -231,6 +232,9 @@ BmcCircuitUnroller::Edge BmcCircuitUnroller::make_and(Edge x, Edge y) {
   ++strash_used_;
   nodes_.push_back(Node{x, y});
   cnf_.push_back(0);
+  refs_.push_back(0);
+  ++refs_[x >> 1];
+  ++refs_[y >> 1];
   ++and_count_;
   return id * 2;
 }
@@ -240,6 +244,7 @@ BmcCircuitUnroller::Edge BmcCircuitUnroller::leaf(int timed_index) {
   if (fresh) {
     nodes_.push_back(Node{kLeaf, static_cast<std::uint32_t>(timed_index)});
     cnf_.push_back(0);
+    refs_.push_back(0);
   }
   return it->second * 2;
 }
@@ -334,11 +339,41 @@ BmcCircuitUnroller::Edge BmcCircuitUnroller::eval(std::uint32_t root, int t) {
   return *memo(root >> 1, t) ^ (root & 1);
 }
 
+bool BmcCircuitUnroller::is_and(Edge e) const { return (e >> 1) != 0 && nodes_[e >> 1].a != kLeaf; }
+
+void BmcCircuitUnroller::gate_of(std::uint32_t n, Gate* g) const {
+  const Node node = nodes_[n];
+  g->inputs.clear();
+  // s ? t : e as !(s & !t) & !(!s & !e), a node whose operands are negated
+  // conjunctions of one signal and its complement with one other each,
+  // neither read elsewhere (an exclusive or is the case e = !t).
+  if ((node.a & 1) != 0 && (node.b & 1) != 0 && is_and(node.a) && is_and(node.b) && refs_[node.a >> 1] == 1 &&
+      refs_[node.b >> 1] == 1 && cnf_[node.a >> 1] == 0 && cnf_[node.b >> 1] == 0) {
+    const Node x = nodes_[node.a >> 1];
+    const Node y = nodes_[node.b >> 1];
+    const Edge xs[2] = {x.a, x.b};
+    const Edge ys[2] = {y.a, y.b};
+    for (int i = 0; i < 2; ++i) {
+      for (int j = 0; j < 2; ++j) {
+        if (xs[i] != (ys[j] ^ 1)) continue;
+        g->mux = true;
+        g->inputs = {xs[i], xs[1 - i] ^ 1, ys[1 - j] ^ 1};  // select, then, else
+        return;
+      }
+    }
+  }
+  // A conjunction of two (taking in the conjunctions below that nothing
+  // else reads was tried: fewer clauses, but the searches took longer).
+  g->mux = false;
+  g->inputs = {node.a, node.b};
+}
+
 int BmcCircuitUnroller::encode(SatSolver* solver, Edge e) {
   const SatSolverGroup permanent = SatSolver_get_permanent_group(solver);
   auto lit = [&](Edge x) { return (x & 1) != 0 ? -cnf_[x >> 1] : cnf_[x >> 1]; };
   std::vector<std::uint32_t> work{e >> 1};
   clauses_.clear();
+  Gate g;
   while (!work.empty()) {
     const std::uint32_t n = work.back();
     if (cnf_[n] != 0) {
@@ -352,18 +387,27 @@ int BmcCircuitUnroller::encode(SatSolver* solver, Edge e) {
     } else if (node.a == kLeaf) {
       cnf_[n] = Be_number_var_for_cnf(mgr_, static_cast<int>(node.b));
     } else {
-      const bool ready_a = cnf_[node.a >> 1] != 0;
-      const bool ready_b = cnf_[node.b >> 1] != 0;
-      if (!(ready_a && ready_b)) {
-        if (!ready_a) work.push_back(node.a >> 1);
-        if (!ready_b) work.push_back(node.b >> 1);
-        continue;
+      gate_of(n, &g);
+      bool ready = true;
+      for (Edge x : g.inputs) {
+        if (cnf_[x >> 1] != 0) continue;
+        ready = false;
+        work.push_back(x >> 1);
       }
+      if (!ready) continue;
       const int v = Be_new_cnf_vars(mgr_, 1);
       cnf_[n] = v;
-      const int a = lit(node.a);
-      const int b = lit(node.b);
-      clauses_.insert(clauses_.end(), {-v, a, 0, -v, b, 0, v, -a, -b, 0});
+      if (g.mux) {
+        const int c = lit(g.inputs[0]);
+        const int t = lit(g.inputs[1]);
+        const int f = lit(g.inputs[2]);
+        clauses_.insert(clauses_.end(), {-c, -t, v, 0, -c, t, -v, 0, c, -f, v, 0, c, f, -v, 0});
+      } else {
+        clauses_.push_back(v);
+        for (Edge x : g.inputs) clauses_.push_back(-lit(x));
+        clauses_.push_back(0);
+        for (Edge x : g.inputs) clauses_.insert(clauses_.end(), {-v, lit(x), 0});
+      }
     }
     work.pop_back();
   }

@@ -77,6 +77,15 @@ class BmcCircuitUnroller {
   // the template edge *need at frame *need_t.
   Edge state_bit(int p, int t, std::uint32_t* need, int* need_t);
   Edge* memo(std::uint32_t id, int t);
+  // How a node is converted: a multiplexer (select, then, else; four
+  // clauses over the three, the two conjunctions inside it get no
+  // variable) or a conjunction of its two operands.
+  struct Gate {
+    bool mux = false;
+    std::vector<Edge> inputs;
+  };
+  bool is_and(Edge e) const;
+  void gate_of(std::uint32_t n, Gate* g) const;
   // The CNF literal of e, its cone converted into the permanent group.
   int encode(SatSolver* solver, Edge e);
   void force(SatSolver* solver, SatSolverGroup group, Edge e);
@@ -101,6 +110,7 @@ class BmcCircuitUnroller {
 
   std::vector<Node> nodes_;
   std::vector<int> cnf_;                    // [node] CNF variable, 0 when not converted
+  std::vector<std::uint32_t> refs_;         // [node] the and-nodes that read it
   std::vector<std::uint64_t> strash_keys_;  // open addressing over (operand, operand)
   std::vector<std::uint32_t> strash_nodes_;
   size_t strash_used_ = 0;

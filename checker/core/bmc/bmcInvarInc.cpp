@@ -162,6 +162,9 @@ int Bmc_GenSolveInvarFalsification(PellumEnv* env, Prop* prop, int max_k, int st
   // Hundreds of small solves, each on a few more frames: preprocessing the
   // whole clause set before each one costs more than it saves.
   SatSolver_stop_preprocessing(solver);
+  // Each bound's query is the last one a frame deeper: the saved values of
+  // the last search lead back to it.
+  SatSolver_save_phases(solver);
   BmcCircuitUnroller circuit(c.enc, c.fsm, P);
   if (circuit.usable()) {
     falsify_on_circuit(env, c, solver, circuit, max_k, step);
