@@ -178,6 +178,7 @@ public:
         int v = lit_var(lit);
         assert(v < num_vars() && "enqueue of an unknown variable");
         assert(level <= decision_level() && "implied at a level that is not open");
+        assert(lbool_undef(assigns_[v]) && "enqueue of an assigned variable");
         assigns_[v] = static_cast<lbool>(lit & 1);
         set_lit_values(v, kAssignedPairs[lit & 1]);
         levels_[v] = level;
@@ -494,6 +495,13 @@ protected:
     void decide(int lit)
     {
         new_decision_level();
+        // Opening the level tells the theories the atoms that waited for it,
+        // and a solver may answer with a base-level fact on the very atom
+        // decided (the unit lemma of a constant atom). The level then stays
+        // open without a decision, as for an assumption that already holds.
+        if (!lbool_undef(value_of_lit(lit))) {
+            return;
+        }
         enqueue(lit, nullptr);
     }
     // Inline: every decision draws a number.

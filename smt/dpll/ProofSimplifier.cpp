@@ -6,6 +6,7 @@
 
 #include "smt/dpll/DpllProof.h"
 #include "smt/dpll/ProofWalk.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <iostream>
 
@@ -78,22 +79,17 @@ void ProofSimplifier::clear()
 Proof *ProofSimplifier::simplify(Proof *root)
 {
     removed_ = 0;
+    ScopeExit clear_at_end([this] { clear(); });
     Proof *result = nullptr;
-    try {
-        Proof *b = to_binary(root);
-        if (recycle_pivots(b)) {
-            result = rebuild(b);
-        } else {
-            result = root->ref();
-        }
-        if (!dynamic_cast<BinRes *>(b)) {
-            release(b);
-        }
-    } catch (...) {
-        clear();
-        throw;
+    Proof *b = to_binary(root);
+    if (recycle_pivots(b)) {
+        result = rebuild(b);
+    } else {
+        result = root->ref();
     }
-    clear();
+    if (!dynamic_cast<BinRes *>(b)) {
+        release(b);
+    }
     return result;
 }
 

@@ -19,6 +19,7 @@
 #include "smt/dpll/DpllProof.h"
 #include "smt/dpll/ProofWalk.h"
 #include "smt/theory/InterfaceEq.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <set>
 
@@ -315,7 +316,8 @@ Term *Interpolator::ie_local_interpolant(proof::Proof *top)
         }
         split_proofs_.clear();
     };
-    try {
+    ScopeExit release_at_end(release_splits);
+    {
         std::vector<proof::Proof *> stack{top};
         while (!stack.empty()) {
             proof::Proof *p = stack.back();
@@ -402,13 +404,8 @@ Term *Interpolator::ie_local_interpolant(proof::Proof *top)
             }
             pairs[p] = {n, pp};
         }
-    } catch (...) {
-        release_splits();
-        throw;
     }
-    Term *result = pairs.at(top).first;
-    release_splits();
-    return result;
+    return pairs.at(top).first;
 }
 
 Term *Interpolator::clause_term(const DpllClause *c)

@@ -12,26 +12,14 @@ TermManager::error::~error() = default;
 
 TermManager::TermManager()
 {
-    try {
-        universe_ = new TypeUniverse();
-        signature_ = new Signature(universe_);
-        store_ = new TermStore();
-        op_name_ = "";
-        init_builtins();
-    } catch (...) {
-        delete store_;
-        delete signature_;
-        delete universe_;
-        throw;
-    }
+    universe_ = std::make_unique<TypeUniverse>();
+    signature_ = std::make_unique<Signature>(universe_.get());
+    store_ = std::make_unique<TermStore>();
+    op_name_ = "";
+    init_builtins();
 }
 
-TermManager::~TermManager()
-{
-    delete store_;
-    delete signature_;
-    delete universe_;
-}
+TermManager::~TermManager() = default;
 
 Type *TermManager::make_fn_type(std::initializer_list<Type *> parts)
 {

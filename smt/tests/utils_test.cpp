@@ -297,3 +297,17 @@ TEST(ScopeExit, RunsOnEveryWayOutUnlessDismissed)
     }
     EXPECT_EQ(slot, "before");
 }
+
+// A step that fails on the normal way out reports its error; one that fails
+// while another error unwinds leaves that error to go on.
+TEST(ScopeExit, FailingStepKeepsTheFirstError)
+{
+    auto failing = [] { throw std::logic_error("step"); };
+    EXPECT_THROW({ qsol::ScopeExit step(failing); }, std::logic_error);
+    EXPECT_THROW(
+        {
+            qsol::ScopeExit step(failing);
+            throw std::runtime_error("first");
+        },
+        std::runtime_error);
+}

@@ -1,10 +1,14 @@
 #pragma once
 // Runs a function when the scope ends, also when an exception unwinds
 // through it: the one-off undo steps that have no owner type of their own
-// (restoring a saved flag, popping a level, destroying a scanner).
+// (restoring a saved flag, popping a level, destroying a scanner). An error
+// the step raises on the normal way out propagates as from the code it
+// follows; one it raises while another error unwinds is dropped, so the
+// first error goes on (and the program is not ended).
 //
 //     const unsigned level = graph.level();
 //     ScopeExit undo([&] { graph.backtrack(level); });
+#include <exception>
 #include <utility>
 
 namespace qsol {
@@ -14,10 +18,18 @@ public:
     explicit ScopeExit(Fn fn) : fn_(std::move(fn)) {}
     ScopeExit(const ScopeExit &) = delete;
     ScopeExit &operator=(const ScopeExit &) = delete;
-    ~ScopeExit()
+    ~ScopeExit() noexcept(false)
     {
-        if (armed_) {
+        if (!armed_) {
+            return;
+        }
+        if (std::uncaught_exceptions() == unwinding_) {
             fn_();
+            return;
+        }
+        try {
+            fn_();
+        } catch (...) {
         }
     }
     // The function will not run.
@@ -26,6 +38,7 @@ public:
 private:
     Fn fn_;
     bool armed_ = true;
+    int unwinding_ = std::uncaught_exceptions();
 };
 
 // Gives `slot` the value `value` until the scope ends, then the value it had.

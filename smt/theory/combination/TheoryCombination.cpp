@@ -526,13 +526,8 @@ void StdTheoryManager::build_model()
         return;
     }
     cardinality_->prepare_model();
-    try {
-        compute_model();
-    } catch (...) {
-        cardinality_->restore_model();
-        throw;
-    }
-    cardinality_->restore_model();
+    ScopeExit restore([this] { cardinality_->restore_model(); });
+    compute_model();
 }
 
 Term *StdTheoryManager::interface_model_value(Term *t)
@@ -692,7 +687,8 @@ std::pair<proof::Proof *, proof::Proof *> StdTheoryManager::split_chain(itp::Ter
         }
     };
     proof::Proof *a0 = nullptr, *b0 = nullptr;
-    try {
+    ScopeExit drop_on_error(drop_steps);
+    {
         for (const auto &[eq, sub] : c.steps()) {
             Term *f = make_equal_with_hook(*tm_, eq->lhs(), eq->rhs());
             register_step_equality(classifier, f);
@@ -711,10 +707,8 @@ std::pair<proof::Proof *, proof::Proof *> StdTheoryManager::split_chain(itp::Ter
             steps.emplace_back(new PlainTheoryEq(e->b, e->c), b);
         }
         std::tie(a0, b0) = split_theory_proof(classifier, c.head(), local);
-    } catch (...) {
-        drop_steps();
-        throw;
     }
+    drop_on_error.dismiss();
     if (b0) {
         // the head derives the lemma's equality of both sides: the lemmas
         // that resolve on it read its middle term from the caller's map

@@ -313,16 +313,13 @@ Term *Interpolator::split_path(const Path &p, Path *&left, Path *&right)
 Term *Interpolator::make_raw_term(Decl *d, TermList &args)
 {
     Term *hooked = tm_->make_term(d, args);
-    bool saved = tm_->get_hook_enabled();
-    tm_->set_hook_enabled(false);
     Term *raw;
-    try {
+    {
+        bool saved = tm_->get_hook_enabled();
+        tm_->set_hook_enabled(false);
+        ScopeExit restore([this, saved] { tm_->set_hook_enabled(saved); });
         raw = tm_->make_term(d, args);
-    } catch (...) {
-        tm_->set_hook_enabled(saved);
-        throw;
     }
-    tm_->set_hook_enabled(saved);
     if (raw != hooked) {
         raw_terms_[raw] = hooked;
     }

@@ -7,6 +7,7 @@
 #include "smt/theory/ProofManager.h"
 #include "smt/theory/TheoryCombinationChain.h"
 #include "smt/theory/bv/eager/EagerBVSolverInterface.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <iostream>
@@ -477,15 +478,12 @@ bool LazyBVSolverInterface::check(bool partial)
 bool LazyBVSolverInterface::solve_without_shared_bits()
 {
     std::vector<TheoryLit> forced_conflict = conflict_lits_;
-    forcing_ = false;
     bool sat = false;
-    try {
+    {
+        forcing_ = false;
+        ScopeExit force_again([this] { forcing_ = true; });
         sat = check(false);
-    } catch (...) {
-        forcing_ = true;
-        throw;
     }
-    forcing_ = true;
     if (sat) {
         conflict_lits_.swap(forced_conflict);
         conflict_reads_bits_ = true;

@@ -7,6 +7,7 @@
 #include "smt/theory/la/LinearTermMapper.h"
 #include "smt/theory/la/RationalHelpers.h"
 #include "smt/theory/la/laz/LaZProof.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <set>
@@ -862,15 +863,8 @@ Interpolant Interpolator::get_interpolant(const ItpContext &ctx, const LaProof *
         // B's interpolant, negated, is A's.
         const SwappedItpContext swapped(ctx);
         mode_ = 0;
-        Interpolant r;
-        try {
-            r = get_interpolant(swapped, proof);
-        } catch (...) {
-            mode_ = 2;
-            throw;
-        }
-        mode_ = 2;
-        return r.negated();
+        ScopeExit mode_back([this] { mode_ = 2; });
+        return get_interpolant(swapped, proof).negated();
     }
     ctx_ = &ctx;
     hyps_.clear();

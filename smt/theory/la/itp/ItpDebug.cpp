@@ -5,6 +5,7 @@
 #include "smt/theory/la/itp/LaItpMapper.h"
 #include "smt/theory/la/laz/LaZProof.h"
 #include "smt/utils/SafeFile.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <cstdio>
 #include <sstream>
@@ -59,15 +60,10 @@ void Interpolator::print_node(const LaProof *p, int depth, std::ostream &out)
 
 void Interpolator::print_proof(const ItpContext &ctx, const LaProof *proof, std::ostream &out)
 {
-    const ItpContext *saved = ctx_;
-    ctx_ = &ctx;
-    try {
+    {
+        auto in_context = assign_for_scope(ctx_, &ctx);
         print_node(proof, 0, out);
-    } catch (...) {
-        ctx_ = saved;
-        throw;
     }
-    ctx_ = saved;
     out << '\n';
 }
 
