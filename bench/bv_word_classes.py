@@ -196,6 +196,8 @@ def run(cmd, path, timeout):
 
 
 def main():
+    if hasattr(sys, "set_int_max_str_digits"):
+        sys.set_int_max_str_digits(0)  # numerals of 28,483 bits
     ap = argparse.ArgumentParser(description="word-level QF_BV classes beside z3")
     ap.add_argument("--solver", default="build/bench/qsol_smt2")
     ap.add_argument("--z3", default="/usr/bin/z3")

@@ -22,6 +22,7 @@ namespace {
 constexpr std::size_t kMaxTerms = 512;     // distinct subterms read in one call
 constexpr std::size_t kMaxMonomials = 128; // monomials of one polynomial
 constexpr std::size_t kMaxConditions = 4;  // conditions split on in one call
+constexpr std::size_t kMaxSplitTerms = 64; // distinct subterms of words split on
 constexpr unsigned kMaxKnownWidth = 4096;  // widest word whose bits are followed
 
 // A monomial is the sorted list of the ids of its atoms (with repetition);
@@ -605,11 +606,17 @@ class ConditionCollector {
 public:
     explicit ConditionCollector(TermManager &tm) : tm_(tm) {}
     std::vector<Term *> keys;
+    // whether the words had more subterms than a split reads
+    bool too_large = false;
 
     void walk(Term *root)
     {
         std::vector<Term *> stack{root};
-        while (!stack.empty() && seen_.size() < kMaxTerms) {
+        while (!stack.empty()) {
+            if (seen_.size() >= kMaxSplitTerms) {
+                too_large = true;
+                return;
+            }
             Term *t = stack.back();
             stack.pop_back();
             if (!seen_.insert(t).second) {
@@ -788,16 +795,23 @@ WordRelation compare_word_polynomials(TermManager &tm, Term *a, Term *b, Term **
     if (!tm.is_bv_type(a->get_type(), &w) || w == 0) {
         return WordRelation::OPEN;
     }
+    // Words of many subterms are left to the plain comparison of their
+    // sums and products (the one a split costs would repeat over every
+    // equality that substitutions rebuild); such words without either are
+    // not looked at.
+    ConditionCollector conditions(tm);
+    conditions.walk(a);
+    conditions.walk(b);
+    if (conditions.too_large && !is_word_ring_term(tm, a) && !is_word_ring_term(tm, b)) {
+        return WordRelation::OPEN;
+    }
     WordRelation plain = compare_in(tm, nullptr, a, b, w, solved);
     if (plain != WordRelation::OPEN) {
         return plain;
     }
     // Split on the conditions: a relation that holds in every case holds.
-    ConditionCollector conditions(tm);
-    conditions.walk(a);
-    conditions.walk(b);
     std::vector<Term *> &keys = conditions.keys;
-    if (keys.empty()) {
+    if (keys.empty() || conditions.too_large) {
         return WordRelation::OPEN;
     }
     if (keys.size() > kMaxConditions) {
