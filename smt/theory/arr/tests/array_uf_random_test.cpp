@@ -5,7 +5,10 @@
 // within a budget of search steps, and its answer must be the one of the
 // lemma-on-demand engine. Pairs of arrays that only the model must tell
 // apart once took one extensionality lemma each, with a fresh index, and
-// such problems ran for minutes.
+// such problems ran for minutes; and two applications f(a0, a1), f(a1, s)
+// that had to differ, with a0, a1 and s of three groups, got arguments of
+// one value (no filter of one argument position lets such a pair through),
+// and the model was refused.
 #include <gtest/gtest.h>
 
 #include "smt/env/ConfigurationSetter.h"
@@ -42,7 +45,7 @@ TEST(ArrayUfRandom, AgreesWithLemmasOnDemandWithinABudget)
 {
     int sat = 0, unsat = 0;
     for (unsigned seed = 1; seed <= 120; ++seed) {
-        const std::string script = test_support::RandomArrayUfScript(seed, 30).problem();
+        const std::string script = test_support::RandomArrayUfScript(seed, seed % 2 ? 30 : 80).problem();
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + script);
         const std::string expected = qsol::testing::run_script(*environment({{"theory.arr.mode", "1"}}), script);
         ASSERT_TRUE(expected == "sat\n" || expected == "unsat\n") << expected;
