@@ -45,3 +45,10 @@ add_test(NAME smt_crosscheck/large_divisors
          COMMAND smt_crosscheck --sets liadiv,liradiv --shapes plain,core,assume,itp --configs m1,itp
                  --seeds 1-8 --timeout 20 --jobs 2)
 set_tests_properties(smt_crosscheck/large_divisors PROPERTIES TIMEOUT 180)
+# Interpolation queries over arrays and words with many conjuncts (most of
+# them define a fresh word or array, as an unrolled transition relation
+# does), against our own second configuration.
+add_test(NAME smt_crosscheck/itp_many_conjuncts
+         COMMAND smt_crosscheck --sets abv,abvfp --shapes itp --configs itp,m1 --conjuncts 39 --depth 3
+                 --seeds 1-8 --timeout 20 --jobs 2)
+set_tests_properties(smt_crosscheck/itp_many_conjuncts PROPERTIES TIMEOUT 120)

@@ -80,6 +80,19 @@ bool Solver::find_ext_instances(std::vector<ExtCandidate> &out, bool both_passes
     for (auto &c_entry : const_arrays_) {
         const_groups_.insert(weak(rep(c_entry.first) ? rep(c_entry.first) : c_entry.first));
     }
+    // the arguments of user functions of different groups differ in the
+    // model whatever the filters let through: two applications that must
+    // differ may differ in any argument (f(a, b) and f(b, c) with a, b and
+    // c of three groups pass no filter of one position)
+    if (model_computer_) {
+        for (auto &x_entry : uf_uses_) {
+            Term *x = x_entry.first;
+            Type *index = nullptr, *element = nullptr;
+            if (tm_.is_array_type(x->get_type(), &index, &element) && ArrModelBuilder::separable(tm_, index, element)) {
+                distinct_by_model_.insert(x);
+            }
+        }
+    }
     TermPairSet seen;
     for (auto &p_entry : ext_instances_) {
         [[maybe_unused]] auto &p = p_entry.first;

@@ -239,10 +239,11 @@ void Solver::follow_row_chains(std::vector<TermPair> &out, TermPairSet &seen)
         writes_over[w_entry.first->get_arg(0)].push_back(w_entry.first);
     }
     // At most this many instances are added to those the check found: a
-    // short chain is handed over in one check, while a long one keeps to
-    // the pace of the checks (all of a chain of thousands of writes at once
-    // sends the search far off its course).
-    const std::size_t limit = out.size() + 64;
+    // chain of up to about two thousand writes is handed over in one check
+    // (at 64 a check, chains of some hundred writes over word indices took
+    // a complete assignment of every word circuit per 64 instances), while
+    // a longer one keeps to the pace of the checks.
+    const std::size_t limit = out.size() + 2048;
     auto offer = [&](Term *w, Term *j, int &counter) {
         if (out.size() >= limit) {
             return;

@@ -134,6 +134,28 @@ TEST(ArrayCore, ReadOverWriteChainInOneSearch)
     }
 }
 
+// A long chain read at an index of its own gets the instances of all of
+// its writes in one search, as a short one does.
+TEST(ArrayCore, LongReadOverWriteChainInOneSearch)
+{
+    Terms s;
+    euf::Solver graph(s.tm);
+    arr::Solver core(&s.config.theory.arr, &s.tm, &graph);
+    const int length = 1000;
+    Term *w = s.a;
+    for (int n = 0; n < length; ++n) {
+        w = s.tm.make_array_write(w, s.var(("k" + std::to_string(n)).c_str(), s.int_t), s.x);
+    }
+    Term *atom = s.tm.make_equal(s.tm.make_array_read(w, s.i), s.x);
+    graph.add_atom(atom);
+    core.tell_atom(atom);
+    std::vector<arr::TermPair> out;
+    ASSERT_TRUE(core.find_row_instances(out));
+    const auto at_i = std::count_if(out.begin(), out.end(),
+                                    [&](const arr::TermPair &p) { return p.second == graph.find_root_term(s.i); });
+    EXPECT_EQ(at_i, length);
+}
+
 // A write that two atoms hold stays registered while either is told: its
 // pending lemma survives the retraction of the atom that brought it in and
 // the pop after it.

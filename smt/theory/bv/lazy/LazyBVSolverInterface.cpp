@@ -377,7 +377,16 @@ bool LazyBVSolverInterface::check(bool partial)
         return true;
     }
     if (pending_eq_conflict_) {
-        return false;
+        // an equality refused at once is a conflict only while its theory
+        // still derives it: one handed over after a backtrack may no longer
+        // hold, and its own atom, which the engine may not know, is no
+        // reason
+        std::vector<TheoryLit> why;
+        if (pending_eq_conflict_->explain(why)) {
+            return false;
+        }
+        pending_eq_conflict_->dispose();
+        pending_eq_conflict_ = nullptr;
     }
     // interface terms alone constrain the shared bits too
     if (cmap_.size() == 0 && interface_order_.empty()) {
