@@ -210,6 +210,7 @@ class MonotoneDiagram {
     or_cache_.assign(std::size_t{1} << 12, {kNone, kNone, kNone});
     diff_cache_.assign(std::size_t{1} << 12, {kNone, kNone, kNone});
     zdiff_cache_.assign(std::size_t{1} << 12, {kNone, kNone, kNone});
+    leq_cache_.assign(std::size_t{1} << 12, {kNone, kNone, kNone});
   }
 
   // The minimal configurations and the upward closure of f, in the
@@ -245,6 +246,7 @@ class MonotoneDiagram {
       or_cache_.assign(nodes_.slots(), {kNone, kNone, kNone});
       diff_cache_.assign(nodes_.slots(), {kNone, kNone, kNone});
       zdiff_cache_.assign(nodes_.slots(), {kNone, kNone, kNone});
+      leq_cache_.assign(nodes_.slots(), {kNone, kNone, kNone});
     }
     return r;
   }
@@ -310,14 +312,37 @@ class MonotoneDiagram {
 
   bool is_bit(int level) const { return level != kLeafLevel && is_bit_[static_cast<std::size_t>(level)] != 0; }
 
-  // Recursion::up.
+  // Recursion::up. A node whose children are their own closures, the low
+  // one below the high one, is its own (a fault tree without negations is
+  // such a function throughout): the test makes no node.
   std::uint32_t upward(std::uint32_t a) {
     if (a <= kOne) return a;
     if (std::uint32_t known = memo(up_, a); known != kNone) return known;
     const DNode n = nodes_[a];
     const std::uint32_t u0 = upward(n.lo), u1 = upward(n.hi);
-    const std::uint32_t r = is_bit(n.level) ? make(n.level, disjoin(u1, u0), u0) : make(n.level, u1, u0);
+    std::uint32_t r;
+    if (!is_bit(n.level)) {
+      r = make(n.level, u1, u0);
+    } else if (u0 == n.lo && u1 == n.hi && implies(u0, u1)) {
+      r = a;
+    } else {
+      r = make(n.level, disjoin(u1, u0), u0);
+    }
     memo(up_, a) = r;
+    return r;
+  }
+
+  // Whether a implies b.
+  bool implies(std::uint32_t a, std::uint32_t b) {
+    if (a == kZero || b == kOne || a == b) return true;
+    if (a == kOne || b == kZero) return false;
+    const std::size_t slot = mix(a, b, 17) & (leq_cache_.size() - 1);
+    if (const Entry& e = leq_cache_[slot]; e.a == a && e.b == b) return e.r != 0;
+    const DNode na = nodes_[a], nb = nodes_[b];
+    const int level = std::min(na.level, nb.level);
+    const bool r = implies(na.level == level ? na.hi : a, nb.level == level ? nb.hi : b) &&
+                   implies(na.level == level ? na.lo : a, nb.level == level ? nb.lo : b);
+    leq_cache_[mix(a, b, 17) & (leq_cache_.size() - 1)] = {a, b, r ? 1u : 0u};
     return r;
   }
 
@@ -425,7 +450,7 @@ class MonotoneDiagram {
   std::vector<unsigned char> is_bit_;    // by level
   std::vector<std::size_t> next_bit_;    // by level
   NodeTable nodes_;
-  std::vector<Entry> or_cache_, diff_cache_, zdiff_cache_;
+  std::vector<Entry> or_cache_, diff_cache_, zdiff_cache_, leq_cache_;
   std::vector<std::uint32_t> not_, up_, min_, zmin_, as_bdd_;
   std::unordered_map<Ref, std::uint32_t> imported_;
 };
