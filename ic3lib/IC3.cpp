@@ -55,7 +55,7 @@ void IC3::build_fresh(FrameSolver& r) {
   r.encoder.reset();
   r.solver.reset(solver_factory_->new_solver(false));
   r.solver->set_seed(options_.seed);
-  r.encoder = std::make_unique<CnfEncoder>(model_->aig(), *r.solver, options_.cnf_algo, false);
+  r.encoder = std::make_unique<CnfEncoder>(model_->aig(), *r.solver, options_.cnf_algo, false, leaves_decided_);
   r.act_lits.clear();
   r.num_temp_clauses = 0;
   r.first_level = 0;

@@ -105,6 +105,10 @@ class IC3 : public Prover {
   // The lemmas added to the frames so far.
   uint32_t lemmas_added() const { return num_added_cubes_; }
   void set_search_bound_callback(SearchBoundCallback* cb) override { bound_callback_ = cb; }
+  // Frame solvers that decide only latches and inputs, every gate left to
+  // propagation (before the search starts): a course of its own, far ahead
+  // on some circuits and far behind on others (hard consecution queries).
+  void set_leaves_decided(bool on) { leaves_decided_ = on; }
   int get_counterexample(CubeList& out) override;
   bool get_witness(CubeList& out) override;
   int set_initial_clauses(const CubeList& clauses) override;
@@ -391,6 +395,7 @@ class IC3 : public Prover {
   // engines whose frames or successors change beside the lemmas
   // (abstraction, parameter regions).
   bool reuse_push_witnesses_ = true;
+  bool leaves_decided_ = false;
   std::vector<PushWitness> push_witnesses_;
   std::vector<int> free_witnesses_;
   std::vector<LoggedLemma> lemma_log_;  // every cube added to a frame, in order (while witnesses are kept)
