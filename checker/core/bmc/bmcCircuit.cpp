@@ -175,7 +175,8 @@ std::uint32_t BmcCircuitUnroller::template_of(Rbc* f) {
   return e;
 }
 
-bool BmcCircuitUnroller::reads_next(std::uint32_t root) const {
+template <typename Hit>
+bool BmcCircuitUnroller::cone_has(std::uint32_t root, Hit hit) const {
   std::vector<unsigned char> seen(templates_.size(), 0);
   std::vector<std::uint32_t> work{root >> 1};
   while (!work.empty()) {
@@ -184,11 +185,41 @@ bool BmcCircuitUnroller::reads_next(std::uint32_t root) const {
     if (seen[id] != 0) continue;
     seen[id] = 1;
     const Template& t = templates_[id];
-    if (t.kind == Kind::kNext) return true;
+    if (hit(t)) return true;
     const int n = t.kind == Kind::kIte ? 3 : (t.kind == Kind::kAnd || t.kind == Kind::kIff) ? 2 : 0;
     for (int i = 0; i < n; ++i) work.push_back(t.op[i] >> 1);
   }
   return false;
+}
+
+bool BmcCircuitUnroller::reads_next(std::uint32_t root) const {
+  return cone_has(root, [](const Template& t) { return t.kind == Kind::kNext; });
+}
+
+int BmcCircuitUnroller::repeats_from() const {
+  if (!usable_ || !step_constraints_.empty()) return -1;
+  const auto input = [&](const Template& t) {
+    return t.kind == Kind::kLeaf && BeEnc_is_index_untimed_input(enc_, t.index);
+  };
+  // Anything but constants, inputs and the operators.
+  const auto other = [&](const Template& t) {
+    return t.kind == Kind::kCurr || t.kind == Kind::kNext || (t.kind == Kind::kLeaf && !input(t));
+  };
+  for (std::uint32_t c : init_constraints_) {
+    if (cone_has(c, input)) return -1;
+  }
+  if (!cone_has(property_, other)) return 0;
+  // Reading inputs and state bits both, frames would share inputs.
+  if (cone_has(property_, [&](const Template& t) { return t.kind == Kind::kLeaf; })) return -1;
+  std::vector<int> bits;
+  cone_has(property_, [&](const Template& t) {
+    if (t.kind == Kind::kCurr) bits.push_back(t.index);
+    return false;
+  });
+  for (int p : bits) {
+    if (next_fn_[p] != kNone && cone_has(next_fn_[p], other)) return -1;
+  }
+  return 1;
 }
 
 bool BmcCircuitUnroller::reads_next_init() const {

@@ -47,6 +47,15 @@ class BmcCircuitUnroller {
   // 0..k-1, as a trace of bound k reads them.
   std::vector<int> model_literals(const std::vector<int>& model, int k);
 
+  // The bound from which every frame asks the same question over inputs of
+  // its own, so that once a window from there on is refuted every deeper
+  // one is: 0 when the property reads input bits and constants only, 1 when
+  // it reads state bits whose next-state functions read input bits and
+  // constants only (a property over inputs that the checks turn into a
+  // monitor bit), -1 otherwise; always -1 with step constraints or initial
+  // states that read inputs.
+  int repeats_from() const;
+
   // The number of and-nodes built so far (for tests).
   size_t and_count() const { return and_count_; }
 
@@ -92,6 +101,9 @@ class BmcCircuitUnroller {
   void split(Rbc* f, std::vector<Rbc*>& conjuncts);
   bool reads_next(std::uint32_t root) const;
   bool reads_next_init() const;
+  // Whether the cone of a template edge holds a node that `hit` accepts.
+  template <typename Hit>
+  bool cone_has(std::uint32_t root, Hit hit) const;
 
   BeEnc* enc_;
   BeMgr* mgr_;

@@ -126,6 +126,7 @@ namespace {
 void falsify_on_circuit(PellumEnv* env, const PropCheck& c, SatIncSolver* solver, BmcCircuitUnroller& circuit,
                         int max_k, int step) {
   circuit.assert_init(solver, permanent(solver));
+  const int repeats_from = circuit.repeats_from();
   for (int k = 0; k <= max_k; k += step) {
     Cmd_check_interrupt(env);  // a check point at every bound
     const int end = std::min(k + step, max_k + 1);
@@ -141,6 +142,15 @@ void falsify_on_circuit(PellumEnv* env, const PropCheck& c, SatIncSolver* solver
       return;
     }
     print_no_window(env, c, k, end, step);
+    if (repeats_from >= 0 && k >= repeats_from) {
+      // Each window asks this refuted question again, over fresh inputs.
+      for (k += step; k <= max_k; k += step) {
+        Cmd_check_interrupt(env);
+        print_window(env, k, std::min(k + step, max_k + 1), step);
+        print_no_window(env, c, k, std::min(k + step, max_k + 1), step);
+      }
+      return;
+    }
     SatIncSolver_destroy_group(solver, group);
     for (int lit : bad) Bmc_add_cnf_clause(solver, permanent(solver), {-lit});
     circuit.assert_step(solver, permanent(solver), end - 1);

@@ -133,6 +133,29 @@ TEST_F(BmcCircuitTest, ClosedModelFoldsToConstants) {
   EXPECT_EQ(0u, circuit.and_count());
 }
 
+// A model whose bit m copies an input each step, beside a counting bit.
+constexpr char kMonitorModel[] = R"(MODULE main
+IVAR i : boolean; j : boolean;
+VAR m : boolean; x : boolean;
+ASSIGN
+  init(m) := FALSE; next(m) := i & j;
+  init(x) := FALSE; next(x) := !x;
+)";
+
+TEST_F(BmcCircuitTest, FramesRepeatFromTheBoundThePropertyAllows) {
+  load(kMonitorModel);
+  const struct {
+    const char* text;
+    int from;
+  } cases[] = {{"!(i & j)", 0}, {"TRUE", 0}, {"!m", 1}, {"!m | x", -1}, {"!m | i", -1}, {"!x", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    BmcCircuitUnroller circuit(enc_, fsm_, property(c.text));
+    ASSERT_TRUE(circuit.usable());
+    EXPECT_EQ(c.from, circuit.repeats_from());
+  }
+}
+
 TEST_F(BmcCircuitTest, PropertyOverNextStateBitsIsRefused) {
   load(kOpenModel);
   BmcCircuitUnroller circuit(enc_, fsm_, BeEnc_shift_curr_to_next(enc_, property("b")));
