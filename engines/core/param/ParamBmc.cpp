@@ -330,6 +330,109 @@ Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>
   return result;
 }
 
+Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node*>* blocking, int start, int bound,
+                                    Olist* params) {
+  ExprMgr* em = exprs_of(env);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  SexpFsm* fsm = Prop_get_scalar_sexp_fsm(prop);
+  if (fsm == nullptr) fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  const std::vector<Node*> ps = items_of(params);
+  QsolBmcUnrolling u(env, fsm);
+  const bool params_at_zero = QsolEnc_is_frozen_at_zero(u.enc) && std::all_of(ps.begin(), ps.end(), [&](Node* p) {
+                                return SymbTable_is_symbol_frozen_var(st, p);
+                              });
+  if (!params_at_zero) return nullptr;
+  if (Prop_get_status(prop) != Prop_Unchecked) return ExprMgr_false(em);
+  Node* bad = QsolBmc_without_set_values(nm, ExprMgr_not(em, Prop_get_flattened_expr(prop, st)));
+  for (Node* b : *blocking) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, b, 0));
+  qsol_env solver = QsolEnc_get_qsol_env(u.enc);
+  std::vector<qsol_term> off;  // each parameter FALSE
+  bool preferred = qsol_clear_preferred_for_branching(solver) == 0;
+  for (Node* p : ps) {
+    const qsol_term term = QsolEnc_expr_to_term(u.enc, QsolBmc_expr_at_time(em, p, 0));
+    preferred = preferred && !QSOL_ERROR_TERM(term) && qsol_add_preferred_for_branching(solver, term) == 0;
+    off.push_back(QSOL_ERROR_TERM(term) ? term : qsol_make_not(solver, term));
+  }
+  if (!preferred || std::any_of(off.begin(), off.end(), [](qsol_term t) { return QSOL_ERROR_TERM(t); })) {
+    qsol_clear_preferred_for_branching(solver);
+    return nullptr;
+  }
+  const std::size_t n = ps.size();
+  std::vector<bool> on(n);
+  auto read_model = [&] {
+    for (std::size_t j = 0; j < n; ++j) {
+      Node* value = QsolEnc_get_var_value_as_expr(u.enc, ps[j], 0);
+      on[j] = value != nullptr && ExprMgr_is_true(em, value);
+    }
+  };
+  std::vector<std::vector<bool>> sets;
+  std::vector<std::size_t> later;  // per set, the first set of a later bound
+  std::vector<qsol_term> assumptions;
+  bool all_blocked = false;
+  for (int k = std::max(start, 0); k <= bound && !all_blocked; ++k) {
+    u.extend_to(k);
+    QsolEnc_push_backtrack_point(u.enc);
+    QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, bad, k));
+    std::vector<Node*> blocks;
+    while (QsolEnc_solve(u.enc) == QSOL_SAT) {
+      read_model();
+      // Drop the parameters one at a time: a violation at this bound with
+      // every parameter outside the kept ones and the dropped one FALSE
+      // replaces the configuration (it may have dropped more); none means
+      // the parameter is needed, in every smaller configuration too.
+      for (std::size_t j = 0; j < n; ++j) {
+        if (!on[j]) continue;
+        assumptions.clear();
+        for (std::size_t q = 0; q < n; ++q) {
+          if (!on[q] || q == j) assumptions.push_back(off[q]);
+        }
+        if (QsolEnc_solve_under(u.enc, assumptions) == QSOL_SAT) read_model();
+      }
+      if (quiet(env)) say(env, "+");
+      sets.push_back(on);
+      Node* assignment = ExprMgr_true(em);
+      for (std::size_t j = 0; j < n; ++j) {
+        if (on[j]) assignment = ExprMgr_and(em, assignment, ps[j]);
+      }
+      Node* block = ExprMgr_not(em, assignment);
+      blocks.push_back(block);
+      QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, block, 0));
+      all_blocked = ExprMgr_is_true(em, assignment);
+      if (all_blocked) break;
+    }
+    if (quiet(env)) say(env, ".");
+    later.resize(sets.size(), sets.size());
+    QsolEnc_pop_backtrack_point(u.enc);
+    // The configurations found hold at the later bounds too.
+    for (Node* b : blocks) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, b, 0));
+  }
+  qsol_clear_preferred_for_branching(solver);
+  // Minimal at its own bound, a configuration may contain one found at a
+  // later bound (not at an earlier one: those were blocked): only the ones
+  // that contain no other are kept.
+  auto contains = [&](const std::vector<bool>& big, const std::vector<bool>& small) {
+    for (std::size_t j = 0; j < n; ++j) {
+      if (small[j] && !big[j]) return false;
+    }
+    return big != small;
+  };
+  Node* found = ExprMgr_false(em);
+  for (std::size_t s = 0; s < sets.size(); ++s) {
+    const std::vector<bool>& set = sets[s];
+    if (std::any_of(sets.begin() + static_cast<std::ptrdiff_t>(later[s]), sets.end(),
+                    [&](const std::vector<bool>& other) { return contains(set, other); }))
+      continue;
+    Node* assignment = ExprMgr_true(em);
+    for (std::size_t j = 0; j < n; ++j) {
+      if (set[j]) assignment = ExprMgr_and(em, assignment, ps[j]);
+    }
+    found = ExprMgr_or(em, found, assignment);
+    blocking->push_back(ExprMgr_not(em, assignment));
+  }
+  return found;
+}
+
 namespace {
 
 // Whether the machine has a variable of unbounded precision (integer, real).
@@ -762,9 +865,18 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
     if (do_bmc) {
       Prop_set_status(temp, Prop_Unchecked);
       int reached = K;
-      Node* found =
-          ltl ? param_find_sol_ltl_zigzag(env, temp, &reached, &blocking, restriction, params, !collect, early_stop)
-              : find_mcs_qsol_bmc_invar_int(env, temp, &blocking, restriction, start, K, params, !collect);
+      // Without a limit on the layers, an invariant takes every layer at
+      // once, each configuration found made minimal.
+      Node* found = !ltl && phase == 0 && levels >= n
+                        ? find_minimal_violations_invar(env, temp, &blocking, start, K, params)
+                        : nullptr;
+      if (found != nullptr) {
+        i = m = levels;
+      } else if (ltl) {
+        found = param_find_sol_ltl_zigzag(env, temp, &reached, &blocking, restriction, params, !collect, early_stop);
+      } else {
+        found = find_mcs_qsol_bmc_invar_int(env, temp, &blocking, restriction, start, K, params, !collect);
+      }
       lowest = std::min(lowest, reached);
       if (found != nullptr && !ExprMgr_is_false(em, found)) {
         productive = true;
