@@ -272,23 +272,13 @@ TEST(WordCaseSplit, ScriptsAnswerWithoutSearch)
         "(declare-const x (_ BitVec 32))(assert (distinct (ite (bvslt x (_ bv0 32)) (bvneg x) x) (bvsub (bvxor x "
         "(bvashr x (_ bv31 32))) (bvashr x (_ bv31 32)))))",
     };
-    const std::pair<const char *, const char *> configurations[] = {
-        {"", ""}, {"theory.bv.eager", "false"}, {"interpolation", "true"}};
-    for (const auto &[option, value] : configurations) {
+    for (const auto &[option, value] : qsol::testing::word_configurations) {
         for (const char *script : scripts) {
-            ConfigurationSetter setter;
-            setter.add_options();
-            if (*option) {
-                setter.set_option(option, value, ConfigurationSetter::ORIGIN_BY_NAME);
-            }
-            Configuration config;
-            setter.apply_to(config);
-            Environment env(config);
-            qsol::testing::StepBudget budget(200);
-            env.set_termination_test(&budget);
-            EXPECT_EQ(qsol::testing::run_script(env, std::string("(set-logic QF_BV)") + script + "(check-sat)"),
+            long steps = 0;
+            EXPECT_EQ(qsol::testing::run_script_with(
+                          option, value, std::string("(set-logic QF_BV)") + script + "(check-sat)", 200, &steps),
                       "unsat\n")
-                << script << " [" << option << "] " << budget.asked << " steps";
+                << script << " [" << option << "] " << steps << " steps";
         }
     }
 }

@@ -222,22 +222,12 @@ TEST(WordPolynomials, IdentityScriptsAnswerAtOnce)
          "(assert (bvslt (bvmul (bvadd a b) (bvadd a b)) (bvadd (bvmul b b) (bvmul a (bvadd a b b)))))", "unsat\n"},
         {"not an identity", "(assert (not (= (bvmul (bvadd a b) c) (bvadd (bvmul a c) (bvmul b d)))))", "sat\n"},
     };
-    const std::pair<const char *, const char *> configurations[] = {
-        {"", ""}, {"theory.bv.eager", "false"}, {"interpolation", "true"}};
-    for (const auto &[option, value] : configurations) {
+    for (const auto &[option, value] : qsol::testing::word_configurations) {
         for (const Case &c : cases) {
-            ConfigurationSetter setter;
-            setter.add_options();
-            if (*option) {
-                setter.set_option(option, value, ConfigurationSetter::ORIGIN_BY_NAME);
-            }
-            Configuration config;
-            setter.apply_to(config);
-            Environment env(config);
-            qsol::testing::StepBudget budget(20000);
-            env.set_termination_test(&budget);
-            EXPECT_EQ(c.answer, qsol::testing::run_script(env, std::string(decls) + c.assertion + "(check-sat)"))
-                << c.name << " [" << option << "] " << budget.asked << " steps";
+            long steps = 0;
+            EXPECT_EQ(c.answer, qsol::testing::run_script_with(
+                                    option, value, std::string(decls) + c.assertion + "(check-sat)", 20000, &steps))
+                << c.name << " [" << option << "] " << steps << " steps";
         }
     }
 }

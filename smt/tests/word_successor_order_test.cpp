@@ -127,25 +127,14 @@ TEST(WordSuccessorOrder, WideScriptsAnswerWithoutSearch)
         {"(assert (bvult u v))(check-sat-assuming ((bvugt (bvadd u #x01) v)))", "unsat\n"},
         {"(assert (bvult u v))(check-sat-assuming ((not (bvugt (bvadd u #x01) v))))", "sat\n"},
     };
-    const std::pair<const char *, const char *> configurations[] = {
-        {"", ""}, {"theory.bv.eager", "false"}, {"interpolation", "true"}};
-    for (const auto &[option, value] : configurations) {
+    for (const auto &[option, value] : qsol::testing::word_configurations) {
         for (const Case &c : cases) {
-            ConfigurationSetter setter;
-            setter.add_options();
-            if (*option) {
-                setter.set_option(option, value, ConfigurationSetter::ORIGIN_BY_NAME);
-            }
-            Configuration config;
-            setter.apply_to(config);
-            Environment env(config);
-            qsol::testing::StepBudget budget(2000);
-            env.set_termination_test(&budget);
-            std::string script = "(set-logic QF_BV)(declare-fun x () (_ BitVec 28483))(declare-fun y () (_ BitVec "
-                                 "28483))(declare-fun u () (_ BitVec 8))(declare-fun v () (_ BitVec 8))" +
-                                 std::string(c.assertions);
-            EXPECT_EQ(qsol::testing::run_script(env, script), c.answer)
-                << c.assertions << " [" << option << "] " << budget.asked << " steps";
+            const std::string script = "(set-logic QF_BV)(declare-fun x () (_ BitVec 28483))(declare-fun y () (_ "
+                                       "BitVec 28483))(declare-fun u () (_ BitVec 8))(declare-fun v () (_ BitVec 8))" +
+                                       std::string(c.assertions);
+            long steps = 0;
+            EXPECT_EQ(qsol::testing::run_script_with(option, value, script, 2000, &steps), c.answer)
+                << c.assertions << " [" << option << "] " << steps << " steps";
         }
     }
 }

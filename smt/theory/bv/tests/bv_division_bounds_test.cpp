@@ -171,27 +171,13 @@ std::string brute_force(const Problem &p)
 
 std::string solve(const std::string &script, const char *option, const char *value, long *steps)
 {
-    ConfigurationSetter setter;
-    setter.add_options();
-    if (*option) {
-        setter.set_option(option, value, ConfigurationSetter::ORIGIN_BY_NAME);
-    }
-    Configuration config;
-    setter.apply_to(config);
-    Environment env(config);
-    qsol::testing::StepBudget budget(3000);
-    env.set_termination_test(&budget);
-    std::string out = qsol::testing::run_script(env, script);
-    *steps = budget.asked;
-    return out;
+    return qsol::testing::run_script_with(option, value, script, 3000, steps);
 }
 
 TEST(BvDivisionBounds, ConfigurationsAgreeWithinABudgetAtEveryWidth)
 {
     std::mt19937 rng(113);
     auto pick = [&rng](unsigned n) { return static_cast<unsigned>(rng() % n); };
-    const std::pair<const char *, const char *> configurations[] = {
-        {"", ""}, {"theory.bv.eager", "false"}, {"interpolation", "true"}};
     struct Plan {
         unsigned width, draws;
     } plans[] = {{8, 60}, {16, 8}, {32, 8}, {64, 4}};
@@ -200,7 +186,7 @@ TEST(BvDivisionBounds, ConfigurationsAgreeWithinABudgetAtEveryWidth)
             Problem p{pick(5), pick(10), pick(5), plan.width, pick(2) == 0, pick(2) == 0, pick(3) == 0, pick(2) == 0};
             std::string script = p.script();
             std::string expected = plan.width == 8 ? brute_force(p) : "";
-            for (const auto &[option, value] : configurations) {
+            for (const auto &[option, value] : qsol::testing::word_configurations) {
                 long steps = 0;
                 std::string answer = solve(script, option, value, &steps);
                 if (expected.empty()) {
@@ -223,9 +209,7 @@ TEST(BvDivisionBounds, SignedModulusAgainstItsDivisorAt32Bits)
         {"(assert (distinct x (_ bv0 32)))(assert (bvuge (bvurem y x) x))", "unsat\n"},
         {"(assert (distinct x (_ bv0 32)))(assert (bvugt (bvudiv y x) y))", "unsat\n"},
     };
-    const std::pair<const char *, const char *> configurations[] = {
-        {"", ""}, {"theory.bv.eager", "false"}, {"interpolation", "true"}};
-    for (const auto &[option, value] : configurations) {
+    for (const auto &[option, value] : qsol::testing::word_configurations) {
         for (const auto &[assertions, answer] : cases) {
             long steps = 0;
             EXPECT_EQ(solve(decls + assertions + "(check-sat)", option, value, &steps), answer)
