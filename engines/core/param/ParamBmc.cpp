@@ -45,6 +45,7 @@
 #include "engines/core/qsolbmc/QsolSbmc.h"
 #include "engines/core/quorin/QsolPropRewriter.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
+#include "engines/core/quorin/exec/SMTTraceExecutor.h"
 
 namespace {
 
@@ -347,11 +348,12 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   Node* bad = QsolBmc_without_set_values(nm, ExprMgr_not(em, Prop_get_flattened_expr(prop, st)));
   for (Node* b : *blocking) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, b, 0));
   qsol_env solver = QsolEnc_get_qsol_env(u.enc);
-  std::vector<qsol_term> off;  // each parameter FALSE
+  std::vector<qsol_term> terms, off;  // each parameter, and it FALSE
   bool preferred = qsol_clear_preferred_for_branching(solver) == 0;
   for (Node* p : ps) {
     const qsol_term term = QsolEnc_expr_to_term(u.enc, QsolBmc_expr_at_time(em, p, 0));
     preferred = preferred && !QSOL_ERROR_TERM(term) && qsol_add_preferred_for_branching(solver, term) == 0;
+    terms.push_back(term);
     off.push_back(QSOL_ERROR_TERM(term) ? term : qsol_make_not(solver, term));
   }
   if (!preferred || std::any_of(off.begin(), off.end(), [](qsol_term t) { return QSOL_ERROR_TERM(t); })) {
@@ -362,7 +364,7 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   std::vector<bool> on(n);
   auto read_model = [&] {
     for (std::size_t j = 0; j < n; ++j) {
-      Node* value = QsolEnc_get_var_value_as_expr(u.enc, ps[j], 0);
+      Node* value = QsolEnc_get_term_value_as_expr(u.enc, terms[j]);
       on[j] = value != nullptr && ExprMgr_is_true(em, value);
     }
   };
@@ -758,6 +760,30 @@ void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* /
   Prop_destroy(check);
 }
 
+bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* params) {
+  if (Prop_get_type(prop) != Prop_Invar) return false;
+  ExprMgr* em = exprs_of(env);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  SexpFsm* fsm = Prop_get_scalar_sexp_fsm(prop);
+  if (fsm == nullptr) fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  QsolBmcEnc owned(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+  QsolEnc* enc = owned.enc;
+  const std::vector<Node*> ps = items_of(params);
+  if (!QsolEnc_is_frozen_at_zero(enc) ||
+      !std::all_of(ps.begin(), ps.end(), [&](Node* p) { return SymbTable_is_symbol_frozen_var(st, p); })) {
+    return false;
+  }
+  QsolEnc_reset(enc);
+  // No initial states: any state where the check holds, one step on.
+  Node* check = QsolBmc_without_set_values(nm, ExprMgr_or(em, region, Prop_get_flattened_expr(prop, st)));
+  QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, check, 0));
+  QsolEnc_assert_expr(enc,
+                      QsolBmc_expr_at_time(em, QsolBmc_without_set_values(nm, Qsol_fsm_transition_frame(env, fsm)), 0));
+  QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, ExprMgr_not(em, check), 1));
+  return QsolEnc_solve(enc) == QSOL_UNSAT;
+}
+
 Node* param_region_ic3_circuit_silent(PellumEnv* env, Node* region, Prop* prop, Olist* params, int algorithm,
                                       std::uint32_t flags, int bound, char ignored) {
   ExprMgr* em = exprs_of(env);
@@ -817,6 +843,7 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
   std::vector<Node*> blocking;
   if (quiet(env)) say(env, "[");
   int i = 0, m = 0, phase = 0, last_phase = 0, stall = 0, c = 0, p = -1, start = 0, lowest = bound, K = bound;
+  int swept_start = -1, swept_bound = -1;  // the bounds of the last minimal sweep
   bool collect = false, do_bmc = false, grow_k = false, do_ic3 = false, early_stop = false, failed = false;
   char text[64];
   ScopeExit on_error([&] { Prop_destroy(temp); });
@@ -867,15 +894,24 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
       int reached = K;
       // Without a limit on the layers, an invariant takes every layer at
       // once, each configuration found made minimal.
-      Node* found = !ltl && phase == 0 && levels >= n
-                        ? find_minimal_violations_invar(env, temp, &blocking, start, K, params)
-                        : nullptr;
-      if (found != nullptr) {
-        i = m = levels;
-      } else if (ltl) {
-        found = param_find_sol_ltl_zigzag(env, temp, &reached, &blocking, restriction, params, !collect, early_stop);
-      } else {
-        found = find_mcs_qsol_bmc_invar_int(env, temp, &blocking, restriction, start, K, params, !collect);
+      Node* found = nullptr;
+      if (!ltl && phase == 0 && levels >= n) {
+        // A second sweep of the same bounds would find everything blocked.
+        const bool swept = swept_start == start && swept_bound == K;
+        found = swept ? ExprMgr_false(em) : find_minimal_violations_invar(env, temp, &blocking, start, K, params);
+        if (found != nullptr) {
+          i = m = levels;
+          swept_start = start, swept_bound = K;
+        }
+      }
+      if (found == nullptr) {
+        if (restriction != nullptr && ExprMgr_is_false(em, restriction)) {
+          found = ExprMgr_false(em);  // no assignment lies in it
+        } else if (ltl) {
+          found = param_find_sol_ltl_zigzag(env, temp, &reached, &blocking, restriction, params, !collect, early_stop);
+        } else {
+          found = find_mcs_qsol_bmc_invar_int(env, temp, &blocking, restriction, start, K, params, !collect);
+        }
       }
       lowest = std::min(lowest, reached);
       if (found != nullptr && !ExprMgr_is_false(em, found)) {
@@ -886,8 +922,15 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
     if (do_ic3) {
       if (!quiet(env)) StreamMgr_print_output(streams_of(env), "\nPARAM-LTL: IC3 check started.\n");
       Prop_set_status(temp, Prop_Unchecked);
-      // K-liveness on unbounded variables is held to the bound reached.
-      param_region_ic3_closure(env, region, temp, params, 0, smt_closure, K);
+      // After a minimal sweep every violation up to the bound lies in the
+      // region, so an invariant that the region makes inductive holds
+      // outside it; IC3 decides the rest. K-liveness on unbounded variables
+      // is held to the bound reached.
+      if (!ltl && swept_bound == K && param_region_inductive(env, region, temp, params)) {
+        Prop_set_status(temp, Prop_True);
+      } else {
+        param_region_ic3_closure(env, region, temp, params, 0, smt_closure, K);
+      }
       if (Prop_get_status(temp) == Prop_True) {
         if (!quiet(env)) StreamMgr_print_output(streams_of(env), "\nPARAM-LTL: No more solutions.\n");
       } else if (Prop_get_status(temp) != Prop_False) {

@@ -99,6 +99,11 @@ void param_remove_ltl_layer(SexpFsm* fsm, QsolEnc* enc);
 // unknown.
 void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* params, char ignored, bool smt,
                               int klive_limit = 0);
+// Whether the invariant "region | property" holds one step after every
+// state where it holds (parameters frozen, held at step 0 of the encoding;
+// false otherwise, and for other properties). With no violation outside
+// the region at bound 0 that proves it.
+bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* params);
 // Every occurrence of a parameter negated (a negated one becomes the
 // parameter again).
 Node* param_negate_params(PellumEnv* env, Node* e, Olist* params);
