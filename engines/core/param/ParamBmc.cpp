@@ -9,9 +9,11 @@
 #include "engines/core/param/ParamBmc.h"
 
 #include <algorithm>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "checker/core/bmc/BmcPkg.h"
 #include "checker/core/bmc/bmcUtils.h"
@@ -202,19 +204,37 @@ std::vector<Node*> param_sort_network(PellumEnv* env, const std::vector<Node*>& 
   return v;
 }
 
+namespace {
+
+// param_negate_params over a set of the parameters, each shared node once.
+struct ParamNegation {
+  ExprMgr* em;
+  NodeMgr* nm;
+  std::unordered_set<Node*> params;
+  std::unordered_map<Node*, Node*> done;
+
+  Node* operator()(Node* e) {
+    if (e == nullptr) return nullptr;
+    if (params.count(e) != 0) return ExprMgr_not(em, e);
+    const int t = node_get_type(e);
+    if (t == NOT && params.count(car(e)) != 0) return car(e);
+    // Constants (the failure branch of a flattened case, word numbers) and
+    // names are leaves: what they hold below is no expression.
+    if (node_is_constant(e) || node_is_identifier(e) || car(e) == nullptr) return e;
+    if (auto it = done.find(e); it != done.end()) return it->second;
+    Node* r = t == NOT ? NodeMgr_find_node(nm, NOT, (*this)(car(e)), nullptr)
+                       : NodeMgr_find_node(nm, t, (*this)(car(e)), (*this)(cdr(e)));
+    done.emplace(e, r);
+    return r;
+  }
+};
+
+}  // namespace
+
 Node* param_negate_params(PellumEnv* env, Node* e, Olist* params) {
-  if (e == nullptr) return nullptr;
-  ExprMgr* em = exprs_of(env);
-  if (is_param(params, e)) return ExprMgr_not(em, e);
-  const int t = node_get_type(e);
-  if (t == NOT && is_param(params, car(e))) return car(e);
-  // Constants (the failure branch of a flattened case, word numbers) and
-  // names are leaves: what they hold below is no expression.
-  if (node_is_constant(e) || node_is_identifier(e) || car(e) == nullptr) return e;
-  if (t == NOT) return NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), NOT,
-                                         param_negate_params(env, car(e), params), nullptr);
-  return NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), t, param_negate_params(env, car(e), params),
-                           param_negate_params(env, cdr(e), params));
+  const std::vector<Node*> ps = items_of(params);
+  ParamNegation negate{exprs_of(env), PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), {ps.begin(), ps.end()}, {}};
+  return negate(e);
 }
 
 void param_collect_idents(Node* e, std::vector<Node*>* list) {
@@ -376,7 +396,7 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
     u.extend_to(k);
     QsolEnc_push_backtrack_point(u.enc);
     QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, bad, k));
-    std::vector<Node*> blocks;
+    std::vector<qsol_term> blocks;
     while (QsolEnc_solve(u.enc) == QSOL_SAT) {
       read_model();
       // Drop the parameters one at a time: a violation at this bound with
@@ -393,21 +413,26 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
       }
       if (quiet(env)) say(env, "+");
       sets.push_back(on);
-      Node* assignment = ExprMgr_true(em);
+      // The block, made of the solver's terms: one of the parameters FALSE.
+      qsol_term block = qsol_make_false(solver);
+      all_blocked = true;
       for (std::size_t j = 0; j < n; ++j) {
-        if (on[j]) assignment = ExprMgr_and(em, assignment, ps[j]);
+        if (!on[j]) continue;
+        block = all_blocked ? off[j] : qsol_make_or(solver, block, off[j]);
+        all_blocked = false;
       }
-      Node* block = ExprMgr_not(em, assignment);
+      if (QSOL_ERROR_TERM(block) || qsol_assert_formula(solver, block) != 0) {
+        ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
+                                __FILE__, __LINE__, __func__);
+      }
       blocks.push_back(block);
-      QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, block, 0));
-      all_blocked = ExprMgr_is_true(em, assignment);
       if (all_blocked) break;
     }
     if (quiet(env)) say(env, ".");
     later.resize(sets.size(), sets.size());
     QsolEnc_pop_backtrack_point(u.enc);
     // The configurations found hold at the later bounds too.
-    for (Node* b : blocks) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, b, 0));
+    for (qsol_term b : blocks) qsol_assert_formula(solver, b);
   }
   qsol_clear_preferred_for_branching(solver);
   // Minimal at its own bound, a configuration may contain one found at a

@@ -328,6 +328,21 @@ int cutset_cmp(const SaParamCutSet& a, const SaParamCutSet& b, PellumEnv* env) {
 SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
   SaParamCutSets list;
   if (g == nullptr || node_get_type(g) == FALSEEXP) return list;
+  // Each literal's position looked up once: a lookup prints its name.
+  std::unordered_map<Node*, int> positions;
+  auto position = [&](Node* l) {
+    auto it = positions.find(l);
+    if (it == positions.end()) it = positions.emplace(l, literal_position(env, l)).first;
+    return it->second;
+  };
+  auto by_position = [&](const SaParamCutSet& a, const SaParamCutSet& b) {
+    if (a.size() != b.size()) return a.size() < b.size();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const int d = position(a[i]) - position(b[i]);
+      if (d != 0) return d < 0;
+    }
+    return false;
+  };
   std::vector<Node*> stack{g};
   while (!stack.empty()) {
     Node* n = stack.back();
@@ -355,11 +370,10 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
     cs.erase(std::remove_if(cs.begin(), cs.end(), [](Node* l) { return node_get_type(l) == TRUEEXP; }), cs.end());
     std::sort(cs.begin(), cs.end());
     cs.erase(std::unique(cs.begin(), cs.end()), cs.end());
-    std::stable_sort(cs.begin(), cs.end(), [env](Node* a, Node* b) { return cut_cmp(a, b, env) < 0; });
+    std::stable_sort(cs.begin(), cs.end(), [&](Node* a, Node* b) { return position(a) < position(b); });
     list.push_back(std::move(cs));
   }
-  std::stable_sort(list.begin(), list.end(),
-                   [env](const SaParamCutSet& a, const SaParamCutSet& b) { return cutset_cmp(a, b, env) < 0; });
+  std::stable_sort(list.begin(), list.end(), by_position);
   // A cut set holding every literal of a shorter one adds nothing to the
   // union (a region's clauses need not be minimal): only minimal ones stay.
   SaParamCutSets minimal;

@@ -571,16 +571,16 @@ TEST(FaultTreeCorpus, ParametricPrimeImplicantsAgreeWithBruteForceAndTheBddEngin
   }
 }
 
-// The parametric cut sets on both roads for trees of 40 to 80 events (the
-// SMT road's enumeration holds the layer's cardinality restriction and the
-// blocked assignments once for all its bounds), frozen and with permanent
-// faults, against set algebra.
+// The parametric cut sets on both roads for trees of 40 to 120 events (the
+// SMT road's enumeration makes each violation minimal by dropping
+// parameters, and closes the region by an induction step where it can),
+// frozen and with permanent faults, against set algebra.
 TEST(FaultTreeCorpus, ParametricCutSetsOfLargerTreesAgreeWithSetAlgebra) {
   const struct {
     int events;
     unsigned seed;
     bool frozen;
-  } cases[] = {{40, 3, true}, {60, 4, false}, {80, 1, true}};
+  } cases[] = {{40, 3, true}, {60, 4, false}, {80, 1, true}, {100, 5, false}, {120, 6, true}};
   for (const auto& c : cases) {
     const Tree t = ftcorpus::random_tree(c.seed, c.events, 300);
     const CutSets expected = set_algebra_cut_sets(t);
