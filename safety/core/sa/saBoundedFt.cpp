@@ -149,11 +149,6 @@ Node* SaBoundedFt::unblocked_condition(std::size_t j) const {
   return Compile_expr_to_bexpr(enc_, sa_make_not(PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR), blocks_[j]));
 }
 
-Node* SaBoundedFt::target_formula() const {
-  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
-  return Wff_to_nnf(env_, NodeMgr_find_node(nm, OP_FUTURE, target_condition(), nullptr));
-}
-
 bool SaBoundedFt::take_trace(Trace* trace) {
   // The first step inside the target; the search formula guarantees one,
   // the last step stands in should the trace lack it, so the last step is
