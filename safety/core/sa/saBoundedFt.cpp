@@ -29,7 +29,6 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
-#include "checker/core/wff/Wff.h"
 #include "checker/core/wff/exprSymb.h"
 #include "safety/core/sa/SaPkg.h"
 #include "safety/core/sa/SaTask.h"
