@@ -551,11 +551,13 @@ TEST(DlSolver, LaterAtomsAndBacktracksKeepPathImplications)
 // A new edge j -> i between two stars (edges i -> u_k and v_k -> j): every
 // pair u_k, v_k is bounded through the three edges, whether the star is
 // narrow (few nodes, looked up by pair) or wide (many near nodes with few
-// atoms each, walked by node); past the widest star that paths are extended
-// over, only the new edge's own atoms are implied.
+// atoms each, walked by node), and in a graph of few nodes however wide the
+// star is (the distances of all pairs decide them); in a graph of many
+// nodes, past the widest star that paths are extended over, only the new
+// edge's own atoms are implied.
 TEST(DlSolver, PathImplicationsAcrossStars)
 {
-    for (const int width : {1, 2, 7, 40}) {
+    for (const int width : {1, 2, 7, 40, 130}) {
         SCOPED_TRACE(width);
         Terms t;
         LaConfig config;
@@ -591,7 +593,8 @@ TEST(DlSolver, PathImplicationsAcrossStars)
         EXPECT_TRUE(s.assume_literal(pos(ij)));
         EXPECT_TRUE(s.check(true));
         std::vector<TheoryLit> expected{pos(ij5)};
-        for (int k = 0; k < width && width <= 32; ++k) {
+        const bool all_pairs = 2 * width + 2 <= static_cast<int>(dl::DistanceMatrix::max_nodes);
+        for (int k = 0; k < width && (width <= 32 || all_pairs); ++k) {
             expected.push_back(pos(implied_true[static_cast<std::size_t>(k)]));
             expected.push_back(neg(implied_false[static_cast<std::size_t>(k)]));
         }
