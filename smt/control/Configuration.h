@@ -104,7 +104,9 @@ struct LaConfig {
     // the graph solver for difference constraints in place of the simplex
     // (see StdTheoryManager)
     bool difference_solver = false;
-    // its implications follow paths of up to three edges (else one)
+    // its implications follow paths through the new edge: all of them in
+    // small graphs with integral weights, up to three edges in others (else
+    // the new edge alone)
     bool difference_paths = true;
     TheoryConfig *owner = nullptr;
 };
