@@ -530,7 +530,8 @@ int DpllSolver::pick_branch_literal()
     }
     for (;;) {
         if (cand >= 0 && cand < num_vars() && lbool_undef(assigns_[cand]) && decision_[cand] && !eliminated(cand)) {
-            if (!(config_->ghost_filtering && occurrences_ && occurrences_->is_ghost_var(cand))) {
+            if (!(config_->ghost_filtering && occurrences_ && !is_theory_atom_var(cand) &&
+                  occurrences_->is_ghost_var(cand))) {
                 break;
             }
             ghost_skipped_.push_back(cand);

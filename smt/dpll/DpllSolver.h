@@ -144,6 +144,13 @@ public:
             preferred_head_ = 0;
         }
     }
+    // A variable some theory hears of: the theories read its value, so no
+    // clause's being satisfied makes it irrelevant.
+    bool is_theory_atom_var(int var) const
+    {
+        return theory_manager_ && static_cast<std::size_t>(var) < theory_manager_->num_tracked_vars() &&
+               !theory_manager_->is_filtered_var(var);
+    }
     bool is_preferred_var(int var) const
     {
         const auto i = static_cast<std::size_t>(var);
