@@ -1,6 +1,8 @@
 #pragma once
 // Runs an SMT-LIB 2 script in an environment, through a fresh script
 // runner, and returns what the script printed.
+#include <initializer_list>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -19,6 +21,23 @@ inline std::string run_script(Environment &env, const std::string &script)
     std::istringstream in(script);
     runner.run(in);
     return out.str();
+}
+
+// An environment configured as the command-line runner configures one, with
+// the settings (option names and values, set by name over the defaults).
+inline std::unique_ptr<Environment>
+configured_environment(std::initializer_list<std::pair<const char *, const char *>> settings)
+{
+    ConfigurationSetter setter;
+    setter.add_options();
+    for (auto [name, value] : settings) {
+        setter.set_option(name, value, ConfigurationSetter::ORIGIN_BY_NAME);
+    }
+    Configuration config;
+    setter.apply_to(config);
+    auto env = std::make_unique<Environment>(config);
+    env->get_term_manager().set_no_bool_arguments(false);
+    return env;
 }
 
 // The configurations the word campaigns run each script under: the

@@ -512,12 +512,11 @@ struct PrimeAnswers {
   double param_seconds = 0;  // the slower road's CPU time
 };
 
-void prime_implicants_of_every_road(const Tree& t, bool frozen, PrimeAnswers* out) {
-  SaEnv s;
-  ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t))) << s.err();
-  const SaResult bdd = s.prime_implicants("top");
-  ASSERT_EQ(0, bdd.status) << t.name << "\n" << s.err();
-  out->bdd = bdd.cut_sets;
+// Both parametric roads (circuit and SMT) on the top event of the tree
+// loaded in s: compute(prop, smt, &tree) runs one road and gives its status,
+// check(smt, tree) looks at the fault tree it made.
+template <class Compute, class Check>
+void on_both_parametric_roads(SaEnv& s, const std::string& name, Compute compute, Check check) {
   ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
   ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
   ASSERT_EQ(0, s.run("go_qsol")) << s.err();
@@ -529,14 +528,29 @@ void prime_implicants_of_every_road(const Tree& t, bool frozen, PrimeAnswers* ou
     Prop_set_environment_fsms(s.env(), prop);
     FaultTree* tree = nullptr;
     int status = 1;
-    const std::clock_t start = std::clock();
-    s.guarded([&] { status = param_prime_implicants(s.env(), prop, true, false, -1, nullptr, "", smt, &tree); });
-    out->param_seconds = std::max(out->param_seconds, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+    s.guarded([&] { status = compute(prop, smt, &tree); });
     Prop_destroy(prop);
-    ASSERT_EQ(0, status) << t.name << (smt ? " -i" : "") << "\n" << s.err();
+    ASSERT_EQ(0, status) << name << (smt ? " -i" : "") << "\n" << s.err();
     ASSERT_NE(nullptr, tree);
-    (smt ? out->param_smt : out->param) = SaEnv::cut_sets_of(tree);
+    check(smt, tree);
   }
+}
+
+void prime_implicants_of_every_road(const Tree& t, bool frozen, PrimeAnswers* out) {
+  SaEnv s;
+  ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t))) << s.err();
+  const SaResult bdd = s.prime_implicants("top");
+  ASSERT_EQ(0, bdd.status) << t.name << "\n" << s.err();
+  out->bdd = bdd.cut_sets;
+  on_both_parametric_roads(
+      s, t.name,
+      [&](Prop* prop, bool smt, FaultTree** tree) {
+        const std::clock_t start = std::clock();
+        const int status = param_prime_implicants(s.env(), prop, true, false, -1, nullptr, "", smt, tree);
+        out->param_seconds = std::max(out->param_seconds, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+        return status;
+      },
+      [&](bool smt, FaultTree* tree) { (smt ? out->param_smt : out->param) = SaEnv::cut_sets_of(tree); });
 }
 
 // Small random trees, half of them with negations (prime implicants with
@@ -586,26 +600,16 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfLargerTreesAgreeWithSetAlgebra) {
     const CutSets expected = set_algebra_cut_sets(t);
     SaEnv s;
     ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t))) << s.err();
-    ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
-    ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
-    ASSERT_EQ(0, s.run("go_qsol")) << s.err();
-    for (bool smt : {false, true}) {
-      ASSERT_EQ(0, Sa_prepare_analysis(s.env(), smt ? SA_ENGINE_SMT : SA_ENGINE_BMC, true, true, false, false))
-          << s.err();
-      Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
-      ASSERT_NE(nullptr, prop);
-      Prop_set_environment_fsms(s.env(), prop);
-      FaultTree* tree = nullptr;
-      int status = 1;
-      s.guarded([&] {
-        status = cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", smt, true,
-                                       false, &tree);
-      });
-      Prop_destroy(prop);
-      ASSERT_EQ(0, status) << t.name << (smt ? " -i" : "") << "\n" << s.err();
-      ASSERT_NE(nullptr, tree);
-      EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name << (smt ? " -i" : "");
-    }
+    on_both_parametric_roads(
+        s, t.name,
+        [&](Prop* prop, bool smt, FaultTree** tree) {
+          return cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", smt, true,
+                                       false, tree);
+        },
+        [&](bool smt, FaultTree* tree) {
+          EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name << (smt ? " -i" : "");
+        });
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 

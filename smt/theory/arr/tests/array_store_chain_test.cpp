@@ -23,16 +23,7 @@ using namespace qsol;
 
 std::unique_ptr<Environment> environment(std::initializer_list<std::pair<const char *, const char *>> settings)
 {
-    ConfigurationSetter setter;
-    setter.add_options();
-    for (auto [name, value] : settings) {
-        setter.set_option(name, value, ConfigurationSetter::ORIGIN_BY_NAME);
-    }
-    Configuration config;
-    setter.apply_to(config);
-    auto env = std::make_unique<Environment>(config);
-    env->get_term_manager().set_no_bool_arguments(false);
-    return env;
+    return qsol::testing::configured_environment(settings);
 }
 
 // The answer within a budget of search steps ("unknown" when it is spent).
