@@ -27,12 +27,17 @@
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/enc/utils/OrdGroups.h"
 #include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/OptsHandler.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/prop/PropDb.h"
 #include "checker/core/set/set.h"
+#include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "dd/dd.h"
+#include "safety/core/sa/SaPkg.h"
 
 namespace {
 
@@ -282,5 +287,50 @@ void sa_order_variables_by_event(BddEnc* enc, Node* tle) {
   bool same = true;
   for (int l = 0; l < levels && same; ++l) same = order[static_cast<std::size_t>(l)] == m.invperm(l);
   if (same) return;
-  m.shuffle(order);
+  if (!m.shuffle(order)) return;
+  // The order becomes the encoding's own: its ordering groups (a variable
+  // or the bits of one) follow the new levels, so that a layer committed
+  // later (the analysis's monitor variables) is laid out around the order
+  // instead of putting the variables back under the built diagrams. A
+  // group of no encoded variable stays after the group before it.
+  OrdGroups* groups = BddEnc_get_ordering_groups(enc);
+  if (groups == nullptr) return;
+  std::unordered_map<Node*, int> level_of;
+  for (int l = 0; l < levels; ++l) {
+    const int index = m.invperm(l);
+    if (BddEnc_has_var_at_index(enc, index)) level_of.emplace(BddEnc_get_var_name_from_dd_index(enc, index), l);
+  }
+  std::vector<int> group_rank(static_cast<std::size_t>(OrdGroups_get_size(groups)));
+  int previous = -1;
+  for (int g = 0; g < OrdGroups_get_size(groups); ++g) {
+    int low = INT_MAX;
+    for (Node* bit : OrdGroups_get_vars_in_group(groups, g)) {
+      const auto found = level_of.find(bit);
+      if (found != level_of.end()) low = std::min(low, found->second);
+    }
+    previous = low == INT_MAX ? previous : low;
+    group_rank[static_cast<std::size_t>(g)] = previous;
+  }
+  OrdGroups_sort_groups(groups, group_rank);
+}
+
+void sa_order_variables_before_model(PellumEnv* env, BddEnc* enc) {
+  OptsHandler* opts = opt_handler(env);
+  const char* task = Sa_opt_get_tressel_task_file(opts);
+  if (task == nullptr || *task == '\0' || !Sa_opt_is_tressel_mode(opts)) return;
+  auto* db = PellumEnv_get<PropDb>(env, ENV_PROP_DB);
+  if (db == nullptr) return;
+  Prop* first = nullptr;
+  for (int i = 0; i < PropDb_get_size(db) && first == nullptr; ++i) {
+    Prop* p = PropDb_get_prop_at_index(db, i);
+    if (Prop_get_type(p) == Prop_Invar) first = p;
+  }
+  if (first == nullptr) return;
+  SymbTable* st = BaseEnc_get_symb_table(enc);
+  Node* event = nullptr;
+  // An event the flattener refuses is reported by the analysis itself.
+  if (!ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                      [&] { event = Prop_get_flattened_expr(first, st); }))
+    return;
+  sa_order_variables_by_event(enc, event);
 }

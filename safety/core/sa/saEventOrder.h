@@ -11,6 +11,8 @@
 // that follow it); the variables it does not read keep their order below.
 #pragma once
 
+#include "checker/core/cinit/EnvFwd.h"
+
 class BddEnc;
 struct Node;
 
@@ -18,3 +20,10 @@ struct Node;
 // happens when the user gave a variable order file, when dynamic reordering
 // has changed the order, or when the order is already the event's.
 void sa_order_variables_by_event(BddEnc* enc, Node* tle);
+
+// The same order chosen before the model's diagrams exist (the step the
+// model build runs on the encoding): with a fault-tree task file set, the
+// event is the model's first invariant property, so that the analysis later
+// finds the order already its event's and moves no level under the built
+// model. Nothing happens without a task file or an invariant property.
+void sa_order_variables_before_model(PellumEnv* env, BddEnc* enc);

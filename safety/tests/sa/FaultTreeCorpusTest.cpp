@@ -359,6 +359,34 @@ TEST(FaultTreeCorpus, SharedSubtreesKeepTheEventsDiagramSmall) {
   }
 }
 
+// With the task file set before the model is built, the event's order is
+// chosen while only the variables have diagrams, and it stays the
+// encoding's order when the analysis adds its monitor variables: the
+// analysis itself moves no level under the built model (chosen only by
+// the analysis, the order took one swap per inversion over every diagram,
+// some 800,000 swaps on a 400-event tree). Trees declared in the event's
+// order and by index, with latched and frozen failures; the cut sets are
+// the set algebra's.
+TEST(FaultTreeCorpus, TheEventsOrderIsChosenBeforeTheModelIsBuilt) {
+  const struct {
+    int events;
+    unsigned seed;
+    bool frozen, by_index;
+  } cases[] = {{200, 2, false, false}, {200, 5, true, true}, {300, 3, false, true}, {400, 6, false, false}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 5000);
+    const CutSets expected = set_algebra_cut_sets(t);
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen, c.by_index), ftcorpus::task_file(t))) << s.err();
+    const dd::Manager& m = *DDMgr_get_dd_manager(s.dd());
+    const uint64_t swaps_before = m.statistics().swaps;
+    const SaResult r = s.fault_tree("top");
+    ASSERT_EQ(0, r.status) << t.name << "\n" << s.err();
+    EXPECT_EQ(expected, r.cut_sets) << t.name;
+    EXPECT_EQ(swaps_before, m.statistics().swaps) << t.name;
+  }
+}
+
 // The benchmark reads installed example trees back from Open-PSA texts; a
 // tree it reads wrongly would be timed against a different tree.
 CutSets renamed(const CutSets& sets, const std::vector<std::string>& names) {
