@@ -20,6 +20,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/sat/SatIncSolver.h"
 #include "checker/core/sat/sat.h"
+#include "checker/tests/bmc/BeModelFixture.h"
 #include "checker/tests/support/ModelShell.h"
 
 namespace {
@@ -49,24 +50,10 @@ ASSIGN
   next(c) := c xor (a & b);
 )";
 
-class BmcCircuitTest : public ::testing::Test {
+class BmcCircuitTest : public BeModelFixture {
  protected:
-  void load(const char* model) {
-    ASSERT_TRUE(m_.load(model, {"encode_variables", "build_boolean_model", "bmc_setup"}));
-    fsm_ = PellumEnv_get<BeFsm>(m_.env(), ENV_BE_FSM);
-    enc_ = BeFsm_get_be_encoding(fsm_);
-    mgr_ = BeEnc_get_be_manager(enc_);
-  }
   be_ptr property(const char* text) {
     return Bmc_Utils_simple_expr_string_to_be(enc_, PellumEnv_get<BddEnc>(m_.env(), ENV_BDD_ENCODER), text, nullptr);
-  }
-  SatSolver* solver() {
-    SatSolver* s = Sat_create_inc_solver(m_.env(), get_sat_solver(m_.env()));
-    solvers_.push_back(s);
-    return s;
-  }
-  void TearDown() override {
-    for (SatSolver* s : solvers_) SatSolver_destroy(s);
   }
   static bool sat(SatSolver* s) {
     const int r = SatSolver_solve_all_groups(s);
@@ -80,12 +67,6 @@ class BmcCircuitTest : public ::testing::Test {
     Bmc_Utils_assert_in_group(s, SatSolver_get_permanent_group(s), f, enc_);
     return sat(s);
   }
-
-  ModelShell m_;
-  BeFsm* fsm_ = nullptr;
-  BeEnc* enc_ = nullptr;
-  BeMgr* mgr_ = nullptr;
-  std::vector<SatSolver*> solvers_;
 };
 
 TEST_F(BmcCircuitTest, BoundsAnswerAsTheFsmUnrollingAndTracesArePaths) {
