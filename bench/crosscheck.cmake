@@ -94,3 +94,15 @@ set_tests_properties(crosscheck/wider_language PROPERTIES TIMEOUT 120)
 add_test(NAME crosscheck/word_seeds
   COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --words --seeds 1-4 --timeout 10)
 set_tests_properties(crosscheck/word_seeds PROPERTIES TIMEOUT 180)
+# Bounded falsification on the simplified circuit unrolled frame by frame,
+# one bound at a time and in windows of three, verdicts against the BDD
+# checker's and every counterexample re-executed; on word models the same
+# road also runs on each invariant written as an AIGER circuit and read back
+# (with "aiger-bmc", whose counterexamples must execute on the circuit).
+add_test(NAME crosscheck/falsification_seeds
+  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --seeds 200-215 --engines invar_bmc_inc-fals,invar_bmc_inc-fals-w
+          --timeout 10)
+set_tests_properties(crosscheck/falsification_seeds PROPERTIES TIMEOUT 180)
+add_test(NAME crosscheck/falsification_circuits
+  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --words --seeds 40-47 --timeout 10)
+set_tests_properties(crosscheck/falsification_circuits PROPERTIES TIMEOUT 180)

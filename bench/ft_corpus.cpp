@@ -44,7 +44,9 @@
 // --events N,... runs only random trees of those numbers of basic events
 // (--seeds of each, seeds 1 up, 10 by default; --budget bounds their cut
 // sets, 5000 by default), e.g. --events 80,200,400,1000 --seeds 10 for the
-// scaling of the BDD engine. --by-index declares the model's variables in
+// scaling of the BDD engine; per size the driver then prints both CPU totals,
+// their ratio, the worst ratio and the time-outs of each tool (a tool that
+// times out is not repeated, the other still runs). --by-index declares the model's variables in
 // the order of their numbers instead of the tree's depth-first order.
 // --frozen makes the failure variables frozen instead of permanently
 // failing; --write DIR only writes the corpus's files into DIR. Exit
@@ -60,6 +62,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -385,6 +388,13 @@ int main(int argc, char** argv) {
   std::printf("%-16s %6s %7s %9s %9s %6s  %s\n", "tree", "vars", "mcs", "vantor_s", "ref_s", "ratio", "check");
   bool all_ok = true;
   double total_v = 0, total_r = 0, worst = 0;
+  // Per number of basic events: CPU totals, the worst ratio, the time-outs
+  // (a time-out counts its time limit).
+  struct SizeSummary {
+    double vantor_s = 0, reference_s = 0, worst = 0;
+    int trees = 0, vantor_timeouts = 0, reference_timeouts = 0;
+  };
+  std::map<std::size_t, SizeSummary> by_size;
   std::vector<ftcorpus::Tree> trees;
   if (opt.events.empty()) {
     trees = corpus();
@@ -413,15 +423,19 @@ int main(int argc, char** argv) {
     ChildRun v, r;
     const std::string limit = std::to_string(t.order_limit > 0 ? static_cast<std::size_t>(t.order_limit)
                                                                 : t.probabilities.size() + 1);
+    // A tool that times out is not run again; the other still runs once, so
+    // that its time stands beside the time-out.
     for (int k = 0; k < opt.repeat; ++k) {
-      least(&v, run_to_file({opt.vantor, "-source", dir + "/cmds"}, dir + "/vantor.out", opt.timeout_s), k);
-      if (v.timed_out) break;
-      if (!have_reference) continue;
-      least(&r,
-            run_to_file({opt.scram, "--bdd", "--probability", "true", "--cut-off", "0", "-l", limit,
-                         dir + "/tree.xml", "-o", dir + "/report.xml"},
-                        dir + "/scram.out", opt.timeout_s),
-            k);
+      if (k == 0 || !v.timed_out)
+        least(&v, run_to_file({opt.vantor, "-source", dir + "/cmds"}, dir + "/vantor.out", opt.timeout_s), k);
+      if (have_reference && (k == 0 || !r.timed_out)) {
+        least(&r,
+              run_to_file({opt.scram, "--bdd", "--probability", "true", "--cut-off", "0", "-l", limit,
+                           dir + "/tree.xml", "-o", dir + "/report.xml"},
+                          dir + "/scram.out", opt.timeout_s),
+              k);
+      }
+      if (v.timed_out || r.timed_out) break;
     }
     const std::string out = read_file(dir + "/vantor.out");
     const std::string printed_p = after(out, "Probability = ");
@@ -461,14 +475,29 @@ int main(int argc, char** argv) {
     total_v += v.cpu_s;
     total_r += r.cpu_s;
     worst = std::max(worst, ratio);
+    SizeSummary& size = by_size[t.probabilities.size()];
+    size.vantor_s += v.cpu_s;
+    size.reference_s += r.cpu_s;
+    size.worst = std::max(size.worst, ratio);
+    size.trees += 1;
+    size.vantor_timeouts += v.timed_out ? 1 : 0;
+    size.reference_timeouts += r.timed_out ? 1 : 0;
     std::printf("%-16s %6d %7zu %9.2f %9.2f %6.2f  %s\n", t.name.c_str(), vars, mine.size(), v.cpu_s, r.cpu_s, ratio,
                 check.c_str());
     std::fflush(stdout);
     if (ok) remove_dir(dir);
     else std::printf("  files kept in %s\n", dir.c_str());
   }
+  if (opt.write_dir.empty() && !opt.events.empty()) {
+    for (const auto& [events, z] : by_size) {
+      std::printf("%zu events, %d trees: vantor %.2f s, reference %.2f s, ratio %.2f, worst %.2f", events, z.trees,
+                  z.vantor_s, z.reference_s, z.reference_s > 0 ? z.vantor_s / z.reference_s : 0.0, z.worst);
+      std::printf(", time-outs: vantor %d, reference %d\n", z.vantor_timeouts, z.reference_timeouts);
+    }
+  }
   if (opt.write_dir.empty()) {
-    std::printf("total: vantor %.2f s, reference %.2f s, worst ratio %.2f\n", total_v, total_r, worst);
+    std::printf("total: vantor %.2f s, reference %.2f s, ratio %.2f, worst ratio %.2f\n", total_v, total_r,
+                total_r > 0 ? total_v / total_r : 0.0, worst);
   }
   return all_ok ? 0 : 1;
 }

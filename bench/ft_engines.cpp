@@ -24,7 +24,14 @@
 //   bmc          compute_fault_tree_bmc -k K after go_bmc
 //   bmc_inc      compute_fault_tree_bmc_inc -k K after go_bmc
 //   sbmc_c       compute_fault_tree_sbmc_inc -k K -c after go_bmc
+//   sbmc1_c      compute_fault_tree_sbmc_inc -k 1 -c after go_bmc
+//   sbmc2_c      compute_fault_tree_sbmc_inc -k 2 -c after go_bmc
 //   sbmc3_c      compute_fault_tree_sbmc_inc -k 3 -c after go_bmc
+//   pi_param     compute_prime_implicants_param after go and go_bmc
+//   pi_param_smt compute_prime_implicants_param -i after go and go_qsol
+// The prime-implicant engines are held against the BDD engine's own prime
+// implicants (compute_prime_implicants, run once per tree when one of them
+// is asked for) and their ratio is to its time.
 // Per tree and variant a line: the number of events and of minimal cut
 // sets, the BDD engine's CPU seconds, then per engine its ratio to them (or
 // TIMEOUT, FAILED, or DIFF when its cut sets are not the BDD engine's).
@@ -78,8 +85,17 @@ constexpr Engine kEngines[] = {
     {"bmc", "go_bmc", "compute_fault_tree_bmc -k %K"},
     {"bmc_inc", "go_bmc", "compute_fault_tree_bmc_inc -k %K"},
     {"sbmc_c", "go_bmc", "compute_fault_tree_sbmc_inc -k %K -c"},
+    {"sbmc1_c", "go_bmc", "compute_fault_tree_sbmc_inc -k 1 -c"},
+    {"sbmc2_c", "go_bmc", "compute_fault_tree_sbmc_inc -k 2 -c"},
     {"sbmc3_c", "go_bmc", "compute_fault_tree_sbmc_inc -k 3 -c"},
+    {"pi_param", "go\ngo_bmc", "compute_prime_implicants_param"},
+    {"pi_param_smt", "go\ngo_qsol", "compute_prime_implicants_param -i"},
 };
+
+// The BDD engine's prime implicants, the reference of the pi_ engines.
+constexpr Engine kBddPrimes = {"bdd_pi", "go", "compute_prime_implicants"};
+
+bool is_prime_engine(const Engine& e) { return std::string(e.name).compare(0, 3, "pi_") == 0; }
 
 struct Options {
   std::string vantor = VANTOR_BINARY;
@@ -131,9 +147,11 @@ std::string event_of(const std::string& var) {
   return bar == std::string::npos ? rest : rest.substr(bar + 1);
 }
 
-// The minimal cut sets of the analysis output; false when it has none.
+// The minimal cut sets (or prime implicants) of the analysis output, a
+// literal FALSE written with a leading '!'; false when it has none.
 bool parse_cut_sets(const std::string& out, CutSets* sets) {
-  const std::size_t at = out.rfind("MINIMAL CUT SETS");
+  std::size_t at = out.rfind("MINIMAL CUT SETS");
+  if (at == std::string::npos) at = out.rfind("PRIME IMPLICANTS");
   if (at == std::string::npos) return false;
   const std::size_t end = out.find("STATISTICS", at);
   std::istringstream in(out.substr(at, end == std::string::npos ? std::string::npos : end - at));
@@ -149,6 +167,8 @@ bool parse_cut_sets(const std::string& out, CutSets* sets) {
       open = true;
     } else if (open && line.find(" = TRUE") != std::string::npos) {
       current.insert(event_of(line.substr(first, line.find(" = TRUE") - first)));
+    } else if (open && line.find(" = FALSE") != std::string::npos) {
+      current.insert("!" + event_of(line.substr(first, line.find(" = FALSE") - first)));
     }
   }
   if (open) sets->insert(current);
@@ -311,7 +331,7 @@ int main(int argc, char** argv) {
     mkdir(base.c_str(), 0755);
   }
   std::printf("%-18s %-9s %6s %6s %8s", "tree", "variant", "events", "mcs", "bdd_s");
-  for (std::size_t i = 1; i < engines.size(); ++i) std::printf(" %11s", engines[i]->name);
+  for (std::size_t i = 1; i < engines.size(); ++i) std::printf(" %12s", engines[i]->name);
   std::printf("\n");
   std::map<std::string, Tally> tally;
   bool all_ok = true;
@@ -331,11 +351,15 @@ int main(int argc, char** argv) {
         all_ok = false;
         continue;
       }
+      Result bdd_pi;
+      if (std::any_of(engines.begin(), engines.end(), [](const Engine* e) { return is_prime_engine(*e); }))
+        bdd_pi = run_engine(opt, kBddPrimes, dir, bound);
       for (std::size_t i = 1; i < engines.size(); ++i) {
         const Result r = run_engine(opt, *engines[i], dir, bound);
+        const Result& ref = is_prime_engine(*engines[i]) ? bdd_pi : bdd;
         Tally& y = tally[engines[i]->name];
         ++y.runs;
-        const double ratio = r.cpu_s / std::max(bdd.cpu_s, 1e-3);
+        const double ratio = r.cpu_s / std::max(ref.cpu_s, 1e-3);
         char cell[32];
         if (r.timed_out) {
           ++y.timeouts;
@@ -343,7 +367,7 @@ int main(int argc, char** argv) {
         } else if (r.failed) {
           ++y.failed;
           std::snprintf(cell, sizeof cell, "FAILED");
-        } else if (r.sets != bdd.sets) {
+        } else if (ref.failed || ref.timed_out || r.sets != ref.sets) {
           std::snprintf(cell, sizeof cell, "DIFF");
         } else {
           ++y.right;
@@ -351,9 +375,10 @@ int main(int argc, char** argv) {
           if (ratio > opt.max_ratio) ++y.slow;
           std::snprintf(cell, sizeof cell, "%.1fx", ratio);
         }
-        const bool ok = !r.timed_out && !r.failed && r.sets == bdd.sets && ratio <= opt.max_ratio;
+        const bool ok =
+            !r.timed_out && !r.failed && !ref.failed && !ref.timed_out && r.sets == ref.sets && ratio <= opt.max_ratio;
         all_ok = all_ok && ok;
-        std::printf(" %11s", cell);
+        std::printf(" %12s", cell);
       }
       std::printf("\n");
       std::fflush(stdout);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Competition circuits side by side: on every circuit of
-# ../shared/bench/hwmcc (ref.tsv), three roads, each under a CPU-time limit:
+# ../shared/bench/hwmcc (ref.tsv) and on the circuits of its outliers/ with a
+# safety property (named outliers/NAME, no reference verdict: the roads are
+# held against each other), three roads, each under a CPU-time limit:
 #   shell  vantor: read_aiger_model; encode_variables; build_boolean_model;
 #          check_invar_ic3 (from reading the circuit to the verdict)
 #          (a counterexample is then re-executed on the model in a second,
@@ -95,7 +97,7 @@ run_one() {
     grep -q 'execution completed successfully' "$tmp/$name.recheck.out" || v="unsafe?"
   fi
   echo "$v ${t:-0}" >"$tmp/$name.$road"
-  if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP"; cp "$out" "$KEEP/$name.$road.out"; fi
+  if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP/outliers"; cp "$out" "$KEEP/$name.$road.out"; fi
 }
 export -f run_one
 
@@ -117,6 +119,16 @@ while IFS=$'\t' read -r file verdict _t un _path; do
   [ "$(has_uninit "$dir/$file")" = yes ] && un=yes
   names+=("$name"); ref[$name]=$verdict; uninit[$name]=$un
 done <"$dir/ref.tsv"
+# The circuits of outliers/ with a safety property and no justice property.
+mkdir -p "$tmp/outliers"
+for f in "$dir"/outliers/*.aig; do
+  [ -f "$f" ] || continue
+  base="$(basename "$f" .aig)" name="outliers/$(basename "$f" .aig)"
+  if [ -n "${ONLY:-}" ] && [[ " $ONLY " != *" $name "* ]] && [[ " $ONLY " != *" $base "* ]]; then continue; fi
+  read -r _f _m _i _l o _a b _c j _rest < <(head -c 200 "$f" | head -1)
+  [ "${j:-0}" = 0 ] && [ $((${o:-0} + ${b:-0})) -gt 0 ] || continue
+  names+=("$name"); ref[$name]="?"; uninit[$name]="$(has_uninit "$f")"; uninit[$name]="${uninit[$name]:-no}"
+done
 
 for name in "${names[@]}"; do
   for road in $roads; do echo "$road $name ${uninit[$name]}"; done

@@ -23,7 +23,7 @@
 #include "smt/env/Environment.h"
 #include "smt/existelim/ExistElim.h"
 #include "smt/parser/SmtLib2Script.h"
-#include "smt/parser/TermPrinter.h"
+#include "smt/terms/TermPrinter.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

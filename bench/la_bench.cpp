@@ -4,7 +4,7 @@
 // bound on bounded random integer systems.
 #include "smt/theory/la/SlackTable.h"
 #include "smt/theory/la/Solver.h"
-#include "smt/theory/laz/Solver.h"
+#include "smt/theory/la/laz/Solver.h"
 
 #include <benchmark/benchmark.h>
 #include <random>

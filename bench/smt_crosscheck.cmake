@@ -37,3 +37,18 @@ add_test(NAME smt_crosscheck/scopes_and_assumptions
          COMMAND smt_crosscheck --sets lia,lira,bv,abv --shapes incremental,assume --configs m1,itp
                  --seeds 1-12 --timeout 20 --jobs 2)
 set_tests_properties(smt_crosscheck/scopes_and_assumptions PROPERTIES TIMEOUT 120)
+# Integer division and remainder by large constants (primes past 2^13, 2^20
+# and 2^40) beside small ones, over the integers and mixed with rationals,
+# under the defaults and with interpolation, every shape that names, assumes
+# or interpolates: answers, models, cores and interpolants checked as above.
+add_test(NAME smt_crosscheck/large_divisors
+         COMMAND smt_crosscheck --sets liadiv,liradiv --shapes plain,core,assume,itp --configs m1,itp
+                 --seeds 1-8 --timeout 20 --jobs 2)
+set_tests_properties(smt_crosscheck/large_divisors PROPERTIES TIMEOUT 180)
+# Interpolation queries over arrays and words with many conjuncts (most of
+# them define a fresh word or array, as an unrolled transition relation
+# does), against our own second configuration.
+add_test(NAME smt_crosscheck/itp_many_conjuncts
+         COMMAND smt_crosscheck --sets abv,abvfp --shapes itp --configs itp,m1 --conjuncts 39 --depth 3
+                 --seeds 1-8 --timeout 20 --jobs 2)
+set_tests_properties(smt_crosscheck/itp_many_conjuncts PROPERTIES TIMEOUT 120)

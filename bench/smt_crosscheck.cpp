@@ -1,11 +1,13 @@
 // smt_crosscheck [--solver PATH] [--z3 PATH] [--cvc5 PATH] [--sets a,b,...]
 //                [--shapes a,b,...] [--configs a,b,...] [--seeds A-B,C,...]
-//                [--depth N] [--timeout S] [--jobs N] [--keep DIR]
+//                [--depth N] [--conjuncts N] [--timeout S] [--jobs N] [--keep DIR]
 //                [--script FILE,...] [--print SET SHAPE SEED]
 //
 // Cross-checks qsol_smt2 on random SMT-LIB scripts. Every seed of a set
-// (bvfp, fp, ufbvfp, abvfp, bv, abv, ufbv, lia, lra, idl, rdl: the logics
-// QF_BVFP, ..., QF_RDL; Float16 and Float32, 8- and 16-bit words,
+// (bvfp, fp, ufbvfp, abvfp, bv, abv, ufbv, lia, lra, idl, rdl, lira: the logics
+// QF_BVFP, ..., QF_LIRA; liadiv and liradiv: QF_LIA and QF_LIRA with
+// integer division and remainder by large constants too; Float16 and
+// Float32, 8- and 16-bit words,
 // conversions both ways, rounding-mode variables, functions, arrays, ite
 // and let, nested to the given depth) and of a shape (plain; core: named
 // assertions and get-unsat-core; assume: check-sat-assuming and
@@ -13,7 +15,9 @@
 // define and assumed atoms over them; incremental: push and pop between several
 // check-sats, names declared inside scopes and declared again after their
 // pop, with a sort drawn anew; proof: get-proof; itp: two interpolation groups and
-// get-interpolant) draws one script. It runs under every configuration
+// get-interpolant) draws one script. With --conjuncts N the plain and itp
+// shapes draw N assertions (itp: split between the two groups at random)
+// instead of a handful. It runs under every configuration
 // that touches the set (float modes 0, 1, 2; the lazy bit-vector solver;
 // interpolation on) and under the references given (cvc5 with --fp-exp,
 // z3), each a child process under a CPU limit. Checks:
@@ -74,21 +78,24 @@ struct SetInfo {
   const char* name;
   const char* logic;
   bool bv, fp, uf, arr, ints, reals, diff;  // diff: difference atoms only
+  bool big_divisors;                        // div and mod by large constants too
 };
 
 const std::vector<SetInfo> kSets = {
-    {"bvfp", "QF_BVFP", true, true, false, false, false, false, false},
-    {"fp", "QF_FP", false, true, false, false, false, false, false},
-    {"ufbvfp", "QF_UFBVFP", true, true, true, false, false, false, false},
-    {"abvfp", "QF_ABVFP", true, true, false, true, false, false, false},
-    {"bv", "QF_BV", true, false, false, false, false, false, false},
-    {"abv", "QF_ABV", true, false, false, true, false, false, false},
-    {"ufbv", "QF_UFBV", true, false, true, false, false, false, false},
-    {"lia", "QF_LIA", false, false, false, false, true, false, false},
-    {"lra", "QF_LRA", false, false, false, false, false, true, false},
-    {"idl", "QF_IDL", false, false, false, false, true, false, true},
-    {"rdl", "QF_RDL", false, false, false, false, false, true, true},
-    {"lira", "QF_LIRA", false, false, false, false, true, true, false},
+    {"bvfp", "QF_BVFP", true, true, false, false, false, false, false, false},
+    {"fp", "QF_FP", false, true, false, false, false, false, false, false},
+    {"ufbvfp", "QF_UFBVFP", true, true, true, false, false, false, false, false},
+    {"abvfp", "QF_ABVFP", true, true, false, true, false, false, false, false},
+    {"bv", "QF_BV", true, false, false, false, false, false, false, false},
+    {"abv", "QF_ABV", true, false, false, true, false, false, false, false},
+    {"ufbv", "QF_UFBV", true, false, true, false, false, false, false, false},
+    {"lia", "QF_LIA", false, false, false, false, true, false, false, false},
+    {"lra", "QF_LRA", false, false, false, false, false, true, false, false},
+    {"idl", "QF_IDL", false, false, false, false, true, false, true, false},
+    {"rdl", "QF_RDL", false, false, false, false, false, true, true, false},
+    {"lira", "QF_LIRA", false, false, false, false, true, true, false, false},
+    {"liadiv", "QF_LIA", false, false, false, false, true, false, false, true},
+    {"liradiv", "QF_LIRA", false, false, false, false, true, true, false, true},
 };
 
 const std::vector<std::string> kShapes = {"plain", "core", "assume", "incremental", "proof", "itp"};
@@ -190,7 +197,8 @@ struct Script {
 
 class Generator {
  public:
-  Generator(const SetInfo& set, uint64_t seed, int depth) : set_(set), rng_(seed), depth_(depth) {
+  Generator(const SetInfo& set, uint64_t seed, int depth, int conjuncts = 0)
+      : set_(set), rng_(seed), depth_(depth), conjuncts_(conjuncts) {
     const_element_ = word_constant(8);
   }
 
@@ -229,9 +237,27 @@ class Generator {
         defined.emplace_back(sort, v);
       }
     }
-    auto assertion = [&](int group) {
+    // With many conjuncts most of them define a fresh word or array by a
+    // term over the symbols so far (as an unrolled transition relation
+    // does), so that the script mostly stays satisfiable; the fresh symbol
+    // is a leaf of the later conjuncts (made a leaf of the given side too).
+    int fresh = 0;
+    auto definition = [&](std::map<Sort, std::vector<std::string>>* side) -> std::string {
+      std::vector<Sort> sorts;
+      for (Sort sort : {Sort::Bv8, Sort::Bv16, Sort::ArrBv, Sort::ArrBv16})
+        if (!leaves_[sort].empty()) sorts.push_back(sort);
+      if (conjuncts_ == 0 || sorts.empty() || !rng_.chance(70)) return "";
+      const Sort sort = rng_.pick(sorts);
+      const bool arr = sort == Sort::ArrBv || sort == Sort::ArrBv16;
+      const std::string t = arr ? array(sort, depth_) : term_of(sort, depth_), name = "d" + std::to_string(fresh++);
+      declare_one(s, name, sort);
+      if (side) (*side)[sort].push_back(name);
+      return "(= " + name + " " + t + ")";
+    };
+    auto assertion = [&](int group, std::map<Sort, std::vector<std::string>>* side = nullptr) {
       Command c{Command::Assert, {}, {}, {}, {}};
-      std::string f = formula(depth_);
+      std::string f = definition(side);
+      if (f.empty()) f = formula(depth_);
       if (assume && rng_.chance(60)) f = "(=> p" + std::to_string(rng_.below(3)) + " " + f + ")";
       c.assertion = {f, "a" + std::to_string(++named), group};
       // a core may leave some assertions unnamed: they are always in it
@@ -258,7 +284,7 @@ class Generator {
       }
       s.commands.push_back(c);
     };
-    const int count = 3 + rng_.below(4);
+    const int count = conjuncts_ > 0 ? conjuncts_ : 3 + rng_.below(4);
     if (shape == "incremental") {
       // Symbols declared inside a scope live until its pop; a popped name
       // is mostly declared again later (inside a scope or at the top
@@ -337,16 +363,25 @@ class Generator {
           side[g][sort].push_back(name);
         }
       }
-      const int a = 1 + rng_.below(3), b = 1 + rng_.below(3);
+      const int a = conjuncts_ > 1 ? 1 + rng_.below(conjuncts_ - 1) : 1 + rng_.below(3);
+      const int b = conjuncts_ > 1 ? conjuncts_ - a : 1 + rng_.below(3);
       for (int i = 0; i < a + b; ++i) {
         leaves_ = side[i < a ? 0 : 1];
-        assertion(i < a ? 1 : 2);
+        // a fresh symbol of A is mostly read by B too (shared), one of B
+        // stays its own
+        const bool share = conjuncts_ > 0 && i < a && rng_.chance(50);
+        const size_t before = s.decls.size();
+        assertion(i < a ? 1 : 2, &side[i < a ? 0 : 1]);
+        if (share && s.decls.size() > before) {
+          for (auto& [sort, vars] : side[0])
+            if (!vars.empty() && vars.back() == "d" + std::to_string(fresh - 1)) side[1][sort].push_back(vars.back());
+        }
       }
       // Mostly also a formula over the shared symbols alone that A holds and
       // B denies, each side's copy under a conjunction with a formula of its
       // own: unsatisfiable, with an interpolant that is no constant when
       // each side is satisfiable.
-      if (rng_.chance(70)) {
+      if (rng_.chance(conjuncts_ > 0 ? 30 : 70)) {
         std::map<Sort, std::vector<std::string>> shared;
         for (const auto& [sort, vars] : all)
           shared[sort].assign(vars.begin(), vars.begin() + std::min<size_t>(2, vars.size()));
@@ -653,7 +688,10 @@ class Generator {
     const int choice = rng_.below(s == Sort::Int ? 8 : 7);
     if (choice == 5) {
       // by a constant: integer division, remainder, abs; real division
-      const int k = 1 + rng_.below(5);
+      // large divisors (primes past 2^13, 2^20 and 2^40) stand for a
+      // class of their own
+      static const std::vector<long> large = {10007, 1000003, 1000000000039};
+      const long k = set_.big_divisors && rng_.chance(60) ? rng_.pick(large) : 1 + rng_.below(5);
       const std::string c = rng_.chance(30) ? "(- " + std::to_string(k) + ")" : std::to_string(k);
       if (s == Sort::Real) {
         const std::string r = std::to_string(k) + ".0";
@@ -824,6 +862,7 @@ class Generator {
   const SetInfo& set_;
   Rng rng_;
   int depth_;
+  int conjuncts_;  // assertions of the plain and itp shapes; 0: a handful
   int lets_ = 0;
   std::vector<std::pair<Sort, std::string>> bound_;  // the names of the enclosing lets
   std::string const_element_;
@@ -842,8 +881,8 @@ const SetInfo* find_set(const std::string& name) {
   return nullptr;
 }
 
-Script draw_script(const SetInfo& set, const std::string& shape, uint64_t seed, int depth) {
-  Generator g(set, script_seed(set.name, shape, seed), depth);
+Script draw_script(const SetInfo& set, const std::string& shape, uint64_t seed, int depth, int conjuncts) {
+  Generator g(set, script_seed(set.name, shape, seed), depth, conjuncts);
   Script s = g.draw(shape);
   s.seed = seed;
   return s;
@@ -1122,7 +1161,7 @@ struct Options {
   std::string solver = QSOL_SMT2_BINARY, z3, cvc5, keep;
   std::vector<std::string> sets, shapes, configs, scripts;
   std::vector<std::pair<uint64_t, uint64_t>> seeds{{1, 20}};
-  int depth = 3, jobs = 1;
+  int depth = 3, jobs = 1, conjuncts = 0;
   double timeout = 20;
 };
 
@@ -1527,10 +1566,12 @@ std::vector<std::string> split_list(const std::string& text) {
 }
 
 [[noreturn]] void usage() {
-  std::fprintf(stderr,
-               "usage: smt_crosscheck [--solver PATH] [--z3 PATH] [--cvc5 PATH] [--sets a,b] [--shapes a,b]\n"
-               "                      [--configs a,b] [--seeds A-B,C] [--depth N] [--timeout S] [--jobs N]\n"
-               "                      [--keep DIR] [--script FILE,...] | --print SET SHAPE SEED [--depth N]\n");
+  std::fprintf(
+      stderr,
+      "usage: smt_crosscheck [--solver PATH] [--z3 PATH] [--cvc5 PATH] [--sets a,b] [--shapes a,b]\n"
+      "                      [--configs a,b] [--seeds A-B,C] [--depth N] [--conjuncts N]\n"
+      "                      [--timeout S] [--jobs N]\n"
+      "                      [--keep DIR] [--script FILE,...] | --print SET SHAPE SEED [--depth N] [--conjuncts N]\n");
   std::exit(2);
 }
 
@@ -1562,6 +1603,8 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--depth") {
       opt.depth = std::atoi(value().c_str());
+    } else if (a == "--conjuncts") {
+      opt.conjuncts = std::max(0, std::atoi(value().c_str()));
     } else if (a == "--timeout") {
       opt.timeout = std::atof(value().c_str());
     } else if (a == "--jobs") {
@@ -1575,9 +1618,11 @@ int main(int argc, char** argv) {
       const uint64_t seed = std::stoull(value());
       for (int j = i + 1; j + 1 < argc; ++j)
         if (std::string(argv[j]) == "--depth") opt.depth = std::atoi(argv[j + 1]);
+        else if (std::string(argv[j]) == "--conjuncts")
+          opt.conjuncts = std::max(0, std::atoi(argv[j + 1]));
       const SetInfo* info = find_set(set);
       if (!info || std::find(kShapes.begin(), kShapes.end(), shape) == kShapes.end()) usage();
-      std::fputs(script_text(draw_script(*info, shape, seed, opt.depth), true).c_str(), stdout);
+      std::fputs(script_text(draw_script(*info, shape, seed, opt.depth, opt.conjuncts), true).c_str(), stdout);
       return 0;
     } else {
       usage();
@@ -1622,7 +1667,8 @@ int main(int argc, char** argv) {
   auto worker = [&]() {
     for (size_t j = next++; j < jobs.size(); j = next++) {
       const Job& job = jobs[j];
-      const Script s = job.script ? *job.script : draw_script(*find_set(job.set), job.shape, job.seed, opt.depth);
+      const Script s =
+          job.script ? *job.script : draw_script(*find_set(job.set), job.shape, job.seed, opt.depth, opt.conjuncts);
       Outcome o = process(opt, s);
       std::lock_guard<std::mutex> hold(lock);
       for (auto& [config, t] : o.tally) {
@@ -1643,10 +1689,11 @@ int main(int argc, char** argv) {
       disagreements[job.set] += o.refs_disagree;
       for (const Fault& f : o.faults) {
         faults += !f.timeout;
-        std::string repro = job.script ? argv[0] + std::string(" --script ") + job.script->file
-                                       : argv[0] + std::string(" --sets ") + job.set + " --shapes " + job.shape +
-                                             " --seeds " + std::to_string(job.seed) + " --depth " +
-                                             std::to_string(opt.depth);
+        std::string repro = job.script
+                                ? argv[0] + std::string(" --script ") + job.script->file
+                                : argv[0] + std::string(" --sets ") + job.set + " --shapes " + job.shape + " --seeds " +
+                                      std::to_string(job.seed) + " --depth " + std::to_string(opt.depth) +
+                                      (opt.conjuncts > 0 ? " --conjuncts " + std::to_string(opt.conjuncts) : "");
         if (!f.config.empty()) repro += " --configs " + f.config;
         if (!opt.z3.empty()) repro += " --z3 " + shell_quote(opt.z3);
         if (!opt.cvc5.empty()) repro += " --cvc5 " + shell_quote(opt.cvc5);

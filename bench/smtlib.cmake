@@ -114,3 +114,8 @@ set_tests_properties(qsol_smt2/unreadable_blanks PROPERTIES
 add_test(NAME qsol_smt2/cardinality_lemma_quiet
   COMMAND qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_cardinality_log.smt2)
 set_tests_properties(qsol_smt2/cardinality_lemma_quiet PROPERTIES PASS_REGULAR_EXPRESSION "^sat\nsat\n$")
+# Random problems over integer arrays and user functions beside z3.
+add_executable(array_uf_random ${CMAKE_CURRENT_SOURCE_DIR}/array_uf_random.cpp)
+vantor_target_defaults(array_uf_random)
+add_dependencies(array_uf_random qsol_smt2)
+target_compile_definitions(array_uf_random PRIVATE QSOL_SMT2_BINARY="$<TARGET_FILE:qsol_smt2>")

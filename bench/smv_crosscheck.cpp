@@ -144,6 +144,7 @@ const std::vector<Engine> kEngines = {
     {"invar_bmc_inc-dual", Target::Invar, "go_bmc", "check_invar_bmc_inc -a dual -k 12 -P {P}", 0},
     {"invar_bmc_inc-zigzag", Target::Invar, "go_bmc", "check_invar_bmc_inc -a zigzag -k 12 -P {P}", kQuick | kWords},
     {"invar_bmc_inc-fals", Target::Invar, "go_bmc", "check_invar_bmc_inc -a falsification -k 12 -P {P}", 0},
+    {"invar_bmc_inc-fals-w", Target::Invar, "go_bmc", "check_invar_bmc_inc -a falsification -k 12 -K 3 -P {P}", 0},
     {"ic3", Target::Invar, "go_bmc", "check_invar_ic3 -P {P}", kQuick | kQuickEven | kWords},
     {"ic3-g", Target::Invar, "go_bmc", "check_invar_ic3 -g -P {P}", 0},
     {"ic3-aic3", Target::Invar, "go_bmc", "check_invar_ic3 -a aic3 -P {P}", kWords},
@@ -783,11 +784,14 @@ std::map<std::string, Verdict> run_abc(const Options& opt, const std::string& di
 }
 
 // The invariants written as AIGER circuits (one file each, in the order of
-// the model's invariants), read back by the shell and checked by its IC3
-// engine in one process: the verdicts of the circuits by property name.
-std::map<std::string, Verdict> run_aiger_readback(const Options& opt, const std::string& dir, const Model& m,
-                                                  std::vector<Failure>& failures) {
-  std::map<std::string, Verdict> res;
+// the model's invariants), read back by the shell and checked in one
+// process by its IC3 engine ("aiger-ic3") and by bounded falsification on
+// the circuit's unrolling ("aiger-bmc", whose counterexamples must execute
+// on the circuit): the verdicts by engine and property name.
+std::map<std::string, std::map<std::string, Verdict>> run_aiger_readback(const Options& opt, const std::string& dir,
+                                                                         const Model& m,
+                                                                         std::vector<Failure>& failures) {
+  std::map<std::string, std::map<std::string, Verdict>> res;
   std::filesystem::create_directories(dir + "/aig");
   const Run written =
       run_shell(opt, dir, "read_model -i model.smv\ngo\nbuild_boolean_model\nwrite_aiger_model -i -d aig -p m\nquit\n");
@@ -806,6 +810,9 @@ std::map<std::string, Verdict> run_aiger_readback(const Options& opt, const std:
     checked.push_back(&p);
     script << "echo @@prop aiger-ic3 " << p.name << "\nreset\nread_aiger_model -i " << file
            << "\nencode_variables\nbuild_boolean_model\ncheck_invar_ic3\n";
+    script << "echo @@prop aiger-bmc " << p.name << "\nreset\nread_aiger_model -i " << file
+           << "\nencode_variables\nbuild_boolean_model\nbmc_setup\ncheck_invar_bmc_inc -a falsification -k "
+           << opt.bound << "\nexecute_traces -e sat\n";
   }
   if (checked.empty()) return res;
   script << "quit\n";
@@ -813,7 +820,14 @@ std::map<std::string, Verdict> run_aiger_readback(const Options& opt, const std:
   if (run.signal != 0 || run.exit_status != 0)
     failures.push_back({"aiger-ic3", "", "crashed or stopped: " + run.err.substr(0, 400)});
   const MarkedSegments out = split_at_markers(run.out);
-  for (const Property* p : checked) res[p->name] = parse_verdict(out.of("aiger-ic3", p->name));
+  for (const Property* p : checked) {
+    res["aiger-ic3"][p->name] = parse_verdict(out.of("aiger-ic3", p->name));
+    const std::string bmc = out.of("aiger-bmc", p->name);
+    const Verdict v = parse_verdict(bmc);
+    res["aiger-bmc"][p->name] = v;
+    if (v == Verdict::False && bmc.find("execution completed successfully") == std::string::npos)
+      failures.push_back({"aiger-bmc", p->name, "the counterexample does not execute on the circuit"});
+  }
   return res;
 }
 
@@ -931,8 +945,8 @@ void compare_finite(const Options& opt, const std::string& dir, const Model& m, 
   if (!opt.abc.empty())
     for (const auto& [name, v] : run_abc(opt, dir, m, failures)) hold_against_reference("abc-pdr", name, v);
   if (opt.words)
-    for (const auto& [name, v] : run_aiger_readback(opt, dir, m, failures))
-      hold_against_reference("aiger-ic3", name, v);
+    for (const auto& [engine, verdicts] : run_aiger_readback(opt, dir, m, failures))
+      for (const auto& [name, v] : verdicts) hold_against_reference(engine.c_str(), name, v);
 }
 
 bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>& counts,

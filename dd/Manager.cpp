@@ -675,13 +675,6 @@ void Manager::print_leaf(FILE* fp, Value v) {
     std::fprintf(fp, "%p", v);
 }
 
-std::string Manager::leaf_text(Value v) {
-  if (cb_.leaf_to_string) return cb_.leaf_to_string(*this, v, cb_.user);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%p", v);
-  return buf;
-}
-
 }  // namespace dd
 
 namespace dd {

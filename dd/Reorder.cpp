@@ -904,9 +904,11 @@ bool Manager::shuffle(std::span<const int> order) {
   ++depth_;
   Reorderer r(*this);
   r.note_parents();
-  for (unsigned l = 0; l < n; ++l) {
-    int cur = perm_[order[l]];
-    for (int k = cur - 1; k >= static_cast<int>(l); --k) r.swap_levels(k);
+  // From the bottom up, each variable moves down to its level: the moving
+  // variable is the upper one of every swap, whose nodes the next swap
+  // finds without a scan of its table.
+  for (unsigned l = n; l-- > 0;) {
+    for (int k = perm_[order[l]]; k < static_cast<int>(l); ++k) r.swap_levels(k);
   }
   --depth_;
   sweep_dead_nodes();

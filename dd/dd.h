@@ -95,8 +95,6 @@ class Manager;
 struct Callbacks {
   // Prints a leaf value (dumps and minterm printing); default: "%p".
   void (*print_leaf)(Manager& m, FILE* out, Value v, void* user) = nullptr;
-  // The leaf value as a text; default: "%p".
-  std::string (*leaf_to_string)(Manager& m, Value v, void* user) = nullptr;
   // A leaf that a boolean ADD operation cannot take.  Expected to unwind
   // (throw); when it returns, the operation yields nullptr.
   void (*type_error)(Manager& m, FILE* err, Value v, void* user) = nullptr;
@@ -357,7 +355,6 @@ class Manager {
   // One line per path to a leaf that is neither the background nor false.
   bool print_minterms(Ref f, FILE* fp);
   void print_leaf(FILE* fp, Value v);
-  std::string leaf_text(Value v);
 
   // ---- for the implementation (used by the operation files) ----
   // Computed-table entries: two-operand ones fill half a cache line,

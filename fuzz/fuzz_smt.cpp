@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "smt/env/Callbacks.h"
+#include "smt/control/Callbacks.h"
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
 

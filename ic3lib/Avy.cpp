@@ -1,5 +1,6 @@
 // Avy and the IC3 frame manager it drives.
 #include "ic3lib/Avy.h"
+#include "ic3lib/ScopeExit.h"
 
 #include <algorithm>
 #include <iostream>
@@ -63,16 +64,13 @@ void AvyIC3::set_target(int level, const LitVec& interpolants) {
   AigEdge& prop = model_->properties()[prop_index_].lit;
   AigEdge saved = prop;
   prop = g;
-  try {
+  {
+    ScopeExit restore([&] { prop = saved; });
     FrameSolver& t = *solvers_.back();  // built afresh here (top() would build it first)
     build_top(t);
     for (size_t j = static_cast<size_t>(level); j < frames_.size(); j++) add_frame_clauses(t, frames_[j], t.act_lits[0]);
     t.encoder->reset_cache();
-  } catch (...) {
-    prop = saved;
-    throw;
   }
-  prop = saved;
   depth_ = level;
 }
 

@@ -509,6 +509,7 @@ void CnfEncoder::emit_cover_clauses(AigEdge r) {
     }
     for (uint8_t code : cnf_table_entry(static_cast<uint16_t>(~c.truth))) emit(-v, code, c);
     for (uint8_t code : cnf_table_entry(c.truth)) emit(v, code, c);
+    if (leaves_decided_) sink_->set_defined(v);
   }
   if (!lit_of(r)) new_var_for(aig_id(r));
 }

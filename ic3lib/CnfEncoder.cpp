@@ -4,8 +4,13 @@
 
 namespace zorlic3 {
 
-CnfEncoder::CnfEncoder(AigManager& aig, CnfSink& sink, bool simple, bool freeze)
-    : aig_(&aig), sink_(&sink), ws_(std::make_unique<CnfWorkspace>()), simple_(simple), freeze_(freeze) {
+CnfEncoder::CnfEncoder(AigManager& aig, CnfSink& sink, bool simple, bool freeze, bool leaves_decided)
+    : aig_(&aig),
+      sink_(&sink),
+      ws_(std::make_unique<CnfWorkspace>()),
+      simple_(simple),
+      freeze_(freeze),
+      leaves_decided_(leaves_decided) {
   int t = sink_->new_var();
   slot(aig_id(AigManager::true_lit)) = t;
   sink_->buf.assign(1, t);
@@ -121,6 +126,7 @@ void CnfEncoder::simple_convert(AigEdge root) {
     clause_.assign(1, v);
     for (AigEdge b : w.leaves) clause_.push_back(-lit_of(b));
     sink_->add_clause(clause_);
+    if (leaves_decided_) sink_->set_defined(v);
   }
 }
 

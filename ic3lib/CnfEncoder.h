@@ -46,7 +46,10 @@ struct CnfWorkspace {
 
 class CnfEncoder {
  public:
-  CnfEncoder(AigManager& aig, CnfSink& sink, bool simple = true, bool freeze = false);
+  // With `leaves_decided`, the sink decides only the leaves (latches and
+  // inputs) and the nodes with no definition: every defined node follows
+  // from them by propagation, so a model is chosen on the leaves alone.
+  CnfEncoder(AigManager& aig, CnfSink& sink, bool simple = true, bool freeze = false, bool leaves_decided = false);
   int encode(AigEdge lit);
   int lit_of(AigEdge lit) const {
     uint32_t id = aig_id(lit);
@@ -80,6 +83,7 @@ class CnfEncoder {
   std::unique_ptr<CnfWorkspace> ws_;
   bool simple_;
   bool freeze_;
+  bool leaves_decided_;
   std::vector<int> lits_;
   std::vector<int> clause_;
 };

@@ -55,7 +55,7 @@ void IC3::build_fresh(FrameSolver& r) {
   r.encoder.reset();
   r.solver.reset(solver_factory_->new_solver(false));
   r.solver->set_seed(options_.seed);
-  r.encoder = std::make_unique<CnfEncoder>(model_->aig(), *r.solver, options_.cnf_algo, false);
+  r.encoder = std::make_unique<CnfEncoder>(model_->aig(), *r.solver, options_.cnf_algo, false, leaves_decided_);
   r.act_lits.clear();
   r.num_temp_clauses = 0;
   r.first_level = 0;
@@ -381,8 +381,10 @@ bool IC3::klive_lasso_catch_up() {
 }
 
 int IC3::klive_extend() {
-  // The model gains a latch: the kept states know nothing of it.
+  // The model gains a latch: the kept states know nothing of it, and a
+  // failed push may succeed in the new model.
   clear_push_witnesses();
+  note_frames_changed(0, depth_);
   if (klive_check_lasso()) {
     if (verbosity_ > 1) *options_.out << "found lasso-shape cex for liveness property " << prop_index_ << std::endl;
     return 0;
@@ -754,7 +756,7 @@ bool IC3::is_blocked(const LitVec& cube, int level) {
   return blocked;
 }
 
-void IC3::add_blocked_cube(const LitVec& cube, int level) {
+void IC3::add_blocked_cube(const LitVec& cube, int level, int moved_from) {
   assert(level >= 1 && level <= depth_ && "add_blocked_cube: level outside the frames");
   assert(is_cube(cube) && "add_blocked_cube: a lemma names a latch twice");
   assert(!holds_initial_state(cube) && "add_blocked_cube: a lemma would exclude an initial state");
@@ -783,13 +785,22 @@ void IC3::add_blocked_cube(const LitVec& cube, int level) {
     if (gc_frames_ && 2 * num_inactive_[i] >= frames_[i].size()) gc_frame(i);
   }
   mark_edges(cube, 0);
-  add_cube_to_frame(level, c);
+  add_cube_to_frame(level, c, moved_from);
   num_added_cubes_++;
 }
 
-size_t IC3::add_cube_to_frame(int level, Cube& cube) {
+void IC3::note_frames_changed(int first, int last) {
+  lemma_clock_++;
+  if (frame_changed_.size() < frames_.size()) frame_changed_.resize(frames_.size(), 0);
+  for (int i = std::max(first, 0); i <= last && i < static_cast<int>(frame_changed_.size()); i++)
+    frame_changed_[static_cast<size_t>(i)] = lemma_clock_;
+}
+
+size_t IC3::add_cube_to_frame(int level, Cube& cube, int moved_from) {
   assert(level >= 0 && level < static_cast<int>(frames_.size()) && "add_cube_to_frame: no such frame");
   assert(cube.witness == -1 && "add_cube_to_frame: a new lemma has no kept push state");
+  assert(moved_from >= 0 && moved_from < std::max(level, 1) && "add_cube_to_frame: a lemma moves only up");
+  note_frames_changed(moved_from + 1, level);
   frames_[level].push_back(cube);
   if (push_witnesses_.size() > free_witnesses_.size()) lemma_log_.push_back({level, cube.lits});
   for (size_t i = 1; i + 1 < solvers_.size(); i++) {
@@ -838,12 +849,18 @@ bool IC3::propagate() {
   if (depth_ < 2) return false;
   if (verbosity_ > 1) *options_.out << "forward propagation" << std::endl;
   // A limited query's "satisfiable" may be a budget run out, with no state.
-  bool reuse = reuse_push_witnesses_ && options_.ic3_reuse_ctis && options_.ic3_sat_approx == 0;
+  bool exact = reuse_push_witnesses_ && options_.ic3_sat_approx == 0;
+  bool reuse = exact && options_.ic3_reuse_ctis;
+  if (frame_changed_.size() < frames_.size()) frame_changed_.resize(frames_.size(), 0);
   for (int i = 1; i <= depth_ - 1; i++) {
-    std::vector<std::pair<LitVec, int>> pushed;
+    std::vector<std::tuple<LitVec, int, int>> pushed;
     for (size_t k = 0; k < frames_[i].size(); k++) {
       Cube& cube = frames_[i][k];  // the frame does not change before the pushes are added
       if (!cube.active) continue;
+      if (exact && cube.failed_push != 0 && frame_changed_[static_cast<size_t>(i)] <= cube.failed_push) {
+        num_unchanged_pushes_++;
+        continue;
+      }
       if (cube.witness >= 0) {
         if (witness_holds(push_witnesses_[static_cast<size_t>(cube.witness)], i)) {
           num_skipped_pushes_++;
@@ -854,16 +871,20 @@ bool IC3::propagate() {
       LitVec d = cube.lits;
       LitVec q;
       int l = 0;
-      if (try_block(d, i + 1, &q, l, false, nullptr))
-        pushed.emplace_back(std::move(q), l);
-      else if (reuse)
-        keep_push_witness(cube, solver_for_level(i));
+      if (try_block(d, i + 1, &q, l, false, nullptr)) {
+        // q is a subcube of d: of the same size, the same lemma moved up.
+        int from = q.size() == d.size() ? i : 0;
+        pushed.emplace_back(std::move(q), l, from);
+        continue;
+      }
+      cube.failed_push = lemma_clock_;
+      if (reuse) keep_push_witness(cube, solver_for_level(i));
     }
     if (!pushed.empty()) {
       if (verbosity_ > 1)
         *options_.out << "propagating " << pushed.size() << "/" << frames_[i].size() << " cubes from " << i << " to "
                       << (i + 1) << std::endl;
-      for (auto& [q, l] : pushed) add_blocked_cube(q, l);
+      for (auto& [q, l, from] : pushed) add_blocked_cube(q, l, from);
     }
     if (num_inactive_[i] >= frames_[i].size()) return true;
   }

@@ -37,6 +37,7 @@ class IC3 : public Prover {
     uint64_t sig = 0;  // a bit per literal (modulo 64): a cube subsumes only cubes with its bits
     bool active = true;
     int witness = -1;  // the failed push's predecessor in `push_witnesses_` (-1: none)
+    uint64_t failed_push = 0;  // `lemma_clock_` when its push last failed (0: never failed)
     explicit Cube(const LitVec& l);
     static uint64_t signature(const LitVec& l);
     static bool subsumes(const Cube& a, const Cube& b);
@@ -104,6 +105,10 @@ class IC3 : public Prover {
   // The lemmas added to the frames so far.
   uint32_t lemmas_added() const { return num_added_cubes_; }
   void set_search_bound_callback(SearchBoundCallback* cb) override { bound_callback_ = cb; }
+  // Frame solvers that decide only latches and inputs, every gate left to
+  // propagation (before the search starts): a course of its own, far ahead
+  // on some circuits and far behind on others (hard consecution queries).
+  void set_leaves_decided(bool on) { leaves_decided_ = on; }
   int get_counterexample(CubeList& out) override;
   bool get_witness(CubeList& out) override;
   int set_initial_clauses(const CubeList& clauses) override;
@@ -203,8 +208,12 @@ class IC3 : public Prover {
   bool whole_state(const LitVec& cube) const { return cube.size() == model_->latches().size(); }
   // Sets edge_marks_ of the cube's literals to `value`.
   void mark_edges(const LitVec& cube, unsigned char value);
-  void add_blocked_cube(const LitVec& cube, int level);
-  size_t add_cube_to_frame(int level, Cube& cube);
+  // `moved_from` above 0: the cube has the literals of a lemma of that level
+  // pushed to `level`, so the frames up to `moved_from` keep their states.
+  void add_blocked_cube(const LitVec& cube, int level, int moved_from = 0);
+  size_t add_cube_to_frame(int level, Cube& cube, int moved_from = 0);
+  // The frames from `first` to `last` got stronger (for the failed pushes).
+  void note_frames_changed(int first, int last);
   void gc_frame(int level);
   bool propagate();
   // Failed pushes: the predecessor state of the satisfiable query is kept
@@ -386,12 +395,20 @@ class IC3 : public Prover {
   // engines whose frames or successors change beside the lemmas
   // (abstraction, parameter regions).
   bool reuse_push_witnesses_ = true;
+  bool leaves_decided_ = false;
   std::vector<PushWitness> push_witnesses_;
   std::vector<int> free_witnesses_;
   std::vector<LoggedLemma> lemma_log_;  // every cube added to a frame, in order (while witnesses are kept)
   std::vector<uint32_t> latch_index_;   // by node id: 1 + the latch's position (0: not a latch)
   size_t witness_words_ = 0;            // words of the witnesses kept
   uint32_t num_skipped_pushes_ = 0, num_skipped_drops_ = 0;
+  // A failed push asked again while its frame is unchanged gets the same
+  // answer: `frame_changed_[i]` is the `lemma_clock_` reading when frame i
+  // (the lemmas of level i and above) last gained a state-excluding lemma,
+  // the clock counting every lemma added (and every change of the model).
+  uint64_t lemma_clock_ = 0;
+  std::vector<uint64_t> frame_changed_;
+  uint32_t num_unchanged_pushes_ = 0;
   std::vector<unsigned char> edge_marks_;  // by literal: the cube a subsumption test holds fixed
   // The three-valued lifter's scratch, by node id: values, cone marks,
   // sensitised paths to a root, fanout lists (each entry a gate and its

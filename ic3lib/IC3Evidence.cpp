@@ -214,6 +214,7 @@ Prover::Stats IC3::get_stats() {
   }
   b.add("num_added_cubes", num_added_cubes_);
   b.add("num_subsumed_cubes", num_subsumed_cubes_);
+  b.add("num_unchanged_pushes", num_unchanged_pushes_);
   bool mic = options_.ic3_indgen_mic;
   bool up = mic && options_.ic3_indgen_mic_up != 0;
   bool ctg = mic && options_.ic3_indgen_mic_ctg;

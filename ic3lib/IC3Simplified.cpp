@@ -58,7 +58,13 @@ void IC3Simplified::prepare() {
   Options o = opts_;
   o.simpl = false;
   o.simpl_td_min = 0;
-  ic3_ = std::make_unique<IC3>(o, m, prop_);
+  auto ic3 = std::make_unique<IC3>(o, m, prop_);
+  // Beside the IC3 on the loaded model, the copy's search takes another
+  // course: its solvers decide only latches and inputs (6s288r 37-40 s ->
+  // 9-10 s on three seeds, 6s317b18 1.2 -> 0.2 s; on the loaded model the
+  // same lost 6s421rb050 and pdtpmsam2901, 0.4-0.7 s -> time-outs).
+  ic3->set_leaves_decided(true);
+  ic3_ = std::move(ic3);
   if (cb_) ic3_->set_search_bound_callback(cb_);
 }
 

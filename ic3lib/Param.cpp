@@ -1,6 +1,7 @@
 // Parameter synthesis with IC3, BMC, both, in layers and on the
 // liveness-to-safety model.
 #include "ic3lib/Param.h"
+#include "ic3lib/ScopeExit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -280,7 +281,11 @@ int ParamIC3::prove_layers() {
   CubeList carry;
   std::unique_ptr<ParamIC3> e;
   int result = 2;
-  try {
+  {
+    ScopeExit restore([&] {
+      e.reset();
+      model_->set_constraint(saved);
+    });
     while (true) {
       Options o = options_;
       o.paramic3_monotonic_layering = 0;
@@ -316,13 +321,7 @@ int ParamIC3::prove_layers() {
       if (!options_.paramic3_params_prob.empty()) estimate_probability();
       e.reset();
     }
-  } catch (...) {
-    e.reset();
-    model_->set_constraint(saved);
-    throw;
   }
-  e.reset();
-  model_->set_constraint(saved);
   if (!options_.paramic3_params_prob.empty() && verbosity_ > 0) estimate_probability();
   return result;
 }
@@ -501,15 +500,9 @@ int ParamBMCIC3::prove() {
   bmc_->get_witness(regs);
   region_constraint_ = regions_constraint(model_->aig(), regs);
   model_->add_constraint(region_constraint_);
-  try {
-    ic3_ = std::make_unique<ParamIC3>(options_, model_, prop_index_);
-    r = ic3_->prove();
-  } catch (...) {
-    model_->set_constraint(saved_constraint_);
-    throw;
-  }
-  model_->set_constraint(saved_constraint_);
-  return r;
+  ScopeExit restore([this] { model_->set_constraint(saved_constraint_); });
+  ic3_ = std::make_unique<ParamIC3>(options_, model_, prop_index_);
+  return ic3_->prove();
 }
 
 Prover::Stats ParamBMCIC3::get_stats() {
@@ -523,15 +516,8 @@ Prover::Stats ParamBMCIC3::get_stats() {
 int ParamBMCIC3::get_counterexample(CubeList& out) {
   if (!ic3_) return bmc_->get_counterexample(out);
   model_->add_constraint(region_constraint_);
-  int r;
-  try {
-    r = ic3_->get_counterexample(out);
-  } catch (...) {
-    model_->set_constraint(saved_constraint_);
-    throw;
-  }
-  model_->set_constraint(saved_constraint_);
-  return r;
+  ScopeExit restore([this] { model_->set_constraint(saved_constraint_); });
+  return ic3_->get_counterexample(out);
 }
 
 bool ParamBMCIC3::get_witness(CubeList& out) {

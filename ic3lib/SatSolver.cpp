@@ -34,6 +34,9 @@ SatSolver::SatSolver(bool proof_logging) : proof_(proof_logging), s_(std::make_u
 SatSolver::~SatSolver() = default;
 
 int SatSolver::new_var() { return s_->newVariable(Lumisat::kUndef, true) + 1; }
+// Once every variable it reads has a value, its definition's clauses give it
+// one: a model still values every variable.
+void SatSolver::set_defined(int var) { s_->markDecisionVariable(var - 1, false); }
 int SatSolver::num_vars() const { return s_->numVars(); }
 
 void SatSolver::add_clause(const std::vector<int>& clause) {

@@ -24,6 +24,9 @@ class CnfSink {
   virtual int new_var() = 0;
   virtual void add_clause(const std::vector<int>& clause) = 0;
   virtual void set_frozen(int var, bool frozen) = 0;
+  // The variable is a function of the variables its definition (the clauses
+  // just added) reads: a solver may leave it to propagation, never deciding it.
+  virtual void set_defined(int) {}
   std::vector<int> buf;  // scratch buffer clients may fill and hand to add_clause
 };
 
@@ -35,6 +38,7 @@ class SatSolver : public CnfSink {
   int new_var() override;
   void add_clause(const std::vector<int>& clause) override;
   void set_frozen(int, bool) override {}
+  void set_defined(int var) override;
   bool solve(const std::vector<int>& assumptions);
   // 0 satisfiable, 1 unsatisfiable, 2 budget of decisions exhausted.
   int solve_limited(const std::vector<int>& assumptions, int64_t decisions);

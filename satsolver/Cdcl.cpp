@@ -159,6 +159,13 @@ void Cdcl_get_conflict(CdclHandle h, int* out) {
 
 void Cdcl_set_polarity_mode(CdclHandle h, int mode) { setMode(solverOf(h), mode); }
 
+void Cdcl_set_phase_saving(CdclHandle h, int mode) {
+  Solver* s = solverOf(h);
+  s->phaseSavingMode = mode;
+  // A fixed polarity would take the place of the saved one.
+  if (mode > 0) setMode(s, 2);
+}
+
 int Cdcl_get_polarity_mode(CdclHandle h) {
   Solver* s = solverOf(h);
   if (s->randomPolarity) return 3;

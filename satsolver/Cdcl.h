@@ -41,6 +41,10 @@ int Cdcl_get_value(CdclHandle h, int var);
 int Cdcl_conflict_size(CdclHandle h);
 void Cdcl_get_conflict(CdclHandle h, int* out);
 void Cdcl_set_polarity_mode(CdclHandle h, int mode);
+// Phase saving: 0 none (the default), 1 limited, 2 full (a variable is
+// decided again with the value it last had); above 0 it drops the fixed
+// polarity of Cdcl_set_polarity_mode.
+void Cdcl_set_phase_saving(CdclHandle h, int mode);
 int Cdcl_get_polarity_mode(CdclHandle h);
 void Cdcl_set_random_seed(CdclHandle h, double seed);
 void Cdcl_add_preferred_var(CdclHandle h, int var0);

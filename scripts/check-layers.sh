@@ -4,10 +4,8 @@
 # smt/ the components are ranked from the bottom (the utilities) to the top
 # (the API and the engines built over it), and a component may include only
 # its own headers and those of components ranked below it. Tests, benchmarks
-# and fuzz targets sit over everything and are not looked at. The includes
-# listed under KNOWN run upward today and are being taken apart; the check
-# fails on any other upward include, and on a KNOWN entry that is gone (so the
-# list only shrinks). Prints each offending include with its file and line.
+# and fuzz targets sit over everything and are not looked at. The check fails
+# on any upward include and prints each with its file and line.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,54 +23,13 @@ declare -A allowed=(
 )
 
 # smt components from the bottom up.
-smt_order="os utils terms aig proof dpll theory theory/euf theory/la theory/laz
-  theory/dl theory/arr theory/bv theory/fp itp preprocess model parser existelim
-  env api ic3 tools"
-
-# Upward includes inside smt that remain to be taken apart: "from -> to".
-KNOWN="
-dpll -> env
-dpll -> theory
-existelim -> env
-existelim -> ic3
-itp -> parser
-itp -> preprocess
-model -> env
-parser -> env
-parser -> existelim
-preprocess -> env
-preprocess -> model
-proof -> dpll
-proof -> theory
-theory -> env
-theory -> itp
-theory -> parser
-theory -> preprocess
-theory -> theory/arr
-theory -> theory/bv
-theory -> theory/dl
-theory -> theory/euf
-theory -> theory/fp
-theory -> theory/la
-theory/arr -> env
-theory/bv -> env
-theory/bv -> itp
-theory/bv -> parser
-theory/dl -> env
-theory/euf -> env
-theory/euf -> itp
-theory/euf -> parser
-theory/fp -> env
-theory/fp -> itp
-theory/fp -> parser
-theory/la -> env
-theory/la -> itp
-theory/la -> theory/laz
-"
+smt_order="os utils terms control preprocess aig proof dpll theory itp theory/euf
+  theory/la theory/dl theory/arr theory/bv theory/fp theory/combination model
+  env existelim parser api ic3 tools"
 
 status=0
 sources() {  # DIR: the product sources under DIR, without tests
-  git ls-files -- "$1/*.h" "$1/*.hpp" "$1/*.cpp" "$1/*.y" "$1/*.l" | grep -v '/tests/' || true
+  git ls-files -- "$1/*.h" "$1/*.hpp" "$1/*.cpp" "$1/*.y" "$1/*.yy" "$1/*.l" | grep -v '/tests/' || true
 }
 
 for top in "${!allowed[@]}"; do
@@ -102,7 +59,6 @@ i=0
 for c in $smt_order; do rank[$c]=$i; i=$((i + 1)); done
 rank[top]=$i
 
-declare -A seen=()
 while IFS=: read -r file line text; do
   dest=${text#*\"}
   dest=${dest%%\"*}
@@ -115,18 +71,9 @@ while IFS=: read -r file line text; do
     continue
   }
   [ "${rank[$to]}" -lt "${rank[$from]}" ] && continue
-  seen["$from -> $to"]=1
-  case "$KNOWN" in *$'\n'"$from -> $to"$'\n'*) continue ;; esac
   echo "layers: $file:$line: smt/$from includes smt/$to, which is ranked above it: $text" >&2
   status=1
 done < <(sources smt | xargs -r grep -nE '^\s*#\s*include\s+"smt/' /dev/null)
-
-while IFS= read -r entry; do
-  [ -n "$entry" ] || continue
-  [ -n "${seen[$entry]:-}" ] && continue
-  echo "layers: '$entry' no longer runs upward: remove it from KNOWN in scripts/check-layers.sh" >&2
-  status=1
-done <<<"$KNOWN"
 
 [ $status -eq 0 ] && echo "layers: every include points down"
 exit $status

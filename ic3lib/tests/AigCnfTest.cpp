@@ -1,6 +1,7 @@
 // The and-inverter graph (rewriting keeps functions, hashing keeps nodes
 // unique), the CNF encoder (every encoded literal equals its graph function,
-// checked by SAT over all input values), cardinality constraints, the model
+// checked by SAT over all input values; with only the leaves decided, every
+// model still values every node), cardinality constraints, the model
 // built from AIGER and the unroller.
 #include <gtest/gtest.h>
 
@@ -151,6 +152,61 @@ TEST(CnfEncoder, EncodedLiteralsEqualTheirFunctions) {
           ASSERT_FALSE(s.solve(as)) << "literal " << k << " assignment " << a;
         }
       }
+    }
+}
+
+TEST(CnfEncoder, WithOnlyTheLeavesDecidedEveryModelValuesEveryNode) {
+  // Random graphs over n leaves, cones encoded one after another into one
+  // solver, queries assuming random nodes (gates too) at random values:
+  // every model values every encoded node as the graph does under the
+  // model's leaf values, no query decides more than its assumptions and the
+  // leaves between two conflicts, and every refuted query has no leaf assignment (brute force).
+  for (unsigned n : {3u, 6u, 8u})
+    for (bool simple : {true, false}) {
+      SCOPED_TRACE(testing::Message() << n << " leaves, simple " << simple);
+      AigManager aig;
+      std::mt19937 rng(97 + n + (simple ? 1 : 0));
+      std::vector<AigEdge> pool;
+      for (unsigned l = 1; l <= n; l++) pool.push_back(aig.make_input(l));
+      for (int i = 0; i < 80; i++)
+        pool.push_back(aig.make_and(pool[rng() % pool.size()] ^ (rng() & 1), pool[rng() % pool.size()] ^ (rng() & 1)));
+      SatSolver s;
+      CnfEncoder enc(aig, s, simple, false, true);
+      int sat = 0, unsat = 0;
+      for (int q = 0; q < 120; q++) {
+        enc.encode(pool[n + rng() % (pool.size() - n)]);  // one more cone
+        std::vector<AigEdge> assumed;
+        std::vector<int> as;
+        for (int k = 1 + static_cast<int>(rng() % 3); k > 0; k--) {
+          AigEdge e = pool[rng() % pool.size()] ^ (rng() & 1);
+          assumed.push_back(e);
+          as.push_back(enc.encode(e));
+        }
+        bool exists = false;
+        for (unsigned a = 0; a < (1u << n) && !exists; a++)
+          exists = std::all_of(assumed.begin(), assumed.end(), [&](AigEdge e) { return eval(aig, e, a); });
+        ASSERT_EQ(s.solve(as), exists) << "query " << q;
+        if (!exists) {
+          unsat++;
+          continue;
+        }
+        sat++;
+        // (each conflict may take back every decision)
+        EXPECT_LE(s.num_decisions(), (as.size() + n) * (1 + s.num_conflicts())) << "query " << q;
+        unsigned a = 0;
+        for (unsigned l = 1; l <= n; l++) {
+          int v = enc.lit_of(pool[l - 1]);
+          if (v && s.model_value(v) == 2) a |= 1u << (l - 1);
+        }
+        for (AigEdge e : pool) {
+          int v = enc.lit_of(e);
+          if (v == 0) continue;
+          ASSERT_NE(s.model_value(v), 0) << "query " << q << ": a node without a value";
+          ASSERT_EQ(s.model_value(v) == 2, eval(aig, e, a)) << "query " << q;
+        }
+      }
+      EXPECT_GT(sat, 0);
+      EXPECT_GT(unsat, 0);
     }
 }
 

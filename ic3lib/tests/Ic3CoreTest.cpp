@@ -2,12 +2,14 @@
 // to the literals the query needed; with "-ic3-indgen-core-shrink 0" the
 // cube keeps every literal. The queries of the initial states: latch by
 // latch where the initial values are functions, a look-up where they are a
-// cube, the solver's earlier answers kept.
+// cube, the solver's earlier answers kept. Frame solvers that decide only
+// latches and inputs give brute force's verdicts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
+#include "Ic3TestUtil.h"
 #include "ic3lib/IC3.h"
 #include "ic3lib/Model.h"
 
@@ -237,6 +239,31 @@ TEST(Ic3Core, InitialStatesAnsweredOnceAreAnsweredAgainWithoutTheSolver) {
       EXPECT_EQ(p.num_solve_calls_, calls) << "seed " << seed;
     }
   }
+}
+
+TEST(Ic3Core, FrameSolversDecidingOnlyLatchesAndInputsGiveTheVerdicts) {
+  // Random circuits (inputs, latches of every reset kind, a constraint now
+  // and then), IC3 with its frame solvers deciding only the leaves, against
+  // brute-force reachability.
+  std::mt19937 rng(5150);
+  int violated = 0, held = 0;
+  for (int round = 0; round < 200; round++) {
+    std::string text = ic3test::random_circuit(rng, 1 + round % 3, 3 + round % 8, 20 + round % 40, round % 4 == 0);
+    ic3test::Circuit c(text);
+    ASSERT_EQ(c.err, "") << text;
+    Model m;
+    ASSERT_TRUE(m.from_aiger(c.a));
+    Options o;
+    o.ic3_unroll = 0;
+    Probe p(o, &m, 0);
+    p.set_leaves_decided(true);
+    int v = p.prove();
+    bool bad = ic3test::brute_force_violated(c.a);
+    ASSERT_EQ(v, bad ? 0 : 1) << text;
+    (bad ? violated : held)++;
+  }
+  EXPECT_GT(violated, 20);
+  EXPECT_GT(held, 20);
 }
 
 }  // namespace

@@ -47,6 +47,20 @@ TEST_P(CdclBoth, VariablesValuesAndDefaultPolarity) {
   EXPECT_EQ(Cdcl_get_value(h, 3), 1);
 }
 
+// With phase saving a solve decides each variable as the last model had
+// it (the fixed polarity would make every free variable false again).
+TEST_P(CdclBoth, SavedPhasesLeadBackToTheLastModel) {
+  for (int v = 0; v < 4; ++v) Cdcl_new_var(h);
+  add({1, 2});
+  add({3, 4});
+  Cdcl_set_phase_saving(h, 2);
+  EXPECT_EQ(Cdcl_get_polarity_mode(h), 2);
+  const int assume[] = {1, 2, 3, 4};
+  ASSERT_EQ(Cdcl_solve_assume(h, 4, assume), 1);
+  ASSERT_EQ(Cdcl_solve_assume(h, 0, nullptr), 1);
+  for (int v = 1; v <= 4; ++v) EXPECT_EQ(Cdcl_get_value(h, v), 1) << v;
+}
+
 TEST_P(CdclBoth, FailedAssumptionsAreReturnedAsGiven) {
   Cdcl_new_var(h);
   Cdcl_new_var(h);

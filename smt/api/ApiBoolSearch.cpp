@@ -3,6 +3,7 @@
 // the caller's term manager.
 #include "smt/api/ApiSupport.h"
 #include "smt/api/qsol_bool_search.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <unordered_set>
 
@@ -189,10 +190,7 @@ int qsol_bool_search_value(qsol_bool_search bs, qsol_term t)
 int qsol_bool_search_check(qsol_bool_search bs, qsol_term *blamed)
 {
     return guarded_bs(bs, [&](qsol_bool_search_s &s) {
-        struct Restore {
-            qsol_bool_search_s &s;
-            ~Restore() { s.set_decision_all(false); }
-        } restore{s};
+        ScopeExit restore([&s] { s.set_decision_all(false); });
         s.set_decision_all(true);
         if (s.unsat) {
             if (blamed) {

@@ -1,7 +1,7 @@
 // Proofs at the function interface: a proof manager over the engine's
 // refutation and the walk over its nodes.
 #include "smt/api/ApiSupport.h"
-#include "smt/proof/ProofManager.h"
+#include "smt/theory/ProofManager.h"
 
 using namespace qsol;
 using namespace qsol::api;

@@ -3,7 +3,7 @@
 #include "smt/api/qsol_sat.h"
 #include "smt/dpll/DpllProof.h"
 #include "smt/preprocess/ConstraintEncoder.h"
-#include "smt/theory/StdTheoryManager.h"
+#include "smt/theory/combination/StdTheoryManager.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,6 +2,7 @@
 // function interface, with the adapters that turn the caller's callbacks
 // into the environment's hooks.
 #include "smt/api/ApiSupport.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <sstream>
 
@@ -267,10 +268,7 @@ qsol_term *qsol_get_unsat_core_ext(qsol_env env, size_t *size, qsol_unsat_core_e
         }
         CBooleanUnsatCoreExtractor extractor(cb, user_data);
         r.env->set_unsat_core_extractor(&extractor);
-        struct Uninstall {
-            Environment &env;
-            ~Uninstall() { env.set_unsat_core_extractor(nullptr); }
-        } uninstall{*r.env};
+        ScopeExit uninstall([&r] { r.env->set_unsat_core_extractor(nullptr); });
         return copy_terms(r.env->get_unsat_core(), size);
     });
 }

@@ -6,9 +6,10 @@
 #include "smt/api/ApiSupport.h"
 #include "smt/parser/SmtLib1Parser.h"
 #include "smt/parser/SmtLib2Parser.h"
-#include "smt/parser/TermPrinter.h"
 #include "smt/preprocess/TermDagVisitor.h"
+#include "smt/terms/TermPrinter.h"
 #include "smt/utils/FileStream.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <sstream>
 
@@ -85,17 +86,14 @@ int read_named(EnvRecord &r, std::istream &in, size_t *n, char ***names, qsol_te
     std::vector<Term *> list;
     char **texts = alloc_texts(named.size());
     std::size_t filled = 0;
-    try {
-        for (const auto &[name, term] : named) {
-            texts[filled] = copy_text(name);
-            ++filled;
-            list.push_back(term);
-        }
-        *terms = copy_terms(list, nullptr);
-    } catch (...) {
-        free_texts(texts, filled);
-        throw;
+    ScopeExit free_on_error([&] { free_texts(texts, filled); });
+    for (const auto &[name, term] : named) {
+        texts[filled] = copy_text(name);
+        ++filled;
+        list.push_back(term);
     }
+    *terms = copy_terms(list, nullptr);
+    free_on_error.dismiss();
     *names = texts;
     return 0;
 }
@@ -122,18 +120,15 @@ int read_annotated(EnvRecord &r, std::istream &in, size_t *n, qsol_term **terms,
     *n = list.size();
     char **texts = alloc_texts(2 * pairs.size());
     std::size_t filled = 0;
-    try {
-        for (const TermAnnotation *kv : pairs) {
-            texts[filled] = copy_text(kv->first);
-            ++filled;
-            texts[filled] = copy_text(kv->second);
-            ++filled;
-        }
-        *terms = copy_terms(list, nullptr);
-    } catch (...) {
-        free_texts(texts, filled);
-        throw;
+    ScopeExit free_on_error([&] { free_texts(texts, filled); });
+    for (const TermAnnotation *kv : pairs) {
+        texts[filled] = copy_text(kv->first);
+        ++filled;
+        texts[filled] = copy_text(kv->second);
+        ++filled;
     }
+    *terms = copy_terms(list, nullptr);
+    free_on_error.dismiss();
     *annotations = texts;
     return 0;
 }

@@ -3,6 +3,7 @@
 // analysed like a conflict, until the blocking clauses make the problem
 // unsatisfiable.
 #include "smt/dpll/DpllSolver.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 
@@ -28,20 +29,12 @@ int DpllSolver::all_sat(AllSatModelFoundHook *hook, const std::vector<int> &impo
         allsat_mode_ = false;
         allsat_hook_ = nullptr;
     };
-    int result;
-    try {
-        if (num_vars() == 0) {
-            result = -2;
-        } else {
-            solve_plain();
-            result = allsat_count_;
-        }
-    } catch (...) {
-        reset();
-        throw;
+    ScopeExit reset_at_end(reset);
+    if (num_vars() == 0) {
+        return -2;
     }
-    reset();
-    return result;
+    solve_plain();
+    return allsat_count_;
 }
 
 bool DpllSolver::block_model()

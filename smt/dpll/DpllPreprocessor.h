@@ -18,8 +18,8 @@
 //
 // Clause records carry two extra words (state and scope). Every list of the
 // preprocessor holds one reference to each clause in it.
+#include "smt/control/Configuration.h"
 #include "smt/dpll/DpllClause.h"
-#include "smt/env/Configuration.h"
 
 #include <cstdint>
 #include <vector>

@@ -6,6 +6,7 @@
 // (VSIDS with random decisions and phase caching) and popping a backtrack
 // point through its selector.
 #include "smt/dpll/DpllSolver.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <iomanip>
@@ -393,11 +394,10 @@ DpllSolver::Stretch DpllSolver::quiet_stretch(std::uint64_t &c)
             hand_over();
             return Stretch::resume;
         }
-        try {
+        {
+            ScopeExit hand_over_on_error(hand_over);
             check_point(c);
-        } catch (...) {
-            hand_over();
-            throw;
+            hand_over_on_error.dismiss();
         }
         // (the theories, which answer alone, are not asked for implied
         // literals)
@@ -530,7 +530,8 @@ int DpllSolver::pick_branch_literal()
     }
     for (;;) {
         if (cand >= 0 && cand < num_vars() && lbool_undef(assigns_[cand]) && decision_[cand] && !eliminated(cand)) {
-            if (!(config_->ghost_filtering && occurrences_ && occurrences_->is_ghost_var(cand))) {
+            if (!(config_->ghost_filtering && occurrences_ && !is_theory_atom_var(cand) &&
+                  occurrences_->is_ghost_var(cand))) {
                 break;
             }
             ghost_skipped_.push_back(cand);

@@ -2,7 +2,7 @@
 // variables and their terms, backtrack-point pushes, assignment primitives,
 // the decision heap, the random generator, model storage and the proof map.
 #include "smt/dpll/DpllSolver.h"
-#include "smt/proof/ProofSimplifier.h"
+#include "smt/dpll/ProofSimplifier.h"
 
 #include <algorithm>
 #include <bit>

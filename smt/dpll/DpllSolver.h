@@ -15,16 +15,16 @@
 // failed assumptions. With proofs on, every clause record has a proof node
 // and the empty clause gets a resolution chain. All-SAT enumerates models
 // projected on important variables, blocking each one.
+#include "smt/control/Callbacks.h"
+#include "smt/control/Configuration.h"
 #include "smt/dpll/DpllClause.h"
 #include "smt/dpll/DpllClauseArena.h"
 #include "smt/dpll/DpllOccurrenceIndex.h"
 #include "smt/dpll/DpllPreprocessor.h"
 #include "smt/dpll/DpllProof.h"
 #include "smt/dpll/DpllWatchList.h"
-#include "smt/env/Callbacks.h"
-#include "smt/env/Configuration.h"
+#include "smt/dpll/TheoryManager.h"
 #include "smt/terms/TermManager.h"
-#include "smt/theory/TheoryManager.h"
 #include "smt/utils/Exception.h"
 #include "smt/utils/HashMap.h"
 #include "smt/utils/LogStream.h"
@@ -144,6 +144,13 @@ public:
             preferred_head_ = 0;
         }
     }
+    // A variable some theory hears of: the theories read its value, so no
+    // clause's being satisfied makes it irrelevant.
+    bool is_theory_atom_var(int var) const
+    {
+        return theory_manager_ && static_cast<std::size_t>(var) < theory_manager_->num_tracked_vars() &&
+               !theory_manager_->is_filtered_var(var);
+    }
     bool is_preferred_var(int var) const
     {
         const auto i = static_cast<std::size_t>(var);
@@ -178,6 +185,7 @@ public:
         int v = lit_var(lit);
         assert(v < num_vars() && "enqueue of an unknown variable");
         assert(level <= decision_level() && "implied at a level that is not open");
+        assert(lbool_undef(assigns_[v]) && "enqueue of an assigned variable");
         assigns_[v] = static_cast<lbool>(lit & 1);
         set_lit_values(v, kAssignedPairs[lit & 1]);
         levels_[v] = level;
@@ -494,6 +502,13 @@ protected:
     void decide(int lit)
     {
         new_decision_level();
+        // Opening the level tells the theories the atoms that waited for it,
+        // and a solver may answer with a base-level fact on the very atom
+        // decided (the unit lemma of a constant atom). The level then stays
+        // open without a decision, as for an assumption that already holds.
+        if (!lbool_undef(value_of_lit(lit))) {
+            return;
+        }
         enqueue(lit, nullptr);
     }
     // Inline: every decision draws a number.

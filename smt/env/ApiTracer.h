@@ -6,8 +6,8 @@
 // ".<id>") or scoped ones (terms printed whole, declarations following
 // push and pop).
 #include "smt/env/ConfigurationSetter.h"
-#include "smt/parser/TermPrinter.h"
 #include "smt/terms/TermManager.h"
+#include "smt/terms/TermPrinter.h"
 
 #include <map>
 #include <ostream>

@@ -11,8 +11,8 @@
 //   void clear();                            // empties the literal buffer
 //   void add_literal(Term *, bool negated);
 //   DpllClause *flush_clause();              // hands the buffer over
+#include "smt/control/Callbacks.h"
 #include "smt/dpll/DpllSolver.h"
-#include "smt/env/Callbacks.h"
 #include "smt/preprocess/CnfShapeAnalyzer.h"
 #include "smt/preprocess/PolarityChecker.h"
 #include "smt/terms/TermManager.h"

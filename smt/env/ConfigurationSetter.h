@@ -8,7 +8,7 @@
 //
 //     [section]            # optional header; "default" is the unnamed one
 //     key = value          # one setting per line, '#' starts a comment
-#include "smt/env/Configuration.h"
+#include "smt/control/Configuration.h"
 #include "smt/utils/HashMap.h"
 #include "smt/utils/OptionParser.h"
 

@@ -4,8 +4,10 @@
 #include "smt/env/Environment.h"
 #include "smt/preprocess/ContradictionRule.h"
 #include "smt/preprocess/DisjunctionEqualities.h"
+#include "smt/preprocess/SuccessorOrderings.h"
 #include "smt/theory/BoolArguments.h"
 #include "smt/theory/TermIteAxioms.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <fstream>
@@ -631,18 +633,21 @@ void Environment::preprocess_and_add(Term *f)
     if (config_.shallow_incrementality && !labels_.empty()) {
         f = tm_->make_or(labels_.back(), f);
     }
+    Term *given = f;
+    f = rewrite_successor_orderings(*tm_, f);
     if (add_plain_clause(f)) {
         return;
     }
     logger_.set_section("").set_level(1) << "preprocessing...";
     logger_.endl();
     // the shapes the formula takes, kept for a proof should it end as false
-    std::vector<Term *> forms{f};
+    std::vector<Term *> forms{given};
     auto note = [&forms](Term *g) {
         if (g != forms.back()) {
             forms.push_back(g);
         }
     };
+    note(f);
     Term *given_back = nullptr;
     if (free_coder_) {
         free_coder_->reset();
@@ -1076,15 +1081,11 @@ Term *Environment::assumed_term(Term *atom)
     Term *label = tm_->make_constant(tm_->make_fresh_symbol(".assumption", tm_->get_bool_type()));
     // the definition holds by itself: an unsat core relies on it without
     // naming any formula for it
-    struct Ownerless {
-        UnsatCoreStore *store;
-        ~Ownerless()
-        {
-            if (store) {
-                store->set_ownerless(false);
-            }
+    ScopeExit ownerless([store = core_store_.get()] {
+        if (store) {
+            store->set_ownerless(false);
         }
-    } ownerless{core_store_.get()};
+    });
     if (core_store_) {
         core_store_->set_ownerless(true);
     }
@@ -1202,11 +1203,8 @@ int Environment::solve_with_assumptions(const std::vector<Term *> &assumptions)
 
 int Environment::solve_with_assumptions_limited(const std::vector<Term *> &assumptions, std::uint64_t decision_limit)
 {
-    struct Budget {
-        std::uint64_t &b;
-        ~Budget() { b = 0; }
-    } budget{decision_budget_};
     decision_budget_ = decision_limit;
+    ScopeExit budget([this] { decision_budget_ = 0; });
     return solve_with_assumptions(assumptions);
 }
 

@@ -2,6 +2,7 @@
 // diversification, unsat cores and interpolants, the preferred branching
 // atoms, the termination test and the search statistics.
 #include "smt/env/Environment.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -216,13 +217,10 @@ int Environment::all_sat(AllSatModelFoundHook *hook, const std::vector<Term *> &
             dpll_->add_clause(unit, false, false);
         }
         int r;
-        try {
+        {
+            ScopeExit pop([this] { dpll_->pop_backtrack_point(); });
             r = dpll_->all_sat(hook, vars);
-        } catch (...) {
-            dpll_->pop_backtrack_point();
-            throw;
         }
-        dpll_->pop_backtrack_point();
         if (r != -2) {
             unsat_level_ = static_cast<int>(labels_.size());
         }

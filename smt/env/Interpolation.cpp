@@ -7,12 +7,12 @@
 // puts its symbols on its side). The bit atoms that tie the floating-point
 // and bit-vector solvers stand for bits of words: they take the words'
 // sides, and the interpolant speaks of the bits, not of the atoms.
-#include "smt/env/Environment.h"
 #include "smt/dpll/DpllProof.h"
+#include "smt/dpll/ProofWalk.h"
+#include "smt/env/Environment.h"
 #include "smt/itp/IeLocalProofBuilder.h"
 #include "smt/itp/Interpolator.h"
 #include "smt/itp/TermClassifier.h"
-#include "smt/proof/ProofWalk.h"
 
 #include <algorithm>
 #include <exception>

@@ -2,6 +2,7 @@
 // through an outside Boolean core extractor over the numbered clauses.
 #include "smt/env/UnsatCoreStore.h"
 #include "smt/dpll/DpllProof.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -184,13 +185,12 @@ void UnsatCoreStore::ensure_computed()
     if (computed_) {
         return;
     }
-    try {
-        extractor_ ? compute_with_extractor() : compute_from_proof();
-    } catch (...) {
+    ScopeExit clear_on_error([this] {
         clear_core();
         computed_ = false;
-        throw;
-    }
+    });
+    extractor_ ? compute_with_extractor() : compute_from_proof();
+    clear_on_error.dismiss();
 }
 
 void UnsatCoreStore::compute_from_proof()

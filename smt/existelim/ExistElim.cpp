@@ -1,10 +1,10 @@
 #include "smt/existelim/ExistElim.h"
 #include "smt/env/Environment.h"
+#include "smt/existelim/IntegerShadow.h"
 #include "smt/existelim/ItpReducer.h"
 #include "smt/existelim/LinCombProjector.h"
-#include "smt/ic3/IntegerShadow.h"
-#include "smt/parser/TermPrinter.h"
 #include "smt/preprocess/ToplevelPropagator.h"
+#include "smt/terms/TermPrinter.h"
 #include "smt/theory/InterfaceEq.h"
 
 #include <fstream>

@@ -7,7 +7,7 @@
 //
 //     qsol::existelim::ExistElimOptions options;
 //     qsol::Term *g = qsol::existelim_eliminate(tm, log, f, {x}, 0, options);
-#include "smt/env/Callbacks.h"
+#include "smt/control/Callbacks.h"
 #include "smt/existelim/FMElim.h"
 #include "smt/existelim/FormulaPasses.h"
 

@@ -1,6 +1,7 @@
 #include "smt/existelim/FMElim.h"
 #include "smt/theory/la/RationalHelpers.h"
 #include "smt/theory/la/SlackTable.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <iostream>
@@ -795,10 +796,7 @@ void FMElim::project(const std::vector<LiteralWord> &cube, std::vector<LiteralWo
     minimize_model(cube, removed);
 
     // Per-projection state is emptied whichever way the projection ends.
-    struct Reset {
-        FMElim &self;
-        ~Reset() { self.reset_projection_state(); }
-    } reset{*this};
+    ScopeExit reset([this] { reset_projection_state(); });
     reset_projection_state();
 
     std::vector<Record *> equalities;

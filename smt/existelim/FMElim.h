@@ -6,7 +6,7 @@
 // a last pass drops result constraints implied by the others and by the
 // kept literals. The projection is rational: integer variables are treated
 // as reals.
-#include "smt/env/Callbacks.h"
+#include "smt/control/Callbacks.h"
 #include "smt/terms/TermManager.h"
 #include "smt/theory/la/Constraint.h"
 #include "smt/theory/la/LinearTermMapper.h"

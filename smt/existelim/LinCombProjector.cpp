@@ -1,6 +1,7 @@
 #include "smt/existelim/LinCombProjector.h"
 #include "smt/env/Environment.h"
 #include "smt/theory/la/RationalHelpers.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 
@@ -16,11 +17,7 @@ template <class F> Term *rebuild(TermManager &tm, Term *root, F &&image_of)
 {
     const bool hook = tm.get_hook_enabled();
     tm.set_hook_enabled(false);
-    struct Restore {
-        TermManager &tm;
-        bool hook;
-        ~Restore() { tm.set_hook_enabled(hook); }
-    } restore{tm, hook};
+    ScopeExit restore([&tm, hook] { tm.set_hook_enabled(hook); });
     return rebuild_term(root, image_of, [&](Term *t, TermList &args) {
         for (std::size_t i = 0; i < args.size(); ++i) {
             if (args[i] != t->get_arg(static_cast<unsigned>(i))) {

@@ -3,6 +3,7 @@
 
 #include "smt/env/Environment.h"
 #include "smt/ic3/Cone.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <ctime>
 #include <iomanip>
@@ -328,16 +329,12 @@ Tribool BmcProver::prove(int prop_idx)
 {
     // The counter a counting search added leaves the model when the search
     // ends, however it ends: the checks after it see the system as it was.
-    struct TakeBack {
-        BmcProver &p;
-        ~TakeBack()
-        {
-            if (p.before_counting_) {
-                p.m_.restore_system(*p.before_counting_);
-                p.before_counting_.reset();
-            }
+    ScopeExit take_back([this] {
+        if (before_counting_) {
+            m_.restore_system(*before_counting_);
+            before_counting_.reset();
         }
-    } take_back{*this};
+    });
     start(prop_idx);
     long max_k = opts_.get_int("bmc", "max_k");
     for (;;) {

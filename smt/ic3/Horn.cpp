@@ -5,7 +5,7 @@
 
 #include "smt/ic3/HornSimplifier.h"
 
-#include "smt/parser/TermPrinter.h"
+#include "smt/terms/TermPrinter.h"
 
 #include <algorithm>
 #include <ostream>

@@ -1,9 +1,9 @@
 // Simplification of constrained Horn clauses; see HornSimplifier.h.
 #include "smt/ic3/HornSimplifier.h"
 
-#include "smt/env/Configuration.h"
+#include "smt/control/Configuration.h"
 #include "smt/env/Environment.h"
-#include "smt/model/RewriteTrail.h"
+#include "smt/preprocess/RewriteTrail.h"
 #include "smt/preprocess/ToplevelPropagator.h"
 
 #include <algorithm>
@@ -22,19 +22,6 @@ Term *FreshVarPool::get(Type *sort)
             return tm_.make_constant(tm_.make_symbol(name, sort));
         }
     }
-}
-
-std::string horn_clause_text(TermManager &tm, const HornClause &c)
-{
-    std::string s = tm.term_to_string(c.constraint);
-    if (!c.body.empty()) {
-        s += " AND [";
-        for (std::size_t i = 0; i < c.body.size(); ++i) {
-            s.append(i ? " " : "").append(tm.term_to_string(c.body[i]));
-        }
-        s += "]";
-    }
-    return s.append(" => ").append(c.head ? tm.term_to_string(c.head) : std::string("false"));
 }
 
 namespace

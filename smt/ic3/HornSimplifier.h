@@ -99,7 +99,4 @@ private:
     HornClauses clauses_;
 };
 
-// The debugging text of a clause: "constraint AND [atoms] => head".
-std::string horn_clause_text(TermManager &tm, const HornClause &c);
-
 } // namespace qsol::ic3

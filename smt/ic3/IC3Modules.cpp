@@ -6,6 +6,7 @@
 #include "smt/ic3/Cone.h"
 #include "smt/ic3/Timing.h"
 #include "smt/ic3/Unroller.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 
@@ -57,11 +58,10 @@ bool IC3CoreData::solve(const std::vector<int> &a, bool approx)
     const double start = cpu_seconds();
     const long limit = approx ? opts.get_int("ic3core", "solve_approx_limit") : 0;
     bool sat = true;
-    try {
+    {
+        ScopeExit count_on_error([&] { solve_time += cpu_seconds() - start; });
         sat = limit > 0 ? solver->solve_approx(a, static_cast<unsigned>(limit)) != l_False : solver->solve(a);
-    } catch (...) {
-        solve_time += cpu_seconds() - start;
-        throw;
+        count_on_error.dismiss();
     }
     const double spent = cpu_seconds() - start;
     solve_time += spent;

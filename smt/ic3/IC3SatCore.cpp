@@ -4,6 +4,7 @@
 #include "smt/ic3/Options.h"
 #include "smt/ic3/Timing.h"
 #include "smt/utils/LogStream.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <climits>
@@ -355,11 +356,9 @@ bool IC3Core::rec_block_cube(const AigCube &cube, int level)
     enqueue(new_obligation(cube, level, 0, nullptr));
     // temporary clauses live inside the backtrack point; frame clauses are
     // added with it closed
-    struct Point {
-        IC3SatSolver &s;
-        explicit Point(IC3SatSolver &solver) : s(solver) { s.push(); }
-        ~Point() { s.pop(); }
-    } point(*d.solver);
+    IC3SatSolver &point_solver = *d.solver;
+    point_solver.push();
+    ScopeExit point([&point_solver] { point_solver.pop(); });
     bool result = true, first = true;
     while (!queue.empty()) {
         if (d.progress_count++ >= 200) {

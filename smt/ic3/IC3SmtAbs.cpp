@@ -13,6 +13,7 @@
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Environment.h"
 #include "smt/utils/LogStream.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <queue>
@@ -441,10 +442,7 @@ Cube IC3SmtAbs::generalize(const Cube &c, const Cube &core, int level)
     const long maxiter = opts_.get_int("ic3core", "indgen_maxiter");
     long fails = 0, drops = 0;
     approx_allowed_ = true;
-    struct Approx {
-        bool &on;
-        ~Approx() { on = false; }
-    } approx{approx_allowed_};
+    ScopeExit approx([this] { approx_allowed_ = false; });
     for (std::size_t i = 0; i < g.size() && g.size() > 1 && (maxiter < 1 || drops < maxiter);) {
         Cube cand = g;
         cand.erase(cand.begin() + static_cast<long>(i));

@@ -5,7 +5,7 @@
 #include "smt/ic3/CnfManager.h"
 #include "smt/ic3/Unroller.h"
 #include "smt/model/ModelStore.h"
-#include "smt/theory/StdTheoryManager.h"
+#include "smt/theory/combination/StdTheoryManager.h"
 
 #include <cstdlib>
 

@@ -11,8 +11,8 @@
 // at base level; an atom whose variable is newer is made again, and when
 // asked for at base level the open point is closed first (its content is
 // lost) and an empty one opened after.
+#include "smt/control/Configuration.h"
 #include "smt/dpll/DpllClause.h"
-#include "smt/env/Configuration.h"
 #include "smt/ic3/ModelManager.h"
 #include "smt/ic3/Options.h"
 

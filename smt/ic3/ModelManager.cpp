@@ -4,7 +4,7 @@
 // a cache, so a formula renamed again costs a look-up.
 #include "smt/ic3/ModelManager.h"
 
-#include "smt/parser/TermPrinter.h"
+#include "smt/terms/TermPrinter.h"
 
 #include <algorithm>
 #include <fstream>

@@ -6,7 +6,7 @@
 // carry options of the solver library itself into the engines' solver
 // configurations. A value set by name (priority 0) beats one read from a
 // configuration text (priority 2), which beats the default.
-#include "smt/env/Configuration.h"
+#include "smt/control/Configuration.h"
 
 #include <istream>
 #include <map>

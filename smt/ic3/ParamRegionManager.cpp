@@ -18,8 +18,9 @@
 #include "smt/dpll/DpllSolver.h"
 #include "smt/env/Environment.h"
 #include "smt/existelim/ExistElim.h"
-#include "smt/ic3/IntegerShadow.h"
+#include "smt/existelim/IntegerShadow.h"
 #include "smt/preprocess/ToplevelPropagator.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <string_view>
@@ -260,26 +261,22 @@ void ParamRegionManager::collect_variables(Term *t, std::vector<Term *> &out)
 {
     // The shared marks must be clear for the next walk, whichever way this
     // one ends.
-    struct Walk {
-        TermMarks marks;
-        std::vector<Term *> visited;
-        explicit Walk(TermManager &tm) : marks(&tm.term_marks()) {}
-        ~Walk()
-        {
-            for (Term *x : visited) {
-                marks.set_done(x, false);
-            }
+    TermMarks marks(&tm_.term_marks());
+    std::vector<Term *> visited;
+    ScopeExit clear([&marks, &visited] {
+        for (Term *x : visited) {
+            marks.set_done(x, false);
         }
-    } walk(tm_);
+    });
     std::vector<Term *> stack{t};
     while (!stack.empty()) {
         Term *x = stack.back();
         stack.pop_back();
-        if (walk.marks.done(x)) {
+        if (marks.done(x)) {
             continue;
         }
-        walk.marks.set_done(x, true);
-        walk.visited.push_back(x);
+        marks.set_done(x, true);
+        visited.push_back(x);
         if (m_.is_user_constant(x)) {
             out.push_back(x);
         }

@@ -9,6 +9,7 @@
 #include "smt/ic3/IC3SmtAbs.h"
 #include "smt/ic3/IC3SmtParam.h"
 #include "smt/ic3/Unroller.h"
+#include "smt/utils/ScopeExit.h"
 
 namespace qsol::ic3
 {
@@ -76,16 +77,9 @@ std::unique_ptr<Prover> make_ic3_prover(SmtModelManager &m, OptionsManager &opts
         // is built, whatever the option says.
         const std::string itp = opts.get_text("ic3smt", "cubegen_use_itp");
         opts.set_option("ic3smt", "cubegen_use_itp", "false");
-        std::unique_ptr<Prover> p;
-        try {
-            p = boolean ? std::unique_ptr<Prover>(std::make_unique<IC3SmtParam>(m, opts, true))
-                        : std::make_unique<IC3SmtAbsParam>(m, opts);
-        } catch (...) {
-            opts.set_option("ic3smt", "cubegen_use_itp", itp);
-            throw;
-        }
-        opts.set_option("ic3smt", "cubegen_use_itp", itp);
-        return p;
+        ScopeExit restore([&] { opts.set_option("ic3smt", "cubegen_use_itp", itp); });
+        return boolean ? std::unique_ptr<Prover>(std::make_unique<IC3SmtParam>(m, opts, true))
+                       : std::make_unique<IC3SmtAbsParam>(m, opts);
     }
     case 4:
         return std::make_unique<BmcProver>(m, opts);

@@ -5,6 +5,7 @@
 #include "smt/env/Environment.h"
 #include "smt/existelim/FMElim.h"
 #include "smt/existelim/LinCombProjector.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -149,22 +150,17 @@ void SmtPreimageComputer::compute(const Cube &P, const Cube &I, const Cube &S, C
         setup();
     }
     env_->push_backtrack_point();
-    try {
-        if (opts_.get_bool("ic3smt", "preimage_use_qelim") && opts_.get_bool("ic3smt", "preimage_use_lw")) {
-            preimage_lw(P, I, S, D);
-        } else {
-            preimage_enum(P, I, S, D);
-        }
-        // A projection that could not remove a variable (a term it cannot
-        // read) leaves it in the cube: the model's state is used instead.
-        if (!over_current_state(D)) {
-            model_cube(D);
-        }
-    } catch (...) {
-        env_->pop_backtrack_point();
-        throw;
+    ScopeExit pop([this] { env_->pop_backtrack_point(); });
+    if (opts_.get_bool("ic3smt", "preimage_use_qelim") && opts_.get_bool("ic3smt", "preimage_use_lw")) {
+        preimage_lw(P, I, S, D);
+    } else {
+        preimage_enum(P, I, S, D);
     }
-    env_->pop_backtrack_point();
+    // A projection that could not remove a variable (a term it cannot
+    // read) leaves it in the cube: the model's state is used instead.
+    if (!over_current_state(D)) {
+        model_cube(D);
+    }
 }
 
 void SmtPreimageComputer::model_cube(Cube &D)
@@ -299,15 +295,14 @@ void SmtPreimageComputer::preimage_enum(const Cube &P, const Cube &I, const Cube
     if (opts_.get_bool("ic3smt", "preimage_use_qelim")) {
         ApproxPreimageHook hook(proj, 1);
         env_->push_backtrack_point();
-        try {
-            env_->all_sat(&hook, {});
-        } catch (const DpllSolver::interrupted &) {
-            // the hook stopped the enumeration: its normal end
-        } catch (...) {
-            env_->pop_backtrack_point();
-            throw;
+        {
+            ScopeExit pop([this] { env_->pop_backtrack_point(); });
+            try {
+                env_->all_sat(&hook, {});
+            } catch (const DpllSolver::interrupted &) {
+                // the hook stopped the enumeration: its normal end
+            }
         }
-        env_->pop_backtrack_point();
         if (hook.done) {
             D.clear();
             for (existelim::LiteralWord w : hook.cube) {

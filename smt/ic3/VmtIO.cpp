@@ -11,8 +11,8 @@
 #include "smt/ic3/Horn.h"
 
 #include "smt/parser/SmtLib2Parser.h"
-#include "smt/parser/TermPrinter.h"
 #include "smt/terms/StdTermSimplifier.h"
+#include "smt/terms/TermPrinter.h"
 #include "smt/utils/FileStream.h"
 
 #include <algorithm>

@@ -13,8 +13,9 @@
 #include "smt/itp/IeLocalProofBuilder.h"
 
 #include "smt/dpll/DpllProof.h"
-#include "smt/proof/ProofSimplifier.h"
-#include "smt/proof/ProofWalk.h"
+#include "smt/dpll/ProofSimplifier.h"
+#include "smt/dpll/ProofWalk.h"
+#include "smt/utils/ScopeExit.h"
 
 namespace qsol::itp {
 
@@ -320,22 +321,17 @@ proof::Proof *IeLocalProofBuilder::rebuild(Proof *root)
 proof::Proof *IeLocalProofBuilder::build(Proof *root)
 {
     reset();
-    try {
-        std::vector<Proof *> listed;
-        collect_nonlocal_chains(root, listed);
-        if (listed.empty()) {
-            return root->ref();
-        }
-        for (Proof *n : listed) {
-            results_[n] = make_ie_local(n);
-        }
-        Proof *out = rebuild(root)->ref();
-        reset();
-        return out;
-    } catch (...) {
-        reset();
-        throw;
+    ScopeExit reset_at_end([this] { reset(); });
+    std::vector<Proof *> listed;
+    collect_nonlocal_chains(root, listed);
+    if (listed.empty()) {
+        reset_at_end.dismiss();
+        return root->ref();
     }
+    for (Proof *n : listed) {
+        results_[n] = make_ie_local(n);
+    }
+    return rebuild(root)->ref();
 }
 
 void IeLocalProofBuilder::print_literal(int lit, std::ostream &out)

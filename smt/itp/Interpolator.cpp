@@ -10,16 +10,16 @@
 // and resolutions on them join by "or".
 #include "smt/itp/Interpolator.h"
 
-#include "smt/parser/TermPrinter.h"
+#include "smt/terms/TermPrinter.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 
 #include "smt/dpll/DpllProof.h"
-#include "smt/proof/ProofWalk.h"
+#include "smt/dpll/ProofWalk.h"
 #include "smt/theory/InterfaceEq.h"
-#include "smt/theory/StdTheoryManager.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <set>
 
@@ -32,7 +32,7 @@ using dpll::proof::TheoryLemma;
 
 Interpolator::error::~error() = default;
 
-Interpolator::Interpolator(DpllSolver &dpll, StdTheoryManager *theory, AtomClassifier &classifier,
+Interpolator::Interpolator(DpllSolver &dpll, TheoryProofInterpolation *theory, AtomClassifier &classifier,
                            TermClassifier *terms)
     : dpll_(dpll), tm_(*dpll.get_term_manager()), theory_(theory), classifier_(classifier), terms_(terms)
 {
@@ -316,7 +316,8 @@ Term *Interpolator::ie_local_interpolant(proof::Proof *top)
         }
         split_proofs_.clear();
     };
-    try {
+    ScopeExit release_at_end(release_splits);
+    {
         std::vector<proof::Proof *> stack{top};
         while (!stack.empty()) {
             proof::Proof *p = stack.back();
@@ -403,13 +404,8 @@ Term *Interpolator::ie_local_interpolant(proof::Proof *top)
             }
             pairs[p] = {n, pp};
         }
-    } catch (...) {
-        release_splits();
-        throw;
     }
-    Term *result = pairs.at(top).first;
-    release_splits();
-    return result;
+    return pairs.at(top).first;
 }
 
 Term *Interpolator::clause_term(const DpllClause *c)

@@ -15,6 +15,7 @@
 // get_interpolant, destroy.
 #include "smt/itp/AtomClassifier.h"
 #include "smt/itp/TermClassifier.h"
+#include "smt/itp/TheoryProofInterpolation.h"
 #include "smt/proof/LiteralSet.h"
 #include "smt/proof/Proof.h"
 
@@ -22,10 +23,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-namespace qsol {
-class StdTheoryManager;
-}
 
 namespace qsol::itp {
 
@@ -42,7 +39,7 @@ public:
     // `terms` describes the sides of the theory lemmas' terms (the symbols
     // of each side's formulas); the interpolator fixes the class of each
     // lemma atom by its variable's label before the walk.
-    Interpolator(DpllSolver &dpll, StdTheoryManager *theory, AtomClassifier &classifier, TermClassifier *terms);
+    Interpolator(DpllSolver &dpll, TheoryProofInterpolation *theory, AtomClassifier &classifier, TermClassifier *terms);
     Interpolator(const Interpolator &) = delete;
     Interpolator &operator=(const Interpolator &) = delete;
     ~Interpolator();
@@ -102,7 +99,7 @@ private:
 
     DpllSolver &dpll_;
     TermManager &tm_;
-    StdTheoryManager *theory_;
+    TheoryProofInterpolation *theory_;
     AtomClassifier &classifier_;
     TermClassifier *terms_;
     int system_ = MCMILLAN;

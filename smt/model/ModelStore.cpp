@@ -7,6 +7,7 @@
 #include "smt/preprocess/PolarityChecker.h"
 #include "smt/terms/HookScope.h"
 #include "smt/theory/InterfaceEq.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 
@@ -363,11 +364,8 @@ void ModelStore::prepare_iteration()
         return;
     }
     build_model();
-    struct Iterating {
-        bool &flag;
-        explicit Iterating(bool &f) : flag(f) { flag = true; }
-        ~Iterating() { flag = false; }
-    } iterating(iterating_);
+    iterating_ = true;
+    ScopeExit iterating([this] { iterating_ = false; });
     std::vector<Term *> args;
     for (Term *t : model_terms_) {
         if (t->get_arity() == 0) {

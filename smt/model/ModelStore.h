@@ -11,13 +11,13 @@
 // its replacement; what nothing determines is completed with fresh values
 // (numerals, abstract values "@n" for other sorts), consistently: a
 // function applied to equal arguments gets the same value.
+#include "smt/control/Callbacks.h"
 #include "smt/dpll/DpllSolver.h"
-#include "smt/env/Callbacks.h"
+#include "smt/dpll/TheoryManager.h"
 #include "smt/model/AdHocCalculator.h"
-#include "smt/model/RewriteTrail.h"
+#include "smt/preprocess/RewriteTrail.h"
 #include "smt/terms/StdTermSimplifier.h"
 #include "smt/terms/TermManager.h"
-#include "smt/theory/TheoryManager.h"
 #include "smt/theory/euf/EGraph.h"
 #include "smt/utils/Exception.h"
 #include "smt/utils/LogStream.h"

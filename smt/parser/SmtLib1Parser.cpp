@@ -2,6 +2,7 @@
 // formula, the logic and the status; terms through the term builder in its
 // SMT-LIB 1 mode.
 #include "smt/parser/SmtLib1Parser.h"
+#include "smt/utils/ScopeExit.h"
 
 #include "smtlib1_grammar.hpp"
 
@@ -46,14 +47,10 @@ Term *SmtLib1Parser::parse(std::istream &in)
     }
     qsol_smtlib1_parser_set_extra(&in, scanner);
     scanner_ = scanner;
-    struct Guard {
-        void *&slot;
-        ~Guard()
-        {
-            qsol_smtlib1_parser_lex_destroy(slot);
-            slot = nullptr;
-        }
-    } guard{scanner_};
+    ScopeExit destroy_scanner([this] {
+        qsol_smtlib1_parser_lex_destroy(scanner_);
+        scanner_ = nullptr;
+    });
     smtlib1::Grammar grammar(scanner_, this);
     grammar.parse();
     Term *r = formula_ ? formula_ : mgr_.make_true();

@@ -3,6 +3,7 @@
 #include "smt/parser/SmtLib2Parser.h"
 
 #include "smt/parser/SmtLib2Scanner.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 
@@ -32,24 +33,6 @@ void SmtLib2Parser::raise_error(const ParserInterface::error &e)
     throw Exception(std::string(e.what()) + " (line: " + std::to_string(line) + ")");
 }
 
-namespace {
-
-// Destroys the scanner and detaches it from the parser on every path, and
-// closes the scopes a failed command left open, so that its bindings do not
-// reach the next parse.
-struct ScannerGuard {
-    void *&slot;
-    SmtLibTermParser &terms;
-    ~ScannerGuard()
-    {
-        qsol_smtlib2_parser_lex_destroy(slot);
-        slot = nullptr;
-        terms.close_scopes();
-    }
-};
-
-} // namespace
-
 const TermList &SmtLib2Parser::parse_script(std::istream &in, int first_line)
 {
     assertions_.clear();
@@ -63,7 +46,14 @@ const TermList &SmtLib2Parser::parse_script(std::istream &in, int first_line)
     }
     qsol_smtlib2_parser_set_extra(&input, scanner);
     scanner_ = scanner;
-    ScannerGuard guard{scanner_, *term_parser_};
+    // Destroys the scanner and detaches it from the parser on every path,
+    // and closes the scopes a failed command left open, so that its bindings
+    // do not reach the next parse.
+    ScopeExit destroy_scanner([this] {
+        qsol_smtlib2_parser_lex_destroy(scanner_);
+        scanner_ = nullptr;
+        term_parser_->close_scopes();
+    });
     done_ = false;
     while (!input.end && !done_) {
         qsol_smtlib2_parser_parse(scanner_, this);
@@ -208,7 +198,18 @@ void SmtLib2Parser::push(std::int32_t) { raise_error(ParserInterface::error("uns
 
 void SmtLib2Parser::pop(std::int32_t) { raise_error(ParserInterface::error("unsupported command: pop")); }
 
-void SmtLib2Parser::assert_formula(Term *term) { assertions_.push_back(term); }
+void SmtLib2Parser::require_formula(Term *term)
+{
+    if (term->get_type() != mgr_.get_bool_type()) {
+        raise_error(ParserInterface::error("the asserted term is not Boolean"));
+    }
+}
+
+void SmtLib2Parser::assert_formula(Term *term)
+{
+    require_formula(term);
+    assertions_.push_back(term);
+}
 
 void SmtLib2Parser::exit() { done_ = true; }
 

@@ -95,6 +95,8 @@ public:
     void get_annotated_terms(TermList &out) const;
     // Raises the message located at the scanner's current line.
     [[noreturn]] void raise_error(const ParserInterface::error &e);
+    // Refuses an assertion that is not a formula.
+    void require_formula(Term *term);
 
     TermManager &manager() { return mgr_; }
     SmtLibTermParser &term_parser() { return *term_parser_; }

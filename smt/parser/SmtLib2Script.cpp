@@ -5,7 +5,8 @@
 
 #include "smt/existelim/FormulaPasses.h"
 #include "smt/existelim/ItpReducer.h"
-#include "smt/proof/ProofManager.h"
+#include "smt/theory/ProofManager.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <cassert>
@@ -215,11 +216,8 @@ void SmtLib2Script::run_command(const std::string &text, int line)
     command_names_.clear();
     command_groups_.clear();
     const std::size_t names_at_start = names_.size();
-    struct Current {
-        const std::string *&slot;
-        ~Current() { slot = nullptr; }
-    } current{command_text_};
     command_text_ = &text;
+    ScopeExit current([this] { command_text_ = nullptr; });
     try {
         parse_script(in, line);
     } catch (const std::exception &e) {
@@ -715,6 +713,7 @@ void SmtLib2Script::annotate_term(Term *term, const AnnotationList &attributes)
 
 void SmtLib2Script::assert_formula(Term *term)
 {
+    require_formula(term);
     std::string group, name;
     if (auto given = command_groups_.find(term); given != command_groups_.end()) {
         group = given->second;
@@ -1075,6 +1074,12 @@ std::string SmtLib2Script::default_text(Type *sort)
     }
     if (sort == tm.get_fprounding_type()) {
         return value_text(tm.make_round_nearest_even(), sort);
+    }
+    // an array is a value too: the constant array of its element's default
+    // (a name of its own would be a symbol the model never declares)
+    Type *index = nullptr, *element = nullptr;
+    if (tm.is_array_type(sort, &index, &element)) {
+        return "((as const " + sort_name(sort) + ") " + default_text(element) + ")";
     }
     // an element of an uninterpreted sort that no other value names
     return printer_.quote_symbol("@" + sort_name(sort) + "_" + std::to_string(abstract_counts_[sort]++));

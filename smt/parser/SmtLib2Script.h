@@ -16,7 +16,7 @@
 // answers print under the name the script gave.
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Parser.h"
-#include "smt/parser/TermPrinter.h"
+#include "smt/terms/TermPrinter.h"
 
 #include <istream>
 #include <ostream>

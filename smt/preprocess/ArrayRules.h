@@ -7,7 +7,7 @@
 // at numeral indices and if-then-else terms becomes an if-then-else over
 // index equalities. Every read rewrite is recorded on the rewrite trail, so
 // that models give the read its replacement's value.
-#include "smt/model/RewriteTrail.h"
+#include "smt/preprocess/RewriteTrail.h"
 #include "smt/terms/TermNormalizer.h"
 
 #include <vector>

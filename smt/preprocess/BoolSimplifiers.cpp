@@ -255,10 +255,14 @@ Term *GenericEqSimpl::simplify(TermManager &tm, Decl *d, std::vector<Term *> &ar
             }
         }
     }
-    if ((is_word_ring_term(tm, a) || is_word_ring_term(tm, b)) && tm.is_bv_type(a->get_type())) {
-        WordRelation r = compare_word_polynomials(tm, a, b);
+    if ((is_word_case_term(tm, a) || is_word_case_term(tm, b)) && tm.is_bv_type(a->get_type())) {
+        Term *solved = nullptr;
+        WordRelation r = compare_word_polynomials(tm, a, b, &solved);
         if (r != WordRelation::OPEN) {
             return r == WordRelation::EQUAL ? tm.make_true() : tm.make_false();
+        }
+        if (solved) {
+            return solved;
         }
     }
     if (na != nb) {

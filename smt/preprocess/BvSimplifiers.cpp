@@ -238,8 +238,11 @@ class WordCompareSimpl : public SimplFun {
 public:
     enum Kind { REFLEXIVE, IRREFLEXIVE };
     WordCompareSimpl(SimplFun *fold, Kind kind) : fold_(fold), kind_(kind) {}
-    Term *simplify(TermManager &tm, Decl *d, std::vector<Term *> &args) override
+    Term *simplify(TermManager &tm, Decl *d, std::vector<Term *> &given) override
     {
+        // the comparison builds terms, which may reuse the manager's
+        // argument buffer that `given` refers to
+        std::vector<Term *> args(given.begin(), given.end());
         Term *a = args[0], *b = args[1];
         if (a != b && (is_word_ring_term(tm, a) || is_word_ring_term(tm, b))) {
             if (compare_word_polynomials(tm, a, b) == WordRelation::EQUAL) {

@@ -2,6 +2,7 @@
 // encoders, the conjunction of the side constraints and the naming of
 // term-level if-then-else terms.
 #include "smt/preprocess/ConstraintEncoder.h"
+#include "smt/utils/ScopeExit.h"
 
 namespace qsol {
 
@@ -71,10 +72,7 @@ Term *ConstraintEncoder::encode_conjoined(Term *t)
 {
     t = ite_->preprocess(t);
     constraints_.clear();
-    struct Clear {
-        TermList &l;
-        ~Clear() { l.clear(); }
-    } clear{constraints_};
+    ScopeExit clear([this] { constraints_.clear(); });
     walk(t, &tm_.term_marks(), true);
     Term *f = t;
     for (Term *c : constraints_) {

@@ -4,7 +4,7 @@
 // if-then-else, integer congruences, floor, products with an if-then-else
 // of numerals, integer/bit-vector conversions) by adding side constraints
 // that define them. The encoded terms stay in the formula.
-#include "smt/env/Callbacks.h"
+#include "smt/control/Callbacks.h"
 #include "smt/preprocess/TermDagVisitor.h"
 #include "smt/terms/TermManager.h"
 #include "smt/utils/Exception.h"

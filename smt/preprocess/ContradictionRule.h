@@ -2,7 +2,7 @@
 // Preprocessing rules of the environment's own normaliser: the conjunction
 // that holds a literal and its negation is false, and the registration of
 // the preprocessing-only rewrite rules.
-#include "smt/model/RewriteTrail.h"
+#include "smt/preprocess/RewriteTrail.h"
 #include "smt/terms/TermNormalizer.h"
 
 namespace qsol {

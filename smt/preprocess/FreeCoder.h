@@ -13,7 +13,7 @@
 // A pass is reset(), then free_code() on the formula that top-level
 // propagation left, then finish(), whose restored constraints the caller
 // conjoins to the pass's formula.
-#include "smt/model/RewriteTrail.h"
+#include "smt/preprocess/RewriteTrail.h"
 #include "smt/terms/TermManager.h"
 #include "smt/utils/HashMap.h"
 #include "smt/utils/LogStream.h"

@@ -1,5 +1,6 @@
 // The substitution checkers of top-level propagation.
 #include "smt/preprocess/SubstitutionCheckers.h"
+#include "smt/utils/ScopeExit.h"
 
 namespace qsol {
 
@@ -232,12 +233,9 @@ bool RatPolyEqSubst::check(ToplevelPropagator &tp, TermManager &tm, Term *t, Ter
     if (ty != tm.get_real_type() && ty != tm.get_int_type()) {
         return false;
     }
-    struct HookOff {
-        TermManager &tm;
-        bool saved;
-        explicit HookOff(TermManager &m) : tm(m), saved(m.get_hook_enabled()) { m.set_hook_enabled(false); }
-        ~HookOff() { tm.set_hook_enabled(saved); }
-    } hook_off(tm);
+    const bool hook_was_on = tm.get_hook_enabled();
+    tm.set_hook_enabled(false);
+    ScopeExit hook_back([&tm, hook_was_on] { tm.set_hook_enabled(hook_was_on); });
     auto is_plus = [&](Term *g) { return g->decl == tm.get_plus_decl(true) || g->decl == tm.get_plus_decl(false); };
     auto is_times = [&](Term *g) { return g->decl == tm.get_times_decl(true) || g->decl == tm.get_times_decl(false); };
 

@@ -1,6 +1,7 @@
 // The term DAG walk: an explicit stack, two mark bits per term id and the
 // list of touched terms for clearing.
 #include "smt/preprocess/TermDagVisitor.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 
@@ -46,17 +47,12 @@ bool TermDagVisitor::post_visit(Term *t)
 
 void TermDagVisitor::walk(Term *root, bool clear_at_end)
 {
-    struct Cleanup {
-        TermDagVisitor &v;
-        bool on;
-        ~Cleanup()
-        {
-            v.stack_.clear();
-            if (on) {
-                v.clear_marks();
-            }
+    ScopeExit cleanup([this, clear_at_end] {
+        stack_.clear();
+        if (clear_at_end) {
+            clear_marks();
         }
-    } cleanup{*this, clear_at_end};
+    });
 
     stack_.clear();
     stack_.push_back(root);

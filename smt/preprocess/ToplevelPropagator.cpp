@@ -2,6 +2,7 @@
 // one-pass substitution per iteration, and the bookkeeping that keeps later
 // formulas, models and backtracking consistent.
 #include "smt/preprocess/ToplevelPropagator.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <iostream>
@@ -240,12 +241,7 @@ bool ToplevelPropagator::find_substitution(Term *t, Term *&x, Term *&r, bool &ke
 void ToplevelPropagator::collect_candidates(Term *f)
 {
     apply_cache_.clear();
-    struct Restore {
-        bool &flag;
-        bool saved;
-        ~Restore() { flag = saved; }
-    } restore{collecting_, collecting_};
-    collecting_ = true;
+    auto restore = assign_for_scope(collecting_, true);
     visited_.clear();
     candidate_vars_.clear();
     candidates_.clear();

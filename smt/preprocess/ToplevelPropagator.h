@@ -7,8 +7,8 @@
 // variables are replaced everywhere; this repeats until the formula stops
 // changing. Every elimination is remembered (and recorded on the rewrite
 // trail) so that later formulas, model completion and backtracking agree.
-#include "smt/env/Callbacks.h"
-#include "smt/model/RewriteTrail.h"
+#include "smt/control/Callbacks.h"
+#include "smt/preprocess/RewriteTrail.h"
 #include "smt/preprocess/TermDagVisitor.h"
 #include "smt/terms/TermManager.h"
 #include "smt/utils/LogStream.h"

@@ -2,6 +2,7 @@
 // substitution map doubles as the memo. Keys are replaced without looking
 // inside them and values are never walked.
 #include "smt/terms/TermManager.h"
+#include "smt/utils/ScopeExit.h"
 
 namespace qsol {
 
@@ -34,26 +35,17 @@ Term *TermManager::substitute(Term *t, TermMap &map, bool shared, bool check)
             }
         }
     }
-    struct Restore {
-        TermManager &tm;
-        bool saved;
-        bool shared;
-        TermMarks &marks;
-        std::vector<Term *> &visited;
-        ~Restore()
-        {
-            tm.type_checking_ = saved;
-            if (shared) {
-                for (Term *x : visited) {
-                    marks.set_done(x, false);
-                    marks.set_busy(x, false);
-                }
-            }
-        }
-    };
     std::vector<Term *> visited;
     TermMarks marks(shared ? &term_marks_ : nullptr);
-    Restore restore{*this, type_checking_, shared, marks, visited};
+    ScopeExit restore([this, saved = type_checking_, shared, &marks, &visited] {
+        type_checking_ = saved;
+        if (shared) {
+            for (Term *x : visited) {
+                marks.set_done(x, false);
+                marks.set_busy(x, false);
+            }
+        }
+    });
     type_checking_ = check;
 
     std::vector<Term *> stack{t};

@@ -4,6 +4,7 @@
 // so they are hash-consed, checked and simplified there. A caller's map of
 // source terms to destination terms overrides the conversion of its keys.
 #include "smt/terms/TermManager.h"
+#include "smt/utils/ScopeExit.h"
 
 namespace qsol {
 
@@ -62,17 +63,12 @@ public:
     void import_terms_walk(Term *root, TermMarks &marks, bool clear)
     {
         std::vector<Term *> entered;
-        try {
-            walk_from(root, marks, entered);
-        } catch (...) {
+        ScopeExit unmark_at_end([&] {
             if (clear) {
                 unmark(marks, entered);
             }
-            throw;
-        }
-        if (clear) {
-            unmark(marks, entered);
-        }
+        });
+        walk_from(root, marks, entered);
     }
 
     Term *image(Term *t) const { return terms_.find(t)->second; }

@@ -3,6 +3,7 @@
 // declarations, and the generic constructors of constants, functions and
 // user symbols.
 #include "smt/terms/TermManager.h"
+#include "smt/utils/ScopeExit.h"
 
 namespace qsol {
 
@@ -11,26 +12,14 @@ TermManager::error::~error() = default;
 
 TermManager::TermManager()
 {
-    try {
-        universe_ = new TypeUniverse();
-        signature_ = new Signature(universe_);
-        store_ = new TermStore();
-        op_name_ = "";
-        init_builtins();
-    } catch (...) {
-        delete store_;
-        delete signature_;
-        delete universe_;
-        throw;
-    }
+    universe_ = std::make_unique<TypeUniverse>();
+    signature_ = std::make_unique<Signature>(universe_.get());
+    store_ = std::make_unique<TermStore>();
+    op_name_ = "";
+    init_builtins();
 }
 
-TermManager::~TermManager()
-{
-    delete store_;
-    delete signature_;
-    delete universe_;
-}
+TermManager::~TermManager() = default;
 
 Type *TermManager::make_fn_type(std::initializer_list<Type *> parts)
 {
@@ -111,10 +100,7 @@ void TermManager::check_application(Decl *d, const TermList &args)
         op_name_ = "";
         return;
     }
-    struct Reset {
-        const char *&op;
-        ~Reset() { op = ""; }
-    } reset{op_name_};
+    ScopeExit reset([this] { op_name_ = ""; });
     if (args.size() != d->arity) {
         throw error(std::string("wrong arity for symbol ") + d->name + ". expected " + std::to_string(d->arity) +
                     ", got " + std::to_string(args.size()));

@@ -31,6 +31,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -601,9 +602,9 @@ private:
                         std::initializer_list<Type *> signature);
     Term *make_bv_or_fp_number(const Number &n, unsigned w, unsigned e, unsigned s, bool fp);
 
-    TypeUniverse *universe_ = nullptr;
-    Signature *signature_ = nullptr;
-    TermStore *store_ = nullptr;
+    std::unique_ptr<TypeUniverse> universe_;
+    std::unique_ptr<Signature> signature_;
+    std::unique_ptr<TermStore> store_;
     Type *bool_ = nullptr, *real_ = nullptr, *int_ = nullptr, *array_ = nullptr, *bitvec_ = nullptr,
          *fprounding_ = nullptr, *fp_ = nullptr;
     HashMap<unsigned, Type *> width_types_;

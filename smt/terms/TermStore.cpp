@@ -1,6 +1,7 @@
 // The term store: find-or-create by probing the table with the hash of the
 // wanted contents; a record is taken from the pools only on a miss.
 #include "smt/terms/Term.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -130,12 +131,9 @@ Term *TermStore::find_or_create(Decl *d, Term *const *args)
         rec->args[k] = args[k];
     }
     if (2 * (count_ + 1) > slots_.size()) {
-        try {
-            grow();
-        } catch (...) {
-            release_record(rec);
-            throw;
-        }
+        ScopeExit release_on_error([&] { release_record(rec); });
+        grow();
+        release_on_error.dismiss();
         i = free_slot(h);
     }
     slots_[i] = Slot{rec, h};

@@ -1,5 +1,6 @@
 // The shared term walk (explicit stack, no recursion).
 #include "smt/terms/TermWalk.h"
+#include "smt/utils/ScopeExit.h"
 
 namespace qsol {
 
@@ -14,16 +15,11 @@ void term_walk_reset(TermWalkState &state)
 
 void term_walk(TermWalkState &state, Term *root, bool reset_at_end)
 {
-    struct Reset {
-        TermWalkState &s;
-        bool on;
-        ~Reset()
-        {
-            if (on) {
-                term_walk_reset(s);
-            }
+    ScopeExit reset([&state, reset_at_end] {
+        if (reset_at_end) {
+            term_walk_reset(state);
         }
-    } reset{state, reset_at_end};
+    });
     std::vector<Term *> stack{root};
     while (!stack.empty()) {
         Term *t = stack.back();

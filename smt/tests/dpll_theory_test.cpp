@@ -2,7 +2,8 @@
 // of the registered atoms are true", reporting conflicts at partial checks,
 // implying the remaining atoms false once K are true (with lazy
 // explanations), and backtracking with the engine. Answers and models are
-// checked by brute force; a second theory adds its constraint as lemmas.
+// checked by brute force; a second theory adds its constraint as lemmas, a
+// third answers the opening of a level with facts at the base level.
 #include "smt/tests/dpll_support.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,73 @@ TEST_P(TheoryEngine, AtMostKAgreesWithBruteForce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpll, TheoryEngine, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
+
+// A theory that answers the opening of the first level with a base-level
+// fact (as a solver told a constant atom only when the level opens gives its
+// unit lemma): one of its planned literals, on a variable still free, often
+// the very one the engine is deciding. Before, the engine then assigned the
+// decided variable a second time at the new level, and the backtrack to the
+// base level lost the fact.
+class BaseFactTheory : public AtMostTheory {
+public:
+    BaseFactTheory(DpllSolver &engine, std::vector<int> planned)
+        : AtMostTheory(64), engine_(engine), planned_(std::move(planned))
+    {
+    }
+    void new_level() override
+    {
+        while (engine_.decision_level() == 0 && next_ < planned_.size()) {
+            const int l = planned_[next_++];
+            if (lbool_undef(engine_.value_of_lit(l))) {
+                std::vector<int> unit{l};
+                engine_.add_clause(unit, false, false);
+                added.push_back(l);
+                break;
+            }
+        }
+        AtMostTheory::new_level();
+    }
+
+    std::vector<int> added;
+
+private:
+    DpllSolver &engine_;
+    std::vector<int> planned_;
+    std::size_t next_ = 0;
+};
+
+TEST(DpllTheoryFacts, FactsGivenWhenALevelOpensHoldInEveryAnswer)
+{
+    TermManager tm;
+    std::mt19937 rng(23);
+    int collided = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int vars = 3 + round % 4;
+        Cnf cnf = random_cnf(rng, vars, 2 + round % 5, 3);
+        std::vector<int> planned;
+        for (int i = 0; i < 1 + round % 3; ++i) {
+            planned.push_back(mk_lit(static_cast<int>(rng() % vars), (rng() & 1u) != 0));
+        }
+        Configuration config;
+        DpllSolver s(&config.dpll, &tm);
+        BaseFactTheory theory(s, planned);
+        s.set_theory_manager(&theory);
+        make_atoms(tm, s, vars, 'f');
+        for (auto c : cnf) {
+            s.add_clause(c, false, false);
+        }
+        const bool sat = s.solve({});
+        ASSERT_EQ(sat, count_models(cnf, vars, theory.added) > 0) << "round " << round;
+        if (sat) {
+            EXPECT_TRUE(model_satisfies(s, cnf)) << "round " << round;
+            for (int l : theory.added) {
+                EXPECT_EQ(s.model_value(lit_var(l)), lit_sign(l) ? l_False : l_True) << "round " << round;
+            }
+        }
+        collided += theory.added.empty() ? 0 : 1;
+    }
+    EXPECT_GT(collided, 100);
+}
 
 TEST(DpllTheoryPropagation, WaitsUntilEverySelectorLevelIsOpen)
 {

@@ -122,6 +122,21 @@ TEST(LaZLemmaSearch, BoundedRowsAndIntegralRationalsDecide)
          "(assert (= q3 (+ q2 (to_real i1))))(assert (or (not (is_int (- q2 q3))) (< q2 (- 10.0))))"
          "(assert (> q2 0.5))",
          "unsat\n", true},
+        // under x > 10 the remainder would be 2.5: its integer part n - k q
+        // is pinned off the integers, and splitting it refutes the branch
+        // (branching on n and q alone walks off along the line)
+        {"a remainder by a large constant that a rational pins",
+         "(declare-fun x () Real)(declare-fun n () Int)"
+         "(assert (= (ite (<= x 10.0) x 2.5) (to_real (mod n 10007))))",
+         "sat\n", true},
+        {"a remainder by a small constant that a rational pins",
+         "(declare-fun x () Real)(declare-fun n () Int)"
+         "(assert (= (ite (<= x 10.0) x 2.5) (to_real (mod n 23))))",
+         "sat\n", true},
+        {"a remainder past 2^40 that rationals pin off the integers",
+         "(declare-fun x () Real)(declare-fun n () Int)"
+         "(assert (= (+ x 0.5) (to_real (mod n 1000000000039))))(assert (is_int (* 2.0 x)))(assert (is_int x))",
+         "unsat\n", true},
     };
     const std::vector<std::vector<std::pair<const char *, const char *>>> configurations = {
         {}, {{"theory.la.deduction_enabled", "false"}}, {{"interpolation", "true"}}};

@@ -2,7 +2,7 @@
 // A theory manager for tests: no atoms, no conflicts, no lemmas, and the
 // values of a table (a term without an entry has none).
 #include "smt/dpll/DpllClause.h"
-#include "smt/theory/TheoryManager.h"
+#include "smt/dpll/TheoryManager.h"
 
 #include <unordered_map>
 

@@ -8,8 +8,8 @@
 #include "smt/api/qsol.h"
 #include "smt/dpll/DpllProof.h"
 #include "smt/env/Environment.h"
-#include "smt/proof/ProofManager.h"
 #include "smt/tests/dpll_support.h"
+#include "smt/theory/ProofManager.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // compression of the engine's refutations of the shared corpus, whose
 // results must replay down to the empty clause with no more resolution
 // steps and no leaf the original did not have.
+#include "smt/dpll/ProofSimplifier.h"
 #include "smt/proof/LiteralSet.h"
-#include "smt/proof/ProofSimplifier.h"
 #include "smt/tests/resolution_replay.h"
 #include "smt/theory/tests/itp_check.h"
 

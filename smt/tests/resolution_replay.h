@@ -4,8 +4,8 @@
 // antecedent holding the literal. Answers the clause the root derives
 // (null when a step is wrong) and counts the resolution steps.
 #include "smt/dpll/DpllProof.h"
-#include "smt/proof/ProofSimplifier.h"
-#include "smt/proof/ProofWalk.h"
+#include "smt/dpll/ProofSimplifier.h"
+#include "smt/dpll/ProofWalk.h"
 
 #include <map>
 #include <optional>

@@ -1,11 +1,16 @@
 #pragma once
 // Runs an SMT-LIB 2 script in an environment, through a fresh script
 // runner, and returns what the script printed.
+#include <initializer_list>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
+#include "smt/env/ConfigurationSetter.h"
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
+#include "smt/tests/step_budget.h"
 
 namespace qsol::testing {
 
@@ -16,6 +21,52 @@ inline std::string run_script(Environment &env, const std::string &script)
     std::istringstream in(script);
     runner.run(in);
     return out.str();
+}
+
+// An environment configured as the command-line runner configures one, with
+// the settings (option names and values, set by name over the defaults).
+inline std::unique_ptr<Environment>
+configured_environment(std::initializer_list<std::pair<const char *, const char *>> settings)
+{
+    ConfigurationSetter setter;
+    setter.add_options();
+    for (auto [name, value] : settings) {
+        setter.set_option(name, value, ConfigurationSetter::ORIGIN_BY_NAME);
+    }
+    Configuration config;
+    setter.apply_to(config);
+    auto env = std::make_unique<Environment>(config);
+    env->get_term_manager().set_no_bool_arguments(false);
+    return env;
+}
+
+// The configurations the word campaigns run each script under: the
+// defaults, the lazy bit-vector solver, and interpolation.
+inline const std::pair<const char *, const char *> word_configurations[] = {
+    {"", ""}, {"theory.bv.eager", "false"}, {"interpolation", "true"}};
+
+// What the script printed in a fresh environment whose option (set by name;
+// an empty name keeps the defaults) has the value, the search stopped after
+// `steps` termination tests; `asked`, when given, receives how many the
+// search asked.
+inline std::string run_script_with(const char *option, const char *value, const std::string &script, long steps,
+                                   long *asked = nullptr)
+{
+    ConfigurationSetter setter;
+    setter.add_options();
+    if (*option) {
+        setter.set_option(option, value, ConfigurationSetter::ORIGIN_BY_NAME);
+    }
+    Configuration config;
+    setter.apply_to(config);
+    Environment env(config);
+    StepBudget budget(steps);
+    env.set_termination_test(&budget);
+    std::string out = run_script(env, script);
+    if (asked) {
+        *asked = budget.asked;
+    }
+    return out;
 }
 
 } // namespace qsol::testing

@@ -45,21 +45,21 @@ TEST(SmtLib2Script, AnswersAndErrors)
         {"sat with values",
          "(declare-fun p () Bool)(declare-fun q () Bool)(assert (and p (not q)))(check-sat)(get-value (p q))",
          "sat\n((p true)\n (q false))\n"},
-        {"push and pop",
-         "(declare-fun p () Bool)(assert p)(push 1)(assert (not p))(check-sat)(pop 1)(check-sat)",
+        {"push and pop", "(declare-fun p () Bool)(assert p)(push 1)(assert (not p))(check-sat)(pop 1)(check-sat)",
          "unsat\nsat\n"},
         {"model", "(declare-fun |a b| () Bool)(assert |a b|)(check-sat)(get-model)",
          "sat\n(\n  (define-fun |a b| () Bool true)\n)\n"},
         {"errors go on", "(assert zz)\n(declare-fun p () Bool)\n(assert (and p\n(check-sat)",
          "(error \"unknown symbol: zz (line: 1)\")\n(error \"syntax error, unexpected check-sat (line: 4)\")\n"},
-        {"an error ends only its command", "(declare-fun p () Bool)(declare-fun q () Bool)(assert (not p q))\n(get-info :name)",
+        {"an error ends only its command",
+         "(declare-fun p () Bool)(declare-fun q () Bool)(assert (not p q))\n(get-info :name)",
          "(error \"ERROR: not takes exactly 1 arguments (2 given) (line: 1)\")\n(:name \"Quorin\")\n"},
         {"a let binds in parallel",
          "(set-logic QF_UF)(declare-sort U 0)(declare-fun x () U)(declare-fun y () U)(assert (distinct x y))"
          "(assert (let ((x y) (y x)) (= x y)))(check-sat)",
          "unsat\n"},
-        {"functions over numbers",
-         "(declare-fun a () Int)(declare-fun f (Int) Int)(assert (< (f a) 0))(check-sat)", "sat\n"},
+        {"functions over numbers", "(declare-fun a () Int)(declare-fun f (Int) Int)(assert (< (f a) 0))(check-sat)",
+         "sat\n"},
         {"theory atoms without a theory solver",
          "(declare-fun a () Int)(declare-fun f (Int) Int)(assert (< (f a) (* a a)))(check-sat)", "unknown\n"},
         {"linear arithmetic",
@@ -71,6 +71,10 @@ TEST(SmtLib2Script, AnswersAndErrors)
         {"value without a model", "(declare-fun p () Bool)(get-value (p))",
          "(error \"no model available (line: 1)\")\n"},
         {"pop too far", "(pop 1)", "(error \"pop of more levels than were pushed (line: 1)\")\n"},
+        {"assertion of a term that is not a formula",
+         "(declare-fun x () (_ BitVec 8))(assert x)(assert (ite (bvult x #x7f) #xff x))(assert (= x x))(check-sat)",
+         "(error \"the asserted term is not Boolean (line: 1)\")\n"
+         "(error \"the asserted term is not Boolean (line: 1)\")\nsat\n"},
         {"exit", "(exit)(check-sat)", ""},
         {"unbalanced close", ")(check-sat)", "sat\n"},
         {"unsat assumptions and proofs",
@@ -460,10 +464,15 @@ TEST(SmtLib2Script, ModelTextOfFunctionsWithoutApplications)
     env.get_term_manager().set_no_bool_arguments(false);
     const std::string out = qsol::testing::run_script(
         env, "(declare-fun f ((_ BitVec 4)) (_ FloatingPoint 3 4))(declare-fun m (Bool) RoundingMode)"
+             "(declare-fun g (Int) (Array Int (Array Int Bool)))"
              "(declare-fun p () Bool)(assert p)(check-sat)(get-model)");
+    // an array is a constant array of its element's default, not a name
+    // the model never declares
     EXPECT_EQ(out, "sat\n(\n"
                    "  (define-fun f ((_arg0 (_ BitVec 4))) (_ FloatingPoint 3 4) ((_ to_fp 3 4) (_ bv0 7)))\n"
                    "  (define-fun m ((_arg0 Bool)) RoundingMode RNE)\n"
+                   "  (define-fun g ((_arg0 Int)) (Array Int (Array Int Bool)) "
+                   "((as const (Array Int (Array Int Bool))) ((as const (Array Int Bool)) false)))\n"
                    "  (define-fun p () Bool true)\n"
                    ")\n");
 }

@@ -2,7 +2,7 @@
 // constant texts, definitions by let and define-fun, shared subterms, and
 // round trips of the corpus through printing and parsing again.
 #include "smt/parser/SmtLib2Parser.h"
-#include "smt/parser/TermPrinter.h"
+#include "smt/terms/TermPrinter.h"
 
 #include <gtest/gtest.h>
 

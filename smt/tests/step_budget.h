@@ -2,7 +2,7 @@
 // A budget of termination-test calls: a search that asks more often than
 // the budget allows is stopped (and answers unknown), so a test can tell a
 // search that decides from one that enumerates, without a timer.
-#include "smt/env/Callbacks.h"
+#include "smt/control/Callbacks.h"
 
 namespace qsol::testing {
 

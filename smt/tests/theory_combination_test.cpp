@@ -4,8 +4,8 @@
 // applications agreeing with the arithmetic values of their arguments
 // (applications of one function to equal values have equal values).
 #include "smt/parser/SmtLib2Script.h"
-#include "smt/theory/StdTheoryManager.h"
 #include "smt/tests/script_run.h"
+#include "smt/theory/combination/StdTheoryManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,17 @@
-// Exceptions, the logger, the option parser, the tokenizer and the statm
-// reader of the library's utilities.
+// Exceptions, the logger, the option parser, the tokenizer, the statm
+// reader and the scope-exit steps of the library's utilities.
 #include "smt/utils/Exception.h"
 #include "smt/utils/FileStream.h"
 #include "smt/utils/LogStream.h"
 #include "smt/utils/OptionParser.h"
 #include "smt/utils/ProcStats.h"
+#include "smt/utils/ScopeExit.h"
 #include "smt/utils/Tokenizer.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
+#include <stdexcept>
+#include <string>
 
 using qsol::OptionParser;
 
@@ -261,4 +264,50 @@ TEST(OptionParser, AlignedHelpWrapsToTheColumn)
     // heads " -limit=INT " (12) and " -[no_]v " (9): help column 12, width 68
     EXPECT_EQ(os.str(), " -limit=INT " + std::string(40, 'a') + " \n" + std::string(12, ' ') + std::string(40, 'b') +
                             " \n -[no_]v    be verbose\n");
+}
+
+// The undo step runs on the normal way out and when an exception unwinds,
+// not after dismiss; a value given for the scope comes back either way.
+TEST(ScopeExit, RunsOnEveryWayOutUnlessDismissed)
+{
+    int runs = 0;
+    {
+        qsol::ScopeExit count([&] { ++runs; });
+    }
+    EXPECT_EQ(runs, 1);
+    EXPECT_THROW(
+        {
+            qsol::ScopeExit count([&] { ++runs; });
+            throw std::runtime_error("unwind");
+        },
+        std::runtime_error);
+    EXPECT_EQ(runs, 2);
+    {
+        qsol::ScopeExit count([&] { ++runs; });
+        count.dismiss();
+    }
+    EXPECT_EQ(runs, 2);
+
+    std::string slot = "before";
+    try {
+        auto during = qsol::assign_for_scope(slot, "during");
+        EXPECT_EQ(slot, "during");
+        throw std::runtime_error("unwind");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(slot, "before");
+}
+
+// A step that fails on the normal way out reports its error; one that fails
+// while another error unwinds leaves that error to go on.
+TEST(ScopeExit, FailingStepKeepsTheFirstError)
+{
+    auto failing = [] { throw std::logic_error("step"); };
+    EXPECT_THROW({ qsol::ScopeExit step(failing); }, std::logic_error);
+    EXPECT_THROW(
+        {
+            qsol::ScopeExit step(failing);
+            throw std::runtime_error("first");
+        },
+        std::runtime_error);
 }

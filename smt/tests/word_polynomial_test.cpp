@@ -7,6 +7,8 @@
 // by a search of a few steps.
 #include "bv_eval.h"
 #include "smt/env/ConfigurationSetter.h"
+#include "smt/preprocess/BvNumbers.h"
+#include "smt/preprocess/TermSimplifiers.h"
 #include "smt/terms/StdTermSimplifier.h"
 #include "smt/tests/script_run.h"
 #include "smt/tests/step_budget.h"
@@ -220,22 +222,57 @@ TEST(WordPolynomials, IdentityScriptsAnswerAtOnce)
          "(assert (bvslt (bvmul (bvadd a b) (bvadd a b)) (bvadd (bvmul b b) (bvmul a (bvadd a b b)))))", "unsat\n"},
         {"not an identity", "(assert (not (= (bvmul (bvadd a b) c) (bvadd (bvmul a c) (bvmul b d)))))", "sat\n"},
     };
-    const std::pair<const char *, const char *> configurations[] = {
-        {"", ""}, {"theory.bv.eager", "false"}, {"interpolation", "true"}};
-    for (const auto &[option, value] : configurations) {
+    for (const auto &[option, value] : qsol::testing::word_configurations) {
         for (const Case &c : cases) {
-            ConfigurationSetter setter;
-            setter.add_options();
-            if (*option) {
-                setter.set_option(option, value, ConfigurationSetter::ORIGIN_BY_NAME);
+            long steps = 0;
+            EXPECT_EQ(c.answer, qsol::testing::run_script_with(
+                                    option, value, std::string(decls) + c.assertion + "(check-sat)", 20000, &steps))
+                << c.name << " [" << option << "] " << steps << " steps";
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Two sums that differ in one word with an odd coefficient are equal for
+// one value of that word: the equality becomes that substitution (the value
+// checked by multiplying back), and a difference in two words or with an
+// even coefficient stays an equality of the sums.
+TEST(WordPolynomials, SumsThatDifferInOneWordBecomeASubstitution)
+{
+    for (unsigned w : {3u, 8u, 32u, 64u, 100u}) {
+        Words s(w);
+        TermManager &tm = s.tm;
+        std::mt19937 rng(77 + w);
+        Term *z = s.vars[2];
+        for (int round = 0; round < 40; ++round) {
+            Term *t = random_word(s, rng, 3);
+            long c = 2 * static_cast<long>(rng() % 8) + 1, k = static_cast<long>(rng() % 50);
+            Term *eq = tm.make_equal(tm.make_bv_add(tm.make_bv_add(t, tm.make_bv_mul(s.n(c), z)), s.n(k)), t);
+            if (eq == tm.make_true() || eq == tm.make_false()) {
+                continue; // t itself read z and cancelled it
             }
-            Configuration config;
-            setter.apply_to(config);
-            Environment env(config);
-            qsol::testing::StepBudget budget(20000);
-            env.set_termination_test(&budget);
-            EXPECT_EQ(c.answer, qsol::testing::run_script(env, std::string(decls) + c.assertion + "(check-sat)"))
-                << c.name << " [" << option << "] " << budget.asked << " steps";
+            Number v;
+            // (t may read z too: it cancels, the difference is c * z + k)
+            if (eq->decl->arity != 2 || eq->args[0] != z || !termsimpl::is_numeral(tm, eq->args[1], &v)) {
+                ADD_FAILURE() << "w=" << w << ": " << tm.term_to_string(eq);
+                return;
+            }
+            // c * v + k = 0 modulo 2^w
+            v *= Number(c);
+            v += Number(k);
+            EXPECT_TRUE(number_mod_pow2(v, w).is_zero()) << "w=" << w << ": " << tm.term_to_string(eq);
+        }
+        // two words, or an even coefficient: no substitution
+        Term *x = s.vars[0], *y = s.vars[1];
+        Term *two_words = tm.make_equal(tm.make_bv_add(x, y), s.n(5));
+        EXPECT_TRUE(tm.is_equal_decl(two_words->decl) && two_words->args[0] != x && two_words->args[0] != y)
+            << tm.term_to_string(two_words);
+        if (w > 1) {
+            Term *even = tm.make_equal(tm.make_bv_mul(s.n(2), x), s.n(4));
+            EXPECT_NE(even, tm.make_equal(x, s.n(2))) << tm.term_to_string(even);
         }
     }
 }

@@ -7,7 +7,7 @@
 // A theory literal is the address of an atom term with bit 0 set for the
 // negated atom; 0 is no literal. Conflicts, explanations and lemmas travel
 // as vectors of theory literals.
-#include "smt/env/Callbacks.h"
+#include "smt/control/Callbacks.h"
 #include "smt/preprocess/PolarityChecker.h"
 #include "smt/proof/Proof.h"
 #include "smt/terms/TermManager.h"

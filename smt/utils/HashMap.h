@@ -5,6 +5,7 @@
 // New nodes go to the head of their chain; hash values are not stored but
 // computed again at each growth.
 #include "smt/utils/Memory.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -276,13 +277,9 @@ private:
             }
         }
         void *mem = pool_.allocate();
-        Node *n;
-        try {
-            n = new (mem) Node{buckets_[i], k, V()};
-        } catch (...) {
-            pool_.release(mem);
-            throw;
-        }
+        ScopeExit release_on_error([&] { pool_.release(mem); });
+        Node *n = new (mem) Node{buckets_[i], k, V()};
+        release_on_error.dismiss();
         buckets_[i] = n;
         ++count_;
         inserted = true;

@@ -108,6 +108,14 @@ void PropCheck::counterexample(SatSolver* solver, be_ptr problem, int k, bool lt
   if (deadlock) print_deadlock_note(env);
 }
 
+void PropCheck::counterexample(const std::vector<int>& literals, int k) const {
+  Prop_set_status(prop, Prop_False);
+  if (!get_counter_examples(env)) return;
+  Trace* trace = Bmc_Utils_print_counterexample_literals(enc, PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), literals, k,
+                                                         "BMC Counterexample", symbols());
+  Prop_set_trace(prop, Trace_get_id(trace));
+}
+
 SatSolver* create_solver(PellumEnv* env) {
   SatSolver* solver = Sat_create_solver(env, get_sat_solver(env));
   if (solver == nullptr) {

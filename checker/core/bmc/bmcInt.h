@@ -63,6 +63,9 @@ class PropCheck {
   // and with counter_examples the trace printed and recorded. For an LTL
   // property a path ending in a deadlock state is said so.
   void counterexample(SatSolver* solver, be_ptr problem, int k, bool ltl = false) const;
+  // The same for an invariant's counterexample given as the CNF literals
+  // of the trace's bits.
+  void counterexample(const std::vector<int>& literals, int k) const;
 
  private:
   Prop_Rewriter* rewriter_ = nullptr;

@@ -215,7 +215,10 @@ int path_induction(PellumEnv* env, BeFsm* fsm, BoolSexpFsm* bool_fsm, Node* prop
   // A solve a bound on a few more frames: preprocessing the whole clause
   // set before each one costs more than it saves.
   for (SatSolver* s : {static_cast<SatSolver*>(base), static_cast<SatSolver*>(step), static_cast<SatSolver*>(extra)}) {
-    if (s != nullptr) SatSolver_stop_preprocessing(s);
+    if (s != nullptr) {
+      SatSolver_stop_preprocessing(s);
+      SatSolver_save_phases(s);
+    }
   }
   Bmc_Utils_assert_in_group(base, permanent(base), Bmc_Model_GetInitAtTime0(fsm), enc);
   if (extra != nullptr) Bmc_Utils_assert_in_group(extra, permanent(extra), Bmc_Model_GetInitAtTime0(fsm), enc);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "checker/core/bmc/Bmc.h"
+#include "checker/core/bmc/bmcCircuit.h"
 #include "checker/core/bmc/bmcConv.h"
 #include "checker/core/bmc/bmcInt.h"
 #include "checker/core/bmc/bmcModel.h"
@@ -44,6 +45,34 @@ BeCnf* add_bad(const PropCheck& c, SatSolver* solver, be_ptr P, int t, SatSolver
   BeCnf* cnf = Bmc_Utils_add_be_to_group(solver, permanent(solver), P_at(c, P, t), 0, c.enc);
   Bmc_Utils_force_cnf(solver, cnf, -1, group);
   return cnf;
+}
+
+// The log line of a window of bounds [k, end).
+void print_window(PellumEnv* env, int k, int end, int step) {
+  if (!verbose_above(env, 0)) return;
+  if (step == 1) {
+    log(env, "\nExtending the base to k=%d\n", k);
+  } else {
+    log(env, "\nExtending the base to k in [%d:%d]\n", k, end);
+  }
+}
+
+// The lines of a window without a counterexample.
+void print_no_window(PellumEnv* env, const PropCheck& c, int k, int end, int step) {
+  if (verbose_above(env, 0)) {
+    if (step == 1) {
+      log(env, "No counter-example path of length %d found\n", k);
+    } else {
+      log(env, "No counter-example path of length between %d and %d found\n", k, end - 1);
+    }
+  }
+  if (step == 1) {
+    c.print_no_proof(k);
+  } else {
+    c.print_bound_line("-- no proof or counterexample found with bound between " + std::to_string(k) + " and " +
+                           std::to_string(end - 1),
+                       true);
+  }
 }
 
 }  // namespace
@@ -90,6 +119,46 @@ int Bmc_GenSolveInvarZigzag(PellumEnv* env, Prop* prop, int max_k) {
   return 0;
 }
 
+namespace {
+
+// Falsification over the simplified circuit unrolled frame by frame (see
+// bmcCircuit.h): the same windows, bounds and lines as over copied frames.
+void falsify_on_circuit(PellumEnv* env, const PropCheck& c, SatIncSolver* solver, BmcCircuitUnroller& circuit,
+                        int max_k, int step) {
+  circuit.assert_init(solver, permanent(solver));
+  const int repeats_from = circuit.repeats_from();
+  for (int k = 0; k <= max_k; k += step) {
+    Cmd_check_interrupt(env);  // a check point at every bound
+    const int end = std::min(k + step, max_k + 1);
+    print_window(env, k, end, step);
+    const SatSolverGroup group = SatIncSolver_create_group(solver);
+    std::vector<int> bad;
+    for (int j = k; j < end; ++j) bad.push_back(-circuit.property_at(solver, j));
+    for (int t = k; t + 1 < end; ++t) circuit.assert_step(solver, permanent(solver), t);
+    Bmc_add_cnf_clause(solver, group, bad);
+    if (solve(env, solver, "Bmc_GenSolveInvarFalsification")) {
+      c.print_verdict(false, true);
+      c.counterexample(circuit.model_literals(SatSolver_get_model_literals(solver), end - 1), end - 1);
+      return;
+    }
+    print_no_window(env, c, k, end, step);
+    if (repeats_from >= 0 && k >= repeats_from) {
+      // Each window asks this refuted question again, over fresh inputs.
+      for (k += step; k <= max_k; k += step) {
+        Cmd_check_interrupt(env);
+        print_window(env, k, std::min(k + step, max_k + 1), step);
+        print_no_window(env, c, k, std::min(k + step, max_k + 1), step);
+      }
+      return;
+    }
+    SatIncSolver_destroy_group(solver, group);
+    for (int lit : bad) Bmc_add_cnf_clause(solver, permanent(solver), {-lit});
+    circuit.assert_step(solver, permanent(solver), end - 1);
+  }
+}
+
+}  // namespace
+
 int Bmc_GenSolveInvarFalsification(PellumEnv* env, Prop* prop, int max_k, int step) {
   if (verbose_above(env, 2)) log(env, "The invariant solving algorithm is Falsification\n");
   if (Prop_get_status(prop) != Prop_Unchecked) return 0;
@@ -100,23 +169,25 @@ int Bmc_GenSolveInvarFalsification(PellumEnv* env, Prop* prop, int max_k, int st
   if (solver == nullptr) return 1;
   SolverGuard guard{solver};
   be_ptr P = Bmc_Conv_BexprToBe(c.enc, c.formula);
-  Bmc_Utils_assert_in_group(solver, permanent(solver), Bmc_Model_GetInitAtTime0(c.fsm), c.enc);
   // Hundreds of small solves, each on a few more frames: preprocessing the
   // whole clause set before each one costs more than it saves.
   SatSolver_stop_preprocessing(solver);
+  // Each bound's query is the last one a frame deeper: the saved values of
+  // the last search lead back to it.
+  SatSolver_save_phases(solver);
+  BmcCircuitUnroller circuit(c.enc, c.fsm, P);
+  if (circuit.usable()) {
+    falsify_on_circuit(env, c, solver, circuit, max_k, step);
+    return 0;
+  }
+  Bmc_Utils_assert_in_group(solver, permanent(solver), Bmc_Model_GetInitAtTime0(c.fsm), c.enc);
   BmcFrameCnf trans(c.enc, Bmc_Model_GetUntimedStep(c.fsm), 1);
   BmcFrameCnf good(c.enc, P, 0);
   Bmc_reserve_frames(solver, max_k + 1, {&trans, &good});
   for (int k = 0; k <= max_k; k += step) {
     Cmd_check_interrupt(env);  // a check point at every bound
     const int end = std::min(k + step, max_k + 1);
-    if (verbose_above(env, 0)) {
-      if (step == 1) {
-        log(env, "\nExtending the base to k=%d\n", k);
-      } else {
-        log(env, "\nExtending the base to k in [%d:%d]\n", k, end);
-      }
-    }
+    print_window(env, k, end, step);
     const SatSolverGroup group = SatIncSolver_create_group(solver);
     // P[j] both ways in the permanent group; N = !P[k] | ... | !P[end-1] in G.
     std::vector<int> bad;
@@ -131,23 +202,10 @@ int Bmc_GenSolveInvarFalsification(PellumEnv* env, Prop* prop, int max_k, int st
       falsified(c, solver, N, end - 1);
       return 0;
     }
-    if (verbose_above(env, 0)) {
-      if (step == 1) {
-        log(env, "No counter-example path of length %d found\n", k);
-      } else {
-        log(env, "No counter-example path of length between %d and %d found\n", k, end - 1);
-      }
-    }
+    print_no_window(env, c, k, end, step);
     SatIncSolver_destroy_group(solver, group);
     for (int lit : bad) Bmc_add_cnf_clause(solver, permanent(solver), {-lit});
     trans.assert_at(solver, permanent(solver), end - 1);
-    if (step == 1) {
-      c.print_no_proof(k);
-    } else {
-      c.print_bound_line("-- no proof or counterexample found with bound between " + std::to_string(k) + " and " +
-                             std::to_string(end - 1),
-                         true);
-    }
   }
   return 0;
 }

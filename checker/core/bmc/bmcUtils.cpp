@@ -350,10 +350,16 @@ Trace* Bmc_Utils_fill_trace_from_solver(BeEnc* enc, SatSolver* solver, int k, Tr
   return Bmc_fill_trace_from_model_literals(enc, SatSolver_get_model_literals(solver), k, trace, 0);
 }
 
-Trace* Bmc_Utils_print_counterexample(BeEnc* enc, TraceMgr* mgr, SatSolver* solver, be_ptr problem,
-                                      int k, const char* desc, NodeSeq* symbols) {
+Trace* Bmc_Utils_print_counterexample(BeEnc* enc, TraceMgr* mgr, SatSolver* solver, be_ptr /*problem*/, int k,
+                                      const char* desc, NodeSeq* symbols) {
+  return Bmc_Utils_print_counterexample_literals(enc, mgr, SatSolver_get_model_literals(solver), k, desc, symbols);
+}
+
+Trace* Bmc_Utils_print_counterexample_literals(BeEnc* enc, TraceMgr* mgr, const std::vector<int>& literals, int k,
+                                               const char* desc, NodeSeq* symbols) {
   PellumEnv* env = enc->environment();
-  Trace* trace = Bmc_create_trace_from_cnf_model(enc, solver, problem, k, desc, symbols);
+  Trace* trace = Trace_create(BaseEnc_get_symb_table(enc), desc, TRACE_TYPE_CNTEXAMPLE, symbols, false);
+  Bmc_fill_trace_from_model_literals(enc, literals, k, trace, 0);
   StreamMgr_print_output(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER),
                          "-- as demonstrated by the following execution sequence\n");
   TraceMgr_register_trace(mgr, trace);

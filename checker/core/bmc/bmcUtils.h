@@ -101,6 +101,9 @@ Trace* Bmc_Utils_fill_trace_from_solver(BeEnc* enc, SatSolver* solver, int k, Tr
 // and prints it; returns it.
 Trace* Bmc_Utils_print_counterexample(BeEnc* enc, TraceMgr* mgr, SatSolver* solver, be_ptr problem,
                                       int k, const char* desc, NodeSeq* symbols);
+// The same for a model given as CNF literals (the trace's bits only).
+Trace* Bmc_Utils_print_counterexample_literals(BeEnc* enc, TraceMgr* mgr, const std::vector<int>& literals, int k,
+                                               const char* desc, NodeSeq* symbols);
 // Appends one step from the model of a one-step problem (state at time 1,
 // input at time 0).
 void Bmc_Utils_fill_step_from_model(Trace* trace, BeEnc* enc, LinkedStack* cnf_model);

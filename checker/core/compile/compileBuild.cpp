@@ -131,12 +131,26 @@ int Compile_create_bool_fsm(PellumEnv* env) {
   return 0;
 }
 
+namespace {
+constexpr const char* kOrderStepKey = "compile_bdd_order_step";
+}  // namespace
+
+void Compile_set_order_step(PellumEnv* env, CompileOrderStep* step) {
+  if (step == nullptr) {
+    (void)PellumEnv_remove_value(env, kOrderStepKey);
+  } else {
+    PellumEnv_set_value(env, kOrderStepKey, step);
+  }
+}
+
 int Compile_create_bdd_fsm(PellumEnv* env, int partition_method) {
   if (partition_method != COMPILE_KEEP_PARTITION_METHOD) set_partition_method(env, partition_method);
   if (!scalar_fsm_built(env) && Compile_create_scalar_fsm(env) != 0) return 1;
 
   log_above(env, 1, "\nCreating the BDD FSM...\n");
   BddEnc* enc = bdd_enc_of(env);
+  if (const auto* step = static_cast<const CompileOrderStep*>(PellumEnv_get_value(env, kOrderStepKey)))
+    (*step)(env, enc);
   BddFsm* fsm = FsmBuilder_create_bdd_fsm(fsm_builder_of(env), enc, PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM),
                                           get_partition_method(env));
   // A forced rebuild replaces the stored FSM: the old one goes once the trace

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 
+class BddEnc;
 class BddFsm;
 class OStream;
 
@@ -24,6 +25,14 @@ int Compile_encode_variables(PellumEnv* env, const char* input_order_file, bool 
 int Compile_create_scalar_fsm(PellumEnv* env);
 int Compile_create_bool_fsm(PellumEnv* env);
 int Compile_create_bdd_fsm(PellumEnv* env, int partition_method);
+// A step that Compile_create_bdd_fsm runs on the encoding just before it
+// builds the model's diagrams: a package that knows a better variable order
+// than the encoding's applies it there, while the variables alone have
+// diagrams (moving levels under a built model costs a swap per inversion
+// over every diagram). One step per environment, given by a pointer of
+// static storage (the environment does not own it); null removes it.
+using CompileOrderStep = void (*)(PellumEnv* env, BddEnc* enc);
+void Compile_set_order_step(PellumEnv* env, CompileOrderStep* step);
 // fname names out (null: "stdout"); out stays open.
 int Compile_write_boolean_model(PellumEnv* env, const char* fname, std::FILE* out);
 

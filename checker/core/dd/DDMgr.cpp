@@ -69,13 +69,7 @@ namespace {
 PellumEnv* env_of_package(DdManager* m) { return static_cast<PellumEnv*>(m->user_data()); }
 
 // The undefined leaf holds an integer, not a node: it is shown as its value.
-void print_leaf_cb(dd::Manager& m, FILE* out, dd::Value v, void*) {
-  dd_print_leaf(&m, out, static_cast<Node*>(v));
-}
-std::string leaf_to_string_cb(dd::Manager& m, dd::Value v, void*) {
-  const CString s(dd_sprint_leaf(&m, static_cast<Node*>(v)));
-  return s != nullptr ? s.get() : "";
-}
+void print_leaf_cb(dd::Manager& m, FILE* out, dd::Value v, void*) { dd_print_leaf(&m, out, static_cast<Node*>(v)); }
 void type_error_cb(dd::Manager& m, FILE* err, dd::Value v, void*) {
   dd_leaf_type_error(&m, err, static_cast<Node*>(v));
 }
@@ -154,7 +148,6 @@ void DDMgr_init(DDMgr* self, PellumEnv* env) {
   leaves.true_value = NodeMgr_find_node(nodes, TRUEEXP, nullptr, nullptr);
   dd::Callbacks cb;
   cb.print_leaf = print_leaf_cb;
-  cb.leaf_to_string = leaf_to_string_cb;
   cb.type_error = type_error_cb;
   cb.fatal_error = fatal_error_cb;
   cb.is_failure = is_failure_cb;

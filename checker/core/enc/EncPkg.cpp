@@ -136,19 +136,22 @@ const char* Enc_get_bdd_static_order_heuristics_names() { return "none, basic"; 
 
 void Enc_append_bit_to_sorted_list(SymbTable* /*st*/, NodeSeq* seq, Node* elem,
                                    EncBitMarkers* markers) {
+  // The element goes after the last one of the smallest key not below its
+  // own (the sequence is in decreasing key order), or first when its key is
+  // above every key present: a logarithmic step, whatever the order of the
+  // insertions.
   const int key = sort_key(elem);
-  if (markers->empty() || markers->front().key < key) {
+  auto m = markers->lower_bound(key);
+  if (m == markers->end()) {
     NodeSeq_prepend(seq, elem);
-    markers->push_front({key, NodeSeq_get_first_iter(seq)});
+    markers->emplace(key, NodeSeq_get_first_iter(seq));
     return;
   }
-  auto m = markers->begin();
-  for (auto next = std::next(m); next != markers->end() && next->key >= key; ++next) m = next;
-  NodeSeq_insert_after(seq, m->cell, elem);
-  NodeSeqIter cell = NodeSeqIter_get_next(m->cell);
-  if (m->key == key) {
-    m->cell = cell;
+  NodeSeq_insert_after(seq, m->second, elem);
+  NodeSeqIter cell = NodeSeqIter_get_next(m->second);
+  if (m->first == key) {
+    m->second = cell;
   } else {
-    markers->insert(std::next(m), {key, cell});
+    markers->emplace_hint(m, key, cell);
   }
 }

@@ -4,7 +4,7 @@
 // heuristics, and the sorted insertion of bits used by interleaved orders.
 #pragma once
 
-#include <list>
+#include <map>
 
 #include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/NodeSeq.h"
@@ -52,13 +52,9 @@ const char* Enc_bdd_static_order_heuristics_to_string(int code);
 int Enc_string_to_bdd_static_order_heuristics(const char* text);
 const char* Enc_get_bdd_static_order_heuristics_names();
 
-// A marker of the sorted insertion: a key present in the sequence and the
-// cell holding the last element inserted with that key.
-struct EncBitMarker {
-  int key;
-  NodeSeqIter cell;
-};
-using EncBitMarkers = std::list<EncBitMarker>;
+// The markers of the sorted insertion: each key present in the sequence and
+// the cell holding the last element inserted with that key.
+using EncBitMarkers = std::map<int, NodeSeqIter>;
 // Inserts elem into seq, kept in decreasing key order (bit number for a BIT
 // node, 32767 otherwise; equal keys in insertion order).
 void Enc_append_bit_to_sorted_list(SymbTable* st, NodeSeq* seq, Node* elem, EncBitMarkers* markers);

@@ -172,9 +172,6 @@ struct FileCloser {
 struct ParserDestroyer {
   void operator()(IdListParser* p) const { IdListParser_destroy(p); }
 };
-struct SeqDestroyer {
-  void operator()(NodeSeq* s) const { NodeSeq_destroy(s); }
-};
 
 // The FSM's variables, those of the transition ordering first.
 Set_t trans_variable_order(PellumEnv* env, BddEnc* enc, SexpFsm* fsm) {
@@ -194,7 +191,7 @@ Set_t trans_variable_order(PellumEnv* env, BddEnc* enc, SexpFsm* fsm) {
     return Compile_sort_vars_by_order_list(st, SexpFsm_get_vars_list(fsm), IdListParser_get_ids(parser.get()));
   }
   if (verbose) Logger_log(logger_of(env), "Reading the trans variable ordering from the BDD encoder\n");
-  std::unique_ptr<NodeSeq, SeqDestroyer> order(BddEnc_get_var_ordering(enc, DUMP_DEFAULT));
+  const OwnedNodeSeq order(BddEnc_get_var_ordering(enc, DUMP_DEFAULT));
   return Compile_sort_vars_by_order_list(st, SexpFsm_get_vars_list(fsm), order.get());
 }
 

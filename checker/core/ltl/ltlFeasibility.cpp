@@ -62,13 +62,6 @@ bdd_ptr ltl_image(BddEnc* enc, bdd_ptr states, bdd_ptr trans) {
   return BddEnc_next_state_var_to_state_var(enc, next_image.get());
 }
 
-bdd_ptr ltl_preimage(BddEnc* enc, bdd_ptr states, bdd_ptr trans) {
-  DDMgr* dd = BddEnc_get_dd_manager(enc);
-  BddHandle next_states(dd, BddEnc_state_var_to_next_state_var(enc, states));
-  BddHandle cube = with_inputs(enc, dd, BddEnc_get_next_state_vars_cube(enc));
-  return bdd_and_abstract(dd, trans, next_states.get(), cube.get());
-}
-
 bdd_ptr ltl_forward_closure(BddEnc* enc, bdd_ptr from, bdd_ptr trans) {
   return closure(enc, from, trans, ltl_image);
 }

@@ -49,8 +49,6 @@ bdd_ptr ltl_check_feasibility(Ltl_StructCheckLtlSpec* self);
 bdd_ptr ltl_forward_closure(BddEnc* enc, bdd_ptr from, bdd_ptr trans);
 // The successors (current-state variables) of `states` in `trans`.
 bdd_ptr ltl_image(BddEnc* enc, bdd_ptr states, bdd_ptr trans);
-// The predecessors of `states` in `trans`.
-bdd_ptr ltl_preimage(BddEnc* enc, bdd_ptr states, bdd_ptr trans);
 
 // A fair lasso (forward order, state first, last state equal to an earlier
 // one) of the product from one of its initial states, through the feasible

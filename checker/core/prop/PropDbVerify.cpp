@@ -154,7 +154,8 @@ NodeSeq* PropDb_order_by_coi_size(PropDb* self, FlatHierarchy* hierarchy) {
 NodeSeq* PropDb_get_coi_grouped_properties(PropDb* self, FlatHierarchy* hierarchy) {
   NodeMgr* nodes = prop_int::nodes(self->environment());
   NodeSeq* result = NodeSeq_create();
-  NodeSeq* ordered = PropDb_order_by_coi_size(self, hierarchy);
+  const OwnedNodeSeq owned_ordered(PropDb_order_by_coi_size(self, hierarchy));
+  NodeSeq* ordered = owned_ordered.get();
   for (NodeSeqIter it = NodeSeq_get_first_iter(ordered); !NodeSeqIter_is_end(it);
        it = NodeSeqIter_get_next(it)) {
     Node* pair = NodeSeq_get_elem_at(ordered, it);
@@ -181,6 +182,5 @@ NodeSeq* PropDb_get_coi_grouped_properties(PropDb* self, FlatHierarchy* hierarch
     }
     NodeMgr_free_node(nodes, pair);
   }
-  NodeSeq_destroy(ordered);
   return result;
 }

@@ -71,6 +71,9 @@ class SatSolver : public EnvObject {
   virtual void add_clauses(const int* lits, size_t count, SatSolverGroup group);
   // Drops the solver's own preprocessing before each solve (no-op by default).
   virtual void stop_preprocessing() {}
+  // Decides each variable again with the value it last had (searches that
+  // each extend the last one by a few frames find their way back to it).
+  virtual void save_phases() {}
   // Room for `vars` more variables and `literals` more clause literals (no-op by default).
   virtual void reserve(int /*vars*/, long long /*literals*/) {}
   virtual void set_polarity(BeCnf* cnf, int polarity, SatSolverGroup group);
@@ -121,6 +124,7 @@ void SatSolver_add_clauses(SatSolver* self, const int* lits, size_t count, SatSo
 // For long incremental runs of many small solves (bounded model checking):
 // the solver no longer preprocesses its clauses before each solve.
 void SatSolver_stop_preprocessing(SatSolver* self);
+void SatSolver_save_phases(SatSolver* self);
 // A hint: about `vars` variables and `literals` clause literals are still to
 // come; the solver makes room for them at once instead of growing step by step.
 void SatSolver_reserve(SatSolver* self, int vars, long long literals);

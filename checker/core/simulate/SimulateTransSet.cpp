@@ -36,9 +36,9 @@ bool has_state_or_frozen_vars(BddEnc* enc, SymbTable* st) {
 
 // Whether the layers of the default class declare input variables.
 bool has_input_vars(SymbTable* st) {
-  NodeSeq* inputs = SymbTable_get_class_input_vars(st, SymbTable_get_class_layer_names(st, nullptr));
+  const OwnedNodeSeq owned_inputs(SymbTable_get_class_input_vars(st, SymbTable_get_class_layer_names(st, nullptr)));
+  NodeSeq* inputs = owned_inputs.get();
   const bool any = NodeSeq_get_length(inputs) > 0;
-  NodeSeq_destroy(inputs);
   return any;
 }
 
@@ -46,9 +46,9 @@ bool has_input_vars(SymbTable* st) {
 // traces (a new sequence).
 NodeSeq* visible_symbols(PellumEnv* env, SymbTable* st,
                          NodeSeq* (*query)(SymbTable*, const SymbTableClassNames*)) {
-  NodeSeq* all = query(st, SymbTable_get_class_layer_names(st, nullptr));
+  const OwnedNodeSeq owned_all(query(st, SymbTable_get_class_layer_names(st, nullptr)));
+  NodeSeq* all = owned_all.get();
   NodeSeq* visible = Trace_get_visible_symbols(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), all);
-  NodeSeq_destroy(all);
   return visible;
 }
 
@@ -153,8 +153,10 @@ int SimulateTransSet_print(const SimulateTransSet* self, bool changes_only, OStr
   }
   OStream_printf(out, "\n***************  AVAILABLE STATES  *************\n");
 
-  NodeSeq* state_symbols = visible_symbols(env, self->st, SymbTable_get_class_state_frozen_symbols);
-  NodeSeq* input_symbols = visible_symbols(env, self->st, SymbTable_get_class_input_symbols);
+  const OwnedNodeSeq owned_state_symbols(visible_symbols(env, self->st, SymbTable_get_class_state_frozen_symbols));
+  NodeSeq* state_symbols = owned_state_symbols.get();
+  const OwnedNodeSeq owned_input_symbols(visible_symbols(env, self->st, SymbTable_get_class_input_symbols));
+  NodeSeq* input_symbols = owned_input_symbols.get();
   int choice = 0;
   BddEnc_print_bdd_begin(self->enc, state_symbols, changes_only);
   for (int i = 0; i < n; ++i) {
@@ -178,8 +180,6 @@ int SimulateTransSet_print(const SimulateTransSet* self, bool changes_only, OStr
     OStream_printf(out, "\n");
   }
   BddEnc_print_bdd_end(self->enc);
-  NodeSeq_destroy(input_symbols);
-  NodeSeq_destroy(state_symbols);
   OStream_dec_indent_size(out);
   return choice - 1;
 }

@@ -80,7 +80,11 @@ NodeSeq* language_symbols_of_kind(const TraceLanguage& lang, unsigned mask) {
   return result;
 }
 
-void set_language(PellumEnv* env, TraceLanguage& lang, NodeSeq* symbols) {
+// The symbols' types are asked of `live`, the table the language is taken
+// from: its state is the copy's, and its type memo is warm from the commands
+// before, where the copy's is empty. Categories are asked of the language's
+// own table, whose define expansions the trace's evaluation reuses.
+void set_language(PellumEnv* env, TraceLanguage& lang, NodeSeq* symbols, SymbTable* live) {
   lang.symbols.reset(NodeSeq_create());
   const bool chatty = verbose_at_least(env, 6);
   if (symbols != nullptr) {
@@ -98,7 +102,7 @@ void set_language(PellumEnv* env, TraceLanguage& lang, NodeSeq* symbols) {
         ErrorMgr_internal_error(trace_errmgr(env), "%s:%d:%s: Invalid symbol detected (%s)",
                                 kPrivateSource, __LINE__, __func__, text.c_str());
       }
-      if (!skip_bit && !is_array_typed(lang.st, symbol) && !is_artifact_symbol(lang.st, symbol)) {
+      if (!skip_bit && !is_array_typed(live, symbol) && !is_artifact_symbol(lang.st, symbol)) {
         if (chatty)
           Logger_log(logger_of(env), "%s:%d:%s: adding symbol '%s' to language\n", kPrivateSource, __LINE__, __func__,
                      name.get());
@@ -182,7 +186,7 @@ std::shared_ptr<const TraceLanguage> build_language(PellumEnv* env, SymbTable* s
   lang->owned_st = std::move(owned_st);
   lang->st = is_volatile ? st : lang->owned_st.get();
   lang->eos = ErrorMgr_make_failure(trace_errmgr(env), "EOS", 3, -1);
-  set_language(env, *lang, symbols);
+  set_language(env, *lang, symbols, st);
   build_sections(*lang);
   return lang;
 }
@@ -298,8 +302,6 @@ void trace_free_step(TraceStepRecord* step, bool with_own_defines) {
   delete[] step->input_values;
   delete step;
 }
-
-void NodeSeqDestroy::operator()(NodeSeq* seq) const { NodeSeq_destroy(seq); }
 
 Trace* trace_alloc(SymbTable* st, const char* desc, int type, NodeSeq* symbols, bool is_volatile,
                    bool allow_bits) {

@@ -50,9 +50,9 @@ int execute_complete(PellumEnv* env, Trace* trace, CompleteTraceExecutor* execut
 }
 
 int execute_partial(PellumEnv* env, Trace* trace, PartialTraceExecutor* executor) {
-  NodeSeq* language = model_language(env);
+  const OwnedNodeSeq owned_language(model_language(env));
+  NodeSeq* language = owned_language.get();
   const int result = Trace_execute_partial_trace(env, trace, executor, language);
-  NodeSeq_destroy(language);
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checker/core/trace/Trace.h"
+#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/object.h"
 
@@ -29,11 +30,6 @@ struct TraceStepRecord {
   TraceStepRecord* next = nullptr;
   TraceStepRecord* prev = nullptr;
 };
-
-struct NodeSeqDestroy {
-  void operator()(NodeSeq* seq) const;
-};
-using OwnedNodeSeq = std::unique_ptr<NodeSeq, NodeSeqDestroy>;
 
 // The language of a trace: the symbols of the given list that a trace
 // holds, split by category into sections (each an array ended by the

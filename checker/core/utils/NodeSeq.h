@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 
 struct Node;
 class MasterPrinter;
@@ -41,6 +42,12 @@ NodeSeq* NodeSeq_copy(const NodeSeq* seq);
 NodeSeq* NodeSeq_filter(const NodeSeq* seq, NodeSeqPredicate keep);
 NodeSeq* NodeSeq_map(const NodeSeq* seq, NodeSeqMapFun fn);
 void NodeSeq_destroy(NodeSeq* seq);
+// The owner of a sequence: destroys it when it goes, also when an error
+// unwinds through its scope.
+struct NodeSeqDestroy {
+  void operator()(NodeSeq* seq) const { NodeSeq_destroy(seq); }
+};
+using OwnedNodeSeq = std::unique_ptr<NodeSeq, NodeSeqDestroy>;
 
 // Queries.
 int NodeSeq_get_length(const NodeSeq* seq);

@@ -165,6 +165,27 @@ void OStream_write_line(OStream* self, std::string_view text) {
   self->at_line_start = true;
 }
 
+namespace {
+// Whole lines written in pieces that a buffer holds, each ending with a
+// line: a line-buffered stream writes a text longer than its buffer a
+// whole buffer at a time and then the rest line by line (a trace of a
+// thousand variables took hundreds of writes), a piece that fits it with
+// one write (its buffer is empty after a line).
+void write_in_pieces(std::FILE* stream, std::string_view text) {
+  constexpr std::size_t kPiece = 4096;
+  while (!text.empty()) {
+    std::size_t n = text.size();
+    if (n > kPiece) {
+      const std::size_t last = text.rfind('\n', kPiece - 1);
+      const std::size_t first = text.find('\n');
+      n = last != std::string_view::npos ? last + 1 : first != std::string_view::npos ? first + 1 : text.size();
+    }
+    std::fwrite(text.data(), 1, n, stream);
+    text.remove_prefix(n);
+  }
+}
+}  // namespace
+
 void OStream_write_lines(OStream* self, std::string_view text, const std::vector<std::size_t>& ends) {
   if (self->stream == nullptr || ends.empty()) return;
   std::string& out = self->line;
@@ -181,7 +202,7 @@ void OStream_write_lines(OStream* self, std::string_view text, const std::vector
     out.push_back('\n');
     at = end;
   }
-  std::fwrite(out.data(), 1, out.size(), self->stream);
+  write_in_pieces(self->stream, out);
   self->at_line_start = true;
 }
 

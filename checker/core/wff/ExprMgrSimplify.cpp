@@ -6,6 +6,11 @@
 // dispatcher, memoising per call; the connectives AND, OR, IMPLIES and the
 // case expressions skip the operands that a constant first operand makes
 // irrelevant, so such operands are never visited.
+#include <algorithm>
+#include <iterator>
+#include <unordered_map>
+#include <vector>
+
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/utils/ErrorMgr.h"
@@ -261,24 +266,76 @@ bool Expr_depends_on_inputs_or_next(ExprMgr *, SymbTable *st, Expr_ptr e, Node *
   return expr_st::depends_on_inputs_or_next(st, e, context);
 }
 
+namespace {
+
+bool is_map_next_leaf(int type) {
+  static constexpr int kLeaves[] = {FAILURE,
+                                    NUMBER,
+                                    NUMBER_UNSIGNED_WORD,
+                                    NUMBER_SIGNED_WORD,
+                                    NUMBER_FRAC,
+                                    NUMBER_REAL,
+                                    NUMBER_EXP,
+                                    ATOM,
+                                    BIT,
+                                    DOT,
+                                    ARRAY,
+                                    TRUEEXP,
+                                    FALSEEXP,
+                                    UWCONST,
+                                    SWCONST};
+  return std::find(std::begin(kLeaves), std::end(kLeaves), type) != std::end(kLeaves);
+}
+
+bool keeps_right_child(int type) {
+  return (type >= CAST_BOOL && type <= CAST_UNSIGNED) || type == COUNT || type == FLOOR;
+}
+
+}  // namespace
+
+// Each node of the DAG is mapped once (a shared subexpression is not walked
+// again for every path to it), children first on an explicit stack, so that
+// deep expressions do not exhaust the call stack.
 Expr_ptr Expr_map_next(NodeMgr *nodes, Expr_ptr e, const std::function<Expr_ptr(Expr_ptr)> &replace) {
-  if (e == nullptr)
-    return nullptr;
-  const int type = node_get_type(e);
-  switch (type) {
-  case FAILURE: case NUMBER: case NUMBER_UNSIGNED_WORD: case NUMBER_SIGNED_WORD: case NUMBER_FRAC:
-  case NUMBER_REAL: case NUMBER_EXP: case ATOM: case BIT: case DOT: case ARRAY: case TRUEEXP:
-  case FALSEEXP: case UWCONST: case SWCONST:
-    return e;
-  case NEXT:
-    return replace(e);
-  default:
-    break;
+  if (e == nullptr) return nullptr;
+  std::unordered_map<Node *, Node *> mapped;
+  auto image = [&](Node *n, Node **out) {
+    if (n == nullptr || is_map_next_leaf(node_get_type(n))) {
+      *out = n;
+      return true;
+    }
+    auto it = mapped.find(n);
+    if (it == mapped.end()) return false;
+    *out = it->second;
+    return true;
+  };
+  std::vector<Node *> work{e};
+  while (!work.empty()) {
+    Node *n = work.back();
+    Node *done = nullptr;
+    if (image(n, &done)) {
+      work.pop_back();
+      continue;
+    }
+    const int type = node_get_type(n);
+    if (type == NEXT) {
+      mapped.emplace(n, replace(n));
+      work.pop_back();
+      continue;
+    }
+    Node *l = nullptr;
+    Node *r = node_get_right(n);
+    const bool left_ready = image(node_get_left(n), &l);
+    const bool right_ready = keeps_right_child(type) || image(node_get_right(n), &r);
+    if (!left_ready || !right_ready) {
+      if (!left_ready) work.push_back(node_get_left(n));
+      if (!right_ready) work.push_back(node_get_right(n));
+      continue;
+    }
+    mapped.emplace(n, l == node_get_left(n) && r == node_get_right(n) ? n : NodeMgr_find_node(nodes, type, l, r));
+    work.pop_back();
   }
-  Node *l = Expr_map_next(nodes, node_get_left(e), replace);
-  const bool keeps_right = (type >= CAST_BOOL && type <= CAST_UNSIGNED) || type == COUNT || type == FLOOR;
-  Node *r = keeps_right ? node_get_right(e) : Expr_map_next(nodes, node_get_right(e), replace);
-  if (l == node_get_left(e) && r == node_get_right(e))
-    return e;
-  return NodeMgr_find_node(nodes, type, l, r);
+  Node *result = nullptr;
+  image(e, &result);
+  return result;
 }

@@ -20,6 +20,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/sat/SatIncSolver.h"
 #include "checker/core/sat/sat.h"
+#include "checker/tests/bmc/BeModelFixture.h"
 #include "checker/tests/support/ModelShell.h"
 
 namespace {
@@ -39,23 +40,9 @@ ASSIGN
   next(b) := j xor b;
 )";
 
-class BmcFrameCnfTest : public ::testing::Test {
+class BmcFrameCnfTest : public BeModelFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_.load(kModel, {"encode_variables", "build_boolean_model", "bmc_setup"}));
-    fsm_ = PellumEnv_get<BeFsm>(m_.env(), ENV_BE_FSM);
-    enc_ = BeFsm_get_be_encoding(fsm_);
-    mgr_ = BeEnc_get_be_manager(enc_);
-  }
-
-  SatSolver* solver() {
-    SatSolver* s = Sat_create_inc_solver(m_.env(), get_sat_solver(m_.env()));
-    solvers_.push_back(s);
-    return s;
-  }
-  void TearDown() override {
-    for (SatSolver* s : solvers_) SatSolver_destroy(s);
-  }
+  void SetUp() override { load(kModel); }
 
   // The CNF variables of the variables a step at time t reads: current
   // state, frozen and input variables at t, and the state at t + 1.
@@ -89,12 +76,6 @@ class BmcFrameCnfTest : public ::testing::Test {
     EXPECT_TRUE(r == SAT_RESULT_SATISFIABLE || r == SAT_RESULT_UNSATISFIABLE);
     return r == SAT_RESULT_SATISFIABLE;
   }
-
-  ModelShell m_;
-  BeFsm* fsm_ = nullptr;
-  BeEnc* enc_ = nullptr;
-  BeMgr* mgr_ = nullptr;
-  std::vector<SatSolver*> solvers_;
 };
 
 TEST_F(BmcFrameCnfTest, StepCopiesAgreeWithTheShiftedStep) {

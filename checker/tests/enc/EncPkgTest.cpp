@@ -1,6 +1,12 @@
 // The encoding package: ordering-type and heuristic names, the sorted
 // insertion of interleaved orders, and the life of the global encoders.
 #include "checker/core/enc/EncPkg.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/tests/enc/EncTestEnv.h"
 
@@ -55,6 +61,41 @@ TEST_F(EncPkgTest, SortedInsertionInterleavesBitsByNumber) {
     Enc_append_bit_to_sorted_list(st, seq, e, &markers);
   EXPECT_EQ(texts(seq), (std::vector<std::string>{"c", "d", "w.2", "x.2", "x.0"}));
   NodeSeq_destroy(seq);
+}
+
+// Drawn orders of insertion (bits of several words, booleans, every order of
+// keys: rising, falling, shuffled) come out as a stable sort by decreasing
+// key; the falling order of a 65,536-bit word is where a linear walk over the
+// keys made the insertion quadratic.
+TEST_F(EncPkgTest, SortedInsertionIsAStableSortForEveryDrawnOrder) {
+  Node* const words[] = {var("p"), var("q"), var("r")};
+  auto key = [](Node* e) { return node_get_type(e) == BIT ? node_to_int(node_get_right(e)) : 32767; };
+  std::uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<unsigned>(state >> 33);
+  };
+  for (int draw = 0; draw < 40; ++draw) {
+    const int width = draw == 0 ? 65536 : 1 + static_cast<int>(next() % 40);
+    std::vector<Node*> order;
+    for (Node* w : words)
+      for (int i = 0; i < width; ++i) order.push_back(bit(w, i));
+    for (int i = 0; i < 3; ++i) order.push_back(var(("v" + std::to_string(i)).c_str()));
+    if (draw == 0 || draw % 3 == 1)
+      std::reverse(order.begin(), order.end());
+    else if (draw % 3 == 2)
+      for (std::size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[next() % i]);
+    std::vector<Node*> expected = order;
+    std::stable_sort(expected.begin(), expected.end(), [&](Node* a, Node* b) { return key(a) > key(b); });
+    NodeSeq* seq = NodeSeq_create();
+    EncBitMarkers markers;
+    for (Node* e : order) Enc_append_bit_to_sorted_list(st, seq, e, &markers);
+    std::vector<Node*> got;
+    for (NodeSeqIter it = NodeSeq_get_first_iter(seq); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it))
+      got.push_back(NodeSeq_get_elem_at(seq, it));
+    NodeSeq_destroy(seq);
+    ASSERT_EQ(got, expected) << "draw " << draw << ", width " << width;
+  }
 }
 
 TEST_F(EncPkgTest, BoolEncodingIsCreatedOnceAndQuitDestroysAll) {

@@ -347,4 +347,28 @@ TEST_F(ExprMgrTest, AndFromList) {
   EXPECT_EQ(ExprMgr_and_from_list(em, find(PLUS, num(1), num(2)), nullptr), num(3));
 }
 
+// A DAG in which every level reads the level below twice (2^n paths to
+// the bottom) and tens of thousands of levels deep: each node is mapped once
+// and the walk needs no call stack of that depth. Where no next() lies
+// below, nodes are kept as they are.
+TEST_F(ExprMgrTest, MapNextVisitsSharedNodesOnce) {
+  const std::function<Node *(Node *)> drop = [](Node *n) { return node_get_left(n); };
+  for (int levels : {3, 60, 40000}) {
+    SCOPED_TRACE(levels);
+    Node *with_next = find(NEXT, atom("x"));
+    Node *without = atom("x");
+    Node *expected = atom("x");
+    for (int i = 0; i < levels; ++i) {
+      with_next = find(AND, with_next, find(OR, with_next, atom("y")));
+      without = find(AND, without, find(OR, without, atom("y")));
+      expected = find(AND, expected, find(OR, expected, atom("y")));
+    }
+    EXPECT_EQ(Expr_map_next(mgr, with_next, drop), expected);
+    EXPECT_EQ(Expr_map_next(mgr, without, drop), without);
+  }
+  EXPECT_EQ(Expr_map_next(mgr, find(CAST_BOOL, find(NEXT, atom("x")), find(NEXT, atom("z"))), drop),
+            find(CAST_BOOL, atom("x"), find(NEXT, atom("z"))));
+  EXPECT_EQ(Expr_map_next(mgr, nullptr, drop), nullptr);
+}
+
 } // namespace

@@ -32,6 +32,7 @@
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbTablePkg.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
 #include "checker/core/dd/DDMgr.h"
@@ -916,9 +917,18 @@ namespace {
 // checks of next() and of inputs under next() are left out: a circuit's
 // signals are current-state expressions by construction, and the checks
 // walk a property's whole cone each time. 0 on success.
-int fill_properties(PellumEnv* env, SymbTable* st, FlatHierarchy* fh) {
+int fill_properties(PellumEnv* env, SymbTable* st, FlatHierarchy* fh, const std::vector<Node*>& gates) {
   auto* db = static_cast<PropDb*>(PellumEnv_get_value(env, ENV_PROP_DB));
   if (db == nullptr) return 0;
+  // Every gate is a conjunction of boolean signals: its type is known
+  // without walking its cone, which a check of a property would do gate by
+  // gate (691k gates 14,405 deep took 2 s of a 2.9 s reading).
+  TypeChecker* checker = SymbTable_get_type_checker(st);
+  SymbType* boolean = SymbTable_get_boolean_type(env);
+  for (Node* gate : gates) {
+    if (SymbTable_is_symbol_define(st, gate))
+      TypeChecker_memoize_type(checker, TypeChecker_make_key(checker, gate, nullptr), boolean);
+  }
   Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
   const bool verbose = opt_verbose_level_above(env, 3);
   const std::pair<Node*, PropType> lists[] = {{FlatHierarchy_get_ltlspec(fh), Prop_Ltl},
@@ -928,7 +938,7 @@ int fill_properties(PellumEnv* env, SymbTable* st, FlatHierarchy* fh) {
       const int index = PropDb_get_size(db);
       Prop* prop = Prop_create_with_type(env, car(car(l)), type);
       Prop_set_index(prop, index);
-      if (!TypeChecker_check_property(SymbTable_get_type_checker(st), prop)) {
+      if (!TypeChecker_check_property(checker, prop)) {
         Prop_destroy(prop);
         return 1;
       }
@@ -964,7 +974,8 @@ int install_flat_model(Aig2Smv* conv) {
     return 1;
   }
   int filled = 1;
-  const bool completed = ErrorMgr_catch(errors, [&] { filled = fill_properties(env, st, fh.get()); });
+  const bool completed =
+      ErrorMgr_catch(errors, [&] { filled = fill_properties(env, st, fh.get(), conv->define_order); });
   if (!completed || filled != 0) {
     fh.reset();
     SymbTable_remove_layer(st, conv->layer);

@@ -139,7 +139,8 @@ qsol_ic3 build_handle(PellumEnv* env, QsolEnc* enc, Prop* prop, int kind, int* i
       Node* v = NodeSeq_get_elem_at(vars, it);
       if (SymbTable_is_symbol_state_var(st, v) || SymbTable_is_symbol_frozen_var(st, v)) NodeSeq_append(state, v);
     }
-    NodeSeq* expanded = QsolEnc_expand_vars(enc, state);
+    const OwnedNodeSeq owned_expanded(QsolEnc_expand_vars(enc, state));
+    NodeSeq* expanded = owned_expanded.get();
     NodeSeq_destroy(state);
     std::string failure;
     for (NodeSeqIter it = NodeSeq_get_first_iter(expanded); !NodeSeqIter_is_end(it) && failure.empty();
@@ -150,7 +151,6 @@ qsol_ic3 build_handle(PellumEnv* env, QsolEnc* enc, Prop* prop, int kind, int* i
       if (QSOL_ERROR_TERM(now) || QSOL_ERROR_TERM(next) || qsol_ic3_add_state_var(h, now, next) != 0)
         failure = "a state variable has no SMT term";
     }
-    NodeSeq_destroy(expanded);
     if (failure.empty() && qsol_ic3_set_init(h, QsolEnc_expr_to_term(enc, ts.init)) != 0) failure = "init";
     if (failure.empty() && qsol_ic3_set_trans(h, QsolEnc_expr_to_term(enc, ts.trans)) != 0) failure = "trans";
     if (failure.empty()) {
@@ -709,17 +709,17 @@ int Ic3_smt_dump_param_ts(PellumEnv* env, Prop* prop, std::FILE* out) {
     std::vector<qsol_term> terms{QsolEnc_expr_to_term(enc, ts.init), QsolEnc_expr_to_term(enc, ts.trans),
                                  QsolEnc_expr_to_term(enc, ts.property)};
     SymbTable* st = SexpFsm_get_symb_table(Prop_get_scalar_sexp_fsm(rw.prop));
-    NodeSeq* frozen = NodeSeq_create();
+    const OwnedNodeSeq owned_frozen(NodeSeq_create());
+    NodeSeq* frozen = owned_frozen.get();
     SymbTableIter it;
     for (SymbTable_gen_iter(st, &it, STT_FROZEN_VAR); !SymbTable_iter_is_end(st, &it); SymbTable_iter_next(st, &it))
       NodeSeq_append(frozen, SymbTable_iter_get_symbol(st, &it));
-    NodeSeq* expanded = QsolEnc_expand_vars(enc, frozen);
-    NodeSeq_destroy(frozen);
+    const OwnedNodeSeq owned_expanded(QsolEnc_expand_vars(enc, frozen));
+    NodeSeq* expanded = owned_expanded.get();
     for (NodeSeqIter v = NodeSeq_get_first_iter(expanded); !NodeSeqIter_is_end(v); v = NodeSeqIter_get_next(v)) {
       names.push_back("param" + std::to_string(names.size() - 2));
       terms.push_back(QsolEnc_declare_var_at_time(enc, NodeSeq_get_elem_at(expanded, v), 0));
     }
-    NodeSeq_destroy(expanded);
     std::vector<char*> texts;
     for (std::string& n : names) texts.push_back(n.data());
     if (qsol_named_list_to_smtlib2_file(QsolEnc_get_qsol_env(enc), terms.size(), texts.data(), terms.data(), out) !=

@@ -9,9 +9,11 @@
 #include "engines/core/param/ParamBmc.h"
 
 #include <algorithm>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "checker/core/bmc/BmcPkg.h"
 #include "checker/core/bmc/bmcUtils.h"
@@ -45,6 +47,7 @@
 #include "engines/core/qsolbmc/QsolSbmc.h"
 #include "engines/core/quorin/QsolPropRewriter.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
+#include "engines/core/quorin/exec/SMTTraceExecutor.h"
 
 namespace {
 
@@ -201,19 +204,37 @@ std::vector<Node*> param_sort_network(PellumEnv* env, const std::vector<Node*>& 
   return v;
 }
 
+namespace {
+
+// param_negate_params over a set of the parameters, each shared node once.
+struct ParamNegation {
+  ExprMgr* em;
+  NodeMgr* nm;
+  std::unordered_set<Node*> params;
+  std::unordered_map<Node*, Node*> done;
+
+  Node* operator()(Node* e) {
+    if (e == nullptr) return nullptr;
+    if (params.count(e) != 0) return ExprMgr_not(em, e);
+    const int t = node_get_type(e);
+    if (t == NOT && params.count(car(e)) != 0) return car(e);
+    // Constants (the failure branch of a flattened case, word numbers) and
+    // names are leaves: what they hold below is no expression.
+    if (node_is_constant(e) || node_is_identifier(e) || car(e) == nullptr) return e;
+    if (auto it = done.find(e); it != done.end()) return it->second;
+    Node* r = t == NOT ? NodeMgr_find_node(nm, NOT, (*this)(car(e)), nullptr)
+                       : NodeMgr_find_node(nm, t, (*this)(car(e)), (*this)(cdr(e)));
+    done.emplace(e, r);
+    return r;
+  }
+};
+
+}  // namespace
+
 Node* param_negate_params(PellumEnv* env, Node* e, Olist* params) {
-  if (e == nullptr) return nullptr;
-  ExprMgr* em = exprs_of(env);
-  if (is_param(params, e)) return ExprMgr_not(em, e);
-  const int t = node_get_type(e);
-  if (t == NOT && is_param(params, car(e))) return car(e);
-  // Constants (the failure branch of a flattened case, word numbers) and
-  // names are leaves: what they hold below is no expression.
-  if (node_is_constant(e) || node_is_identifier(e) || car(e) == nullptr) return e;
-  if (t == NOT) return NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), NOT,
-                                         param_negate_params(env, car(e), params), nullptr);
-  return NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), t, param_negate_params(env, car(e), params),
-                           param_negate_params(env, cdr(e), params));
+  const std::vector<Node*> ps = items_of(params);
+  ParamNegation negate{exprs_of(env), PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), {ps.begin(), ps.end()}, {}};
+  return negate(e);
 }
 
 void param_collect_idents(Node* e, std::vector<Node*>* list) {
@@ -254,6 +275,18 @@ Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>
   QsolBmcUnrolling u(env, fsm);
   const std::vector<Node*> ps = items_of(params);
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  // The parameters are frozen; in an encoding that holds frozen variables at
+  // step 0 the restriction and the blocking entries (over parameters only)
+  // say the same at every step.
+  const bool params_at_zero = QsolEnc_is_frozen_at_zero(u.enc) && std::all_of(ps.begin(), ps.end(), [&](Node* p) {
+                                return SymbTable_is_symbol_frozen_var(st, p);
+                              });
+  // Asserted once for all bounds where they say the same at every step
+  // (the unrolling is this call's own).
+  if (params_at_zero) {
+    if (restriction != nullptr) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, restriction, 0));
+    for (Node* b : *blocking) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, b, 0));
+  }
   Node* result = ExprMgr_false(em);
   for (int k = std::max(start, 0); k <= bound; ++k) {
     if (Prop_get_status(prop) != Prop_Unchecked) return nullptr;
@@ -264,8 +297,21 @@ Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>
     u.extend_to(k);
     QsolEnc_push_backtrack_point(u.enc);
     QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, bad, k));
-    if (restriction != nullptr) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, restriction, k));
-    for (Node* b : *blocking) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, b, k));
+    if (!params_at_zero) {
+      if (restriction != nullptr) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, restriction, k));
+      for (Node* b : *blocking) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, b, k));
+    }
+    const std::size_t blocked_before = blocking->size();
+    // The parameters first when the solver branches.
+    qsol_env solver = QsolEnc_get_qsol_env(u.enc);
+    bool preferred = qsol_clear_preferred_for_branching(solver) == 0;
+    for (Node* p : ps) {
+      const qsol_term term = QsolEnc_expr_to_term(u.enc, QsolBmc_expr_at_time(em, p, params_at_zero ? 0 : k));
+      preferred = preferred && !QSOL_ERROR_TERM(term) && qsol_add_preferred_for_branching(solver, term) == 0;
+    }
+    if (!preferred) {
+      StreamMgr_print_error(streams_of(env), "\nError adding preferred variables in find_sol_qsol_bmc function\n");
+    }
     Node* found = ExprMgr_false(em);
     for (;;) {
       if (QsolEnc_solve(u.enc) != QSOL_SAT) {
@@ -289,10 +335,129 @@ Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>
       if (ExprMgr_is_true(em, assignment)) break;
     }
     QsolEnc_pop_backtrack_point(u.enc);
+    if (qsol_clear_preferred_for_branching(solver) != 0) {
+      StreamMgr_print_error(streams_of(env), "\nError clearing preferred variables in %s function\n",
+                            "find_mcs_qsol_bmc_invar_int");
+    }
+    // The entries found at this bound hold at the later ones too.
+    if (params_at_zero) {
+      for (std::size_t i = blocked_before; i < blocking->size(); ++i) {
+        QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, (*blocking)[i], 0));
+      }
+    }
     result = ExprMgr_or(em, result, found);
     if (first_only && !ExprMgr_is_false(em, result)) break;
   }
   return result;
+}
+
+Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node*>* blocking, int start, int bound,
+                                    Olist* params) {
+  ExprMgr* em = exprs_of(env);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  SexpFsm* fsm = Prop_get_scalar_sexp_fsm(prop);
+  if (fsm == nullptr) fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  const std::vector<Node*> ps = items_of(params);
+  QsolBmcUnrolling u(env, fsm);
+  const bool params_at_zero = QsolEnc_is_frozen_at_zero(u.enc) && std::all_of(ps.begin(), ps.end(), [&](Node* p) {
+                                return SymbTable_is_symbol_frozen_var(st, p);
+                              });
+  if (!params_at_zero) return nullptr;
+  if (Prop_get_status(prop) != Prop_Unchecked) return ExprMgr_false(em);
+  Node* bad = QsolBmc_without_set_values(nm, ExprMgr_not(em, Prop_get_flattened_expr(prop, st)));
+  for (Node* b : *blocking) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, b, 0));
+  qsol_env solver = QsolEnc_get_qsol_env(u.enc);
+  std::vector<qsol_term> terms, off;  // each parameter, and it FALSE
+  bool preferred = qsol_clear_preferred_for_branching(solver) == 0;
+  for (Node* p : ps) {
+    const qsol_term term = QsolEnc_expr_to_term(u.enc, QsolBmc_expr_at_time(em, p, 0));
+    preferred = preferred && !QSOL_ERROR_TERM(term) && qsol_add_preferred_for_branching(solver, term) == 0;
+    terms.push_back(term);
+    off.push_back(QSOL_ERROR_TERM(term) ? term : qsol_make_not(solver, term));
+  }
+  if (!preferred || std::any_of(off.begin(), off.end(), [](qsol_term t) { return QSOL_ERROR_TERM(t); })) {
+    qsol_clear_preferred_for_branching(solver);
+    return nullptr;
+  }
+  const std::size_t n = ps.size();
+  std::vector<bool> on(n);
+  auto read_model = [&] {
+    for (std::size_t j = 0; j < n; ++j) {
+      Node* value = QsolEnc_get_term_value_as_expr(u.enc, terms[j]);
+      on[j] = value != nullptr && ExprMgr_is_true(em, value);
+    }
+  };
+  std::vector<std::vector<bool>> sets;
+  std::vector<std::size_t> later;  // per set, the first set of a later bound
+  std::vector<qsol_term> assumptions;
+  bool all_blocked = false;
+  for (int k = std::max(start, 0); k <= bound && !all_blocked; ++k) {
+    u.extend_to(k);
+    QsolEnc_push_backtrack_point(u.enc);
+    QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, bad, k));
+    std::vector<qsol_term> blocks;
+    while (QsolEnc_solve(u.enc) == QSOL_SAT) {
+      read_model();
+      // Drop the parameters one at a time: a violation at this bound with
+      // every parameter outside the kept ones and the dropped one FALSE
+      // replaces the configuration (it may have dropped more); none means
+      // the parameter is needed, in every smaller configuration too.
+      for (std::size_t j = 0; j < n; ++j) {
+        if (!on[j]) continue;
+        assumptions.clear();
+        for (std::size_t q = 0; q < n; ++q) {
+          if (!on[q] || q == j) assumptions.push_back(off[q]);
+        }
+        if (QsolEnc_solve_under(u.enc, assumptions) == QSOL_SAT) read_model();
+      }
+      if (quiet(env)) say(env, "+");
+      sets.push_back(on);
+      // The block, made of the solver's terms: one of the parameters FALSE.
+      qsol_term block = qsol_make_false(solver);
+      all_blocked = true;
+      for (std::size_t j = 0; j < n; ++j) {
+        if (!on[j]) continue;
+        block = all_blocked ? off[j] : qsol_make_or(solver, block, off[j]);
+        all_blocked = false;
+      }
+      if (QSOL_ERROR_TERM(block) || qsol_assert_formula(solver, block) != 0) {
+        ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
+                                __FILE__, __LINE__, __func__);
+      }
+      blocks.push_back(block);
+      if (all_blocked) break;
+    }
+    if (quiet(env)) say(env, ".");
+    later.resize(sets.size(), sets.size());
+    QsolEnc_pop_backtrack_point(u.enc);
+    // The configurations found hold at the later bounds too.
+    for (qsol_term b : blocks) qsol_assert_formula(solver, b);
+  }
+  qsol_clear_preferred_for_branching(solver);
+  // Minimal at its own bound, a configuration may contain one found at a
+  // later bound (not at an earlier one: those were blocked): only the ones
+  // that contain no other are kept.
+  auto contains = [&](const std::vector<bool>& big, const std::vector<bool>& small) {
+    for (std::size_t j = 0; j < n; ++j) {
+      if (small[j] && !big[j]) return false;
+    }
+    return big != small;
+  };
+  Node* found = ExprMgr_false(em);
+  for (std::size_t s = 0; s < sets.size(); ++s) {
+    const std::vector<bool>& set = sets[s];
+    if (std::any_of(sets.begin() + static_cast<std::ptrdiff_t>(later[s]), sets.end(),
+                    [&](const std::vector<bool>& other) { return contains(set, other); }))
+      continue;
+    Node* assignment = ExprMgr_true(em);
+    for (std::size_t j = 0; j < n; ++j) {
+      if (set[j]) assignment = ExprMgr_and(em, assignment, ps[j]);
+    }
+    found = ExprMgr_or(em, found, assignment);
+    blocking->push_back(ExprMgr_not(em, assignment));
+  }
+  return found;
 }
 
 namespace {
@@ -620,6 +785,30 @@ void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* /
   Prop_destroy(check);
 }
 
+bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* params) {
+  if (Prop_get_type(prop) != Prop_Invar) return false;
+  ExprMgr* em = exprs_of(env);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  SexpFsm* fsm = Prop_get_scalar_sexp_fsm(prop);
+  if (fsm == nullptr) fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  QsolBmcEnc owned(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
+  QsolEnc* enc = owned.enc;
+  const std::vector<Node*> ps = items_of(params);
+  if (!QsolEnc_is_frozen_at_zero(enc) ||
+      !std::all_of(ps.begin(), ps.end(), [&](Node* p) { return SymbTable_is_symbol_frozen_var(st, p); })) {
+    return false;
+  }
+  QsolEnc_reset(enc);
+  // No initial states: any state where the check holds, one step on.
+  Node* check = QsolBmc_without_set_values(nm, ExprMgr_or(em, region, Prop_get_flattened_expr(prop, st)));
+  QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, check, 0));
+  QsolEnc_assert_expr(enc,
+                      QsolBmc_expr_at_time(em, QsolBmc_without_set_values(nm, Qsol_fsm_transition_frame(env, fsm)), 0));
+  QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, ExprMgr_not(em, check), 1));
+  return QsolEnc_solve(enc) == QSOL_UNSAT;
+}
+
 Node* param_region_ic3_circuit_silent(PellumEnv* env, Node* region, Prop* prop, Olist* params, int algorithm,
                                       std::uint32_t flags, int bound, char ignored) {
   ExprMgr* em = exprs_of(env);
@@ -679,6 +868,7 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
   std::vector<Node*> blocking;
   if (quiet(env)) say(env, "[");
   int i = 0, m = 0, phase = 0, last_phase = 0, stall = 0, c = 0, p = -1, start = 0, lowest = bound, K = bound;
+  int swept_start = -1, swept_bound = -1;  // the bounds of the last minimal sweep
   bool collect = false, do_bmc = false, grow_k = false, do_ic3 = false, early_stop = false, failed = false;
   char text[64];
   ScopeExit on_error([&] { Prop_destroy(temp); });
@@ -727,9 +917,27 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
     if (do_bmc) {
       Prop_set_status(temp, Prop_Unchecked);
       int reached = K;
-      Node* found =
-          ltl ? param_find_sol_ltl_zigzag(env, temp, &reached, &blocking, restriction, params, !collect, early_stop)
-              : find_mcs_qsol_bmc_invar_int(env, temp, &blocking, restriction, start, K, params, !collect);
+      // Without a limit on the layers, an invariant takes every layer at
+      // once, each configuration found made minimal.
+      Node* found = nullptr;
+      if (!ltl && phase == 0 && levels >= n) {
+        // A second sweep of the same bounds would find everything blocked.
+        const bool swept = swept_start == start && swept_bound == K;
+        found = swept ? ExprMgr_false(em) : find_minimal_violations_invar(env, temp, &blocking, start, K, params);
+        if (found != nullptr) {
+          i = m = levels;
+          swept_start = start, swept_bound = K;
+        }
+      }
+      if (found == nullptr) {
+        if (restriction != nullptr && ExprMgr_is_false(em, restriction)) {
+          found = ExprMgr_false(em);  // no assignment lies in it
+        } else if (ltl) {
+          found = param_find_sol_ltl_zigzag(env, temp, &reached, &blocking, restriction, params, !collect, early_stop);
+        } else {
+          found = find_mcs_qsol_bmc_invar_int(env, temp, &blocking, restriction, start, K, params, !collect);
+        }
+      }
       lowest = std::min(lowest, reached);
       if (found != nullptr && !ExprMgr_is_false(em, found)) {
         productive = true;
@@ -739,8 +947,15 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
     if (do_ic3) {
       if (!quiet(env)) StreamMgr_print_output(streams_of(env), "\nPARAM-LTL: IC3 check started.\n");
       Prop_set_status(temp, Prop_Unchecked);
-      // K-liveness on unbounded variables is held to the bound reached.
-      param_region_ic3_closure(env, region, temp, params, 0, smt_closure, K);
+      // After a minimal sweep every violation up to the bound lies in the
+      // region, so an invariant that the region makes inductive holds
+      // outside it; IC3 decides the rest. K-liveness on unbounded variables
+      // is held to the bound reached.
+      if (!ltl && swept_bound == K && param_region_inductive(env, region, temp, params)) {
+        Prop_set_status(temp, Prop_True);
+      } else {
+        param_region_ic3_closure(env, region, temp, params, 0, smt_closure, K);
+      }
       if (Prop_get_status(temp) == Prop_True) {
         if (!quiet(env)) StreamMgr_print_output(streams_of(env), "\nPARAM-LTL: No more solutions.\n");
       } else if (Prop_get_status(temp) != Prop_False) {

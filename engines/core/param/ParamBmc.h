@@ -5,6 +5,9 @@
 // added to the region and blocked, and an IC3 run on the model restricted
 // to the parameter values outside the region decides whether the region is
 // complete; if not, the bound grows by 3 and the enumeration resumes.
+// Without a limit on the cardinality, an invariant takes all layers at
+// once: each violation found is made minimal by dropping parameters under
+// assumptions.
 // The parameters are negated in the property only: the regions are right
 // for parameters that the property reads and whose value TRUE only takes
 // violations away (the fault-tree use, "this fault is disabled").
@@ -50,8 +53,18 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
 // negations. restriction (or null) constrains the last step.
 Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>* blocking, Node* restriction,
                                   int start, int bound, Olist* params, bool first_only);
-// The same for an LTL property: the disjunction of the assignments of its
-// counterexamples (finite paths or lassos of any loop start, one
+// The minimal configurations (conjunctions of the parameters true) of the
+// violations of the invariant at any bound from start to bound, none of
+// them containing a blocked one, each blocked once found: a violation is
+// made minimal by dropping its parameters one at a time under assumptions
+// (the others outside the configuration FALSE), so no cardinality
+// restriction is needed. Null, with nothing done, where the parameters
+// are not held at step 0 of the encoding.
+Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node*>* blocking, int start, int bound,
+                                    Olist* params);
+// As find_mcs_qsol_bmc_invar_int for an LTL property: the disjunction of
+// the assignments of its counterexamples (finite paths or lassos of any
+// loop start, one
 // incremental SMT encoding with loop variables grown a bound at a time) at
 // the bounds 0 to *bound, each blocked once found; the restriction (or
 // null) constrains the last state. With first_only the search ends at the
@@ -86,6 +99,11 @@ void param_remove_ltl_layer(SexpFsm* fsm, QsolEnc* enc);
 // unknown.
 void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* params, char ignored, bool smt,
                               int klive_limit = 0);
+// Whether the invariant "region | property" holds one step after every
+// state where it holds (parameters frozen, held at step 0 of the encoding;
+// false otherwise, and for other properties). With no violation outside
+// the region at bound 0 that proves it.
+bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* params);
 // Every occurrence of a parameter negated (a negated one becomes the
 // parameter again).
 Node* param_negate_params(PellumEnv* env, Node* e, Olist* params);

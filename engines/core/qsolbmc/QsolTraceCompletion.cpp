@@ -87,9 +87,9 @@ bool assigns_everything(const Trace* trace, const std::vector<Node*>& vars, Node
 
 // assigns_everything over the model's own language.
 bool assigns_everything(const Trace* trace, const std::vector<Node*>& vars, SymbTable* st) {
-  NodeSeq* language = model_language(st, vars);
+  const OwnedNodeSeq owned_language(model_language(st, vars));
+  NodeSeq* language = owned_language.get();
   const bool complete = assigns_everything(trace, vars, language, st);
-  NodeSeq_destroy(language);
   return complete;
 }
 
@@ -155,9 +155,9 @@ Trace* completion_of(PellumEnv* env, const Trace* partial, bool lasso) {
       QsolEnc_assert_expr(run.enc, loop);
       const bool found = QsolEnc_solve(run.enc) == QSOL_SAT;
       if (found) {
-        NodeSeq* language = model_language(st, vars);
+        const OwnedNodeSeq owned_language(model_language(st, vars));
+        NodeSeq* language = owned_language.get();
         complete = qsol_model_to_trace(run.enc, language, Trace_get_type(partial), Trace_get_desc(partial), k);
-        NodeSeq_destroy(language);
         kept = attempt;
       }
       QsolEnc_pop_backtrack_point(run.enc);

@@ -218,20 +218,28 @@ TEST(ParamRegion, UnavailableAlgorithmsGiveNoRegion) {
 // region is checked valuation by valuation as above.
 #define LATCHED(v) "  init(" v ") := FALSE; next(" v ") := case " v " : TRUE; TRUE : {TRUE, FALSE}; esac;\n"
 const ParamCase kMonotonicCases[] = {
-    {"two_faults", "MODULE main\nFROZENVAR d1 : boolean; d2 : boolean;\nVAR a : boolean; b : boolean;\nASSIGN\n"
-                   LATCHED("a") LATCHED("b"),
+    {"two_faults",
+     "MODULE main\nFROZENVAR d1 : boolean; d2 : boolean;\nVAR a : boolean; b : boolean;\nASSIGN\n" LATCHED("a")
+         LATCHED("b"),
      "((a -> !d1) & (b -> !d2)) -> !(a & b)"},
-    {"either_path", "MODULE main\nFROZENVAR d1 : boolean; d2 : boolean; d3 : boolean;\n"
-                    "VAR f1 : boolean; f2 : boolean; f3 : boolean; x : 0..4;\nASSIGN\n"
-                    LATCHED("f1") LATCHED("f2") LATCHED("f3")
-                    "  init(x) := 0;\n  next(x) := case f1 & x < 4 : x + 1; f2 & f3 & x < 2 : x + 1; TRUE : x; esac;\n",
+    {"either_path",
+     "MODULE main\nFROZENVAR d1 : boolean; d2 : boolean; d3 : boolean;\n"
+     "VAR f1 : boolean; f2 : boolean; f3 : boolean; x : 0..4;\nASSIGN\n" LATCHED("f1") LATCHED("f2") LATCHED(
+         "f3") "  init(x) := 0;\n  next(x) := case f1 & x < 4 : x + 1; f2 & f3 & x < 2 : x + 1; TRUE : x; esac;\n",
      "((f1 -> !d1) & (f2 -> !d2) & (f3 -> !d3)) -> x < 2"},
+    // Two faults violate at step 1, one of them alone at step 3: the
+    // configuration found first contains the later one.
+    {"smaller_later",
+     "MODULE main\nFROZENVAR d1 : boolean; d2 : boolean;\nVAR f1 : boolean; f2 : boolean; x : 0..3;\n"
+     "ASSIGN\n" LATCHED("f1") LATCHED("f2") "  init(x) := 0; next(x) := x < 3 ? x + 1 : 3;\n",
+     "((f1 -> !d1) & (f2 -> !d2)) -> !(f1 & f2 & x = 1 | f1 & x = 3)"},
     // Past the BMC length: the IC3 closure makes the bound grow.
-    {"deep_violation", "MODULE main\nFROZENVAR d1 : boolean;\nVAR f1 : boolean; n : 0..15;\nASSIGN\n" LATCHED("f1")
-                       "  init(n) := 0; next(n) := case f1 & n < 15 : n + 1; TRUE : n; esac;\n",
+    {"deep_violation",
+     "MODULE main\nFROZENVAR d1 : boolean;\nVAR f1 : boolean; n : 0..15;\nASSIGN\n" LATCHED(
+         "f1") "  init(n) := 0; next(n) := case f1 & n < 15 : n + 1; TRUE : n; esac;\n",
      "(f1 -> !d1) -> n < 14"},
-    {"reached_anyway", "MODULE main\nFROZENVAR d : boolean;\nVAR s : boolean;\nASSIGN init(s) := FALSE; next(s) := TRUE;\n",
-     "d | !s"},
+    {"reached_anyway",
+     "MODULE main\nFROZENVAR d : boolean;\nVAR s : boolean;\nASSIGN init(s) := FALSE; next(s) := TRUE;\n", "d | !s"},
     {"always_safe", kCases[3].model, kCases[3].expr},
 };
 #undef LATCHED

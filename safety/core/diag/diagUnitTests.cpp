@@ -237,11 +237,13 @@ bool check_trace_leq(const Ctx& cx) {
 bool check_trace_sort(const Ctx& cx) {
   const std::vector<const char*> expected = {"a.a.b",      "a.b",       "b.a",       "twin_L.a.b",
                                              "twin_R.a.b", "twin_L.i3", "twin_R.i3", "twin_L.i30"};
-  NodeSeq* seq = NodeSeq_create();
+  const OwnedNodeSeq owned_seq(NodeSeq_create());
+  NodeSeq* seq = owned_seq.get();
   for (const char* n : {"twin_L.i30", "twin_R.i3", "b.a", "twin_R.a.b", "twin_L.i3", "a.b", "twin_L.a.b", "a.a.b"}) {
     NodeSeq_append(seq, cx.name(n));
   }
-  NodeSeq* sorted = diag_trace_sort(cx.env, seq);
+  const OwnedNodeSeq owned_sorted(diag_trace_sort(cx.env, seq));
+  NodeSeq* sorted = owned_sorted.get();
   bool ok = true;
   std::size_t i = 0;
   for (NodeSeqIter it = NodeSeq_get_first_iter(sorted); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it), ++i) {
@@ -253,8 +255,6 @@ bool check_trace_sort(const Ctx& cx) {
       StreamMgr_print_output(cx.s, "%s\n", cx.text(NodeSeq_get_elem_at(sorted, it)).c_str());
     }
   }
-  NodeSeq_destroy(sorted);
-  NodeSeq_destroy(seq);
   return ok && i == expected.size();
 }
 

@@ -26,6 +26,7 @@
 #include "safety/core/fault_ext/task/TaskMonitors.h"
 #include "safety/core/fault_ext/task/TresselTask.h"
 #include "safety/core/sa/SaTaskAdapters.h"
+#include "safety/core/sa/saEventOrder.h"
 
 #include <cstdlib>
 #include <utility>
@@ -61,9 +62,14 @@ void sa_flag(const char* flag, const char* arg, const char* option, const char* 
 
 }  // namespace
 
-void Sa_Pkg_init(PellumEnv* env) { Sa_init_opt(env); }
+void Sa_Pkg_init(PellumEnv* env) {
+  Sa_init_opt(env);
+  static CompileOrderStep order_step = sa_order_variables_before_model;
+  Compile_set_order_step(env, &order_step);
+}
 
 void Sa_Pkg_quit(PellumEnv* env) {
+  Compile_set_order_step(env, nullptr);
   Sa_uninstall_task(env);
   Tressel_reset_monitors();
   Tressel_free_task();

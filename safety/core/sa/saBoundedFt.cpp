@@ -29,7 +29,6 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
-#include "checker/core/wff/Wff.h"
 #include "checker/core/wff/exprSymb.h"
 #include "safety/core/sa/SaPkg.h"
 #include "safety/core/sa/SaTask.h"
@@ -147,11 +146,6 @@ Node* SaBoundedFt::event_condition() const { return Compile_expr_to_bexpr(enc_, 
 
 Node* SaBoundedFt::unblocked_condition(std::size_t j) const {
   return Compile_expr_to_bexpr(enc_, sa_make_not(PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR), blocks_[j]));
-}
-
-Node* SaBoundedFt::target_formula() const {
-  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
-  return Wff_to_nnf(env_, NodeMgr_find_node(nm, OP_FUTURE, target_condition(), nullptr));
 }
 
 bool SaBoundedFt::take_trace(Trace* trace) {

@@ -81,9 +81,6 @@ class SaBoundedFt {
   NodeSeq* failure_vars() const { return vars_; }
   const SaBoundedOptions& options() const { return options_; }
 
-  // The booleanized formula, in negation normal form, whose bounded
-  // models are the paths still to find: F (tle & !cs_1 & ... & !cs_n).
-  Node* target_formula() const;
   // The target state condition tle & !cs_1 & ... & !cs_n, as an expression
   // of the model and booleanized.
   Node* target_expr() const;

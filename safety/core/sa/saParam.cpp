@@ -5,6 +5,7 @@
 #include "safety/core/sa/saParam.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,9 +16,13 @@
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/fsm/FsmBuilder.h"
+#include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodePackage.h"
 #include "checker/core/opt/opt.h"
@@ -29,10 +34,13 @@
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
+#include "checker/core/wff/exprSymb.h"
 #include "engines/core/param/Param.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
 #include "safety/core/sa/SaPkg.h"
 #include "safety/core/sa/SaTask.h"
+#include "safety/core/sa/saBddFt.h"
+#include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
@@ -269,6 +277,43 @@ Node* translate_param_to_hvar_region(PellumEnv* env, Prop* prop, NodeSeq* vars, 
   return result;
 }
 
+bdd_ptr param_happened_region_bdd(PellumEnv* env, Prop* prop, NodeSeq* vars) {
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  SexpFsm* sexp = Prop_get_scalar_sexp_fsm(prop) != nullptr ? Prop_get_scalar_sexp_fsm(prop)
+                                                            : PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  if (sexp == nullptr || enc == nullptr || Prop_get_type(prop) != Prop_Invar ||
+      SymbTable_contains_infinite_precision_vars(st)) {
+    return nullptr;
+  }
+  Node* tle = Prop_get_flattened_expr(prop, st);
+  if (expr_st::depends_on_inputs_or_next(st, tle, nullptr)) return nullptr;
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  StreamMgr* streams = streams_of(env);
+  const long t0 = EnvTimers_cpu_time_ms();
+  StreamMgr_print_output(streams, "Computing parameter region...");
+  flush(env);
+  NodeSeq* listed = nullptr;
+  bdd_ptr fcube_ptr = nullptr, nfcube_ptr = nullptr;
+  get_failure_variables(enc, is_failure_var, &listed, &fcube_ptr, &nfcube_ptr);
+  const std::unique_ptr<NodeSeq, void (*)(NodeSeq*)> owned(listed, NodeSeq_destroy);
+  const BddHandle fcube(dd, fcube_ptr), nfcube(dd, nfcube_ptr);
+  // The machine of the property: on the bounded roads the monitors of the
+  // analysis (history variables) are in its scalar machine only.
+  const std::unique_ptr<BddFsm, void (*)(BddFsm*)> fsm(
+      FsmBuilder_create_bdd_fsm(PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER), enc, sexp, get_partition_method(env)),
+      BddFsm_destroy);
+  // Layer by layer of reachability, a frontier state whose configuration is
+  // already among those found left out.
+  bdd_ptr f = bdd_false(dd);
+  layered_reachability(env, fsm.get(), tle, vars != nullptr ? vars : listed, nfcube.get(), &f, false, SA_PRUNE_PRIMES);
+  const long t1 = EnvTimers_cpu_time_ms();
+  StreamMgr_print_output(streams, "DONE (total: %.2f, param: %.2f, bdd: %.2f)\n", (t1 - t0) / 1000.0,
+                         (t1 - t0) / 1000.0, 0.0);
+  flush(env);
+  return f;
+}
+
 int cut_cmp(Node* a, Node* b, PellumEnv* env) { return literal_position(env, a) - literal_position(env, b); }
 
 int cutset_cmp(const SaParamCutSet& a, const SaParamCutSet& b, PellumEnv* env) {
@@ -283,6 +328,21 @@ int cutset_cmp(const SaParamCutSet& a, const SaParamCutSet& b, PellumEnv* env) {
 SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
   SaParamCutSets list;
   if (g == nullptr || node_get_type(g) == FALSEEXP) return list;
+  // Each literal's position looked up once: a lookup prints its name.
+  std::unordered_map<Node*, int> positions;
+  auto position = [&](Node* l) {
+    auto it = positions.find(l);
+    if (it == positions.end()) it = positions.emplace(l, literal_position(env, l)).first;
+    return it->second;
+  };
+  auto by_position = [&](const SaParamCutSet& a, const SaParamCutSet& b) {
+    if (a.size() != b.size()) return a.size() < b.size();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const int d = position(a[i]) - position(b[i]);
+      if (d != 0) return d < 0;
+    }
+    return false;
+  };
   std::vector<Node*> stack{g};
   while (!stack.empty()) {
     Node* n = stack.back();
@@ -310,11 +370,10 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
     cs.erase(std::remove_if(cs.begin(), cs.end(), [](Node* l) { return node_get_type(l) == TRUEEXP; }), cs.end());
     std::sort(cs.begin(), cs.end());
     cs.erase(std::unique(cs.begin(), cs.end()), cs.end());
-    std::stable_sort(cs.begin(), cs.end(), [env](Node* a, Node* b) { return cut_cmp(a, b, env) < 0; });
+    std::stable_sort(cs.begin(), cs.end(), [&](Node* a, Node* b) { return position(a) < position(b); });
     list.push_back(std::move(cs));
   }
-  std::stable_sort(list.begin(), list.end(),
-                   [env](const SaParamCutSet& a, const SaParamCutSet& b) { return cutset_cmp(a, b, env) < 0; });
+  std::stable_sort(list.begin(), list.end(), by_position);
   // A cut set holding every literal of a shorter one adds nothing to the
   // union (a region's clauses need not be minimal): only minimal ones stay.
   SaParamCutSets minimal;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "checker/core/cinit/EnvFwd.h"
+#include "checker/core/dd/DDMgr.h"
 #include "checker/core/utils/Olist.h"
 
 class FaultTree;
@@ -34,6 +35,17 @@ using SaParamCutSets = std::vector<SaParamCutSet>;
 // The parameter layer is gone when this returns.
 Node* translate_param_to_hvar_region(PellumEnv* env, Prop* prop, NodeSeq* vars, bool happened, int bound, bool smt,
                                      bool ltl_algorithm, bool final_flag);
+// The complement of the region of the disabled-and-happened parameters of
+// an invariant event, each happened parameter replaced by its failure
+// variable, computed on a diagram instead of by parameter synthesis: the
+// failure configurations of the reachable states where the event holds
+// (the other variables quantified away). Under d XOR h the parameters fix
+// every failure variable, so the violations are exactly these
+// configurations; the synthesis would enumerate them one by one. Prints
+// the two lines of translate_param_to_hvar_region. Null (nothing printed)
+// when the model holds unbounded variables or the event is no invariant or
+// reads inputs or next states: then the synthesis computes it.
+bdd_ptr param_happened_region_bdd(PellumEnv* env, Prop* prop, NodeSeq* vars);
 // The layer "_sa_param_layer_" with a disabled (and a happened) parameter
 // per failure variable, in list order; *params and *map are filled.
 SymbLayer* create_param_layer(PellumEnv* env, NodeSeq* vars, bool happened, Olist* params, SaParamMap* map);

@@ -525,14 +525,19 @@ int param_prime_implicants(PellumEnv* env, Prop* prop, bool build_tree, bool tra
   if (Prop_get_bool_sexp_fsm(prop) == nullptr) Prop_set_bool_sexp_fsm(prop, PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM));
   Node* tle = Prop_get_flattened_expr(prop, st);
   if (!sa_check_boolean_event(env, tle)) return 1;
-  const std::unique_ptr<NodeSeq, void (*)(NodeSeq*)> owned_vars(model_failure_vars(env), NodeSeq_destroy);
+  const OwnedNodeSeq owned_vars(model_failure_vars(env));
   NodeSeq* vars = owned_vars.get();
-  Node* r = translate_param_to_hvar_region(env, prop, vars, true, -1, smt, false, true);
-  if (r == nullptr) {
-    StreamMgr_print_error(streams_of(env), "Error: no parameter region was obtained for the top-level event\n");
-    return 1;
+  // The region on a diagram where the model has one: the synthesis would
+  // list every failure configuration of the event one by one.
+  BddHandle b(dd, param_happened_region_bdd(env, prop, vars));
+  if (b.get() == nullptr) {
+    Node* r = translate_param_to_hvar_region(env, prop, vars, true, -1, smt, false, true);
+    if (r == nullptr) {
+      StreamMgr_print_error(streams_of(env), "Error: no parameter region was obtained for the top-level event\n");
+      return 1;
+    }
+    b = BddHandle(dd, BddEnc_expr_to_bdd(enc, r, nullptr));
   }
-  BddHandle b(dd, BddEnc_expr_to_bdd(enc, r, nullptr));
   progress(env, "\nConverting final specification into add ... ");
   StreamMgr_print_output(streams_of(env), "done!\n");
   progress(env, "\nComputing prime implicants ... ");

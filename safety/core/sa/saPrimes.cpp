@@ -6,6 +6,9 @@
 //   up(f)  = ite(x, up(f1) | up(f0), up(f0))
 //   min(f) = ite(x, min(f1) & !up(f0), min(f0))
 // which stay linear in the size of the BDD whatever the number of cut sets.
+// On a function of failure bits only, the minimisation builds its result as
+// a zero-suppressed family of sets (a bit a set leaves out needs no node)
+// and turns it into the function's form once, at the end.
 // Other variables go through the primed-copy relation: a configuration is
 // dropped when a different one of the set agrees with it wherever it is not
 // FALSE.
@@ -206,13 +209,15 @@ class MonotoneDiagram {
     }
     or_cache_.assign(std::size_t{1} << 12, {kNone, kNone, kNone});
     diff_cache_.assign(std::size_t{1} << 12, {kNone, kNone, kNone});
+    zdiff_cache_.assign(std::size_t{1} << 12, {kNone, kNone, kNone});
+    leq_cache_.assign(std::size_t{1} << 12, {kNone, kNone, kNone});
   }
 
   // The minimal configurations and the upward closure of f, in the
   // manager; both referenced.
   void run(Ref f, Ref* min_out, Ref* up_out) {
     const std::uint32_t g = import(f);
-    const std::uint32_t mn = min(g, 0);
+    const std::uint32_t mn = only_bits_ ? as_bdd(0, zdd_min(g)) : min(g, 0);
     const std::uint32_t up = upward(g);
     std::vector<Ref> copies(nodes_.size(), nullptr);
     *min_out = m_.ref_copy(nodes_.copy(m_, mn, copies));
@@ -240,6 +245,8 @@ class MonotoneDiagram {
     if (or_cache_.size() < nodes_.slots()) {
       or_cache_.assign(nodes_.slots(), {kNone, kNone, kNone});
       diff_cache_.assign(nodes_.slots(), {kNone, kNone, kNone});
+      zdiff_cache_.assign(nodes_.slots(), {kNone, kNone, kNone});
+      leq_cache_.assign(nodes_.slots(), {kNone, kNone, kNone});
     }
     return r;
   }
@@ -256,6 +263,7 @@ class MonotoneDiagram {
       const std::uint32_t hi = import(dd::Manager::then_of(r));
       const std::uint32_t lo = import(dd::Manager::else_of(r));
       id = make(m_.level(r), hi, lo);
+      if (!is_bit(m_.level(r))) only_bits_ = false;
       imported_.emplace(r, id);
     }
     return dd::is_complement(f) ? negate(id) : id;
@@ -304,14 +312,37 @@ class MonotoneDiagram {
 
   bool is_bit(int level) const { return level != kLeafLevel && is_bit_[static_cast<std::size_t>(level)] != 0; }
 
-  // Recursion::up.
+  // Recursion::up. A node whose children are their own closures, the low
+  // one below the high one, is its own (a fault tree without negations is
+  // such a function throughout): the test makes no node.
   std::uint32_t upward(std::uint32_t a) {
     if (a <= kOne) return a;
     if (std::uint32_t known = memo(up_, a); known != kNone) return known;
     const DNode n = nodes_[a];
     const std::uint32_t u0 = upward(n.lo), u1 = upward(n.hi);
-    const std::uint32_t r = is_bit(n.level) ? make(n.level, disjoin(u1, u0), u0) : make(n.level, u1, u0);
+    std::uint32_t r;
+    if (!is_bit(n.level)) {
+      r = make(n.level, u1, u0);
+    } else if (u0 == n.lo && u1 == n.hi && implies(u0, u1)) {
+      r = a;
+    } else {
+      r = make(n.level, disjoin(u1, u0), u0);
+    }
     memo(up_, a) = r;
+    return r;
+  }
+
+  // Whether a implies b.
+  bool implies(std::uint32_t a, std::uint32_t b) {
+    if (a == kZero || b == kOne || a == b) return true;
+    if (a == kOne || b == kZero) return false;
+    const std::size_t slot = mix(a, b, 17) & (leq_cache_.size() - 1);
+    if (const Entry& e = leq_cache_[slot]; e.a == a && e.b == b) return e.r != 0;
+    const DNode na = nodes_[a], nb = nodes_[b];
+    const int level = std::min(na.level, nb.level);
+    const bool r = implies(na.level == level ? na.hi : a, nb.level == level ? nb.hi : b) &&
+                   implies(na.level == level ? na.lo : a, nb.level == level ? nb.lo : b);
+    leq_cache_[mix(a, b, 17) & (leq_cache_.size() - 1)] = {a, b, r ? 1u : 0u};
     return r;
   }
 
@@ -344,13 +375,83 @@ class MonotoneDiagram {
     return r;
   }
 
+  // The minimal configurations as a zero-suppressed family of sets: a
+  // node (x, hi, lo) is the sets of lo and those of hi with x added, a bit
+  // the node does not test is off. Minimal configurations of a function
+  // that reads failure bits only:
+  //   zmin(ite(x, f1, f0)) = (x, zmin(f1) without up(f0), zmin(f0))
+  // with no node for the bits a configuration leaves off, where the
+  // function's form needs one per bit a branch skips. The families are
+  // antichains, so the two children of a node differ unless both are
+  // empty, and the node table's merging of equal children never applies.
+  std::uint32_t zmake(int level, std::uint32_t hi, std::uint32_t lo) {
+    if (hi == kZero) return lo;
+    assert(hi != lo && "zmake: an antichain's node has two different children");
+    return make(level, hi, lo);
+  }
+
+  std::uint32_t zdd_min(std::uint32_t a) {
+    if (a <= kOne) return a;  // no set, or the empty set alone
+    if (std::uint32_t known = memo(zmin_, a); known != kNone) return known;
+    const DNode n = nodes_[a];
+    const std::uint32_t m0 = zdd_min(n.lo), m1 = zdd_min(n.hi);
+    const std::uint32_t r = zmake(n.level, zdd_without(m1, upward(n.lo)), m0);
+    memo(zmin_, a) = r;
+    return r;
+  }
+
+  // The sets of family z at which function b (of failure bits, the bits not
+  // in a set off) is false.
+  std::uint32_t zdd_without(std::uint32_t z, std::uint32_t b) {
+    if (z == kZero || b == kOne) return kZero;
+    if (b == kZero) return z;
+    if (z == kOne) {  // the empty set: b with every bit off
+      while (b > kOne) b = nodes_[b].lo;
+      return b == kOne ? kZero : kOne;
+    }
+    const std::size_t slot = mix(z, b, 13) & (zdiff_cache_.size() - 1);
+    if (const Entry& e = zdiff_cache_[slot]; e.a == z && e.b == b) return e.r;
+    const DNode nz = nodes_[z], nb = nodes_[b];
+    std::uint32_t r;
+    if (nb.level < nz.level) {
+      r = zdd_without(z, nb.lo);  // b's bit is off in every set of z
+    } else if (nz.level < nb.level) {
+      r = zmake(nz.level, zdd_without(nz.hi, b), zdd_without(nz.lo, b));
+    } else {
+      r = zmake(nz.level, zdd_without(nz.hi, nb.hi), zdd_without(nz.lo, nb.lo));
+    }
+    zdiff_cache_[mix(z, b, 13) & (zdiff_cache_.size() - 1)] = {z, b, r};  // the cache may have grown
+    return r;
+  }
+
+  // The function of family z (every bit from position i on that z leaves
+  // out off): the form the manager's results take.
+  std::uint32_t as_bdd(std::size_t i, std::uint32_t z) {
+    const std::size_t k = z <= kOne ? bit_levels_.size() : next_bit_[static_cast<std::size_t>(nodes_[z].level)];
+    std::uint32_t r = z == kZero ? kZero : own_bdd(z);
+    for (std::size_t j = k; j-- > i;) r = make(bit_levels_[j], kZero, r);
+    return r;
+  }
+
+  std::uint32_t own_bdd(std::uint32_t z) {
+    if (z <= kOne) return z;
+    if (std::uint32_t known = memo(as_bdd_, z); known != kNone) return known;
+    const DNode n = nodes_[z];
+    const std::size_t k = next_bit_[static_cast<std::size_t>(n.level)];
+    const std::uint32_t hi = as_bdd(k + 1, n.hi), lo = as_bdd(k + 1, n.lo);
+    const std::uint32_t r = make(n.level, hi, lo);
+    memo(as_bdd_, z) = r;
+    return r;
+  }
+
   dd::Manager& m_;
+  bool only_bits_ = true;                // the function reads failure bits only
   std::vector<int> bit_levels_;          // the failure bits' levels, ascending
   std::vector<unsigned char> is_bit_;    // by level
   std::vector<std::size_t> next_bit_;    // by level
   NodeTable nodes_;
-  std::vector<Entry> or_cache_, diff_cache_;
-  std::vector<std::uint32_t> not_, up_, min_;
+  std::vector<Entry> or_cache_, diff_cache_, zdiff_cache_, leq_cache_;
+  std::vector<std::uint32_t> not_, up_, min_, zmin_, as_bdd_;
   std::unordered_map<Ref, std::uint32_t> imported_;
 };
 

@@ -39,7 +39,8 @@ NodeSeq* action_vars(PellumEnv* env, SynthAccessibles* acc) {
 
 SynthRecoverer* synth_plan_to_automaton(PellumEnv* env, SynthPlanSpec* spec, SynthAccessibles* acc, POPlan* plan) {
   SynthAutomaton* a = SynthAutomaton_create();
-  NodeSeq* observables = synth_get_observables_nlist(env);
+  const OwnedNodeSeq owned_observables(synth_get_observables_nlist(env));
+  NodeSeq* observables = owned_observables.get();
   NodeSeq* actions = action_vars(env, acc);
   std::vector<std::pair<SynthAutomatonLoc*, Node*>> acting;
   SynthAutomatonLoc* root = SynthAutomatonLoc_create();
@@ -76,7 +77,6 @@ SynthRecoverer* synth_plan_to_automaton(PellumEnv* env, SynthPlanSpec* spec, Syn
       default: SYNTH_INVALID();
     }
   }
-  NodeSeq_destroy(observables);
   NodeSeq_destroy(actions);
   auto* r = new SynthRecoverer();
   r->name = spec->name;

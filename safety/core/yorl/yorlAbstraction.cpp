@@ -97,7 +97,7 @@ Node* project(AbstractionMgr* m, Node* formula, bool with_inputs, bool with_next
     }
   }
   std::unique_ptr<Set, void (*)(Set*)> owned_keep(keep, Set_release);
-  std::unique_ptr<NodeSeq, void (*)(NodeSeq*)> owned_scalars(scalars, NodeSeq_destroy);
+  OwnedNodeSeq owned_scalars(scalars);
   Node* cubes = nullptr;
   {
     ProjectionEncoder p(env, bdd);

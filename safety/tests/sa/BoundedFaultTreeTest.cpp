@@ -411,6 +411,47 @@ TEST(BoundedFaultTree, CompletenessCheckDoesNotMinimiseFailures) {
   EXPECT_LT(seconds, 5.0);
 }
 
+// Failures that start free (no initial value): the completeness check
+// with bounds 1 and 2 asks whether a longer path could still reach the
+// event unexplained, and went through the initial assignments of the
+// failures (an OR of 20 events took 17 s at bound 1, none of 21 answered
+// at bound 2). Every failure is a cut set of its own, and the check ends
+// the run at bound 0.
+TEST(BoundedFaultTree, CompletenessCheckWithFailuresThatStartFree) {
+  std::vector<SaFaultMode> modes;
+  std::string event;
+  for (int i = 0; i < 28; ++i) {
+    const std::string v = "e" + std::to_string(i);
+    modes.push_back({"f" + v, v, 0.001});
+    event += (event.empty() ? "" : " | ") + v;
+  }
+  std::string model = "MODULE main\nVAR\n";
+  for (const auto& m : modes) model += "  " + m.var + " : boolean;\n";
+  model += "ASSIGN\n";
+  for (const auto& m : modes)
+    model += "  next(" + m.var + ") := case " + m.var + " : TRUE; TRUE : {TRUE, FALSE}; esac;\n";
+  model += "DEFINE\n";
+  for (const auto& m : modes) model += "  " + m.name + " := " + m.var + ";\n";
+  for (const int k : {1, 2}) {
+    const BoundedEngine sbmc = {"sbmc_inc_c", "compute_fault_tree_sbmc_inc -c",
+                                [](PellumEnv* env, Prop* prop, int bound, int n, FaultTree** tree, bdd_ptr* bdd) {
+                                  return ComputeFaultTreeSbmcInc(env, prop, bound, 0, true, false, true, true, true,
+                                                                 false, false, false, n, nullptr, "", tree, bdd);
+                                }};
+    BoundedEnv s;
+    ASSERT_TRUE(s.load_both(model, SaEnv::task_text(modes))) << s.err();
+    const std::clock_t start = std::clock();
+    const SaResult r = s.bounded(sbmc, event, k);
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    ASSERT_EQ(0, r.status) << s.err();
+    CutSets expected;
+    for (const auto& m : modes) expected.insert({m.name});
+    EXPECT_EQ(expected, r.cut_sets) << "bound " << k;
+    EXPECT_NE(std::string::npos, s.engine_out.find("-- terminating with bound 0.")) << "bound " << k;
+    EXPECT_LT(seconds, 5.0) << "bound " << k;
+  }
+}
+
 // -N keeps the minimal cut sets of at most that many failures.
 TEST(BoundedFaultTree, FailureLimitKeepsTheSmallCutSets) {
   for (const BoundedEngine& e : kEngines) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "safety/core/sa/saParam.h"
 #include "safety/tests/sa/SaEnv.h"
 #include "tests/support/FaultTreeCorpus.h"
 
@@ -331,6 +332,61 @@ TEST(FaultTreeCorpus, TreesDeclaredOutOfOrderAgreeWithSetAlgebra) {
   }
 }
 
+// Trees of a few hundred events whose gates share subtrees and events
+// with gates elsewhere in the tree (the benchmark's random trees): the
+// event's order puts what is shared where its readers sit together. Placed
+// where the first reader met it, the failure-state set of the 400-event
+// tree of seed 9 took 348,000 nodes (4 s) and that of seed 4 65,000. The
+// cut sets are the set algebra's; the diagram's size is a count, not a
+// time (0: not bounded).
+TEST(FaultTreeCorpus, SharedSubtreesKeepTheEventsDiagramSmall) {
+  const struct {
+    int events;
+    unsigned seed;
+    int max_nodes;
+  } cases[] = {{400, 9, 100000}, {400, 4, 50000}, {400, 3, 0}, {300, 7, 0}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 5000);
+    const CutSets expected = set_algebra_cut_sets(t);
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, false), ftcorpus::task_file(t))) << s.err();
+    const SaResult r = s.fault_tree("top");
+    ASSERT_EQ(0, r.status) << t.name << "\n" << s.err();
+    EXPECT_EQ(expected, r.cut_sets) << t.name;
+    if (c.max_nodes > 0) {
+      EXPECT_LE(r.failure_set_nodes, c.max_nodes) << t.name;
+    }
+  }
+}
+
+// With the task file set before the model is built, the event's order is
+// chosen while only the variables have diagrams, and it stays the
+// encoding's order when the analysis adds its monitor variables: the
+// analysis itself moves no level under the built model (chosen only by
+// the analysis, the order took one swap per inversion over every diagram,
+// some 800,000 swaps on a 400-event tree). Trees declared in the event's
+// order and by index, with latched and frozen failures; the cut sets are
+// the set algebra's.
+TEST(FaultTreeCorpus, TheEventsOrderIsChosenBeforeTheModelIsBuilt) {
+  const struct {
+    int events;
+    unsigned seed;
+    bool frozen, by_index;
+  } cases[] = {{200, 2, false, false}, {200, 5, true, true}, {300, 3, false, true}, {400, 6, false, false}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 5000);
+    const CutSets expected = set_algebra_cut_sets(t);
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen, c.by_index), ftcorpus::task_file(t))) << s.err();
+    const dd::Manager& m = *DDMgr_get_dd_manager(s.dd());
+    const uint64_t swaps_before = m.statistics().swaps;
+    const SaResult r = s.fault_tree("top");
+    ASSERT_EQ(0, r.status) << t.name << "\n" << s.err();
+    EXPECT_EQ(expected, r.cut_sets) << t.name;
+    EXPECT_EQ(swaps_before, m.statistics().swaps) << t.name;
+  }
+}
+
 // The benchmark reads installed example trees back from Open-PSA texts; a
 // tree it reads wrongly would be timed against a different tree.
 CutSets renamed(const CutSets& sets, const std::vector<std::string>& names) {
@@ -402,6 +458,186 @@ TEST(FaultTreeCorpus, OpenPsaTextsReadBackAsTheSameTree) {
     why.clear();
     EXPECT_FALSE(ftcorpus::read_open_psa({r.text, events}, "r", &back, &why)) << r.text;
     EXPECT_NE(std::string::npos, why.find(r.why)) << why;
+  }
+}
+
+// The prime implicants of the top event as a function of the events, by
+// brute force over every cube (each event failed, working or free): an
+// implicant when every failure set inside the cube makes the top hold,
+// prime when no event of it can be freed. Named as the prime-implicant
+// trees name them: the fault mode, "NOT " before a working event; the cube
+// of no event is the basic event "true".
+struct BrutePrimes {
+  std::size_t events = 0;
+  std::vector<char> holds;  // per failure set (bit e: event e failed)
+  CutSets primes;
+};
+
+BrutePrimes brute_force_primes(const Tree& t) {
+  BrutePrimes b;
+  const std::size_t n = b.events = t.probabilities.size();
+  b.holds.resize(std::size_t{1} << n);
+  std::vector<char> failed(n);
+  for (std::size_t set = 0; set < b.holds.size(); ++set) {
+    for (std::size_t e = 0; e < n; ++e) failed[e] = static_cast<char>((set >> e) & 1u);
+    b.holds[set] = ftcorpus::top_holds(t, failed) ? 1 : 0;
+  }
+  // A cube: the events it fixes (mask) and their values (value).
+  auto implicant = [&](std::size_t mask, std::size_t value) {
+    const std::size_t free = ~mask & (b.holds.size() - 1);
+    for (std::size_t sub = free;; sub = (sub - 1) & free) {
+      if (!b.holds[value | sub]) return false;
+      if (sub == 0) return true;
+    }
+  };
+  for (std::size_t mask = 0; mask < b.holds.size(); ++mask) {
+    for (std::size_t value = mask;; value = (value - 1) & mask) {
+      bool prime = implicant(mask, value);
+      for (std::size_t e = 0; e < n && prime; ++e) {
+        const std::size_t bit = std::size_t{1} << e;
+        if ((mask & bit) != 0 && implicant(mask & ~bit, value & ~bit)) prime = false;
+      }
+      if (prime) {
+        std::set<std::string> events;
+        for (std::size_t e = 0; e < n; ++e) {
+          const std::size_t bit = std::size_t{1} << e;
+          if ((mask & bit) != 0)
+            events.insert(((value & bit) != 0 ? "" : "NOT ") + ftcorpus::event_name(static_cast<int>(e)));
+        }
+        if (events.empty()) events.insert("true");
+        b.primes.insert(events);
+      }
+      if (value == 0) break;
+    }
+  }
+  return b;
+}
+
+// The implicants listed are a prime cover: each is a prime implicant and
+// together they hold on exactly the failure sets where the top does.
+void expect_prime_cover(const BrutePrimes& b, const CutSets& listed, const std::string& what) {
+  std::vector<char> covered(b.holds.size(), 0);
+  for (const std::set<std::string>& cube : listed) {
+    EXPECT_EQ(1u, b.primes.count(cube)) << what << ": not a prime implicant";
+    for (std::size_t set = 0; set < covered.size(); ++set) {
+      bool inside = true;
+      for (const std::string& l : cube) {
+        if (l == "true") continue;
+        const bool working = l.compare(0, 4, "NOT ") == 0;
+        const std::size_t e = static_cast<std::size_t>(std::atoi(l.c_str() + (working ? 5 : 1)) - 1);
+        inside = inside && (((set >> e) & 1u) != 0) != working;
+      }
+      if (inside) covered[set] = 1;
+    }
+  }
+  EXPECT_EQ(b.holds, covered) << what << ": the implicants do not cover the top event exactly";
+}
+
+// The prime implicants of the BDD engine and of the parametric engine on
+// both of its roads (SAT with -i off, SMT with it), on one model.
+struct PrimeAnswers {
+  CutSets bdd, param, param_smt;
+  double param_seconds = 0;  // the slower road's CPU time
+};
+
+// Both parametric roads (circuit and SMT) on the top event of the tree
+// loaded in s: compute(prop, smt, &tree) runs one road and gives its status,
+// check(smt, tree) looks at the fault tree it made.
+template <class Compute, class Check>
+void on_both_parametric_roads(SaEnv& s, const std::string& name, Compute compute, Check check) {
+  ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
+  ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
+  ASSERT_EQ(0, s.run("go_qsol")) << s.err();
+  for (bool smt : {false, true}) {
+    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), smt ? SA_ENGINE_SMT : SA_ENGINE_BMC, true, true, false, false))
+        << s.err();
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    FaultTree* tree = nullptr;
+    int status = 1;
+    s.guarded([&] { status = compute(prop, smt, &tree); });
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << name << (smt ? " -i" : "") << "\n" << s.err();
+    ASSERT_NE(nullptr, tree);
+    check(smt, tree);
+  }
+}
+
+void prime_implicants_of_every_road(const Tree& t, bool frozen, PrimeAnswers* out) {
+  SaEnv s;
+  ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t))) << s.err();
+  const SaResult bdd = s.prime_implicants("top");
+  ASSERT_EQ(0, bdd.status) << t.name << "\n" << s.err();
+  out->bdd = bdd.cut_sets;
+  on_both_parametric_roads(
+      s, t.name,
+      [&](Prop* prop, bool smt, FaultTree** tree) {
+        const std::clock_t start = std::clock();
+        const int status = param_prime_implicants(s.env(), prop, true, false, -1, nullptr, "", smt, tree);
+        out->param_seconds = std::max(out->param_seconds, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+        return status;
+      },
+      [&](bool smt, FaultTree* tree) { (smt ? out->param_smt : out->param) = SaEnv::cut_sets_of(tree); });
+}
+
+// Small random trees, half of them with negations (prime implicants with
+// working events), frozen and with permanent faults: the parametric prime
+// implicants on both roads are the BDD engine's, a prime cover of the top
+// event by brute force.
+// The parametric region used to be found failure configuration by failure
+// configuration (an OR of 16 events took minutes); trees of 20 to 40 events
+// (their prime implicants the minimal cut sets of set algebra) must take
+// seconds.
+TEST(FaultTreeCorpus, ParametricPrimeImplicantsAgreeWithBruteForceAndTheBddEngine) {
+  for (unsigned seed = 1; seed <= 16; ++seed) {
+    Tree t = ftcorpus::random_tree(seed, 3 + static_cast<int>(seed % 6), 40);
+    if (seed % 2 == 0) t = with_negations(t, seed);
+    const BrutePrimes b = brute_force_primes(t);
+    PrimeAnswers a;
+    ASSERT_NO_FATAL_FAILURE(prime_implicants_of_every_road(t, seed % 3 != 0, &a));
+    const std::string what = t.name + "\n" + ftcorpus::smv_model(t, true);
+    expect_prime_cover(b, a.bdd, what);
+    EXPECT_EQ(a.bdd, a.param) << what;
+    EXPECT_EQ(a.bdd, a.param_smt) << what;
+  }
+  for (const int events : {20, 30, 40}) {
+    const Tree t = ftcorpus::random_tree(static_cast<unsigned>(events), events, 200);
+    const CutSets expected = set_algebra_cut_sets(t);
+    PrimeAnswers a;
+    ASSERT_NO_FATAL_FAILURE(prime_implicants_of_every_road(t, events != 30, &a));
+    EXPECT_EQ(expected, a.bdd) << t.name;
+    EXPECT_EQ(expected, a.param) << t.name;
+    EXPECT_EQ(expected, a.param_smt) << t.name;
+    EXPECT_LT(a.param_seconds, 10.0) << t.name;
+  }
+}
+
+// The parametric cut sets on both roads for trees of 40 to 120 events (the
+// SMT road's enumeration makes each violation minimal by dropping
+// parameters, and closes the region by an induction step where it can),
+// frozen and with permanent faults, against set algebra.
+TEST(FaultTreeCorpus, ParametricCutSetsOfLargerTreesAgreeWithSetAlgebra) {
+  const struct {
+    int events;
+    unsigned seed;
+    bool frozen;
+  } cases[] = {{40, 3, true}, {60, 4, false}, {80, 1, true}, {100, 5, false}, {120, 6, true}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 300);
+    const CutSets expected = set_algebra_cut_sets(t);
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t))) << s.err();
+    on_both_parametric_roads(
+        s, t.name,
+        [&](Prop* prop, bool smt, FaultTree** tree) {
+          return cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", smt, true,
+                                       false, tree);
+        },
+        [&](bool smt, FaultTree* tree) {
+          EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name << (smt ? " -i" : "");
+        });
+    if (::testing::Test::HasFatalFailure()) return;
   }
 }
 

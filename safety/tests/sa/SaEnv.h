@@ -33,6 +33,7 @@ struct SaResult {
   CutSets cut_sets;  // fault-mode names (descriptions) per configuration gate
   double probability = -1.0;
   FaultTree* tree = nullptr;
+  int failure_set_nodes = 0;  // the failure-state set's diagram
 };
 
 class SaEnv : public FeShell {
@@ -79,11 +80,16 @@ class SaEnv : public FeShell {
     if (prop == nullptr) return r;
     Prop_set_environment_fsms(env(), prop);
     bdd_ptr f = nullptr;
+    bdd_ptr cut_union = nullptr;  // asked for as the command does: the minimisation that also gives it
     guarded([&] {
-      r.status = compute_fault_tree_bdd(env(), prop, dcoi, layering, true, true, false, false, -1, nullptr, "",
-                                        &r.tree, &f);
+      r.status = compute_fault_tree_bdd(env(), prop, dcoi, layering, true, true, false, false, -1, nullptr, "", &r.tree,
+                                        &f, &cut_union);
     });
-    if (f != nullptr) bdd_free(dd(), f);
+    if (cut_union != nullptr) bdd_free(dd(), cut_union);
+    if (f != nullptr) {
+      r.failure_set_nodes = bdd_size(dd(), f);
+      bdd_free(dd(), f);
+    }
     Prop_destroy(prop);
     if (r.status == 0 && r.tree != nullptr) {
       r.cut_sets = cut_sets_of(r.tree);

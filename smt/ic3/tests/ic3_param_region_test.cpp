@@ -4,7 +4,7 @@
 // and the projection checked against the cube itself (it holds wherever the
 // cube can be completed, and every parameter value it admits completes it).
 #include "smt/env/Environment.h"
-#include "smt/ic3/IntegerShadow.h"
+#include "smt/existelim/IntegerShadow.h"
 #include "smt/ic3/Options.h"
 #include "smt/ic3/ParamRegionManager.h"
 #include "smt/ic3/tests/ic3_test_support.h"

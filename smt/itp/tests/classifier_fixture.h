@@ -2,8 +2,8 @@
 // A DPLL engine over its own term manager (constants folded on the fly, as
 // in an environment) with an atom classifier on it, for the tests that
 // build refutations by hand.
+#include "smt/control/Configuration.h"
 #include "smt/dpll/DpllProof.h"
-#include "smt/env/Configuration.h"
 #include "smt/itp/AtomClassifier.h"
 #include "smt/terms/StdTermSimplifier.h"
 

@@ -2,9 +2,9 @@
 // what it tells an attached term classifier, and the projection of literal
 // lists over integer constants and an uninterpreted function, each answer
 // checked by the solver as an interpolant of the two lists.
-#include "smt/itp/EqSubstInterpolator.h"
 #include "smt/itp/EqSubstMap.h"
 #include "smt/theory/InterfaceEq.h"
+#include "smt/theory/euf/EqSubstInterpolator.h"
 #include "smt/theory/tests/itp_check.h"
 
 #include <gtest/gtest.h>

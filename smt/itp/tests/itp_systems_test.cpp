@@ -5,11 +5,11 @@
 // itself checks. The debugging aids of the interpolator: literal sets that
 // replay the refutation, check files of a partial interpolant that read
 // back as SMT-LIB 1 problems, and the literal-set printer.
-#include "smt/itp/Interpolator.h"
 #include "smt/dpll/DpllProof.h"
+#include "smt/dpll/ProofWalk.h"
+#include "smt/itp/Interpolator.h"
 #include "smt/parser/SmtLib1Parser.h"
-#include "smt/proof/ProofWalk.h"
-#include "smt/theory/StdTheoryManager.h"
+#include "smt/theory/combination/StdTheoryManager.h"
 #include "smt/theory/tests/itp_check.h"
 
 #include <gtest/gtest.h>

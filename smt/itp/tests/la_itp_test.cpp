@@ -3,18 +3,18 @@
 // are contradictory, and I speaks only of the shared variables
 // (Fourier-Motzkin over the rationals; enumeration of a bounded integer box
 // over the integers).
-#include "smt/itp/la/Interpolator.h"
 #include "smt/env/Environment.h"
-#include "smt/itp/la/LaItpMapper.h"
+#include "smt/terms/TermPrinter.h"
 #include "smt/theory/la/LinearTermMapper.h"
 #include "smt/theory/la/RationalHelpers.h"
 #include "smt/theory/la/SlackTable.h"
 #include "smt/theory/la/Solver.h"
+#include "smt/theory/la/itp/Interpolator.h"
+#include "smt/theory/la/itp/LaItpMapper.h"
+#include "smt/theory/la/laz/LaZProof.h"
+#include "smt/theory/la/laz/Solver.h"
 #include "smt/theory/la/tests/la_reference.h"
 #include "smt/theory/tests/itp_check.h"
-#include "smt/theory/laz/LaZProof.h"
-#include "smt/theory/laz/Solver.h"
-#include "smt/parser/TermPrinter.h"
 
 #include <algorithm>
 #include <cstdlib>

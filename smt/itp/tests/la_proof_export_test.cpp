@@ -2,11 +2,11 @@
 // its children, shared sub-proofs exported once, unexportable nodes, and
 // real conflicts of the simplex and of the integer branch and bound whose
 // exported leaves are exactly literals of the conflict (or branch atoms).
-#include "smt/itp/la/ProofExport.h"
 #include "smt/theory/la/SlackTable.h"
 #include "smt/theory/la/Solver.h"
-#include "smt/theory/laz/LaZProof.h"
-#include "smt/theory/laz/Solver.h"
+#include "smt/theory/la/itp/ProofExport.h"
+#include "smt/theory/la/laz/LaZProof.h"
+#include "smt/theory/la/laz/Solver.h"
 
 #include <functional>
 #include <gtest/gtest.h>

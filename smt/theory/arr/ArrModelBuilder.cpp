@@ -126,16 +126,22 @@ void ArrModelBuilder::solve(Group &g)
     }
     // the base: a constant array of the group, else the type's default
     Term *base = nullptr;
+    bool separate = false;
     for (unsigned k : cls) {
         for (Term *m : classes_[k]) {
             if (!base && tm_.is_array_const_decl(m->get_decl())) {
                 Term *e = element_value(m->get_arg(0));
                 base = e ? tm_.make_array_const(m->get_type(), e) : m;
             }
+            separate = separate || separated_.contains(m);
         }
     }
+    Type *array_type = classes_[cls.front()].front()->get_type();
+    Type *index_type = nullptr, *element_type = nullptr;
+    tm_.is_array_type(array_type, &index_type, &element_type);
+    separate = separate && !base && separable(tm_, index_type, element_type);
     if (!base) {
-        base = mc_->default_array(classes_[cls.front()].front()->get_type());
+        base = mc_->default_array(array_type);
     }
     Term *base_element = tm_.is_array_const_decl(base->get_decl()) ? base->get_arg(0) : nullptr;
     // the ties (write class, base class, index value), the named index
@@ -216,6 +222,14 @@ void ArrModelBuilder::solve(Group &g)
             }
         }
     }
+    if (separate && base_element) {
+        Term *f = fresh_index(index_type), *e = other_element(element_type, base_element);
+        if (f && e) {
+            for (unsigned k : cls) {
+                points_[k].emplace_back(f, e);
+            }
+        }
+    }
     for (unsigned k : cls) {
         base_of_[k] = base;
         // the first sorted becomes the outermost write
@@ -224,6 +238,65 @@ void ArrModelBuilder::solve(Group &g)
     }
     g.solving = false;
     g.solved = true;
+}
+
+bool ArrModelBuilder::separable(TermManager &tm, Type *index, Type *element)
+{
+    const bool numbers = index == tm.get_int_type() || index == tm.get_real_type();
+    return numbers && (element == tm.get_bool_type() || element == tm.get_int_type() || element == tm.get_real_type() ||
+                       tm.is_bv_type(element));
+}
+
+Term *ArrModelBuilder::fresh_index(Type *index)
+{
+    for (auto &[type, next] : next_fresh_) {
+        if (type == index) {
+            next += 1;
+            return tm_.make_number(next);
+        }
+    }
+    // past every numeral index value of this type the classes and reads name
+    Number top(0L);
+    bool any = false;
+    auto see = [&](Term *i) {
+        if (i->get_type() != index) {
+            return;
+        }
+        Number v;
+        if (Term *x = mc_->term_value(i); x && tm_.term_is_number(x->get_decl(), &v) && (!any || top < v)) {
+            top = v;
+            any = true;
+        }
+    };
+    for (const std::vector<Term *> &members : classes_) {
+        for (Term *m : members) {
+            if (tm_.is_array_write_decl(m->get_decl())) {
+                see(m->get_arg(1));
+            }
+        }
+    }
+    for (Term *a : read_order_) {
+        for (Term *r : reads_of_.find(a)->second) {
+            see(r->get_arg(1));
+        }
+    }
+    top += 1;
+    next_fresh_.emplace_back(index, top);
+    return tm_.make_number(top);
+}
+
+Term *ArrModelBuilder::other_element(Type *element, Term *value)
+{
+    if (element == tm_.get_bool_type()) {
+        return value == tm_.make_true() ? tm_.make_false() : tm_.make_true();
+    }
+    Number v;
+    if (!tm_.term_is_number(value->get_decl(), &v)) {
+        return nullptr;
+    }
+    const Number other(v == Number(0L) ? 1L : 0L);
+    unsigned width = 0;
+    return tm_.is_bv_type(element, &width) ? tm_.make_bv_number(other, width) : tm_.make_number(other);
 }
 
 Term *ArrModelBuilder::value(Term *t)

@@ -22,6 +22,14 @@
 // A value lists one write per named index value whose element differs from
 // the base's, sorted by the index values' declarations; an element that is
 // an array is written as its own value, so arrays of arrays nest.
+//
+// A group that holds no constant array and one of the arrays the solver
+// left to the builder to tell apart (see separable) gets one more write, at
+// an integer or real index value that nothing names and no other group
+// gets, of an element other than its base's: its arrays then differ from
+// those of every other group, whatever the elements at the named values
+// (two groups with one base element differ at that index, two with
+// different bases at any index nothing names).
 #include "smt/terms/TermManager.h"
 #include "smt/theory/arr/ModelComputer.h"
 #include "smt/theory/euf/EGraph.h"
@@ -44,6 +52,17 @@ public:
     // The constant array of a class: a member constant array or the bottom
     // of a member write chain; null when there is none.
     Term *find_const_base(const std::vector<Term *> &cls) const;
+    // Whether the builder can tell groups of this array sort apart: integer
+    // or real indices, Boolean, numeric or bit-vector elements.
+    static bool separable(TermManager &tm, Type *index, Type *element);
+    // The arrays whose groups are to be told apart by a write of their own.
+    void set_separated(const TermSet &arrays)
+    {
+        separated_.clear();
+        for (auto &a : arrays) {
+            separated_.insert(a.first);
+        }
+    }
 
 private:
     struct Group {
@@ -57,6 +76,11 @@ private:
     Term *element_value(Term *t);
     // Fills the base and the written elements of every class of the group.
     void solve(Group &g);
+    // An index value of the type past every index value the classes and
+    // reads name, and past those handed out before.
+    Term *fresh_index(Type *index);
+    // An element value other than the given one.
+    Term *other_element(Type *element, Term *value);
 
     TermManager &tm_;
     ModelComputer *mc_;
@@ -72,6 +96,8 @@ private:
     // element) pairs written over it
     std::vector<Term *> base_of_;
     std::vector<std::vector<std::pair<Term *, Term *>>> points_;
+    TermSet separated_;
+    std::vector<std::pair<Type *, Number>> next_fresh_; // per index type
 };
 
 } // namespace qsol::arr

@@ -2,7 +2,7 @@
 // The common base of the array theory solver and its core: the array options
 // they read at every use and the five message levels they log at (both pass
 // 3, 4, 6, 9 and 10; the solvers log at the first two).
-#include "smt/env/Configuration.h"
+#include "smt/control/Configuration.h"
 
 #include <array>
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "smt/theory/arr/ArrSolverBase.h"
 #include "smt/theory/arr/TermDagWalk.h"
 #include "smt/theory/arr/WeakPaths.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 
@@ -125,11 +126,7 @@ bool LemmaGenerator::check(bool approximate)
     }
     const_lemmas();
     egraph_.new_level();
-    struct Undo {
-        euf::Solver &g;
-        unsigned level;
-        ~Undo() { g.backtrack(level); }
-    } undo{egraph_, egraph_.level() - 1};
+    ScopeExit undo([this, level = egraph_.level() - 1] { egraph_.backtrack(level); });
     read_records_.clear();
     work_queue_.clear();
     reads_.clear();

@@ -11,8 +11,8 @@
 // it queues a refinement lemma that rules the model out. Array equalities
 // are decided by the equality solver: the manager's, or one of its own when
 // the equality theory is off.
-#include "smt/env/Callbacks.h"
-#include "smt/env/Configuration.h"
+#include "smt/control/Callbacks.h"
+#include "smt/control/Configuration.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/arr/ArrModelBuilder.h"
 #include "smt/theory/arr/LemmaClauses.h"

@@ -248,6 +248,7 @@ void Solver::compute_model()
             builder_->add_read(r, r->get_arg(0));
         }
     }
+    builder_->set_separated(distinct_by_model_);
     builder_->build();
 }
 

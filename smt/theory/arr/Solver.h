@@ -13,7 +13,7 @@
 //
 // The core also answers model questions through an array model builder and
 // writes readable dumps of its index.
-#include "smt/env/Callbacks.h"
+#include "smt/control/Callbacks.h"
 #include "smt/terms/TermManager.h"
 #include "smt/theory/arr/ArrModelBuilder.h"
 #include "smt/theory/arr/ArrSolverBase.h"
@@ -146,6 +146,9 @@ private:
     bool arrays_unmergeable(Term *a, Term *b);
     bool has_unmergeable_indices(const std::vector<Term *> &ra, const std::vector<Term *> &rb);
     bool ext_arg_holds(Term *a, Term *b);
+    // Whether the model builder can make the arrays of two weak groups
+    // differ without a lemma (see SolverExt.cpp).
+    bool model_can_separate(Term *a, Term *b);
     void class_reads(Term *a, std::vector<Term *> &out);
     Term *weak(Term *t);
 
@@ -171,6 +174,9 @@ private:
     HashMap<Term *, UseMap, TermIdHash> uf_uses_;
     HashMap<Term *, UseMap, TermIdHash> class_uf_uses_;
     TermMap weak_rep_;
+    // the weak groups that hold a constant array, and the arrays of the
+    // pairs left to the model builder to tell apart, at the last search
+    TermSet const_groups_, distinct_by_model_;
     TermSet nonlinear_;
     TermCount const_arrays_;
     TermPairSet wr_instances_, row_instances_, ext_instances_, const_instances_;

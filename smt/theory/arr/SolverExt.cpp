@@ -6,7 +6,13 @@
 // the e-graph holds disequal is always handed out; any other pair passes the
 // optional filters (arrays at one position of applications of one function,
 // arrays that user functions take, no known witness of their difference).
-// Arrays of different sorts are never paired.
+// Arrays of different sorts are never paired. A pair of different groups
+// over integer or real indices, with elements of a sort the model builder
+// can vary, that the e-graph does not hold disequal needs no lemma: the
+// arrays may always differ, and the model builder makes them differ (a
+// write at an index nothing names) unless both groups hold a constant
+// array. Such pairs only need telling apart in the model, one lemma per
+// pair of arguments of a function made thousands of fresh indices.
 #include "smt/theory/arr/Solver.h"
 
 namespace qsol::arr {
@@ -69,6 +75,24 @@ bool Solver::find_ext_instances(std::vector<ExtCandidate> &out, bool both_passes
         return false;
     }
     build_weak_groups();
+    distinct_by_model_.clear();
+    const_groups_.clear();
+    for (auto &c_entry : const_arrays_) {
+        const_groups_.insert(weak(rep(c_entry.first) ? rep(c_entry.first) : c_entry.first));
+    }
+    // the arguments of user functions of different groups differ in the
+    // model whatever the filters let through: two applications that must
+    // differ may differ in any argument (f(a, b) and f(b, c) with a, b and
+    // c of three groups pass no filter of one position)
+    if (model_computer_) {
+        for (auto &x_entry : uf_uses_) {
+            Term *x = x_entry.first;
+            Type *index = nullptr, *element = nullptr;
+            if (tm_.is_array_type(x->get_type(), &index, &element) && ArrModelBuilder::separable(tm_, index, element)) {
+                distinct_by_model_.insert(x);
+            }
+        }
+    }
     TermPairSet seen;
     for (auto &p_entry : ext_instances_) {
         [[maybe_unused]] auto &p = p_entry.first;
@@ -173,6 +197,11 @@ bool Solver::collect_disequalities(std::vector<ExtCandidate> &out, TermPairSet &
             if (!pass_filter) {
                 continue;
             }
+            if (weak(p.first) != weak(p.second) && model_can_separate(p.first, p.second)) {
+                distinct_by_model_.insert(p.first);
+                distinct_by_model_.insert(p.second);
+                continue;
+            }
             ext_instances_.insert(p);
             out.push_back({p.first, p.second, {}});
             ++count;
@@ -182,6 +211,16 @@ bool Solver::collect_disequalities(std::vector<ExtCandidate> &out, TermPairSet &
         }
     }
     return count > 0;
+}
+
+bool Solver::model_can_separate(Term *a, Term *b)
+{
+    if (!model_computer_ || (const_groups_.contains(weak(a)) && const_groups_.contains(weak(b)))) {
+        return false;
+    }
+    Type *index = nullptr, *element = nullptr;
+    tm_.is_array_type(a->get_type(), &index, &element);
+    return ArrModelBuilder::separable(tm_, index, element);
 }
 
 bool Solver::ext_arg_holds(Term *a, Term *b)

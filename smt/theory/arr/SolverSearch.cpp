@@ -239,10 +239,11 @@ void Solver::follow_row_chains(std::vector<TermPair> &out, TermPairSet &seen)
         writes_over[w_entry.first->get_arg(0)].push_back(w_entry.first);
     }
     // At most this many instances are added to those the check found: a
-    // short chain is handed over in one check, while a long one keeps to
-    // the pace of the checks (all of a chain of thousands of writes at once
-    // sends the search far off its course).
-    const std::size_t limit = out.size() + 64;
+    // chain of up to about two thousand writes is handed over in one check
+    // (at 64 a check, chains of some hundred writes over word indices took
+    // a complete assignment of every word circuit per 64 instances), while
+    // a longer one keeps to the pace of the checks.
+    const std::size_t limit = out.size() + 2048;
     auto offer = [&](Term *w, Term *j, int &counter) {
         if (out.size() >= limit) {
             return;
@@ -366,8 +367,12 @@ void Solver::build_nonlinear_set(bool stratified)
             logger_->write_term(tm_, t);
             logger_->endl();
         }
+        // a class is walked once (its count is cleared), also when a walk
+        // from another class reached its representative: that walk marked
+        // the terms below the representative, not those below the class's
+        // writes
         Term *c = rep(t);
-        if (!c || nonlinear_.contains(c)) {
+        if (!c) {
             continue;
         }
         auto pc = per_class.find(c);

@@ -3,8 +3,8 @@
 // creates. It holds no reasoning of its own: at construction it builds the
 // eager solver (theory.bv.eager, bit-blasting into the main engine) or the
 // lazy one (an inner engine of its own), and forwards every operation.
+#include "smt/control/Configuration.h"
 #include "smt/dpll/DpllSolver.h"
-#include "smt/env/Configuration.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/bv/FpBvCombListener.h"
 

@@ -2,6 +2,7 @@
 #include "smt/theory/dl/DiffGraph.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace qsol::dl {
 
@@ -117,6 +118,84 @@ bool DiffGraph::add_edge(int from, int to, const Weight &w, std::uint32_t tag)
     out_[f].push_back(id);
     in_[t].push_back(id);
     return true;
+}
+
+bool DiffGraph::shortest_path(int from, int to, std::size_t limit, std::vector<std::uint32_t> &tags)
+{
+    tags.clear();
+    if (from == to) {
+        return true;
+    }
+    const std::size_t n = pot_.size();
+    if (path_dist_.size() < n) {
+        path_dist_.resize(n);
+        path_parent_.resize(n, 0);
+        path_seen_.resize(n, 0);
+        path_done_.resize(n, 0);
+    }
+    if (++path_stamp_ == 0) {
+        std::fill(path_seen_.begin(), path_seen_.end(), 0);
+        std::fill(path_done_.begin(), path_done_.end(), 0);
+        path_stamp_ = 1;
+    }
+    const unsigned st = path_stamp_;
+    std::vector<HeapEntry> heap;
+    const auto f = static_cast<std::size_t>(from);
+    path_dist_[f] = Weight();
+    path_seen_[f] = st;
+    heap.push_back({Weight(), from});
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), KeyAbove{});
+        const int u = heap.back().node;
+        heap.pop_back();
+        const auto ui = static_cast<std::size_t>(u);
+        if (path_done_[ui] == st) {
+            continue;
+        }
+        path_done_[ui] = st;
+        if (u == to) {
+            for (std::size_t x = ui; x != f;) {
+                const Edge &e = edges_[path_parent_[x]];
+                tags.push_back(e.tag);
+                x = static_cast<std::size_t>(e.from);
+            }
+            return true;
+        }
+        for (std::uint32_t eid : out_[ui]) {
+            if (eid >= limit) {
+                continue;
+            }
+            const Edge &e = edges_[eid];
+            const auto v = static_cast<std::size_t>(e.to);
+            if (path_done_[v] == st) {
+                continue;
+            }
+            Weight cand = path_dist_[ui] + e.w + pot_[ui] - pot_[v];
+            if (path_seen_[v] == st && !(cand < path_dist_[v])) {
+                continue;
+            }
+            path_seen_[v] = st;
+            path_dist_[v] = cand;
+            path_parent_[v] = eid;
+            heap.push_back({std::move(cand), e.to});
+            std::push_heap(heap.begin(), heap.end(), KeyAbove{});
+        }
+    }
+    return false;
+}
+
+void DiffGraph::set_potential(int v, const Weight &w)
+{
+    const auto i = static_cast<std::size_t>(v);
+#ifndef NDEBUG
+    for (std::uint32_t e : in_[i]) {
+        assert(edges_[e].from == v || w <= pot_[static_cast<std::size_t>(edges_[e].from)] + edges_[e].w);
+    }
+    for (std::uint32_t e : out_[i]) {
+        assert(edges_[e].to == v || pot_[static_cast<std::size_t>(edges_[e].to)] <= w + edges_[e].w);
+    }
+#endif
+    pot_[i] = w;
 }
 
 void DiffGraph::pop_edges(std::size_t n)

@@ -59,7 +59,13 @@ public:
     // Removes the newest edges down to n.
     void pop_edges(std::size_t n);
     const Weight &potential(int v) const { return pot_[static_cast<std::size_t>(v)]; }
+    // Gives v another potential; every edge at v must hold with it.
+    void set_potential(int v, const Weight &w);
     const std::vector<std::uint32_t> &cycle() const { return cycle_; }
+    // The tags of a shortest path from -> to over the edges below index
+    // limit (Dijkstra over the reduced weights, which the potential keeps
+    // non-negative), into tags; false when there is no such path.
+    bool shortest_path(int from, int to, std::size_t limit, std::vector<std::uint32_t> &tags);
 
     struct Edge {
         int from, to;
@@ -95,6 +101,11 @@ private:
     std::vector<int> touched_;
     std::vector<HeapEntry> heap_;
     std::vector<std::uint32_t> cycle_;
+    // the path search's scratch
+    std::vector<Weight> path_dist_;
+    std::vector<std::uint32_t> path_parent_;
+    std::vector<unsigned> path_seen_, path_done_;
+    unsigned path_stamp_ = 0;
     long num_repairs_ = 0, num_relaxed_ = 0;
 };
 

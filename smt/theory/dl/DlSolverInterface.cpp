@@ -300,8 +300,12 @@ void DlSolverInterface::cancel_until(unsigned level)
                 Atom &a = atoms_[static_cast<std::size_t>(implied_trail_.back())];
                 a.implied = false;
                 a.reason[0] = -1;
+                a.path_edges = -1;
                 refresh_closed(implied_trail_.back());
                 implied_trail_.pop_back();
+            }
+            if (matrix_on_) {
+                matrix_.undo(m.matrix);
             }
             processed_.resize(height);
         }
@@ -462,7 +466,7 @@ dl::Weight DlSolverInterface::negated_bound(const Atom &a) const
 
 bool DlSolverInterface::process(std::size_t i)
 {
-    processed_.push_back({graph_.num_edges(), diseqs_.size(), implied_trail_.size()});
+    processed_.push_back({graph_.num_edges(), diseqs_.size(), implied_trail_.size(), matrix_.mark()});
     const TheoryLit lit = assumed_[i];
     const bool neg = theory_lit_negated(lit);
     const int index = assumed_index_[i];
@@ -502,6 +506,20 @@ bool DlSolverInterface::process(std::size_t i)
 
 bool DlSolverInterface::add_edge(int p, int q, const dl::Weight &w, std::uint32_t tag)
 {
+    const auto n = static_cast<std::size_t>(graph_.num_nodes());
+    if (graph_.num_edges() == 0) {
+        matrix_on_ = config_->deduction_enabled && config_->difference_paths && n <= dl::DistanceMatrix::max_nodes &&
+                     index_pairs();
+        if (matrix_on_) {
+            matrix_.reset(n);
+        }
+    } else if (matrix_on_ && matrix_.size() != n) {
+        matrix_on_ = false;
+    }
+    dl::DistanceMatrix::Dist d;
+    if (matrix_on_ && !dl::DistanceMatrix::convert(w, d)) {
+        matrix_on_ = false;
+    }
     // p - q <= w: value(p) <= value(q) + w, the edge q -> p
     if (!graph_.add_edge(q, p, w, tag)) {
         conflict_.clear();
@@ -512,10 +530,70 @@ bool DlSolverInterface::add_edge(int p, int q, const dl::Weight &w, std::uint32_
         conflict_.erase(std::unique(conflict_.begin(), conflict_.end()), conflict_.end());
         return false;
     }
-    if (config_->deduction_enabled) {
+    if (matrix_on_) {
+        matrix_.add_edge(q, p, d,
+                         [this](int x, int y, const dl::DistanceMatrix::Dist &dist) { imply_by_distance(x, y, dist); });
+    } else if (config_->deduction_enabled) {
         propagate_pair(p, q, w, static_cast<int>(tag));
     }
     return true;
+}
+
+// value(y) - value(x) <= d decides y - x <= c when d <= c, and x - y <= c
+// false when d is below -c (strictly below the negation's bound).
+void DlSolverInterface::imply_by_distance(int x, int y, const dl::DistanceMatrix::Dist &dist)
+{
+    const PairCell &cell = pair_cells_[static_cast<std::size_t>(x) * pair_dim_ + static_cast<std::size_t>(y)];
+    if (cell.open == 0) {
+        return;
+    }
+    const dl::Weight d(Number(dist.c), dist.k);
+    for (int k = cell.head; k >= 0; k = pair_next_[static_cast<std::size_t>(k)]) {
+        if (closed_[static_cast<std::size_t>(k)]) {
+            continue;
+        }
+        Atom &a = atoms_[static_cast<std::size_t>(k)];
+        bool neg = false;
+        if (a.p == y) {
+            if (!(a.eq ? d < a.c : d <= a.c)) {
+                continue;
+            }
+            neg = a.eq;
+        } else if (a.eq ? d < dl::Weight(la::negate(a.c.c), 0) : d <= negated_bound(a)) {
+            neg = true;
+        } else {
+            continue;
+        }
+        a.implied = true;
+        set_closed(k, true);
+        a.reason = {-1, -1, -1};
+        a.path_edges = static_cast<int>(graph_.num_edges());
+        a.from_q = a.p == y;
+        implied_trail_.push_back(k);
+        implied_queue_.push_back(make_theory_lit(a.term, neg));
+    }
+}
+
+void DlSolverInterface::implied_reasons(const Atom &a, std::vector<TheoryLit> &out)
+{
+    if (a.path_edges >= 0) {
+        const int from = a.from_q ? a.q : a.p, to = a.from_q ? a.p : a.q;
+        // graph edges run from q to p for p - q <= w
+        if (!graph_.shortest_path(from, to, static_cast<std::size_t>(a.path_edges), path_tags_)) {
+            throw error("difference logic: no path behind an implied literal");
+        }
+        std::sort(path_tags_.begin(), path_tags_.end());
+        path_tags_.erase(std::unique(path_tags_.begin(), path_tags_.end()), path_tags_.end());
+        for (std::uint32_t t : path_tags_) {
+            reasons_of(t, out);
+        }
+        return;
+    }
+    for (int r : a.reason) {
+        if (r >= 0) {
+            reasons_of(static_cast<std::size_t>(r), out);
+        }
+    }
 }
 
 void DlSolverInterface::imply(int index, bool neg, int r0, int r1, int r2)
@@ -749,6 +827,7 @@ bool DlSolverInterface::check(bool partial)
         }
     }
     if (!partial) {
+        repair_diseqs();
         for (int d : diseqs_) {
             Atom &a = atoms_[static_cast<std::size_t>(d)];
             if (a.split_given || !(graph_.potential(a.p) - graph_.potential(a.q) == a.c) || pure_positive(a.term)) {
@@ -760,6 +839,32 @@ bool DlSolverInterface::check(bool partial)
         }
     }
     return true;
+}
+
+void DlSolverInterface::repair_diseqs()
+{
+    repair_input_.clear();
+    bool any = false;
+    for (int d : diseqs_) {
+        const Atom &a = atoms_[static_cast<std::size_t>(d)];
+        if (pure_positive(a.term)) {
+            continue;
+        }
+        repair_input_.push_back({a.p, a.q, a.c});
+        any = any || graph_.potential(a.p) - graph_.potential(a.q) == a.c;
+    }
+    if (!any) {
+        return;
+    }
+    ++num_repairs_;
+    model_ready_ = false;
+    const std::size_t steps = 64 + repair_scale_ * repair_input_.size();
+    if (repair_.run(graph_, repair_input_, node_int_, steps) == 0) {
+        ++num_repaired_;
+        repair_scale_ = std::min(max_repair_scale, std::max<std::size_t>(1, 2 * repair_scale_));
+    } else {
+        repair_scale_ /= 2;
+    }
 }
 
 void DlSolverInterface::get_conflict(std::vector<TheoryLit> &out)
@@ -816,11 +921,7 @@ bool DlSolverInterface::explain(TheoryLit lit, bool required, std::vector<Theory
         throw error("difference logic: no explanation of an implied literal");
     }
     out.clear();
-    for (int r : atoms_[static_cast<std::size_t>(index)].reason) {
-        if (r >= 0) {
-            reasons_of(static_cast<std::size_t>(r), out);
-        }
-    }
+    implied_reasons(atoms_[static_cast<std::size_t>(index)], out);
     return true;
 }
 
@@ -1062,6 +1163,8 @@ StatPairList DlSolverInterface::statistics()
                      {"conflicts", std::to_string(num_conflicts_)},
                      {"implications", std::to_string(num_implied_)},
                      {"num equalities split", std::to_string(num_splits_)},
+                     {"disequality repairs", std::to_string(num_repairs_)},
+                     {"disequality repairs that held", std::to_string(num_repaired_)},
                      {"potential repairs", std::to_string(graph_.num_repairs())},
                      {"nodes relaxed", std::to_string(graph_.num_relaxed())}};
     if (la_) {
@@ -1117,13 +1220,9 @@ void DlSolverInterface::fall_back()
     // the literals implied so far keep their explanations here
     for (const Handed &h : handed_) {
         const Atom &a = atoms_[static_cast<std::size_t>(h.index)];
-        if (a.implied && a.reason[0] >= 0) {
+        if (a.implied && (a.reason[0] >= 0 || a.path_edges >= 0)) {
             Frozen f{h.lit, {}, h.level};
-            for (int r : a.reason) {
-                if (r >= 0) {
-                    reasons_of(static_cast<std::size_t>(r), f.reasons);
-                }
-            }
+            implied_reasons(a, f.reasons);
             frozen_.push_back(std::move(f));
         }
     }

@@ -11,10 +11,14 @@
 // a DiffGraph, whose negative cycle is the conflict (the literals of its
 // edges). A strict bound over the rationals carries -1 in the weight's
 // infinitesimal part; over the integers it is tightened to c - 1. After an
-// edge goes in, the unassigned atoms that paths of up to three edges through
-// it decide (it and at most one edge at each end; see propagate_pair) are
-// implied, each explained by the literals of its path's edges; a backtrack
-// that keeps those edges hands them out again. A negated
+// edge goes in, the unassigned atoms it decides are implied: in a graph of
+// at most DistanceMatrix::max_nodes nodes with small integral weights, every
+// atom whose pair the edge brings closer (the distances of all pairs are
+// kept, see DistanceMatrix), explained when asked by a shortest path over
+// the edges that were in when it was implied; in other graphs, the atoms
+// that paths of up to three edges through it decide (it and at most one
+// edge at each end; see propagate_pair), explained by the literals of
+// those edges. A backtrack that keeps the edges hands them out again. A negated
 // equality costs nothing until a complete check whose potentials give both
 // sides one value: then the split a = b or not a <= b or not b <= a goes to
 // the search. Model values are the potentials relative to the zero node,
@@ -30,9 +34,11 @@
 // then on; the explanations of the literals implied before stay answered
 // here, and so does a conflict that stands at the hand-over. Equalities
 // between terms of other sorts are ignored.
-#include "smt/env/Configuration.h"
+#include "smt/control/Configuration.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/dl/DiffGraph.h"
+#include "smt/theory/dl/DiseqRepair.h"
+#include "smt/theory/dl/DistanceMatrix.h"
 
 #include <array>
 #include <memory>
@@ -114,11 +120,16 @@ private:
         int live = 0;            // tellings not retracted
         // the assumptions whose edges implied it (-1: none)
         std::array<int, 3> reason = {-1, -1, -1};
+        // implied by the distance matrix: the edges below this index hold a
+        // path q ~> p (from_q) or p ~> q that decides it, found when it is
+        // explained (-1: not so implied)
+        int path_edges = -1;
+        bool from_q = false;
     };
     // What processing an assumption found before it: the graph's edges, the
     // negated equalities and the implication trail.
     struct Processed {
-        std::size_t edges, diseqs, implied;
+        std::size_t edges, diseqs, implied, matrix;
     };
 
     // The atom's difference form; false when it is outside the fragment.
@@ -146,11 +157,18 @@ private:
     void refresh_closed(int index);
     void set_closed(int index, bool closed);
     void imply(int index, bool negated, int r0, int r1, int r2);
+    // Decides the open atoms over x and y by dist(x, y) of the matrix.
+    void imply_by_distance(int x, int y, const dl::DistanceMatrix::Dist &d);
+    // Appends the literals behind an implied atom.
+    void implied_reasons(const Atom &a, std::vector<TheoryLit> &out);
     // The weight of the negation of p - q <= c as a bound q - p <= ...
     dl::Weight negated_bound(const Atom &a) const;
     bool pure_positive(Term *eq) const;
     Term *split_inequality(Term *eq, bool upper);
     bool evaluate(Term *t, Number &out);
+    // Moves potentials so that the negated equalities hold where they can
+    // (see DiseqRepair).
+    void repair_diseqs();
     void fall_back();
 
     LaConfig *config_;
@@ -219,6 +237,13 @@ private:
     std::vector<unsigned> fwd_stamp_, bwd_stamp_; // reached while equal to stamp_
     std::vector<int> fwd_, bwd_;
     unsigned stamp_ = 0;
+    // while the graph has few enough nodes and small integral weights, the
+    // distances of all pairs, which decide every atom the edges decide
+    // (instead of the paths through each new edge); decided when the first
+    // edge goes in, dropped for good when a node or a weight does not fit
+    dl::DistanceMatrix matrix_;
+    bool matrix_on_ = false;
+    std::vector<std::uint32_t> path_tags_;
 
     bool in_conflict_ = false;
     // a conflict found here, or by a failed replay, when the general solver
@@ -226,6 +251,12 @@ private:
     bool kept_conflict_ = false;
     std::vector<TheoryLit> conflict_;
     std::vector<int> pending_splits_;
+    dl::DiseqRepair repair_;
+    std::vector<dl::Diseq> repair_input_;
+    // the steps a repair may take, per negated equality: halved when a
+    // repair fails, doubled when one succeeds
+    std::size_t repair_scale_ = max_repair_scale;
+    static constexpr std::size_t max_repair_scale = 8;
     std::vector<int> lemma_atoms_;
 
     std::vector<Number> model_;
@@ -244,6 +275,7 @@ private:
     std::int32_t la_lemma_base_ = 0;
 
     long num_checks_ = 0, num_conflicts_ = 0, num_implied_ = 0, num_splits_ = 0;
+    long num_repairs_ = 0, num_repaired_ = 0;
 };
 
 } // namespace qsol

@@ -4,9 +4,9 @@
 #include "smt/theory/euf/EufSolverInterface.h"
 
 #include "smt/dpll/DpllProof.h"
-#include "smt/proof/ProofManager.h"
 #include "smt/theory/EqPropagationHub.h"
 #include "smt/theory/InterfaceEq.h"
+#include "smt/theory/ProofManager.h"
 #include "smt/theory/euf/Interpolator.h"
 #include "smt/theory/euf/Symmetry.h"
 

@@ -3,7 +3,7 @@
 // uninterpreted functions, over one e-graph. Assumed literals are queued
 // and asserted in one pass at the next check; conflicts, implied literals
 // and their explanations are read off the e-graph on demand.
-#include "smt/env/Configuration.h"
+#include "smt/control/Configuration.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/euf/EGraph.h"
 

@@ -2,10 +2,11 @@
 // path interpolants and the splitting of refutations of AB-mixed equalities.
 #include "smt/theory/euf/Interpolator.h"
 
-#include "smt/parser/TermPrinter.h"
 #include "smt/itp/SymbolClass.h"
+#include "smt/terms/TermPrinter.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/utils/SafeFile.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <cstdio>
 #include <iostream>
@@ -26,25 +27,6 @@ Path *Interpolator::new_path(Path p)
 }
 
 namespace {
-
-// Releases a proof reference on every exit.
-struct ProofRef {
-    EqProof *p;
-    ~ProofRef()
-    {
-        if (p) {
-            p->release();
-        }
-    }
-};
-
-// Closes a level of an e-graph on every exit.
-struct LevelGuard {
-    Solver &g;
-    unsigned level;
-    explicit LevelGuard(Solver &s) : g(s), level(s.level()) { g.new_level(); }
-    ~LevelGuard() { g.backtrack(level); }
-};
 
 Term *first_term(const Path &p) { return p.front().first; }
 Term *last_term(const Path &p) { return p.back().second; }
@@ -231,7 +213,10 @@ void Interpolator::fresh_egraph()
 EqProof *Interpolator::reprove(Term *d, EqProof *p, std::unordered_set<Term *> &hints)
 {
     fresh_egraph();
-    LevelGuard level(*egraph_);
+    Solver &graph = *egraph_;
+    const unsigned level_before = graph.level();
+    graph.new_level();
+    ScopeExit level([&graph, level_before] { graph.backtrack(level_before); });
     for_each_hypothesis(p, "Unrecognized proof step", [&](EqHyp *h) {
         assert_hypothesis(*egraph_, *tm_, h);
         hints.insert(h->atom());
@@ -247,7 +232,7 @@ EqProof *Interpolator::reprove(Term *d, EqProof *p, std::unordered_set<Term *> &
         return egraph_->prove_equal(p->lhs(), p->rhs());
     }
     auto *confl = egraph_->conflict_proof();
-    ProofRef guard{confl};
+    proof::ProofPtr guard(confl);
     EqProof *proved = nullptr;
     if (auto *nn = dynamic_cast<EqNumericNeq *>(confl)) {
         proved = nn->proof();
@@ -270,7 +255,7 @@ void Interpolator::build_congruence_graph(Term *d, EqProof *p, CongruenceGraph &
     }
     std::unordered_set<Term *> hints;
     EqProof *p2 = reprove(d, p, hints);
-    ProofRef guard{p2};
+    proof::ProofPtr guard(p2);
     if (!proof_to_graph(d, p2, g, &hints)) {
         throw error("impossible to build a suitable congruence graph!");
     }
@@ -328,16 +313,13 @@ Term *Interpolator::split_path(const Path &p, Path *&left, Path *&right)
 Term *Interpolator::make_raw_term(Decl *d, TermList &args)
 {
     Term *hooked = tm_->make_term(d, args);
-    bool saved = tm_->get_hook_enabled();
-    tm_->set_hook_enabled(false);
     Term *raw;
-    try {
+    {
+        bool saved = tm_->get_hook_enabled();
+        tm_->set_hook_enabled(false);
+        ScopeExit restore([this, saved] { tm_->set_hook_enabled(saved); });
         raw = tm_->make_term(d, args);
-    } catch (...) {
-        tm_->set_hook_enabled(saved);
-        throw;
     }
-    tm_->set_hook_enabled(saved);
     if (raw != hooked) {
         raw_terms_[raw] = hooked;
     }
@@ -663,15 +645,11 @@ Term *Interpolator::get_interpolant(itp::TermClassifier *classifier, EqProof *re
     set_classifier(classifier);
     raw_terms_.clear();
     paths_.clear();
-    struct Cleanup {
-        Interpolator &i;
-        ~Cleanup()
-        {
-            i.clear_premise_cache();
-            i.clear_factor_cache();
-            i.paths_.clear();
-        }
-    } cleanup{*this};
+    ScopeExit cleanup([this] {
+        clear_premise_cache();
+        clear_factor_cache();
+        paths_.clear();
+    });
     Term *d = nullptr;
     EqProof *p = nullptr;
     bool b_side = false;
@@ -727,10 +705,7 @@ std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *c
     constraints_.clear();
     raw_terms_.clear();
     paths_.clear();
-    struct Cleanup {
-        Interpolator &i;
-        ~Cleanup() { i.paths_.clear(); }
-    } cleanup{*this};
+    ScopeExit cleanup([this] { paths_.clear(); });
     Term *d = nullptr;
     bool mixed = false;
     auto *neq = dynamic_cast<EqNeq *>(r);
@@ -770,7 +745,10 @@ std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *c
         return {r, nullptr};
     }
     fresh_egraph();
-    LevelGuard level(*egraph_);
+    Solver &graph = *egraph_;
+    const unsigned level_before = graph.level();
+    graph.new_level();
+    ScopeExit level([&graph, level_before] { graph.backtrack(level_before); });
     for (Term *h : constraints_) {
         if (const auto *e = map.lookup(h)) {
             egraph_->add_term(e->a);
@@ -822,7 +800,7 @@ std::pair<EqProof *, EqProof *> Interpolator::split_proof(itp::TermClassifier *c
         }
         return {new EqNumericNeq(lhs, rhs, p2), nullptr};
     }
-    ProofRef guard{p2};
+    proof::ProofPtr guard(p2);
     CongruenceGraph g1, g2;
     build_congruence_graph(d, p2, g1);
     make_colorable(g1, g2);

@@ -6,8 +6,8 @@
 // the bit-vector solver included (the interval search takes no part in it).
 // With interpolation on, mode 1 gets the lazy solver, whose conflicts have
 // proofs and interpolants.
+#include "smt/control/Configuration.h"
 #include "smt/dpll/DpllSolver.h"
-#include "smt/env/Configuration.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/bv/FpBvCombListener.h"
 

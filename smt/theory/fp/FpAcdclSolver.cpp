@@ -6,9 +6,9 @@
 // export.
 #include "smt/theory/fp/FpAcdclSolver.h"
 
-#include "smt/proof/ProofManager.h"
 #include "smt/terms/HookScope.h"
 #include "smt/theory/InterfaceEq.h"
+#include "smt/theory/ProofManager.h"
 #include "smt/theory/fp/FpLazyBvInterpolator.h"
 #include "smt/theory/fp/FpLeafSubstitution.h"
 #include "smt/theory/fp/FpMiddleTerm.h"

@@ -9,7 +9,7 @@
 // decided by a small union-find of their own, and a variable fixed to a mode
 // by an assumed equality makes that mode known to the interval deduction
 // (its fixing literal joins every conflict of an atom that uses it).
-#include "smt/env/Configuration.h"
+#include "smt/control/Configuration.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/bv/FpBvCombListener.h"
 #include "smt/theory/fp/AcdclEngine.h"

@@ -16,8 +16,8 @@
 // bit-vector solver refuting one pattern of the shared bits at a time. The
 // bit-vector solver still decides those atoms too (they have two owners);
 // the copies only add what its constraints imply.
+#include "smt/control/Configuration.h"
 #include "smt/dpll/DpllSolver.h"
-#include "smt/env/Configuration.h"
 #include "smt/terms/StdTermSimplifier.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/bv/FpBvCombListener.h"

@@ -4,9 +4,9 @@
 
 #include "smt/dpll/DpllProof.h"
 #include "smt/itp/EqSubstMap.h"
-#include "smt/proof/ProofManager.h"
-#include "smt/proof/TheoryCombinationChain.h"
 #include "smt/theory/InterfaceEq.h"
+#include "smt/theory/ProofManager.h"
+#include "smt/theory/TheoryCombinationChain.h"
 #include "smt/theory/bv/eager/EagerBVSolverInterface.h"
 #include "smt/theory/fp/FpTermPredicates.h"
 

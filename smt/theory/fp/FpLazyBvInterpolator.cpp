@@ -2,13 +2,13 @@
 // substitution, else a refutation by the interval search.
 #include "smt/theory/fp/FpLazyBvInterpolator.h"
 
-#include "smt/env/Configuration.h"
-#include "smt/itp/EqSubstInterpolator.h"
-#include "smt/proof/ProofManager.h"
+#include "smt/control/Configuration.h"
+#include "smt/theory/ProofManager.h"
+#include "smt/theory/bv/lazy/BvInterpolator.h"
+#include "smt/theory/euf/EqSubstInterpolator.h"
 #include "smt/theory/fp/FpAcdclSolver.h"
 #include "smt/theory/fp/FpBvEncoder.h"
 #include "smt/theory/fp/FpTermPredicates.h"
-#include "smt/theory/bv/lazy/BvInterpolator.h"
 
 #include <unordered_map>
 #include <unordered_set>

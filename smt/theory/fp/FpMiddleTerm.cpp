@@ -2,7 +2,7 @@
 // through a middle term both sides share (see FpMiddleTerm.h).
 #include "smt/theory/fp/FpMiddleTerm.h"
 
-#include "smt/env/Environment.h"
+#include "smt/control/SubSolver.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/fp/acdcl/FpIntervalProof.h"
 
@@ -26,12 +26,12 @@ Term *literal_term(TermManager &tm, TheoryLit l)
 bool implies_equal(TermManager &tm, const std::vector<TheoryLit> &lits, Term *x, Term *m)
 {
     Configuration config;
-    Environment env(config, &tm);
+    auto env = make_sub_solver(config, &tm);
     for (TheoryLit l : lits) {
-        env.assert_formula(literal_term(tm, l));
+        env->assert_formula(literal_term(tm, l));
     }
-    env.assert_formula(tm.make_not(make_equal_with_hook(tm, x, m)));
-    return env.solve_with_assumptions_limited({}, search_limit) == 0;
+    env->assert_formula(tm.make_not(make_equal_with_hook(tm, x, m)));
+    return env->solve_with_assumptions_limited({}, search_limit) == 0;
 }
 
 // The values that a model of the literals gives the terms (null where it
@@ -40,16 +40,16 @@ std::vector<Term *> values_of(TermManager &tm, const std::vector<TheoryLit> &lit
 {
     Configuration config;
     config.model_generation = true;
-    Environment env(config, &tm);
+    auto env = make_sub_solver(config, &tm);
     for (TheoryLit l : lits) {
-        env.assert_formula(literal_term(tm, l));
+        env->assert_formula(literal_term(tm, l));
     }
-    if (env.solve() != 1) {
+    if (env->solve() != 1) {
         return {};
     }
     std::vector<Term *> out;
     for (Term *t : terms) {
-        out.push_back(env.get_model_value(t));
+        out.push_back(env->get_model_value(t));
     }
     return out;
 }

@@ -2,9 +2,10 @@
 // simplex and integer checks, conflicts and models.
 #include "smt/theory/la/LaSolverInterface.h"
 
-#include "smt/itp/la/LaItpMapper.h"
 #include "smt/theory/la/RationalHelpers.h"
 #include "smt/theory/la/SumProductValue.h"
+#include "smt/theory/la/itp/LaItpMapper.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <cassert>
@@ -1226,10 +1227,7 @@ bool LaSolverInterface::explain(TheoryLit lit, bool required, std::vector<Theory
     }
     out.clear();
     ChainSteps steps;
-    struct Drop {
-        ChainSteps &steps;
-        ~Drop() { drop_steps(steps); }
-    } drop{steps}; // what an explanation that fails half-way made
+    ScopeExit drop([&steps] { drop_steps(steps); }); // what an explanation that fails half-way made
     expand(it->second, out, proofs_ ? &steps : nullptr);
     if (!steps.empty()) {
         chain_explanation(k, steps);

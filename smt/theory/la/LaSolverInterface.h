@@ -25,12 +25,12 @@
 // solver sleeps while every atom is an equality between terms it already
 // knows or numerals, and with theory.la.delay_alien the equalities between
 // terms of other theories reach the simplex only in complete checks.
-#include "smt/env/Configuration.h"
+#include "smt/control/Configuration.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/la/LinearTermMapper.h"
 #include "smt/theory/la/SlackTable.h"
 #include "smt/theory/la/Solver.h"
-#include "smt/theory/laz/Solver.h"
+#include "smt/theory/la/laz/Solver.h"
 
 #include <algorithm>
 #include <memory>

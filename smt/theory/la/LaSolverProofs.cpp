@@ -14,13 +14,13 @@
 // hypothesis stands for the equality's atom.
 #include "smt/dpll/DpllProof.h"
 #include "smt/itp/SymbolClass.h"
-#include "smt/itp/la/Interpolator.h"
-#include "smt/itp/la/LaItpMapper.h"
-#include "smt/itp/la/ProofExport.h"
-#include "smt/proof/ProofManager.h"
-#include "smt/proof/TheoryCombinationChain.h"
 #include "smt/theory/InterfaceEq.h"
+#include "smt/theory/ProofManager.h"
+#include "smt/theory/TheoryCombinationChain.h"
 #include "smt/theory/la/LaSolverInterface.h"
+#include "smt/theory/la/itp/Interpolator.h"
+#include "smt/theory/la/itp/LaItpMapper.h"
+#include "smt/theory/la/itp/ProofExport.h"
 
 namespace qsol {
 

@@ -2,7 +2,7 @@
 // bit-vector type than the type has values: merges with the values another
 // theory proposes (kept apart from the graph until the model is built), and
 // cardinality lemmas, each checked against every assignment of values.
-#include "smt/theory/CardinalityChecker.h"
+#include "smt/theory/combination/CardinalityChecker.h"
 
 #include "smt/itp/TermClassifier.h"
 

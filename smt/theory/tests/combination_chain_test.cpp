@@ -4,10 +4,10 @@
 // proofs carry the interpolant and the split they should give.
 #include "smt/env/Environment.h"
 #include "smt/itp/TermClassifier.h"
-#include "smt/proof/ProofManager.h"
-#include "smt/proof/TheoryCombinationChain.h"
 #include "smt/theory/InterfaceEq.h"
-#include "smt/theory/StdTheoryManager.h"
+#include "smt/theory/ProofManager.h"
+#include "smt/theory/TheoryCombinationChain.h"
+#include "smt/theory/combination/StdTheoryManager.h"
 
 #include <gtest/gtest.h>
 

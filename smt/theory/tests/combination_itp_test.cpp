@@ -7,7 +7,7 @@
 // atoms of the lemma.
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
-#include "smt/proof/ProofManager.h"
+#include "smt/theory/ProofManager.h"
 #include "smt/theory/tests/itp_check.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 // while its graph holds them.
 #include "smt/theory/EqPropagationHub.h"
 
+#include "smt/control/Configuration.h"
 #include "smt/dpll/DpllProof.h"
-#include "smt/env/Configuration.h"
-#include "smt/proof/ProofManager.h"
 #include "smt/theory/InterfaceEq.h"
+#include "smt/theory/ProofManager.h"
 #include "smt/theory/euf/EqProof.h"
 #include "smt/theory/euf/EufSolverInterface.h"
 

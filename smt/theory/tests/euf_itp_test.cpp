@@ -8,7 +8,7 @@
 #include "smt/env/Environment.h"
 #include "smt/itp/TermClassifier.h"
 #include "smt/parser/SmtLib2Script.h"
-#include "smt/proof/ProofManager.h"
+#include "smt/theory/ProofManager.h"
 #include "smt/theory/euf/EufSolverInterface.h"
 #include "smt/theory/euf/Interpolator.h"
 #include "smt/theory/tests/itp_check.h"

@@ -3,7 +3,7 @@
 // conflict's literals and the proof its replay gives; the interpolator
 // declines a numeric relation and the proof export has no rule for either.
 #include "smt/itp/TermClassifier.h"
-#include "smt/proof/ProofManager.h"
+#include "smt/theory/ProofManager.h"
 #include "smt/theory/euf/EGraph.h"
 #include "smt/theory/euf/EqProof.h"
 #include "smt/theory/euf/EufSolverInterface.h"

@@ -3,12 +3,12 @@
 // solver itself), and no proofs at all while proof generation is off.
 #include "smt/dpll/DpllProof.h"
 #include "smt/itp/TermClassifier.h"
-#include "smt/proof/ProofManager.h"
-#include "smt/proof/TheoryCombinationChain.h"
 #include "smt/theory/InterfaceEq.h"
+#include "smt/theory/ProofManager.h"
+#include "smt/theory/TheoryCombinationChain.h"
 #include "smt/theory/la/LaProof.h"
 #include "smt/theory/la/LaSolverInterface.h"
-#include "smt/theory/laz/LaZProof.h"
+#include "smt/theory/la/laz/LaZProof.h"
 #include "smt/theory/tests/itp_check.h"
 
 #include <gtest/gtest.h>

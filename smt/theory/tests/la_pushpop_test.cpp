@@ -3,7 +3,7 @@
 // answers what a fresh solver answers for the assertions in scope, and every
 // model satisfies them (checked here with exact rationals, congruence of the
 // function included).
-#include "smt/env/Callbacks.h"
+#include "smt/control/Callbacks.h"
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
 

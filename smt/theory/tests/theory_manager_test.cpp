@@ -3,7 +3,7 @@
 // the assignments handed over so far at their levels, when the first
 // structured atom comes; the answers around that point are right.
 #include "smt/env/Environment.h"
-#include "smt/theory/StdTheoryManager.h"
+#include "smt/theory/combination/StdTheoryManager.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // atom classification, its trace lines, and its conflicts and explanations
 // as the theory manager sees them (theory literals, implied literals
 // explained by asserted ones).
-#include "smt/env/Configuration.h"
+#include "smt/control/Configuration.h"
 #include "smt/env/Environment.h"
+#include "smt/tests/term_test_util.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/euf/EufSolverInterface.h"
-#include "smt/tests/term_test_util.h"
 
 #include <gtest/gtest.h>
 

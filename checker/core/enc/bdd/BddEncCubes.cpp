@@ -66,9 +66,9 @@ void append_bits(BddEnc* self, Node* var, NodeSeq* bits) {
     return;
   }
   if (!bdd_enc_is_booleanizable(self, var, false)) return;
-  NodeSeq* var_bits = BoolEnc_get_var_bits(BoolEncClient_get_bool_enc(self), var);
+  const OwnedNodeSeq owned_var_bits(BoolEnc_get_var_bits(BoolEncClient_get_bool_enc(self), var));
+  NodeSeq* var_bits = owned_var_bits.get();
   NodeSeq_concat(bits, var_bits);
-  NodeSeq_destroy(var_bits);
 }
 
 bdd_ptr cube_of_bits(BddEnc* self, NodeSeq* bits, int filters) {
@@ -221,12 +221,12 @@ bdd_ptr BddEnc_apply_state_frozen_input_vars_mask(BddEnc* self, bdd_ptr states_i
 }
 
 bdd_ptr BddEnc_get_vars_cube(BddEnc* self, Set* vars, int filters) {
-  NodeSeq* bits = NodeSeq_create();
+  const OwnedNodeSeq owned_bits(NodeSeq_create());
+  NodeSeq* bits = owned_bits.get();
   for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
     append_bits(self, static_cast<Node*>(Set_get_member(vars, it)), bits);
   }
   bdd_ptr cube = cube_of_bits(self, bits, filters);
-  NodeSeq_destroy(bits);
   return cube;
 }
 
@@ -250,11 +250,11 @@ bdd_ptr BddEnc_get_vars_cube_with_next(BddEnc* self, Set* vars) {
 }
 
 bdd_ptr BddEnc_get_layer_vars_cube(BddEnc* self, SymbLayer* layer, int filters) {
-  NodeSeq* layers = NodeSeq_create_from_element(reinterpret_cast<Node*>(layer));
-  NodeSeq* bits = bdd_enc_append_bool_vars_from_layers(self, layers, nullptr);
+  const OwnedNodeSeq owned_layers(NodeSeq_create_from_element(reinterpret_cast<Node*>(layer)));
+  NodeSeq* layers = owned_layers.get();
+  const OwnedNodeSeq owned_bits(bdd_enc_append_bool_vars_from_layers(self, layers, nullptr));
+  NodeSeq* bits = owned_bits.get();
   bdd_ptr cube = cube_of_bits(self, bits, filters);
-  NodeSeq_destroy(bits);
-  NodeSeq_destroy(layers);
   return cube;
 }
 

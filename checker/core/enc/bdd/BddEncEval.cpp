@@ -369,11 +369,7 @@ Value eval_bitwise(BddEnc* self, Node* e, Node* ctx, AddLeafOp op, BddBinaryOp b
 // encoding takes for a variable is refused before its bits are made (a
 // constant or an extension near the type system's limit would exhaust
 // memory instead).
-void check_word_width(BddEnc* self, int width) {
-  if (width <= BOOL_ENC_MAX_WORD_WIDTH) return;
-  bdd_enc_error(self, "a word of %d bits is too wide to be encoded bit by bit (at most %d bits)\n", width,
-                BOOL_ENC_MAX_WORD_WIDTH);
-}
+void check_word_width(BddEnc* self, int width) { BoolEnc_check_bit_count(bdd_enc_errors(self), width); }
 
 void check_word_width(BddEnc* self, Node* e, Node* ctx) {
   SymbType* type = TypeChecker_get_expression_type(self->type_checker, e, ctx);

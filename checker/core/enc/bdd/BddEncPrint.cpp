@@ -237,7 +237,8 @@ void BddEnc_print_set_of_states(BddEnc* self, bdd_ptr states, bool changes_only,
   SymbTableIter iter;
   SymbTable_gen_iter(st, &iter, STT_STATE_VAR | STT_INPUT_VAR | STT_FROZEN_VAR | STT_DEFINE);
   SymbTable_iter_set_filter(st, &iter, symb_table_filter_state_frozen_symbols, nullptr);
-  NodeSeq* symbols = NodeSeq_create();
+  const OwnedNodeSeq owned_symbols(NodeSeq_create());
+  NodeSeq* symbols = owned_symbols.get();
   for (; !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter)) {
     Node* s = SymbTable_iter_get_symbol(st, &iter);
     if (!declared_in_committed_layer(self, s)) continue;
@@ -251,21 +252,20 @@ void BddEnc_print_set_of_states(BddEnc* self, bdd_ptr states, bool changes_only,
   OStream_printf(file, "-------------------------\n");
   OStream_dec_indent_size(file);
   BddEnc_print_bdd_end(self);
-  NodeSeq_destroy(symbols);
 }
 
 void BddEnc_print_set_of_inputs(BddEnc* self, bdd_ptr inputs, bool changes_only,
                                 BddEncPrintFn p_fun, OStream* file, void* arg) {
   const double count = BddEnc_count_inputs_of_bdd(self, inputs);
   std::vector<BddHandle> terms = pick_all(self, inputs, count, BddEnc_pick_all_terms_inputs);
-  NodeSeq* symbols = model_variables(self, STT_INPUT_VAR);
+  const OwnedNodeSeq owned_symbols(model_variables(self, STT_INPUT_VAR));
+  NodeSeq* symbols = owned_symbols.get();
   BddEnc_print_bdd_begin(self, symbols, changes_only);
   OStream_inc_indent_size(file);
   print_terms(self, terms, "------- Input %4.d ------\n", p_fun, file, arg);
   OStream_printf(file, "-------------------------\n");
   OStream_dec_indent_size(file);
   BddEnc_print_bdd_end(self);
-  NodeSeq_destroy(symbols);
 }
 
 void BddEnc_print_set_of_state_input_pairs(BddEnc* self, bdd_ptr state_input_pairs,
@@ -279,8 +279,10 @@ void BddEnc_print_set_of_state_input_pairs(BddEnc* self, bdd_ptr state_input_pai
     return;
   }
   std::vector<BddHandle> terms = pick_all(self, state_input_pairs, count, BddEnc_pick_all_terms_states_inputs);
-  NodeSeq* state_symbols = model_variables(self, STT_STATE_FROZEN_VAR);
-  NodeSeq* input_symbols = model_variables(self, STT_INPUT_VAR);
+  const OwnedNodeSeq owned_state_symbols(model_variables(self, STT_STATE_FROZEN_VAR));
+  NodeSeq* state_symbols = owned_state_symbols.get();
+  const OwnedNodeSeq owned_input_symbols(model_variables(self, STT_INPUT_VAR));
+  NodeSeq* input_symbols = owned_input_symbols.get();
   OStream_inc_indent_size(file);
   BddEnc_print_bdd_begin(self, state_symbols, changes_only);
   for (size_t i = 0; i < terms.size(); ++i) {
@@ -296,8 +298,6 @@ void BddEnc_print_set_of_state_input_pairs(BddEnc* self, bdd_ptr state_input_pai
   OStream_printf(file, "-------------------------\n");
   OStream_dec_indent_size(file);
   BddEnc_print_bdd_end(self);
-  NodeSeq_destroy(state_symbols);
-  NodeSeq_destroy(input_symbols);
 }
 
 void BddEnc_print_bdd_assignments(BddEnc* self, bdd_ptr bdd, OStream* out) {
@@ -309,15 +309,16 @@ void BddEnc_print_bdd_assignments(BddEnc* self, bdd_ptr bdd, OStream* out) {
   }
   NodeMgr* nodes = bdd_enc_nodes(self);
   MasterPrinter* printer = bdd_enc_printer(self);
-  NodeSeq* vars = SymbTable_get_class_vars(st, SymbTable_get_class_layer_names(st, nullptr));
-  NodeSeq* symbols = NodeSeq_copy(vars);
+  const OwnedNodeSeq owned_vars(SymbTable_get_class_vars(st, SymbTable_get_class_layer_names(st, nullptr)));
+  NodeSeq* vars = owned_vars.get();
+  const OwnedNodeSeq owned_symbols(NodeSeq_copy(vars));
+  NodeSeq* symbols = owned_symbols.get();
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it);
        it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(vars, it);
     if (SymbTable_is_symbol_state_var(st, v))
       NodeSeq_append(symbols, NodeMgr_find_node(nodes, NEXT, v, nullptr));
   }
-  NodeSeq_destroy(vars);
   BddHandle rest = BddHandle::share(dd, bdd);
   while (!rest.is_false()) {
     bdd_ptr cube_ptr = nullptr;
@@ -329,7 +330,6 @@ void BddEnc_print_bdd_assignments(BddEnc* self, bdd_ptr bdd, OStream* out) {
     NodeMgr_free_list(nodes, assignments);
     rest = rest & !cube;
   }
-  NodeSeq_destroy(symbols);
 }
 
 void BddEnc_print_formula(PellumEnv* env, Node* parsed_formula, bool print_models,
@@ -366,7 +366,8 @@ void BddEnc_print_formula_info(BddEnc* self, Node* formula, bool print_models,
     BddEnc_print_bdd_assignments(self, b, out);
   } else if (print_formula) {
     SymbTable* st = BaseEnc_get_symb_table(self);
-    NodeSeq* vars = NodeSeq_create();
+    const OwnedNodeSeq owned_vars(NodeSeq_create());
+    NodeSeq* vars = owned_vars.get();
     NodeSeq* layers = BaseEnc_get_committed_layers(self);
     for (NodeSeqIter it = NodeSeq_get_first_iter(layers); !NodeSeqIter_is_end(it);
          it = NodeSeqIter_get_next(it)) {
@@ -381,7 +382,6 @@ void BddEnc_print_formula_info(BddEnc* self, Node* formula, bool print_models,
     (void)st;
     OStream_printf(out, "\nFORMULA = \n");
     BddEnc_print_bdd_wff(self, b, vars, true, false, 0, out);
-    NodeSeq_destroy(vars);
   }
 }
 
@@ -446,15 +446,15 @@ int BddEnc_write_var_ordering(BddEnc* self, const char* output_order_file_name, 
   NodeSeq* order = BddEnc_get_var_ordering(self, dump_type);
   if (PellumEnv_has_value(env, "proc_selector_vname")) {
     auto* selector = static_cast<Node*>(PellumEnv_get_value(env, "proc_selector_vname"));
-    NodeSeq* extra = dump_type == DUMP_BITS
-                         ? BoolEnc_get_var_bits(BoolEncClient_get_bool_enc(self), selector)
-                         : NodeSeq_create_from_element(selector);
+    const OwnedNodeSeq owned_extra(dump_type == DUMP_BITS
+                                       ? BoolEnc_get_var_bits(BoolEncClient_get_bool_enc(self), selector)
+                                       : NodeSeq_create_from_element(selector));
+    NodeSeq* extra = owned_extra.get();
     for (NodeSeqIter it = NodeSeq_get_first_iter(extra); !NodeSeqIter_is_end(it);
          it = NodeSeqIter_get_next(it)) {
       Node* n = NodeSeq_get_elem_at(extra, it);
       if (!NodeSeq_belongs_to(order, n)) NodeSeq_prepend(order, n);
     }
-    NodeSeq_destroy(extra);
   }
   std::FILE* file = nullptr;
   if (named) {

@@ -203,12 +203,12 @@ struct BddToWff {
         Node* w = NodeSeq_get_elem_at(symbols, it);
         BddHandle ess_support = support_of(ess);
         if (meets(w, ess_support)) {
-          NodeSeq* one = NodeSeq_create_from_element(w);
+          const OwnedNodeSeq owned_one(NodeSeq_create_from_element(w));
+          NodeSeq* one = owned_one.get();
           bdd_ptr cube_ptr = nullptr;
           Node* assignment = BddEnc_assign_symbols(enc, ess.get(), one, true, &cube_ptr);
           BddHandle cube(dd, cube_ptr);
           NodeMgr_free_list(bdd_enc_nodes(enc), assignment);
-          NodeSeq_destroy(one);
           BddHandle cube_support = support_of(cube);
           if (ess_support.leq(cube_support)) {
             fixed = fixed & cube;
@@ -330,7 +330,8 @@ Node* BddEnc_bdd_to_wff(BddEnc* self, bdd_ptr bdd, NodeSeq* vars) {
   SymbTable* st = BaseEnc_get_symb_table(self);
   NodeMgr* nodes = bdd_enc_nodes(self);
   BoolEnc* bool_enc = BoolEncClient_get_bool_enc(self);
-  NodeSeq* symbols = NodeSeq_create();
+  const OwnedNodeSeq owned_symbols(NodeSeq_create());
+  NodeSeq* symbols = owned_symbols.get();
   auto add_with_next = [&](Node* s, bool state) {
     NodeSeq_append(symbols, s);
     if (state) NodeSeq_append(symbols, NodeMgr_find_node(nodes, NEXT, s, nullptr));
@@ -339,23 +340,21 @@ Node* BddEnc_bdd_to_wff(BddEnc* self, bdd_ptr bdd, NodeSeq* vars) {
        it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(vars, it);
     if (node_get_type(v) == NEXT) {
-      NodeSeq_destroy(symbols);
       ErrorMgr_internal_error(bdd_enc_errors(self), "No NEXT variables allowed here (got %s)",
                               text_of(self, v).c_str());
     }
     if (BoolEnc_is_var_bit(v)) {
-      NodeSeq_destroy(symbols);
       ErrorMgr_internal_error(bdd_enc_errors(self), "No bit encoding variables allowed here (got %s)",
                               text_of(self, v).c_str());
     }
     const bool state = SymbTable_is_symbol_state_var(st, v);
     if (SymbTable_is_symbol_var(st, v) && SymbType_is_word(SymbTable_get_var_type(st, v))) {
-      NodeSeq* bits = BoolEnc_get_var_bits(bool_enc, v);
+      const OwnedNodeSeq owned_bits(BoolEnc_get_var_bits(bool_enc, v));
+      NodeSeq* bits = owned_bits.get();
       for (NodeSeqIter b = NodeSeq_get_first_iter(bits); !NodeSeqIter_is_end(b);
            b = NodeSeqIter_get_next(b)) {
         add_with_next(NodeSeq_get_elem_at(bits, b), state);
       }
-      NodeSeq_destroy(bits);
     } else {
       add_with_next(v, state);
     }
@@ -365,7 +364,6 @@ Node* BddEnc_bdd_to_wff(BddEnc* self, bdd_ptr bdd, NodeSeq* vars) {
     BddToWff conv{self, symbols, {}};
     res = conv.recur(bdd);
   }
-  NodeSeq_destroy(symbols);
   return res;
 }
 
@@ -374,13 +372,14 @@ array_t* BddEnc_ComputePrimeImplicants(BddEnc* self, const char* layer_class, bd
   SymbTable* st = BaseEnc_get_symb_table(self);
   NodeMgr* nodes = bdd_enc_nodes(self);
   SymbTableClassNames* names = SymbTable_get_class_layer_names(st, layer_class);
-  NodeSeq* symbols = SymbTable_get_class_state_input_symbols(st, names);
-  NodeSeq* state_frozen = SymbTable_get_class_state_frozen_symbols(st, names);
-  NodeSeq* inputs = SymbTable_get_class_input_symbols(st, names);
+  const OwnedNodeSeq owned_symbols(SymbTable_get_class_state_input_symbols(st, names));
+  NodeSeq* symbols = owned_symbols.get();
+  const OwnedNodeSeq owned_state_frozen(SymbTable_get_class_state_frozen_symbols(st, names));
+  NodeSeq* state_frozen = owned_state_frozen.get();
+  const OwnedNodeSeq owned_inputs(SymbTable_get_class_input_symbols(st, names));
+  NodeSeq* inputs = owned_inputs.get();
   NodeSeq_concat(symbols, state_frozen);
   NodeSeq_concat(symbols, inputs);
-  NodeSeq_destroy(state_frozen);
-  NodeSeq_destroy(inputs);
   array_t* primes =
       bdd_compute_primes(dd, BddHandle(dd, BddEnc_apply_state_frozen_input_vars_mask(self, formula)).get());
   array_t* result = array_alloc(Node*, array_n(primes));
@@ -404,6 +403,5 @@ array_t* BddEnc_ComputePrimeImplicants(BddEnc* self, const char* layer_class, bd
     array_insert_last(Node*, result, list);
   }
   array_free(primes);
-  NodeSeq_destroy(symbols);
   return result;
 }

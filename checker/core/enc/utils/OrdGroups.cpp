@@ -2,6 +2,7 @@
 #include "checker/core/enc/utils/OrdGroups.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -49,6 +50,20 @@ void OrdGroups_add_variable(OrdGroups* self, Node* var, int group) {
   std::vector<Node*>& vars = self->groups[group];
   if (before >= 0 && std::find(vars.begin(), vars.end(), var) != vars.end()) return;
   vars.push_back(var);
+}
+
+void OrdGroups_sort_groups(OrdGroups* self, const std::vector<int>& rank) {
+  assert(rank.size() == self->groups.size() && "OrdGroups_sort_groups: one rank per group");
+  std::vector<int> sequence(self->groups.size());
+  for (std::size_t g = 0; g < sequence.size(); ++g) sequence[g] = static_cast<int>(g);
+  std::stable_sort(sequence.begin(), sequence.end(),
+                   [&](int a, int b) { return rank[static_cast<std::size_t>(a)] < rank[static_cast<std::size_t>(b)]; });
+  std::vector<std::vector<Node*>> sorted;
+  sorted.reserve(sequence.size());
+  for (int g : sequence) sorted.push_back(std::move(self->groups[static_cast<std::size_t>(g)]));
+  self->groups = std::move(sorted);
+  for (std::size_t g = 0; g < self->groups.size(); ++g)
+    for (Node* v : self->groups[g]) self->var_to_group[v] = static_cast<int>(g) + 1;
 }
 
 void OrdGroups_add_variables(OrdGroups* self, const NodeSeq* vars, int group) {

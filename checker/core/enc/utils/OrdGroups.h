@@ -33,6 +33,9 @@ int OrdGroups_get_var_group(const OrdGroups* self, const Node* var);
 int OrdGroups_get_size(const OrdGroups* self);
 // The variables of the group, in the order they were added.
 const std::vector<Node*>& OrdGroups_get_vars_in_group(const OrdGroups* self, int group);
+// Renumbers the groups by increasing rank (rank[g] for every group g; equal
+// ranks keep their order); every variable keeps its group.
+void OrdGroups_sort_groups(OrdGroups* self, const std::vector<int>& rank);
 
 // Groups of an ordering (a sequence of variable names): a boolean variable
 // gets a group of its own; the bits of a scalar or word variable share one

@@ -36,11 +36,11 @@ double log2_of(double x) { return std::log(x) / 0.6931471805599453; }
 // Prints one state over the variables of the default layer class.
 void print_state(BddFsm* self, bdd_ptr state, OStream* out) {
   SymbTable* st = self->symb_table;
-  NodeSeq* symbols = SymbTable_get_class_vars(st, SymbTable_get_class_layer_names(st, nullptr));
+  const OwnedNodeSeq owned_symbols(SymbTable_get_class_vars(st, SymbTable_get_class_layer_names(st, nullptr)));
+  NodeSeq* symbols = owned_symbols.get();
   BddEnc_print_bdd_begin(self->enc, symbols, false);
   BddEnc_print_bdd(self->enc, state, nullptr, out, nullptr);
   BddEnc_print_bdd_end(self->enc);
-  NodeSeq_destroy(symbols);
 }
 
 void print_one_of(BddFsm* self, bdd_ptr states, OStream* out) {
@@ -153,10 +153,10 @@ void BddFsm_print_reachable_states_info(BddFsm* self, bool print_states, bool pr
   if (print_states) {
     BddEnc_print_set_of_states(self->enc, reachable.get(), false, print_defines, nullptr, out, nullptr);
   } else if (print_formula) {
-    NodeSeq* vars = state_frozen_scalar_vars(self);
+    const OwnedNodeSeq owned_vars(state_frozen_scalar_vars(self));
+    NodeSeq* vars = owned_vars.get();
     OStream_printf(out, "\nFORMULA = \n");
     BddEnc_print_bdd_wff(self->enc, reachable.get(), vars, true, false, 0, out);
-    NodeSeq_destroy(vars);
   }
 }
 

@@ -72,10 +72,10 @@ Node* base_and_time(ExprMgr* em, Node* v, int* time) {
 
 // The variables through which the encoder represents a base variable.
 NodeSeq* encoded_vars(QsolEnc* enc, Node* var) {
-  NodeSeq* one = NodeSeq_create();
+  const OwnedNodeSeq owned_one(NodeSeq_create());
+  NodeSeq* one = owned_one.get();
   NodeSeq_append(one, var);
   NodeSeq* out = QsolEnc_expand_vars(enc, one);
-  NodeSeq_destroy(one);
   return out;
 }
 
@@ -99,12 +99,12 @@ std::vector<Node*> important_exprs(QsolEnc* enc, Set_t keep) {
     Node* leaf = Set_get_member(keep, it);
     int time = 0;
     Node* var = base_and_time(em, leaf, &time);
-    NodeSeq* bits = encoded_vars(enc, var);
+    const OwnedNodeSeq owned_bits(encoded_vars(enc, var));
+    NodeSeq* bits = owned_bits.get();
     for (NodeSeqIter b = NodeSeq_get_first_iter(bits); !NodeSeqIter_is_end(b); b = NodeSeqIter_get_next(b)) {
       Node* bit = NodeSeq_get_elem_at(bits, b);
       SymbType* type = SymbTable_is_symbol_var(st, bit) ? SymbTable_get_var_type(st, bit) : nullptr;
       if (type == nullptr || !SymbType_is_boolean(type)) {
-        NodeSeq_destroy(bits);
         StreamMgr_nprint_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER),
                                PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER),
                                "The all-SMT projection needs variables to keep of finite domain: %N is not.\n",
@@ -113,7 +113,6 @@ std::vector<Node*> important_exprs(QsolEnc* enc, Set_t keep) {
       }
       out.push_back(at_time(env, bit, time, node_get_type(leaf) == NEXT));
     }
-    NodeSeq_destroy(bits);
   }
   return out;
 }
@@ -169,7 +168,8 @@ qsol_term exist_elim(QsolEnc* enc, Node* expr, Set_t vars, int engine, bool topl
   for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
     int time = 0;
     Node* var = base_and_time(em, Set_get_member(vars, it), &time);
-    NodeSeq* encoded = encoded_vars(enc, var);
+    const OwnedNodeSeq owned_encoded(encoded_vars(enc, var));
+    NodeSeq* encoded = owned_encoded.get();
     for (NodeSeqIter e = NodeSeq_get_first_iter(encoded); !NodeSeqIter_is_end(e); e = NodeSeqIter_get_next(e)) {
       QsolEnc_declare_vars_up_to_time(enc, time);
       qsol_term term = QsolEnc_find_var_term_at_time(enc, NodeSeq_get_elem_at(encoded, e), time);
@@ -178,7 +178,6 @@ qsol_term exist_elim(QsolEnc* enc, Node* expr, Set_t vars, int engine, bool topl
         term_vars.push_back(Set_get_member(vars, it));
       }
     }
-    NodeSeq_destroy(encoded);
   }
   if (engine != QE_QSOL_FM && engine != QE_QSOL_LW) bad_engine(env, "exist_elim", engine);
   // The ranges of the bit-encoded variables belong to the problem.

@@ -178,9 +178,7 @@ Node* QsolEnc_untime_expr_at(QsolEnc* self, Node* expr, int time);
 // encoder does it itself for sets it cannot booleanize; a null symbol table
 // leaves defines unexpanded.
 // Whether the value (unions, ranges, through cases, operands and defines)
-// holds a set of values.
-bool QsolEnc_has_set_value(NodeMgr* nm, SymbTable* st, Node* value);
-// The same over the encoder's symbol table, remembered by the encoder.
+// holds a set of values, over the encoder's symbol table.
 bool QsolEnc_value_has_set(QsolEnc* self, NodeMgr* nm, Node* value);
 // The condition that x takes one of the values of value.
 Node* QsolEnc_set_membership(NodeMgr* nm, SymbTable* st, Node* x, Node* value);

@@ -432,15 +432,14 @@ Node* Encoder::same_variable_equality(Node* e, int t) {
   ExprMgr* em = exprs(env_);
   const bool equal = node_get_type(e) != NOTEQUAL;
   Node* result = equal ? ExprMgr_true(em) : ExprMgr_false(em);
-  NodeSeq* bits = BoolEnc_var_has_bits(enc_->bool_enc(), l) ? BoolEnc_get_var_bits(enc_->bool_enc(), l)
-                                                             : NodeSeq_create_from_element(l);
-  for (NodeSeqIter it = NodeSeq_get_first_iter(bits); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-    Node* bit = NodeSeq_get_elem_at(bits, it);
+  const OwnedNodeSeq bits(BoolEnc_var_has_bits(enc_->bool_enc(), l) ? BoolEnc_get_var_bits(enc_->bool_enc(), l)
+                                                                    : NodeSeq_create_from_element(l));
+  for (NodeSeqIter it = NodeSeq_get_first_iter(bits.get()); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* bit = NodeSeq_get_elem_at(bits.get(), it);
     Node* a = ExprMgr_attime(em, bit, tl, st_);
     Node* b = ExprMgr_attime(em, bit, tr, st_);
     result = equal ? ExprMgr_and(em, result, ExprMgr_iff(em, a, b)) : ExprMgr_or(em, result, ExprMgr_xor(em, a, b));
   }
-  NodeSeq_destroy(bits);
   if (verbose_at_least(env_, 5)) {
     Logger_nlog(logger(env_), printer(env_), "rewriting @%d{%N} --> ", t, e);
     Logger_nlog(logger(env_), printer(env_), "%N\n", result);

@@ -160,8 +160,6 @@ class SetValues {
 
 }  // namespace
 
-bool QsolEnc_has_set_value(NodeMgr* nm, SymbTable* st, Node* value) { return SetValues(nm, st).has_set(value); }
-
 bool QsolEnc_value_has_set(QsolEnc* self, NodeMgr* nm, Node* value) {
   return SetValues(nm, self->symb_table(), &self->set_value_memo).has_set(value);
 }

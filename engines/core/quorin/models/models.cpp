@@ -321,19 +321,19 @@ Trace* qsol_model_print_counterexample(QsolEnc* enc, int k) {
   for (const char* name : layers) {
     if (!TraceMgr_has_layer(traces, name)) TraceMgr_register_layer(traces, name);
   }
-  NodeSeq* vars = NodeSeq_create();
+  const OwnedNodeSeq owned_vars(NodeSeq_create());
+  NodeSeq* vars = owned_vars.get();
   SymbTable* st = enc->symb_table();
   for (const char* name : layers) {
     SymbLayer* layer = SymbTable_get_layer(st, name);
     if (layer == nullptr) continue;
     SymbLayerIter iter;
     SymbLayer_gen_iter(layer, &iter, STT_STATE_FROZEN_VAR);
-    NodeSeq* part = SymbLayer_iter_to_list(layer, iter);
+    const OwnedNodeSeq owned_part(SymbLayer_iter_to_list(layer, iter));
+    NodeSeq* part = owned_part.get();
     NodeSeq_concat_unique(vars, part);
-    NodeSeq_destroy(part);
   }
   Trace* trace = qsol_model_to_trace(enc, vars, TRACE_TYPE_CNTEXAMPLE, "QSOL BMC Counterexample", k);
-  NodeSeq_destroy(vars);
   StreamMgr_print_output(streams(env), "-- as demonstrated by the following execution sequence\n");
   TraceMgr_register_trace(traces, trace);
   TraceMgr_execute_plugin(traces, nullptr, -1, -1);
@@ -351,13 +351,13 @@ struct AllSatData {
 
 int all_sat_exprs_cb(qsol_term* model, int size, void* data) {
   auto* d = static_cast<AllSatData*>(data);
-  NodeSeq* literals = NodeSeq_create();
+  const OwnedNodeSeq owned_literals(NodeSeq_create());
+  NodeSeq* literals = owned_literals.get();
   for (int i = size - 1; i >= 0; --i) {
     NodeSeq_append(literals, d->timed ? QsolEnc_term_to_timed_expr(d->enc, model[i])
                                       : QsolEnc_term_to_untimed_expr(d->enc, model[i]));
   }
   const int result = d->cb(literals, d->user);
-  NodeSeq_destroy(literals);
   return result;
 }
 
@@ -417,7 +417,8 @@ int qsol_all_sat_timed_exprs(QsolEnc* enc, const std::vector<Node*>& exprs_in, Q
 
 Node* qsol_all_sat_vars_to_expr(QsolEnc* enc, NodeSeq* vars, int k) {
   if (k == -1) k = enc->max_time;
-  NodeSeq* expanded = QsolEnc_expand_vars(enc, vars);
+  const OwnedNodeSeq owned_expanded(QsolEnc_expand_vars(enc, vars));
+  NodeSeq* expanded = owned_expanded.get();
   SymbTable* st = enc->symb_table();
   std::vector<qsol_term> important;
   for (NodeSeqIter it = NodeSeq_get_first_iter(expanded); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
@@ -429,7 +430,6 @@ Node* qsol_all_sat_vars_to_expr(QsolEnc* enc, NodeSeq* vars, int k) {
       if (!QSOL_ERROR_TERM(term)) important.push_back(term);
     }
   }
-  NodeSeq_destroy(expanded);
   VarsData data{enc, ExprMgr_false(exprs(penv(enc)))};
   qsol_push_backtrack_point(enc->env);
   qsol_all_sat(enc->env, important.data(), important.size(), all_sat_vars_cb, &data);
@@ -468,9 +468,10 @@ int all_sat_bdd_cb(qsol_term* model, int size, void* data) {
 
 // The important terms of the (non-word) encodable variables of var at step t.
 void important_terms(QsolEnc* enc, Node* var, int t, std::vector<qsol_term>* out) {
-  NodeSeq* one = NodeSeq_create_from_element(var);
-  NodeSeq* expanded = QsolEnc_expand_vars(enc, one);
-  NodeSeq_destroy(one);
+  const OwnedNodeSeq owned_one(NodeSeq_create_from_element(var));
+  NodeSeq* one = owned_one.get();
+  const OwnedNodeSeq owned_expanded(QsolEnc_expand_vars(enc, one));
+  NodeSeq* expanded = owned_expanded.get();
   QsolEnc_declare_vars_up_to_time(enc, t);
   SymbTable* st = enc->symb_table();
   for (NodeSeqIter it = NodeSeq_get_first_iter(expanded); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
@@ -479,7 +480,6 @@ void important_terms(QsolEnc* enc, Node* var, int t, std::vector<qsol_term>* out
     qsol_term term = QsolEnc_find_var_term_at_time(enc, v, t);
     if (!QSOL_ERROR_TERM(term)) out->push_back(term);
   }
-  NodeSeq_destroy(expanded);
 }
 
 bdd_ptr all_sat_bdd(QsolEnc* enc, const std::vector<qsol_term>& important) {

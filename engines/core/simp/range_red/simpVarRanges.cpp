@@ -22,10 +22,10 @@ namespace {
 
 // The value of the variable in a cube that fixes all its bits.
 Node* value_in(BddEnc* enc, NodeMgr* nodes, bdd_ptr cube, Node* var) {
-  NodeSeq* seq = NodeSeq_create();
+  const OwnedNodeSeq owned_seq(NodeSeq_create());
+  NodeSeq* seq = owned_seq.get();
   NodeSeq_append(seq, var);
   Node* assignment = BddEnc_assign_symbols(enc, cube, seq, true, nullptr);
-  NodeSeq_destroy(seq);
   Node* value = nullptr;
   for (Node* a = assignment; a != nullptr && value == nullptr;) {
     if (node_get_type(a) == AND) {
@@ -67,10 +67,10 @@ SimpDomainMap* simp_extract_var_ranges(BddEnc* enc, bdd_ptr states) {
       continue;
     std::vector<Node*> bits;
     if (BoolEnc_var_has_bits(bool_enc, var)) {
-      NodeSeq* seq = BoolEnc_get_var_bits(bool_enc, var);
+      const OwnedNodeSeq owned_seq(BoolEnc_get_var_bits(bool_enc, var));
+      NodeSeq* seq = owned_seq.get();
       for (NodeSeqIter i = NodeSeq_get_first_iter(seq); !NodeSeqIter_is_end(i); i = NodeSeqIter_get_next(i))
         bits.push_back(NodeSeq_get_elem_at(seq, i));
-      NodeSeq_destroy(seq);
     } else {
       if (!SymbType_is_boolean(type))
         ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "simp_extract_var_ranges");

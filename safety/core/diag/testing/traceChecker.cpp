@@ -45,7 +45,8 @@ class DiagTracePlugin : public TracePlugin {
 };
 
 NodeSeq* DiagTracePlugin::collect(unsigned mask) {
-  NodeSeq* seq = NodeSeq_create();
+  const OwnedNodeSeq owned_seq(NodeSeq_create());
+  NodeSeq* seq = owned_seq.get();
   if (mask != 0) {
     TraceSectionIter it = Trace_section_iter(trace, mask);
     Node* symbol = nullptr;
@@ -54,15 +55,16 @@ NodeSeq* DiagTracePlugin::collect(unsigned mask) {
     }
   }
   NodeSeq* sorted = diag_trace_sort(Trace_get_environment(trace), seq);
-  NodeSeq_destroy(seq);
   return sorted;
 }
 
 int DiagTracePlugin::action() {
   OStream* out = trace_plugin_stream(this);
   const bool defines = TraceOpt_show_defines(opts);
-  NodeSeq* define_list = collect(defines ? TRACE_MASK_STATE_INPUT_DEFINES : 0);
-  NodeSeq* input_list = collect(TRACE_MASK_INPUT_VARS | (defines ? TRACE_MASK_INPUT_DEFINES : 0));
+  const OwnedNodeSeq owned_define_list(collect(defines ? TRACE_MASK_STATE_INPUT_DEFINES : 0));
+  NodeSeq* define_list = owned_define_list.get();
+  const OwnedNodeSeq owned_input_list(collect(TRACE_MASK_INPUT_VARS | (defines ? TRACE_MASK_INPUT_DEFINES : 0)));
+  NodeSeq* input_list = owned_input_list.get();
   NodeSeq* state_list =
       collect(TRACE_MASK_FROZEN_VARS | TRACE_MASK_STATE_VARS | (defines ? TRACE_MASK_STATE_DEFINES : 0));
   const int from = TraceOpt_from_here(opts);
@@ -98,8 +100,6 @@ int DiagTracePlugin::action() {
     print_list(state_list, step);
   }
   OStream_dec_indent_size(out);
-  NodeSeq_destroy(define_list);
-  NodeSeq_destroy(input_list);
   NodeSeq_destroy(state_list);
   return 0;
 }
@@ -233,7 +233,8 @@ void split_and_write_tp_trace(TraceMgr* traces, Trace* trace) {
                      static_cast<int>(getpid()), static_cast<int>(now.tv_sec), static_cast<int>(now.tv_usec));
 
   DiagTwinPlantParams* params = Diag_get_tp_params(env);
-  NodeSeq* symbols = NodeSeq_create();
+  const OwnedNodeSeq owned_symbols(NodeSeq_create());
+  NodeSeq* symbols = owned_symbols.get();
   NodeSeq* all = Trace_get_symbols(trace);
   for (NodeSeqIter it = NodeSeq_get_first_iter(all); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* symbol = NodeSeq_get_elem_at(all, it);
@@ -277,5 +278,4 @@ void split_and_write_tp_trace(TraceMgr* traces, Trace* trace) {
   diag_dump_trace_xml(env, traces, trace, tp_name);
   Trace_destroy(left);
   Trace_destroy(right);
-  NodeSeq_destroy(symbols);
 }

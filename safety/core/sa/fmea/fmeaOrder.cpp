@@ -368,11 +368,11 @@ int CutSetAnalysis::run(Node* tle, const SaLiteralList& events, FaultTree* child
   for (const SaLiteral& l : events) {
     Node* var = string2node(enc_, l.var.c_str());
     Node* value = nullptr;
-    NodeSeq* range = sa_var_values(enc_, var);
+    const OwnedNodeSeq owned_range(sa_var_values(enc_, var));
+    NodeSeq* range = owned_range.get();
     for (NodeSeqIter it = NodeSeq_get_first_iter(range); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
       if (sa_sprint(env_, NodeSeq_get_elem_at(range, it)) == l.value) value = NodeSeq_get_elem_at(range, it);
     }
-    NodeSeq_destroy(range);
     if (value == nullptr) PELLUM_INVALID_CODE(kSource);
     vars.push_back(var);
     values.push_back(value);

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "smt/env/Configuration.h"
+#include "smt/control/Configuration.h"
 #include "smt/theory/arr/LemmaClauses.h"
 #include "smt/theory/arr/LemmaGenerator.h"
 #include "smt/theory/arr/Solver.h"
@@ -49,35 +49,44 @@ TEST(ArrayCore, ModelEqualityNeedsKnownTerms)
 }
 
 // Pairs of arrays are offered only within one sort, whatever the filters.
+// Over word indices the search offers the pairs of different weak groups
+// itself; over integer indices (elements the model builder can vary) it
+// leaves them to the model builder, which makes their values differ.
 TEST(ArrayCore, ExtensionalityPairsShareASort)
 {
-    Terms s;
-    s.config.theory.arr.enable_ext_arg = false;
-    euf::Solver graph(s.tm);
-    arr::Solver core(&s.config.theory.arr, &s.tm, &graph);
-    NoValues mc;
-    core.set_model_computer(&mc);
-    std::vector<Term *> atoms;
-    for (Term *arr : {s.a, s.b}) {
-        atoms.push_back(s.tm.make_equal(s.tm.make_array_read(arr, s.i), s.x));
-    }
-    for (Term *arr : {s.c, s.d}) {
-        atoms.push_back(s.tm.make_equal(s.tm.make_array_read(arr, s.i), s.tm.make_number(Number(1L))));
-    }
-    for (Term *t : atoms) {
-        graph.add_atom(t);
-        core.tell_atom(t);
-    }
-    std::vector<arr::ExtCandidate> out;
-    std::vector<std::pair<Term *, Term *>> pairs;
-    while (core.find_ext_instances(out)) {
-        for (const arr::ExtCandidate &e : out) {
-            EXPECT_EQ(e.a->get_type(), e.b->get_type()) << term_repr(e.a) << " " << term_repr(e.b);
-            pairs.emplace_back(e.a, e.b);
+    for (bool words : {true, false}) {
+        SCOPED_TRACE(words ? "word indices" : "integer indices");
+        Terms s;
+        s.config.theory.arr.enable_ext_arg = false;
+        euf::Solver graph(s.tm);
+        arr::Solver core(&s.config.theory.arr, &s.tm, &graph);
+        NoValues mc;
+        core.set_model_computer(&mc);
+        Type *index = words ? s.tm.get_bv_type(4) : s.int_t;
+        Type *ints = s.tm.get_array_type(index, s.int_t), *reals = s.tm.get_array_type(index, s.tm.get_real_type());
+        Term *i = s.var("i4", index);
+        std::vector<Term *> atoms;
+        for (const char *name : {"a4", "b4"}) {
+            atoms.push_back(s.tm.make_equal(s.tm.make_array_read(s.var(name, ints), i), s.x));
         }
+        for (const char *name : {"c4", "d4"}) {
+            atoms.push_back(s.tm.make_equal(s.tm.make_array_read(s.var(name, reals), i), s.tm.make_number(Number(1L))));
+        }
+        for (Term *t : atoms) {
+            graph.add_atom(t);
+            core.tell_atom(t);
+        }
+        std::vector<arr::ExtCandidate> out;
+        std::vector<std::pair<Term *, Term *>> pairs;
+        while (core.find_ext_instances(out)) {
+            for (const arr::ExtCandidate &e : out) {
+                EXPECT_EQ(e.a->get_type(), e.b->get_type()) << term_repr(e.a) << " " << term_repr(e.b);
+                pairs.emplace_back(e.a, e.b);
+            }
+        }
+        // the two pairs of one sort each, over words
+        EXPECT_EQ(pairs.size(), words ? 2u : 0u);
     }
-    // the two pairs of one sort each
-    EXPECT_EQ(pairs.size(), 2u);
 }
 
 // A read over a chain of writes gets the read-over-write instances of
@@ -123,6 +132,28 @@ TEST(ArrayCore, ReadOverWriteChainInOneSearch)
             EXPECT_NE(p.second, graph.find_root_term(j)) << tc.name;
         }
     }
+}
+
+// A long chain read at an index of its own gets the instances of all of
+// its writes in one search, as a short one does.
+TEST(ArrayCore, LongReadOverWriteChainInOneSearch)
+{
+    Terms s;
+    euf::Solver graph(s.tm);
+    arr::Solver core(&s.config.theory.arr, &s.tm, &graph);
+    const int length = 1000;
+    Term *w = s.a;
+    for (int n = 0; n < length; ++n) {
+        w = s.tm.make_array_write(w, s.var(("k" + std::to_string(n)).c_str(), s.int_t), s.x);
+    }
+    Term *atom = s.tm.make_equal(s.tm.make_array_read(w, s.i), s.x);
+    graph.add_atom(atom);
+    core.tell_atom(atom);
+    std::vector<arr::TermPair> out;
+    ASSERT_TRUE(core.find_row_instances(out));
+    const auto at_i = std::count_if(out.begin(), out.end(),
+                                    [&](const arr::TermPair &p) { return p.second == graph.find_root_term(s.i); });
+    EXPECT_EQ(at_i, length);
 }
 
 // A write that two atoms hold stays registered while either is told: its

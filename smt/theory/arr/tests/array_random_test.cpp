@@ -7,8 +7,10 @@
 // constant array, reads at three indices, array equalities and
 // disequalities (extensionality). With two index values, three indices and
 // two writes cover the index sort: constant arrays under such writes need
-// not agree. Wrong answers found beyond the seeds that CI runs stay as
-// rows of a regression table.
+// not agree. With choices on, arrays are also if-then-else terms over an
+// index equality, and the problems run in the interpolating configuration
+// too (no top-level propagation, the choices kept as terms). Wrong answers
+// found beyond the seeds that CI runs stay as rows of a regression table.
 #include <gtest/gtest.h>
 
 #include "smt/tests/model_check.h"
@@ -16,6 +18,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <span>
 
 namespace {
 
@@ -54,9 +57,10 @@ struct Generator {
     const IndexSort &index;
     const std::size_t size;
     std::string array_sort;
-    Generator(unsigned seed, const ElementSort &e, const IndexSort &ix = two_bits)
+    bool choices = false;
+    Generator(unsigned seed, const ElementSort &e, const IndexSort &ix = two_bits, bool with_choices = false)
         : rng(seed), arrays(2 + seed % 2), element(e), index(ix), size(ix.values.size()),
-          array_sort(std::string("(Array ") + ix.sort + " " + e.sort + ")")
+          array_sort(std::string("(Array ") + ix.sort + " " + e.sort + ")"), choices(with_choices)
     {
     }
     const char *value() { return element.values[pick(4)]; }
@@ -78,9 +82,20 @@ struct Generator {
         }
         return e;
     }
-    ArrayExpr array(unsigned depth)
+    // A choice between two arrays under an index equality.
+    ArrayExpr choice()
     {
-        ArrayExpr e = base();
+        ArrayExpr a = array(1, false), b = array(1, false);
+        std::string c = std::string("(= ") + index_names[pick(3)] + " " + index_names[pick(3)] + ")";
+        ArrayExpr e{"(ite " + c + " " + a.text + " " + b.text + ")", {}};
+        for (std::size_t k = 0; k < size; ++k) {
+            e.element.push_back("(ite " + c + " " + a.element[k] + " " + b.element[k] + ")");
+        }
+        return e;
+    }
+    ArrayExpr array(unsigned depth, bool may_choose = true)
+    {
+        ArrayExpr e = choices && may_choose && pick(4) == 0 ? choice() : base();
         for (unsigned d = pick(depth + 1); d > 0; --d) {
             std::string i = index_names[pick(3)], v = value();
             e.text = "(store " + e.text + " " + i + " " + v + ")";
@@ -160,9 +175,10 @@ struct Generator {
     }
 };
 
-std::string solve(const std::string &script, int mode, bool lazy, bool check_model)
+std::string solve(const std::string &script, int mode, bool lazy, bool check_model, bool interpolation = false)
 {
     Configuration config;
+    config.interpolation = interpolation;
     config.model_generation = check_model;
     config.theory.arr.mode = mode;
     config.theory.arr.lazy_lemmas = lazy;
@@ -196,12 +212,14 @@ std::pair<unsigned, unsigned> seed_range()
 struct Setting {
     int mode;
     bool lazy;
+    bool interpolation = false;
 };
 const Setting settings[] = {{0, true}, {0, false}, {1, true}, {1, false}};
+const Setting interpolating[] = {{0, true}, {0, false}, {1, true}, {1, false}, {0, true, true}, {0, false, true}};
 
 // Every problem of the seeds in every engine setting: the same answer as
 // the twin's, and a sat model that satisfies the assertions.
-template <class MakeGenerator> void agree_with_twins(MakeGenerator make)
+template <class MakeGenerator> void agree_with_twins(MakeGenerator make, std::span<const Setting> in = settings)
 {
     int sat = 0, unsat = 0;
     const auto [first, last] = seed_range();
@@ -213,9 +231,10 @@ template <class MakeGenerator> void agree_with_twins(MakeGenerator make)
         std::string expected = solve(flat, 0, true, false);
         ASSERT_TRUE(expected == "sat\n" || expected == "unsat\n") << expected;
         (expected == "sat\n" ? sat : unsat)++;
-        for (const Setting &s : settings) {
-            SCOPED_TRACE("mode " + std::to_string(s.mode) + (s.lazy ? " lazy" : " eager"));
-            EXPECT_EQ(solve(arr, s.mode, s.lazy, true), expected);
+        for (const Setting &s : in) {
+            SCOPED_TRACE("mode " + std::to_string(s.mode) + (s.lazy ? " lazy" : " eager") +
+                         (s.interpolation ? " interpolating" : ""));
+            EXPECT_EQ(solve(arr, s.mode, s.lazy, true, s.interpolation), expected);
         }
     }
     // the generator makes both kinds of problem
@@ -236,6 +255,17 @@ TEST(ArrayRandom, AgreesWithFlattenedTwinsOverTwoIndexValues)
     agree_with_twins([](unsigned seed) {
         return Generator(seed, seed % 4 == 0 ? booleans : words, seed % 2 ? one_bit : boolean_index);
     });
+}
+
+// Arrays chosen by if-then-else terms, also in the interpolating
+// configuration, where the choices stay terms of the array classes: a class
+// whose representative a walk from another class had reached (a write over
+// a choice reaches the arrays it chooses) was taken as walked, so the reads
+// below its own writes never went up to them.
+TEST(ArrayRandom, AgreesWithFlattenedTwinsWithChoices)
+{
+    agree_with_twins([](unsigned seed) { return Generator(seed, seed % 4 == 0 ? booleans : words, two_bits, true); },
+                     interpolating);
 }
 
 // Problems that random runs beyond CI's seeds answered wrongly, each in
@@ -269,8 +299,9 @@ TEST(ArrayRandom, RegressionCases)
         // two constant arrays tied through writes and equalities over
         // another array agree where no write reaches
         {"constant arrays tied through a",
-         word_arrays + "(assert (= c a))(assert (= (store (store " + k + " x) j y) j y) (store (store a j #b01) k #b10)))" +
-             "(assert (= " + k + " y) (store (store a k #b10) k #b01)))(assert (not (= (select b i) #b10)))",
+         word_arrays + "(assert (= c a))(assert (= (store (store " + k +
+             " x) j y) j y) (store (store a j #b01) k #b10)))" + "(assert (= " + k +
+             " y) (store (store a k #b10) k #b01)))(assert (not (= (select b i) #b10)))",
          "unsat"},
         {"constant arrays tied through b",
          word_arrays + "(assert (= (store (store b j #b10) j #b01) " + k + " #b01)))" +
@@ -301,6 +332,18 @@ TEST(ArrayRandom, RegressionCases)
          "(assert (not (= (select (store b i false) k) (select ((as const (Array Bool Bool)) false) j))))"
          "(assert (not (= a (store (store a j true) i q))))"
          "(assert (not (= (store (store a k true) k false) (store a i p))))",
+         "sat"},
+        // the class of the outer write and the constant array had for its
+        // representative a constant array that the walk from the choice's
+        // class had reached: it was taken as walked, and the read of the
+        // inner write at i never went up to the constant array
+        {"class representative reached from another class",
+         "(declare-fun a () (Array (_ BitVec 2) Bool))(declare-fun b () (Array (_ BitVec 2) Bool))"
+         "(declare-fun i () (_ BitVec 2))(declare-fun j () (_ BitVec 2))(declare-fun k () (_ BitVec 2))"
+         "(declare-fun p () Bool)"
+         "(assert (= (store (store (ite (= i k) (store a j true) (store ((as const (Array (_ BitVec 2) Bool)) true) "
+         "j false)) j p) i false) ((as const (Array (_ BitVec 2) Bool)) p)))"
+         "(assert (not (= b (store a i false))))",
          "sat"},
         // writes at both values of a two-valued index sort cover it: the
         // constant arrays beneath need not agree

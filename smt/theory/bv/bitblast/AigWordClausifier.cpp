@@ -3,6 +3,8 @@
 #include "smt/theory/bv/bitblast/AigWordClausifier.h"
 #include "smt/theory/bv/bitblast/WordClausifier.h"
 
+#include <algorithm>
+
 namespace qsol::bv {
 
 AigWordClausifier::AigWordClausifier(TermManager *tm, bool logic_synthesis)
@@ -52,6 +54,8 @@ void AigWordClausifier::pop_scope()
     scopes_.pop_back();
     const ScopeStart start = scope_starts_.back();
     scope_starts_.pop_back();
+    // the unit clauses of the facts went with the scope; the facts stay true
+    facts_added_ = std::min(facts_added_, start.facts);
     if (fp_reported() != start.fp) {
         forget_after(start.trail);
     }
@@ -180,6 +184,15 @@ void AigWordClausifier::convert_as(AigEdge e, BitLit l, ClauseSink &sink)
     }
 }
 
+void AigWordClausifier::add_facts(ClauseSink &sink)
+{
+    while (facts_added_ < gates_.facts.size()) {
+        AigEdge f = gates_.facts[facts_added_++];
+        sink.buffer().assign({convert(f, sink, 0, LIT_NONE)});
+        sink.add_clause();
+    }
+}
+
 BitLit AigWordClausifier::clausify(Term *t, ClauseSink &sink)
 {
     AigEdge e = walk(t)[0];
@@ -189,9 +202,12 @@ BitLit AigWordClausifier::clausify(Term *t, ClauseSink &sink)
     BitLit l = LIT_NONE;
     if (t->get_type() == tm_->get_bool_type() && sink.atom_literal(t, l)) {
         convert_as(e, l, sink);
+        add_facts(sink);
         return l;
     }
-    return convert(e, sink, 0, LIT_NONE);
+    BitLit r = convert(e, sink, 0, LIT_NONE);
+    add_facts(sink);
+    return r;
 }
 
 bool AigWordClausifier::encode_equality(BitLit l, Term *a, Term *b, ClauseSink &sink)
@@ -208,6 +224,7 @@ bool AigWordClausifier::encode_equality(BitLit l, Term *a, Term *b, ClauseSink &
         return true;
     }
     convert_as(eq, l, sink);
+    add_facts(sink);
     return true;
 }
 
@@ -222,6 +239,7 @@ bool AigWordClausifier::copy_bits(Term *t, BitVec &out, ClauseSink &sink)
     BitLit r = convert(eq, sink, 0, LIT_NONE);
     sink.buffer().assign({r});
     sink.add_clause();
+    add_facts(sink);
     out.resize(w.size());
     bool all = true;
     for (std::size_t i = 0; i < w.size(); ++i) {

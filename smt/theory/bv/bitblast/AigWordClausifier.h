@@ -9,12 +9,16 @@
 #include "smt/aig/AigManager.h"
 #include "smt/theory/bv/bitblast/BlastCore.h"
 
+#include <vector>
+
 namespace qsol::bv {
 
 struct AigGates {
     using Bit = AigEdge;
     AigManager *aig = nullptr;
     TerminationPoll poll;
+    // The facts made so far, converted to unit clauses by the clausifier.
+    std::vector<AigEdge> facts;
 
     Bit t() const { return aig->true_node(); }
     Bit f() const { return aig->false_node(); }
@@ -37,6 +41,12 @@ struct AigGates {
         Bit then_side = and_(c, x);
         return aig_not(and_(aig_not(then_side), aig_not(else_side)));
     }
+    void fact(Bit b)
+    {
+        if (b != aig->true_node()) {
+            facts.push_back(b);
+        }
+    }
 };
 
 class AigWordClausifier : public WordClausifierInterface, private BlastCore<AigGates> {
@@ -56,7 +66,7 @@ public:
     void push_scope() override
     {
         scopes_.emplace_back();
-        scope_starts_.push_back({trail_.size(), fp_reported()});
+        scope_starts_.push_back({trail_.size(), fp_reported(), facts_added_});
     }
     void pop_scope() override;
     void set_fp_mode(bool on) override { set_fp(on); }
@@ -78,6 +88,9 @@ private:
     // Converts e with the literal l as the literal of e's node when that node
     // has none yet; otherwise ties l to e's literal.
     void convert_as(AigEdge e, BitLit l, ClauseSink &sink);
+    // Converts the facts not yet in the sink's current scopes into unit
+    // clauses (after a cone that made them was converted).
+    void add_facts(ClauseSink &sink);
 
     AigManager aig_;
     AigGates gates_;
@@ -88,8 +101,10 @@ private:
     // Where each scope began: the trail's size and the floating-point
     // variables reported by then.
     struct ScopeStart {
-        std::size_t trail, fp;
+        std::size_t trail, fp, facts;
     };
+    // How many of gates_.facts the sink holds.
+    std::size_t facts_added_ = 0;
     std::vector<ScopeStart> scope_starts_;
 };
 

@@ -6,7 +6,7 @@
 // no encoder (if-then-else, array and uninterpreted function applications,
 // user constants) are leaves: numerals get constant bits, everything else
 // fresh bits, and their arguments are not visited.
-#include "smt/env/Callbacks.h"
+#include "smt/control/Callbacks.h"
 #include "smt/terms/TermManager.h"
 #include "smt/theory/bv/bitblast/WordCircuits.h"
 #include "smt/theory/bv/bitblast/WordClausifierInterface.h"

@@ -4,21 +4,28 @@
 // the graph bit-blaster's gates make and-inverter nodes. A policy G offers
 //   using Bit; Bit t(); Bit f(); Bit neg(Bit); Bit and_(Bit, Bit);
 //   Bit or_(Bit, Bit); Bit xor_(Bit, Bit); Bit ite(Bit, Bit, Bit);
-// and folds constants and equal or complementary inputs itself.
+//   void fact(Bit);
+// and folds constants and equal or complementary inputs itself. A fact is a
+// bit that the gates already force to be true: the policy may add it as a
+// clause of its own, so that a search finds at once what the circuit only
+// implies through many steps, or drop it.
 //
 // Circuits: ripple-carry addition (subtraction adds the complement with a
 // carry in), shift-and-add multiplication (a constant operand adds only the
 // shifted copies its one bits select), restoring division with one
 // (n+1)-bit subtraction per quotient bit (division by zero then gives the
 // all-ones quotient and the dividend as remainder, as the standard defines
-// them), signed division and remainder over the magnitudes, unsigned
+// them; its bounds, a remainder below a nonzero divisor and neither result
+// of a nonzero divisor above the dividend, are stated as facts: a search cannot learn them from
+// the subtraction chain short of trying values), signed division and
+// remainder over the magnitudes, unsigned
 // comparison as a borrow chain (signed comparison flips the sign bits
 // first), and logarithmic barrel shifters.
 //
 // A policy also has a `TerminationPoll poll` that its gates tick: a wide
 // divider makes millions of gates, and the search's termination test (a
 // time budget) must be able to stop it.
-#include "smt/env/Callbacks.h"
+#include "smt/control/Callbacks.h"
 
 #include <cstddef>
 #include <vector>
@@ -164,6 +171,12 @@ public:
             }
         }
         remainder = r;
+        if (n > 1) {
+            Bit by_zero = equal(y, constant(n, false));
+            g_.fact(g_.or_(by_zero, ult(r, y)));
+            g_.fact(ule(r, x));
+            g_.fact(g_.or_(by_zero, ule(quotient, x)));
+        }
     }
 
     Word udiv(const Word &x, const Word &y)

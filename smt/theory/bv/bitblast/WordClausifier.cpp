@@ -55,6 +55,14 @@ BitLit CnfGates::xor_(Bit a, Bit b)
     return v;
 }
 
+void CnfGates::fact(Bit b)
+{
+    if (b != LIT_TRUE) {
+        sink->buffer().assign({b});
+        sink->add_clause();
+    }
+}
+
 BitLit CnfGates::ite(Bit c, Bit x, Bit y)
 {
     poll.tick();

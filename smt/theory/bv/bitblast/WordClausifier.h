@@ -21,6 +21,7 @@ struct CnfGates {
     Bit or_(Bit a, Bit b) { return -and_(-a, -b); }
     Bit xor_(Bit a, Bit b);
     Bit ite(Bit c, Bit x, Bit y);
+    void fact(Bit b);
 };
 
 class WordClausifier : public WordClausifierInterface, private BlastCore<CnfGates> {

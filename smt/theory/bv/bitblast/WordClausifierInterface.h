@@ -4,7 +4,7 @@
 // into the clause sink of each call. Two implementations: WordClausifier
 // writes clauses directly, AigWordClausifier builds an and-inverter graph
 // first and converts the cones that callers ask for.
-#include "smt/env/Callbacks.h"
+#include "smt/control/Callbacks.h"
 #include "smt/theory/bv/bitblast/ClauseSink.h"
 #include "smt/utils/Exception.h"
 

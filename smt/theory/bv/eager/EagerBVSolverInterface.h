@@ -7,8 +7,8 @@
 // equalities of theory combination into Boolean constants tied to their
 // bit-level meaning (propagated with the equality's explanation), and
 // answers model values from the bits.
+#include "smt/control/Configuration.h"
 #include "smt/dpll/DpllSolver.h"
-#include "smt/env/Configuration.h"
 #include "smt/terms/StdTermSimplifier.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/bv/BvValueComputer.h"

@@ -5,7 +5,7 @@
 // query and check dumps, and the integer-encoding engine (a private environment over
 // linear integer arithmetic, its interpolant read back and checked).
 #include "smt/theory/bv/lazy/BvInterpolator.h"
-#include "smt/itp/EqSubstInterpolator.h"
+#include "smt/theory/euf/EqSubstInterpolator.h"
 
 #include "smt/aig/TermAigMapper.h"
 
@@ -13,15 +13,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "smt/control/SubSolver.h"
 #include "smt/dpll/DpllProof.h"
 #include "smt/dpll/DpllSolver.h"
-#include "smt/env/Environment.h"
 #include "smt/itp/AtomClassifier.h"
 #include "smt/itp/Interpolator.h"
-#include "smt/parser/TermPrinter.h"
+#include "smt/terms/TermPrinter.h"
 #include "smt/theory/bv/bitblast/WordClausifier.h"
 #include "smt/theory/bv/lazy/BvLiaMapper.h"
 #include "smt/theory/bv/lazy/ClausificationMap.h"
+#include "smt/utils/ScopeExit.h"
 
 namespace qsol::bv::lazy {
 
@@ -93,24 +94,6 @@ private:
     itp::AtomClassifier &classifier_;
     std::vector<int> lits_;
     bool ok_ = true;
-};
-
-// Holds a reference on a proof node and empties a map while it lives.
-struct WalkGuard {
-    proof::Proof *root;
-    std::unordered_map<proof::Proof *, Term *> &itps;
-    WalkGuard(proof::Proof *r, std::unordered_map<proof::Proof *, Term *> &m) : root(r), itps(m)
-    {
-        itps.clear();
-        root->ref();
-    }
-    WalkGuard(const WalkGuard &) = delete;
-    WalkGuard &operator=(const WalkGuard &) = delete;
-    ~WalkGuard()
-    {
-        itps.clear();
-        root->release();
-    }
 };
 
 } // namespace
@@ -253,10 +236,7 @@ Term *BitItpEngine::interpolate(itp::TermClassifier &classifier, const std::vect
     dpll.set_proofs_on(true);
     itp::AtomClassifier groups;
     groups.set_dpll(&dpll);
-    struct ClassifierScope {
-        BitItpEngine &e;
-        ~ClassifierScope() { e.classifier_ = nullptr; }
-    } scope{*this};
+    ScopeExit scope([this] { classifier_ = nullptr; });
     classifier_ = &groups;
     const bool logging = log_ && log_->verbosity >= 4;
     auto log_line = [&](TheoryLit l, const std::string &middle, bool in_b) {
@@ -394,7 +374,11 @@ Term *BitItpEngine::proof_to_interpolant(proof::Proof *root)
     if (!classifier_) {
         throw error("BitItpEngine::proof_to_interpolant: no interpolation query");
     }
-    WalkGuard guard(root, node_itps_);
+    // The walk holds a reference on the root and empties the map of node
+    // interpolants on every way out.
+    node_itps_.clear();
+    proof::ProofPtr held(root->ref());
+    ScopeExit clear([this] { node_itps_.clear(); });
     Term *one = tm_.make_bv_number(Number(1L), 1);
     std::vector<proof::Proof *> stack{root};
     while (!stack.empty()) {
@@ -631,7 +615,7 @@ void LiaItpEngine::prepare(itp::TermClassifier &classifier, const std::vector<Th
     config.theory.arr.enabled = false;
     config.theory.fp.enabled = false;
     config.theory.la.interpolation_laz_use_floor = true;
-    lia_env_ = std::make_unique<Environment>(config);
+    lia_env_ = make_sub_solver(config);
     mapper_ = std::make_unique<BvLiaMapper>(tm_, lia_env_->get_term_manager());
     share_terms(fa, fb);
     TermManager &lia = lia_env_->get_term_manager();
@@ -680,7 +664,7 @@ Term *LiaItpEngine::interpolate()
     if (!lia_env_) {
         return nullptr;
     }
-    Environment &env = *lia_env_;
+    SubSolver &env = *lia_env_;
     const int ga = env.create_itp_group();
     env.set_itp_group(ga);
     env.assert_formula(a_word_);
@@ -706,10 +690,10 @@ bool LiaItpEngine::check_interpolant(Term *candidate)
     config.theory.bv.enabled = true;
     config.theory.arr.enabled = false;
     config.theory.la.enabled = false;
-    Environment env(config, &tm_);
+    auto env = make_sub_solver(config, &tm_);
     Term *q = tm_.make_or(tm_.make_and(a_formula_, tm_.make_not(candidate)), tm_.make_and(b_formula_, candidate));
-    env.assert_formula(q);
-    return env.solve() == 0;
+    env->assert_formula(q);
+    return env->solve() == 0;
 }
 
 // ---- the dispatch

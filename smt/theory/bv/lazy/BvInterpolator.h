@@ -36,7 +36,7 @@
 #include <vector>
 
 namespace qsol {
-class Environment;
+class SubSolver;
 }
 
 namespace qsol::bv::lazy {
@@ -162,7 +162,7 @@ private:
     TermManager &tm_;
     LogStream *log_ = nullptr;
     itp::TermClassifier *classifier_ = nullptr;
-    std::unique_ptr<Environment> lia_env_; // owns the integer term manager
+    std::unique_ptr<SubSolver> lia_env_; // owns the integer term manager
     std::unique_ptr<BvLiaMapper> mapper_;
     Term *a_word_ = nullptr, *b_word_ = nullptr, *a_bits_ = nullptr, *b_bits_ = nullptr;
     Term *trivial_result_ = nullptr;

@@ -3,10 +3,11 @@
 #include "smt/theory/bv/lazy/LazyBVSolverInterface.h"
 
 #include "smt/dpll/DpllProof.h"
-#include "smt/proof/ProofManager.h"
-#include "smt/proof/TheoryCombinationChain.h"
 #include "smt/theory/InterfaceEq.h"
+#include "smt/theory/ProofManager.h"
+#include "smt/theory/TheoryCombinationChain.h"
 #include "smt/theory/bv/eager/EagerBVSolverInterface.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <iostream>
@@ -376,7 +377,16 @@ bool LazyBVSolverInterface::check(bool partial)
         return true;
     }
     if (pending_eq_conflict_) {
-        return false;
+        // an equality refused at once is a conflict only while its theory
+        // still derives it: one handed over after a backtrack may no longer
+        // hold, and its own atom, which the engine may not know, is no
+        // reason
+        std::vector<TheoryLit> why;
+        if (pending_eq_conflict_->explain(why)) {
+            return false;
+        }
+        pending_eq_conflict_->dispose();
+        pending_eq_conflict_ = nullptr;
     }
     // interface terms alone constrain the shared bits too
     if (cmap_.size() == 0 && interface_order_.empty()) {
@@ -477,15 +487,12 @@ bool LazyBVSolverInterface::check(bool partial)
 bool LazyBVSolverInterface::solve_without_shared_bits()
 {
     std::vector<TheoryLit> forced_conflict = conflict_lits_;
-    forcing_ = false;
     bool sat = false;
-    try {
+    {
+        forcing_ = false;
+        ScopeExit force_again([this] { forcing_ = true; });
         sat = check(false);
-    } catch (...) {
-        forcing_ = true;
-        throw;
     }
-    forcing_ = true;
     if (sat) {
         conflict_lits_.swap(forced_conflict);
         conflict_reads_bits_ = true;

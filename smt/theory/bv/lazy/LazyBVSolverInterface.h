@@ -6,8 +6,8 @@
 // values of the bits shared with the floating-point solver) as
 // assumptions, and an unsatisfiable answer's failed assumptions come back
 // as the conflict. It never propagates and makes no lemmas.
+#include "smt/control/Configuration.h"
 #include "smt/dpll/DpllSolver.h"
-#include "smt/env/Configuration.h"
 #include "smt/terms/StdTermSimplifier.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/bv/BvValueComputer.h"

@@ -6,8 +6,8 @@
 // amounts at and above the width, and rotations by amounts above the width
 // (taken modulo the width) are among the cases. A termination test stops
 // the blasting of a huge divider.
+#include "smt/control/Configuration.h"
 #include "smt/dpll/DpllSolver.h"
-#include "smt/env/Configuration.h"
 #include "smt/tests/bv_eval.h"
 #include "smt/tests/step_budget.h"
 #include "smt/theory/bv/bitblast/WordClausifierInterface.h"

@@ -4,11 +4,11 @@
 // terms it never blasted, interface equalities, backtracking, the bits it
 // shares with the floating-point solver, proofs, statistics, logging and
 // the operations of an embedding floating-point solver.
+#include "smt/control/Configuration.h"
 #include "smt/dpll/DpllSolver.h"
-#include "smt/env/Configuration.h"
+#include "smt/theory/ProofManager.h"
 #include "smt/theory/bv/BVSolverInterface.h"
 #include "smt/theory/bv/eager/EagerBVSolverInterface.h"
-#include "smt/proof/ProofManager.h"
 #include "smt/theory/bv/lazy/LazyBVSolverInterface.h"
 
 #include <gtest/gtest.h>

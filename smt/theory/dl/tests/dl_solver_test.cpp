@@ -52,6 +52,19 @@ Number value_of(TheorySolver &s, TermManager &tm, Term *t)
     return n;
 }
 
+// The atoms v <= 0 and 0 <= v for each of vars, told to s.
+std::vector<Term *> pin_to_zero(Terms &t, TheorySolver &s, std::vector<Term *> vars)
+{
+    std::vector<Term *> out;
+    for (Term *v : vars) {
+        for (Term *a : {t.tm.make_leq(v, t.num(0)), t.tm.make_leq(t.num(0), v)}) {
+            s.tell_atom(a);
+            out.push_back(a);
+        }
+    }
+    return out;
+}
+
 // A negative cycle is the conflict, its atoms exactly; the atoms of other
 // edges stay out, and backtracking below the cycle's last edge makes the
 // rest consistent again.
@@ -192,7 +205,12 @@ TEST(DlSolver, DisequalitySplitOnDemand)
     Term *low = t.tm.make_leq(t.minus(t.x, t.y), t.num(0)); // x - y <= 0
     s.tell_atom(eq);
     s.tell_atom(low);
+    // x and y pinned to 0: no value of either one meets the negated equality
+    const std::vector<Term *> pins = pin_to_zero(t, s, {t.x, t.y});
     s.new_level();
+    for (Term *p : pins) {
+        EXPECT_TRUE(s.assume_literal(pos(p)));
+    }
     EXPECT_TRUE(s.assume_literal(neg(eq)));
     EXPECT_TRUE(s.check(true));
     EXPECT_FALSE(s.has_pending());
@@ -207,7 +225,10 @@ TEST(DlSolver, DisequalitySplitOnDemand)
     Term *le1 = theory_lit_atom(lemma[1]), *le2 = theory_lit_atom(lemma[2]);
     s.tell_atom(le1);
     s.tell_atom(le2);
-    // x <= y holds, y <= x does not
+    // unpinned, x <= y holds and y <= x does not
+    s.cancel_until(0);
+    s.new_level();
+    EXPECT_TRUE(s.assume_literal(neg(eq)));
     Term *x_le_y = le1->get_arg(0) == t.x ? le1 : le2, *y_le_x = x_le_y == le1 ? le2 : le1;
     EXPECT_TRUE(s.assume_literal(pos(low)));
     EXPECT_TRUE(s.assume_literal(pos(x_le_y)));
@@ -530,11 +551,13 @@ TEST(DlSolver, LaterAtomsAndBacktracksKeepPathImplications)
 // A new edge j -> i between two stars (edges i -> u_k and v_k -> j): every
 // pair u_k, v_k is bounded through the three edges, whether the star is
 // narrow (few nodes, looked up by pair) or wide (many near nodes with few
-// atoms each, walked by node); past the widest star that paths are extended
-// over, only the new edge's own atoms are implied.
+// atoms each, walked by node), and in a graph of few nodes however wide the
+// star is (the distances of all pairs decide them); in a graph of many
+// nodes, past the widest star that paths are extended over, only the new
+// edge's own atoms are implied.
 TEST(DlSolver, PathImplicationsAcrossStars)
 {
-    for (const int width : {1, 2, 7, 40}) {
+    for (const int width : {1, 2, 7, 40, 130}) {
         SCOPED_TRACE(width);
         Terms t;
         LaConfig config;
@@ -570,7 +593,8 @@ TEST(DlSolver, PathImplicationsAcrossStars)
         EXPECT_TRUE(s.assume_literal(pos(ij)));
         EXPECT_TRUE(s.check(true));
         std::vector<TheoryLit> expected{pos(ij5)};
-        for (int k = 0; k < width && width <= 32; ++k) {
+        const bool all_pairs = 2 * width + 2 <= static_cast<int>(dl::DistanceMatrix::max_nodes);
+        for (int k = 0; k < width && (width <= 32 || all_pairs); ++k) {
             expected.push_back(pos(implied_true[static_cast<std::size_t>(k)]));
             expected.push_back(neg(implied_false[static_cast<std::size_t>(k)]));
         }
@@ -617,7 +641,11 @@ TEST(DlSolver, RetractedSplitIsAskedAgain)
         DlSolverInterface s(&config, &t.tm);
         Term *eq = t.tm.make_equal(t.x, t.y);
         s.tell_atom(eq);
+        const std::vector<Term *> pins = pin_to_zero(t, s, {t.x, t.y});
         s.new_level();
+        for (Term *p : pins) {
+            EXPECT_TRUE(s.assume_literal(pos(p)));
+        }
         EXPECT_TRUE(s.assume_literal(neg(eq)));
         EXPECT_TRUE(s.check(false));
         ASSERT_TRUE(s.has_pending());
@@ -628,6 +656,9 @@ TEST(DlSolver, RetractedSplitIsAskedAgain)
         }
         s.cancel_until(0);
         s.new_level();
+        for (Term *p : pins) {
+            EXPECT_TRUE(s.assume_literal(pos(p)));
+        }
         EXPECT_TRUE(s.assume_literal(neg(eq)));
         EXPECT_TRUE(s.check(false));
         EXPECT_EQ(s.has_pending(), retract);
@@ -664,6 +695,79 @@ TEST(DlSolver, ModelMeetsStrictBoundsAndDisequalities)
     q /= Number(4L);
     EXPECT_FALSE(d.equals(h)) << d.to_str();
     EXPECT_FALSE(d.equals(q)) << d.to_str();
+}
+
+// Many negated equalities over variables in a range: a complete check moves
+// the variables' values within what their bounds allow until none of them
+// meets, so no split goes to the search; where no such values exist (more
+// distinct variables than integers in the range) the splits still go.
+TEST(DlSolver, NegatedEqualitiesHoldWithoutSplitsWhereValuesAllow)
+{
+    struct Case {
+        const char *name;
+        bool integer;
+        int n; // variables v0 .. v(n-1), each in [0, range]
+        long range;
+        bool diagonals; // v_i - v_j != +-(j - i) too (queens)
+        bool repaired;
+    } cases[] = {
+        {"twelve queens", true, 12, 11, true, true},
+        {"five distinct integers in 0..4", true, 5, 4, false, true},
+        {"six distinct reals in [0, 1]", false, 6, 1, false, true},
+        {"four distinct integers in 0..2", true, 4, 2, false, false},
+        {"three queens", true, 3, 2, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TermManager tm;
+        LaConfig config;
+        DlSolverInterface s(&config, &tm);
+        Type *type = c.integer ? tm.get_int_type() : tm.get_real_type();
+        auto num = [&](long k) { return tm.make_number(Number(k)); };
+        std::vector<Term *> v;
+        for (int i = 0; i < c.n; ++i) {
+            v.push_back(tm.make_constant(tm.make_symbol("v" + std::to_string(i), type)));
+        }
+        std::vector<TheoryLit> lits;
+        std::vector<std::pair<std::pair<int, int>, long>> diseqs; // v_i - v_j != k
+        for (int i = 0; i < c.n; ++i) {
+            lits.push_back(pos(tm.make_leq(v[i], num(c.range))));
+            lits.push_back(pos(tm.make_leq(num(0), v[i])));
+            for (int j = i + 1; j < c.n; ++j) {
+                for (long k : {0L, long(j - i), long(i - j)}) {
+                    if (k == 0 || c.diagonals) {
+                        Term *diff = tm.make_plus(v[i], tm.make_times(num(-1), v[j]));
+                        lits.push_back(neg(tm.make_equal(diff, num(k))));
+                        diseqs.push_back({{i, j}, k});
+                    }
+                }
+            }
+        }
+        for (TheoryLit l : lits) {
+            s.tell_atom(theory_lit_atom(l));
+        }
+        s.new_level();
+        for (TheoryLit l : lits) {
+            EXPECT_TRUE(s.assume_literal(l));
+        }
+        EXPECT_TRUE(s.check(false));
+        EXPECT_EQ(s.has_pending(), !c.repaired);
+        // the values stay within the bounds either way
+        s.compute_model();
+        std::vector<Number> value;
+        for (Term *x : v) {
+            value.push_back(value_of(s, tm, x));
+            EXPECT_FALSE(value.back() < Number(0L) || Number(c.range) < value.back()) << value.back().to_str();
+        }
+        if (!c.repaired) {
+            continue;
+        }
+        for (const auto &[ij, k] : diseqs) {
+            Number d = value[static_cast<std::size_t>(ij.first)];
+            d -= value[static_cast<std::size_t>(ij.second)];
+            EXPECT_FALSE(d.equals(Number(k))) << ij.first << " " << ij.second << " " << k;
+        }
+    }
 }
 
 // The model of a check is read after the search has backtracked: its values

@@ -1,7 +1,7 @@
 // Interpolation over interval proofs: colouring, then one post-order walk
 // with memoised partial interpolants.
 #include "smt/theory/fp/acdcl/FpIntervalInterpolator.h"
-#include "smt/itp/EqSubstInterpolator.h"
+#include "smt/theory/euf/EqSubstInterpolator.h"
 #include "smt/theory/fp/FpOrderCheck.h"
 #include "smt/theory/fp/FpUnaryCheck.h"
 
@@ -10,8 +10,8 @@
 #include <fstream>
 #include <unordered_set>
 
-#include "smt/env/ApiTracer.h"
-#include "smt/parser/TermPrinter.h"
+#include "smt/control/SubSolver.h"
+#include "smt/terms/TermPrinter.h"
 
 namespace qsol::fp {
 
@@ -669,17 +669,7 @@ void FpIntervalInterpolator::dump_query(proof::Proof *p, const char *file_name)
     if (!out) {
         throw error(std::string("cannot write ") + file_name);
     }
-    SmtLib2ApiTracer tracer(nullptr, tm_, out, true, false);
-    tracer.trace_set_itp_group(1);
-    for (Term *t : a) {
-        tracer.trace_assert(t);
-    }
-    tracer.trace_set_itp_group(2);
-    for (Term *t : b) {
-        tracer.trace_assert(t);
-    }
-    tracer.trace_solve();
-    tracer.trace_get_interpolant({1});
+    write_interpolation_script(out, tm_, a, b);
 }
 
 } // namespace qsol::fp

@@ -2,7 +2,7 @@
 // proof checker.
 #include "smt/theory/fp/acdcl/FpIntervalProof.h"
 
-#include "smt/parser/TermPrinter.h"
+#include "smt/terms/TermPrinter.h"
 
 #include <algorithm>
 #include <fstream>

@@ -10,12 +10,12 @@
 // with the interval search or, for conflicts over words, at bit level;
 // that interpolator's options and failures.
 #include "smt/parser/SmtLib2Script.h"
-#include "smt/proof/ProofManager.h"
+#include "smt/tests/script_run.h"
+#include "smt/theory/ProofManager.h"
 #include "smt/theory/fp/FpBvLazySolver.h"
 #include "smt/theory/fp/FpLazyBvInterpolator.h"
 #include "smt/theory/fp/acdcl/FpIntervalInterpolator.h"
 #include "smt/theory/fp/acdcl/FpIntervalProof.h"
-#include "smt/tests/script_run.h"
 #include "smt/theory/tests/itp_check.h"
 
 #include <gtest/gtest.h>

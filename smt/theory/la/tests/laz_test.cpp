@@ -6,9 +6,9 @@
 #include "smt/theory/la/RationalHelpers.h"
 #include "smt/theory/la/SlackTable.h"
 #include "smt/theory/la/Solver.h"
+#include "smt/theory/la/laz/DiophantineTableau.h"
+#include "smt/theory/la/laz/Solver.h"
 #include "smt/theory/la/tests/la_reference.h"
-#include "smt/theory/laz/DiophantineTableau.h"
-#include "smt/theory/laz/Solver.h"
 #include "smt/utils/Exception.h"
 
 #include <algorithm>

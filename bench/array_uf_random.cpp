@@ -1,0 +1,107 @@
+// array_uf_random [--solver PATH] --z3 PATH [--seeds A-B] [--steps N] [--timeout S]
+//
+// Random problems over integer arrays and user functions (the generator of
+// tests/support/RandomArrayUfScript.h, at least N definitions each, 30 by
+// default) through qsol_smt2 and z3 side by side, one problem at a time,
+// each a child process under a CPU limit. Prints one line per problem (seed,
+// both answers, both CPU times) and then the totals, the ratio of the
+// totals and the worst ratio of a problem (times below 0.01 s count as
+// 0.01 s); a definite answer that differs from z3's is marked "WRONG".
+// Exit status: 0, 1 with a wrong answer, 2 on a usage error.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "tests/support/RandomArrayUfScript.h"
+
+#ifndef QSOL_SMT2_BINARY
+#define QSOL_SMT2_BINARY "qsol_smt2"
+#endif
+
+namespace {
+
+struct Answer {
+  std::string text;  // sat, unsat, or what the run gave instead
+  double cpu_s = 0;
+};
+
+Answer solve(const std::vector<std::string>& argv, const std::string& script, double timeout) {
+  const std::string in = child_temp_file("array_uf_random", script);
+  const std::string out = child_temp_file("array_uf_random_out", "");
+  int out_fd = open(out.c_str(), O_WRONLY | O_TRUNC);
+  int err_fd = open("/dev/null", O_WRONLY);
+  std::vector<std::string> args = argv;
+  args.push_back(in);
+  const ChildRun run = run_child(args, out_fd, err_fd, timeout);
+  close(out_fd);
+  close(err_fd);
+  Answer a;
+  a.cpu_s = run.cpu_s;
+  std::string text = read_file(out);
+  a.text = run.timed_out ? "timeout" : text.substr(0, text.find('\n'));
+  unlink(in.c_str());
+  unlink(out.c_str());
+  return a;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string solver = QSOL_SMT2_BINARY, z3;
+  unsigned first = 1, last = 50;
+  int steps = 30;
+  double timeout = 20;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--solver") {
+      solver = option_value(argc, argv, i);
+    } else if (a == "--z3") {
+      z3 = option_value(argc, argv, i);
+    } else if (a == "--seeds") {
+      const std::string r = option_value(argc, argv, i);
+      const size_t dash = r.find('-');
+      first = static_cast<unsigned>(std::stoul(r.substr(0, dash)));
+      last = dash == std::string::npos ? first : static_cast<unsigned>(std::stoul(r.substr(dash + 1)));
+    } else if (a == "--steps") {
+      steps = std::max(1, std::atoi(option_value(argc, argv, i).c_str()));
+    } else if (a == "--timeout") {
+      timeout = std::atof(option_value(argc, argv, i).c_str());
+    } else {
+      z3.clear();
+      break;
+    }
+  }
+  if (z3.empty()) {
+    std::fprintf(stderr, "usage: array_uf_random [--solver PATH] --z3 PATH [--seeds A-B] [--steps N] [--timeout S]\n");
+    return 2;
+  }
+  double ours = 0, theirs = 0, worst = 0;
+  unsigned worst_seed = first;
+  int wrong = 0;
+  std::printf("%6s %8s %8s %8s %8s\n", "seed", "answer", "z3", "cpu_s", "z3_s");
+  for (unsigned seed = first; seed <= last; ++seed) {
+    const std::string script = test_support::RandomArrayUfScript(seed, steps).problem() + "\n";
+    const Answer q = solve({solver}, script, timeout), z = solve({z3}, script, timeout);
+    const bool definite = (q.text == "sat" || q.text == "unsat") && (z.text == "sat" || z.text == "unsat");
+    const bool bad = definite && q.text != z.text;
+    wrong += bad;
+    std::printf("%6u %8s %8s %8.2f %8.2f%s\n", seed, q.text.c_str(), z.text.c_str(), q.cpu_s, z.cpu_s,
+                bad ? "  WRONG" : "");
+    ours += q.cpu_s;
+    theirs += z.cpu_s;
+    const double ratio = std::max(q.cpu_s, 0.01) / std::max(z.cpu_s, 0.01);
+    if (ratio > worst) {
+      worst = ratio;
+      worst_seed = seed;
+    }
+  }
+  std::printf("total %.2f s, z3 %.2f s, ratio %.2f; worst problem %.2f (seed %u); wrong %d\n", ours, theirs,
+              ours / std::max(theirs, 0.01), worst, worst_seed, wrong);
+  return wrong > 0 ? 1 : 0;
+}

@@ -1,0 +1,543 @@
+// Frame-by-frame unrolling of a simplified circuit (see bmcCircuit.h).
+#include "checker/core/bmc/bmcCircuit.h"
+
+#include <cassert>
+#include <utility>
+
+#include "checker/core/enc/be/BeEnc.h"
+#include "checker/core/fsm/be/BeFsm.h"
+#include "checker/core/rbc/rbc.h"
+
+namespace {
+
+RbcManager* rbc_manager(BeMgr* mgr) { return BeMgr_get_rbc_manager(mgr); }
+
+Rbc* regular(RbcManager* m, Rbc* f) { return Rbc_is_complemented(f) ? RbcManager_make_not(m, f) : f; }
+
+std::uint64_t mix(std::uint64_t k) {
+  k ^= k >> 33;
+  k *= 0xff51afd7ed558ccdULL;
+  k ^= k >> 33;
+  return k;
+}
+
+constexpr std::uint64_t kEmptyKey = ~std::uint64_t{0};
+
+}  // namespace
+
+BmcCircuitUnroller::BmcCircuitUnroller(BeEnc* enc, BeFsm* fsm, be_ptr property)
+    : enc_(enc), mgr_(BeEnc_get_be_manager(enc)) {
+  nodes_.push_back(Node{0, 0});  // the constant false
+  cnf_.push_back(0);
+  refs_.push_back(0);
+  for (int i = BeEnc_get_first_untimed_var_index(enc_, BE_VAR_TYPE_CURR); i >= 0;
+       i = BeEnc_get_next_var_index(enc_, i, BE_VAR_TYPE_CURR)) {
+    if (!BeEnc_is_index_untimed_curr_state(enc_, i)) continue;
+    const int pos = static_cast<int>(state_.size());
+    state_.push_back(i);
+    position_[i] = pos;
+    be_ptr next = BeEnc_var_curr_to_next(enc_, BeEnc_index_to_var(enc_, i));
+    position_[BeEnc_var_to_index(enc_, next)] = pos;
+  }
+  property_ = template_of(BeMgr_be_to_rbc(mgr_, property));
+  if (!usable_ || reads_next(property_)) {
+    usable_ = false;
+    return;
+  }
+  next_fn_.assign(state_.size(), kNone);
+  init_value_.assign(state_.size(), -1);
+
+  // The step: trans & invar & next(invar).
+  be_ptr invar = BeFsm_get_invar(fsm);
+  be_ptr step = Be_and(mgr_, Be_and(mgr_, BeFsm_get_trans(fsm), invar), BeEnc_shift_curr_to_next(enc_, invar));
+  std::vector<Rbc*> conjuncts;
+  split(BeMgr_be_to_rbc(mgr_, step), conjuncts);
+  for (Rbc* c : conjuncts) {
+    const std::uint32_t e = template_of(c);
+    const Template& node = templates_[e >> 1];
+    // next(v) <-> f (either side, either sign; !(a <-> b) is a <-> !b) with
+    // f over the current frame.
+    if (node.kind == Kind::kIff) {
+      bool defined = false;
+      for (int s = 0; s < 2 && !defined; ++s) {
+        const std::uint32_t var = node.op[s];
+        const std::uint32_t fn = node.op[1 - s];
+        const Template& v = templates_[var >> 1];
+        if (v.kind != Kind::kNext || next_fn_[v.index] != kNone || reads_next(fn)) continue;
+        next_fn_[v.index] = fn ^ (var & 1) ^ (e & 1);
+        defined = true;
+      }
+      if (defined) continue;
+    }
+    // next(v) or !next(v) alone: a constant function.
+    if (node.kind == Kind::kNext && next_fn_[node.index] == kNone) {
+      next_fn_[node.index] = template_of(RbcManager_get_true(rbc_manager(mgr_))) ^ (e & 1);
+      continue;
+    }
+    step_constraints_.push_back(e);
+  }
+
+  // The initial states: init & invar; literals of state bits become values.
+  conjuncts.clear();
+  split(BeMgr_be_to_rbc(mgr_, Be_and(mgr_, BeFsm_get_init(fsm), invar)), conjuncts);
+  for (Rbc* c : conjuncts) {
+    const std::uint32_t e = template_of(c);
+    const Template& node = templates_[e >> 1];
+    if (node.kind == Kind::kCurr) {
+      const signed char value = (e & 1) != 0 ? 0 : 1;
+      if (init_value_[node.index] < 0) {
+        init_value_[node.index] = value;
+        continue;
+      }
+      if (init_value_[node.index] == value) continue;
+    }
+    init_constraints_.push_back(e);
+  }
+  if (reads_next_init()) usable_ = false;
+  // The state bits themselves, for reading counterexamples back.
+  for (int index : state_) curr_.push_back(template_of(BeMgr_be_to_rbc(mgr_, BeEnc_index_to_var(enc_, index))));
+}
+
+void BmcCircuitUnroller::split(Rbc* f, std::vector<Rbc*>& conjuncts) {
+  RbcManager* m = rbc_manager(mgr_);
+  std::vector<Rbc*> work{f};
+  while (!work.empty()) {
+    Rbc* g = work.back();
+    work.pop_back();
+    if (g == RbcManager_get_true(m)) continue;
+    if (Rbc_is_and(g) && !Rbc_is_complemented(g)) {
+      work.push_back(Rbc_get_right(g));
+      work.push_back(Rbc_get_left(g));
+      continue;
+    }
+    conjuncts.push_back(g);
+  }
+}
+
+std::uint32_t BmcCircuitUnroller::template_of(Rbc* f) {
+  RbcManager* m = rbc_manager(mgr_);
+  auto edge_of = [&](Rbc* g, std::uint32_t* e) {
+    auto it = template_id_.find(regular(m, g));
+    if (it == template_id_.end()) return false;
+    *e = it->second * 2 + (Rbc_is_complemented(g) ? 1 : 0);
+    return true;
+  };
+  std::vector<Rbc*> work{regular(m, f)};
+  while (!work.empty()) {
+    Rbc* g = work.back();
+    if (template_id_.count(g) != 0) {
+      work.pop_back();
+      continue;
+    }
+    Template t{Kind::kTrue, -1, {0, 0, 0}};
+    if (Rbc_is_var(g)) {
+      const int index = Rbc_get_var_index(g);
+      auto pos = position_.find(index);
+      if (pos != position_.end()) {
+        t.kind = BeEnc_is_index_untimed_next(enc_, index) ? Kind::kNext : Kind::kCurr;
+        t.index = pos->second;
+      } else {
+        // Input and frozen bits; a timed bit has no place in an untimed circuit.
+        if (!BeEnc_is_index_untimed(enc_, index)) usable_ = false;
+        t.kind = Kind::kLeaf;
+        t.index = index;
+      }
+    } else if (!Rbc_is_top(g)) {
+      Rbc* ops[3] = {nullptr, nullptr, nullptr};
+      int n = 2;
+      if (Rbc_is_ite(g)) {
+        ops[0] = Rbc_get_ite_cond(g);
+        ops[1] = Rbc_get_ite_then(g);
+        ops[2] = Rbc_get_ite_else(g);
+        n = 3;
+        t.kind = Kind::kIte;
+      } else {
+        ops[0] = Rbc_get_left(g);
+        ops[1] = Rbc_get_right(g);
+        t.kind = Rbc_is_and(g) ? Kind::kAnd : Kind::kIff;
+      }
+      bool ready = true;
+      for (int i = 0; i < n; ++i) {
+        if (edge_of(ops[i], &t.op[i])) continue;
+        ready = false;
+        work.push_back(regular(m, ops[i]));
+      }
+      if (!ready) continue;
+    }
+    template_id_.emplace(g, static_cast<std::uint32_t>(templates_.size()));
+    templates_.push_back(t);
+    work.pop_back();
+  }
+  std::uint32_t e = 0;
+  const bool found = edge_of(f, &e);
+  assert(found && "BmcCircuitUnroller::template_of: the root was not numbered");
+  (void)found;
+  return e;
+}
+
+template <typename Hit>
+bool BmcCircuitUnroller::cone_has(std::uint32_t root, Hit hit) const {
+  std::vector<unsigned char> seen(templates_.size(), 0);
+  std::vector<std::uint32_t> work{root >> 1};
+  while (!work.empty()) {
+    const std::uint32_t id = work.back();
+    work.pop_back();
+    if (seen[id] != 0) continue;
+    seen[id] = 1;
+    const Template& t = templates_[id];
+    if (hit(t)) return true;
+    const int n = t.kind == Kind::kIte ? 3 : (t.kind == Kind::kAnd || t.kind == Kind::kIff) ? 2 : 0;
+    for (int i = 0; i < n; ++i) work.push_back(t.op[i] >> 1);
+  }
+  return false;
+}
+
+bool BmcCircuitUnroller::reads_next(std::uint32_t root) const {
+  return cone_has(root, [](const Template& t) { return t.kind == Kind::kNext; });
+}
+
+int BmcCircuitUnroller::repeats_from() const {
+  if (!usable_ || !step_constraints_.empty()) return -1;
+  const auto input = [&](const Template& t) {
+    return t.kind == Kind::kLeaf && BeEnc_is_index_untimed_input(enc_, t.index);
+  };
+  // Anything but constants, inputs and the operators.
+  const auto other = [&](const Template& t) {
+    return t.kind == Kind::kCurr || t.kind == Kind::kNext || (t.kind == Kind::kLeaf && !input(t));
+  };
+  for (std::uint32_t c : init_constraints_) {
+    if (cone_has(c, input)) return -1;
+  }
+  if (!cone_has(property_, other)) return 0;
+  // Reading inputs and state bits both, frames would share inputs.
+  if (cone_has(property_, [&](const Template& t) { return t.kind == Kind::kLeaf; })) return -1;
+  std::vector<int> bits;
+  cone_has(property_, [&](const Template& t) {
+    if (t.kind == Kind::kCurr) bits.push_back(t.index);
+    return false;
+  });
+  for (int p : bits) {
+    if (next_fn_[p] != kNone && cone_has(next_fn_[p], other)) return -1;
+  }
+  return 1;
+}
+
+bool BmcCircuitUnroller::reads_next_init() const {
+  for (std::uint32_t c : init_constraints_) {
+    if (reads_next(c)) return true;
+  }
+  return false;
+}
+
+BmcCircuitUnroller::Edge BmcCircuitUnroller::make_and(Edge x, Edge y) {
+  if (x > y) std::swap(x, y);
+  if (x == 0) return 0;  // false
+  if (x == 1) return y;  // true
+  if (x == y) return x;
+  if ((x ^ 1) == y) return 0;
+  if (4 * (strash_used_ + 1) > 3 * strash_keys_.size()) {
+    // Twice the slots, every node placed again.
+    const size_t size = strash_keys_.empty() ? 1024 : 2 * strash_keys_.size();
+    std::vector<std::uint64_t> keys(size, kEmptyKey);
+    std::vector<std::uint32_t> ids(size, 0);
+    for (size_t i = 0; i < strash_keys_.size(); ++i) {
+      if (strash_keys_[i] == kEmptyKey) continue;
+      size_t h = mix(strash_keys_[i]) & (size - 1);
+      while (keys[h] != kEmptyKey) h = (h + 1) & (size - 1);
+      keys[h] = strash_keys_[i];
+      ids[h] = strash_nodes_[i];
+    }
+    strash_keys_.swap(keys);
+    strash_nodes_.swap(ids);
+  }
+  const std::uint64_t key = (static_cast<std::uint64_t>(x) << 32) | y;
+  const size_t mask = strash_keys_.size() - 1;
+  size_t h = mix(key) & mask;
+  while (strash_keys_[h] != kEmptyKey) {
+    if (strash_keys_[h] == key) return strash_nodes_[h] * 2;
+    h = (h + 1) & mask;
+  }
+  const auto id = static_cast<std::uint32_t>(nodes_.size());
+  strash_keys_[h] = key;
+  strash_nodes_[h] = id;
+  ++strash_used_;
+  nodes_.push_back(Node{x, y});
+  cnf_.push_back(0);
+  refs_.push_back(0);
+  ++refs_[x >> 1];
+  ++refs_[y >> 1];
+  ++and_count_;
+  return id * 2;
+}
+
+BmcCircuitUnroller::Edge BmcCircuitUnroller::leaf(int timed_index) {
+  auto [it, fresh] = leaves_.emplace(timed_index, static_cast<std::uint32_t>(nodes_.size()));
+  if (fresh) {
+    nodes_.push_back(Node{kLeaf, static_cast<std::uint32_t>(timed_index)});
+    cnf_.push_back(0);
+    refs_.push_back(0);
+  }
+  return it->second * 2;
+}
+
+BmcCircuitUnroller::Edge BmcCircuitUnroller::timed_leaf(int untimed_index, int t) {
+  return leaf(BeEnc_var_to_index(enc_, BeEnc_index_to_timed(enc_, untimed_index, t)));
+}
+
+BmcCircuitUnroller::Edge* BmcCircuitUnroller::memo(std::uint32_t id, int t) {
+  if (static_cast<int>(memo_.size()) <= t) memo_.resize(t + 1);
+  std::vector<Edge>& frame = memo_[t];
+  if (frame.size() < templates_.size()) frame.resize(templates_.size(), kNone);
+  return &frame[id];
+}
+
+BmcCircuitUnroller::Edge BmcCircuitUnroller::state_bit(int p, int t, std::uint32_t* need, int* need_t) {
+  if (t == 0) return init_value_[p] < 0 ? timed_leaf(state_[p], 0) : static_cast<Edge>(init_value_[p]);
+  const std::uint32_t fn = next_fn_[p];
+  // A bit without a function is free in each frame (the constraints tie it).
+  if (fn == kNone) return timed_leaf(state_[p], t);
+  const Edge e = *memo(fn >> 1, t - 1);
+  if (e != kNone) return e ^ (fn & 1);
+  *need = fn >> 1;
+  *need_t = t - 1;
+  return kNone;
+}
+
+BmcCircuitUnroller::Edge BmcCircuitUnroller::eval(std::uint32_t root, int t) {
+  // Post-order over (template node, frame) pairs not yet in the memo: a
+  // pair is visited again once its operands are known. A state bit of
+  // frame t > 0 is its function at frame t - 1.
+  struct Item {
+    std::uint32_t id;
+    int t;
+  };
+  std::vector<Item> work{{root >> 1, t}};
+  while (!work.empty()) {
+    const Item item = work.back();
+    if (*memo(item.id, item.t) != kNone) {
+      work.pop_back();
+      continue;
+    }
+    const Template node = templates_[item.id];
+    Edge value = 0;
+    bool ready = true;
+    auto operand = [&](std::uint32_t e, Edge* out) {
+      const Edge v = *memo(e >> 1, item.t);
+      if (v == kNone) {
+        ready = false;
+        work.push_back({e >> 1, item.t});
+        return;
+      }
+      *out = v ^ (e & 1);
+    };
+    switch (node.kind) {
+      case Kind::kTrue: value = 1; break;
+      case Kind::kLeaf: value = timed_leaf(node.index, item.t); break;
+      case Kind::kCurr:
+      case Kind::kNext: {
+        std::uint32_t need = 0;
+        int need_t = 0;
+        value = state_bit(node.index, node.kind == Kind::kNext ? item.t + 1 : item.t, &need, &need_t);
+        if (value == kNone) {
+          ready = false;
+          work.push_back({need, need_t});
+        }
+        break;
+      }
+      case Kind::kAnd:
+      case Kind::kIff: {
+        Edge a = 0, b = 0;
+        operand(node.op[0], &a);
+        operand(node.op[1], &b);
+        if (!ready) break;
+        value = node.kind == Kind::kAnd ? make_and(a, b) : make_and(make_and(a, b ^ 1) ^ 1, make_and(a ^ 1, b) ^ 1);
+        break;
+      }
+      case Kind::kIte: {
+        Edge c = 0, a = 0, b = 0;
+        operand(node.op[0], &c);
+        operand(node.op[1], &a);
+        operand(node.op[2], &b);
+        if (!ready) break;
+        value = make_and(make_and(c, a) ^ 1, make_and(c ^ 1, b) ^ 1) ^ 1;
+        break;
+      }
+    }
+    if (!ready) continue;
+    *memo(item.id, item.t) = value;
+    work.pop_back();
+  }
+  return *memo(root >> 1, t) ^ (root & 1);
+}
+
+bool BmcCircuitUnroller::is_and(Edge e) const { return (e >> 1) != 0 && nodes_[e >> 1].a != kLeaf; }
+
+void BmcCircuitUnroller::gate_of(std::uint32_t n, Gate* g) const {
+  const Node node = nodes_[n];
+  g->inputs.clear();
+  // s ? t : e as !(s & !t) & !(!s & !e), a node whose operands are negated
+  // conjunctions of one signal and its complement with one other each,
+  // neither read elsewhere (an exclusive or is the case e = !t).
+  if ((node.a & 1) != 0 && (node.b & 1) != 0 && is_and(node.a) && is_and(node.b) && refs_[node.a >> 1] == 1 &&
+      refs_[node.b >> 1] == 1 && cnf_[node.a >> 1] == 0 && cnf_[node.b >> 1] == 0) {
+    const Node x = nodes_[node.a >> 1];
+    const Node y = nodes_[node.b >> 1];
+    const Edge xs[2] = {x.a, x.b};
+    const Edge ys[2] = {y.a, y.b};
+    for (int i = 0; i < 2; ++i) {
+      for (int j = 0; j < 2; ++j) {
+        if (xs[i] != (ys[j] ^ 1)) continue;
+        g->mux = true;
+        g->inputs = {xs[i], xs[1 - i] ^ 1, ys[1 - j] ^ 1};  // select, then, else
+        return;
+      }
+    }
+  }
+  // A conjunction of two (taking in the conjunctions below that nothing
+  // else reads was tried: fewer clauses, but the searches took longer).
+  g->mux = false;
+  g->inputs = {node.a, node.b};
+}
+
+int BmcCircuitUnroller::encode(SatSolver* solver, Edge e) {
+  const SatSolverGroup permanent = SatSolver_get_permanent_group(solver);
+  auto lit = [&](Edge x) { return (x & 1) != 0 ? -cnf_[x >> 1] : cnf_[x >> 1]; };
+  std::vector<std::uint32_t> work{e >> 1};
+  clauses_.clear();
+  Gate g;
+  while (!work.empty()) {
+    const std::uint32_t n = work.back();
+    if (cnf_[n] != 0) {
+      work.pop_back();
+      continue;
+    }
+    const Node node = nodes_[n];
+    if (n == 0) {
+      cnf_[0] = Be_new_cnf_vars(mgr_, 1);
+      clauses_.insert(clauses_.end(), {-cnf_[0], 0});
+    } else if (node.a == kLeaf) {
+      cnf_[n] = Be_number_var_for_cnf(mgr_, static_cast<int>(node.b));
+    } else {
+      gate_of(n, &g);
+      bool ready = true;
+      for (Edge x : g.inputs) {
+        if (cnf_[x >> 1] != 0) continue;
+        ready = false;
+        work.push_back(x >> 1);
+      }
+      if (!ready) continue;
+      const int v = Be_new_cnf_vars(mgr_, 1);
+      cnf_[n] = v;
+      if (g.mux) {
+        const int c = lit(g.inputs[0]);
+        const int t = lit(g.inputs[1]);
+        const int f = lit(g.inputs[2]);
+        clauses_.insert(clauses_.end(), {-c, -t, v, 0, -c, t, -v, 0, c, -f, v, 0, c, f, -v, 0});
+      } else {
+        clauses_.push_back(v);
+        for (Edge x : g.inputs) clauses_.push_back(-lit(x));
+        clauses_.push_back(0);
+        for (Edge x : g.inputs) clauses_.insert(clauses_.end(), {-v, lit(x), 0});
+      }
+    }
+    work.pop_back();
+  }
+  if (!clauses_.empty()) SatSolver_add_clauses(solver, clauses_.data(), clauses_.size(), permanent);
+  return lit(e);
+}
+
+void BmcCircuitUnroller::force(SatSolver* solver, SatSolverGroup group, Edge e) {
+  if (e == 1) return;  // true
+  const int clause[] = {encode(solver, e), 0};
+  SatSolver_add_clauses(solver, clause, 2, group);
+}
+
+void BmcCircuitUnroller::assert_init(SatSolver* solver, SatSolverGroup group) {
+  assert(usable_ && "BmcCircuitUnroller::assert_init: not usable");
+  for (std::uint32_t c : init_constraints_) force(solver, group, eval(c, 0));
+}
+
+int BmcCircuitUnroller::property_at(SatSolver* solver, int t) {
+  assert(usable_ && "BmcCircuitUnroller::property_at: not usable");
+  return encode(solver, eval(property_, t));
+}
+
+void BmcCircuitUnroller::assert_step(SatSolver* solver, SatSolverGroup group, int t) {
+  assert(usable_ && "BmcCircuitUnroller::assert_step: not usable");
+  for (std::uint32_t c : step_constraints_) force(solver, group, eval(c, t));
+}
+
+std::vector<int> BmcCircuitUnroller::model_literals(const std::vector<int>& model, int k) {
+  // The graph of every state bit of frames 0..k first (the bits outside
+  // the property's cone are built now).
+  std::vector<Edge> bits;
+  for (int t = 0; t <= k; ++t) {
+    for (std::uint32_t c : curr_) bits.push_back(eval(c, t));
+  }
+  std::vector<signed char> assigned;  // [CNF variable] 1 true, -1 false, 0 none
+  for (int l : model) {
+    const int v = l > 0 ? l : -l;
+    if (static_cast<int>(assigned.size()) <= v) assigned.resize(v + 1, 0);
+    assigned[v] = l > 0 ? 1 : -1;
+  }
+  // Node values: 1 true, 0 false, -1 not yet computed. A node the solver
+  // did not see takes its operands' value (a leaf false).
+  std::vector<signed char> value(nodes_.size(), -1);
+  auto cnf_value = [&](std::uint32_t n) -> int {
+    const int v = cnf_[n];
+    if (v == 0 || v >= static_cast<int>(assigned.size()) || assigned[v] == 0) return -1;
+    return assigned[v] > 0 ? 1 : 0;
+  };
+  auto eval_edge = [&](Edge e) {
+    std::vector<std::uint32_t> work{e >> 1};
+    while (!work.empty()) {
+      const std::uint32_t n = work.back();
+      if (value[n] >= 0) {
+        work.pop_back();
+        continue;
+      }
+      const int from_model = n == 0 ? 0 : cnf_value(n);
+      if (from_model >= 0) {
+        value[n] = static_cast<signed char>(from_model);
+      } else if (nodes_[n].a == kLeaf) {
+        value[n] = 0;
+      } else {
+        const std::uint32_t a = nodes_[n].a >> 1;
+        const std::uint32_t b = nodes_[n].b >> 1;
+        if (value[a] < 0 || value[b] < 0) {
+          if (value[a] < 0) work.push_back(a);
+          if (value[b] < 0) work.push_back(b);
+          continue;
+        }
+        const int va = value[a] ^ static_cast<int>(nodes_[n].a & 1);
+        const int vb = value[b] ^ static_cast<int>(nodes_[n].b & 1);
+        value[n] = static_cast<signed char>(va & vb);
+      }
+      work.pop_back();
+    }
+    return (value[e >> 1] ^ static_cast<int>(e & 1)) != 0;
+  };
+  auto literal = [&](be_ptr timed, bool holds) {
+    const int var = Be_number_var_for_cnf(mgr_, BeEnc_var_to_index(enc_, timed));
+    return holds ? var : -var;
+  };
+  std::vector<int> result;
+  for (int t = 0; t <= k; ++t) {
+    for (size_t p = 0; p < state_.size(); ++p) {
+      result.push_back(literal(BeEnc_index_to_timed(enc_, state_[p], t), eval_edge(bits[t * state_.size() + p])));
+    }
+  }
+  // Inputs (times 0..k-1) and frozen bits (0..k): the leaves the graph holds,
+  // false where it holds none.
+  for (int i = BeEnc_get_first_untimed_var_index(enc_, BE_VAR_TYPE_INPUT | BE_VAR_TYPE_FROZEN); i >= 0;
+       i = BeEnc_get_next_var_index(enc_, i, BE_VAR_TYPE_INPUT | BE_VAR_TYPE_FROZEN)) {
+    const int last = BeEnc_is_index_untimed_input(enc_, i) ? k - 1 : k;
+    for (int t = 0; t <= last; ++t) {
+      be_ptr timed = BeEnc_index_to_timed(enc_, i, t);
+      auto it = leaves_.find(BeEnc_var_to_index(enc_, timed));
+      const bool holds = it != leaves_.end() && eval_edge(it->second * 2);
+      result.push_back(literal(timed, holds));
+    }
+  }
+  return result;
+}

@@ -1,0 +1,132 @@
+// Unrolling a simplified circuit frame by frame: the step of the
+// transition relation is split into its conjuncts, and each conjunct that
+// defines a next-state bit as a function of the current frame (next(v) <->
+// f) becomes that bit's next-state function; the other conjuncts stay
+// constraints. Each frame's state bits are then the previous frame's
+// functions, built in a structurally hashed and-inverter graph that folds
+// constants and equal or complementary operands as it goes, so that the
+// constants of the initial states simplify the first frames and each
+// frame shares what it computes with the others. Only the cone of what is
+// asked (a property's bit at a frame, a constraint) is converted to CNF, by
+// Tseitin's rules, on demand. A counterexample is read back by evaluating
+// the graph under the solver's model, so every state bit of every frame
+// gets the value the transition functions give it.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "checker/core/be/be.h"
+#include "checker/core/sat/SatSolver.h"
+
+class BeEnc;
+class BeFsm;
+struct Rbc;
+
+class BmcCircuitUnroller {
+ public:
+  // `property` is an untimed BE over current-state, frozen and input bits.
+  BmcCircuitUnroller(BeEnc* enc, BeFsm* fsm, be_ptr property);
+
+  // False when the property reads next-state bits (the unrolling does not
+  // apply; the caller takes another road).
+  bool usable() const { return usable_; }
+
+  // Forces in `group` the initial-state conjuncts that are not plain
+  // values of state bits (those are folded into frame 0).
+  void assert_init(SatSolver* solver, SatSolverGroup group);
+  // The CNF literal of the property at frame t (its clauses permanent).
+  int property_at(SatSolver* solver, int t);
+  // Forces in `group` the constraints of the step from frame t to t + 1.
+  void assert_step(SatSolver* solver, SatSolverGroup group, int t);
+
+  // The values of the model's bits in a satisfying assignment of `model`
+  // (the solver's CNF literals), as CNF literals of the BE encoding: every
+  // state and frozen bit at times 0..k and every input bit at times
+  // 0..k-1, as a trace of bound k reads them.
+  std::vector<int> model_literals(const std::vector<int>& model, int k);
+
+  // The bound from which every frame asks the same question over inputs of
+  // its own, so that once a window from there on is refuted every deeper
+  // one is: 0 when the property reads input bits and constants only, 1 when
+  // it reads state bits whose next-state functions read input bits and
+  // constants only (a property over inputs that the checks turn into a
+  // monitor bit), -1 otherwise; always -1 with step constraints or initial
+  // states that read inputs.
+  int repeats_from() const;
+
+  // The number of and-nodes built so far (for tests).
+  size_t and_count() const { return and_count_; }
+
+ private:
+  using Edge = std::uint32_t;  // node * 2 + complement; node 0 is false
+  static constexpr std::uint32_t kLeaf = 0xffffffffu;
+  static constexpr Edge kNone = 0xffffffffu;
+  struct Node {
+    std::uint32_t a, b;  // operands of an and; a == kLeaf: b is a timed BE index
+  };
+  // The untimed circuits, numbered once: operands are signed template
+  // edges (id * 2 + complement).
+  enum class Kind : unsigned char { kTrue, kLeaf, kCurr, kNext, kAnd, kIff, kIte };
+  struct Template {
+    Kind kind;
+    int index;            // kLeaf: untimed BE index; kCurr / kNext: state position
+    std::uint32_t op[3];  // operands of kAnd / kIff (two) and kIte (condition, then, else)
+  };
+
+  // The signed template edge of f, numbering its cone on first sight.
+  std::uint32_t template_of(Rbc* f);
+  Edge make_and(Edge x, Edge y);
+  Edge leaf(int timed_index);
+  Edge timed_leaf(int untimed_index, int t);
+  // The graph of a template edge at frame t (next-state bits read frame t + 1).
+  Edge eval(std::uint32_t root, int t);
+  // The state bit at position p of frame t, or kNone when it waits for
+  // the template edge *need at frame *need_t.
+  Edge state_bit(int p, int t, std::uint32_t* need, int* need_t);
+  Edge* memo(std::uint32_t id, int t);
+  // How a node is converted: a multiplexer (select, then, else; four
+  // clauses over the three, the two conjunctions inside it get no
+  // variable) or a conjunction of its two operands.
+  struct Gate {
+    bool mux = false;
+    std::vector<Edge> inputs;
+  };
+  bool is_and(Edge e) const;
+  void gate_of(std::uint32_t n, Gate* g) const;
+  // The CNF literal of e, its cone converted into the permanent group.
+  int encode(SatSolver* solver, Edge e);
+  void force(SatSolver* solver, SatSolverGroup group, Edge e);
+  void split(Rbc* f, std::vector<Rbc*>& conjuncts);
+  bool reads_next(std::uint32_t root) const;
+  bool reads_next_init() const;
+  // Whether the cone of a template edge holds a node that `hit` accepts.
+  template <typename Hit>
+  bool cone_has(std::uint32_t root, Hit hit) const;
+
+  BeEnc* enc_;
+  BeMgr* mgr_;
+  bool usable_ = true;
+  std::vector<int> state_;                 // [position] untimed current-state index
+  std::unordered_map<int, int> position_;  // untimed current- or next-state index -> position
+  std::vector<Template> templates_;
+  std::unordered_map<Rbc*, std::uint32_t> template_id_;  // uncomplemented vertex -> id
+  std::uint32_t property_ = 0;
+  std::vector<std::uint32_t> next_fn_;   // [position] signed template edge, kNone when none
+  std::vector<signed char> init_value_;  // [position] -1 free, 0 / 1 the initial value
+  std::vector<std::uint32_t> init_constraints_;
+  std::vector<std::uint32_t> step_constraints_;
+  std::vector<std::uint32_t> curr_;      // [position] the template edge of the bit
+  std::vector<std::vector<Edge>> memo_;  // [t][template id] the graph at frame t, kNone unknown
+
+  std::vector<Node> nodes_;
+  std::vector<int> cnf_;                    // [node] CNF variable, 0 when not converted
+  std::vector<std::uint32_t> refs_;         // [node] the and-nodes that read it
+  std::vector<std::uint64_t> strash_keys_;  // open addressing over (operand, operand)
+  std::vector<std::uint32_t> strash_nodes_;
+  size_t strash_used_ = 0;
+  std::unordered_map<int, std::uint32_t> leaves_;  // timed BE index -> node
+  size_t and_count_ = 0;
+  std::vector<int> clauses_;  // scratch
+};

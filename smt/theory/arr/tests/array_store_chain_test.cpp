@@ -1,0 +1,84 @@
+// Random chains of writes over bit-vector indices and values (see
+// tests/support/RandomStoreChainScript.h): reordered chains, reads through
+// them, equalities and disequalities between them. Every problem runs in the
+// default setting with models (a sat model must satisfy the assertions in a
+// fresh environment), under the lemma-on-demand array engine and with the
+// search skipping variables whose clauses are all satisfied; definite answers
+// must agree. That skipping once left index bits and the index equalities the
+// array solver reads undecided, and an unsatisfiable read through two writes
+// answered sat.
+#include <gtest/gtest.h>
+
+#include "smt/env/ConfigurationSetter.h"
+#include "smt/tests/script_run.h"
+#include "smt/tests/step_budget.h"
+#include "tests/support/RandomStoreChainScript.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace qsol;
+
+std::unique_ptr<Environment> environment(std::initializer_list<std::pair<const char *, const char *>> settings)
+{
+    return qsol::testing::configured_environment(settings);
+}
+
+// The answer within a budget of search steps ("unknown" when it is spent).
+std::string answer(std::initializer_list<std::pair<const char *, const char *>> settings, const std::string &script)
+{
+    std::unique_ptr<Environment> env = environment(settings);
+    qsol::testing::StepBudget budget(20000);
+    env->set_termination_test(&budget);
+    return qsol::testing::run_script(*env, script);
+}
+
+TEST(ArrayStoreChains, ConfigurationsAgreeAndModelsHold)
+{
+    int sat = 0, unsat = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        const std::string script = test_support::RandomStoreChainScript(seed, 10, 40).problem();
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + script);
+        const std::string out = answer({{"model_generation", "true"}}, script + "(get-model)");
+        const std::string first = out.substr(0, out.find('\n') + 1);
+        if (first == "sat\n") {
+            ++sat;
+            const std::size_t open = out.find('(', first.size()), close = out.rfind(')');
+            ASSERT_NE(open, std::string::npos) << out;
+            const std::size_t defs = script.find("(define-fun c1"), end = script.rfind("(check-sat)");
+            const std::string check = "(set-logic QF_ABV)" + out.substr(open + 1, close - open - 1) +
+                                      script.substr(defs, end - defs) + "(check-sat)";
+            EXPECT_EQ(qsol::testing::run_script(*environment({}), check), "sat\n") << check;
+        } else if (first == "unsat\n") {
+            ++unsat;
+        }
+        for (auto settings :
+             {std::initializer_list<std::pair<const char *, const char *>>{{"theory.arr.mode", "1"}},
+              std::initializer_list<std::pair<const char *, const char *>>{{"dpll.ghost_filtering", "true"}}}) {
+            const std::string other = answer(settings, script);
+            if (other != "unknown\n" && first != "unknown\n") {
+                EXPECT_EQ(other, first) << settings.begin()->first;
+            }
+        }
+    }
+    // the generator makes both kinds of problem
+    EXPECT_GT(sat, 5);
+    EXPECT_GT(unsat, 5);
+}
+
+// Two reads through writes at indices that one equality makes equal: the
+// skipping search must still decide the index bits and the equality.
+TEST(ArrayStoreChains, SkippingSearchDecidesIndexEqualities)
+{
+    const std::string script = "(set-logic QF_ABV)(declare-fun a () (Array (_ BitVec 8) (_ BitVec 8)))"
+                               "(declare-fun x () (_ BitVec 8))(declare-fun s () (_ BitVec 8))"
+                               "(declare-fun y () (_ BitVec 8))(assert (bvule y (_ bv1 8)))(assert (bvuge y (_ bv1 8)))"
+                               "(assert (= (select a (bvadd (bvmul x s) (_ bv1 8))) (_ bv10 8)))"
+                               "(assert (= (select a (bvadd (bvmul x s) y)) (_ bv11 8)))(check-sat)";
+    EXPECT_EQ(answer({{"dpll.ghost_filtering", "true"}}, script), "unsat\n");
+    EXPECT_EQ(answer({}, script), "unsat\n");
+}
+
+} // namespace

@@ -1,0 +1,1001 @@
+// The integer solver (see Solver.h). The branch and bound explores x <= k
+// before x >= k + 1; a refutation of a branch that does not use its branch
+// constraint refutes the node too (the other side is skipped), and the
+// conflict of a node is the union of its children's conflicts without the
+// branch constraints.
+#include "smt/theory/la/laz/Solver.h"
+
+#include <cassert>
+
+#include "smt/theory/la/RationalHelpers.h"
+#include "smt/theory/la/laz/LaZProof.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace qsol::laz {
+
+using la::BoundValue;
+
+Solver::Solver(la::Solver &simplex, la::SlackTable &slacks, bool proofs_enabled, uint64_t random_seed)
+    : simplex_(simplex), slacks_(slacks), proofs_enabled_(proofs_enabled), fresh_vars_(1 << 29),
+      cut_tableau_(fresh_vars_), eq_fresh_vars_(slacks.counter()), eq_tableau_(eq_fresh_vars_),
+      random_state_(random_seed)
+{
+}
+
+Solver::~Solver() { la::release_proof(conflict_proof_); }
+
+void Solver::set_integer_var(int var)
+{
+    if (integer_vars_.insert(var).second) {
+        integer_list_.insert(std::lower_bound(integer_list_.begin(), integer_list_.end(), var), var);
+    }
+}
+
+void Solver::set_termination_test(TerminationTest *t)
+{
+    termination_test_ = t;
+    cut_tableau_.set_termination_test(t);
+    eq_tableau_.set_termination_test(t);
+}
+
+uint32_t Solver::random()
+{
+    random_state_ = (random_state_ * 25214903917ULL + 11ULL) & ((1ULL << 48) - 1);
+    return static_cast<uint32_t>(random_state_ >> 16);
+}
+
+bool Solver::is_integral()
+{
+    violated_vars_.clear();
+    for (int v : integer_list_) {
+        BoundValue val;
+        if (!simplex_.get_value(v, val)) {
+            continue;
+        }
+        if (!val.k().is_zero() || !val.c().is_integer()) {
+            violated_vars_.push_back(v);
+        }
+    }
+    return violated_vars_.empty();
+}
+
+int Solver::pick_violated()
+{
+    if (is_integral()) {
+        return 0;
+    }
+    return violated_vars_[random() % violated_vars_.size()];
+}
+
+bool Solver::check_integrality(BranchLemma &lemma)
+{
+    // A lemma holds without premises: no variable counts as an integer by
+    // an equality the search may retract.
+    pinned_reals_.clear();
+    pin_sources_.clear();
+    const int x = pick_violated();
+    if (x == 0) {
+        return true;
+    }
+    if (row_splits() && find_bounded_row_split(lemma)) {
+        ++num_extended_lemmas_;
+        return false;
+    }
+    if (proofs_enabled_ && bounded_row_lemmas_ && find_tied_row_split(lemma)) {
+        ++num_extended_lemmas_;
+        return false;
+    }
+    lemma.term = la::LinearCombination();
+    Number value;
+    if (cuts_mode_ != 0 && !proofs_enabled_ && find_cut(simplex_, slacks_, lemma.term, value)) {
+        ++num_cuts_;
+        ++num_extended_lemmas_;
+        lemma.var = 0;
+        lemma.floor = la::floor(value);
+        return false;
+    }
+    ++num_normal_lemmas_;
+    lemma.term = la::LinearCombination();
+    lemma.var = x;
+    simplex_.get_floor(x, lemma.floor);
+    return false;
+}
+
+bool Solver::find_bounded_row_split(BranchLemma &lemma)
+{
+    if (is_integral()) {
+        return false;
+    }
+    const std::unordered_set<int> violated(violated_vars_.begin(), violated_vars_.end());
+    std::unordered_set<int> seen;
+    Number best_range;
+    bool found = false;
+    for (const auto &entry : simplex_.constraint_stack_) {
+        const int v = entry.var;
+        if (v <= 0 || !seen.insert(v).second || !slacks_.has_slack(v) || !has_integer_definition(slacks_, v)) {
+            continue;
+        }
+        BoundValue lo, hi;
+        simplex_.get_lower_bound(v, lo);
+        simplex_.get_upper_bound(v, hi);
+        if (lo.is_infinite() || hi.is_infinite()) {
+            continue;
+        }
+        const la::LinearCombination &def = slacks_.slack_definition(v);
+        bool off_integers = false;
+        Number scale(1L);
+        for (const auto &e : def.entries()) {
+            off_integers = off_integers || violated.count(e.var) != 0;
+            scale = la::lcm(scale, la::denominator(e.coeff));
+        }
+        if (!off_integers) {
+            continue;
+        }
+        Number g(0L);
+        for (const auto &e : def.entries()) {
+            g = la::gcd(g, la::mul(e.coeff, scale));
+        }
+        // t = f * v has coprime integer coefficients (f > 0); its bounds
+        // rounded inwards, strict ones a step further.
+        const Number f = la::div(scale, g);
+        const Number low_c = la::mul(lo.c(), f), high_c = la::mul(hi.c(), f);
+        Number low = lo.k().sign() > 0 ? la::floor(low_c) : la::ceil(low_c);
+        if (lo.k().sign() > 0) {
+            low += 1L;
+        }
+        const Number high = hi.k().sign() < 0 ? la::ceil(high_c) - 1L : la::floor(high_c);
+        Number range = high;
+        range -= low;
+        if (range.sign() <= 0 || Number(max_row_split_range) < range || (found && !(range < best_range))) {
+            continue;
+        }
+        BoundValue value;
+        simplex_.get_value(v, value);
+        // The bound value nearer the row's value goes off first.
+        Number twice = la::mul(value.c(), Number(2L));
+        twice *= f;
+        Number ends = low;
+        ends += high;
+        found = true;
+        best_range = range;
+        lemma.var = 0;
+        lemma.from_row = true;
+        lemma.term = la::LinearCombination();
+        for (const auto &e : def.entries()) {
+            lemma.term.add(la::mul(e.coeff, f), e.var);
+        }
+        lemma.floor = ends < twice ? high - 1L : low;
+    }
+    return found;
+}
+
+bool Solver::find_tied_row_split(BranchLemma &lemma)
+{
+    // The equality constraints; those with a literal to name can be a
+    // lemma's premise.
+    std::vector<EqualityRow> ties = asserted_equalities();
+    if (ties.empty()) {
+        return false;
+    }
+    const auto named = [this](const EqualityRow &row) {
+        return row.sources.size() == 1 && literal_of_ && literal_of_(row.sources[0]) != 0;
+    };
+    std::unordered_set<int> seen;
+    Number best_range;
+    bool found = false;
+    for (const auto &entry : simplex_.constraint_stack_) {
+        const int v = entry.var;
+        if (v <= 0 || !seen.insert(v).second || !slacks_.has_slack(v)) {
+            continue;
+        }
+        BoundValue lo, hi, value;
+        simplex_.get_lower_bound(v, lo);
+        simplex_.get_upper_bound(v, hi);
+        if (lo.is_infinite() || hi.is_infinite() || !simplex_.get_value(v, value)) {
+            continue;
+        }
+        const la::LinearCombination &def = slacks_.slack_definition(v);
+        int r = 0;
+        for (const auto &e : def.entries()) {
+            if (!is_integer_var(e.var)) {
+                r = e.var;
+                break;
+            }
+        }
+        if (r == 0) {
+            continue;
+        }
+        for (const EqualityRow &tie : ties) {
+            const Number a = tie.def.coeff(r);
+            if (a.is_zero()) {
+                continue;
+            }
+            // def - m * tie holds integer variables only: under the tie,
+            // f * def = f * (def - m * tie) + f * m * value, an integer
+            // when f clears the denominators of the integer parts of def
+            // and of m * tie, and of m * value.
+            const Number m = la::div(def.coeff(r), a);
+            la::LinearCombination rest = def;
+            rest.add_multiple(tie.def, la::negate(m));
+            bool integer_only = true;
+            for (const auto &e : rest.entries()) {
+                integer_only = integer_only && (e.coeff.is_zero() || is_integer_var(e.var));
+            }
+            if (!integer_only) {
+                continue;
+            }
+            Number f = la::denominator(la::mul(m, tie.value));
+            for (const la::LinearCombination *lc : {&def, &tie.def}) {
+                const Number by = lc == &def ? Number(1L) : m;
+                for (const auto &e : lc->entries()) {
+                    if (is_integer_var(e.var)) {
+                        f = la::lcm(f, la::denominator(la::mul(by, e.coeff)));
+                    }
+                }
+            }
+            // Its value must be off the integers, or the split would not
+            // cut the point off.
+            const Number at = la::mul(value.c(), f);
+            const int k = value.k().sign();
+            if (at.is_integer() && k == 0) {
+                // f * def is an integer here, but the integer part alone,
+                // def - m * tie, may still be off the integers: its value
+                // is def's less m times the tie's
+                Number rest_value = value.c();
+                rest_value -= la::mul(m, tie.value);
+                if (split_integer_part(rest, rest_value, lemma)) {
+                    return true;
+                }
+                continue;
+            }
+            if (!named(tie)) {
+                continue;
+            }
+            const Number lc = la::mul(lo.c(), f), hc = la::mul(hi.c(), f);
+            Number low = lo.k().sign() > 0 ? la::floor(lc) : la::ceil(lc);
+            if (lo.k().sign() > 0) {
+                low += 1L;
+            }
+            const Number high = hi.k().sign() < 0 ? la::ceil(hc) - 1L : la::floor(hc);
+            Number range = high;
+            range -= low;
+            // An empty range (no integer value at all) splits best.
+            if (Number(max_row_split_range) < range || (found && !(range < best_range))) {
+                continue;
+            }
+            found = true;
+            best_range = range;
+            lemma.var = 0;
+            lemma.from_row = true;
+            lemma.premise = tie.sources[0];
+            lemma.term = la::LinearCombination();
+            lemma.tied = la::LinearCombination();
+            for (const auto &e : def.entries()) {
+                lemma.term.add(la::mul(e.coeff, f), e.var);
+                if (!is_integer_var(e.var)) {
+                    lemma.tied.add(la::mul(e.coeff, f), e.var);
+                }
+            }
+            lemma.floor = la::floor(at);
+            if (at.is_integer() && k < 0) {
+                lemma.floor -= 1L;
+            }
+        }
+    }
+    return found;
+}
+
+bool Solver::split_integer_part(const la::LinearCombination &part, const Number &value, BranchLemma &lemma) const
+{
+    // t = g * part with integer coefficients over integer variables is an
+    // integer, so t <= floor(g * value) or t >= floor(g * value) + 1 holds
+    // without premises and cuts off a point where g * value is not one
+    Number g(1L);
+    for (const auto &e : part.entries()) {
+        if (!e.coeff.is_zero()) {
+            assert(is_integer_var(e.var));
+            g = la::lcm(g, la::denominator(e.coeff));
+        }
+    }
+    const Number at = la::mul(value, g);
+    if (at.is_integer()) {
+        return false;
+    }
+    lemma.var = 0;
+    lemma.from_row = true;
+    lemma.premise = 0;
+    lemma.tied = la::LinearCombination();
+    lemma.term = la::LinearCombination();
+    for (const auto &e : part.entries()) {
+        if (!e.coeff.is_zero()) {
+            lemma.term.add(la::mul(e.coeff, g), e.var);
+        }
+    }
+    if (lemma.term.empty()) {
+        return false;
+    }
+    lemma.floor = la::floor(at);
+    return true;
+}
+
+la::LaProof *Solver::simplex_proof() const
+{
+    la::LaProof *p = proofs_enabled_ ? simplex_.conflict_proof_ : nullptr;
+    if (p) {
+        p->add_ref();
+    }
+    return p;
+}
+
+void Solver::set_conflict(const std::vector<int> &c, la::LaProof *proof)
+{
+    conflict_ = c;
+    la::release_proof(conflict_proof_);
+    conflict_proof_ = proof;
+}
+
+la::LaProof *Solver::take_conflict_proof()
+{
+    la::LaProof *p = conflict_proof_;
+    conflict_proof_ = nullptr;
+    return p;
+}
+
+std::vector<Solver::EqualityRow> Solver::asserted_equalities() const
+{
+    std::vector<EqualityRow> rows;
+    std::set<int> seen;
+    for (const auto &entry : simplex_.constraint_stack_) {
+        const int v = entry.var;
+        if (v <= 0 || !seen.insert(v).second) {
+            continue;
+        }
+        BoundValue lo, hi;
+        simplex_.get_lower_bound(v, lo);
+        simplex_.get_upper_bound(v, hi);
+        if (lo.is_infinite() || BoundValue::compare(lo, hi) != 0 || !lo.k().is_zero()) {
+            continue;
+        }
+        EqualityRow row;
+        if (slacks_.has_slack(v)) {
+            row.def = slacks_.slack_definition(v);
+        } else {
+            row.def.add(Number(1L), v);
+        }
+        if (row.def.empty()) {
+            continue;
+        }
+        row.value = lo.c();
+        const int l = simplex_.lower_constraint(v), u = simplex_.upper_constraint(v);
+        row.sources = l == u ? std::vector<int>{l} : std::vector<int>{l, u};
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool Solver::eliminate_equalities()
+{
+    using Row = EqualityRow;
+    std::vector<Row> rows = asserted_equalities();
+    if (!proofs_enabled_) {
+        pin_integral_reals(rows);
+    }
+    // Those over integers; the others, as def - value = 0, may take the
+    // rational variables out of other constraints.
+    std::vector<la::LinearCombination> inputs;
+    std::vector<std::vector<int>> sources(1);
+    std::vector<EqualityRow> rational;
+    for (Row &row : rows) {
+        bool all_int = true;
+        Number scale(1L);
+        for (const auto &e : row.def.entries()) {
+            all_int = all_int && counts_as_integer(e.var);
+            scale = la::lcm(scale, la::denominator(e.coeff));
+        }
+        if (!all_int) {
+            if (!proofs_enabled_) {
+                row.def.add_constant(la::negate(row.value));
+                rational.push_back(std::move(row));
+            }
+            continue;
+        }
+        scale = la::lcm(scale, la::denominator(row.value));
+        row.def.add_constant(la::negate(row.value));
+        row.def.scale(scale);
+        sources.push_back(std::move(row.sources));
+        inputs.push_back(std::move(row.def));
+    }
+    bool same = eq_solved_ && inputs.size() == eq_inputs_.size() && rational.size() == rational_eqs_.size();
+    for (std::size_t i = 0; same && i < inputs.size(); ++i) {
+        same = inputs[i].equals(eq_inputs_[i]) && sources[i + 1] == eq_sources_[i + 1];
+    }
+    for (std::size_t i = 0; same && i < rational.size(); ++i) {
+        same = rational[i].def.equals(rational_eqs_[i].def) && rational[i].sources == rational_eqs_[i].sources;
+    }
+    if (same) {
+        return true;
+    }
+    rational_eqs_ = std::move(rational);
+    // A different system: the rewritings made through the old one are stale.
+    subst_cache_.clear();
+    tightenings_.clear();
+    subst_positions_.clear();
+    eq_tableau_.reset();
+    eq_solved_ = false;
+    eq_inputs_ = std::move(inputs);
+    eq_sources_ = std::move(sources);
+    for (std::size_t i = 0; i < eq_inputs_.size(); ++i) {
+        eq_tableau_.add_equation(static_cast<int>(i + 1), eq_inputs_[i]);
+    }
+    if (eq_inputs_.empty() || eq_tableau_.solve()) {
+        eq_solved_ = true;
+        return true;
+    }
+    std::set<int> c;
+    for (int id : eq_tableau_.conflict()) {
+        c.insert(eq_sources_[id].begin(), eq_sources_[id].end());
+    }
+    la::LaProof *proof = proofs_enabled_ ? equality_conflict_proof() : nullptr;
+    // The failed elimination leaves no solved form to substitute with.
+    eq_tableau_.reset();
+    eq_inputs_.clear();
+    if (proofs_enabled_) {
+        if (!proof) {
+            // No refutation to show for it: the branch and bound decides.
+            return true;
+        }
+        // The conflict is what the refutation uses.
+        c.clear();
+        for (const auto &e : static_cast<LaZEqSubProof *>(proof)->equations) {
+            c.insert(e.index);
+            if (e.upper != 0) {
+                c.insert(e.upper);
+            }
+        }
+    }
+    ++num_eq_conflicts_;
+    set_conflict(std::vector<int>(c.begin(), c.end()), proof);
+    return false;
+}
+
+int Solver::integral_tie(const EqualityRow &row) const
+{
+    int r = 0;
+    Number a;
+    for (const auto &e : row.def.entries()) {
+        if (counts_as_integer(e.var)) {
+            continue;
+        }
+        if (r != 0) {
+            return 0;
+        }
+        r = e.var;
+        a = e.coeff;
+    }
+    if (r == 0 || !la::div(row.value, a).is_integer()) {
+        return 0;
+    }
+    for (const auto &e : row.def.entries()) {
+        if (e.var != r && !la::div(e.coeff, a).is_integer()) {
+            return 0;
+        }
+    }
+    return r;
+}
+
+void Solver::pin_integral_reals(const std::vector<EqualityRow> &rows)
+{
+    // A rational variable tied to integers takes integer values only; so
+    // may the next one through it.
+    for (bool found = true; found;) {
+        found = false;
+        for (const EqualityRow &row : rows) {
+            const int r = integral_tie(row);
+            if (r == 0) {
+                continue;
+            }
+            pinned_reals_.insert(r);
+            pin_sources_.insert(pin_sources_.end(), row.sources.begin(), row.sources.end());
+            found = true;
+        }
+    }
+}
+
+namespace {
+
+// Rational multipliers y of the integer equations in_i(x) + k_i = 0 such
+// that sum(y_i * in_i) has integer coefficients and sum(y_i * k_i) is not an
+// integer: the proof that they have no integer solution. False when there
+// is none (the equations have an integer solution or no rational one).
+// Integer column operations bring the system to lower-triangular form; the
+// solution of each pivot row is a combination of the rows, and the first
+// one that is not integral is the certificate.
+bool diophantine_certificate(const std::vector<const la::LinearCombination *> &eqs, std::vector<Number> &y)
+{
+    std::map<int, std::size_t> col_of;
+    for (const auto *e : eqs) {
+        for (const auto &en : e->entries()) {
+            col_of.emplace(en.var, col_of.size());
+        }
+    }
+    const std::size_t m = eqs.size(), n = col_of.size();
+    std::vector<std::vector<Number>> a(m, std::vector<Number>(n, Number(0L)));
+    std::vector<Number> b(m, Number(0L));
+    for (std::size_t r = 0; r < m; ++r) {
+        for (const auto &en : eqs[r]->entries()) {
+            a[r][col_of[en.var]] = en.coeff;
+        }
+        b[r] = la::negate(eqs[r]->constant());
+    }
+    std::vector<bool> is_pivot(n, false);
+    std::vector<std::pair<std::size_t, std::size_t>> pivots;
+    std::vector<std::vector<Number>> ys;
+    for (std::size_t r = 0; r < m; ++r) {
+        std::size_t p = n;
+        for (;;) {
+            p = n;
+            for (std::size_t c = 0; c < n; ++c) {
+                if (!is_pivot[c] && !a[r][c].is_zero() && (p == n || la::abs(a[r][c]) < la::abs(a[r][p]))) {
+                    p = c;
+                }
+            }
+            bool reduced = true;
+            for (std::size_t c = 0; p != n && c < n; ++c) {
+                if (c == p || is_pivot[c] || a[r][c].is_zero()) {
+                    continue;
+                }
+                const Number q = la::floor(la::div(a[r][c], a[r][p]));
+                for (std::size_t i = 0; i < m; ++i) {
+                    if (!a[i][p].is_zero()) {
+                        a[i][c] -= la::mul(q, a[i][p]);
+                    }
+                }
+                reduced = reduced && a[r][c].is_zero();
+            }
+            if (reduced) {
+                break;
+            }
+        }
+        if (p == n) {
+            continue; // a combination of the rows before
+        }
+        std::vector<Number> yk(m, Number(0L));
+        yk[r] = Number(1L);
+        for (std::size_t i = 0; i < pivots.size(); ++i) {
+            const Number &f = a[r][pivots[i].second];
+            if (f.is_zero()) {
+                continue;
+            }
+            for (std::size_t j = 0; j < m; ++j) {
+                if (!ys[i][j].is_zero()) {
+                    yk[j] -= la::mul(f, ys[i][j]);
+                }
+            }
+        }
+        Number z(0L);
+        for (std::size_t j = 0; j < m; ++j) {
+            yk[j] = la::div(yk[j], a[r][p]);
+            z += la::mul(yk[j], b[j]);
+        }
+        if (!z.is_integer()) {
+            y = std::move(yk);
+            return true;
+        }
+        is_pivot[p] = true;
+        pivots.emplace_back(r, p);
+        ys.push_back(std::move(yk));
+    }
+    return false;
+}
+
+} // namespace
+
+la::LaProof *Solver::equality_conflict_proof() const
+{
+    // The equalities the tableau names first, all of them when those alone
+    // give no certificate.
+    std::vector<int> ids = eq_tableau_.conflict();
+    std::vector<Number> y;
+    auto certify = [&]() {
+        std::vector<const la::LinearCombination *> eqs;
+        for (int id : ids) {
+            eqs.push_back(&eq_inputs_[id - 1]);
+        }
+        return diophantine_certificate(eqs, y);
+    };
+    if (!certify()) {
+        ids.clear();
+        for (std::size_t i = 1; i <= eq_inputs_.size(); ++i) {
+            ids.push_back(static_cast<int>(i));
+        }
+        if (!certify()) {
+            return nullptr;
+        }
+    }
+    std::vector<LaZEqSubProof::Equation> eqs;
+    for (std::size_t j = 0; j < ids.size(); ++j) {
+        if (y[j].is_zero()) {
+            continue;
+        }
+        eqs.emplace_back();
+        if (!equation_of_tag(ids[j], y[j], eqs.back())) {
+            return nullptr;
+        }
+    }
+    return new LaZEqSubProof(std::move(eqs));
+}
+
+bool Solver::equation_of_tag(int tag, const Number &mult, LaZEqSubProof::Equation &out) const
+{
+    const la::LinearCombination &in = eq_inputs_[tag - 1];
+    const std::vector<int> &src = eq_sources_[tag];
+    const la::BoundConstraint *rec = simplex_.find_constraint(src[0]);
+    if (in.empty() || !rec) {
+        return false;
+    }
+    // The input is s * (definition - bound): the constraint's multiplier is
+    // s times the input's.
+    const auto &first = in.entries().front();
+    const Number def_coeff =
+        slacks_.has_slack(rec->var) ? slacks_.slack_definition(rec->var).coeff(first.var) : Number(1L);
+    if (def_coeff.is_zero()) {
+        return false;
+    }
+    out.index = src[0];
+    out.upper = src.size() > 1 ? src[1] : 0;
+    out.coeff = la::mul(mult, la::div(first.coeff, def_coeff));
+    return true;
+}
+
+bool Solver::find_branch(int &x, int &diseq, Number &low, Number &high)
+{
+    diseq = 0;
+    x = pick_violated();
+    if (x != 0) {
+        simplex_.get_floor(x, low);
+        high = low;
+        high += 1L;
+        return true;
+    }
+    // An integer disequality sitting on its value splits into both sides.
+    for (int i : simplex_.diseqs_) {
+        const la::BoundConstraint *rec = simplex_.find_constraint(i);
+        BoundValue val;
+        simplex_.get_value(rec->var, val);
+        if (BoundValue::compare(val, rec->bound) == 0 && has_integer_definition(slacks_, rec->var)) {
+            x = rec->var;
+            diseq = i;
+            low = rec->bound.c();
+            low -= 1L;
+            high = rec->bound.c();
+            high += 1L;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Solver::find_cut(const la::Solver &simplex, const la::SlackTable &slacks, la::LinearCombination &term,
+                      Number &value)
+{
+    cut_tableau_.reset();
+    std::vector<la::LinearCombination> rows;
+    std::set<int> seen;
+    Number alpha(0L);
+    long count = 0;
+    for (const auto &entry : simplex.constraint_stack_) {
+        const la::BoundConstraint *rec = simplex.find_constraint(entry.index);
+        if (!rec || !seen.insert(entry.index).second || rec->kind() == la::DISEQ ||
+            (rec->flags & la::BoundConstraint::INACTIVE) || !rec->bound.k().is_zero() ||
+            !has_integer_definition(slacks, rec->var)) {
+            continue;
+        }
+        la::LinearCombination row =
+            slacks.has_slack(rec->var) ? slacks.slack_definition(rec->var) : la::LinearCombination();
+        if (!slacks.has_slack(rec->var)) {
+            row.add(Number(1L), rec->var);
+        }
+        row.add_constant(la::negate(rec->bound.c()));
+        row.scale(la::denominator(rec->bound.c()));
+        ++count;
+        for (const auto &e : row.entries()) {
+            Number a = la::abs(e.coeff);
+            if (alpha < a) {
+                alpha = a;
+            }
+        }
+        BoundValue val;
+        simplex.get_value(rec->var, val);
+        if (BoundValue::compare(val, rec->bound) == 0) {
+            rows.push_back(row);
+            cut_tableau_.add_equation(static_cast<int>(rows.size()), row);
+        }
+    }
+    alpha *= Number(100L * count);
+    if (rows.empty() || cut_tableau_.solve()) {
+        return false;
+    }
+    la::LinearCombination proof;
+    const auto &ids = cut_tableau_.conflict();
+    const auto &mult = cut_tableau_.conflict_multipliers();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        proof.add_multiple(rows[ids[i] - 1], mult[i]);
+    }
+    Number g(0L);
+    for (const auto &e : proof.entries()) {
+        if (!e.coeff.is_integer()) {
+            return false;
+        }
+        g = la::gcd(g, e.coeff);
+    }
+    if (g.is_zero()) {
+        return false;
+    }
+    term = la::LinearCombination();
+    for (const auto &e : proof.entries()) {
+        Number a = la::div(e.coeff, g);
+        if (alpha < la::abs(a)) {
+            return false;
+        }
+        term.add(a, e.var);
+    }
+    value = la::div(la::negate(proof.constant()), g);
+    return !value.is_integer();
+}
+
+bool Solver::has_integer_definition(const la::SlackTable &slacks, int var) const
+{
+    if (!slacks.has_slack(var)) {
+        return counts_as_integer(var);
+    }
+    for (const auto &e : slacks.slack_definition(var).entries()) {
+        if (!counts_as_integer(e.var) || !e.coeff.is_integer()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Solver::record_model()
+{
+    simplex_.build_model({});
+    model_ = simplex_.model_values();
+}
+
+Solver::Result Solver::bb_node(long limit, int depth, std::vector<int> &conflict, la::LaProof *&proof)
+{
+    proof = nullptr;
+    if (!simplex_.check(false)) {
+        conflict = simplex_.conflict_;
+        proof = simplex_proof();
+        return UNSAT;
+    }
+    int x = 0, diseq = 0;
+    Number k, k1;
+    if (!find_branch(x, diseq, k, k1)) {
+        record_model();
+        return SAT;
+    }
+    if ((limit > 0 && num_branches_ >= limit) || depth >= max_branch_depth) {
+        return UNDEF;
+    }
+    ++num_branches_;
+    const int ids[2] = {next_index_, next_index_ + 1};
+    next_index_ += 2;
+    la::LinearCombination cut;
+    Number cut_value;
+    const bool use_cut =
+        cuts_mode_ == 1 && !proofs_enabled_ && diseq == 0 && find_cut(simplex_, slacks_, cut, cut_value);
+    if (use_cut) {
+        // Branch on the cut term instead of on one variable.
+        ++num_cuts_;
+        la::Constraint c[2];
+        c[0].lhs = c[1].lhs = cut;
+        c[0].kind = la::LE;
+        c[0].rhs = la::floor(cut_value);
+        c[1].kind = la::GE;
+        c[1].rhs = la::ceil(cut_value);
+        slacks_.tell(simplex_, ids[0], c[0], true);
+        slacks_.tell(simplex_, ids[1], c[1], true);
+    } else {
+        simplex_.add_upper_constraint(ids[0], x, BoundValue::make(k, 0L));
+        simplex_.add_lower_constraint(ids[1], x, BoundValue::make(k1, 0L));
+    }
+    std::vector<int> confl[2];
+    la::LaProof *proofs[2] = {nullptr, nullptr};
+    Result result = UNSAT;
+    for (int side = 0; side < 2; ++side) {
+        Result r;
+        if (!simplex_.push_constraint(ids[side])) {
+            confl[side] = simplex_.conflict_;
+            proofs[side] = simplex_proof();
+            r = UNSAT;
+        } else {
+            r = bb_node(limit, depth + 1, confl[side], proofs[side]);
+        }
+        simplex_.pop_constraint();
+        if (r != UNSAT) {
+            result = r;
+            break;
+        }
+        if (std::find(confl[side].begin(), confl[side].end(), ids[side]) == confl[side].end()) {
+            // This side is refuted without its branch: so is the node.
+            conflict = confl[side];
+            proof = proofs[side];
+            proofs[side] = nullptr;
+            break;
+        }
+        if (side == 1) {
+            std::set<int> u(confl[0].begin(), confl[0].end());
+            u.insert(confl[1].begin(), confl[1].end());
+            u.erase(ids[0]);
+            u.erase(ids[1]);
+            if (diseq != 0) {
+                u.insert(diseq);
+            }
+            conflict.assign(u.begin(), u.end());
+            if (proofs_enabled_) {
+                proof = new LaZInternalBBProof(x, k, k1, diseq, ids[0], ids[1], proofs[0], proofs[1]);
+                proofs[0] = proofs[1] = nullptr;
+            }
+        }
+    }
+    la::release_proof(proofs[0]);
+    la::release_proof(proofs[1]);
+    if (use_cut) {
+        slacks_.forget(ids[1], &simplex_);
+        slacks_.forget(ids[0], &simplex_);
+    } else {
+        simplex_.remove_constraint(ids[1]);
+        simplex_.remove_constraint(ids[0]);
+    }
+    next_index_ -= 2;
+    return result;
+}
+
+Solver::Result Solver::check_with_branch_and_bound(long limit)
+{
+    ++num_bb_runs_;
+    num_branches_ = 0;
+    std::vector<int> c;
+    la::LaProof *p = nullptr;
+    Result r = bb_node(limit, 0, c, p);
+    if (r == SAT) {
+        status_ = 4;
+    }
+    if (r == UNSAT) {
+        set_conflict(c, p);
+    } else {
+        la::release_proof(p);
+    }
+    return r;
+}
+
+Solver::Result Solver::check(long limit, bool branch_here)
+{
+    pinned_reals_.clear();
+    pin_sources_.clear();
+    const Result r = check_steps(limit, branch_here);
+    if (r == UNSAT && !pin_sources_.empty()) {
+        // The integer steps took the pinned variables for integers: their
+        // equalities belong to the conflict.
+        std::set<int> c(conflict_.begin(), conflict_.end());
+        c.insert(pin_sources_.begin(), pin_sources_.end());
+        conflict_.assign(c.begin(), c.end());
+    }
+    return r;
+}
+
+Solver::Result Solver::check_steps(long limit, bool branch_here)
+{
+    status_ = 0;
+    if (!simplex_.check(false)) {
+        set_conflict(simplex_.conflict_, simplex_proof());
+        return UNSAT;
+    }
+    int x = 0, diseq = 0;
+    Number low, high;
+    if (!find_branch(x, diseq, low, high)) {
+        record_model();
+        status_ = 1;
+        return SAT;
+    }
+    if (equality_elimination_) {
+        if (!eliminate_equalities()) {
+            return UNSAT;
+        }
+    }
+    if (equality_elimination_) {
+        // With proofs the internal search only looks for a model: its
+        // refutations have no proofs.
+        switch (check_with_substitution({}, true)) {
+        case UNSAT:
+            return UNSAT;
+        case SAT:
+            return SAT;
+        default:
+            break;
+        }
+    }
+    // Left to the search: a variable off the integers goes back to the
+    // caller, whose search splits on a branch-and-bound lemma; only an
+    // integer disequality sitting on its value is split here.
+    if (!branch_here && diseq == 0) {
+        return UNDEF;
+    }
+    BranchLemma row;
+    if (row_splits() && diseq == 0 && find_bounded_row_split(row)) {
+        return UNDEF;
+    }
+    const Result r = check_with_branch_and_bound(limit);
+    if (r == SAT) {
+        status_ = 4;
+    }
+    return r;
+}
+
+void Solver::get_statistics(std::vector<std::pair<std::string, std::string>> &out) const
+{
+    auto text = [](long v) { return std::to_string(v); };
+    out.emplace_back("num equational conflicts", text(num_eq_conflicts_));
+    out.emplace_back("num equality elimination + tightening conflicts", text(num_subst_conflicts_));
+    out.emplace_back("num internal branch and bound calls", text(num_ibb_calls_));
+    out.emplace_back("num internal branch and bound timeouts", text(num_ibb_timeouts_));
+    out.emplace_back("num internal branch and bound conflicts", text(num_ibb_conflicts_));
+    out.emplace_back("num internal branch and bound branches", text(num_ibb_branches_));
+    out.emplace_back("num normal branch and bound lemmas", text(num_normal_lemmas_));
+    out.emplace_back("num extended branch and bound lemmas", text(num_extended_lemmas_));
+}
+
+bool tighten_integer_constraint(la::Constraint &c)
+{
+    if (c.lhs.empty()) {
+        return true;
+    }
+    Number scale(1L);
+    for (const auto &e : c.lhs.entries()) {
+        scale = la::lcm(scale, la::denominator(e.coeff));
+    }
+    Number g(0L);
+    for (const auto &e : c.lhs.entries()) {
+        Number a = e.coeff;
+        a *= scale;
+        g = la::gcd(g, a);
+    }
+    Number f = la::div(scale, g);
+    Number rhs = c.rhs;
+    rhs *= f;
+    if ((c.kind == la::EQ || c.kind == la::NEQ) && !rhs.is_integer()) {
+        return false;
+    }
+    c.lhs.scale(f);
+    switch (c.kind) {
+    case la::LT:
+        c.kind = la::LE;
+        rhs = la::ceil(rhs);
+        rhs -= 1L;
+        break;
+    case la::LE:
+        rhs = la::floor(rhs);
+        break;
+    case la::GT:
+        c.kind = la::GE;
+        rhs = la::floor(rhs);
+        rhs += 1L;
+        break;
+    case la::GE:
+        rhs = la::ceil(rhs);
+        break;
+    case la::EQ:
+    case la::NEQ:
+        break;
+    }
+    c.rhs = rhs;
+    return true;
+}
+
+} // namespace qsol::laz
