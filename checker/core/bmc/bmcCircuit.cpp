@@ -266,7 +266,6 @@ BmcCircuitUnroller::Edge BmcCircuitUnroller::make_and(Edge x, Edge y) {
   refs_.push_back(0);
   ++refs_[x >> 1];
   ++refs_[y >> 1];
-  ++and_count_;
   return id * 2;
 }
 

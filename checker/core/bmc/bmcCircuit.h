@@ -57,7 +57,7 @@ class BmcCircuitUnroller {
   int repeats_from() const;
 
   // The number of and-nodes built so far (for tests).
-  size_t and_count() const { return and_count_; }
+  size_t and_count() const { return nodes_.size() - 1 - leaves_.size(); }
 
  private:
   using Edge = std::uint32_t;  // node * 2 + complement; node 0 is false
@@ -127,6 +127,5 @@ class BmcCircuitUnroller {
   std::vector<std::uint32_t> strash_nodes_;
   size_t strash_used_ = 0;
   std::unordered_map<int, std::uint32_t> leaves_;  // timed BE index -> node
-  size_t and_count_ = 0;
-  std::vector<int> clauses_;  // scratch
+  std::vector<int> clauses_;                       // scratch
 };
