@@ -77,6 +77,8 @@ class BmcCircuitUnroller {
 
   // The signed template edge of f, numbering its cone on first sight.
   std::uint32_t template_of(Rbc* f);
+  // A new node, not yet converted and read by none.
+  void add_node(Node node);
   Edge make_and(Edge x, Edge y);
   Edge leaf(int timed_index);
   Edge timed_leaf(int untimed_index, int t);
