@@ -531,8 +531,7 @@ std::optional<KnownBits> Context::compute_known(Term *t, unsigned w)
                 r -= values[i];
             }
         }
-        // (a difference lies above -2^w)
-        return KnownBits{ones, r.sign() < 0 ? to_unsigned_bv_value(r, w) : number_mod_pow2(r, w)};
+        return KnownBits{ones, number_mod_pow2(r, w)};
     }
     case ITE: {
         if (std::optional<bool> c = decide(t->args[0])) {

@@ -23,18 +23,27 @@ inline std::string run_script(Environment &env, const std::string &script)
     return out.str();
 }
 
-// An environment configured as the command-line runner configures one, with
-// the settings (option names and values, set by name over the defaults).
-inline std::unique_ptr<Environment>
-configured_environment(std::initializer_list<std::pair<const char *, const char *>> settings)
+// Sets the options (names and values, set by name over the defaults; an
+// empty name sets nothing) in config.
+inline void configure(Configuration &config, std::initializer_list<std::pair<const char *, const char *>> settings)
 {
     ConfigurationSetter setter;
     setter.add_options();
     for (auto [name, value] : settings) {
-        setter.set_option(name, value, ConfigurationSetter::ORIGIN_BY_NAME);
+        if (*name) {
+            setter.set_option(name, value, ConfigurationSetter::ORIGIN_BY_NAME);
+        }
     }
-    Configuration config;
     setter.apply_to(config);
+}
+
+// An environment configured as the command-line runner configures one, with
+// the settings.
+inline std::unique_ptr<Environment>
+configured_environment(std::initializer_list<std::pair<const char *, const char *>> settings)
+{
+    Configuration config;
+    configure(config, settings);
     auto env = std::make_unique<Environment>(config);
     env->get_term_manager().set_no_bool_arguments(false);
     return env;
@@ -52,13 +61,8 @@ inline const std::pair<const char *, const char *> word_configurations[] = {
 inline std::string run_script_with(const char *option, const char *value, const std::string &script, long steps,
                                    long *asked = nullptr)
 {
-    ConfigurationSetter setter;
-    setter.add_options();
-    if (*option) {
-        setter.set_option(option, value, ConfigurationSetter::ORIGIN_BY_NAME);
-    }
     Configuration config;
-    setter.apply_to(config);
+    configure(config, {{option, value}});
     Environment env(config);
     StepBudget budget(steps);
     env.set_termination_test(&budget);

@@ -27,9 +27,7 @@ constexpr std::uint64_t kEmptyKey = ~std::uint64_t{0};
 
 BmcCircuitUnroller::BmcCircuitUnroller(BeEnc* enc, BeFsm* fsm, be_ptr property)
     : enc_(enc), mgr_(BeEnc_get_be_manager(enc)) {
-  nodes_.push_back(Node{0, 0});  // the constant false
-  cnf_.push_back(0);
-  refs_.push_back(0);
+  add_node(Node{0, 0});  // the constant false
   for (int i = BeEnc_get_first_untimed_var_index(enc_, BE_VAR_TYPE_CURR); i >= 0;
        i = BeEnc_get_next_var_index(enc_, i, BE_VAR_TYPE_CURR)) {
     if (!BeEnc_is_index_untimed_curr_state(enc_, i)) continue;
@@ -229,6 +227,12 @@ bool BmcCircuitUnroller::reads_next_init() const {
   return false;
 }
 
+void BmcCircuitUnroller::add_node(Node node) {
+  nodes_.push_back(node);
+  cnf_.push_back(0);
+  refs_.push_back(0);
+}
+
 BmcCircuitUnroller::Edge BmcCircuitUnroller::make_and(Edge x, Edge y) {
   if (x > y) std::swap(x, y);
   if (x == 0) return 0;  // false
@@ -261,21 +265,16 @@ BmcCircuitUnroller::Edge BmcCircuitUnroller::make_and(Edge x, Edge y) {
   strash_keys_[h] = key;
   strash_nodes_[h] = id;
   ++strash_used_;
-  nodes_.push_back(Node{x, y});
-  cnf_.push_back(0);
-  refs_.push_back(0);
+  add_node(Node{x, y});
   ++refs_[x >> 1];
   ++refs_[y >> 1];
-  ++and_count_;
   return id * 2;
 }
 
 BmcCircuitUnroller::Edge BmcCircuitUnroller::leaf(int timed_index) {
   auto [it, fresh] = leaves_.emplace(timed_index, static_cast<std::uint32_t>(nodes_.size()));
   if (fresh) {
-    nodes_.push_back(Node{kLeaf, static_cast<std::uint32_t>(timed_index)});
-    cnf_.push_back(0);
-    refs_.push_back(0);
+    add_node(Node{kLeaf, static_cast<std::uint32_t>(timed_index)});
   }
   return it->second * 2;
 }

@@ -57,7 +57,7 @@ class BmcCircuitUnroller {
   int repeats_from() const;
 
   // The number of and-nodes built so far (for tests).
-  size_t and_count() const { return and_count_; }
+  size_t and_count() const { return nodes_.size() - 1 - leaves_.size(); }
 
  private:
   using Edge = std::uint32_t;  // node * 2 + complement; node 0 is false
@@ -77,6 +77,8 @@ class BmcCircuitUnroller {
 
   // The signed template edge of f, numbering its cone on first sight.
   std::uint32_t template_of(Rbc* f);
+  // A new node, not yet converted and read by none.
+  void add_node(Node node);
   Edge make_and(Edge x, Edge y);
   Edge leaf(int timed_index);
   Edge timed_leaf(int untimed_index, int t);
@@ -127,6 +129,5 @@ class BmcCircuitUnroller {
   std::vector<std::uint32_t> strash_nodes_;
   size_t strash_used_ = 0;
   std::unordered_map<int, std::uint32_t> leaves_;  // timed BE index -> node
-  size_t and_count_ = 0;
-  std::vector<int> clauses_;  // scratch
+  std::vector<int> clauses_;                       // scratch
 };

@@ -157,6 +157,13 @@ SexpFsm* fsm_with_params(PellumEnv* env, SexpFsm* base, Olist* params) {
   return fsm;
 }
 
+// Whether the encoding holds frozen variables at step 0 and every parameter
+// is frozen: the parameters then say the same at every step.
+bool params_held_at_zero(QsolEnc* enc, SymbTable* st, const std::vector<Node*>& ps) {
+  return QsolEnc_is_frozen_at_zero(enc) &&
+         std::all_of(ps.begin(), ps.end(), [&](Node* p) { return SymbTable_is_symbol_frozen_var(st, p); });
+}
+
 }  // namespace
 
 ExprRing* ExprRing_create(int capacity) {
@@ -278,9 +285,7 @@ Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>
   // The parameters are frozen; in an encoding that holds frozen variables at
   // step 0 the restriction and the blocking entries (over parameters only)
   // say the same at every step.
-  const bool params_at_zero = QsolEnc_is_frozen_at_zero(u.enc) && std::all_of(ps.begin(), ps.end(), [&](Node* p) {
-                                return SymbTable_is_symbol_frozen_var(st, p);
-                              });
+  const bool params_at_zero = params_held_at_zero(u.enc, st, ps);
   // Asserted once for all bounds where they say the same at every step
   // (the unrolling is this call's own).
   if (params_at_zero) {
@@ -360,9 +365,7 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   if (fsm == nullptr) fsm = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
   const std::vector<Node*> ps = items_of(params);
   QsolBmcUnrolling u(env, fsm);
-  const bool params_at_zero = QsolEnc_is_frozen_at_zero(u.enc) && std::all_of(ps.begin(), ps.end(), [&](Node* p) {
-                                return SymbTable_is_symbol_frozen_var(st, p);
-                              });
+  const bool params_at_zero = params_held_at_zero(u.enc, st, ps);
   if (!params_at_zero) return nullptr;
   if (Prop_get_status(prop) != Prop_Unchecked) return ExprMgr_false(em);
   Node* bad = QsolBmc_without_set_values(nm, ExprMgr_not(em, Prop_get_flattened_expr(prop, st)));
@@ -795,10 +798,7 @@ bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* par
   QsolBmcEnc owned(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER));
   QsolEnc* enc = owned.enc;
   const std::vector<Node*> ps = items_of(params);
-  if (!QsolEnc_is_frozen_at_zero(enc) ||
-      !std::all_of(ps.begin(), ps.end(), [&](Node* p) { return SymbTable_is_symbol_frozen_var(st, p); })) {
-    return false;
-  }
+  if (!params_held_at_zero(enc, st, ps)) return false;
   QsolEnc_reset(enc);
   // No initial states: any state where the check holds, one step on.
   Node* check = QsolBmc_without_set_values(nm, ExprMgr_or(em, region, Prop_get_flattened_expr(prop, st)));

@@ -314,17 +314,6 @@ bdd_ptr param_happened_region_bdd(PellumEnv* env, Prop* prop, NodeSeq* vars) {
   return f;
 }
 
-int cut_cmp(Node* a, Node* b, PellumEnv* env) { return literal_position(env, a) - literal_position(env, b); }
-
-int cutset_cmp(const SaParamCutSet& a, const SaParamCutSet& b, PellumEnv* env) {
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const int d = cut_cmp(a[i], b[i], env);
-    if (d != 0) return d;
-  }
-  return 0;
-}
-
 SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
   SaParamCutSets list;
   if (g == nullptr || node_get_type(g) == FALSEEXP) return list;

@@ -54,8 +54,6 @@ Prop* build_param_property(PellumEnv* env, Prop* prop, bool temporal, bool happe
 // The cut sets of a disjunction of conjunctions, shortest first, each
 // sorted by the event numbers of the loaded task.
 SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g);
-int cut_cmp(Node* a, Node* b, PellumEnv* env);
-int cutset_cmp(const SaParamCutSet& a, const SaParamCutSet& b, PellumEnv* env);
 Node* substitute_params(PellumEnv* env, Node* e, const SaParamMap& map);
 
 // The engine of compute_fault_tree_param(_klive): 0, or 1 when no region

@@ -247,6 +247,12 @@ bool ArrModelBuilder::separable(TermManager &tm, Type *index, Type *element)
                        tm.is_bv_type(element));
 }
 
+bool ArrModelBuilder::separable(TermManager &tm, Type *array)
+{
+    Type *index = nullptr, *element = nullptr;
+    return tm.is_array_type(array, &index, &element) && separable(tm, index, element);
+}
+
 Term *ArrModelBuilder::fresh_index(Type *index)
 {
     for (auto &[type, next] : next_fresh_) {

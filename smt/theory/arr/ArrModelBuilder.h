@@ -55,6 +55,8 @@ public:
     // Whether the builder can tell groups of this array sort apart: integer
     // or real indices, Boolean, numeric or bit-vector elements.
     static bool separable(TermManager &tm, Type *index, Type *element);
+    // The same for an array sort; false for any other sort.
+    static bool separable(TermManager &tm, Type *array);
     // The arrays whose groups are to be told apart by a write of their own.
     void set_separated(const TermSet &arrays)
     {

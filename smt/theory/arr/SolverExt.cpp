@@ -87,8 +87,7 @@ bool Solver::find_ext_instances(std::vector<ExtCandidate> &out, bool both_passes
     if (model_computer_) {
         for (auto &x_entry : uf_uses_) {
             Term *x = x_entry.first;
-            Type *index = nullptr, *element = nullptr;
-            if (tm_.is_array_type(x->get_type(), &index, &element) && ArrModelBuilder::separable(tm_, index, element)) {
+            if (ArrModelBuilder::separable(tm_, x->get_type())) {
                 distinct_by_model_.insert(x);
             }
         }
@@ -218,9 +217,7 @@ bool Solver::model_can_separate(Term *a, Term *b)
     if (!model_computer_ || (const_groups_.contains(weak(a)) && const_groups_.contains(weak(b)))) {
         return false;
     }
-    Type *index = nullptr, *element = nullptr;
-    tm_.is_array_type(a->get_type(), &index, &element);
-    return ArrModelBuilder::separable(tm_, index, element);
+    return ArrModelBuilder::separable(tm_, a->get_type());
 }
 
 bool Solver::ext_arg_holds(Term *a, Term *b)

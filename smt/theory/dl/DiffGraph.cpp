@@ -126,36 +126,26 @@ bool DiffGraph::shortest_path(int from, int to, std::size_t limit, std::vector<s
     if (from == to) {
         return true;
     }
-    const std::size_t n = pot_.size();
-    if (path_dist_.size() < n) {
-        path_dist_.resize(n);
-        path_parent_.resize(n, 0);
-        path_seen_.resize(n, 0);
-        path_done_.resize(n, 0);
+    if (++current_ == 0) {
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        std::fill(done_.begin(), done_.end(), 0);
+        current_ = 1;
     }
-    if (++path_stamp_ == 0) {
-        std::fill(path_seen_.begin(), path_seen_.end(), 0);
-        std::fill(path_done_.begin(), path_done_.end(), 0);
-        path_stamp_ = 1;
-    }
-    const unsigned st = path_stamp_;
-    std::vector<HeapEntry> heap;
+    heap_.clear();
     const auto f = static_cast<std::size_t>(from);
-    path_dist_[f] = Weight();
-    path_seen_[f] = st;
-    heap.push_back({Weight(), from});
-    while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), KeyAbove{});
-        const int u = heap.back().node;
-        heap.pop_back();
+    next_[f] = Weight();
+    stamp_[f] = current_;
+    heap_push(Weight(), from);
+    while (!heap_.empty()) {
+        const int u = heap_pop().node;
         const auto ui = static_cast<std::size_t>(u);
-        if (path_done_[ui] == st) {
+        if (done_[ui] == current_) {
             continue;
         }
-        path_done_[ui] = st;
+        done_[ui] = current_;
         if (u == to) {
             for (std::size_t x = ui; x != f;) {
-                const Edge &e = edges_[path_parent_[x]];
+                const Edge &e = edges_[parent_[x]];
                 tags.push_back(e.tag);
                 x = static_cast<std::size_t>(e.from);
             }
@@ -167,18 +157,17 @@ bool DiffGraph::shortest_path(int from, int to, std::size_t limit, std::vector<s
             }
             const Edge &e = edges_[eid];
             const auto v = static_cast<std::size_t>(e.to);
-            if (path_done_[v] == st) {
+            if (done_[v] == current_) {
                 continue;
             }
-            Weight cand = path_dist_[ui] + e.w + pot_[ui] - pot_[v];
-            if (path_seen_[v] == st && !(cand < path_dist_[v])) {
+            Weight cand = next_[ui] + e.w + pot_[ui] - pot_[v];
+            if (stamp_[v] == current_ && !(cand < next_[v])) {
                 continue;
             }
-            path_seen_[v] = st;
-            path_dist_[v] = cand;
-            path_parent_[v] = eid;
-            heap.push_back({std::move(cand), e.to});
-            std::push_heap(heap.begin(), heap.end(), KeyAbove{});
+            stamp_[v] = current_;
+            next_[v] = std::move(cand);
+            parent_[v] = eid;
+            heap_push(next_[v], e.to);
         }
     }
     return false;

@@ -92,8 +92,8 @@ private:
     std::vector<std::vector<std::uint32_t>> out_; // edge indices by tail
     std::vector<std::vector<std::uint32_t>> in_;  // and by head
     std::vector<Weight> pot_;
-    // the repair's scratch: a node's new value is valid while its stamp is
-    // the current one
+    // the scratch of the repair and of shortest_path: a node's value in
+    // next_ is valid while its stamp is the current one
     std::vector<Weight> next_;
     std::vector<std::uint32_t> parent_;
     std::vector<unsigned> stamp_, done_;
@@ -101,11 +101,6 @@ private:
     std::vector<int> touched_;
     std::vector<HeapEntry> heap_;
     std::vector<std::uint32_t> cycle_;
-    // the path search's scratch
-    std::vector<Weight> path_dist_;
-    std::vector<std::uint32_t> path_parent_;
-    std::vector<unsigned> path_seen_, path_done_;
-    unsigned path_stamp_ = 0;
     long num_repairs_ = 0, num_relaxed_ = 0;
 };
 

@@ -48,14 +48,14 @@ void DistanceMatrix::add_edge(int u, int v, const Dist &w, const std::function<v
         const int x = static_cast<int>(i);
         const std::size_t xu = index(x, u), xv = index(x, v);
         if (reach_[xu] != 0) {
-            const Dist cand{dist_[xu].c + w.c, dist_[xu].k + w.k};
+            const Dist cand = dist_[xu] + w;
             if (reach_[xv] == 0 || cand < dist_[xv]) {
                 from_.push_back(x);
             }
         }
         const std::size_t vy = index(v, x), uy = index(u, x);
         if (reach_[vy] != 0) {
-            const Dist cand{dist_[vy].c + w.c, dist_[vy].k + w.k};
+            const Dist cand = dist_[vy] + w;
             if (reach_[uy] == 0 || cand < dist_[uy]) {
                 to_.push_back(x);
                 // the row of v as it was: the loop below may lower it
@@ -63,13 +63,11 @@ void DistanceMatrix::add_edge(int u, int v, const Dist &w, const std::function<v
             }
         }
     }
-    const std::vector<Dist> &row = row_;
     for (int x : from_) {
-        const Dist &xu = dist_[index(x, u)];
-        const Dist base{xu.c + w.c, xu.k + w.k};
+        const Dist base = dist_[index(x, u)] + w;
         for (std::size_t j = 0; j < to_.size(); ++j) {
             const int y = to_[j];
-            const Dist cand{base.c + row[j].c, base.k + row[j].k};
+            const Dist cand = base + row_[j];
             const std::size_t cell = index(x, y);
             if (reach_[cell] != 0 && !(cand < dist_[cell])) {
                 continue;

@@ -25,6 +25,7 @@ public:
     struct Dist {
         long c = 0, k = 0;
         bool operator<(const Dist &o) const { return c != o.c ? c < o.c : k < o.k; }
+        Dist operator+(const Dist &o) const { return {c + o.c, k + o.k}; }
     };
     static constexpr long max_magnitude = 1L << 40;
     static constexpr std::size_t max_nodes = 256;
