@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -73,21 +74,31 @@ int Solver::pick_violated()
 
 bool Solver::check_integrality(BranchLemma &lemma)
 {
+    if (vertex_lemma_) {
+        lemma = std::move(*vertex_lemma_);
+        vertex_lemma_.reset();
+        return false;
+    }
+    return !read_lemma(lemma);
+}
+
+bool Solver::read_lemma(BranchLemma &lemma)
+{
     // A lemma holds without premises: no variable counts as an integer by
     // an equality the search may retract.
     pinned_reals_.clear();
     pin_sources_.clear();
     const int x = pick_violated();
     if (x == 0) {
-        return true;
+        return false;
     }
     if (row_splits() && find_bounded_row_split(lemma)) {
         ++num_extended_lemmas_;
-        return false;
+        return true;
     }
     if (proofs_enabled_ && bounded_row_lemmas_ && find_tied_row_split(lemma)) {
         ++num_extended_lemmas_;
-        return false;
+        return true;
     }
     lemma.term = la::LinearCombination();
     Number value;
@@ -96,13 +107,13 @@ bool Solver::check_integrality(BranchLemma &lemma)
         ++num_extended_lemmas_;
         lemma.var = 0;
         lemma.floor = la::floor(value);
-        return false;
+        return true;
     }
     ++num_normal_lemmas_;
     lemma.term = la::LinearCombination();
     lemma.var = x;
     simplex_.get_floor(x, lemma.floor);
-    return false;
+    return true;
 }
 
 bool Solver::find_bounded_row_split(BranchLemma &lemma)
@@ -370,8 +381,20 @@ std::vector<Solver::EqualityRow> Solver::asserted_equalities() const
             continue;
         }
         row.value = lo.c();
+        // An equality constraint holds both bounds alone, whichever
+        // constraints the simplex took them from.
         const int l = simplex_.lower_constraint(v), u = simplex_.upper_constraint(v);
-        row.sources = l == u ? std::vector<int>{l} : std::vector<int>{l, u};
+        const auto is_equality = [this](int index) {
+            const la::BoundConstraint *c = simplex_.find_constraint(index);
+            return c && c->kind() == la::EQUAL;
+        };
+        if (l == u || is_equality(l)) {
+            row.sources = {l};
+        } else if (is_equality(u)) {
+            row.sources = {u};
+        } else {
+            row.sources = {l, u};
+        }
         rows.push_back(std::move(row));
     }
     return rows;
@@ -893,6 +916,7 @@ Solver::Result Solver::check(long limit, bool branch_here)
 Solver::Result Solver::check_steps(long limit, bool branch_here)
 {
     status_ = 0;
+    vertex_lemma_.reset();
     if (!simplex_.check(false)) {
         set_conflict(simplex_.conflict_, simplex_proof());
         return UNSAT;
@@ -931,9 +955,29 @@ Solver::Result Solver::check_steps(long limit, bool branch_here)
     if (row_splits() && diseq == 0 && find_bounded_row_split(row)) {
         return UNDEF;
     }
+    // The branch and bound leaves the assignment wherever its last branch
+    // took it, often far out along the rows its branches unbounded; a
+    // lemma read there need not cut the relaxation's vertex at all, and
+    // lemmas read at such points can go on without end where coefficients
+    // are large. The lemma for the search, should the branch and bound give
+    // up, is read here at the vertex, as the search would read it without
+    // the branch and bound.
+    if (diseq == 0) {
+        const auto pinned = pinned_reals_;
+        const auto sources = pin_sources_;
+        BranchLemma lemma;
+        if (read_lemma(lemma)) {
+            vertex_lemma_ = std::move(lemma);
+        }
+        pinned_reals_ = pinned;
+        pin_sources_ = sources;
+    }
     const Result r = check_with_branch_and_bound(limit);
     if (r == SAT) {
         status_ = 4;
+    }
+    if (r != UNDEF) {
+        vertex_lemma_.reset();
     }
     return r;
 }

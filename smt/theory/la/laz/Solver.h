@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -131,7 +132,9 @@ public:
     // Integer solvability of the asserted equalities; false with conflict().
     bool eliminate_equalities();
     // True when the assignment is integral; otherwise fills the lemma (on a
-    // cut term when the cuts mode allows and one exists).
+    // cut term when the cuts mode allows and one exists). After a check
+    // whose branch and bound on the simplex gave up, the lemma is the one
+    // read at the vertex before it (once).
     bool check_integrality(BranchLemma &lemma);
     // Depth-first branch and bound on the simplex; limit 0 is unlimited
     // (branches still end at a fixed depth with UNDEF).
@@ -163,7 +166,11 @@ public:
     }
     void set_literal_of(std::function<std::uintptr_t(int)> f) { literal_of_ = std::move(f); }
     // A new bound was pushed: the integrality status no longer holds.
-    void invalidate() { status_ = 0; }
+    void invalidate()
+    {
+        status_ = 0;
+        vertex_lemma_.reset();
+    }
     void on_pop(int index);
     // The owner forgets a constraint: everything derived from the constraints
     // (rewritten constraints with their slacks, the solved equalities and
@@ -198,6 +205,9 @@ public:
 
 private:
     int pick_violated();
+    // The lemma at the current assignment, without the premises of pinned
+    // variables (false when the assignment is integral).
+    bool read_lemma(BranchLemma &lemma);
     // The split of an integer-only combination at a value off the integers
     // (false when g * value is an integer for the g that clears part's
     // denominators).
@@ -373,6 +383,9 @@ private:
     long num_cuts_ = 0;
     std::vector<int> conflict_;
     la::LaProof *conflict_proof_ = nullptr;
+    // The lemma read at the vertex before the last branch and bound on the
+    // simplex, while its UNDEF stands.
+    std::optional<BranchLemma> vertex_lemma_;
     std::unordered_map<int, Number> model_;
     int next_index_ = 1 << 28;
     uint64_t random_state_;
