@@ -126,7 +126,6 @@ std::vector<std::pair<int, int>> tied_failure_bits(DDMgr* dd, bdd_ptr event, bdd
   for (unsigned b : failure) failure_levels.push_back(dd_get_level_at_index(dd, static_cast<int>(b)));
   std::sort(failure_levels.begin(), failure_levels.end());
   std::vector<std::pair<int, int>> ties;
-  BddHandle all_tied = BddHandle::one(dd);
   for (unsigned v : read) {
     if (is_failure[v] != 0) continue;
     const int level = dd_get_level_at_index(dd, static_cast<int>(v));
@@ -147,9 +146,19 @@ std::vector<std::pair<int, int>> tied_failure_bits(DDMgr* dd, bdd_ptr event, bdd
     if (best < 0) return {};
     taken[static_cast<std::size_t>(best)] = 1;
     ties.emplace_back(static_cast<int>(v), best);
-    all_tied =
-        all_tied & BddHandle(dd, bdd_iff(dd, BddHandle(dd, bdd_new_var_with_index(dd, static_cast<int>(v))).get(),
-                                         BddHandle(dd, bdd_new_var_with_index(dd, best)).get()));
+  }
+  // The conjunction built from the lowest pair up, so that each step adds
+  // nodes above the ones made (linear where the pairs' levels do not
+  // interleave).
+  auto top_level = [&](const std::pair<int, int>& t) {
+    return std::min(dd_get_level_at_index(dd, t.first), dd_get_level_at_index(dd, t.second));
+  };
+  std::vector<std::pair<int, int>> rising = ties;
+  std::sort(rising.begin(), rising.end(), [&](const auto& a, const auto& b) { return top_level(a) > top_level(b); });
+  BddHandle all_tied = BddHandle::one(dd);
+  for (const auto& [v, h] : rising) {
+    all_tied = all_tied & BddHandle(dd, bdd_iff(dd, BddHandle(dd, bdd_new_var_with_index(dd, v)).get(),
+                                                BddHandle(dd, bdd_new_var_with_index(dd, h)).get()));
   }
   if (bdd_entailed(dd, machine, all_tied.get()) == 0) return {};
   return ties;
