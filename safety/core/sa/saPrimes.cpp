@@ -221,7 +221,9 @@ class MonotoneDiagram {
     const std::uint32_t up = upward(g);
     std::vector<Ref> copies(nodes_.size(), nullptr);
     *min_out = m_.ref_copy(nodes_.copy(m_, mn, copies));
-    *up_out = m_.ref_copy(nodes_.copy(m_, up, copies));
+    // A function that is its own closure (one without negations) is not
+    // copied back.
+    *up_out = m_.ref_copy(up == g ? f : nodes_.copy(m_, up, copies));
     for (Ref c : copies)
       if (c != nullptr) m_.deref(c);
   }

@@ -473,14 +473,25 @@ struct BrutePrimes {
   CutSets primes;
 };
 
-BrutePrimes brute_force_primes(const Tree& t) {
+// With `transient` (a bit per event), the events of the mask are transient
+// failures: one that has failed may be working again, so the failure set
+// recorded holds when the top holds for one of its subsets that keeps every
+// other event as recorded.
+BrutePrimes brute_force_primes(const Tree& t, std::size_t transient = 0) {
   BrutePrimes b;
   const std::size_t n = b.events = t.probabilities.size();
   b.holds.resize(std::size_t{1} << n);
-  std::vector<char> failed(n);
+  std::vector<char> failed(n), top(b.holds.size());
   for (std::size_t set = 0; set < b.holds.size(); ++set) {
     for (std::size_t e = 0; e < n; ++e) failed[e] = static_cast<char>((set >> e) & 1u);
-    b.holds[set] = ftcorpus::top_holds(t, failed) ? 1 : 0;
+    top[set] = ftcorpus::top_holds(t, failed) ? 1 : 0;
+  }
+  for (std::size_t set = 0; set < b.holds.size(); ++set) {
+    const std::size_t may_work = set & transient;
+    for (std::size_t off = may_work;; off = (off - 1) & may_work) {
+      if (top[set & ~off] != 0) b.holds[set] = 1;
+      if (off == 0 || b.holds[set] != 0) break;
+    }
   }
   // A cube: the events it fixes (mask) and their values (value).
   auto implicant = [&](std::size_t mask, std::size_t value) {
@@ -579,6 +590,45 @@ void prime_implicants_of_every_road(const Tree& t, bool frozen, PrimeAnswers* ou
         return status;
       },
       [&](bool smt, FaultTree* tree) { (smt ? out->param_smt : out->param) = SaEnv::cut_sets_of(tree); });
+}
+
+// The model of t with the events of the mask (a bit per event) transient:
+// such a failure may turn FALSE again; the others stay permanent.
+std::string with_transient_failures(const Tree& t, std::size_t transient) {
+  std::string m = ftcorpus::smv_model(t, false);
+  for (std::size_t e = 0; e < t.probabilities.size(); ++e) {
+    if (((transient >> e) & 1u) == 0) continue;
+    const std::string v = ftcorpus::event_name(static_cast<int>(e));
+    const std::string permanent = "next(" + v + ") := case " + v + " : TRUE; TRUE : {TRUE, FALSE}; esac;";
+    const std::size_t at = m.find(permanent);
+    if (at != std::string::npos) m.replace(at, permanent.size(), "next(" + v + ") := {TRUE, FALSE};");
+  }
+  return m;
+}
+
+// The failure-state set is the event renamed onto the history variables
+// when every variable the event reads equals one in every reachable state
+// (permanent failures), and is taken from the reachable states otherwise: a
+// transient failure's variable may be FALSE while its history variable
+// records it, which a negated event tells apart. Trees with negations and
+// drawn transient events (none, some, all): the prime implicants are a
+// prime cover of the recorded failure sets by brute force.
+TEST(FaultTreeCorpus, TransientFailuresAreNotReadAsTheirHistory) {
+  std::mt19937 rng(7);
+  for (unsigned seed = 1; seed <= 16; ++seed) {
+    const Tree t = with_negations(ftcorpus::random_tree(seed, 3 + static_cast<int>(seed % 5), 40), seed);
+    const std::size_t all = (std::size_t{1} << t.probabilities.size()) - 1;
+    for (std::size_t transient : {std::size_t{0}, rng() & all, all}) {
+      const BrutePrimes b = brute_force_primes(t, transient);
+      SaEnv s;
+      ASSERT_TRUE(s.load_text(with_transient_failures(t, transient), ftcorpus::task_file(t))) << s.err();
+      const SaResult r = s.prime_implicants("top");
+      ASSERT_EQ(0, r.status) << t.name << "\n" << s.err();
+      expect_prime_cover(
+          b, r.cut_sets,
+          t.name + " transient " + std::to_string(transient) + "\n" + with_transient_failures(t, transient));
+    }
+  }
 }
 
 // Small random trees, half of them with negations (prime implicants with
