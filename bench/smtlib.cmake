@@ -129,3 +129,7 @@ add_dependencies(lra_campaign qsol_smt2)
 target_compile_definitions(lra_campaign PRIVATE QSOL_SMT2_BINARY="$<TARGET_FILE:qsol_smt2>")
 add_test(NAME lra_campaign/fixed_seeds COMMAND lra_campaign --small --seeds 1-150 --configs m1,nd,sr --timeout 20 --quiet)
 set_tests_properties(lra_campaign/fixed_seeds PROPERTIES TIMEOUT 300)
+# Three scripts of the suite's size (long rows, whose updates pivots put
+# off), models checked in both configurations.
+add_test(NAME lra_campaign/dense_seeds COMMAND lra_campaign --seeds 13-15 --configs m1,nd --timeout 30 --quiet)
+set_tests_properties(lra_campaign/dense_seeds PROPERTIES TIMEOUT 300)

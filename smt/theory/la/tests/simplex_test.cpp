@@ -417,6 +417,121 @@ TEST(Simplex, IncrementalPushPopMatchesFreshSolves)
     }
 }
 
+// Symbolic values (c + k*delta) of the original variables read through the
+// solver: the left side of c against its right side.
+bool holds_symbolically(const Solver &solver, const Constraint &c)
+{
+    BoundValue sum;
+    for (const auto &e : c.lhs.entries()) {
+        BoundValue v;
+        if (!solver.get_value(e.var, v)) {
+            return false;
+        }
+        sum.add_scaled(v, e.coeff);
+    }
+    const int r = BoundValue::compare(sum, BoundValue::make(c.rhs, 0L));
+    switch (c.kind) {
+    case LT:
+        return r < 0;
+    case LE:
+        return r <= 0;
+    case EQ:
+        return r == 0;
+    case GE:
+        return r >= 0;
+    case GT:
+        return r > 0;
+    case NEQ:
+        return true; // the check's last values need not keep it
+    }
+    return false;
+}
+
+// Dense systems of which only a few constraints are asserted at a time: most
+// rows belong to slacks without a bound, which pivots leave as they are and
+// whose values are summed from their rows when asked. Every answer against
+// Fourier-Motzkin on the asserted ones; after every sat check, every
+// asserted constraint holds under the values the solver gives (lagging rows
+// summed), and now and then the model built from them holds too.
+TEST(Simplex, LaggingRowsKeepAnswersAndValues)
+{
+    std::mt19937 rng(31337);
+    int sat = 0, unsat = 0;
+    for (int round = 0; round < 120; ++round) {
+        const int nvars = 3 + round % 3;
+        Problem p(nvars);
+        p.solver.deduction_level_ = round % 3;
+        p.solver.lag_row_length_ = round % 2; // rows of every length may lag
+        for (int i = 0; i < 24; ++i) {
+            Constraint c;
+            for (int v = 1; v <= nvars; ++v) {
+                if (rng() % 4 != 0) {
+                    // small coefficients, now and then one past 32 bits
+                    long a = static_cast<long>(rng() % 19) - 9;
+                    if (rng() % 8 == 0) {
+                        a *= (1L << 34) + static_cast<long>(rng() % 1000);
+                    }
+                    if (a != 0) {
+                        c.lhs.add(Number(a), v);
+                    }
+                }
+            }
+            if (c.lhs.size() < 2) {
+                c.lhs.add(Number(1L), 1 + static_cast<int>(rng() % nvars));
+                c.lhs.add(Number(-3L), nvars);
+            }
+            c.kind = static_cast<ConstraintKind>(rng() % 6);
+            c.rhs = Number(static_cast<long>(rng() % 21) - 10);
+            p.add(c);
+        }
+        std::vector<int> stack;
+        for (int step = 0; step < 30; ++step) {
+            if (!stack.empty() && (rng() % 4 == 0 || stack.size() >= 8)) {
+                const int n = 1 + static_cast<int>(rng() % stack.size());
+                for (int k = 0; k < n; ++k) {
+                    p.solver.pop_constraint();
+                    stack.pop_back();
+                }
+                continue;
+            }
+            const int next = 1 + static_cast<int>(rng() % p.cs.size());
+            if (std::find(stack.begin(), stack.end(), next) != stack.end()) {
+                continue;
+            }
+            stack.push_back(next);
+            const bool ok = p.solver.push_constraint(next) && p.solver.check(false);
+            ASSERT_EQ(ok, la_ref::q_sat(p.subset(stack))) << "round " << round << " step " << step;
+            if (!ok) {
+                ++unsat;
+                EXPECT_FALSE(la_ref::q_sat(p.subset(p.solver.conflict_)));
+                continue;
+            }
+            ++sat;
+            for (int i : stack) {
+                ASSERT_TRUE(holds_symbolically(p.solver, p.cs[static_cast<std::size_t>(i - 1)]))
+                    << "round " << round << " step " << step << ": "
+                    << p.cs[static_cast<std::size_t>(i - 1)].to_string();
+            }
+            if (step % 5 == 0) {
+                p.solver.build_model({});
+                std::map<int, Number> model;
+                for (int v = 1; v <= nvars; ++v) {
+                    Number val;
+                    if (p.solver.get_model_value(v, val)) {
+                        model[v] = val;
+                    }
+                }
+                for (int i : stack) {
+                    EXPECT_TRUE(la_ref::holds(p.cs[static_cast<std::size_t>(i - 1)], model))
+                        << "round " << round << " step " << step;
+                }
+            }
+        }
+    }
+    EXPECT_GT(sat, 300);
+    EXPECT_GT(unsat, 100);
+}
+
 TEST(Simplex, DerivedConstraintsFollowFromTheirPremises)
 {
     std::mt19937 rng(2718);
