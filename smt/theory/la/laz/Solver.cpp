@@ -261,6 +261,9 @@ bool Solver::find_tied_row_split(BranchLemma &lemma)
                 if (split_integer_part(rest, rest_value, lemma)) {
                     return true;
                 }
+                if (BoundValue::compare(lo, hi) == 0 && pin_integer_part(rest, rest_value, lemma)) {
+                    return true;
+                }
                 continue;
             }
             if (!named(tie)) {
@@ -298,6 +301,99 @@ bool Solver::find_tied_row_split(BranchLemma &lemma)
         }
     }
     return found;
+}
+
+bool Solver::pin_integer_part(const la::LinearCombination &part, const Number &value, BranchLemma &lemma)
+{
+    // t = g * part, with integer coefficients over integer variables, has
+    // the integer value at = g * value wherever the row and its tie hold.
+    // The two splits at that value give t a bound on each side; once both
+    // hold, t = at is an integer equality that the elimination of
+    // equalities combines with the others (a parity the tie alone does not
+    // show, say), where branching on single variables would walk off
+    // along the rows without end.
+    Number g(1L);
+    la::LinearCombination t;
+    for (const auto &e : part.entries()) {
+        if (!e.coeff.is_zero()) {
+            assert(is_integer_var(e.var));
+            g = la::lcm(g, la::denominator(e.coeff));
+        }
+    }
+    for (const auto &e : part.entries()) {
+        if (!e.coeff.is_zero()) {
+            t.add(la::mul(e.coeff, g), e.var);
+        }
+    }
+    if (t.empty()) {
+        return false;
+    }
+    const Number at = la::mul(value, g);
+    // The bounds asserted on t so far, on a variable or a slack that is a
+    // multiple of t.
+    bool low_held = false, high_held = false;
+    const int first_var = t.entries().front().var;
+    const Number first_coeff = t.entries().front().coeff;
+    la::LinearCombination single;
+    for (const auto &entry : simplex_.constraint_stack_) {
+        const int v = entry.var;
+        if (v <= 0) {
+            continue;
+        }
+        if (!slacks_.has_slack(v)) {
+            single = la::LinearCombination();
+            single.add(Number(1L), v);
+        }
+        const la::LinearCombination &def = slacks_.has_slack(v) ? slacks_.slack_definition(v) : single;
+        const Number c = def.coeff(first_var);
+        if (c.is_zero() || def.entries().size() != t.entries().size()) {
+            continue;
+        }
+        const Number ratio = la::div(c, first_coeff);
+        bool multiple = true;
+        for (const auto &e : t.entries()) {
+            multiple = multiple && def.coeff(e.var).equals(la::mul(e.coeff, ratio));
+        }
+        if (!multiple) {
+            continue;
+        }
+        BoundValue lo, hi;
+        simplex_.get_lower_bound(v, lo);
+        simplex_.get_upper_bound(v, hi);
+        // v = ratio * t: v's bounds over ratio, sides swapped when negative
+        const Number v_at = la::mul(at, ratio);
+        const bool positive = ratio.sign() > 0;
+        const BoundValue &below = positive ? lo : hi, &above = positive ? hi : lo;
+        if (!below.is_infinite() && below.k().is_zero() && below.c().equals(v_at)) {
+            low_held = true;
+        }
+        if (!above.is_infinite() && above.k().is_zero() && above.c().equals(v_at)) {
+            high_held = true;
+        }
+    }
+    if (low_held && high_held) {
+        return false;
+    }
+    // t <= at - 1 or t >= at first, then t <= at or t >= at + 1
+    Number floor = at;
+    if (!low_held) {
+        floor -= 1L;
+    }
+    // The point satisfies either split, so the search makes no progress
+    // from one made before: each is made once.
+    for (const auto &[term, at_floor] : pin_splits_) {
+        if (term.equals(t) && at_floor.equals(floor)) {
+            return false;
+        }
+    }
+    pin_splits_.emplace_back(t, floor);
+    lemma.var = 0;
+    lemma.from_row = true;
+    lemma.premise = 0;
+    lemma.tied = la::LinearCombination();
+    lemma.term = std::move(t);
+    lemma.floor = floor;
+    return true;
 }
 
 bool Solver::split_integer_part(const la::LinearCombination &part, const Number &value, BranchLemma &lemma) const

@@ -212,6 +212,10 @@ private:
     // (false when g * value is an integer for the g that clears part's
     // denominators).
     bool split_integer_part(const la::LinearCombination &part, const Number &value, BranchLemma &lemma) const;
+    // For an integer-only combination with an integral value that a fixed
+    // row and its tie give it: the split at that value on the side not yet
+    // asserted (false when both are, or when that split was made before).
+    bool pin_integer_part(const la::LinearCombination &part, const Number &value, BranchLemma &lemma);
     bool row_splits() const { return bounded_row_lemmas_ && cuts_mode_ != 0; }
     // One node of the branch and bound on the simplex; nodes deeper than
     // max_branch_depth give no decision (the search is undecided, never a
@@ -369,6 +373,9 @@ private:
     // Cut terms met during one internal run; one met twice is branched on.
     std::unordered_set<la::LinearCombination, LcHash, LcEq> bb_unsat_proofs_;
     std::unordered_map<int, Number> bb_values_;
+    // The splits pin_integer_part made (term and split value), until the
+    // constraints change.
+    std::vector<std::pair<la::LinearCombination, Number>> pin_splits_;
     long num_subst_conflicts_ = 0;
     long num_ibb_calls_ = 0;
     long num_ibb_conflicts_ = 0;
