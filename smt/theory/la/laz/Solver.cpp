@@ -74,15 +74,36 @@ int Solver::pick_violated()
 
 bool Solver::check_integrality(BranchLemma &lemma)
 {
+    LemmaKind kind;
     if (vertex_lemma_) {
-        lemma = std::move(*vertex_lemma_);
+        lemma = std::move(vertex_lemma_->lemma);
+        kind = vertex_lemma_->kind;
         vertex_lemma_.reset();
-        return false;
+    } else {
+        kind = read_lemma(lemma);
     }
-    return !read_lemma(lemma);
+    switch (kind) {
+    case LemmaKind::None:
+        return true;
+    case LemmaKind::Normal:
+        ++num_normal_lemmas_;
+        break;
+    case LemmaKind::Cut:
+        ++num_cuts_;
+        ++num_extended_lemmas_;
+        break;
+    case LemmaKind::Pin:
+        pin_splits_.emplace_back(lemma.term, lemma.floor);
+        ++num_extended_lemmas_;
+        break;
+    case LemmaKind::Extended:
+        ++num_extended_lemmas_;
+        break;
+    }
+    return false;
 }
 
-bool Solver::read_lemma(BranchLemma &lemma)
+Solver::LemmaKind Solver::read_lemma(BranchLemma &lemma)
 {
     // A lemma holds without premises: no variable counts as an integer by
     // an equality the search may retract.
@@ -90,30 +111,26 @@ bool Solver::read_lemma(BranchLemma &lemma)
     pin_sources_.clear();
     const int x = pick_violated();
     if (x == 0) {
-        return false;
+        return LemmaKind::None;
     }
     if (row_splits() && find_bounded_row_split(lemma)) {
-        ++num_extended_lemmas_;
-        return true;
+        return LemmaKind::Extended;
     }
+    split_pins_ = false;
     if (proofs_enabled_ && bounded_row_lemmas_ && find_tied_row_split(lemma)) {
-        ++num_extended_lemmas_;
-        return true;
+        return split_pins_ ? LemmaKind::Pin : LemmaKind::Extended;
     }
     lemma.term = la::LinearCombination();
     Number value;
     if (cuts_mode_ != 0 && !proofs_enabled_ && find_cut(simplex_, slacks_, lemma.term, value)) {
-        ++num_cuts_;
-        ++num_extended_lemmas_;
         lemma.var = 0;
         lemma.floor = la::floor(value);
-        return true;
+        return LemmaKind::Cut;
     }
-    ++num_normal_lemmas_;
     lemma.term = la::LinearCombination();
     lemma.var = x;
     simplex_.get_floor(x, lemma.floor);
-    return true;
+    return LemmaKind::Normal;
 }
 
 bool Solver::find_bounded_row_split(BranchLemma &lemma)
@@ -386,7 +403,7 @@ bool Solver::pin_integer_part(const la::LinearCombination &part, const Number &v
             return false;
         }
     }
-    pin_splits_.emplace_back(t, floor);
+    split_pins_ = true;
     lemma.var = 0;
     lemma.from_row = true;
     lemma.premise = 0;
@@ -1062,8 +1079,9 @@ Solver::Result Solver::check_steps(long limit, bool branch_here)
         const auto pinned = pinned_reals_;
         const auto sources = pin_sources_;
         BranchLemma lemma;
-        if (read_lemma(lemma)) {
-            vertex_lemma_ = std::move(lemma);
+        const LemmaKind kind = read_lemma(lemma);
+        if (kind != LemmaKind::None) {
+            vertex_lemma_ = VertexLemma{std::move(lemma), kind};
         }
         pinned_reals_ = pinned;
         pin_sources_ = sources;
