@@ -205,13 +205,21 @@ public:
 
 private:
     int pick_violated();
+    // What a lemma read at an assignment is; counted (and a pin recorded)
+    // when it is handed to the owner.
+    enum class LemmaKind { None, Normal, Extended, Cut, Pin };
     // The lemma at the current assignment, without the premises of pinned
-    // variables (false when the assignment is integral).
-    bool read_lemma(BranchLemma &lemma);
+    // variables (None when the assignment is integral).
+    LemmaKind read_lemma(BranchLemma &lemma);
     // The split of an integer-only combination at a value off the integers
     // (false when g * value is an integer for the g that clears part's
     // denominators).
     bool split_integer_part(const la::LinearCombination &part, const Number &value, BranchLemma &lemma) const;
+    // For an integer-only combination with an integral value that a fixed
+    // row and its tie give it: the split at that value on the side not yet
+    // asserted (false when both are, or when that split was handed out
+    // before); sets split_pins_.
+    bool pin_integer_part(const la::LinearCombination &part, const Number &value, BranchLemma &lemma);
     bool row_splits() const { return bounded_row_lemmas_ && cuts_mode_ != 0; }
     // One node of the branch and bound on the simplex; nodes deeper than
     // max_branch_depth give no decision (the search is undecided, never a
@@ -369,6 +377,9 @@ private:
     // Cut terms met during one internal run; one met twice is branched on.
     std::unordered_set<la::LinearCombination, LcHash, LcEq> bb_unsat_proofs_;
     std::unordered_map<int, Number> bb_values_;
+    // The pins handed out (term and split value), until the constraints
+    // change.
+    std::vector<std::pair<la::LinearCombination, Number>> pin_splits_;
     long num_subst_conflicts_ = 0;
     long num_ibb_calls_ = 0;
     long num_ibb_conflicts_ = 0;
@@ -385,7 +396,13 @@ private:
     la::LaProof *conflict_proof_ = nullptr;
     // The lemma read at the vertex before the last branch and bound on the
     // simplex, while its UNDEF stands.
-    std::optional<BranchLemma> vertex_lemma_;
+    struct VertexLemma {
+        BranchLemma lemma;
+        LemmaKind kind;
+    };
+    std::optional<VertexLemma> vertex_lemma_;
+    // The tied split being read is a pin (pin_integer_part).
+    bool split_pins_ = false;
     std::unordered_map<int, Number> model_;
     int next_index_ = 1 << 28;
     uint64_t random_state_;

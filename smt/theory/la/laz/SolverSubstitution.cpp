@@ -202,6 +202,7 @@ void Solver::on_pop(int index)
 void Solver::forget_constraint(int)
 {
     vertex_lemma_.reset();
+    pin_splits_.clear();
     // Derivations may rest on any constraint: all of them go.
     if (constraints_.empty() && eq_inputs_.empty() && !eq_solved_ && subst_cache_.empty()) {
         return;

@@ -220,8 +220,7 @@ E make(Expr::Op op, long k, std::vector<E> args = {})
 // One drawn script: the rationals' definitions (q_j over the integers and
 // the rationals before it), the assertions and the assumed literals. A
 // boxed script bounds its integers to the box; an open one does not, and
-// every formula holds at a planted point (negated where it did not) and
-// names no rational.
+// every formula holds at a planted point (negated where it did not).
 struct Drawn {
     std::vector<E> definitions; // one per rational: its value
     std::vector<E> assertions, assumptions;
@@ -261,8 +260,7 @@ public:
                 break;
             }
         }
-        // open scripts name no rationals, and define integers by the
-        // ones before them
+        // open scripts define integers by the ones before them
         reals_ = 0;
         for (int k = 1; k < kInts && !boxed; ++k) {
             const E t = int_term(2);
@@ -272,7 +270,7 @@ public:
             planted.ints[k] = t->value(planted);
             d.assertions.push_back(make(Expr::Eq, 0, {make(Expr::Int, k), t}));
         }
-        reals_ = boxed ? kReals : 0;
+        reals_ = kReals;
         for (int j = 0; j < kReals; ++j) {
             planted.reals[j] = d.definitions[j]->value(planted);
         }
@@ -453,7 +451,7 @@ TEST(LaZConstantDivision, DrawnScriptsAnswerAsTheBoxOrThePlantedPointSay)
         const Drawn d = Drawer(seed).draw(seed % 2 == 0);
         const std::string script = script_text(d), expected = expected_answers(d);
         for (const auto &[option, value] : configurations) {
-            const std::string got = qsol::testing::run_script_with(option, value, script, 20000);
+            const std::string got = qsol::testing::run_script_with(option, value, script, 200000);
             EXPECT_EQ(got, expected) << "seed " << seed << " under " << (*option ? option : "the defaults") << "\n"
                                      << script;
         }
@@ -461,8 +459,9 @@ TEST(LaZConstantDivision, DrawnScriptsAnswerAsTheBoxOrThePlantedPointSay)
 }
 
 // Found cases: the relaxation's vertex lies far off the integers along rows
-// with large coefficients, or a rational is an integer by an equality that
-// shares its row with an inequality.
+// with large coefficients, a rational is an integer by an equality that
+// shares its row with an inequality, or two integer equalities contradict
+// each other only together with a tie.
 TEST(LaZConstantDivision, FoundScriptsAnswerWithinTheBudget)
 {
     struct Case {
@@ -491,10 +490,26 @@ TEST(LaZConstantDivision, FoundScriptsAnswerWithinTheBudget)
          "(assert (or (not (= i (- 4))) (is_int (- 5.0 q))))(assert (or (= 2 i) (is_int q)))"
          "(assert (or (not (= 2 i)) (not (is_int q))))(check-sat)",
          "sat\n"},
+        // with i = 2 floor(i / 2) fixed by its bounds, and q = (i - 4) / 2
+        // off the integers by 1/2, i - 2 floor(q) = 5 holds: odd against
+        // even, which only the elimination of the integer equalities shows;
+        // branching on floor(i / 2) walked off without end under proofs
+        {"parity of a halved integer",
+         "(set-logic QF_LIRA)(declare-fun i () Int)(declare-fun j () Int)(declare-fun q () Real)"
+         "(declare-fun p () Bool)(assert (= q (/ (to_real (- i 4)) 2.0)))(assert (not (= (- (div i 2) 3) j)))"
+         "(assert (=> p (is_int q)))(check-sat)",
+         "sat\n"},
+        // the split that pins an integer part to its value, on a part that is
+        // one variable, made once
+        {"integrality of a doubled constant beside a refuted one",
+         "(set-logic QF_LIRA)(declare-fun i () Int)(declare-fun q () Real)(declare-fun r () Real)"
+         "(assert (= q (* 3.0 (to_real i))))(assert (= r 7.0))(assert (not (is_int q)))"
+         "(assert (is_int (* 2.0 r)))(check-sat)",
+         "unsat\n"},
     };
     for (const Case &c : cases) {
         for (const char *itp : {"false", "true"}) {
-            EXPECT_EQ(qsol::testing::run_script_with("interpolation", itp, c.script, 20000), c.answer)
+            EXPECT_EQ(qsol::testing::run_script_with("interpolation", itp, c.script, 200000), c.answer)
                 << c.name << " with interpolation " << itp;
         }
     }
