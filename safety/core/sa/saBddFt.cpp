@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,7 @@
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/exprSymb.h"
+#include "dd/dd.h"
 #include "safety/core/sa/SaPkg.h"
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/fmea/fmeaOrder.h"
@@ -164,6 +166,41 @@ std::vector<std::pair<int, int>> tied_failure_bits(DDMgr* dd, bdd_ptr event, bdd
   return ties;
 }
 
+// f renamed by the permutation of its variables, node by node when the
+// renaming keeps the order of f's levels: each node is then the manager's
+// node of the new variable over the renamed children, made without an
+// operation (the general renaming makes each by an if-then-else).
+bdd_ptr rename_bdd(DDMgr* dd, bdd_ptr f, std::vector<int>& permutation) {
+  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  std::vector<unsigned> support = m.support_indices(f);
+  std::sort(support.begin(), support.end(), [&](unsigned a, unsigned b) { return m.perm(a) < m.perm(b); });
+  for (std::size_t i = 1; i < support.size(); ++i) {
+    if (m.perm(static_cast<unsigned>(permutation[support[i - 1]])) >=
+        m.perm(static_cast<unsigned>(permutation[support[i]])))
+      return bdd_permute(dd, f, permutation.data());
+  }
+  dd::Manager::NoReorder hold(m);
+  std::unordered_map<dd::Node*, dd::Ref> made;  // regular node -> its renaming, referenced
+  made.reserve(static_cast<std::size_t>(m.dag_size(f)));
+  auto rename = [&](auto& self, dd::Ref g) -> dd::Ref {
+    dd::Node* n = dd::regular(g);
+    if (dd::is_leaf(n)) return g;
+    dd::Ref r;
+    if (auto it = made.find(n); it != made.end()) {
+      r = it->second;
+    } else {
+      const dd::Ref t = self(self, dd::Manager::then_of(n));
+      const dd::Ref e = self(self, dd::Manager::else_of(n));
+      r = m.ref_copy(m.unique(static_cast<unsigned>(permutation[dd::node_index(n)]), t, e));
+      made.emplace(n, r);
+    }
+    return dd::complement_if(r, dd::is_complement(g));
+  };
+  const dd::Ref result = m.ref_copy(rename(rename, f));
+  for (const auto& entry : made) m.deref(entry.second);
+  return result;
+}
+
 // The plain failure-state set: exists non-failure . (event & reachable &
 // constraints [& valid encodings]). When the machine ties every
 // non-failure bit the event reads to a failure bit, the event may read
@@ -189,7 +226,7 @@ bdd_ptr plain_failure_states(EngineInput& in, bdd_ptr failure_cube, bdd_ptr non_
       permutation[static_cast<std::size_t>(v)] = h;
       permutation[static_cast<std::size_t>(h)] = v;
     }
-    const BddHandle renamed(in.dd, bdd_permute(in.dd, event.get(), permutation.data()));
+    const BddHandle renamed(in.dd, rename_bdd(in.dd, event.get(), permutation));
     const BddHandle configs(in.dd, bdd_forsome(in.dd, machine.get(), non_failure_cube));
     f = (renamed & configs).release();
   } else {
