@@ -421,6 +421,8 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
       // outside the configuration FALSE and at least one of its own FALSE
       // replaces it (a smaller one); when none is left, each of its
       // parameters is needed, so one query shows the configuration minimal.
+      // The label of that last query then blocks the configuration.
+      qsol_term kept = qsol_make_false(solver);
       while (true) {
         assumptions.clear();
         qsol_term dropped = qsol_make_false(solver);
@@ -442,10 +444,12 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
                                   __FILE__, __LINE__, __func__);
         }
         assumptions.push_back(label);
-        const bool smaller = QsolEnc_solve_under(u.enc, assumptions) == QSOL_SAT;
-        if (smaller) read_model();
+        if (QsolEnc_solve_under(u.enc, assumptions) != QSOL_SAT) {
+          kept = label;
+          break;
+        }
+        read_model();
         qsol_assert_formula(solver, qsol_make_not(solver, label));
-        if (!smaller) break;
       }
       if (quiet(env)) say(env, "+");
       sets.push_back(on);
@@ -457,7 +461,7 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
         block = all_blocked ? off[j] : qsol_make_or(solver, block, off[j]);
         all_blocked = false;
       }
-      if (QSOL_ERROR_TERM(block) || qsol_assert_formula(solver, block) != 0) {
+      if (QSOL_ERROR_TERM(block) || qsol_assert_formula(solver, all_blocked ? block : kept) != 0) {
         ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
                                 __FILE__, __LINE__, __func__);
       }
