@@ -664,20 +664,23 @@ TEST(FaultTreeCorpus, ParametricPrimeImplicantsAgreeWithBruteForceAndTheBddEngin
 }
 
 // The parametric cut sets on both roads for trees of 40 to 120 events (the
-// SMT road's enumeration makes each violation minimal by dropping
-// parameters, and closes the region by an induction step where it can),
-// frozen and with permanent faults, against set algebra.
+// circuit road takes every minimal region in one engine, the SMT road's
+// enumeration shows each violation minimal by a query, and closes the
+// region by an induction step where it can), frozen, with permanent faults
+// and with permanent faults that the task names as their own history
+// variables, against set algebra.
 TEST(FaultTreeCorpus, ParametricCutSetsOfLargerTreesAgreeWithSetAlgebra) {
   const struct {
     int events;
     unsigned seed;
-    bool frozen;
-  } cases[] = {{40, 3, true}, {60, 4, false}, {80, 1, true}, {100, 5, false}, {120, 6, true}};
+    bool frozen, history;
+  } cases[] = {{40, 3, true, false},  {60, 4, false, false}, {80, 1, true, false}, {100, 5, false, false},
+               {120, 6, true, false}, {60, 7, false, true},  {120, 8, false, true}};
   for (const auto& c : cases) {
     const Tree t = ftcorpus::random_tree(c.seed, c.events, 300);
     const CutSets expected = set_algebra_cut_sets(t);
     SaEnv s;
-    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t))) << s.err();
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history))) << s.err();
     on_both_parametric_roads(
         s, t.name,
         [&](Prop* prop, bool smt, FaultTree** tree) {
