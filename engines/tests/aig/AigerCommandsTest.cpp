@@ -13,6 +13,7 @@
 #include "aiger/Aiger.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
@@ -364,6 +365,38 @@ TEST(ReadAigerModel, GateNamesCountTheirPositions) {
     ASSERT_NE(nullptr, name) << k;
     const CString s(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(m.env(), ENV_WFF_PRINTER), name));
     ASSERT_STREQ(("___aiger_a" + std::to_string(k) + "__").c_str(), s.get()) << k;
+  }
+}
+
+// Gates may be listed in any order in an ASCII file: each gate's define,
+// whatever its place in the list, has its own conjunction as its body, and
+// both listings decide the property alike.
+TEST(ReadAigerModel, GatesListedOutOfOrderKeepTheirBodies) {
+  const std::string head = "aag 6 2 1 1 3\n2\n4\n6 10\n12\n";
+  const char* gates[] = {"8 2 4\n", "10 8 7\n", "12 10 6\n"};
+  for (const bool reversed : {false, true}) {
+    std::string text = head;
+    for (int k = 0; k < 3; ++k) text += gates[reversed ? 2 - k : k];
+    EnginesShell m;
+    ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(text))) << m.err();
+    auto* conv = PellumEnv_get<Aig2Smv>(m.env(), AIG2SMV_ENV_KEY);
+    SymbTable* st = PellumEnv_get<SymbTable>(m.env(), ENV_SYMB_TABLE);
+    auto text_of = [&](Node* n) {
+      const CString s(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(m.env(), ENV_WFF_PRINTER), n));
+      return std::string(s.get());
+    };
+    auto name = [&](unsigned lit) { return text_of(Aig2Smv_get_var_of_literal(conv, lit)); };
+    const std::pair<unsigned, std::string> bodies[] = {{8, "(" + name(2) + " & " + name(4) + ")"},
+                                                       {10, "(" + name(8) + " & !" + name(6) + ")"},
+                                                       {12, "(" + name(10) + " & " + name(6) + ")"}};
+    for (const auto& [lit, body] : bodies) {
+      Node* gate = Aig2Smv_get_var_of_literal(conv, lit);
+      ASSERT_TRUE(SymbTable_is_symbol_define(st, gate)) << lit << (reversed ? " reversed" : "");
+      EXPECT_EQ(body, text_of(SymbTable_get_define_body(st, gate))) << lit << (reversed ? " reversed" : "");
+    }
+    ASSERT_EQ(0, m.run("go")) << m.err();
+    ASSERT_EQ(0, m.run("check_invar")) << m.err();
+    EXPECT_NE(std::string::npos, m.out().find("is true")) << m.out();
   }
 }
 
