@@ -1059,10 +1059,23 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
   Aig2Smv* conv = Aig2Smv_create(env, st, circuit);
   Aig2Smv_set_relational(conv, relational);
   Aig2Smv_set_monitor_var_recognition(conv, monitor_recognition);
-  // The model's shared nodes: about four per gate (its name's two, its
-  // conjunction, a negation), five per latch (its name's, its initial and
-  // next-state assignments), two per input.
-  NodeMgr_reserve(nodes_of(env), 4UL * circuit->num_ands + 5UL * circuit->num_latches + 2UL * circuit->num_inputs);
+  // The model's shared nodes: three per gate (its name's two, its
+  // conjunction), one per signal that a gate reads negated, five per latch
+  // (its name's, its initial and next-state assignments), two per input.
+  // (A table sized for four per gate was twice as large, 50 MB, on a
+  // circuit of 691k gates whose nodes fit the next smaller size.)
+  std::vector<bool> read_negated(size_t{circuit->maxvar} + 1, false);
+  unsigned long negated = 0;
+  for (const aiger_and& g : circuit->ands) {
+    for (const unsigned lit : {g.rhs0, g.rhs1}) {
+      if ((lit & 1u) == 0 || lit < 2 || read_negated[lit / 2]) continue;
+      read_negated[lit / 2] = true;
+      ++negated;
+    }
+  }
+  std::vector<bool>().swap(read_negated);
+  NodeMgr_reserve(nodes_of(env),
+                  3UL * circuit->num_ands + negated + 5UL * circuit->num_latches + 2UL * circuit->num_inputs);
   // A name per signal (and per property), made once each.
   UStringMgr_reserve(PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER),
                      static_cast<unsigned long>(circuit->num_ands) + circuit->num_latches + circuit->num_inputs +
