@@ -56,22 +56,8 @@ bool bound_kept_by_command(const Ic3Options* o) {
   return o->max_depth > 0 && !o->liveness && plain_ic3;
 }
 
-// Whether the engine gives the two preprocessing steps a search of their
-// own: the plain IC3 on a safety property searches the circuit as loaded
-// and, beside it, a copy simplified and unrolled two steps (the two-step
-// temporal decomposition), so the level-2 preprocessing is the engine's own
-// arrangement and is not asked for. Asking for it ("-p 1", "-d 2") puts the
-// only search on the decomposed copy, even where the decomposition removes
-// three latches of 2,260 and makes every query at the lowest frames dearer
-// (6s288r 30-37 s against 6 s for the two searches side by side, pj2009
-// 0.67 s against 0.28 s).
-bool engine_preprocesses_beside(const Ic3Options* o) {
-  const bool plain_ic3 = o->algorithm != nullptr ? std::string(o->algorithm) == "ic3" : !o->abstraction;
-  return o->preprocessing == 2 && plain_ic3 && !o->liveness;
-}
-
 void set_engine_options(zorlic3_handle* h, const Ic3Options* o) {
-  if (o->preprocessing > 0 && !engine_preprocesses_beside(o)) {
+  if (o->preprocessing > 0) {
     set_option(h, "-p", "1");
     if (o->preprocessing == 2) set_option(h, "-d", "2");
   }

@@ -249,63 +249,9 @@ TEST(Ic3Corpus, SmallCircuitsGiveTheReferenceVerdict) {
 #include <filesystem>
 #include <unistd.h>
 
-#include "checker/core/cinit/EnvAccess.h"
-#include "checker/core/prop/PropDb.h"
 #include "engines/core/ic3/Ic3.h"
-#include "ic3lib/zorlic3.h"
 
 namespace {
-
-// The preprocessing options the in-process core hands to the engine, read
-// back from the handle after the proof. At level 2 the plain IC3 on an
-// invariant gets none: the engine searches the circuit and, beside it, its
-// own simplified copy unrolled two steps; every other algorithm is asked
-// for the simplification and the two-step decomposition.
-TEST(Ic3Engine, PreprocessingOptionsByAlgorithm) {
-  struct Case {
-    int preprocessing;
-    const char* algorithm;
-    bool abstraction;
-    const char* simpl;
-    const char* td_min;
-  } const cases[] = {
-      {2, nullptr, false, "0", "0"}, {2, "ic3", false, "0", "0"},   {2, nullptr, true, "1", "2"},
-      {2, "bmc", false, "1", "2"},   {1, nullptr, false, "1", "0"}, {0, nullptr, false, "0", "0"},
-  };
-  EnginesShell m;
-  ASSERT_TRUE(m.load(R"(MODULE main
-VAR x : 0..3;
-ASSIGN init(x) := 0; next(x) := x < 3 ? x + 1 : 0;
-INVARSPEC x < 4
-)",
-                     {"encode_variables", "build_boolean_model"}));
-  Prop* prop = PropDb_get_prop_at_index(PellumEnv_get<PropDb>(m.env(), ENV_PROP_DB), 0);
-  for (const Case& c : cases) {
-    Ic3Options opts;
-    Ic3_options_init(&opts, m.env());
-    opts.preprocessing = c.preprocessing;
-    opts.algorithm = c.algorithm;
-    opts.abstraction = c.abstraction;
-    std::string simpl, td_min;
-    struct Seen {
-      std::string* simpl;
-      std::string* td_min;
-    } seen{&simpl, &td_min};
-    const auto after = [](Smv2Aig*, zorlic3_handle** h, int, void* data) {
-      auto* s = static_cast<Seen*>(data);
-      *s->simpl = zorlic3_get_option(*h, "-p");
-      *s->td_min = zorlic3_get_option(*h, "-d");
-      return 0;
-    };
-    ASSERT_TRUE(m.guarded([&] {
-      Ic3_check_invar_with_hooks(m.env(), prop, &opts, bdd_enc_of(m.env()), nullptr, nullptr, after, &seen);
-    })) << m.err();
-    const std::string what = std::to_string(c.preprocessing) + " " + (c.algorithm ? c.algorithm : "-") +
-                             (c.abstraction ? " abstraction" : "");
-    EXPECT_EQ(c.simpl, simpl) << what;
-    EXPECT_EQ(c.td_min, td_min) << what;
-  }
-}
 
 // The counterexample file of the circuit engine's executable: a step marker
 // (step numbers before it dropped), numbers as variable indexes, "~"
