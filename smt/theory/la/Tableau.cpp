@@ -151,31 +151,12 @@ void Tableau::set_stale(int v, bool stale)
         if (!stale) {
             return;
         }
-        const std::size_t n = std::max<std::size_t>(stale_.size() * 2, static_cast<std::size_t>(v) + 1);
-        stale_.resize(n, 0);
-        listed_.resize(n, 0);
+        stale_.resize(std::max<std::size_t>(stale_.size() * 2, static_cast<std::size_t>(v) + 1), 0);
     }
     char &flag = stale_[static_cast<std::size_t>(v)];
-    if (flag == static_cast<char>(stale)) {
-        return;
-    }
-    flag = static_cast<char>(stale);
-    if (stale) {
-        ++num_stale_;
-        if (stale_rows_.size() > 2 * static_cast<std::size_t>(num_stale_) + 64) {
-            // rows brought up to date one by one are still listed
-            std::erase_if(stale_rows_, [this](int r) {
-                const auto i = static_cast<std::size_t>(r);
-                listed_[i] = stale_[i];
-                return !stale_[i];
-            });
-        }
-        if (!listed_[static_cast<std::size_t>(v)]) {
-            listed_[static_cast<std::size_t>(v)] = 1;
-            stale_rows_.push_back(v);
-        }
-    } else {
-        --num_stale_;
+    if (flag != static_cast<char>(stale)) {
+        flag = static_cast<char>(stale);
+        num_stale_ += stale ? 1 : -1;
     }
 }
 
@@ -221,18 +202,6 @@ void Tableau::refresh(int v)
         set_stale(t, false);
         stack.pop_back();
     }
-}
-
-void Tableau::refresh_all()
-{
-    std::vector<int> rows;
-    rows.swap(stale_rows_);
-    for (int v : rows) {
-        listed_[static_cast<std::size_t>(v)] = 0;
-        refresh(v);
-    }
-    assert(num_stale_ == 0 && "every stale row is basic");
-    stale_rows_.clear();
 }
 
 void Tableau::pivot(int leaving, int entering, RowVisit visit, void *context, RowKeep keep)

@@ -53,7 +53,6 @@ public:
     // Brings v's row up to date (first the stale rows it reads): afterwards
     // it holds non-basic variables only.
     void refresh(int v);
-    void refresh_all();
     // Returns the basic variable that left the basis to make v basic, or 0.
     int remove_variable(int v);
     // Sets aside the rows of the given variables (unconstrained ones): each
@@ -127,10 +126,8 @@ private:
     bool saved_rows_integral_ = true;
     bool active_ = false;
     std::vector<int> erows_;
-    std::vector<int> kept_;       // the rows a pivot left stale
-    std::vector<char> stale_;     // by variable: its row is stale
-    std::vector<int> stale_rows_; // the stale rows (and some no longer stale)
-    std::vector<char> listed_;    // by variable: in stale_rows_
+    std::vector<int> kept_;   // the rows a pivot left stale
+    std::vector<char> stale_; // by variable: its row is stale
     int num_stale_ = 0;
     LinearCombination::Entries scratch_;
     Column empty_column_;

@@ -276,6 +276,128 @@ TEST(Tableau, RandomPivotsKeepColumnsAndSolutions)
     }
 }
 
+TEST(Tableau, StaleRowsKeepColumnsAndSolutions)
+{
+    // As above, but each pivot leaves random rows of the entering column as
+    // they are (always the stale ones, as the simplex does), and now and
+    // then a stale row is brought up to date. After each step: every live
+    // column word names a row holding its variable with the word's position,
+    // a row that is not stale holds non-basic variables only, every row
+    // holds under a fixed solution of the original rows; at the end every
+    // row is brought up to date.
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<long> coef(-4, 4);
+        const int nx = 8, ns = 12, max_var = nx + ns;
+        std::vector<Number> value(max_var + 1);
+        for (int v = 1; v <= nx; ++v) {
+            value[v] = Number(coef(rng));
+        }
+        Tableau t;
+        for (int s = nx + 1; s <= max_var; ++s) {
+            LinearCombination r;
+            for (int k = 0; k < 5; ++k) {
+                const long a = coef(rng);
+                r.add(Number(a == 0 ? 3L : a), 1 + static_cast<int>(rng() % nx));
+            }
+            if (r.empty()) {
+                r.add(Number(1L), 1);
+            }
+            Number sv(0L);
+            for (const auto &e : r.entries()) {
+                Number p = e.coeff;
+                p *= value[e.var];
+                sv += p;
+            }
+            value[s] = sv;
+            r.add(Number(-1L), s);
+            r.solve_for(s);
+            t.add_equation(r, false, nullptr);
+        }
+        t.activate();
+        auto expect_consistent = [&](int step) {
+            for (int v = 1; v <= max_var; ++v) {
+                const Tableau::Column &col = t.column(v);
+                int live = 0;
+                for (std::size_t p = 0; p < col.occurrences.size(); ++p) {
+                    const int w = col.occurrences[p];
+                    if (w & 1) {
+                        continue;
+                    }
+                    ++live;
+                    const int r = w >> 1;
+                    ASSERT_TRUE(t.is_basic(r)) << "x" << v << " lists row " << r;
+                    const auto &es = t.row(r)->entries();
+                    auto it = std::find_if(es.begin(), es.end(), [&](const auto &e) { return e.var == v; });
+                    ASSERT_NE(it, es.end()) << "x" << v << " not in row " << r;
+                    EXPECT_EQ(it->pos, static_cast<int>(p));
+                }
+                EXPECT_EQ(live, col.live) << "x" << v;
+                if (!t.is_basic(v)) {
+                    continue;
+                }
+                Number sum(0L);
+                for (const auto &e : t.row(v)->entries()) {
+                    Number p = e.coeff;
+                    p *= value[e.var];
+                    sum += p;
+                    if (e.var != v && !t.is_stale(v)) {
+                        ASSERT_FALSE(t.is_basic(e.var)) << "basic x" << e.var << " in the row of x" << v;
+                    }
+                }
+                EXPECT_TRUE(sum.is_zero()) << "seed " << seed << " step " << step << " row " << v;
+            }
+        };
+        struct Keep {
+            std::mt19937 *rng;
+            const Tableau *t;
+        } keep{&rng, &t};
+        int stale_seen = 0;
+        for (int step = 0; step < 60; ++step) {
+            std::vector<int> basics, stale;
+            for (int v = 1; v <= max_var; ++v) {
+                if (t.is_basic(v) && t.is_stale(v)) {
+                    stale.push_back(v);
+                } else if (t.is_basic(v) && t.row(v)->size() > 1) {
+                    basics.push_back(v);
+                }
+            }
+            stale_seen += static_cast<int>(stale.size());
+            if (!stale.empty() && (basics.empty() || rng() % 4 == 0)) {
+                t.refresh(stale[rng() % stale.size()]);
+                expect_consistent(step);
+                continue;
+            }
+            if (basics.empty()) {
+                break;
+            }
+            const int b = basics[rng() % basics.size()];
+            std::vector<int> cands;
+            for (const auto &e : t.row(b)->entries()) {
+                if (e.var != b) {
+                    cands.push_back(e.var);
+                }
+            }
+            const int e = cands[rng() % cands.size()];
+            t.pivot(b, e, nullptr, &keep, [](void *context, int row) {
+                const Keep &k = *static_cast<const Keep *>(context);
+                return k.t->is_stale(row) || (*k.rng)() % 2 == 0;
+            });
+            EXPECT_TRUE(t.is_basic(e));
+            EXPECT_FALSE(t.is_basic(b));
+            expect_consistent(step);
+        }
+        for (int v = 1; v <= max_var; ++v) {
+            if (t.is_basic(v)) {
+                t.refresh(v);
+                EXPECT_FALSE(t.is_stale(v));
+            }
+        }
+        expect_columns_match_rows(t, max_var);
+        EXPECT_GT(stale_seen, 0) << "seed " << seed;
+    }
+}
+
 // A problem given to a fresh solver through the slack table.
 struct Problem {
     explicit Problem(int nvars, bool proofs = false) : counter(nvars), solver(proofs, 0), slacks(counter) {}
