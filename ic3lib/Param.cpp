@@ -170,7 +170,7 @@ bool ParamIC3::check_init() {
     // A violation at step i needs the constraint up to step i only.
     constrain_steps(i);
     assumptions_[0] = -encode_property(q, unroller_, i, false);
-    if (!solve(q, false, false)) {
+    if (!(minimal_regions() ? minimal_violation(q) : solve(q, false, false))) {
       i++;
     } else if (!handle_init_cex(q)) {
       build_init_cex(q, unroller_, i);
@@ -194,13 +194,66 @@ void ParamIC3::constrain_steps(int i) {
       steps_->solver->add_clause({steps_->encoder->encode(unroller_.at_time(c, steps_constrained_ + 1))});
 }
 
+bool ParamIC3::minimal_violation(FrameSolver& q) {
+  // The parameters decided first make the query a search for the largest
+  // set of true parameters in their order, which can take many conflicts
+  // once many regions are blocked: past a budget of decisions the query is
+  // answered without the preference, and the violation it finds is made
+  // minimal by setting its false parameters true one at a time, the others
+  // held true by assumptions.
+  const int64_t budget = 16 * static_cast<int64_t>(params_.size()) + 4096;
+  double t0 = zorlic3_timer_clock();
+  const int r = q.solver->solve_limited(assumptions_, budget);
+  if (r != 2) {
+    count_solve(q, t0, r == 0);
+    return r == 0;
+  }
+  const std::vector<int> bad = assumptions_;
+  q.solver->clear_preferred_vars();
+  const bool sat = solve(q, false, false);
+  if (sat) {
+    LitVec region;
+    for (AigEdge p : params_)
+      if (q.solver->model_value(q.encoder->encode(p)) == 1) region.push_back(p);
+    bool model_of_region = true;
+    for (size_t k = 0; k < region.size();) {
+      // The parameters before k stay: each was needed beside a larger
+      // region, so every smaller violation has it false too.
+      model_of_region = region_violates(q, bad, region, region[k]);
+      if (model_of_region) {
+        LitVec smaller;
+        for (AigEdge p : params_)
+          if (q.solver->model_value(q.encoder->encode(p)) == 1) smaller.push_back(p);
+        region = smaller;
+      } else {
+        k++;
+      }
+    }
+    if (!model_of_region) region_violates(q, bad, region, AigManager::false_lit);
+  }
+  assumptions_ = bad;
+  for (AigEdge p : params_) {
+    const int l = q.encoder->encode(p);
+    q.solver->set_preferred_var(std::abs(l), l > 0 ? 2 : 1);
+  }
+  return sat;
+}
+
+bool ParamIC3::region_violates(FrameSolver& q, const std::vector<int>& bad, const LitVec& region, AigEdge also_true) {
+  std::unordered_set<AigEdge> in(region.begin(), region.end());
+  assumptions_ = bad;
+  for (AigEdge p : params_)
+    if (p == also_true || !in.count(p)) assumptions_.push_back(q.encoder->encode(p));
+  return solve(q, false, false);
+}
+
 int ParamIC3::regions_at_step(int i) {
   FrameSolver& q = *steps_;
   constrain_steps(i);
   int found = 0;
   while (true) {
     assumptions_.assign(1, -encode_property(q, unroller_, i, false));
-    if (!solve(q, false, false)) return found;
+    if (!minimal_violation(q)) return found;
     if (!handle_init_cex(q)) return -1;
     found++;
   }

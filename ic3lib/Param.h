@@ -48,6 +48,10 @@ class ParamIC3 : public IC3 {
   // taken minimal at their step from a bounded solver that lives beside IC3.
   bool minimal_regions() const { return monotonic() && card_constraint_ == AigManager::true_lit; }
   void constrain_steps(int i);
+  // A violation under the assumptions whose false parameters are a
+  // minimal region (the solver's model), or false when none is left.
+  bool minimal_violation(FrameSolver& q);
+  bool region_violates(FrameSolver& q, const std::vector<int>& bad, const LitVec& region, AigEdge also_true);
   // Records every region of the violations at step i outside the regions
   // known: their number, or -1 when a violation no region excludes is left.
   int regions_at_step(int i);

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,6 +46,7 @@
 #include "safety/core/sa/saEventOrder.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saFaultTree.h"
+#include "safety/core/sa/saPlainNodes.h"
 #include "safety/core/sa/saPrimes.h"
 #include "safety/core/sa/saPrint.h"
 #include "safety/core/sa/utils/nodeUtils.h"
@@ -180,24 +180,21 @@ bdd_ptr rename_bdd(DDMgr* dd, bdd_ptr f, std::vector<int>& permutation) {
       return bdd_permute(dd, f, permutation.data());
   }
   dd::Manager::NoReorder hold(m);
-  std::unordered_map<dd::Node*, dd::Ref> made;  // regular node -> its renaming, referenced
-  made.reserve(static_cast<std::size_t>(m.dag_size(f)));
+  sa_plain::RefMap<dd::Ref> made(nullptr);  // regular node -> its renaming, referenced
   auto rename = [&](auto& self, dd::Ref g) -> dd::Ref {
     dd::Node* n = dd::regular(g);
     if (dd::is_leaf(n)) return g;
-    dd::Ref r;
-    if (auto it = made.find(n); it != made.end()) {
-      r = it->second;
-    } else {
+    dd::Ref r = made.find(n);
+    if (r == nullptr) {
       const dd::Ref t = self(self, dd::Manager::then_of(n));
       const dd::Ref e = self(self, dd::Manager::else_of(n));
       r = m.ref_copy(m.unique(static_cast<unsigned>(permutation[dd::node_index(n)]), t, e));
-      made.emplace(n, r);
+      made.insert(n, r);
     }
     return dd::complement_if(r, dd::is_complement(g));
   };
   const dd::Ref result = m.ref_copy(rename(rename, f));
-  for (const auto& entry : made) m.deref(entry.second);
+  made.for_each([&](dd::Ref r) { m.deref(r); });
   return result;
 }
 

@@ -452,39 +452,7 @@ class MonotoneDiagram {
   NodeTable nodes_;
   std::vector<Entry> or_cache_, diff_cache_, zdiff_cache_, leq_cache_;
   std::vector<std::uint32_t> not_, up_, min_, zmin_, as_bdd_;
-  // The imported nodes by manager node: open addressing on the node's
-  // address, at most half full (a node-based map of a million entries was
-  // most of the import).
-  class ImportTable {
-   public:
-    std::uint32_t find(Ref r) const {
-      for (std::size_t at = slot(r);; at = (at + 1) & (slots_.size() - 1)) {
-        if (slots_[at].first == r) return slots_[at].second;
-        if (slots_[at].first == nullptr) return kNone;
-      }
-    }
-    void insert(Ref r, std::uint32_t id) {
-      if (2 * (count_ + 1) > slots_.size()) grow();
-      std::size_t at = slot(r);
-      while (slots_[at].first != nullptr) at = (at + 1) & (slots_.size() - 1);
-      slots_[at] = {r, id};
-      ++count_;
-    }
-
-   private:
-    std::size_t slot(Ref r) const { return mix(reinterpret_cast<std::uintptr_t>(r), 0, 0) & (slots_.size() - 1); }
-    void grow() {
-      std::vector<std::pair<Ref, std::uint32_t>> old(2 * slots_.size(), {nullptr, kNone});
-      old.swap(slots_);
-      count_ = 0;
-      for (const auto& e : old)
-        if (e.first != nullptr) insert(e.first, e.second);
-    }
-    std::vector<std::pair<Ref, std::uint32_t>> slots_ =
-        std::vector<std::pair<Ref, std::uint32_t>>(1024, {nullptr, kNone});
-    std::size_t count_ = 0;
-  };
-  ImportTable imported_;
+  sa_plain::RefMap<std::uint32_t> imported_{kNone};  // by manager node
 };
 
 // Runs one of the recursions when every listed variable is a single bit
