@@ -29,9 +29,9 @@ constexpr long MAXW = LONG_MAX;
 
 bool fits_word(Wide v) { return v > static_cast<Wide>(MINW) && v <= static_cast<Wide>(MAXW); }
 
-// Four scratch integers for big-form temporaries, alive for the whole process.
+// Three scratch integers for big-form temporaries, alive for the whole process.
 struct Scratch {
-    mpz_t z[4];
+    mpz_t z[3];
     Scratch()
     {
         for (auto &x : z) {

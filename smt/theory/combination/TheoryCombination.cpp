@@ -267,7 +267,9 @@ int StdTheoryManager::generate_interface_equalities(bool &progress)
     // Two by two, the groups of words that all start at zero would make
     // equalities quadratic in the number of words.
     const bool by_position = filter && config_->theory.pairwise_interface_eq;
-    std::map<std::pair<Decl *, int>, std::vector<Term *>> at_position;
+    // by the function's id and the position: an order that does not hang
+    // on where the declarations happen to lie in memory
+    std::map<std::pair<std::uint32_t, int>, std::vector<Term *>> at_position;
     auto pair_up = [&](const std::vector<Term *> &terms) {
         if (terms.size() <= PAIRED_GROUP_SIZE) {
             for (std::size_t i = 0; i < terms.size(); ++i) {
@@ -293,7 +295,7 @@ int StdTheoryManager::generate_interface_equalities(bool &progress)
                 continue;
             }
             for (const auto &position : occurrences->second) {
-                std::vector<Term *> &terms = at_position[position];
+                std::vector<Term *> &terms = at_position[{position.first->get_id(), position.second}];
                 if (terms.empty() || terms.back() != t) {
                     terms.push_back(t);
                 }
