@@ -152,14 +152,16 @@ int IC3Switch::prepare_after_short_turn() {
     winner_ = &plain;
     return r;
   }
-  for (Search& s : searches_) {
-    if (s.prover.get() != simplified_) continue;
-    now = zorlic3_cpu_time();
-    simplified_->prepare();
-    s.used += zorlic3_cpu_time() - now;
-    judge_simplified(s);
-  }
+  for (Search& s : searches_)
+    if (s.prover.get() == simplified_) prepare_simplified(s);
   return kPaused;
+}
+
+void IC3Switch::prepare_simplified(Search& s) {
+  double now = zorlic3_cpu_time();
+  simplified_->prepare();
+  s.used += zorlic3_cpu_time() - now;
+  judge_simplified(s);
 }
 
 int IC3Switch::prove() {
@@ -178,14 +180,9 @@ int IC3Switch::prove() {
     // with the cube's open blocking run at its next turn (so every search
     // gets its share on time). A trial search gets turns from its start to
     // the end of its budget.
-    if (simplified_ && s.prover.get() == simplified_ && !simplified_->prepared()) {
-      // (judged before its IC3 runs: a copy that drops out costs only its
-      // preparation, where the IC3's first run to a pause may take long)
-      double now = zorlic3_cpu_time();
-      simplified_->prepare();
-      s.used += zorlic3_cpu_time() - now;
-      judge_simplified(s);
-    }
+    // (judged before its IC3 runs: a copy that drops out costs only its
+    // preparation, where the IC3's first run to a pause may take long)
+    if (simplified_ && s.prover.get() == simplified_ && !simplified_->prepared()) prepare_simplified(s);
     bool waits = !s.early && waits_for_time(s.after, leading_used());
     bool spent = s.retired || (s.budget > 0 && s.used >= s.budget);
     if (!waits && !spent) {

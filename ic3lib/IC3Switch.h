@@ -168,6 +168,9 @@ class IC3Switch : public Prover {
   // The plain IC3's turn before the copy is prepared, then the copy's
   // preparation and judgement; kPaused unless the plain IC3 answered.
   int prepare_after_short_turn();
+  // The copy's preparation, its time counted to the search `s` on it, and
+  // its judgement.
+  void prepare_simplified(Search& s);
   // After a turn of the search on the preprocessed copy: its budget, once
   // the copy is known.
   void judge_simplified(Search& s);

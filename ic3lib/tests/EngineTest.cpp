@@ -1012,18 +1012,18 @@ TEST(Engines, SimplifiedCopyPreparedBeforeThePlainIc3sFirstSlice) {
     SCOPED_TRACE(std::to_string(c.bits) + (c.differ ? " stages, halves differ" : " stages"));
     Circuit circuit(shift_register_miter(c.bits, c.differ));
     ASSERT_EQ(circuit.err, "");
-    zorlic3_handle* h = zorlic3_new();
-    ASSERT_EQ(zorlic3_load_aiger(h, circuit.a), 0);
+    std::unique_ptr<zorlic3_handle, void (*)(zorlic3_handle*)> h(zorlic3_new(), zorlic3_free);
+    ASSERT_EQ(zorlic3_load_aiger(h.get(), circuit.a), 0);
     Outcome r;
-    r.verdict = zorlic3_prove(h, 0);
-    const std::string won = handle_stat(h, "ic3_simplified_search_won");
+    r.verdict = zorlic3_prove(h.get(), 0);
+    const std::string won = handle_stat(h.get(), "ic3_simplified_search_won");
     bool witness = false;
-    if (int* w = zorlic3_get_witness(h)) {
+    if (int* w = zorlic3_get_witness(h.get())) {
       witness = true;
       r.groups = zorlic3::zorlic3_witness_groups(w);
       zorlic3_free_memory(w);
     }
-    zorlic3_free(h);
+    h.reset();
     ASSERT_EQ(r.verdict, c.differ ? 1 : 0);
     if (c.differ) {
       ASSERT_TRUE(witness);

@@ -244,6 +244,33 @@ TEST_F(SymbTableTest, CategoriesFollowRemovalsAndChangesOfKind) {
   }
 }
 
+// A category worked out while a name it reads is not declared yet must not
+// outlive that name's declaration, whatever kind it has; one over declared
+// names only stays as it was.
+TEST_F(SymbTableTest, CategoriesFollowDeclarationsOfNamesReadBefore) {
+  struct Later {
+    std::function<void(SymbLayer*, Node*)> declare;
+    const char* define;
+  };
+  const std::vector<Later> cases = {
+      {[&](SymbLayer* l, Node* y) { SymbLayer_declare_state_var(l, y, boolean()); }, "state input define"},
+      {[&](SymbLayer* l, Node* y) { SymbLayer_declare_frozen_var(l, y, boolean()); }, "state input define"},
+      {[&](SymbLayer* l, Node* y) { SymbLayer_declare_input_var(l, y, boolean()); }, "input define"},
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    if (SymbTable_has_layer(st, "l")) SymbTable_remove_layer(st, SymbTable_get_layer(st, "l"));
+    SymbLayer* l = SymbTable_create_layer(st, "l", 0);
+    SymbLayer_declare_input_var(l, name("x"), boolean());
+    SymbLayer_declare_define(l, name("d"), nullptr, node(AND, name("x"), name("y")));
+    SymbLayer_declare_define(l, name("e"), nullptr, node(NOT, name("x")));
+    EXPECT_STREQ(SymbTable_sprint_category(st, name("d")), "input define") << k;
+    EXPECT_STREQ(SymbTable_sprint_category(st, name("e")), "input define") << k;
+    cases[k].declare(l, name("y"));
+    EXPECT_STREQ(SymbTable_sprint_category(st, name("d")), cases[k].define) << k;
+    EXPECT_STREQ(SymbTable_sprint_category(st, name("e")), "input define") << k;
+  }
+}
+
 TEST_F(SymbTableTest, SymbolCategories) {
   SymbLayer* l = SymbTable_create_layer(st, "l", 0);
   Node *s = name("s"), *i = name("i"), *f = name("f");

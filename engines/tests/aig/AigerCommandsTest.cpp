@@ -371,11 +371,43 @@ TEST(ReadAigerModel, GateNamesCountTheirPositions) {
   }
 }
 
+// Whether the output literal is true in some state reachable from the
+// latches at 0 under some input vector, by a search of every state: the
+// inputs are the variables 1.., the latches (`next` their next-state
+// literals) follow, and each gate reads lower variables only.
+bool output_reachable(unsigned inputs, const std::vector<std::array<unsigned, 3>>& ands,
+                      const std::vector<unsigned>& next, unsigned output) {
+  const unsigned latches = static_cast<unsigned>(next.size());
+  std::vector<bool> value(inputs + latches + ands.size() + 1, false);
+  auto holds = [&](unsigned lit) { return value[lit / 2] != (lit % 2 != 0); };
+  std::vector<bool> seen(size_t{1} << latches, false);
+  std::vector<unsigned> todo{0};
+  seen[0] = true;
+  while (!todo.empty()) {
+    const unsigned state = todo.back();
+    todo.pop_back();
+    for (unsigned in = 0; in < (1u << inputs); ++in) {
+      for (unsigned i = 0; i < inputs; ++i) value[1 + i] = ((in >> i) & 1u) != 0;
+      for (unsigned l = 0; l < latches; ++l) value[inputs + 1 + l] = ((state >> l) & 1u) != 0;
+      for (const auto& [lhs, rhs0, rhs1] : ands) value[lhs / 2] = holds(rhs0) && holds(rhs1);
+      if (holds(output)) return true;
+      unsigned after = 0;
+      for (unsigned l = 0; l < latches; ++l) after |= (holds(next[l]) ? 1u : 0u) << l;
+      if (!seen[after]) {
+        seen[after] = true;
+        todo.push_back(after);
+      }
+    }
+  }
+  return false;
+}
+
 // Gates may be listed in any order in an ASCII file: on drawn circuits
 // (inputs, latches, gates over earlier signals with drawn signs, one
 // output), listed in order, reversed and shuffled, each gate's define has
 // its own conjunction as its body, whatever its place in the list, and the
-// three listings decide the output alike.
+// three listings decide the output alike, as a search of the reachable
+// states does.
 TEST(ReadAigerModel, GatesInAnyListingOrderKeepTheirBodies) {
   std::mt19937 rng(117);
   auto draw = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
@@ -392,13 +424,16 @@ TEST(ReadAigerModel, GatesInAnyListingOrderKeepTheirBodies) {
     std::string head = "aag " + std::to_string(maxvar) + " " + std::to_string(inputs) + " " + std::to_string(latches) +
                        " 1 " + std::to_string(gates) + "\n";
     for (unsigned i = 1; i <= inputs; ++i) head += std::to_string(2 * i) + "\n";
-    for (unsigned l = 0; l < latches; ++l)
-      head += std::to_string(2 * (inputs + 1 + l)) + " " + std::to_string(2 + draw(2 * maxvar)) + "\n";
+    std::vector<unsigned> next;  // the latches' next-state literals
+    for (unsigned l = 0; l < latches; ++l) {
+      next.push_back(2 + draw(2 * maxvar));
+      head += std::to_string(2 * (inputs + 1 + l)) + " " + std::to_string(next.back()) + "\n";
+    }
     head += std::to_string(output) + "\n";
     std::vector<unsigned> shuffled(gates);
     for (unsigned k = 0; k < gates; ++k) shuffled[k] = k;
     std::shuffle(shuffled.begin(), shuffled.end(), rng);
-    std::string verdict;
+    const std::string expected = output_reachable(inputs, ands, next, output) ? "false" : "true";
     for (int listing = 0; listing < 3; ++listing) {
       std::string text = head;
       for (unsigned k = 0; k < gates; ++k) {
@@ -428,8 +463,7 @@ TEST(ReadAigerModel, GatesInAnyListingOrderKeepTheirBodies) {
       ASSERT_EQ(0, m.run("go")) << m.err() << what;
       ASSERT_EQ(0, m.run("check_invar")) << m.err() << what;
       const std::string got = m.out().find("is true") != std::string::npos ? "true" : "false";
-      if (listing == 0) verdict = got;
-      EXPECT_EQ(verdict, got) << what;
+      EXPECT_EQ(expected, got) << what;
     }
   }
 }

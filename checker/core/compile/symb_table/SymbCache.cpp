@@ -161,6 +161,7 @@ void run_triggers(SymbCache* self, int action, Node* name, const char* what) {
 void fill_entry(SymbCache* self, Record*& entry, Node* name, unsigned category, void* first, void* second) {
   const int idx = count_index(category);
   if (idx < 0) PELLUM_INVALID_CODE(kSource);
+  symb_table_note_declaration(self->table);
   Record* r = take_record(self);
   self->last_declared = r;
   r->name = name;

@@ -66,7 +66,12 @@ int expr_category(SymbTable* st, Node* expr) {
   const int t = node_get_type(expr);
   if (t == NEXT) return SYMBOL_NEXT_DEFINE;
   if (node_is_constant(expr)) return SYMBOL_CONSTANT;
-  if (t == ATOM || t == DOT || t == ARRAY) return name_category(st, expr);
+  if (t == ATOM || t == DOT || t == ARRAY) {
+    const int code = name_category(st, expr);
+    // (a name declared later changes the category of what reads it)
+    if (code == SYMBOL_INVALID && !SymbTable_is_symbol_declared(st, expr)) symb_table_note_undeclared_in_category(st);
+    return code;
+  }
   const int memo = memo_get(st, expr);
   if (memo != 0) return memo;
   const int left = expr_category(st, node_get_left(expr));

@@ -44,3 +44,8 @@ hash_ptr symb_table_get_category_memo(SymbTable* table);
 // Records that a symbol was removed or changed kind: the memoised categories
 // of names and expressions may no longer hold.
 void symb_table_forget_categories(SymbTable* table);
+// Records that a category being worked out read a name that is not
+// declared, and that a symbol was declared: after both, the memoised
+// categories may no longer hold.
+void symb_table_note_undeclared_in_category(SymbTable* table);
+void symb_table_note_declaration(SymbTable* table);
