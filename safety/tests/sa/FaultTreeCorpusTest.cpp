@@ -631,6 +631,74 @@ TEST(FaultTreeCorpus, TransientFailuresAreNotReadAsTheirHistory) {
   }
 }
 
+// Each event of t with a history variable of its own ("h" and the event's
+// name) that follows it from the start, as its fault mode's task entry
+// says; the variables in a drawn order (an order file's text) of a drawn
+// style: shuffled, each history variable beside its event, or so but for
+// the last two events, whose history variables are crossed (hb a ha b).
+struct HistoryModel {
+  std::string model, task, order;
+};
+HistoryModel with_history_variables(const Tree& t, unsigned style, std::mt19937& rng) {
+  HistoryModel h{ftcorpus::smv_model(t, false) + "VAR\n", "<tressel>\n<fmlist>\n", ""};
+  std::string assigns = "ASSIGN\n";
+  std::vector<std::string> names;
+  for (std::size_t e = 0; e < t.probabilities.size(); ++e) {
+    const std::string v = ftcorpus::event_name(static_cast<int>(e));
+    h.model += "  h" + v + " : boolean;\n";
+    assigns += "  init(h" + v + ") := FALSE;\n  next(h" + v + ") := next(" + v + ");\n";
+    h.task += "<fm name=\"" + v + "\" nominal_value=\"FALSE\" probability=\"" + t.probabilities[e] + "\" history=\"h" +
+              v + "\"/>\n";
+    names.push_back(v);
+  }
+  h.model += assigns;
+  h.task += "</fmlist>\n</tressel>\n";
+  std::shuffle(names.begin(), names.end(), rng);
+  std::vector<std::string> order;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& a = names[i];
+    if (style == 2 && i + 2 == names.size()) {
+      const std::string& b = names[++i];
+      order.insert(order.end(), {"h" + b, a, "h" + a, b});
+    } else {
+      const bool first = style != 1 || rng() % 2 == 0;
+      order.insert(order.end(), {first ? a : "h" + a, first ? "h" + a : a});
+    }
+  }
+  if (style == 0) std::shuffle(order.begin(), order.end(), rng);
+  for (const std::string& n : order) h.order += n + "\n";
+  return h;
+}
+
+// The failure-state set is the event renamed onto the history variables
+// whichever way the order interleaves them with the events' variables: the
+// renaming may keep the order of the event's levels or cross them, and a
+// guessed pairing of an event's variable with the nearest history
+// variable may be wrong. Small trees, half with negations, in drawn
+// orders: the cut sets are brute force's, the prime implicants a prime
+// cover of the failure sets.
+TEST(FaultTreeCorpus, HistoryVariablesInAnyOrderGiveTheBruteForceAnswer) {
+  std::mt19937 rng(11);
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    Tree t = ftcorpus::random_tree(seed, 3 + static_cast<int>(seed % 5), 40);
+    if (seed % 2 == 1) t = with_negations(t, seed);
+    const HistoryModel h = with_history_variables(t, seed % 3, rng);
+    const std::string what = t.name + "\n" + h.model + "order:\n" + h.order;
+    CutSets expected;
+    double probability = 0;
+    brute_force(t, &expected, &probability);
+    SaEnv s;
+    s.set_option("input_order_file", s.write_temp(h.order));
+    ASSERT_TRUE(s.load_text(h.model, h.task)) << s.err();
+    const SaResult cuts = s.fault_tree("top");
+    ASSERT_EQ(0, cuts.status) << what << s.err();
+    EXPECT_EQ(expected, cuts.cut_sets) << what;
+    const SaResult primes = s.prime_implicants("top");
+    ASSERT_EQ(0, primes.status) << what << s.err();
+    expect_prime_cover(brute_force_primes(t), primes.cut_sets, what);
+  }
+}
+
 // Small random trees, half of them with negations (prime implicants with
 // working events), frozen and with permanent faults: the parametric prime
 // implicants on both roads are the BDD engine's, a prime cover of the top
