@@ -148,6 +148,45 @@ TEST(Tableau, PivotKeepsColumnsExact)
 // Every live column word names a row holding the variable, whose entry
 // points back at the word; every row entry of a non-basic variable has such
 // a word; and `live` counts the live words.
+// The row's sum of coefficient times value.
+Number row_value(const LinearCombination &row, const std::vector<Number> &value)
+{
+    Number sum(0L);
+    for (const auto &e : row.entries()) {
+        Number p = e.coeff;
+        p *= value[e.var];
+        sum += p;
+    }
+    return sum;
+}
+
+// Adds ns rows s = (terms random terms over x1..nx) for s = nx+1..nx+ns and
+// returns a solution of them: random values of x1..nx, each s its row's sum
+// (index 0 unused).
+std::vector<Number> add_random_rows(Tableau &t, std::mt19937 &rng, int nx, int ns, int terms)
+{
+    std::uniform_int_distribution<long> coef(-4, 4);
+    std::vector<Number> value(static_cast<std::size_t>(nx + ns + 1));
+    for (int v = 1; v <= nx; ++v) {
+        value[v] = Number(coef(rng));
+    }
+    for (int s = nx + 1; s <= nx + ns; ++s) {
+        LinearCombination r;
+        for (int k = 0; k < terms; ++k) {
+            const long a = coef(rng);
+            r.add(Number(a == 0 ? 3L : a), 1 + static_cast<int>(rng() % nx));
+        }
+        if (r.empty()) {
+            r.add(Number(1L), 1);
+        }
+        value[s] = row_value(r, value);
+        r.add(Number(-1L), s);
+        r.solve_for(s);
+        t.add_equation(r, false, nullptr);
+    }
+    return value;
+}
+
 void expect_columns_match_rows(const Tableau &t, int max_var)
 {
     for (int v = 1; v <= max_var; ++v) {
@@ -189,33 +228,9 @@ TEST(Tableau, RandomPivotsKeepColumnsAndSolutions)
     // the original rows still satisfies every current row.
     for (unsigned seed = 1; seed <= 20; ++seed) {
         std::mt19937 rng(seed);
-        std::uniform_int_distribution<long> coef(-4, 4);
         const int nx = 8, ns = 10, max_var = nx + ns;
-        std::vector<Number> value(max_var + 1);
-        for (int v = 1; v <= nx; ++v) {
-            value[v] = Number(coef(rng));
-        }
         Tableau t;
-        for (int s = nx + 1; s <= max_var; ++s) {
-            LinearCombination r;
-            for (int k = 0; k < 4; ++k) {
-                const long a = coef(rng);
-                r.add(Number(a == 0 ? 3L : a), 1 + static_cast<int>(rng() % nx));
-            }
-            if (r.empty()) {
-                r.add(Number(1L), 1);
-            }
-            Number sv(0L);
-            for (const auto &e : r.entries()) {
-                Number p = e.coeff;
-                p *= value[e.var];
-                sv += p;
-            }
-            value[s] = sv;
-            r.add(Number(-1L), s);
-            r.solve_for(s);
-            t.add_equation(r, false, nullptr);
-        }
+        const std::vector<Number> value = add_random_rows(t, rng, nx, ns, 4);
         t.activate();
         expect_columns_match_rows(t, max_var);
         for (int step = 0; step < 60; ++step) {
@@ -264,13 +279,8 @@ TEST(Tableau, RandomPivotsKeepColumnsAndSolutions)
                 if (!t.is_basic(v)) {
                     continue;
                 }
-                Number sum(0L);
-                for (const auto &en : t.row(v)->entries()) {
-                    Number p = en.coeff;
-                    p *= value[en.var];
-                    sum += p;
-                }
-                EXPECT_TRUE(sum.is_zero()) << "seed " << seed << " step " << step << " row " << v;
+                EXPECT_TRUE(row_value(*t.row(v), value).is_zero())
+                    << "seed " << seed << " step " << step << " row " << v;
             }
         }
     }
@@ -287,33 +297,9 @@ TEST(Tableau, StaleRowsKeepColumnsAndSolutions)
     // row is brought up to date.
     for (unsigned seed = 1; seed <= 20; ++seed) {
         std::mt19937 rng(seed);
-        std::uniform_int_distribution<long> coef(-4, 4);
         const int nx = 8, ns = 12, max_var = nx + ns;
-        std::vector<Number> value(max_var + 1);
-        for (int v = 1; v <= nx; ++v) {
-            value[v] = Number(coef(rng));
-        }
         Tableau t;
-        for (int s = nx + 1; s <= max_var; ++s) {
-            LinearCombination r;
-            for (int k = 0; k < 5; ++k) {
-                const long a = coef(rng);
-                r.add(Number(a == 0 ? 3L : a), 1 + static_cast<int>(rng() % nx));
-            }
-            if (r.empty()) {
-                r.add(Number(1L), 1);
-            }
-            Number sv(0L);
-            for (const auto &e : r.entries()) {
-                Number p = e.coeff;
-                p *= value[e.var];
-                sv += p;
-            }
-            value[s] = sv;
-            r.add(Number(-1L), s);
-            r.solve_for(s);
-            t.add_equation(r, false, nullptr);
-        }
+        const std::vector<Number> value = add_random_rows(t, rng, nx, ns, 5);
         t.activate();
         auto expect_consistent = [&](int step) {
             for (int v = 1; v <= max_var; ++v) {
@@ -336,16 +322,13 @@ TEST(Tableau, StaleRowsKeepColumnsAndSolutions)
                 if (!t.is_basic(v)) {
                     continue;
                 }
-                Number sum(0L);
                 for (const auto &e : t.row(v)->entries()) {
-                    Number p = e.coeff;
-                    p *= value[e.var];
-                    sum += p;
                     if (e.var != v && !t.is_stale(v)) {
                         ASSERT_FALSE(t.is_basic(e.var)) << "basic x" << e.var << " in the row of x" << v;
                     }
                 }
-                EXPECT_TRUE(sum.is_zero()) << "seed " << seed << " step " << step << " row " << v;
+                EXPECT_TRUE(row_value(*t.row(v), value).is_zero())
+                    << "seed " << seed << " step " << step << " row " << v;
             }
         };
         struct Keep {
