@@ -1,12 +1,15 @@
-// What the script campaigns share: one SMT-LIB script handed to a solver on
-// its standard input under a limit in CPU seconds, and the answer read from
-// the first line of what it prints.
+// What the script campaigns share: their named solver configurations, the
+// run's scratch directory, one SMT-LIB script handed to a solver on its
+// standard input under a limit in CPU seconds, and the answer read from the
+// first line of what it prints.
 #pragma once
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +18,41 @@
 #include <vector>
 
 #include "ChildProcess.h"
+
+// A named configuration: the options handed to the solver (NAME=VALUE).
+struct ScriptConfig {
+  std::string name;
+  std::vector<std::string> options;
+};
+
+// The configurations named, in the order named; false (reported, naming the
+// driver) when a name is not among the known ones.
+inline bool select_configs(const char* driver, const std::vector<ScriptConfig>& known,
+                           const std::vector<std::string>& names, std::vector<ScriptConfig>& out) {
+  for (const std::string& n : names) {
+    auto it = std::find_if(known.begin(), known.end(), [&](const ScriptConfig& c) { return c.name == n; });
+    if (it == known.end()) {
+      std::fprintf(stderr, "%s: no configuration %s\n", driver, n.c_str());
+      return false;
+    }
+    out.push_back(*it);
+  }
+  return true;
+}
+
+// A fresh directory DRIVER.XXXXXX under $TMPDIR (or /tmp) for one run's
+// scripts; empty (reported) when it cannot be made.
+inline std::string make_run_dir(const char* driver) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string dir_template = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + driver + ".XXXXXX";
+  std::vector<char> buf(dir_template.begin(), dir_template.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return "";
+  }
+  return buf.data();
+}
 
 struct Answer {
   std::string answer;  // sat, unsat, unknown, timeout, error

@@ -345,10 +345,7 @@ bool satisfies(const Problem& p, const std::vector<Rational>& v) {
 
 // --- runs
 
-struct Config {
-  std::string name;
-  std::vector<std::string> options;
-};
+using Config = ScriptConfig;
 
 const std::vector<Config> kConfigs = {{"m1", {}}, {"la", {"theory.la.difference_solver=false"}}};
 
@@ -416,23 +413,9 @@ int main(int argc, char** argv) {
     }
   }
   std::vector<Config> configs;
-  for (const std::string& n : config_names) {
-    auto it = std::find_if(kConfigs.begin(), kConfigs.end(), [&](const Config& c) { return c.name == n; });
-    if (it == kConfigs.end()) {
-      std::fprintf(stderr, "dl_campaign: no configuration %s\n", n.c_str());
-      return 2;
-    }
-    configs.push_back(*it);
-  }
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir_template = std::string(tmp != nullptr ? tmp : "/tmp") + "/dl_campaign.XXXXXX";
-  std::vector<char> buf(dir_template.begin(), dir_template.end());
-  buf.push_back('\0');
-  if (mkdtemp(buf.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 2;
-  }
-  const std::string dir = buf.data();
+  if (!select_configs("dl_campaign", kConfigs, config_names, configs)) return 2;
+  const std::string dir = make_run_dir("dl_campaign");
+  if (dir.empty()) return 2;
   if (!write_dir.empty()) std::filesystem::create_directories(write_dir);
 
   std::map<std::string, Tally> tallies;
