@@ -213,7 +213,12 @@ class StepContext {
   Node* value(Node* symbol, bool in_next) const {
     const auto& places = trace_->lang->places;
     const auto place = places.find(symbol);
-    if (place == places.end()) return nullptr;
+    if (place == places.end() || place->second.section >= TRACE_SECTION_STATE_DEFINE) {
+      // A plain define is its body's value (the evaluator keeps it).
+      SymbTable* st = Trace_get_symb_table(trace_);
+      if (!SymbTable_is_define_plain(st, symbol)) return nullptr;
+      return eval_recur(eval_, SymbTable_get_define_body(st, symbol), in_next);
+    }
     switch (place->second.section) {
       case TRACE_SECTION_FROZEN_VAR: return trace_->frozen_values[place->second.index];
       case TRACE_SECTION_STATE_VAR: {
@@ -248,7 +253,11 @@ template <class F> void for_each_define(Trace* trace, TraceStep step, F&& fn) {
   while (TraceSectionIter_next(&it, &sym)) fn(sym, next);
 }
 
+// A plain define is evaluated from its own body, the defines it names in
+// turn (each once per step), without expanding it.
 Node* evaluate_define(BaseEvaluator* eval, SymbTable* st, Node* define) {
+  if (SymbTable_is_define_plain(st, define) && eval->lookup != nullptr)
+    return BaseEvaluator_evaluate(eval, SymbTable_get_define_body(st, define));
   return BaseEvaluator_evaluate(eval, SymbTable_get_define_expanded_body(st, define));
 }
 
