@@ -1,8 +1,11 @@
-// array_uf_random [--solver PATH] --z3 PATH [--seeds A-B] [--steps N] [--timeout S]
+// array_uf_random [--solver PATH] --z3 PATH [--seeds A-B] [--steps N] [--chains MIN-MAX] [--timeout S]
+//                 [-o NAME=VALUE]...
 //
 // Random problems over integer arrays and user functions (the generator of
 // tests/support/RandomArrayUfScript.h, at least N definitions each, 30 by
-// default) through qsol_smt2 and z3 side by side, one problem at a time,
+// default), or with --chains chains of MIN to MAX writes over bit-vectors
+// (tests/support/RandomStoreChainScript.h), through qsol_smt2 (with the
+// settings given by -o) and z3 side by side, one problem at a time,
 // each a child process under a CPU limit. Prints one line per problem (seed,
 // both answers, both CPU times) and then the totals, the ratio of the
 // totals and the worst ratio of a problem (times below 0.01 s count as
@@ -19,6 +22,7 @@
 
 #include "ChildProcess.h"
 #include "tests/support/RandomArrayUfScript.h"
+#include "tests/support/RandomStoreChainScript.h"
 
 #ifndef QSOL_SMT2_BINARY
 #define QSOL_SMT2_BINARY "qsol_smt2"
@@ -55,8 +59,9 @@ Answer solve(const std::vector<std::string>& argv, const std::string& script, do
 int main(int argc, char** argv) {
   std::string solver = QSOL_SMT2_BINARY, z3;
   unsigned first = 1, last = 50;
-  int steps = 30;
+  int steps = 30, chain_min = 0, chain_max = 0;
   double timeout = 20;
+  std::vector<std::string> ours_argv;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--solver") {
@@ -70,6 +75,14 @@ int main(int argc, char** argv) {
       last = dash == std::string::npos ? first : static_cast<unsigned>(std::stoul(r.substr(dash + 1)));
     } else if (a == "--steps") {
       steps = std::max(1, std::atoi(option_value(argc, argv, i).c_str()));
+    } else if (a == "--chains") {
+      const std::string r = option_value(argc, argv, i);
+      const size_t dash = r.find('-');
+      chain_min = std::max(1, std::atoi(r.substr(0, dash).c_str()));
+      chain_max = dash == std::string::npos ? chain_min : std::max(chain_min, std::atoi(r.substr(dash + 1).c_str()));
+    } else if (a == "-o") {
+      ours_argv.push_back("-o");
+      ours_argv.push_back(option_value(argc, argv, i));
     } else if (a == "--timeout") {
       timeout = std::atof(option_value(argc, argv, i).c_str());
     } else {
@@ -78,16 +91,22 @@ int main(int argc, char** argv) {
     }
   }
   if (z3.empty()) {
-    std::fprintf(stderr, "usage: array_uf_random [--solver PATH] --z3 PATH [--seeds A-B] [--steps N] [--timeout S]\n");
+    std::fprintf(stderr,
+                 "usage: array_uf_random [--solver PATH] --z3 PATH [--seeds A-B] [--steps N] [--chains MIN-MAX] "
+                 "[--timeout S] [-o NAME=VALUE]...\n");
     return 2;
   }
+  ours_argv.insert(ours_argv.begin(), solver);
   double ours = 0, theirs = 0, worst = 0;
   unsigned worst_seed = first;
   int wrong = 0;
   std::printf("%6s %8s %8s %8s %8s\n", "seed", "answer", "z3", "cpu_s", "z3_s");
   for (unsigned seed = first; seed <= last; ++seed) {
-    const std::string script = test_support::RandomArrayUfScript(seed, steps).problem() + "\n";
-    const Answer q = solve({solver}, script, timeout), z = solve({z3}, script, timeout);
+    const std::string script =
+        (chain_max > 0 ? test_support::RandomStoreChainScript(seed, chain_min, chain_max).problem()
+                       : test_support::RandomArrayUfScript(seed, steps).problem()) +
+        "\n";
+    const Answer q = solve(ours_argv, script, timeout), z = solve({z3}, script, timeout);
     const bool definite = (q.text == "sat" || q.text == "unsat") && (z.text == "sat" || z.text == "unsat");
     const bool bad = definite && q.text != z.text;
     wrong += bad;

@@ -5,7 +5,10 @@
 #   shell  vantor -int -quiet: read_aiger_model -i F; encode_variables;
 #          build_boolean_model; bmc_setup;
 #          check_invar_bmc_inc -a falsification -k K
-#   bmc3   berkeley-abc "read F; bmc3 -F K+1" (frames 0..K, the same bounds)
+#   bmc3   berkeley-abc "read F; bmc3 -F K+1" (frames 0..K, the same bounds);
+#          that reader starts an uninitialised latch at 0, so a circuit with
+#          such latches is handed to it as rewritten by aiger_free_init.py
+#          (free initial values made explicit, the question the shell answers)
 # each under a CPU-time limit. A counterexample of the shell is re-executed
 # on the model (execute_traces -e sat) in a second, untimed run. Prints one
 # line per circuit (verdict, CPU seconds user + system with process start)
@@ -25,7 +28,7 @@ jobs="${JOBS:-3}"
 abc="$(command -v berkeley-abc || true)"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
-export build limit tmp abc k
+export build limit tmp abc k root
 
 # run_one ROAD FILE: writes "$tmp/NAME.ROAD" as "verdict seconds".
 run_one() {
@@ -39,8 +42,10 @@ run_one() {
     /usr/bin/time -o "$tmp/$name.$road.time" -f '%U %S' \
       "${limited[@]}" "$build/app/vantor" -int -quiet <"$tmp/$name.script" >"$out" 2>&1
   else
+    local read="$aig"
+    python3 "$root/bench/aiger_free_init.py" "$aig" "$tmp/$name.free.aig" && read="$tmp/$name.free.aig"
     /usr/bin/time -o "$tmp/$name.$road.time" -f '%U %S' \
-      "${limited[@]}" "$abc" -c "read $aig; bmc3 -F $((k + 1))" >"$out" 2>&1
+      "${limited[@]}" "$abc" -c "read $read; bmc3 -F $((k + 1))" >"$out" 2>&1
   fi
   rc=$?
   t=$(grep -E '^[0-9.]+ [0-9.]+$' "$tmp/$name.$road.time" | tail -1 | awk '{ printf "%.2f", $1 + $2 }')

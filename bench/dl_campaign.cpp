@@ -28,8 +28,6 @@
 // --scale N draws larger problems (1 by default); --write DIR keeps each
 // script as SHAPE-SEED.smt2. Exit status: 0 without faults, 1 with, 2 on a
 // usage error.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,12 +36,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "DrawRng.h"
+#include "ScriptAnswer.h"
 
 #ifndef QSOL_SMT2_BINARY
 #define QSOL_SMT2_BINARY "qsol_smt2"
@@ -66,13 +65,6 @@ struct Problem {
   int vars = 0;
   std::vector<std::vector<Lit>> clauses;
   std::vector<std::vector<int>> distinct;  // each: pairwise different
-};
-
-struct Rng {
-  std::mt19937_64 g;
-  explicit Rng(uint64_t seed) : g(seed) {}
-  int below(int n) { return static_cast<int>(g() % static_cast<uint64_t>(n)); }
-  bool chance(int percent) { return below(100) < percent; }
 };
 
 Lit le(int x, int y, long c) { return {x, y, '<', c, false}; }
@@ -353,52 +345,7 @@ bool satisfies(const Problem& p, const std::vector<Rational>& v) {
 
 // --- runs
 
-struct Answer {
-  std::string answer;  // sat, unsat, unknown, timeout, error
-  std::string out;
-  double cpu_s = 0;
-};
-
-Answer solve(const std::string& dir, const std::vector<std::string>& argv, const std::string& text, double timeout_s) {
-  const std::string in_path = dir + "/script", out_path = dir + "/out";
-  std::ofstream(in_path) << text;
-  const int in = open(in_path.c_str(), O_RDONLY);
-  const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int null_fd = open("/dev/null", O_WRONLY);
-  if (in < 0 || out < 0 || null_fd < 0) {
-    std::perror(dir.c_str());
-    std::exit(2);
-  }
-  ChildSetup setup;
-  setup.in_fd = in;
-  const ChildRun child = run_child(argv, out, null_fd, timeout_s, setup);
-  close(in);
-  close(out);
-  close(null_fd);
-  Answer a;
-  a.out = read_file(out_path);
-  a.cpu_s = child.cpu_s;
-  if (child.timed_out) {
-    a.answer = "timeout";
-  } else if (WIFEXITED(child.status) && WEXITSTATUS(child.status) >= 126) {
-    std::fprintf(stderr, "dl_campaign: cannot run %s\n", argv[0].c_str());
-    std::exit(2);
-  } else if (!WIFEXITED(child.status)) {
-    a.answer = "error";
-  } else {
-    // the first line; get-model after unsat is an error by the standard
-    std::istringstream lines(a.out);
-    std::getline(lines, a.answer);
-    if (a.answer != "sat" && a.answer != "unsat" && a.answer != "unknown") a.answer = "error";
-    if (a.answer == "sat" && a.out.find("(error") != std::string::npos) a.answer = "error";
-  }
-  return a;
-}
-
-struct Config {
-  std::string name;
-  std::vector<std::string> options;
-};
+using Config = ScriptConfig;
 
 const std::vector<Config> kConfigs = {{"m1", {}}, {"la", {"theory.la.difference_solver=false"}}};
 
@@ -466,23 +413,9 @@ int main(int argc, char** argv) {
     }
   }
   std::vector<Config> configs;
-  for (const std::string& n : config_names) {
-    auto it = std::find_if(kConfigs.begin(), kConfigs.end(), [&](const Config& c) { return c.name == n; });
-    if (it == kConfigs.end()) {
-      std::fprintf(stderr, "dl_campaign: no configuration %s\n", n.c_str());
-      return 2;
-    }
-    configs.push_back(*it);
-  }
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir_template = std::string(tmp != nullptr ? tmp : "/tmp") + "/dl_campaign.XXXXXX";
-  std::vector<char> buf(dir_template.begin(), dir_template.end());
-  buf.push_back('\0');
-  if (mkdtemp(buf.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 2;
-  }
-  const std::string dir = buf.data();
+  if (!select_configs("dl_campaign", kConfigs, config_names, configs)) return 2;
+  const std::string dir = make_run_dir("dl_campaign");
+  if (dir.empty()) return 2;
   if (!write_dir.empty()) std::filesystem::create_directories(write_dir);
 
   std::map<std::string, Tally> tallies;
@@ -502,9 +435,9 @@ int main(int argc, char** argv) {
           args.push_back("-o");
           args.push_back(o);
         }
-        answers.emplace_back(c.name, solve(dir, args, text, timeout_s));
+        answers.emplace_back(c.name, solve_script("dl_campaign", dir, args, text, timeout_s));
       }
-      if (!z3.empty()) answers.emplace_back("z3", solve(dir, {z3, "-in"}, text, timeout_s));
+      if (!z3.empty()) answers.emplace_back("z3", solve_script("dl_campaign", dir, {z3, "-in"}, text, timeout_s));
       std::string line = id;
       std::string definite;
       bool fault = false, timeout = false;

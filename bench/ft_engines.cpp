@@ -123,20 +123,6 @@ void write_file(const std::string& path, const std::string& text) {
   out << text;
 }
 
-// The task file of the history variant: every fault mode names its failure
-// variable as its history variable.
-std::string history_task_file(const ftcorpus::Tree& t) {
-  std::vector<int> events, gates;
-  ftcorpus::depth_first(t, &events, &gates);
-  std::string x = "<tressel>\n<fmlist>\n";
-  for (int e : events) {
-    const std::string v = ftcorpus::event_name(e);
-    x += "<fm name=\"" + v + "\" nominal_value=\"FALSE\" probability=\"" +
-         t.probabilities[static_cast<std::size_t>(e)] + "\" history=\"" + v + "\"/>\n";
-  }
-  return x + "</fmlist>\n</tressel>\n";
-}
-
 // The event a printed failure variable stands for: a generated history
 // variable "_hist_var_<n>_<event>_TRUE" stands for <event>.
 std::string event_of(const std::string& var) {
@@ -341,7 +327,7 @@ int main(int argc, char** argv) {
       const std::string dir = base + "/" + t.name + "_" + variant;
       mkdir(dir.c_str(), 0755);
       write_file(dir + "/model.smv", ftcorpus::smv_model(t, frozen));
-      write_file(dir + "/task.xml", variant == "history" ? history_task_file(t) : ftcorpus::task_file(t));
+      write_file(dir + "/task.xml", ftcorpus::task_file(t, variant == "history"));
       const int bound = frozen ? 0 : 1;
       const Result bdd = run_engine(opt, *engines[0], dir, bound);
       std::printf("%-18s %-9s %6zu %6zu %8.2f", t.name.c_str(), variant.c_str(), t.probabilities.size(),

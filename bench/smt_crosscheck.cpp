@@ -63,6 +63,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "DrawRng.h"
 
 #ifndef QSOL_SMT2_BINARY
 #define QSOL_SMT2_BINARY "qsol_smt2"
@@ -125,17 +126,6 @@ bool applies(const Config& c, const SetInfo& s) {
 }
 
 // --- the generator
-
-struct Rng {
-  std::mt19937_64 g;
-  explicit Rng(uint64_t seed) : g(seed) {}
-  int below(int n) { return static_cast<int>(g() % static_cast<uint64_t>(n)); }
-  bool chance(int percent) { return below(100) < percent; }
-  template <class T>
-  const T& pick(const std::vector<T>& v) {
-    return v[static_cast<size_t>(below(static_cast<int>(v.size())))];
-  }
-};
 
 const char* sort_text(Sort s) {
   switch (s) {

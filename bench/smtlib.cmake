@@ -119,3 +119,17 @@ add_executable(array_uf_random ${CMAKE_CURRENT_SOURCE_DIR}/array_uf_random.cpp)
 vantor_target_defaults(array_uf_random)
 add_dependencies(array_uf_random qsol_smt2)
 target_compile_definitions(array_uf_random PRIVATE QSOL_SMT2_BINARY="$<TARGET_FILE:qsol_smt2>")
+# Random dense linear real arithmetic under a deep Boolean structure: the
+# configurations against each other (and z3 when given), sat models
+# evaluated in exact rationals. The test runs small scripts of fixed seeds.
+add_executable(lra_campaign ${CMAKE_CURRENT_SOURCE_DIR}/lra_campaign.cpp)
+vantor_target_defaults(lra_campaign)
+target_link_libraries(lra_campaign PRIVATE ${GMP_LIBRARY})
+add_dependencies(lra_campaign qsol_smt2)
+target_compile_definitions(lra_campaign PRIVATE QSOL_SMT2_BINARY="$<TARGET_FILE:qsol_smt2>")
+add_test(NAME lra_campaign/fixed_seeds COMMAND lra_campaign --small --seeds 1-150 --configs m1,nd,sr --timeout 20 --quiet)
+set_tests_properties(lra_campaign/fixed_seeds PROPERTIES TIMEOUT 300)
+# Three scripts of the suite's size (long rows, whose updates pivots put
+# off), models checked in both configurations.
+add_test(NAME lra_campaign/dense_seeds COMMAND lra_campaign --seeds 13-15 --configs m1,nd --timeout 30 --quiet)
+set_tests_properties(lra_campaign/dense_seeds PROPERTIES TIMEOUT 300)

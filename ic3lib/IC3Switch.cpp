@@ -42,6 +42,7 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unr
   if (simpl_share > 0) {
     auto copy = std::make_unique<IC3Simplified>(plain, model, prop_index);
     simplified_ = copy.get();
+    preparation_ = kPreparationPace * model->aig().num_nodes();
     searches_.push_back({std::move(copy), simpl_share / 100.0, 0.0, "ic3_simplified_search_won"});
   }
   if (whole_share > 0) {
@@ -140,8 +141,36 @@ int IC3Switch::set_initial_clauses(const CubeList& clauses) {
   return r;
 }
 
+int IC3Switch::prepare_after_short_turn() {
+  Search& plain = searches_[0];
+  double now = zorlic3_cpu_time();
+  course_.offset = plain.used - now;
+  plain.prover->pause_at(now + preparation_, 0);
+  int r = plain.prover->prove();
+  plain.used += zorlic3_cpu_time() - now;
+  if (r != kPaused) {
+    winner_ = &plain;
+    return r;
+  }
+  for (Search& s : searches_)
+    if (s.prover.get() == simplified_) prepare_simplified(s);
+  return kPaused;
+}
+
+void IC3Switch::prepare_simplified(Search& s) {
+  double now = zorlic3_cpu_time();
+  simplified_->prepare();
+  s.used += zorlic3_cpu_time() - now;
+  judge_simplified(s);
+}
+
 int IC3Switch::prove() {
   double slice = first_slice_;
+  // (in steps, the copy is prepared at its turn)
+  if (simplified_ && !simplified_->prepared() && slice > preparation_) {
+    int r = prepare_after_short_turn();
+    if (r != kPaused) return r;
+  }
   for (size_t turn = 0;; turn++) {
     Search& s = searches_[turn % searches_.size()];
     // Beside the unrolled IC3, an IC3 deep in one bad cube gives up the cube
@@ -151,14 +180,9 @@ int IC3Switch::prove() {
     // with the cube's open blocking run at its next turn (so every search
     // gets its share on time). A trial search gets turns from its start to
     // the end of its budget.
-    if (simplified_ && s.prover.get() == simplified_ && !simplified_->prepared()) {
-      // (judged before its IC3 runs: a copy that drops out costs only its
-      // preparation, where the IC3's first run to a pause may take long)
-      double now = zorlic3_cpu_time();
-      simplified_->prepare();
-      s.used += zorlic3_cpu_time() - now;
-      judge_simplified(s);
-    }
+    // (judged before its IC3 runs: a copy that drops out costs only its
+    // preparation, where the IC3's first run to a pause may take long)
+    if (simplified_ && s.prover.get() == simplified_ && !simplified_->prepared()) prepare_simplified(s);
     bool waits = !s.early && waits_for_time(s.after, leading_used());
     bool spent = s.retired || (s.budget > 0 && s.used >= s.budget);
     if (!waits && !spent) {

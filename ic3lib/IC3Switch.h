@@ -10,8 +10,12 @@
 // first; the slices double after every search has had one, a search with a
 // share getting that share of the plain one's. Beside a model the caller
 // did not preprocess, an IC3 on its simplified and decomposed copy
-// ("-ic3-simpl-share", IC3Simplified) takes the turn after the plain one's
-// first: where the simplification removes at least kStrongSimplification of
+// ("-ic3-simpl-share", IC3Simplified) is prepared once the plain one has
+// had a first turn as long as the preparation is expected to take
+// (kPreparationPace per node of the graph, at most the first slice: what
+// the plain IC3 answers sooner needs no copy, and a copy that takes its
+// place loses no more than the preparation's time), and takes its turn
+// after the plain one's first slice: where the simplification removes at least kStrongSimplification of
 // the latches it takes the plain one's place (its turns, its weight, the
 // time the whole-cube trial waits for), else, where the decomposition
 // removes at least kTrialDecomposition of the simplified model's latches,
@@ -68,6 +72,10 @@ class IC3Switch : public Prover {
   void add_trial(std::unique_ptr<Prover> search, double weight, double after, double budget, const char* won);
 
   static constexpr double kFirstSlice = 0.1;       // CPU seconds
+  // The preparation's expected CPU seconds per node of the model's graph
+  // (measured on competition circuits: 0.06-1.3 microseconds, mostly below
+  // this).
+  static constexpr double kPreparationPace = 0.5e-6;
   static constexpr double kBoundedSliceCap = 0.2;  // CPU seconds
   static constexpr double kBoundedBudget = 0.5;    // CPU seconds
 
@@ -157,6 +165,12 @@ class IC3Switch : public Prover {
   // the depth has not moved on; kPaused at `end` otherwise.
   int plain_turn(Search& s, double end, double abandon);
 
+  // The plain IC3's turn before the copy is prepared, then the copy's
+  // preparation and judgement; kPaused unless the plain IC3 answered.
+  int prepare_after_short_turn();
+  // The copy's preparation, its time counted to the search `s` on it, and
+  // its judgement.
+  void prepare_simplified(Search& s);
   // After a turn of the search on the preprocessed copy: its budget, once
   // the copy is known.
   void judge_simplified(Search& s);
@@ -170,6 +184,7 @@ class IC3Switch : public Prover {
   Search* leader_ = nullptr;             // the copy, once it took the plain IC3's place
   double simpl_budget_ = 0;              // CPU seconds
   double first_slice_;                   // CPU seconds, 0 for a step
+  double preparation_ = 0;               // the copy's expected preparation time, CPU seconds
   bool abandon_ = false;                 // the IC3s give up a bad cube at twice their slice
   Rising rising_;
   Course course_;

@@ -142,7 +142,9 @@ void ParamIC3::new_frame() {
 }
 
 bool ParamIC3::check_init() {
-  FrameSolver q;
+  steps_ = std::make_unique<FrameSolver>();
+  steps_constrained_ = -1;
+  FrameSolver& q = *steps_;
   q.solver.reset(solver_factory_->new_solver(false));
   q.solver->set_seed(options_.seed);
   q.encoder = std::make_unique<CnfEncoder>(model_->aig(), *q.solver, false, false);
@@ -150,14 +152,25 @@ bool ParamIC3::check_init() {
   int K = options_.ic3_unroll;
   assumptions_.assign(1, 0);
   prefer_params(q);
+  if (minimal_regions()) {
+    // Every parameter is decided before any other variable, true first and
+    // in one order: a parameter is false in a model only when the ones
+    // decided true before it leave no violation with it true too. So the
+    // false parameters of each violation found are a minimal region at its
+    // step, found by one query, which blocks nothing beyond itself.
+    q.solver->clear_preferred_vars();
+    for (AigEdge p : params_) {
+      const int l = q.encoder->encode(p);
+      q.solver->set_preferred_var(std::abs(l), l > 0 ? 2 : 1);
+    }
+  }
   if (verbosity_ > 0) *options_.out << "   0 : 0 [0]" << std::endl;
-  AigEdge c = model_->get_constraint();
   int pass = 0;
   for (int i = 0; i <= K;) {
     // A violation at step i needs the constraint up to step i only.
-    if (c != AigManager::true_lit) q.solver->add_clause({q.encoder->encode(unroller_.at_time(c, i))});
+    constrain_steps(i);
     assumptions_[0] = -encode_property(q, unroller_, i, false);
-    if (!solve(q, false, false)) {
+    if (!(minimal_regions() ? minimal_violation(q) : solve(q, false, false))) {
       i++;
     } else if (!handle_init_cex(q)) {
       build_init_cex(q, unroller_, i);
@@ -170,7 +183,80 @@ bool ParamIC3::check_init() {
       *options_.out << std::endl;
     }
   }
+  if (!minimal_regions()) steps_.reset();
   return true;
+}
+
+void ParamIC3::constrain_steps(int i) {
+  AigEdge c = model_->get_constraint();
+  for (; steps_constrained_ < i; steps_constrained_++)
+    if (c != AigManager::true_lit)
+      steps_->solver->add_clause({steps_->encoder->encode(unroller_.at_time(c, steps_constrained_ + 1))});
+}
+
+bool ParamIC3::minimal_violation(FrameSolver& q) {
+  // The parameters decided first make the query a search for the largest
+  // set of true parameters in their order, which can take many conflicts
+  // once many regions are blocked: past a budget of decisions the query is
+  // answered without the preference, and the violation it finds is made
+  // minimal by setting its false parameters true one at a time, the others
+  // held true by assumptions.
+  const int64_t budget = 16 * static_cast<int64_t>(params_.size()) + 4096;
+  double t0 = zorlic3_timer_clock();
+  const int r = q.solver->solve_limited(assumptions_, budget);
+  if (r != 2) {
+    count_solve(q, t0, r == 0);
+    return r == 0;
+  }
+  const std::vector<int> bad = assumptions_;
+  q.solver->clear_preferred_vars();
+  const bool sat = solve(q, false, false);
+  if (sat) {
+    LitVec region;
+    for (AigEdge p : params_)
+      if (q.solver->model_value(q.encoder->encode(p)) == 1) region.push_back(p);
+    bool model_of_region = true;
+    for (size_t k = 0; k < region.size();) {
+      // The parameters before k stay: each was needed beside a larger
+      // region, so every smaller violation has it false too.
+      model_of_region = region_violates(q, bad, region, region[k]);
+      if (model_of_region) {
+        LitVec smaller;
+        for (AigEdge p : params_)
+          if (q.solver->model_value(q.encoder->encode(p)) == 1) smaller.push_back(p);
+        region = smaller;
+      } else {
+        k++;
+      }
+    }
+    if (!model_of_region) region_violates(q, bad, region, AigManager::false_lit);
+  }
+  assumptions_ = bad;
+  for (AigEdge p : params_) {
+    const int l = q.encoder->encode(p);
+    q.solver->set_preferred_var(std::abs(l), l > 0 ? 2 : 1);
+  }
+  return sat;
+}
+
+bool ParamIC3::region_violates(FrameSolver& q, const std::vector<int>& bad, const LitVec& region, AigEdge also_true) {
+  std::unordered_set<AigEdge> in(region.begin(), region.end());
+  assumptions_ = bad;
+  for (AigEdge p : params_)
+    if (p == also_true || !in.count(p)) assumptions_.push_back(q.encoder->encode(p));
+  return solve(q, false, false);
+}
+
+int ParamIC3::regions_at_step(int i) {
+  FrameSolver& q = *steps_;
+  constrain_steps(i);
+  int found = 0;
+  while (true) {
+    assumptions_.assign(1, -encode_property(q, unroller_, i, false));
+    if (!minimal_violation(q)) return found;
+    if (!handle_init_cex(q)) return -1;
+    found++;
+  }
 }
 
 void ParamIC3::note_region_size(size_t s) {
@@ -208,7 +294,14 @@ bool ParamIC3::block_region(const LitVec& region) {
   add_region_clause(init_solver(), region, 0);
   assumptions_.clear();
   if (!solve(init_solver(), false, false)) return false;
-  add_region_clause(solver_for_level(0), region, 0);
+  // The region's parameters never change, so its clause holds in every
+  // frame: each frame solver takes it at once. (With level 0 alone, the
+  // solver of the frames below the top, built before the initial check,
+  // lacked its regions, and IC3 met them again as counterexamples; the top
+  // one answered bad cubes from them until the next frame.)
+  for (size_t k = 1; k < solvers_.size(); k++)
+    if (solvers_[k]->solver) add_region_clause(*solvers_[k], region, 0);
+  if (level0_ && level0_->solver) add_region_clause(*level0_, region, 0);
   return true;
 }
 
@@ -223,6 +316,15 @@ bool ParamIC3::is_cex(const Obligation& o, bool& drop) {
 bool ParamIC3::handle_cex(const Obligation& o) {
   const LitVec& cube = *o.cube;
   if (verbosity_ > 1) *options_.out << "C: " << zorlic3_lits_to_text(model_->aig(), cube) << std::endl;
+  if (steps_) {
+    // The counterexample violates the property at the step its chain
+    // reaches: the bounded solver of the initial check takes every minimal
+    // region of that step, the counterexample's among them. Without any
+    // (a chain whose step is not exact), the cube's own region follows.
+    const int found = regions_at_step(o.chain_length() + options_.ic3_unroll - 1);
+    if (found < 0) return true;
+    if (found > 0) return false;
+  }
   LitVec r;
   for (AigEdge l : cube) {
     if (!param_set_.count(aig_regular(l))) continue;
@@ -230,6 +332,7 @@ bool ParamIC3::handle_cex(const Obligation& o) {
   }
   regions_.push_back(r);
   if (r.empty() || !block_region(r)) return true;
+  if (steps_) add_region_clause(*steps_, r, 0);
   num_bad_regions_++;
   note_region_size(r.size());
   int n = options_.paramic3_params_prob_interval;

@@ -44,6 +44,17 @@ class ParamIC3 : public IC3 {
   bool monotonic() const { return options_.paramic3_monotonic; }
   bool handle_cex(const Obligation& o);
   bool handle_init_cex(FrameSolver& q);
+  // Monotonic without a limit on the false parameters: the regions are
+  // taken minimal at their step from a bounded solver that lives beside IC3.
+  bool minimal_regions() const { return monotonic() && card_constraint_ == AigManager::true_lit; }
+  void constrain_steps(int i);
+  // A violation under the assumptions whose false parameters are a
+  // minimal region (the solver's model), or false when none is left.
+  bool minimal_violation(FrameSolver& q);
+  bool region_violates(FrameSolver& q, const std::vector<int>& bad, const LitVec& region, AigEdge also_true);
+  // Records every region of the violations at step i outside the regions
+  // known: their number, or -1 when a violation no region excludes is left.
+  int regions_at_step(int i);
   bool block_region(const LitVec& region);
   void add_region_clause(FrameSolver& r, const LitVec& region, int act);
   void note_region_size(size_t s);
@@ -56,6 +67,10 @@ class ParamIC3 : public IC3 {
   LitVec params_;
   CubeList regions_;
   AigEdge card_constraint_ = AigManager::true_lit;
+  // The solver of the initial check, unrolled from the initial states, with
+  // the steps whose constraint it holds.
+  std::unique_ptr<FrameSolver> steps_;
+  int steps_constrained_ = -1;
   int layer_ = 0;
   bool prefer_positive_;
   std::unordered_map<unsigned, double> param_probs_;

@@ -166,6 +166,11 @@ void Cdcl_set_phase_saving(CdclHandle h, int mode) {
   if (mode > 0) setMode(s, 2);
 }
 
+void Cdcl_set_variable_decay(CdclHandle h, double decay) {
+  assert(decay > 0 && decay < 1 && "Cdcl_set_variable_decay: the decay lies strictly between 0 and 1");
+  solverOf(h)->variableDecay = decay;
+}
+
 int Cdcl_get_polarity_mode(CdclHandle h) {
   Solver* s = solverOf(h);
   if (s->randomPolarity) return 3;

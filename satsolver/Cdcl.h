@@ -45,6 +45,10 @@ void Cdcl_set_polarity_mode(CdclHandle h, int mode);
 // decided again with the value it last had); above 0 it drops the fixed
 // polarity of Cdcl_set_polarity_mode.
 void Cdcl_set_phase_saving(CdclHandle h, int mode);
+// The factor (0 < decay < 1, 0.95 by default) by which the activity of a
+// variable falls behind at each conflict it takes no part in: a smaller one
+// follows the latest conflicts more closely.
+void Cdcl_set_variable_decay(CdclHandle h, double decay);
 int Cdcl_get_polarity_mode(CdclHandle h);
 void Cdcl_set_random_seed(CdclHandle h, double seed);
 void Cdcl_add_preferred_var(CdclHandle h, int var0);

@@ -964,6 +964,77 @@ std::string pad_circuit(const std::string& text, const Padding& pad) {
   return o.str();
 }
 
+// Two n-stage shift registers fed by one input, the bad output their
+// difference; the second reads the input through an OR with a latch that
+// stays 0 (so that only the sequential simplification sees the halves as
+// equal: it finds the constant, then merges each stage with its twin);
+// with `differ`, the second's last stage starts at 1.
+std::string shift_register_miter(unsigned n, bool differ) {
+  std::vector<std::array<unsigned, 3>> ands, latches;
+  const unsigned zero = 2 * (2 + 2 * n);
+  unsigned next = 3 + 2 * n;  // the next free variable
+  auto make_and = [&](unsigned x, unsigned y) {
+    ands.push_back({2 * next, x, y});
+    return 2 * next++;
+  };
+  auto make_xor = [&](unsigned x, unsigned y) { return make_and(make_and(x, y ^ 1) ^ 1, make_and(x ^ 1, y) ^ 1) ^ 1; };
+  for (unsigned half = 0; half < 2; half++) {
+    unsigned feed = half == 0 ? 2 : make_and(3, zero ^ 1) ^ 1;
+    for (unsigned k = 0; k < n; k++) {
+      unsigned q = 2 * (2 + half * n + k);
+      latches.push_back({q, feed, differ && half == 1 && k + 1 == n ? 1u : 0u});
+      feed = q;
+    }
+  }
+  latches.push_back({zero, zero, 0});
+  unsigned bad = 0;
+  for (unsigned k = 0; k < n; k++) bad = make_and(bad ^ 1, make_xor(2 * (2 + k), 2 * (2 + n + k)) ^ 1) ^ 1;
+  std::ostringstream o;
+  o << "aag " << next - 1 << " 1 " << latches.size() << " 1 " << ands.size() << "\n2\n";
+  for (auto& l : latches) o << l[0] << " " << l[1] << " " << l[2] << "\n";
+  o << bad << "\n";
+  for (auto& g : ands) o << g[0] << " " << g[1] << " " << g[2] << "\n";
+  return o.str();
+}
+
+// The copy is prepared once the plain IC3 has had a turn as long as the
+// preparation is expected to take, not a whole first slice: on a miter of
+// two equal shift registers, which the simplification reduces to no latch
+// at all, the copy answers before the plain IC3 (which proves such a miter
+// well within its first slice); where the halves differ, the answer is the
+// violation, its witness replaying on the circuit.
+TEST(Engines, SimplifiedCopyPreparedBeforeThePlainIc3sFirstSlice) {
+  struct Case {
+    unsigned bits;  // stages
+    bool differ;
+  };
+  for (const Case& c : std::vector<Case>{{8, false}, {32, false}, {4, true}, {8, true}}) {
+    SCOPED_TRACE(std::to_string(c.bits) + (c.differ ? " stages, halves differ" : " stages"));
+    Circuit circuit(shift_register_miter(c.bits, c.differ));
+    ASSERT_EQ(circuit.err, "");
+    std::unique_ptr<zorlic3_handle, void (*)(zorlic3_handle*)> h(zorlic3_new(), zorlic3_free);
+    ASSERT_EQ(zorlic3_load_aiger(h.get(), circuit.a), 0);
+    Outcome r;
+    r.verdict = zorlic3_prove(h.get(), 0);
+    const std::string won = handle_stat(h.get(), "ic3_simplified_search_won");
+    bool witness = false;
+    if (int* w = zorlic3_get_witness(h.get())) {
+      witness = true;
+      r.groups = zorlic3::zorlic3_witness_groups(w);
+      zorlic3_free_memory(w);
+    }
+    h.reset();
+    ASSERT_EQ(r.verdict, c.differ ? 1 : 0);
+    if (c.differ) {
+      ASSERT_TRUE(witness);
+      std::string why;
+      EXPECT_TRUE(aiger_replay_witness(circuit.a, witness_of(circuit.a, r), why)) << why;
+    } else {
+      EXPECT_EQ(won, "1");
+    }
+  }
+}
+
 // Where the caller's preprocessing changes the circuit only slightly, IC3 on
 // the loaded circuit leads, with IC3 on the preprocessed model as a trial
 // beside it, and every answer is the circuit's: the brute-force verdict,

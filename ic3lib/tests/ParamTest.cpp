@@ -6,9 +6,11 @@
 // fault, so false parameters only add behaviour.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "Ic3TestUtil.h"
@@ -305,6 +307,159 @@ Outcome run(const char* text, const std::string& alg, const std::vector<std::pai
   r.log = testing::internal::GetCapturedStdout();
   for (const LitVec& reg : r.regions) r.region_text.push_back(zorlic3_lits_to_text(m.aig(), reg));
   return r;
+}
+
+// Monotone fault circuits: parameter j (false: fault j may strike) and an
+// input give fault j = !p_j & in_j, seen at once, one step later through a
+// latch, or for good from the next step on through a latch that keeps it;
+// bad is a random formula of AND, OR and 2-of-3 gates over the faults seen
+// (some faults twice). Every set of faults can strike at once, so the bad
+// valuations are those whose false parameters satisfy the formula.
+struct FaultFormula {
+  enum Shape { kAtOnce, kDelayed, kKept };
+  unsigned P = 0;
+  Shape shape = kAtOnce;
+  // Nodes: leaves 0..P-1 are the faults; each later node is an operation
+  // (0 AND, 1 OR, 2 two of three) over earlier nodes.
+  struct Node {
+    int op;
+    std::vector<unsigned> in;
+  };
+  std::vector<Node> nodes;
+  bool holds(unsigned faults) const;
+  std::string aag() const;
+};
+
+bool FaultFormula::holds(unsigned faults) const {
+  std::vector<bool> v;
+  for (unsigned j = 0; j < P; j++) v.push_back(((faults >> j) & 1u) != 0);
+  for (const Node& n : nodes) {
+    unsigned t = 0;
+    for (unsigned i : n.in) t += v[i] ? 1 : 0;
+    v.push_back(n.op == 0 ? t == n.in.size() : n.op == 1 ? t > 0 : t >= 2);
+  }
+  return v.back();
+}
+
+std::string FaultFormula::aag() const {
+  // Variables: inputs 1..P, parameters P+1..2P, fault latches after them,
+  // then the gates.
+  const unsigned L = shape == kAtOnce ? 0 : P;
+  unsigned next = 2 * P + L + 1;
+  std::vector<std::array<unsigned, 3>> ands;
+  auto AND = [&](unsigned a, unsigned b) {
+    ands.push_back({2 * next, a, b});
+    return 2 * next++;
+  };
+  auto OR = [&](unsigned a, unsigned b) { return AND(a ^ 1u, b ^ 1u) ^ 1u; };
+  std::vector<unsigned> sig, fault;
+  for (unsigned j = 0; j < P; j++) fault.push_back(AND(2 * (P + 1 + j) + 1, 2 * (j + 1)));
+  std::ostringstream latches;
+  for (unsigned j = 0; j < P; j++) {
+    const unsigned p = 2 * (P + 1 + j);
+    latches << p << " " << p << " " << p << "\n";
+  }
+  for (unsigned j = 0; j < P; j++) {
+    if (shape == kAtOnce) {
+      sig.push_back(fault[j]);
+      continue;
+    }
+    const unsigned l = 2 * (2 * P + 1 + j);
+    latches << l << " " << (shape == kDelayed ? fault[j] : OR(l, fault[j])) << " 0\n";
+    sig.push_back(l);
+  }
+  for (const Node& n : nodes) {
+    unsigned o;
+    if (n.op == 2) {
+      const unsigned a = sig[n.in[0]], b = sig[n.in[1]], c = sig[n.in[2]];
+      o = OR(OR(AND(a, b), AND(a, c)), AND(b, c));
+    } else {
+      o = sig[n.in[0]];
+      for (size_t i = 1; i < n.in.size(); i++) o = n.op == 0 ? AND(o, sig[n.in[i]]) : OR(o, sig[n.in[i]]);
+    }
+    sig.push_back(o);
+  }
+  std::ostringstream t;
+  t << "aag " << next - 1 << " " << P << " " << P + L << " 0 " << ands.size() << " 1\n";
+  for (unsigned j = 0; j < P; j++) t << 2 * (j + 1) << "\n";
+  t << latches.str() << sig.back() << "\n";
+  for (const auto& g : ands) t << g[0] << " " << g[1] << " " << g[2] << "\n";
+  return t.str();
+}
+
+FaultFormula random_fault_formula(std::mt19937& rng, unsigned P, FaultFormula::Shape shape) {
+  FaultFormula f;
+  f.P = P;
+  f.shape = shape;
+  std::vector<unsigned> open;
+  for (unsigned j = 0; j < P; j++) open.push_back(j);
+  open.push_back(static_cast<unsigned>(rng() % P));  // a fault under two gates
+  while (open.size() > 1) {
+    std::shuffle(open.begin(), open.end(), rng);
+    const int op = open.size() >= 3 && rng() % 4 == 0 ? 2 : static_cast<int>(rng() % 2);
+    const size_t k = op == 2 ? 3 : std::min<size_t>(open.size(), 2 + rng() % 2);
+    FaultFormula::Node n{op, std::vector<unsigned>(open.end() - static_cast<std::ptrdiff_t>(k), open.end())};
+    open.resize(open.size() - k);
+    open.push_back(static_cast<unsigned>(P + f.nodes.size()));
+    f.nodes.push_back(n);
+  }
+  return f;
+}
+
+// In monotonic mode without a limit on the false parameters, every region
+// recorded is a minimal set of false parameters, whether the initial check
+// or IC3 meets its violations first: the regions are the minimal bad sets,
+// one each, in every unrolling and with either branching preference. (A
+// region read off a violation as it comes can hold faults that are not
+// needed; each such region costs a query and leaves the minimal one to a
+// later one.)
+TEST(ParamSynthesis, MonotonicRegionsAreMinimalWhenRecorded) {
+  std::mt19937 rng(1618);
+  int mixed = 0;
+  for (int round = 0; round < 60; round++) {
+    const unsigned P = 4 + rng() % 4;
+    const auto shape = static_cast<FaultFormula::Shape>(round % 3);
+    const FaultFormula f = random_fault_formula(rng, P, shape);
+    std::set<std::set<unsigned>> minimal;  // of parameter variables
+    for (unsigned faults = 0; faults < (1u << P); faults++) {
+      bool needed = f.holds(faults);
+      for (unsigned j = 0; j < P && needed; j++)
+        if (((faults >> j) & 1u) != 0 && f.holds(faults & ~(1u << j))) needed = false;
+      if (!needed) continue;
+      std::set<unsigned> vars;
+      for (unsigned j = 0; j < P; j++)
+        if (((faults >> j) & 1u) != 0) vars.insert(P + 1 + j);
+      minimal.insert(vars);
+    }
+    mixed += minimal.size() > 1;
+    std::string list;
+    for (unsigned j = 0; j < P; j++) list += std::to_string(P + 1 + j) + " ";
+    for (const char* unroll : {"0", "1", "2"})
+      for (const char* preferred : {"0", "1"}) {
+        const std::string text = f.aag();
+        Outcome r = run(text.c_str(), "paramic3",
+                        {{"-paramic3-params-list", list},
+                         {"-paramic3-monotonic", "1"},
+                         {"-paramic3-params-monotonic-preferred", preferred},
+                         {"-u", unroll}});
+        const std::string ctx = std::string("-u ") + unroll + " preferred " + preferred + "\n" + text;
+        ASSERT_EQ(r.error, "") << ctx;
+        ASSERT_EQ(r.verdict, 1) << ctx;
+        std::set<std::set<unsigned>> found;
+        for (const std::string& reg : r.region_text) {  // "[ v3 v5 ]": the false parameters
+          std::set<unsigned> vars;
+          std::istringstream in(reg);
+          for (std::string w; in >> w;)
+            if (w[0] == 'v') vars.insert(static_cast<unsigned>(std::stoul(w.substr(1))));
+          found.insert(vars);
+        }
+        EXPECT_EQ(found, minimal) << ctx;
+        EXPECT_EQ(r.stats.back(),
+                  (std::pair<std::string, std::string>{"num_bad_regions", std::to_string(minimal.size())}))
+            << ctx;
+      }
+  }
+  EXPECT_GT(mixed, 30);
 }
 
 TEST(ParamSynthesis, ParameterAndProbabilityListsAreChecked) {

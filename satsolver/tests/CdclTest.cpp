@@ -17,6 +17,34 @@ class CdclBoth : public ::testing::TestWithParam<bool> {
   void TearDown() override { Cdcl_delete(h); }
   int add(std::initializer_list<int> c) { return Cdcl_add_clause(h, std::data(c), static_cast<int>(c.size())); }
   CdclHandle h = nullptr;
+  // Rounds of random clauses over 12 variables, each followed by a solve
+  // under one assumption, checked against brute force.
+  void incremental_rounds(unsigned seed) {
+    std::mt19937 rng(seed);
+    const int vars = 12;
+    Cdcl_reserve(h, vars, 400);
+    Cdcl_stop_preprocessing(h);
+    Cdcl_stop_preprocessing(h);  // a second call changes nothing
+    for (int v = 0; v < vars; v++) Cdcl_new_var(h);
+    sattest::Cnf all;
+    int sat = 0;
+    for (int round = 0; round < 12 && sat < 12; round++) {
+      for (const auto& c : sattest::randomCnf(rng, vars, 4, 3)) {
+        all.push_back(c);
+        Cdcl_add_clause(h, c.data(), static_cast<int>(c.size()));
+      }
+      std::vector<int> assume = {static_cast<int>(rng() % vars) + 1};
+      const bool expected = sattest::bruteForceSat(all, vars, assume);
+      ASSERT_EQ(Cdcl_solve_assume(h, 1, assume.data()), expected ? 1 : 0) << round;
+      if (!expected) continue;
+      ++sat;
+      std::vector<bool> model;
+      for (int v = 1; v <= vars; v++) model.push_back(Cdcl_get_value(h, v) == 1);
+      EXPECT_TRUE(sattest::satisfiedBy(all, model)) << round;
+      EXPECT_EQ(model[std::abs(assume[0]) - 1], assume[0] > 0);
+    }
+    EXPECT_GT(sat, 0);
+  }
 };
 
 TEST_P(CdclBoth, HandleKindAndPolarityModes) {
@@ -101,34 +129,20 @@ TEST_P(CdclBoth, ContradictoryUnitsMakeEverySolveFail) {
 }
 
 // Clauses added in rounds with a solve under assumptions after each, as an
-// unrolling does: with room reserved up front, and on the simplifying handle
-// with preprocessing stopped, every answer matches brute force and every
-// model satisfies the clauses so far.
+// unrolling does: with room reserved up front, on the simplifying handle
+// with preprocessing stopped, and with the configuration of the bounded
+// falsification (saved phases, a fast activity decay), every answer matches
+// brute force and every model satisfies the clauses so far.
 TEST_P(CdclBoth, ReservedAndUnpreprocessedIncrementalSolvesStayRight) {
-  std::mt19937 rng(7);
-  const int vars = 12;
-  Cdcl_reserve(h, vars, 400);
-  Cdcl_stop_preprocessing(h);
-  Cdcl_stop_preprocessing(h);  // a second call changes nothing
-  for (int v = 0; v < vars; v++) Cdcl_new_var(h);
-  sattest::Cnf all;
-  int sat = 0;
-  for (int round = 0; round < 12 && sat < 12; round++) {
-    for (const auto& c : sattest::randomCnf(rng, vars, 4, 3)) {
-      all.push_back(c);
-      Cdcl_add_clause(h, c.data(), static_cast<int>(c.size()));
+  for (const bool bounded_search : {false, true}) {
+    Cdcl_delete(h);
+    h = Cdcl_create(GetParam() ? 1 : 0);
+    if (bounded_search) {
+      Cdcl_set_phase_saving(h, 2);
+      Cdcl_set_variable_decay(h, 0.8);
     }
-    std::vector<int> assume = {static_cast<int>(rng() % vars) + 1};
-    const bool expected = sattest::bruteForceSat(all, vars, assume);
-    ASSERT_EQ(Cdcl_solve_assume(h, 1, assume.data()), expected ? 1 : 0) << round;
-    if (!expected) continue;
-    ++sat;
-    std::vector<bool> model;
-    for (int v = 1; v <= vars; v++) model.push_back(Cdcl_get_value(h, v) == 1);
-    EXPECT_TRUE(sattest::satisfiedBy(all, model)) << round;
-    EXPECT_EQ(model[std::abs(assume[0]) - 1], assume[0] > 0);
+    incremental_rounds(bounded_search ? 11 : 7);
   }
-  EXPECT_GT(sat, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProofAndSimplifying, CdclBoth, ::testing::Bool(),

@@ -669,10 +669,9 @@ int DpllSolver::pop_backtrack_point()
     if (preprocessor_) {
         preprocessor_->compact_trail();
     }
-    preferred_vars_.erase(std::remove_if(preferred_vars_.begin(), preferred_vars_.end(),
-                                         [this](int u) { return u >= num_vars(); }),
-                          preferred_vars_.end());
-    preferred_head_ = 0;
+    // each popped variable left the preferred list as it went
+    assert(std::none_of(preferred_vars_.begin(), preferred_vars_.end(), [this](int u) { return u >= num_vars(); }) &&
+           "no preferred variable outlives its pop");
     if (preferred_mark_.size() > static_cast<std::size_t>(num_vars())) {
         preferred_mark_.resize(static_cast<std::size_t>(num_vars()));
     }

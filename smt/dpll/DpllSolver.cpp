@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <ostream>
 
 namespace qsol {
@@ -132,6 +133,14 @@ int DpllSolver::pop_var()
         cold_remove(v);
     }
     cold_fit(static_cast<std::size_t>(v));
+    // a preferred variable leaves the preferred list too: a variable made
+    // later under its number is not preferred for it
+    if (is_preferred_var(v)) {
+        preferred_mark_[static_cast<std::size_t>(v)] = 0;
+        auto it = std::find(preferred_vars_.rbegin(), preferred_vars_.rend(), v);
+        assert(it != preferred_vars_.rend() && "a preferred variable is in the preferred list");
+        preferred_vars_.erase(std::next(it).base());
+    }
     trail_pos_.pop_back();
     decision_.pop_back();
     user_polarity_.pop_back();

@@ -3,9 +3,10 @@
 #include "smt/utils/Exception.h"
 #include "smt/utils/Number.h"
 
+#include <algorithm>
 #include <climits>
-#include <random>
 #include <gtest/gtest.h>
+#include <random>
 #include <sstream>
 
 using qsol::Number;
@@ -306,9 +307,10 @@ std::string mpq_text(const mpq_t q)
 }
 } // namespace
 
-// Random operations near the machine-word limits, checked against GMP's
-// rationals: the fast path, its overflow checks and the switch to the big
-// form must all give the exact value.
+// Random operations near the machine-word limits and past them, checked
+// against GMP's rationals: the fast path, its overflow checks, the switch to
+// the big form and the big form's arithmetic with operands of either form
+// (small values held big too) must all give the exact value.
 TEST(Number, RandomOperationsAgreeWithGmp)
 {
     std::mt19937_64 rng(12345);
@@ -351,7 +353,22 @@ TEST(Number, RandomOperationsAgreeWithGmp)
         mpq_init(t);
         mpq_set_si(t, bd, 1);
         mpq_div(b, b, t);
+        // now and then an operand past the machine words
+        for (mpq_ptr q : {a, b}) {
+            if (rng() % 4 == 0) {
+                mpq_set_si(t, pick(), 1);
+                mpq_mul(q, q, t);
+                mpq_set_si(t, 1, static_cast<unsigned long>(std::max(1L, pick() & LONG_MAX)));
+                mpq_mul(q, q, t);
+            }
+        }
         Number x(a), y(b);
+        if (rng() % 3 == 0) {
+            x.make_big();
+        }
+        if (rng() % 3 == 0) {
+            y.make_big();
+        }
         int op = static_cast<int>(rng() % 5);
         if (op == 3 && mpq_sgn(b) == 0) {
             op = 0;

@@ -4,7 +4,10 @@
 // builds) and checks every result against MIN+1 .. MAX; on overflow the
 // target switches to the big form and the operation is redone with GMP.
 // Cross-reduction by gcds before multiplying keeps results canonical without
-// a final gcd. The big form is never folded back by arithmetic.
+// a final gcd; the big form's sums and products go through GMP's rational
+// operations, which reduce the same way (by the gcd of the denominators, by
+// the cross gcds) instead of taking the gcd of the full result. The big form
+// is never folded back by arithmetic.
 #include "smt/utils/Number.h"
 
 #include "smt/utils/Exception.h"
@@ -26,9 +29,9 @@ constexpr long MAXW = LONG_MAX;
 
 bool fits_word(Wide v) { return v > static_cast<Wide>(MINW) && v <= static_cast<Wide>(MAXW); }
 
-// Four scratch integers for big-form temporaries, alive for the whole process.
+// Three scratch integers for big-form temporaries, alive for the whole process.
 struct Scratch {
-    mpz_t z[4];
+    mpz_t z[3];
     Scratch()
     {
         for (auto &x : z) {
@@ -47,6 +50,20 @@ mpz_ptr scratch(int i)
 {
     static Scratch s;
     return s.z[i];
+}
+
+// A machine-form value n/d (canonical) as a GMP rational, for the big-form
+// arithmetic's other operand: valid until the next call.
+mpq_srcptr small_mpq(long n, long d)
+{
+    static struct Holder {
+        mpq_t q;
+        Holder() { mpq_init(q); }
+        ~Holder() { mpq_clear(q); }
+    } h;
+    mpz_set_si(mpq_numref(h.q), n);
+    mpz_set_si(mpq_denref(h.q), d);
+    return h.q;
 }
 
 bool fits_machine_mpz(mpz_srcptr z) { return mpz_fits_slong_p(z) && mpz_cmp_si(z, MINW) != 0; }
@@ -348,35 +365,23 @@ void Number::add_sub(const Number &o, bool subtract)
 
 void Number::big_add_sub(const Number &o, bool subtract)
 {
-    mpz_ptr on = scratch(1);
-    mpz_ptr od = scratch(2);
-    if (o.is_big()) {
-        mpz_set(on, o.bnum());
-        mpz_set(od, o.bden());
-    } else {
-        mpz_set_si(on, o.a_);
-        mpz_set_si(od, o.b_);
-    }
-    if (mpz_cmp_ui(bden(), 1) == 0 && mpz_cmp_ui(od, 1) == 0) {
-        if (subtract) {
-            mpz_sub(bnum(), bnum(), on);
+    if (!o.is_big() && o.b_ == 1 && mpz_cmp_ui(bden(), 1) == 0) {
+        if (o.a_ >= 0) {
+            (subtract ? mpz_sub_ui : mpz_add_ui)(bnum(), bnum(), static_cast<unsigned long>(o.a_));
         } else {
-            mpz_add(bnum(), bnum(), on);
+            (subtract ? mpz_add_ui : mpz_sub_ui)(bnum(), bnum(), 0ul - static_cast<unsigned long>(o.a_));
         }
         return;
     }
-    mpz_ptr t = scratch(3);
-    mpz_mul(bnum(), bnum(), od);
-    mpz_mul(t, on, bden());
+    // The library's sum reduces by the gcd of the denominators first, so
+    // its gcds work on numbers of the operands' size, not of their product.
+    mpq_srcptr other = o.is_big() ? o.big() : small_mpq(o.a_, o.b_);
     if (subtract) {
-        mpz_sub(bnum(), bnum(), t);
+        mpq_sub(big(), big(), other);
     } else {
-        mpz_add(bnum(), bnum(), t);
+        mpq_add(big(), big(), other);
     }
-    mpz_mul(bden(), bden(), od);
-    canonicalize();
 }
-
 
 Number &Number::operator+=(long v) { return *this += Number(v); }
 Number &Number::operator-=(long v) { return *this -= Number(v); }
@@ -433,20 +438,13 @@ void Number::big_mul(const Number &o)
         }
         return;
     }
-    mpz_ptr on = scratch(1);
-    mpz_ptr od = scratch(2);
-    if (o.is_big()) {
-        mpz_set(on, o.bnum());
-        mpz_set(od, o.bden());
-    } else {
-        mpz_set_si(on, o.a_);
-        mpz_set_si(od, o.b_);
+    if (!o.is_big() && o.b_ == 1 && mpz_cmp_ui(bden(), 1) == 0) {
+        mpz_mul_si(bnum(), bnum(), o.a_);
+        return;
     }
-    mpz_mul(bnum(), bnum(), on);
-    if (mpz_cmp_ui(od, 1) != 0 || mpz_cmp_ui(bden(), 1) != 0) {
-        mpz_mul(bden(), bden(), od);
-        canonicalize();
-    }
+    // The library's product divides out the cross gcds (numerator against
+    // the other denominator) before multiplying.
+    mpq_mul(big(), big(), o.is_big() ? o.big() : small_mpq(o.a_, o.b_));
 }
 
 Number &Number::operator/=(const Number &o)

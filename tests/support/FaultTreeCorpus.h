@@ -9,7 +9,8 @@
 //    top event with at most K failed events: its minimal cut sets are
 //    those of the top of at most K events);
 //  - as a task file with one fault mode per basic event (named after its
-//    variable, no history variable: the analysis adds its own).
+//    variable; no history variable, so the analysis adds its own, or, when
+//    asked, the variable itself named as the mode's history variable).
 // Variables are declared in the depth-first order of the tree from the top,
 // the order in which related events sit together.
 //
@@ -176,13 +177,14 @@ inline std::string smv_model(const Tree& t, bool frozen, bool by_index = false) 
   return m + "INVARSPEC !top_within_order\n";
 }
 
-inline std::string task_file(const Tree& t) {
+inline std::string task_file(const Tree& t, bool history = false) {
   std::vector<int> events, gates;
   depth_first(t, &events, &gates);
   std::string x = "<tressel>\n<fmlist>\n";
   for (int e : events) {
     x += "<fm name=\"" + event_name(e) + "\" nominal_value=\"FALSE\" probability=\"" +
-         t.probabilities[static_cast<std::size_t>(e)] + "\"/>\n";
+         t.probabilities[static_cast<std::size_t>(e)] + "\"" +
+         (history ? " history=\"" + event_name(e) + "\"" : std::string()) + "/>\n";
   }
   return x + "</fmlist>\n</tressel>\n";
 }

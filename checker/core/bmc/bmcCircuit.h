@@ -59,6 +59,11 @@ class BmcCircuitUnroller {
   // The number of and-nodes built so far (for tests).
   size_t and_count() const { return nodes_.size() - 1 - leaves_.size(); }
 
+  // Appends the clauses of out <-> (select ? then : otherwise) on CNF
+  // literals (each clause ended by 0), so that unit propagation decides
+  // the output whenever the decided inputs do.
+  static void mux_clauses(int select, int then, int otherwise, int out, std::vector<int>* clauses);
+
  private:
   using Edge = std::uint32_t;  // node * 2 + complement; node 0 is false
   static constexpr std::uint32_t kLeaf = 0xffffffffu;

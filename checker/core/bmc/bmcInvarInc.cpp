@@ -175,6 +175,10 @@ int Bmc_GenSolveInvarFalsification(PellumEnv* env, Prop* prop, int max_k, int st
   // Each bound's query is the last one a frame deeper: the saved values of
   // the last search lead back to it.
   SatSolver_save_phases(solver);
+  // Activities that follow the latest conflicts closely: each bound's
+  // conflicts lie in its newest frames (on competition circuits this takes
+  // a third of the time off the whole road, up to half of one search).
+  SatSolver_set_variable_decay(solver, 0.8);
   BmcCircuitUnroller circuit(c.enc, c.fsm, P);
   if (circuit.usable()) {
     falsify_on_circuit(env, c, solver, circuit, max_k, step);

@@ -178,11 +178,11 @@ void explain_check_state_reachable(BddFsm* fsm, BddEnc* enc, bdd_ptr state, cons
   SymbTable* st = BaseEnc_get_symb_table(enc);
   SymbTableIter iter;
   SymbTable_gen_iter(st, &iter, STT_VAR);
-  NodeSeq* vars = SymbTable_iter_to_list(st, iter);
-  BddEnc_print_bdd_begin(enc, vars, false);
+  OwnedNodeSeq vars(SymbTable_iter_to_list(st, iter));
+  BddEnc_print_bdd_begin(enc, vars.get(), false);
   BddEnc_print_bdd(enc, state, nullptr, StreamMgr_get_error_ostream(streams), nullptr);
   BddEnc_print_bdd_end(enc);
-  NodeSeq_destroy(vars);
+  vars.reset();
   ErrorMgr_internal_error(mc_errmgr(env), "%s: state not reachable", caller);
 }
 

@@ -130,8 +130,16 @@ void build_result_fsms(Prop_Rewriter* self, FlatHierarchy* monitors) {
           bdd_enc_of(self), layer);
       be = BeFsm_create_from_sexp_fsm(be_enc, monitor_bool);
       BeFsm_apply_synchronous_product(be, prop->be_fsm);
+      if (prop->bool_fsm != nullptr) {
+        // The monitors' boolean FSM beside the property's own: converting
+        // the composed scalar FSM again would redo the whole model's
+        // conversion (on a large circuit most of a check's time and memory).
+        boolean = monitor_bool;
+        monitor_bool = nullptr;
+        SexpFsm_apply_synchronous_product(boolean, prop->bool_fsm);
+      }
       BoolSexpFsm_destroy(monitor_bool);
-      if (prop->scalar_fsm != nullptr) {
+      if (boolean == nullptr && prop->scalar_fsm != nullptr) {
         SexpFsm* again = composed_scalar();
         boolean = SexpFsm_to_bool(again, bdd_enc_of(self), layer);
         SexpFsm_destroy(again);

@@ -74,6 +74,10 @@ class SatSolver : public EnvObject {
   // Decides each variable again with the value it last had (searches that
   // each extend the last one by a few frames find their way back to it).
   virtual void save_phases() {}
+  // The factor by which the activities of the variables outside the latest
+  // conflicts fall behind (0 < decay < 1); a solver without activities
+  // ignores it.
+  virtual void set_variable_decay(double /*decay*/) {}
   // Room for `vars` more variables and `literals` more clause literals (no-op by default).
   virtual void reserve(int /*vars*/, long long /*literals*/) {}
   virtual void set_polarity(BeCnf* cnf, int polarity, SatSolverGroup group);
@@ -125,6 +129,7 @@ void SatSolver_add_clauses(SatSolver* self, const int* lits, size_t count, SatSo
 // the solver no longer preprocesses its clauses before each solve.
 void SatSolver_stop_preprocessing(SatSolver* self);
 void SatSolver_save_phases(SatSolver* self);
+void SatSolver_set_variable_decay(SatSolver* self, double decay);
 // A hint: about `vars` variables and `literals` clause literals are still to
 // come; the solver makes room for them at once instead of growing step by step.
 void SatSolver_reserve(SatSolver* self, int vars, long long literals);

@@ -105,7 +105,8 @@ Node* copy_trace_to_label(PellumEnv* env, Node* label, bool set_state) {
 void print_state_values(PellumEnv* env, bdd_ptr state, bool changes_only) {
   BddEnc* enc = bdd_enc_of(env);
   SymbTable* st = BaseEnc_get_symb_table(enc);
-  NodeSeq* vars = NodeSeq_create();
+  OwnedNodeSeq owned_vars(NodeSeq_create());
+  NodeSeq* vars = owned_vars.get();
   NodeSeq* all = SexpFsm_get_vars_list(sexp_fsm_of(env));
   for (NodeSeqIter it = NodeSeq_get_first_iter(all); !NodeSeqIter_is_end(it);
        it = NodeSeqIter_get_next(it)) {
@@ -116,7 +117,6 @@ void print_state_values(PellumEnv* env, bdd_ptr state, bool changes_only) {
   BddEnc_print_bdd_begin(enc, vars, changes_only);
   BddEnc_print_bdd(enc, state, nullptr, out, nullptr);
   BddEnc_print_bdd_end(enc);
-  NodeSeq_destroy(vars);
 }
 
 }  // namespace

@@ -227,11 +227,12 @@ Trace* Trace_load_from_xml_file(PellumEnv* env, NodeSeq* symbols, const char* fi
                                 bool halt_on_undefined, bool halt_on_wrong_section) {
   auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
   if (st == nullptr) return nullptr;
-  NodeSeq* language = symbols != nullptr ? symbols : model_symbols(env, STT_VAR | STT_DEFINE);
+  // The model's symbols are made here only when the caller gives none.
+  OwnedNodeSeq model(symbols == nullptr ? model_symbols(env, STT_VAR | STT_DEFINE) : nullptr);
+  NodeSeq* language = symbols != nullptr ? symbols : model.get();
   TraceLoader* loader = TraceXmlLoader_create(file, halt_on_undefined, halt_on_wrong_section);
   Trace* trace = TraceLoader_load(loader, st, language);
   Object_destroy(loader, nullptr);
-  if (symbols == nullptr) NodeSeq_destroy(language);
   return trace;
 }
 

@@ -7,6 +7,7 @@
 // constants folds to constants in every frame (no gate reaches the solver).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,73 @@ TEST_F(BmcCircuitTest, PropertyOverNextStateBitsIsRefused) {
   load(kOpenModel);
   BmcCircuitUnroller circuit(enc_, fsm_, BeEnc_shift_curr_to_next(enc_, property("b")));
   EXPECT_FALSE(circuit.usable());
+}
+
+// The multiplexer's clauses over every partial assignment of its inputs:
+// every total assignment satisfies them exactly when the output is the
+// chosen branch, and unit propagation fixes the output whenever the
+// decided inputs leave it one value (equal branches with the select open
+// included). A select that is also a branch folds in the graph and never
+// reaches the clauses; branches on one variable (an exclusive or, equal
+// branches) do.
+TEST(BmcCircuitMux, ClausesDefineTheOutputAndPropagateItWheneverItIsDecided) {
+  constexpr int kOut = 4;
+  const struct { int select, then, otherwise; } shapes[] = {{1, 2, 3}, {-1, -2, 3}, {1, 2, -2}, {2, 3, 3}, {-3, 1, -1}};
+  for (const auto& m : shapes) {
+    SCOPED_TRACE(std::to_string(m.select) + " " + std::to_string(m.then) + " " + std::to_string(m.otherwise));
+    std::vector<int> clauses;
+    BmcCircuitUnroller::mux_clauses(m.select, m.then, m.otherwise, kOut, &clauses);
+    // value[v]: 0 unassigned, 1 true, -1 false (variables 1..3 inputs).
+    auto value_of = [](const std::vector<int>& value, int lit) { return lit > 0 ? value[lit] : -value[-lit]; };
+    auto chosen = [&](const std::vector<int>& value) {
+      return value_of(value, m.select) > 0 ? value_of(value, m.then) : value_of(value, m.otherwise);
+    };
+    for (int code = 0; code < 27; ++code) {  // each input: open, true, false
+      std::vector<int> partial(kOut + 1, 0);
+      for (int v = 1, c = code; v <= 3; ++v, c /= 3) partial[v] = c % 3 == 0 ? 0 : (c % 3 == 1 ? 1 : -1);
+      // The output values of the total assignments extending `partial`.
+      bool can[2] = {false, false};
+      for (int bits = 0; bits < 16; ++bits) {
+        std::vector<int> total(kOut + 1);
+        for (int v = 1; v <= kOut; ++v) total[v] = (bits >> (v - 1)) & 1 ? 1 : -1;
+        bool extends = true;
+        for (int v = 1; v <= 3; ++v) extends = extends && (partial[v] == 0 || partial[v] == total[v]);
+        if (!extends) continue;
+        bool satisfied = true;
+        for (size_t i = 0; i < clauses.size(); ++i) {
+          bool clause = false;
+          for (; clauses[i] != 0; ++i) clause = clause || value_of(total, clauses[i]) > 0;
+          satisfied = satisfied && clause;
+        }
+        EXPECT_EQ(satisfied, total[kOut] == chosen(total)) << "bits " << bits;
+        if (satisfied) can[total[kOut] > 0] = true;
+      }
+      // Unit propagation from `partial` to a fixpoint.
+      std::vector<int> value = partial;
+      for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < clauses.size(); ++i) {
+          int open = 0, unassigned = 0;
+          bool clause = false;
+          for (; clauses[i] != 0; ++i) {
+            const int x = value_of(value, clauses[i]);
+            clause = clause || x > 0;
+            if (x == 0) {
+              open = clauses[i];
+              ++unassigned;
+            }
+          }
+          if (clause || unassigned != 1) continue;
+          value[std::abs(open)] = open > 0 ? 1 : -1;
+          changed = true;
+        }
+      }
+      ASSERT_TRUE(can[0] || can[1]) << "code " << code;
+      if (can[0] != can[1]) {
+        EXPECT_EQ(can[1] ? 1 : -1, value[kOut]) << "code " << code;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -208,6 +208,69 @@ TEST_F(SymbTableTest, NameResolution) {
   EXPECT_NE(err.text().find("error in name resolution, operator = ."), std::string::npos);
 }
 
+// Categories are memoised; a removal or a change of kind must not leave a
+// stale answer for the name or for the defines over it.
+TEST_F(SymbTableTest, CategoriesFollowRemovalsAndChangesOfKind) {
+  struct Change {
+    const char* what;
+    std::function<void(SymbLayer*)> apply;
+    const char* var;
+    const char* define;
+  };
+  const std::vector<Change> changes = {
+      {"state redeclared frozen", [&](SymbLayer* l) { SymbLayer_redeclare_state_as_frozen_var(l, name("x")); },
+       "frozen variable", "state define"},
+      {"layer dropped, input declared",
+       [&](SymbLayer* l) {
+         SymbTable_remove_layer(st, l);
+         SymbLayer* again = SymbTable_create_layer(st, "again", 0);
+         SymbLayer_declare_input_var(again, name("x"), boolean());
+         SymbLayer_declare_define(again, name("d"), nullptr, node(NOT, name("x")));
+       },
+       "input variable", "input define"},
+  };
+  for (const Change& c : changes) {
+    for (const char* layer : {"l", "again"}) {
+      if (SymbTable_has_layer(st, layer)) SymbTable_remove_layer(st, SymbTable_get_layer(st, layer));
+    }
+    SymbLayer* l = SymbTable_create_layer(st, "l", 0);
+    SymbLayer_declare_state_var(l, name("x"), boolean());
+    SymbLayer_declare_define(l, name("d"), nullptr, node(NOT, name("x")));
+    EXPECT_STREQ(SymbTable_sprint_category(st, name("x")), "state variable") << c.what;
+    EXPECT_STREQ(SymbTable_sprint_category(st, name("d")), "state define") << c.what;
+    c.apply(l);
+    EXPECT_STREQ(SymbTable_sprint_category(st, name("x")), c.var) << c.what;
+    EXPECT_STREQ(SymbTable_sprint_category(st, name("d")), c.define) << c.what;
+  }
+}
+
+// A category worked out while a name it reads is not declared yet must not
+// outlive that name's declaration, whatever kind it has; one over declared
+// names only stays as it was.
+TEST_F(SymbTableTest, CategoriesFollowDeclarationsOfNamesReadBefore) {
+  struct Later {
+    std::function<void(SymbLayer*, Node*)> declare;
+    const char* define;
+  };
+  const std::vector<Later> cases = {
+      {[&](SymbLayer* l, Node* y) { SymbLayer_declare_state_var(l, y, boolean()); }, "state input define"},
+      {[&](SymbLayer* l, Node* y) { SymbLayer_declare_frozen_var(l, y, boolean()); }, "state input define"},
+      {[&](SymbLayer* l, Node* y) { SymbLayer_declare_input_var(l, y, boolean()); }, "input define"},
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    if (SymbTable_has_layer(st, "l")) SymbTable_remove_layer(st, SymbTable_get_layer(st, "l"));
+    SymbLayer* l = SymbTable_create_layer(st, "l", 0);
+    SymbLayer_declare_input_var(l, name("x"), boolean());
+    SymbLayer_declare_define(l, name("d"), nullptr, node(AND, name("x"), name("y")));
+    SymbLayer_declare_define(l, name("e"), nullptr, node(NOT, name("x")));
+    EXPECT_STREQ(SymbTable_sprint_category(st, name("d")), "input define") << k;
+    EXPECT_STREQ(SymbTable_sprint_category(st, name("e")), "input define") << k;
+    cases[k].declare(l, name("y"));
+    EXPECT_STREQ(SymbTable_sprint_category(st, name("d")), cases[k].define) << k;
+    EXPECT_STREQ(SymbTable_sprint_category(st, name("e")), "input define") << k;
+  }
+}
+
 TEST_F(SymbTableTest, SymbolCategories) {
   SymbLayer* l = SymbTable_create_layer(st, "l", 0);
   Node *s = name("s"), *i = name("i"), *f = name("f");

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -305,6 +306,23 @@ Node* literal_expr(Aig2Smv* c, unsigned literal) {
   return negation;
 }
 
+// The gates' names in gate order: the variable table's run of them where
+// the gates are numbered after the inputs and latches in order (a binary
+// file's numbering), else a list of its own, made once.
+std::span<Node* const> gate_names(Aig2Smv* c) {
+  const aiger* a = c->circuit;
+  const size_t first = size_t{a->num_inputs} + a->num_latches + 1;
+  bool in_order = first + a->num_ands <= c->var_names.size();
+  for (unsigned i = 0; in_order && i < a->num_ands; ++i) in_order = a->ands[i].lhs == 2 * (first + i);
+  if (in_order) return std::span<Node* const>(c->var_names).subspan(first, a->num_ands);
+  if (c->gate_names.size() != a->num_ands) {
+    c->gate_names.clear();
+    c->gate_names.reserve(a->num_ands);
+    for (const aiger_and& g : a->ands) c->gate_names.push_back(c->var_names[g.lhs / 2]);
+  }
+  return c->gate_names;
+}
+
 void process(Aig2Smv* c) {
   if (c->processed) return;
   PellumEnv* env = c->env;
@@ -330,7 +348,7 @@ void process(Aig2Smv* c) {
   GeneratedName gate_name(kGatePrefix, 0);
   for (unsigned i = 0; i < a->num_ands; ++i, gate_name.advance())
     name_var(a->ands[i].lhs, [&](bool& plain) { return namer.unnamed(gate_name, plain); });
-  c->define_order.reserve(size_t{a->num_ands} + a->num_outputs + a->num_bad + a->num_fairness);
+  c->define_order.reserve(size_t{a->num_outputs} + a->num_bad + a->num_fairness);
   c->define_bodies.reserve(c->define_order.capacity());
   // AND gates. A conjunction of two different signals (or negations) is
   // one that the simplifying constructor would find as it is.
@@ -343,8 +361,6 @@ void process(Aig2Smv* c) {
     Node* body = g.rhs0 > 1 && g.rhs1 > 1 && g.rhs0 != g.rhs1 ? NodeMgr_find_node(nodes, AND, left, right)
                                                               : ExprMgr_and(em, left, right);
     c->gate_bodies[i] = body;
-    c->define_order.push_back(c->var_names[g.lhs / 2]);
-    c->define_bodies.push_back(body);
   }
   for (unsigned i = 0; i < a->num_fairness; ++i) {
     Node* n = namer.name(a->fairness[i].name, GeneratedName("_aiger_f", i));
@@ -559,17 +575,22 @@ class FlatModelBuilder {
   void run() {
     aiger* a = c_->circuit;
     auto kept = [&](unsigned lit) { return c_->removed.count(c_->var_names[lit / 2]) == 0; };
-    size_t declared = c_->recognised ? 0 : c_->define_order.size();
+    const std::span<Node* const> gates = gate_names(c_);
+    size_t declared = c_->recognised ? 0 : gates.size() + c_->define_order.size();
     for (const aiger_symbol& s : a->inputs) declared += kept(s.lit) ? 1 : 0;
     for (const aiger_symbol& s : a->latches) declared += kept(s.lit) ? 1 : 0;
     SymbLayer_reserve(c_->layer, static_cast<unsigned>(declared));
     if (!c_->recognised) {
-      // (the bodies are the ones the table holds, read in order)
+      // (the bodies are the ones the table holds, read in order; the
+      // gates' defines come first, each kind declared last first)
       SymbLayer_declare_defines(c_->layer, nullptr, c_->define_order, c_->define_bodies, true);
+      SymbLayer_declare_defines(c_->layer, nullptr, gates, c_->gate_bodies, true);
       if (hrc_ != nullptr) {
-        HrcNode_reserve_list(hrc_, HRC_LIST_DEFINES, c_->define_order.size());
+        HrcNode_reserve_list(hrc_, HRC_LIST_DEFINES, gates.size() + c_->define_order.size());
         for (size_t i = c_->define_order.size(); i-- > 0;)
           HrcNode_add_define(hrc_, NodeMgr_new_node(nodes_, CONS, cdr(c_->define_order[i]), c_->define_bodies[i]));
+        for (size_t i = gates.size(); i-- > 0;)
+          HrcNode_add_define(hrc_, NodeMgr_new_node(nodes_, CONS, cdr(gates[i]), c_->gate_bodies[i]));
       }
     }
     for (const aiger_symbol& s : a->inputs)
@@ -917,7 +938,8 @@ namespace {
 // checks of next() and of inputs under next() are left out: a circuit's
 // signals are current-state expressions by construction, and the checks
 // walk a property's whole cone each time. 0 on success.
-int fill_properties(PellumEnv* env, SymbTable* st, FlatHierarchy* fh, const std::vector<Node*>& gates) {
+int fill_properties(PellumEnv* env, SymbTable* st, FlatHierarchy* fh, std::span<Node* const> gates,
+                    std::span<Node* const> signals) {
   auto* db = static_cast<PropDb*>(PellumEnv_get_value(env, ENV_PROP_DB));
   if (db == nullptr) return 0;
   // Every gate is a conjunction of boolean signals: its type is known
@@ -925,9 +947,11 @@ int fill_properties(PellumEnv* env, SymbTable* st, FlatHierarchy* fh, const std:
   // gate (691k gates 14,405 deep took 2 s of a 2.9 s reading).
   TypeChecker* checker = SymbTable_get_type_checker(st);
   SymbType* boolean = SymbTable_get_boolean_type(env);
-  for (Node* gate : gates) {
-    if (SymbTable_is_symbol_define(st, gate))
-      TypeChecker_memoize_type(checker, TypeChecker_make_key(checker, gate, nullptr), boolean);
+  for (std::span<Node* const> names : {gates, signals}) {
+    for (Node* name : names) {
+      if (SymbTable_is_symbol_define(st, name))
+        TypeChecker_memoize_type(checker, TypeChecker_make_key(checker, name, nullptr), boolean);
+    }
   }
   Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
   const bool verbose = opt_verbose_level_above(env, 3);
@@ -974,8 +998,8 @@ int install_flat_model(Aig2Smv* conv) {
     return 1;
   }
   int filled = 1;
-  const bool completed =
-      ErrorMgr_catch(errors, [&] { filled = fill_properties(env, st, fh.get(), conv->define_order); });
+  const bool completed = ErrorMgr_catch(
+      errors, [&] { filled = fill_properties(env, st, fh.get(), gate_names(conv), conv->define_order); });
   if (!completed || filled != 0) {
     fh.reset();
     SymbTable_remove_layer(st, conv->layer);
@@ -1035,10 +1059,23 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
   Aig2Smv* conv = Aig2Smv_create(env, st, circuit);
   Aig2Smv_set_relational(conv, relational);
   Aig2Smv_set_monitor_var_recognition(conv, monitor_recognition);
-  // The model's shared nodes: about four per gate (its name's two, its
-  // conjunction, a negation), five per latch (its name's, its initial and
-  // next-state assignments), two per input.
-  NodeMgr_reserve(nodes_of(env), 4UL * circuit->num_ands + 5UL * circuit->num_latches + 2UL * circuit->num_inputs);
+  // The model's shared nodes: three per gate (its name's two, its
+  // conjunction), one per signal that a gate reads negated, five per latch
+  // (its name's, its initial and next-state assignments), two per input.
+  // (A table sized for four per gate was twice as large, 50 MB, on a
+  // circuit of 691k gates whose nodes fit the next smaller size.)
+  std::vector<bool> read_negated(size_t{circuit->maxvar} + 1, false);
+  unsigned long negated = 0;
+  for (const aiger_and& g : circuit->ands) {
+    for (const unsigned lit : {g.rhs0, g.rhs1}) {
+      if ((lit & 1u) == 0 || lit < 2 || read_negated[lit / 2]) continue;
+      read_negated[lit / 2] = true;
+      ++negated;
+    }
+  }
+  std::vector<bool>().swap(read_negated);
+  NodeMgr_reserve(nodes_of(env),
+                  3UL * circuit->num_ands + negated + 5UL * circuit->num_latches + 2UL * circuit->num_inputs);
   // A name per signal (and per property), made once each.
   UStringMgr_reserve(PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER),
                      static_cast<unsigned long>(circuit->num_ands) + circuit->num_latches + circuit->num_inputs +
@@ -1057,6 +1094,7 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
   // words per gate and four per latch given back.
   std::vector<Node*>().swap(conv->define_order);
   std::vector<Node*>().swap(conv->define_bodies);
+  std::vector<Node*>().swap(conv->gate_names);
   std::vector<std::pair<Node*, Node*>>().swap(conv->assigns);
   if (PellumEnv_has_value(env, AIG2SMV_ENV_KEY))
     Aig2Smv_destroy(static_cast<Aig2Smv*>(PellumEnv_remove_value(env, AIG2SMV_ENV_KEY)));

@@ -59,10 +59,15 @@ class Aig2Smv {
     const Signal s = signal_of(name);
     return s.known ? std::optional<unsigned>(s.literal) : std::nullopt;
   }
-  // The defines in order of addition, and beside them each one's body: read
-  // while the model is built, released once Aig_read_aiger_model installs it.
+  // The defines of the output and property signals in order of addition,
+  // and beside them each one's body (the gates' defines, which come before
+  // them, are the gates' names and gate_bodies): read while the model is
+  // built, released once Aig_read_aiger_model installs it.
   std::vector<Node*> define_order;
   std::vector<Node*> define_bodies;
+  // The gates' names in gate order, where the variable table does not hold
+  // them so (see gate_names in the source); released with the above.
+  std::vector<Node*> gate_names;
   std::unordered_map<Node*, Node*> memo;
   SymbTable* st = nullptr;
   SymbLayer* layer = nullptr;

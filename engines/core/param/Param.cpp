@@ -46,8 +46,15 @@ int circuit_before(Smv2Aig* converter, zorlic3_handle** handle, int, void* data)
   zorlic3_set_option(*handle, "-paramic3-params-list", list.c_str());
   if (monotonic(r->flags)) {
     zorlic3_set_option(*handle, "-paramic3-monotonic", "1");
-    zorlic3_set_option(*handle, "-paramic3-monotonic-layering", "1");
-    if (r->bound != 0) zorlic3_set_option(*handle, "-paramic3-monotonic-atmost", std::to_string(r->bound).c_str());
+    // Without a limit on the false parameters one engine takes every layer
+    // at once (its regions are minimal when recorded); a limit goes layer
+    // by layer up to it. The bounded check decides the parameters first on
+    // its own; the frame solvers branch as they like.
+    zorlic3_set_option(*handle, "-paramic3-params-monotonic-preferred", "0");
+    if (r->bound != 0) {
+      zorlic3_set_option(*handle, "-paramic3-monotonic-layering", "1");
+      zorlic3_set_option(*handle, "-paramic3-monotonic-atmost", std::to_string(r->bound).c_str());
+    }
   }
   zorlic3_set_option(*handle, "-u", "1");
   return 0;

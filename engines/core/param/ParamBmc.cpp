@@ -356,6 +356,20 @@ Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>
   return result;
 }
 
+namespace {
+
+// A Boolean constant of the solver that no other name takes; `next` is
+// where the search for a free name goes on.
+qsol_term fresh_bool_constant(qsol_env solver, unsigned* next) {
+  std::string name;
+  do {
+    name = "_param_drop_" + std::to_string((*next)++);
+  } while (!QSOL_ERROR_DECL(qsol_find_decl(solver, name.c_str())));
+  return qsol_make_constant(solver, qsol_declare_function(solver, name.c_str(), qsol_get_bool_type(solver)));
+}
+
+}  // namespace
+
 Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node*>* blocking, int start, int bound,
                                     Olist* params) {
   ExprMgr* em = exprs_of(env);
@@ -394,6 +408,7 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   std::vector<std::vector<bool>> sets;
   std::vector<std::size_t> later;  // per set, the first set of a later bound
   std::vector<qsol_term> assumptions;
+  unsigned labels = 0;
   bool all_blocked = false;
   for (int k = std::max(start, 0); k <= bound && !all_blocked; ++k) {
     u.extend_to(k);
@@ -402,17 +417,39 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
     std::vector<qsol_term> blocks;
     while (QsolEnc_solve(u.enc) == QSOL_SAT) {
       read_model();
-      // Drop the parameters one at a time: a violation at this bound with
-      // every parameter outside the kept ones and the dropped one FALSE
-      // replaces the configuration (it may have dropped more); none means
-      // the parameter is needed, in every smaller configuration too.
-      for (std::size_t j = 0; j < n; ++j) {
-        if (!on[j]) continue;
+      // Drop parameters: a violation at this bound with every parameter
+      // outside the configuration FALSE and at least one of its own FALSE
+      // replaces it (a smaller one); when none is left, each of its
+      // parameters is needed, so one query shows the configuration minimal.
+      // The label of that last query then blocks the configuration.
+      qsol_term kept = qsol_make_false(solver);
+      while (true) {
         assumptions.clear();
+        qsol_term dropped = qsol_make_false(solver);
+        bool any = false;
         for (std::size_t q = 0; q < n; ++q) {
-          if (!on[q] || q == j) assumptions.push_back(off[q]);
+          if (!on[q]) {
+            assumptions.push_back(off[q]);
+          } else {
+            dropped = any ? qsol_make_or(solver, dropped, off[q]) : off[q];
+            any = true;
+          }
         }
-        if (QsolEnc_solve_under(u.enc, assumptions) == QSOL_SAT) read_model();
+        if (!any) break;
+        // Assumptions are literals: a fresh constant stands for the drop.
+        const qsol_term label = fresh_bool_constant(solver, &labels);
+        if (QSOL_ERROR_TERM(dropped) || QSOL_ERROR_TERM(label) ||
+            qsol_assert_formula(solver, qsol_make_or(solver, qsol_make_not(solver, label), dropped)) != 0) {
+          ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
+                                  __FILE__, __LINE__, __func__);
+        }
+        assumptions.push_back(label);
+        if (QsolEnc_solve_under(u.enc, assumptions) != QSOL_SAT) {
+          kept = label;
+          break;
+        }
+        read_model();
+        qsol_assert_formula(solver, qsol_make_not(solver, label));
       }
       if (quiet(env)) say(env, "+");
       sets.push_back(on);
@@ -424,7 +461,7 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
         block = all_blocked ? off[j] : qsol_make_or(solver, block, off[j]);
         all_blocked = false;
       }
-      if (QSOL_ERROR_TERM(block) || qsol_assert_formula(solver, block) != 0) {
+      if (QSOL_ERROR_TERM(block) || qsol_assert_formula(solver, all_blocked ? block : kept) != 0) {
         ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
                                 __FILE__, __LINE__, __func__);
       }

@@ -204,10 +204,10 @@ void report_counterexample(PellumEnv* env, Prop* prop, BeEnc* enc, SatSolver* so
   OStream_printf(out, "  is false\n");
   if (prop != nullptr) Prop_set_status(prop, Prop_False);
   if (!get_counter_examples(env)) return;
-  NodeSeq* symbols = model_symbols(env, prop);
+  const OwnedNodeSeq owned_symbols(model_symbols(env, prop));
+  NodeSeq* symbols = owned_symbols.get();
   Trace* trace = Bmc_Utils_print_counterexample(enc, PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), solver, problem, k,
                                                 "BMC Counterexample", symbols);
-  NodeSeq_destroy(symbols);
   if (prop != nullptr) Prop_set_trace(prop, Trace_get_id(trace));
 }
 

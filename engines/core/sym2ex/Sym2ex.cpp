@@ -262,7 +262,8 @@ Automaton* Sym2ex_bdd_build_automaton(AutomataOptions* manager, BddFsm* fsm, con
     }
   }
   // Labels over the input variables of the layer "model".
-  NodeSeq* inputs = NodeSeq_create();
+  const OwnedNodeSeq owned_inputs(NodeSeq_create());
+  NodeSeq* inputs = owned_inputs.get();
   if (SymbLayer* layer = SymbTable_get_layer(st, "model")) {
     SymbLayerIter it;
     for (SymbLayer_gen_iter(layer, &it, STT_INPUT_VAR); !SymbLayer_iter_is_end(layer, &it);
@@ -278,7 +279,6 @@ Automaton* Sym2ex_bdd_build_automaton(AutomataOptions* manager, BddFsm* fsm, con
       Automaton_add_transition_by_ids(manager, a, from_id, to_id, label);
     }
   }
-  NodeSeq_destroy(inputs);
   return a;
 }
 

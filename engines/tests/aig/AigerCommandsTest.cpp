@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "aiger/Aiger.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/compileUtil.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
@@ -364,6 +368,103 @@ TEST(ReadAigerModel, GateNamesCountTheirPositions) {
     ASSERT_NE(nullptr, name) << k;
     const CString s(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(m.env(), ENV_WFF_PRINTER), name));
     ASSERT_STREQ(("___aiger_a" + std::to_string(k) + "__").c_str(), s.get()) << k;
+  }
+}
+
+// Whether the output literal is true in some state reachable from the
+// latches at 0 under some input vector, by a search of every state: the
+// inputs are the variables 1.., the latches (`next` their next-state
+// literals) follow, and each gate reads lower variables only.
+bool output_reachable(unsigned inputs, const std::vector<std::array<unsigned, 3>>& ands,
+                      const std::vector<unsigned>& next, unsigned output) {
+  const unsigned latches = static_cast<unsigned>(next.size());
+  std::vector<bool> value(inputs + latches + ands.size() + 1, false);
+  auto holds = [&](unsigned lit) { return value[lit / 2] != (lit % 2 != 0); };
+  std::vector<bool> seen(size_t{1} << latches, false);
+  std::vector<unsigned> todo{0};
+  seen[0] = true;
+  while (!todo.empty()) {
+    const unsigned state = todo.back();
+    todo.pop_back();
+    for (unsigned in = 0; in < (1u << inputs); ++in) {
+      for (unsigned i = 0; i < inputs; ++i) value[1 + i] = ((in >> i) & 1u) != 0;
+      for (unsigned l = 0; l < latches; ++l) value[inputs + 1 + l] = ((state >> l) & 1u) != 0;
+      for (const auto& [lhs, rhs0, rhs1] : ands) value[lhs / 2] = holds(rhs0) && holds(rhs1);
+      if (holds(output)) return true;
+      unsigned after = 0;
+      for (unsigned l = 0; l < latches; ++l) after |= (holds(next[l]) ? 1u : 0u) << l;
+      if (!seen[after]) {
+        seen[after] = true;
+        todo.push_back(after);
+      }
+    }
+  }
+  return false;
+}
+
+// Gates may be listed in any order in an ASCII file: on drawn circuits
+// (inputs, latches, gates over earlier signals with drawn signs, one
+// output), listed in order, reversed and shuffled, each gate's define has
+// its own conjunction as its body, whatever its place in the list, and the
+// three listings decide the output alike, as a search of the reachable
+// states does.
+TEST(ReadAigerModel, GatesInAnyListingOrderKeepTheirBodies) {
+  std::mt19937 rng(117);
+  auto draw = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
+  for (int circuit = 0; circuit < 20; ++circuit) {
+    const unsigned inputs = 1 + draw(3), latches = draw(3), gates = 1 + draw(25);
+    const unsigned first_gate = inputs + latches + 1;
+    std::vector<std::array<unsigned, 3>> ands;  // lhs, rhs0, rhs1
+    for (unsigned k = 0; k < gates; ++k) {
+      const unsigned below = first_gate + k;  // variables 1 .. below - 1
+      ands.push_back({2 * below, 2 * (1 + draw(below - 1)) + draw(2), 2 * (1 + draw(below - 1)) + draw(2)});
+    }
+    const unsigned maxvar = first_gate + gates - 1;
+    const unsigned output = 2 * (1 + draw(maxvar)) + draw(2);
+    std::string head = "aag " + std::to_string(maxvar) + " " + std::to_string(inputs) + " " + std::to_string(latches) +
+                       " 1 " + std::to_string(gates) + "\n";
+    for (unsigned i = 1; i <= inputs; ++i) head += std::to_string(2 * i) + "\n";
+    std::vector<unsigned> next;  // the latches' next-state literals
+    for (unsigned l = 0; l < latches; ++l) {
+      next.push_back(2 + draw(2 * maxvar));
+      head += std::to_string(2 * (inputs + 1 + l)) + " " + std::to_string(next.back()) + "\n";
+    }
+    head += std::to_string(output) + "\n";
+    std::vector<unsigned> shuffled(gates);
+    for (unsigned k = 0; k < gates; ++k) shuffled[k] = k;
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    const std::string expected = output_reachable(inputs, ands, next, output) ? "false" : "true";
+    for (int listing = 0; listing < 3; ++listing) {
+      std::string text = head;
+      for (unsigned k = 0; k < gates; ++k) {
+        const unsigned at = listing == 0 ? k : listing == 1 ? gates - 1 - k : shuffled[k];
+        text +=
+            std::to_string(ands[at][0]) + " " + std::to_string(ands[at][1]) + " " + std::to_string(ands[at][2]) + "\n";
+      }
+      const std::string what = "circuit " + std::to_string(circuit) + " listing " + std::to_string(listing);
+      EnginesShell m;
+      ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(text))) << m.err() << what << "\n" << text;
+      auto* conv = PellumEnv_get<Aig2Smv>(m.env(), AIG2SMV_ENV_KEY);
+      SymbTable* st = PellumEnv_get<SymbTable>(m.env(), ENV_SYMB_TABLE);
+      auto text_of = [&](Node* n) {
+        const CString t(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(m.env(), ENV_WFF_PRINTER), n));
+        return std::string(t.get());
+      };
+      auto literal = [&](unsigned lit) {
+        return std::string(lit % 2 != 0 ? "!" : "") + text_of(Aig2Smv_get_var_of_literal(conv, lit));
+      };
+      for (const auto& [lhs, rhs0, rhs1] : ands) {
+        Node* gate = Aig2Smv_get_var_of_literal(conv, lhs);
+        ASSERT_TRUE(SymbTable_is_symbol_define(st, gate)) << what << " gate " << lhs;
+        // (a conjunction of a signal with itself is the signal)
+        const std::string body = rhs0 == rhs1 ? literal(rhs0) : "(" + literal(rhs0) + " & " + literal(rhs1) + ")";
+        EXPECT_EQ(body, text_of(SymbTable_get_define_body(st, gate))) << what << " gate " << lhs;
+      }
+      ASSERT_EQ(0, m.run("go")) << m.err() << what;
+      ASSERT_EQ(0, m.run("check_invar")) << m.err() << what;
+      const std::string got = m.out().find("is true") != std::string::npos ? "true" : "false";
+      EXPECT_EQ(expected, got) << what;
+    }
   }
 }
 

@@ -9,7 +9,9 @@
 // prime cover (implicants), listed, and turned into a fault tree.
 #include "safety/core/sa/saBddFt.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checker/core/cinit/EnvAccess.h"
@@ -36,6 +38,7 @@
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/exprSymb.h"
+#include "dd/dd.h"
 #include "safety/core/sa/SaPkg.h"
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/fmea/fmeaOrder.h"
@@ -43,6 +46,7 @@
 #include "safety/core/sa/saEventOrder.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saFaultTree.h"
+#include "safety/core/sa/saPlainNodes.h"
 #include "safety/core/sa/saPrimes.h"
 #include "safety/core/sa/saPrint.h"
 #include "safety/core/sa/utils/nodeUtils.h"
@@ -106,16 +110,125 @@ bdd_ptr pruning_set(BddEnc* enc, NodeSeq* vars, bdd_ptr result, int pruning) {
   return pruning == SA_PRUNE_MONOTONE ? monotone_closure(enc, vars, result) : bdd2primes(enc, vars, result);
 }
 
+// The failure bit tied to every non-failure bit the event reads, when the
+// machine's states tie each to one: in every state of the machine the bit
+// equals a failure bit of its own (as a permanent fault's variable equals
+// the history variable that records it). The candidate for a bit is the
+// nearest failure bit in the order that the event does not read and no
+// other bit took; one entailment check of the whole conjunction confirms
+// the guess. Empty when some bit is not so tied.
+std::vector<std::pair<int, int>> tied_failure_bits(DDMgr* dd, bdd_ptr event, bdd_ptr machine, bdd_ptr failure_cube) {
+  const BddHandle support(dd, bdd_support(dd, event));
+  const std::vector<unsigned> read = sa_cube_indices(dd, support.get());
+  const std::vector<unsigned> failure = sa_cube_indices(dd, failure_cube);
+  std::vector<char> is_failure(static_cast<std::size_t>(dd_get_size(dd)), 0), taken(is_failure.size(), 0);
+  for (unsigned b : failure) is_failure[b] = 1;
+  for (unsigned b : read) taken[b] = 1;  // a failure bit the event reads stays itself
+  std::vector<int> failure_levels;       // the failure bits' levels, rising
+  for (unsigned b : failure) failure_levels.push_back(dd_get_level_at_index(dd, static_cast<int>(b)));
+  std::sort(failure_levels.begin(), failure_levels.end());
+  std::vector<std::pair<int, int>> ties;
+  for (unsigned v : read) {
+    if (is_failure[v] != 0) continue;
+    const int level = dd_get_level_at_index(dd, static_cast<int>(v));
+    // The nearest free failure bit, below or above.
+    int best = -1, best_distance = 0;
+    const auto at = std::lower_bound(failure_levels.begin(), failure_levels.end(), level);
+    auto consider = [&](int l) {
+      const int h = dd_get_index_at_level(dd, l);
+      if (h < 0 || taken[static_cast<std::size_t>(h)] != 0) return false;
+      const int distance = l > level ? l - level : level - l;
+      if (best < 0 || distance < best_distance) best = h, best_distance = distance;
+      return true;
+    };
+    for (auto it = at; it != failure_levels.end() && !consider(*it); ++it) {
+    }
+    for (auto it = at; it != failure_levels.begin() && !consider(*(it - 1)); --it) {
+    }
+    if (best < 0) return {};
+    taken[static_cast<std::size_t>(best)] = 1;
+    ties.emplace_back(static_cast<int>(v), best);
+  }
+  // The conjunction built from the lowest pair up, so that each step adds
+  // nodes above the ones made (linear where the pairs' levels do not
+  // interleave).
+  auto top_level = [&](const std::pair<int, int>& t) {
+    return std::min(dd_get_level_at_index(dd, t.first), dd_get_level_at_index(dd, t.second));
+  };
+  std::vector<std::pair<int, int>> rising = ties;
+  std::sort(rising.begin(), rising.end(), [&](const auto& a, const auto& b) { return top_level(a) > top_level(b); });
+  BddHandle all_tied = BddHandle::one(dd);
+  for (const auto& [v, h] : rising) {
+    all_tied = all_tied & BddHandle(dd, bdd_iff(dd, BddHandle(dd, bdd_new_var_with_index(dd, v)).get(),
+                                                BddHandle(dd, bdd_new_var_with_index(dd, h)).get()));
+  }
+  if (bdd_entailed(dd, machine, all_tied.get()) == 0) return {};
+  return ties;
+}
+
+// f renamed by the permutation of its variables, node by node when the
+// renaming keeps the order of f's levels: each node is then the manager's
+// node of the new variable over the renamed children, made without an
+// operation (the general renaming makes each by an if-then-else).
+bdd_ptr rename_bdd(DDMgr* dd, bdd_ptr f, std::vector<int>& permutation) {
+  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  std::vector<unsigned> support = m.support_indices(f);
+  std::sort(support.begin(), support.end(), [&](unsigned a, unsigned b) { return m.perm(a) < m.perm(b); });
+  for (std::size_t i = 1; i < support.size(); ++i) {
+    if (m.perm(static_cast<unsigned>(permutation[support[i - 1]])) >=
+        m.perm(static_cast<unsigned>(permutation[support[i]])))
+      return bdd_permute(dd, f, permutation.data());
+  }
+  dd::Manager::NoReorder hold(m);
+  sa_plain::RefMap<dd::Ref> made(nullptr);  // regular node -> its renaming, referenced
+  auto rename = [&](auto& self, dd::Ref g) -> dd::Ref {
+    dd::Node* n = dd::regular(g);
+    if (dd::is_leaf(n)) return g;
+    dd::Ref r = made.find(n);
+    if (r == nullptr) {
+      const dd::Ref t = self(self, dd::Manager::then_of(n));
+      const dd::Ref e = self(self, dd::Manager::else_of(n));
+      r = m.ref_copy(m.unique(static_cast<unsigned>(permutation[dd::node_index(n)]), t, e));
+      made.insert(n, r);
+    }
+    return dd::complement_if(r, dd::is_complement(g));
+  };
+  const dd::Ref result = m.ref_copy(rename(rename, f));
+  made.for_each([&](dd::Ref r) { m.deref(r); });
+  return result;
+}
+
 // The plain failure-state set: exists non-failure . (event & reachable &
-// constraints [& valid encodings]).
-bdd_ptr plain_failure_states(EngineInput& in, bdd_ptr non_failure_cube, bool mask, bool flush_both) {
+// constraints [& valid encodings]). When the machine ties every
+// non-failure bit the event reads to a failure bit, the event may read
+// that failure bit instead, and the set is the event renamed onto the
+// failure bits and the machine's own failure configurations:
+//   exists nf . (E & M) = E[v := h] & exists nf . M
+// one pass over the event's diagram instead of a conjunction with the
+// machine and an abstraction.
+bdd_ptr plain_failure_states(EngineInput& in, bdd_ptr failure_cube, bdd_ptr non_failure_cube, bool mask) {
   step(in.env, "\nEvaluating specification ... ");
-  BddHandle s(in.dd, fsm_expr_states(in.fsm, in.tle));
-  if (mask) s = s & BddHandle(in.dd, BddEnc_get_state_frozen_input_vars_mask(in.enc));
+  BddHandle event(in.dd, BddEnc_expr_to_bdd(in.enc, in.tle, nullptr));
+  BddHandle machine(in.dd, BddFsm_get_reachable_states(in.fsm));
+  machine = machine & BddHandle(in.dd, BddFsm_get_state_constraints(in.fsm));
+  if (mask) machine = machine & BddHandle(in.dd, BddEnc_get_state_frozen_input_vars_mask(in.enc));
   done(in.env);
-  (void)flush_both;
   step(in.env, "\nAbstracting non-failure variables ... ");
-  bdd_ptr f = bdd_forsome(in.dd, s.get(), non_failure_cube);
+  const std::vector<std::pair<int, int>> ties = tied_failure_bits(in.dd, event.get(), machine.get(), failure_cube);
+  bdd_ptr f = nullptr;
+  if (!ties.empty()) {
+    std::vector<int> permutation(static_cast<std::size_t>(dd_get_size(in.dd)));
+    for (std::size_t i = 0; i < permutation.size(); ++i) permutation[i] = static_cast<int>(i);
+    for (const auto& [v, h] : ties) {
+      permutation[static_cast<std::size_t>(v)] = h;
+      permutation[static_cast<std::size_t>(h)] = v;
+    }
+    const BddHandle renamed(in.dd, rename_bdd(in.dd, event.get(), permutation));
+    const BddHandle configs(in.dd, bdd_forsome(in.dd, machine.get(), non_failure_cube));
+    f = (renamed & configs).release();
+  } else {
+    f = bdd_and_abstract(in.dd, event.get(), machine.get(), non_failure_cube);
+  }
   done(in.env);
   return f;
 }
@@ -174,8 +287,8 @@ namespace {
 // The failure-state set F of the engines: the cut-set engine masks the
 // valid encodings and prunes by the upward closure, the prime-implicant
 // engine does neither and prunes by the primes.
-bdd_ptr failure_state_set(EngineInput& in, NodeSeq* vars, bdd_ptr non_failure_cube, bool dcoi, bool layering,
-                          bool cut_sets) {
+bdd_ptr failure_state_set(EngineInput& in, NodeSeq* vars, bdd_ptr failure_cube, bdd_ptr non_failure_cube, bool dcoi,
+                          bool layering, bool cut_sets) {
   PellumEnv* env = in.env;
   const int pruning = cut_sets ? SA_PRUNE_MONOTONE : SA_PRUNE_PRIMES;
   bdd_ptr f = nullptr;
@@ -195,7 +308,7 @@ bdd_ptr failure_state_set(EngineInput& in, NodeSeq* vars, bdd_ptr non_failure_cu
     layered_reachability(env, in.fsm, in.tle, vars, non_failure_cube, &f, cut_sets, pruning);
     done(env);
   } else {
-    f = plain_failure_states(in, non_failure_cube, cut_sets, cut_sets);
+    f = plain_failure_states(in, failure_cube, non_failure_cube, cut_sets);
   }
   return f;
 }
@@ -279,7 +392,7 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
   if (nvars == 0) StreamMgr_print_error(streams, "\nWarning: no failure variables in current model\n");
   StreamMgr_print_output(streams, "calculated failure variables: %s\n", join_vars(env, vars).c_str());
 
-  BddHandle f(dd, failure_state_set(in, vars, nfcube.get(), use_dcoi, use_layering, true));
+  BddHandle f(dd, failure_state_set(in, vars, fcube.get(), nfcube.get(), use_dcoi, use_layering, true));
   nfcube.reset(nullptr);
   if (out_bdd != nullptr) *out_bdd = f.dup();
 
@@ -381,7 +494,7 @@ int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool
   bdd_ptr fcube_ptr = nullptr, nfcube_ptr = nullptr;
   get_failure_variables(in.enc, is_failure_var, &vars, &fcube_ptr, &nfcube_ptr);
   BddHandle fcube(dd, fcube_ptr), nfcube(dd, nfcube_ptr);
-  BddHandle f(dd, failure_state_set(in, vars, nfcube.get(), use_dcoi, use_layering, false));
+  BddHandle f(dd, failure_state_set(in, vars, fcube.get(), nfcube.get(), use_dcoi, use_layering, false));
   fcube.reset(nullptr);
   nfcube.reset(nullptr);
   StreamMgr* streams = streams_of(env);

@@ -1,10 +1,12 @@
 // The plain diagram nodes that the cut-set computations build outside the
 // decision-diagram manager (a level and two children by number), the hash
-// of their tables, and the table that makes each node once.
+// of their tables, the table that makes each node once, and a map keyed by
+// the manager's nodes for walks over its diagrams.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "dd/dd.h"
@@ -85,6 +87,50 @@ class NodeTable {
 
   std::vector<DNode> nodes_;
   std::vector<std::uint32_t> unique_;
+};
+
+// A map from manager nodes to values: open addressing on the node's
+// address, at most half full (a node-based map of a million entries was
+// most of a walk over a diagram). `none` is what find answers for a node
+// not in it, and is never stored.
+template <class V>
+class RefMap {
+ public:
+  explicit RefMap(V none) : none_(none), slots_(1024, {nullptr, none}) {}
+
+  V find(dd::Ref r) const {
+    for (std::size_t at = slot(r);; at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at].first == r) return slots_[at].second;
+      if (slots_[at].first == nullptr) return none_;
+    }
+  }
+  // r must not be in the map yet.
+  void insert(dd::Ref r, V v) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    std::size_t at = slot(r);
+    while (slots_[at].first != nullptr) at = (at + 1) & (slots_.size() - 1);
+    slots_[at] = {r, v};
+    ++count_;
+  }
+  template <class Visit>
+  void for_each(Visit visit) const {
+    for (const auto& e : slots_)
+      if (e.first != nullptr) visit(e.second);
+  }
+
+ private:
+  std::size_t slot(dd::Ref r) const { return mix(reinterpret_cast<std::uintptr_t>(r), 0, 0) & (slots_.size() - 1); }
+  void grow() {
+    std::vector<std::pair<dd::Ref, V>> old(2 * slots_.size(), {nullptr, none_});
+    old.swap(slots_);
+    count_ = 0;
+    for (const auto& e : old)
+      if (e.first != nullptr) insert(e.first, e.second);
+  }
+
+  V none_;
+  std::vector<std::pair<dd::Ref, V>> slots_;
+  std::size_t count_ = 0;
 };
 
 }  // namespace sa_plain

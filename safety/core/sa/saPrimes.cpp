@@ -221,7 +221,9 @@ class MonotoneDiagram {
     const std::uint32_t up = upward(g);
     std::vector<Ref> copies(nodes_.size(), nullptr);
     *min_out = m_.ref_copy(nodes_.copy(m_, mn, copies));
-    *up_out = m_.ref_copy(nodes_.copy(m_, up, copies));
+    // A function that is its own closure (one without negations) is not
+    // copied back.
+    *up_out = m_.ref_copy(up == g ? f : nodes_.copy(m_, up, copies));
     for (Ref c : copies)
       if (c != nullptr) m_.deref(c);
   }
@@ -256,15 +258,13 @@ class MonotoneDiagram {
     if (f == m_.one()) return kOne;
     if (f == m_.logic_zero()) return kZero;
     const Ref r = dd::regular(f);
-    std::uint32_t id;
-    if (auto it = imported_.find(r); it != imported_.end()) {
-      id = it->second;
-    } else {
+    std::uint32_t id = imported_.find(r);
+    if (id == kNone) {
       const std::uint32_t hi = import(dd::Manager::then_of(r));
       const std::uint32_t lo = import(dd::Manager::else_of(r));
       id = make(m_.level(r), hi, lo);
       if (!is_bit(m_.level(r))) only_bits_ = false;
-      imported_.emplace(r, id);
+      imported_.insert(r, id);
     }
     return dd::is_complement(f) ? negate(id) : id;
   }
@@ -452,7 +452,7 @@ class MonotoneDiagram {
   NodeTable nodes_;
   std::vector<Entry> or_cache_, diff_cache_, zdiff_cache_, leq_cache_;
   std::vector<std::uint32_t> not_, up_, min_, zmin_, as_bdd_;
-  std::unordered_map<Ref, std::uint32_t> imported_;
+  sa_plain::RefMap<std::uint32_t> imported_{kNone};  // by manager node
 };
 
 // Runs one of the recursions when every listed variable is a single bit

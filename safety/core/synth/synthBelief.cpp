@@ -176,7 +176,8 @@ SynthBeliefExplorer* Synth_build_belief_explorer(PellumEnv* env, SynthAccessible
   BddFsm* model = filter->model_fsm;
   BddEnc* enc = BddFsm_get_bdd_encoding(model);
   DDMgr* dd = BddEnc_get_dd_manager(enc);
-  NodeSeq* observables = synth_get_observables_nlist(env);
+  const OwnedNodeSeq owned_observables(synth_get_observables_nlist(env));
+  NodeSeq* observables = owned_observables.get();
   auto* x = new SynthBeliefExplorer();
   x->automaton = SynthAutomaton_create();
   x->state_obs_cube = Synth_var_list_to_cube(env, acc->state_observables, enc);
@@ -218,7 +219,6 @@ SynthBeliefExplorer* Synth_build_belief_explorer(PellumEnv* env, SynthAccessible
       }
     }
   }
-  NodeSeq_destroy(observables);
   return x;
 }
 

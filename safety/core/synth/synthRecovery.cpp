@@ -41,7 +41,8 @@ SynthRecoverer* synth_plan_to_automaton(PellumEnv* env, SynthPlanSpec* spec, Syn
   SynthAutomaton* a = SynthAutomaton_create();
   const OwnedNodeSeq owned_observables(synth_get_observables_nlist(env));
   NodeSeq* observables = owned_observables.get();
-  NodeSeq* actions = action_vars(env, acc);
+  const OwnedNodeSeq owned_actions(action_vars(env, acc));
+  NodeSeq* actions = owned_actions.get();
   std::vector<std::pair<SynthAutomatonLoc*, Node*>> acting;
   SynthAutomatonLoc* root = SynthAutomatonLoc_create();
   synth_automaton_add_location(a, root);
@@ -77,7 +78,6 @@ SynthRecoverer* synth_plan_to_automaton(PellumEnv* env, SynthPlanSpec* spec, Syn
       default: SYNTH_INVALID();
     }
   }
-  NodeSeq_destroy(actions);
   auto* r = new SynthRecoverer();
   r->name = spec->name;
   r->automaton = a;

@@ -155,14 +155,14 @@ struct TimedSearch {
 // state and input variables of the environment.
 Node* action_expr(PellumEnv* env, BddEnc* enc, const SynthBdd& action) {
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  NodeSeq* vars = NodeSeq_create();
+  const OwnedNodeSeq owned_vars(NodeSeq_create());
+  NodeSeq* vars = owned_vars.get();
   SymbTableIter iter;
   for (SymbTable_gen_iter(st, &iter, STT_VAR); !SymbTable_iter_is_end(st, &iter); SymbTable_iter_next(st, &iter)) {
     Node* v = SymbTable_iter_get_symbol(st, &iter);
     if (!BoolEnc_is_var_bit(v) && !SymbType_is_array(SymbTable_get_var_type(st, v))) NodeSeq_append(vars, v);
   }
   Node* e = BddEnc_bdd_to_wff(enc, action.get(), vars);
-  NodeSeq_destroy(vars);
   return e;
 }
 

@@ -312,7 +312,8 @@ Node* yorl_fr_abstract_expr(YorlFrContext& ctx, Node* expr) {
 // and input variables.
 Node* bdd_as_expr(PellumEnv* a, BddEnc* enc, const SynthBdd& b) {
   SymbTable* st = symbols_of(a);
-  NodeSeq* vars = NodeSeq_create();
+  const OwnedNodeSeq owned_vars(NodeSeq_create());
+  NodeSeq* vars = owned_vars.get();
   SymbTableIter iter;
   for (SymbTable_gen_iter(st, &iter, STT_STATE_VAR | STT_INPUT_VAR | STT_FROZEN_VAR); !SymbTable_iter_is_end(st, &iter);
        SymbTable_iter_next(st, &iter)) {
@@ -320,7 +321,6 @@ Node* bdd_as_expr(PellumEnv* a, BddEnc* enc, const SynthBdd& b) {
     if (!BoolEnc_is_var_bit(v) && !SymbType_is_array(SymbTable_get_var_type(st, v))) NodeSeq_append(vars, v);
   }
   Node* e = BddEnc_bdd_to_wff(enc, b.get(), vars);
-  NodeSeq_destroy(vars);
   return e;
 }
 

@@ -473,14 +473,25 @@ struct BrutePrimes {
   CutSets primes;
 };
 
-BrutePrimes brute_force_primes(const Tree& t) {
+// With `transient` (a bit per event), the events of the mask are transient
+// failures: one that has failed may be working again, so the failure set
+// recorded holds when the top holds for one of its subsets that keeps every
+// other event as recorded.
+BrutePrimes brute_force_primes(const Tree& t, std::size_t transient = 0) {
   BrutePrimes b;
   const std::size_t n = b.events = t.probabilities.size();
   b.holds.resize(std::size_t{1} << n);
-  std::vector<char> failed(n);
+  std::vector<char> failed(n), top(b.holds.size());
   for (std::size_t set = 0; set < b.holds.size(); ++set) {
     for (std::size_t e = 0; e < n; ++e) failed[e] = static_cast<char>((set >> e) & 1u);
-    b.holds[set] = ftcorpus::top_holds(t, failed) ? 1 : 0;
+    top[set] = ftcorpus::top_holds(t, failed) ? 1 : 0;
+  }
+  for (std::size_t set = 0; set < b.holds.size(); ++set) {
+    const std::size_t may_work = set & transient;
+    for (std::size_t off = may_work;; off = (off - 1) & may_work) {
+      if (top[set & ~off] != 0) b.holds[set] = 1;
+      if (off == 0 || b.holds[set] != 0) break;
+    }
   }
   // A cube: the events it fixes (mask) and their values (value).
   auto implicant = [&](std::size_t mask, std::size_t value) {
@@ -581,6 +592,113 @@ void prime_implicants_of_every_road(const Tree& t, bool frozen, PrimeAnswers* ou
       [&](bool smt, FaultTree* tree) { (smt ? out->param_smt : out->param) = SaEnv::cut_sets_of(tree); });
 }
 
+// The model of t with the events of the mask (a bit per event) transient:
+// such a failure may turn FALSE again; the others stay permanent.
+std::string with_transient_failures(const Tree& t, std::size_t transient) {
+  std::string m = ftcorpus::smv_model(t, false);
+  for (std::size_t e = 0; e < t.probabilities.size(); ++e) {
+    if (((transient >> e) & 1u) == 0) continue;
+    const std::string v = ftcorpus::event_name(static_cast<int>(e));
+    const std::string permanent = "next(" + v + ") := case " + v + " : TRUE; TRUE : {TRUE, FALSE}; esac;";
+    const std::size_t at = m.find(permanent);
+    if (at != std::string::npos) m.replace(at, permanent.size(), "next(" + v + ") := {TRUE, FALSE};");
+  }
+  return m;
+}
+
+// The failure-state set is the event renamed onto the history variables
+// when every variable the event reads equals one in every reachable state
+// (permanent failures), and is taken from the reachable states otherwise: a
+// transient failure's variable may be FALSE while its history variable
+// records it, which a negated event tells apart. Trees with negations and
+// drawn transient events (none, some, all): the prime implicants are a
+// prime cover of the recorded failure sets by brute force.
+TEST(FaultTreeCorpus, TransientFailuresAreNotReadAsTheirHistory) {
+  std::mt19937 rng(7);
+  for (unsigned seed = 1; seed <= 16; ++seed) {
+    const Tree t = with_negations(ftcorpus::random_tree(seed, 3 + static_cast<int>(seed % 5), 40), seed);
+    const std::size_t all = (std::size_t{1} << t.probabilities.size()) - 1;
+    for (std::size_t transient : {std::size_t{0}, rng() & all, all}) {
+      const BrutePrimes b = brute_force_primes(t, transient);
+      SaEnv s;
+      ASSERT_TRUE(s.load_text(with_transient_failures(t, transient), ftcorpus::task_file(t))) << s.err();
+      const SaResult r = s.prime_implicants("top");
+      ASSERT_EQ(0, r.status) << t.name << "\n" << s.err();
+      expect_prime_cover(
+          b, r.cut_sets,
+          t.name + " transient " + std::to_string(transient) + "\n" + with_transient_failures(t, transient));
+    }
+  }
+}
+
+// Each event of t with a history variable of its own ("h" and the event's
+// name) that follows it from the start, as its fault mode's task entry
+// says; the variables in a drawn order (an order file's text) of a drawn
+// style: shuffled, each history variable beside its event, or so but for
+// the last two events, whose history variables are crossed (hb a ha b).
+struct HistoryModel {
+  std::string model, task, order;
+};
+HistoryModel with_history_variables(const Tree& t, unsigned style, std::mt19937& rng) {
+  HistoryModel h{ftcorpus::smv_model(t, false) + "VAR\n", "<tressel>\n<fmlist>\n", ""};
+  std::string assigns = "ASSIGN\n";
+  std::vector<std::string> names;
+  for (std::size_t e = 0; e < t.probabilities.size(); ++e) {
+    const std::string v = ftcorpus::event_name(static_cast<int>(e));
+    h.model += "  h" + v + " : boolean;\n";
+    assigns += "  init(h" + v + ") := FALSE;\n  next(h" + v + ") := next(" + v + ");\n";
+    h.task += "<fm name=\"" + v + "\" nominal_value=\"FALSE\" probability=\"" + t.probabilities[e] + "\" history=\"h" +
+              v + "\"/>\n";
+    names.push_back(v);
+  }
+  h.model += assigns;
+  h.task += "</fmlist>\n</tressel>\n";
+  std::shuffle(names.begin(), names.end(), rng);
+  std::vector<std::string> order;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& a = names[i];
+    if (style == 2 && i + 2 == names.size()) {
+      const std::string& b = names[++i];
+      order.insert(order.end(), {"h" + b, a, "h" + a, b});
+    } else {
+      const bool first = style != 1 || rng() % 2 == 0;
+      order.insert(order.end(), {first ? a : "h" + a, first ? "h" + a : a});
+    }
+  }
+  if (style == 0) std::shuffle(order.begin(), order.end(), rng);
+  for (const std::string& n : order) h.order += n + "\n";
+  return h;
+}
+
+// The failure-state set is the event renamed onto the history variables
+// whichever way the order interleaves them with the events' variables: the
+// renaming may keep the order of the event's levels or cross them, and a
+// guessed pairing of an event's variable with the nearest history
+// variable may be wrong. Small trees, half with negations, in drawn
+// orders: the cut sets are brute force's, the prime implicants a prime
+// cover of the failure sets.
+TEST(FaultTreeCorpus, HistoryVariablesInAnyOrderGiveTheBruteForceAnswer) {
+  std::mt19937 rng(11);
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    Tree t = ftcorpus::random_tree(seed, 3 + static_cast<int>(seed % 5), 40);
+    if (seed % 2 == 1) t = with_negations(t, seed);
+    const HistoryModel h = with_history_variables(t, seed % 3, rng);
+    const std::string what = t.name + "\n" + h.model + "order:\n" + h.order;
+    CutSets expected;
+    double probability = 0;
+    brute_force(t, &expected, &probability);
+    SaEnv s;
+    s.set_option("input_order_file", s.write_temp(h.order));
+    ASSERT_TRUE(s.load_text(h.model, h.task)) << s.err();
+    const SaResult cuts = s.fault_tree("top");
+    ASSERT_EQ(0, cuts.status) << what << s.err();
+    EXPECT_EQ(expected, cuts.cut_sets) << what;
+    const SaResult primes = s.prime_implicants("top");
+    ASSERT_EQ(0, primes.status) << what << s.err();
+    expect_prime_cover(brute_force_primes(t), primes.cut_sets, what);
+  }
+}
+
 // Small random trees, half of them with negations (prime implicants with
 // working events), frozen and with permanent faults: the parametric prime
 // implicants on both roads are the BDD engine's, a prime cover of the top
@@ -614,20 +732,23 @@ TEST(FaultTreeCorpus, ParametricPrimeImplicantsAgreeWithBruteForceAndTheBddEngin
 }
 
 // The parametric cut sets on both roads for trees of 40 to 120 events (the
-// SMT road's enumeration makes each violation minimal by dropping
-// parameters, and closes the region by an induction step where it can),
-// frozen and with permanent faults, against set algebra.
+// circuit road takes every minimal region in one engine, the SMT road's
+// enumeration shows each violation minimal by a query, and closes the
+// region by an induction step where it can), frozen, with permanent faults
+// and with permanent faults that the task names as their own history
+// variables, against set algebra.
 TEST(FaultTreeCorpus, ParametricCutSetsOfLargerTreesAgreeWithSetAlgebra) {
   const struct {
     int events;
     unsigned seed;
-    bool frozen;
-  } cases[] = {{40, 3, true}, {60, 4, false}, {80, 1, true}, {100, 5, false}, {120, 6, true}};
+    bool frozen, history;
+  } cases[] = {{40, 3, true, false},  {60, 4, false, false}, {80, 1, true, false}, {100, 5, false, false},
+               {120, 6, true, false}, {60, 7, false, true},  {120, 8, false, true}};
   for (const auto& c : cases) {
     const Tree t = ftcorpus::random_tree(c.seed, c.events, 300);
     const CutSets expected = set_algebra_cut_sets(t);
     SaEnv s;
-    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t))) << s.err();
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history))) << s.err();
     on_both_parametric_roads(
         s, t.name,
         [&](Prop* prop, bool smt, FaultTree** tree) {

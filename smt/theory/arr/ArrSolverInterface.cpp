@@ -218,12 +218,21 @@ LemmaDescriptor ArrSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
     pending_.pop_back();
     lemmas_[p.record.number] = p.record;
     out = std::move(p.clause);
+    // an extensionality lemma's witness is fresh: its proof keeps no clause
+    handed_out_ = {p.record.info.handle, p.record.kind == arr::EXT_LEMMA ? std::vector<TheoryLit>{} : out};
     return p.record.info;
 }
 
 arr::ArrLemmaProof::~ArrLemmaProof() = default;
 
-proof::Proof *ArrSolverInterface::lemma_proof(std::int32_t) { return new arr::ArrLemmaProof; }
+// The engine asks for a lemma's proof right after taking the lemma.
+proof::Proof *ArrSolverInterface::lemma_proof(std::int32_t handle)
+{
+    if (generator_ || handed_out_.first != handle) {
+        return new arr::ArrLemmaProof;
+    }
+    return new arr::ArrLemmaProof(handed_out_.second);
+}
 
 void ArrSolverInterface::retract_lemma(std::int32_t handle)
 {

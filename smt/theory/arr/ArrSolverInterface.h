@@ -32,10 +32,17 @@ struct LemmaRecord {
     Term *second = nullptr;
 };
 
-// The proof node of every array lemma: the lemma is an axiom instance.
+// The proof node of every array lemma: the lemma is an axiom instance,
+// kept with its clause when the solver still knew it (see interpolate).
 class ArrLemmaProof : public proof::Proof {
 public:
+    ArrLemmaProof() = default;
+    explicit ArrLemmaProof(std::vector<TheoryLit> clause) : clause_(std::move(clause)) {}
     ~ArrLemmaProof() override;
+    const std::vector<TheoryLit> &clause() const { return clause_; }
+
+private:
+    std::vector<TheoryLit> clause_;
 };
 
 } // namespace arr
@@ -67,6 +74,9 @@ public:
     bool has_pending() override;
     LemmaDescriptor get_lemmas(std::vector<TheoryLit> &out) override;
     proof::Proof *lemma_proof(std::int32_t handle) override;
+    // The interpolant of an array lemma whose literals of one side speak
+    // only of shared symbols (ArrInterpolation.cpp); any other is refused.
+    Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p) override;
     void retract_lemma(std::int32_t handle) override;
     void compute_model() override;
     Term *model_value(Term *t) override;
@@ -109,6 +119,8 @@ private:
     // the instance of each default-element lemma by its number
     HashMap<std::uint32_t, std::vector<Term *>> default_keys_;
     std::vector<Pending> pending_;
+    // the last lemma handed out, for its proof: (handle, clause)
+    std::pair<std::int32_t, std::vector<TheoryLit>> handed_out_;
     TermSet lemma_atoms_;
     TermSet told_atoms_;
 };

@@ -132,6 +132,9 @@ public:
     const std::vector<Term *> &interface_terms() const { return interface_list_; }
     // Whether a and b occur as arguments of one function in one position.
     bool pairwise_filter(Term *a, Term *b) const;
+    // Terms of one value up to this many are paired two by two for
+    // interface equalities, larger groups through their first term.
+    static constexpr std::size_t PAIRED_GROUP_SIZE = 16;
 
     // Proof output and interpolation of theory lemmas (TheoryCombination.cpp):
     // a theory proof goes to the solver that made it; a chain of theories

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <unordered_set>
 
@@ -256,13 +257,52 @@ int StdTheoryManager::generate_interface_equalities(bool &progress)
             disagreements.emplace_back(a, b);
         }
     };
-    for (const auto &group : groups) {
-        for (std::size_t i = 0; i < group.size(); ++i) {
-            for (std::size_t j = i + 1; j < group.size(); ++j) {
-                if (!filter || pairwise_filter(group[i], group[j])) {
-                    disagree(group[i], group[j]);
+    // The terms of one value that may meet in a congruence (at one argument
+    // position of one function, or all of them when positions are not
+    // compared) are paired two by two while they are few, so that each
+    // pair's equality reaches the equality theory as soon as the values
+    // agree; beyond that each is paired with the first of them only, and
+    // the equality theory joins the rest by transitivity (one pair that
+    // cannot hold changes a value, and the next generation groups anew).
+    // Two by two, the groups of words that all start at zero would make
+    // equalities quadratic in the number of words.
+    const bool by_position = filter && config_->theory.pairwise_interface_eq;
+    // by the function's id and the position: an order that does not hang
+    // on where the declarations happen to lie in memory
+    std::map<std::pair<std::uint32_t, int>, std::vector<Term *>> at_position;
+    auto pair_up = [&](const std::vector<Term *> &terms) {
+        if (terms.size() <= PAIRED_GROUP_SIZE) {
+            for (std::size_t i = 0; i < terms.size(); ++i) {
+                for (std::size_t j = i + 1; j < terms.size(); ++j) {
+                    disagree(terms[i], terms[j]);
                 }
             }
+            return;
+        }
+        for (std::size_t i = 1; i < terms.size(); ++i) {
+            disagree(terms.front(), terms[i]);
+        }
+    };
+    for (const auto &group : groups) {
+        if (!by_position) {
+            pair_up(group);
+            continue;
+        }
+        at_position.clear();
+        for (Term *t : group) {
+            auto occurrences = arg_occurrences_.find(t);
+            if (occurrences == arg_occurrences_.end()) {
+                continue;
+            }
+            for (const auto &position : occurrences->second) {
+                std::vector<Term *> &terms = at_position[{position.first->get_id(), position.second}];
+                if (terms.empty() || terms.back() != t) {
+                    terms.push_back(t);
+                }
+            }
+        }
+        for (const auto &[position, terms] : at_position) {
+            pair_up(terms);
         }
     }
     // an unvalued float meets each value class of its sort once (its first
@@ -404,6 +444,11 @@ void StdTheoryManager::add_interface_equality(Term *a, Term *b, int &level, unsi
             logger_->endl();
         }
         dpll_->set_user_polarity(v, l_True);
+        // An equality of words is decided before the bits: decided bit by
+        // bit, the words would all start at zero and agree everywhere.
+        if (tm_->is_bv_type(a->get_type())) {
+            dpll_->add_preferred_var(v);
+        }
         tm_equality_vars_.insert(v);
         return;
     }

@@ -531,8 +531,14 @@ bool DlSolverInterface::add_edge(int p, int q, const dl::Weight &w, std::uint32_
         return false;
     }
     if (matrix_on_) {
-        matrix_.add_edge(q, p, d,
-                         [this](int x, int y, const dl::DistanceMatrix::Dist &dist) { imply_by_distance(x, y, dist); });
+        // most lowered pairs hold no open atom: test that before the call
+        const PairCell *cells = pair_cells_.data();
+        const std::size_t dim = pair_dim_;
+        matrix_.add_edge(q, p, d, [this, cells, dim](int x, int y, const dl::DistanceMatrix::Dist &dist) {
+            if (cells[static_cast<std::size_t>(x) * dim + static_cast<std::size_t>(y)].open != 0) {
+                imply_by_distance(x, y, dist);
+            }
+        });
     } else if (config_->deduction_enabled) {
         propagate_pair(p, q, w, static_cast<int>(tag));
     }

@@ -8,6 +8,15 @@
 // Bland's rule after a threshold) or a row proves a conflict, whose
 // explanation is the row's violated bound and the bounds that block it.
 //
+// Rows whose basic variable has no bound and no disequality need not be
+// feasible, and most rows of dense problems are such rows while their atoms
+// are unassigned: pivots leave the long ones (and value updates their
+// values) as they are, and theory propagation reads them as they are. Such
+// a variable lags; it catches up (row and value) when a bound or a
+// disequality comes, and every lagging variable does before a model is
+// built; its value alone is summed from its row when asked. With proofs on,
+// no variable lags.
+//
 // Usage:
 //   la::Solver s(false, 0);
 //   s.tell_equation(-1, row);            // row: x3 = x1 + x2 (head x3)
@@ -20,6 +29,7 @@
 #include "smt/theory/la/LinearCombination.h"
 #include "smt/theory/la/Tableau.h"
 #include "smt/theory/la/TerminationTest.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -270,6 +280,10 @@ public:
     std::vector<int> walked_rows_;
     std::vector<int> restored_vars_;
     bool eliminate_unconstrained_ = true;
+    // The shortest rows that may lag: the range of a short row decides its
+    // atoms often, and its updates cost little (on the corpus, lagging rows
+    // of difference-like problems made their searches longer).
+    int lag_row_length_ = 16;
     std::set<int> abstract_vars_;
 
 private:
@@ -282,6 +296,28 @@ private:
     bool above_upper(int var) const { return BoundValue::compare(cur_beta_[var], top(var).upper) > 0; }
     bool out_of_bounds(int var) const { return below_lower(var) || above_upper(var); }
     void mark_violated(int var);
+    // Whether basic var may lag: nothing needs it within bounds.
+    bool may_lag(int var) const
+    {
+        return !proofs_enabled_ && lag_holds_ == 0 && static_cast<int>(tableau_.row(var)->size()) >= lag_row_length_ &&
+               top(var).lower.is_infinite() && top(var).upper.is_infinite() &&
+               diseq_count_[static_cast<std::size_t>(var)] == 0;
+    }
+    // Brings every lagging variable up to date and keeps every variable from
+    // lagging while the returned guard lives (models read every value).
+    auto hold_lagging()
+    {
+        catch_up_all();
+        ++lag_holds_;
+        return ScopeExit([this] { --lag_holds_; });
+    }
+    bool lagging(int var) const { return lagging_[static_cast<std::size_t>(var)] != 0; }
+    // Files basic var as lagging (its row and value stay as they are).
+    void start_lagging(int var);
+    // Brings a lagging variable's row and value (current and committed) up
+    // to date.
+    void catch_up(int var);
+    void catch_up_all();
     void unmark_violated(int var);
     // Adds var's row to the rows whose range implications the next check
     // tries (once; they are sorted then).
@@ -351,6 +387,11 @@ private:
     std::vector<int> candidates_;     // by variable: its constraints that is_candidate
     std::unordered_map<int, Number> model_values_;
     int num_pivots_ = 0;
+    std::vector<char> lagging_;     // by variable: its row and value may be out of date
+    std::vector<int> lagging_vars_; // the lagging variables (and some caught up)
+    std::vector<char> lag_listed_;  // by variable: in lagging_vars_
+    std::vector<int> diseq_count_;  // by variable: its asserted disequalities
+    int lag_holds_ = 0;             // the live guards of hold_lagging
     std::vector<int> violated_;
     std::vector<char> in_violated_; // per variable: a member of violated_
     bool proofs_enabled_;

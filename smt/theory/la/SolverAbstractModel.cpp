@@ -34,6 +34,7 @@ bool integral(const BoundValue &v) { return v.k().is_zero() && v.c().is_integer(
 
 void Solver::spread_values(const std::function<bool(int)> &counts_as_integer)
 {
+    const auto held = hold_lagging();
     const int n = static_cast<int>(cur_beta_.size());
     auto movable = [&](int x) { return x > 0 && x < n && !tableau_.is_basic(x) && !tableau_.is_saved(x); };
     // 1. Intervals.

@@ -5,6 +5,7 @@
 #include "smt/theory/la/Solver.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,6 +42,53 @@ void Solver::ensure(int var)
     in_violated_.resize(n);
     var_constraints_.resize(n);
     candidates_.resize(n);
+    lagging_.resize(n);
+    lag_listed_.resize(n);
+    diseq_count_.resize(n);
+}
+
+void Solver::start_lagging(int var)
+{
+    char &flag = lagging_[static_cast<std::size_t>(var)];
+    if (flag) {
+        return;
+    }
+    flag = 1;
+    char &listed = lag_listed_[static_cast<std::size_t>(var)];
+    if (listed) {
+        return;
+    }
+    listed = 1;
+    if (lagging_vars_.size() >= 64 && lagging_vars_.size() % 64 == 0) {
+        // the variables caught up one by one are still listed
+        std::erase_if(lagging_vars_, [this](int v) {
+            lag_listed_[static_cast<std::size_t>(v)] = lagging_[static_cast<std::size_t>(v)];
+            return !lagging(v);
+        });
+    }
+    lagging_vars_.push_back(var);
+}
+
+void Solver::catch_up(int var)
+{
+    char &flag = lagging_[static_cast<std::size_t>(var)];
+    if (!flag) {
+        return;
+    }
+    flag = 0;
+    tableau_.refresh(var);
+    value_restored({}, var);
+}
+
+void Solver::catch_up_all()
+{
+    std::vector<int> vars;
+    vars.swap(lagging_vars_);
+    for (int v : vars) {
+        lag_listed_[static_cast<std::size_t>(v)] = 0;
+        catch_up(v);
+    }
+    lagging_vars_.clear();
 }
 
 void Solver::mark_violated(int var)
@@ -180,6 +228,9 @@ void Solver::remove_constraint(int index)
                 continue;
             }
             const int b = w >> 1;
+            if (lagging(b)) {
+                continue;
+            }
             const Number &a = tableau_.row(b)->coeff(var);
             cur_beta_[b].add_scaled(cur_delta, a);
             saved_beta_[b].add_scaled(saved_delta, a);
@@ -212,6 +263,7 @@ void Solver::remove_equation(int id, int var)
     // A set-aside row that mentions the variable goes back into the tableau
     // first, so that no saved row keeps a variable that is gone.
     if (initialized_) {
+        catch_up_all();
         std::vector<int> back;
         for (const auto &[v, row] : tableau_.saved_rows()) {
             if (tableau_.is_saved(v) && row->contains(var)) {
@@ -395,6 +447,7 @@ struct SolverAccess {
             }
             return false;
         }
+        s.catch_up(var);
         const int height = static_cast<int>(s.constraint_stack_.size());
         {
             BoundRecord next = upper ? BoundRecord{index, 1, cur.lower, b, cur.lower_height, height}
@@ -448,6 +501,10 @@ bool Solver::push_diseq_bound(int index)
     }
     constraint_stack_.push_back(TrailEntry{index, -1});
     diseqs_.push_back(index);
+    const int var = constraints_.at(index).var;
+    ensure(var);
+    ++diseq_count_[static_cast<std::size_t>(var)];
+    catch_up(var);
     return !inconsistent_;
 }
 
@@ -482,6 +539,8 @@ int Solver::pop_constraint()
         BoundConstraint &rec = constraints_.at(e.index);
         if (rec.kind() == DISEQ) {
             diseqs_.pop_back();
+            assert(diseq_count_[static_cast<std::size_t>(rec.var)] > 0 && "a pushed disequality is counted");
+            --diseq_count_[static_cast<std::size_t>(rec.var)];
         }
         set_flags(rec, static_cast<uint8_t>(rec.flags | BoundConstraint::INACTIVE));
         if (rec.kind() == EQUAL) {

@@ -8,6 +8,7 @@
 #include "smt/theory/la/Solver.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -142,8 +143,9 @@ bool Solver::do_check()
         if (deduction_level_ > 0) {
             touch(e);
             if (deduction_level_ > 1) {
+                // (the rows the pivot leaves as they are do not change)
                 for (int w : tableau_.column(e).occurrences) {
-                    if (!(w & 1)) {
+                    if (!(w & 1) && !may_lag(w >> 1)) {
                         touch(w >> 1);
                     }
                 }
@@ -331,6 +333,13 @@ void Solver::shift_rows_of(int y, const BoundValue &delta)
     for (int w : tableau_.column(y).occurrences) {
         if (!(w & 1)) {
             const int b = w >> 1;
+            if (lagging(b)) {
+                continue;
+            }
+            if (may_lag(b)) {
+                start_lagging(b);
+                continue;
+            }
             shift_row(b, delta, row_coeff(*tableau_.row(b), y));
         }
     }
@@ -341,6 +350,7 @@ void Solver::update(int y, const BoundValue &v)
     if (debug_level_ > 1) {
         std::fprintf(stderr, "LA - update: %d, %s\n", y, BoundValue::to_string(v).c_str());
     }
+    clear_value_cache();
     shift_rows_of(y, BoundValue::difference(v, cur_beta_[y]));
     cur_beta_[y] = v;
     dirty_vars_.push_back(y);
@@ -349,6 +359,8 @@ void Solver::update(int y, const BoundValue &v)
 void Solver::pivot_and_update(int x, int y, const BoundValue &v)
 {
     ++num_pivots_;
+    clear_value_cache();
+    assert(!lagging(x) && "a violated variable is up to date");
     if (debug_level_ > 1) {
         std::fprintf(stderr, "LA - pivot_and_update: %d, %d, %s\n", x, y, BoundValue::to_string(v).c_str());
     }
@@ -365,13 +377,24 @@ void Solver::pivot_and_update(int x, int y, const BoundValue &v)
         Solver *solver;
         const BoundValue *delta;
     } shift{this, &t};
+    // The rows that may lag are left as they are.
     tableau_.pivot(
         x, y,
         [](void *context, int b, const Number &coeff) {
             const Shift &s = *static_cast<const Shift *>(context);
             s.solver->shift_row(b, *s.delta, coeff);
         },
-        &shift);
+        &shift,
+        [](void *context, int b) {
+            Solver &s = *static_cast<const Shift *>(context)->solver;
+            if (!s.lagging(b)) {
+                if (!s.may_lag(b)) {
+                    return false;
+                }
+                s.start_lagging(b);
+            }
+            return true;
+        });
 }
 
 void Solver::explain_conflict(int x, const BoundValue &value)

@@ -16,6 +16,7 @@ namespace qsol::la {
 
 void Solver::build_model(const std::vector<LinearCombination> &extra)
 {
+    const auto held = hold_lagging();
     model_values_.clear();
     temp_bound_vars_.clear();
     adjust_model_for_disequalities(extra, temp_bound_vars_);
@@ -156,17 +157,22 @@ bool Solver::get_value(int var, BoundValue &out) const
         out = cached->second;
         return true;
     }
-    if (!tableau_.is_saved(var)) {
+    // The variables whose values are sums over their rows: the set-aside
+    // ones and the lagging ones.
+    auto summed = [this](int v) {
+        return tableau_.is_saved(v) || (v >= 0 && v < static_cast<int>(lagging_.size()) && lagging(v));
+    };
+    if (!summed(var)) {
         if (var < 0 || var >= static_cast<int>(cur_beta_.size())) {
             return false;
         }
         out = cur_beta_[var];
         return true;
     }
-    // A saved row's value is the sum over the values of its other
-    // variables, which may be saved rows themselves: the rows are walked
-    // with a stack of their own (a chain of thousands of them is common),
-    // each summed once all the saved rows it reads have their values.
+    // A summed value is the sum over the values of the row's other
+    // variables, which may be summed themselves: the rows are walked with a
+    // stack of their own (a chain of thousands of them is common), each
+    // summed once all the summed rows it reads have their values.
     std::vector<int> stack{var};
     while (!stack.empty()) {
         const int v = stack.back();
@@ -174,10 +180,10 @@ bool Solver::get_value(int var, BoundValue &out) const
             stack.pop_back();
             continue;
         }
-        const LinearCombination &row = *tableau_.saved_row(v);
+        const LinearCombination &row = tableau_.is_saved(v) ? *tableau_.saved_row(v) : *tableau_.row(v);
         bool ready = true;
         for (const auto &e : row.entries()) {
-            if (e.var != v && tableau_.is_saved(e.var) && value_cache_.find(e.var) == value_cache_.end()) {
+            if (e.var != v && summed(e.var) && value_cache_.find(e.var) == value_cache_.end()) {
                 stack.push_back(e.var);
                 ready = false;
             }
@@ -190,7 +196,7 @@ bool Solver::get_value(int var, BoundValue &out) const
             if (e.var == v) {
                 continue;
             }
-            if (tableau_.is_saved(e.var)) {
+            if (summed(e.var)) {
                 sum.add_scaled(value_cache_.find(e.var)->second, e.coeff);
             } else if (e.var >= 0 && e.var < static_cast<int>(cur_beta_.size())) {
                 sum.add_scaled(cur_beta_[e.var], e.coeff);

@@ -58,6 +58,7 @@ void Tableau::remove_occurrence(int v, int pos)
 
 LinearCombination *Tableau::detach_row(int v)
 {
+    set_stale(v, false);
     LinearCombination *row = rows_[v];
     for (const auto &e : row->entries()) {
         if (e.var <= 0 || e.var == v || e.var >= static_cast<int>(columns_.size())) {
@@ -99,15 +100,27 @@ void Tableau::eliminate_in_row(int t, const LinearCombination &prow, int e, RowV
     scratch_.clear();
 }
 
-void Tableau::eliminate_column(LinearCombination *prow, int e, RowVisit visit, void *context)
+// The entry of var in a row (entries are sorted by variable).
+static LinearCombination::Entry &entry_of(LinearCombination &row, int var)
+{
+    auto &entries = row.entries();
+    auto it = std::lower_bound(entries.begin(), entries.end(), var,
+                               [](const LinearCombination::Entry &e, int v) { return e.var < v; });
+    assert(it != entries.end() && it->var == var && "the row holds the variable");
+    return *it;
+}
+
+void Tableau::eliminate_column(LinearCombination *prow, int e, RowVisit visit, void *context, RowKeep keep)
 {
     if (e >= static_cast<int>(columns_.size()) || columns_[e].live == 0) {
         return;
     }
     erows_.clear();
+    kept_.clear();
     for (int w : columns_[e].occurrences) {
         if (!(w & 1)) {
-            erows_.push_back(w >> 1);
+            const int t = w >> 1;
+            (keep && keep(context, t) ? kept_ : erows_).push_back(t);
         }
     }
     for (int t : erows_) {
@@ -115,18 +128,88 @@ void Tableau::eliminate_column(LinearCombination *prow, int e, RowVisit visit, v
     }
     Column &ecol = columns_[e];
     ecol.occurrences.clear();
-    if (ecol.live > 0) {
-        --live_columns_;
-    }
-    ecol.live = 0;
     ecol.free_slot = -1;
+    if (kept_.empty()) {
+        if (ecol.live > 0) {
+            --live_columns_;
+        }
+        ecol.live = 0;
+        return;
+    }
+    // The rows left as they are still hold e: its column lists them alone.
+    ecol.live = static_cast<int>(kept_.size());
+    for (int t : kept_) {
+        entry_of(*rows_[t], e).pos = static_cast<int>(ecol.occurrences.size());
+        ecol.occurrences.push_back(2 * t);
+        set_stale(t, true);
+    }
 }
 
-void Tableau::pivot(int leaving, int entering, RowVisit visit, void *context)
+void Tableau::set_stale(int v, bool stale)
 {
+    if (v >= static_cast<int>(stale_.size())) {
+        if (!stale) {
+            return;
+        }
+        stale_.resize(std::max<std::size_t>(stale_.size() * 2, static_cast<std::size_t>(v) + 1), 0);
+    }
+    char &flag = stale_[static_cast<std::size_t>(v)];
+    if (flag != static_cast<char>(stale)) {
+        flag = static_cast<char>(stale);
+        num_stale_ += stale ? 1 : -1;
+    }
+}
+
+void Tableau::substitute_basic(int t, int z)
+{
+    // the merge drops z's entry without a word: its word goes first
+    remove_occurrence(z, entry_of(*rows_[t], z).pos);
+    eliminate_in_row(t, *rows_[z], z, nullptr, nullptr);
+}
+
+void Tableau::refresh(int v)
+{
+    if (!is_stale(v)) {
+        return;
+    }
+    // A stale row reads variables that were non-basic when it was left, so
+    // the stale rows it reads were left later: the walk ends.
+    std::vector<int> stack{v};
+    std::vector<int> basics;
+    while (!stack.empty()) {
+        const int t = stack.back();
+        if (!is_stale(t)) {
+            stack.pop_back();
+            continue;
+        }
+        basics.clear();
+        bool ready = true;
+        for (const auto &e : rows_[t]->entries()) {
+            if (e.var > 0 && e.var != t && is_basic(e.var)) {
+                basics.push_back(e.var);
+                if (is_stale(e.var)) {
+                    stack.push_back(e.var);
+                    ready = false;
+                }
+            }
+        }
+        if (!ready) {
+            continue;
+        }
+        for (int z : basics) {
+            substitute_basic(t, z);
+        }
+        set_stale(t, false);
+        stack.pop_back();
+    }
+}
+
+void Tableau::pivot(int leaving, int entering, RowVisit visit, void *context, RowKeep keep)
+{
+    assert(!is_stale(leaving) && "a pivot row is up to date");
     LinearCombination *row = detach_row(leaving);
     row->solve_for(entering);
-    eliminate_column(row, entering, visit, context);
+    eliminate_column(row, entering, visit, context, keep);
     attach_row(entering, row);
 }
 
@@ -189,6 +272,7 @@ void Tableau::insert_row(LinearCombination *row, std::vector<int> *restored)
             }
         }
         for (int b : eliminate) {
+            refresh(b);
             if (row->contains(b) && is_basic(b)) {
                 row->eliminate(b, *rows_[b], nullptr);
             }
@@ -290,14 +374,21 @@ std::vector<int> Tableau::variables() const
         }
     }
     for (int v = 1; v < static_cast<int>(columns_.size()); ++v) {
-        if (columns_[v].live > 0) {
+        // (a basic variable's column lists the stale rows that hold it)
+        if (columns_[v].live > 0 && !is_basic(v)) {
             vars.push_back(v);
         }
     }
     return vars;
 }
 
-int Tableau::num_variables() const { return num_rows_ + live_columns_; }
+int Tableau::num_variables() const
+{
+    if (num_stale_ == 0) {
+        return num_rows_ + live_columns_;
+    }
+    return static_cast<int>(variables().size());
+}
 
 std::string Tableau::to_string() const
 {

@@ -6,6 +6,13 @@
 // no particular order; `live` counts the words without the dead bit, and
 // readers skip dead words. Each entry of an attached row holds the position
 // of its row's word in the variable's column.
+//
+// A pivot may leave rows as they are (the caller says which: rows whose
+// basic variable nothing needs to keep within bounds). Such a row is stale:
+// still a true equation, but over variables some of which are basic now; it
+// stays in the columns of its variables (a basic variable's column then
+// lists the stale rows that hold it) and is brought up to date by
+// `refresh`, which substitutes the current rows of its basic variables.
 #include "smt/theory/la/LinearCombination.h"
 
 #include <list>
@@ -38,7 +45,14 @@ public:
     // with the variable's coefficient in that row before the row changes
     // (in the column's order; the leaving variable's row is not among them).
     using RowVisit = void (*)(void *context, int row, const Number &coeff);
-    void pivot(int leaving, int entering, RowVisit visit = nullptr, void *context = nullptr);
+    // Whether a pivot may leave a row of the entering variable's column as
+    // it is (the row then is stale, and not visited).
+    using RowKeep = bool (*)(void *context, int row);
+    void pivot(int leaving, int entering, RowVisit visit = nullptr, void *context = nullptr, RowKeep keep = nullptr);
+    bool is_stale(int v) const { return v >= 0 && v < static_cast<int>(stale_.size()) && stale_[v]; }
+    // Brings v's row up to date (first the stale rows it reads): afterwards
+    // it holds non-basic variables only.
+    void refresh(int v);
     // Returns the basic variable that left the basis to make v basic, or 0.
     int remove_variable(int v);
     // Sets aside the rows of the given variables (unconstrained ones): each
@@ -94,7 +108,11 @@ private:
     }
     void remove_occurrence(int v, int pos);
     void eliminate_in_row(int t, const LinearCombination &prow, int e, RowVisit visit, void *context);
-    void eliminate_column(LinearCombination *prow, int e, RowVisit visit = nullptr, void *context = nullptr);
+    void eliminate_column(LinearCombination *prow, int e, RowVisit visit = nullptr, void *context = nullptr,
+                          RowKeep keep = nullptr);
+    // Substitutes the row of basic z into row t (t's word leaves z's column).
+    void substitute_basic(int t, int z);
+    void set_stale(int v, bool stale);
     int choose_row(int v);
 
     std::vector<LinearCombination *> rows_;
@@ -108,6 +126,9 @@ private:
     bool saved_rows_integral_ = true;
     bool active_ = false;
     std::vector<int> erows_;
+    std::vector<int> kept_;   // the rows a pivot left stale
+    std::vector<char> stale_; // by variable: its row is stale
+    int num_stale_ = 0;
     LinearCombination::Entries scratch_;
     Column empty_column_;
 };

@@ -161,6 +161,7 @@ void run_triggers(SymbCache* self, int action, Node* name, const char* what) {
 void fill_entry(SymbCache* self, Record*& entry, Node* name, unsigned category, void* first, void* second) {
   const int idx = count_index(category);
   if (idx < 0) PELLUM_INVALID_CODE(kSource);
+  symb_table_note_declaration(self->table);
   Record* r = take_record(self);
   self->last_declared = r;
   r->name = name;
@@ -202,6 +203,7 @@ void new_symbol(SymbCache* self, Node* name, unsigned category, void* first, voi
 // Steps 1-3 of a removal (a constant with other references stays declared).
 void remove_one(SymbCache* self, Node* name) {
   symb_table_note_change(self->table);
+  symb_table_forget_categories(self->table);
   run_triggers(self, ST_TRIGGER_SYMBOL_REMOVE, name, "remove");
   Record* r = self->live(name);
   if (r == nullptr) return;
@@ -383,6 +385,7 @@ void SymbCache_redeclare_state_as_frozen_var(SymbCache* self, Node* name) {
   Record* r = self->live(name);
   if (r == nullptr || r->category != STT_STATE_VAR) return;
   symb_table_note_change(self->table);
+  symb_table_forget_categories(self->table);
   r->category = STT_FROZEN_VAR;
   if (self->categories[r->slot] != kLookUp) self->categories[r->slot] = STT_FROZEN_VAR;
   ++self->counts[3];

@@ -48,6 +48,11 @@ class SymbTable : public EnvObject {
   Logger* logger = nullptr;
   SymbCache* cache = nullptr;
   hash_ptr categories = nullptr;
+  // Set when a removal or a change of kind made the category memo stale.
+  bool categories_stale = false;
+  // Set when a category memoised since the memo was last emptied read a
+  // name that was not declared: a declaration makes the memo stale.
+  bool categories_read_undeclared = false;
   int temp_layer_counter = 0;
   std::vector<SymbLayer*> layers;
   std::map<std::string, SymbTableClassNames*> classes;
@@ -74,7 +79,24 @@ class SymbTable : public EnvObject {
   }
 };
 
-hash_ptr symb_table_get_category_memo(SymbTable* self) { return self->categories; }
+hash_ptr symb_table_get_category_memo(SymbTable* self) {
+  if (self->categories_stale) {
+    assoc_clear(self->categories);
+    self->categories_stale = false;
+    self->categories_read_undeclared = false;
+  }
+  return self->categories;
+}
+
+void symb_table_forget_categories(SymbTable* self) {
+  if (self != nullptr) self->categories_stale = true;
+}
+
+void symb_table_note_undeclared_in_category(SymbTable* self) { self->categories_read_undeclared = true; }
+
+void symb_table_note_declaration(SymbTable* self) {
+  if (self != nullptr && self->categories_read_undeclared) self->categories_stale = true;
+}
 
 void symb_table_note_change(SymbTable* self) {
   if (self != nullptr) self->state_stamp = ++state_stamp_counter;

@@ -184,6 +184,12 @@ enum SymbTableType : int {
 };
 int SymbTable_get_symbol_category(SymbTable* self, Node* name);
 const char* SymbTable_sprint_category(SymbTable* self, Node* name);
+// Whether the define's body, as it is, is a propositional combination of
+// constants, next-state references, variables and plain defines, outside any
+// module context and reaching no define again: its expansion then only puts
+// the named defines' expansions in their places, and the body can be
+// classified and evaluated define by define.
+bool SymbTable_is_define_plain(SymbTable* self, Node* name);
 NodeSeq* SymbTable_get_class_vars(SymbTable* self, const SymbTableClassNames* layer_names);
 NodeSeq* SymbTable_get_class_state_frozen_vars(SymbTable* self,
                                                const SymbTableClassNames* layer_names);

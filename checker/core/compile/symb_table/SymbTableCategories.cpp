@@ -1,8 +1,10 @@
 // Symbol categories and class queries: a define is classified by the state,
 // input and next-state dependencies of its expanded body (a three-bit set
-// mapped to the codes 5 to 11); class queries list the symbols of a class's
+// mapped to the codes 5 to 11), read off its own body when that body is a
+// plain propositional combination; class queries list the symbols of a class's
 // layers in table order, optionally through a category filter.
 #include <string>
+#include <unordered_set>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -39,14 +41,28 @@ int code_of(unsigned deps) {
   return codes[deps & 7];
 }
 
-int memo_get(SymbTable* st, const Node* key) {
+// The memo of categories; a define classified from its unexpanded body has
+// kPlain added to its code.
+constexpr int kPlain = 32;
+
+int memo_entry(SymbTable* st, const Node* key) {
   return node_to_int(static_cast<Node*>(assoc_find(symb_table_get_category_memo(st), key)));
 }
+int memo_get(SymbTable* st, const Node* key) { return memo_entry(st, key) & (kPlain - 1); }
 void memo_put(SymbTable* st, const Node* key, int code) {
   assoc_insert(symb_table_get_category_memo(st), key, node_from_int(code));
 }
 
 int expr_category(SymbTable* st, Node* expr);
+
+// The category of an operator from its operands' categories.
+int combined(int left, int right) {
+  if (left == SYMBOL_STATE_INPUT_NEXT_DEFINE || right == SYMBOL_STATE_INPUT_NEXT_DEFINE)
+    return SYMBOL_STATE_INPUT_NEXT_DEFINE;
+  const unsigned deps = deps_of(left) | deps_of(right);
+  if (deps != 0) return code_of(deps);
+  return left == SYMBOL_CONSTANT || right == SYMBOL_CONSTANT ? SYMBOL_CONSTANT : SYMBOL_INVALID;
+}
 
 int name_category(SymbTable* st, Node* name) {
   if (SymbTable_is_symbol_constant(st, name)) return SYMBOL_CONSTANT;
@@ -66,23 +82,63 @@ int expr_category(SymbTable* st, Node* expr) {
   const int t = node_get_type(expr);
   if (t == NEXT) return SYMBOL_NEXT_DEFINE;
   if (node_is_constant(expr)) return SYMBOL_CONSTANT;
-  if (t == ATOM || t == DOT || t == ARRAY) return name_category(st, expr);
+  if (t == ATOM || t == DOT || t == ARRAY) {
+    const int code = name_category(st, expr);
+    // (a name declared later changes the category of what reads it)
+    if (code == SYMBOL_INVALID && !SymbTable_is_symbol_declared(st, expr)) symb_table_note_undeclared_in_category(st);
+    return code;
+  }
   const int memo = memo_get(st, expr);
   if (memo != 0) return memo;
-  const int left = expr_category(st, node_get_left(expr));
-  const int right = expr_category(st, node_get_right(expr));
-  int res;
-  if (left == SYMBOL_STATE_INPUT_NEXT_DEFINE || right == SYMBOL_STATE_INPUT_NEXT_DEFINE) {
-    res = SYMBOL_STATE_INPUT_NEXT_DEFINE;
-  } else {
-    const unsigned deps = deps_of(left) | deps_of(right);
-    if (deps != 0) {
-      res = code_of(deps);
-    } else {
-      res = left == SYMBOL_CONSTANT || right == SYMBOL_CONSTANT ? SYMBOL_CONSTANT : SYMBOL_INVALID;
-    }
-  }
+  const int res = combined(expr_category(st, node_get_left(expr)), expr_category(st, node_get_right(expr)));
   memo_put(st, expr, res);
+  return res;
+}
+
+// A define's category from its own body, without expanding it, when the
+// body is a propositional combination of constants, next-state references
+// and declared names outside any module context (every gate of a circuit):
+// a named define counts as its own category, which is what its expansion in
+// the body would give. -1 for any other shape, and for a define that reaches
+// itself: the expansion decides those.
+int unexpanded_define_category(SymbTable* st, Node* name, std::unordered_set<Node*>& open);
+
+int unexpanded_category(SymbTable* st, Node* expr, std::unordered_set<Node*>& open) {
+  if (expr == nullptr) return SYMBOL_INVALID;
+  const int t = node_get_type(expr);
+  if (t == NEXT) return SYMBOL_NEXT_DEFINE;
+  if (node_is_constant(expr)) return SYMBOL_CONSTANT;
+  switch (t) {
+    case DOT:
+    case ATOM:
+      if (SymbTable_is_symbol_define(st, expr)) return unexpanded_define_category(st, expr, open);
+      if (SymbTable_is_symbol_var(st, expr) || SymbTable_is_symbol_constant(st, expr)) return name_category(st, expr);
+      return -1;
+    case NOT:
+    case AND:
+    case OR:
+    case IFF:
+    case XOR:
+    case XNOR:
+    case IMPLIES: {
+      const int left = unexpanded_category(st, node_get_left(expr), open);
+      if (left < 0) return -1;
+      const int right = unexpanded_category(st, node_get_right(expr), open);
+      if (right < 0) return -1;
+      return combined(left, right);
+    }
+    default: return -1;
+  }
+}
+
+int unexpanded_define_category(SymbTable* st, Node* name, std::unordered_set<Node*>& open) {
+  // A define classified from its expansion is not plain, nor is what names it.
+  const int memo = memo_entry(st, name);
+  if (memo != 0) return (memo & kPlain) != 0 ? memo - kPlain : -1;
+  if (SymbTable_get_define_context(st, name) != nullptr || !open.insert(name).second) return -1;
+  const int res = unexpanded_category(st, SymbTable_get_define_body(st, name), open);
+  open.erase(name);
+  if (res >= 0) memo_put(st, name, res + kPlain);
   return res;
 }
 
@@ -146,6 +202,9 @@ int SymbTable_get_symbol_category(SymbTable* self, Node* name) {
   } else if (SymbTable_is_symbol_input_var(self, name)) {
     res = SYMBOL_INPUT_VAR;
   } else if (SymbTable_is_symbol_define(self, name)) {
+    std::unordered_set<Node*> open;
+    res = unexpanded_define_category(self, name, open);
+    if (res >= 0) return res;
     res = expr_category(self, SymbTable_get_define_expanded_body(self, name));
   } else if (SymbTable_is_symbol_function(self, name)) {
     res = SYMBOL_FUNCTION;
@@ -160,6 +219,12 @@ int SymbTable_get_symbol_category(SymbTable* self, Node* name) {
   }
   memo_put(self, name, res);
   return res;
+}
+
+bool SymbTable_is_define_plain(SymbTable* self, Node* name) {
+  if (!SymbTable_is_symbol_define(self, name)) return false;
+  SymbTable_get_symbol_category(self, name);
+  return (memo_entry(self, name) & kPlain) != 0;
 }
 
 const char* SymbTable_sprint_category(SymbTable* self, Node* name) {

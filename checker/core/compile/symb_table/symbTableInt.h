@@ -38,5 +38,14 @@ void symb_table_note_change(SymbTable* table);
 
 #include "checker/core/utils/assoc.h"
 
-// The table's category memo (symbol or expression to category code).
+// The table's category memo (symbol or expression to category code), emptied
+// first when a symbol was removed or changed kind since the last call.
 hash_ptr symb_table_get_category_memo(SymbTable* table);
+// Records that a symbol was removed or changed kind: the memoised categories
+// of names and expressions may no longer hold.
+void symb_table_forget_categories(SymbTable* table);
+// Records that a category being worked out read a name that is not
+// declared, and that a symbol was declared: after both, the memoised
+// categories may no longer hold.
+void symb_table_note_undeclared_in_category(SymbTable* table);
+void symb_table_note_declaration(SymbTable* table);

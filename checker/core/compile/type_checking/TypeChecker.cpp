@@ -206,17 +206,16 @@ bool TypeChecker_is_type_wellformed(TypeChecker* self, SymbType* type, Node* nam
     }
     case SYMB_TYPE_ENUM: {
       Node* values = SymbType_get_enum_type_values(type);
-      NodeSeq* seq = NodeSeq_create_from_list(values);
+      OwnedNodeSeq seq(NodeSeq_create_from_list(values));
       bool ok = true;
       for (Node* it = values; it != nullptr; it = cdr(it)) {
-        if (NodeSeq_count_elem(seq, car(it)) <= 1) continue;
+        if (NodeSeq_count_elem(seq.get(), car(it)) <= 1) continue;
         Node* n = declaration_node(self, name, values, values != nullptr ? node_get_lineno(values) : 0);
         if (type_checker_viol_handler(self, TC_VIOLATION_DUPLICATE_CONSTANTS, n)) {
           ok = false;
           break;
         }
       }
-      NodeSeq_destroy(seq);
       return ok;
     }
     default:

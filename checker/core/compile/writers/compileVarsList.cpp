@@ -391,6 +391,16 @@ int Compile_write_properties_coi(PellumEnv *env, FlatHierarchy *hierarchy, int p
   auto *db = PellumEnv_get<PropDb>(env, ENV_PROP_DB);
   NodeMgr *nm = nodes_of(env);
   NodeSeq *groups = PropDb_get_coi_grouped_properties(db, hierarchy);
+  // The groups (pairs of a cone and its properties) go, also when writing fails.
+  const ScopeExit release_groups([&] {
+    for (NodeSeqIter it = NodeSeq_get_first_iter(groups); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+      Node *pair = NodeSeq_get_elem_at(groups, it);
+      Set_release(reinterpret_cast<Set_t>(car(pair)));
+      Set_release(reinterpret_cast<Set_t>(cdr(pair)));
+      NodeMgr_free_node(nm, pair);
+    }
+    NodeSeq_destroy(groups);
+  });
   int written = 0;
   for (NodeSeqIter it = NodeSeq_get_first_iter(groups); !NodeSeqIter_is_end(it);
        it = NodeSeqIter_get_next(it)) {
@@ -427,14 +437,6 @@ int Compile_write_properties_coi(PellumEnv *env, FlatHierarchy *hierarchy, int p
     }
     Set_release(matching);
   }
-  for (NodeSeqIter it = NodeSeq_get_first_iter(groups); !NodeSeqIter_is_end(it);
-       it = NodeSeqIter_get_next(it)) {
-    Node *pair = NodeSeq_get_elem_at(groups, it);
-    Set_release(reinterpret_cast<Set_t>(car(pair)));
-    Set_release(reinterpret_cast<Set_t>(cdr(pair)));
-    NodeMgr_free_node(nm, pair);
-  }
-  NodeSeq_destroy(groups);
   return 0;
 }
 

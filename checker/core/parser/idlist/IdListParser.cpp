@@ -37,14 +37,11 @@ void run(IdListParser* self, yy_buffer_state* buffer) {
 
 IdListParser::IdListParser(PellumEnv* env) : EnvObject(env), ids_(NodeSeq_create()) {}
 
-IdListParser::~IdListParser() { NodeSeq_destroy(ids_); }
+IdListParser::~IdListParser() = default;
 
 void IdListParser::finalize(void*) { delete this; }
 
-void IdListParser::reset() {
-  NodeSeq_destroy(ids_);
-  ids_ = NodeSeq_create();
-}
+void IdListParser::reset() { ids_.reset(NodeSeq_create()); }
 
 Node* idlist_atom(const char* text) {
   auto* strings = PellumEnv_get<UStringMgr>(current_env(), ENV_USTRING_MANAGER);

@@ -10,21 +10,20 @@
 #include <cstdio>
 
 #include "checker/core/cinit/EnvFwd.h"
+#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/object.h"
-
-class NodeSeq;
 
 class IdListParser : public EnvObject {
  public:
   explicit IdListParser(PellumEnv* env);
   void finalize(void* arg) override;
 
-  NodeSeq* ids() const { return ids_; }
+  NodeSeq* ids() const { return ids_.get(); }
   void reset();
 
  private:
   ~IdListParser() override;
-  NodeSeq* ids_;
+  OwnedNodeSeq ids_;
 };
 
 IdListParser* IdListParser_create(PellumEnv* env);

@@ -41,14 +41,11 @@ void run(OrderFileParser* self, yy_buffer_state* buffer) {
 
 OrderFileParser::OrderFileParser(PellumEnv* env) : EnvObject(env), vars_(NodeSeq_create()) {}
 
-OrderFileParser::~OrderFileParser() { NodeSeq_destroy(vars_); }
+OrderFileParser::~OrderFileParser() = default;
 
 void OrderFileParser::finalize(void*) { delete this; }
 
-void OrderFileParser::reset() {
-  NodeSeq_destroy(vars_);
-  vars_ = NodeSeq_create();
-}
+void OrderFileParser::reset() { vars_.reset(NodeSeq_create()); }
 
 Node* ord_atom(const char* text) {
   auto* strings = PellumEnv_get<UStringMgr>(current_env(), ENV_USTRING_MANAGER);

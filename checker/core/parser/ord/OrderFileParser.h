@@ -10,21 +10,20 @@
 #include <cstdio>
 
 #include "checker/core/cinit/EnvFwd.h"
+#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/object.h"
-
-class NodeSeq;
 
 class OrderFileParser : public EnvObject {
  public:
   explicit OrderFileParser(PellumEnv* env);
   void finalize(void* arg) override;
 
-  NodeSeq* vars() const { return vars_; }
+  NodeSeq* vars() const { return vars_.get(); }
   void reset();
 
  private:
   ~OrderFileParser() override;
-  NodeSeq* vars_;
+  OwnedNodeSeq vars_;
 };
 
 OrderFileParser* OrderFileParser_create(PellumEnv* env);

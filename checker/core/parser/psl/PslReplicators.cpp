@@ -162,10 +162,10 @@ PslNode psl_node_get_replicator_normalized_value_set(PellumEnv* env, PslNode rep
 }
 
 PslNode psl_node_expand_replicators(PellumEnv* env, PslNode property) {
-  NodeSeq* ids = NodeSeq_create();
+  OwnedNodeSeq ids(NodeSeq_create());
   PslNode result = nullptr;
-  const bool completed = ErrorMgr_catch(errors_of(env), [&] { result = expand(env, property, ids); });
-  NodeSeq_destroy(ids);
+  const bool completed = ErrorMgr_catch(errors_of(env), [&] { result = expand(env, property, ids.get()); });
+  ids.reset();
   if (!completed) ErrorMgr_exit(errors_of(env), 1);
   return result;
 }

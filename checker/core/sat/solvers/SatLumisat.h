@@ -22,6 +22,7 @@ class SatLumisat : public SatIncSolver {
   void add_clauses(const int* lits, size_t count, SatSolverGroup group) override;
   void stop_preprocessing() override { Cdcl_stop_preprocessing(core_); }
   void save_phases() override { Cdcl_set_phase_saving(core_, 2); }
+  void set_variable_decay(double decay) override { Cdcl_set_variable_decay(core_, decay); }
   void reserve(int vars, long long literals) override { Cdcl_reserve(core_, Cdcl_num_vars(core_) + vars, literals); }
   void set_polarity(BeCnf* cnf, int polarity, SatSolverGroup group) override;
   void set_preferred_variables(LinkedStack* vars) override;

@@ -59,6 +59,33 @@ void collect_set(Node* n, std::set<Node*>& out) {
 
 Node* eval_recur(BaseEvaluator* self, Node* e, bool in_next);
 
+// A propositional connective over truth values, folded at once (as the
+// expression manager folds it); null for anything else.
+Node* fold_truth_values(ExprMgr* exprs, int op, Node* left, Node* right) {
+  auto truth = [](Node* v, bool* out) {
+    if (v == nullptr) return false;
+    const int t = node_get_type(v);
+    *out = t == TRUEEXP;
+    return t == TRUEEXP || t == FALSEEXP;
+  };
+  bool a = false;
+  bool b = false;
+  if (!truth(left, &a)) return nullptr;
+  if (op == NOT) return right == nullptr ? (a ? ExprMgr_false(exprs) : ExprMgr_true(exprs)) : nullptr;
+  if (!truth(right, &b)) return nullptr;
+  bool r = false;
+  switch (op) {
+    case AND: r = a && b; break;
+    case OR: r = a || b; break;
+    case IFF:
+    case XNOR: r = a == b; break;
+    case XOR: r = a != b; break;
+    case IMPLIES: r = !a || b; break;
+    default: return nullptr;
+  }
+  return r ? ExprMgr_true(exprs) : ExprMgr_false(exprs);
+}
+
 // Rebuilds an operator over its evaluated children and folds it.
 Node* eval_operator(BaseEvaluator* self, Node* e, bool in_next) {
   PellumEnv* env = env_of(self);
@@ -72,6 +99,7 @@ Node* eval_operator(BaseEvaluator* self, Node* e, bool in_next) {
     right = eval_recur(self, node_get_right(e), in_next);
     if (is_failure(right)) return right;
   }
+  if (Node* folded = fold_truth_values(exprs_of(env), node_get_type(e), left, right)) return folded;
   Node* rebuilt = NodeMgr_find_node(nodes_of(env), node_get_type(e), left, right);
   if (Node* cached = self->cache.find(rebuilt)) return cached;
   if (node_get_type(e) == SETIN) {
@@ -213,7 +241,12 @@ class StepContext {
   Node* value(Node* symbol, bool in_next) const {
     const auto& places = trace_->lang->places;
     const auto place = places.find(symbol);
-    if (place == places.end()) return nullptr;
+    if (place == places.end() || place->second.section >= TRACE_SECTION_STATE_DEFINE) {
+      // A plain define is its body's value (the evaluator keeps it).
+      SymbTable* st = Trace_get_symb_table(trace_);
+      if (!SymbTable_is_define_plain(st, symbol)) return nullptr;
+      return eval_recur(eval_, SymbTable_get_define_body(st, symbol), in_next);
+    }
     switch (place->second.section) {
       case TRACE_SECTION_FROZEN_VAR: return trace_->frozen_values[place->second.index];
       case TRACE_SECTION_STATE_VAR: {
@@ -248,7 +281,11 @@ template <class F> void for_each_define(Trace* trace, TraceStep step, F&& fn) {
   while (TraceSectionIter_next(&it, &sym)) fn(sym, next);
 }
 
+// A plain define is evaluated from its own body, the defines it names in
+// turn (each once per step), without expanding it.
 Node* evaluate_define(BaseEvaluator* eval, SymbTable* st, Node* define) {
+  if (SymbTable_is_define_plain(st, define) && eval->lookup != nullptr)
+    return BaseEvaluator_evaluate(eval, SymbTable_get_define_body(st, define));
   return BaseEvaluator_evaluate(eval, SymbTable_get_define_expanded_body(st, define));
 }
 

@@ -69,7 +69,8 @@ bool TraceExecutorBase_check_defines(TraceExecutorBase* self, Trace* trace) {
   int k = 1;
   for (TraceStep step = Trace_first_step(trace); step != nullptr;
        step = Trace_step_next(trace, step), ++k) {
-    NodeSeq* failures = NodeSeq_create();
+    OwnedNodeSeq owned_failures(NodeSeq_create());
+    NodeSeq* failures = owned_failures.get();
     if (!Trace_step_check_defines(trace, step, failures)) {
       ok = false;
       std::fprintf(err, "*** Warning ***\nInconsistencies detected while analyzing the trace "
@@ -79,7 +80,6 @@ bool TraceExecutorBase_check_defines(TraceExecutorBase* self, Trace* trace) {
         std::fprintf(err, "%s\n",
                      ErrorMgr_failure_get_message(errmgr, NodeSeq_get_elem_at(failures, it)));
     }
-    NodeSeq_destroy(failures);
   }
   return ok;
 }

@@ -67,6 +67,9 @@ class ExplainerPlugin : public TracePlugin {
   // Prints the visible pairs of the iterator; before the first pair yielded
   // (visible or not) prints the header line when one is given.
   void print_part(TraceStepIter iter, const std::string* header);
+  // Whether a symbol of the sections in the mask is printed (the answers
+  // are kept for print_part).
+  bool shows_any(unsigned mask);
 };
 
 // "-> <kind>: <id>.<k> <-"
@@ -108,6 +111,20 @@ void ExplainerPlugin::print_part(TraceStepIter iter, const std::string* header) 
     throw;
   }
   flush_block();
+}
+
+bool ExplainerPlugin::shows_any(unsigned mask) {
+  const TraceLanguage& lang = *trace->lang;
+  bool any = false;
+  for (int s = TRACE_SECTION_FROZEN_VAR; s < TRACE_SECTION_END; ++s) {
+    if ((mask & (1u << s)) == 0) continue;
+    for (int i = 0; i < lang.section_count[s]; ++i) {
+      signed char& visible = visible_at_[s][static_cast<std::size_t>(i)];
+      if (visible == 0) visible = TracePlugin_is_visible(this, lang.section_symbols[s][i]) ? 1 : -1;
+      any = any || visible > 0;
+    }
+  }
+  return any;
 }
 
 void ExplainerPlugin::flush_block() {
@@ -181,11 +198,14 @@ int ExplainerPlugin::action() {
   }
   for (ValueText& v : value_texts_) v = ValueText{};
   const int id = Trace_get_id(trace);
+  // Defines no one sees (every gate of a circuit, say) are not evaluated.
+  const unsigned define_mask = TRACE_MASK_STATE_DEFINES | TRACE_MASK_TRANSITION_DEFINES;
+  const bool evaluate = defines && shows_any((input_mask | state_mask | comb_mask) & define_mask);
   const TracePluginRange range = trace_plugin_range(this);
   int k = range.number;
   for (TraceStep step = range.first; step != nullptr && step != range.stop;
        step = Trace_step_next(trace, step), ++k) {
-    if (defines) Trace_step_evaluate_defines(trace, step);
+    if (evaluate) Trace_step_evaluate_defines(trace, step);
     if (comb_mask != 0) print_part(Trace_step_iter(trace, step, comb_mask), nullptr);
     const std::string input = step_header("Input", id, k);
     print_part(Trace_step_iter(trace, step, input_mask), &input);

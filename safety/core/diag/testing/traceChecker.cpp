@@ -65,8 +65,9 @@ int DiagTracePlugin::action() {
   NodeSeq* define_list = owned_define_list.get();
   const OwnedNodeSeq owned_input_list(collect(TRACE_MASK_INPUT_VARS | (defines ? TRACE_MASK_INPUT_DEFINES : 0)));
   NodeSeq* input_list = owned_input_list.get();
-  NodeSeq* state_list =
-      collect(TRACE_MASK_FROZEN_VARS | TRACE_MASK_STATE_VARS | (defines ? TRACE_MASK_STATE_DEFINES : 0));
+  const OwnedNodeSeq owned_state_list(
+      collect(TRACE_MASK_FROZEN_VARS | TRACE_MASK_STATE_VARS | (defines ? TRACE_MASK_STATE_DEFINES : 0)));
+  NodeSeq* state_list = owned_state_list.get();
   const int from = TraceOpt_from_here(opts);
   const int to = TraceOpt_to_here(opts);
   TraceStep step = from > 0 ? Trace_ith_step(trace, from) : Trace_first_step(trace);
@@ -100,7 +101,6 @@ int DiagTracePlugin::action() {
     print_list(state_list, step);
   }
   OStream_dec_indent_size(out);
-  NodeSeq_destroy(state_list);
   return 0;
 }
 

@@ -411,6 +411,7 @@ int fmea_table(PellumEnv* env, Node** effects, int n_effects, int max_order, boo
   run.traces = traces;
   run.prefix = prefix;
   get_failure_variables(run.enc, is_failure_var, &run.vars, nullptr, nullptr);
+  const OwnedNodeSeq owned_vars(run.vars);
   SaListing listing(env, out);
   OStream* o = listing.get();
   OStream_printf(o, "\n-- fmea table for fault configurations with order %d\n", max_order);
@@ -428,7 +429,6 @@ int fmea_table(PellumEnv* env, Node** effects, int n_effects, int max_order, boo
     if (table->file() == nullptr) {
       StreamMgr_print_error(streams_of(env), "\nError opening file %s in generate_fmea_table function\n",
                             table_name.c_str());
-      NodeSeq_destroy(run.vars);
       return 1;
     }
     run.table = table->file();
@@ -459,7 +459,6 @@ int fmea_table(PellumEnv* env, Node** effects, int n_effects, int max_order, boo
       result = 1;
     }
   }
-  NodeSeq_destroy(run.vars);
   return result;
 }
 

@@ -6,7 +6,8 @@
 // search skipping variables whose clauses are all satisfied; definite answers
 // must agree. That skipping once left index bits and the index equalities the
 // array solver reads undecided, and an unsatisfiable read through two writes
-// answered sat.
+// answered sat. Permuted chains of word bytes, all words starting at zero,
+// are told apart within a step budget.
 #include <gtest/gtest.h>
 
 #include "smt/env/ConfigurationSetter.h"
@@ -14,8 +15,11 @@
 #include "smt/tests/step_budget.h"
 #include "tests/support/RandomStoreChainScript.h"
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,6 +70,55 @@ TEST(ArrayStoreChains, ConfigurationsAgreeAndModelsHold)
     // the generator makes both kinds of problem
     EXPECT_GT(sat, 5);
     EXPECT_GT(unsat, 5);
+}
+
+// Two chains of writes of 32-bit words byte by byte (at w, w+1, w+2, w+3),
+// the second one the words in another order, asserted different: the
+// chains differ only where two words' bytes overlap, so the search must make
+// some words meet. Every word starts at zero, so the terms of one value are
+// many: pairing each two of them for interface equalities and deciding the
+// bits before those equalities took 26,000 to 79,000 steps on these seeds,
+// deciding the equalities first about 21,000 at most.
+std::string byte_chains(unsigned words, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::string s = "(set-logic QF_ABV)(declare-fun a () (Array (_ BitVec 32) (_ BitVec 8)))";
+    std::vector<unsigned> order(words);
+    for (unsigned k = 0; k < words; ++k) {
+        s += "(declare-fun v" + std::to_string(k) + " () (_ BitVec 32))";
+        order[k] = k;
+    }
+    auto chain = [](const std::vector<unsigned> &ks) {
+        std::string t = "a";
+        for (unsigned k : ks) {
+            const std::string v = "v" + std::to_string(k);
+            for (unsigned b = 0; b < 4; ++b) {
+                t = "(store " + t + " (bvadd " + v + " (_ bv" + std::to_string(b) + " 32)) ((_ extract " +
+                    std::to_string(8 * b + 7) + " " + std::to_string(8 * b) + ") " + v + "))";
+            }
+        }
+        return t;
+    };
+    std::vector<unsigned> other = order;
+    std::shuffle(other.begin(), other.end(), rng);
+    return s + "(assert (not (= " + chain(order) + " " + chain(other) + ")))(check-sat)";
+}
+
+TEST(ArrayStoreChains, PermutedByteChainsAreToldApartWithinABudget)
+{
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        const std::string script = byte_chains(64, seed);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + script);
+        long asked = 0;
+        const std::string out =
+            qsol::testing::run_script_with("model_generation", "true", script + "(get-model)", 25000, &asked);
+        ASSERT_EQ(out.substr(0, 4), "sat\n") << "asked " << asked;
+        const std::size_t open = out.find('(', 4), close = out.rfind(')');
+        const std::size_t assertion = script.find("(assert");
+        const std::string check =
+            "(set-logic QF_ABV)" + out.substr(open + 1, close - open - 1) + script.substr(assertion);
+        EXPECT_EQ(qsol::testing::run_script(*environment({}), check), "sat\n") << check;
+    }
 }
 
 // Two reads through writes at indices that one equality makes equal: the

@@ -24,18 +24,20 @@ namespace {
 
 using Dist = dl::DistanceMatrix::Dist;
 
-// The distances of all pairs over the edges (from, to, weight), by
-// Floyd-Warshall; nullopt where there is no path.
-std::vector<std::optional<long>> all_pairs(int n, const std::vector<std::array<long, 3>> &edges)
+// The distances of all pairs over the edges (from, to, c, k) of weights c +
+// k*delta, ordered by c, then k, by Floyd-Warshall; nullopt where there is no
+// path.
+std::vector<std::optional<Dist>> all_pairs_delta(int n, const std::vector<std::array<long, 4>> &edges)
 {
-    std::vector<std::optional<long>> d(static_cast<std::size_t>(n * n));
-    auto at = [&](long x, long y) -> std::optional<long> & { return d[static_cast<std::size_t>(x * n + y)]; };
+    std::vector<std::optional<Dist>> d(static_cast<std::size_t>(n * n));
+    auto at = [&](long x, long y) -> std::optional<Dist> & { return d[static_cast<std::size_t>(x * n + y)]; };
     for (int x = 0; x < n; ++x) {
-        at(x, x) = 0;
+        at(x, x) = Dist{};
     }
     for (const auto &e : edges) {
-        if (!at(e[0], e[1]) || e[2] < *at(e[0], e[1])) {
-            at(e[0], e[1]) = e[2];
+        const Dist w{e[2], e[3]};
+        if (!at(e[0], e[1]) || w < *at(e[0], e[1])) {
+            at(e[0], e[1]) = w;
         }
     }
     for (int k = 0; k < n; ++k) {
@@ -50,15 +52,15 @@ std::vector<std::optional<long>> all_pairs(int n, const std::vector<std::array<l
     return d;
 }
 
-// Whether the edges have a negative cycle (Bellman-Ford from a virtual
-// source).
-bool negative_cycle(int n, const std::vector<std::array<long, 3>> &edges)
+// Whether the edges (from, to, c, k) have a negative cycle (Bellman-Ford
+// from a virtual source).
+bool negative_cycle(int n, const std::vector<std::array<long, 4>> &edges)
 {
-    std::vector<long> d(static_cast<std::size_t>(n), 0);
+    std::vector<Dist> d(static_cast<std::size_t>(n));
     for (int round = 0; round <= n; ++round) {
         bool changed = false;
         for (const auto &e : edges) {
-            const long cand = d[static_cast<std::size_t>(e[0])] + e[2];
+            const Dist cand = d[static_cast<std::size_t>(e[0])] + Dist{e[2], e[3]};
             if (cand < d[static_cast<std::size_t>(e[1])]) {
                 d[static_cast<std::size_t>(e[1])] = cand;
                 changed = true;
@@ -71,61 +73,124 @@ bool negative_cycle(int n, const std::vector<std::array<long, 3>> &edges)
     return true;
 }
 
+// Whether the edges (from, to, weight) have a negative cycle.
+bool negative_cycle(int n, const std::vector<std::array<long, 3>> &edges)
+{
+    std::vector<std::array<long, 4>> with_deltas;
+    for (const auto &e : edges) {
+        with_deltas.push_back({e[0], e[1], e[2], 0});
+    }
+    return negative_cycle(n, with_deltas);
+}
+
 // Random edges that close no negative cycle, added level by level, with
 // backtracks to random marks: every distance and every lowered pair agrees
-// with Floyd-Warshall over the edges in place.
+// with Floyd-Warshall over the edges in place. The weights are drawn small
+// and integral, with delta parts, and near the largest magnitudes the matrix
+// takes, where a distance packed into one integer would lose its order.
 TEST(DlImplications, DistancesAgreeWithFloydWarshall)
 {
-    for (unsigned seed = 1; seed <= 40; ++seed) {
-        SCOPED_TRACE(seed);
-        std::mt19937 rng(seed);
-        const int n = 2 + static_cast<int>(rng() % 9);
-        dl::DistanceMatrix m;
-        m.reset(static_cast<std::size_t>(n));
-        std::vector<std::array<long, 3>> edges;
-        std::vector<std::pair<std::size_t, std::size_t>> marks; // edges, trail
-        for (int step = 0; step < 60; ++step) {
-            if (rng() % 6 == 0 && !marks.empty()) {
-                const std::size_t back = rng() % marks.size();
-                edges.resize(marks[back].first);
-                m.undo(marks[back].second);
-                marks.resize(back);
-            } else {
-                const long u = static_cast<long>(rng() % static_cast<unsigned>(n));
-                const long v = static_cast<long>(rng() % static_cast<unsigned>(n));
-                const long w = static_cast<long>(rng() % 13) - 4;
-                auto with = edges;
-                with.push_back({u, v, w});
-                if (u == v || negative_cycle(n, with)) {
-                    continue;
-                }
-                marks.push_back({edges.size(), m.mark()});
-                const auto before = all_pairs(n, edges);
-                std::set<std::pair<int, int>> lowered;
-                m.add_edge(static_cast<int>(u), static_cast<int>(v), Dist{w, 0}, [&](int x, int y, const Dist &d) {
-                    EXPECT_TRUE(lowered.insert({x, y}).second);
-                    EXPECT_EQ(d.k, 0);
-                });
-                edges = with;
-                const auto after = all_pairs(n, edges);
-                for (int x = 0; x < n; ++x) {
-                    for (int y = 0; y < n; ++y) {
-                        const auto i = static_cast<std::size_t>(x * n + y);
-                        EXPECT_EQ(lowered.count({x, y}) != 0, before[i] != after[i]) << x << " " << y;
+    const long big = dl::DistanceMatrix::max_magnitude, delta = dl::DistanceMatrix::max_delta;
+    struct Draw {
+        const char *name;
+        long c_lo, c_hi, k_lo, k_hi;
+    };
+    const Draw draws[] = {
+        {"integral", -4, 8, 0, 0},
+        {"strict", -4, 8, -1, 1},
+        {"largest", -big, big, -delta, delta},
+        {"large constants, small deltas", big - 8, big, -1, 1},
+    };
+    for (const Draw &draw : draws) {
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            SCOPED_TRACE(std::string(draw.name) + " seed " + std::to_string(seed));
+            std::mt19937 rng(seed);
+            auto in = [&](long lo, long hi) {
+                return lo + static_cast<long>(rng() % static_cast<unsigned long>(hi - lo + 1));
+            };
+            const int n = 2 + static_cast<int>(rng() % 9);
+            dl::DistanceMatrix m;
+            m.reset(static_cast<std::size_t>(n));
+            std::vector<std::array<long, 4>> edges;
+            std::vector<std::pair<std::size_t, std::size_t>> marks; // edges, trail
+            for (int step = 0; step < 60; ++step) {
+                if (rng() % 6 == 0 && !marks.empty()) {
+                    const std::size_t back = rng() % marks.size();
+                    edges.resize(marks[back].first);
+                    m.undo(marks[back].second);
+                    marks.resize(back);
+                } else {
+                    const long u = static_cast<long>(rng() % static_cast<unsigned>(n));
+                    const long v = static_cast<long>(rng() % static_cast<unsigned>(n));
+                    const long c = in(draw.c_lo, draw.c_hi), k = in(draw.k_lo, draw.k_hi);
+                    // in the large draws half the edges point down, or no cycle would close
+                    const long sign = draw.c_lo > 0 && rng() % 2 == 0 ? -1 : 1;
+                    auto with = edges;
+                    with.push_back({u, v, sign * c, k});
+                    if (u == v || negative_cycle(n, with)) {
+                        continue;
+                    }
+                    marks.push_back({edges.size(), m.mark()});
+                    const auto before = all_pairs_delta(n, edges);
+                    std::set<std::pair<int, int>> lowered;
+                    edges = with;
+                    const auto after = all_pairs_delta(n, edges);
+                    m.add_edge(static_cast<int>(u), static_cast<int>(v), Dist{sign * c, k},
+                               [&](int x, int y, const Dist &d) {
+                                   EXPECT_TRUE(lowered.insert({x, y}).second);
+                                   const auto &want = after[static_cast<std::size_t>(x * n + y)];
+                                   ASSERT_TRUE(want.has_value());
+                                   EXPECT_TRUE(d.c == want->c && d.k == want->k) << x << " " << y;
+                               });
+                    for (int x = 0; x < n; ++x) {
+                        for (int y = 0; y < n; ++y) {
+                            const auto i = static_cast<std::size_t>(x * n + y);
+                            const bool dropped =
+                                before[i].has_value() != after[i].has_value() ||
+                                (before[i] && (before[i]->c != after[i]->c || before[i]->k != after[i]->k));
+                            EXPECT_EQ(lowered.count({x, y}) != 0, dropped) << x << " " << y;
+                        }
                     }
                 }
-            }
-            const auto now = all_pairs(n, edges);
-            for (int x = 0; x < n; ++x) {
-                for (int y = 0; y < n; ++y) {
-                    const auto &d = now[static_cast<std::size_t>(x * n + y)];
-                    ASSERT_EQ(m.reaches(x, y), d.has_value()) << x << " " << y;
-                    if (d) {
-                        ASSERT_EQ(m.dist(x, y).c, *d) << x << " " << y;
+                const auto now = all_pairs_delta(n, edges);
+                for (int x = 0; x < n; ++x) {
+                    for (int y = 0; y < n; ++y) {
+                        const auto &d = now[static_cast<std::size_t>(x * n + y)];
+                        ASSERT_EQ(m.reaches(x, y), d.has_value()) << x << " " << y;
+                        if (d) {
+                            ASSERT_EQ(m.dist(x, y).c, d->c) << x << " " << y;
+                            ASSERT_EQ(m.dist(x, y).k, d->k) << x << " " << y;
+                        }
                     }
                 }
             }
         }
+    }
+}
+
+// The longest paths the matrix holds, every edge of the largest weight it
+// takes: a chain over all its nodes, added from its end so that each edge
+// lowers the distances of all the nodes after it. The distances from the
+// chain's start are exact, the sum of the weights, with either sign.
+TEST(DlImplications, LongestChainsAtTheLargestWeights)
+{
+    const long big = dl::DistanceMatrix::max_magnitude, delta = dl::DistanceMatrix::max_delta;
+    const int n = static_cast<int>(dl::DistanceMatrix::max_nodes);
+    for (const Dist w : {Dist{big, delta}, Dist{-big, -delta}, Dist{-big, delta}, Dist{big, -delta}}) {
+        SCOPED_TRACE(std::to_string(w.c) + " " + std::to_string(w.k));
+        dl::DistanceMatrix m;
+        m.reset(static_cast<std::size_t>(n));
+        for (int u = n - 2; u >= 0; --u) {
+            m.add_edge(u, u + 1, w, [](int, int, const Dist &) {});
+        }
+        for (int y = 0; y < n; ++y) {
+            ASSERT_TRUE(m.reaches(0, y));
+            ASSERT_EQ(m.dist(0, y).c, w.c * y) << y;
+            ASSERT_EQ(m.dist(0, y).k, w.k * y) << y;
+            ASSERT_EQ(m.reaches(y, 0), y == 0) << y;
+        }
+        m.undo(0);
+        ASSERT_FALSE(m.reaches(0, n - 1));
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -73,36 +74,63 @@ int Solver::pick_violated()
 
 bool Solver::check_integrality(BranchLemma &lemma)
 {
+    LemmaKind kind;
+    if (vertex_lemma_) {
+        lemma = std::move(vertex_lemma_->lemma);
+        kind = vertex_lemma_->kind;
+        vertex_lemma_.reset();
+    } else {
+        kind = read_lemma(lemma);
+    }
+    switch (kind) {
+    case LemmaKind::None:
+        return true;
+    case LemmaKind::Normal:
+        ++num_normal_lemmas_;
+        break;
+    case LemmaKind::Cut:
+        ++num_cuts_;
+        ++num_extended_lemmas_;
+        break;
+    case LemmaKind::Pin:
+        pin_splits_.emplace_back(lemma.term, lemma.floor);
+        ++num_extended_lemmas_;
+        break;
+    case LemmaKind::Extended:
+        ++num_extended_lemmas_;
+        break;
+    }
+    return false;
+}
+
+Solver::LemmaKind Solver::read_lemma(BranchLemma &lemma)
+{
     // A lemma holds without premises: no variable counts as an integer by
     // an equality the search may retract.
     pinned_reals_.clear();
     pin_sources_.clear();
     const int x = pick_violated();
     if (x == 0) {
-        return true;
+        return LemmaKind::None;
     }
     if (row_splits() && find_bounded_row_split(lemma)) {
-        ++num_extended_lemmas_;
-        return false;
+        return LemmaKind::Extended;
     }
+    split_pins_ = false;
     if (proofs_enabled_ && bounded_row_lemmas_ && find_tied_row_split(lemma)) {
-        ++num_extended_lemmas_;
-        return false;
+        return split_pins_ ? LemmaKind::Pin : LemmaKind::Extended;
     }
     lemma.term = la::LinearCombination();
     Number value;
     if (cuts_mode_ != 0 && !proofs_enabled_ && find_cut(simplex_, slacks_, lemma.term, value)) {
-        ++num_cuts_;
-        ++num_extended_lemmas_;
         lemma.var = 0;
         lemma.floor = la::floor(value);
-        return false;
+        return LemmaKind::Cut;
     }
-    ++num_normal_lemmas_;
     lemma.term = la::LinearCombination();
     lemma.var = x;
     simplex_.get_floor(x, lemma.floor);
-    return false;
+    return LemmaKind::Normal;
 }
 
 bool Solver::find_bounded_row_split(BranchLemma &lemma)
@@ -250,6 +278,9 @@ bool Solver::find_tied_row_split(BranchLemma &lemma)
                 if (split_integer_part(rest, rest_value, lemma)) {
                     return true;
                 }
+                if (BoundValue::compare(lo, hi) == 0 && pin_integer_part(rest, rest_value, lemma)) {
+                    return true;
+                }
                 continue;
             }
             if (!named(tie)) {
@@ -287,6 +318,99 @@ bool Solver::find_tied_row_split(BranchLemma &lemma)
         }
     }
     return found;
+}
+
+bool Solver::pin_integer_part(const la::LinearCombination &part, const Number &value, BranchLemma &lemma)
+{
+    // t = g * part, with integer coefficients over integer variables, has
+    // the integer value at = g * value wherever the row and its tie hold.
+    // The two splits at that value give t a bound on each side; once both
+    // hold, t = at is an integer equality that the elimination of
+    // equalities combines with the others (a parity the tie alone does not
+    // show, say), where branching on single variables would walk off
+    // along the rows without end.
+    Number g(1L);
+    la::LinearCombination t;
+    for (const auto &e : part.entries()) {
+        if (!e.coeff.is_zero()) {
+            assert(is_integer_var(e.var));
+            g = la::lcm(g, la::denominator(e.coeff));
+        }
+    }
+    for (const auto &e : part.entries()) {
+        if (!e.coeff.is_zero()) {
+            t.add(la::mul(e.coeff, g), e.var);
+        }
+    }
+    if (t.empty()) {
+        return false;
+    }
+    const Number at = la::mul(value, g);
+    // The bounds asserted on t so far, on a variable or a slack that is a
+    // multiple of t.
+    bool low_held = false, high_held = false;
+    const int first_var = t.entries().front().var;
+    const Number first_coeff = t.entries().front().coeff;
+    la::LinearCombination single;
+    for (const auto &entry : simplex_.constraint_stack_) {
+        const int v = entry.var;
+        if (v <= 0) {
+            continue;
+        }
+        if (!slacks_.has_slack(v)) {
+            single = la::LinearCombination();
+            single.add(Number(1L), v);
+        }
+        const la::LinearCombination &def = slacks_.has_slack(v) ? slacks_.slack_definition(v) : single;
+        const Number c = def.coeff(first_var);
+        if (c.is_zero() || def.entries().size() != t.entries().size()) {
+            continue;
+        }
+        const Number ratio = la::div(c, first_coeff);
+        bool multiple = true;
+        for (const auto &e : t.entries()) {
+            multiple = multiple && def.coeff(e.var).equals(la::mul(e.coeff, ratio));
+        }
+        if (!multiple) {
+            continue;
+        }
+        BoundValue lo, hi;
+        simplex_.get_lower_bound(v, lo);
+        simplex_.get_upper_bound(v, hi);
+        // v = ratio * t: v's bounds over ratio, sides swapped when negative
+        const Number v_at = la::mul(at, ratio);
+        const bool positive = ratio.sign() > 0;
+        const BoundValue &below = positive ? lo : hi, &above = positive ? hi : lo;
+        if (!below.is_infinite() && below.k().is_zero() && below.c().equals(v_at)) {
+            low_held = true;
+        }
+        if (!above.is_infinite() && above.k().is_zero() && above.c().equals(v_at)) {
+            high_held = true;
+        }
+    }
+    if (low_held && high_held) {
+        return false;
+    }
+    // t <= at - 1 or t >= at first, then t <= at or t >= at + 1
+    Number floor = at;
+    if (!low_held) {
+        floor -= 1L;
+    }
+    // The point satisfies either split, so the search makes no progress
+    // from one made before: each is made once.
+    for (const auto &[term, at_floor] : pin_splits_) {
+        if (term.equals(t) && at_floor.equals(floor)) {
+            return false;
+        }
+    }
+    split_pins_ = true;
+    lemma.var = 0;
+    lemma.from_row = true;
+    lemma.premise = 0;
+    lemma.tied = la::LinearCombination();
+    lemma.term = std::move(t);
+    lemma.floor = floor;
+    return true;
 }
 
 bool Solver::split_integer_part(const la::LinearCombination &part, const Number &value, BranchLemma &lemma) const
@@ -370,8 +494,20 @@ std::vector<Solver::EqualityRow> Solver::asserted_equalities() const
             continue;
         }
         row.value = lo.c();
+        // An equality constraint holds both bounds alone, whichever
+        // constraints the simplex took them from.
         const int l = simplex_.lower_constraint(v), u = simplex_.upper_constraint(v);
-        row.sources = l == u ? std::vector<int>{l} : std::vector<int>{l, u};
+        const auto is_equality = [this](int index) {
+            const la::BoundConstraint *c = simplex_.find_constraint(index);
+            return c && c->kind() == la::EQUAL;
+        };
+        if (l == u || is_equality(l)) {
+            row.sources = {l};
+        } else if (is_equality(u)) {
+            row.sources = {u};
+        } else {
+            row.sources = {l, u};
+        }
         rows.push_back(std::move(row));
     }
     return rows;
@@ -893,6 +1029,7 @@ Solver::Result Solver::check(long limit, bool branch_here)
 Solver::Result Solver::check_steps(long limit, bool branch_here)
 {
     status_ = 0;
+    vertex_lemma_.reset();
     if (!simplex_.check(false)) {
         set_conflict(simplex_.conflict_, simplex_proof());
         return UNSAT;
@@ -931,9 +1068,30 @@ Solver::Result Solver::check_steps(long limit, bool branch_here)
     if (row_splits() && diseq == 0 && find_bounded_row_split(row)) {
         return UNDEF;
     }
+    // The branch and bound leaves the assignment wherever its last branch
+    // took it, often far out along the rows its branches unbounded; a
+    // lemma read there need not cut the relaxation's vertex at all, and
+    // lemmas read at such points can go on without end where coefficients
+    // are large. The lemma for the search, should the branch and bound give
+    // up, is read here at the vertex, as the search would read it without
+    // the branch and bound.
+    if (diseq == 0) {
+        const auto pinned = pinned_reals_;
+        const auto sources = pin_sources_;
+        BranchLemma lemma;
+        const LemmaKind kind = read_lemma(lemma);
+        if (kind != LemmaKind::None) {
+            vertex_lemma_ = VertexLemma{std::move(lemma), kind};
+        }
+        pinned_reals_ = pinned;
+        pin_sources_ = sources;
+    }
     const Result r = check_with_branch_and_bound(limit);
     if (r == SAT) {
         status_ = 4;
+    }
+    if (r != UNDEF) {
+        vertex_lemma_.reset();
     }
     return r;
 }

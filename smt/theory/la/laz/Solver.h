@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -131,7 +132,9 @@ public:
     // Integer solvability of the asserted equalities; false with conflict().
     bool eliminate_equalities();
     // True when the assignment is integral; otherwise fills the lemma (on a
-    // cut term when the cuts mode allows and one exists).
+    // cut term when the cuts mode allows and one exists). After a check
+    // whose branch and bound on the simplex gave up, the lemma is the one
+    // read at the vertex before it (once).
     bool check_integrality(BranchLemma &lemma);
     // Depth-first branch and bound on the simplex; limit 0 is unlimited
     // (branches still end at a fixed depth with UNDEF).
@@ -163,7 +166,11 @@ public:
     }
     void set_literal_of(std::function<std::uintptr_t(int)> f) { literal_of_ = std::move(f); }
     // A new bound was pushed: the integrality status no longer holds.
-    void invalidate() { status_ = 0; }
+    void invalidate()
+    {
+        status_ = 0;
+        vertex_lemma_.reset();
+    }
     void on_pop(int index);
     // The owner forgets a constraint: everything derived from the constraints
     // (rewritten constraints with their slacks, the solved equalities and
@@ -198,10 +205,21 @@ public:
 
 private:
     int pick_violated();
+    // What a lemma read at an assignment is; counted (and a pin recorded)
+    // when it is handed to the owner.
+    enum class LemmaKind { None, Normal, Extended, Cut, Pin };
+    // The lemma at the current assignment, without the premises of pinned
+    // variables (None when the assignment is integral).
+    LemmaKind read_lemma(BranchLemma &lemma);
     // The split of an integer-only combination at a value off the integers
     // (false when g * value is an integer for the g that clears part's
     // denominators).
     bool split_integer_part(const la::LinearCombination &part, const Number &value, BranchLemma &lemma) const;
+    // For an integer-only combination with an integral value that a fixed
+    // row and its tie give it: the split at that value on the side not yet
+    // asserted (false when both are, or when that split was handed out
+    // before); sets split_pins_.
+    bool pin_integer_part(const la::LinearCombination &part, const Number &value, BranchLemma &lemma);
     bool row_splits() const { return bounded_row_lemmas_ && cuts_mode_ != 0; }
     // One node of the branch and bound on the simplex; nodes deeper than
     // max_branch_depth give no decision (the search is undecided, never a
@@ -359,6 +377,9 @@ private:
     // Cut terms met during one internal run; one met twice is branched on.
     std::unordered_set<la::LinearCombination, LcHash, LcEq> bb_unsat_proofs_;
     std::unordered_map<int, Number> bb_values_;
+    // The pins handed out (term and split value), until the constraints
+    // change.
+    std::vector<std::pair<la::LinearCombination, Number>> pin_splits_;
     long num_subst_conflicts_ = 0;
     long num_ibb_calls_ = 0;
     long num_ibb_conflicts_ = 0;
@@ -373,6 +394,15 @@ private:
     long num_cuts_ = 0;
     std::vector<int> conflict_;
     la::LaProof *conflict_proof_ = nullptr;
+    // The lemma read at the vertex before the last branch and bound on the
+    // simplex, while its UNDEF stands.
+    struct VertexLemma {
+        BranchLemma lemma;
+        LemmaKind kind;
+    };
+    std::optional<VertexLemma> vertex_lemma_;
+    // The tied split being read is a pin (pin_integer_part).
+    bool split_pins_ = false;
     std::unordered_map<int, Number> model_;
     int next_index_ = 1 << 28;
     uint64_t random_state_;

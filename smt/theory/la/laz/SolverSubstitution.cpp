@@ -191,6 +191,7 @@ bool Solver::is_ignored(const std::unordered_set<std::uintptr_t> &ignored, int i
 
 void Solver::on_pop(int index)
 {
+    vertex_lemma_.reset();
     subst_cache_.erase(index);
     const auto n = static_cast<std::size_t>(simplex_.num_asserted_);
     if (subst_positions_.size() > n) {
@@ -200,6 +201,8 @@ void Solver::on_pop(int index)
 
 void Solver::forget_constraint(int)
 {
+    vertex_lemma_.reset();
+    pin_splits_.clear();
     // Derivations may rest on any constraint: all of them go.
     if (constraints_.empty() && eq_inputs_.empty() && !eq_solved_ && subst_cache_.empty()) {
         return;
@@ -232,6 +235,7 @@ void Solver::forget_constraint(int)
 
 void Solver::truncate_vars(int count)
 {
+    vertex_lemma_.reset();
     for (auto it = integer_vars_.begin(); it != integer_vars_.end();) {
         it = *it >= count ? integer_vars_.erase(it) : std::next(it);
     }

@@ -148,6 +148,45 @@ TEST(Tableau, PivotKeepsColumnsExact)
 // Every live column word names a row holding the variable, whose entry
 // points back at the word; every row entry of a non-basic variable has such
 // a word; and `live` counts the live words.
+// The row's sum of coefficient times value.
+Number row_value(const LinearCombination &row, const std::vector<Number> &value)
+{
+    Number sum(0L);
+    for (const auto &e : row.entries()) {
+        Number p = e.coeff;
+        p *= value[e.var];
+        sum += p;
+    }
+    return sum;
+}
+
+// Adds ns rows s = (terms random terms over x1..nx) for s = nx+1..nx+ns and
+// returns a solution of them: random values of x1..nx, each s its row's sum
+// (index 0 unused).
+std::vector<Number> add_random_rows(Tableau &t, std::mt19937 &rng, int nx, int ns, int terms)
+{
+    std::uniform_int_distribution<long> coef(-4, 4);
+    std::vector<Number> value(static_cast<std::size_t>(nx + ns + 1));
+    for (int v = 1; v <= nx; ++v) {
+        value[v] = Number(coef(rng));
+    }
+    for (int s = nx + 1; s <= nx + ns; ++s) {
+        LinearCombination r;
+        for (int k = 0; k < terms; ++k) {
+            const long a = coef(rng);
+            r.add(Number(a == 0 ? 3L : a), 1 + static_cast<int>(rng() % nx));
+        }
+        if (r.empty()) {
+            r.add(Number(1L), 1);
+        }
+        value[s] = row_value(r, value);
+        r.add(Number(-1L), s);
+        r.solve_for(s);
+        t.add_equation(r, false, nullptr);
+    }
+    return value;
+}
+
 void expect_columns_match_rows(const Tableau &t, int max_var)
 {
     for (int v = 1; v <= max_var; ++v) {
@@ -189,33 +228,9 @@ TEST(Tableau, RandomPivotsKeepColumnsAndSolutions)
     // the original rows still satisfies every current row.
     for (unsigned seed = 1; seed <= 20; ++seed) {
         std::mt19937 rng(seed);
-        std::uniform_int_distribution<long> coef(-4, 4);
         const int nx = 8, ns = 10, max_var = nx + ns;
-        std::vector<Number> value(max_var + 1);
-        for (int v = 1; v <= nx; ++v) {
-            value[v] = Number(coef(rng));
-        }
         Tableau t;
-        for (int s = nx + 1; s <= max_var; ++s) {
-            LinearCombination r;
-            for (int k = 0; k < 4; ++k) {
-                const long a = coef(rng);
-                r.add(Number(a == 0 ? 3L : a), 1 + static_cast<int>(rng() % nx));
-            }
-            if (r.empty()) {
-                r.add(Number(1L), 1);
-            }
-            Number sv(0L);
-            for (const auto &e : r.entries()) {
-                Number p = e.coeff;
-                p *= value[e.var];
-                sv += p;
-            }
-            value[s] = sv;
-            r.add(Number(-1L), s);
-            r.solve_for(s);
-            t.add_equation(r, false, nullptr);
-        }
+        const std::vector<Number> value = add_random_rows(t, rng, nx, ns, 4);
         t.activate();
         expect_columns_match_rows(t, max_var);
         for (int step = 0; step < 60; ++step) {
@@ -264,15 +279,105 @@ TEST(Tableau, RandomPivotsKeepColumnsAndSolutions)
                 if (!t.is_basic(v)) {
                     continue;
                 }
-                Number sum(0L);
-                for (const auto &en : t.row(v)->entries()) {
-                    Number p = en.coeff;
-                    p *= value[en.var];
-                    sum += p;
-                }
-                EXPECT_TRUE(sum.is_zero()) << "seed " << seed << " step " << step << " row " << v;
+                EXPECT_TRUE(row_value(*t.row(v), value).is_zero())
+                    << "seed " << seed << " step " << step << " row " << v;
             }
         }
+    }
+}
+
+TEST(Tableau, StaleRowsKeepColumnsAndSolutions)
+{
+    // As above, but each pivot leaves random rows of the entering column as
+    // they are (always the stale ones, as the simplex does), and now and
+    // then a stale row is brought up to date. After each step: every live
+    // column word names a row holding its variable with the word's position,
+    // a row that is not stale holds non-basic variables only, every row
+    // holds under a fixed solution of the original rows; at the end every
+    // row is brought up to date.
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 rng(seed);
+        const int nx = 8, ns = 12, max_var = nx + ns;
+        Tableau t;
+        const std::vector<Number> value = add_random_rows(t, rng, nx, ns, 5);
+        t.activate();
+        auto expect_consistent = [&](int step) {
+            for (int v = 1; v <= max_var; ++v) {
+                const Tableau::Column &col = t.column(v);
+                int live = 0;
+                for (std::size_t p = 0; p < col.occurrences.size(); ++p) {
+                    const int w = col.occurrences[p];
+                    if (w & 1) {
+                        continue;
+                    }
+                    ++live;
+                    const int r = w >> 1;
+                    ASSERT_TRUE(t.is_basic(r)) << "x" << v << " lists row " << r;
+                    const auto &es = t.row(r)->entries();
+                    auto it = std::find_if(es.begin(), es.end(), [&](const auto &e) { return e.var == v; });
+                    ASSERT_NE(it, es.end()) << "x" << v << " not in row " << r;
+                    EXPECT_EQ(it->pos, static_cast<int>(p));
+                }
+                EXPECT_EQ(live, col.live) << "x" << v;
+                if (!t.is_basic(v)) {
+                    continue;
+                }
+                for (const auto &e : t.row(v)->entries()) {
+                    if (e.var != v && !t.is_stale(v)) {
+                        ASSERT_FALSE(t.is_basic(e.var)) << "basic x" << e.var << " in the row of x" << v;
+                    }
+                }
+                EXPECT_TRUE(row_value(*t.row(v), value).is_zero())
+                    << "seed " << seed << " step " << step << " row " << v;
+            }
+        };
+        struct Keep {
+            std::mt19937 *rng;
+            const Tableau *t;
+        } keep{&rng, &t};
+        int stale_seen = 0;
+        for (int step = 0; step < 60; ++step) {
+            std::vector<int> basics, stale;
+            for (int v = 1; v <= max_var; ++v) {
+                if (t.is_basic(v) && t.is_stale(v)) {
+                    stale.push_back(v);
+                } else if (t.is_basic(v) && t.row(v)->size() > 1) {
+                    basics.push_back(v);
+                }
+            }
+            stale_seen += static_cast<int>(stale.size());
+            if (!stale.empty() && (basics.empty() || rng() % 4 == 0)) {
+                t.refresh(stale[rng() % stale.size()]);
+                expect_consistent(step);
+                continue;
+            }
+            if (basics.empty()) {
+                break;
+            }
+            const int b = basics[rng() % basics.size()];
+            std::vector<int> cands;
+            for (const auto &e : t.row(b)->entries()) {
+                if (e.var != b) {
+                    cands.push_back(e.var);
+                }
+            }
+            const int e = cands[rng() % cands.size()];
+            t.pivot(b, e, nullptr, &keep, [](void *context, int row) {
+                const Keep &k = *static_cast<const Keep *>(context);
+                return k.t->is_stale(row) || (*k.rng)() % 2 == 0;
+            });
+            EXPECT_TRUE(t.is_basic(e));
+            EXPECT_FALSE(t.is_basic(b));
+            expect_consistent(step);
+        }
+        for (int v = 1; v <= max_var; ++v) {
+            if (t.is_basic(v)) {
+                t.refresh(v);
+                EXPECT_FALSE(t.is_stale(v));
+            }
+        }
+        expect_columns_match_rows(t, max_var);
+        EXPECT_GT(stale_seen, 0) << "seed " << seed;
     }
 }
 
@@ -415,6 +520,121 @@ TEST(Simplex, IncrementalPushPopMatchesFreshSolves)
             }
         }
     }
+}
+
+// Symbolic values (c + k*delta) of the original variables read through the
+// solver: the left side of c against its right side.
+bool holds_symbolically(const Solver &solver, const Constraint &c)
+{
+    BoundValue sum;
+    for (const auto &e : c.lhs.entries()) {
+        BoundValue v;
+        if (!solver.get_value(e.var, v)) {
+            return false;
+        }
+        sum.add_scaled(v, e.coeff);
+    }
+    const int r = BoundValue::compare(sum, BoundValue::make(c.rhs, 0L));
+    switch (c.kind) {
+    case LT:
+        return r < 0;
+    case LE:
+        return r <= 0;
+    case EQ:
+        return r == 0;
+    case GE:
+        return r >= 0;
+    case GT:
+        return r > 0;
+    case NEQ:
+        return true; // the check's last values need not keep it
+    }
+    return false;
+}
+
+// Dense systems of which only a few constraints are asserted at a time: most
+// rows belong to slacks without a bound, which pivots leave as they are and
+// whose values are summed from their rows when asked. Every answer against
+// Fourier-Motzkin on the asserted ones; after every sat check, every
+// asserted constraint holds under the values the solver gives (lagging rows
+// summed), and now and then the model built from them holds too.
+TEST(Simplex, LaggingRowsKeepAnswersAndValues)
+{
+    std::mt19937 rng(31337);
+    int sat = 0, unsat = 0;
+    for (int round = 0; round < 120; ++round) {
+        const int nvars = 3 + round % 3;
+        Problem p(nvars);
+        p.solver.deduction_level_ = round % 3;
+        p.solver.lag_row_length_ = round % 2; // rows of every length may lag
+        for (int i = 0; i < 24; ++i) {
+            Constraint c;
+            for (int v = 1; v <= nvars; ++v) {
+                if (rng() % 4 != 0) {
+                    // small coefficients, now and then one past 32 bits
+                    long a = static_cast<long>(rng() % 19) - 9;
+                    if (rng() % 8 == 0) {
+                        a *= (1L << 34) + static_cast<long>(rng() % 1000);
+                    }
+                    if (a != 0) {
+                        c.lhs.add(Number(a), v);
+                    }
+                }
+            }
+            if (c.lhs.size() < 2) {
+                c.lhs.add(Number(1L), 1 + static_cast<int>(rng() % nvars));
+                c.lhs.add(Number(-3L), nvars);
+            }
+            c.kind = static_cast<ConstraintKind>(rng() % 6);
+            c.rhs = Number(static_cast<long>(rng() % 21) - 10);
+            p.add(c);
+        }
+        std::vector<int> stack;
+        for (int step = 0; step < 30; ++step) {
+            if (!stack.empty() && (rng() % 4 == 0 || stack.size() >= 8)) {
+                const int n = 1 + static_cast<int>(rng() % stack.size());
+                for (int k = 0; k < n; ++k) {
+                    p.solver.pop_constraint();
+                    stack.pop_back();
+                }
+                continue;
+            }
+            const int next = 1 + static_cast<int>(rng() % p.cs.size());
+            if (std::find(stack.begin(), stack.end(), next) != stack.end()) {
+                continue;
+            }
+            stack.push_back(next);
+            const bool ok = p.solver.push_constraint(next) && p.solver.check(false);
+            ASSERT_EQ(ok, la_ref::q_sat(p.subset(stack))) << "round " << round << " step " << step;
+            if (!ok) {
+                ++unsat;
+                EXPECT_FALSE(la_ref::q_sat(p.subset(p.solver.conflict_)));
+                continue;
+            }
+            ++sat;
+            for (int i : stack) {
+                ASSERT_TRUE(holds_symbolically(p.solver, p.cs[static_cast<std::size_t>(i - 1)]))
+                    << "round " << round << " step " << step << ": "
+                    << p.cs[static_cast<std::size_t>(i - 1)].to_string();
+            }
+            if (step % 5 == 0) {
+                p.solver.build_model({});
+                std::map<int, Number> model;
+                for (int v = 1; v <= nvars; ++v) {
+                    Number val;
+                    if (p.solver.get_model_value(v, val)) {
+                        model[v] = val;
+                    }
+                }
+                for (int i : stack) {
+                    EXPECT_TRUE(la_ref::holds(p.cs[static_cast<std::size_t>(i - 1)], model))
+                        << "round " << round << " step " << step;
+                }
+            }
+        }
+    }
+    EXPECT_GT(sat, 300);
+    EXPECT_GT(unsat, 100);
 }
 
 TEST(Simplex, DerivedConstraintsFollowFromTheirPremises)

@@ -1,0 +1,140 @@
+// Defines that name other defines, as a circuit's gates do: random layered
+// definitions over a frozen, a state and an input variable, constants and
+// next-state references, with a few case expressions among them (bodies the
+// symbol table must expand). Each define's category and its value at every
+// step of a random trace are checked against the answer worked out here from
+// the generated structure, for volatile traces and for traces over the
+// table's copy.
+#include <array>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "checker/core/trace/TracePrivate.h"
+#include "checker/core/trace/eval/BaseEvaluator.h"
+#include "checker/tests/trace/TraceTestEnv.h"
+
+namespace {
+
+constexpr unsigned kS = 1, kI = 2, kN = 4;
+
+// The category code of a dependency set (no dependency: a constant).
+int category_of(unsigned deps) {
+  static const int codes[8] = {
+      SYMBOL_CONSTANT,    SYMBOL_STATE_DEFINE,      SYMBOL_INPUT_DEFINE,      SYMBOL_STATE_INPUT_DEFINE,
+      SYMBOL_NEXT_DEFINE, SYMBOL_STATE_NEXT_DEFINE, SYMBOL_INPUT_NEXT_DEFINE, SYMBOL_STATE_INPUT_NEXT_DEFINE};
+  return codes[deps & 7];
+}
+
+// The values a step's defines read: f, x and i, and x at the successor.
+struct Values {
+  bool f, x, i, next_x;
+};
+
+class TraceDefineDagTest : public TraceTestEnv {
+ protected:
+  // A generated operand: its expression, dependencies and value function.
+  struct Operand {
+    Node* expr;
+    unsigned deps;
+    std::function<bool(const Values&)> value;
+  };
+
+  Operand leaf(std::mt19937& rng, const std::vector<Operand>& defines) {
+    const int pick = static_cast<int>(rng() % (defines.empty() ? 6 : 10));
+    switch (pick) {
+      case 0: return {T(), 0, [](const Values&) { return true; }};
+      case 1: return {F(), 0, [](const Values&) { return false; }};
+      case 2: return {f(), kS, [](const Values& v) { return v.f; }};
+      case 3: return {x(), kS, [](const Values& v) { return v.x; }};
+      case 4: return {i(), kI, [](const Values& v) { return v.i; }};
+      case 5: return {find(NEXT, x()), kN, [](const Values& v) { return v.next_x; }};
+      default: return defines[rng() % defines.size()];
+    }
+  }
+
+  Operand combine(std::mt19937& rng, const Operand& a, const Operand& b) {
+    const unsigned deps = a.deps | b.deps;
+    auto va = a.value;
+    auto vb = b.value;
+    switch (rng() % 8) {
+      case 0: return {find(NOT, a.expr), a.deps, [va](const Values& v) { return !va(v); }};
+      case 1: return {find(AND, a.expr, b.expr), deps, [va, vb](const Values& v) { return va(v) && vb(v); }};
+      case 2: return {find(OR, a.expr, b.expr), deps, [va, vb](const Values& v) { return va(v) || vb(v); }};
+      case 3: return {find(IFF, a.expr, b.expr), deps, [va, vb](const Values& v) { return va(v) == vb(v); }};
+      case 4: return {find(XOR, a.expr, b.expr), deps, [va, vb](const Values& v) { return va(v) != vb(v); }};
+      case 5: return {find(XNOR, a.expr, b.expr), deps, [va, vb](const Values& v) { return va(v) == vb(v); }};
+      case 6: return {find(IMPLIES, a.expr, b.expr), deps, [va, vb](const Values& v) { return !va(v) || vb(v); }};
+      default: {
+        // a ? b : !a, a body that is not a plain combination.
+        Node* body = find(CASE, find(COLON, a.expr, b.expr), find(NOT, a.expr));
+        return {body, deps, [va, vb](const Values& v) { return va(v) ? vb(v) : !va(v); }};
+      }
+    }
+  }
+};
+
+TEST_F(TraceDefineDagTest, CategoriesAndValuesOfNestedDefinesMatchTheirStructure) {
+  for (const bool is_volatile : {true, false}) {
+    std::mt19937 rng(is_volatile ? 7u : 11u);
+    SymbLayer* layer = SymbTable_get_layer(st, "model");
+    std::vector<Operand> defines;
+    std::vector<Node*> names;
+    for (int k = 0; k < 120; ++k) {
+      const Operand a = leaf(rng, defines);
+      const Operand b = leaf(rng, defines);
+      Operand body = combine(rng, a, b);
+      if (rng() % 3 == 0) body = combine(rng, body, leaf(rng, defines));
+      Node* define = name(("g" + std::to_string(is_volatile) + "_" + std::to_string(k)).c_str());
+      SymbLayer_declare_define(layer, define, nullptr, body.expr);
+      names.push_back(define);
+      defines.push_back({define, body.deps, body.value});
+    }
+    for (std::size_t k = 0; k < names.size(); ++k)
+      EXPECT_EQ(SymbTable_get_symbol_category(st, names[k]), category_of(defines[k].deps)) << k;
+
+    NodeSeq* lang = language();
+    for (Node* define : names) NodeSeq_append(lang, define);
+    Trace* t = Trace_create(st, "dag", TRACE_TYPE_CNTEXAMPLE, lang, is_volatile);
+    NodeSeq_destroy(lang);
+    constexpr int kSteps = 4;
+    std::array<bool, kSteps> xs{}, is{};
+    const bool frozen = rng() % 2 == 0;
+    TraceStep step = Trace_first_step(t);
+    for (int s = 0; s < kSteps; ++s) {
+      if (s > 0) {
+        step = Trace_append_step(t);
+        is[s] = rng() % 2 == 0;
+        ASSERT_TRUE(Trace_step_put_value(t, step, i(), is[s] ? T() : F()));
+      }
+      xs[s] = rng() % 2 == 0;
+      ASSERT_TRUE(Trace_step_put_value(t, step, x(), xs[s] ? T() : F()));
+      ASSERT_TRUE(Trace_step_put_value(t, step, n(), num(0)));
+    }
+    ASSERT_TRUE(Trace_step_put_value(t, Trace_first_step(t), f(), frozen ? T() : F()));
+    for (int s = 0; s < kSteps; ++s) {
+      TraceStep at = Trace_ith_step(t, s + 1);
+      Trace_step_evaluate_defines(t, at);
+      const bool last = s + 1 == kSteps;
+      const Values v{frozen, xs[s], last ? false : is[s + 1], last ? false : xs[s + 1]};
+      for (std::size_t k = 0; k < names.size(); ++k) {
+        // A define that reads the successor is stored there, and has no
+        // value at the last step.
+        const bool transition = (defines[k].deps & (kI | kN)) != 0;
+        if (transition && last) continue;
+        TraceStep target = transition ? Trace_ith_step(t, s + 2) : at;
+        Node* expected = defines[k].value(v) ? T() : F();
+        EXPECT_EQ(Trace_step_get_value(t, target, names[k]), expected)
+            << "define " << k << " deps " << defines[k].deps << " cat " << SymbTable_get_symbol_category(st, names[k])
+            << " step " << s + 1 << (is_volatile ? " volatile" : " copy");
+      }
+    }
+    NodeSeq* failures = NodeSeq_create();
+    for (int s = 1; s <= kSteps; ++s) EXPECT_TRUE(Trace_step_check_defines(t, Trace_ith_step(t, s), failures));
+    NodeSeq_destroy(failures);
+    Trace_destroy(t);
+  }
+}
+
+}  // namespace
