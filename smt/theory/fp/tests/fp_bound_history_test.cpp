@@ -74,8 +74,8 @@ TEST(FpBoundHistoryTable, AgreesWithAWalkOverTheWholeTrail)
     for (int step = 0; step < 6000; ++step) {
         std::size_t action = pick(10);
         if (action < 5 || domain.trail.empty()) {
-            domain.append(bounds.make_bound(static_cast<int>(pick(2)), vars[pick(vars.size())],
-                                            values[pick(values.size())]));
+            domain.append(
+                bounds.make_bound(static_cast<int>(pick(2)), vars[pick(vars.size())], values[pick(values.size())]));
         } else if (action < 7) {
             domain.pop_last();
         } else if (action == 7) {
