@@ -415,7 +415,11 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
     QsolEnc_push_backtrack_point(u.enc);
     QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, bad, k));
     std::vector<qsol_term> blocks;
-    while (QsolEnc_solve(u.enc) == QSOL_SAT) {
+    // Searched under no assumption: a plain search would first derive the
+    // symmetry-breaking constraints anew for every blocking clause added,
+    // work that a search over the parameters' truth values cannot use.
+    std::vector<qsol_term> none;
+    while (QsolEnc_solve_under(u.enc, none) == QSOL_SAT) {
       read_model();
       // Drop parameters: a violation at this bound with every parameter
       // outside the configuration FALSE and at least one of its own FALSE

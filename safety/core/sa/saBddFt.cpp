@@ -10,6 +10,7 @@
 #include "safety/core/sa/saBddFt.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,7 @@
 #include "safety/core/sa/saPlainNodes.h"
 #include "safety/core/sa/saPrimes.h"
 #include "safety/core/sa/saPrint.h"
+#include "safety/core/sa/saTiedBits.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
@@ -110,62 +112,6 @@ bdd_ptr pruning_set(BddEnc* enc, NodeSeq* vars, bdd_ptr result, int pruning) {
   return pruning == SA_PRUNE_MONOTONE ? monotone_closure(enc, vars, result) : bdd2primes(enc, vars, result);
 }
 
-// The failure bit tied to every non-failure bit the event reads, when the
-// machine's states tie each to one: in every state of the machine the bit
-// equals a failure bit of its own (as a permanent fault's variable equals
-// the history variable that records it). The candidate for a bit is the
-// nearest failure bit in the order that the event does not read and no
-// other bit took; one entailment check of the whole conjunction confirms
-// the guess. Empty when some bit is not so tied.
-std::vector<std::pair<int, int>> tied_failure_bits(DDMgr* dd, bdd_ptr event, bdd_ptr machine, bdd_ptr failure_cube) {
-  const BddHandle support(dd, bdd_support(dd, event));
-  const std::vector<unsigned> read = sa_cube_indices(dd, support.get());
-  const std::vector<unsigned> failure = sa_cube_indices(dd, failure_cube);
-  std::vector<char> is_failure(static_cast<std::size_t>(dd_get_size(dd)), 0), taken(is_failure.size(), 0);
-  for (unsigned b : failure) is_failure[b] = 1;
-  for (unsigned b : read) taken[b] = 1;  // a failure bit the event reads stays itself
-  std::vector<int> failure_levels;       // the failure bits' levels, rising
-  for (unsigned b : failure) failure_levels.push_back(dd_get_level_at_index(dd, static_cast<int>(b)));
-  std::sort(failure_levels.begin(), failure_levels.end());
-  std::vector<std::pair<int, int>> ties;
-  for (unsigned v : read) {
-    if (is_failure[v] != 0) continue;
-    const int level = dd_get_level_at_index(dd, static_cast<int>(v));
-    // The nearest free failure bit, below or above.
-    int best = -1, best_distance = 0;
-    const auto at = std::lower_bound(failure_levels.begin(), failure_levels.end(), level);
-    auto consider = [&](int l) {
-      const int h = dd_get_index_at_level(dd, l);
-      if (h < 0 || taken[static_cast<std::size_t>(h)] != 0) return false;
-      const int distance = l > level ? l - level : level - l;
-      if (best < 0 || distance < best_distance) best = h, best_distance = distance;
-      return true;
-    };
-    for (auto it = at; it != failure_levels.end() && !consider(*it); ++it) {
-    }
-    for (auto it = at; it != failure_levels.begin() && !consider(*(it - 1)); --it) {
-    }
-    if (best < 0) return {};
-    taken[static_cast<std::size_t>(best)] = 1;
-    ties.emplace_back(static_cast<int>(v), best);
-  }
-  // The conjunction built from the lowest pair up, so that each step adds
-  // nodes above the ones made (linear where the pairs' levels do not
-  // interleave).
-  auto top_level = [&](const std::pair<int, int>& t) {
-    return std::min(dd_get_level_at_index(dd, t.first), dd_get_level_at_index(dd, t.second));
-  };
-  std::vector<std::pair<int, int>> rising = ties;
-  std::sort(rising.begin(), rising.end(), [&](const auto& a, const auto& b) { return top_level(a) > top_level(b); });
-  BddHandle all_tied = BddHandle::one(dd);
-  for (const auto& [v, h] : rising) {
-    all_tied = all_tied & BddHandle(dd, bdd_iff(dd, BddHandle(dd, bdd_new_var_with_index(dd, v)).get(),
-                                                BddHandle(dd, bdd_new_var_with_index(dd, h)).get()));
-  }
-  if (bdd_entailed(dd, machine, all_tied.get()) == 0) return {};
-  return ties;
-}
-
 // f renamed by the permutation of its variables, node by node when the
 // renaming keeps the order of f's levels: each node is then the manager's
 // node of the new variable over the renamed children, made without an
@@ -214,12 +160,13 @@ bdd_ptr plain_failure_states(EngineInput& in, bdd_ptr failure_cube, bdd_ptr non_
   if (mask) machine = machine & BddHandle(in.dd, BddEnc_get_state_frozen_input_vars_mask(in.enc));
   done(in.env);
   step(in.env, "\nAbstracting non-failure variables ... ");
-  const std::vector<std::pair<int, int>> ties = tied_failure_bits(in.dd, event.get(), machine.get(), failure_cube);
+  const std::optional<std::vector<std::pair<int, int>>> ties =
+      sa_tied_failure_bits(in.dd, event.get(), machine.get(), failure_cube);
   bdd_ptr f = nullptr;
-  if (!ties.empty()) {
+  if (ties) {
     std::vector<int> permutation(static_cast<std::size_t>(dd_get_size(in.dd)));
     for (std::size_t i = 0; i < permutation.size(); ++i) permutation[i] = static_cast<int>(i);
-    for (const auto& [v, h] : ties) {
+    for (const auto& [v, h] : *ties) {
       permutation[static_cast<std::size_t>(v)] = h;
       permutation[static_cast<std::size_t>(h)] = v;
     }

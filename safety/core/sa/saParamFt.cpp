@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "checker/core/bmc/Bmc.h"
 #include "checker/core/bmc/BmcPkg.h"
@@ -354,30 +355,57 @@ int print_param_cut_sets(PellumEnv* env, Prop* work, Node* tle, NodeSeq* /*vars*
   OStream_printf(o, "\n***************  MINIMAL CUT SETS  *************\n");
   if (cut_sets.empty()) OStream_printf(o, "\n    [no cut set found]\n");
   counts->assign(kSaMaxOrder + 1, 0);
+  // Without indentation or traces the cut sets go out in large pieces, not
+  // one write per line of the line-buffered output.
+  const bool batch = !traces && OStream_get_indent_size(o) == 0;
+  std::string pending;
+  auto flush_pending = [&] {
+    if (pending.empty()) return;
+    OStream_printf(o, "%s", pending.c_str());
+    pending.clear();
+  };
+  std::unordered_map<Node*, std::string> names;  // each variable's printed name
   for (std::size_t i = 0; i < cut_sets.size(); ++i) {
     const SaParamCutSet& cs = cut_sets[i];
-    OStream_printf(o, "\n%d) -------------------------\n", static_cast<int>(i + 1));
+    if (batch) {
+      pending.append("\n").append(std::to_string(i + 1)).append(") -------------------------\n");
+    } else {
+      OStream_printf(o, "\n%d) -------------------------\n", static_cast<int>(i + 1));
+    }
     if (cs.empty()) {
-      OStream_printf(o, "    [cut set with no variables]\n");
+      if (batch) {
+        pending.append("    [cut set with no variables]\n");
+      } else {
+        OStream_printf(o, "    [cut set with no variables]\n");
+      }
       (*counts)[0] += 1;
     } else {
       for (Node* l : cs) {
         bool negated = false;
         Node* v = literal_parts(l, &negated);
-        OStream_nprintf(o, listing.printer(), "    %N = ", v);
-        OStream_printf(o, "%s\n", negated ? "FALSE" : "TRUE");
+        if (batch) {
+          auto it = names.find(v);
+          if (it == names.end()) it = names.emplace(v, sa_sprint(env, v)).first;
+          pending.append("    ").append(it->second).append(negated ? " = FALSE\n" : " = TRUE\n");
+        } else {
+          OStream_nprintf(o, listing.printer(), "    %N = ", v);
+          OStream_printf(o, "%s\n", negated ? "FALSE" : "TRUE");
+        }
       }
       if (cs.size() > static_cast<std::size_t>(kSaMaxOrder)) {
+        flush_pending();
         OStream_printf(o, "\nWarning: prime implicants with order > %d\n\n", kSaMaxOrder);
       } else {
         (*counts)[cs.size()] += 1;
       }
     }
+    if (pending.size() >= (std::size_t{1} << 18)) flush_pending();
     if (traces) {
       OStream_flush(o);
       example_trace(env, work, tle, cs, static_cast<int>(i + 1), smt, prefix);
     }
   }
+  flush_pending();
   OStream_printf(o, "\n");
   return 0;
 }

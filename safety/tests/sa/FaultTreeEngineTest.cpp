@@ -12,8 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <random>
 #include <set>
+#include <sstream>
+#include <string>
 
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
@@ -24,6 +28,7 @@
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saPrimes.h"
 #include "safety/core/sa/saPrint.h"
+#include "safety/core/sa/saTiedBits.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 #include "safety/tests/sa/SaEnv.h"
 
@@ -432,6 +437,62 @@ TEST(FaultTreeProbability, ScriptsAreNotWrittenThroughPlantedLinks) {
             left);
   for (const std::string& n : left) std::remove(std::string(dir).append("/").append(n).c_str());
   rmdir(dir.c_str());
+}
+
+// The pairing of the event's bits with the failure bits the machine ties
+// them to, whatever the order of the six bits (three faults a, b, c and
+// their history bits): each history bit before its event, after it,
+// crossed with the next pair's, or all shuffled. An event that reads only
+// failure bits is tied with no pairs; a bit the machine leaves free, or
+// ties to a negated failure bit, leaves the event untied.
+TEST(TiedFailureBits, EachBitPairsWithTheFailureBitItEqualsInAnyOrder) {
+  SaEnv s;
+  ASSERT_TRUE(s.load(kModes)) << s.err();
+  DDMgr* dd = s.dd();
+  ASSERT_GE(dd_get_size(dd), 6);
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* layout;   // the names at levels 0 to 5
+    const char* event;    // "abc" (a & (b | !c)), "a" or "hahb" (ha | hb)
+    const char* machine;  // "all" (x == hx for each), "no-b" (b free), "neg-c" (c == !hc)
+    std::optional<Pairs> expected;
+  };
+  const Pairs all = {{"a", "ha"}, {"b", "hb"}, {"c", "hc"}};
+  const std::vector<Case> cases = {
+      {"ha a hb b hc c", "abc", "all", all},
+      {"a ha b hb c hc", "abc", "all", all},
+      {"a hb ha b c hc", "abc", "all", all},
+      {"hb a ha b hc c", "abc", "all", all},
+      {"a b c hc ha hb", "abc", "all", all},
+      {"hc b a hb c ha", "abc", "all", all},
+      {"ha a hb b hc c", "a", "all", Pairs{{"a", "ha"}}},
+      {"ha a hb b hc c", "hahb", "no-b", Pairs{}},
+      {"ha a hb b hc c", "abc", "no-b", std::nullopt},
+      {"a ha b hb c hc", "abc", "neg-c", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, int> index;
+    std::istringstream names(c.layout);
+    std::string name;
+    for (int l = 0; names >> name; ++l) index[name] = dd_get_index_at_level(dd, l);
+    auto var = [&](const std::string& n) { return BddHandle(dd, bdd_new_var_with_index(dd, index.at(n))); };
+    auto iff = [&](const BddHandle& x, const BddHandle& y) { return BddHandle(dd, bdd_iff(dd, x.get(), y.get())); };
+    const std::string e = c.event;
+    const BddHandle event = e == "abc" ? var("a") & (var("b") | !var("c"))
+                            : e == "a" ? var("a")
+                                       : var("ha") | var("hb");
+    const std::string m = c.machine;
+    const BddHandle machine = iff(var("a"), var("ha")) & (m == "no-b" ? BddHandle::one(dd) : iff(var("b"), var("hb"))) &
+                              iff(var("c"), m == "neg-c" ? !var("hc") : var("hc"));
+    const BddHandle failure = var("ha") & var("hb") & var("hc");
+    const auto got = sa_tied_failure_bits(dd, event.get(), machine.get(), failure.get());
+    const std::string what = std::string(c.layout) + " / " + c.event + " / " + c.machine;
+    ASSERT_EQ(c.expected.has_value(), got.has_value()) << what;
+    if (!got) continue;
+    std::set<std::pair<int, int>> expected, pairs(got->begin(), got->end());
+    for (const auto& [v, h] : *c.expected) expected.emplace(index.at(v), index.at(h));
+    EXPECT_EQ(expected, pairs) << what;
+  }
 }
 
 // The literals of diagrams read as cubes (top first: in the order of the

@@ -72,16 +72,31 @@ void mark_premises(AcdclEngine &e, const std::vector<FpBoundElement *> &premises
                    unsigned &backtrack_level)
 {
     const std::vector<FpBoundElement *> &trail = e.domain->trail;
+    // the level of a trail position: the number of levels started at or before it
+    auto level_of = [&e](unsigned pos) {
+        return static_cast<unsigned>(std::upper_bound(e.level_starts.begin(), e.level_starts.end(), pos) -
+                                     e.level_starts.begin());
+    };
     for (FpBoundElement *c : premises) {
-        unsigned p = 0, level = 0, li = 0;
-        for (unsigned pos = 0; pos < trail.size(); ++pos) {
-            while (li < e.level_starts.size() && e.level_starts[li] <= pos) {
-                ++li;
+        unsigned p = 0, level = 0;
+        // the earliest trail element that entails the premise: for a bound
+        // of a term, only elements of its own literal can
+        bool sentinel = c == &e.bounds->true_bound || c == &e.bounds->false_bound || !c->term();
+        if (sentinel) {
+            for (unsigned pos = 0; pos < trail.size(); ++pos) {
+                if (trail[pos] != &e.bounds->false_bound && e.bounds->entails(trail[pos], c)) {
+                    p = pos;
+                    level = level_of(pos);
+                    break;
+                }
             }
-            if (trail[pos] != &e.bounds->false_bound && e.bounds->entails(trail[pos], c)) {
-                p = pos;
-                level = li;
-                break;
+        } else if (const std::vector<unsigned> *positions = e.domain->positions_of(c->literal)) {
+            for (unsigned pos : *positions) {
+                if (trail[pos]->literal == c->literal && e.bounds->entails(trail[pos], c)) {
+                    p = pos;
+                    level = level_of(pos);
+                    break;
+                }
             }
         }
         auto it = e.marks.find(p);

@@ -1,8 +1,9 @@
 #pragma once
 // Bound histories: for each bound literal (term and side) of a conflict's
 // terms, the value it had at the top level and the values it had just
-// before each later tightening, read from the trail, so that conflict
-// generalisation can move a bound back towards its earlier values.
+// before each later tightening, read from the trail positions the value
+// domain keeps for each literal (no walk over the whole trail), so that
+// conflict generalisation can move a bound back towards its earlier values.
 #include "smt/theory/fp/acdcl/FpValueDomain.h"
 
 #include <deque>

@@ -89,6 +89,11 @@ FpValueDomain::FpValueDomain(BoundElementManager *m) : manager(m), terms(m->term
 void FpValueDomain::append(FpBoundElement *e)
 {
     undo_marks.push_back(static_cast<int>(changed.size()));
+    std::uintptr_t literal = e->term() ? e->literal : 0;
+    if (literal != 0) {
+        positions_[literal].push_back(static_cast<unsigned>(trail.size()));
+    }
+    trail_literals_.push_back(literal);
     trail.push_back(e);
     assert(undo_marks.size() == trail.size()); // one undo mark per trail element
     apply_last();
@@ -113,6 +118,12 @@ void FpValueDomain::apply_last()
     }
 }
 
+const std::vector<unsigned> *FpValueDomain::positions_of(std::uintptr_t literal) const
+{
+    auto it = positions_.find(literal);
+    return it == positions_.end() || it->second.empty() ? nullptr : &it->second;
+}
+
 void FpValueDomain::pop_last()
 {
     assert(!trail.empty() && undo_marks.size() == trail.size());
@@ -125,6 +136,13 @@ void FpValueDomain::pop_last()
     }
     FpBoundElement *e = trail.back();
     trail.pop_back();
+    assert(trail_literals_.size() == trail.size() + 1); // one literal per trail slot
+    if (std::uintptr_t literal = trail_literals_.back(); literal != 0) {
+        auto it = positions_.find(literal);
+        assert(it != positions_.end() && !it->second.empty() && it->second.back() == trail.size());
+        it->second.pop_back();
+    }
+    trail_literals_.pop_back();
     conflict = nullptr;
     manager->release_bound(e);
 }

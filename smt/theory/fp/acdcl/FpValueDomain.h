@@ -4,7 +4,9 @@
 // values, kept as two stacks of bounds with one side bit per push, so that
 // narrowing is taken back in reverse order. The value domain of one search
 // holds the intervals and the trail of applied bound elements with one undo
-// mark per element.
+// mark per element, and for each bound literal the trail positions it was
+// appended at, kept along the trail so that readers of one literal's past
+// need not scan the whole trail.
 #include "smt/theory/fp/acdcl/FpBounds.h"
 
 #include <unordered_map>
@@ -68,6 +70,10 @@ public:
     // Takes the last element back and gives it to the manager.
     void pop_last();
     FpVarInterval &interval(Term *t) { return intervals.get(*terms, t); }
+    // The trail positions (in increasing order) the literal was appended at
+    // and still holds, or null; a slot whose element was taken out of the
+    // trail in place keeps its position here until it is popped.
+    const std::vector<unsigned> *positions_of(std::uintptr_t literal) const;
 
     BoundElementManager *manager;
     TermManager *terms;
@@ -79,6 +85,9 @@ public:
 
 private:
     void apply_last();
+
+    std::vector<std::uintptr_t> trail_literals_; // the literal of each trail slot when it was appended
+    std::unordered_map<std::uintptr_t, std::vector<unsigned>> positions_;
 };
 
 } // namespace qsol::fp
