@@ -1,7 +1,8 @@
 // What the script campaigns share: their named solver configurations, the
 // run's scratch directory, one SMT-LIB script handed to a solver on its
-// standard input under a limit in CPU seconds, and the answer read from the
-// first line of what it prints.
+// standard input under a limit in CPU seconds, the answer read from the
+// first line of what it prints, and the answers of all configurations
+// held against each other.
 #pragma once
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,4 +100,57 @@ inline Answer solve_script(const char* driver, const std::string& dir, const std
     if (a.answer == "sat" && a.out.find("(error") != std::string::npos) a.answer = "error";
   }
   return a;
+}
+
+using NamedAnswers = std::vector<std::pair<std::string, Answer>>;
+
+// The script under every configuration (`solver` with its options as "-o"
+// arguments), in order, then under z3 (named "z3") when a path is given.
+inline NamedAnswers solve_all(const char* driver, const std::string& dir, const char* solver,
+                              const std::vector<ScriptConfig>& configs, const std::string& z3, const std::string& text,
+                              double timeout_s) {
+  NamedAnswers answers;
+  for (const ScriptConfig& c : configs) {
+    std::vector<std::string> args{solver};
+    for (const std::string& o : c.options) {
+      args.push_back("-o");
+      args.push_back(o);
+    }
+    answers.emplace_back(c.name, solve_script(driver, dir, args, text, timeout_s));
+  }
+  if (!z3.empty()) answers.emplace_back("z3", solve_script(driver, dir, {z3, "-in"}, text, timeout_s));
+  return answers;
+}
+
+// Holds the answers of one script against each other: appends
+// " name=answer(seconds)" to line and adds each CPU time to cpu[name]; an
+// answer that is neither sat nor unsat, or that contradicts an earlier
+// definite one, goes to report(text); check_sat(name, answer) sees every sat
+// answer. Returns the definite answer (empty when there is none) and sets
+// timeout when some run ran out of time.
+template <class Report, class CheckSat>
+std::string judge_answers(const NamedAnswers& answers, std::string& line, std::map<std::string, double>& cpu,
+                          bool& timeout, Report&& report, CheckSat&& check_sat) {
+  std::string definite;
+  for (const auto& [name, a] : answers) {
+    char time[32];
+    std::snprintf(time, sizeof time, "(%.2fs)", a.cpu_s);
+    line += " " + name + "=" + a.answer + time;
+    cpu[name] += a.cpu_s;
+    if (a.answer == "timeout") {
+      timeout = true;
+      continue;
+    }
+    if (a.answer != "sat" && a.answer != "unsat") {
+      report(name + " answered " + a.answer);
+      continue;
+    }
+    if (definite.empty()) {
+      definite = a.answer;
+    } else if (definite != a.answer) {
+      report(name + " answered " + a.answer + " where another answered " + definite);
+    }
+    if (a.answer == "sat") check_sat(name, a);
+  }
+  return definite;
 }

@@ -428,51 +428,24 @@ int main(int argc, char** argv) {
       const std::string id = shape + " " + std::to_string(seed);
       if (!write_dir.empty()) std::ofstream(write_dir + "/" + shape + "-" + std::to_string(seed) + ".smt2") << text;
       ++t.problems;
-      std::vector<std::pair<std::string, Answer>> answers;
-      for (const Config& c : configs) {
-        std::vector<std::string> args{QSOL_SMT2_BINARY};
-        for (const std::string& o : c.options) {
-          args.push_back("-o");
-          args.push_back(o);
-        }
-        answers.emplace_back(c.name, solve_script("dl_campaign", dir, args, text, timeout_s));
-      }
-      if (!z3.empty()) answers.emplace_back("z3", solve_script("dl_campaign", dir, {z3, "-in"}, text, timeout_s));
+      const NamedAnswers answers = solve_all("dl_campaign", dir, QSOL_SMT2_BINARY, configs, z3, text, timeout_s);
       std::string line = id;
-      std::string definite;
       bool fault = false, timeout = false;
       auto report = [&](const std::string& what) {
         std::printf("FAULT %s: %s (reproduce: dl_campaign --print %s > f.smt2)\n", id.c_str(), what.c_str(),
                     id.c_str());
         fault = true;
       };
-      for (auto& [name, a] : answers) {
-        char cpu[32];
-        std::snprintf(cpu, sizeof cpu, "(%.2fs)", a.cpu_s);
-        line += " " + name + "=" + a.answer + cpu;
-        t.cpu[name] += a.cpu_s;
-        if (a.answer == "timeout") {
-          timeout = true;
-          continue;
-        }
-        if (a.answer != "sat" && a.answer != "unsat") {
-          report(name + " answered " + a.answer);
-          continue;
-        }
-        if (definite.empty()) {
-          definite = a.answer;
-        } else if (definite != a.answer) {
-          report(name + " answered " + a.answer + " where another answered " + definite);
-        }
-        if (a.answer == "sat" && name != "z3") {
-          std::vector<Rational> values;
-          if (!read_model(a.out, p.vars, values)) {
-            report(name + "'s model does not read");
-          } else if (!satisfies(p, values)) {
-            report(name + "'s model violates the problem");
-          }
-        }
-      }
+      const std::string definite =
+          judge_answers(answers, line, t.cpu, timeout, report, [&](const std::string& name, const Answer& a) {
+            if (name == "z3") return;
+            std::vector<Rational> values;
+            if (!read_model(a.out, p.vars, values)) {
+              report(name + "'s model does not read");
+            } else if (!satisfies(p, values)) {
+              report(name + "'s model violates the problem");
+            }
+          });
       if (!z3.empty() && answers.back().second.answer != "timeout") {
         // m1 against z3, each at least 0.01 s
         const double ratio = std::max(answers.front().second.cpu_s, 0.01) / std::max(answers.back().second.cpu_s, 0.01);

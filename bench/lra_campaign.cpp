@@ -522,20 +522,8 @@ int main(int argc, char **argv) {
       std::ofstream(write_dir + "/lra-" + std::to_string(seed) + ".smt2") << text;
     }
     ++scripts;
-    std::vector<std::pair<std::string, Answer>> answers;
-    for (const Config &c : configs) {
-      std::vector<std::string> args{QSOL_SMT2_BINARY};
-      for (const std::string &o : c.options) {
-        args.push_back("-o");
-        args.push_back(o);
-      }
-      answers.emplace_back(c.name, solve_script("lra_campaign", dir, args, text, timeout_s));
-    }
-    if (!z3.empty()) {
-      answers.emplace_back("z3", solve_script("lra_campaign", dir, {z3, "-in"}, text, timeout_s));
-    }
+    const NamedAnswers answers = solve_all("lra_campaign", dir, QSOL_SMT2_BINARY, configs, z3, text, timeout_s);
     std::string line = "lra " + std::to_string(seed);
-    std::string definite;
     bool fault = false, timeout = false;
     auto report = [&](const std::string &what) {
       std::printf("FAULT lra %llu: %s (reproduce: lra_campaign%s --print %llu > f.smt2)\n",
@@ -543,33 +531,15 @@ int main(int argc, char **argv) {
                   static_cast<unsigned long long>(seed));
       fault = true;
     };
-    for (auto &[name, a] : answers) {
-      char time[32];
-      std::snprintf(time, sizeof time, "(%.2fs)", a.cpu_s);
-      line += " " + name + "=" + a.answer + time;
-      cpu[name] += a.cpu_s;
-      if (a.answer == "timeout") {
-        timeout = true;
-        continue;
-      }
-      if (a.answer != "sat" && a.answer != "unsat") {
-        report(name + " answered " + a.answer);
-        continue;
-      }
-      if (definite.empty()) {
-        definite = a.answer;
-      } else if (definite != a.answer) {
-        report(name + " answered " + a.answer + " where another answered " + definite);
-      }
-      if (a.answer == "sat") {
-        std::vector<Rational> values;
-        if (!read_model(a.out, s.vars, values)) {
-          report(name + "'s model does not read");
-        } else if (!satisfies(s, values)) {
-          report(name + "'s model violates the script");
-        }
-      }
-    }
+    const std::string definite =
+        judge_answers(answers, line, cpu, timeout, report, [&](const std::string &name, const Answer &a) {
+          std::vector<Rational> values;
+          if (!read_model(a.out, s.vars, values)) {
+            report(name + "'s model does not read");
+          } else if (!satisfies(s, values)) {
+            report(name + "'s model violates the script");
+          }
+        });
     if (!z3.empty()) {
       const Answer &ours = answers.front().second, &theirs = answers.back().second;
       if (ours.answer != "timeout" && theirs.answer != "timeout") {
