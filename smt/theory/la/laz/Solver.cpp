@@ -329,19 +329,8 @@ bool Solver::pin_integer_part(const la::LinearCombination &part, const Number &v
     // equalities combines with the others (a parity the tie alone does not
     // show, say), where branching on single variables would walk off
     // along the rows without end.
-    Number g(1L);
-    la::LinearCombination t;
-    for (const auto &e : part.entries()) {
-        if (!e.coeff.is_zero()) {
-            assert(is_integer_var(e.var));
-            g = la::lcm(g, la::denominator(e.coeff));
-        }
-    }
-    for (const auto &e : part.entries()) {
-        if (!e.coeff.is_zero()) {
-            t.add(la::mul(e.coeff, g), e.var);
-        }
-    }
+    Number g;
+    la::LinearCombination t = integer_multiple(part, g);
     if (t.empty()) {
         return false;
     }
@@ -418,13 +407,8 @@ bool Solver::split_integer_part(const la::LinearCombination &part, const Number 
     // t = g * part with integer coefficients over integer variables is an
     // integer, so t <= floor(g * value) or t >= floor(g * value) + 1 holds
     // without premises and cuts off a point where g * value is not one
-    Number g(1L);
-    for (const auto &e : part.entries()) {
-        if (!e.coeff.is_zero()) {
-            assert(is_integer_var(e.var));
-            g = la::lcm(g, la::denominator(e.coeff));
-        }
-    }
+    Number g;
+    la::LinearCombination t = integer_multiple(part, g);
     const Number at = la::mul(value, g);
     if (at.is_integer()) {
         return false;
@@ -433,17 +417,30 @@ bool Solver::split_integer_part(const la::LinearCombination &part, const Number 
     lemma.from_row = true;
     lemma.premise = 0;
     lemma.tied = la::LinearCombination();
-    lemma.term = la::LinearCombination();
-    for (const auto &e : part.entries()) {
-        if (!e.coeff.is_zero()) {
-            lemma.term.add(la::mul(e.coeff, g), e.var);
-        }
-    }
+    lemma.term = std::move(t);
     if (lemma.term.empty()) {
         return false;
     }
     lemma.floor = la::floor(at);
     return true;
+}
+
+la::LinearCombination Solver::integer_multiple(const la::LinearCombination &part, Number &g) const
+{
+    g = Number(1L);
+    for (const auto &e : part.entries()) {
+        if (!e.coeff.is_zero()) {
+            assert(is_integer_var(e.var));
+            g = la::lcm(g, la::denominator(e.coeff));
+        }
+    }
+    la::LinearCombination t;
+    for (const auto &e : part.entries()) {
+        if (!e.coeff.is_zero()) {
+            t.add(la::mul(e.coeff, g), e.var);
+        }
+    }
+    return t;
 }
 
 la::LaProof *Solver::simplex_proof() const

@@ -215,6 +215,9 @@ private:
     // (false when g * value is an integer for the g that clears part's
     // denominators).
     bool split_integer_part(const la::LinearCombination &part, const Number &value, BranchLemma &lemma) const;
+    // g * part for the least g that makes every coefficient an integer (the
+    // variables of part are integer variables).
+    la::LinearCombination integer_multiple(const la::LinearCombination &part, Number &g) const;
     // For an integer-only combination with an integral value that a fixed
     // row and its tie give it: the split at that value on the side not yet
     // asserted (false when both are, or when that split was handed out
