@@ -27,11 +27,6 @@ namespace {
 
 using dd::Ref;
 
-// Fewer configurations than this go the plain road: it lists them, and
-// the count decides how (the structure road's count is a floating-point
-// sum, kept well clear of the plain road's bound).
-constexpr double kFewConfigurations = 20000;
-
 // The event's expression as a gate graph over DD indices of boolean
 // state and frozen variables; none when some part is not an AND, OR or
 // at-least-k gate, a constant, a define of the main module or such a
@@ -617,7 +612,8 @@ BddHandle family_diagram(DDMgr* dd, SaCutFamilies& families, SaCutFamilies::Id z
 }  // namespace
 
 std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc, Node* event, bdd_ptr machine,
-                                                     bdd_ptr failure_cube, bdd_ptr non_failure_cube, SaTask* task) {
+                                                     bdd_ptr failure_cube, bdd_ptr non_failure_cube, SaTask* task,
+                                                     const SaModularOptions& options) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   dd::Manager& m = *DDMgr_get_dd_manager(dd);
   EventReader reader(BaseEnc_get_symb_table(enc), enc);
@@ -662,10 +658,11 @@ std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc
   std::unordered_map<unsigned, double> p;
   for (std::size_t i = 0; i < event_bits.size(); ++i) p.emplace(event_bits[i], probabilities[i]);
 
-  std::optional<Chance> expanded = ChanceRoad(simple, top, p).of_top(top);
+  std::optional<Chance> expanded;
+  if (options.expand) expanded = ChanceRoad(simple, top, p).of_top(top);
   const Chance chance = expanded ? *expanded : DiagramRoad(dd, simple, top, p).run(top);
   const double configurations = std::ldexp(chance.share, static_cast<int>(bits.size()));
-  if (!(configurations >= kFewConfigurations)) return std::nullopt;
+  if (!(configurations >= options.fewest_configurations)) return std::nullopt;
   CutSetRoad cut_sets(simple, m);
   const SaCutFamilies::Id family = cut_sets.of(top);
   SaModularAnswer answer;

@@ -34,8 +34,18 @@ struct SaModularAnswer {
   double configurations = 0;  // the failure configurations under which it holds
 };
 
+// How the road runs: below `fewest_configurations` failure configurations
+// the plain road answers (it treats fewer than 10,000 apart, and the
+// road's count is a floating-point sum: the bound stays well clear);
+// `expand` off takes the probability from the manager's diagrams at once.
+struct SaModularOptions {
+  double fewest_configurations = 20000;
+  bool expand = true;
+};
+
 // The answer, or none when the event or the machine is not of that form
 // (then nothing has been printed). `machine`: the reachable states with
 // their constraints.
 std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc, Node* event, bdd_ptr machine,
-                                                     bdd_ptr failure_cube, bdd_ptr non_failure_cube, SaTask* task);
+                                                     bdd_ptr failure_cube, bdd_ptr non_failure_cube, SaTask* task,
+                                                     const SaModularOptions& options = {});
