@@ -528,6 +528,38 @@ TEST(ParamFaultTree, EmptyAndMissingCutSetsAndFailureLimit) {
   }
 }
 
+// Frozen failures under a counter: a configuration reaching the event at
+// bound 0 holds a smaller one that reaches it only steps later. The
+// smaller one replaces it, and the region of bound 0 is no closed region:
+// the sweep goes on to the later bounds.
+TEST(ParamFaultTree, ASmallerConfigurationOfALaterBoundReplacesAnEarlierOne) {
+  std::string model = "MODULE main\nFROZENVAR\n", task = "<tressel>\n<fmlist>\n";
+  for (const char* v : {"a", "b", "d"}) {
+    model.append("  ").append(v).append(" : boolean;\n");
+    task.append("<fm name=\"").append(v).append("\" nominal_value=\"FALSE\" probability=\"0.1\"/>\n");
+  }
+  model += "VAR c : 0..3;\nASSIGN\n  init(c) := 0;\n  next(c) := case c < 3 : c + 1; TRUE : 3; esac;\n";
+  task += "</fmlist>\n</tressel>\n";
+  const struct {
+    const char* event;
+    CutSets cut_sets;
+  } cases[] = {
+      {"(a & b) | (a & c = 2)", {{"a"}}},
+      {"(a & b & d) | (a & c = 1) | (b & d & c = 3)", {{"a"}, {"b", "d"}}},
+      {"(a & b) | (b & d) | (a & d & c = 3)", {{"a", "b"}, {"b", "d"}, {"a", "d"}}},
+  };
+  for (const auto& c : cases) {
+    for (const BoundedEngine& e : kParamEngines) {
+      BoundedEnv s;
+      ASSERT_TRUE(s.load_both(model, task)) << s.err();
+      const SaResult bdd = s.fault_tree(c.event);
+      ASSERT_EQ(0, bdd.status) << s.err();
+      EXPECT_EQ(c.cut_sets, bdd.cut_sets) << c.event;
+      expect_same(bdd, s.bounded(e, c.event, 5), std::string(e.name) + ": " + c.event + "\n" + s.engine_out);
+    }
+  }
+}
+
 // The parameter layer is gone after a run: two runs in a row give the
 // same answer with fresh parameter names.
 TEST(ParamFaultTree, ParameterLayerIsRemoved) {
