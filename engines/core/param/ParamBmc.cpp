@@ -9,9 +9,7 @@
 #include "engines/core/param/ParamBmc.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -44,6 +42,7 @@
 #include "engines/core/ic3/Ic3.h"
 #include "engines/core/ic3/Ic3Smt.h"
 #include "engines/core/param/Param.h"
+#include "engines/core/param/SetFamily.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/qsolbmc/QsolBmcCheck.h"
 #include "engines/core/qsolbmc/QsolSbmc.h"
@@ -410,58 +409,21 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
     }
   };
   // Every set found, and per set whether a set found later lies inside it
-  // (it is then not minimal); per parameter the sets holding it, so that a
-  // new set is looked for in the earlier ones through its rarest parameter.
-  std::vector<std::vector<bool>> sets;
-  std::vector<bool> superseded;
-  std::vector<std::vector<std::size_t>> holders(n);
+  // (it is then not minimal).
+  SetFamily sets(n);
   // Whether each model is shown minimal by drop queries (below). The search
   // decides the parameters first, FALSE first, and then finds minimal
   // violations by itself; the queries are taken up only once a violation
   // of a bound turns out to hold a later one of the same bound.
   bool verify = false;
-  const std::size_t words = (n + 63) / 64;
-  std::vector<std::uint64_t> bits;  // the sets' members, `words` words a set
-  auto record = [&](std::size_t first_of_bound) {
-    const std::size_t index = sets.size();
-    std::vector<std::uint64_t> mine(words, 0);
-    std::size_t rarest = n;
-    for (std::size_t j = 0; j < n; ++j) {
-      if (!on[j]) continue;
-      mine[j / 64] |= std::uint64_t{1} << (j % 64);
-      if (rarest == n || holders[j].size() < holders[rarest].size()) rarest = j;
-    }
-    // Earlier sets are blocked, so none lies inside the new one and an equal
-    // one cannot come again: a set holding it holds it strictly.
-    auto supersede = [&](std::size_t t) {
-      if (superseded[t]) return;
-      const std::uint64_t* theirs = bits.data() + t * words;
-      for (std::size_t w = 0; w < words; ++w) {
-        if ((mine[w] & ~theirs[w]) != 0) return;
-      }
-      superseded[t] = true;
-      if (t >= first_of_bound) verify = true;
-    };
-    if (rarest == n) {
-      for (std::size_t t = 0; t < index; ++t) supersede(t);
-    } else {
-      for (std::size_t t : holders[rarest]) supersede(t);
-    }
-    sets.push_back(on);
-    superseded.push_back(false);
-    bits.insert(bits.end(), mine.begin(), mine.end());
-    for (std::size_t j = 0; j < n; ++j) {
-      if (on[j]) holders[j].push_back(index);
-    }
-  };
   // The region of the sets found so far, each in it minimal.
   auto region_found = [&] {
     Node* region = ExprMgr_false(em);
     for (std::size_t s = 0; s < sets.size(); ++s) {
-      if (superseded[s]) continue;
+      if (sets.superseded(s)) continue;
       Node* assignment = ExprMgr_true(em);
       for (std::size_t j = 0; j < n; ++j) {
-        if (sets[s][j]) assignment = ExprMgr_and(em, assignment, ps[j]);
+        if (sets.holds(s, j)) assignment = ExprMgr_and(em, assignment, ps[j]);
       }
       region = ExprMgr_or(em, region, assignment);
     }
@@ -526,7 +488,7 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
         qsol_assert_formula(solver, qsol_make_not(solver, label));
       }
       if (quiet(env)) say(env, "+");
-      record(first_of_bound);
+      verify = sets.add(on, first_of_bound) || verify;
       // The block, made of the solver's terms: one of the parameters FALSE.
       // Without a label it goes in as a clause, which a clause of two or
       // more parameters takes past the solver's preprocessing.
@@ -562,10 +524,10 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   qsol_clear_preferred_for_branching(solver);
   // Only the sets that hold no other are minimal.
   for (std::size_t s = 0; s < sets.size(); ++s) {
-    if (superseded[s]) continue;
+    if (sets.superseded(s)) continue;
     Node* assignment = ExprMgr_true(em);
     for (std::size_t j = 0; j < n; ++j) {
-      if (sets[s][j]) assignment = ExprMgr_and(em, assignment, ps[j]);
+      if (sets.holds(s, j)) assignment = ExprMgr_and(em, assignment, ps[j]);
     }
     blocking->push_back(ExprMgr_not(em, assignment));
   }
