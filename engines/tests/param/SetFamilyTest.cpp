@@ -28,7 +28,8 @@ TEST(SetFamily, SupersededSetsAndStrictHoldersAgreeWithBruteForce) {
     std::vector<Members> sets;
     // Dense rounds and sparse ones: small sets often lie inside others.
     const unsigned density = 1 + rng() % 4;
-    for (int k = 0; k < 40; ++k) {
+    const int count = round % 4 == 0 ? 3 : 40;  // few sets: often no set in another
+    for (int k = 0; k < count; ++k) {
       Members m(n);
       for (std::size_t i = 0; i < n; ++i) m[i] = rng() % (density + 1) == 0;
       const std::size_t from = sets.empty() ? 0 : rng() % (sets.size() + 1);
@@ -44,12 +45,16 @@ TEST(SetFamily, SupersededSetsAndStrictHoldersAgreeWithBruteForce) {
       sets.push_back(m);
     }
     ASSERT_EQ(sets.size(), family.size());
+    bool antichain = true;
     for (std::size_t t = 0; t < sets.size(); ++t) {
       bool held = false;
       for (std::size_t s = t + 1; s < sets.size(); ++s) held = held || inside(sets[s], sets[t]);
       EXPECT_EQ(held, family.superseded(t)) << "round " << round << " set " << t;
       for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(sets[t][i], family.holds(t, i));
+      for (std::size_t s = 0; s < t; ++s)
+        antichain = antichain && !inside(sets[s], sets[t]) && !inside(sets[t], sets[s]);
     }
+    EXPECT_EQ(antichain, family.antichain()) << "round " << round;
   }
 }
 

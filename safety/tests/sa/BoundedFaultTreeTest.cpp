@@ -259,6 +259,36 @@ TEST(BoundedFaultTree, OnePathPerMinimalCutSet) {
   }
 }
 
+// Latched failures under a counter: the event is reached at step 1 only
+// with a larger configuration than the one that reaches it later, so the
+// configurations found hold one another and only the later one is
+// minimal (when none holds another, they are their own minimal ones).
+TEST(BoundedFaultTree, AConfigurationFoundLaterInsideAnEarlierOneReplacesIt) {
+  const std::string counter =
+      "VAR c : 0..3;\nASSIGN\n  init(c) := 0;\n  next(c) := case c < 3 : c + 1; TRUE : 3; esac;\n";
+  const struct {
+    const char* event;
+    CutSets cut_sets;
+  } cases[] = {
+      {"(a & b) | (a & c = 3)", {{"fa"}}},
+      {"(a & b & c >= 1) | (b & c = 3) | (a & c = 3)", {{"fa"}, {"fb"}}},
+      {"(a & b) | (b & c = 2)", {{"fb"}}},
+      {"(a & b) | (a & d)", {{"fa", "fb"}, {"fa", "fc"}}},
+  };
+  for (const auto& c : cases) {
+    for (const BoundedEngine& e : kEngines) {
+      BoundedEnv s;
+      const std::vector<SaFaultMode> modes = {{"fa", "a", 0.1}, {"fb", "b", 0.2}, {"fc", "d", 0.3}};
+      ASSERT_TRUE(s.load_both(modes, counter)) << s.err();
+      const std::string event = c.event;
+      const SaResult bdd = s.fault_tree(event);
+      ASSERT_EQ(0, bdd.status) << s.err();
+      EXPECT_EQ(c.cut_sets, bdd.cut_sets) << event;
+      expect_same(bdd, s.bounded(e, event, 4), std::string(e.name) + ": " + event + "\n" + s.engine_out);
+    }
+  }
+}
+
 // An event reachable with every failure off: the empty cut set, reported
 // as such (also through the command, which succeeds).
 TEST(BoundedFaultTree, EventReachableWithoutFailuresIsTheEmptyCutSet) {
