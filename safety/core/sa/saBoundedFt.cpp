@@ -328,7 +328,13 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
     return bits;
   };
   if (point && cubes) {
-    if (options_.failures < 0 || order <= options_.failures) points_.push_back(joined_bits());
+    if (options_.failures < 0 || order <= options_.failures) {
+      points_.push_back(joined_bits());
+      std::vector<bool> on(values.size());
+      for (std::size_t j = 0; j < values.size(); ++j) on[j] = node_get_type(values[j]) == TRUEEXP;
+      if (!point_sets_) point_sets_ = std::make_unique<SetFamily>(values.size());
+      point_sets_->add(on);
+    }
     return keep_cut_set(cs, order);
   }
   BddHandle config;
@@ -441,6 +447,7 @@ bool SaBoundedFt::take_config(BddHandle config) {
 
 // Takes a failure configuration whose cut set (of that order) is known.
 bool SaBoundedFt::keep_config(const BddHandle& config, Node* cs, int order) {
+  only_points_ = false;
   // -N: configurations with more active failures are blocked, not kept.
   if (options_.failures < 0 || order <= options_.failures) union_ = union_ | config;
   return keep_cut_set(cs, order);
@@ -488,7 +495,11 @@ int SaBoundedFt::finish(SaTraceKind trace, FaultTree** out_tree, bdd_ptr* out_bd
   }
   if (result != 0) return result;
   BddHandle mcs;
-  if (options_.minimise && !NodeSeq_is_empty(vars_)) {
+  // Single configurations none of which lies in another (the failures on
+  // in each, all others off) are their own minimal ones: the union is the
+  // minimal union as it is.
+  const bool own_minimal = only_points_ && (!point_sets_ || point_sets_->antichain());
+  if (options_.minimise && !NodeSeq_is_empty(vars_) && !own_minimal) {
     bdd_ptr found = nullptr;
     minimal_failure_configs(enc_, union_.get(), vars_, fcube_.get(), &found);
     mcs = BddHandle(dd_, found);

@@ -21,6 +21,7 @@
 #include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
+#include "engines/core/param/SetFamily.h"
 #include "safety/core/sa/saPrint.h"
 
 class BddEnc;
@@ -170,6 +171,10 @@ class SaBoundedFt {
   // the union is read, not one disjunction per path.
   std::vector<std::vector<std::pair<unsigned, bool>>> points_;
   void fold_points();
+  // The failures on in each point kept, to tell whether the points are their
+  // own minimal configurations; whether every configuration kept is a point.
+  std::unique_ptr<SetFamily> point_sets_;
+  bool only_points_ = true;
   BddHandle points_below(std::size_t lo, std::size_t hi, std::size_t depth) const;
   bool keep_cut_set(Node* cs, int order);
   void add_to_cut_set(Node* v, Node* value, Node** cs, int* order) const;

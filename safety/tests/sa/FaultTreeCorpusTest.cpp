@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "safety/core/sa/saParam.h"
+#include "safety/core/sa/saQsolFt.h"
 #include "safety/tests/sa/SaEnv.h"
 #include "tests/support/FaultTreeCorpus.h"
 
@@ -759,6 +760,40 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfLargerTreesAgreeWithSetAlgebra) {
           EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name << (smt ? " -i" : "");
         });
     if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// The SMT bounded engine on the same kind of trees (frozen at bound 0,
+// permanent and history-named failures at bound 1): the failures decided
+// off first give each minimal cut set in one search, blocked by its own
+// clause; the cut sets are set algebra's.
+TEST(FaultTreeCorpus, SmtBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
+  const struct {
+    int events;
+    unsigned seed;
+    bool frozen, history;
+  } cases[] = {{40, 3, true, false},  {60, 4, false, false},  {80, 9, true, false},
+               {100, 5, false, true}, {120, 6, false, false}, {120, 8, true, false}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 300);
+    const CutSets expected = set_algebra_cut_sets(t);
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history))) << s.err();
+    ASSERT_EQ(0, s.run("go_qsol")) << s.err();
+    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_SMT, true, true, false, false)) << s.err();
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    FaultTree* tree = nullptr;
+    int status = 1;
+    s.guarded([&] {
+      status = find_mcs_qsol_bmc_invar(s.env(), prop, true, c.frozen ? 0 : 1, 0, 0, true, true, false, false, -1,
+                                       nullptr, "", &tree, nullptr);
+    });
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << t.name << "\n" << s.err();
+    ASSERT_NE(nullptr, tree) << t.name;
+    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name;
   }
 }
 
