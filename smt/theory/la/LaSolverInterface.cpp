@@ -1200,6 +1200,29 @@ TheoryLit LaSolverInterface::next_implied()
     return 0;
 }
 
+int LaSolverInterface::atom_value_now(Term *atom)
+{
+    // (over the integers the relaxation's values are often not integral:
+    // following them leads the branch and bound astray)
+    if (dormant_ || in_conflict_ || has_integers_) {
+        return -1;
+    }
+    const int index = mapper_.constraint_of_literal(atom, false);
+    if (index == 0) {
+        return -1;
+    }
+    switch (index_state_.get(index)) {
+    case TOLD:
+        return simplex_.constraint_value(index);
+    case ALWAYS_TRUE:
+        return 1;
+    case ALWAYS_FALSE:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
 bool LaSolverInterface::explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out)
 {
     const int k = mapper_.index_of_bound_literal(static_cast<la::Literal>(lit));

@@ -76,6 +76,7 @@ public:
     proof::Proof *lemma_proof(std::int32_t handle) override;
     void retract_lemma(std::int32_t handle) override;
     bool explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out) override;
+    int atom_value_now(Term *atom) override;
     proof::Proof *explanation_proof(TheoryLit lit) override;
     void compute_model() override;
     Term *model_value(Term *t) override;
