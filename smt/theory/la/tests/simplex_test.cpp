@@ -626,6 +626,19 @@ TEST(Simplex, LaggingRowsKeepAnswersAndValues)
             stack.push_back(next);
             const bool ok = p.solver.push_constraint(next) && p.solver.check(false);
             ASSERT_EQ(ok, la_ref::q_sat(p.subset(stack))) << "round " << round << " step " << step;
+            // the value the search branches on, after a failure too: every
+            // registered constraint, asserted or not, its row lagging or
+            // not, read through the values kept between checks and then
+            // against values summed afresh
+            std::vector<int> told;
+            for (std::size_t i = 0; i < p.cs.size(); ++i) {
+                told.push_back(p.solver.constraint_value(static_cast<int>(i + 1)));
+            }
+            p.solver.clear_value_cache();
+            for (std::size_t i = 0; i < p.cs.size(); ++i) {
+                ASSERT_EQ(told[i], true_symbolically(p.solver, p.cs[i]) ? 1 : 0)
+                    << "round " << round << " step " << step << ": " << p.cs[i].to_string();
+            }
             if (!ok) {
                 ++unsat;
                 EXPECT_FALSE(la_ref::q_sat(p.subset(p.solver.conflict_)));
@@ -636,13 +649,6 @@ TEST(Simplex, LaggingRowsKeepAnswersAndValues)
                 ASSERT_TRUE(holds_symbolically(p.solver, p.cs[static_cast<std::size_t>(i - 1)]))
                     << "round " << round << " step " << step << ": "
                     << p.cs[static_cast<std::size_t>(i - 1)].to_string();
-            }
-            // the value the search branches on: every registered
-            // constraint, asserted or not, its row lagging or not
-            for (std::size_t i = 0; i < p.cs.size(); ++i) {
-                ASSERT_EQ(p.solver.constraint_value(static_cast<int>(i + 1)),
-                          true_symbolically(p.solver, p.cs[i]) ? 1 : 0)
-                    << "round " << round << " step " << step << ": " << p.cs[i].to_string();
             }
             if (step % 5 == 0) {
                 p.solver.build_model({});
