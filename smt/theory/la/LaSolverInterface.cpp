@@ -198,6 +198,8 @@ LaSolverInterface::IndexState LaSolverInterface::tell_index(int index, la::Const
     }
     slacks_.tell(simplex_, index, c, integer);
     remember_vars(index, c.lhs);
+    set_over_integers(index, std::any_of(c.lhs.entries().begin(), c.lhs.entries().end(),
+                                         [this](const auto &e) { return integer_.is_integer_var(e.var); }));
     return TOLD;
 }
 
@@ -317,6 +319,7 @@ void LaSolverInterface::forget_index(int index)
     }
     integer_.forget_constraint(index);
     slacks_.forget(index, &simplex_);
+    set_over_integers(index, false);
     index_state_.erase(index);
     constraint_lhs_.erase(index);
     explanations_.erase(index);
@@ -1202,13 +1205,13 @@ TheoryLit LaSolverInterface::next_implied()
 
 int LaSolverInterface::atom_value_now(Term *atom)
 {
-    // (over the integers the relaxation's values are often not integral:
-    // following them leads the branch and bound astray)
-    if (dormant_ || in_conflict_ || has_integers_) {
+    if (dormant_ || in_conflict_) {
         return -1;
     }
+    // (over the integers the relaxation's values are often not integral:
+    // following them leads the branch and bound astray)
     const int index = mapper_.constraint_of_literal(atom, false);
-    if (index == 0) {
+    if (index == 0 || is_over_integers(index)) {
         return -1;
     }
     switch (index_state_.get(index)) {
