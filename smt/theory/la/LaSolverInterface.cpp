@@ -198,6 +198,8 @@ LaSolverInterface::IndexState LaSolverInterface::tell_index(int index, la::Const
     }
     slacks_.tell(simplex_, index, c, integer);
     remember_vars(index, c.lhs);
+    set_over_integers(index, std::any_of(c.lhs.entries().begin(), c.lhs.entries().end(),
+                                         [this](const auto &e) { return integer_.is_integer_var(e.var); }));
     return TOLD;
 }
 
@@ -317,6 +319,7 @@ void LaSolverInterface::forget_index(int index)
     }
     integer_.forget_constraint(index);
     slacks_.forget(index, &simplex_);
+    set_over_integers(index, false);
     index_state_.erase(index);
     constraint_lhs_.erase(index);
     explanations_.erase(index);
@@ -1198,6 +1201,29 @@ TheoryLit LaSolverInterface::next_implied()
     }
     last_implied_ = 0;
     return 0;
+}
+
+int LaSolverInterface::atom_value_now(Term *atom)
+{
+    if (dormant_ || in_conflict_) {
+        return -1;
+    }
+    // (over the integers the relaxation's values are often not integral:
+    // following them leads the branch and bound astray)
+    const int index = mapper_.constraint_of_literal(atom, false);
+    if (index == 0 || is_over_integers(index)) {
+        return -1;
+    }
+    switch (index_state_.get(index)) {
+    case TOLD:
+        return simplex_.constraint_value(index);
+    case ALWAYS_TRUE:
+        return 1;
+    case ALWAYS_FALSE:
+        return 0;
+    default:
+        return -1;
+    }
 }
 
 bool LaSolverInterface::explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out)
