@@ -5,8 +5,9 @@
 // side over the shared words. Every interpolant is checked from outside: A
 // and not I unsatisfiable, I and B unsatisfiable, I over the shared symbols
 // (it reads back where only those are declared). Refutations through write,
-// read-over-write and constant-array lemmas of one side get interpolants;
-// they used to be refused ("arr: interpolation not supported").
+// read-over-write, constant-array and extensionality lemmas of one side get
+// interpolants; they used to be refused ("arr: interpolation not
+// supported"), the extensionality lemmas for the fresh index they name.
 #include <gtest/gtest.h>
 
 #include "smt/tests/script_run.h"
@@ -121,8 +122,8 @@ std::string checked_interpolant(const std::string &a, const std::string &b)
     return itp;
 }
 
-// Refutations through write, read-over-write and constant-array lemmas of
-// one side's arrays.
+// Refutations through write, read-over-write, constant-array and
+// extensionality lemmas of one side's arrays.
 TEST(ArrayInterpolation, LemmasOfOneSideGetInterpolants)
 {
     const std::string konst = "((as const (Array (_ BitVec 8) (_ BitVec 8))) (_ bv254 8))";
@@ -133,6 +134,11 @@ TEST(ArrayInterpolation, LemmasOfOneSideGetInterpolants)
         {"(and (= (select m s0) x) (= (select (store m s1 s2) s0) (bvadd x (_ bv1 8))))", "(not (= s0 s1))"},
         {"(= s0 s1)",
          "(and (= (select m s0) x) (not (= (select (store m (_ bv3 8) s2) s1) x)) (distinct s0 (_ bv3 8)))"},
+        // array disequalities, refuted through the index where the arrays
+        // differ: a fresh witness of the side that holds them
+        {"(bvult s0 s1)", "(distinct (store (store m s1 s2) s0 x) (store (store m s0 x) s1 s2))"},
+        {"(distinct (store (store m s1 s2) s0 x) (store (store m s0 x) s1 s2))", "(bvult s0 s1)"},
+        {"(and (= (select m s0) s1) (distinct (store m s0 s1) m))", "true"},
     };
     for (const auto &[a, b] : cases) {
         const std::string itp = checked_interpolant(a, b);
@@ -157,8 +163,8 @@ TEST(ArrayInterpolation, ArraysOfOneSideGetCheckedInterpolants)
         const bool arrays_in_a = seed % 2 == 1;
         const std::string a = conjunction(arrays_in_a ? arrays : words), b = conjunction(arrays_in_a ? words : arrays);
         SCOPED_TRACE("seed " + std::to_string(seed));
-        // a refusal is left for refutations whose lemmas mix both sides
         const std::string itp = checked_interpolant(a, b);
+        EXPECT_NE(itp.find("(error"), 0u) << a << " against " << b << ": " << itp;
         interpolated += !itp.empty() && itp.find("(error") != 0;
     }
     // the draws reach refutations with array lemmas on both sides
