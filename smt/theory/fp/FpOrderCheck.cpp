@@ -70,6 +70,7 @@ private:
     bool nonzero_witness(const std::vector<int> &nodes, std::vector<TheoryLit> &why) const;
     // Some term of `nodes` is a number (its reason appended to `why`).
     bool number_witness(const std::vector<int> &nodes, std::vector<TheoryLit> &why) const;
+    void add_difference_facts(std::vector<FpOrderFact> &facts);
 
     TermManager &tm_;
     const bool zero_identities_;
@@ -830,8 +831,50 @@ bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpOrderFact
     }
     if (facts) {
         add_sign_facts(strict, *facts);
+        add_difference_facts(*facts);
     }
     return true;
+}
+
+// A difference of two terms that lie on one cycle of the graph (IEEE-equal
+// numbers, or one value by identities) is a zero whenever it is a number:
+// equal finite values cancel exactly in every rounding mode (+0 - -0 is +0,
+// -0 - +0 is -0), and equal infinities give NaN. Intervals see such a
+// difference only through its operands' ends, and a search over them
+// refuted a nonzero one value at a time.
+void OrderGraph::add_difference_facts(std::vector<FpOrderFact> &facts)
+{
+    for (std::size_t u = 0; u < terms_.size(); ++u) {
+        Term *t = terms_[u];
+        if (!tm_.is_fp_sub_decl(t->get_decl())) {
+            continue;
+        }
+        auto a = ids_.find(t->get_arg(1)), b = ids_.find(t->get_arg(2));
+        if (a == ids_.end() || b == ids_.end()) {
+            continue;
+        }
+        std::vector<TheoryLit> why;
+        if (a->second != b->second &&
+            !(path(a->second, b->second, false, why, nullptr) && path(b->second, a->second, false, why, nullptr))) {
+            continue;
+        }
+        if (!known_number(t, why)) {
+            continue;
+        }
+        // and so is every term of the difference's own cycle (only zeros
+        // are IEEE-equal to a zero): the search keeps intervals of leaves,
+        // not of the difference
+        for (std::size_t w = 0; w < terms_.size(); ++w) {
+            std::vector<TheoryLit> reason = why;
+            if (w != u && !(path(static_cast<int>(u), static_cast<int>(w), false, reason, nullptr) &&
+                            path(static_cast<int>(w), static_cast<int>(u), false, reason, nullptr))) {
+                continue;
+            }
+            std::sort(reason.begin(), reason.end());
+            reason.erase(std::unique(reason.begin(), reason.end()), reason.end());
+            facts.push_back({tm_.make_fp_iszero(terms_[w]), reason});
+        }
+    }
 }
 
 // A sum strictly above (below) one operand has the other operand above +0

@@ -125,6 +125,25 @@ IEEEFloat FpDecisionHeuristic::split_value(Term *t)
     return ordinal_midpoint(iv.lo(), iv.hi());
 }
 
+FpBoundElement *FpDecisionHeuristic::split(Term *t, int side)
+{
+    FpVarInterval &iv = domain_->interval(t);
+    if (iv.empty() || is_fixed(t)) {
+        return nullptr;
+    }
+    IEEEFloat v = split_value(t);
+    // a decision must narrow: at an end, bound the other side
+    if (fp_total_equal(v, iv.lo())) {
+        side = FpBoundElement::UPPER;
+    } else if (fp_total_equal(v, iv.hi())) {
+        side = FpBoundElement::LOWER;
+    }
+    FpBoundElement *d = manager_->make_bound(side, t, v);
+    last_literal_ = d->literal;
+    last_value_ = d->value;
+    return d;
+}
+
 FpBoundElement *FpDecisionHeuristic::decide()
 {
     candidates_.clear();

@@ -19,6 +19,9 @@ public:
     // The next decision, or the manager's true_bound when every candidate
     // is fixed.
     FpBoundElement *decide();
+    // A split of t at the middle of its values, on the given side unless the
+    // middle is an end of t's interval; null when t is fixed or empty.
+    FpBoundElement *split(Term *t, int side);
     bool is_fixed(Term *t);
     IEEEFloat split_value(Term *t);
 

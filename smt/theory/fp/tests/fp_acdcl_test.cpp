@@ -984,6 +984,107 @@ TEST(AcdclSolver, LiteralsThatLeaveOnlyNaNGiveAFact)
     }
 }
 
+// A difference a - b of terms the relations make IEEE-equal (a cycle of
+// orderings, IEEE equalities or equalities) gives the fact that it is a
+// zero once it is known to be a number, and so does every term of its own
+// cycle; a strict edge or a missing way back gives none. Every fact holds
+// in each assignment of a small format that satisfies the literals, under
+// each rounding mode.
+TEST(AcdclSolver, DifferencesOfEqualTermsThatAreNumbersAreZeros)
+{
+    Configuration config;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    const unsigned e = 3, s = 2;
+    Type *ft = tm.get_fp_type(e, s);
+    Term *a = tm.make_constant(tm.make_symbol("a", ft)), *b = tm.make_constant(tm.make_symbol("b", ft));
+    Term *c = tm.make_constant(tm.make_symbol("c", ft));
+    Term *modes[] = {tm.make_round_nearest_even(), tm.make_round_toward_zero(), tm.make_round_toward_positive(),
+                     tm.make_round_toward_negative(), tm.make_round_nearest_away()};
+    std::vector<IEEEFloat> values;
+    for (long bits = 0; bits < 64; ++bits) {
+        if (IEEEFloat::canonical_bits(Number(bits), e, s) == Number(bits)) {
+            values.push_back(IEEEFloat::from_bits(Number(bits), e, s));
+        }
+    }
+    auto pos = [](Term *t) { return make_theory_lit(t, false); };
+    for (int m = 0; m < 5; ++m) {
+        Term *d = tm.make_fp_sub(modes[m], a, b);
+        struct Case {
+            const char *name;
+            std::vector<TheoryLit> literals;
+            std::vector<Term *> zeros; // the terms the facts make zeros
+        };
+        const Case cases[] = {
+            {"IEEE-equal operands, an IEEE-equal term",
+             {pos(tm.make_fp_equal(a, b)), pos(tm.make_fp_equal(c, d))},
+             {c, d}},
+            {"ordered both ways",
+             {pos(tm.make_fp_le(a, b)), pos(tm.make_fp_le(b, a)), pos(tm.make_fp_equal(d, c))},
+             {c, d}},
+            {"equal operands, a number below", {pos(tm.make_equal(a, b)), pos(tm.make_fp_lt(c, d))}, {d}},
+            {"an equal term that is not NaN",
+             {pos(tm.make_fp_equal(a, b)), pos(tm.make_equal(c, d)), make_theory_lit(tm.make_fp_isnan(c), true)},
+             {c, d}},
+            {"the difference may be NaN", {pos(tm.make_fp_equal(a, b)), pos(tm.make_equal(c, d))}, {}},
+            {"operands strictly ordered", {pos(tm.make_fp_lt(a, b)), pos(tm.make_fp_equal(c, d))}, {}},
+            {"operands ordered one way", {pos(tm.make_fp_le(a, b)), pos(tm.make_fp_equal(c, d))}, {}},
+        };
+        for (const Case &k : cases) {
+            SCOPED_TRACE(std::string(k.name) + ", rounding mode " + std::to_string(m));
+            std::vector<TheoryLit> conflict;
+            std::vector<fp::FpOrderFact> facts;
+            ASSERT_TRUE(fp::check_fp_order(tm, k.literals, conflict, &facts));
+            std::vector<Term *> zeros;
+            for (const fp::FpOrderFact &f : facts) {
+                if (tm.is_fp_iszero_decl(f.atom->get_decl())) {
+                    zeros.push_back(f.atom->get_arg(0));
+                    for (TheoryLit l : f.why) {
+                        EXPECT_NE(std::find(k.literals.begin(), k.literals.end(), l), k.literals.end());
+                    }
+                }
+            }
+            std::sort(zeros.begin(), zeros.end());
+            std::vector<Term *> expected = k.zeros;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(zeros, expected);
+            // the facts hold wherever the literals do
+            for (const IEEEFloat &x : values) {
+                for (const IEEEFloat &y : values) {
+                    IEEEFloat dv = x;
+                    dv.set_rounding_mode(m); // the order of modes[]
+                    dv.sub(y);
+                    for (const IEEEFloat &z : values) {
+                        auto value = [&](Term *t) { return t == a ? x : t == b ? y : t == c ? z : dv; };
+                        auto holds = [&](TheoryLit l) {
+                            Term *atom = theory_lit_atom(l);
+                            const IEEEFloat u = value(atom->get_arg(0));
+                            bool v;
+                            if (tm.is_fp_isnan_decl(atom->get_decl())) {
+                                v = u.is_nan();
+                            } else {
+                                const IEEEFloat w = value(atom->get_arg(1));
+                                v = tm.is_fp_lt_decl(atom->get_decl())      ? u.less(w)
+                                    : tm.is_fp_le_decl(atom->get_decl())    ? u.less_equal(w)
+                                    : tm.is_fp_equal_decl(atom->get_decl()) ? u.equal(w)
+                                                                            : u.get_bits() == w.get_bits();
+                            }
+                            return v != theory_lit_negated(l);
+                        };
+                        if (!std::all_of(k.literals.begin(), k.literals.end(), holds)) {
+                            continue;
+                        }
+                        for (Term *t : zeros) {
+                            ASSERT_TRUE(value(t).is_zero())
+                                << x.to_string() << " - " << y.to_string() << ", c " << z.to_string();
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The ordering check takes a sum, difference, product or quotient of a
 // number and a finite constant (nonzero for the last two) as a number: so it
 // is, for every value, constant, side and rounding mode of a small format.
