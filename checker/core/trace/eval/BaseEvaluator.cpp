@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -505,7 +506,9 @@ Node* BaseEvaluator_evaluate(BaseEvaluator* self, Node* expr) {
   return eval_recur(self, expr, false);
 }
 
-void Trace_step_evaluate_defines(Trace* trace, TraceStep step) {
+void Trace_step_evaluate_defines(Trace* trace, TraceStep step) { Trace_step_evaluate_defines_if(trace, step, nullptr); }
+
+void Trace_step_evaluate_defines_if(Trace* trace, TraceStep step, const std::function<bool(Node*)>& wanted) {
   BaseEvaluator* eval = evaluator_of(trace);
   if (eval == nullptr) return;
   SymbTable* st = Trace_get_symb_table(trace);
@@ -515,6 +518,7 @@ void Trace_step_evaluate_defines(Trace* trace, TraceStep step) {
   std::size_t n = 0;
   for_each_define(trace, step, [&](Node* define, TraceStep target) {
     const std::size_t i = n++;
+    if (wanted != nullptr && !wanted(define)) return;
     if (Trace_step_get_value(trace, target, define) != nullptr) return;
     if (kept != nullptr && i < kept->known.size() && kept->known[i]) {
       if (kept->values[i] != nullptr) store_define_value(trace, target, define, kept->values[i]);

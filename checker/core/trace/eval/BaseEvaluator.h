@@ -75,6 +75,10 @@ Node* BaseEvaluator_evaluate(BaseEvaluator* self, Node* expr);
 // state, inputs into the successor): a step with the same values as one of
 // them takes them without evaluating again.
 void Trace_step_evaluate_defines(Trace* trace, TraceStep step);
+// The same for the defines `wanted` accepts (null: every define); the others
+// are left as they are. A define's value does not depend on which others
+// were evaluated: each is computed from its own body.
+void Trace_step_evaluate_defines_if(Trace* trace, TraceStep step, const std::function<bool(Node*)>& wanted);
 void Trace_evaluate_defines(Trace* trace);
 // Compares stored define values with computed ones; one FAILURE node per
 // mismatch is appended to failures.
