@@ -273,11 +273,25 @@ void AigWordClausifier::tie_equality(AigEdge eq, BitLit l, const Word &x, const 
 
 BitLit AigWordClausifier::clausify(Term *t, ClauseSink &sink)
 {
+    BitLit l = LIT_NONE;
+    unsigned width = 0;
+    if (!logic_synthesis_ && tm_->is_equal_decl(t->get_decl()) && t->get_arity() == 2 &&
+        tm_->is_bv_type(t->get_arg(0)->get_type(), &width) && width > kTreeEqualityWidth && !find_bits(t) &&
+        sink.atom_literal(t, l)) {
+        // (the tree of the equality is not built: a later word that reads
+        // the equality makes its own)
+        const Word x = walk(t->get_arg(0)), y = walk(t->get_arg(1));
+        if (!equality_clauses(l, x, y, sink)) {
+            sink.buffer().assign({-l});
+            sink.add_clause();
+        }
+        add_facts(sink);
+        return l;
+    }
     AigEdge e = walk(t)[0];
     if (e == aig_.true_node() || e == aig_.false_node()) {
         return edge_literal(e);
     }
-    BitLit l = LIT_NONE;
     if (t->get_type() == tm_->get_bool_type() && sink.atom_literal(t, l)) {
         if (tm_->is_equal_decl(t->get_decl()) && t->get_arity() == 2 && tm_->is_bv_type(t->get_arg(0)->get_type())) {
             const Word x = walk(t->get_arg(0)), y = walk(t->get_arg(1));
