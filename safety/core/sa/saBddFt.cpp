@@ -187,6 +187,15 @@ bdd_ptr plain_failure_states(EngineInput& in, bdd_ptr failure_cube, bdd_ptr non_
   return f;
 }
 
+// Every failure variable is boolean (the structure road's cut sets are
+// sets of failure bits).
+bool boolean_failures(EngineInput& in, NodeSeq* vars) {
+  SymbTable* st = PellumEnv_get<SymbTable>(in.env, ENV_SYMB_TABLE);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it))
+    if (!SymbTable_is_var_bool(st, NodeSeq_get_elem_at(vars, it))) return false;
+  return true;
+}
+
 // The structure road (saModularFt.h) where it applies: the plain road's
 // messages, then its answer.
 std::optional<SaModularAnswer> modular_failure_states(EngineInput& in, bdd_ptr failure_cube, bdd_ptr non_failure_cube) {
@@ -366,7 +375,7 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
   // (no failure-state set is made; the orderings and traces keep the
   // plain road).
   std::optional<SaModularAnswer> modular;
-  if (!use_dcoi && !use_layering && !ordering && !traces && nvars > 0)
+  if (!use_dcoi && !use_layering && !ordering && !traces && nvars > 0 && boolean_failures(in, vars))
     modular = modular_failure_states(in, fcube.get(), nfcube.get());
   BddHandle f(dd,
               modular ? nullptr : failure_state_set(in, vars, fcube.get(), nfcube.get(), use_dcoi, use_layering, true));
