@@ -188,6 +188,7 @@ LaSolverInterface::IndexState LaSolverInterface::tell_index(int index, la::Const
         }
         integer = integer && is_int;
     }
+    integer_unknowns_ = integer_unknowns_ || mentions_integers(c);
     if (integer && !laz::tighten_integer_constraint(c)) {
         // an equality without integer solutions, or a disequality that
         // always holds over the integers
@@ -198,8 +199,6 @@ LaSolverInterface::IndexState LaSolverInterface::tell_index(int index, la::Const
     }
     slacks_.tell(simplex_, index, c, integer);
     remember_vars(index, c.lhs);
-    set_over_integers(index, std::any_of(c.lhs.entries().begin(), c.lhs.entries().end(),
-                                         [this](const auto &e) { return integer_.is_integer_var(e.var); }));
     return TOLD;
 }
 
@@ -319,7 +318,6 @@ void LaSolverInterface::forget_index(int index)
     }
     integer_.forget_constraint(index);
     slacks_.forget(index, &simplex_);
-    set_over_integers(index, false);
     index_state_.erase(index);
     constraint_lhs_.erase(index);
     explanations_.erase(index);
@@ -1207,13 +1205,14 @@ TheoryLit LaSolverInterface::next_implied()
 
 int LaSolverInterface::atom_value_now(Term *atom)
 {
-    if (dormant_ || in_conflict_) {
+    // (with integer unknowns the relaxation's values, often not integral,
+    // lead the branch and bound astray: one branch after another in the
+    // direction they move, when the relaxation is unbounded)
+    if (dormant_ || in_conflict_ || integer_unknowns_) {
         return -1;
     }
-    // (over the integers the relaxation's values are often not integral:
-    // following them leads the branch and bound astray)
     const int index = mapper_.constraint_of_literal(atom, false);
-    if (index == 0 || is_over_integers(index)) {
+    if (index == 0) {
         return -1;
     }
     switch (index_state_.get(index)) {

@@ -246,27 +246,6 @@ private:
     // Keeps a constraint's left side, for telling which variables the
     // asserted constraints tie together.
     void remember_vars(int index, const la::LinearCombination &lhs);
-    // By constraint index: whether its left side has an integer variable.
-    std::vector<char> over_integers_;
-    bool is_over_integers(int index) const
-    {
-        return index < 0 || (static_cast<std::size_t>(index) < over_integers_.size() &&
-                             over_integers_[static_cast<std::size_t>(index)] != 0);
-    }
-    void set_over_integers(int index, bool on)
-    {
-        if (index < 0) {
-            return;
-        }
-        const auto i = static_cast<std::size_t>(index);
-        if (i >= over_integers_.size()) {
-            if (!on) {
-                return;
-            }
-            over_integers_.resize(std::max(i + 1, 2 * over_integers_.size()), 0);
-        }
-        over_integers_[i] = on ? 1 : 0;
-    }
     // Moves the groups of variables that asserted constraints tie together
     // only by differences, and whose interface variables share a value with
     // another one, to values of their own.
@@ -282,6 +261,8 @@ private:
     la::SlackTable slacks_;
     laz::Solver integer_;
     bool has_integers_ = false;
+    // An integer variable other than a choice between two numerals was told.
+    bool integer_unknowns_ = false;
     IndexStates index_state_;
     std::unordered_map<int, la::LinearCombination> constraint_lhs_;
     // Assumed constraint indices in order; the first asserted_ of them are
