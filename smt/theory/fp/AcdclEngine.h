@@ -91,7 +91,8 @@ struct AcdclEngine {
     std::uintptr_t creeping = 0;
     AcdclStats *stats = nullptr;
     std::uint64_t propagations = 0;
-    // trail elements whose constraints were examined
+    // trail elements whose constraints were examined (counted while there
+    // is a termination test: it is polled every 128 of them)
     std::uint64_t propagated = 0;
     unsigned long conflicts = 0;
     unsigned long decisions = 0;

@@ -70,7 +70,7 @@ private:
     bool nonzero_witness(const std::vector<int> &nodes, std::vector<TheoryLit> &why) const;
     // Some term of `nodes` is a number (its reason appended to `why`).
     bool number_witness(const std::vector<int> &nodes, std::vector<TheoryLit> &why) const;
-    void add_difference_facts(std::vector<FpOrderFact> &facts);
+    void add_difference_facts(const std::vector<std::pair<int, const Edge *>> &strict, std::vector<FpOrderFact> &facts);
 
     TermManager &tm_;
     const bool zero_identities_;
@@ -831,7 +831,7 @@ bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpOrderFact
     }
     if (facts) {
         add_sign_facts(strict, *facts);
-        add_difference_facts(*facts);
+        add_difference_facts(strict, *facts);
     }
     return true;
 }
@@ -841,9 +841,23 @@ bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpOrderFact
 // equal finite values cancel exactly in every rounding mode (+0 - -0 is +0,
 // -0 - +0 is -0), and equal infinities give NaN. Intervals see such a
 // difference only through its operands' ends, and a search over them
-// refuted a nonzero one value at a time.
-void OrderGraph::add_difference_facts(std::vector<FpOrderFact> &facts)
+// refuted a nonzero one value at a time. A difference of two strictly
+// ordered terms has the sign of their order, and is no zero: two distinct
+// numbers are apart by at least the least subnormal, which no rounding takes
+// to zero (and an infinity apart from anything else keeps its sign).
+void OrderGraph::add_difference_facts(const std::vector<std::pair<int, const Edge *>> &strict,
+                                      std::vector<FpOrderFact> &facts)
 {
+    auto strictly_below = [&](int from, int to, std::vector<TheoryLit> &why) {
+        for (auto [u, e] : strict) {
+            std::vector<TheoryLit> w = e->why;
+            if (path(from, u, false, w, nullptr) && path(e->to, to, false, w, nullptr)) {
+                why.insert(why.end(), w.begin(), w.end());
+                return true;
+            }
+        }
+        return false;
+    };
     for (std::size_t u = 0; u < terms_.size(); ++u) {
         Term *t = terms_[u];
         if (!tm_.is_fp_sub_decl(t->get_decl())) {
@@ -852,6 +866,16 @@ void OrderGraph::add_difference_facts(std::vector<FpOrderFact> &facts)
         auto a = ids_.find(t->get_arg(1)), b = ids_.find(t->get_arg(2));
         if (a == ids_.end() || b == ids_.end()) {
             continue;
+        }
+        for (bool above : {true, false}) {
+            std::vector<TheoryLit> why;
+            if (a->second != b->second &&
+                (above ? strictly_below(b->second, a->second, why) : strictly_below(a->second, b->second, why))) {
+                std::sort(why.begin(), why.end());
+                why.erase(std::unique(why.begin(), why.end()), why.end());
+                facts.push_back(
+                    {above ? tm_.make_fp_lt(signed_zero(t, false), t) : tm_.make_fp_lt(t, signed_zero(t, true)), why});
+            }
         }
         std::vector<TheoryLit> why;
         if (a->second != b->second &&

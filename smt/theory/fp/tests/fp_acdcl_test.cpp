@@ -987,10 +987,11 @@ TEST(AcdclSolver, LiteralsThatLeaveOnlyNaNGiveAFact)
 // A difference a - b of terms the relations make IEEE-equal (a cycle of
 // orderings, IEEE equalities or equalities) gives the fact that it is a
 // zero once it is known to be a number, and so does every term of its own
-// cycle; a strict edge or a missing way back gives none. Every fact holds
-// in each assignment of a small format that satisfies the literals, under
-// each rounding mode.
-TEST(AcdclSolver, DifferencesOfEqualTermsThatAreNumbersAreZeros)
+// cycle; a difference of strictly ordered terms gives the fact of its sign;
+// operands ordered one way only give nothing. Every fact holds in each
+// assignment of a small format that satisfies the literals, under each
+// rounding mode.
+TEST(AcdclSolver, DifferencesOfEqualOrOrderedTermsGiveZerosAndSigns)
 {
     Configuration config;
     Environment env(config);
@@ -999,6 +1000,7 @@ TEST(AcdclSolver, DifferencesOfEqualTermsThatAreNumbersAreZeros)
     Type *ft = tm.get_fp_type(e, s);
     Term *a = tm.make_constant(tm.make_symbol("a", ft)), *b = tm.make_constant(tm.make_symbol("b", ft));
     Term *c = tm.make_constant(tm.make_symbol("c", ft));
+    Term *pz = tm.make_fp_number(Number(0L), e, s), *nz = tm.make_fp_number(Number::power_of_two(e + s), e, s);
     Term *modes[] = {tm.make_round_nearest_even(), tm.make_round_toward_zero(), tm.make_round_toward_positive(),
                      tm.make_round_toward_negative(), tm.make_round_nearest_away()};
     std::vector<IEEEFloat> values;
@@ -1010,24 +1012,30 @@ TEST(AcdclSolver, DifferencesOfEqualTermsThatAreNumbersAreZeros)
     auto pos = [](Term *t) { return make_theory_lit(t, false); };
     for (int m = 0; m < 5; ++m) {
         Term *d = tm.make_fp_sub(modes[m], a, b);
+        auto zero = [&](Term *t) { return tm.make_fp_iszero(t); };
         struct Case {
             const char *name;
             std::vector<TheoryLit> literals;
-            std::vector<Term *> zeros; // the terms the facts make zeros
+            std::vector<Term *> facts;
         };
         const Case cases[] = {
             {"IEEE-equal operands, an IEEE-equal term",
              {pos(tm.make_fp_equal(a, b)), pos(tm.make_fp_equal(c, d))},
-             {c, d}},
+             {zero(c), zero(d)}},
             {"ordered both ways",
              {pos(tm.make_fp_le(a, b)), pos(tm.make_fp_le(b, a)), pos(tm.make_fp_equal(d, c))},
-             {c, d}},
-            {"equal operands, a number below", {pos(tm.make_equal(a, b)), pos(tm.make_fp_lt(c, d))}, {d}},
+             {zero(c), zero(d)}},
+            {"equal operands, a number below", {pos(tm.make_equal(a, b)), pos(tm.make_fp_lt(c, d))}, {zero(d)}},
             {"an equal term that is not NaN",
              {pos(tm.make_fp_equal(a, b)), pos(tm.make_equal(c, d)), make_theory_lit(tm.make_fp_isnan(c), true)},
-             {c, d}},
+             {zero(c), zero(d)}},
             {"the difference may be NaN", {pos(tm.make_fp_equal(a, b)), pos(tm.make_equal(c, d))}, {}},
-            {"operands strictly ordered", {pos(tm.make_fp_lt(a, b)), pos(tm.make_fp_equal(c, d))}, {}},
+            {"operands strictly ordered",
+             {pos(tm.make_fp_lt(a, b)), pos(tm.make_fp_equal(c, d))},
+             {tm.make_fp_lt(d, nz)}},
+            {"operands strictly ordered the other way",
+             {pos(tm.make_fp_lt(b, c)), pos(tm.make_fp_le(c, a)), pos(tm.make_fp_equal(c, d))},
+             {tm.make_fp_lt(pz, d)}},
             {"operands ordered one way", {pos(tm.make_fp_le(a, b)), pos(tm.make_fp_equal(c, d))}, {}},
         };
         for (const Case &k : cases) {
@@ -1035,19 +1043,17 @@ TEST(AcdclSolver, DifferencesOfEqualTermsThatAreNumbersAreZeros)
             std::vector<TheoryLit> conflict;
             std::vector<fp::FpOrderFact> facts;
             ASSERT_TRUE(fp::check_fp_order(tm, k.literals, conflict, &facts));
-            std::vector<Term *> zeros;
+            std::vector<Term *> atoms;
             for (const fp::FpOrderFact &f : facts) {
-                if (tm.is_fp_iszero_decl(f.atom->get_decl())) {
-                    zeros.push_back(f.atom->get_arg(0));
-                    for (TheoryLit l : f.why) {
-                        EXPECT_NE(std::find(k.literals.begin(), k.literals.end(), l), k.literals.end());
-                    }
+                atoms.push_back(f.atom);
+                for (TheoryLit l : f.why) {
+                    EXPECT_NE(std::find(k.literals.begin(), k.literals.end(), l), k.literals.end());
                 }
             }
-            std::sort(zeros.begin(), zeros.end());
-            std::vector<Term *> expected = k.zeros;
+            std::sort(atoms.begin(), atoms.end());
+            std::vector<Term *> expected = k.facts;
             std::sort(expected.begin(), expected.end());
-            EXPECT_EQ(zeros, expected);
+            EXPECT_EQ(atoms, expected);
             // the facts hold wherever the literals do
             for (const IEEEFloat &x : values) {
                 for (const IEEEFloat &y : values) {
@@ -1055,28 +1061,33 @@ TEST(AcdclSolver, DifferencesOfEqualTermsThatAreNumbersAreZeros)
                     dv.set_rounding_mode(m); // the order of modes[]
                     dv.sub(y);
                     for (const IEEEFloat &z : values) {
-                        auto value = [&](Term *t) { return t == a ? x : t == b ? y : t == c ? z : dv; };
-                        auto holds = [&](TheoryLit l) {
-                            Term *atom = theory_lit_atom(l);
-                            const IEEEFloat u = value(atom->get_arg(0));
-                            bool v;
-                            if (tm.is_fp_isnan_decl(atom->get_decl())) {
-                                v = u.is_nan();
-                            } else {
-                                const IEEEFloat w = value(atom->get_arg(1));
-                                v = tm.is_fp_lt_decl(atom->get_decl())      ? u.less(w)
-                                    : tm.is_fp_le_decl(atom->get_decl())    ? u.less_equal(w)
-                                    : tm.is_fp_equal_decl(atom->get_decl()) ? u.equal(w)
-                                                                            : u.get_bits() == w.get_bits();
+                        auto value = [&](Term *t) {
+                            if (t == pz || t == nz) {
+                                return IEEEFloat::from_bits(t == pz ? Number(0L) : Number::power_of_two(e + s), e, s);
                             }
-                            return v != theory_lit_negated(l);
+                            return t == a ? x : t == b ? y : t == c ? z : dv;
                         };
-                        if (!std::all_of(k.literals.begin(), k.literals.end(), holds)) {
+                        auto holds = [&](Term *atom) {
+                            const IEEEFloat u = value(atom->get_arg(0));
+                            if (tm.is_fp_isnan_decl(atom->get_decl())) {
+                                return u.is_nan();
+                            }
+                            if (tm.is_fp_iszero_decl(atom->get_decl())) {
+                                return u.is_zero();
+                            }
+                            const IEEEFloat w = value(atom->get_arg(1));
+                            return tm.is_fp_lt_decl(atom->get_decl())      ? u.less(w)
+                                   : tm.is_fp_le_decl(atom->get_decl())    ? u.less_equal(w)
+                                   : tm.is_fp_equal_decl(atom->get_decl()) ? u.equal(w)
+                                                                           : u.get_bits() == w.get_bits();
+                        };
+                        if (!std::all_of(k.literals.begin(), k.literals.end(), [&](TheoryLit l) {
+                                return holds(theory_lit_atom(l)) != theory_lit_negated(l);
+                            })) {
                             continue;
                         }
-                        for (Term *t : zeros) {
-                            ASSERT_TRUE(value(t).is_zero())
-                                << x.to_string() << " - " << y.to_string() << ", c " << z.to_string();
+                        for (Term *f : atoms) {
+                            ASSERT_TRUE(holds(f)) << x.to_string() << " - " << y.to_string() << ", c " << z.to_string();
                         }
                     }
                 }
