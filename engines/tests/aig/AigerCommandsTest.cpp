@@ -15,6 +15,7 @@
 
 #include "aiger/Aiger.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/PredicateNormaliser.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -568,6 +569,7 @@ TEST(ReadAigerModel, ACircuitsBooleanModelIsBuiltOnFirstUseAsAtOnce) {
     ASSERT_TRUE(static_cast<bool>(lazy->pending_build)) << "built at once";
     BoolSexpFsm* early_copy = BoolSexpFsm_copy(lazy);
     EXPECT_TRUE(static_cast<bool>(early_copy->pending_build));
+    BoolSexpFsm* to_normalise = BoolSexpFsm_copy(lazy);
     // The machine built at once, under the options of the build command.
     auto* scalar = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
     auto* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
@@ -601,6 +603,14 @@ TEST(ReadAigerModel, ACircuitsBooleanModelIsBuiltOnFirstUseAsAtOnce) {
     BoolSexpFsm* late_copy = BoolSexpFsm_copy(lazy);
     same_machine(early_copy, "an early copy ");
     same_machine(late_copy, "a late copy ");
+    // A normalised copy of a copy not built yet is built from the machine.
+    PredicateNormaliser* normaliser = PredicateNormaliser_create(PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE));
+    SexpFsm* normalised = SexpFsm_create_predicate_normalised_copy(to_normalise, normaliser);
+    EXPECT_EQ(text(SexpFsm_get_trans(normalised)),
+              text(PredicateNormaliser_normalise_expr(normaliser, SexpFsm_get_trans(at_once))));
+    SexpFsm_destroy(normalised);
+    PredicateNormaliser_destroy(normaliser);
+    BoolSexpFsm_destroy(to_normalise);
     BoolSexpFsm_destroy(late_copy);
     BoolSexpFsm_destroy(early_copy);
     BoolSexpFsm_destroy(at_once);

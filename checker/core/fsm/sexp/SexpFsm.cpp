@@ -289,7 +289,8 @@ void SexpFsm_destroy(SexpFsm* self) {
 
 SexpFsm* SexpFsm_create_predicate_normalised_copy(const SexpFsm* self,
                                                   PredicateNormaliser* normaliser) {
-  SexpFsm* copy = SexpFsm_copy(self);  // (built by the copy)
+  SexpFsm* copy = SexpFsm_copy(self);
+  copy->complete();  // (a copy of a machine built on first use)
   FlatHierarchy* fh = copy->hierarchy;
   FlatHierarchy_set_init(fh, PredicateNormaliser_normalise_expr(normaliser, FlatHierarchy_get_init(fh)));
   FlatHierarchy_set_invar(fh, PredicateNormaliser_normalise_expr(normaliser, FlatHierarchy_get_invar(fh)));
