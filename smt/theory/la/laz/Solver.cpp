@@ -623,6 +623,9 @@ bool Solver::eliminate_equalities()
         sources.push_back(std::move(row.sources));
         inputs.push_back(std::move(row.def));
     }
+    if (!proofs_enabled_) {
+        implied_integer_equalities(rational, inputs, sources);
+    }
     bool same = eq_solved_ && inputs.size() == eq_inputs_.size() && rational.size() == rational_eqs_.size();
     for (std::size_t i = 0; same && i < inputs.size(); ++i) {
         same = inputs[i].equals(eq_inputs_[i]) && sources[i + 1] == eq_sources_[i + 1];
@@ -674,6 +677,128 @@ bool Solver::eliminate_equalities()
     ++num_eq_conflicts_;
     set_conflict(std::vector<int>(c.begin(), c.end()), proof);
     return false;
+}
+
+void Solver::implied_integer_equalities(const std::vector<EqualityRow> &rational,
+                                        std::vector<la::LinearCombination> &out,
+                                        std::vector<std::vector<int>> &sources) const
+{
+    const std::function<bool(int)> is_integer = [this](int v) { return counts_as_integer(v); };
+    // def (over integer variables) = value as an equation with integer
+    // coefficients and constant (none when nothing is left of def).
+    const auto emit = [&](la::LinearCombination def, const Number &value, std::vector<int> from) {
+        Number scale(1L);
+        bool any = false;
+        for (const auto &e : def.entries()) {
+            any = any || !e.coeff.is_zero();
+            scale = la::lcm(scale, la::denominator(e.coeff));
+        }
+        if (!any) {
+            return; // 0 = c is the simplex's to refute
+        }
+        scale = la::lcm(scale, la::denominator(value));
+        def.clear_constant();
+        def.scale(scale);
+        def.add_constant(la::negate(la::mul(value, scale)));
+        std::sort(from.begin(), from.end());
+        from.erase(std::unique(from.begin(), from.end()), from.end());
+        out.push_back(std::move(def));
+        sources.push_back(std::move(from));
+    };
+    const auto constant_of = [](const la::LinearCombination &lc) {
+        return lc.has_constant() ? lc.constant() : Number(0L);
+    };
+    std::vector<EqualityRow> pivots;
+    std::vector<int> pivot_vars;
+    // Coefficients touched, a bound on the work on many dense rows (the
+    // equalities derived within it are implied all the same).
+    std::size_t budget = 200000;
+    const auto reduce = [&](EqualityRow &row) {
+        for (std::size_t i = 0; i < pivots.size(); ++i) {
+            const Number b = row.def.coeff(pivot_vars[i]);
+            if (b.is_zero()) {
+                continue;
+            }
+            if (budget < row.def.size() + pivots[i].def.size()) {
+                return false;
+            }
+            budget -= row.def.size() + pivots[i].def.size();
+            row.def.add_multiple(pivots[i].def, la::negate(la::div(b, pivots[i].def.coeff(pivot_vars[i]))));
+            row.sources.insert(row.sources.end(), pivots[i].sources.begin(), pivots[i].sources.end());
+        }
+        return true;
+    };
+    // Each rational variable goes out through the first equality that
+    // names it; an equality left without one is over integers.
+    for (const EqualityRow &eq : rational) {
+        EqualityRow row = eq;
+        if (!reduce(row)) {
+            return;
+        }
+        const int r = first_rational(row.def, is_integer);
+        if (r == 0) {
+            emit(row.def, la::negate(constant_of(row.def)), row.sources);
+            continue;
+        }
+        pivots.push_back(std::move(row));
+        pivot_vars.push_back(r);
+    }
+    // A constraint bounded on both sides whose row, over integers once the
+    // equalities took its rational variables out, has one integer value
+    // only between its bounds.
+    std::set<int> seen;
+    for (const auto &entry : simplex_.constraint_stack_) {
+        const int v = entry.var;
+        if (v <= 0 || !seen.insert(v).second || !slacks_.has_slack(v)) {
+            continue;
+        }
+        BoundValue lo, hi;
+        simplex_.get_lower_bound(v, lo);
+        simplex_.get_upper_bound(v, hi);
+        if (lo.is_infinite() || hi.is_infinite() || BoundValue::compare(lo, hi) == 0) {
+            continue;
+        }
+        EqualityRow row;
+        row.def = slacks_.slack_definition(v);
+        row.def.clear_head();
+        row.sources = {simplex_.lower_constraint(v), simplex_.upper_constraint(v)};
+        if (!reduce(row)) {
+            return;
+        }
+        if (first_rational(row.def, is_integer) != 0) {
+            continue;
+        }
+        Number scale(1L);
+        for (const auto &e : row.def.entries()) {
+            scale = la::lcm(scale, la::denominator(e.coeff));
+        }
+        Number g(0L);
+        for (const auto &e : row.def.entries()) {
+            g = la::gcd(g, la::mul(e.coeff, scale));
+        }
+        if (g.is_zero()) {
+            continue;
+        }
+        // f * (row less its constant) has coprime integer coefficients
+        // (f > 0); its bounds rounded inwards, strict ones a step further.
+        const Number f = la::div(scale, g);
+        Number low_c = lo.c(), high_c = hi.c();
+        low_c -= constant_of(row.def);
+        high_c -= constant_of(row.def);
+        low_c *= f;
+        high_c *= f;
+        Number low = lo.k().sign() > 0 ? la::floor(low_c) : la::ceil(low_c);
+        if (lo.k().sign() > 0) {
+            low += 1L;
+        }
+        const Number high = hi.k().sign() < 0 ? la::ceil(high_c) - 1L : la::floor(high_c);
+        if (!low.equals(high)) {
+            continue;
+        }
+        row.def.clear_constant();
+        row.def.scale(f);
+        emit(row.def, low, row.sources);
+    }
 }
 
 int Solver::integral_tie(const EqualityRow &row) const

@@ -308,6 +308,17 @@ private:
     bool eliminate_rationals(const la::LinearCombination &def, int r, const std::vector<EqualityRow> &ties,
                              std::size_t first, std::vector<std::pair<std::size_t, Number>> &used,
                              la::LinearCombination &rest) const;
+    // Equalities over variables that count as integers (integer
+    // coefficients) that the asserted constraints imply, appended to out
+    // with the constraints they rest on: those the rational equalities
+    // leave once each rational variable is taken out of the later ones
+    // through the first that names it, and rows bounded on both sides that,
+    // with their rational variables taken out the same way, hold one
+    // integer value only. Integer solutions exist for these only where the
+    // constraints have them, which a branch and bound over unbounded
+    // integers need never find out where a rational sits in every row.
+    void implied_integer_equalities(const std::vector<EqualityRow> &rational, std::vector<la::LinearCombination> &out,
+                                    std::vector<std::vector<int>> &sources) const;
     // The rational variable r of a r + sum b_j x_j = c over variables that
     // count as integers, with every b_j / a and c / a an integer: r takes
     // integer values only. 0 when the row is not of that form.

@@ -9,8 +9,10 @@
 // assertions split between two groups at random); every interpolant is
 // checked from outside: A and not I unsatisfiable, I and B unsatisfiable,
 // I over the shared symbols only. A search that stops on its step budget
-// answers unknown and fails: the faults of this class were branch and bound
-// searches that walked off along the ties without end once proofs were on.
+// answers unknown and fails (also under the defaults in the open draws,
+// where the integers are unbounded and a branch and bound that misses an
+// integer equality the rows imply walks off without end): the faults of
+// this class were such searches along the ties.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -445,6 +447,7 @@ TEST(LaZTieChains, DrawnScriptsAnswerAsTheBoxSaysAndInterpolantsCheckFromOutside
         if (open) {
             expected = solve("", "", script, 20000);
             if (!definite(expected)) {
+                ADD_FAILURE() << "no answer under the defaults";
                 continue;
             }
         } else {
@@ -487,6 +490,7 @@ TEST(LaZTieChains, DrawnScriptsAnswerAsTheBoxSaysAndInterpolantsCheckFromOutside
             // the same script under the defaults
             expected_grouped = solve("", "", grouped.substr(0, grouped.rfind("(get-interpolant")), 20000);
             if (!definite(expected_grouped)) {
+                ADD_FAILURE() << "no answer under the defaults\n" << grouped;
                 continue;
             }
         }
@@ -497,8 +501,8 @@ TEST(LaZTieChains, DrawnScriptsAnswerAsTheBoxSaysAndInterpolantsCheckFromOutside
         std::getline(lines, itp);
         // Left: over free rationals and unbounded integers, an interpolating
         // search may still branch along a free rational without end where
-        // no equality ties the row (the defaults, too, on other orders):
-        // an unknown there is not held against it; a wrong answer is.
+        // no equality ties the row: an unknown there is not held against
+        // it; a wrong answer is.
         if (!(open && answer == "unknown")) {
             EXPECT_EQ(answer + "\n", expected_grouped) << "with interpolation\n" << grouped;
         }
@@ -518,6 +522,59 @@ TEST(LaZTieChains, DrawnScriptsAnswerAsTheBoxSaysAndInterpolantsCheckFromOutside
     }
     // the draws reach refutations split between the sides
     EXPECT_GT(unsat_interpolated, 20);
+}
+
+// Integer equalities that the rows imply only once their rational variables
+// are taken out (through the equalities they sit in), also a row bounded on
+// both sides that holds one integer value only: over unbounded integers a
+// branch and bound that misses them walks off along the rationals; each
+// with a satisfiable twin (answers checked outside with a reference solver).
+TEST(LaZTieChains, ImpliedIntegerEqualitiesOverUnboundedIntegersAnswerAtOnce)
+{
+    const std::string decls = "(set-logic QF_LIRA)(declare-fun i () Int)(declare-fun j () Int)(declare-fun k () Int)"
+                              "(declare-fun p () Bool)(declare-fun q () Real)(declare-fun r () Real)"
+                              "(declare-fun s () Real)";
+    const struct {
+        const char *assertions, *answer;
+    } cases[] = {
+        // two rationals out of three equalities: 2k - 3j - 6i = -4.5
+        {"(assert (= (+ q r) (to_real (+ i j))))(assert (= (* 3.0 r) (to_real k)))"
+         "(assert (= (* 2.0 q) (+ (to_real j) 1.5)))(assert (< (to_real i) r))",
+         "unsat"},
+        {"(assert (= (+ q r) (to_real (+ i j))))(assert (= (* 3.0 r) (to_real k)))"
+         "(assert (= (* 2.0 q) (+ (to_real j) 1.0)))(assert (< (to_real i) r))",
+         "sat"},
+        // the rational fixed by a choice of two constants, every choice off
+        // the integers but the one the disequality leaves
+        {"(assert (= q (ite p 3.0 2.5)))(assert (= (+ r (* (- 2.0) q) 1.5) (to_real i)))"
+         "(assert (= (+ (* 3.0 s) (* (- 2.0) q) (- 1.0)) (to_real j)))"
+         "(assert (and (not (= (+ (ite p (- 1.5) q) s) (to_real i))) (or (not p) (= (+ r s) (to_real (to_int (+ s "
+         "r)))))))",
+         "sat"},
+        // an implication whose premise every model must deny
+        {"(assert (= (- (* 2.0 q) 1.5) (to_real i)))(assert (= (* 3.0 r) (to_real j)))"
+         "(assert (< (+ (* 2.0 q) 1.0) q))(assert (=> (<= i j) (= (+ (ite p 1.0 r) q) (to_real k))))"
+         "(assert (<= (mod k 2) j))",
+         "unsat"},
+        {"(assert (= (- (* 2.0 q) 1.5) (to_real i)))(assert (= (* 3.0 r) (to_real j)))"
+         "(assert (< (+ (* 2.0 q) 1.0) q))(assert (=> (<= i j) (= (+ (ite p 1.0 r) q) (to_real k))))"
+         "(assert (<= (mod k 2) (+ j 9)))",
+         "sat"},
+        // the floor of a rational tied to the integers: one value between
+        // its bounds
+        {"(assert (= s 0.5))(assert (= (+ (* 3.0 r) (* (- 2.0) s) (- 1.0)) (- 3.0)))"
+         "(assert (= (+ (* 2.0 q) s) (to_real (* (- 3) i))))"
+         "(assert (and (=> (is_int (+ (ite (<= j i) (- 1.5) r) q)) (<= i (* (- 3) j))) (= (mod (to_int (+ (* 2.0 q) "
+         "(- 0.5))) 3) 0)))",
+         "unsat"},
+        {"(assert (= s 0.5))(assert (= (+ (* 2.0 q) s) (to_real (* (- 3) i))))"
+         "(assert (= (mod (to_int (- (* 2.0 q) 0.5)) 3) 2))",
+         "sat"},
+    };
+    for (const auto &c : cases) {
+        const std::string script = decls + c.assertions + "(check-sat)";
+        EXPECT_EQ(solve("", "", script, 20000), std::string(c.answer) + "\n") << script;
+    }
 }
 
 } // namespace
