@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -28,6 +29,7 @@
 #include "safety/core/sa/saEventOrder.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saGateGraph.h"
+#include "safety/core/sa/saGateProbability.h"
 #include "safety/core/sa/saModularFt.h"
 #include "safety/core/sa/saPrimes.h"
 #include "safety/core/sa/saPrint.h"
@@ -409,6 +411,59 @@ TEST(StructureRoad, SimplifiedGatesKeepTheFunctionAndModulesShareNothing) {
       EXPECT_EQ(independent, modules[m] != 0) << "draw " << draw << " gate " << m;
     }
   }
+}
+
+// The road's own computations (the expansion of shared gates, the cut-set
+// families) ask the caller's poll now and then, so that an interrupt ends
+// them: a poll that throws ends the work where it stands; one that does
+// not leaves the answer as it is without a poll.
+TEST(StructureRoad, TheExpansionAndTheFamiliesAnswerThePoll) {
+  struct Stop {};
+  // At least 5 of 30 ORs of 8 events drawn among 40: inputs that share
+  // events everywhere, to be expanded.
+  std::mt19937 rng(12);
+  SaGateGraph g;
+  std::unordered_map<unsigned, double> p;
+  for (unsigned e = 0; e < 40; ++e) {
+    g.add_event(e);
+    p.emplace(e, 0.01 * (1 + e % 7));
+  }
+  std::vector<int> ors;
+  for (int k = 0; k < 30; ++k) {
+    std::vector<int> inputs;
+    for (int i = 0; i < 8; ++i) inputs.push_back(static_cast<int>(rng() % 40));
+    ors.push_back(g.add_gate(SaGateKind::kOr, inputs));
+  }
+  g.add_gate(SaGateKind::kAtLeast, ors, 5);
+  int top = -1;
+  const SaGateGraph simple = g.simplified(static_cast<int>(g.size()) - 1, &top);
+  int calls = 0;
+  const std::function<void()> stop = [&] {
+    if (++calls == 2) throw Stop{};
+  };
+  EXPECT_THROW(sa_gate_chance_expanded(simple, top, p, stop), Stop);
+  int counted = 0;
+  const std::optional<SaChance> plain = sa_gate_chance_expanded(simple, top, p);
+  const std::optional<SaChance> polled = sa_gate_chance_expanded(simple, top, p, [&] { ++counted; });
+  ASSERT_EQ(plain.has_value(), polled.has_value());
+  if (plain) {
+    EXPECT_EQ(plain->p, polled->p);
+  }
+  EXPECT_GT(counted, 0);
+
+  // Every union of 8 sets among the 1-sets and 2-sets of 40 levels.
+  SaCutFamilies f([] { throw Stop{}; });
+  auto unions = [&f] {
+    SaCutFamilies::Id pairs = SaCutFamilies::kEmpty;
+    for (int l = 39; l >= 0; --l) {
+      pairs = f.unite(pairs, f.single(l));
+      for (int m = l + 1; m < 40; ++m) pairs = f.unite(pairs, f.make(l, f.single(m), SaCutFamilies::kEmpty));
+    }
+    SaCutFamilies::Id all = SaCutFamilies::kBase;
+    for (int k = 0; k < 8; ++k) all = f.join(all, pairs);
+    return all;
+  };
+  EXPECT_THROW(unions(), Stop);
 }
 
 // The family operations against set algebra on drawn families of sets of
