@@ -10,6 +10,7 @@
 #include "safety/core/sa/saBddFt.h"
 
 #include <algorithm>
+#include <cassert>
 #include <optional>
 #include <string>
 #include <utility>
@@ -388,6 +389,9 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
   SaLiteralTable table;
   SaStatistics stats(kSaMaxOrder + 3, 0);
   int result = 0;
+  // The listing of every failure configuration reads the failure-state
+  // set, which the structure road does not make: it answers only above.
+  assert((!modular || n_configs >= 10000) && "compute_fault_tree_bdd: the structure road lists no configuration");
   if (n_configs < 10000) {
     table.resize(static_cast<std::size_t>(n_configs) + 1);
     if (n_configs > 1000) {

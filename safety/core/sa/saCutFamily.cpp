@@ -8,7 +8,10 @@
 
 SaCutFamilies::SaCutFamilies() : nodes_{{kLeafLevel, kEmpty, kEmpty}, {kLeafLevel, kBase, kBase}} {}
 
+SaCutFamilies::SaCutFamilies(std::function<void()> poll) : SaCutFamilies() { poll_ = std::move(poll); }
+
 SaCutFamilies::Id SaCutFamilies::make(int level, Id hi, Id lo) {
+  if (poll_ && (++asked_ & 4095u) == 0) poll_();
   if (hi == kEmpty) return lo;
   assert(level >= 0 && level < this->level(hi) && level < this->level(lo) && "make: children below the node");
   if (static_cast<std::size_t>(level) >= unique_by_level_.size()) unique_by_level_.resize(level + 1);

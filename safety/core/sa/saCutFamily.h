@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +19,9 @@ class SaCutFamilies {
   static constexpr int kLeafLevel = 1 << 30;
 
   SaCutFamilies();
+  // `poll` is called every few nodes asked for (it may throw to end the
+  // operation under way: an interrupt of the user).
+  explicit SaCutFamilies(std::function<void()> poll);
 
   Id make(int level, Id hi, Id lo);
   Id single(int level) { return make(level, kBase, kEmpty); }
@@ -45,6 +49,8 @@ class SaCutFamilies {
   };
   static std::uint64_t key(Id a, Id b) { return (static_cast<std::uint64_t>(a) << 32) | b; }
 
+  std::function<void()> poll_;
+  unsigned asked_ = 0;
   std::vector<Node> nodes_;
   std::vector<std::unordered_map<std::uint64_t, Id>> unique_by_level_;  // (hi, lo) -> node
   std::unordered_map<std::uint64_t, Id> unite_, join_, without_;

@@ -64,7 +64,8 @@ class CutSetRoad {
 };
 
 // The manager's diagram of a family over the failure bits (their indices
-// in level order): a bit outside a set is 0.
+// in level order): a bit outside a set is 0. Every diagram made is held
+// by its handle until the end (also when an interrupt unwinds the walk).
 BddHandle family_diagram_of(DDMgr* dd, const SaCutFamilies& families, SaCutFamilies::Id z,
                             const std::vector<unsigned>& bits) {
   dd::Manager& m = *DDMgr_get_dd_manager(dd);
@@ -73,7 +74,7 @@ BddHandle family_diagram_of(DDMgr* dd, const SaCutFamilies& families, SaCutFamil
       return std::hash<std::uint64_t>()((static_cast<std::uint64_t>(k.first) << 20) ^ k.second);
     }
   };
-  std::unordered_map<std::pair<SaCutFamilies::Id, std::size_t>, Ref, KeyHash> made;
+  std::unordered_map<std::pair<SaCutFamilies::Id, std::size_t>, BddHandle, KeyHash> made;
   auto build = [&](auto& self, SaCutFamilies::Id f, std::size_t i) -> Ref {
     if (f == SaCutFamilies::kEmpty) return m.logic_zero();
     if (i == bits.size()) {
@@ -81,7 +82,7 @@ BddHandle family_diagram_of(DDMgr* dd, const SaCutFamilies& families, SaCutFamil
       return m.one();
     }
     const auto key = std::make_pair(f, i);
-    if (auto it = made.find(key); it != made.end()) return it->second;
+    if (auto it = made.find(key); it != made.end()) return it->second.get();
     const unsigned bit = bits[i];
     Ref r;
     if (f == SaCutFamilies::kBase || families.level(f) > m.perm(bit)) {
@@ -92,14 +93,11 @@ BddHandle family_diagram_of(DDMgr* dd, const SaCutFamilies& families, SaCutFamil
       const Ref e = self(self, families.lo(f), i + 1);
       r = m.unique(bit, t, e);
     }
-    r = m.ref_copy(r);
-    made.emplace(key, r);
+    made.emplace(key, BddHandle(dd, m.ref_copy(r)));
     return r;
   };
   dd::Manager::NoReorder hold(m);
-  BddHandle result(dd, m.ref_copy(build(build, z, 0)));
-  for (auto& [key, r] : made) m.deref(r);
-  return result;
+  return BddHandle(dd, m.ref_copy(build(build, z, 0)));
 }
 
 }  // namespace

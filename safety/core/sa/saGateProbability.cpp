@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -27,7 +28,9 @@ using Chance = SaChance;
 // its probability is computed once, from its own gates.
 class ChanceRoad {
  public:
-  ChanceRoad(const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p) : g_(g) {
+  ChanceRoad(const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p,
+             const std::function<void()>& poll)
+      : g_(g), poll_(poll) {
     assert(g_[0].kind == SaGateKind::kFalse && g_[1].kind == SaGateKind::kTrue &&
            "ChanceRoad: the graph's first gates are its constants");
     const std::vector<char> modules = g_.modules(top);
@@ -160,6 +163,7 @@ class ChanceRoad {
   // The gate over its inputs with the variable v made the constant c (a
   // module, read as one variable above, is rebuilt here all the same).
   int with_constant(int g, int v, bool c, std::unordered_map<int, int>& memo) {
+    step();
     const SaGate gate = gates_[static_cast<std::size_t>(g)];  // a copy: the table grows
     std::vector<int> inputs;
     inputs.reserve(gate.inputs.size());
@@ -175,7 +179,13 @@ class ChanceRoad {
     return r;
   }
 
+  // The caller's poll every few steps of work.
+  void step() {
+    if (poll_ && (++steps_ & 255u) == 0) poll_();
+  }
+
   Chance compute(int g) {
+    step();
     const SaGate gate = gates_[static_cast<std::size_t>(g)];
     switch (gate.kind) {
       case SaGateKind::kFalse: return {0, 0};
@@ -264,6 +274,8 @@ class ChanceRoad {
   std::size_t budget_ = 0;
   bool over_ = false;
   const SaGateGraph& g_;
+  const std::function<void()>& poll_;
+  unsigned steps_ = 0;
   std::vector<SaGate> gates_;
   std::vector<char> module_;
   std::vector<std::vector<std::uint64_t>> support_, own_;
@@ -406,8 +418,9 @@ class DiagramRoad {
 }  // namespace
 
 std::optional<SaChance> sa_gate_chance_expanded(const SaGateGraph& g, int top,
-                                                const std::unordered_map<unsigned, double>& p) {
-  return ChanceRoad(g, top, p).of_top(top);
+                                                const std::unordered_map<unsigned, double>& p,
+                                                const std::function<void()>& poll) {
+  return ChanceRoad(g, top, p, poll).of_top(top);
 }
 
 SaChance sa_gate_chance_diagrams(DDMgr* dd, const SaGateGraph& g, int top,

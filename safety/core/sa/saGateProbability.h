@@ -7,6 +7,7 @@
 // it holds).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <unordered_map>
 
@@ -23,9 +24,12 @@ struct SaChance {
 // expanded on its most read event, each side the gate with that event made
 // constant, simplified. None when the expansion makes more gates than a
 // budget of some twenty times the graph's. `p`: the events' probabilities
-// by failure bit (0 for a bit not listed).
+// by failure bit (0 for a bit not listed). `poll`, when given, is called
+// every few gates computed or made (it may throw to end the computation:
+// an interrupt of the user).
 std::optional<SaChance> sa_gate_chance_expanded(const SaGateGraph& g, int top,
-                                                const std::unordered_map<unsigned, double>& p);
+                                                const std::unordered_map<unsigned, double>& p,
+                                                const std::function<void()>& poll = {});
 
 // From one decision diagram in the manager per module, in which every
 // module below is the variable of its event of the topmost level (its

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/symb_table/SymbLookup.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/BaseEnc.h"
@@ -172,12 +174,14 @@ std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc
   std::unordered_map<unsigned, double> p;
   for (std::size_t i = 0; i < event_bits.size(); ++i) p.emplace(event_bits[i], probabilities[i]);
 
+  // The gates' own computations answer an interrupt as the manager's do.
+  const std::function<void()> poll = [env] { Cmd_check_interrupt(env); };
   std::optional<SaChance> expanded;
-  if (options.expand) expanded = sa_gate_chance_expanded(simple, top, p);
+  if (options.expand) expanded = sa_gate_chance_expanded(simple, top, p, poll);
   const SaChance chance = expanded ? *expanded : sa_gate_chance_diagrams(dd, simple, top, p);
   const double configurations = std::ldexp(chance.share, static_cast<int>(bits.size()));
   if (!(configurations >= options.fewest_configurations)) return std::nullopt;
-  SaCutFamilies families;
+  SaCutFamilies families(poll);
   const SaCutFamilies::Id family = sa_gate_cut_sets(dd, simple, top, &families);
   SaModularAnswer answer;
   answer.cut_sets = sa_family_diagram(dd, families, family, bits);

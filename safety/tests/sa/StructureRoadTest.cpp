@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -28,6 +29,7 @@
 #include "safety/core/sa/saEventOrder.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saGateGraph.h"
+#include "safety/core/sa/saGateProbability.h"
 #include "safety/core/sa/saModularFt.h"
 #include "safety/core/sa/saPrimes.h"
 #include "safety/core/sa/saPrint.h"
@@ -269,6 +271,79 @@ TEST(StructureRoad, TheEnginesCutSetsAndNotedProbabilityAreTheTreesOwn) {
   EXPECT_GT(noted, 4) << "the trees should take the road";
 }
 
+// Hand-written events and machines at the edge of the road: negations
+// anywhere (inside count(), through defines, comparisons), defines of
+// other modules, next(), variables that only sometimes equal a failure,
+// transient failures, frozen and permanent mixes, INVAR and TRANS
+// constraints that make some failure configuration unreachable, fairness,
+// constant events. Each case says whether the road takes it; wherever it
+// answers, its answer is the plain road's.
+TEST(StructureRoad, EdgeModelsTakeTheRoadOnlyWithThePlainRoadsAnswer) {
+  enum class Road { kDeclines, kAnswers, kEither };
+  struct Case {
+    const char* what;
+    const char* extra;  // sections after the permanent failures e1..e4
+    const char* top;
+    Road road;
+    bool fifth = false;  // a failure e5 of the extra sections too
+  };
+  const Case cases[] = {
+      {"count of a negated input", "", "count(e1, !e2, e3) >= 2", Road::kDeclines},
+      {"negation through a define", "DEFINE d := !e1;\n", "d | e2", Road::kDeclines},
+      {"negation as a comparison", "", "(e1 = FALSE) | e2", Road::kDeclines},
+      {"negated count", "", "!(count(e1, e2, e3) >= 2) | e4", Road::kDeclines},
+      {"count compared from the wrong side", "", "count(e1, e2, e3) <= 1", Road::kDeclines},
+      {"define of another module", "VAR p : pair(e1, e2);\n", "p.both | e3", Road::kEither},
+      {"next of a failure", "", "next(e1) | e2", Road::kEither},
+      {"a lagging copy of a failure", "VAR x : boolean;\nASSIGN init(x) := FALSE; next(x) := e1;\n", "x & e2",
+       Road::kDeclines},
+      {"a free variable", "VAR x : boolean;\n", "x & e2", Road::kDeclines},
+      {"a copy of a failure in every state", "VAR x : boolean;\nINVAR x = e1\n", "(x & e2) | e3", Road::kAnswers},
+      {"a copy and its failure both read", "VAR x : boolean;\nINVAR x = e1\n", "(x & e2) | e1", Road::kEither},
+      {"an input variable", "IVAR i : boolean;\n", "i | e1", Road::kDeclines},
+      {"a word variable", "VAR m : 0..3;\nASSIGN init(m) := 0;\n", "(m > 1) | e1", Road::kDeclines},
+      {"a transient failure read", "VAR e5 : boolean;\nASSIGN init(e5) := FALSE; next(e5) := {TRUE, FALSE};\n",
+       "(e5 & e2) | e1", Road::kDeclines, true},
+      {"frozen and permanent failures", "FROZENVAR e5 : boolean;\n", "(e1 & e5) | count(e2, e3, e5) >= 2",
+       Road::kAnswers, true},
+      {"two failures never together", "INVAR !(e1 & e2)\n", "e1 | e3", Road::kDeclines},
+      {"a failure only after another", "TRANS next(e1) -> e2\n", "e1 | e3", Road::kDeclines},
+      {"fairness", "FAIRNESS !e1\n", "(e1 & e2) | e3", Road::kEither},
+      {"a true event", "", "e1 | TRUE", Road::kDeclines},
+      {"a false event", "", "e1 & FALSE", Road::kDeclines},
+      {"a count that cannot hold", "", "count(e1, e2) >= 3", Road::kDeclines},
+      {"a count that always holds", "", "count(e1, e2) >= 0", Road::kDeclines},
+      {"a true define", "DEFINE c := TRUE;\n", "c & (e1 | e2)", Road::kAnswers},
+  };
+  for (const Case& c : cases) {
+    std::string model = "MODULE pair(a, b)\nDEFINE both := a & b;\nMODULE main\nVAR\n";
+    std::string task = "<tressel>\n<fmlist>\n";
+    for (int e = 1; e <= 5; ++e) {
+      const std::string v = "e" + std::to_string(e);
+      if (e <= 4) {
+        model += "  " + v + " : boolean;\n";
+        model += "ASSIGN init(" + v + ") := FALSE; next(" + v + ") := case " + v +
+                 " : TRUE; TRUE : {TRUE, FALSE}; esac;\nVAR\n";
+      }
+      if (e <= 4 || c.fifth)
+        task += "<fm name=\"" + v + "\" nominal_value=\"FALSE\" probability=\"0." + std::to_string(e) + "\"/>\n";
+    }
+    model += std::string(c.extra) + "DEFINE top := " + c.top + ";\nINVARSPEC !top\n";
+    task += "</fmlist>\n</tressel>\n";
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(model, task)) << c.what << "\n" << model << s.err();
+    Roads r;
+    s.guarded([&] { r = both_roads(s, {.fewest_configurations = 0, .expand = true}); });
+    if (c.road != Road::kEither) {
+      EXPECT_EQ(c.road == Road::kAnswers, r.road.has_value()) << c.what;
+    }
+    if (!r.road) continue;
+    EXPECT_EQ(r.plain_cut_sets.get(), r.road->cut_sets.get()) << c.what;
+    EXPECT_NEAR(r.plain_probability, r.road->probability, 1e-12) << c.what;
+    EXPECT_EQ(r.plain_configurations, r.road->configurations) << c.what;
+  }
+}
+
 // Simplified gate graphs compute the function of the graph they come
 // from, and a gate flagged as a module reads no node that a gate outside
 // it reads: drawn graphs of shared inputs, constants and nested gates of
@@ -336,6 +411,59 @@ TEST(StructureRoad, SimplifiedGatesKeepTheFunctionAndModulesShareNothing) {
       EXPECT_EQ(independent, modules[m] != 0) << "draw " << draw << " gate " << m;
     }
   }
+}
+
+// The road's own computations (the expansion of shared gates, the cut-set
+// families) ask the caller's poll now and then, so that an interrupt ends
+// them: a poll that throws ends the work where it stands; one that does
+// not leaves the answer as it is without a poll.
+TEST(StructureRoad, TheExpansionAndTheFamiliesAnswerThePoll) {
+  struct Stop {};
+  // At least 5 of 30 ORs of 8 events drawn among 40: inputs that share
+  // events everywhere, to be expanded.
+  std::mt19937 rng(12);
+  SaGateGraph g;
+  std::unordered_map<unsigned, double> p;
+  for (unsigned e = 0; e < 40; ++e) {
+    g.add_event(e);
+    p.emplace(e, 0.01 * (1 + e % 7));
+  }
+  std::vector<int> ors;
+  for (int k = 0; k < 30; ++k) {
+    std::vector<int> inputs;
+    for (int i = 0; i < 8; ++i) inputs.push_back(static_cast<int>(rng() % 40));
+    ors.push_back(g.add_gate(SaGateKind::kOr, inputs));
+  }
+  g.add_gate(SaGateKind::kAtLeast, ors, 5);
+  int top = -1;
+  const SaGateGraph simple = g.simplified(static_cast<int>(g.size()) - 1, &top);
+  int calls = 0;
+  const std::function<void()> stop = [&] {
+    if (++calls == 2) throw Stop{};
+  };
+  EXPECT_THROW(sa_gate_chance_expanded(simple, top, p, stop), Stop);
+  int counted = 0;
+  const std::optional<SaChance> plain = sa_gate_chance_expanded(simple, top, p);
+  const std::optional<SaChance> polled = sa_gate_chance_expanded(simple, top, p, [&] { ++counted; });
+  ASSERT_EQ(plain.has_value(), polled.has_value());
+  if (plain) {
+    EXPECT_EQ(plain->p, polled->p);
+  }
+  EXPECT_GT(counted, 0);
+
+  // Every union of 8 sets among the 1-sets and 2-sets of 40 levels.
+  SaCutFamilies f([] { throw Stop{}; });
+  auto unions = [&f] {
+    SaCutFamilies::Id pairs = SaCutFamilies::kEmpty;
+    for (int l = 39; l >= 0; --l) {
+      pairs = f.unite(pairs, f.single(l));
+      for (int m = l + 1; m < 40; ++m) pairs = f.unite(pairs, f.make(l, f.single(m), SaCutFamilies::kEmpty));
+    }
+    SaCutFamilies::Id all = SaCutFamilies::kBase;
+    for (int k = 0; k < 8; ++k) all = f.join(all, pairs);
+    return all;
+  };
+  EXPECT_THROW(unions(), Stop);
 }
 
 // The family operations against set algebra on drawn families of sets of
