@@ -8,8 +8,8 @@
 // found at an earlier bound. A new set is looked for only in the earlier
 // sets that hold its rarest member (per index, the list of the sets holding
 // it); the test itself compares words of 64 members. Whether it holds an
-// earlier set is counted through the same lists: an earlier set lies in it
-// when as many of its members hit that set as that set has.
+// earlier set is tested against the sets whose lowest member is one of
+// its members only.
 #pragma once
 
 #include <cassert>
@@ -19,7 +19,7 @@
 
 class SetFamily {
  public:
-  explicit SetFamily(std::size_t n) : n_(n), words_((n + 63) / 64), holders_(n) {}
+  explicit SetFamily(std::size_t n) : n_(n), words_((n + 63) / 64), holders_(n), firsts_(n) {}
 
   std::size_t size() const { return superseded_.size(); }
   bool superseded(std::size_t set) const { return superseded_[set]; }
@@ -65,24 +65,27 @@ class SetFamily {
       for (std::size_t t : holders_[rarest]) supersede(t);
     }
     // Whether the new set holds an earlier one (which the enumerations'
-    // blocking rules out): as many of its members hit that one as it has.
-    std::size_t members_on = 0;
-    for (std::size_t i = 0; i < n_; ++i) members_on += members[i] ? 1 : 0;
-    if (!holds_earlier_) {
-      for (std::size_t i = 0; i < n_; ++i) {
-        if (!members[i]) continue;
-        for (std::size_t t : holders_[i]) {
-          if (hits_[t]++ == 0) touched_.push_back(t);
-          holds_earlier_ = holds_earlier_ || hits_[t] == sizes_[t];
+    // blocking rules out): only the earlier sets whose lowest member is one
+    // of its members can lie in it.
+    for (std::size_t i = 0; i < n_ && !holds_earlier_; ++i) {
+      if (!members[i]) continue;
+      for (std::size_t t : firsts_[i]) {
+        const std::uint64_t* theirs = bits_.data() + t * words_;
+        bool inside = true;
+        for (std::size_t w = 0; w < words_ && inside; ++w) inside = (theirs[w] & ~mine[w]) == 0;
+        if (inside) {
+          holds_earlier_ = true;
+          break;
         }
       }
-      holds_earlier_ = holds_earlier_ || (empty_seen_ && index > 0);
-      empty_seen_ = empty_seen_ || members_on == 0;
-      for (std::size_t t : touched_) hits_[t] = 0;
-      touched_.clear();
     }
-    sizes_.push_back(members_on);
-    hits_.push_back(0);
+    holds_earlier_ = holds_earlier_ || (empty_seen_ && index > 0);
+    empty_seen_ = empty_seen_ || rarest == n_;
+    if (rarest != n_) {
+      std::size_t lowest = 0;
+      while (!members[lowest]) ++lowest;
+      firsts_[lowest].push_back(index);
+    }
     superseded_.push_back(false);
     bits_.insert(bits_.end(), mine.begin(), mine.end());
     for (std::size_t i = 0; i < n_; ++i) {
@@ -97,9 +100,8 @@ class SetFamily {
   std::vector<std::uint64_t> bits_;  // the sets' members, words_ words a set
   std::vector<bool> superseded_;
   std::size_t superseded_count_ = 0;
-  std::vector<std::size_t> sizes_;  // per set, its number of members
-  bool holds_earlier_ = false;      // a set held an earlier one
-  bool empty_seen_ = false;         // the empty set came (every later set holds it)
-  std::vector<std::size_t> hits_, touched_;
+  bool holds_earlier_ = false;                     // a set held an earlier one
+  bool empty_seen_ = false;                        // the empty set came (every later set holds it)
   std::vector<std::vector<std::size_t>> holders_;  // per index, the sets holding it
+  std::vector<std::vector<std::size_t>> firsts_;   // per index, the sets whose lowest member it is
 };

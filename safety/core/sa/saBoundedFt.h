@@ -123,12 +123,14 @@ class SaBoundedFt {
   BddHandle fcube_;
   BddHandle nfcube_;
   BddHandle union_;
-  // The event's states, and the target's: the event without the first
-  // folded_ cut sets, the others conjoined only when a step is tested
+  // The event's states (made on first use), and the states outside the
+  // first folded_ cut sets, the others conjoined only when a step is tested
   // against the target.
   BddHandle event_;
-  BddHandle constraint_;
+  BddHandle unblocked_;
   std::size_t folded_ = 0;
+  const BddHandle& event_diagram();
+  bool event_ok_ = false;      // the event is a boolean expression
   std::vector<Node*> blocks_;  // the cut sets found, as expressions
   // Per failure variable (in the order of vars_): the diagram of each
   // equality "variable = value" met so far, made once per run.

@@ -532,6 +532,16 @@ void Trace_step_evaluate_defines_if(Trace* trace, TraceStep step, const std::fun
   });
 }
 
+Node* Trace_step_evaluate(Trace* trace, TraceStep step, Node* expr) {
+  BaseEvaluator* eval = evaluator_of(trace);
+  if (eval == nullptr || step == nullptr) return nullptr;
+  std::unordered_map<Node*, bool> evaluable;
+  if (!is_evaluable(expr, evaluable)) return nullptr;
+  const StepContext context(eval, trace, step);
+  Node* value = BaseEvaluator_evaluate(eval, expr);
+  return is_failure(value) ? nullptr : value;
+}
+
 void Trace_evaluate_defines(Trace* trace) {
   for (TraceStep s = Trace_first_step(trace); s != nullptr; s = Trace_step_next(trace, s))
     Trace_step_evaluate_defines(trace, s);
