@@ -569,7 +569,7 @@ TEST(ReadAigerModel, ACircuitsBooleanModelIsBuiltOnFirstUseAsAtOnce) {
     ASSERT_EQ(0, m.run("build_boolean_model")) << m.err();
     PellumEnv* env = m.env();
     auto* lazy = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);
-    ASSERT_TRUE(static_cast<bool>(lazy->pending_build)) << "built at once";
+    ASSERT_TRUE(static_cast<bool>(lazy->pending_build)) << "built at once " << draw << circuit;
     BoolSexpFsm* early_copy = BoolSexpFsm_copy(lazy);
     EXPECT_TRUE(static_cast<bool>(early_copy->pending_build));
     BoolSexpFsm* to_normalise = BoolSexpFsm_copy(lazy);
@@ -672,6 +672,29 @@ TEST(ReadAigerModel, AnInterruptedFirstBuildIsBuiltAgainByTheNextUse) {
   BoolSexpFsm_destroy(at_once);
   ASSERT_EQ(0, m.run("bmc_setup")) << m.err();
   ASSERT_EQ(0, m.run("check_invar_bmc -a een-sorensson -k 4")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
+}
+
+// A scalar machine that is no longer the circuit's alone (a product with
+// another machine, as the monitors of a task give) is booleanized at once,
+// although the model's hierarchy is still the circuit read.
+TEST(ReadAigerModel, AProductOfACircuitsMachineIsBuiltAtOnce) {
+  EnginesShell m;
+  ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp("aag 3 1 1 1 1\n2\n4 6\n4\n6 2 5\n"))) << m.err();
+  ASSERT_EQ(0, m.run("encode_variables")) << m.err();
+  auto* scalar = PellumEnv_get<SexpFsm>(m.env(), ENV_SEXP_FSM);
+  if (scalar == nullptr) {
+    ASSERT_EQ(0, m.run("build_flat_model")) << m.err();
+    scalar = PellumEnv_get<SexpFsm>(m.env(), ENV_SEXP_FSM);
+  }
+  ASSERT_NE(nullptr, scalar);
+  SexpFsm* other = SexpFsm_copy(scalar);
+  SexpFsm_apply_synchronous_product(scalar, other);
+  SexpFsm_destroy(other);
+  ASSERT_EQ(0, m.run("build_boolean_model")) << m.err();
+  EXPECT_FALSE(static_cast<bool>(PellumEnv_get<BoolSexpFsm>(m.env(), ENV_BOOL_FSM)->pending_build));
+  ASSERT_EQ(0, m.run("bmc_setup")) << m.err();
+  ASSERT_EQ(0, m.run("check_invar_bmc -a een-sorensson -k 3")) << m.err();
   EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
 }
 
