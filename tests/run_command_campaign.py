@@ -66,6 +66,7 @@ CHECKS = [
     ('check_invar_bmc -k 4 -p "{p}"', "go_bmc"),
     ('check_invar_ic3 -p "{p}"', "go_bmc"),
     ('check_ltlspec_klive -s -p "F G ({p})"', "go_qsol"),
+    ('check_invar_bmc_inc -a falsification -k 5 -p "{p}"', "go_bmc"),
 ]
 
 # The model road and the commands that may be refused where they come.
@@ -79,6 +80,7 @@ REFUSALS = ["read_model -i no_such.smv", "read_model -i .", "set input_order_fil
 # hiding options changed between two prints, the writers.
 READERS = ["show_traces -v", "show_traces -p 4", "show_traces -a -o traces.txt", "execute_traces",
            "execute_partial_traces", "set traces_hiding_prefix _aiger_l", "set traces_hiding_prefix __",
+           "set traces_hiding_prefix zz", "build_boolean_model -f",
            "set traces_show_defines_with_next 1", "print_fsm_stats", "write_boolean_model -o written.smv",
            "set cone_of_influence", "unset cone_of_influence"]
 
