@@ -42,8 +42,9 @@ bool FlatHierarchy_vars_constr_built(const FlatHierarchy* self);
 // and every section, assignment and constraint a propositional combination
 // of them and of defines that are such combinations in turn, so that
 // booleanizing it declares no variable and reports no error. The reader
-// sets the mark; a copy keeps it; a change of a section, an assignment, the
-// variables, or a merge takes it away.
+// sets the mark; a copy keeps it, and so does the scalar machine built over
+// it (its sections regrouped); a change of a section, an assignment, the
+// variables, or a merge (a product of machines) takes it away.
 bool FlatHierarchy_is_circuit(const FlatHierarchy* self);
 void FlatHierarchy_set_circuit(FlatHierarchy* self, bool circuit);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -15,6 +16,7 @@
 
 #include "aiger/Aiger.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmdSignals.h"
 #include "checker/core/compile/PredicateNormaliser.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
@@ -26,6 +28,7 @@
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/tests/support/ScratchDir.h"
 #include "engines/core/aig/Aig2Smv.h"
@@ -566,7 +569,7 @@ TEST(ReadAigerModel, ACircuitsBooleanModelIsBuiltOnFirstUseAsAtOnce) {
     ASSERT_EQ(0, m.run("build_boolean_model")) << m.err();
     PellumEnv* env = m.env();
     auto* lazy = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);
-    ASSERT_TRUE(static_cast<bool>(lazy->pending_build)) << "built at once";
+    ASSERT_TRUE(static_cast<bool>(lazy->pending_build)) << "built at once " << draw << circuit;
     BoolSexpFsm* early_copy = BoolSexpFsm_copy(lazy);
     EXPECT_TRUE(static_cast<bool>(early_copy->pending_build));
     BoolSexpFsm* to_normalise = BoolSexpFsm_copy(lazy);
@@ -630,6 +633,69 @@ TEST(ReadAigerModel, ACircuitsBooleanModelIsBuiltOnFirstUseAsAtOnce) {
   ASSERT_EQ(0, smv.run("build_boolean_model")) << smv.err();
   ASSERT_NE(PellumEnv_get<BoolSexpFsm>(smv.env(), ENV_BOOL_FSM), nullptr);
   EXPECT_FALSE(static_cast<bool>(PellumEnv_get<BoolSexpFsm>(smv.env(), ENV_BOOL_FSM)->pending_build));
+}
+
+// An interrupt that unwinds the first build of a circuit's boolean model
+// (the booleanization has a check point per conjunct) leaves the model to
+// be built by its next use, the same machine, and the checks go on.
+TEST(ReadAigerModel, AnInterruptedFirstBuildIsBuiltAgainByTheNextUse) {
+  const std::string circuit = "aag 5 1 2 0 2 1\n2\n4 8 0\n6 10 1\n10\n8 2 7\n10 4 3\n";
+  EnginesShell m;
+  ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(circuit))) << m.err();
+  ASSERT_EQ(0, m.run("encode_variables")) << m.err();
+  ASSERT_EQ(0, m.run("build_boolean_model")) << m.err();
+  PellumEnv* env = m.env();
+  auto* lazy = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);
+  ASSERT_TRUE(static_cast<bool>(lazy->pending_build));
+  auto* scalar = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  SymbLayer* det = SymbTable_get_layer(PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE), "determ");
+  BoolSexpFsm* at_once = BoolSexpFsm_create(SexpFsm_get_hierarchy(scalar), SexpFsm_get_vars(scalar),
+                                            PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER), det);
+  struct sigaction saved {};
+  sigaction(SIGINT, nullptr, &saved);
+  cmd_sigint_catch(env);
+  std::raise(SIGINT);
+  auto* errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  const bool finished = ErrorMgr_catch(errors, [&] { SexpFsm_get_trans(lazy); });
+  cmd_take_interrupt();
+  sigaction(SIGINT, &saved, nullptr);
+  ASSERT_FALSE(finished) << "the build met no check point";
+  EXPECT_TRUE(static_cast<bool>(lazy->pending_build));
+  MasterPrinter* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
+  auto text = [&](Node* n) {
+    const CString t(MasterPrinter_node_to_string(printer, n));
+    return std::string(t != nullptr ? t.get() : "(null)");
+  };
+  ASSERT_NE(nullptr, SexpFsm_get_hierarchy(lazy));
+  EXPECT_EQ(text(SexpFsm_get_init(lazy)), text(SexpFsm_get_init(at_once)));
+  EXPECT_EQ(text(SexpFsm_get_trans(lazy)), text(SexpFsm_get_trans(at_once)));
+  BoolSexpFsm_destroy(at_once);
+  ASSERT_EQ(0, m.run("bmc_setup")) << m.err();
+  ASSERT_EQ(0, m.run("check_invar_bmc -a een-sorensson -k 4")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
+}
+
+// A scalar machine that is no longer the circuit's alone (a product with
+// another machine, as the monitors of a task give) is booleanized at once,
+// although the model's hierarchy is still the circuit read.
+TEST(ReadAigerModel, AProductOfACircuitsMachineIsBuiltAtOnce) {
+  EnginesShell m;
+  ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp("aag 3 1 1 1 1\n2\n4 6\n4\n6 2 5\n"))) << m.err();
+  ASSERT_EQ(0, m.run("encode_variables")) << m.err();
+  auto* scalar = PellumEnv_get<SexpFsm>(m.env(), ENV_SEXP_FSM);
+  if (scalar == nullptr) {
+    ASSERT_EQ(0, m.run("build_flat_model")) << m.err();
+    scalar = PellumEnv_get<SexpFsm>(m.env(), ENV_SEXP_FSM);
+  }
+  ASSERT_NE(nullptr, scalar);
+  SexpFsm* other = SexpFsm_copy(scalar);
+  SexpFsm_apply_synchronous_product(scalar, other);
+  SexpFsm_destroy(other);
+  ASSERT_EQ(0, m.run("build_boolean_model")) << m.err();
+  EXPECT_FALSE(static_cast<bool>(PellumEnv_get<BoolSexpFsm>(m.env(), ENV_BOOL_FSM)->pending_build));
+  ASSERT_EQ(0, m.run("bmc_setup")) << m.err();
+  ASSERT_EQ(0, m.run("check_invar_bmc -a een-sorensson -k 3")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
 }
 
 bool reordering(EnginesShell& m) {

@@ -135,6 +135,7 @@ void sexp_fsm_init_owning(SexpFsm* self, FlatHierarchy* owned, Set_t vars) {
 
   self->symb_table = st;
   self->hierarchy = owned;
+  const bool circuit = FlatHierarchy_is_circuit(owned);
   // Frozen: copies of the FSM share it.
   self->vars = Set_freeze(Set_copy(vars));
   self->symbols = nullptr;
@@ -209,6 +210,9 @@ void sexp_fsm_init_owning(SexpFsm* self, FlatHierarchy* owned, Set_t vars) {
   FlatHierarchy_set_trans(fh, trans);
 
   if (self->inlining) inline_sections(self);
+  // The sections regrouped and inlined are a circuit's still: the machine of
+  // a circuit keeps the mark (a product with another machine takes it away).
+  FlatHierarchy_set_circuit(fh, circuit);
 }
 
 SexpFsm* SexpFsm_create(FlatHierarchy* hierarchy, Set_t vars) {

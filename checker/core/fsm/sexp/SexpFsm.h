@@ -73,14 +73,16 @@ class SexpFsm : public Object {
   Node* const_triple = nullptr;             // owned cells
   bool inlining = false;
   bool is_boolean = false;
-  // The build still to run on the record, run once by complete(); empty
-  // once the record is built.
+  // The build still to run on the record, run by complete(); empty once the
+  // record is built. The record keeps it until the build has succeeded: an
+  // error or an interrupt that unwinds the build leaves the record to be
+  // built by its next use, not half empty.
   mutable std::function<void(SexpFsm*)> pending_build;
   void complete() const {
     if (!pending_build) return;
-    const std::function<void(SexpFsm*)> build = std::move(pending_build);
-    pending_build = nullptr;
+    const std::function<void(SexpFsm*)> build = pending_build;
     build(const_cast<SexpFsm*>(this));
+    pending_build = nullptr;
   }
 
  protected:
