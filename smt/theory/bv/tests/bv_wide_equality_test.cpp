@@ -8,7 +8,7 @@
 // unsat cores; every answer is held against a search of all 512
 // assignments, every model against the words' own evaluation, every core
 // against the search. It runs in the default configuration, with the lazy
-// bit-vector solver and with interpolation.
+// bit-vector solver, with interpolation and with proofs.
 #include "smt/tests/script_run.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +208,12 @@ std::string run(const char *option, const char *value, const char *cores, const 
     return qsol::testing::run_script(env, script);
 }
 
+// The word campaigns' configurations, and proofs on.
+const std::pair<const char *, const char *> configurations[] = {qsol::testing::word_configurations[0],
+                                                                qsol::testing::word_configurations[1],
+                                                                qsol::testing::word_configurations[2],
+                                                                {"proof_generation", "true"}};
+
 TEST(WideWordEqualities, AnswersModelsAndCoresAgreeWithEveryAssignment)
 {
     for (unsigned seed = 1; seed <= 300; ++seed) {
@@ -254,7 +260,7 @@ TEST(WideWordEqualities, AnswersModelsAndCoresAgreeWithEveryAssignment)
         second.push_back(&assumed);
         const std::vector<std::vector<const Expr *>> checks = {first, second};
 
-        for (auto [option, value] : qsol::testing::word_configurations) {
+        for (auto [option, value] : configurations) {
             SCOPED_TRACE(std::string("configuration ") + option + "=" + value);
             std::istringstream out(run(option, value, seed % 2 ? "1" : "2", script));
             for (std::size_t c = 0; c < checks.size(); ++c) {
