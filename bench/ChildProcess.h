@@ -170,3 +170,31 @@ inline ScriptRun run_script(const char* tool, const std::string& dir, const std:
   run.err = read_file(err_path);
   return run;
 }
+
+// The first line a solver printed for a script given as a file argument
+// (sat, unsat, or what it gave instead; "timeout" past the CPU limit), and
+// its CPU time. stem names the temporary files.
+struct FirstLine {
+  std::string text;
+  double cpu_s = 0;
+};
+
+inline FirstLine first_line_of(const std::string& stem, const std::vector<std::string>& argv, const std::string& script,
+                               double timeout_s) {
+  const std::string in = child_temp_file(stem, script);
+  const std::string out = child_temp_file(stem + "_out", "");
+  int out_fd = open(out.c_str(), O_WRONLY | O_TRUNC);
+  int err_fd = open("/dev/null", O_WRONLY);
+  std::vector<std::string> args = argv;
+  args.push_back(in);
+  const ChildRun run = run_child(args, out_fd, err_fd, timeout_s);
+  close(out_fd);
+  close(err_fd);
+  FirstLine a;
+  a.cpu_s = run.cpu_s;
+  const std::string text = read_file(out);
+  a.text = run.timed_out ? "timeout" : text.substr(0, text.find('\n'));
+  unlink(in.c_str());
+  unlink(out.c_str());
+  return a;
+}

@@ -32,30 +32,6 @@
 
 namespace {
 
-struct Answer {
-  std::string text;  // sat, unsat, or what the run gave instead
-  double cpu_s = 0;
-};
-
-Answer solve(const std::vector<std::string>& argv, const std::string& script, double timeout) {
-  const std::string in = child_temp_file("word_identities", script);
-  const std::string out = child_temp_file("word_identities_out", "");
-  int out_fd = open(out.c_str(), O_WRONLY | O_TRUNC);
-  int err_fd = open("/dev/null", O_WRONLY);
-  std::vector<std::string> args = argv;
-  args.push_back(in);
-  const ChildRun run = run_child(args, out_fd, err_fd, timeout);
-  close(out_fd);
-  close(err_fd);
-  Answer a;
-  a.cpu_s = run.cpu_s;
-  const std::string text = read_file(out);
-  a.text = run.timed_out ? "timeout" : text.substr(0, text.find('\n'));
-  unlink(in.c_str());
-  unlink(out.c_str());
-  return a;
-}
-
 struct Totals {
   double ours = 0, theirs = 0, worst = 0;
   std::string worst_at;
@@ -124,7 +100,8 @@ int main(int argc, char** argv) {
       const test_support::RandomWordIdentity draw(seed, w, vars);
       for (bool identity : {true, false}) {
         const std::string script = draw.script(identity) + "\n";
-        const Answer q = solve(ours_argv, script, timeout), z = solve({z3}, script, timeout);
+        const FirstLine q = first_line_of("word_identities", ours_argv, script, timeout),
+                        z = first_line_of("word_identities", {z3}, script, timeout);
         const std::string expected = draw.answer(identity);
         const bool bad = (q.text == "sat" || q.text == "unsat") && q.text != expected;
         const bool z3_bad = (z.text == "sat" || z.text == "unsat") && z.text != expected;

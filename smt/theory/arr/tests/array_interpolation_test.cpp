@@ -152,6 +152,25 @@ TEST(ArrayInterpolation, LemmasOfOneSideGetInterpolants)
     }
 }
 
+// An array disequality of one side, refuted through the index where the
+// arrays differ, while a write of the other side's own array is read at
+// that index: the witness stays on its equality's side and the lemmas over
+// it on the other side's arrays go through shared terms.
+TEST(ArrayInterpolation, WitnessesReadThroughTheOtherSidesWrites)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"(= n (store m s0 s1))", "(and (= p (store n s0 s1)) (distinct p n))"},
+        {"(and (= m (store n s0 s1)) (distinct m n))", "(and (= n (store p s0 y)) (= y s1))"},
+        {"(and (= m (store n s0 s1)) (distinct m n))", "(and (= n (store p s0 s1)) (distinct p (store n s1 s0)))"},
+        {"(and (= n (store m s0 s1)) (distinct (store m s0 s2) n))", "(and (= p (store n s0 s2)) (= s1 s2))"},
+    };
+    for (const auto &[a, b] : cases) {
+        const std::string itp = checked_interpolant(a, b);
+        EXPECT_FALSE(itp.empty()) << a << " against " << b << " is not refuted";
+        EXPECT_NE(itp.find("(error"), 0u) << a << " against " << b << ": " << itp;
+    }
+}
+
 TEST(ArrayInterpolation, ArraysOfOneSideGetCheckedInterpolants)
 {
     int interpolated = 0;

@@ -511,11 +511,18 @@ TEST(LaZTieChains, DrawnScriptsAnswerAsTheBoxSaysAndInterpolantsCheckFromOutside
         }
         ASSERT_NE(itp.find("(error"), 0u) << grouped;
         ++unsat_interpolated;
-        // (a check the defaults leave undecided is no finding)
-        EXPECT_NE(solve("", "", decls + "(assert " + fa + ")(assert (not " + itp + "))(check-sat)"), "sat\n")
-            << "A does not imply " << itp;
-        EXPECT_NE(solve("", "", decls + "(assert " + fb + ")(assert " + itp + ")(check-sat)"), "sat\n")
-            << itp << " is consistent with B";
+        // Inside the box the defaults decide both checks, so an undecided
+        // check would let a wrong interpolant pass; over free rationals a
+        // check the defaults leave undecided is no finding.
+        const std::string a_not_i = solve("", "", decls + "(assert " + fa + ")(assert (not " + itp + "))(check-sat)");
+        const std::string i_and_b = solve("", "", decls + "(assert " + fb + ")(assert " + itp + ")(check-sat)");
+        if (open) {
+            EXPECT_NE(a_not_i, "sat\n") << "A does not imply " << itp;
+            EXPECT_NE(i_and_b, "sat\n") << itp << " is consistent with B";
+        } else {
+            EXPECT_EQ(a_not_i, "unsat\n") << "A does not imply " << itp;
+            EXPECT_EQ(i_and_b, "unsat\n") << itp << " is consistent with B";
+        }
         const std::string over_shared =
             solve("", "", "(set-logic QF_LIRA)" + declarations(shared) + "(assert " + itp + ")(check-sat)");
         EXPECT_TRUE(over_shared == "sat\n" || over_shared == "unsat\n") << itp << " names a symbol not shared";
