@@ -27,6 +27,9 @@ public:
 
 private:
     std::uint64_t step();
+    // The bound at the middle of t's values on that side, or on the other
+    // where the middle is an end of the interval (the last decision).
+    FpBoundElement *bisect(Term *t, int side);
 
     BoundElementManager *manager_;
     FpValueDomain *domain_;

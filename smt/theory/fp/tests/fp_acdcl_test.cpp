@@ -1448,6 +1448,55 @@ TEST(AcdclSolver, DecisionsNarrowAtTheZerosAndBetweenNeighbours)
     EXPECT_EQ(heuristic.decide(), &bounds.true_bound);
 }
 
+// The split ahead of a creeping bound, asked for either side: it narrows
+// the interval to values inside it where the interval still holds NaN (the
+// lowest value of the search's order, next to -inf), at the infinities and
+// between neighbours; a single value gives no split.
+TEST(AcdclSolver, SplitsAheadOfACreepNarrowToValuesInside)
+{
+    TermManager tm;
+    fp::BoundElementManager bounds(&tm);
+    fp::FpValueDomain domain(&bounds);
+    fp::FpIntervalPropagator order(&tm);
+    Term *x = tm.make_constant(tm.make_symbol("x", tm.get_fp_type(3, 2)));
+    order.add_atom(tm.make_fp_isnan(x));
+    order.order_terms();
+    fp::FpDecisionHeuristic heuristic(&bounds, &domain, &order);
+    auto value = [](long bits) { return IEEEFloat::from_bits(Number(bits), 3, 2); };
+    IEEEFloat nan(3, 2);
+    nan.set_nan();
+    const long nan_bits = static_cast<long>(nan.get_bits().low_word());
+    const std::pair<long, long> intervals[] = {
+        {nan_bits, 0x1b}, // NaN up to the largest finite value
+        {nan_bits, 0x1c}, // NaN up to +inf
+        {nan_bits, 0x05}, // NaN up to a small positive value
+        {nan_bits, 0x25}, // NaN up to a negative value
+        {nan_bits, 0x3c}, // NaN and -inf
+        {0x3c, 0x1c},     // -inf to +inf
+        {0x1b, 0x1c},     // the largest finite value and +inf
+        {0x0c, 0x0d},     // two neighbours
+        {0x20, 0x00},     // the zeros
+    };
+    for (auto [lo, hi] : intervals) {
+        for (int side : {fp::FpBoundElement::LOWER, fp::FpBoundElement::UPPER}) {
+            fp::FpVarInterval &iv = domain.interval(x);
+            iv.lo() = value(lo);
+            iv.hi() = value(hi);
+            fp::FpBoundElement *d = heuristic.split(x, side);
+            if (!d) {
+                continue; // left to the ordinary decisions
+            }
+            const bool narrows =
+                d->is_lower() ? fp::fp_total_less(iv.lo(), d->value) && fp::fp_total_less_equal(d->value, iv.hi())
+                              : fp::fp_total_less(d->value, iv.hi()) && fp::fp_total_less_equal(iv.lo(), d->value);
+            EXPECT_TRUE(narrows) << iv.to_string() << " split " << d->to_string();
+        }
+    }
+    fp::FpVarInterval &iv = domain.interval(x);
+    iv.lo() = iv.hi() = value(0x0c);
+    EXPECT_EQ(heuristic.split(x, fp::FpBoundElement::LOWER), nullptr);
+}
+
 TEST(AcdclSolver, StatisticsListThirteenCounters)
 {
     Configuration config;

@@ -87,5 +87,58 @@ TEST(FpChains, SelfReferringChainsAreAnsweredWithinABudgetAsBitBlastingAnswers)
     }
 }
 
+// Stops the first check once, after a number of polls (as an interrupt
+// would), and lets every later one run to its end.
+class InterruptOnce : public TerminationTest {
+public:
+    explicit InterruptOnce(long polls) : left_(polls) {}
+    void test() override
+    {
+        if (left_ >= 0 && --left_ < 0) {
+            throw terminated("interrupted");
+        }
+    }
+    bool fired() const { return left_ < 0; }
+
+private:
+    long left_;
+};
+
+// A search stopped at any poll (inside a long propagation, at a decision,
+// in the main engine) leaves the environment usable: the same check asked
+// again answers as the bit-blasting solver (with interpolation on and off),
+// and a sat model satisfies every assertion.
+TEST(FpChains, AChainCheckInterruptedAtAnyPollIsAnsweredWhenAskedAgain)
+{
+    for (auto [seed, interpolation] : {std::pair{37u, false}, {41u, true}, {52u, false}, {66u, true}, {70u, false}}) {
+        const std::string script = test_support::RandomFpChainScript(seed).problem();
+        const std::string reference = run(script, 1, false, 0).answer;
+        for (long polls = 0;; polls = 2 * polls + 1 + static_cast<long>(seed % 3)) {
+            Configuration config;
+            config.model_generation = !interpolation;
+            config.interpolation = interpolation;
+            config.theory.fp.mode = 2;
+            Environment env(config);
+            InterruptOnce interrupt(polls);
+            env.set_termination_test(&interrupt);
+            std::ostringstream out;
+            SmtLib2Script runner(env, out);
+            std::istringstream in(script + "(check-sat)");
+            runner.run(in);
+            if (!interrupt.fired() || out.str().starts_with(reference)) {
+                // (the first check ended before the interrupt)
+                EXPECT_TRUE(out.str() == reference + reference || out.str() == reference + "unknown\n")
+                    << "seed " << seed << ": " << out.str();
+                break;
+            }
+            EXPECT_EQ(out.str(), "unknown\n" + reference) << "seed " << seed << ", stopped after " << polls;
+            if (reference == "sat\n" && !interpolation) {
+                env.model_begin();
+                EXPECT_EQ(testing::first_false_assertion(env), "") << "seed " << seed;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace qsol

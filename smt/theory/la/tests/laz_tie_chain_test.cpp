@@ -585,3 +585,126 @@ TEST(LaZTieChains, ImpliedIntegerEqualitiesOverUnboundedIntegersAnswerAtOnce)
 }
 
 } // namespace
+
+// The drawn assertions spread over nested scopes: each is asserted in a new
+// scope or in the current one, scopes are popped at random, and every check
+// (after an assertion and after a pop) must answer as a fresh solver on the
+// live assertions would: the box's answer for box draws, the defaults' answer
+// on a fresh script of the live assertions for open ones. Lemmas, cuts,
+// derived equalities and bounds that a check leaves behind must neither
+// outlive the scope of the assertions they rest on nor steer a later check
+// into a search without end (the step budget stops such a search, which
+// then answers unknown and fails).
+TEST(LaZTieChains, ChecksInNestedScopesAnswerAsAFreshSolverOnTheLiveAssertions)
+{
+    std::set<std::string> all;
+    for (int i = 0; i < kInts; ++i) {
+        all.insert("i" + std::to_string(i));
+    }
+    for (int j = 0; j < kReals; ++j) {
+        all.insert("q" + std::to_string(j));
+    }
+    for (int b = 0; b < kBools; ++b) {
+        all.insert("p" + std::to_string(b));
+    }
+    const std::string decls = "(set-logic QF_LIRA)" + declarations(all);
+    for (unsigned seed = 1; seed <= 160; ++seed) {
+        const bool open = seed % 2 == 0;
+        Drawer d(seed, open);
+        std::vector<T> definitions, assertions, assumptions;
+        d.draw(definitions, assertions, assumptions);
+        // the assumptions serve as further assertions here
+        for (T &f : assumptions) {
+            assertions.push_back(std::move(f));
+        }
+        std::mt19937 rng(seed * 7919u);
+        std::string base = decls + (open ? "" : "(assert " + box_bounds(all) + ")");
+        for (const T &f : definitions) {
+            base += "(assert " + f.text + ")";
+        }
+        std::string script = base;
+        // the live assertions by scope (the base scope first) and, per check,
+        // the live assertions it sees
+        std::vector<std::vector<const T *>> scopes(1);
+        std::vector<std::vector<const T *>> checked;
+        auto check = [&] {
+            script += "(check-sat)";
+            std::vector<const T *> live;
+            for (const auto &s : scopes) {
+                live.insert(live.end(), s.begin(), s.end());
+            }
+            checked.push_back(live);
+        };
+        for (const T &f : assertions) {
+            if (rng() % 3 != 0) {
+                script += "(push 1)";
+                scopes.emplace_back();
+            }
+            script += "(assert " + f.text + ")";
+            scopes.back().push_back(&f);
+            check();
+            if (scopes.size() > 1 && rng() % 2 == 0) {
+                script += "(pop 1)";
+                scopes.pop_back();
+                check();
+            }
+        }
+        while (scopes.size() > 1) {
+            script += "(pop 1)";
+            scopes.pop_back();
+            check();
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + script);
+        std::string expected;
+        for (const auto &live : checked) {
+            if (open) {
+                std::string fresh = base;
+                for (const T *f : live) {
+                    fresh += "(assert " + f->text + ")";
+                }
+                // a fresh script the defaults leave undecided gives no
+                // answer to hold the check to (such scripts are kept as
+                // found cases of their own)
+                const std::string answer = solve("", "", fresh + "(check-sat)", 20000);
+                expected += definite(answer) ? answer : "?\n";
+            } else {
+                expected += box_satisfies(d.real_values, live) ? "sat\n" : "unsat\n";
+            }
+        }
+        std::istringstream got(solve("", "", script, 20000 * static_cast<long>(checked.size())));
+        std::istringstream want(expected);
+        std::size_t n = 0;
+        for (std::string g, w; std::getline(want, w); ++n) {
+            if (!std::getline(got, g)) {
+                g = "(nothing)";
+            }
+            if (w != "?") {
+                EXPECT_EQ(g, w) << "check " << n + 1;
+            } else {
+                EXPECT_NE(g, "(nothing)") << "check " << n + 1;
+            }
+        }
+    }
+}
+
+// Over unbounded integers and a free rational, a fresh solver on these
+// assertions (satisfiable) walks a branch and bound without end under the
+// defaults; the same assertions reached through nested scopes, with the
+// checks between them, answer at once. The step budget turns the walk into
+// an unknown.
+TEST(LaZTieChains, DISABLED_FreeRationalBesideIfThenElseTiesAnswersAtOnce)
+{
+    const std::string script =
+        "(set-logic QF_LIRA)(declare-fun i0 () Int)(declare-fun i1 () Int)(declare-fun i2 () Int)"
+        "(declare-fun p0 () Bool)(declare-fun p1 () Bool)(declare-fun q0 () Real)(declare-fun q1 () Real)"
+        "(declare-fun q2 () Real)"
+        "(assert (= q0 (ite (<= (* (- 3) i0) (+ 0 i2)) 2.5 (- 1.5))))"
+        "(assert (= (+ (* (- 1.0) q1) (* (- 2.0) q0) 1.5) (to_real i1)))"
+        "(assert (=> (or (= (+ (* 2.0 q2) (- 1.0)) (to_real (to_int (+ (* 2.0 q2) (- 0.5))))) (< (+ (ite (<= (mod i1 "
+        "2) i0) (- 1.0) q2) q2) (to_real (* 2 i1)))) (< (+ (ite (<= (div i1 3) i0) (- 2.0) q2) q1) (+ (ite p0 2.0 q2) "
+        "q1))))"
+        "(assert (or (=> (is_int (+ (ite p1 1.0 q0) q1)) (= (+ (ite (<= 2 i2) (- 1.0) q2) q0) (to_real i2))) (=> (< q2 "
+        "(+ (ite p1 (- 2.0) q1) q1)) (= (+ (ite p1 (- 1.0) q1) q0) (to_real 1)))))"
+        "(check-sat)";
+    EXPECT_EQ(solve("", "", script, 20000), "sat\n");
+}
