@@ -78,7 +78,7 @@ bool holds(const Atom &a, const std::vector<Number> &point)
 {
     const int s = value(a.row, point).sign();
     const std::string op = a.op;
-    return op == "<=" ? s <= 0 : op == "<" ? s < 0 : op == "=" ? s == 0 : s >= 0;
+    return op == "<=" ? s <= 0 : op == "<" ? s < 0 : op == "=" ? s == 0 : op == ">=" ? s >= 0 : s > 0;
 }
 
 struct Drawn {
@@ -114,7 +114,7 @@ Drawn draw(unsigned seed)
         return l;
     };
     const auto atoms = [&](std::vector<Atom> &out, std::size_t count) {
-        static const char *const ops[] = {"<=", "<", "=", ">="};
+        static const char *const ops[] = {"<=", "<", "=", ">=", ">"};
         while (out.size() < count) {
             Linear l = row();
             if (pick(0, 2) == 0) {
@@ -123,13 +123,13 @@ Drawn draw(unsigned seed)
                 const long lo = pick(-4, 4);
                 Linear below = l, above = l;
                 below.halves = -lo;
-                above.halves = -(lo + pick(0, 2));
-                out.push_back(Atom{below, ">="});
+                above.halves = -(lo + pick(0, 4));
+                out.push_back(Atom{below, pick(0, 1) ? ">=" : ">"});
                 out.push_back(Atom{above, pick(0, 1) ? "<=" : "<"});
                 continue;
             }
             l.halves = pick(-6, 6);
-            out.push_back(Atom{l, ops[pick(0, 3)]});
+            out.push_back(Atom{l, ops[pick(0, 4)]});
         }
     };
     atoms(d.named, 6);
@@ -251,10 +251,11 @@ std::vector<int> core_names(const std::string &line)
     return out;
 }
 
-TEST(LaTieCores, DrawnScriptsAnswerAsTheBoxSaysAndCoresAreUnsatAlone)
+// Runs the drawn script of each seed plainly and with unsat cores; the
+// number of cores checked goes to `unsat_cores`.
+void check_seeds(const std::vector<unsigned> &seeds, int &unsat_cores)
 {
-    int unsat_cores = 0;
-    for (unsigned seed = 1; seed <= 1000; ++seed) {
+    for (const unsigned seed : seeds) {
         const Drawn d = draw(seed);
         std::vector<Check> checks;
         script_text(d, false, checks, {});
@@ -293,7 +294,28 @@ TEST(LaTieCores, DrawnScriptsAnswerAsTheBoxSaysAndCoresAreUnsatAlone)
             EXPECT_EQ(answers, expected) << "seed " << seed << (cores ? " with cores\n" : "\n") << script;
         }
     }
+}
+
+TEST(LaTieCores, DrawnScriptsAnswerAsTheBoxSaysAndCoresAreUnsatAlone)
+{
+    std::vector<unsigned> seeds;
+    for (unsigned seed = 1; seed <= 1000; ++seed) {
+        seeds.push_back(seed);
+    }
+    int unsat_cores = 0;
+    check_seeds(seeds, unsat_cores);
     EXPECT_GT(unsat_cores, 50);
+}
+
+// Found draws. 1565: the solved form of the integer equalities was made
+// inside a scope, over fresh variables the pop handed back to the variable
+// counter; kept after the pop (the equalities were the same), its fresh
+// variables came out of the counter again as slacks of the rewritten
+// constraints, a slack defined through itself.
+TEST(LaTieCores, FoundDrawsAnswerAsTheBoxSays)
+{
+    int unsat_cores = 0;
+    check_seeds({1565}, unsat_cores);
 }
 
 } // namespace
