@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -794,6 +796,62 @@ TEST(FaultTreeCorpus, SmtBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
     ASSERT_EQ(0, status) << t.name << "\n" << s.err();
     ASSERT_NE(nullptr, tree) << t.name;
     EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name;
+  }
+}
+
+// The model of a tree where every event has an alias held equal to it by an
+// invariant, and the gates read the aliases of the odd events: the solver
+// may replace a failure variable by its alias, so that deciding the failures
+// off first no longer yields a minimal set by itself. The cut sets, on the
+// SMT bounded engine and both parametric roads, stay the brute force's.
+std::string aliased_model(const Tree& t, bool frozen) {
+  const std::string m = ftcorpus::smv_model(t, frozen);
+  const std::size_t defines = m.find("DEFINE\n");
+  assert(defines != std::string::npos);
+  std::string aliases = "VAR\n", invariants;
+  for (std::size_t e = 0; e < t.probabilities.size(); ++e) {
+    const std::string v = ftcorpus::event_name(static_cast<int>(e));
+    aliases += "  a_" + v + " : boolean;\n";
+    invariants += "INVAR " + v + " <-> a_" + v + "\n";
+  }
+  const std::string gates = std::regex_replace(m.substr(defines), std::regex("\\b(e[0-9]*[13579])\\b"), "a_$1");
+  return m.substr(0, defines) + aliases + invariants + gates;
+}
+
+TEST(FaultTreeCorpus, FailuresAliasedByInvariantsKeepTheirMinimalCutSets) {
+  for (unsigned seed = 1; seed <= 16; ++seed) {
+    const Tree t = ftcorpus::random_tree(seed, 4 + static_cast<int>(seed % 7), 40);
+    const bool frozen = seed % 2 == 0;
+    CutSets expected;
+    double probability = 0;
+    brute_force(t, &expected, &probability);
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(aliased_model(t, frozen), ftcorpus::task_file(t, seed % 4 == 1))) << s.err();
+    on_both_parametric_roads(
+        s, t.name,
+        [&](Prop* prop, bool smt, FaultTree** tree) {
+          return cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", smt, true,
+                                       false, tree);
+        },
+        [&](bool smt, FaultTree* tree) {
+          EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name << (smt ? " -i" : "") << "\n"
+                                                        << aliased_model(t, frozen);
+        });
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_SMT, true, true, false, false)) << s.err();
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    FaultTree* tree = nullptr;
+    int status = 1;
+    s.guarded([&] {
+      status = find_mcs_qsol_bmc_invar(s.env(), prop, true, frozen ? 0 : 2, 0, 0, true, true, false, false, -1, nullptr,
+                                       "", &tree, nullptr);
+    });
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << t.name << "\n" << s.err();
+    ASSERT_NE(nullptr, tree) << t.name;
+    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name << " bounded\n" << aliased_model(t, frozen);
   }
 }
 

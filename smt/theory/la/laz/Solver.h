@@ -74,6 +74,11 @@ public:
         return counter_.new_var();
     }
     void release_var(int v) override { released_.push_back(v); }
+    // Drops the released ids at or above `var`: the counter took them back.
+    void forget_from(int var)
+    {
+        std::erase_if(released_, [var](int v) { return v >= var; });
+    }
     // Hands every released id back to the counter (newest first).
     void give_back_released()
     {
