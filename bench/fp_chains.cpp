@@ -11,8 +11,6 @@
 // the total CPU time, and the totals beside z3's over the problems both
 // answer. Two definite answers that differ are marked "WRONG".
 // Exit status: 0, 1 with a wrong answer, 2 on a usage error.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,30 +26,6 @@
 #endif
 
 namespace {
-
-struct Answer {
-  std::string text;  // sat, unsat, or what the run gave instead
-  double cpu_s = 0;
-};
-
-Answer solve(const std::vector<std::string>& argv, const std::string& script, double timeout) {
-  const std::string in = child_temp_file("fp_chains", script);
-  const std::string out = child_temp_file("fp_chains_out", "");
-  int out_fd = open(out.c_str(), O_WRONLY | O_TRUNC);
-  int err_fd = open("/dev/null", O_WRONLY);
-  std::vector<std::string> args = argv;
-  args.push_back(in);
-  const ChildRun run = run_child(args, out_fd, err_fd, timeout);
-  close(out_fd);
-  close(err_fd);
-  Answer a;
-  a.cpu_s = run.cpu_s;
-  std::string text = read_file(out);
-  a.text = run.timed_out ? "timeout" : text.substr(0, text.find('\n'));
-  unlink(in.c_str());
-  unlink(out.c_str());
-  return a;
-}
 
 bool definite(const std::string& a) { return a == "sat" || a == "unsat"; }
 
@@ -106,17 +80,17 @@ int main(int argc, char** argv) {
   std::printf("\n");
   for (unsigned seed = first; seed <= last; ++seed) {
     const std::string script = test_support::RandomFpChainScript(seed).problem() + "\n";
-    std::vector<Answer> answers;
+    std::vector<FirstLine> answers;
     for (const Config& c : kConfigs) {
       std::vector<std::string> args{solver};
       args.insert(args.end(), c.options.begin(), c.options.end());
-      answers.push_back(solve(args, script, timeout));
+      answers.push_back(first_line_of("fp_chains", args, script, timeout));
     }
-    if (!z3.empty()) answers.push_back(solve({z3}, script, timeout));
+    if (!z3.empty()) answers.push_back(first_line_of("fp_chains", {z3}, script, timeout));
     std::string agreed;
     bool bad = false, slow = false;
     for (size_t k = 0; k < answers.size(); ++k) {
-      const Answer& a = answers[k];
+      const FirstLine& a = answers[k];
       cpu[k] += a.cpu_s;
       if (a.text == "timeout") {
         ++timeouts[k];
@@ -142,7 +116,7 @@ int main(int argc, char** argv) {
     }
     if (quiet && !bad && !slow) continue;
     std::printf("%6u", seed);
-    for (const Answer& a : answers) std::printf(" %8s %7.2f", a.text.c_str(), a.cpu_s);
+    for (const FirstLine& a : answers) std::printf(" %8s %7.2f", a.text.c_str(), a.cpu_s);
     std::printf("%s\n", bad ? "  WRONG" : "");
   }
   std::printf("%u problems, %d sat, %d unsat, %d wrong\n", last - first + 1, sat, unsat, wrong);
