@@ -28,6 +28,14 @@ inline std::string option_value(int argc, char** argv, int& i) {
   return argv[++i];
 }
 
+// The seeds of a "--seeds A-B" (or "--seeds A") option, first and last.
+template <class T>
+void seed_range(const std::string& v, T& first, T& last) {
+  const std::size_t dash = v.find('-');
+  first = static_cast<T>(std::strtoull(v.c_str(), nullptr, 10));
+  last = dash == std::string::npos ? first : static_cast<T>(std::strtoull(v.c_str() + dash + 1, nullptr, 10));
+}
+
 // The whole text of a file (empty when it cannot be read), e.g. what a
 // child wrote.
 inline std::string read_file(const std::string& path) {

@@ -62,10 +62,7 @@ int main(int argc, char** argv) {
     } else if (a == "--z3") {
       z3 = option_value(argc, argv, i);
     } else if (a == "--seeds") {
-      const std::string r = option_value(argc, argv, i);
-      const size_t dash = r.find('-');
-      first = static_cast<unsigned>(std::stoul(r.substr(0, dash)));
-      last = dash == std::string::npos ? first : static_cast<unsigned>(std::stoul(r.substr(dash + 1)));
+      seed_range(option_value(argc, argv, i), first, last);
     } else if (a == "--widths") {
       widths.clear();
       std::stringstream list(option_value(argc, argv, i));

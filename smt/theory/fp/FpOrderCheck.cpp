@@ -71,6 +71,10 @@ private:
     // Some term of `nodes` is a number (its reason appended to `why`).
     bool number_witness(const std::vector<int> &nodes, std::vector<TheoryLit> &why) const;
     void add_difference_facts(const std::vector<std::pair<int, const Edge *>> &strict, std::vector<FpOrderFact> &facts);
+    // A path from `from` up to `to` through one of the strict edges (their
+    // reasons appended to `why`).
+    bool strictly_below(const std::vector<std::pair<int, const Edge *>> &strict, int from, int to,
+                        std::vector<TheoryLit> &why);
 
     TermManager &tm_;
     const bool zero_identities_;
@@ -848,16 +852,6 @@ bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpOrderFact
 void OrderGraph::add_difference_facts(const std::vector<std::pair<int, const Edge *>> &strict,
                                       std::vector<FpOrderFact> &facts)
 {
-    auto strictly_below = [&](int from, int to, std::vector<TheoryLit> &why) {
-        for (auto [u, e] : strict) {
-            std::vector<TheoryLit> w = e->why;
-            if (path(from, u, false, w, nullptr) && path(e->to, to, false, w, nullptr)) {
-                why.insert(why.end(), w.begin(), w.end());
-                return true;
-            }
-        }
-        return false;
-    };
     for (std::size_t u = 0; u < terms_.size(); ++u) {
         Term *t = terms_[u];
         if (!tm_.is_fp_sub_decl(t->get_decl())) {
@@ -869,8 +863,8 @@ void OrderGraph::add_difference_facts(const std::vector<std::pair<int, const Edg
         }
         for (bool above : {true, false}) {
             std::vector<TheoryLit> why;
-            if (a->second != b->second &&
-                (above ? strictly_below(b->second, a->second, why) : strictly_below(a->second, b->second, why))) {
+            if (a->second != b->second && (above ? strictly_below(strict, b->second, a->second, why)
+                                                 : strictly_below(strict, a->second, b->second, why))) {
                 std::sort(why.begin(), why.end());
                 why.erase(std::unique(why.begin(), why.end()), why.end());
                 facts.push_back(
@@ -901,6 +895,19 @@ void OrderGraph::add_difference_facts(const std::vector<std::pair<int, const Edg
     }
 }
 
+bool OrderGraph::strictly_below(const std::vector<std::pair<int, const Edge *>> &strict, int from, int to,
+                                std::vector<TheoryLit> &why)
+{
+    for (auto [u, e] : strict) {
+        std::vector<TheoryLit> w = e->why;
+        if (path(from, u, false, w, nullptr) && path(e->to, to, false, w, nullptr)) {
+            why.insert(why.end(), w.begin(), w.end());
+            return true;
+        }
+    }
+    return false;
+}
+
 // A sum strictly above (below) one operand has the other operand above +0
 // (below -0): a nonpositive one would keep the sum at or below the first
 // operand. A difference a - b above a has b below -0, below a has b above
@@ -908,17 +915,6 @@ void OrderGraph::add_difference_facts(const std::vector<std::pair<int, const Edg
 void OrderGraph::add_sign_facts(const std::vector<std::pair<int, const Edge *>> &strict,
                                 std::vector<FpOrderFact> &facts)
 {
-    // from below to above through a strict edge
-    auto strictly_below = [&](int from, int to, std::vector<TheoryLit> &why) {
-        for (auto [u, e] : strict) {
-            std::vector<TheoryLit> w = e->why;
-            if (path(from, u, false, w, nullptr) && path(e->to, to, false, w, nullptr)) {
-                why.insert(why.end(), w.begin(), w.end());
-                return true;
-            }
-        }
-        return false;
-    };
     const std::size_t n = terms_.size();
     for (std::size_t u = 0; u < n; ++u) {
         Term *t = terms_[u];
@@ -946,8 +942,8 @@ void OrderGraph::add_sign_facts(const std::vector<std::pair<int, const Edge *>> 
             }
             for (bool above : {true, false}) {
                 std::vector<TheoryLit> why;
-                if (!(above ? strictly_below(k->second, static_cast<int>(u), why)
-                            : strictly_below(static_cast<int>(u), k->second, why))) {
+                if (!(above ? strictly_below(strict, k->second, static_cast<int>(u), why)
+                            : strictly_below(strict, static_cast<int>(u), k->second, why))) {
                     continue;
                 }
                 std::sort(why.begin(), why.end());
