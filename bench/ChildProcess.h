@@ -28,6 +28,14 @@ inline std::string option_value(int argc, char** argv, int& i) {
   return argv[++i];
 }
 
+// The seeds of a "--seeds A-B" (or "--seeds A") option, first and last.
+template <class T>
+void seed_range(const std::string& v, T& first, T& last) {
+  const std::size_t dash = v.find('-');
+  first = static_cast<T>(std::strtoull(v.c_str(), nullptr, 10));
+  last = dash == std::string::npos ? first : static_cast<T>(std::strtoull(v.c_str() + dash + 1, nullptr, 10));
+}
+
 // The whole text of a file (empty when it cannot be read), e.g. what a
 // child wrote.
 inline std::string read_file(const std::string& path) {
@@ -169,4 +177,32 @@ inline ScriptRun run_script(const char* tool, const std::string& dir, const std:
   run.out = read_file(out_path);
   run.err = read_file(err_path);
   return run;
+}
+
+// The first line a solver printed for a script given as a file argument
+// (sat, unsat, or what it gave instead; "timeout" past the CPU limit), and
+// its CPU time. stem names the temporary files.
+struct FirstLine {
+  std::string text;
+  double cpu_s = 0;
+};
+
+inline FirstLine first_line_of(const std::string& stem, const std::vector<std::string>& argv, const std::string& script,
+                               double timeout_s) {
+  const std::string in = child_temp_file(stem, script);
+  const std::string out = child_temp_file(stem + "_out", "");
+  int out_fd = open(out.c_str(), O_WRONLY | O_TRUNC);
+  int err_fd = open("/dev/null", O_WRONLY);
+  std::vector<std::string> args = argv;
+  args.push_back(in);
+  const ChildRun run = run_child(args, out_fd, err_fd, timeout_s);
+  close(out_fd);
+  close(err_fd);
+  FirstLine a;
+  a.cpu_s = run.cpu_s;
+  const std::string text = read_file(out);
+  a.text = run.timed_out ? "timeout" : text.substr(0, text.find('\n'));
+  unlink(in.c_str());
+  unlink(out.c_str());
+  return a;
 }

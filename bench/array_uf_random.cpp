@@ -28,34 +28,6 @@
 #define QSOL_SMT2_BINARY "qsol_smt2"
 #endif
 
-namespace {
-
-struct Answer {
-  std::string text;  // sat, unsat, or what the run gave instead
-  double cpu_s = 0;
-};
-
-Answer solve(const std::vector<std::string>& argv, const std::string& script, double timeout) {
-  const std::string in = child_temp_file("array_uf_random", script);
-  const std::string out = child_temp_file("array_uf_random_out", "");
-  int out_fd = open(out.c_str(), O_WRONLY | O_TRUNC);
-  int err_fd = open("/dev/null", O_WRONLY);
-  std::vector<std::string> args = argv;
-  args.push_back(in);
-  const ChildRun run = run_child(args, out_fd, err_fd, timeout);
-  close(out_fd);
-  close(err_fd);
-  Answer a;
-  a.cpu_s = run.cpu_s;
-  std::string text = read_file(out);
-  a.text = run.timed_out ? "timeout" : text.substr(0, text.find('\n'));
-  unlink(in.c_str());
-  unlink(out.c_str());
-  return a;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   std::string solver = QSOL_SMT2_BINARY, z3;
   unsigned first = 1, last = 50;
@@ -69,10 +41,7 @@ int main(int argc, char** argv) {
     } else if (a == "--z3") {
       z3 = option_value(argc, argv, i);
     } else if (a == "--seeds") {
-      const std::string r = option_value(argc, argv, i);
-      const size_t dash = r.find('-');
-      first = static_cast<unsigned>(std::stoul(r.substr(0, dash)));
-      last = dash == std::string::npos ? first : static_cast<unsigned>(std::stoul(r.substr(dash + 1)));
+      seed_range(option_value(argc, argv, i), first, last);
     } else if (a == "--steps") {
       steps = std::max(1, std::atoi(option_value(argc, argv, i).c_str()));
     } else if (a == "--chains") {
@@ -106,7 +75,8 @@ int main(int argc, char** argv) {
         (chain_max > 0 ? test_support::RandomStoreChainScript(seed, chain_min, chain_max).problem()
                        : test_support::RandomArrayUfScript(seed, steps).problem()) +
         "\n";
-    const Answer q = solve(ours_argv, script, timeout), z = solve({z3}, script, timeout);
+    const FirstLine q = first_line_of("array_uf_random", ours_argv, script, timeout),
+                    z = first_line_of("array_uf_random", {z3}, script, timeout);
     const bool definite = (q.text == "sat" || q.text == "unsat") && (z.text == "sat" || z.text == "unsat");
     const bool bad = definite && q.text != z.text;
     wrong += bad;

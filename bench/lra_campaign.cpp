@@ -477,10 +477,7 @@ int main(int argc, char **argv) {
     if (a == "--configs") {
       config_names = split(option_value(argc, argv, i));
     } else if (a == "--seeds") {
-      const std::string v = option_value(argc, argv, i);
-      const std::size_t dash = v.find('-');
-      first = std::strtoull(v.c_str(), nullptr, 10);
-      last = dash == std::string::npos ? first : std::strtoull(v.c_str() + dash + 1, nullptr, 10);
+      seed_range(option_value(argc, argv, i), first, last);
     } else if (a == "--small") {
       small = true;
     } else if (a == "--vars") {

@@ -119,6 +119,17 @@ add_executable(array_uf_random ${CMAKE_CURRENT_SOURCE_DIR}/array_uf_random.cpp)
 vantor_target_defaults(array_uf_random)
 add_dependencies(array_uf_random qsol_smt2)
 target_compile_definitions(array_uf_random PRIVATE QSOL_SMT2_BINARY="$<TARGET_FILE:qsol_smt2>")
+# Random self-referring chains of float operations under the float modes
+# (and z3 when given).
+add_executable(fp_chains ${CMAKE_CURRENT_SOURCE_DIR}/fp_chains.cpp)
+vantor_target_defaults(fp_chains)
+add_dependencies(fp_chains qsol_smt2)
+target_compile_definitions(fp_chains PRIVATE QSOL_SMT2_BINARY="$<TARGET_FILE:qsol_smt2>")
+# Random polynomial identities over words and their false twins beside z3.
+add_executable(word_identities ${CMAKE_CURRENT_SOURCE_DIR}/word_identities.cpp)
+vantor_target_defaults(word_identities)
+add_dependencies(word_identities qsol_smt2)
+target_compile_definitions(word_identities PRIVATE QSOL_SMT2_BINARY="$<TARGET_FILE:qsol_smt2>")
 # Random dense linear real arithmetic under a deep Boolean structure: the
 # configurations against each other (and z3 when given), sat models
 # evaluated in exact rationals. The test runs small scripts of fixed seeds.

@@ -283,9 +283,17 @@ class IC3 : public Prover {
   // Lifting by three-valued simulation (an un-unrolled step only): false
   // when it does not apply or the full predecessor does not make the step.
   bool ternary_lift(const LitVec& pred, const LitVec* target, const LitVec& inputs, LitVec& out);
-  void core_lift(int j, const LitVec& pred, const LitVec& inputs, const LitVec* target, int maxiter, LitVec& out);
-  void lift_loop(FrameSolver& s, const LitVec& pred, const LitVec& inputs, int maxiter, LitVec& out);
-  void lift_with_constraint(const LitVec& pred, const LitVec& inputs, const LitVec* target, int maxiter, LitVec& out);
+  // `decisions` above 0 limits each query of the lifting (a query that runs
+  // out leaves the cube as it is then).
+  void core_lift(int j, const LitVec& pred, const LitVec& inputs, const LitVec* target, int maxiter, LitVec& out,
+                 int64_t decisions = 0);
+  void lift_loop(FrameSolver& s, const LitVec& pred, const LitVec& inputs, int maxiter, LitVec& out,
+                 int64_t decisions = 0);
+  void lift_with_constraint(const LitVec& pred, const LitVec& inputs, const LitVec* target, int maxiter, LitVec& out,
+                            int64_t decisions = 0);
+  // A lifting query: true when satisfiable, or, limited to `decisions`
+  // above 0, when it runs out first.
+  bool lift_query_sat(FrameSolver& s, int64_t decisions);
   unsigned char& mark(AigEdge l) {
     uint32_t v = aig_id(l);
     if (v >= var_marks_.size()) var_marks_.resize(v + 1, 0);
@@ -421,6 +429,13 @@ class IC3 : public Prover {
     std::vector<std::pair<uint32_t, unsigned char>> changed;
   };
   TernaryLift lift_sim_;
+
+  // The limit of the query after a successful three-valued lifting (on
+  // competition circuits almost every such query is answered by
+  // propagation, a few after tens of decisions, and the rest took thousands
+  // of conflicts), and the queries that ran out.
+  int64_t simulated_lift_decisions_ = 100;
+  uint32_t num_lifts_cut_short_ = 0;
 
   // Statistics.
   uint32_t num_solve_calls_ = 0, num_solve_sat_calls_ = 0, num_solve_unsat_calls_ = 0, num_solve_approx_calls_ = 0,

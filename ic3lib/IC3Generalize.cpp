@@ -473,8 +473,13 @@ const LitVec& IC3::support_of(AigEdge node) {
 void IC3::generalize_model(int j, const LitVec& pred, const LitVec& inputs, const LitVec* target, LitVec& out) {
   ScopedTimer timer(&generalize_model_time_);
   // Three-valued simulation first; for a successor cube one query more then
-  // drops the literals only the solver's reasoning sees through.
+  // drops the literals only the solver's reasoning sees through. The
+  // simulation's cube makes the step already, so that query is limited:
+  // where propagation does not see the step through the cube, the solver
+  // would search for its refutation (thousands of conflicts on some
+  // circuits) only to drop a few literals more.
   int maxiter = options_.ic3_cubegen_maxiter;
+  int64_t decisions = 0;
   LitVec sim;
   if (use_cubegen_ && ternary_lift(pred, target, inputs, sim)) {
     if (!target) {
@@ -482,15 +487,17 @@ void IC3::generalize_model(int j, const LitVec& pred, const LitVec& inputs, cons
       return;
     }
     maxiter = 1;
+    decisions = simulated_lift_decisions_;
   } else {
     sim = pred;
   }
-  core_lift(j, sim, inputs, target, maxiter, out);
+  core_lift(j, sim, inputs, target, maxiter, out, decisions);
 }
 
 // Lifting by the unsat core of the step from the cube (with the inputs) to
 // the successor, or to the violation, under at most `maxiter` queries.
-void IC3::core_lift(int j, const LitVec& pred, const LitVec& inputs, const LitVec* target, int maxiter, LitVec& out) {
+void IC3::core_lift(int j, const LitVec& pred, const LitVec& inputs, const LitVec* target, int maxiter, LitVec& out,
+                    int64_t decisions) {
   if (!use_cubegen_) {
     out = pred;
     if (!target) return;
@@ -509,7 +516,7 @@ void IC3::core_lift(int j, const LitVec& pred, const LitVec& inputs, const LitVe
     return;
   }
   if (model_->get_constraint() != AigManager::true_lit) {
-    lift_with_constraint(pred, inputs, target, maxiter, out);
+    lift_with_constraint(pred, inputs, target, maxiter, out, decisions);
     return;
   }
   FrameSolver* sp;
@@ -526,14 +533,16 @@ void IC3::core_lift(int j, const LitVec& pred, const LitVec& inputs, const LitVe
     sp = &top();
     assumptions_.assign({-sp->act_lits[0], prop_lit_});
   }
-  lift_loop(*sp, pred, inputs, maxiter, out);
+  lift_loop(*sp, pred, inputs, maxiter, out, decisions);
   if (target) sp->solver->pop();
 }
 
 // The lifting iterations: the predecessor literals the unsat core of the
 // query (inputs and predecessor assumed after the current assumptions) needs,
-// until the core stops shrinking or the iteration limit is reached.
-void IC3::lift_loop(FrameSolver& s, const LitVec& pred, const LitVec& inputs, int maxiter, LitVec& out) {
+// until the core stops shrinking or the iteration limit is reached (or a
+// query limited to `decisions` runs out: the cube so far stands).
+void IC3::lift_loop(FrameSolver& s, const LitVec& pred, const LitVec& inputs, int maxiter, LitVec& out,
+                    int64_t decisions) {
   int maxfail = std::max(1, options_.ic3_cubegen_maxfail);
   maxiter = std::max(1, maxiter);
   out = pred;
@@ -545,7 +554,7 @@ void IC3::lift_loop(FrameSolver& s, const LitVec& pred, const LitVec& inputs, in
     for (AigEdge x : inputs) assumptions_.push_back(s.encoder->encode(x));
     size_t pos = assumptions_.size();
     for (AigEdge l : out) assumptions_.push_back(s.encoder->encode(l));
-    if (solve(s, false, false)) {
+    if (lift_query_sat(s, decisions)) {
       std::sort(out.begin(), out.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
       return;
     }
@@ -561,11 +570,20 @@ void IC3::lift_loop(FrameSolver& s, const LitVec& pred, const LitVec& inputs, in
   }
 }
 
+bool IC3::lift_query_sat(FrameSolver& s, int64_t decisions) {
+  if (decisions <= 0) return solve(s, false, false);
+  double t0 = zorlic3_timer_clock();
+  int r = s.solver->solve_limited(assumptions_, decisions);
+  count_solve(s, t0, r != 1);
+  if (r == 2) num_lifts_cut_short_++;
+  return r != 1;
+}
+
 // Lifting under a constraint: the lifted cube with the inputs must imply the
 // constraint at every step the successor (or the violation) needs, so every
 // state of the cube is a real step of the counterexample.
-void IC3::lift_with_constraint(const LitVec& pred, const LitVec& inputs, const LitVec* target, int maxiter,
-                               LitVec& out) {
+void IC3::lift_with_constraint(const LitVec& pred, const LitVec& inputs, const LitVec* target, int maxiter, LitVec& out,
+                               int64_t decisions) {
   if (!lift_) {
     lift_ = std::make_unique<FrameSolver>();
     build_fresh(*lift_);
@@ -586,7 +604,7 @@ void IC3::lift_with_constraint(const LitVec& pred, const LitVec& inputs, const L
   }
   s.solver->add_clause(clause);
   assumptions_.clear();
-  lift_loop(s, pred, inputs, maxiter, out);
+  lift_loop(s, pred, inputs, maxiter, out, decisions);
   s.solver->pop();
 }
 

@@ -43,7 +43,7 @@ class Options {
   // it with zorlic3_set_output). Not owned.
   std::ostream* out = &std::cout;
   std::string algorithm = "ic3", solver = "lumisat";
-  bool ic3_relind = true, ic3_stack = false, ic3_cubegen = true, ic3_reuse_ctis = false;
+  bool ic3_relind = true, ic3_stack = false, ic3_cubegen = true, ic3_reuse_ctis = true;
   int ic3_cubegen_maxfail = 2, ic3_cubegen_maxiter = 32;
   bool ic3_indgen_core = true, ic3_indgen_core_shrink = true;
   int ic3_unroll = -1, ic3_sat_reset = -1, ic3_max_solvers = 1;

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Random command sequences, refusals included, against fresh runs.
 
-Each session reads one of a few small models and runs a random sequence of
-shell commands: the model road in and out of order, the BDD, SAT and SMT
-engines' checks, resets, bad options, missing files, a directory where a
-file belongs and a missing ordering file. Every session must end cleanly
+Each session reads one of a few small models (circuits among them, read as
+they are, whose boolean model is built when a command first reads it) and
+runs a random sequence of shell commands: the model road in and out of
+order, the BDD, SAT and SMT engines' checks, trace printing, re-execution
+and hiding options, model writers, resets, bad options, missing files, a
+directory where a file belongs and a missing ordering file. Every session must end cleanly
 (status 0 after "quit", no internal error, no sanitizer report), and every
 verdict it prints ("-- ..." lines) must equal the verdict of a fresh session
 that prepares the model for that engine and runs the same check alone: a
@@ -34,13 +36,24 @@ ASSIGN init(w) := 0ud4_1; next(w) := case b : w + 0ud4_2; TRUE : w; esac;
 VAR x : 0..3; y : 0..7;
 ASSIGN init(x) := 0; next(x) := (x + 1) mod 4; init(y) := 0; next(y) := 2 * x;
 """,
+    # A shift register fed by an input, with an invariant constraint.
+    "shift.aag": "aag 7 1 3 1 3 0 1\n2\n4 2\n6 4\n8 6\n12\n15\n10 4 6\n12 10 8\n14 2 8\n",
+    # Latches starting at 0 and 1 over gates of an input and both latches.
+    "pair.aag": "aag 5 1 2 1 2\n2\n4 8 0\n6 10 1\n10\n8 2 7\n10 4 3\n",
 }
+
+
+def reader(model):
+    """The command that reads the model: a circuit is read as it is."""
+    return ("read_aiger_model -i " if model.endswith(".aag") else "read_model -i ") + model
 
 # Per model: invariants (some true, some false) in the model's own names.
 INVARIANTS = {
     "ranges.smv": ["x < 8", "x != 5", "b | !b"],
     "words.smv": ["w != 0ud4_0", "w != 0ud4_5", "w[0:0] = 0ud1_1"],
     "integers.smv": ["y <= 6", "y != 4", "x < 3"],
+    "shift.aag": ["!_aiger_o0__", "_aiger_l1__ | !_aiger_l2__", "!_aiger_o0__ | _aiger_l0__"],
+    "pair.aag": ["!_aiger_o0__", "!_aiger_l0__ | !_aiger_l1__", "_aiger_l0__ | _aiger_l1__ | !_aiger_o0__"],
 }
 
 # A check: the command (with {p} for an invariant) and the command that
@@ -53,15 +66,23 @@ CHECKS = [
     ('check_invar_bmc -k 4 -p "{p}"', "go_bmc"),
     ('check_invar_ic3 -p "{p}"', "go_bmc"),
     ('check_ltlspec_klive -s -p "F G ({p})"', "go_qsol"),
+    ('check_invar_bmc_inc -a falsification -k 5 -p "{p}"', "go_bmc"),
 ]
 
 # The model road and the commands that may be refused where they come.
-ROAD = ["read_model -i {m}", "flatten_hierarchy", "encode_variables", "build_model", "build_boolean_model",
+ROAD = ["{read}", "flatten_hierarchy", "encode_variables", "build_model", "build_boolean_model",
         "bmc_setup", "go", "go_bmc", "go_qsol", "reset"]
 REFUSALS = ["read_model -i no_such.smv", "read_model -i .", "set input_order_file no_such.ord",
             "set input_order_file .", "set input_order_file good.ord", "set input_order_file \"\"",
             "check_invar -Z", "check_ltlspec_bmc -k", "go -q", "encode_variables -i .",
             "flatten_hierarchy extra", "check_ltlspec_klive -s -p \"G (nowhere)\"", "check_invar -n 7"]
+# Readers of the model and of the traces: printers, re-execution, the
+# hiding options changed between two prints, the writers.
+READERS = ["show_traces -v", "show_traces -p 4", "show_traces -a -o traces.txt", "execute_traces",
+           "execute_partial_traces", "set traces_hiding_prefix _aiger_l", "set traces_hiding_prefix __",
+           "set traces_hiding_prefix zz", "build_boolean_model -f",
+           "set traces_show_defines_with_next 1", "print_fsm_stats", "write_boolean_model -o written.smv",
+           "set cone_of_influence", "unset cone_of_influence"]
 
 BAD_SIGNS = [re.compile(p) for p in (r"internal error", r"reached invalid code", r"Sanitizer", r"runtime error:",
                                       r"terminated by a signal", r"Out of memory", r"LeakSanitizer")]
@@ -95,13 +116,15 @@ def segments(out, count):
 
 def draw_session(rng, length):
     model = rng.choice(sorted(MODELS))
-    commands = ["read_model -i " + model] if rng.random() < 0.8 else []
+    commands = [reader(model)] if rng.random() < 0.8 else []
     for _ in range(length):
         roll = rng.random()
-        if roll < 0.35:
-            commands.append(rng.choice(ROAD).format(m=model))
-        elif roll < 0.6:
+        if roll < 0.3:
+            commands.append(rng.choice(ROAD).format(read=reader(model)))
+        elif roll < 0.45:
             commands.append(rng.choice(REFUSALS))
+        elif roll < 0.6:
+            commands.append(rng.choice(READERS))
         else:
             check, _ = rng.choice(CHECKS)
             commands.append(check.format(p=rng.choice(INVARIANTS[model])))
@@ -141,12 +164,14 @@ def main():
                     problems.append("printed /%s/" % sign.pattern)
             for k, seg in enumerate(segments(out, len(commands))):
                 got = verdicts(seg)
-                if not got:
+                # Only the checks' verdicts (re-execution prints "-- " lines too).
+                prep = next((p for c, p in CHECKS if commands[k].startswith(c.split(" -p")[0].split(" -k")[0] + " ")),
+                            None)
+                if not got or prep is None:
                     continue
-                prep = next(p for c, p in CHECKS if commands[k].startswith(c.split(" -p")[0].split(" -k")[0] + " "))
                 key = (model, prep, commands[k])
                 if key not in fresh:
-                    _, fout, _ = run(args.vantor, work, ["read_model -i " + model, prep, commands[k], "quit"])
+                    _, fout, _ = run(args.vantor, work, [reader(model), prep, commands[k], "quit"])
                     fresh[key] = verdicts(fout)
                 checked += 1
                 if got != fresh[key]:

@@ -115,7 +115,7 @@ const std::vector<Config>& configs() {
       {"ic3 mic, init support marked", {{"-I", "1"}, {"-X", "0"}}, true},
       {"ic3 no relind no core", {{"-i", "0"}, {"-C", "0"}, {"-G", "0"}}, true},
       {"ic3 cores for the level only", {{"-ic3-indgen-core-shrink", "0"}}, true},
-      {"ic3 queries answered by kept predecessor states", {{"-ic3-reuse-ctis", "1"}}, true},
+      {"ic3 every query asked, no kept predecessor states", {{"-ic3-reuse-ctis", "0"}}, true},
       {"ic3 whole-cube IC3 beside from the start, every step",
        {{"-ic3-whole-cube-after", "0"}, {"-ic3-whole-cube-budget", "0"}, {"-ic3-unroll-switch", "-1"}, {"-u", "0"}},
        true},

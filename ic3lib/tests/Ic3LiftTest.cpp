@@ -2,12 +2,15 @@
 // lifted cube is part of the predecessor, every state of it makes the step
 // with the same inputs (checked over all states), and no kept literal could
 // go (checked by an evaluator of its own); on a fixture, it keeps one of two
-// justifying literals and drops latches outside the successor's cone.
+// justifying literals and drops latches outside the successor's cone. The
+// solver's query after a successful simulation is limited: one that runs
+// out keeps the simulated cube, and IC3 keeps its verdicts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
+#include "Ic3TestUtil.h"
 #include "ic3lib/IC3.h"
 #include "ic3lib/Model.h"
 
@@ -17,6 +20,8 @@ namespace {
 
 struct Lifter : IC3 {
   using IC3::IC3;
+  using IC3::num_lifts_cut_short_;
+  using IC3::simulated_lift_decisions_;
   using IC3::ternary_lift;
 };
 
@@ -146,6 +151,52 @@ TEST(Ic3Lift, KeepsOneJustifyingLiteralAndDropsLatchesOutsideTheCone) {
   // A predecessor that does not make the step is not lifted.
   LitVec wrong{a, b, c, d};
   EXPECT_FALSE(lifter.ternary_lift(wrong, &target, {}, out));
+}
+
+TEST(Ic3Lift, LimitedQueriesAfterTheSimulationKeepTheVerdicts) {
+  // Every limit, down to one decision: a query cut short leaves the
+  // simulated cube, which makes the step by itself, so no spurious chain of
+  // obligations reaches the initial states and no proof misses a state.
+  std::mt19937 rng(7171);
+  for (int round = 0; round < 150; round++) {
+    std::string text = ic3test::random_circuit(rng, 3, 10, 80, round % 3 == 0);
+    ic3test::Circuit c(text);
+    ASSERT_EQ(c.err, "") << text;
+    const int expected = ic3test::brute_force_violated(c.a) ? 0 : 1;
+    for (int64_t limit : {int64_t{1}, int64_t{3}, int64_t{100}}) {
+      SCOPED_TRACE(testing::Message() << "limit " << limit << "\n" << text);
+      Model m;
+      ASSERT_TRUE(m.from_aiger(c.a));
+      Options o;
+      o.ic3_unroll = 0;
+      Lifter p(o, &m, 0);
+      p.simulated_lift_decisions_ = limit;
+      EXPECT_EQ(p.prove(), expected);
+    }
+  }
+}
+
+TEST(Ic3Lift, CompetitionCircuitWithHardLiftingQueriesKeepsItsVerdict) {
+  // pj2009 (safe): some queries after the simulation found no refutation by
+  // propagation and searched for thousands of conflicts; limited, they run
+  // out, and the proof stands, with either course of the frame solvers.
+  const auto file = ic3test::corpus_dir().parent_path() / "hwmcc" / "outliers" / "pj2009.aig";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no circuit at " << file;
+  ic3test::Circuit c;
+  ASSERT_EQ(aiger_open_and_read_from_file(c.a, file.c_str()), nullptr) << c.a->error;
+  uint32_t cut_short = 0;
+  for (bool leaves : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "leaves decided " << leaves);
+    Model m;
+    ASSERT_TRUE(m.from_aiger(c.a));
+    Options o;
+    o.ic3_unroll = 0;
+    Lifter p(o, &m, 0);
+    p.set_leaves_decided(leaves);
+    EXPECT_EQ(p.prove(), 1);
+    cut_short += p.num_lifts_cut_short_;
+  }
+  EXPECT_GT(cut_short, 0u);
 }
 
 }  // namespace

@@ -210,6 +210,14 @@ int qsol_add_preferred_for_branching(qsol_env env, qsol_term t)
     });
 }
 
+int qsol_set_branching_polarity(qsol_env env, qsol_term t, int value)
+{
+    return guarded(env, -1, [&](EnvRecord &r) {
+        r.env->set_branching_polarity(term_of(r, t), value == 1 ? l_True : value == 0 ? l_False : l_Undef);
+        return 0;
+    });
+}
+
 int qsol_clear_preferred_for_branching(qsol_env env)
 {
     EnvRecord *r = record_of(env);

@@ -285,6 +285,17 @@ int qsol_all_sat(qsol_env env, qsol_term *important, size_t n, qsol_all_sat_mode
 int qsol_diversify(qsol_env env, qsol_term *terms, size_t n, qsol_model_callback cb, void *user_data);
 int qsol_add_preferred_for_branching(qsol_env env, qsol_term t);
 int qsol_clear_preferred_for_branching(qsol_env env);
+/* The value the search tries first when it branches on the Boolean constant
+ * t: 1 TRUE, 0 FALSE, any other value the search's own choice (the saved
+ * phase, as before any call). With t among the preferred variables, which
+ * the search decides before any other, each model found without
+ * assumptions then has a set of preferred variables against their
+ * polarities that no other model's is a proper subset of, unless
+ * preprocessing replaced one of them by another term (top-level
+ * propagation of an equality), whose value it then takes: callers may rely
+ * on it for speed, not for answers. 0 on success, -1 on an error (t not a
+ * Boolean constant). */
+int qsol_set_branching_polarity(qsol_env env, qsol_term t, int value);
 int qsol_set_termination_test(qsol_env env, qsol_termination_callback cb, void *user_data);
 /* The stop test of the process (an interrupt of the user), asked by every
  * search of every environment and engine besides their own termination

@@ -494,6 +494,15 @@ int DpllSolver::pick_branch_literal()
         if (random_polarity) {
             return static_cast<int>(next32() & 1u);
         }
+        // A theory atom takes the value the theories' current assignment
+        // gives it: the decision then asks nothing of the theory (no bound
+        // is violated, nothing moves), where a cached phase may contradict
+        // an assignment that has changed since.
+        if (is_theory_atom_var(v)) {
+            if (const int value = theory_manager_->atom_value_now(v); value >= 0) {
+                return value == 1 ? 0 : 1;
+            }
+        }
         std::uint8_t ph = phase_[v];
         return (ph == 1 || (ph & 2)) ? 1 : 0;
     };

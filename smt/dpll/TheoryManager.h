@@ -67,6 +67,9 @@ public:
     // time while the literal holds, in any order with other explanations
     // (its antecedents are then all assigned before it).
     virtual bool explains_any_time(int) const { return false; }
+    // The value (1 true, 0 false) that the theories' current assignment
+    // gives the atom of an unassigned variable, or -1 when none tells.
+    virtual int atom_value_now(int /*var*/) { return -1; }
 
     virtual bool has_pending_lemma() = 0;
     virtual LemmaHandle get_lemma(std::vector<int> &lits, bool &track, bool &permanent) = 0;

@@ -179,6 +179,9 @@ public:
     void set_external_dpll(dpll::ExternalDpllInterface *iface);
     void add_preferred_for_branching(Term *t);
     void clear_preferred_for_branching() { dpll_->clear_preferred_vars(); }
+    // The value the search tries first when it branches on the Boolean
+    // constant t (l_Undef: its own choice, the saved phase).
+    void set_branching_polarity(Term *t, lbool value);
     SearchStats search_stats() const;
     StatPairs get_search_stats() const { return format_search_stats(search_stats()); }
     void print_search_stats(std::ostream &out, const std::string &prefix) const

@@ -334,6 +334,19 @@ void Environment::add_preferred_for_branching(Term *t)
     dpll_->add_preferred_var(v);
 }
 
+void Environment::set_branching_polarity(Term *t, lbool value)
+{
+    if (!tm_->is_constant_decl(t->decl) || t->get_type() != tm_->get_bool_type()) {
+        throw error("only Boolean constants can be given a branching polarity");
+    }
+    int v = dpll_->find_var_of_term(t);
+    if (v < 0) {
+        dpll_->var_of_term(t, v);
+        dpll_->set_var_flag(v, true);
+    }
+    dpll_->set_user_polarity(v, value);
+}
+
 SearchStats Environment::search_stats() const
 {
     SearchStats s;

@@ -12,6 +12,7 @@
 #include "smt/env/Environment.h"
 #include "smt/itp/IeLocalProofBuilder.h"
 #include "smt/itp/Interpolator.h"
+#include "smt/itp/LocalWitness.h"
 #include "smt/itp/TermClassifier.h"
 
 #include <algorithm>
@@ -158,6 +159,7 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
                 }
             }
         }
+        itp::place_witnesses(root, *dpll_, *classifier_, terms);
         if (!atoms_known) {
             for (int v : lemma_vars(root)) {
                 Term *t = dpll_->var_term(v);

@@ -108,6 +108,9 @@ public:
     int side_of_term(Term *t) const;
     bool is_mixed_term(Term *t) const { return !is_a_expressible(t) && !is_b_expressible(t); }
     bool is_common_symbol(Decl *d, bool strict) const;
+    // Puts a symbol into the vocabulary of one side for the current
+    // partition (a fresh witness that side's lemmas name).
+    void add_to_vocabulary(Decl *d, bool a_side) { (a_side ? a_vocabulary_ : b_vocabulary_).insert(d); }
     std::vector<int> groups_covering(Term *t, bool strict) const;
     // An atom no group holds and that at least two groups cannot express.
     bool is_nonlocal_atom(Term *t) const;

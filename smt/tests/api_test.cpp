@@ -217,6 +217,78 @@ TEST(Api, RandomFormulasAgreeWithBruteForceAndModelsSatisfyThem)
     }
 }
 
+// Preferred atoms tried FALSE first (or TRUE first): the search decides
+// them before any other atom, so the atoms of each model it finds that go
+// against the polarity form a set that no model's is a proper subset of.
+// Each round blocks the models' sets in turn (a clause: one of them goes
+// with the polarity) and holds every model against brute force. Without
+// top-level propagation, which may replace an atom by another (an atom
+// equal to another takes its value), whose polarity then decides.
+TEST(Api, PreferredAtomsWithAPolarityGiveModelsMinimalAgainstIt)
+{
+    const int vars = 10, preferred = 5;
+    static const char *const kModes[] = {"0", "1", "2"};
+    for (int round = 0; round < 120; ++round) {
+        std::mt19937 rng(71 + round);
+        const int value = round % 2; // the polarity tried first
+        ApiEnv e(Options{{"model_generation", "true"},
+                         {"dpll.preprocessor.mode", kModes[round % 3]},
+                         {"preprocessor.toplevel_propagation", "false"}});
+        std::vector<Formula> fs;
+        for (int i = 0; i < 3 + round % 4; ++i) {
+            fs.push_back(e.random_formula(rng, vars, 4));
+            ASSERT_EQ(qsol_assert_formula(e.env, fs.back().term), 0);
+        }
+        for (int i = 0; i < preferred; ++i) {
+            ASSERT_EQ(qsol_add_preferred_for_branching(e.env, e.atom(i)), 0);
+            ASSERT_EQ(qsol_set_branching_polarity(e.env, e.atom(i), value), 0);
+        }
+        // The atoms of an assignment that go against the polarity.
+        auto against = [&](unsigned a) {
+            const unsigned mask = (1u << preferred) - 1;
+            return (value == 0 ? a : ~a) & mask;
+        };
+        for (int model = 0; model < 8; ++model) {
+            const qsol_result r = qsol_solve_with_assumptions(e.env, nullptr, 0);
+            const int n = count(fs, vars);
+            ASSERT_EQ(r, n > 0 ? QSOL_SAT : QSOL_UNSAT) << "round " << round;
+            if (r != QSOL_SAT) {
+                break;
+            }
+            const unsigned a = e.model_assignment(vars);
+            for (auto &f : fs) {
+                ASSERT_TRUE(f.eval(a)) << "round " << round;
+            }
+            const unsigned set = against(a);
+            for (unsigned b = 0; b < (1u << vars); ++b) {
+                bool ok = true;
+                for (auto &f : fs) {
+                    ok = ok && f.eval(b);
+                }
+                const unsigned other = against(b);
+                EXPECT_FALSE(ok && other != set && (other & ~set) == 0)
+                    << "round " << round << " model " << model << ": a model against fewer of the preferred atoms ";
+            }
+            // Every assignment against all of the set's atoms is blocked.
+            qsol_term clause = qsol_make_false(e.env);
+            std::function<bool(unsigned)> keeps = [set, against](unsigned b) { return (against(b) & set) != set; };
+            for (int i = 0; i < preferred; ++i) {
+                if (((set >> i) & 1u) == 0) {
+                    continue;
+                }
+                qsol_term with = value == 0 ? qsol_make_not(e.env, e.atom(i)) : e.atom(i);
+                clause = qsol_make_or(e.env, clause, with);
+            }
+            fs.push_back({clause, keeps});
+            ASSERT_EQ(qsol_assert_formula(e.env, clause), 0);
+        }
+    }
+    ApiEnv e;
+    const qsol_term both = qsol_make_and(e.env, e.atom(0), e.atom(1));
+    EXPECT_EQ(qsol_set_branching_polarity(e.env, both, 0), -1) << "only a Boolean constant takes a polarity";
+    EXPECT_EQ(qsol_set_branching_polarity(e.env, e.atom(0), -1), 0) << "the search's own choice again";
+}
+
 // Model generation, with shallow incrementality when asked, and the DPLL
 // engine's clause-level preprocessing in the given mode.
 Options model_options(bool shallow, int preprocessing = 0)

@@ -252,6 +252,90 @@ TEST(DpllTheoryFacts, FactsGivenWhenALevelOpensHoldInEveryAnswer)
     EXPECT_GT(collided, 100);
 }
 
+// A theory that tells the value its own assignment gives each atom (1, 0,
+// or -1 for none), drawn anew at every question when asked to.
+class ValueTheory : public AtMostTheory {
+public:
+    ValueTheory(int k, std::vector<int> values, std::mt19937 *rng = nullptr)
+        : AtMostTheory(k), values_(std::move(values)), rng_(rng)
+    {
+    }
+    int atom_value_now(int var) override
+    {
+        ++questions;
+        if (rng_) {
+            return static_cast<int>((*rng_)() % 3) - 1;
+        }
+        return values_.at(static_cast<std::size_t>(var));
+    }
+    int questions = 0;
+
+private:
+    std::vector<int> values_;
+    std::mt19937 *rng_;
+};
+
+// A decision on a theory atom takes the theory's value of it; without one
+// the phase the engine keeps decides (false first by default).
+TEST(DpllTheoryPhase, DecisionsOnTheoryAtomsTakeTheTheorysValue)
+{
+    const std::vector<int> values{1, 0, -1, 1, -1, 0};
+    TermManager tm;
+    Configuration config;
+    ValueTheory theory(64, values);
+    DpllSolver s(&config.dpll, &tm);
+    s.set_theory_manager(&theory);
+    make_atoms(tm, s, static_cast<int>(values.size()), 'p');
+    std::vector<bool> seen(values.size(), false);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int l = s.pick_branch_literal();
+        ASSERT_NE(l, lit_Undef);
+        const auto v = static_cast<std::size_t>(lit_var(l));
+        ASSERT_LT(v, values.size());
+        EXPECT_FALSE(seen[v]);
+        seen[v] = true;
+        EXPECT_EQ(lit_sign(l), values[v] != 1) << "variable " << v;
+    }
+    EXPECT_GE(theory.questions, static_cast<int>(values.size()));
+}
+
+// Whatever values the theory tells, answers and models are the brute
+// force's.
+TEST(DpllTheoryPhase, AnswersKeepWhateverValuesTheTheoryTells)
+{
+    TermManager tm;
+    std::mt19937 rng(77);
+    for (int round = 0; round < 200; ++round) {
+        const int vars = 4 + round % 4;
+        const int k = 1 + round % 3;
+        Cnf cnf = random_cnf(rng, vars, 3 + round % 7, 3);
+        Configuration config;
+        ValueTheory theory(k, {}, &rng);
+        DpllSolver s(&config.dpll, &tm);
+        s.set_theory_manager(&theory);
+        make_atoms(tm, s, vars, 'q');
+        for (auto c : cnf) {
+            s.add_clause(c, false, false);
+        }
+        int expected = 0;
+        for (std::uint32_t a = 0; a < (1u << vars); ++a) {
+            const bool ok =
+                std::popcount(a) <= k && std::all_of(cnf.begin(), cnf.end(), [&](auto &c) { return satisfies(c, a); });
+            expected += ok ? 1 : 0;
+        }
+        const bool sat = s.solve({});
+        ASSERT_EQ(sat, expected > 0) << "round " << round;
+        if (sat) {
+            EXPECT_TRUE(model_satisfies(s, cnf)) << "round " << round;
+            int ones = 0;
+            for (int v = 0; v < vars; ++v) {
+                ones += s.model_value(v) == l_True ? 1 : 0;
+            }
+            EXPECT_LE(ones, k) << "round " << round;
+        }
+    }
+}
+
 TEST(DpllTheoryPropagation, WaitsUntilEverySelectorLevelIsOpen)
 {
     // Two backtrack points; with only the first selector's level open the

@@ -130,6 +130,11 @@ public:
     // Whether explanations of implied literals stay valid while the literal
     // holds, whatever was asserted or explained after it.
     virtual bool explains_any_time() const { return false; }
+    // Whether the solver's current assignment of its own variables makes
+    // the unassigned atom true (1) or false (0); -1 when it cannot tell.
+    // The engine may branch on the atom with that value: a decision the
+    // solver's assignment already satisfies moves nothing.
+    virtual int atom_value_now(Term * /*atom*/) { return -1; }
     virtual bool has_pending();
     virtual LemmaDescriptor get_lemmas(std::vector<TheoryLit> &out);
     virtual proof::Proof *lemma_proof(std::int32_t handle);

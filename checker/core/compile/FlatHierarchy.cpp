@@ -22,7 +22,10 @@ ExprMgr* exprs_of(const FlatHierarchy* self) {
 
 // Replaces a section, clearing the built flag when the value changes.
 void replace_section(FlatHierarchy* self, Node** field, Node* expr) {
-  if (*field != expr) self->vars_constr_built = false;
+  if (*field != expr) {
+    self->vars_constr_built = false;
+    self->circuit = false;
+  }
   *field = expr;
 }
 
@@ -154,10 +157,21 @@ void FlatHierarchy_set_trans(FlatHierarchy* self, Node* expr) { replace_section(
   type FlatHierarchy_get_##field(const FlatHierarchy* self) { return self->field; } \
   void FlatHierarchy_set_##field(FlatHierarchy* self, type value) { self->field = value; }
 
-FLAT_HIERARCHY_PLAIN_FIELD(input, Node*)
-FLAT_HIERARCHY_PLAIN_FIELD(assign, Node*)
-FLAT_HIERARCHY_PLAIN_FIELD(justice, Node*)
-FLAT_HIERARCHY_PLAIN_FIELD(compassion, Node*)
+// The fields whose change takes the circuit mark away.
+#define FLAT_HIERARCHY_MODEL_FIELD(field, type)                                     \
+  type FlatHierarchy_get_##field(const FlatHierarchy* self) { return self->field; } \
+  void FlatHierarchy_set_##field(FlatHierarchy* self, type value) {                 \
+    if (self->field != value) self->circuit = false;                                \
+    self->field = value;                                                            \
+  }
+
+FLAT_HIERARCHY_MODEL_FIELD(input, Node*)
+FLAT_HIERARCHY_MODEL_FIELD(assign, Node*)
+FLAT_HIERARCHY_MODEL_FIELD(justice, Node*)
+FLAT_HIERARCHY_MODEL_FIELD(compassion, Node*)
+
+#undef FLAT_HIERARCHY_MODEL_FIELD
+
 FLAT_HIERARCHY_PLAIN_FIELD(ctlspec, Node*)
 FLAT_HIERARCHY_PLAIN_FIELD(ltlspec, Node*)
 FLAT_HIERARCHY_PLAIN_FIELD(invarspec, Node*)
@@ -186,7 +200,13 @@ void FlatHierarchy_add_property_pattern(FlatHierarchy* self, Node* decl) {
   self->property_patterns = NodeMgr_cons(self->node_mgr, decl, self->property_patterns);
 }
 
-void FlatHierarchy_add_var(FlatHierarchy* self, Node* var) { self->var_set = Set_add_member(self->var_set, var); }
+bool FlatHierarchy_is_circuit(const FlatHierarchy* self) { return self->circuit; }
+void FlatHierarchy_set_circuit(FlatHierarchy* self, bool circuit) { self->circuit = circuit; }
+
+void FlatHierarchy_add_var(FlatHierarchy* self, Node* var) {
+  if (!Set_is_member(self->var_set, var)) self->circuit = false;
+  self->var_set = Set_add_member(self->var_set, var);
+}
 void FlatHierarchy_remove_var(FlatHierarchy* self, Node* var) {
   self->var_set = Set_remove_member(self->var_set, var);
 }
@@ -198,6 +218,7 @@ bool FlatHierarchy_add_property_name(FlatHierarchy* self, Node* name) {
 }
 
 void FlatHierarchy_insert_assign(FlatHierarchy* self, Node* key, Node* expr) {
+  self->circuit = false;
   node_set_left(cell_of(self, key), expr);
 }
 

@@ -38,6 +38,16 @@ void FlatHierarchy_set_symb_table(FlatHierarchy* self, SymbTable* st);
 // INIT, INVAR and TRANS.
 bool FlatHierarchy_vars_constr_built(const FlatHierarchy* self);
 
+// Whether the hierarchy is a circuit's as it was read: boolean variables,
+// and every section, assignment and constraint a propositional combination
+// of them and of defines that are such combinations in turn, so that
+// booleanizing it declares no variable and reports no error. The reader
+// sets the mark; a copy keeps it, and so does the scalar machine built over
+// it (its sections regrouped); a change of a section, an assignment, the
+// variables, or a merge (a product of machines) takes it away.
+bool FlatHierarchy_is_circuit(const FlatHierarchy* self);
+void FlatHierarchy_set_circuit(FlatHierarchy* self, bool circuit);
+
 Node* FlatHierarchy_get_init(const FlatHierarchy* self);
 void FlatHierarchy_set_init(FlatHierarchy* self, Node* expr);
 Node* FlatHierarchy_get_invar(const FlatHierarchy* self);

@@ -132,6 +132,7 @@ assoc_retval collect_cell(void* key, void* value, void* arg) {
 
 void FlatHierarchy_merge(FlatHierarchy* self, FlatHierarchy* other) {
   ExprMgr* em = exprs_of(self);
+  self->circuit = false;
   self->init = ExprMgr_and(em, self->init, other->init);
   self->invar = ExprMgr_and(em, self->invar, other->invar);
   self->trans = ExprMgr_and(em, self->trans, other->trans);

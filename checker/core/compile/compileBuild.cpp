@@ -113,8 +113,19 @@ int Compile_create_bool_fsm(PellumEnv* env) {
 
   auto* errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
   BoolSexpFsm* bool_fsm = nullptr;
+  // A circuit's machine is built when a command first reads it: the IC3 and
+  // BMC roads of a circuit hand the engines the circuit itself. What is
+  // booleanized is the scalar machine's own hierarchy, which a product with
+  // another machine (monitors, a twin) makes no circuit although the model's
+  // hierarchy still is one: both must carry the mark.
+  auto* scalar = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  auto* hierarchy = static_cast<FlatHierarchy*>(PellumEnv_get_value(env, ENV_FLAT_HIERARCHY));
+  const bool circuit = hierarchy != nullptr && FlatHierarchy_is_circuit(hierarchy) && !SexpFsm_is_boolean(scalar) &&
+                       FlatHierarchy_is_circuit(SexpFsm_get_hierarchy(scalar));
   const bool built = ErrorMgr_catch(errors, [&] {
-    bool_fsm = SexpFsm_to_bool(PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM), enc, determ);
+    bool_fsm =
+        circuit ? BoolSexpFsm_create_on_first_use(SexpFsm_get_hierarchy(scalar), SexpFsm_get_vars(scalar), enc, determ)
+                : SexpFsm_to_bool(scalar, enc, determ);
   });
   if (!built) {
     if (layer_is_new) SymbTable_remove_layer(st, determ);

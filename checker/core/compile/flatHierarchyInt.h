@@ -26,6 +26,7 @@ class FlatHierarchy {
  public:
   SymbTable* symb_table = nullptr;
   bool vars_constr_built = false;
+  bool circuit = false;  // see FlatHierarchy_is_circuit
   NodeMgr* node_mgr = nullptr;
   Node* init = nullptr;
   Node* invar = nullptr;

@@ -26,7 +26,8 @@ void FsmBuilder_destroy(FsmBuilder* self) {
 namespace {
 
 // A copy of the hierarchy with its per-variable constraints computed and its
-// INIT, INVAR, TRANS and input constraints removed.
+// INIT, INVAR, TRANS and input constraints removed. The sections live on in
+// the constraints the machine is built from: a circuit's copy keeps its mark.
 FlatHierarchy* copy_without_sections(FlatHierarchy* hierarchy) {
   // Computed once: a second computation would file every conjunct again.
   if (!FlatHierarchy_vars_constr_built(hierarchy)) FlatHierarchy_calculate_vars_constrains(hierarchy);
@@ -35,6 +36,7 @@ FlatHierarchy* copy_without_sections(FlatHierarchy* hierarchy) {
   FlatHierarchy_set_invar(copy, nullptr);
   FlatHierarchy_set_trans(copy, nullptr);
   FlatHierarchy_set_input(copy, nullptr);
+  FlatHierarchy_set_circuit(copy, FlatHierarchy_is_circuit(hierarchy));
   return copy;
 }
 

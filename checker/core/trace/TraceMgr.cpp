@@ -226,8 +226,17 @@ bool TraceMgr_is_visible_symbol(TraceMgr* self, Node* symbol, bool refresh) {
   PellumEnv* env = self->environment();
   if (refresh) TraceOpt_update_from_env(self->opts, env);
   Node* name_node = visible_name_node(env, symbol);
-  const CString name(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), name_node));
-  const char* text = name != nullptr ? name.get() : "";
+  // An atom without an index prints as its text: read without the printer
+  // (a trace of a circuit tests every gate's name).
+  CString name;
+  const char* text = nullptr;
+  if (node_get_type(name_node) == ATOM && node_get_right(name_node) == nullptr) {
+    text = UString_get_text(node_to_ptr<const UString>(node_get_left(name_node)));
+  } else {
+    name.reset(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), name_node));
+    text = name.get();
+  }
+  if (text == nullptr) text = "";
   bool visible = true;
   const char* prefix = TraceOpt_hiding_prefix(self->opts);
   if (prefix != nullptr && std::strncmp(text, prefix, std::strlen(prefix)) == 0) {

@@ -62,6 +62,54 @@ TEST_F(FlatHierarchyTest, SectionChangesClearTheBuiltFlagOnlyWhenTheValueChanges
   }
 }
 
+// The mark of a circuit's hierarchy: kept by copies, by filing the
+// constraints and by a section set to the value it has; taken away by every
+// change of what the machine is built from.
+TEST_F(FlatHierarchyTest, TheCircuitMarkGoesWithEveryChangeOfTheModel) {
+  struct Case {
+    const char* what;
+    void (*change)(FlatHierarchy*, Node* x, Node* y, Node* e);
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](FlatHierarchy*, Node*, Node*, Node*) {}, true},
+      {"filing", [](FlatHierarchy* fh, Node*, Node*, Node*) { FlatHierarchy_calculate_vars_constrains(fh); }, true},
+      {"init to itself",
+       [](FlatHierarchy* fh, Node*, Node*, Node*) { FlatHierarchy_set_init(fh, FlatHierarchy_get_init(fh)); }, true},
+      {"a known variable", [](FlatHierarchy* fh, Node* x, Node*, Node*) { FlatHierarchy_add_var(fh, x); }, true},
+      {"init", [](FlatHierarchy* fh, Node*, Node*, Node* e) { FlatHierarchy_set_init(fh, e); }, false},
+      {"invar", [](FlatHierarchy* fh, Node*, Node*, Node* e) { FlatHierarchy_add_to_invar(fh, e); }, false},
+      {"trans", [](FlatHierarchy* fh, Node*, Node*, Node* e) { FlatHierarchy_set_trans(fh, e); }, false},
+      {"input", [](FlatHierarchy* fh, Node*, Node*, Node* e) { FlatHierarchy_set_input(fh, e); }, false},
+      {"justice", [](FlatHierarchy* fh, Node*, Node*, Node* e) { FlatHierarchy_set_justice(fh, e); }, false},
+      {"compassion", [](FlatHierarchy* fh, Node*, Node*, Node* e) { FlatHierarchy_set_compassion(fh, e); }, false},
+      {"assign list", [](FlatHierarchy* fh, Node*, Node*, Node* e) { FlatHierarchy_set_assign(fh, e); }, false},
+      {"assignment", [](FlatHierarchy* fh, Node* x, Node*, Node* e) { FlatHierarchy_insert_assign(fh, x, e); }, false},
+      {"a new variable", [](FlatHierarchy* fh, Node*, Node* y, Node*) { FlatHierarchy_add_var(fh, y); }, false},
+      {"merge",
+       [](FlatHierarchy* fh, Node*, Node*, Node*) {
+         FlatHierarchy* other = FlatHierarchy_copy(fh);
+         FlatHierarchy_merge(fh, other);
+         FlatHierarchy_destroy(other);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FlatHierarchy* fh = FlatHierarchy_create(st_);
+    FlatHierarchy_add_var(fh, x_);
+    FlatHierarchy_set_init(fh, eq(x_, truth()));
+    EXPECT_FALSE(FlatHierarchy_is_circuit(fh));
+    FlatHierarchy_set_circuit(fh, true);
+    c.change(fh, x_, y_, eq(x_, y_));
+    EXPECT_EQ(FlatHierarchy_is_circuit(fh), c.kept);
+    FlatHierarchy* copy = FlatHierarchy_copy(fh);
+    EXPECT_EQ(FlatHierarchy_is_circuit(copy), c.kept);
+    FlatHierarchy_destroy(copy);
+    FlatHierarchy_destroy(fh);
+  }
+}
+
 TEST_F(FlatHierarchyTest, FilesEveryConjunctUnderEachVariableItMentions) {
   Node* x0 = eq(x_, num(0));
   Node* yx = eq(y_, x_);

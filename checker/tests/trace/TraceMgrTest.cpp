@@ -1,8 +1,12 @@
 // The trace manager (layers, executors, evaluator, visibility), the package
 // life cycle, the default-plug-in option and the trace commands.
+#include <cstdlib>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/trace/TraceOpt.h"
 #include "checker/core/trace/TracePrivate.h"
 #include "checker/core/trace/eval/BaseEvaluator.h"
@@ -119,6 +123,39 @@ TEST_F(TraceMgrTest, VisibilityFollowsPrefixAndRegexpOnTheLastComponent) {
   EXPECT_EQ(NodeSeq_get_length(visible), 1);
   NodeSeq_destroy(visible);
   NodeSeq_destroy(all);
+}
+
+// Every shape of name under every prefix and pattern: a name is hidden when
+// the printed text of its last component starts with the prefix or misses
+// the pattern.
+TEST_F(TraceMgrTest, VisibilityOfEveryNameShapeFollowsItsPrintedLastComponent) {
+  auto ustr = [&](const char* text) { return node_from_ptr(UStringMgr_find_string(strings, text)); };
+  const std::vector<std::pair<Node*, Node*>> shapes = {
+      // (symbol, its last component as the trace judges it)
+      {name("__g"), atom("__g")},
+      {name("x"), atom("x")},
+      {find(DOT, name("m"), atom("__x")), atom("__x")},
+      {find(DOT, name("__m"), atom("x")), atom("x")},
+      {find(ARRAY, name("__a"), num(1)), atom("__a")},
+      {find(DOT, nullptr, find(ATOM, ustr("__i"), node_from_int(3))), find(ATOM, ustr("__i"), node_from_int(3))},
+      {find(DOT, name("x"), num(2)), find(DOT, name("x"), num(2))},
+  };
+  MasterPrinter* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
+  for (const char* prefix : {"__", "x", "__i_", "zz"}) {
+    for (const char* pattern : {"", "^x", "_3$"}) {
+      ASSERT_TRUE(OptsHandler_set_option_value(opt_handler(env), "traces_hiding_prefix", prefix));
+      ASSERT_TRUE(OptsHandler_set_option_value(opt_handler(env), "traces_regexp", pattern));
+      for (const auto& [symbol, last] : shapes) {
+        char* text = MasterPrinter_node_to_string(printer, last);
+        const std::string printed = text;
+        std::free(text);
+        bool expected = printed.rfind(prefix, 0) != 0;
+        if (expected && *pattern != '\0') expected = std::regex_search(printed, std::regex(pattern));
+        EXPECT_EQ(TraceMgr_is_visible_symbol(mgr, symbol, true), expected)
+            << printed << " prefix '" << prefix << "' pattern '" << pattern << "'";
+      }
+    }
+  }
 }
 
 TEST_F(TraceMgrTest, EvaluatorFillsDefinesOfAStep) {

@@ -1009,6 +1009,9 @@ int install_flat_model(Aig2Smv* conv) {
     CompileStatus_reset_read_model(env);
     return 1;
   }
+  // A circuit read as it is (not turned back into a model it encodes) is
+  // boolean signals only.
+  FlatHierarchy_set_circuit(fh.get(), !conv->recognised);
   PellumEnv_set_value(env, ENV_FLAT_HIERARCHY, fh.release());
   if (traces != nullptr) TraceMgr_register_layer(traces, kModelLayer);
   CompileStatus_set_hrc_built(env);

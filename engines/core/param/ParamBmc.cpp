@@ -42,6 +42,7 @@
 #include "engines/core/ic3/Ic3.h"
 #include "engines/core/ic3/Ic3Smt.h"
 #include "engines/core/param/Param.h"
+#include "engines/core/param/SetFamily.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/qsolbmc/QsolBmcCheck.h"
 #include "engines/core/qsolbmc/QsolSbmc.h"
@@ -371,7 +372,8 @@ qsol_term fresh_bool_constant(qsol_env solver, unsigned* next) {
 }  // namespace
 
 Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node*>* blocking, int start, int bound,
-                                    Olist* params) {
+                                    Olist* params, bool* closed) {
+  *closed = false;
   ExprMgr* em = exprs_of(env);
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
@@ -389,7 +391,8 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   bool preferred = qsol_clear_preferred_for_branching(solver) == 0;
   for (Node* p : ps) {
     const qsol_term term = QsolEnc_expr_to_term(u.enc, QsolBmc_expr_at_time(em, p, 0));
-    preferred = preferred && !QSOL_ERROR_TERM(term) && qsol_add_preferred_for_branching(solver, term) == 0;
+    preferred = preferred && !QSOL_ERROR_TERM(term) && qsol_add_preferred_for_branching(solver, term) == 0 &&
+                qsol_set_branching_polarity(solver, term, 0) == 0;
     terms.push_back(term);
     off.push_back(QSOL_ERROR_TERM(term) ? term : qsol_make_not(solver, term));
   }
@@ -405,8 +408,34 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
       on[j] = value != nullptr && ExprMgr_is_true(em, value);
     }
   };
-  std::vector<std::vector<bool>> sets;
-  std::vector<std::size_t> later;  // per set, the first set of a later bound
+  // Every set found, and per set whether a set found later lies inside it
+  // (it is then not minimal).
+  SetFamily sets(n);
+  // Whether each model is shown minimal by drop queries (below). The search
+  // decides the parameters first, FALSE first, and then finds minimal
+  // violations by itself; the queries are taken up only once a violation
+  // of a bound turns out to hold a later one of the same bound.
+  bool verify = false;
+  // The region of the sets found so far, each in it minimal.
+  auto region_found = [&] {
+    Node* region = ExprMgr_false(em);
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+      if (sets.superseded(s)) continue;
+      Node* assignment = ExprMgr_true(em);
+      for (std::size_t j = 0; j < n; ++j) {
+        if (sets.holds(s, j)) assignment = ExprMgr_and(em, assignment, ps[j]);
+      }
+      region = ExprMgr_or(em, region, assignment);
+    }
+    return region;
+  };
+  // A bound that found violations may have found all of them: when the
+  // property holds outside the region found one step after any state where
+  // it holds, no deeper bound finds anything new (a violation outside the
+  // region would be one that no blocked configuration holds). Tried after
+  // the first two bounds that find violations, when the region is all
+  // this call's own.
+  int closure_tries = blocking->empty() ? 2 : 0;
   std::vector<qsol_term> assumptions;
   unsigned labels = 0;
   bool all_blocked = false;
@@ -414,6 +443,7 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
     u.extend_to(k);
     QsolEnc_push_backtrack_point(u.enc);
     QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, bad, k));
+    const std::size_t first_of_bound = sets.size();
     std::vector<qsol_term> blocks;
     // Searched under no assumption: a plain search would first derive the
     // symmetry-breaking constraints anew for every blocking clause added,
@@ -427,7 +457,8 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
       // parameters is needed, so one query shows the configuration minimal.
       // The label of that last query then blocks the configuration.
       qsol_term kept = qsol_make_false(solver);
-      while (true) {
+      bool labelled = false;
+      while (verify) {
         assumptions.clear();
         qsol_term dropped = qsol_make_false(solver);
         bool any = false;
@@ -450,14 +481,17 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
         assumptions.push_back(label);
         if (QsolEnc_solve_under(u.enc, assumptions) != QSOL_SAT) {
           kept = label;
+          labelled = true;
           break;
         }
         read_model();
         qsol_assert_formula(solver, qsol_make_not(solver, label));
       }
       if (quiet(env)) say(env, "+");
-      sets.push_back(on);
+      verify = sets.add(on, first_of_bound) || verify;
       // The block, made of the solver's terms: one of the parameters FALSE.
+      // Without a label it goes in as a clause, which a clause of two or
+      // more parameters takes past the solver's preprocessing.
       qsol_term block = qsol_make_false(solver);
       all_blocked = true;
       for (std::size_t j = 0; j < n; ++j) {
@@ -465,7 +499,7 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
         block = all_blocked ? off[j] : qsol_make_or(solver, block, off[j]);
         all_blocked = false;
       }
-      if (QSOL_ERROR_TERM(block) || qsol_assert_formula(solver, all_blocked ? block : kept) != 0) {
+      if (QSOL_ERROR_TERM(block) || qsol_assert_formula(solver, labelled ? kept : block) != 0) {
         ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
                                 __FILE__, __LINE__, __func__);
       }
@@ -473,34 +507,31 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
       if (all_blocked) break;
     }
     if (quiet(env)) say(env, ".");
-    later.resize(sets.size(), sets.size());
     QsolEnc_pop_backtrack_point(u.enc);
+    if (!blocks.empty() && closure_tries > 0 && !all_blocked) {
+      --closure_tries;
+      if (param_region_inductive(env, region_found(), prop, params)) {
+        *closed = true;
+        // The progress line as the sweep of the deeper bounds, each finding
+        // nothing, would have left it.
+        for (int later = k + 1; later <= bound && quiet(env); ++later) say(env, ".");
+        break;
+      }
+    }
     // The configurations found hold at the later bounds too.
     for (qsol_term b : blocks) qsol_assert_formula(solver, b);
   }
   qsol_clear_preferred_for_branching(solver);
-  // Minimal at its own bound, a configuration may contain one found at a
-  // later bound (not at an earlier one: those were blocked): only the ones
-  // that contain no other are kept.
-  auto contains = [&](const std::vector<bool>& big, const std::vector<bool>& small) {
-    for (std::size_t j = 0; j < n; ++j) {
-      if (small[j] && !big[j]) return false;
-    }
-    return big != small;
-  };
-  Node* found = ExprMgr_false(em);
+  // Only the sets that hold no other are minimal.
   for (std::size_t s = 0; s < sets.size(); ++s) {
-    const std::vector<bool>& set = sets[s];
-    if (std::any_of(sets.begin() + static_cast<std::ptrdiff_t>(later[s]), sets.end(),
-                    [&](const std::vector<bool>& other) { return contains(set, other); }))
-      continue;
+    if (sets.superseded(s)) continue;
     Node* assignment = ExprMgr_true(em);
     for (std::size_t j = 0; j < n; ++j) {
-      if (set[j]) assignment = ExprMgr_and(em, assignment, ps[j]);
+      if (sets.holds(s, j)) assignment = ExprMgr_and(em, assignment, ps[j]);
     }
-    found = ExprMgr_or(em, found, assignment);
     blocking->push_back(ExprMgr_not(em, assignment));
   }
+  Node* found = region_found();
   return found;
 }
 
@@ -829,6 +860,46 @@ void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* /
   Prop_destroy(check);
 }
 
+namespace {
+
+// The complement of a region that is a disjunction of conjunctions of
+// parameters, as a conjunction of clauses of negated parameters; null for a
+// region of any other shape.
+Node* region_complement_clauses(PellumEnv* env, Node* region, const std::vector<Node*>& ps) {
+  ExprMgr* em = exprs_of(env);
+  const std::unordered_set<Node*> is_param(ps.begin(), ps.end());
+  Node* clauses = ExprMgr_true(em);
+  std::vector<Node*> disjuncts{region};
+  while (!disjuncts.empty()) {
+    Node* d = disjuncts.back();
+    disjuncts.pop_back();
+    if (node_get_type(d) == OR) {
+      disjuncts.push_back(cdr(d));
+      disjuncts.push_back(car(d));
+      continue;
+    }
+    if (node_get_type(d) == FALSEEXP) continue;
+    Node* clause = ExprMgr_false(em);
+    std::vector<Node*> conjuncts{d};
+    while (!conjuncts.empty()) {
+      Node* c = conjuncts.back();
+      conjuncts.pop_back();
+      if (node_get_type(c) == AND) {
+        conjuncts.push_back(cdr(c));
+        conjuncts.push_back(car(c));
+        continue;
+      }
+      if (node_get_type(c) == TRUEEXP) continue;
+      if (is_param.count(c) == 0) return nullptr;
+      clause = ExprMgr_or(em, clause, ExprMgr_not(em, c));
+    }
+    clauses = ExprMgr_and(em, clauses, clause);
+  }
+  return clauses;
+}
+
+}  // namespace
+
 bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* params) {
   if (Prop_get_type(prop) != Prop_Invar) return false;
   ExprMgr* em = exprs_of(env);
@@ -841,7 +912,21 @@ bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* par
   const std::vector<Node*> ps = items_of(params);
   if (!params_held_at_zero(enc, st, ps)) return false;
   QsolEnc_reset(enc);
-  // No initial states: any state where the check holds, one step on.
+  // No initial states: any state where the check holds, one step on. The
+  // parameters say the same at both steps, so a state of the region stays
+  // in it: the question is whether the property outside the region holds
+  // one step on, and outside the region is one clause per configuration
+  // when the region is a disjunction of conjunctions of parameters.
+  Node* property = QsolBmc_without_set_values(nm, Prop_get_flattened_expr(prop, st));
+  Node* outside = region_complement_clauses(env, region, ps);
+  if (outside != nullptr) {
+    QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, outside, 0));
+    QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, property, 0));
+    QsolEnc_assert_expr(
+        enc, QsolBmc_expr_at_time(em, QsolBmc_without_set_values(nm, Qsol_fsm_transition_frame(env, fsm)), 0));
+    QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, ExprMgr_not(em, property), 1));
+    return QsolEnc_solve(enc) == QSOL_UNSAT;
+  }
   Node* check = QsolBmc_without_set_values(nm, ExprMgr_or(em, region, Prop_get_flattened_expr(prop, st)));
   QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, check, 0));
   QsolEnc_assert_expr(enc,
@@ -910,6 +995,7 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
   if (quiet(env)) say(env, "[");
   int i = 0, m = 0, phase = 0, last_phase = 0, stall = 0, c = 0, p = -1, start = 0, lowest = bound, K = bound;
   int swept_start = -1, swept_bound = -1;  // the bounds of the last minimal sweep
+  bool region_closed = false;              // the sweep showed its region complete
   bool collect = false, do_bmc = false, grow_k = false, do_ic3 = false, early_stop = false, failed = false;
   char text[64];
   ScopeExit on_error([&] { Prop_destroy(temp); });
@@ -964,10 +1050,13 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
       if (!ltl && phase == 0 && levels >= n) {
         // A second sweep of the same bounds would find everything blocked.
         const bool swept = swept_start == start && swept_bound == K;
-        found = swept ? ExprMgr_false(em) : find_minimal_violations_invar(env, temp, &blocking, start, K, params);
+        bool closed = false;
+        found =
+            swept ? ExprMgr_false(em) : find_minimal_violations_invar(env, temp, &blocking, start, K, params, &closed);
         if (found != nullptr) {
           i = m = levels;
           swept_start = start, swept_bound = K;
+          region_closed = region_closed || closed;
         }
       }
       if (found == nullptr) {
@@ -992,7 +1081,7 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
       // region, so an invariant that the region makes inductive holds
       // outside it; IC3 decides the rest. K-liveness on unbounded variables
       // is held to the bound reached.
-      if (!ltl && swept_bound == K && param_region_inductive(env, region, temp, params)) {
+      if (!ltl && swept_bound == K && (region_closed || param_region_inductive(env, region, temp, params))) {
         Prop_set_status(temp, Prop_True);
       } else {
         param_region_ic3_closure(env, region, temp, params, 0, smt_closure, K);

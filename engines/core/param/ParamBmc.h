@@ -55,13 +55,19 @@ Node* find_mcs_qsol_bmc_invar_int(PellumEnv* env, Prop* prop, std::vector<Node*>
                                   int start, int bound, Olist* params, bool first_only);
 // The minimal configurations (conjunctions of the parameters true) of the
 // violations of the invariant at any bound from start to bound, none of
-// them containing a blocked one, each blocked once found: a violation is
-// made minimal by dropping its parameters one at a time under assumptions
-// (the others outside the configuration FALSE), so no cardinality
-// restriction is needed. Null, with nothing done, where the parameters
-// are not held at step 0 of the encoding.
+// them containing a blocked one, each blocked once found. The search
+// decides the parameters first, FALSE first, so that a violation it finds
+// holds no smaller one; a set found that turns out to hold a later one is
+// dropped, and from a bound where that happens on, every violation is made
+// minimal by drop queries under assumptions (the parameters outside the
+// configuration FALSE, at least one of its own FALSE). No cardinality
+// restriction is needed. *closed tells that the property was shown to hold
+// outside the region one step after any state where it holds (with
+// blocking empty on entry), so that no deeper bound has a violation outside
+// it; the sweep then ends there. Null, with nothing done, where the
+// parameters are not held at step 0 of the encoding.
 Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node*>* blocking, int start, int bound,
-                                    Olist* params);
+                                    Olist* params, bool* closed);
 // As find_mcs_qsol_bmc_invar_int for an LTL property: the disjunction of
 // the assignments of its counterexamples (finite paths or lassos of any
 // loop start, one

@@ -64,15 +64,27 @@ NodeSeq* model_language(SymbTable* st, const std::vector<Node*>& vars) {
 
 // Whether the trace speaks of the model's language alone (no symbols of an
 // engine's own layers, which go when the engine ends) and assigns every
-// variable at every step (inputs from the second step on).
-bool assigns_everything(const Trace* trace, const std::vector<Node*>& vars, NodeSeq* language, SymbTable* st) {
-  std::unordered_set<Node*> known;
-  for (NodeSeqIter it = NodeSeq_get_first_iter(language); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-    known.insert(NodeSeq_get_elem_at(language, it));
+// variable at every step (inputs from the second step on). A symbol is of
+// the model's language (see model_language) when it is one of the
+// variables or a define of a layer of the model's class: asked symbol by
+// symbol, without listing the language (a circuit's is every gate).
+bool assigns_everything(const Trace* trace, const std::vector<Node*>& vars, SymbTable* st) {
+  const std::unordered_set<Node*> var_set(vars.begin(), vars.end());
+  std::vector<SymbLayer*> model_layers;
+  if (SymbTableClassNames* names = SymbTable_get_class_layer_names(st, nullptr); names != nullptr) {
+    for (const char* name : *names)
+      if (SymbLayer* layer = SymbTable_get_layer(st, name); layer != nullptr) model_layers.push_back(layer);
   }
+  auto in_language = [&](Node* symbol) {
+    if (var_set.count(symbol) != 0) return true;
+    if (!SymbTable_is_symbol_define(st, symbol)) return false;
+    for (SymbLayer* layer : model_layers)
+      if (SymbLayer_is_symbol_in_layer(layer, symbol)) return true;
+    return false;
+  };
   NodeSeq* symbols = Trace_get_symbols(trace);
   for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-    if (known.count(NodeSeq_get_elem_at(symbols, it)) == 0) return false;
+    if (!in_language(NodeSeq_get_elem_at(symbols, it))) return false;
   }
   for (Node* v : vars) {
     if (!Trace_symbol_in_language(trace, v)) return false;
@@ -83,14 +95,6 @@ bool assigns_everything(const Trace* trace, const std::vector<Node*>& vars, Node
     }
   }
   return true;
-}
-
-// assigns_everything over the model's own language.
-bool assigns_everything(const Trace* trace, const std::vector<Node*>& vars, SymbTable* st) {
-  const OwnedNodeSeq owned_language(model_language(st, vars));
-  NodeSeq* language = owned_language.get();
-  const bool complete = assigns_everything(trace, vars, language, st);
-  return complete;
 }
 
 // The completion of the trace, null when it is complete already, is no run

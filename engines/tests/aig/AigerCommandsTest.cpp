@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -15,12 +16,19 @@
 
 #include "aiger/Aiger.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmdSignals.h"
+#include "checker/core/compile/PredicateNormaliser.h"
 #include "checker/core/compile/compileUtil.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/dd/DDMgr.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/tests/support/ScratchDir.h"
 #include "engines/core/aig/Aig2Smv.h"
@@ -518,6 +526,175 @@ INVARSPEC x < 5
   ASSERT_EQ(0, m.run("check_invar")) << m.err();
   EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
   ASSERT_EQ(0, m.run("check_invar_ic3")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
+}
+
+// Random circuits: inputs, latches starting at 0, 1 or free, gates over
+// both, one bad-state output and at times an invariant constraint.
+std::string random_circuit(std::mt19937& rng) {
+  const unsigned inputs = 1 + rng() % 3, latches = 1 + rng() % 4, gates = 2 + rng() % 6;
+  const bool constraint = rng() % 3 == 0;
+  std::string text = "aag " + std::to_string(inputs + latches + gates) + " " + std::to_string(inputs) + " " +
+                     std::to_string(latches) + " 0 " + std::to_string(gates) + " 1 " + (constraint ? "1" : "0") + "\n";
+  auto literal = [&](unsigned below) { return std::to_string(2 * (1 + rng() % below) + rng() % 2); };
+  for (unsigned i = 0; i < inputs; ++i) text += std::to_string(2 * (1 + i)) + "\n";
+  for (unsigned l = 0; l < latches; ++l) {
+    const unsigned lit = 2 * (1 + inputs + l);
+    const int reset = static_cast<int>(rng() % 3);
+    text += std::to_string(lit) + " " + literal(inputs + latches + gates) + " " +
+            (reset == 2 ? std::to_string(lit) : std::to_string(reset)) + "\n";
+  }
+  text += literal(inputs + latches + gates) + "\n";
+  if (constraint) text += literal(inputs + latches + gates) + "\n";
+  for (unsigned g = 0; g < gates; ++g) {
+    const unsigned lhs = 2 * (1 + inputs + latches + g);
+    text += std::to_string(lhs) + " " + literal(lhs / 2 - 1) + " " + literal(lhs / 2 - 1) + "\n";
+  }
+  return text;
+}
+
+// The boolean model of a circuit is built when first read, and then is
+// the machine built at once, whatever options changed in between; so are
+// its copies, taken before or after; a model that is no circuit is built at
+// once.
+TEST(ReadAigerModel, ACircuitsBooleanModelIsBuiltOnFirstUseAsAtOnce) {
+  std::mt19937 rng(5);
+  for (int draw = 0; draw < 24; ++draw) {
+    const bool relational = draw % 4 == 3;
+    EnginesShell m;
+    const std::string circuit = random_circuit(rng);
+    ASSERT_EQ(0, m.run(std::string("read_aiger_model ") + (relational ? "-r " : "") + "-i " + m.write_temp(circuit)))
+        << m.err() << circuit;
+    ASSERT_EQ(0, m.run("encode_variables")) << m.err();
+    ASSERT_EQ(0, m.run("build_boolean_model")) << m.err();
+    PellumEnv* env = m.env();
+    auto* lazy = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);
+    ASSERT_TRUE(static_cast<bool>(lazy->pending_build)) << "built at once " << draw << circuit;
+    BoolSexpFsm* early_copy = BoolSexpFsm_copy(lazy);
+    EXPECT_TRUE(static_cast<bool>(early_copy->pending_build));
+    BoolSexpFsm* to_normalise = BoolSexpFsm_copy(lazy);
+    // The machine built at once, under the options of the build command.
+    auto* scalar = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+    auto* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+    SymbLayer* det = SymbTable_get_layer(PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE), "determ");
+    BoolSexpFsm* at_once = BoolSexpFsm_create(SexpFsm_get_hierarchy(scalar), SexpFsm_get_vars(scalar), enc, det);
+    // Options the build reads, changed before the first use.
+    const bool inlining = get_sexp_inlining(env);
+    set_sexp_inlining(env);
+    if (inlining) unset_sexp_inlining(env);
+    MasterPrinter* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
+    auto text = [&](Node* n) {
+      const CString t(MasterPrinter_node_to_string(printer, n));
+      return std::string(t != nullptr ? t.get() : "(null)");
+    };
+    auto same_machine = [&](const SexpFsm* got, const char* which) {
+      EXPECT_EQ(text(SexpFsm_get_init(got)), text(SexpFsm_get_init(at_once))) << which << circuit;
+      EXPECT_EQ(text(SexpFsm_get_invar(got)), text(SexpFsm_get_invar(at_once))) << which << circuit;
+      EXPECT_EQ(text(SexpFsm_get_trans(got)), text(SexpFsm_get_trans(at_once))) << which << circuit;
+      EXPECT_EQ(text(SexpFsm_get_justice(got)), text(SexpFsm_get_justice(at_once))) << which;
+      EXPECT_EQ(text(SexpFsm_get_compassion(got)), text(SexpFsm_get_compassion(at_once))) << which;
+      Set_t vars = SexpFsm_get_vars(at_once);
+      for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+        Node* v = Set_get_member(vars, it);
+        EXPECT_EQ(text(SexpFsm_get_var_init(got, v)), text(SexpFsm_get_var_init(at_once, v))) << which;
+        EXPECT_EQ(text(SexpFsm_get_var_invar(got, v)), text(SexpFsm_get_var_invar(at_once, v))) << which;
+        EXPECT_EQ(text(SexpFsm_get_var_trans(got, v)), text(SexpFsm_get_var_trans(at_once, v))) << which;
+      }
+    };
+    same_machine(lazy, "the model's ");
+    EXPECT_FALSE(static_cast<bool>(lazy->pending_build));
+    BoolSexpFsm* late_copy = BoolSexpFsm_copy(lazy);
+    same_machine(early_copy, "an early copy ");
+    same_machine(late_copy, "a late copy ");
+    // A normalised copy of a copy not built yet is built from the machine.
+    PredicateNormaliser* normaliser = PredicateNormaliser_create(PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE));
+    SexpFsm* normalised = SexpFsm_create_predicate_normalised_copy(to_normalise, normaliser);
+    EXPECT_EQ(text(SexpFsm_get_trans(normalised)),
+              text(PredicateNormaliser_normalise_expr(normaliser, SexpFsm_get_trans(at_once))));
+    SexpFsm_destroy(normalised);
+    PredicateNormaliser_destroy(normaliser);
+    BoolSexpFsm_destroy(to_normalise);
+    BoolSexpFsm_destroy(late_copy);
+    BoolSexpFsm_destroy(early_copy);
+    BoolSexpFsm_destroy(at_once);
+    if (inlining)
+      set_sexp_inlining(env);
+    else
+      unset_sexp_inlining(env);
+    // The checks read the built machine.
+    ASSERT_EQ(0, m.run("build_model")) << m.err();
+    ASSERT_EQ(0, m.run("check_invar")) << m.err();
+    const std::string bdd = m.out();
+    ASSERT_EQ(0, m.run("check_invar_ic3")) << m.err();
+    EXPECT_EQ(engines_verdicts(bdd), engines_verdicts(m.out())) << circuit;
+  }
+  EnginesShell smv;
+  ASSERT_TRUE(smv.build_model("MODULE main\nVAR x : boolean;\nASSIGN next(x) := !x;\nINVARSPEC x | !x\n")) << smv.err();
+  ASSERT_EQ(0, smv.run("build_boolean_model")) << smv.err();
+  ASSERT_NE(PellumEnv_get<BoolSexpFsm>(smv.env(), ENV_BOOL_FSM), nullptr);
+  EXPECT_FALSE(static_cast<bool>(PellumEnv_get<BoolSexpFsm>(smv.env(), ENV_BOOL_FSM)->pending_build));
+}
+
+// An interrupt that unwinds the first build of a circuit's boolean model
+// (the booleanization has a check point per conjunct) leaves the model to
+// be built by its next use, the same machine, and the checks go on.
+TEST(ReadAigerModel, AnInterruptedFirstBuildIsBuiltAgainByTheNextUse) {
+  const std::string circuit = "aag 5 1 2 0 2 1\n2\n4 8 0\n6 10 1\n10\n8 2 7\n10 4 3\n";
+  EnginesShell m;
+  ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(circuit))) << m.err();
+  ASSERT_EQ(0, m.run("encode_variables")) << m.err();
+  ASSERT_EQ(0, m.run("build_boolean_model")) << m.err();
+  PellumEnv* env = m.env();
+  auto* lazy = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);
+  ASSERT_TRUE(static_cast<bool>(lazy->pending_build));
+  auto* scalar = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  SymbLayer* det = SymbTable_get_layer(PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE), "determ");
+  BoolSexpFsm* at_once = BoolSexpFsm_create(SexpFsm_get_hierarchy(scalar), SexpFsm_get_vars(scalar),
+                                            PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER), det);
+  struct sigaction saved {};
+  sigaction(SIGINT, nullptr, &saved);
+  cmd_sigint_catch(env);
+  std::raise(SIGINT);
+  auto* errors = PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER);
+  const bool finished = ErrorMgr_catch(errors, [&] { SexpFsm_get_trans(lazy); });
+  cmd_take_interrupt();
+  sigaction(SIGINT, &saved, nullptr);
+  ASSERT_FALSE(finished) << "the build met no check point";
+  EXPECT_TRUE(static_cast<bool>(lazy->pending_build));
+  MasterPrinter* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
+  auto text = [&](Node* n) {
+    const CString t(MasterPrinter_node_to_string(printer, n));
+    return std::string(t != nullptr ? t.get() : "(null)");
+  };
+  ASSERT_NE(nullptr, SexpFsm_get_hierarchy(lazy));
+  EXPECT_EQ(text(SexpFsm_get_init(lazy)), text(SexpFsm_get_init(at_once)));
+  EXPECT_EQ(text(SexpFsm_get_trans(lazy)), text(SexpFsm_get_trans(at_once)));
+  BoolSexpFsm_destroy(at_once);
+  ASSERT_EQ(0, m.run("bmc_setup")) << m.err();
+  ASSERT_EQ(0, m.run("check_invar_bmc -a een-sorensson -k 4")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
+}
+
+// A scalar machine that is no longer the circuit's alone (a product with
+// another machine, as the monitors of a task give) is booleanized at once,
+// although the model's hierarchy is still the circuit read.
+TEST(ReadAigerModel, AProductOfACircuitsMachineIsBuiltAtOnce) {
+  EnginesShell m;
+  ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp("aag 3 1 1 1 1\n2\n4 6\n4\n6 2 5\n"))) << m.err();
+  ASSERT_EQ(0, m.run("encode_variables")) << m.err();
+  auto* scalar = PellumEnv_get<SexpFsm>(m.env(), ENV_SEXP_FSM);
+  if (scalar == nullptr) {
+    ASSERT_EQ(0, m.run("build_flat_model")) << m.err();
+    scalar = PellumEnv_get<SexpFsm>(m.env(), ENV_SEXP_FSM);
+  }
+  ASSERT_NE(nullptr, scalar);
+  SexpFsm* other = SexpFsm_copy(scalar);
+  SexpFsm_apply_synchronous_product(scalar, other);
+  SexpFsm_destroy(other);
+  ASSERT_EQ(0, m.run("build_boolean_model")) << m.err();
+  EXPECT_FALSE(static_cast<bool>(PellumEnv_get<BoolSexpFsm>(m.env(), ENV_BOOL_FSM)->pending_build));
+  ASSERT_EQ(0, m.run("bmc_setup")) << m.err();
+  ASSERT_EQ(0, m.run("check_invar_bmc -a een-sorensson -k 3")) << m.err();
   EXPECT_NE(std::string::npos, m.out().find("is false")) << m.out();
 }
 

@@ -1,7 +1,8 @@
 // Incremental cone-of-influence checking: the verdicts of the BDD, SAT and
 // SMT pairs (and of mixed engines) against the plain BDD checks on a table
 // of models, counterexamples re-executed on the whole model, the refinement
-// messages, the refusals, and small circuits of the shared corpus.
+// messages, the refusals, and small circuits of the shared corpus; which
+// traces are whole runs of the model.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,9 +11,18 @@
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/compileUtil.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodeTypes.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/PropDb.h"
+#include "checker/core/trace/Trace.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "checker/core/wff/ExprMgr.h"
 #include "engines/core/icoimc/IcoiMc.h"
+#include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/tests/EnginesShell.h"
 
 namespace {
@@ -542,6 +552,66 @@ TEST(IcoiMcCorpus, SmallCircuitsGiveTheReferenceVerdict) {
       }
     }
   }
+}
+
+// A trace is a whole run when it speaks of the model's variables and
+// defines only and assigns every variable at every step (inputs from the
+// second step on): a define of a layer outside the model's class (an
+// engine's own) or a variable missing from the language or from a step
+// makes it a partial one.
+TEST(TraceCompletion, WholeRunsSpeakOfTheModelAloneAndAssignEveryVariable) {
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(R"(MODULE main
+VAR x : boolean; y : boolean;
+IVAR i : boolean;
+DEFINE d := x & y;
+ASSIGN next(x) := i; next(y) := x;
+)")) << m.err();
+  PellumEnv* env = m.env();
+  auto* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  auto* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  auto* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  auto name = [&](const char* text) { return NodeMgr_find_node(nodes, DOT, nullptr, Compile_make_atom(env, text)); };
+  Node* x = name("x");
+  Node* y = name("y");
+  Node* i = name("i");
+  Node* d = name("d");
+  Node* e = name("e");
+  SymbLayer* own = SymbTable_create_layer(st, "engine_own", SYMB_LAYER_POS_BOTTOM);
+  SymbLayer_declare_define(own, e, nullptr, NodeMgr_find_node(nodes, NOT, x, nullptr));
+  struct Case {
+    const char* what;
+    std::vector<Node*> language;
+    bool y_at_second_step;
+    bool whole;
+  };
+  const std::vector<Case> cases = {
+      {"variables", {x, y, i}, true, true},
+      {"with a define of the model", {x, y, i, d}, true, true},
+      {"with an engine's define", {x, y, i, e}, true, false},
+      {"without a variable", {x, i}, true, false},
+      {"a step without a variable's value", {x, y, i}, false, false},
+  };
+  for (const Case& c : cases) {
+    NodeSeq* language = NodeSeq_create();
+    for (Node* s : c.language) NodeSeq_append(language, s);
+    Trace* t = Trace_create(st, c.what, TRACE_TYPE_CNTEXAMPLE, language, true);
+    NodeSeq_destroy(language);
+    auto put = [&](TraceStep step, Node* var, bool value) {
+      if (!Trace_symbol_in_language(t, var)) return;
+      ASSERT_TRUE(Trace_step_put_value(t, step, var, value ? ExprMgr_true(exprs) : ExprMgr_false(exprs)));
+    };
+    TraceStep first = Trace_first_step(t);
+    put(first, x, true);
+    put(first, y, false);
+    TraceStep second = Trace_append_step(t);
+    put(second, i, true);
+    put(second, x, true);
+    if (c.y_at_second_step) put(second, y, true);
+    EXPECT_EQ(QsolBmc_trace_is_whole_run(env, t), c.whole) << c.what;
+    Trace_destroy(t);
+  }
+  SymbTable_remove_layer(st, own);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "safety/core/sa/saBddFt.h"
 
 #include <algorithm>
+#include <cassert>
 #include <optional>
 #include <string>
 #include <utility>
@@ -47,6 +48,7 @@
 #include "safety/core/sa/saEventOrder.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saFaultTree.h"
+#include "safety/core/sa/saModularFt.h"
 #include "safety/core/sa/saPlainNodes.h"
 #include "safety/core/sa/saPrimes.h"
 #include "safety/core/sa/saPrint.h"
@@ -152,12 +154,18 @@ bdd_ptr rename_bdd(DDMgr* dd, bdd_ptr f, std::vector<int>& permutation) {
 //   exists nf . (E & M) = E[v := h] & exists nf . M
 // one pass over the event's diagram instead of a conjunction with the
 // machine and an abstraction.
-bdd_ptr plain_failure_states(EngineInput& in, bdd_ptr failure_cube, bdd_ptr non_failure_cube, bool mask) {
-  step(in.env, "\nEvaluating specification ... ");
-  BddHandle event(in.dd, BddEnc_expr_to_bdd(in.enc, in.tle, nullptr));
+// The reachable states with their constraints [and valid encodings].
+BddHandle reachable_machine(EngineInput& in, bool mask) {
   BddHandle machine(in.dd, BddFsm_get_reachable_states(in.fsm));
   machine = machine & BddHandle(in.dd, BddFsm_get_state_constraints(in.fsm));
   if (mask) machine = machine & BddHandle(in.dd, BddEnc_get_state_frozen_input_vars_mask(in.enc));
+  return machine;
+}
+
+bdd_ptr plain_failure_states(EngineInput& in, bdd_ptr failure_cube, bdd_ptr non_failure_cube, bool mask) {
+  step(in.env, "\nEvaluating specification ... ");
+  BddHandle event(in.dd, BddEnc_expr_to_bdd(in.enc, in.tle, nullptr));
+  BddHandle machine = reachable_machine(in, mask);
   done(in.env);
   step(in.env, "\nAbstracting non-failure variables ... ");
   const std::optional<std::vector<std::pair<int, int>>> ties =
@@ -178,6 +186,30 @@ bdd_ptr plain_failure_states(EngineInput& in, bdd_ptr failure_cube, bdd_ptr non_
   }
   done(in.env);
   return f;
+}
+
+// Every failure variable is boolean (the structure road's cut sets are
+// sets of failure bits).
+bool boolean_failures(EngineInput& in, NodeSeq* vars) {
+  SymbTable* st = PellumEnv_get<SymbTable>(in.env, ENV_SYMB_TABLE);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it))
+    if (!SymbTable_is_var_bool(st, NodeSeq_get_elem_at(vars, it))) return false;
+  return true;
+}
+
+// The structure road (saModularFt.h) where it applies: the plain road's
+// messages, then its answer.
+std::optional<SaModularAnswer> modular_failure_states(EngineInput& in, bdd_ptr failure_cube, bdd_ptr non_failure_cube) {
+  const BddHandle machine = reachable_machine(in, true);
+  std::optional<SaModularAnswer> answer =
+      sa_modular_fault_tree(in.env, in.enc, in.tle, machine.get(), failure_cube, non_failure_cube, Sa_get_task(in.env));
+  if (answer) {
+    step(in.env, "\nEvaluating specification ... ");
+    done(in.env);
+    step(in.env, "\nAbstracting non-failure variables ... ");
+    done(in.env);
+  }
+  return answer;
 }
 
 // The cone-of-influence machine of the event and the failure variables.
@@ -322,11 +354,12 @@ void dcoi_layered_reachability(PellumEnv* env, SexpFsm* fsm, Node* target, bdd_p
   bdd_or_accumulate(dd, result, found.get());
 }
 
-int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_layering,
-                           bool build_tree, bool order_tree, bool traces, bool ordering, int /*ignored*/,
-                           std::FILE* out, const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd,
-                           bdd_ptr* out_cut_union) {
+int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_layering, bool build_tree,
+                           bool order_tree, bool traces, bool ordering, int /*ignored*/, std::FILE* out,
+                           const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd, bdd_ptr* out_cut_union,
+                           double* out_probability) {
   if (out_cut_union != nullptr) *out_cut_union = nullptr;
+  if (out_probability != nullptr) *out_probability = -1;
   EngineInput in(env, prop, true);
   if (!sa_check_boolean_event(env, in.tle)) return 1;
   sa_order_variables_by_event(in.enc, in.tle);
@@ -339,15 +372,26 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
   if (nvars == 0) StreamMgr_print_error(streams, "\nWarning: no failure variables in current model\n");
   StreamMgr_print_output(streams, "calculated failure variables: %s\n", join_vars(env, vars).c_str());
 
-  BddHandle f(dd, failure_state_set(in, vars, fcube.get(), nfcube.get(), use_dcoi, use_layering, true));
+  // Monotone events of plainly reachable failures take the structure road
+  // (no failure-state set is made; the orderings and traces keep the
+  // plain road).
+  std::optional<SaModularAnswer> modular;
+  if (!use_dcoi && !use_layering && !ordering && !traces && nvars > 0 && boolean_failures(in, vars))
+    modular = modular_failure_states(in, fcube.get(), nfcube.get());
+  BddHandle f(dd,
+              modular ? nullptr : failure_state_set(in, vars, fcube.get(), nfcube.get(), use_dcoi, use_layering, true));
   nfcube.reset(nullptr);
-  if (out_bdd != nullptr) *out_bdd = f.dup();
+  if (out_bdd != nullptr) *out_bdd = f.null() ? nullptr : f.dup();
 
   const std::vector<unsigned> bits = sa_cube_indices(dd, fcube.get());
-  const double n_configs = bdd_count_minterm(dd, f.get(), static_cast<int>(bits.size()));
+  const double n_configs =
+      modular ? modular->configurations : bdd_count_minterm(dd, f.get(), static_cast<int>(bits.size()));
   SaLiteralTable table;
   SaStatistics stats(kSaMaxOrder + 3, 0);
   int result = 0;
+  // The listing of every failure configuration reads the failure-state
+  // set, which the structure road does not make: it answers only above.
+  assert((!modular || n_configs >= 10000) && "compute_fault_tree_bdd: the structure road lists no configuration");
   if (n_configs < 10000) {
     table.resize(static_cast<std::size_t>(n_configs) + 1);
     if (n_configs > 1000) {
@@ -371,7 +415,9 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
   if (result == 0) {
     step(env, "\nRunning minimization algorithm ... ");
     bdd_ptr mcs_ptr = nullptr, closure_ptr = nullptr;
-    if (nvars > 0 && want_closure) {
+    if (modular) {
+      mcs_ptr = modular->cut_sets.release();
+    } else if (nvars > 0 && want_closure) {
       minimal_failure_configs_and_closure(in.enc, f.get(), vars, fcube.get(), &mcs_ptr, &closure_ptr);
     } else if (nvars > 0) {
       minimal_failure_configs(in.enc, f.get(), vars, fcube.get(), &mcs_ptr);
@@ -404,6 +450,10 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
       bool plain_events = false;
       ArrayOfStates2FaultTree(Sa_get_task(env), in.enc, mcs.get(), bits, vars, &tree, in.tle, &plain_events);
       if (!closure.null() && plain_events) *out_cut_union = closure.release();
+      // The structure road's probability is the event's, that of the union
+      // of its minimal cut sets.
+      if (modular && want_closure && plain_events && out_probability != nullptr)
+        *out_probability = modular->probability;
       if (ordering && !ft_is_true_tree(tree) && !ft_is_false_tree(tree)) {
         int cfg = 0, gates = 0;
         std::vector<FaultTree*> slots(static_cast<std::size_t>(m) + 1, nullptr);

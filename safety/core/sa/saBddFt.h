@@ -15,14 +15,17 @@ class Prop;
 class SexpFsm;
 struct Node;
 
-int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_layering,
-                           bool build_tree, bool order_tree, bool traces, bool ordering, int ignored,
-                           std::FILE* out, const char* prefix, FaultTree** out_tree, bdd_ptr* out_bdd,
-                           bdd_ptr* out_cut_union = nullptr);
+int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_layering, bool build_tree,
+                           bool order_tree, bool traces, bool ordering, int ignored, std::FILE* out, const char* prefix,
+                           FaultTree** out_tree, bdd_ptr* out_bdd, bdd_ptr* out_cut_union = nullptr,
+                           double* out_probability = nullptr);
 // With out_cut_union (and a tree built without orderings), *out_cut_union
 // receives, when the tree's cut sets are gates of events "variable = TRUE"
 // that are exactly the minimal cut sets, the BDD of their disjunction (new;
-// null otherwise).
+// null otherwise). The structure road of monotone events (saModularFt.h)
+// makes no such BDD and no failure-state set (*out_bdd null): it gives
+// the disjunction's probability in *out_probability instead (-1 when
+// not known).
 int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_layering,
                                  bool build_tree, bool traces, int ignored, std::FILE* out,
                                  const char* prefix, FaultTree** out_tree);

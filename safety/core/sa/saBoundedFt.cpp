@@ -25,6 +25,7 @@
 #include "checker/core/prop/Prop_Rewriter.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
+#include "checker/core/trace/eval/BaseEvaluator.h"
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
@@ -85,10 +86,11 @@ SaBoundedFt::SaBoundedFt(PellumEnv* env, Prop* prop, int fsm_kinds, const SaBoun
   fcube_ = BddHandle(dd_, fcube);
   nfcube_ = BddHandle(dd_, nfcube);
   union_ = BddHandle::zero(dd_);
-  if (options.bdd_states) {
-    event_ = BddHandle(dd_, BddEnc_expr_to_bdd(enc_, *ok ? tle_ : sa_make_false(nm), nullptr));
-    constraint_ = event_;
-  }
+  // The event's diagram is made when a step's value of the event is not
+  // known without it (see in_target): on a large tree it is the costly
+  // part of the analysis.
+  event_ok_ = *ok;
+  unblocked_ = BddHandle::one(dd_);
   // NOT (F tle), or NOT tle for an LTL event, with the machines of the event.
   Node* f = options.ltl_event ? tle_ : NodeMgr_find_node(nm, OP_FUTURE, tle_, nullptr);
   search_ = Prop_create_with_type(env, sa_make_not(nm, f), Prop_Ltl);
@@ -155,7 +157,7 @@ bool SaBoundedFt::take_trace(Trace* trace) {
   TraceStep last = Trace_last_step(trace);
   if (last == nullptr) return false;
   TraceStep chosen = last;
-  assert(!constraint_.null() && "SaBoundedFt::take_trace: the search keeps its target states as a diagram");
+  assert(options_.bdd_states && "SaBoundedFt::take_trace: the search keeps its target states as diagrams");
   for (TraceStep s = Trace_first_step(trace); s != nullptr && s != last; s = Trace_step_next(trace, s)) {
     if (in_target(trace, s)) {
       chosen = s;
@@ -167,31 +169,45 @@ bool SaBoundedFt::take_trace(Trace* trace) {
   return take_step(trace, chosen);
 }
 
-// Whether every state the step's values allow is in the target. Where
-// the diagrams' paths meet variables with values, they are evaluated on
-// them (each variable read where a path meets it), the event's first:
-// outside it, no cut set matters. Else the step's state is made a diagram
-// and tested against the target's.
+// Whether every state the step's values allow is in the target. The event
+// first, outside which no cut set matters: its value at the step, else its
+// diagram evaluated on the step's values; then the cut sets' diagrams,
+// evaluated alike. Where the diagrams' paths meet variables with values,
+// they are evaluated on them (each variable read where a path meets it).
+// Else the step's state is made a diagram and tested against the target's.
 bool SaBoundedFt::in_target(Trace* trace, TraceStep step) {
   for (int index : touched_) point_[index] = -1;
   touched_.clear();
   point_read_ = false;
-  const int event = evaluate(event_, trace, step);
+  int event = event_ok_ ? -1 : 0;
+  if (Node* value = event < 0 ? Trace_step_evaluate(trace, step, tle_) : nullptr; value != nullptr) {
+    const int type = node_get_type(value);
+    if (type == TRUEEXP || type == FALSEEXP) event = type == TRUEEXP ? 1 : 0;
+  }
+  if (event < 0) event = evaluate(event_diagram(), trace, step);
   if (event == 0) return false;
+  fold_cut_sets();
   if (event == 1) {
-    fold_cut_sets();
-    const int target = evaluate(constraint_, trace, step);
+    const int target = evaluate(unblocked_, trace, step);
     if (target >= 0) return target == 1;
   }
-  fold_cut_sets();
   Node* f = Trace_step_to_formula(trace, step, TRACE_MASK_STATE_VARS | TRACE_MASK_FROZEN_VARS);
   const BddHandle state(dd_, BddEnc_expr_to_bdd(enc_, f, nullptr));
-  return bdd_entailed(dd_, state.get(), constraint_.get()) != 0;
+  return bdd_entailed(dd_, state.get(), (event_diagram() & unblocked_).get()) != 0;
+}
+
+const BddHandle& SaBoundedFt::event_diagram() {
+  if (event_.null()) {
+    event_ = BddHandle(
+        dd_, BddEnc_expr_to_bdd(enc_, event_ok_ ? tle_ : sa_make_false(PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR)),
+                                nullptr));
+  }
+  return event_;
 }
 
 void SaBoundedFt::fold_cut_sets() {
   for (; folded_ < blocks_.size(); ++folded_) {
-    constraint_ = constraint_ & !BddHandle(dd_, BddEnc_expr_to_bdd(enc_, blocks_[folded_], nullptr));
+    unblocked_ = unblocked_ & !BddHandle(dd_, BddEnc_expr_to_bdd(enc_, blocks_[folded_], nullptr));
   }
 }
 
@@ -328,7 +344,13 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
     return bits;
   };
   if (point && cubes) {
-    if (options_.failures < 0 || order <= options_.failures) points_.push_back(joined_bits());
+    if (options_.failures < 0 || order <= options_.failures) {
+      points_.push_back(joined_bits());
+      std::vector<bool> on(values.size());
+      for (std::size_t j = 0; j < values.size(); ++j) on[j] = node_get_type(values[j]) == TRUEEXP;
+      if (!point_sets_) point_sets_ = std::make_unique<SetFamily>(values.size());
+      point_sets_->add(on);
+    }
     return keep_cut_set(cs, order);
   }
   BddHandle config;
@@ -441,6 +463,7 @@ bool SaBoundedFt::take_config(BddHandle config) {
 
 // Takes a failure configuration whose cut set (of that order) is known.
 bool SaBoundedFt::keep_config(const BddHandle& config, Node* cs, int order) {
+  only_points_ = false;
   // -N: configurations with more active failures are blocked, not kept.
   if (options_.failures < 0 || order <= options_.failures) union_ = union_ | config;
   return keep_cut_set(cs, order);
@@ -488,7 +511,11 @@ int SaBoundedFt::finish(SaTraceKind trace, FaultTree** out_tree, bdd_ptr* out_bd
   }
   if (result != 0) return result;
   BddHandle mcs;
-  if (options_.minimise && !NodeSeq_is_empty(vars_)) {
+  // Single configurations none of which lies in another (the failures on
+  // in each, all others off) are their own minimal ones: the union is the
+  // minimal union as it is.
+  const bool own_minimal = only_points_ && (!point_sets_ || point_sets_->antichain());
+  if (options_.minimise && !NodeSeq_is_empty(vars_) && !own_minimal) {
     bdd_ptr found = nullptr;
     minimal_failure_configs(enc_, union_.get(), vars_, fcube_.get(), &found);
     mcs = BddHandle(dd_, found);

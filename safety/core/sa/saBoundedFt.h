@@ -21,6 +21,7 @@
 #include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
+#include "engines/core/param/SetFamily.h"
 #include "safety/core/sa/saPrint.h"
 
 class BddEnc;
@@ -122,12 +123,14 @@ class SaBoundedFt {
   BddHandle fcube_;
   BddHandle nfcube_;
   BddHandle union_;
-  // The event's states, and the target's: the event without the first
-  // folded_ cut sets, the others conjoined only when a step is tested
+  // The event's states (made on first use), and the states outside the
+  // first folded_ cut sets, the others conjoined only when a step is tested
   // against the target.
   BddHandle event_;
-  BddHandle constraint_;
+  BddHandle unblocked_;
   std::size_t folded_ = 0;
+  const BddHandle& event_diagram();
+  bool event_ok_ = false;      // the event is a boolean expression
   std::vector<Node*> blocks_;  // the cut sets found, as expressions
   // Per failure variable (in the order of vars_): the diagram of each
   // equality "variable = value" met so far, made once per run.
@@ -170,6 +173,10 @@ class SaBoundedFt {
   // the union is read, not one disjunction per path.
   std::vector<std::vector<std::pair<unsigned, bool>>> points_;
   void fold_points();
+  // The failures on in each point kept, to tell whether the points are their
+  // own minimal configurations; whether every configuration kept is a point.
+  std::unique_ptr<SetFamily> point_sets_;
+  bool only_points_ = true;
   BddHandle points_below(std::size_t lo, std::size_t hi, std::size_t depth) const;
   bool keep_cut_set(Node* cs, int order);
   void add_to_cut_set(Node* v, Node* value, Node** cs, int* order) const;

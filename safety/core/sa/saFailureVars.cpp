@@ -5,8 +5,10 @@
 // symbols of the model's default layer class and asks the filter.
 #include "safety/core/sa/saFailureVars.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -19,6 +21,7 @@
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
+#include "dd/dd.h"
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/fmea/fmeaOrder.h"
 #include "safety/core/sa/saPrint.h"
@@ -76,12 +79,19 @@ int get_failure_variables(BddEnc* enc, SaNameFilter filter, NodeSeq** list, bdd_
   scan(SymbTable_get_class_input_symbols(st, layers));
 
   if (failure_cube != nullptr || non_failure_cube != nullptr) {
-    BddHandle fcube = BddHandle::one(dd);
+    // The cube made once from every variable's bits (a conjunction per
+    // variable grew with the cube: quadratic in the number of failures).
+    dd::Manager& m = *DDMgr_get_dd_manager(dd);
+    std::vector<unsigned> bits;
     for (NodeSeqIter it = NodeSeq_get_first_iter(found); !NodeSeqIter_is_end(it);
          it = NodeSeqIter_get_next(it)) {
       const AddHandle a(dd, BddEnc_expr_to_add(enc, NodeSeq_get_elem_at(found, it), nullptr));
-      fcube = fcube & BddHandle(dd, sa_add_support_bdd(dd, a.get()));
+      const std::vector<unsigned> support = m.support_indices(a.get());
+      bits.insert(bits.end(), support.begin(), support.end());
     }
+    std::sort(bits.begin(), bits.end());
+    bits.erase(std::unique(bits.begin(), bits.end()), bits.end());
+    BddHandle fcube(dd, m.bdd_cube_from_indices(bits));
     if (non_failure_cube != nullptr) {
       const BddHandle all =
           BddHandle(dd, BddEnc_get_state_frozen_vars_cube(enc)) & BddHandle(dd, BddEnc_get_input_vars_cube(enc));

@@ -365,12 +365,30 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
   std::stable_sort(list.begin(), list.end(), by_position);
   // A cut set holding every literal of a shorter one adds nothing to the
   // union (a region's clauses need not be minimal): only minimal ones stay.
+  // Per literal the minimal sets kept that hold it: a set kept earlier lies
+  // inside a new one when as many of the new one's literals hit it as it
+  // has (the literals of a set are distinct).
   SaParamCutSets minimal;
+  std::unordered_map<Node*, std::vector<std::size_t>> holders;
+  std::vector<std::size_t> hits, touched;
+  bool empty_kept = false;
   for (SaParamCutSet& cs : list) {
-    const bool subsumed = std::any_of(minimal.begin(), minimal.end(), [&](const SaParamCutSet& m) {
-      return std::all_of(m.begin(), m.end(), [&](Node* l) { return std::find(cs.begin(), cs.end(), l) != cs.end(); });
-    });
-    if (!subsumed) minimal.push_back(std::move(cs));
+    bool subsumed = empty_kept;
+    for (std::size_t i = 0; i < cs.size() && !subsumed; ++i) {
+      auto it = holders.find(cs[i]);
+      if (it == holders.end()) continue;
+      for (std::size_t m : it->second) {
+        if (hits[m]++ == 0) touched.push_back(m);
+        if (hits[m] == minimal[m].size()) subsumed = true;
+      }
+    }
+    for (std::size_t m : touched) hits[m] = 0;
+    touched.clear();
+    if (subsumed) continue;
+    empty_kept = empty_kept || cs.empty();
+    for (Node* l : cs) holders[l].push_back(minimal.size());
+    hits.push_back(0);
+    minimal.push_back(std::move(cs));
   }
   return minimal;
 }

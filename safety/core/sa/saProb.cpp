@@ -173,11 +173,15 @@ struct ProbCtx {
   BddEnc* enc;
   DDMgr* dd;
   bool top_only;
+  bool symbolic;  // the root's BDD is wanted
   BddProbability& prob;
   // BDDs of the basic events met, by variable and value text.
   std::unordered_map<std::string, BddHandle> events;
   std::unique_ptr<SaSymbolsByName> symbols;  // made at the first event
   std::unordered_map<const FaultTree*, BddHandle> basics;  // the BDD of every basic event node met
+  // The gate whose probability a note gave (its BDD is then not made).
+  const FaultTree* known_gate = nullptr;
+  double known_probability = 0;
 };
 
 // The disjunction of positive cubes, each the ascending levels of its
@@ -298,6 +302,7 @@ struct CutSetUnion {
   DDMgr* dd = nullptr;
   bdd_ptr bdd = nullptr;
   std::size_t children = 0;
+  double probability = -1;  // >= 0: the gate's probability, noted instead of a BDD
 };
 CutSetUnion& cut_set_union() {
   static CutSetUnion note;
@@ -329,6 +334,16 @@ int positive_literal(dd::Manager& m, Ref f) {
       dd::Manager::else_of(f) != m.logic_zero())
     return -1;
   return static_cast<int>(dd::node_index(f));
+}
+
+// The noted probability of the gate, when the note is one of a
+// probability for it with that many children (the note is then taken).
+bool take_cut_set_probability(const FaultTree* gate, std::size_t children, double* p) {
+  CutSetUnion& note = cut_set_union();
+  if (note.probability < 0 || note.gate != gate || note.children != children) return false;
+  *p = note.probability;
+  note = CutSetUnion{};
+  return true;
 }
 
 BddHandle compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node);
@@ -415,6 +430,10 @@ bdd_ptr or_of_event_conjunctions(ProbCtx* ctx, FaultTree* node) {
       ft_set_probability(gate, v);
     }
   }
+  if (!ctx->symbolic && take_cut_set_probability(node, kids->items.size(), &ctx->known_probability)) {
+    ctx->known_gate = node;
+    return bdd_true(dd);  // stands for the union: the gate's probability is the noted one
+  }
   std::vector<int> event_levels;
   event_levels.reserve(literals.size());
   for (const Literal& l : literals) event_levels.push_back(l.level);
@@ -500,7 +519,7 @@ BddHandle compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {
   }
   if (!ctx->top_only) {
     dd::Manager::NoReorder hold(*DDMgr_get_dd_manager(dd));
-    ft_set_probability(node, ctx->prob(b.get()));
+    ft_set_probability(node, node == ctx->known_gate ? ctx->known_probability : ctx->prob(b.get()));
   }
   if (type == FT_BASIC) ctx->basics.emplace(node, b);
   return b;
@@ -508,19 +527,20 @@ BddHandle compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {
 
 }  // namespace
 
-double compute_ft_probability(PellumEnv* env, SaTask* task, FaultTree* tree, bool top_only,
-                              bool /*parametric*/, bdd_ptr* out) {
+double compute_ft_probability(PellumEnv* env, SaTask* task, FaultTree* tree, bool top_only, bool parametric,
+                              bdd_ptr* out) {
   BddEnc* enc = bdd_enc_of(env);
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   VarProbabilities probs(env, task);
   BddProbability prob(*DDMgr_get_dd_manager(dd), probs);
-  ProbCtx ctx{env, enc, dd, top_only, prob, {}, nullptr, {}};
+  ProbCtx ctx{env, enc, dd, top_only, parametric, prob, {}, nullptr, {}};
   BddHandle b = compute_ft_probability_aux(&ctx, tree);
   if (top_only) {
     dd::Manager::NoReorder hold(*DDMgr_get_dd_manager(dd));
-    ft_set_probability(tree, ctx.prob(b.get()));
+    ft_set_probability(tree, tree == ctx.known_gate ? ctx.known_probability : ctx.prob(b.get()));
   }
-  if (out != nullptr) *out = b.release();
+  // A noted probability leaves the root without its BDD.
+  if (out != nullptr) *out = ctx.known_gate == nullptr ? b.release() : nullptr;
   return ft_get_probability(tree);
 }
 
@@ -528,6 +548,21 @@ void sa_note_cut_set_union(FaultTree* gate, DDMgr* dd, bdd_ptr cut_union) {
   sa_drop_cut_set_union();
   const FtList* kids = ft_get_children(gate);
   cut_set_union() = CutSetUnion{gate, dd, cut_union, kids == nullptr ? 0 : kids->items.size()};
+}
+
+void sa_note_cut_set_probability(FaultTree* gate, double p) {
+  assert(p >= 0 && "sa_note_cut_set_probability: a probability");
+  sa_drop_cut_set_union();
+  const FtList* kids = ft_get_children(gate);
+  cut_set_union() = CutSetUnion{gate, nullptr, nullptr, kids == nullptr ? 0 : kids->items.size(), p};
+}
+
+std::vector<double> sa_failure_bit_probabilities(PellumEnv* env, SaTask* task, const std::vector<unsigned>& indices) {
+  VarProbabilities probs(env, task);
+  std::vector<double> out;
+  out.reserve(indices.size());
+  for (unsigned index : indices) out.push_back(probs.of(index));
+  return out;
 }
 
 void sa_drop_cut_set_union() {

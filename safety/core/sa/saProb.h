@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
@@ -16,7 +17,9 @@ class SaTask;
 class SymbTable;
 
 // The root's probability; with top_only only the root gets one. *out
-// receives the tree's BDD (the caller frees it) when out is not null.
+// receives the tree's BDD (the caller frees it) when out is not null; null
+// when a noted probability (sa_note_cut_set_probability) gave the root's,
+// which happens only without `parametric` (the BDD is then wanted).
 double compute_ft_probability(PellumEnv* env, SaTask* task, FaultTree* tree, bool top_only,
                               bool parametric, bdd_ptr* out);
 // The BDD of the disjunction of an OR gate's cut sets (referenced; the
@@ -27,6 +30,13 @@ double compute_ft_probability(PellumEnv* env, SaTask* task, FaultTree* tree, boo
 // released by sa_drop_cut_set_union.
 void sa_note_cut_set_union(FaultTree* gate, DDMgr* dd, bdd_ptr cut_union);
 void sa_drop_cut_set_union();
+// The same note with the gate's probability instead of the BDD (an engine
+// that computed it without the union's diagram); taken only when the
+// computation wants no BDD of the gate.
+void sa_note_cut_set_probability(FaultTree* gate, double p);
+// The fault-mode probabilities of failure bits, by DD index (0 for a bit
+// of no fault mode).
+std::vector<double> sa_failure_bit_probabilities(PellumEnv* env, SaTask* task, const std::vector<unsigned>& indices);
 // Probability of a BDD over failure variables.
 double bdd_probability_fresh(PellumEnv* env, bdd_ptr f, SaTask* task);
 double get_event_probability(SymbTable* st, SaTask* task, const char* variable, const char* value);

@@ -26,6 +26,7 @@
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
+#include "engines/core/param/SetFamily.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/qsolbmc/QsolBmcCheck.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
@@ -78,7 +79,10 @@ class BoundSearch {
       const qsol_term at_b = QsolEnc_expr_to_term(enc, QsolBmc_expr_at_time(em, v, b));
       vars_.push_back(v);
       terms_.push_back(at_b);
-      if (minimise && !QSOL_ERROR_TERM(at_b) && qsol_add_preferred_for_branching(env, at_b) == 0) preferred_ = true;
+      if (minimise && !QSOL_ERROR_TERM(at_b) && qsol_add_preferred_for_branching(env, at_b) == 0) {
+        preferred_ = true;
+        qsol_set_branching_polarity(env, at_b, 0);
+      }
     }
   }
   ~BoundSearch() {
@@ -92,14 +96,15 @@ class BoundSearch {
 
   // After find(): the failures at b of a path to the event, in the order
   // of the failure variables (TRUE or FALSE), and the counterexample (not
-  // registered) of that path. Minimised,
-  // the failures on are a set minimal for reaching the event at b: with
-  // the failures off in the model held off, one search asks for a proper
-  // subset of the failures on ("not all of them", under a selector of that
-  // search). None: the set is minimal and the model shows it. Else the
-  // model of the subset is taken and asked about in turn, so a set found
-  // minimal at once (the failures are decided off first) costs one
-  // unsatisfiable search. Blocking only the supersets of each set found
+  // registered) of that path. Minimised, the failures are decided first
+  // and off first, so the failures on in the first model are mostly a set
+  // minimal for reaching the event at b already; that set's blocking
+  // clause ("not all of them") is kept for block_found. Verified (`verify`,
+  // once a set turned out not to be minimal), with the failures off in the
+  // model held off, one search asks for a proper subset of the failures on
+  // (that clause, under a selector of that search). None: the set is
+  // minimal and the model shows it. Else the model of the subset is taken
+  // and asked about in turn. Blocking only the supersets of each set found
   // takes one such round per minimal cut set, not one search per failure
   // configuration above it; the clause of the last round, whose set is the
   // one found, is that set's blocking clause once its selector holds
@@ -108,8 +113,9 @@ class BoundSearch {
   // read from the model). Each model's values are read once, for its
   // failures and its trace alike; the trace is made only for the model
   // that is kept.
-  Trace* take(bool minimise, std::vector<Node*>* values) {
+  Trace* take(bool minimise, bool verify, std::vector<Node*>* values) {
     found_guard_.reset();
+    found_clause_.reset();
     qsol_env env = QsolEnc_get_qsol_env(enc_);
     for (;;) {
       reader_.read(symbols_, b_);
@@ -122,6 +128,14 @@ class BoundSearch {
         (on ? some_off : off).push_back(off_at_b(i));
       }
       if (!minimise || some_off.empty()) return trace();
+      if (!verify) {
+        // A clause of its literals alone goes past the solver's
+        // preprocessing.
+        qsol_term clause = some_off.front();
+        for (std::size_t i = 1; i < some_off.size(); ++i) clause = qsol_make_or(env, clause, some_off[i]);
+        found_clause_ = clause;
+        return trace();
+      }
       const qsol_term subset = fresh_selector();
       qsol_term clause = qsol_make_not(env, subset);
       for (qsol_term t : some_off) clause = qsol_make_or(env, clause, t);
@@ -137,9 +151,11 @@ class BoundSearch {
   // After take(): blocks the set found (with its supersets) for the
   // rest of the bound; false when it has no clause (no failure on).
   bool block_found() {
-    if (!found_guard_) return false;
-    qsol_assert_formula(QsolEnc_get_qsol_env(enc_), *found_guard_);
+    std::optional<qsol_term>& block = found_guard_ ? found_guard_ : found_clause_;
+    if (!block) return false;
+    qsol_assert_formula(QsolEnc_get_qsol_env(enc_), *block);
     found_guard_.reset();
+    found_clause_.reset();
     return true;
   }
 
@@ -193,7 +209,8 @@ class BoundSearch {
   qsol_term selector_;
   qsol_term true_;
   qsol_term false_;
-  std::optional<qsol_term> found_guard_;
+  std::optional<qsol_term> found_guard_;   // the selector of the last round's clause
+  std::optional<qsol_term> found_clause_;  // the clause of an unverified set
   bool preferred_ = false;
 };
 
@@ -221,7 +238,15 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
   bool more = true;
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   std::vector<Node*> values;
+  // The sets found (the failures on), to see a set lie inside an earlier
+  // one of its bound: the first models' sets are then not all minimal, and
+  // each one is shown minimal by searches from then on.
+  const std::size_t n = static_cast<std::size_t>(NodeSeq_get_length(run.failure_vars()));
+  SetFamily found(n);
+  bool verify = false;
+  std::vector<bool> on(n);
   for (int b = 0; b <= k && more; ++b) {
+    const std::size_t first_of_bound = found.size();
     u.extend_to(b);
     // The cut sets found are blocked at b in a frame of the bound, each
     // once: the target of every search is the event alone.
@@ -241,11 +266,16 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
         Logger_log(logger, "\nGenerating BMC invariant problem for falsification incremental algorithm.\n");
       }
       if (search.find()) {
-        Trace* trace = search.take(minimise, &values);
+        Trace* trace = search.take(minimise, verify, &values);
+        if (minimise && !verify) {
+          for (std::size_t i = 0; i < n; ++i) on[i] = node_get_type(values[i]) == TRUEEXP;
+          verify = found.add(on, first_of_bound);
+        }
         counterexample(run, trace, b);
         more = run.take_failure_values(values);
         if (!more) break;
-        // The set's blocking clause is the last one of its minimisation.
+        // The set's blocking clause: the last one of its minimisation, or its
+        // own clause.
         if (minimise && search.block_found()) {
           assert(blocked + 1 == run.cut_sets().size());
           ++blocked;

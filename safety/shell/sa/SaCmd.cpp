@@ -227,11 +227,13 @@ int run_bdd_command(PellumEnv* env, int argc, const char** argv, const FtCommand
                                               prefix, tree);
         }
         bdd_ptr cut_union = nullptr;
-        const int status = compute_fault_tree_bdd(env, prop, dcoi, layering, opts.generate_tree, opts.ordered,
-                                                  opts.traces, opts.dynamic, opts.failures, nullptr, prefix, tree,
-                                                  bdd, &cut_union);
+        double probability = -1;
+        const int status =
+            compute_fault_tree_bdd(env, prop, dcoi, layering, opts.generate_tree, opts.ordered, opts.traces,
+                                   opts.dynamic, opts.failures, nullptr, prefix, tree, bdd, &cut_union, &probability);
         BddHandle held(BddEnc_get_dd_manager(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER)), cut_union);
         if (!held.null() && status == 0 && *tree != nullptr) sa_note_cut_set_union(*tree, held.dd(), held.release());
+        if (probability >= 0 && status == 0 && *tree != nullptr) sa_note_cut_set_probability(*tree, probability);
         return status;
       });
   if (dcoi && forward) OptsHandler_set_bool_option_value(opts_handler, "forward_search", true);

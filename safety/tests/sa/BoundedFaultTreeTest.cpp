@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -255,6 +256,36 @@ TEST(BoundedFaultTree, OnePathPerMinimalCutSet) {
     ASSERT_EQ(27u, bdd.cut_sets.size()) << s.err();
     expect_same(bdd, s.bounded(e, event, 0), e.name);
     EXPECT_EQ(27, s.engine_paths) << e.name;
+  }
+}
+
+// Latched failures under a counter: the event is reached at step 1 only
+// with a larger configuration than the one that reaches it later, so the
+// configurations found hold one another and only the later one is
+// minimal (when none holds another, they are their own minimal ones).
+TEST(BoundedFaultTree, AConfigurationFoundLaterInsideAnEarlierOneReplacesIt) {
+  const std::string counter =
+      "VAR c : 0..3;\nASSIGN\n  init(c) := 0;\n  next(c) := case c < 3 : c + 1; TRUE : 3; esac;\n";
+  const struct {
+    const char* event;
+    CutSets cut_sets;
+  } cases[] = {
+      {"(a & b) | (a & c = 3)", {{"fa"}}},
+      {"(a & b & c >= 1) | (b & c = 3) | (a & c = 3)", {{"fa"}, {"fb"}}},
+      {"(a & b) | (b & c = 2)", {{"fb"}}},
+      {"(a & b) | (a & d)", {{"fa", "fb"}, {"fa", "fc"}}},
+  };
+  for (const auto& c : cases) {
+    for (const BoundedEngine& e : kEngines) {
+      BoundedEnv s;
+      const std::vector<SaFaultMode> modes = {{"fa", "a", 0.1}, {"fb", "b", 0.2}, {"fc", "d", 0.3}};
+      ASSERT_TRUE(s.load_both(modes, counter)) << s.err();
+      const std::string event = c.event;
+      const SaResult bdd = s.fault_tree(event);
+      ASSERT_EQ(0, bdd.status) << s.err();
+      EXPECT_EQ(c.cut_sets, bdd.cut_sets) << event;
+      expect_same(bdd, s.bounded(e, event, 4), std::string(e.name) + ": " + event + "\n" + s.engine_out);
+    }
   }
 }
 
@@ -528,6 +559,38 @@ TEST(ParamFaultTree, EmptyAndMissingCutSetsAndFailureLimit) {
   }
 }
 
+// Frozen failures under a counter: a configuration reaching the event at
+// bound 0 holds a smaller one that reaches it only steps later. The
+// smaller one replaces it, and the region of bound 0 is no closed region:
+// the sweep goes on to the later bounds.
+TEST(ParamFaultTree, ASmallerConfigurationOfALaterBoundReplacesAnEarlierOne) {
+  std::string model = "MODULE main\nFROZENVAR\n", task = "<tressel>\n<fmlist>\n";
+  for (const char* v : {"a", "b", "d"}) {
+    model.append("  ").append(v).append(" : boolean;\n");
+    task.append("<fm name=\"").append(v).append("\" nominal_value=\"FALSE\" probability=\"0.1\"/>\n");
+  }
+  model += "VAR c : 0..3;\nASSIGN\n  init(c) := 0;\n  next(c) := case c < 3 : c + 1; TRUE : 3; esac;\n";
+  task += "</fmlist>\n</tressel>\n";
+  const struct {
+    const char* event;
+    CutSets cut_sets;
+  } cases[] = {
+      {"(a & b) | (a & c = 2)", {{"a"}}},
+      {"(a & b & d) | (a & c = 1) | (b & d & c = 3)", {{"a"}, {"b", "d"}}},
+      {"(a & b) | (b & d) | (a & d & c = 3)", {{"a", "b"}, {"b", "d"}, {"a", "d"}}},
+  };
+  for (const auto& c : cases) {
+    for (const BoundedEngine& e : kParamEngines) {
+      BoundedEnv s;
+      ASSERT_TRUE(s.load_both(model, task)) << s.err();
+      const SaResult bdd = s.fault_tree(c.event);
+      ASSERT_EQ(0, bdd.status) << s.err();
+      EXPECT_EQ(c.cut_sets, bdd.cut_sets) << c.event;
+      expect_same(bdd, s.bounded(e, c.event, 5), std::string(e.name) + ": " + c.event + "\n" + s.engine_out);
+    }
+  }
+}
+
 // The parameter layer is gone after a run: two runs in a row give the
 // same answer with fresh parameter names.
 TEST(ParamFaultTree, ParameterLayerIsRemoved) {
@@ -584,6 +647,68 @@ TEST(ParamFaultTree, ProbabilityOfCutSetsHonoursNegatedLiterals) {
     EXPECT_NEAR(expected, cutsets_probability(s.env(), vars, cut_sets), 1e-12) << c.size();
   }
   NodeSeq_destroy(vars);
+}
+
+// The cut sets of a region (a disjunction of conjunctions of literals,
+// with repeated literals, TRUE and FALSE among them): random regions over
+// three failure variables and their negations, against the minimal sets
+// of literals by brute force (a set holding another one goes, as does
+// one holding FALSE; an equal one is kept once).
+TEST(ParamFaultTree, CutSetsOfARegionAreItsMinimalConjunctions) {
+  BoundedEnv s;
+  ASSERT_TRUE(s.load_both(kModes)) << s.err();
+  NodeSeq* vars = nullptr;
+  get_failure_variables(PellumEnv_get<BddEnc>(s.env(), ENV_BDD_ENCODER), is_failure_var, &vars, nullptr, nullptr);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(s.env(), ENV_NODE_MGR);
+  std::vector<Node*> literals;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    Node* v = NodeSeq_get_elem_at(vars, it);
+    literals.push_back(v);
+    literals.push_back(NodeMgr_find_node(nm, NOT, v, nullptr));
+  }
+  NodeSeq_destroy(vars);
+  ASSERT_EQ(6u, literals.size());
+  Node* truth[2] = {NodeMgr_find_node(nm, FALSEEXP, nullptr, nullptr),
+                    NodeMgr_find_node(nm, TRUEEXP, nullptr, nullptr)};
+  std::mt19937 rng(39);
+  for (int round = 0; round < 200; ++round) {
+    // Each conjunction as a bit set of the six literals, 64 for FALSE.
+    std::vector<unsigned> conjunctions;
+    Node* region = nullptr;
+    const int count = 1 + static_cast<int>(rng() % 7);
+    for (int c = 0; c < count; ++c) {
+      Node* conj = nullptr;
+      unsigned bits = 0;
+      const int size = static_cast<int>(rng() % 4);
+      for (int l = 0; l < size; ++l) {
+        const unsigned pick = rng() % 8;
+        Node* lit = pick < 6 ? literals[pick] : truth[pick - 6];
+        if (pick < 6) bits |= 1u << pick;
+        if (pick == 6) bits |= 64;
+        conj = conj == nullptr ? lit : NodeMgr_find_node(nm, AND, conj, lit);
+      }
+      if (conj == nullptr) conj = truth[1];
+      region = region == nullptr ? conj : NodeMgr_find_node(nm, OR, region, conj);
+      conjunctions.push_back(bits);
+    }
+    std::set<unsigned> expected;
+    for (unsigned b : conjunctions) {
+      if ((b & 64) != 0) continue;
+      bool holds_another = false;
+      for (unsigned o : conjunctions) holds_another = holds_another || ((o & 64) == 0 && o != b && (o & ~b) == 0);
+      if (!holds_another) expected.insert(b);
+    }
+    std::set<unsigned> got;
+    std::size_t listed = 0;
+    for (const SaParamCutSet& cs : cutsets_from_expr(s.env(), region)) {
+      unsigned bits = 0;
+      for (Node* l : cs) bits |= 1u << (std::find(literals.begin(), literals.end(), l) - literals.begin());
+      got.insert(bits);
+      ++listed;
+    }
+    EXPECT_EQ(expected, got) << "round " << round;
+    EXPECT_EQ(expected.size(), listed) << "round " << round << ": a cut set listed twice";
+  }
 }
 
 // On a model with an unbounded integer the parametric command takes the

@@ -11,16 +11,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "safety/core/sa/saParam.h"
+#include "safety/core/sa/saQsolFt.h"
 #include "safety/tests/sa/SaEnv.h"
 #include "tests/support/FaultTreeCorpus.h"
 
@@ -759,6 +762,96 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfLargerTreesAgreeWithSetAlgebra) {
           EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name << (smt ? " -i" : "");
         });
     if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// The SMT bounded engine on the same kind of trees (frozen at bound 0,
+// permanent and history-named failures at bound 1): the failures decided
+// off first give each minimal cut set in one search, blocked by its own
+// clause; the cut sets are set algebra's.
+TEST(FaultTreeCorpus, SmtBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
+  const struct {
+    int events;
+    unsigned seed;
+    bool frozen, history;
+  } cases[] = {{40, 3, true, false},  {60, 4, false, false},  {80, 9, true, false},
+               {100, 5, false, true}, {120, 6, false, false}, {120, 8, true, false}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 300);
+    const CutSets expected = set_algebra_cut_sets(t);
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history))) << s.err();
+    ASSERT_EQ(0, s.run("go_qsol")) << s.err();
+    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_SMT, true, true, false, false)) << s.err();
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    FaultTree* tree = nullptr;
+    int status = 1;
+    s.guarded([&] {
+      status = find_mcs_qsol_bmc_invar(s.env(), prop, true, c.frozen ? 0 : 1, 0, 0, true, true, false, false, -1,
+                                       nullptr, "", &tree, nullptr);
+    });
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << t.name << "\n" << s.err();
+    ASSERT_NE(nullptr, tree) << t.name;
+    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name;
+  }
+}
+
+// The model of a tree where every event has an alias held equal to it by an
+// invariant, and the gates read the aliases of the odd events: the solver
+// may replace a failure variable by its alias, so that deciding the failures
+// off first no longer yields a minimal set by itself. The cut sets, on the
+// SMT bounded engine and both parametric roads, stay the brute force's.
+std::string aliased_model(const Tree& t, bool frozen) {
+  const std::string m = ftcorpus::smv_model(t, frozen);
+  const std::size_t defines = m.find("DEFINE\n");
+  assert(defines != std::string::npos);
+  std::string aliases = "VAR\n", invariants;
+  for (std::size_t e = 0; e < t.probabilities.size(); ++e) {
+    const std::string v = ftcorpus::event_name(static_cast<int>(e));
+    aliases += "  a_" + v + " : boolean;\n";
+    invariants += "INVAR " + v + " <-> a_" + v + "\n";
+  }
+  const std::string gates = std::regex_replace(m.substr(defines), std::regex("\\b(e[0-9]*[13579])\\b"), "a_$1");
+  return m.substr(0, defines) + aliases + invariants + gates;
+}
+
+TEST(FaultTreeCorpus, FailuresAliasedByInvariantsKeepTheirMinimalCutSets) {
+  for (unsigned seed = 1; seed <= 16; ++seed) {
+    const Tree t = ftcorpus::random_tree(seed, 4 + static_cast<int>(seed % 7), 40);
+    const bool frozen = seed % 2 == 0;
+    CutSets expected;
+    double probability = 0;
+    brute_force(t, &expected, &probability);
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(aliased_model(t, frozen), ftcorpus::task_file(t, seed % 4 == 1))) << s.err();
+    on_both_parametric_roads(
+        s, t.name,
+        [&](Prop* prop, bool smt, FaultTree** tree) {
+          return cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", smt, true,
+                                       false, tree);
+        },
+        [&](bool smt, FaultTree* tree) {
+          EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name << (smt ? " -i" : "") << "\n"
+                                                        << aliased_model(t, frozen);
+        });
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_SMT, true, true, false, false)) << s.err();
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    FaultTree* tree = nullptr;
+    int status = 1;
+    s.guarded([&] {
+      status = find_mcs_qsol_bmc_invar(s.env(), prop, true, frozen ? 0 : 2, 0, 0, true, true, false, false, -1, nullptr,
+                                       "", &tree, nullptr);
+    });
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << t.name << "\n" << s.err();
+    ASSERT_NE(nullptr, tree) << t.name;
+    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name << " bounded\n" << aliased_model(t, frozen);
   }
 }
 

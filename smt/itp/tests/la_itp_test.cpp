@@ -675,6 +675,76 @@ TEST(LaInterpolation, TiedRationalLemmaInterpolants)
     EXPECT_THROW(Interpolator::itp_bb_lemma(tm, cl, lemma(tm.make_equal(a, r), row_b, a)), Interpolator::error);
 }
 
+// A branch lemma over a row that several equalities tie to the integers:
+// not eq_1, ..., or row <= 0, or row >= 1, each tie with its share of the
+// row's rational part and its value. The interpolant speaks of the ties of
+// the side that does not hold the row: with the row in B, A's shares less
+// their values are an integer; with the row in A, B's are not.
+TEST(LaInterpolation, RowTiedThroughSeveralEqualitiesInterpolants)
+{
+    TermManager tm;
+    Type *real = tm.get_real_type();
+    Term *r = tm.make_constant(tm.make_symbol("r", real));
+    Term *s = tm.make_constant(tm.make_symbol("s", real));
+    Term *a = tm.make_constant(tm.make_symbol("a", real));
+    Term *b = tm.make_constant(tm.make_symbol("b", real));
+    Term *zero = tm.make_number(Number(0L)), *one = tm.make_number(Number(1L));
+    itp::TermClassifier cl(tm);
+    cl.add_formula_to_a(tm.make_and(tm.make_leq(a, r), tm.make_leq(a, s)));
+    cl.add_formula_to_b(tm.make_and(tm.make_leq(r, b), tm.make_leq(s, b)));
+    auto lit = [](Term *t, bool neg) { return reinterpret_cast<std::uintptr_t>(t) | (neg ? 1u : 0u); };
+    Term *eq_ra = tm.make_equal(r, a), *eq_rb = tm.make_equal(r, b);
+    Term *eq_sa = tm.make_equal(s, a), *eq_sb = tm.make_equal(s, b);
+    Term *low_a = tm.make_leq(a, s), *low_b = tm.make_leq(b, s);
+    Term *row_a = tm.make_plus(r, a), *row_b = tm.make_plus(s, b);
+    const Number half = la::div(Number(1L), Number(2L)), third = la::div(Number(1L), Number(3L));
+    auto integral = [&](Term *t) { return tm.make_equal(t, tm.make_floor(t)); };
+    using Tie = laz::LaZBBLemma::Tie;
+    struct Case {
+        const char *name;
+        std::vector<Tie> ties;
+        Term *row, *want; // want null: refused
+    };
+    const std::vector<Case> cases = {
+        {"one tie in A, one in B, the row in B",
+         {{lit(eq_ra, true), r, half}, {lit(eq_sb, true), s, third}},
+         row_b,
+         integral(tm.make_plus(r, tm.make_number(la::negate(half))))},
+        {"one tie in A, one in B, the row in A",
+         {{lit(eq_ra, true), r, half}, {lit(eq_sb, true), s, third}},
+         row_a,
+         tm.make_not(integral(tm.make_plus(s, tm.make_number(la::negate(third)))))},
+        {"both ties in A, the row in B",
+         {{lit(eq_ra, true), r, Number(0L)}, {lit(eq_sa, true), s, half}},
+         row_b,
+         integral(tm.make_plus(tm.make_plus(r, s), tm.make_number(la::negate(half))))},
+        {"both ties in B, the row in A",
+         {{lit(eq_rb, true), r, Number(0L)}, {lit(eq_sb, true), s, Number(0L)}},
+         row_a,
+         tm.make_not(integral(tm.make_plus(r, s)))},
+        {"all in A", {{lit(eq_ra, true), r, half}, {lit(eq_sa, true), s, half}}, row_a, tm.make_false()},
+        {"all in B", {{lit(eq_rb, true), r, half}, {lit(eq_sb, true), s, half}}, row_b, tm.make_true()},
+        {"a tie of two bounds on one side",
+         {{lit(eq_ra, true), r, half}, {lit(low_b, true), s, half, lit(eq_sb, true)}},
+         row_b,
+         integral(tm.make_plus(r, tm.make_number(la::negate(half))))},
+        {"a tie of two bounds split between the sides",
+         {{lit(eq_ra, true), r, half}, {lit(low_a, true), s, half, lit(eq_sb, true)}},
+         row_b,
+         nullptr},
+        {"a share naming A's own symbol", {{lit(eq_ra, true), a, half}, {lit(eq_sb, true), s, half}}, row_b, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const laz::LaZBBLemma lemma(lit(tm.make_leq(c.row, zero), false), lit(tm.make_leq(one, c.row), false), c.ties);
+        if (!c.want) {
+            EXPECT_THROW(Interpolator::itp_bb_lemma(tm, cl, lemma), Interpolator::error);
+            continue;
+        }
+        EXPECT_EQ(Interpolator::itp_bb_lemma(tm, cl, lemma), c.want) << tm.term_to_string(c.want);
+    }
+}
+
 // The lemmas of the integer solver: the negated clause split by sides.
 TEST(LaInterpolation, LemmaInterpolants)
 {

@@ -83,6 +83,7 @@ TEST(LaProofExport, RulesOfEveryNode)
     const std::string A = e.tm.term_to_string(a), B = e.tm.term_to_string(b), Q = e.tm.term_to_string(q);
     const std::string notB = e.tm.term_to_string(e.tm.make_not(b));
     const std::string notQ = e.tm.term_to_string(e.tm.make_not(q));
+    const std::string notA = e.tm.term_to_string(e.tm.make_not(a));
     struct Case {
         const char *name;
         std::function<LaProof *()> make;
@@ -95,8 +96,7 @@ TEST(LaProofExport, RulesOfEveryNode)
         {"combination with implicit coefficients",
          [&] { return new LaComb(nullptr, new LaHyp(ia, 0), new Number(2L), new LaHyp(ib, 0)); },
          "la-comb(1, la-hyp(" + A + "), 2, la-hyp(" + B + "))"},
-        {"implied equality direction",
-         [&] { return new LaCombImp(iq, 1, new LaHyp(ia, 0)); },
+        {"implied equality direction", [&] { return new LaCombImp(iq, 1, new LaHyp(ia, 0)); },
          "la-comb(1, la-hyp-eq(-1, " + notQ + "), 1, la-hyp(" + A + "))"},
         {"implied negated literal", [&] { return new LaCombImp(nb, 0, new LaHyp(ia, 0)); },
          "la-comb(1, la-hyp(" + B + "), 1, la-hyp(" + A + "))"},
@@ -109,14 +109,22 @@ TEST(LaProofExport, RulesOfEveryNode)
          },
          "la-dioph(2, " + Q + ", -1, " + B + ", " + A + ")"},
         {"tightened constraint",
-         [&] { return new laz::LaZTighteningProof(ia, Number(2L), {{iq, 0, Number(-1L)}}, Number(3L)); },
+         [&] {
+             return new laz::LaZTighteningProof(ia, Number(2L), {{iq, 0, Number(-1L)}}, Number(3L));
+         },
          "la-tight(3, 2, " + A + ", -1, " + Q + ")"},
-        {"branch lemma",
-         [&] { return new laz::LaZBBLemma(make_literal(a, false), make_literal(b, true)); },
+        {"branch lemma", [&] { return new laz::LaZBBLemma(make_literal(a, false), make_literal(b, true)); },
          "la-branch-and-bound-lemma(" + A + ", " + notB + ")"},
         {"branch lemma of three literals",
          [&] { return new laz::LaZBBLemma(make_literal(a, false), make_literal(b, false), make_literal(q, true)); },
          "la-branch-and-bound-lemma(" + A + ", " + B + ", " + notQ + ")"},
+        {"branch lemma over a row tied by an equality and by two bounds",
+         [&] {
+             return new laz::LaZBBLemma(make_literal(a, false), make_literal(b, false),
+                                        {{make_literal(q, true), nullptr, Number(0L)},
+                                         {make_literal(a, true), nullptr, Number(0L), make_literal(b, true)}});
+         },
+         "la-branch-and-bound-lemma(" + A + ", " + B + ", " + notQ + ", " + notA + ", " + notB + ")"},
         {"branch lemma without its second literal", [&] { return new laz::LaZBBLemma(make_literal(a, false), 0); },
          "null"},
         {"equality split lemma", [&] { return new LaEqSplitLemma(q, a, b); },

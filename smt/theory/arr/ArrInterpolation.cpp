@@ -7,8 +7,9 @@
 // their negation); when the atoms of LA have no symbol of A's own, I is the
 // conjunction of LA itself. A lemma with symbols of A's own and of B's own on
 // the two sides (or in one atom) would need an interpolation of the array
-// axioms: it is refused, and so is an extensionality lemma, which names a
-// fresh index and holds only for some value of it.
+// axioms: it is refused. An extensionality lemma names a fresh index that
+// holds only as the witness of its array equality: the index belongs to the
+// side of that equality (see LocalWitness.h), so the lemma is local to it.
 #include "smt/itp/SymbolClass.h"
 #include "smt/itp/TermClassifier.h"
 #include "smt/theory/arr/ArrSolverInterface.h"

@@ -124,7 +124,14 @@ bool ArrSolverInterface::make_ext_lemmas(const std::vector<arr::ExtCandidate> &l
         Term *k = term_manager->make_constant(
             term_manager->make_symbol(std::string(".").append("_fresh_read_idx_").append(std::to_string(n)), index));
         Part eq_rd = equality(read_of(a, k), read_of(b, k), true);
-        any = queue_lemma(arr::EXT_LEMMA, n + 1, flags, a, b, {eq_ab, eq_rd}, core_->counters().ext_added) || any;
+        const std::size_t before = pending_.size();
+        if (queue_lemma(arr::EXT_LEMMA, n + 1, flags, a, b, {eq_ab, eq_rd}, core_->counters().ext_added)) {
+            any = true;
+            for (std::size_t i = before; i < pending_.size(); ++i) {
+                pending_[i].witness = k;
+                pending_[i].owner = eq_ab.x;
+            }
+        }
     }
     return any;
 }

@@ -218,8 +218,8 @@ LemmaDescriptor ArrSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
     pending_.pop_back();
     lemmas_[p.record.number] = p.record;
     out = std::move(p.clause);
-    // an extensionality lemma's witness is fresh: its proof keeps no clause
-    handed_out_ = {p.record.info.handle, p.record.kind == arr::EXT_LEMMA ? std::vector<TheoryLit>{} : out};
+    // an extensionality lemma's witness is fresh: its proof names it
+    handed_out_ = {p.record.info.handle, out, p.witness, p.owner};
     return p.record.info;
 }
 
@@ -228,10 +228,10 @@ arr::ArrLemmaProof::~ArrLemmaProof() = default;
 // The engine asks for a lemma's proof right after taking the lemma.
 proof::Proof *ArrSolverInterface::lemma_proof(std::int32_t handle)
 {
-    if (generator_ || handed_out_.first != handle) {
+    if (generator_ || handed_out_.handle != handle) {
         return new arr::ArrLemmaProof;
     }
-    return new arr::ArrLemmaProof(handed_out_.second);
+    return new arr::ArrLemmaProof(handed_out_.clause, handed_out_.witness, handed_out_.owner);
 }
 
 void ArrSolverInterface::retract_lemma(std::int32_t handle)

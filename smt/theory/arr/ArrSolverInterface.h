@@ -7,6 +7,7 @@
 // retracts when the engine drops them; with theory.arr.mode 1 it forwards to
 // the lemma-on-demand generator instead. Its check never fails in the
 // default mode: violated axioms come back as lemmas.
+#include "smt/itp/LocalWitness.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/arr/ArrSolverBase.h"
 #include "smt/theory/arr/LemmaClauses.h"
@@ -33,16 +34,24 @@ struct LemmaRecord {
 };
 
 // The proof node of every array lemma: the lemma is an axiom instance,
-// kept with its clause when the solver still knew it (see interpolate).
-class ArrLemmaProof : public proof::Proof {
+// kept with its clause when the solver still knew it (see interpolate). An
+// extensionality lemma names its fresh index, the witness of the array
+// equality it splits.
+class ArrLemmaProof : public proof::Proof, public itp::LocalWitnessProof {
 public:
     ArrLemmaProof() = default;
-    explicit ArrLemmaProof(std::vector<TheoryLit> clause) : clause_(std::move(clause)) {}
+    explicit ArrLemmaProof(std::vector<TheoryLit> clause, Term *witness = nullptr, Term *owner = nullptr)
+        : clause_(std::move(clause)), witness_(witness), owner_(owner)
+    {
+    }
     ~ArrLemmaProof() override;
     const std::vector<TheoryLit> &clause() const { return clause_; }
+    Term *witness() const override { return witness_; }
+    Term *witness_owner() const override { return owner_; }
 
 private:
     std::vector<TheoryLit> clause_;
+    Term *witness_ = nullptr, *owner_ = nullptr;
 };
 
 } // namespace arr
@@ -91,6 +100,8 @@ private:
     struct Pending {
         std::vector<TheoryLit> clause;
         arr::LemmaRecord record;
+        // an extensionality lemma's fresh index and its array equality
+        Term *witness = nullptr, *owner = nullptr;
     };
     LogStream &log(int level) { return log_line(level, "ARR"); }
     bool logs(int level) const { return logger->verbosity >= level; }
@@ -119,8 +130,13 @@ private:
     // the instance of each default-element lemma by its number
     HashMap<std::uint32_t, std::vector<Term *>> default_keys_;
     std::vector<Pending> pending_;
-    // the last lemma handed out, for its proof: (handle, clause)
-    std::pair<std::int32_t, std::vector<TheoryLit>> handed_out_;
+    // the last lemma handed out, for its proof: its handle, clause and
+    // witness (with the witness's equality)
+    struct HandedOut {
+        std::int32_t handle = 0;
+        std::vector<TheoryLit> clause;
+        Term *witness = nullptr, *owner = nullptr;
+    } handed_out_;
     TermSet lemma_atoms_;
     TermSet told_atoms_;
 };

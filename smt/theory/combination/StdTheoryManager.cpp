@@ -404,6 +404,22 @@ void StdTheoryManager::forget_atom(Term *atom, int var)
     }
 }
 
+int StdTheoryManager::atom_value_now(int var)
+{
+    const auto v = static_cast<std::size_t>(var);
+    if (v >= vars_.size() || conflict_solver_ >= 0) {
+        return -1;
+    }
+    const VarSlot &slot = vars_[v];
+    for (std::uint32_t mask = slot.wants; mask != 0; mask &= mask - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(mask));
+        if (const int value = solvers_[i]->atom_value_now(slot.atom); value >= 0) {
+            return value;
+        }
+    }
+    return -1;
+}
+
 bool StdTheoryManager::is_filtered_var(int var) const
 {
     tell_deferred_atoms();

@@ -104,6 +104,7 @@ public:
     bool explain(int lit, bool required, std::vector<int> &lits) override;
     proof::Proof *explanation_proof(int lit) override;
     bool explains_any_time(int lit) const override;
+    int atom_value_now(int var) override;
 
     bool has_pending_lemma() override;
     LemmaHandle get_lemma(std::vector<int> &lits, bool &track, bool &permanent) override;

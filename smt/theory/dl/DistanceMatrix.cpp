@@ -13,6 +13,10 @@ void DistanceMatrix::reset(std::size_t n)
     }
     cols_ = rows_;
     trail_.clear();
+    from_.resize(n);
+    to_.resize(n);
+    base_.resize(n);
+    row_.resize(n);
 }
 
 bool DistanceMatrix::convert(const Weight &w, Dist &out)

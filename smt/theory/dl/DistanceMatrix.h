@@ -101,30 +101,30 @@ template <class Lowered> void DistanceMatrix::add_edge(int u, int v, const Dist 
     // path from u it shortens: only between such x and y can a distance drop
     // (otherwise dist(x, u) + w + dist(v, y) is at least dist(x, v) +
     // dist(v, y), or dist(x, u) + dist(u, y))
-    from_.clear();
-    to_.clear();
-    base_.clear();
-    row_.clear();
+    // each node is written to the next free place of a list and counted
+    // there only when it belongs: no branch to mispredict per node
+    std::size_t nf = 0, nt = 0;
+    int *from = from_.data(), *to = to_.data();
+    Packed *bases = base_.data(), *old_row = row_.data();
     const Packed *to_u = &cols_[index(u, 0)], *to_v = &cols_[index(v, 0)];
     const Packed *from_v = &rows_[index(v, 0)], *from_u = &rows_[index(u, 0)];
     for (std::size_t i = 0; i < n_; ++i) {
-        if (to_u[i] != unreached && to_u[i] + pw < to_v[i]) {
-            from_.push_back(static_cast<int>(i));
-            base_.push_back(to_u[i] + pw);
-        }
-        if (from_v[i] != unreached && from_v[i] + pw < from_u[i]) {
-            to_.push_back(static_cast<int>(i));
-            // the row of v as it was: the loop below may lower it
-            row_.push_back(from_v[i]);
-        }
+        const Packed via_u = to_u[i] + pw;
+        from[nf] = static_cast<int>(i);
+        bases[nf] = via_u;
+        nf += static_cast<std::size_t>((to_u[i] != unreached) & (via_u < to_v[i]));
+        // the row of v as it was: the loop below may lower it
+        to[nt] = static_cast<int>(i);
+        old_row[nt] = from_v[i];
+        nt += static_cast<std::size_t>((from_v[i] != unreached) & (from_v[i] + pw < from_u[i]));
     }
-    for (std::size_t a = 0; a < from_.size(); ++a) {
-        const int x = from_[a];
-        const Packed base = base_[a];
+    for (std::size_t a = 0; a < nf; ++a) {
+        const int x = from[a];
+        const Packed base = bases[a];
         const Packed *row = &rows_[index(x, 0)];
-        for (std::size_t j = 0; j < to_.size(); ++j) {
-            const int y = to_[j];
-            const Packed cand = base + row_[j];
+        for (std::size_t j = 0; j < nt; ++j) {
+            const int y = to[j];
+            const Packed cand = base + old_row[j];
             if (!(cand < row[y])) {
                 continue;
             }

@@ -559,14 +559,19 @@ void DlSolverInterface::imply_by_distance(int x, int y, const dl::DistanceMatrix
             continue;
         }
         Atom &a = atoms_[static_cast<std::size_t>(k)];
-        bool neg = false;
+        bool neg = false, both = false;
         if (a.p == y) {
             if (!(a.eq ? d < a.c : d <= a.c)) {
-                continue;
+                if (!a.eq || !(d == a.c) || !equal_back(y, x, dl::Weight(la::negate(a.c.c), 0))) {
+                    continue;
+                }
+                both = true;
             }
-            neg = a.eq;
+            neg = a.eq && !both;
         } else if (a.eq ? d < dl::Weight(la::negate(a.c.c), 0) : d <= negated_bound(a)) {
             neg = true;
+        } else if (a.eq && d == dl::Weight(la::negate(a.c.c), 0) && equal_back(y, x, dl::Weight(a.c.c, 0))) {
+            both = true;
         } else {
             continue;
         }
@@ -575,9 +580,21 @@ void DlSolverInterface::imply_by_distance(int x, int y, const dl::DistanceMatrix
         a.reason = {-1, -1, -1};
         a.path_edges = static_cast<int>(graph_.num_edges());
         a.from_q = a.p == y;
+        a.both_paths = both;
         implied_trail_.push_back(k);
         implied_queue_.push_back(make_theory_lit(a.term, neg));
     }
+}
+
+// The path y ~> x is at most w long: with a path x ~> y of length -w the
+// difference between the two nodes is fixed.
+bool DlSolverInterface::equal_back(int y, int x, const dl::Weight &w) const
+{
+    if (!matrix_.reaches(y, x)) {
+        return false;
+    }
+    const dl::DistanceMatrix::Dist back = matrix_.dist(y, x);
+    return dl::Weight(Number(back.c), back.k) <= w;
 }
 
 void DlSolverInterface::implied_reasons(const Atom &a, std::vector<TheoryLit> &out)
@@ -587,6 +604,14 @@ void DlSolverInterface::implied_reasons(const Atom &a, std::vector<TheoryLit> &o
         // graph edges run from q to p for p - q <= w
         if (!graph_.shortest_path(from, to, static_cast<std::size_t>(a.path_edges), path_tags_)) {
             throw error("difference logic: no path behind an implied literal");
+        }
+        if (a.both_paths) {
+            // an implied equality rests on the paths both ways
+            std::vector<std::uint32_t> back;
+            if (!graph_.shortest_path(to, from, static_cast<std::size_t>(a.path_edges), back)) {
+                throw error("difference logic: no path behind an implied equality");
+            }
+            path_tags_.insert(path_tags_.end(), back.begin(), back.end());
         }
         std::sort(path_tags_.begin(), path_tags_.end());
         path_tags_.erase(std::unique(path_tags_.begin(), path_tags_.end()), path_tags_.end());

@@ -125,6 +125,7 @@ private:
         // explained (-1: not so implied)
         int path_edges = -1;
         bool from_q = false;
+        bool both_paths = false; // an equality implied by paths both ways
     };
     // What processing an assumption found before it: the graph's edges, the
     // negated equalities and the implication trail.
@@ -148,6 +149,7 @@ private:
     }
     bool assume_atom(TheoryLit lit, int index);
     bool process(std::size_t i);
+    bool equal_back(int y, int x, const dl::Weight &w) const;
     bool add_edge(int p, int q, const dl::Weight &w, std::uint32_t tag);
     void propagate_pair(int p, int q, const dl::Weight &w, int reason);
     // Brings the table of atoms by node pair up to the graph's nodes; false

@@ -54,6 +54,21 @@ DependencyNode *dependency_of(AcdclEngine &e, const FpConstraint *c)
 
 unsigned current_level(const AcdclEngine &e) { return static_cast<unsigned>(e.level_starts.size()); }
 
+// Interval propagation around a cycle of constraints (x = x + y, x < y with
+// y = x + c, ...) can move a bound by one value per step, and then meets
+// every value of the format before its fixpoint or its conflict. A bound
+// tightened this often between two decisions is taken for such a creep: its
+// term's deductions are held back until the next decision or backtrack, and
+// the next decision splits that term on the side the bound moved to.
+constexpr unsigned kCreepSteps = 32;
+
+void forget_tightenings(AcdclEngine &e)
+{
+    e.tightenings.clear();
+    e.creeping = 0;
+    e.deducer->deducer().release_holds();
+}
+
 void generalize_deduction(AcdclEngine &e, FpBoundElement *element, const FpConstraint *reason, bool final,
                           std::vector<FpBoundElement *> &out)
 {
@@ -203,6 +218,9 @@ void enqueue(AcdclEngine &e, FpBoundElement *element, const FpConstraint *reason
         *l << "enqueuing: " << element->to_string() << " with reason: " << constraint_text(reason);
         l->endl();
     }
+    if (!reason) {
+        forget_tightenings(e);
+    }
     e.domain->append(element);
     e.reasons.push_back(reason);
     assert(e.reasons.size() == e.domain->trail.size()); // one reason per trail element
@@ -224,6 +242,12 @@ bool examine(AcdclEngine &e, const FpConstraint *c)
         for (FpBoundElement *x : out) {
             enqueue(e, x, c);
             ++e.propagations;
+            if (as_bounds(c) == nullptr && ++e.tightenings[x->literal] >= kCreepSteps) {
+                e.deducer->deducer().hold(x->term());
+                if (!e.creeping) {
+                    e.creeping = x->literal;
+                }
+            }
         }
         return true;
     }
@@ -274,6 +298,7 @@ void backtrack_to_level(AcdclEngine &e, unsigned level)
     }
     // each level starts where the one below it ends, or later
     assert(std::is_sorted(e.level_starts.begin(), e.level_starts.end()));
+    forget_tightenings(e);
     unsigned t = e.level_starts[level];
     assert(t <= e.domain->trail.size());
     while (e.domain->trail.size() > t) {
@@ -455,6 +480,9 @@ bool search(AcdclEngine &e)
             while (!e.conflict_constraint) {
                 while (e.queue_head < e.domain->trail.size()) {
                     FpBoundElement *x = e.domain->trail[e.queue_head++];
+                    if (e.termination && (++e.propagated & 127) == 0) {
+                        e.termination->test(); // a long propagation polls too
+                    }
                     if (LogStream *l = log_acdcl(e, 4)) {
                         *l << "propagating: " << x->to_string();
                         l->endl();
@@ -482,7 +510,16 @@ bool search(AcdclEngine &e)
                 // a decision comes when every element of the trail is propagated
                 assert(e.queue_head == e.domain->trail.size());
                 e.level_starts.push_back(static_cast<unsigned>(e.domain->trail.size()));
-                FpBoundElement *d = e.heuristic->decide();
+                FpBoundElement *d = nullptr;
+                if (e.creeping) {
+                    // a bound that moved by steps: jump ahead of it, to the
+                    // middle of the values left on its side
+                    Term *t = reinterpret_cast<Term *>(e.creeping & ~std::uintptr_t(1));
+                    d = e.heuristic->split(t, static_cast<int>(e.creeping & 1));
+                }
+                if (!d) {
+                    d = e.heuristic->decide();
+                }
                 assert(d);
                 if (d == &e.bounds->true_bound) {
                     if (LogStream *l = log_acdcl(e, 4)) {

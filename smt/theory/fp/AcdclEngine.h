@@ -6,7 +6,10 @@
 // when nothing is left to propagate, and a failed examination is analysed
 // back to its first unique implication point: the generalised premises
 // become a learnt clause, the search jumps back and asserts its negated
-// premise of the conflict level. Restarts follow a geometric schedule.
+// premise of the conflict level. Restarts follow a geometric schedule. A
+// bound that propagation keeps moving by small steps (a cycle of
+// constraints creeping towards its fixpoint) is held back and its term split
+// ahead of it instead.
 #include "smt/theory/fp/acdcl/BoundDeducer.h"
 #include "smt/theory/fp/acdcl/FpConflictGeneralizer.h"
 #include "smt/theory/fp/acdcl/FpDecisionHeuristic.h"
@@ -80,8 +83,17 @@ struct AcdclEngine {
     std::vector<FpBoundElement *> learnt_bounds;
     std::vector<FpBoundElement *> decomposed;
     std::vector<std::pair<unsigned, FpBoundElement *>> sorted_marks;
+    // How often each bound (its literal: term and side) was tightened by the
+    // examination of a theory literal since the last decision or backtrack,
+    // and the first bound whose term was held back for it since then (0
+    // for none).
+    std::unordered_map<std::uintptr_t, unsigned> tightenings;
+    std::uintptr_t creeping = 0;
     AcdclStats *stats = nullptr;
     std::uint64_t propagations = 0;
+    // trail elements whose constraints were examined (counted while there
+    // is a termination test: it is polled every 128 of them)
+    std::uint64_t propagated = 0;
     unsigned long conflicts = 0;
     unsigned long decisions = 0;
     unsigned long learnts = 0;

@@ -70,6 +70,11 @@ private:
     bool nonzero_witness(const std::vector<int> &nodes, std::vector<TheoryLit> &why) const;
     // Some term of `nodes` is a number (its reason appended to `why`).
     bool number_witness(const std::vector<int> &nodes, std::vector<TheoryLit> &why) const;
+    void add_difference_facts(const std::vector<std::pair<int, const Edge *>> &strict, std::vector<FpOrderFact> &facts);
+    // A path from `from` up to `to` through one of the strict edges (their
+    // reasons appended to `why`).
+    bool strictly_below(const std::vector<std::pair<int, const Edge *>> &strict, int from, int to,
+                        std::vector<TheoryLit> &why);
 
     TermManager &tm_;
     const bool zero_identities_;
@@ -830,8 +835,77 @@ bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpOrderFact
     }
     if (facts) {
         add_sign_facts(strict, *facts);
+        add_difference_facts(strict, *facts);
     }
     return true;
+}
+
+// A difference of two terms that lie on one cycle of the graph (IEEE-equal
+// numbers, or one value by identities) is a zero whenever it is a number:
+// equal finite values cancel exactly in every rounding mode (+0 - -0 is +0,
+// -0 - +0 is -0), and equal infinities give NaN. Intervals see such a
+// difference only through its operands' ends, and a search over them
+// refuted a nonzero one value at a time. A difference of two strictly
+// ordered terms has the sign of their order, and is no zero: two distinct
+// numbers are apart by at least the least subnormal, which no rounding takes
+// to zero (and an infinity apart from anything else keeps its sign).
+void OrderGraph::add_difference_facts(const std::vector<std::pair<int, const Edge *>> &strict,
+                                      std::vector<FpOrderFact> &facts)
+{
+    for (std::size_t u = 0; u < terms_.size(); ++u) {
+        Term *t = terms_[u];
+        if (!tm_.is_fp_sub_decl(t->get_decl())) {
+            continue;
+        }
+        auto a = ids_.find(t->get_arg(1)), b = ids_.find(t->get_arg(2));
+        if (a == ids_.end() || b == ids_.end()) {
+            continue;
+        }
+        for (bool above : {true, false}) {
+            std::vector<TheoryLit> why;
+            if (a->second != b->second && (above ? strictly_below(strict, b->second, a->second, why)
+                                                 : strictly_below(strict, a->second, b->second, why))) {
+                std::sort(why.begin(), why.end());
+                why.erase(std::unique(why.begin(), why.end()), why.end());
+                facts.push_back(
+                    {above ? tm_.make_fp_lt(signed_zero(t, false), t) : tm_.make_fp_lt(t, signed_zero(t, true)), why});
+            }
+        }
+        std::vector<TheoryLit> why;
+        if (a->second != b->second &&
+            !(path(a->second, b->second, false, why, nullptr) && path(b->second, a->second, false, why, nullptr))) {
+            continue;
+        }
+        if (!known_number(t, why)) {
+            continue;
+        }
+        // and so is every term of the difference's own cycle (only zeros
+        // are IEEE-equal to a zero): the search keeps intervals of leaves,
+        // not of the difference
+        for (std::size_t w = 0; w < terms_.size(); ++w) {
+            std::vector<TheoryLit> reason = why;
+            if (w != u && !(path(static_cast<int>(u), static_cast<int>(w), false, reason, nullptr) &&
+                            path(static_cast<int>(w), static_cast<int>(u), false, reason, nullptr))) {
+                continue;
+            }
+            std::sort(reason.begin(), reason.end());
+            reason.erase(std::unique(reason.begin(), reason.end()), reason.end());
+            facts.push_back({tm_.make_fp_iszero(terms_[w]), reason});
+        }
+    }
+}
+
+bool OrderGraph::strictly_below(const std::vector<std::pair<int, const Edge *>> &strict, int from, int to,
+                                std::vector<TheoryLit> &why)
+{
+    for (auto [u, e] : strict) {
+        std::vector<TheoryLit> w = e->why;
+        if (path(from, u, false, w, nullptr) && path(e->to, to, false, w, nullptr)) {
+            why.insert(why.end(), w.begin(), w.end());
+            return true;
+        }
+    }
+    return false;
 }
 
 // A sum strictly above (below) one operand has the other operand above +0
@@ -841,17 +915,6 @@ bool OrderGraph::check(std::vector<TheoryLit> &conflict, std::vector<FpOrderFact
 void OrderGraph::add_sign_facts(const std::vector<std::pair<int, const Edge *>> &strict,
                                 std::vector<FpOrderFact> &facts)
 {
-    // from below to above through a strict edge
-    auto strictly_below = [&](int from, int to, std::vector<TheoryLit> &why) {
-        for (auto [u, e] : strict) {
-            std::vector<TheoryLit> w = e->why;
-            if (path(from, u, false, w, nullptr) && path(e->to, to, false, w, nullptr)) {
-                why.insert(why.end(), w.begin(), w.end());
-                return true;
-            }
-        }
-        return false;
-    };
     const std::size_t n = terms_.size();
     for (std::size_t u = 0; u < n; ++u) {
         Term *t = terms_[u];
@@ -879,8 +942,8 @@ void OrderGraph::add_sign_facts(const std::vector<std::pair<int, const Edge *>> 
             }
             for (bool above : {true, false}) {
                 std::vector<TheoryLit> why;
-                if (!(above ? strictly_below(k->second, static_cast<int>(u), why)
-                            : strictly_below(static_cast<int>(u), k->second, why))) {
+                if (!(above ? strictly_below(strict, k->second, static_cast<int>(u), why)
+                            : strictly_below(strict, static_cast<int>(u), k->second, why))) {
                     continue;
                 }
                 std::sort(why.begin(), why.end());

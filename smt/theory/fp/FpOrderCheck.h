@@ -20,7 +20,10 @@
 // - the same graph turns IEEE disequalities (not fp.eq) between terms of one
 //   cycle into conflicts when a term of the cycle is known to be a number,
 //   and a structural disequality between such terms (which only the two
-//   zeros satisfy) into the facts that both terms are zeros.
+//   zeros satisfy) into the facts that both terms are zeros, a difference
+//   of two terms of one cycle that is known to be a number into the fact
+//   that it is a zero (and so is every term of its cycle), and a difference
+//   of two strictly ordered terms into the fact of its sign.
 // Without these the interval search refutes such conjunctions one value at
 // a time.
 #include "smt/terms/TermManager.h"

@@ -55,7 +55,8 @@ public:
     // path.
     void add_scaled(const BoundValue &v, const Number &n)
     {
-        if (!inf_ && !v.inf_) {
+        // (a factor in the big form takes the general road: exact for any value)
+        if (!inf_ && !v.inf_ && !n.is_big()) {
             if (n.equals(kUnit)) {
                 c_ += v.c_;
                 if (!v.k_.is_zero()) {

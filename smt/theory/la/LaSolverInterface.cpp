@@ -188,6 +188,7 @@ LaSolverInterface::IndexState LaSolverInterface::tell_index(int index, la::Const
         }
         integer = integer && is_int;
     }
+    integer_unknowns_ = integer_unknowns_ || mentions_integers(c);
     if (integer && !laz::tighten_integer_constraint(c)) {
         // an equality without integer solutions, or a disequality that
         // always holds over the integers
@@ -474,8 +475,11 @@ LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
             out.push_back(make_theory_lit(t, false));
         }
         const bool three = out.size() == 3;
-        if (branch_premise_ != 0) {
-            out.push_back(branch_premise_);
+        for (const laz::LaZBBLemma::Tie &t : branch_ties_) {
+            out.push_back(static_cast<TheoryLit>(t.literal));
+            if (t.second != 0) {
+                out.push_back(static_cast<TheoryLit>(t.second));
+            }
         }
         if (logger->verbosity >= 4) {
             log_line(4, "LA") << "branch: ";
@@ -487,10 +491,9 @@ LemmaDescriptor LaSolverInterface::get_lemmas(std::vector<TheoryLit> &out)
         d.flags = LEMMA_GHOST | LEMMA_INTERNAL_ATOMS | LEMMA_ITP_GROUPS;
         d.related_term = three ? branch_lemma_[0] : nullptr;
         lemma_terms_.push_back(branch_lemma_[0]);
-        keep_branch_proof(out, branch_premise_ != 0 ? branch_tied_ : nullptr);
+        keep_branch_proof(out);
         branch_lemma_.clear();
-        branch_premise_ = 0;
-        branch_tied_ = nullptr;
+        branch_ties_.clear();
         return d;
     }
     if (!unit_lemmas_.empty()) {
@@ -1099,15 +1102,15 @@ bool LaSolverInterface::make_branch_lemma()
         logger->endl();
     }
     branch_lemma_ = {low, high};
-    branch_premise_ = 0;
-    branch_tied_ = nullptr;
-    if (b.premise != 0) {
-        // The tying equality's negation joins the lemma: without it, the
-        // row need not be integral.
-        const la::Literal premise = mapper_.literal_of_index(b.premise);
-        assert(premise != 0);
-        branch_premise_ = static_cast<TheoryLit>(premise) ^ 1;
-        branch_tied_ = la::LaItpMapper(tm, mapper_).sum_term(b.tied);
+    branch_ties_.clear();
+    for (const laz::TiePremise &p : b.premises) {
+        // The tying equalities' negations join the lemma: without them,
+        // the row need not be integral.
+        const la::Literal premise = mapper_.literal_of_index(p.index);
+        const la::Literal second = p.second != 0 ? mapper_.literal_of_index(p.second) : 0;
+        assert(premise != 0 && (p.second == 0 || second != 0));
+        branch_ties_.push_back({static_cast<TheoryLit>(premise) ^ 1, la::LaItpMapper(tm, mapper_).sum_term(p.part),
+                                p.value, second != 0 ? static_cast<TheoryLit>(second) ^ 1 : 0});
     }
     ++num_branch_lemmas_;
     return true;
@@ -1198,6 +1201,30 @@ TheoryLit LaSolverInterface::next_implied()
     }
     last_implied_ = 0;
     return 0;
+}
+
+int LaSolverInterface::atom_value_now(Term *atom)
+{
+    // (with integer unknowns the relaxation's values, often not integral,
+    // lead the branch and bound astray: one branch after another in the
+    // direction they move, when the relaxation is unbounded)
+    if (dormant_ || in_conflict_ || integer_unknowns_) {
+        return -1;
+    }
+    const int index = mapper_.constraint_of_literal(atom, false);
+    if (index == 0) {
+        return -1;
+    }
+    switch (index_state_.get(index)) {
+    case TOLD:
+        return simplex_.constraint_value(index);
+    case ALWAYS_TRUE:
+        return 1;
+    case ALWAYS_FALSE:
+        return 0;
+    default:
+        return -1;
+    }
 }
 
 bool LaSolverInterface::explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out)

@@ -76,6 +76,7 @@ public:
     proof::Proof *lemma_proof(std::int32_t handle) override;
     void retract_lemma(std::int32_t handle) override;
     bool explain(TheoryLit lit, bool required, std::vector<TheoryLit> &out) override;
+    int atom_value_now(Term *atom) override;
     proof::Proof *explanation_proof(TheoryLit lit) override;
     void compute_model() override;
     Term *model_value(Term *t) override;
@@ -260,6 +261,8 @@ private:
     la::SlackTable slacks_;
     laz::Solver integer_;
     bool has_integers_ = false;
+    // An integer variable other than a choice between two numerals was told.
+    bool integer_unknowns_ = false;
     IndexStates index_state_;
     std::unordered_map<int, la::LinearCombination> constraint_lhs_;
     // Assumed constraint indices in order; the first asserted_ of them are
@@ -364,7 +367,7 @@ private:
     void keep_unit_conflict(TheoryLit lit);
     void keep_explanation_proof(int index);
     void keep_split_proof(Term *eq, Term *first, Term *second);
-    void keep_branch_proof(const std::vector<TheoryLit> &clause, Term *tied);
+    void keep_branch_proof(const std::vector<TheoryLit> &clause);
     void keep_bound_def_proof(Term *eq, Term *bound);
     void keep_unit_lemma_proof(TheoryLit lit);
     bool proofs_ = false;
@@ -378,10 +381,9 @@ private:
     // The branch-and-bound lemma waiting to be handed out: its two atoms,
     // both positive in the clause.
     std::vector<Term *> branch_lemma_;
-    // The negated premise of a branch lemma over a tied rational variable
-    // (0 for none), and that variable's term.
-    TheoryLit branch_premise_ = 0;
-    Term *branch_tied_ = nullptr;
+    // The negated premises of a branch lemma over a row that equalities
+    // tie to the integers, each with its share of the row's rational part.
+    std::vector<laz::LaZBBLemma::Tie> branch_ties_;
     // Unit lemmas: the literal of each told atom its numbers decide, still to
     // hand out (newest last), and the told atoms that had theirs.
     std::vector<TheoryLit> unit_lemmas_;

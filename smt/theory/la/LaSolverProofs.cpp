@@ -145,13 +145,17 @@ void LaSolverInterface::keep_unit_lemma_proof(TheoryLit lit)
     lemma_proof_.reset(proofs_ ? new la::LaUnitLemma(lit) : nullptr);
 }
 
-void LaSolverInterface::keep_branch_proof(const std::vector<TheoryLit> &clause, Term *tied)
+void LaSolverInterface::keep_branch_proof(const std::vector<TheoryLit> &clause)
 {
     if (!proofs_ || clause.size() < 2) {
         lemma_proof_.reset();
         return;
     }
-    lemma_proof_.reset(new laz::LaZBBLemma(clause[0], clause[1], clause.size() == 3 ? clause[2] : 0, tied));
+    if (!branch_ties_.empty()) {
+        lemma_proof_.reset(new laz::LaZBBLemma(clause[0], clause[1], branch_ties_));
+        return;
+    }
+    lemma_proof_.reset(new laz::LaZBBLemma(clause[0], clause[1], clause.size() == 3 ? clause[2] : 0));
 }
 
 proof::Proof *LaSolverInterface::conflict_proof()

@@ -236,6 +236,9 @@ public:
     void get_lower_bound(int var, BoundValue &out) const;
     void get_upper_bound(int var, BoundValue &out) const;
     bool get_value(int var, BoundValue &out) const;
+    // Whether the current values satisfy registered constraint `index` (1)
+    // or not (0); -1 for an unknown index.
+    int constraint_value(int index) const;
     bool same_value(int a, int b) const;
     // clear() of a hash map wipes all its buckets, even when it is empty
     void clear_value_cache()

@@ -221,6 +221,7 @@ void Solver::remove_constraint(int index)
         list.erase(std::next(own).base());
     }
     if (list.empty() && !tableau_.is_basic(var) && initialized_) {
+        clear_value_cache();
         const BoundValue cur_delta = BoundValue::difference(BoundValue::ZERO, cur_beta_[var]);
         const BoundValue saved_delta = BoundValue::difference(BoundValue::ZERO, saved_beta_[var]);
         for (int w : tableau_.column(var).occurrences) {
@@ -278,6 +279,7 @@ void Solver::remove_equation(int id, int var)
             }
         }
     }
+    clear_value_cache();
     const int left = tableau_.remove_variable(var);
     told_equations_.erase(id);
     if (var < static_cast<int>(cur_beta_.size())) {
@@ -602,6 +604,7 @@ LaHyp *Solver::hyp_proof(int index, bool as_lower)
 void Solver::setup()
 {
     initialized_ = true;
+    clear_value_cache();
     tableau_.activate();
     const std::vector<int> vars = tableau_.variables();
     int maxv = 0;

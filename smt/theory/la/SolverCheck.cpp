@@ -19,7 +19,8 @@ int Solver::threshold() const { return pivoting_threshold_ != 0 ? pivoting_thres
 
 bool Solver::check(bool partial)
 {
-    clear_value_cache();
+    // (the summed values stay valid through a check that moves nothing:
+    // every change of a value empties the cache)
     bool ok = do_check();
     if (ok && (diseqs_.empty() || partial || do_check_disequalities())) {
         if (deduction_level_ > 0) {
@@ -56,6 +57,7 @@ bool Solver::check(bool partial)
         }
         dirty_vars_.clear();
     } else {
+        clear_value_cache();
         for (int v : dirty_vars_) {
             cur_beta_[v] = saved_beta_[v];
         }

@@ -44,6 +44,7 @@ bool Solver::do_check_disequalities()
     std::vector<BoundValue> copy;
     bool result = true;
     auto restore_dirty = [&] {
+        clear_value_cache();
         for (int v : dirty_vars_) {
             cur_beta_[v] = copy[v];
         }
@@ -121,6 +122,7 @@ bool Solver::do_check_disequalities()
         break;
     }
     if (copied) {
+        clear_value_cache();
         cur_beta_ = copy;
     }
     dirty_vars_ = saved_dirty;

@@ -150,6 +150,27 @@ void Solver::get_upper_bound(int var, BoundValue &out) const
     out = var < static_cast<int>(var_bounds_.size()) ? top(var).upper : BoundValue::PLUS_INF;
 }
 
+int Solver::constraint_value(int index) const
+{
+    const BoundConstraint *c = constraints_.find(index);
+    BoundValue value;
+    if (!c || !get_value(c->var, value)) {
+        return -1;
+    }
+    const int cmp = BoundValue::compare(value, c->bound);
+    switch (static_cast<BoundKind>(c->kind())) {
+    case LOWER:
+        return cmp >= 0 ? 1 : 0;
+    case UPPER:
+        return cmp <= 0 ? 1 : 0;
+    case EQUAL:
+        return cmp == 0 ? 1 : 0;
+    case DISEQ:
+        return cmp != 0 ? 1 : 0;
+    }
+    return -1;
+}
+
 bool Solver::get_value(int var, BoundValue &out) const
 {
     auto cached = value_cache_.find(var);

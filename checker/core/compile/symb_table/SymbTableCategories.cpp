@@ -4,7 +4,6 @@
 // plain propositional combination; class queries list the symbols of a class's
 // layers in table order, optionally through a category filter.
 #include <string>
-#include <unordered_set>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -100,20 +99,28 @@ int expr_category(SymbTable* st, Node* expr) {
 // and declared names outside any module context (every gate of a circuit):
 // a named define counts as its own category, which is what its expansion in
 // the body would give. -1 for any other shape, and for a define that reaches
-// itself: the expansion decides those.
-int unexpanded_define_category(SymbTable* st, Node* name, std::unordered_set<Node*>& open);
+// itself: the expansion decides those. A define whose body is being read
+// holds kOpen in the memo (a code no category has), so that one lookup of
+// the memo tells a classified define, an open one and a new one apart.
+constexpr int kOpen = 2 * kPlain;
 
-int unexpanded_category(SymbTable* st, Node* expr, std::unordered_set<Node*>& open) {
+int unexpanded_define_category(SymbTable* st, Node* name, const SymbTableEntry& entry);
+
+int unexpanded_category(SymbTable* st, Node* expr) {
   if (expr == nullptr) return SYMBOL_INVALID;
   const int t = node_get_type(expr);
   if (t == NEXT) return SYMBOL_NEXT_DEFINE;
   if (node_is_constant(expr)) return SYMBOL_CONSTANT;
   switch (t) {
     case DOT:
-    case ATOM:
-      if (SymbTable_is_symbol_define(st, expr)) return unexpanded_define_category(st, expr, open);
-      if (SymbTable_is_symbol_var(st, expr) || SymbTable_is_symbol_constant(st, expr)) return name_category(st, expr);
+    case ATOM: {
+      const SymbTableEntry entry = SymbTable_get_entry(st, expr);
+      if (entry.is_define()) return unexpanded_define_category(st, expr, entry);
+      if ((entry.category & STT_CONSTANT) != 0) return SYMBOL_CONSTANT;
+      if ((entry.category & STT_STATE_FROZEN_VAR) != 0) return SYMBOL_STATE_DEFINE;
+      if ((entry.category & STT_INPUT_VAR) != 0) return SYMBOL_INPUT_DEFINE;
       return -1;
+    }
     case NOT:
     case AND:
     case OR:
@@ -121,9 +128,9 @@ int unexpanded_category(SymbTable* st, Node* expr, std::unordered_set<Node*>& op
     case XOR:
     case XNOR:
     case IMPLIES: {
-      const int left = unexpanded_category(st, node_get_left(expr), open);
+      const int left = unexpanded_category(st, node_get_left(expr));
       if (left < 0) return -1;
-      const int right = unexpanded_category(st, node_get_right(expr), open);
+      const int right = unexpanded_category(st, node_get_right(expr));
       if (right < 0) return -1;
       return combined(left, right);
     }
@@ -131,14 +138,19 @@ int unexpanded_category(SymbTable* st, Node* expr, std::unordered_set<Node*>& op
   }
 }
 
-int unexpanded_define_category(SymbTable* st, Node* name, std::unordered_set<Node*>& open) {
-  // A define classified from its expansion is not plain, nor is what names it.
+int unexpanded_define_category(SymbTable* st, Node* name, const SymbTableEntry& entry) {
+  // A define classified from its expansion is not plain, nor is what names
+  // it; an open one reaches itself.
   const int memo = memo_entry(st, name);
   if (memo != 0) return (memo & kPlain) != 0 ? memo - kPlain : -1;
-  if (SymbTable_get_define_context(st, name) != nullptr || !open.insert(name).second) return -1;
-  const int res = unexpanded_category(st, SymbTable_get_define_body(st, name), open);
-  open.erase(name);
-  if (res >= 0) memo_put(st, name, res + kPlain);
+  if (entry.context != nullptr) return -1;
+  memo_put(st, name, kOpen);
+  const int res = unexpanded_category(st, entry.body);
+  if (res >= 0) {
+    memo_put(st, name, res + kPlain);
+  } else {
+    assoc_remove(symb_table_get_category_memo(st), name);
+  }
   return res;
 }
 
@@ -201,9 +213,8 @@ int SymbTable_get_symbol_category(SymbTable* self, Node* name) {
     res = SYMBOL_STATE_VAR;
   } else if (SymbTable_is_symbol_input_var(self, name)) {
     res = SYMBOL_INPUT_VAR;
-  } else if (SymbTable_is_symbol_define(self, name)) {
-    std::unordered_set<Node*> open;
-    res = unexpanded_define_category(self, name, open);
+  } else if (const SymbTableEntry entry = SymbTable_get_entry(self, name); entry.is_define()) {
+    res = unexpanded_define_category(self, name, entry);
     if (res >= 0) return res;
     res = expr_category(self, SymbTable_get_define_expanded_body(self, name));
   } else if (SymbTable_is_symbol_function(self, name)) {

@@ -7,6 +7,7 @@
 #include "checker/core/fsm/sexp/SexpFsm.h"
 
 #include <cassert>
+#include <memory>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
@@ -52,23 +53,18 @@ void bool_sexp_fsm_check_vars(SymbTable* st, Set_t vars, const char* infinite_ms
   if (SymbTable_get_functions_num(st) > 0) ErrorMgr_report_error(errors, "%s", function_msg);
 }
 
-BoolSexpFsm* BoolSexpFsm_create(FlatHierarchy* hierarchy, Set_t vars, BddEnc* enc, SymbLayer* det_layer) {
-  assert(hierarchy != nullptr && "BoolSexpFsm_create: a hierarchy is required");
-  bool_sexp_fsm_check_vars(FlatHierarchy_get_symb_table(hierarchy), vars,
-                           "Impossible to build a boolean FSM with infinite precision variables",
-                           "Impossible to build a boolean FSM with uninterpreted functions");
-  assert(enc != nullptr && "BoolSexpFsm_create: an encoding is required");
+namespace {
 
-  auto* self = new BoolSexpFsm();
+// Fills a new record: the scalar machine over the hierarchy, then its
+// sections booleanized.
+void build(BoolSexpFsm* self, FlatHierarchy* hierarchy, Set_t vars) {
   sexp_fsm_init(self, hierarchy, vars);
-  self->enc = enc;
-  self->det_layer = det_layer;
   self->is_boolean = true;
 
   PellumEnv* env = sexp_fsm_env(self);
   ExprMgr* em = sexp_fsm_expr_mgr(self);
   QuietScope quiet(env);
-  BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
+  BoolEnc* bool_enc = BoolEncClient_get_bool_enc(self->enc);
   Node* state_mask = ExprMgr_true(em);
   Node* input_mask = ExprMgr_true(em);
   for (Set_Iterator_t it = Set_first_iter(self->vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
@@ -86,7 +82,26 @@ BoolSexpFsm* BoolSexpFsm_create(FlatHierarchy* hierarchy, Set_t vars, BddEnc* en
   FlatHierarchy_set_trans(fh, ExprMgr_and(em, input_mask, booleanize(self, FlatHierarchy_get_trans(fh))));
   FlatHierarchy_set_justice(fh, booleanize(self, FlatHierarchy_get_justice(fh)));
   FlatHierarchy_set_compassion(fh, booleanize(self, FlatHierarchy_get_compassion(fh)));
-  return self;
+}
+
+}  // namespace
+
+BoolSexpFsm* BoolSexpFsm_create(FlatHierarchy* hierarchy, Set_t vars, BddEnc* enc, SymbLayer* det_layer) {
+  assert(hierarchy != nullptr && "BoolSexpFsm_create: a hierarchy is required");
+  bool_sexp_fsm_check_vars(FlatHierarchy_get_symb_table(hierarchy), vars,
+                           "Impossible to build a boolean FSM with infinite precision variables",
+                           "Impossible to build a boolean FSM with uninterpreted functions");
+  assert(enc != nullptr && "BoolSexpFsm_create: an encoding is required");
+  // Owned until built: an error or an interrupt during the build frees it.
+  struct Destroy {
+    void operator()(BoolSexpFsm* fsm) const { BoolSexpFsm_destroy(fsm); }
+  };
+  std::unique_ptr<BoolSexpFsm, Destroy> self(new BoolSexpFsm());
+  self->symb_table = FlatHierarchy_get_symb_table(hierarchy);
+  self->enc = enc;
+  self->det_layer = det_layer;
+  build(self.get(), hierarchy, vars);
+  return self.release();
 }
 
 void BoolSexpFsm::finalize(void* /*arg*/) {
@@ -94,7 +109,21 @@ void BoolSexpFsm::finalize(void* /*arg*/) {
   delete this;
 }
 
-Object* BoolSexpFsm::copy() const { return new BoolSexpFsm(*this); }
+Object* BoolSexpFsm::copy() const {
+  // A copy of a record not built yet waits for the same build.
+  if (pending_build) {
+    auto* c = new BoolSexpFsm();
+    c->symb_table = symb_table;
+    c->vars = Set_copy(Set_freeze(vars));
+    c->inlining = inlining;
+    c->is_boolean = is_boolean;
+    c->enc = enc;
+    c->det_layer = det_layer;
+    c->pending_build = pending_build;
+    return c;
+  }
+  return new BoolSexpFsm(*this);
+}
 
 BoolSexpFsm* BoolSexpFsm_copy(const BoolSexpFsm* self) {
   assert(self != nullptr && "BoolSexpFsm_copy: null FSM");

@@ -135,6 +135,7 @@ void sexp_fsm_init_owning(SexpFsm* self, FlatHierarchy* owned, Set_t vars) {
 
   self->symb_table = st;
   self->hierarchy = owned;
+  const bool circuit = FlatHierarchy_is_circuit(owned);
   // Frozen: copies of the FSM share it.
   self->vars = Set_freeze(Set_copy(vars));
   self->symbols = nullptr;
@@ -209,6 +210,9 @@ void sexp_fsm_init_owning(SexpFsm* self, FlatHierarchy* owned, Set_t vars) {
   FlatHierarchy_set_trans(fh, trans);
 
   if (self->inlining) inline_sections(self);
+  // The sections regrouped and inlined are a circuit's still: the machine of
+  // a circuit keeps the mark (a product with another machine takes it away).
+  FlatHierarchy_set_circuit(fh, circuit);
 }
 
 SexpFsm* SexpFsm_create(FlatHierarchy* hierarchy, Set_t vars) {
@@ -253,7 +257,10 @@ SexpFsm::SexpFsm(const SexpFsm& other)
                            sexp_fsm_triple_invar(other.const_triple), sexp_fsm_triple_trans(other.const_triple));
 }
 
-Object* SexpFsm::copy() const { return new SexpFsm(*this); }
+Object* SexpFsm::copy() const {
+  complete();
+  return new SexpFsm(*this);
+}
 
 void SexpFsm::deinit() {
   NodeMgr* nodes = sexp_fsm_node_mgr(this);
@@ -287,6 +294,7 @@ void SexpFsm_destroy(SexpFsm* self) {
 SexpFsm* SexpFsm_create_predicate_normalised_copy(const SexpFsm* self,
                                                   PredicateNormaliser* normaliser) {
   SexpFsm* copy = SexpFsm_copy(self);
+  copy->complete();  // (a copy of a machine built on first use)
   FlatHierarchy* fh = copy->hierarchy;
   FlatHierarchy_set_init(fh, PredicateNormaliser_normalise_expr(normaliser, FlatHierarchy_get_init(fh)));
   FlatHierarchy_set_invar(fh, PredicateNormaliser_normalise_expr(normaliser, FlatHierarchy_get_invar(fh)));
@@ -303,20 +311,29 @@ SexpFsm* SexpFsm_create_predicate_normalised_copy(const SexpFsm* self,
 // Getters
 
 SymbTable* SexpFsm_get_symb_table(const SexpFsm* self) { return self->symb_table; }
-FlatHierarchy* SexpFsm_get_hierarchy(const SexpFsm* self) { return self->hierarchy; }
 Set_t SexpFsm_get_vars(const SexpFsm* self) { return self->vars; }
-Node* SexpFsm_get_init(const SexpFsm* self) { return FlatHierarchy_get_init(self->hierarchy); }
-Node* SexpFsm_get_invar(const SexpFsm* self) { return FlatHierarchy_get_invar(self->hierarchy); }
-Node* SexpFsm_get_trans(const SexpFsm* self) { return FlatHierarchy_get_trans(self->hierarchy); }
-Node* SexpFsm_get_input(const SexpFsm* self) { return FlatHierarchy_get_input(self->hierarchy); }
-Node* SexpFsm_get_justice(const SexpFsm* self) { return FlatHierarchy_get_justice(self->hierarchy); }
-Node* SexpFsm_get_compassion(const SexpFsm* self) {
-  return FlatHierarchy_get_compassion(self->hierarchy);
+
+namespace {
+
+FlatHierarchy* built_hierarchy(const SexpFsm* self) {
+  self->complete();
+  return self->hierarchy;
 }
+
+}  // namespace
+
+FlatHierarchy* SexpFsm_get_hierarchy(const SexpFsm* self) { return built_hierarchy(self); }
+Node* SexpFsm_get_init(const SexpFsm* self) { return FlatHierarchy_get_init(built_hierarchy(self)); }
+Node* SexpFsm_get_invar(const SexpFsm* self) { return FlatHierarchy_get_invar(built_hierarchy(self)); }
+Node* SexpFsm_get_trans(const SexpFsm* self) { return FlatHierarchy_get_trans(built_hierarchy(self)); }
+Node* SexpFsm_get_input(const SexpFsm* self) { return FlatHierarchy_get_input(built_hierarchy(self)); }
+Node* SexpFsm_get_justice(const SexpFsm* self) { return FlatHierarchy_get_justice(built_hierarchy(self)); }
+Node* SexpFsm_get_compassion(const SexpFsm* self) { return FlatHierarchy_get_compassion(built_hierarchy(self)); }
 
 namespace {
 
 Node* var_triple(const SexpFsm* self, Node* var) {
+  self->complete();
   Node* triple = self->triples->find(var);
   assert(triple != nullptr && "SexpFsm: the variable does not belong to the FSM");
   return triple;
@@ -366,7 +383,10 @@ NodeSeq* SexpFsm_get_symbols_list(SexpFsm* self) {
 
 bool SexpFsm_is_boolean(const SexpFsm* self) { return self->is_boolean; }
 
-bool SexpFsm_has_var_triple(const SexpFsm* self, Node* var) { return self->triples->find(var) != nullptr; }
+bool SexpFsm_has_var_triple(const SexpFsm* self, Node* var) {
+  self->complete();
+  return self->triples->find(var) != nullptr;
+}
 
 bool SexpFsm_is_syntactically_universal(const SexpFsm* self) {
   ExprMgr* em = sexp_fsm_expr_mgr(self);
@@ -399,6 +419,8 @@ Node* triple_product(ExprMgr* em, NodeMgr* nodes, Node* a, Node* b) {
 }  // namespace
 
 void SexpFsm_apply_synchronous_product(SexpFsm* self, const SexpFsm* other) {
+  self->complete();
+  other->complete();
   ExprMgr* em = sexp_fsm_expr_mgr(self);
   NodeMgr* nodes = sexp_fsm_node_mgr(self);
 
@@ -425,6 +447,7 @@ void SexpFsm_apply_synchronous_product(SexpFsm* self, const SexpFsm* other) {
 }
 
 void SexpFsm_self_check(const SexpFsm* self) {
+  self->complete();
   FlatHierarchy_self_check(self->hierarchy);
   Set_t hier_vars = FlatHierarchy_get_vars(self->hierarchy);
   if (!Set_contains(self->vars, hier_vars)) {

@@ -10,8 +10,13 @@
 // copy costs the hierarchy's copy; a synchronous product gives the changed
 // FSM triples of its own. Destroy through SexpFsm_destroy (or
 // Object_destroy): it frees the boolean record too.
+//
+// The boolean FSM of a circuit can be built on its first use (see
+// BoolSexpFsm_create_on_first_use): every operation below builds it first,
+// but for the table, the variables and whether it is boolean.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,6 +73,17 @@ class SexpFsm : public Object {
   Node* const_triple = nullptr;             // owned cells
   bool inlining = false;
   bool is_boolean = false;
+  // The build still to run on the record, run by complete(); empty once the
+  // record is built. The record keeps it until the build has succeeded: an
+  // error or an interrupt that unwinds the build leaves the record to be
+  // built by its next use, not half empty.
+  mutable std::function<void(SexpFsm*)> pending_build;
+  void complete() const {
+    if (!pending_build) return;
+    const std::function<void(SexpFsm*)> build = pending_build;
+    build(const_cast<SexpFsm*>(this));
+    pending_build = nullptr;
+  }
 
  protected:
   SexpFsm() = default;
@@ -94,6 +110,8 @@ class BoolSexpFsm : public SexpFsm {
   ~BoolSexpFsm() override = default;
   friend BoolSexpFsm* BoolSexpFsm_create(FlatHierarchy* hierarchy, Set_t vars, BddEnc* enc,
                                          SymbLayer* det_layer);
+  friend BoolSexpFsm* BoolSexpFsm_create_on_first_use(FlatHierarchy* hierarchy, Set_t vars, BddEnc* enc,
+                                                      SymbLayer* det_layer);
 };
 
 // Creation, copy, destruction.
@@ -111,6 +129,12 @@ SexpFsm* SexpFsm_create_predicate_normalised_copy(const SexpFsm* self,
 
 BoolSexpFsm* BoolSexpFsm_create(FlatHierarchy* hierarchy, Set_t vars, BddEnc* enc,
                                 SymbLayer* det_layer);
+// The same, built when first used: the hierarchy's copy, the variables and
+// the options the build reads are taken now. Only for the machine of a
+// circuit's hierarchy (FlatHierarchy_is_circuit), whose booleanization declares nothing in
+// det_layer and reports no error, so that building it later changes
+// nothing but when the work is done.
+BoolSexpFsm* BoolSexpFsm_create_on_first_use(FlatHierarchy* hierarchy, Set_t vars, BddEnc* enc, SymbLayer* det_layer);
 BoolSexpFsm* BoolSexpFsm_copy(const BoolSexpFsm* self);
 void BoolSexpFsm_destroy(BoolSexpFsm* self);
 BoolEnc* BoolSexpFsm_get_bool_enc(const BoolSexpFsm* self);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -505,7 +506,9 @@ Node* BaseEvaluator_evaluate(BaseEvaluator* self, Node* expr) {
   return eval_recur(self, expr, false);
 }
 
-void Trace_step_evaluate_defines(Trace* trace, TraceStep step) {
+void Trace_step_evaluate_defines(Trace* trace, TraceStep step) { Trace_step_evaluate_defines_if(trace, step, nullptr); }
+
+void Trace_step_evaluate_defines_if(Trace* trace, TraceStep step, const std::function<bool(Node*)>& wanted) {
   BaseEvaluator* eval = evaluator_of(trace);
   if (eval == nullptr) return;
   SymbTable* st = Trace_get_symb_table(trace);
@@ -515,6 +518,7 @@ void Trace_step_evaluate_defines(Trace* trace, TraceStep step) {
   std::size_t n = 0;
   for_each_define(trace, step, [&](Node* define, TraceStep target) {
     const std::size_t i = n++;
+    if (wanted != nullptr && !wanted(define)) return;
     if (Trace_step_get_value(trace, target, define) != nullptr) return;
     if (kept != nullptr && i < kept->known.size() && kept->known[i]) {
       if (kept->values[i] != nullptr) store_define_value(trace, target, define, kept->values[i]);
@@ -526,6 +530,16 @@ void Trace_step_evaluate_defines(Trace* trace, TraceStep step) {
     if (kept != nullptr) kept->keep(i, value);
     if (value != nullptr) store_define_value(trace, target, define, value);
   });
+}
+
+Node* Trace_step_evaluate(Trace* trace, TraceStep step, Node* expr) {
+  BaseEvaluator* eval = evaluator_of(trace);
+  if (eval == nullptr || step == nullptr) return nullptr;
+  std::unordered_map<Node*, bool> evaluable;
+  if (!is_evaluable(expr, evaluable)) return nullptr;
+  const StepContext context(eval, trace, step);
+  Node* value = BaseEvaluator_evaluate(eval, expr);
+  return is_failure(value) ? nullptr : value;
 }
 
 void Trace_evaluate_defines(Trace* trace) {

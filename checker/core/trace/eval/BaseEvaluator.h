@@ -75,7 +75,17 @@ Node* BaseEvaluator_evaluate(BaseEvaluator* self, Node* expr);
 // state, inputs into the successor): a step with the same values as one of
 // them takes them without evaluating again.
 void Trace_step_evaluate_defines(Trace* trace, TraceStep step);
+// The same for the defines `wanted` accepts (null: every define); the others
+// are left as they are. A define's value does not depend on which others
+// were evaluated: each is computed from its own body.
+void Trace_step_evaluate_defines_if(Trace* trace, TraceStep step, const std::function<bool(Node*)>& wanted);
 void Trace_evaluate_defines(Trace* trace);
+// The value of an expression over the trace's symbols at a step (its
+// plain defines evaluated from their bodies, next states and inputs from
+// the successor); null when it cannot be computed there (a variable without
+// a value, a define that is not plain, an operator the evaluator does not
+// handle, a failed evaluation, no evaluator).
+Node* Trace_step_evaluate(Trace* trace, TraceStep step, Node* expr);
 // Compares stored define values with computed ones; one FAILURE node per
 // mismatch is appended to failures.
 bool Trace_step_check_defines(Trace* trace, TraceStep step, NodeSeq* failures);

@@ -4,6 +4,7 @@
 // symbol is printed only when its value differs from the last one printed.
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -200,12 +201,21 @@ int ExplainerPlugin::action() {
   const int id = Trace_get_id(trace);
   // Defines no one sees (every gate of a circuit, say) are not evaluated.
   const unsigned define_mask = TRACE_MASK_STATE_DEFINES | TRACE_MASK_TRANSITION_DEFINES;
-  const bool evaluate = defines && shows_any((input_mask | state_mask | comb_mask) & define_mask);
+  const unsigned shown_mask = (input_mask | state_mask | comb_mask) & define_mask;
+  const bool evaluate = defines && shows_any(shown_mask);
+  // Only the defines printed are evaluated (a circuit's output reads a few
+  // hundred of its thousands of gates); shows_any has judged each one.
+  const std::function<bool(Node*)> shown = [&](Node* define) {
+    const auto& places = trace->lang->places;
+    const auto place = places.find(define);
+    if (place == places.end() || (shown_mask & (1u << place->second.section)) == 0) return false;
+    return visible_at_[place->second.section][static_cast<std::size_t>(place->second.index)] > 0;
+  };
   const TracePluginRange range = trace_plugin_range(this);
   int k = range.number;
   for (TraceStep step = range.first; step != nullptr && step != range.stop;
        step = Trace_step_next(trace, step), ++k) {
-    if (evaluate) Trace_step_evaluate_defines(trace, step);
+    if (evaluate) Trace_step_evaluate_defines_if(trace, step, shown);
     if (comb_mask != 0) print_part(Trace_step_iter(trace, step, comb_mask), nullptr);
     const std::string input = step_header("Input", id, k);
     print_part(Trace_step_iter(trace, step, input_mask), &input);

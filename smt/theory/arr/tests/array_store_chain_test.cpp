@@ -7,7 +7,10 @@
 // must agree. That skipping once left index bits and the index equalities the
 // array solver reads undecided, and an unsatisfiable read through two writes
 // answered sat. Permuted chains of word bytes, all words starting at zero,
-// are told apart within a step budget.
+// are told apart within a step budget. Two queues of words, a ring buffer
+// and a shifting buffer, agree (or, read once past empty, may differ) in
+// every configuration, and an equality atom of wide words costs one
+// variable a bit.
 #include <gtest/gtest.h>
 
 #include "smt/env/ConfigurationSetter.h"
@@ -132,6 +135,111 @@ TEST(ArrayStoreChains, SkippingSearchDecidesIndexEqualities)
                                "(assert (= (select a (bvadd (bvmul x s) y)) (_ bv11 8)))(check-sat)";
     EXPECT_EQ(answer({{"dpll.ghost_filtering", "true"}}, script), "unsat\n");
     EXPECT_EQ(answer({}, script), "unsat\n");
+}
+
+} // namespace
+
+namespace {
+
+// Two first-in first-out queues of w-bit words over k steps of one drawn
+// sequence of enqueues and dequeues: a ring buffer (writes at the tail,
+// reads at the head) and a shifting buffer (writes at the count, reads at
+// index 0 and every entry moved down by a chain of writes). Both start with
+// arbitrary arrays; no step enqueues into a full queue or dequeues from an
+// empty one, so every dequeued word is the same in both: asserting that
+// some output differs is unsatisfiable. Its twin empties the queues and reads
+// once more, where the two read stale entries that may differ: satisfiable.
+// The search runs over read-over-write lemmas whose atoms are equalities of
+// whole words.
+std::string two_queues(unsigned width, unsigned steps, unsigned seed, bool stale_read)
+{
+    constexpr unsigned index_width = 3, size = 1u << index_width;
+    std::mt19937 rng(seed);
+    const std::string word = "(_ BitVec " + std::to_string(width) + ")", index = "(_ BitVec 3)";
+    auto number = [](unsigned v, unsigned w) { return "(_ bv" + std::to_string(v) + " " + std::to_string(w) + ")"; };
+    std::string s = "(set-logic QF_ABV)(declare-fun q0 () (Array " + index + " " + word +
+                    "))(declare-fun r0 () (Array " + index + " " + word + "))";
+    std::string q = "q0", r = "r0", head = number(0, index_width), tail = head, outs;
+    unsigned count = 0;
+    for (unsigned k = 0; k < steps; ++k) {
+        // (the twin drains the queues from the middle on, and reads once more)
+        const bool drain = stale_read && k >= steps / 2;
+        const bool dequeue = count == size || drain || (count > 0 && rng() % 2);
+        if (drain && count == 0) {
+            outs += " (distinct (select " + q + " " + head + ") (select " + r + " " + number(0, index_width) + "))";
+            break;
+        }
+        const std::string n = std::to_string(k);
+        if (!dequeue) {
+            s += "(declare-fun d" + n + " () " + word + ")";
+            q = "(store " + q + " " + tail + " d" + n + ")";
+            r = "(store " + r + " " + number(count, index_width) + " d" + n + ")";
+            tail = "(bvadd " + tail + " " + number(1, index_width) + ")";
+            ++count;
+            continue;
+        }
+        // name the arrays so that the terms stay small
+        s += "(define-fun q" + n + "x () (Array " + index + " " + word + ") " + q + ")";
+        s += "(define-fun r" + n + "x () (Array " + index + " " + word + ") " + r + ")";
+        q = "q" + n + "x";
+        r = "r" + n + "x";
+        outs += " (distinct (select " + q + " " + head + ") (select " + r + " " + number(0, index_width) + "))";
+        head = "(bvadd " + head + " " + number(1, index_width) + ")";
+        std::string shifted = r;
+        for (unsigned i = 0; i + 1 < size; ++i) {
+            shifted = "(store " + shifted + " " + number(i, index_width) + " (select " + r + " " +
+                      number(i + 1, index_width) + "))";
+        }
+        r = shifted;
+        count = count ? count - 1 : 0;
+    }
+    return s + "(assert (or false" + outs + "))(check-sat)";
+}
+
+// Every configuration that reads words answers as the construction says.
+TEST(ArrayStoreChains, QueuesOfWordsAgreeInEveryConfiguration)
+{
+    const std::pair<const char *, const char *> configurations[] = {{"", ""},
+                                                                    {"theory.bv.eager", "false"},
+                                                                    {"interpolation", "true"},
+                                                                    {"theory.arr.mode", "1"},
+                                                                    {"theory.bv.bit_blast_mode", "0"},
+                                                                    {"theory.bv.bit_blast_mode", "2"}};
+    for (unsigned width : {1u, 8u, 9u, 32u}) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            for (bool stale : {false, true}) {
+                const std::string script = two_queues(width, 12, seed, stale);
+                SCOPED_TRACE("width " + std::to_string(width) + " seed " + std::to_string(seed) + ": " + script);
+                for (const auto &[option, value] : configurations) {
+                    EXPECT_EQ(qsol::testing::run_script_with(option, value, script, 400000),
+                              stale ? "sat\n" : "unsat\n")
+                        << option << "=" << value;
+                }
+            }
+        }
+    }
+}
+
+// An equality atom of two words wider than a byte costs the engine one
+// variable a bit beside the words' own bits (the graph's tree of
+// exclusive-nor and and gates took four).
+TEST(ArrayStoreChains, EqualitiesOfWideWordsCostOneVariableABit)
+{
+    constexpr unsigned width = 32, atoms = 12;
+    std::string s = "(set-logic QF_ABV)";
+    std::string disjuncts;
+    for (unsigned k = 0; k < 2 * atoms; ++k) {
+        s += "(declare-fun x" + std::to_string(k) + " () (_ BitVec 32))";
+    }
+    for (unsigned k = 0; k < atoms; ++k) {
+        disjuncts += " (= x" + std::to_string(2 * k) + " x" + std::to_string(2 * k + 1) + ")";
+    }
+    Configuration config;
+    Environment env(config);
+    EXPECT_EQ(qsol::testing::run_script(env, s + "(assert (or" + disjuncts + "))(check-sat)"), "sat\n");
+    // the variables' bits, the atoms, and what the equalities add
+    const long added = static_cast<long>(env.get_dpll()->num_vars()) - 2L * atoms * width - atoms;
+    EXPECT_LE(added, static_cast<long>(atoms * (width + 2))) << env.get_dpll()->num_vars() << " variables";
 }
 
 } // namespace

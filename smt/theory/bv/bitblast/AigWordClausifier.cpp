@@ -4,8 +4,14 @@
 #include "smt/theory/bv/bitblast/WordClausifier.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace qsol::bv {
+
+namespace {
+// the widest words whose equality atoms keep the graph's tree of gates
+constexpr std::size_t kTreeEqualityWidth = 8;
+} // namespace
 
 AigWordClausifier::AigWordClausifier(TermManager *tm, bool logic_synthesis)
     : BlastCore<AigGates>(tm, gates_, "BV:AIG Word clausifier - "), logic_synthesis_(logic_synthesis)
@@ -193,15 +199,106 @@ void AigWordClausifier::add_facts(ClauseSink &sink)
     }
 }
 
+// An equality atom of two words is encoded straight from the bits rather
+// than through the graph's tree of exclusive-nor and and gates (four nodes
+// and twelve clauses a bit): a fresh literal d_i a bit is x_i xor y_i (four
+// clauses), the atom excludes each d_i (one clause) and one clause says that
+// the atom holds or some d_i does; a bit that one side fixes needs no d_i.
+// The d_i are defined both ways, so a choice of one is a choice of the bits
+// and never a constraint the bits did not ask for. The cones of the atoms
+// carry a quarter of the variables they did.
+bool AigWordClausifier::equality_clauses(BitLit l, const Word &x, const Word &y, ClauseSink &sink)
+{
+    assert(x.size() == y.size() && "an equality of words of one width");
+    std::vector<std::pair<BitLit, BitLit>> pairs;
+    BitVec differs;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (x[i] == y[i]) {
+            continue;
+        }
+        if (x[i] == aig_not(y[i])) {
+            return false;
+        }
+        const BitLit a = convert(x[i], sink, 0, LIT_NONE), b = convert(y[i], sink, 0, LIT_NONE);
+        if (a == b) {
+            continue;
+        }
+        if (a == -b) {
+            return false;
+        }
+        if (a == LIT_TRUE || a == LIT_FALSE || b == LIT_TRUE || b == LIT_FALSE) {
+            // the bit is the other side's literal, or its negation
+            const bool a_fixed = a == LIT_TRUE || a == LIT_FALSE;
+            const BitLit same = a_fixed ? (a == LIT_TRUE ? b : -b) : (b == LIT_TRUE ? a : -a);
+            sink.add_clause2(-l, same);
+            differs.push_back(-same);
+            continue;
+        }
+        pairs.emplace_back(a, b);
+    }
+    for (auto [a, b] : pairs) {
+        const BitLit d = -sink.new_var();
+        sink.add_clause3(-d, a, b);
+        sink.add_clause3(-d, -a, -b);
+        sink.add_clause3(d, -a, b);
+        sink.add_clause3(d, a, -b);
+        sink.add_clause2(-l, -d);
+        differs.push_back(d);
+    }
+    sink.buffer().assign({l});
+    sink.buffer().insert(sink.buffer().end(), differs.begin(), differs.end());
+    sink.add_clause();
+    return true;
+}
+
+// The equality node eq of the words x and y takes the literal l: through
+// the clauses above when the node has no literal yet (it keeps l, so every
+// later use of the same equality, as an atom or inside a word, is l), else
+// tied to the node's literal. Words of a byte or less keep the graph's
+// tree: on chains of byte writes the search went better with it (the tree
+// is small there, and its nodes are shared between equalities of one bit
+// pair); the cut-based conversion finds its own covers.
+void AigWordClausifier::tie_equality(AigEdge eq, BitLit l, const Word &x, const Word &y, ClauseSink &sink)
+{
+    if (logic_synthesis_ || x.size() <= kTreeEqualityWidth || edge_literal(eq) != LIT_NONE) {
+        convert_as(eq, l, sink);
+        return;
+    }
+    if (!equality_clauses(l, x, y, sink)) {
+        sink.buffer().assign({-l});
+        sink.add_clause();
+    }
+    set_literal(aig_regular(eq), aig_is_negated(eq) ? -l : l);
+}
+
 BitLit AigWordClausifier::clausify(Term *t, ClauseSink &sink)
 {
+    BitLit l = LIT_NONE;
+    unsigned width = 0;
+    if (!logic_synthesis_ && tm_->is_equal_decl(t->get_decl()) && t->get_arity() == 2 &&
+        tm_->is_bv_type(t->get_arg(0)->get_type(), &width) && width > kTreeEqualityWidth && !find_bits(t) &&
+        sink.atom_literal(t, l)) {
+        // (the tree of the equality is not built: a later word that reads
+        // the equality makes its own)
+        const Word x = walk(t->get_arg(0)), y = walk(t->get_arg(1));
+        if (!equality_clauses(l, x, y, sink)) {
+            sink.buffer().assign({-l});
+            sink.add_clause();
+        }
+        add_facts(sink);
+        return l;
+    }
     AigEdge e = walk(t)[0];
     if (e == aig_.true_node() || e == aig_.false_node()) {
         return edge_literal(e);
     }
-    BitLit l = LIT_NONE;
     if (t->get_type() == tm_->get_bool_type() && sink.atom_literal(t, l)) {
-        convert_as(e, l, sink);
+        if (tm_->is_equal_decl(t->get_decl()) && t->get_arity() == 2 && tm_->is_bv_type(t->get_arg(0)->get_type())) {
+            const Word x = walk(t->get_arg(0)), y = walk(t->get_arg(1));
+            tie_equality(e, l, x, y, sink);
+        } else {
+            convert_as(e, l, sink);
+        }
         add_facts(sink);
         return l;
     }
@@ -212,8 +309,7 @@ BitLit AigWordClausifier::clausify(Term *t, ClauseSink &sink)
 
 bool AigWordClausifier::encode_equality(BitLit l, Term *a, Term *b, ClauseSink &sink)
 {
-    const Word &x = walk(a);
-    const Word &y = walk(b);
+    const Word x = walk(a), y = walk(b);
     AigEdge eq = circuits_.equal(x, y);
     if (eq == aig_.false_node()) {
         return false;
@@ -223,7 +319,7 @@ bool AigWordClausifier::encode_equality(BitLit l, Term *a, Term *b, ClauseSink &
         sink.add_clause();
         return true;
     }
-    convert_as(eq, l, sink);
+    tie_equality(eq, l, x, y, sink);
     add_facts(sink);
     return true;
 }

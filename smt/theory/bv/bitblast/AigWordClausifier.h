@@ -88,6 +88,10 @@ private:
     // Converts e with the literal l as the literal of e's node when that node
     // has none yet; otherwise ties l to e's literal.
     void convert_as(AigEdge e, BitLit l, ClauseSink &sink);
+    // The clauses of l <-> (x = y) over the words' bit literals (see the
+    // source); false when the words differ in a bit whatever the inputs.
+    bool equality_clauses(BitLit l, const Word &x, const Word &y, ClauseSink &sink);
+    void tie_equality(AigEdge eq, BitLit l, const Word &x, const Word &y, ClauseSink &sink);
     // Converts the facts not yet in the sink's current scopes into unit
     // clauses (after a cone that made them was converted).
     void add_facts(ClauseSink &sink);

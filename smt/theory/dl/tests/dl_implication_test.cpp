@@ -228,6 +228,7 @@ enum class Mode { AllPairs, Paths, SingleEdge };
 // assumed or implied before it.
 void run_implication_campaign(Mode mode, unsigned seeds)
 {
+    std::size_t equalities_implied = 0;
     for (unsigned seed = 1; seed <= seeds; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed * 7919U);
@@ -307,8 +308,17 @@ void run_implication_campaign(Mode mode, unsigned seeds)
                 edges.insert(edges.end(), e->begin(), e->end());
             }
             // the explanation and the literal's negation have no solution
-            if (f.eq) {
-                ASSERT_TRUE(theory_lit_negated(l)) << "an equality implied true";
+            if (f.eq && !theory_lit_negated(l)) {
+                // the negation is x_a - x_b < c or x_a - x_b > c: neither holds
+                ++equalities_implied;
+                const long p = f.a, q = f.b < 0 ? zero : f.b;
+                for (const std::array<long, 3> &side :
+                     {std::array<long, 3>{q, p, f.c - 1}, std::array<long, 3>{p, q, -f.c - 1}}) {
+                    std::vector<std::array<long, 3>> with = edges;
+                    with.push_back(side);
+                    EXPECT_TRUE(negative_cycle(n + 1, with)) << "an equality its explanation does not entail";
+                }
+                return;
             }
             const auto e = edges_of(f, f.eq ? false : !theory_lit_negated(l), zero);
             edges.insert(edges.end(), e->begin(), e->end());
@@ -355,6 +365,10 @@ void run_implication_campaign(Mode mode, unsigned seeds)
                 check_implied(l, at);
             }
         }
+    }
+    if (mode == Mode::AllPairs) {
+        // paths both ways between two nodes fix their difference
+        EXPECT_GT(equalities_implied, 0U) << "the draws implied no equality";
     }
 }
 

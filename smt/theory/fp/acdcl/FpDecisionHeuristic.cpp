@@ -125,6 +125,30 @@ IEEEFloat FpDecisionHeuristic::split_value(Term *t)
     return ordinal_midpoint(iv.lo(), iv.hi());
 }
 
+FpBoundElement *FpDecisionHeuristic::bisect(Term *t, int side)
+{
+    FpVarInterval &iv = domain_->interval(t);
+    IEEEFloat v = split_value(t);
+    // a decision must narrow: at an end, bound the other side
+    if (fp_total_equal(v, iv.lo())) {
+        side = FpBoundElement::UPPER;
+    } else if (fp_total_equal(v, iv.hi())) {
+        side = FpBoundElement::LOWER;
+    }
+    FpBoundElement *d = manager_->make_bound(side, t, v);
+    last_literal_ = d->literal;
+    last_value_ = d->value;
+    return d;
+}
+
+FpBoundElement *FpDecisionHeuristic::split(Term *t, int side)
+{
+    if (domain_->interval(t).empty() || is_fixed(t)) {
+        return nullptr;
+    }
+    return bisect(t, side);
+}
+
 FpBoundElement *FpDecisionHeuristic::decide()
 {
     candidates_.clear();
@@ -193,17 +217,7 @@ FpBoundElement *FpDecisionHeuristic::decide()
         if (index == n) {
             index = static_cast<std::size_t>(static_cast<std::uint32_t>(step() >> 16) % n);
         }
-        Term *t = candidates_[index];
-        FpVarInterval &iv = domain_->interval(t);
-        IEEEFloat v = split_value(t);
-        int side = static_cast<int>((step() >> 16) & 1);
-        // a decision must narrow: at an end, bound the other side
-        if (fp_total_equal(v, iv.lo())) {
-            side = FpBoundElement::UPPER;
-        } else if (fp_total_equal(v, iv.hi())) {
-            side = FpBoundElement::LOWER;
-        }
-        d = manager_->make_bound(side, t, v);
+        return bisect(candidates_[index], static_cast<int>((step() >> 16) & 1));
     }
     last_literal_ = d->literal;
     last_value_ = d->value;

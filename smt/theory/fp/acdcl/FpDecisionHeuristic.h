@@ -19,11 +19,17 @@ public:
     // The next decision, or the manager's true_bound when every candidate
     // is fixed.
     FpBoundElement *decide();
+    // A split of t at the middle of its values, on the given side unless the
+    // middle is an end of t's interval; null when t is fixed or empty.
+    FpBoundElement *split(Term *t, int side);
     bool is_fixed(Term *t);
     IEEEFloat split_value(Term *t);
 
 private:
     std::uint64_t step();
+    // The bound at the middle of t's values on that side, or on the other
+    // where the middle is an end of the interval (the last decision).
+    FpBoundElement *bisect(Term *t, int side);
 
     BoundElementManager *manager_;
     FpValueDomain *domain_;

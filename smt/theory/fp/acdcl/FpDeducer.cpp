@@ -507,6 +507,11 @@ bool FpDeducer::propagate(int rounds, bool single)
                 chain_length_ = 0;
             }
             last_deduced_ = t;
+            if (held_.count(t)) {
+                local_.erase(t);
+                changed = true;
+                continue;
+            }
             if (chain_limit_ < 1 || chain_limit_ >= chain_length_) {
                 queue_.clear();
                 return true;

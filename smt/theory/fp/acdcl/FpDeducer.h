@@ -11,6 +11,7 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qsol::fp {
 
@@ -57,6 +58,11 @@ public:
         chain_length_ = 0;
     }
     void set_rounding_mode(Term *t, int mode) { rounding_modes_[t] = mode; }
+    // Terms whose deductions single propagation refuses (as those of a
+    // chain that is too long) until the holds are released; a deduction
+    // that empties a held term's interval is still a conflict.
+    void hold(Term *t) { held_.insert(t); }
+    void release_holds() { held_.clear(); }
     void set_statistics(FpDeducerStats *s) { stats_ = s; }
     // Starts a deduction over the given intervals (an empty local map).
     void begin(FpIntervalMap &intervals)
@@ -174,6 +180,7 @@ private:
     std::deque<FpProjection> pool_;
     std::unordered_map<Term *, int, TermIdHash> rounding_modes_;
     int chain_limit_ = -1;
+    std::unordered_set<Term *, TermIdHash> held_;
     Term *last_deduced_ = nullptr;
     int chain_length_ = 0;
     FpDeducerStats own_stats_;

@@ -984,6 +984,118 @@ TEST(AcdclSolver, LiteralsThatLeaveOnlyNaNGiveAFact)
     }
 }
 
+// A difference a - b of terms the relations make IEEE-equal (a cycle of
+// orderings, IEEE equalities or equalities) gives the fact that it is a
+// zero once it is known to be a number, and so does every term of its own
+// cycle; a difference of strictly ordered terms gives the fact of its sign;
+// operands ordered one way only give nothing. Every fact holds in each
+// assignment of a small format that satisfies the literals, under each
+// rounding mode.
+TEST(AcdclSolver, DifferencesOfEqualOrOrderedTermsGiveZerosAndSigns)
+{
+    Configuration config;
+    Environment env(config);
+    TermManager &tm = env.get_term_manager();
+    const unsigned e = 3, s = 2;
+    Type *ft = tm.get_fp_type(e, s);
+    Term *a = tm.make_constant(tm.make_symbol("a", ft)), *b = tm.make_constant(tm.make_symbol("b", ft));
+    Term *c = tm.make_constant(tm.make_symbol("c", ft));
+    Term *pz = tm.make_fp_number(Number(0L), e, s), *nz = tm.make_fp_number(Number::power_of_two(e + s), e, s);
+    Term *modes[] = {tm.make_round_nearest_even(), tm.make_round_toward_zero(), tm.make_round_toward_positive(),
+                     tm.make_round_toward_negative(), tm.make_round_nearest_away()};
+    std::vector<IEEEFloat> values;
+    for (long bits = 0; bits < 64; ++bits) {
+        if (IEEEFloat::canonical_bits(Number(bits), e, s) == Number(bits)) {
+            values.push_back(IEEEFloat::from_bits(Number(bits), e, s));
+        }
+    }
+    auto pos = [](Term *t) { return make_theory_lit(t, false); };
+    for (int m = 0; m < 5; ++m) {
+        Term *d = tm.make_fp_sub(modes[m], a, b);
+        auto zero = [&](Term *t) { return tm.make_fp_iszero(t); };
+        struct Case {
+            const char *name;
+            std::vector<TheoryLit> literals;
+            std::vector<Term *> facts;
+        };
+        const Case cases[] = {
+            {"IEEE-equal operands, an IEEE-equal term",
+             {pos(tm.make_fp_equal(a, b)), pos(tm.make_fp_equal(c, d))},
+             {zero(c), zero(d)}},
+            {"ordered both ways",
+             {pos(tm.make_fp_le(a, b)), pos(tm.make_fp_le(b, a)), pos(tm.make_fp_equal(d, c))},
+             {zero(c), zero(d)}},
+            {"equal operands, a number below", {pos(tm.make_equal(a, b)), pos(tm.make_fp_lt(c, d))}, {zero(d)}},
+            {"an equal term that is not NaN",
+             {pos(tm.make_fp_equal(a, b)), pos(tm.make_equal(c, d)), make_theory_lit(tm.make_fp_isnan(c), true)},
+             {zero(c), zero(d)}},
+            {"the difference may be NaN", {pos(tm.make_fp_equal(a, b)), pos(tm.make_equal(c, d))}, {}},
+            {"operands strictly ordered",
+             {pos(tm.make_fp_lt(a, b)), pos(tm.make_fp_equal(c, d))},
+             {tm.make_fp_lt(d, nz)}},
+            {"operands strictly ordered the other way",
+             {pos(tm.make_fp_lt(b, c)), pos(tm.make_fp_le(c, a)), pos(tm.make_fp_equal(c, d))},
+             {tm.make_fp_lt(pz, d)}},
+            {"operands ordered one way", {pos(tm.make_fp_le(a, b)), pos(tm.make_fp_equal(c, d))}, {}},
+        };
+        for (const Case &k : cases) {
+            SCOPED_TRACE(std::string(k.name) + ", rounding mode " + std::to_string(m));
+            std::vector<TheoryLit> conflict;
+            std::vector<fp::FpOrderFact> facts;
+            ASSERT_TRUE(fp::check_fp_order(tm, k.literals, conflict, &facts));
+            std::vector<Term *> atoms;
+            for (const fp::FpOrderFact &f : facts) {
+                atoms.push_back(f.atom);
+                for (TheoryLit l : f.why) {
+                    EXPECT_NE(std::find(k.literals.begin(), k.literals.end(), l), k.literals.end());
+                }
+            }
+            std::sort(atoms.begin(), atoms.end());
+            std::vector<Term *> expected = k.facts;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(atoms, expected);
+            // the facts hold wherever the literals do
+            for (const IEEEFloat &x : values) {
+                for (const IEEEFloat &y : values) {
+                    IEEEFloat dv = x;
+                    dv.set_rounding_mode(m); // the order of modes[]
+                    dv.sub(y);
+                    for (const IEEEFloat &z : values) {
+                        auto value = [&](Term *t) {
+                            if (t == pz || t == nz) {
+                                return IEEEFloat::from_bits(t == pz ? Number(0L) : Number::power_of_two(e + s), e, s);
+                            }
+                            return t == a ? x : t == b ? y : t == c ? z : dv;
+                        };
+                        auto holds = [&](Term *atom) {
+                            const IEEEFloat u = value(atom->get_arg(0));
+                            if (tm.is_fp_isnan_decl(atom->get_decl())) {
+                                return u.is_nan();
+                            }
+                            if (tm.is_fp_iszero_decl(atom->get_decl())) {
+                                return u.is_zero();
+                            }
+                            const IEEEFloat w = value(atom->get_arg(1));
+                            return tm.is_fp_lt_decl(atom->get_decl())      ? u.less(w)
+                                   : tm.is_fp_le_decl(atom->get_decl())    ? u.less_equal(w)
+                                   : tm.is_fp_equal_decl(atom->get_decl()) ? u.equal(w)
+                                                                           : u.get_bits() == w.get_bits();
+                        };
+                        if (!std::all_of(k.literals.begin(), k.literals.end(), [&](TheoryLit l) {
+                                return holds(theory_lit_atom(l)) != theory_lit_negated(l);
+                            })) {
+                            continue;
+                        }
+                        for (Term *f : atoms) {
+                            ASSERT_TRUE(holds(f)) << x.to_string() << " - " << y.to_string() << ", c " << z.to_string();
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The ordering check takes a sum, difference, product or quotient of a
 // number and a finite constant (nonzero for the last two) as a number: so it
 // is, for every value, constant, side and rounding mode of a small format.
@@ -1334,6 +1446,55 @@ TEST(AcdclSolver, DecisionsNarrowAtTheZerosAndBetweenNeighbours)
     EXPECT_TRUE(d->value.is_zero()) << d->to_string();
     iv.lo() = iv.hi() = value(0x0c);
     EXPECT_EQ(heuristic.decide(), &bounds.true_bound);
+}
+
+// The split ahead of a creeping bound, asked for either side: it narrows
+// the interval to values inside it where the interval still holds NaN (the
+// lowest value of the search's order, next to -inf), at the infinities and
+// between neighbours; a single value gives no split.
+TEST(AcdclSolver, SplitsAheadOfACreepNarrowToValuesInside)
+{
+    TermManager tm;
+    fp::BoundElementManager bounds(&tm);
+    fp::FpValueDomain domain(&bounds);
+    fp::FpIntervalPropagator order(&tm);
+    Term *x = tm.make_constant(tm.make_symbol("x", tm.get_fp_type(3, 2)));
+    order.add_atom(tm.make_fp_isnan(x));
+    order.order_terms();
+    fp::FpDecisionHeuristic heuristic(&bounds, &domain, &order);
+    auto value = [](long bits) { return IEEEFloat::from_bits(Number(bits), 3, 2); };
+    IEEEFloat nan(3, 2);
+    nan.set_nan();
+    const long nan_bits = static_cast<long>(nan.get_bits().low_word());
+    const std::pair<long, long> intervals[] = {
+        {nan_bits, 0x1b}, // NaN up to the largest finite value
+        {nan_bits, 0x1c}, // NaN up to +inf
+        {nan_bits, 0x05}, // NaN up to a small positive value
+        {nan_bits, 0x25}, // NaN up to a negative value
+        {nan_bits, 0x3c}, // NaN and -inf
+        {0x3c, 0x1c},     // -inf to +inf
+        {0x1b, 0x1c},     // the largest finite value and +inf
+        {0x0c, 0x0d},     // two neighbours
+        {0x20, 0x00},     // the zeros
+    };
+    for (auto [lo, hi] : intervals) {
+        for (int side : {fp::FpBoundElement::LOWER, fp::FpBoundElement::UPPER}) {
+            fp::FpVarInterval &iv = domain.interval(x);
+            iv.lo() = value(lo);
+            iv.hi() = value(hi);
+            fp::FpBoundElement *d = heuristic.split(x, side);
+            if (!d) {
+                continue; // left to the ordinary decisions
+            }
+            const bool narrows =
+                d->is_lower() ? fp::fp_total_less(iv.lo(), d->value) && fp::fp_total_less_equal(d->value, iv.hi())
+                              : fp::fp_total_less(d->value, iv.hi()) && fp::fp_total_less_equal(iv.lo(), d->value);
+            EXPECT_TRUE(narrows) << iv.to_string() << " split " << d->to_string();
+        }
+    }
+    fp::FpVarInterval &iv = domain.interval(x);
+    iv.lo() = iv.hi() = value(0x0c);
+    EXPECT_EQ(heuristic.split(x, fp::FpBoundElement::LOWER), nullptr);
 }
 
 TEST(AcdclSolver, StatisticsListThirteenCounters)

@@ -64,30 +64,56 @@ Term *split_conjunction(TermManager &tm, const itp::TermClassifier &classifier, 
 Term *Interpolator::itp_bb_lemma(TermManager &tm, const itp::TermClassifier &classifier, const laz::LaZBBLemma &lemma)
 {
     if (lemma.tied) {
-        // The negation: the tying equality (l3's atom) and the row strictly
-        // between two integers (l1 and l2 share its term, so one side
-        // holds both). Split between the sides, the interpolant says that
-        // the tied term is an integer (A holds the equality) or that it
-        // is not (A holds the row).
+        // The negation: the tying equalities (the ties' atoms) and the row
+        // strictly between two integers (l1 and l2 share its term, so one
+        // side holds both). The row's rational part is the sum of the
+        // ties' parts; the equalities of a side make the sum of that
+        // side's parts less their values an integer, and the values of
+        // both sides sum to an integer. So with the row in B, A implies
+        // that the sum over A's ties is an integer, which B's row denies;
+        // with the row in A, A implies that the sum over B's ties is not.
         auto side = [&](std::uintptr_t l) {
             const itp::TermClass k = classifier.classify(literal_atom(l));
             return k == itp::UNKNOWN ? classifier.classify_deep(literal_atom(l)) : k;
         };
-        const itp::TermClass eq = side(lemma.l3), row = side(lemma.l1);
-        for (const itp::TermClass k : {eq, row}) {
+        std::vector<laz::LaZBBLemma::Tie> ties = lemma.ties;
+        if (ties.empty()) {
+            ties.push_back({lemma.l3, lemma.tied, Number(0L)});
+        }
+        const itp::TermClass row = side(lemma.l1);
+        if (!itp::TermClassifier::is_in_a(row) && !itp::TermClassifier::is_in_b(row)) {
+            throw Interpolator::error("AB-mixed term in LaZBBLemma");
+        }
+        const bool row_a = itp::TermClassifier::is_in_a(row);
+        // the ties on the side that does not hold the row
+        Term *sum = nullptr;
+        Number value(0L);
+        for (const laz::LaZBBLemma::Tie &t : ties) {
+            const itp::TermClass k = side(t.literal);
             if (!itp::TermClassifier::is_in_a(k) && !itp::TermClassifier::is_in_b(k)) {
                 throw Interpolator::error("AB-mixed term in LaZBBLemma");
             }
+            // an equality of two bounds holds on a side that holds both
+            if (t.second != 0 && itp::TermClassifier::is_in_a(side(t.second)) != itp::TermClassifier::is_in_a(k)) {
+                throw Interpolator::error("AB-mixed term in LaZBBLemma");
+            }
+            if (itp::TermClassifier::is_in_a(k) == row_a) {
+                continue;
+            }
+            sum = sum ? tm.make_plus(sum, t.part) : t.part;
+            value += t.value;
         }
-        const bool eq_a = itp::TermClassifier::is_in_a(eq), row_a = itp::TermClassifier::is_in_a(row);
-        if (eq_a == row_a) {
-            return eq_a ? tm.make_false() : tm.make_true();
+        if (!sum) {
+            return row_a ? tm.make_false() : tm.make_true();
         }
-        if (classifier.classify_deep(lemma.tied) != itp::AB_COMMON) {
+        if (!value.is_zero()) {
+            sum = tm.make_plus(sum, tm.make_number(la::negate(value)));
+        }
+        if (classifier.classify_deep(sum) != itp::AB_COMMON) {
             throw Interpolator::error("AB-mixed term in LaZBBLemma");
         }
-        Term *integral = tm.make_equal(lemma.tied, tm.make_floor(lemma.tied));
-        return eq_a ? integral : tm.make_not(integral);
+        Term *integral = tm.make_equal(sum, tm.make_floor(sum));
+        return row_a ? tm.make_not(integral) : integral;
     }
     std::vector<Conjunct> cs;
     for (std::uintptr_t l : {lemma.l1, lemma.l2, lemma.l3}) {

@@ -153,7 +153,14 @@ Node *LaProofExporter::make_node(ProofManager &pm, LaProof *p)
         if (l->l1 == 0 || l->l2 == 0) {
             return nullptr;
         }
-        for (std::uintptr_t lit : {l->l1, l->l2, l->l3}) {
+        std::vector<std::uintptr_t> lits{l->l1, l->l2, l->l3};
+        for (std::size_t i = 0; i < l->ties.size(); ++i) {
+            if (i != 0) {
+                lits.push_back(l->ties[i].literal);
+            }
+            lits.push_back(l->ties[i].second);
+        }
+        for (std::uintptr_t lit : lits) {
             if (lit != 0) {
                 Term *atom = literal_atom(lit);
                 children.push_back(pm.make_term(literal_negated(lit) ? tm_.make_not(atom) : atom));

@@ -13,7 +13,9 @@
 //                         from two bounds naming both of them after its c
 //   tightened constraint  "la-tight"(factor, f, source, c1, eq1, ...): f times
 //                         the source plus the equalities, divided by factor
-//   branch lemma          "la-branch-and-bound-lemma"(l1, l2 [, l3])
+//   branch lemma          "la-branch-and-bound-lemma"(l1, l2 [, l3]); over a
+//                         row tied by several equalities, l1, l2 and the
+//                         literals of every tie (both bounds of a tie of two)
 //   equality split lemma  "la-spliteq"(a = b, p, q)
 // A sub-proof shared by several premises is exported once.
 //

@@ -10,6 +10,7 @@
 #include "smt/theory/la/LinearCombination.h"
 #include "smt/theory/la/TerminationTest.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +70,11 @@ public:
     bool is_substituted(int var) const { return has_definition(var); }
     // A variable the solved form introduced.
     bool is_fresh(int var) const;
+    // Whether the solved form introduced a variable at or above `var`.
+    bool has_fresh_from(int var) const
+    {
+        return std::any_of(fresh_.begin(), fresh_.end(), [var](int f) { return f >= var; });
+    }
     // Replaces every defined variable of `in` by its definition. `out` holds
     // no defined variable; `ids` gets the input equations the result depends
     // on with their multipliers: out = in + sum(multiplier * equation), over

@@ -75,14 +75,34 @@ public:
 // two-literal lemma. With `tied` (a term over rational variables), l3 is
 // the negation of an equality under which it is an integer, and l1, l2
 // split a row that is that term plus integer multiples of integers.
+//
+// With ties, the lemma is l1 or l2 or the ties' literals, each the negation
+// of an equality; under all of them the sum of the ties' parts (terms over
+// rational variables) less the sum of their values is an integer, and l1,
+// l2 split a row that is the sum of the parts plus integer multiples of
+// integers. Then l3 and `tied` are the first tie's literal and part.
 class LaZBBLemma : public la::LaProof {
 public:
+    // The literal of an equality, or of its two bounds (second is 0 for
+    // an equality).
+    struct Tie {
+        std::uintptr_t literal;
+        Term *part;
+        Number value;
+        std::uintptr_t second = 0;
+    };
     LaZBBLemma(std::uintptr_t l1, std::uintptr_t l2, std::uintptr_t l3 = 0, Term *tied = nullptr)
         : l1(l1), l2(l2), l3(l3), tied(tied)
     {
     }
+    LaZBBLemma(std::uintptr_t l1, std::uintptr_t l2, std::vector<Tie> ties)
+        : l1(l1), l2(l2), l3(ties.empty() ? 0 : ties[0].literal), tied(ties.empty() ? nullptr : ties[0].part),
+          ties(std::move(ties))
+    {
+    }
     const std::uintptr_t l1, l2, l3;
     Term *const tied;
+    const std::vector<Tie> ties;
 };
 
 } // namespace qsol::laz

@@ -201,6 +201,76 @@ bool Solver::find_bounded_row_split(BranchLemma &lemma)
     return found;
 }
 
+namespace {
+
+// The first rational variable of a combination, 0 for none.
+int first_rational(const la::LinearCombination &lc, const std::function<bool(int)> &is_integer)
+{
+    for (const auto &e : lc.entries()) {
+        if (!e.coeff.is_zero() && !is_integer(e.var)) {
+            return e.var;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+bool Solver::eliminate_rationals(const la::LinearCombination &def, int r, const std::vector<EqualityRow> &ties,
+                                 std::size_t first, std::vector<std::pair<std::size_t, Number>> &used,
+                                 la::LinearCombination &rest) const
+{
+    // A depth-first search over the ties: the first rational variable left
+    // goes out through each unused tie that names it, fewest rational
+    // variables first (a variable fixed to a constant brings in no other),
+    // within a small budget of steps.
+    const std::function<bool(int)> is_integer = [this](int v) { return is_integer_var(v); };
+    std::vector<std::size_t> rationals(ties.size(), 0);
+    for (std::size_t i = 0; i < ties.size(); ++i) {
+        for (const auto &e : ties[i].def.entries()) {
+            rationals[i] += !e.coeff.is_zero() && !is_integer_var(e.var);
+        }
+    }
+    std::vector<bool> taken(ties.size(), false);
+    int budget = 64;
+    used.clear();
+    const std::function<bool(const la::LinearCombination &, int, std::size_t)> search =
+        [&](const la::LinearCombination &lc, int x, std::size_t tie) {
+            if (--budget < 0) {
+                return false;
+            }
+            const Number m = la::div(lc.coeff(x), ties[tie].def.coeff(x));
+            la::LinearCombination next = lc;
+            next.add_multiple(ties[tie].def, la::negate(m));
+            used.emplace_back(tie, m);
+            taken[tie] = true;
+            const int y = first_rational(next, is_integer);
+            if (y == 0) {
+                rest = std::move(next);
+                return true;
+            }
+            if (used.size() < 6) {
+                std::vector<std::size_t> options;
+                for (std::size_t i = 0; i < ties.size(); ++i) {
+                    if (!taken[i] && !ties[i].def.coeff(y).is_zero()) {
+                        options.push_back(i);
+                    }
+                }
+                std::stable_sort(options.begin(), options.end(),
+                                 [&](std::size_t a, std::size_t b) { return rationals[a] < rationals[b]; });
+                for (std::size_t i : options) {
+                    if (search(next, y, i)) {
+                        return true;
+                    }
+                }
+            }
+            used.pop_back();
+            taken[tie] = false;
+            return false;
+        };
+    return search(def, r, first);
+}
+
 bool Solver::find_tied_row_split(BranchLemma &lemma)
 {
     // The equality constraints; those with a literal to name can be a
@@ -210,11 +280,14 @@ bool Solver::find_tied_row_split(BranchLemma &lemma)
         return false;
     }
     const auto named = [this](const EqualityRow &row) {
-        return row.sources.size() == 1 && literal_of_ && literal_of_(row.sources[0]) != 0;
+        return literal_of_ && std::all_of(row.sources.begin(), row.sources.end(),
+                                          [this](int index) { return literal_of_(index) != 0; });
     };
     std::unordered_set<int> seen;
     Number best_range;
     bool found = false;
+    std::vector<std::pair<std::size_t, Number>> used;
+    la::LinearCombination rest;
     for (const auto &entry : simplex_.constraint_stack_) {
         const int v = entry.var;
         if (v <= 0 || !seen.insert(v).second || !slacks_.has_slack(v)) {
@@ -237,31 +310,29 @@ bool Solver::find_tied_row_split(BranchLemma &lemma)
         if (r == 0) {
             continue;
         }
-        for (const EqualityRow &tie : ties) {
-            const Number a = tie.def.coeff(r);
-            if (a.is_zero()) {
+        for (std::size_t t = 0; t < ties.size(); ++t) {
+            if (ties[t].def.coeff(r).is_zero() || !eliminate_rationals(def, r, ties, t, used, rest)) {
                 continue;
             }
-            // def - m * tie holds integer variables only: under the tie,
-            // f * def = f * (def - m * tie) + f * m * value, an integer
-            // when f clears the denominators of the integer parts of def
-            // and of m * tie, and of m * value.
-            const Number m = la::div(def.coeff(r), a);
-            la::LinearCombination rest = def;
-            rest.add_multiple(tie.def, la::negate(m));
-            bool integer_only = true;
-            for (const auto &e : rest.entries()) {
-                integer_only = integer_only && (e.coeff.is_zero() || is_integer_var(e.var));
+            // def - sum m_i * tie_i holds integer variables only: under the
+            // ties, f * def = f * (def - sum m_i * tie_i) + f * sum m_i *
+            // value_i, an integer when f clears the denominators of the
+            // integer parts of def and of each m_i * tie_i, and of the
+            // sum of the m_i * value_i.
+            Number tied_value(0L);
+            for (const auto &[i, m] : used) {
+                tied_value += la::mul(m, ties[i].value);
             }
-            if (!integer_only) {
-                continue;
+            Number f = la::denominator(tied_value);
+            for (const auto &e : def.entries()) {
+                if (is_integer_var(e.var)) {
+                    f = la::lcm(f, la::denominator(e.coeff));
+                }
             }
-            Number f = la::denominator(la::mul(m, tie.value));
-            for (const la::LinearCombination *lc : {&def, &tie.def}) {
-                const Number by = lc == &def ? Number(1L) : m;
-                for (const auto &e : lc->entries()) {
+            for (const auto &[i, m] : used) {
+                for (const auto &e : ties[i].def.entries()) {
                     if (is_integer_var(e.var)) {
-                        f = la::lcm(f, la::denominator(la::mul(by, e.coeff)));
+                        f = la::lcm(f, la::denominator(la::mul(m, e.coeff)));
                     }
                 }
             }
@@ -271,10 +342,10 @@ bool Solver::find_tied_row_split(BranchLemma &lemma)
             const int k = value.k().sign();
             if (at.is_integer() && k == 0) {
                 // f * def is an integer here, but the integer part alone,
-                // def - m * tie, may still be off the integers: its value
-                // is def's less m times the tie's
+                // def - sum m_i * tie_i, may still be off the integers: its
+                // value is def's less the sum of m_i times the values
                 Number rest_value = value.c();
-                rest_value -= la::mul(m, tie.value);
+                rest_value -= tied_value;
                 if (split_integer_part(rest, rest_value, lemma)) {
                     return true;
                 }
@@ -283,7 +354,7 @@ bool Solver::find_tied_row_split(BranchLemma &lemma)
                 }
                 continue;
             }
-            if (!named(tie)) {
+            if (!std::all_of(used.begin(), used.end(), [&](const auto &u) { return named(ties[u.first]); })) {
                 continue;
             }
             const Number lc = la::mul(lo.c(), f), hc = la::mul(hi.c(), f);
@@ -294,22 +365,34 @@ bool Solver::find_tied_row_split(BranchLemma &lemma)
             const Number high = hi.k().sign() < 0 ? la::ceil(hc) - 1L : la::floor(hc);
             Number range = high;
             range -= low;
-            // An empty range (no integer value at all) splits best.
-            if (Number(max_row_split_range) < range || (found && !(range < best_range))) {
+            // An empty range (no integer value at all) splits best, and
+            // fewer premises break a tie.
+            const bool better =
+                !found || range < best_range || (range.equals(best_range) && used.size() < lemma.premises.size());
+            if (Number(max_row_split_range) < range || !better) {
                 continue;
             }
             found = true;
             best_range = range;
             lemma.var = 0;
             lemma.from_row = true;
-            lemma.premise = tie.sources[0];
             lemma.term = la::LinearCombination();
-            lemma.tied = la::LinearCombination();
             for (const auto &e : def.entries()) {
                 lemma.term.add(la::mul(e.coeff, f), e.var);
-                if (!is_integer_var(e.var)) {
-                    lemma.tied.add(la::mul(e.coeff, f), e.var);
+            }
+            lemma.premises.clear();
+            for (const auto &[i, m] : used) {
+                TiePremise p;
+                p.index = ties[i].sources[0];
+                p.second = ties[i].sources.size() > 1 ? ties[i].sources[1] : 0;
+                const Number fm = la::mul(f, m);
+                for (const auto &e : ties[i].def.entries()) {
+                    if (!is_integer_var(e.var)) {
+                        p.part.add(la::mul(e.coeff, fm), e.var);
+                    }
                 }
+                p.value = la::mul(ties[i].value, fm);
+                lemma.premises.push_back(std::move(p));
             }
             lemma.floor = la::floor(at);
             if (at.is_integer() && k < 0) {
@@ -395,8 +478,7 @@ bool Solver::pin_integer_part(const la::LinearCombination &part, const Number &v
     split_pins_ = true;
     lemma.var = 0;
     lemma.from_row = true;
-    lemma.premise = 0;
-    lemma.tied = la::LinearCombination();
+    lemma.premises.clear();
     lemma.term = std::move(t);
     lemma.floor = floor;
     return true;
@@ -415,8 +497,7 @@ bool Solver::split_integer_part(const la::LinearCombination &part, const Number 
     }
     lemma.var = 0;
     lemma.from_row = true;
-    lemma.premise = 0;
-    lemma.tied = la::LinearCombination();
+    lemma.premises.clear();
     lemma.term = std::move(t);
     if (lemma.term.empty()) {
         return false;
@@ -542,6 +623,9 @@ bool Solver::eliminate_equalities()
         sources.push_back(std::move(row.sources));
         inputs.push_back(std::move(row.def));
     }
+    if (!proofs_enabled_) {
+        implied_integer_equalities(rational, inputs, sources);
+    }
     bool same = eq_solved_ && inputs.size() == eq_inputs_.size() && rational.size() == rational_eqs_.size();
     for (std::size_t i = 0; same && i < inputs.size(); ++i) {
         same = inputs[i].equals(eq_inputs_[i]) && sources[i + 1] == eq_sources_[i + 1];
@@ -593,6 +677,128 @@ bool Solver::eliminate_equalities()
     ++num_eq_conflicts_;
     set_conflict(std::vector<int>(c.begin(), c.end()), proof);
     return false;
+}
+
+void Solver::implied_integer_equalities(const std::vector<EqualityRow> &rational,
+                                        std::vector<la::LinearCombination> &out,
+                                        std::vector<std::vector<int>> &sources) const
+{
+    const std::function<bool(int)> is_integer = [this](int v) { return counts_as_integer(v); };
+    // def (over integer variables) = value as an equation with integer
+    // coefficients and constant (none when nothing is left of def).
+    const auto emit = [&](la::LinearCombination def, const Number &value, std::vector<int> from) {
+        Number scale(1L);
+        bool any = false;
+        for (const auto &e : def.entries()) {
+            any = any || !e.coeff.is_zero();
+            scale = la::lcm(scale, la::denominator(e.coeff));
+        }
+        if (!any) {
+            return; // 0 = c is the simplex's to refute
+        }
+        scale = la::lcm(scale, la::denominator(value));
+        def.clear_constant();
+        def.scale(scale);
+        def.add_constant(la::negate(la::mul(value, scale)));
+        std::sort(from.begin(), from.end());
+        from.erase(std::unique(from.begin(), from.end()), from.end());
+        out.push_back(std::move(def));
+        sources.push_back(std::move(from));
+    };
+    const auto constant_of = [](const la::LinearCombination &lc) {
+        return lc.has_constant() ? lc.constant() : Number(0L);
+    };
+    std::vector<EqualityRow> pivots;
+    std::vector<int> pivot_vars;
+    // Coefficients touched, a bound on the work on many dense rows (the
+    // equalities derived within it are implied all the same).
+    std::size_t budget = 200000;
+    const auto reduce = [&](EqualityRow &row) {
+        for (std::size_t i = 0; i < pivots.size(); ++i) {
+            const Number b = row.def.coeff(pivot_vars[i]);
+            if (b.is_zero()) {
+                continue;
+            }
+            if (budget < row.def.size() + pivots[i].def.size()) {
+                return false;
+            }
+            budget -= row.def.size() + pivots[i].def.size();
+            row.def.add_multiple(pivots[i].def, la::negate(la::div(b, pivots[i].def.coeff(pivot_vars[i]))));
+            row.sources.insert(row.sources.end(), pivots[i].sources.begin(), pivots[i].sources.end());
+        }
+        return true;
+    };
+    // Each rational variable goes out through the first equality that
+    // names it; an equality left without one is over integers.
+    for (const EqualityRow &eq : rational) {
+        EqualityRow row = eq;
+        if (!reduce(row)) {
+            return;
+        }
+        const int r = first_rational(row.def, is_integer);
+        if (r == 0) {
+            emit(row.def, la::negate(constant_of(row.def)), row.sources);
+            continue;
+        }
+        pivots.push_back(std::move(row));
+        pivot_vars.push_back(r);
+    }
+    // A constraint bounded on both sides whose row, over integers once the
+    // equalities took its rational variables out, has one integer value
+    // only between its bounds.
+    std::set<int> seen;
+    for (const auto &entry : simplex_.constraint_stack_) {
+        const int v = entry.var;
+        if (v <= 0 || !seen.insert(v).second || !slacks_.has_slack(v)) {
+            continue;
+        }
+        BoundValue lo, hi;
+        simplex_.get_lower_bound(v, lo);
+        simplex_.get_upper_bound(v, hi);
+        if (lo.is_infinite() || hi.is_infinite() || BoundValue::compare(lo, hi) == 0) {
+            continue;
+        }
+        EqualityRow row;
+        row.def = slacks_.slack_definition(v);
+        row.def.clear_head();
+        row.sources = {simplex_.lower_constraint(v), simplex_.upper_constraint(v)};
+        if (!reduce(row)) {
+            return;
+        }
+        if (first_rational(row.def, is_integer) != 0) {
+            continue;
+        }
+        Number scale(1L);
+        for (const auto &e : row.def.entries()) {
+            scale = la::lcm(scale, la::denominator(e.coeff));
+        }
+        Number g(0L);
+        for (const auto &e : row.def.entries()) {
+            g = la::gcd(g, la::mul(e.coeff, scale));
+        }
+        if (g.is_zero()) {
+            continue;
+        }
+        // f * (row less its constant) has coprime integer coefficients
+        // (f > 0); its bounds rounded inwards, strict ones a step further.
+        const Number f = la::div(scale, g);
+        Number low_c = lo.c(), high_c = hi.c();
+        low_c -= constant_of(row.def);
+        high_c -= constant_of(row.def);
+        low_c *= f;
+        high_c *= f;
+        Number low = lo.k().sign() > 0 ? la::floor(low_c) : la::ceil(low_c);
+        if (lo.k().sign() > 0) {
+            low += 1L;
+        }
+        const Number high = hi.k().sign() < 0 ? la::ceil(high_c) - 1L : la::floor(high_c);
+        if (!low.equals(high)) {
+            continue;
+        }
+        row.def.clear_constant();
+        row.def.scale(f);
+        emit(row.def, low, row.sources);
+    }
 }
 
 int Solver::integral_tie(const EqualityRow &row) const

@@ -31,20 +31,31 @@
 
 namespace qsol::laz {
 
+// An asserted equality def = v that a branch lemma rests on (its constraint
+// index, or the indices of its lower and upper bound), with its share of
+// the row: part is m * f times def's rational variables and value is
+// m * f * v, where the row less m times def for every premise is left over
+// integer variables only.
+struct TiePremise {
+    int index = 0, second = 0;
+    la::LinearCombination part;
+    Number value;
+};
+
 // The lemma (t <= floor) or (t >= floor + 1): t is one variable (var, with
 // an empty term) or, for a lemma from a cut, the term with integer
 // coefficients.
-// With a premise (a constraint index, 0 for none), the lemma is
-// not premise, or t <= floor, or t >= floor + 1: the premise is an asserted
-// equality under which the rational part `tied` of the row t is an integer,
-// and t less that part has integer coefficients over integer variables.
+// With premises, the lemma is not premise_1, ..., or not premise_k, or
+// t <= floor, or t >= floor + 1: under the premises the rational part of the
+// row t (the sum of the premises' parts) less the sum of their values is an
+// integer, t less its rational part has integer coefficients over integer
+// variables, and the values sum to an integer.
 struct BranchLemma {
     int var = 0;
     la::LinearCombination term;
     Number floor;
     bool from_row = false; // the term is a bounded row, not a cut
-    int premise = 0;
-    la::LinearCombination tied;
+    std::vector<TiePremise> premises;
 };
 
 // Fresh integer variables for the solved form of the equalities, drawn from
@@ -63,6 +74,11 @@ public:
         return counter_.new_var();
     }
     void release_var(int v) override { released_.push_back(v); }
+    // Drops the released ids at or above `var`: the counter took them back.
+    void forget_from(int var)
+    {
+        std::erase_if(released_, [var](int v) { return v >= var; });
+    }
     // Hands every released id back to the counter (newest first).
     void give_back_released()
     {
@@ -124,9 +140,11 @@ public:
     bool find_bounded_row_split(BranchLemma &lemma);
     // With proofs, where no rational variable counts as an integer: a
     // bounded row with rational variables and a value off the integers,
-    // and an asserted equality constraint (with a literal) of which a
-    // multiple takes every rational variable out of the row and leaves it
-    // integral (scaled); the lemma names that equality as its premise, and
+    // and asserted equality constraints (with literals) of which multiples
+    // take every rational variable out of the row, one after the other (an
+    // equality may bring in a rational variable that a later one takes out,
+    // such as a variable fixed by a constant), and leave it integral
+    // (scaled); the lemma names those equalities as its premises, and
     // splits the row at its value. False when there is none.
     bool find_tied_row_split(BranchLemma &lemma);
     // Integer solvability of the asserted equalities; false with conflict().
@@ -287,6 +305,25 @@ private:
     void pin_integral_reals(const std::vector<EqualityRow> &rows);
     // The equalities of the asserted bounds (equal lower and upper bounds).
     std::vector<EqualityRow> asserted_equalities() const;
+    // Multiples of ties that take every rational variable out of def, the
+    // first one through ties[first] (which must name def's rational
+    // variable r): each entry is (tie, multiple), and rest is def less the
+    // multiples, over integer variables only. False when some rational
+    // variable stays.
+    bool eliminate_rationals(const la::LinearCombination &def, int r, const std::vector<EqualityRow> &ties,
+                             std::size_t first, std::vector<std::pair<std::size_t, Number>> &used,
+                             la::LinearCombination &rest) const;
+    // Equalities over variables that count as integers (integer
+    // coefficients) that the asserted constraints imply, appended to out
+    // with the constraints they rest on: those the rational equalities
+    // leave once each rational variable is taken out of the later ones
+    // through the first that names it, and rows bounded on both sides that,
+    // with their rational variables taken out the same way, hold one
+    // integer value only. Integer solutions exist for these only where the
+    // constraints have them, which a branch and bound over unbounded
+    // integers need never find out where a rational sits in every row.
+    void implied_integer_equalities(const std::vector<EqualityRow> &rational, std::vector<la::LinearCombination> &out,
+                                    std::vector<std::vector<int>> &sources) const;
     // The rational variable r of a r + sum b_j x_j = c over variables that
     // count as integers, with every b_j / a and c / a an integer: r takes
     // integer values only. 0 when the row is not of that form.

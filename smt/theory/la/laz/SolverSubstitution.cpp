@@ -240,6 +240,18 @@ void Solver::truncate_vars(int count)
         it = *it >= count ? integer_vars_.erase(it) : std::next(it);
     }
     integer_list_.erase(std::lower_bound(integer_list_.begin(), integer_list_.end(), count), integer_list_.end());
+    // The ids from count on go back to the counter, which hands them out
+    // again: a solved form over fresh variables among them is gone, and so
+    // are the rewritings made through it.
+    if (eq_tableau_.has_fresh_from(count)) {
+        subst_cache_.clear();
+        tightenings_.clear();
+        subst_positions_.clear();
+        eq_tableau_.reset();
+        eq_solved_ = false;
+        eq_inputs_.clear();
+    }
+    eq_fresh_vars_.forget_from(count);
 }
 
 void Solver::translate_conflict_one_level()

@@ -506,6 +506,15 @@ TEST(LaZConstantDivision, FoundScriptsAnswerWithinTheBudget)
          "(assert (= q (* 3.0 (to_real i))))(assert (= r 7.0))(assert (not (is_int q)))"
          "(assert (is_int (* 2.0 r)))(check-sat)",
          "unsat\n"},
+        // q off the integers beside is_int(ite + q) with the if-then-else
+        // fixed at 2 by a pair of bounds: the row of q's floor is an integer
+        // only through two equalities at once; under interpolation the
+        // branch and bound walked along floor(q) without end
+        {"integrality through an equality and a fixed if-then-else",
+         "(set-logic QF_LIRA)(declare-fun i () Int)(declare-fun q () Real)(declare-fun r () Real)"
+         "(declare-fun p () Bool)(assert (= (< r q) (and (is_int q) p)))"
+         "(assert (is_int (+ (ite (< i 5) 2.0 r) q)))(assert p)(assert (< i 5))(check-sat)",
+         "sat\n"},
     };
     for (const Case &c : cases) {
         for (const char *itp : {"false", "true"}) {

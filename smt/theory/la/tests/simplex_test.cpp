@@ -522,9 +522,10 @@ TEST(Simplex, IncrementalPushPopMatchesFreshSolves)
     }
 }
 
-// Symbolic values (c + k*delta) of the original variables read through the
-// solver: the left side of c against its right side.
-bool holds_symbolically(const Solver &solver, const Constraint &c)
+// The sign of the left side of c against its right side under the
+// symbolic values (c + k*delta) of the original variables read through the
+// solver; false when a variable has no value.
+bool compare_symbolically(const Solver &solver, const Constraint &c, int &r)
 {
     BoundValue sum;
     for (const auto &e : c.lhs.entries()) {
@@ -534,7 +535,16 @@ bool holds_symbolically(const Solver &solver, const Constraint &c)
         }
         sum.add_scaled(v, e.coeff);
     }
-    const int r = BoundValue::compare(sum, BoundValue::make(c.rhs, 0L));
+    r = BoundValue::compare(sum, BoundValue::make(c.rhs, 0L));
+    return true;
+}
+
+bool holds_symbolically(const Solver &solver, const Constraint &c)
+{
+    int r = 0;
+    if (!compare_symbolically(solver, c, r)) {
+        return false;
+    }
     switch (c.kind) {
     case LT:
         return r < 0;
@@ -550,6 +560,16 @@ bool holds_symbolically(const Solver &solver, const Constraint &c)
         return true; // the check's last values need not keep it
     }
     return false;
+}
+
+// Whether the current values satisfy c, a disequality included.
+bool true_symbolically(const Solver &solver, const Constraint &c)
+{
+    int r = 0;
+    if (c.kind == NEQ) {
+        return compare_symbolically(solver, c, r) && r != 0;
+    }
+    return holds_symbolically(solver, c);
 }
 
 // Dense systems of which only a few constraints are asserted at a time: most
@@ -606,6 +626,19 @@ TEST(Simplex, LaggingRowsKeepAnswersAndValues)
             stack.push_back(next);
             const bool ok = p.solver.push_constraint(next) && p.solver.check(false);
             ASSERT_EQ(ok, la_ref::q_sat(p.subset(stack))) << "round " << round << " step " << step;
+            // the value the search branches on, after a failure too: every
+            // registered constraint, asserted or not, its row lagging or
+            // not, read through the values kept between checks and then
+            // against values summed afresh
+            std::vector<int> told;
+            for (std::size_t i = 0; i < p.cs.size(); ++i) {
+                told.push_back(p.solver.constraint_value(static_cast<int>(i + 1)));
+            }
+            p.solver.clear_value_cache();
+            for (std::size_t i = 0; i < p.cs.size(); ++i) {
+                ASSERT_EQ(told[i], true_symbolically(p.solver, p.cs[i]) ? 1 : 0)
+                    << "round " << round << " step " << step << ": " << p.cs[i].to_string();
+            }
             if (!ok) {
                 ++unsat;
                 EXPECT_FALSE(la_ref::q_sat(p.subset(p.solver.conflict_)));

@@ -1,0 +1,131 @@
+// The boolean FSM of a circuit built on its first use: the record answers
+// its table, variables and encoding at once, and runs the booleanization
+// (BoolSexpFsm_create) when an operation first reads a section or a triple,
+// from a copy of the hierarchy and under the options taken when the build
+// was asked for. The record and its copies share one build.
+#include <cassert>
+#include <memory>
+
+#include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/FlatHierarchy.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/DDMgr.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/fsm/sexp/sexpFsmInt.h"
+#include "checker/core/opt/opt.h"
+#include "checker/core/set/set.h"
+
+namespace {
+
+// Sets an option for a scope to the value it had when a build was asked
+// for, and restores it afterwards, also when an error unwinds.
+class OptionScope {
+ public:
+  OptionScope(PellumEnv* env, const char* name, bool value) : opts_(opt_handler(env)), name_(name) {
+    saved_ = OptsHandler_get_bool_option_value(opts_, name_);
+    if (saved_ != value) OptsHandler_set_bool_option_value(opts_, name_, value);
+  }
+  ~OptionScope() {
+    if (OptsHandler_get_bool_option_value(opts_, name_) != saved_)
+      OptsHandler_set_bool_option_value(opts_, name_, saved_);
+  }
+  OptionScope(const OptionScope&) = delete;
+  OptionScope& operator=(const OptionScope&) = delete;
+
+ private:
+  OptsHandler* opts_;
+  const char* name_;
+  bool saved_ = false;
+};
+
+// Keeps the diagrams' order for a scope (as while the machine is built at
+// once) and gives the reordering back afterwards.
+class NoReorderScope {
+ public:
+  explicit NoReorderScope(DDMgr* dd) : dd_(dd), reordering_(dd_reordering_status(dd, &method_) != 0) {
+    if (reordering_) dd_autodyn_disable(dd_);
+  }
+  ~NoReorderScope() {
+    if (reordering_) dd_autodyn_enable(dd_, method_);
+  }
+  NoReorderScope(const NoReorderScope&) = delete;
+  NoReorderScope& operator=(const NoReorderScope&) = delete;
+
+ private:
+  DDMgr* dd_;
+  int method_ = 0;
+  bool reordering_;
+};
+
+// What a machine built on first use is built from, shared by the record and
+// its copies: the first of them to be used builds the machine once, and
+// each takes a copy of it, as copies of a machine built at once are.
+struct SetRelease {
+  void operator()(Set* set) const { Set_release(set); }
+};
+struct FsmDestroy {
+  void operator()(BoolSexpFsm* fsm) const { BoolSexpFsm_destroy(fsm); }
+};
+struct HierarchyDestroy {
+  void operator()(FlatHierarchy* hierarchy) const { FlatHierarchy_destroy(hierarchy); }
+};
+
+struct FirstUseBuild {
+  std::unique_ptr<FlatHierarchy, HierarchyDestroy> source;
+  std::unique_ptr<Set, SetRelease> vars;  // frozen: shared with the records
+  BddEnc* enc = nullptr;
+  SymbLayer* det_layer = nullptr;
+  bool inlining = false;
+  bool normalising = false;
+  std::unique_ptr<BoolSexpFsm, FsmDestroy> built;
+
+  const BoolSexpFsm* machine() {
+    if (built != nullptr) return built.get();
+    PellumEnv* env = SymbTable_get_environment(FlatHierarchy_get_symb_table(source.get()));
+    const OptionScope keep_inlining(env, OPT_SEXP_INLINING, inlining);
+    const OptionScope keep_normalising(env, OPT_BOOLEAN_CONVERSION_USES_PREDICATE_NORMALIZATION, normalising);
+    const NoReorderScope keep_order(BddEnc_get_dd_manager(enc));
+    [[maybe_unused]] const int det_symbols = det_layer != nullptr ? SymbLayer_get_symbols_num(det_layer) : 0;
+    built.reset(BoolSexpFsm_create(source.get(), vars.get(), enc, det_layer));
+    assert((det_layer == nullptr || SymbLayer_get_symbols_num(det_layer) == det_symbols) &&
+           "BoolSexpFsm: a circuit's booleanization declares no variable");
+    return built.get();
+  }
+};
+
+}  // namespace
+
+BoolSexpFsm* BoolSexpFsm_create_on_first_use(FlatHierarchy* hierarchy, Set_t vars, BddEnc* enc, SymbLayer* det_layer) {
+  assert(hierarchy != nullptr && enc != nullptr && "BoolSexpFsm_create_on_first_use: a hierarchy and an encoding");
+  SymbTable* st = FlatHierarchy_get_symb_table(hierarchy);
+  bool_sexp_fsm_check_vars(st, vars, "Impossible to build a boolean FSM with infinite precision variables",
+                           "Impossible to build a boolean FSM with uninterpreted functions");
+  PellumEnv* env = SymbTable_get_environment(st);
+  auto from = std::make_shared<FirstUseBuild>();
+  from->source.reset(FlatHierarchy_copy(hierarchy));
+  from->vars.reset(Set_freeze(Set_copy(vars)));
+  from->enc = enc;
+  from->det_layer = det_layer;
+  from->inlining = get_sexp_inlining(env);
+  from->normalising = get_boolean_conversion_uses_predicate_normalization(env);
+  auto* self = new BoolSexpFsm();
+  // What is answered without the build.
+  self->symb_table = st;
+  self->vars = Set_copy(from->vars.get());
+  self->inlining = from->inlining;
+  self->is_boolean = true;
+  self->enc = enc;
+  self->det_layer = det_layer;
+  self->pending_build = [from](SexpFsm* fsm) {
+    const BoolSexpFsm* machine = from->machine();
+    // As the copy constructor takes a machine.
+    fsm->hierarchy = FlatHierarchy_copy(machine->hierarchy);
+    fsm->triples = machine->triples;
+    fsm->const_triple = sexp_fsm_make_triple(sexp_fsm_node_mgr(machine), sexp_fsm_triple_init(machine->const_triple),
+                                             sexp_fsm_triple_invar(machine->const_triple),
+                                             sexp_fsm_triple_trans(machine->const_triple));
+  };
+  return self;
+}

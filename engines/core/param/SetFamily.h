@@ -1,0 +1,107 @@
+// A growing family of sets over the indices 0..n-1 (failure or parameter
+// configurations found one by one), which marks a set as superseded once a
+// later one lies strictly inside it.
+//
+// The enumerations that use it block every superset of a set found, so a
+// new set should never hold an earlier one (antichain() also tells when one
+// did); it may lie inside one, when the earlier set was not minimal or was
+// found at an earlier bound. A new set is looked for only in the earlier
+// sets that hold its rarest member (per index, the list of the sets holding
+// it); the test itself compares words of 64 members. Whether it holds an
+// earlier set is tested against the sets whose lowest member is one of
+// its members only.
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class SetFamily {
+ public:
+  explicit SetFamily(std::size_t n) : n_(n), words_((n + 63) / 64), holders_(n), firsts_(n) {}
+
+  std::size_t size() const { return superseded_.size(); }
+  bool superseded(std::size_t set) const { return superseded_[set]; }
+  // Whether no set lies in another one (nor equals another).
+  bool antichain() const { return superseded_count_ == 0 && !holds_earlier_; }
+  // Whether `set` holds index i.
+  bool holds(std::size_t set, std::size_t i) const {
+    return (bits_[set * words_ + i / 64] >> (i % 64) & std::uint64_t{1}) != 0;
+  }
+
+  // Adds the set of the indices whose member is true, marks the earlier
+  // sets not superseded yet that hold it (an equal one included), and
+  // tells whether one of them that holds it strictly comes at or after
+  // `from` (a set of the same bound, say).
+  bool add(const std::vector<bool>& members, std::size_t from = 0) {
+    assert(members.size() == n_ && "SetFamily::add: one member flag per index");
+    const std::size_t index = size();
+    std::vector<std::uint64_t> mine(words_, 0);
+    std::size_t rarest = n_;
+    for (std::size_t i = 0; i < n_; ++i) {
+      if (!members[i]) continue;
+      mine[i / 64] |= std::uint64_t{1} << (i % 64);
+      if (rarest == n_ || holders_[i].size() < holders_[rarest].size()) rarest = i;
+    }
+    bool late = false;
+    auto supersede = [&](std::size_t t) {
+      if (superseded_[t]) return;
+      const std::uint64_t* theirs = bits_.data() + t * words_;
+      bool equal = true;
+      for (std::size_t w = 0; w < words_; ++w) {
+        if ((mine[w] & ~theirs[w]) != 0) return;
+        equal = equal && mine[w] == theirs[w];
+      }
+      // The same set again replaces the earlier copy; it says nothing of
+      // the earlier set's minimality.
+      superseded_[t] = true;
+      ++superseded_count_;
+      late = late || (!equal && t >= from);
+    };
+    if (rarest == n_) {
+      for (std::size_t t = 0; t < index; ++t) supersede(t);
+    } else {
+      for (std::size_t t : holders_[rarest]) supersede(t);
+    }
+    // Whether the new set holds an earlier one (which the enumerations'
+    // blocking rules out): only the earlier sets whose lowest member is one
+    // of its members can lie in it.
+    for (std::size_t i = 0; i < n_ && !holds_earlier_; ++i) {
+      if (!members[i]) continue;
+      for (std::size_t t : firsts_[i]) {
+        const std::uint64_t* theirs = bits_.data() + t * words_;
+        bool inside = true;
+        for (std::size_t w = 0; w < words_ && inside; ++w) inside = (theirs[w] & ~mine[w]) == 0;
+        if (inside) {
+          holds_earlier_ = true;
+          break;
+        }
+      }
+    }
+    holds_earlier_ = holds_earlier_ || (empty_seen_ && index > 0);
+    empty_seen_ = empty_seen_ || rarest == n_;
+    if (rarest != n_) {
+      std::size_t lowest = 0;
+      while (!members[lowest]) ++lowest;
+      firsts_[lowest].push_back(index);
+    }
+    superseded_.push_back(false);
+    bits_.insert(bits_.end(), mine.begin(), mine.end());
+    for (std::size_t i = 0; i < n_; ++i) {
+      if (members[i]) holders_[i].push_back(index);
+    }
+    return late;
+  }
+
+ private:
+  std::size_t n_;
+  std::size_t words_;
+  std::vector<std::uint64_t> bits_;  // the sets' members, words_ words a set
+  std::vector<bool> superseded_;
+  std::size_t superseded_count_ = 0;
+  bool holds_earlier_ = false;                     // a set held an earlier one
+  bool empty_seen_ = false;                        // the empty set came (every later set holds it)
+  std::vector<std::vector<std::size_t>> holders_;  // per index, the sets holding it
+  std::vector<std::vector<std::size_t>> firsts_;   // per index, the sets whose lowest member it is
+};

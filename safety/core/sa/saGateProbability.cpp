@@ -1,0 +1,429 @@
+// Probabilities of monotone gate graphs (see saGateProbability.h).
+#include "safety/core/sa/saGateProbability.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "checker/core/dd/BddHandle.h"
+#include "dd/dd.h"
+
+namespace {
+
+using dd::Ref;
+using Chance = SaChance;
+
+// The probabilities of the gates of a simplified graph, by a decision
+// diagram made of the gates themselves: a gate whose inputs read disjoint
+// events is combined from theirs; otherwise the inputs are split into
+// groups that share no event (each group a gate of its own), and a group
+// that cannot be split is expanded on its most read event, each side the
+// gate with that event made constant (simplified, so that new groups
+// appear). A module reads as one event of its own in the gates above it:
+// its probability is computed once, from its own gates.
+class ChanceRoad {
+ public:
+  ChanceRoad(const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p,
+             const std::function<void()>& poll)
+      : g_(g), poll_(poll) {
+    assert(g_[0].kind == SaGateKind::kFalse && g_[1].kind == SaGateKind::kTrue &&
+           "ChanceRoad: the graph's first gates are its constants");
+    const std::vector<char> modules = g_.modules(top);
+    gates_.reserve(g_.size());
+    for (std::size_t i = 0; i < g_.size(); ++i) {
+      gates_.push_back(g_[static_cast<int>(i)]);
+      module_.push_back(modules[i]);
+      const SaGate& gate = gates_.back();
+      if (gate.kind == SaGateKind::kEvent || (modules[i] != 0 && static_cast<int>(i) != top)) {
+        var_of_.emplace(static_cast<int>(i), static_cast<int>(var_gate_.size()));
+        var_gate_.push_back(static_cast<int>(i));
+      }
+      if (gate.kind == SaGateKind::kAnd || gate.kind == SaGateKind::kOr || gate.kind == SaGateKind::kAtLeast)
+        made_.emplace(std::make_tuple(static_cast<int>(gate.kind), gate.k, gate.inputs), static_cast<int>(i));
+    }
+    words_ = (var_gate_.size() + 63) / 64;
+    for (std::size_t i = 0; i < gates_.size(); ++i) add_support(static_cast<int>(i));
+    chance_.assign(gates_.size(), Chance{-1, -1});
+    for (std::size_t i = 0; i < gates_.size(); ++i) {
+      if (gates_[i].kind != SaGateKind::kEvent) continue;
+      auto known = p.find(gates_[i].bit);
+      chance_[i] = {known == p.end() ? 0.0 : known->second, 0.5};
+    }
+  }
+
+  // The chance of g; none when the expansion made more gates than the
+  // budget allows.
+  std::optional<Chance> of_top(int g) {
+    budget_ = 20 * gates_.size() + 10000;
+    const Chance c = of(g);
+    if (over_) return std::nullopt;
+    return c;
+  }
+
+ private:
+  Chance of(int g) {
+    if (over_) return {0, 0};
+    if (chance_[static_cast<std::size_t>(g)].p >= 0) return chance_[static_cast<std::size_t>(g)];
+    const Chance c = compute(g);
+    if (over_) return {0, 0};
+    chance_[static_cast<std::size_t>(g)] = c;
+    return c;
+  }
+
+  // The variables a gate reads as an input of another: its own for an
+  // event or a module, else its support.
+  const std::uint64_t* reads(int g) const {
+    return var_of_.count(g) != 0 ? own_[static_cast<std::size_t>(var_of_.at(g))].data()
+                                 : support_[static_cast<std::size_t>(g)].data();
+  }
+
+  void add_support(int g) {
+    std::vector<std::uint64_t> s(words_, 0);
+    const SaGate& gate = gates_[static_cast<std::size_t>(g)];
+    if (var_of_.count(g) != 0) {
+      const int v = var_of_.at(g);
+      if (own_.size() <= static_cast<std::size_t>(v)) own_.resize(static_cast<std::size_t>(v) + 1);
+      own_[static_cast<std::size_t>(v)].assign(words_, 0);
+      own_[static_cast<std::size_t>(v)][static_cast<std::size_t>(v) / 64] |= std::uint64_t{1} << (v % 64);
+    }
+    if (gate.kind == SaGateKind::kEvent) {
+      s = own_[static_cast<std::size_t>(var_of_.at(g))];
+    } else {
+      for (int in : gate.inputs) {
+        const std::uint64_t* r = reads(in);
+        for (std::size_t w = 0; w < words_; ++w) s[w] |= r[w];
+      }
+    }
+    support_.push_back(std::move(s));
+  }
+
+  static bool has(const std::uint64_t* s, int v) { return ((s[v / 64] >> (v % 64)) & 1u) != 0; }
+
+  // The gate of the kind over the inputs, simplified as the graph's are
+  // (inputs of the same kind that are no module are taken in).
+  int make(SaGateKind kind, std::vector<int> inputs, int k) {
+    if (kind == SaGateKind::kAtLeast) {
+      std::vector<int> kept;
+      for (int in : inputs) {
+        if (in == kTrue)
+          --k;
+        else if (in != kFalse)
+          kept.push_back(in);
+      }
+      const int n = static_cast<int>(kept.size());
+      if (k <= 0) return kTrue;
+      if (k > n) return kFalse;
+      if (k == 1) return make(SaGateKind::kOr, std::move(kept), 0);
+      std::sort(kept.begin(), kept.end());
+      if (k == n && std::adjacent_find(kept.begin(), kept.end()) == kept.end())
+        return make(SaGateKind::kAnd, std::move(kept), 0);
+      return find_or_add(kind, std::move(kept), k);
+    }
+    const int absorbing = kind == SaGateKind::kAnd ? kFalse : kTrue;
+    const int neutral = kind == SaGateKind::kAnd ? kTrue : kFalse;
+    std::vector<int> kept;
+    for (int in : inputs) {
+      if (in == absorbing) return absorbing;
+      if (in == neutral) continue;
+      const SaGate& g = gates_[static_cast<std::size_t>(in)];
+      if (g.kind == kind && module_[static_cast<std::size_t>(in)] == 0)
+        kept.insert(kept.end(), g.inputs.begin(), g.inputs.end());
+      else
+        kept.push_back(in);
+    }
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    if (kept.empty()) return neutral;
+    if (kept.size() == 1) return kept.front();
+    return find_or_add(kind, std::move(kept), 0);
+  }
+
+  int find_or_add(SaGateKind kind, std::vector<int> inputs, int k) {
+    auto key = std::make_tuple(static_cast<int>(kind), k, inputs);
+    if (auto it = made_.find(key); it != made_.end()) return it->second;
+    SaGate g;
+    g.kind = kind;
+    g.k = k;
+    g.inputs = std::move(inputs);
+    if (gates_.size() >= budget_) over_ = true;
+    const int id = static_cast<int>(gates_.size());
+    gates_.push_back(std::move(g));
+    module_.push_back(0);
+    chance_.push_back(Chance{-1, -1});
+    add_support(id);
+    made_.emplace(std::move(key), id);
+    return id;
+  }
+
+  // The gate over its inputs with the variable v made the constant c (a
+  // module, read as one variable above, is rebuilt here all the same).
+  int with_constant(int g, int v, bool c, std::unordered_map<int, int>& memo) {
+    step();
+    const SaGate gate = gates_[static_cast<std::size_t>(g)];  // a copy: the table grows
+    std::vector<int> inputs;
+    inputs.reserve(gate.inputs.size());
+    for (int in : gate.inputs) inputs.push_back(input_with_constant(in, v, c, memo));
+    return make(gate.kind, std::move(inputs), gate.k);
+  }
+  int input_with_constant(int g, int v, bool c, std::unordered_map<int, int>& memo) {
+    if (var_gate_[static_cast<std::size_t>(v)] == g) return c ? kTrue : kFalse;
+    if (!has(reads(g), v)) return g;
+    if (auto it = memo.find(g); it != memo.end()) return it->second;
+    const int r = with_constant(g, v, c, memo);
+    memo.emplace(g, r);
+    return r;
+  }
+
+  // The caller's poll every few steps of work.
+  void step() {
+    if (poll_ && (++steps_ & 255u) == 0) poll_();
+  }
+
+  Chance compute(int g) {
+    step();
+    const SaGate gate = gates_[static_cast<std::size_t>(g)];
+    switch (gate.kind) {
+      case SaGateKind::kFalse: return {0, 0};
+      case SaGateKind::kTrue: return {1, 1};
+      case SaGateKind::kEvent: return chance_[static_cast<std::size_t>(g)];
+      default: break;
+    }
+    // The groups of inputs that read common variables.
+    const std::size_t n = gate.inputs.size();
+    std::vector<std::size_t> group(n);
+    for (std::size_t i = 0; i < n; ++i) group[i] = i;
+    auto root = [&](std::size_t i) {
+      while (group[i] != i) i = group[i] = group[group[i]];
+      return i;
+    };
+    std::unordered_map<int, std::size_t> first_reader;
+    std::unordered_map<int, int> readers;  // per variable
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint64_t* r = reads(gate.inputs[i]);
+      for (std::size_t w = 0; w < words_; ++w) {
+        for (std::uint64_t bits = r[w]; bits != 0; bits &= bits - 1) {
+          const int v = static_cast<int>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
+          ++readers[v];
+          auto [it, fresh] = first_reader.emplace(v, i);
+          if (!fresh) group[root(i)] = root(it->second);
+        }
+      }
+    }
+    std::size_t groups = 0;
+    for (std::size_t i = 0; i < n; ++i) groups += root(i) == i ? 1 : 0;
+    if (groups == n) return combine(gate);
+    if (groups > 1 && gate.kind != SaGateKind::kAtLeast) {
+      // Independent groups, each one gate.
+      std::unordered_map<std::size_t, std::vector<int>> members;
+      for (std::size_t i = 0; i < n; ++i) members[root(i)].push_back(gate.inputs[i]);
+      SaGate split;
+      split.kind = gate.kind;
+      for (auto& [r, inputs] : members) {
+        split.inputs.push_back(inputs.size() == 1 ? inputs.front() : find_or_add(gate.kind, std::move(inputs), 0));
+      }
+      return combine(split);
+    }
+    // Expanded on the variable most read among the inputs.
+    int best = -1, most = 0;
+    for (const auto& [v, count] : readers) {
+      if (count > most || (count == most && v < best)) best = v, most = count;
+    }
+    assert(most > 1 && "compute: inputs that share a variable");
+
+    const Chance x = of(var_gate_[static_cast<std::size_t>(best)]);
+    std::unordered_map<int, int> memo1, memo0;
+    const int high = with_constant(g, best, true, memo1);
+    const int low = with_constant(g, best, false, memo0);
+    const Chance h = of(high), l = of(low);
+    return {x.p * h.p + (1 - x.p) * l.p, x.share * h.share + (1 - x.share) * l.share};
+  }
+
+  // A gate over independent inputs.
+  Chance combine(const SaGate& gate) {
+    std::vector<Chance> in;
+    in.reserve(gate.inputs.size());
+    for (int i : gate.inputs) in.push_back(of(i));
+    if (gate.kind == SaGateKind::kAnd) {
+      Chance c{1, 1};
+      for (const Chance& x : in) c = {c.p * x.p, c.share * x.share};
+      return c;
+    }
+    if (gate.kind == SaGateKind::kOr) {
+      Chance none{1, 1};
+      for (const Chance& x : in) none = {none.p * (1 - x.p), none.share * (1 - x.share)};
+      return {1 - none.p, 1 - none.share};
+    }
+    // at_least[j]: at least j of the inputs seen hold.
+    std::vector<Chance> at_least(static_cast<std::size_t>(gate.k) + 1, Chance{0, 0});
+    at_least[0] = {1, 1};
+    for (const Chance& x : in) {
+      for (std::size_t j = at_least.size() - 1; j >= 1; --j) {
+        at_least[j] = {x.p * at_least[j - 1].p + (1 - x.p) * at_least[j].p,
+                       x.share * at_least[j - 1].share + (1 - x.share) * at_least[j].share};
+      }
+    }
+    return at_least.back();
+  }
+
+  static constexpr int kFalse = 0, kTrue = 1;
+  std::size_t budget_ = 0;
+  bool over_ = false;
+  const SaGateGraph& g_;
+  const std::function<void()>& poll_;
+  unsigned steps_ = 0;
+  std::vector<SaGate> gates_;
+  std::vector<char> module_;
+  std::vector<std::vector<std::uint64_t>> support_, own_;
+  std::unordered_map<int, int> var_of_;  // event or module gate -> variable
+  std::vector<int> var_gate_;
+  std::size_t words_ = 0;
+  std::vector<Chance> chance_;
+  std::map<std::tuple<int, int, std::vector<int>>, int> made_;
+};
+
+// The same probabilities from decision diagrams in the manager, one per
+// module, in which every module below is the variable of its event of the
+// topmost level (its stand-in; the module's events are read nowhere
+// else): the road for gates whose inputs share too much for the expansion
+// above.
+class DiagramRoad {
+ public:
+  DiagramRoad(DDMgr* dd, const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p)
+      : dd_(dd), m_(*DDMgr_get_dd_manager(dd)), g_(g), is_module_(g.modules(top)), p_(p), top_bit_(g.size(), 0) {
+    for (std::size_t i = 0; i < g_.size(); ++i) {
+      const SaGate& gate = g_[static_cast<int>(i)];
+      if (gate.kind == SaGateKind::kEvent) {
+        top_bit_[i] = gate.bit;
+        continue;
+      }
+      bool any = false;
+      for (int in : gate.inputs) {
+        const unsigned b = top_bit_[static_cast<std::size_t>(in)];
+        if (!any || m_.perm(b) < m_.perm(top_bit_[i])) top_bit_[i] = b;
+        any = true;
+      }
+    }
+  }
+
+  // Every module under top, inputs first; the top's chance.
+  Chance run(int top) {
+    dd::Manager::NoReorder hold(m_);
+    for (std::size_t i = 0; i <= static_cast<std::size_t>(top); ++i) {
+      if (is_module_[i] == 0) continue;
+      chance_[static_cast<int>(i)] = module(static_cast<int>(i));
+    }
+    return chance_.at(top);
+  }
+
+ private:
+  Chance module(int id) {
+    std::unordered_map<int, BddHandle> made;
+    const BddHandle f = diagram(id, id, made);
+    made.clear();
+    // The chances of the diagram's variables: a module below by its own,
+    // an event by its fault's.
+    std::unordered_map<unsigned, Chance> of_bit;
+    for (unsigned b : m_.support_indices(f.get())) {
+      auto below = stand_ins_.find(b);
+      if (below != stand_ins_.end()) {
+        of_bit.emplace(b, chance_.at(below->second));
+      } else {
+        auto known = p_.find(b);
+        of_bit.emplace(b, Chance{known == p_.end() ? 0.0 : known->second, 0.5});
+      }
+    }
+    std::unordered_map<dd::Node*, Chance> memo;
+    const Chance c = chance(f.get(), of_bit, memo);
+    stand_ins_[top_bit_[static_cast<std::size_t>(id)]] = id;  // the module's stand-in from now on
+    return c;
+  }
+
+  BddHandle var(unsigned index) { return BddHandle(dd_, bdd_new_var_with_index(dd_, static_cast<int>(index))); }
+
+  // The diagram of gate g inside module `module`.
+  BddHandle diagram(int module, int g, std::unordered_map<int, BddHandle>& made) {
+    if (g != module && is_module_[static_cast<std::size_t>(g)] != 0) return var(top_bit_[static_cast<std::size_t>(g)]);
+    if (auto it = made.find(g); it != made.end()) return it->second;
+    const SaGate& gate = g_[g];
+    BddHandle r;
+    switch (gate.kind) {
+      case SaGateKind::kFalse: r = BddHandle::zero(dd_); break;
+      case SaGateKind::kTrue: r = BddHandle::one(dd_); break;
+      case SaGateKind::kEvent: r = var(gate.bit); break;
+      case SaGateKind::kAnd:
+      case SaGateKind::kOr:
+      case SaGateKind::kAtLeast: {
+        // The inputs from the lowest stand-in up, so that each step adds
+        // nodes above those made.
+        std::vector<int> inputs = gate.inputs;
+        std::stable_sort(inputs.begin(), inputs.end(), [&](int a, int b) {
+          return m_.perm(top_bit_[static_cast<std::size_t>(a)]) > m_.perm(top_bit_[static_cast<std::size_t>(b)]);
+        });
+        if (gate.kind == SaGateKind::kAtLeast) {
+          std::vector<BddHandle> at_least(static_cast<std::size_t>(gate.k) + 1, BddHandle::zero(dd_));
+          at_least[0] = BddHandle::one(dd_);
+          for (int in : inputs) {
+            const BddHandle x = diagram(module, in, made);
+            for (std::size_t j = at_least.size() - 1; j >= 1; --j)
+              at_least[j] = BddHandle(dd_, bdd_ite(dd_, x.get(), at_least[j - 1].get(), at_least[j].get()));
+          }
+          r = at_least.back();
+        } else {
+          r = gate.kind == SaGateKind::kAnd ? BddHandle::one(dd_) : BddHandle::zero(dd_);
+          for (int in : inputs)
+            r = gate.kind == SaGateKind::kAnd ? r & diagram(module, in, made) : r | diagram(module, in, made);
+        }
+        break;
+      }
+    }
+    made.emplace(g, r);
+    return r;
+  }
+
+  // The chance of f from its variables'; that of !f is one minus it.
+  Chance chance(Ref f, const std::unordered_map<unsigned, Chance>& of_bit,
+                std::unordered_map<dd::Node*, Chance>& memo) {
+    dd::Node* n = dd::regular(f);
+    Chance v;
+    if (dd::is_leaf(n)) {
+      v = {1.0, 1.0};
+    } else if (auto it = memo.find(n); it != memo.end()) {
+      v = it->second;
+    } else {
+      const Chance t = chance(dd::Manager::then_of(n), of_bit, memo);
+      const Chance e = chance(dd::Manager::else_of(n), of_bit, memo);
+      const Chance x = of_bit.at(dd::node_index(n));
+      v = {x.p * t.p + (1.0 - x.p) * e.p, x.share * t.share + (1.0 - x.share) * e.share};
+      memo.emplace(n, v);
+    }
+    if (dd::is_complement(f)) v = {1.0 - v.p, 1.0 - v.share};
+    return v;
+  }
+
+  DDMgr* dd_;
+  dd::Manager& m_;
+  const SaGateGraph& g_;
+  std::vector<char> is_module_;
+  const std::unordered_map<unsigned, double>& p_;
+  std::vector<unsigned> top_bit_;
+  std::unordered_map<int, Chance> chance_;
+  std::unordered_map<unsigned, int> stand_ins_;  // stand-in bit -> module done
+};
+
+}  // namespace
+
+std::optional<SaChance> sa_gate_chance_expanded(const SaGateGraph& g, int top,
+                                                const std::unordered_map<unsigned, double>& p,
+                                                const std::function<void()>& poll) {
+  return ChanceRoad(g, top, p, poll).of_top(top);
+}
+
+SaChance sa_gate_chance_diagrams(DDMgr* dd, const SaGateGraph& g, int top,
+                                 const std::unordered_map<unsigned, double>& p) {
+  return DiagramRoad(dd, g, top, p).run(top);
+}

@@ -1,0 +1,38 @@
+// Probabilities of the monotone gate graphs of fault trees (saGateGraph.h),
+// computed from the gates: each module (a subtree sharing no event with
+// the rest) stands as one variable of its own in the gates above it, its
+// probability computed once. Besides the probability of every gate, its
+// share of the configurations of its events (the probability when every
+// event has one half: times 2^n, the number of configurations under which
+// it holds).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+
+#include "checker/core/dd/DDMgr.h"
+#include "safety/core/sa/saGateGraph.h"
+
+struct SaChance {
+  double p = 0, share = 0;
+};
+
+// By expansion: a gate over inputs that read disjoint events is combined
+// from theirs; otherwise its inputs are split into groups that share no
+// event (each a gate of its own), and a group that cannot be split is
+// expanded on its most read event, each side the gate with that event made
+// constant, simplified. None when the expansion makes more gates than a
+// budget of some twenty times the graph's. `p`: the events' probabilities
+// by failure bit (0 for a bit not listed). `poll`, when given, is called
+// every few gates computed or made (it may throw to end the computation:
+// an interrupt of the user).
+std::optional<SaChance> sa_gate_chance_expanded(const SaGateGraph& g, int top,
+                                                const std::unordered_map<unsigned, double>& p,
+                                                const std::function<void()>& poll = {});
+
+// From one decision diagram in the manager per module, in which every
+// module below is the variable of its event of the topmost level (its
+// stand-in: the module's events are read nowhere else).
+SaChance sa_gate_chance_diagrams(DDMgr* dd, const SaGateGraph& g, int top,
+                                 const std::unordered_map<unsigned, double>& p);

@@ -1,0 +1,51 @@
+// The structure road of the BDD fault-tree engine, for monotone events.
+//
+// When the top-level event is AND, OR and at-least-k gates (through
+// defines) over boolean variables, each a failure bit or tied to one in
+// every reachable state, and every failure configuration is reachable,
+// the failure-state set is the event read over the failure bits. Its gate
+// structure is then simplified and split into modules (subtrees sharing
+// no event with the rest), each standing as one variable in the gates
+// above it. The minimal cut sets come from the gates as families (a
+// gate's made once from its inputs', minimised as they are combined); the
+// probability and the number of failure configurations under which the
+// event holds come from a decision diagram of the gates: a gate over
+// independent inputs is combined from them, one whose inputs share events
+// is split into independent groups or expanded on its most shared event;
+// past a budget of gates made, from one diagram in the manager per module.
+// The event's own diagram over all its events is never built.
+#pragma once
+
+#include <optional>
+
+#include "checker/core/cinit/EnvFwd.h"
+#include "checker/core/dd/BddHandle.h"
+#include "checker/core/dd/DDMgr.h"
+
+class BddEnc;
+class SaTask;
+struct Node;
+
+struct SaModularAnswer {
+  // The minimal cut sets over every failure bit (a failure bit outside a
+  // set is 0), as the minimisation of the failure-state set gives them.
+  BddHandle cut_sets;
+  double probability = 0;     // the event's
+  double configurations = 0;  // the failure configurations under which it holds
+};
+
+// How the road runs: below `fewest_configurations` failure configurations
+// the plain road answers (it treats fewer than 10,000 apart, and the
+// road's count is a floating-point sum: the bound stays well clear);
+// `expand` off takes the probability from the manager's diagrams at once.
+struct SaModularOptions {
+  double fewest_configurations = 20000;
+  bool expand = true;
+};
+
+// The answer, or none when the event or the machine is not of that form
+// (then nothing has been printed). `machine`: the reachable states with
+// their constraints.
+std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc, Node* event, bdd_ptr machine,
+                                                     bdd_ptr failure_cube, bdd_ptr non_failure_cube, SaTask* task,
+                                                     const SaModularOptions& options = {});

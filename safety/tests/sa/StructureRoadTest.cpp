@@ -1,0 +1,528 @@
+// The structure road of the BDD fault-tree engine (monotone events: cut
+// sets, probability and configuration count from the event's gates) on
+// drawn trees of tangled gates (events and subtrees read by many gates,
+// at-least-k gates), frozen, permanent and transient
+// failures, with and without negations. Where the road answers, its cut
+// sets are the plain road's (the minimisation of the failure-state set,
+// the same diagram), its probability and count brute force's; it declines
+// exactly when the event has a negation or reads a transient failure, or
+// when some failure configuration is not reachable.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/BddHandle.h"
+#include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/prop/Prop.h"
+#include "checker/core/utils/NodeSeq.h"
+#include "safety/core/sa/saCutFamily.h"
+#include "safety/core/sa/saEventOrder.h"
+#include "safety/core/sa/saFailureVars.h"
+#include "safety/core/sa/saGateGraph.h"
+#include "safety/core/sa/saGateProbability.h"
+#include "safety/core/sa/saModularFt.h"
+#include "safety/core/sa/saPrimes.h"
+#include "safety/core/sa/saPrint.h"
+#include "safety/tests/sa/SaEnv.h"
+#include "tests/support/FaultTreeCorpus.h"
+
+namespace {
+
+using ftcorpus::Gate;
+using ftcorpus::GateKind;
+using ftcorpus::Tree;
+
+// A tree of n events whose gates read earlier gates and events at random,
+// so that events and whole subtrees are read by several gates; with
+// negations some inputs are NOT gates.
+Tree tangled_tree(std::mt19937& rng, int n, bool negations) {
+  static const char* const kProbabilities[] = {"0.1", "0.25", "0.5", "0.05", "0.3", "0.75"};
+  Tree t;
+  t.name = "tangled" + std::to_string(n);
+  for (int e = 0; e < n; ++e) t.probabilities.emplace_back(kProbabilities[rng() % 6]);
+  const int gates = 2 + static_cast<int>(rng() % static_cast<unsigned>(n));
+  for (int g = 0; g < gates; ++g) {
+    Gate gate;
+    const int inputs = 2 + static_cast<int>(rng() % 3);
+    for (int i = 0; i < inputs; ++i) {
+      int in = g > 0 && rng() % 2 == 0 ? ftcorpus::gate_input(static_cast<int>(rng() % t.gates.size()))
+                                       : static_cast<int>(rng() % static_cast<unsigned>(n));
+      if (negations && rng() % 4 == 0) {
+        Gate no;
+        no.kind = GateKind::Not;
+        no.inputs = {in};
+        t.gates.push_back(no);
+        in = ftcorpus::gate_input(static_cast<int>(t.gates.size()) - 1);
+      }
+      gate.inputs.push_back(in);
+    }
+    const unsigned pick = rng() % 3;
+    gate.kind = pick == 0 ? GateKind::Or : pick == 1 ? GateKind::And : GateKind::AtLeast;
+    if (gate.kind == GateKind::AtLeast) {
+      if (inputs < 3)
+        gate.kind = GateKind::Or;
+      else
+        gate.k = 2 + static_cast<int>(rng() % static_cast<unsigned>(inputs - 2));
+    }
+    t.gates.push_back(gate);
+  }
+  return t;
+}
+
+// The model of t, frozen or permanent, the events of the mask transient
+// (a failure that may turn FALSE again).
+std::string tree_model(const Tree& t, bool frozen, unsigned transient) {
+  std::string m = ftcorpus::smv_model(t, frozen);
+  for (std::size_t e = 0; e < t.probabilities.size() && !frozen; ++e) {
+    if (((transient >> e) & 1u) == 0) continue;
+    const std::string v = ftcorpus::event_name(static_cast<int>(e));
+    const std::string permanent = "next(" + v + ") := case " + v + " : TRUE; TRUE : {TRUE, FALSE}; esac;";
+    const std::size_t at = m.find(permanent);
+    if (at != std::string::npos) m.replace(at, permanent.size(), "next(" + v + ") := {TRUE, FALSE};");
+  }
+  return m;
+}
+
+// Brute force over every failure set: the number of minimal sets under
+// which the top holds, its probability and the number of sets.
+struct Brute {
+  std::size_t cut_sets = 0;
+  double probability = 0;
+  double configurations = 0;
+};
+Brute brute_force(const Tree& t) {
+  const std::size_t n = t.probabilities.size();
+  Brute b;
+  std::vector<char> holds(std::size_t{1} << n), below(holds.size());
+  for (std::size_t set = 0; set < holds.size(); ++set) {
+    std::vector<char> failed(n);
+    double p = 1;
+    for (std::size_t e = 0; e < n; ++e) {
+      failed[e] = static_cast<char>((set >> e) & 1u);
+      const double pe = std::atof(t.probabilities[e].c_str());
+      p *= failed[e] != 0 ? pe : 1 - pe;
+    }
+    holds[set] = ftcorpus::top_holds(t, failed) ? 1 : 0;
+    for (std::size_t e = 0; e < n; ++e) {
+      const std::size_t less = set & ~(std::size_t{1} << e);
+      if (less != set && (holds[less] != 0 || below[less] != 0)) below[set] = 1;
+    }
+    if (holds[set] != 0) {
+      b.probability += p;
+      b.configurations += 1;
+      if (below[set] == 0) ++b.cut_sets;
+    }
+  }
+  return b;
+}
+
+// The events the top reads.
+std::set<int> read_events(const Tree& t) {
+  std::vector<int> events, gates;
+  ftcorpus::depth_first(t, &events, &gates);
+  return {events.begin(), events.end()};
+}
+
+bool has_negation(const Tree& t) {
+  std::vector<int> events, gates;
+  ftcorpus::depth_first(t, &events, &gates);
+  for (int g : gates)
+    if (t.gates[static_cast<std::size_t>(g)].kind == GateKind::Not) return true;
+  return false;
+}
+
+// The road run on "top" of the loaded model as the engine runs it, and the
+// plain road's answer beside it: the failure-state set from the reachable
+// states, minimised.
+struct Roads {
+  std::optional<SaModularAnswer> road;
+  BddHandle plain_cut_sets;
+  double plain_probability = 0, plain_configurations = 0, road_cut_sets = 0;
+};
+Roads both_roads(SaEnv& s, const SaModularOptions& options) {
+  PellumEnv* env = s.env();
+  Roads out;
+  Prop* prop = Prop_create_from_string(env, "top", Prop_Invar);
+  Prop_set_environment_fsms(env, prop);
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  Node* tle = Prop_get_flattened_expr(prop, st);
+  BddFsm* fsm = PellumEnv_get<BddFsm>(env, ENV_BDD_FSM);
+  BddEnc* enc = BddFsm_get_bdd_encoding(fsm);
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  sa_order_variables_by_event(enc, tle);
+  NodeSeq* vars = nullptr;
+  bdd_ptr fcube_ptr = nullptr, nfcube_ptr = nullptr;
+  get_failure_variables(enc, is_failure_var, &vars, &fcube_ptr, &nfcube_ptr);
+  const BddHandle fcube(dd, fcube_ptr), nfcube(dd, nfcube_ptr);
+  BddHandle machine(dd, BddFsm_get_reachable_states(fsm));
+  machine = machine & BddHandle(dd, BddFsm_get_state_constraints(fsm));
+  machine = machine & BddHandle(dd, BddEnc_get_state_frozen_input_vars_mask(enc));
+  const int bits = static_cast<int>(sa_cube_indices(dd, fcube.get()).size());
+  out.road = sa_modular_fault_tree(env, enc, tle, machine.get(), fcube.get(), nfcube.get(), Sa_get_task(env), options);
+  const BddHandle event(dd, BddEnc_expr_to_bdd(enc, tle, nullptr));
+  const BddHandle f(dd, bdd_and_abstract(dd, event.get(), machine.get(), nfcube.get()));
+  bdd_ptr mcs = nullptr;
+  minimal_failure_configs(enc, f.get(), vars, fcube.get(), &mcs);
+  out.plain_cut_sets = BddHandle(dd, mcs);
+  out.plain_probability = bdd_probability_fresh(env, f.get(), Sa_get_task(env));
+  out.plain_configurations = bdd_count_minterm(dd, f.get(), bits);
+  if (out.road) out.road_cut_sets = bdd_count_minterm(dd, out.road->cut_sets.get(), bits);
+  NodeSeq_destroy(vars);
+  Prop_destroy(prop);
+  return out;
+}
+
+TEST(StructureRoad, MonotoneEventsGiveThePlainRoadsCutSetsAndBruteForcesProbability) {
+  std::mt19937 rng(2027);
+  int answered = 0, declined = 0;
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    const int n = 3 + static_cast<int>(seed % 9);
+    const bool negations = seed % 4 == 3;
+    const bool frozen = seed % 3 == 0;
+    const unsigned transient = !frozen && seed % 5 == 1 ? static_cast<unsigned>(rng()) & ((1u << n) - 1) : 0;
+    const Tree t = tangled_tree(rng, n, negations);
+    // Now and then two read events that never fail together: not every
+    // failure configuration is reachable.
+    const std::set<int> read = read_events(t);
+    const bool exclusive = seed % 7 == 2 && read.size() >= 2;
+    std::string model = tree_model(t, frozen, transient);
+    if (exclusive) {
+      model += "INVAR !(" + ftcorpus::event_name(*read.begin()) + " & " + ftcorpus::event_name(*read.rbegin()) + ")\n";
+    }
+    bool reads_transient = false;
+    for (int e : read) reads_transient = reads_transient || ((transient >> e) & 1u) != 0;
+    const bool monotone = !has_negation(t) && !reads_transient && !exclusive;
+    const Brute b = brute_force(t);
+    for (bool expand : {true, false}) {
+      SaEnv s;
+      ASSERT_TRUE(s.load_text(model, ftcorpus::task_file(t))) << s.err();
+      Roads r;
+      s.guarded([&] { r = both_roads(s, {.fewest_configurations = 0, .expand = expand}); });
+      const std::string what = "seed " + std::to_string(seed) + (expand ? "" : " (diagrams)") + "\n" + model;
+      if (!monotone) {
+        EXPECT_FALSE(r.road.has_value()) << what;
+        ++declined;
+        continue;
+      }
+      ASSERT_TRUE(r.road.has_value()) << what;
+      ++answered;
+      EXPECT_EQ(r.plain_cut_sets.get(), r.road->cut_sets.get()) << what;
+      EXPECT_EQ(static_cast<double>(b.cut_sets), r.road_cut_sets) << what;
+      EXPECT_NEAR(b.probability, r.road->probability, 1e-12) << what;
+      EXPECT_NEAR(r.plain_probability, r.road->probability, 1e-12) << what;
+      EXPECT_EQ(r.plain_configurations, r.road->configurations) << what;
+    }
+  }
+  EXPECT_GT(answered, 30) << "the drawn trees should mostly take the road";
+  EXPECT_GT(declined, 10) << "negations and transient failures should decline";
+}
+
+// The engine takes the road where its event has enough failure
+// configurations, and the probability it hands on stands for the cut
+// sets' union: the tree's probability with the note is the one computed
+// from the cut sets without it (and brute force's).
+TEST(StructureRoad, TheEnginesCutSetsAndNotedProbabilityAreTheTreesOwn) {
+  std::mt19937 rng(5);
+  int noted = 0;
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    const Tree t = ftcorpus::random_tree(seed, 15 + static_cast<int>(seed % 3), 200);
+    const Brute b = brute_force(t);
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(tree_model(t, seed % 2 == 0, 0), ftcorpus::task_file(t))) << s.err();
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    Prop_set_environment_fsms(s.env(), prop);
+    FaultTree* tree = nullptr;
+    bdd_ptr f = nullptr, cut_union = nullptr;
+    double probability = -1;
+    int status = 1;
+    s.guarded([&] {
+      status = compute_fault_tree_bdd(s.env(), prop, false, false, true, false, false, false, -1, nullptr, "", &tree,
+                                      &f, &cut_union, &probability);
+    });
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << t.name << "\n" << s.err();
+    if (f != nullptr) bdd_free(s.dd(), f);
+    if (cut_union != nullptr) bdd_free(s.dd(), cut_union);
+    EXPECT_EQ(b.cut_sets, SaEnv::cut_sets_of(tree).size()) << t.name;
+    double plain = -1, with_note = -1;
+    s.guarded([&] { plain = compute_ft_probability(s.env(), Sa_get_task(s.env()), tree, false, false, nullptr); });
+    EXPECT_NEAR(b.probability, plain, 1e-12) << t.name;
+    if (probability < 0) continue;  // the plain road answered
+    ++noted;
+    EXPECT_NEAR(b.probability, probability, 1e-12) << t.name;
+    sa_note_cut_set_probability(tree, probability);
+    bdd_ptr root = nullptr;
+    s.guarded([&] { with_note = compute_ft_probability(s.env(), Sa_get_task(s.env()), tree, false, false, &root); });
+    EXPECT_EQ(nullptr, root) << t.name << ": the noted probability leaves the root without its diagram";
+    if (root != nullptr) bdd_free(s.dd(), root);
+    EXPECT_NEAR(plain, with_note, 1e-12) << t.name;
+    sa_drop_cut_set_union();
+  }
+  EXPECT_GT(noted, 4) << "the trees should take the road";
+}
+
+// Hand-written events and machines at the edge of the road: negations
+// anywhere (inside count(), through defines, comparisons), defines of
+// other modules, next(), variables that only sometimes equal a failure,
+// transient failures, frozen and permanent mixes, INVAR and TRANS
+// constraints that make some failure configuration unreachable, fairness,
+// constant events. Each case says whether the road takes it; wherever it
+// answers, its answer is the plain road's.
+TEST(StructureRoad, EdgeModelsTakeTheRoadOnlyWithThePlainRoadsAnswer) {
+  enum class Road { kDeclines, kAnswers, kEither };
+  struct Case {
+    const char* what;
+    const char* extra;  // sections after the permanent failures e1..e4
+    const char* top;
+    Road road;
+    bool fifth = false;  // a failure e5 of the extra sections too
+  };
+  const Case cases[] = {
+      {"count of a negated input", "", "count(e1, !e2, e3) >= 2", Road::kDeclines},
+      {"negation through a define", "DEFINE d := !e1;\n", "d | e2", Road::kDeclines},
+      {"negation as a comparison", "", "(e1 = FALSE) | e2", Road::kDeclines},
+      {"negated count", "", "!(count(e1, e2, e3) >= 2) | e4", Road::kDeclines},
+      {"count compared from the wrong side", "", "count(e1, e2, e3) <= 1", Road::kDeclines},
+      {"define of another module", "VAR p : pair(e1, e2);\n", "p.both | e3", Road::kEither},
+      {"next of a failure", "", "next(e1) | e2", Road::kEither},
+      {"a lagging copy of a failure", "VAR x : boolean;\nASSIGN init(x) := FALSE; next(x) := e1;\n", "x & e2",
+       Road::kDeclines},
+      {"a free variable", "VAR x : boolean;\n", "x & e2", Road::kDeclines},
+      {"a copy of a failure in every state", "VAR x : boolean;\nINVAR x = e1\n", "(x & e2) | e3", Road::kAnswers},
+      {"a copy and its failure both read", "VAR x : boolean;\nINVAR x = e1\n", "(x & e2) | e1", Road::kEither},
+      {"an input variable", "IVAR i : boolean;\n", "i | e1", Road::kDeclines},
+      {"a word variable", "VAR m : 0..3;\nASSIGN init(m) := 0;\n", "(m > 1) | e1", Road::kDeclines},
+      {"a transient failure read", "VAR e5 : boolean;\nASSIGN init(e5) := FALSE; next(e5) := {TRUE, FALSE};\n",
+       "(e5 & e2) | e1", Road::kDeclines, true},
+      {"frozen and permanent failures", "FROZENVAR e5 : boolean;\n", "(e1 & e5) | count(e2, e3, e5) >= 2",
+       Road::kAnswers, true},
+      {"two failures never together", "INVAR !(e1 & e2)\n", "e1 | e3", Road::kDeclines},
+      {"a failure only after another", "TRANS next(e1) -> e2\n", "e1 | e3", Road::kDeclines},
+      {"fairness", "FAIRNESS !e1\n", "(e1 & e2) | e3", Road::kEither},
+      {"a true event", "", "e1 | TRUE", Road::kDeclines},
+      {"a false event", "", "e1 & FALSE", Road::kDeclines},
+      {"a count that cannot hold", "", "count(e1, e2) >= 3", Road::kDeclines},
+      {"a count that always holds", "", "count(e1, e2) >= 0", Road::kDeclines},
+      {"a true define", "DEFINE c := TRUE;\n", "c & (e1 | e2)", Road::kAnswers},
+  };
+  for (const Case& c : cases) {
+    std::string model = "MODULE pair(a, b)\nDEFINE both := a & b;\nMODULE main\nVAR\n";
+    std::string task = "<tressel>\n<fmlist>\n";
+    for (int e = 1; e <= 5; ++e) {
+      const std::string v = "e" + std::to_string(e);
+      if (e <= 4) {
+        model += "  " + v + " : boolean;\n";
+        model += "ASSIGN init(" + v + ") := FALSE; next(" + v + ") := case " + v +
+                 " : TRUE; TRUE : {TRUE, FALSE}; esac;\nVAR\n";
+      }
+      if (e <= 4 || c.fifth)
+        task += "<fm name=\"" + v + "\" nominal_value=\"FALSE\" probability=\"0." + std::to_string(e) + "\"/>\n";
+    }
+    model += std::string(c.extra) + "DEFINE top := " + c.top + ";\nINVARSPEC !top\n";
+    task += "</fmlist>\n</tressel>\n";
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(model, task)) << c.what << "\n" << model << s.err();
+    Roads r;
+    s.guarded([&] { r = both_roads(s, {.fewest_configurations = 0, .expand = true}); });
+    if (c.road != Road::kEither) {
+      EXPECT_EQ(c.road == Road::kAnswers, r.road.has_value()) << c.what;
+    }
+    if (!r.road) continue;
+    EXPECT_EQ(r.plain_cut_sets.get(), r.road->cut_sets.get()) << c.what;
+    EXPECT_NEAR(r.plain_probability, r.road->probability, 1e-12) << c.what;
+    EXPECT_EQ(r.plain_configurations, r.road->configurations) << c.what;
+  }
+}
+
+// Simplified gate graphs compute the function of the graph they come
+// from, and a gate flagged as a module reads no node that a gate outside
+// it reads: drawn graphs of shared inputs, constants and nested gates of
+// the same kind, every assignment of their events.
+TEST(StructureRoad, SimplifiedGatesKeepTheFunctionAndModulesShareNothing) {
+  std::mt19937 rng(31);
+  for (int draw = 0; draw < 200; ++draw) {
+    const int events = 2 + static_cast<int>(rng() % 6);
+    SaGateGraph g;
+    for (int e = 0; e < events; ++e) g.add_event(static_cast<unsigned>(e));
+    if (rng() % 2 == 0) g.add_constant(rng() % 2 == 0);
+    const int gates = 1 + static_cast<int>(rng() % 8);
+    for (int k = 0; k < gates; ++k) {
+      std::vector<int> inputs;
+      const int n = 1 + static_cast<int>(rng() % 4);
+      for (int i = 0; i < n; ++i) inputs.push_back(static_cast<int>(rng() % g.size()));
+      const unsigned pick = rng() % 3;
+      const SaGateKind kind = pick == 0 ? SaGateKind::kAnd : pick == 1 ? SaGateKind::kOr : SaGateKind::kAtLeast;
+      g.add_gate(kind, inputs, kind == SaGateKind::kAtLeast ? static_cast<int>(rng() % 5) - 1 : 0);
+    }
+    const int top = static_cast<int>(g.size()) - 1;
+    int new_top = -1;
+    const SaGateGraph simple = g.simplified(top, &new_top);
+    auto value = [](const SaGateGraph& graph, int root, unsigned set) {
+      std::vector<char> v(graph.size(), 0);
+      for (int i = 0; i <= root; ++i) {
+        const SaGate& gate = graph[i];
+        int on = 0;
+        for (int in : gate.inputs) on += v[static_cast<std::size_t>(in)];
+        const int n = static_cast<int>(gate.inputs.size());
+        switch (gate.kind) {
+          case SaGateKind::kFalse: v[static_cast<std::size_t>(i)] = 0; break;
+          case SaGateKind::kTrue: v[static_cast<std::size_t>(i)] = 1; break;
+          case SaGateKind::kEvent: v[static_cast<std::size_t>(i)] = static_cast<char>((set >> gate.bit) & 1u); break;
+          case SaGateKind::kAnd: v[static_cast<std::size_t>(i)] = on == n; break;
+          case SaGateKind::kOr: v[static_cast<std::size_t>(i)] = on > 0; break;
+          case SaGateKind::kAtLeast: v[static_cast<std::size_t>(i)] = on >= gate.k; break;
+        }
+      }
+      return v[static_cast<std::size_t>(root)] != 0;
+    };
+    for (unsigned set = 0; set < (1u << events); ++set)
+      ASSERT_EQ(value(g, top, set), value(simple, new_top, set)) << "draw " << draw << " set " << set;
+    // Modules: the nodes below each gate, against the readers outside.
+    const std::vector<char> modules = simple.modules(new_top);
+    std::vector<std::set<int>> below(simple.size());
+    std::vector<char> reached(simple.size(), 0);
+    reached[static_cast<std::size_t>(new_top)] = 1;
+    for (int i = new_top; i >= 0; --i)
+      if (reached[static_cast<std::size_t>(i)] != 0)
+        for (int in : simple[i].inputs) reached[static_cast<std::size_t>(in)] = 1;
+    for (std::size_t i = 0; i < simple.size(); ++i)
+      for (int in : simple[static_cast<int>(i)].inputs) {
+        below[i].insert(in);
+        below[i].insert(below[static_cast<std::size_t>(in)].begin(), below[static_cast<std::size_t>(in)].end());
+      }
+    for (std::size_t m = 0; m < simple.size(); ++m) {
+      if (reached[m] == 0 || simple[static_cast<int>(m)].inputs.empty()) continue;
+      bool independent = true;
+      for (std::size_t h = 0; h < simple.size() && independent; ++h) {
+        if (reached[h] == 0 || h == m || below[m].count(static_cast<int>(h)) != 0) continue;
+        for (int in : simple[static_cast<int>(h)].inputs)
+          if (below[m].count(in) != 0) independent = false;
+      }
+      EXPECT_EQ(independent, modules[m] != 0) << "draw " << draw << " gate " << m;
+    }
+  }
+}
+
+// The road's own computations (the expansion of shared gates, the cut-set
+// families) ask the caller's poll now and then, so that an interrupt ends
+// them: a poll that throws ends the work where it stands; one that does
+// not leaves the answer as it is without a poll.
+TEST(StructureRoad, TheExpansionAndTheFamiliesAnswerThePoll) {
+  struct Stop {};
+  // At least 5 of 30 ORs of 8 events drawn among 40: inputs that share
+  // events everywhere, to be expanded.
+  std::mt19937 rng(12);
+  SaGateGraph g;
+  std::unordered_map<unsigned, double> p;
+  for (unsigned e = 0; e < 40; ++e) {
+    g.add_event(e);
+    p.emplace(e, 0.01 * (1 + e % 7));
+  }
+  std::vector<int> ors;
+  for (int k = 0; k < 30; ++k) {
+    std::vector<int> inputs;
+    for (int i = 0; i < 8; ++i) inputs.push_back(static_cast<int>(rng() % 40));
+    ors.push_back(g.add_gate(SaGateKind::kOr, inputs));
+  }
+  g.add_gate(SaGateKind::kAtLeast, ors, 5);
+  int top = -1;
+  const SaGateGraph simple = g.simplified(static_cast<int>(g.size()) - 1, &top);
+  int calls = 0;
+  const std::function<void()> stop = [&] {
+    if (++calls == 2) throw Stop{};
+  };
+  EXPECT_THROW(sa_gate_chance_expanded(simple, top, p, stop), Stop);
+  int counted = 0;
+  const std::optional<SaChance> plain = sa_gate_chance_expanded(simple, top, p);
+  const std::optional<SaChance> polled = sa_gate_chance_expanded(simple, top, p, [&] { ++counted; });
+  ASSERT_EQ(plain.has_value(), polled.has_value());
+  if (plain) {
+    EXPECT_EQ(plain->p, polled->p);
+  }
+  EXPECT_GT(counted, 0);
+
+  // Every union of 8 sets among the 1-sets and 2-sets of 40 levels.
+  SaCutFamilies f([] { throw Stop{}; });
+  auto unions = [&f] {
+    SaCutFamilies::Id pairs = SaCutFamilies::kEmpty;
+    for (int l = 39; l >= 0; --l) {
+      pairs = f.unite(pairs, f.single(l));
+      for (int m = l + 1; m < 40; ++m) pairs = f.unite(pairs, f.make(l, f.single(m), SaCutFamilies::kEmpty));
+    }
+    SaCutFamilies::Id all = SaCutFamilies::kBase;
+    for (int k = 0; k < 8; ++k) all = f.join(all, pairs);
+    return all;
+  };
+  EXPECT_THROW(unions(), Stop);
+}
+
+// The family operations against set algebra on drawn families of sets of
+// a few levels.
+TEST(StructureRoad, CutSetFamiliesUniteJoinAndMinimiseAsSets) {
+  using Sets = std::set<std::set<int>>;
+  std::mt19937 rng(8);
+  SaCutFamilies f;
+  auto family = [&](const Sets& sets) {
+    SaCutFamilies::Id r = SaCutFamilies::kEmpty;
+    for (const auto& s : sets) {
+      SaCutFamilies::Id c = SaCutFamilies::kBase;
+      for (auto it = s.rbegin(); it != s.rend(); ++it) c = f.make(*it, c, SaCutFamilies::kEmpty);
+      r = f.unite(r, c);
+    }
+    return r;
+  };
+  auto as_sets = [&](SaCutFamilies::Id id) {
+    Sets out;
+    for (const auto& s : f.sets(id)) out.insert(std::set<int>(s.begin(), s.end()));
+    return out;
+  };
+  auto draw = [&] {
+    Sets sets;
+    const int n = static_cast<int>(rng() % 6);
+    for (int i = 0; i < n; ++i) {
+      std::set<int> s;
+      for (int l = 0; l < 5; ++l)
+        if (rng() % 3 == 0) s.insert(l);
+      sets.insert(s);
+    }
+    return sets;
+  };
+  for (int k = 0; k < 300; ++k) {
+    const Sets a = draw(), b = draw();
+    Sets unite = a, join, without, minimal;
+    unite.insert(b.begin(), b.end());
+    for (const auto& x : a)
+      for (const auto& y : b) {
+        std::set<int> u = x;
+        u.insert(y.begin(), y.end());
+        join.insert(u);
+      }
+    auto holds = [](const std::set<int>& big, const std::set<int>& small) {
+      return std::includes(big.begin(), big.end(), small.begin(), small.end());
+    };
+    for (const auto& x : a) {
+      bool keep = true, least = true;
+      for (const auto& y : b) keep = keep && !holds(x, y);
+      for (const auto& y : a) least = least && (y == x || !holds(x, y));
+      if (keep) without.insert(x);
+      if (least) minimal.insert(x);
+    }
+    const SaCutFamilies::Id fa = family(a), fb = family(b);
+    EXPECT_EQ(unite, as_sets(f.unite(fa, fb)));
+    EXPECT_EQ(join, as_sets(f.join(fa, fb)));
+    EXPECT_EQ(without, as_sets(f.without(fa, fb)));
+    EXPECT_EQ(minimal, as_sets(f.minimal(fa)));
+  }
+}
+
+}  // namespace
