@@ -862,6 +862,23 @@ void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* /
 
 namespace {
 
+// The operands of a tree of `op` nodes from left to right, leaves that are
+// the operator's unit (`unit`) left out.
+std::vector<Node*> operands_of(Node* n, int op, int unit) {
+  std::vector<Node*> operands, todo{n};
+  while (!todo.empty()) {
+    Node* d = todo.back();
+    todo.pop_back();
+    if (node_get_type(d) == op) {
+      todo.push_back(cdr(d));
+      todo.push_back(car(d));
+    } else if (node_get_type(d) != unit) {
+      operands.push_back(d);
+    }
+  }
+  return operands;
+}
+
 // The complement of a region that is a disjunction of conjunctions of
 // parameters, as a conjunction of clauses of negated parameters; null for a
 // region of any other shape.
@@ -869,27 +886,9 @@ Node* region_complement_clauses(PellumEnv* env, Node* region, const std::vector<
   ExprMgr* em = exprs_of(env);
   const std::unordered_set<Node*> is_param(ps.begin(), ps.end());
   Node* clauses = ExprMgr_true(em);
-  std::vector<Node*> disjuncts{region};
-  while (!disjuncts.empty()) {
-    Node* d = disjuncts.back();
-    disjuncts.pop_back();
-    if (node_get_type(d) == OR) {
-      disjuncts.push_back(cdr(d));
-      disjuncts.push_back(car(d));
-      continue;
-    }
-    if (node_get_type(d) == FALSEEXP) continue;
+  for (Node* d : operands_of(region, OR, FALSEEXP)) {
     Node* clause = ExprMgr_false(em);
-    std::vector<Node*> conjuncts{d};
-    while (!conjuncts.empty()) {
-      Node* c = conjuncts.back();
-      conjuncts.pop_back();
-      if (node_get_type(c) == AND) {
-        conjuncts.push_back(cdr(c));
-        conjuncts.push_back(car(c));
-        continue;
-      }
-      if (node_get_type(c) == TRUEEXP) continue;
+    for (Node* c : operands_of(d, AND, TRUEEXP)) {
       if (is_param.count(c) == 0) return nullptr;
       clause = ExprMgr_or(em, clause, ExprMgr_not(em, c));
     }
