@@ -94,6 +94,44 @@ class TraceDefineDagTest : public TraceTestEnv {
     }
     return defines;
   }
+
+  static constexpr int kSteps = 4;
+
+  // A drawn trace of kSteps steps whose language holds the defines: the
+  // frozen f, then at each step i (from the second) and x drawn, n at 0.
+  struct DrawnTrace {
+    Trace* trace = nullptr;
+    std::array<bool, kSteps> xs{}, is{};
+    bool frozen = false;
+    // What the generated structure reads at step s (from 0): the
+    // successor's values are false at the last step.
+    Values at(int s) const {
+      const bool last = s + 1 == kSteps;
+      return {frozen, xs[s], last ? false : is[s + 1], last ? false : xs[s + 1]};
+    }
+  };
+
+  void draw_trace(std::mt19937& rng, const std::vector<Node*>& names, const char* tag, bool is_volatile,
+                  DrawnTrace* d) {
+    NodeSeq* lang = language();
+    for (Node* define : names) NodeSeq_append(lang, define);
+    Trace* t = Trace_create(st, tag, TRACE_TYPE_CNTEXAMPLE, lang, is_volatile);
+    NodeSeq_destroy(lang);
+    d->trace = t;
+    d->frozen = rng() % 2 == 0;
+    TraceStep step = Trace_first_step(t);
+    for (int s = 0; s < kSteps; ++s) {
+      if (s > 0) {
+        step = Trace_append_step(t);
+        d->is[s] = rng() % 2 == 0;
+        ASSERT_TRUE(Trace_step_put_value(t, step, i(), d->is[s] ? T() : F()));
+      }
+      d->xs[s] = rng() % 2 == 0;
+      ASSERT_TRUE(Trace_step_put_value(t, step, x(), d->xs[s] ? T() : F()));
+      ASSERT_TRUE(Trace_step_put_value(t, step, n(), num(0)));
+    }
+    ASSERT_TRUE(Trace_step_put_value(t, Trace_first_step(t), f(), d->frozen ? T() : F()));
+  }
 };
 
 TEST_F(TraceDefineDagTest, CategoriesAndValuesOfNestedDefinesMatchTheirStructure) {
@@ -104,30 +142,14 @@ TEST_F(TraceDefineDagTest, CategoriesAndValuesOfNestedDefinesMatchTheirStructure
     for (std::size_t k = 0; k < names.size(); ++k)
       EXPECT_EQ(SymbTable_get_symbol_category(st, names[k]), category_of(defines[k].deps)) << k;
 
-    NodeSeq* lang = language();
-    for (Node* define : names) NodeSeq_append(lang, define);
-    Trace* t = Trace_create(st, "dag", TRACE_TYPE_CNTEXAMPLE, lang, is_volatile);
-    NodeSeq_destroy(lang);
-    constexpr int kSteps = 4;
-    std::array<bool, kSteps> xs{}, is{};
-    const bool frozen = rng() % 2 == 0;
-    TraceStep step = Trace_first_step(t);
-    for (int s = 0; s < kSteps; ++s) {
-      if (s > 0) {
-        step = Trace_append_step(t);
-        is[s] = rng() % 2 == 0;
-        ASSERT_TRUE(Trace_step_put_value(t, step, i(), is[s] ? T() : F()));
-      }
-      xs[s] = rng() % 2 == 0;
-      ASSERT_TRUE(Trace_step_put_value(t, step, x(), xs[s] ? T() : F()));
-      ASSERT_TRUE(Trace_step_put_value(t, step, n(), num(0)));
-    }
-    ASSERT_TRUE(Trace_step_put_value(t, Trace_first_step(t), f(), frozen ? T() : F()));
+    DrawnTrace d;
+    ASSERT_NO_FATAL_FAILURE(draw_trace(rng, names, "dag", is_volatile, &d));
+    Trace* t = d.trace;
     for (int s = 0; s < kSteps; ++s) {
       TraceStep at = Trace_ith_step(t, s + 1);
       Trace_step_evaluate_defines(t, at);
       const bool last = s + 1 == kSteps;
-      const Values v{frozen, xs[s], last ? false : is[s + 1], last ? false : xs[s + 1]};
+      const Values v = d.at(s);
       for (std::size_t k = 0; k < names.size(); ++k) {
         // A define that reads the successor is stored there, and has no
         // value at the last step.
@@ -162,7 +184,6 @@ TEST_F(TraceDefineDagTest, PrintingEvaluatesTheShownDefinesOnly) {
     names.push_back(define);
     defines.push_back({define, body.deps, body.value});
   }
-  constexpr int kSteps = 4;
   std::array<bool, kSteps> xs{}, is{};
   for (int s = 0; s < kSteps; ++s) {
     xs[s] = rng() % 2 == 0;
@@ -241,28 +262,12 @@ TEST_F(TraceDefineDagTest, ExpressionsTakeTheirStructuresValueAtEachStep) {
     const std::vector<Operand>& from = over_defines ? defines : none;
     exprs.push_back({combine(rng, combine(rng, leaf(rng, from), leaf(rng, from)), leaf(rng, from)), over_defines});
   }
-  NodeSeq* lang = language();
-  for (Node* define : names) NodeSeq_append(lang, define);
-  Trace* t = Trace_create(st, "expr", TRACE_TYPE_CNTEXAMPLE, lang, false);
-  NodeSeq_destroy(lang);
-  constexpr int kSteps = 4;
-  std::array<bool, kSteps> xs{}, is{};
-  const bool frozen = rng() % 2 == 0;
-  TraceStep step = Trace_first_step(t);
-  for (int s = 0; s < kSteps; ++s) {
-    if (s > 0) {
-      step = Trace_append_step(t);
-      is[s] = rng() % 2 == 0;
-      ASSERT_TRUE(Trace_step_put_value(t, step, i(), is[s] ? T() : F()));
-    }
-    xs[s] = rng() % 2 == 0;
-    ASSERT_TRUE(Trace_step_put_value(t, step, x(), xs[s] ? T() : F()));
-    ASSERT_TRUE(Trace_step_put_value(t, step, n(), num(0)));
-  }
-  ASSERT_TRUE(Trace_step_put_value(t, Trace_first_step(t), f(), frozen ? T() : F()));
+  DrawnTrace d;
+  ASSERT_NO_FATAL_FAILURE(draw_trace(rng, names, "expr", false, &d));
+  Trace* t = d.trace;
   for (int s = 0; s < kSteps; ++s) {
     const bool last = s + 1 == kSteps;
-    const Values v{frozen, xs[s], last ? false : is[s + 1], last ? false : xs[s + 1]};
+    const Values v = d.at(s);
     for (std::size_t k = 0; k < exprs.size(); ++k) {
       const Operand& e = exprs[k].operand;
       Node* value = Trace_step_evaluate(t, Trace_ith_step(t, s + 1), e.expr);
