@@ -416,16 +416,19 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   // violations by itself; the queries are taken up only once a violation
   // of a bound turns out to hold a later one of the same bound.
   bool verify = false;
+  // The conjunction of the parameters of set s.
+  auto assignment_of = [&](std::size_t s) {
+    Node* assignment = ExprMgr_true(em);
+    for (std::size_t j = 0; j < n; ++j) {
+      if (sets.holds(s, j)) assignment = ExprMgr_and(em, assignment, ps[j]);
+    }
+    return assignment;
+  };
   // The region of the sets found so far, each in it minimal.
   auto region_found = [&] {
     Node* region = ExprMgr_false(em);
     for (std::size_t s = 0; s < sets.size(); ++s) {
-      if (sets.superseded(s)) continue;
-      Node* assignment = ExprMgr_true(em);
-      for (std::size_t j = 0; j < n; ++j) {
-        if (sets.holds(s, j)) assignment = ExprMgr_and(em, assignment, ps[j]);
-      }
-      region = ExprMgr_or(em, region, assignment);
+      if (!sets.superseded(s)) region = ExprMgr_or(em, region, assignment_of(s));
     }
     return region;
   };
@@ -524,15 +527,9 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   qsol_clear_preferred_for_branching(solver);
   // Only the sets that hold no other are minimal.
   for (std::size_t s = 0; s < sets.size(); ++s) {
-    if (sets.superseded(s)) continue;
-    Node* assignment = ExprMgr_true(em);
-    for (std::size_t j = 0; j < n; ++j) {
-      if (sets.holds(s, j)) assignment = ExprMgr_and(em, assignment, ps[j]);
-    }
-    blocking->push_back(ExprMgr_not(em, assignment));
+    if (!sets.superseded(s)) blocking->push_back(ExprMgr_not(em, assignment_of(s)));
   }
-  Node* found = region_found();
-  return found;
+  return region_found();
 }
 
 namespace {
