@@ -411,8 +411,16 @@ TEST(LaZTieChains, DrawnScriptsAnswerAsTheBoxSaysAndInterpolantsCheckFromOutside
     for (int b = 0; b < kBools; ++b) {
         all.insert("p" + std::to_string(b));
     }
-    int unsat_interpolated = 0;
+    // Seeds 1 to 400, and open draws of a wider run where proofs walked a
+    // branch and bound along a strip that free rationals leave to the
+    // integers (found cases of the class).
+    std::vector<unsigned> seeds;
     for (unsigned seed = 1; seed <= 400; ++seed) {
+        seeds.push_back(seed);
+    }
+    seeds.insert(seeds.end(), {536, 686, 716, 1356});
+    int unsat_interpolated = 0;
+    for (unsigned seed : seeds) {
         // odd seeds: the box; even ones: free rationals, unbounded integers
         const bool open = seed % 2 == 0;
         Drawer d(seed, open);
@@ -692,7 +700,7 @@ TEST(LaZTieChains, ChecksInNestedScopesAnswerAsAFreshSolverOnTheLiveAssertions)
 // defaults; the same assertions reached through nested scopes, with the
 // checks between them, answer at once. The step budget turns the walk into
 // an unknown.
-TEST(LaZTieChains, DISABLED_FreeRationalBesideIfThenElseTiesAnswersAtOnce)
+TEST(LaZTieChains, FreeRationalBesideIfThenElseTiesAnswersAtOnce)
 {
     const std::string script =
         "(set-logic QF_LIRA)(declare-fun i0 () Int)(declare-fun i1 () Int)(declare-fun i2 () Int)"
@@ -707,4 +715,35 @@ TEST(LaZTieChains, DISABLED_FreeRationalBesideIfThenElseTiesAnswersAtOnce)
         "(+ (ite p1 (- 2.0) q1) q1)) (= (+ (ite p1 (- 1.0) q1) q0) (to_real 1)))))"
         "(check-sat)";
     EXPECT_EQ(solve("", "", script, 20000), "sat\n");
+}
+
+// With proofs (no integer elimination through rational equalities, no
+// refutation from the internal search): q0 is off the integers by the
+// integrality assumption, and the bounds through the free rational q1 hold
+// i2 + 2 * floor(1.5 - q0) strictly between 4.5 and 5, a strip with no
+// integer that a branch and bound on single variables walks along without
+// end; the split on that combination answers at once. The twin leaves the
+// value 4.
+TEST(LaZTieChains, StripsLeftByFreeRationalsAreSplitUnderProofs)
+{
+    const std::string decls = "(set-logic QF_LIRA)(declare-fun i1 () Int)(declare-fun i2 () Int)"
+                              "(declare-fun q0 () Real)(declare-fun q1 () Real)";
+    const std::string rest =
+        "(assert (and (or (is_int (+ (* 2.0 q1) 1.0)) (< (+ q1 (- 1.5)) (+ (ite (<= i1 i2) (- 0.5) q0) q0))) "
+        "(not (< (+ q1 0.5) (to_real i2)))))"
+        "(check-sat-assuming ((is_int (+ (* (- 1.0) q0) 1.5)) (not (is_int (+ (* 2.0 q1) 1.0))) (> i1 i2)))";
+    const struct {
+        const char *bound, *answer;
+    } cases[] = {
+        {"(assert (< (+ (* 2.0 q0) 1.5) (to_real i2)))", "unsat"},
+        {"(assert (< (+ (* 2.0 q0) 0.5) (to_real i2)))", "sat"},
+    };
+    for (const auto &c : cases) {
+        const std::string script = decls + c.bound + rest;
+        for (const char *option : {"", "proof_generation"}) {
+            EXPECT_EQ(solve(option, *option ? "true" : "", script, 20000), std::string(c.answer) + "\n")
+                << option << "\n"
+                << script;
+        }
+    }
 }
