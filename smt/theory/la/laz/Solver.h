@@ -125,10 +125,15 @@ public:
     // before the branch and bound on the simplex, and check_integrality
     // makes its lemma first (counted with the lemmas from cuts).
     void set_bounded_row_lemmas(bool on) { bounded_row_lemmas_ = on; }
-    // With proofs: the splits of find_projected_row_split (off for
-    // interpolation, whose side of a combination of several rows is not
-    // known during the search).
-    void set_projected_row_splits(bool on) { projected_row_splits_ = on; }
+    // With proofs: the splits of find_projected_row_split, on the
+    // combinations that `admissible` (when given) accepts: an interpolating
+    // owner takes only those whose symbols one atom holds, so that the
+    // split's atoms belong to a side of every partition.
+    void set_projected_row_splits(bool on, std::function<bool(const la::LinearCombination &)> admissible = {})
+    {
+        projected_row_splits_ = on;
+        split_admissible_ = std::move(admissible);
+    }
     long num_cuts() const { return num_cuts_; }
 
     // Every integer variable has an integral value in the current assignment.
@@ -443,6 +448,7 @@ private:
     int cuts_mode_ = 2;
     bool bounded_row_lemmas_ = false;
     bool projected_row_splits_ = false;
+    std::function<bool(const la::LinearCombination &)> split_admissible_;
     // Rows whose bounds leave more values than this are not split.
     static constexpr long max_row_split_range = 16;
     long num_cuts_ = 0;

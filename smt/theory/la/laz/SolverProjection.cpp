@@ -244,7 +244,7 @@ bool Solver::find_projected_row_split(BranchLemma &lemma)
             known = known && simplex_.get_value(e.var, x);
             value.add_scaled(x, e.coeff);
         }
-        if (!known || (value.k().is_zero() && value.c().is_integer())) {
+        if (!known || (value.k().is_zero() && value.c().is_integer()) || (split_admissible_ && !split_admissible_(t))) {
             continue;
         }
         found = true;
