@@ -308,8 +308,8 @@ TEST(LaZTieChains, FreeRationalBesideIfThenElseTiesAnswersAtOnce)
     EXPECT_EQ(solve("", "", script, 20000), "sat\n");
 }
 
-// With proofs (no integer elimination through rational equalities, no
-// refutation from the internal search): q0 is off the integers by the
+// With proofs and with interpolation (no integer elimination through
+// rational equalities, no refutation from the internal search): q0 is off the integers by the
 // integrality assumption, and the bounds through the free rational q1 hold
 // i2 + 2 * floor(1.5 - q0) strictly between 4.5 and 5, a strip with no
 // integer that a branch and bound on single variables walks along without
@@ -331,7 +331,7 @@ TEST(LaZTieChains, StripsLeftByFreeRationalsAreSplitUnderProofs)
     };
     for (const auto &c : cases) {
         const std::string script = decls + c.bound + rest;
-        for (const char *option : {"", "proof_generation"}) {
+        for (const char *option : {"", "proof_generation", "interpolation"}) {
             EXPECT_EQ(solve(option, *option ? "true" : "", script, 20000), std::string(c.answer) + "\n")
                 << option << "\n"
                 << script;
