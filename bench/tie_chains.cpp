@@ -1,4 +1,5 @@
 // tie_chains [--solver PATH] [--z3 PATH] [--seeds A-B] [--timeout S] [--quiet]
+//            | --print SEED
 //
 // Random QF_LIRA scripts of rationals tied to the integers through chains
 // of equalities (the generator of tests/support/RandomTieChainScript.h:
@@ -13,8 +14,9 @@
 // lines with a wrong answer, an unknown, a time-out or a time above both
 // 1 s and 3x z3's), then per configuration the wrong answers, unknowns
 // (time-outs among them), the total CPU time and, beside z3, the totals
-// where both answer. Exit status: 0, 1 with a wrong answer, 2 on a usage
-// error.
+// where both answer. --print writes the seed's script and then its script
+// of two interpolation groups, one a line. Exit status: 0, 1 with a wrong
+// answer, 2 on a usage error.
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -101,12 +103,17 @@ int main(int argc, char** argv) {
       timeout = std::atof(option_value(argc, argv, i).c_str());
     } else if (a == "--quiet") {
       quiet = true;
+    } else if (a == "--print") {
+      const TieChainDraw d(static_cast<unsigned>(std::strtoul(option_value(argc, argv, i).c_str(), nullptr, 10)));
+      std::printf("%s\n%s\n", d.script.c_str(), d.grouped.c_str());
+      return 0;
     } else {
       usage = true;
     }
   }
   if (usage || last < first) {
-    std::fprintf(stderr, "usage: tie_chains [--solver PATH] [--z3 PATH] [--seeds A-B] [--timeout S] [--quiet]\n");
+    std::fprintf(
+        stderr, "usage: tie_chains [--solver PATH] [--z3 PATH] [--seeds A-B] [--timeout S] [--quiet] | --print SEED\n");
     return 2;
   }
   const std::size_t n = std::size(kConfigs);
