@@ -120,7 +120,10 @@ Solver::LemmaKind Solver::read_lemma(BranchLemma &lemma)
     if (proofs_enabled_ && bounded_row_lemmas_ && find_tied_row_split(lemma)) {
         return split_pins_ ? LemmaKind::Pin : LemmaKind::Extended;
     }
-    if (proofs_enabled_ && projected_row_splits_ && find_projected_row_split(lemma)) {
+    // Before the cuts: a strip over free rationals leaves no tight
+    // constraints to refute, and a cut read at a vertex far out along it
+    // moves the vertex one step.
+    if (projected_row_splits_ && find_projected_row_split(lemma)) {
         return LemmaKind::Extended;
     }
     lemma.term = la::LinearCombination();

@@ -125,8 +125,8 @@ public:
     // before the branch and bound on the simplex, and check_integrality
     // makes its lemma first (counted with the lemmas from cuts).
     void set_bounded_row_lemmas(bool on) { bounded_row_lemmas_ = on; }
-    // With proofs: the splits of find_projected_row_split, on the
-    // combinations that `admissible` (when given) accepts: an interpolating
+    // The splits of find_projected_row_split, on the combinations that
+    // `admissible` (when given) accepts: an interpolating
     // owner takes only those whose symbols one atom holds, so that the
     // split's atoms belong to a side of every partition.
     void set_projected_row_splits(bool on, std::function<bool(const la::LinearCombination &)> admissible = {})
@@ -156,7 +156,7 @@ public:
     // (scaled); the lemma names those equalities as its premises, and
     // splits the row at its value. False when there is none.
     bool find_tied_row_split(BranchLemma &lemma);
-    // With proofs: an integer combination t that the bounds hold within
+    // An integer combination t that the bounds hold within
     // less than two values once the rational variables are taken out (by
     // the equalities that name them, then one pair of rows bounding the
     // last one the opposite ways) and whose value is off the integers; the

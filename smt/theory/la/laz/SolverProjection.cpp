@@ -5,15 +5,16 @@
 // rational variable is paired with every other such row over the same
 // variable, and the pair's combination that cancels it is bounded where one
 // row bounds the variable from above and the other from below (one step of
-// eliminating a variable between its upper and lower bounds). The bounds are gathered per integer combination in its
-// primitive form (coprime integer coefficients, the first one positive);
-// one held within less than two integer values whose value at the point is
-// off the integers is the split. The lemma t <= k or t >= k + 1 over
-// integers holds without premises, so it needs no proof step of its own.
+// eliminating a variable between its upper and lower bounds). The bounds
+// are gathered per integer combination in its primitive form (coprime
+// integer coefficients, the first one positive); one held within less than two integer values whose value at the point
+// is off the integers is the split. The lemma t <= k or t >= k + 1 over integers holds without premises, so it needs no
+// proof step of its own.
 #include "smt/theory/la/laz/Solver.h"
 
 #include "smt/theory/la/RationalHelpers.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -133,6 +134,13 @@ bool Solver::find_projected_row_split(BranchLemma &lemma)
             }
         }
         rows.push_back(std::move(row));
+    }
+    // Over integers alone the bounded row splits see every row.
+    if (pivots.empty() && std::none_of(rows.begin(), rows.end(), [&](const BoundedRow &row) {
+            int r = 0;
+            return rationals_in(row.def, r) != 0;
+        })) {
+        return false;
     }
     // Each row reduced; those over integers go to the bounds, those with
     // one rational variable to its list.

@@ -308,29 +308,39 @@ TEST(LaZTieChains, FreeRationalBesideIfThenElseTiesAnswersAtOnce)
     EXPECT_EQ(solve("", "", script, 20000), "sat\n");
 }
 
-// With proofs and with interpolation (no integer elimination through
-// rational equalities, no refutation from the internal search): q0 is off the integers by the
+// Strips that free rationals leave to the integers, split on their integer
+// combination (a branch and bound on single variables walks along them
+// without end, a rational absorbing each step). First, with proofs and with
+// interpolation (no integer elimination through rational equalities, no
+// refutation from the internal search): q0 is off the integers by the
 // integrality assumption, and the bounds through the free rational q1 hold
-// i2 + 2 * floor(1.5 - q0) strictly between 4.5 and 5, a strip with no
-// integer that a branch and bound on single variables walks along without
-// end; the split on that combination answers at once. The twin leaves the
-// value 4.
-TEST(LaZTieChains, StripsLeftByFreeRationalsAreSplitUnderProofs)
+// i2 + 2 * floor(1.5 - q0) strictly between 4.5 and 5; the twin leaves the
+// value 4. Then, under every configuration, a disjunction over floors of
+// free rationals (an interpolant found by the campaign; satisfiable at
+// q1 = q2 = 0).
+TEST(LaZTieChains, StripsLeftByFreeRationalsAreSplit)
 {
-    const std::string decls = "(set-logic QF_LIRA)(declare-fun i1 () Int)(declare-fun i2 () Int)"
-                              "(declare-fun q0 () Real)(declare-fun q1 () Real)";
+    const std::string decls = "(set-logic QF_LIRA)(declare-fun i0 () Int)(declare-fun i1 () Int)"
+                              "(declare-fun i2 () Int)(declare-fun q0 () Real)(declare-fun q1 () Real)"
+                              "(declare-fun q2 () Real)";
     const std::string rest =
         "(assert (and (or (is_int (+ (* 2.0 q1) 1.0)) (< (+ q1 (- 1.5)) (+ (ite (<= i1 i2) (- 0.5) q0) q0))) "
         "(not (< (+ q1 0.5) (to_real i2)))))"
         "(check-sat-assuming ((is_int (+ (* (- 1.0) q0) 1.5)) (not (is_int (+ (* 2.0 q1) 1.0))) (> i1 i2)))";
     const struct {
-        const char *bound, *answer;
+        std::string assertions;
+        const char *answer;
     } cases[] = {
-        {"(assert (< (+ (* 2.0 q0) 1.5) (to_real i2)))", "unsat"},
-        {"(assert (< (+ (* 2.0 q0) 0.5) (to_real i2)))", "sat"},
+        {"(assert (< (+ (* 2.0 q0) 1.5) (to_real i2)))" + rest, "unsat"},
+        {"(assert (< (+ (* 2.0 q0) 0.5) (to_real i2)))" + rest, "sat"},
+        {"(assert (let ((a (+ (* 2 q1) (* (- 1) (to_int (* (- 1) q2))))) (b (to_int (+ (/ 1 2) q1))) "
+         "(c (to_int (+ q2 (/ 3 2))))) (or (<= (/ 1 2) (+ q1 (* (- 1) b))) "
+         "(<= (+ i0 (+ (* (- 1) q0) (+ (* (- 3) q2) (* 3 c)))) (/ 7 2)) (<= 0 a) (<= a (- 1)) "
+         "(<= (+ q2 (* (- 1) c)) (- (/ 5 3))) (<= (/ 2 3) (+ q2 (* 2 b))))))(check-sat)",
+         "sat"},
     };
     for (const auto &c : cases) {
-        const std::string script = decls + c.bound + rest;
+        const std::string script = decls + c.assertions;
         for (const char *option : {"", "proof_generation", "interpolation"}) {
             EXPECT_EQ(solve(option, *option ? "true" : "", script, 20000), std::string(c.answer) + "\n")
                 << option << "\n"
