@@ -200,10 +200,12 @@ bool Solver::find_projected_row_split(BranchLemma &lemma)
             by_rational[r].emplace_back(std::move(lc), row);
         }
     }
-    // Pairs over one rational variable r: b * A - a * B cancels it.
+    // Pairs over one rational variable r: b * A - a * B cancels it (within
+    // a bound on the pairs, as on the work of the reductions).
+    std::size_t pairs = 4096;
     for (auto &[r, list] : by_rational) {
         for (std::size_t i = 0; i < list.size(); ++i) {
-            for (std::size_t j = i + 1; j < list.size(); ++j) {
+            for (std::size_t j = i + 1; j < list.size() && pairs > 0; ++j, --pairs) {
                 const Number a = list[i].first.coeff(r), b = list[j].first.coeff(r);
                 BoundValue lo_a, hi_a, lo_b, hi_b;
                 scaled_bounds(list[i].second, b, lo_a, hi_a);

@@ -286,11 +286,13 @@ TEST(LaZTieChains, ChecksInNestedScopesAnswerAsAFreshSolverOnTheLiveAssertions)
     }
 }
 
-// Over unbounded integers and a free rational, a fresh solver on these
-// assertions (satisfiable) walks a branch and bound without end under the
-// defaults; the same assertions reached through nested scopes, with the
-// checks between them, answer at once. The step budget turns the walk into
-// an unknown.
+// Over unbounded integers and a free rational (satisfiable): on the branch
+// where q0 = -1.5 and q2 = i2 - q0, the floor of 2 * q2 - 0.5 less 2 * i2
+// lies strictly between 1.5 and 2 (a row bounded both ways, left with no
+// integer value once the equalities take the rationals out), which a
+// branch and bound walks along without end under the defaults; the
+// elimination refutes it at once. The step budget turns a walk into an
+// unknown.
 TEST(LaZTieChains, FreeRationalBesideIfThenElseTiesAnswersAtOnce)
 {
     const std::string script =
