@@ -92,7 +92,9 @@ TEST(LaZTieChains, DrawnScriptsAnswerAsTheBoxSaysAndInterpolantsCheckFromOutside
                 continue;
             }
         }
-        const std::string out = solve("interpolation", "true", d.grouped);
+        // (open draws: the budget of the defaults, as an unknown there is
+        // not held against the search)
+        const std::string out = solve("interpolation", "true", d.grouped, open ? 20000 : 200000);
         std::istringstream lines(out);
         std::string answer, itp;
         std::getline(lines, answer);
