@@ -349,6 +349,10 @@ private:
     // last conflict, of the last lemma, and of every literal explained.
     static bool proofs_wanted(const LaConfig *config);
     static bool interpolating(const LaConfig *config);
+    // Whether one asserted atom names every symbol of the terms of t's
+    // variables (then t is over the symbols of one side, whichever the
+    // partition).
+    bool symbols_in_one_atom(const la::LinearCombination &t) const;
     void keep_conflict_proof(la::LaProof *p);
     // A proof resting on interface equalities becomes the head of a
     // theory-combination chain over their proofs (the steps are taken).
