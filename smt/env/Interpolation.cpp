@@ -203,6 +203,8 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
         itp::Interpolator interpolator(*dpll_, theories, *classifier_, &terms);
         Term *result = interpolator.get_interpolant(root, config_.dpll.interpolation_mode);
         Term *shown = bit_atoms.empty() ? result : tm_->substitute_one(result, bit_atoms, bit_meanings);
+        // the fresh variables of free-input replacements stand for their terms
+        shown = free_coder_ ? free_coder_->put_back(shown) : shown;
         local = !classifier_->names_local_symbol(shown);
         if (split_mixed && local) {
             // a second opinion before the answer changes: A and not I, and
@@ -245,6 +247,7 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
         std::rethrow_exception(failure);
     }
     itp = bool_args_ ? bool_args_->restore_arguments(itp) : itp;
+    itp = free_coder_ ? free_coder_->put_back(itp) : itp;
     if (!local && !over_group_symbols(*tm_, stack_, groups_, itp, a_groups)) {
         // a formula naming a symbol that only one side's assertions name is
         // no interpolant: refused rather than answered
