@@ -1056,6 +1056,17 @@ std::vector<int> Environment::symmetry_assumption()
     return v < 0 ? std::vector<int>{} : std::vector<int>{mk_lit(v, false)};
 }
 
+bool Environment::solve_again_without_free_inputs()
+{
+    // the answer rested on the assertions alone (assumptions are not kept)
+    if (!free_coder_ || !model_assumptions_.empty() || status_ != 0) {
+        return false;
+    }
+    config_.preprocessor.free_input_propagation = false;
+    rebuild();
+    return run_solving([this] { return search(symmetry_assumption()); }) == 0;
+}
+
 proof::Proof *Environment::unsat_proof()
 {
     const int v = symmetry_label_ ? dpll_->find_var_of_term(symmetry_label_) : -1;

@@ -244,6 +244,10 @@ private:
     // otherwise the conjunction as given.
     Term *restored_by_free_coder(Term *restored);
     void add_restored(const std::vector<std::pair<Term *, Term *>> &restored);
+    // After an unsat answer over formulas that free-input propagation
+    // replaced, and without assumptions: the environment is rebuilt without
+    // that propagation and searched again; whether it answers unsat.
+    bool solve_again_without_free_inputs();
     // Type checking off, rebuild when needed, commit, then the body; a
     // termination marks the components for rebuilding. `assumed` are the
     // atoms the body assumes.
