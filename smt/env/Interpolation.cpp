@@ -245,6 +245,12 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
         }
     }
     if (!itp) {
+        // a refutation of formulas that free-input propagation replaced,
+        // which the theories cannot interpolate, is made again from the
+        // given formulas
+        if (solve_again_without_free_inputs()) {
+            return get_interpolant(groups);
+        }
         std::rethrow_exception(failure);
     }
     itp = bool_args_ ? bool_args_->restore_arguments(itp) : itp;
