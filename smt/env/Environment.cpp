@@ -723,7 +723,7 @@ void Environment::add_restored(const std::vector<std::pair<Term *, Term *>> &res
     // the variable stays that group's own unless another group's formula
     // holds the replaced term too (an interpolant naming it then names that
     // term, which both groups read).
-    if (restored.empty()) {
+    if (restored.empty() || unsat_level_ >= 0) {
         return;
     }
     const int before = current_group_;
@@ -1071,7 +1071,7 @@ proof::Proof *Environment::unsat_proof()
 {
     const int v = symmetry_label_ ? dpll_->find_var_of_term(symmetry_label_) : -1;
     const std::vector<int> &conflict = final_conflict();
-    const bool rested = v >= 0 && status_ == 0 && unsat_level_ < 0 &&
+    const bool rested = config_.proof_generation && v >= 0 && status_ == 0 && unsat_level_ < 0 &&
                         std::any_of(conflict.begin(), conflict.end(), [v](int l) { return lit_var(l) == v; });
     if (rested) {
         TypeCheckingOff off(*tm_);
