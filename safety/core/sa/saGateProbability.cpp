@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -57,9 +58,9 @@ class ChanceRoad {
   }
 
   // The chance of g; none when the expansion made more gates than the
-  // budget allows.
-  std::optional<Chance> of_top(int g) {
-    budget_ = 20 * gates_.size() + 10000;
+  // budget allows (0: some twenty times the graph's gates).
+  std::optional<Chance> of_top(int g, std::size_t budget) {
+    budget_ = gates_.size() + (budget != 0 ? budget : 19 * gates_.size() + 10000);
     const Chance c = of(g);
     if (over_) return std::nullopt;
     return c;
@@ -286,33 +287,96 @@ class ChanceRoad {
   std::map<std::tuple<int, int, std::vector<int>>, int> made_;
 };
 
-// The same probabilities from decision diagrams in the manager, one per
-// module, in which every module below is the variable of its event of the
-// topmost level (its stand-in; the module's events are read nowhere
-// else): the road for gates whose inputs share too much for the expansion
-// above.
+// A reference into a manager of the road's own, given back when dropped.
+class LocalBdd {
+ public:
+  LocalBdd() = default;
+  LocalBdd(dd::Manager* m, Ref r) : m_(m), r_(r) {}  // takes over a reference
+  LocalBdd(const LocalBdd& o) : m_(o.m_), r_(o.r_) {
+    if (r_ != nullptr) m_->ref(r_);
+  }
+  LocalBdd(LocalBdd&& o) noexcept : m_(o.m_), r_(std::exchange(o.r_, nullptr)) {}
+  LocalBdd& operator=(LocalBdd o) noexcept {
+    std::swap(m_, o.m_);
+    std::swap(r_, o.r_);
+    return *this;
+  }
+  ~LocalBdd() {
+    if (r_ != nullptr) m_->deref(r_);
+  }
+  Ref get() const { return r_; }
+
+ private:
+  dd::Manager* m_ = nullptr;
+  Ref r_ = nullptr;
+};
+
+// The same probabilities from decision diagrams, one per module, in which
+// every module below is the variable of its event of the topmost level
+// (its stand-in; the module's events are read nowhere else): the road for
+// gates whose inputs share too much for the expansion above. The diagrams
+// live in a manager of their own over the graph's events alone, in the
+// order of their levels in the caller's manager (so the same diagrams,
+// without the caller's other variables, its reordering or its garbage),
+// dropped at the end.
 class DiagramRoad {
  public:
-  DiagramRoad(DDMgr* dd, const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p)
-      : dd_(dd), m_(*DDMgr_get_dd_manager(dd)), g_(g), is_module_(g.modules(top)), p_(p), top_bit_(g.size(), 0) {
+  DiagramRoad(DDMgr* dd, const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p,
+              const std::function<void()>& poll)
+      : g_(g), is_module_(g.modules(top)), p_(p), poll_(poll), var_(g.size(), 0) {
+    // The events' variables in the order of their bits' levels in the
+    // caller's manager; a gate's variable is the least one under it (for
+    // a module, its stand-in).
+    const dd::Manager& caller = *DDMgr_get_dd_manager(dd);
+    std::vector<unsigned> bits;
+    for (std::size_t i = 0; i < g_.size(); ++i)
+      if (g_[static_cast<int>(i)].kind == SaGateKind::kEvent) bits.push_back(g_[static_cast<int>(i)].bit);
+    std::sort(bits.begin(), bits.end(), [&](unsigned a, unsigned b) { return caller.perm(a) < caller.perm(b); });
+    bits.erase(std::unique(bits.begin(), bits.end()), bits.end());
+    std::unordered_map<unsigned, unsigned> var_of_bit;
+    for (std::size_t v = 0; v < bits.size(); ++v) var_of_bit.emplace(bits[v], static_cast<unsigned>(v));
+    bit_of_var_ = std::move(bits);
     for (std::size_t i = 0; i < g_.size(); ++i) {
       const SaGate& gate = g_[static_cast<int>(i)];
       if (gate.kind == SaGateKind::kEvent) {
-        top_bit_[i] = gate.bit;
+        var_[i] = var_of_bit.at(gate.bit);
         continue;
       }
       bool any = false;
       for (int in : gate.inputs) {
-        const unsigned b = top_bit_[static_cast<std::size_t>(in)];
-        if (!any || m_.perm(b) < m_.perm(top_bit_[i])) top_bit_[i] = b;
+        const unsigned v = var_[static_cast<std::size_t>(in)];
+        if (!any || v < var_[i]) var_[i] = v;
         any = true;
       }
+    }
+    dd::Config config;
+    config.initial_vars = static_cast<unsigned>(bit_of_var_.size());
+    config.cache_slots = 4096;  // grown with the work: most trees need few nodes
+    dd::Callbacks callbacks;
+    callbacks.poll = [](dd::Manager& m, void* user) { static_cast<DiagramRoad*>(user)->check(m); };
+    callbacks.user = this;
+    m_ = std::make_unique<dd::Manager>(config, dd::LeafValues{}, callbacks);
+  }
+  DiagramRoad(const DiagramRoad&) = delete;
+  DiagramRoad& operator=(const DiagramRoad&) = delete;
+
+  // Thrown out of the manager's operations when its live nodes pass the
+  // bound.
+  struct TooLarge {};
+
+  // The chance of top, none when the diagrams grow past `max_nodes` live
+  // nodes (0: no bound).
+  std::optional<Chance> bounded(int top, std::size_t max_nodes) {
+    max_nodes_ = max_nodes;
+    try {
+      return run(top);
+    } catch (const TooLarge&) {
+      return std::nullopt;
     }
   }
 
   // Every module under top, inputs first; the top's chance.
   Chance run(int top) {
-    dd::Manager::NoReorder hold(m_);
     for (std::size_t i = 0; i <= static_cast<std::size_t>(top); ++i) {
       if (is_module_[i] == 0) continue;
       chance_[static_cast<int>(i)] = module(static_cast<int>(i));
@@ -322,39 +386,52 @@ class DiagramRoad {
 
  private:
   Chance module(int id) {
-    std::unordered_map<int, BddHandle> made;
-    const BddHandle f = diagram(id, id, made);
+    std::unordered_map<int, LocalBdd> made;
+    const LocalBdd f = diagram(id, id, made);
     made.clear();
     // The chances of the diagram's variables: a module below by its own,
     // an event by its fault's.
-    std::unordered_map<unsigned, Chance> of_bit;
-    for (unsigned b : m_.support_indices(f.get())) {
-      auto below = stand_ins_.find(b);
+    std::unordered_map<unsigned, Chance> of_var;
+    for (unsigned v : m_->support_indices(f.get())) {
+      auto below = stand_ins_.find(v);
       if (below != stand_ins_.end()) {
-        of_bit.emplace(b, chance_.at(below->second));
+        of_var.emplace(v, chance_.at(below->second));
       } else {
-        auto known = p_.find(b);
-        of_bit.emplace(b, Chance{known == p_.end() ? 0.0 : known->second, 0.5});
+        auto known = p_.find(bit_of_var_[v]);
+        of_var.emplace(v, Chance{known == p_.end() ? 0.0 : known->second, 0.5});
       }
     }
     std::unordered_map<dd::Node*, Chance> memo;
-    const Chance c = chance(f.get(), of_bit, memo);
-    stand_ins_[top_bit_[static_cast<std::size_t>(id)]] = id;  // the module's stand-in from now on
+    const Chance c = chance(f.get(), of_var, memo);
+    stand_ins_[var_[static_cast<std::size_t>(id)]] = id;  // the module's stand-in from now on
     return c;
   }
 
-  BddHandle var(unsigned index) { return BddHandle(dd_, bdd_new_var_with_index(dd_, static_cast<int>(index))); }
+  // The caller's poll and the bound, from inside the manager's operations
+  // and between them.
+  void check(const dd::Manager& m) const {
+    if (poll_) poll_();
+    if (max_nodes_ != 0 && m.live_count() > max_nodes_) throw TooLarge{};
+  }
+
+  LocalBdd own(Ref r) {
+    LocalBdd made(m_.get(), r);
+    if (++ops_ % 64 == 0) check(*m_);
+    return made;
+  }
+  LocalBdd constant(bool c) { return own(m_->ref_copy(c ? m_->one() : m_->logic_zero())); }
+  LocalBdd var(unsigned v) { return own(m_->ref_copy(m_->ithvar(v))); }
 
   // The diagram of gate g inside module `module`.
-  BddHandle diagram(int module, int g, std::unordered_map<int, BddHandle>& made) {
-    if (g != module && is_module_[static_cast<std::size_t>(g)] != 0) return var(top_bit_[static_cast<std::size_t>(g)]);
+  LocalBdd diagram(int module, int g, std::unordered_map<int, LocalBdd>& made) {
+    if (g != module && is_module_[static_cast<std::size_t>(g)] != 0) return var(var_[static_cast<std::size_t>(g)]);
     if (auto it = made.find(g); it != made.end()) return it->second;
     const SaGate& gate = g_[g];
-    BddHandle r;
+    LocalBdd r;
     switch (gate.kind) {
-      case SaGateKind::kFalse: r = BddHandle::zero(dd_); break;
-      case SaGateKind::kTrue: r = BddHandle::one(dd_); break;
-      case SaGateKind::kEvent: r = var(gate.bit); break;
+      case SaGateKind::kFalse: r = constant(false); break;
+      case SaGateKind::kTrue: r = constant(true); break;
+      case SaGateKind::kEvent: r = var(var_[static_cast<std::size_t>(g)]); break;
       case SaGateKind::kAnd:
       case SaGateKind::kOr:
       case SaGateKind::kAtLeast: {
@@ -362,21 +439,24 @@ class DiagramRoad {
         // nodes above those made.
         std::vector<int> inputs = gate.inputs;
         std::stable_sort(inputs.begin(), inputs.end(), [&](int a, int b) {
-          return m_.perm(top_bit_[static_cast<std::size_t>(a)]) > m_.perm(top_bit_[static_cast<std::size_t>(b)]);
+          return var_[static_cast<std::size_t>(a)] > var_[static_cast<std::size_t>(b)];
         });
         if (gate.kind == SaGateKind::kAtLeast) {
-          std::vector<BddHandle> at_least(static_cast<std::size_t>(gate.k) + 1, BddHandle::zero(dd_));
-          at_least[0] = BddHandle::one(dd_);
+          std::vector<LocalBdd> at_least(static_cast<std::size_t>(gate.k) + 1, constant(false));
+          at_least[0] = constant(true);
           for (int in : inputs) {
-            const BddHandle x = diagram(module, in, made);
+            const LocalBdd x = diagram(module, in, made);
             for (std::size_t j = at_least.size() - 1; j >= 1; --j)
-              at_least[j] = BddHandle(dd_, bdd_ite(dd_, x.get(), at_least[j - 1].get(), at_least[j].get()));
+              at_least[j] = own(m_->bdd_ite(x.get(), at_least[j - 1].get(), at_least[j].get()));
           }
           r = at_least.back();
         } else {
-          r = gate.kind == SaGateKind::kAnd ? BddHandle::one(dd_) : BddHandle::zero(dd_);
-          for (int in : inputs)
-            r = gate.kind == SaGateKind::kAnd ? r & diagram(module, in, made) : r | diagram(module, in, made);
+          const bool conjunction = gate.kind == SaGateKind::kAnd;
+          r = constant(conjunction);
+          for (int in : inputs) {
+            const LocalBdd x = diagram(module, in, made);
+            r = own(conjunction ? m_->bdd_and(r.get(), x.get()) : m_->bdd_or(r.get(), x.get()));
+          }
         }
         break;
       }
@@ -386,7 +466,7 @@ class DiagramRoad {
   }
 
   // The chance of f from its variables'; that of !f is one minus it.
-  Chance chance(Ref f, const std::unordered_map<unsigned, Chance>& of_bit,
+  Chance chance(Ref f, const std::unordered_map<unsigned, Chance>& of_var,
                 std::unordered_map<dd::Node*, Chance>& memo) {
     dd::Node* n = dd::regular(f);
     Chance v;
@@ -395,9 +475,9 @@ class DiagramRoad {
     } else if (auto it = memo.find(n); it != memo.end()) {
       v = it->second;
     } else {
-      const Chance t = chance(dd::Manager::then_of(n), of_bit, memo);
-      const Chance e = chance(dd::Manager::else_of(n), of_bit, memo);
-      const Chance x = of_bit.at(dd::node_index(n));
+      const Chance t = chance(dd::Manager::then_of(n), of_var, memo);
+      const Chance e = chance(dd::Manager::else_of(n), of_var, memo);
+      const Chance x = of_var.at(dd::node_index(n));
       v = {x.p * t.p + (1.0 - x.p) * e.p, x.share * t.share + (1.0 - x.share) * e.share};
       memo.emplace(n, v);
     }
@@ -405,25 +485,34 @@ class DiagramRoad {
     return v;
   }
 
-  DDMgr* dd_;
-  dd::Manager& m_;
   const SaGateGraph& g_;
   std::vector<char> is_module_;
   const std::unordered_map<unsigned, double>& p_;
-  std::vector<unsigned> top_bit_;
+  std::function<void()> poll_;
+  std::vector<unsigned> bit_of_var_;  // the caller's failure bit of each variable
+  std::vector<unsigned> var_;         // per gate: the least variable under it
   std::unordered_map<int, Chance> chance_;
-  std::unordered_map<unsigned, int> stand_ins_;  // stand-in bit -> module done
+  std::unordered_map<unsigned, int> stand_ins_;  // stand-in variable -> module done
+  std::size_t max_nodes_ = 0;
+  unsigned ops_ = 0;
+  std::unique_ptr<dd::Manager> m_;  // no member holds a diagram of it
 };
 
 }  // namespace
 
 std::optional<SaChance> sa_gate_chance_expanded(const SaGateGraph& g, int top,
                                                 const std::unordered_map<unsigned, double>& p,
-                                                const std::function<void()>& poll) {
-  return ChanceRoad(g, top, p, poll).of_top(top);
+                                                const std::function<void()>& poll, std::size_t budget) {
+  return ChanceRoad(g, top, p, poll).of_top(top, budget);
 }
 
 SaChance sa_gate_chance_diagrams(DDMgr* dd, const SaGateGraph& g, int top,
-                                 const std::unordered_map<unsigned, double>& p) {
-  return DiagramRoad(dd, g, top, p).run(top);
+                                 const std::unordered_map<unsigned, double>& p, const std::function<void()>& poll) {
+  return *DiagramRoad(dd, g, top, p, poll).bounded(top, 0);
+}
+
+std::optional<SaChance> sa_gate_chance_bounded_diagrams(DDMgr* dd, const SaGateGraph& g, int top,
+                                                        const std::unordered_map<unsigned, double>& p,
+                                                        std::size_t max_nodes, const std::function<void()>& poll) {
+  return DiagramRoad(dd, g, top, p, poll).bounded(top, max_nodes);
 }

@@ -7,6 +7,7 @@
 // it holds).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -22,17 +23,24 @@ struct SaChance {
 // from theirs; otherwise its inputs are split into groups that share no
 // event (each a gate of its own), and a group that cannot be split is
 // expanded on its most read event, each side the gate with that event made
-// constant, simplified. None when the expansion makes more gates than a
-// budget of some twenty times the graph's. `p`: the events' probabilities
+// constant, simplified. None when the expansion makes more gates than
+// `budget` (0: some twenty times the graph's). `p`: the events' probabilities
 // by failure bit (0 for a bit not listed). `poll`, when given, is called
 // every few gates computed or made (it may throw to end the computation:
 // an interrupt of the user).
 std::optional<SaChance> sa_gate_chance_expanded(const SaGateGraph& g, int top,
                                                 const std::unordered_map<unsigned, double>& p,
-                                                const std::function<void()>& poll = {});
+                                                const std::function<void()>& poll = {}, std::size_t budget = 0);
 
-// From one decision diagram in the manager per module, in which every
-// module below is the variable of its event of the topmost level (its
-// stand-in: the module's events are read nowhere else).
+// From one decision diagram per module, in which every module below is
+// the variable of its event of the topmost level (its stand-in: the
+// module's events are read nowhere else); the events in the order of
+// their levels in dd's manager, the diagrams in a manager of their own.
+// `poll` as above.
 SaChance sa_gate_chance_diagrams(DDMgr* dd, const SaGateGraph& g, int top,
-                                 const std::unordered_map<unsigned, double>& p);
+                                 const std::unordered_map<unsigned, double>& p, const std::function<void()>& poll = {});
+// The same, none when the diagrams grow past `max_nodes` live nodes (then
+// everything made is dropped).
+std::optional<SaChance> sa_gate_chance_bounded_diagrams(DDMgr* dd, const SaGateGraph& g, int top,
+                                                        const std::unordered_map<unsigned, double>& p,
+                                                        std::size_t max_nodes, const std::function<void()>& poll = {});

@@ -125,6 +125,24 @@ class EventReader {
   bool failed_ = false;
 };
 
+// The probability of the event's gates by expansion and by diagrams in
+// turns, each try allowed four times the work of the last: on one tree the
+// expansion is far the cheaper (few events shared by many gates), on
+// another the diagrams are (many events shared by few), and neither can
+// tell beforehand. A diagram node costs some twenty-five times less than
+// a gate of the expansion. The expansion's tries end at its default
+// budget; the diagrams' last try has no bound.
+SaChance gate_chance(DDMgr* dd, const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p,
+                     const std::function<void()>& poll) {
+  const std::size_t last = 19 * g.size() + 10000;
+  for (std::size_t budget = 2 * g.size() + 1000;; budget = std::min(last, 4 * budget)) {
+    if (const std::optional<SaChance> c = sa_gate_chance_expanded(g, top, p, poll, budget)) return *c;
+    if (budget >= last) break;
+    if (const std::optional<SaChance> c = sa_gate_chance_bounded_diagrams(dd, g, top, p, 25 * budget, poll)) return *c;
+  }
+  return sa_gate_chance_diagrams(dd, g, top, p, poll);
+}
+
 }  // namespace
 
 std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc, Node* event, bdd_ptr machine,
@@ -176,9 +194,8 @@ std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc
 
   // The gates' own computations answer an interrupt as the manager's do.
   const std::function<void()> poll = [env] { Cmd_check_interrupt(env); };
-  std::optional<SaChance> expanded;
-  if (options.expand) expanded = sa_gate_chance_expanded(simple, top, p, poll);
-  const SaChance chance = expanded ? *expanded : sa_gate_chance_diagrams(dd, simple, top, p);
+  const SaChance chance =
+      options.expand ? gate_chance(dd, simple, top, p, poll) : sa_gate_chance_diagrams(dd, simple, top, p, poll);
   const double configurations = std::ldexp(chance.share, static_cast<int>(bits.size()));
   if (!(configurations >= options.fewest_configurations)) return std::nullopt;
   SaCutFamilies families(poll);
