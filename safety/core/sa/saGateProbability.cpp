@@ -29,9 +29,8 @@ using Chance = SaChance;
 // its probability is computed once, from its own gates.
 class ChanceRoad {
  public:
-  ChanceRoad(const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p,
-             const std::function<void()>& poll)
-      : g_(g), poll_(poll) {
+  ChanceRoad(const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p, std::function<void()> poll)
+      : g_(g), poll_(std::move(poll)) {
     assert(g_[0].kind == SaGateKind::kFalse && g_[1].kind == SaGateKind::kTrue &&
            "ChanceRoad: the graph's first gates are its constants");
     const std::vector<char> modules = g_.modules(top);
@@ -55,12 +54,16 @@ class ChanceRoad {
       auto known = p.find(gates_[i].bit);
       chance_[i] = {known == p.end() ? 0.0 : known->second, 0.5};
     }
+    given_ = gates_.size();
   }
 
   // The chance of g; none when the expansion made more gates than the
-  // budget allows (0: some twenty times the graph's gates).
+  // budget allows (0: some twenty times the graph's gates), counted over
+  // every call: a later call goes on from the gates made and the chances
+  // computed by the earlier ones.
   std::optional<Chance> of_top(int g, std::size_t budget) {
-    budget_ = gates_.size() + (budget != 0 ? budget : 19 * gates_.size() + 10000);
+    budget_ = given_ + (budget != 0 ? budget : 19 * given_ + 10000);
+    over_ = gates_.size() >= budget_;
     const Chance c = of(g);
     if (over_) return std::nullopt;
     return c;
@@ -275,8 +278,9 @@ class ChanceRoad {
   std::size_t budget_ = 0;
   bool over_ = false;
   const SaGateGraph& g_;
-  const std::function<void()>& poll_;
+  std::function<void()> poll_;
   unsigned steps_ = 0;
+  std::size_t given_ = 0;  // the graph's gates
   std::vector<SaGate> gates_;
   std::vector<char> module_;
   std::vector<std::vector<std::uint64_t>> support_, own_;
@@ -360,14 +364,14 @@ class DiagramRoad {
   DiagramRoad(const DiagramRoad&) = delete;
   DiagramRoad& operator=(const DiagramRoad&) = delete;
 
-  // Thrown out of the manager's operations when its live nodes pass the
+  // Thrown out of the manager's operations when their work passes the
   // bound.
   struct TooLarge {};
 
-  // The chance of top, none when the diagrams grow past `max_nodes` live
-  // nodes (0: no bound).
-  std::optional<Chance> bounded(int top, std::size_t max_nodes) {
-    max_nodes_ = max_nodes;
+  // The chance of top, none when making the diagrams takes more than
+  // `max_steps` look-ups of the manager's computed table (0: no bound).
+  std::optional<Chance> bounded(int top, std::uint64_t max_steps) {
+    max_steps_ = max_steps;
     try {
       return run(top);
     } catch (const TooLarge&) {
@@ -411,7 +415,7 @@ class DiagramRoad {
   // and between them.
   void check(const dd::Manager& m) const {
     if (poll_) poll_();
-    if (max_nodes_ != 0 && m.live_count() > max_nodes_) throw TooLarge{};
+    if (max_steps_ != 0 && m.statistics().cache_lookups > max_steps_) throw TooLarge{};
   }
 
   LocalBdd own(Ref r) {
@@ -493,12 +497,24 @@ class DiagramRoad {
   std::vector<unsigned> var_;         // per gate: the least variable under it
   std::unordered_map<int, Chance> chance_;
   std::unordered_map<unsigned, int> stand_ins_;  // stand-in variable -> module done
-  std::size_t max_nodes_ = 0;
+  std::uint64_t max_steps_ = 0;
   unsigned ops_ = 0;
   std::unique_ptr<dd::Manager> m_;  // no member holds a diagram of it
 };
 
 }  // namespace
+
+struct SaGateExpansion::Road : ChanceRoad {
+  using ChanceRoad::ChanceRoad;
+};
+
+SaGateExpansion::SaGateExpansion(const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p,
+                                 std::function<void()> poll)
+    : road_(std::make_unique<Road>(g, top, p, std::move(poll))), top_(top) {}
+
+SaGateExpansion::~SaGateExpansion() = default;
+
+std::optional<SaChance> SaGateExpansion::run(std::size_t budget) { return road_->of_top(top_, budget); }
 
 std::optional<SaChance> sa_gate_chance_expanded(const SaGateGraph& g, int top,
                                                 const std::unordered_map<unsigned, double>& p,
@@ -513,6 +529,6 @@ SaChance sa_gate_chance_diagrams(DDMgr* dd, const SaGateGraph& g, int top,
 
 std::optional<SaChance> sa_gate_chance_bounded_diagrams(DDMgr* dd, const SaGateGraph& g, int top,
                                                         const std::unordered_map<unsigned, double>& p,
-                                                        std::size_t max_nodes, const std::function<void()>& poll) {
-  return DiagramRoad(dd, g, top, p, poll).bounded(top, max_nodes);
+                                                        std::uint64_t max_steps, const std::function<void()>& poll) {
+  return DiagramRoad(dd, g, top, p, poll).bounded(top, max_steps);
 }

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -32,6 +34,24 @@ std::optional<SaChance> sa_gate_chance_expanded(const SaGateGraph& g, int top,
                                                 const std::unordered_map<unsigned, double>& p,
                                                 const std::function<void()>& poll = {}, std::size_t budget = 0);
 
+// The same expansion in steps: each run may make up to `budget` gates in
+// all (0: the default budget above), going on from what the earlier runs
+// made and computed; none while the expansion is not done.
+class SaGateExpansion {
+ public:
+  SaGateExpansion(const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p,
+                  std::function<void()> poll = {});
+  ~SaGateExpansion();
+  SaGateExpansion(const SaGateExpansion&) = delete;
+  SaGateExpansion& operator=(const SaGateExpansion&) = delete;
+  std::optional<SaChance> run(std::size_t budget);
+
+ private:
+  struct Road;
+  std::unique_ptr<Road> road_;
+  int top_;
+};
+
 // From one decision diagram per module, in which every module below is
 // the variable of its event of the topmost level (its stand-in: the
 // module's events are read nowhere else); the events in the order of
@@ -39,8 +59,10 @@ std::optional<SaChance> sa_gate_chance_expanded(const SaGateGraph& g, int top,
 // `poll` as above.
 SaChance sa_gate_chance_diagrams(DDMgr* dd, const SaGateGraph& g, int top,
                                  const std::unordered_map<unsigned, double>& p, const std::function<void()>& poll = {});
-// The same, none when the diagrams grow past `max_nodes` live nodes (then
-// everything made is dropped).
+// The same, none when making the diagrams takes more than `max_steps`
+// look-ups of their manager's computed table (a measure of the work:
+// then everything made is dropped).
 std::optional<SaChance> sa_gate_chance_bounded_diagrams(DDMgr* dd, const SaGateGraph& g, int top,
                                                         const std::unordered_map<unsigned, double>& p,
-                                                        std::size_t max_nodes, const std::function<void()>& poll = {});
+                                                        std::uint64_t max_steps,
+                                                        const std::function<void()>& poll = {});

@@ -467,9 +467,9 @@ TEST(StructureRoad, TheExpansionAndTheFamiliesAnswerThePoll) {
 }
 
 // The probability's two roads under their bounds: the expansion with a
-// budget of gates and the diagrams with a bound on their live nodes either
-// give brute force's chance or none, never a wrong one; unbounded the
-// diagrams always answer. Drawn graphs: at-least-k gates over ORs that
+// budget of gates (at once or in steps) and the diagrams with a bound on
+// their work either give brute force's chance or none, never a wrong one;
+// unbounded the diagrams always answer. Drawn graphs: at-least-k gates over ORs that
 // share events drawn among a dozen, beside nested gates of every kind.
 TEST(StructureRoad, BoundedDiagramsAndBudgetedExpansionGiveTheExactChanceOrNone) {
   SaEnv s;
@@ -529,7 +529,7 @@ TEST(StructureRoad, BoundedDiagramsAndBudgetedExpansionGiveTheExactChanceOrNone)
     }
     const std::string what = "draw " + std::to_string(draw);
     for (std::size_t bound : {std::size_t{1}, std::size_t{8}, std::size_t{40}, std::size_t{400}}) {
-      const std::optional<SaChance> d = sa_gate_chance_bounded_diagrams(s.dd(), simple, top, p, bound);
+      const std::optional<SaChance> d = sa_gate_chance_bounded_diagrams(s.dd(), simple, top, p, 10 * bound);
       const std::optional<SaChance> x = sa_gate_chance_expanded(simple, top, p, {}, bound);
       for (const std::optional<SaChance>& c : {d, x}) {
         if (!c) {
@@ -541,6 +541,12 @@ TEST(StructureRoad, BoundedDiagramsAndBudgetedExpansionGiveTheExactChanceOrNone)
       }
     }
     EXPECT_NEAR(exact, sa_gate_chance_diagrams(s.dd(), simple, top, p).p, 1e-12) << what;
+    // The expansion in steps goes on from where it stopped, to the same
+    // answer.
+    SaGateExpansion steps(simple, top, p);
+    std::optional<SaChance> stepped;
+    for (std::size_t budget = 1; !stepped; budget *= 2) stepped = steps.run(budget);
+    EXPECT_NEAR(exact, stepped->p, 1e-12) << what;
   }
   EXPECT_GT(refused, 0) << "the least bounds should stop some draws";
   EXPECT_GT(answered_bounded, 0) << "the larger bounds should let draws through";
