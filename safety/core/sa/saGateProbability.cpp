@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -364,17 +365,23 @@ class DiagramRoad {
   DiagramRoad(const DiagramRoad&) = delete;
   DiagramRoad& operator=(const DiagramRoad&) = delete;
 
-  // Thrown out of the manager's operations when their work passes the
-  // bound.
+  // Thrown out of the manager's operations when their work or their live
+  // nodes pass the bounds.
   struct TooLarge {};
 
   // The chance of top, none when making the diagrams takes more than
-  // `max_steps` look-ups of the manager's computed table (0: no bound).
-  std::optional<Chance> bounded(int top, std::uint64_t max_steps) {
+  // `max_steps` look-ups of the manager's computed table or more than
+  // `max_nodes` live nodes, or memory runs out (0: no bound).
+  std::optional<Chance> bounded(int top, std::uint64_t max_steps, std::size_t max_nodes) {
     max_steps_ = max_steps;
+    max_nodes_ = max_nodes;
     try {
       return run(top);
     } catch (const TooLarge&) {
+      return std::nullopt;
+    } catch (const std::bad_alloc&) {
+      // Everything the diagrams hold is the road's own manager's, dropped
+      // with it.
       return std::nullopt;
     }
   }
@@ -416,10 +423,12 @@ class DiagramRoad {
   void check(const dd::Manager& m) const {
     if (poll_) poll_();
     if (max_steps_ != 0 && m.statistics().cache_lookups > max_steps_) throw TooLarge{};
+    if (max_nodes_ != 0 && m.live_count() > max_nodes_) throw TooLarge{};
   }
 
   LocalBdd own(Ref r) {
     LocalBdd made(m_.get(), r);
+    if (max_nodes_ != 0 && m_->live_count() > max_nodes_) throw TooLarge{};
     if (++ops_ % 64 == 0) check(*m_);
     return made;
   }
@@ -498,6 +507,7 @@ class DiagramRoad {
   std::unordered_map<int, Chance> chance_;
   std::unordered_map<unsigned, int> stand_ins_;  // stand-in variable -> module done
   std::uint64_t max_steps_ = 0;
+  std::size_t max_nodes_ = 0;
   unsigned ops_ = 0;
   std::unique_ptr<dd::Manager> m_;  // no member holds a diagram of it
 };
@@ -524,11 +534,14 @@ std::optional<SaChance> sa_gate_chance_expanded(const SaGateGraph& g, int top,
 
 SaChance sa_gate_chance_diagrams(DDMgr* dd, const SaGateGraph& g, int top,
                                  const std::unordered_map<unsigned, double>& p, const std::function<void()>& poll) {
-  return *DiagramRoad(dd, g, top, p, poll).bounded(top, 0);
+  const std::optional<SaChance> c = DiagramRoad(dd, g, top, p, poll).bounded(top, 0, 0);
+  if (!c) throw std::bad_alloc();
+  return *c;
 }
 
 std::optional<SaChance> sa_gate_chance_bounded_diagrams(DDMgr* dd, const SaGateGraph& g, int top,
                                                         const std::unordered_map<unsigned, double>& p,
-                                                        std::uint64_t max_steps, const std::function<void()>& poll) {
-  return DiagramRoad(dd, g, top, p, poll).bounded(top, max_steps);
+                                                        std::uint64_t max_steps, std::size_t max_nodes,
+                                                        const std::function<void()>& poll) {
+  return DiagramRoad(dd, g, top, p, poll).bounded(top, max_steps, max_nodes);
 }

@@ -56,13 +56,14 @@ class SaGateExpansion {
 // the variable of its event of the topmost level (its stand-in: the
 // module's events are read nowhere else); the events in the order of
 // their levels in dd's manager, the diagrams in a manager of their own.
-// `poll` as above.
+// `poll` as above. Throws std::bad_alloc when memory runs out.
 SaChance sa_gate_chance_diagrams(DDMgr* dd, const SaGateGraph& g, int top,
                                  const std::unordered_map<unsigned, double>& p, const std::function<void()>& poll = {});
 // The same, none when making the diagrams takes more than `max_steps`
-// look-ups of their manager's computed table (a measure of the work:
-// then everything made is dropped).
+// look-ups of their manager's computed table (a measure of the work), more
+// than `max_nodes` live nodes (0: no bound on either) or more memory than
+// there is: then everything made is dropped.
 std::optional<SaChance> sa_gate_chance_bounded_diagrams(DDMgr* dd, const SaGateGraph& g, int top,
                                                         const std::unordered_map<unsigned, double>& p,
-                                                        std::uint64_t max_steps,
+                                                        std::uint64_t max_steps, std::size_t max_nodes,
                                                         const std::function<void()>& poll = {});

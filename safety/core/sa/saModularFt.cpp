@@ -132,19 +132,23 @@ class EventReader {
 // tell beforehand. The expansion goes on from where its last try stopped;
 // the diagrams start again (their tries cost a third more than the last).
 // A gate of the expansion costs about as much as a hundred look-ups of the
-// diagrams' computed table.
-// The expansion's tries end at its default budget; the diagrams' last try
-// has no bound.
-SaChance gate_chance(DDMgr* dd, const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p,
-                     const std::function<void()>& poll) {
+// diagrams' computed table. The expansion's tries end at its default
+// budget; the diagrams' last try is bounded by their live nodes only. None
+// when that bound is passed.
+std::optional<SaChance> gate_chance(DDMgr* dd, const SaGateGraph& g, int top,
+                                    const std::unordered_map<unsigned, double>& p, const SaModularOptions& options,
+                                    const std::function<void()>& poll) {
+  const std::size_t most = options.most_diagram_nodes;
+  if (!options.expand) return sa_gate_chance_bounded_diagrams(dd, g, top, p, 0, most, poll);
   SaGateExpansion expansion(g, top, p, poll);
   const std::size_t last = 19 * g.size() + 10000;
   for (std::size_t budget = 2 * g.size() + 1000;; budget = std::min(last, 4 * budget)) {
-    if (const std::optional<SaChance> c = expansion.run(budget)) return *c;
+    if (const std::optional<SaChance> c = expansion.run(budget)) return c;
     if (budget >= last) break;
-    if (const std::optional<SaChance> c = sa_gate_chance_bounded_diagrams(dd, g, top, p, 100 * budget, poll)) return *c;
+    if (const std::optional<SaChance> c = sa_gate_chance_bounded_diagrams(dd, g, top, p, 100 * budget, most, poll))
+      return c;
   }
-  return sa_gate_chance_diagrams(dd, g, top, p, poll);
+  return sa_gate_chance_bounded_diagrams(dd, g, top, p, 0, most, poll);
 }
 
 }  // namespace
@@ -198,8 +202,13 @@ std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc
 
   // The gates' own computations answer an interrupt as the manager's do.
   const std::function<void()> poll = [env] { Cmd_check_interrupt(env); };
-  const SaChance chance =
-      options.expand ? gate_chance(dd, simple, top, p, poll) : sa_gate_chance_diagrams(dd, simple, top, p, poll);
+  const std::optional<SaChance> found = gate_chance(dd, simple, top, p, options, poll);
+  if (!found) {
+    SaModularAnswer none;
+    none.too_large = true;
+    return none;
+  }
+  const SaChance chance = *found;
   const double configurations = std::ldexp(chance.share, static_cast<int>(bits.size()));
   if (!(configurations >= options.fewest_configurations)) return std::nullopt;
   SaCutFamilies families(poll);

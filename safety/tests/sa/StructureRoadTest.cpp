@@ -529,7 +529,7 @@ TEST(StructureRoad, BoundedDiagramsAndBudgetedExpansionGiveTheExactChanceOrNone)
     }
     const std::string what = "draw " + std::to_string(draw);
     for (std::size_t bound : {std::size_t{1}, std::size_t{8}, std::size_t{40}, std::size_t{400}}) {
-      const std::optional<SaChance> d = sa_gate_chance_bounded_diagrams(s.dd(), simple, top, p, 10 * bound);
+      const std::optional<SaChance> d = sa_gate_chance_bounded_diagrams(s.dd(), simple, top, p, 10 * bound, 0);
       const std::optional<SaChance> x = sa_gate_chance_expanded(simple, top, p, {}, bound);
       for (const std::optional<SaChance>& c : {d, x}) {
         if (!c) {
@@ -550,6 +550,33 @@ TEST(StructureRoad, BoundedDiagramsAndBudgetedExpansionGiveTheExactChanceOrNone)
   }
   EXPECT_GT(refused, 0) << "the least bounds should stop some draws";
   EXPECT_GT(answered_bounded, 0) << "the larger bounds should let draws through";
+}
+
+// Past the bound on the diagrams' live nodes the road gives no answer but
+// says so (its caller reports it), instead of growing without bound; under
+// the bound it answers as brute force.
+TEST(StructureRoad, DiagramsPastTheirBoundOfNodesAreReported) {
+  std::mt19937 rng(404);
+  int reported = 0;
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    const Tree t = tangled_tree(rng, 8 + static_cast<int>(seed % 3), false);
+    const Brute b = brute_force(t);
+    for (std::size_t most : {std::size_t{3}, std::size_t{0}}) {
+      SaEnv s;
+      ASSERT_TRUE(s.load_text(tree_model(t, false, 0), ftcorpus::task_file(t))) << s.err();
+      Roads r;
+      s.guarded([&] { r = both_roads(s, {.fewest_configurations = 0, .expand = false, .most_diagram_nodes = most}); });
+      if (!r.road) continue;  // the event folded to a constant
+      if (most != 0) {
+        EXPECT_TRUE(r.road->too_large) << "seed " << seed;
+        reported += r.road->too_large ? 1 : 0;
+        continue;
+      }
+      EXPECT_FALSE(r.road->too_large) << "seed " << seed;
+      EXPECT_NEAR(b.probability, r.road->probability, 1e-12) << "seed " << seed;
+    }
+  }
+  EXPECT_GT(reported, 0);
 }
 
 // The diagrams answer the poll from inside the manager's operations: a
