@@ -48,6 +48,8 @@ class ChanceRoad {
         made_.emplace(std::make_tuple(static_cast<int>(gate.kind), gate.k, gate.inputs), static_cast<int>(i));
     }
     words_ = (var_gate_.size() + 63) / 64;
+    readers_.assign(var_gate_.size(), 0);
+    first_reader_.assign(var_gate_.size(), 0);
     for (std::size_t i = 0; i < gates_.size(); ++i) add_support(static_cast<int>(i));
     chance_.assign(gates_.size(), Chance{-1, -1});
     for (std::size_t i = 0; i < gates_.size(); ++i) {
@@ -206,19 +208,31 @@ class ChanceRoad {
       while (group[i] != i) i = group[i] = group[group[i]];
       return i;
     };
-    std::unordered_map<int, std::size_t> first_reader;
-    std::unordered_map<int, int> readers;  // per variable
+    // Per variable read: its readers among the inputs and the first of
+    // them (scratch arrays of the road, cleared before anything recurses).
+    assert(touched_.empty() && "compute: the readers' scratch is clear");
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint64_t* r = reads(gate.inputs[i]);
       for (std::size_t w = 0; w < words_; ++w) {
         for (std::uint64_t bits = r[w]; bits != 0; bits &= bits - 1) {
-          const int v = static_cast<int>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
-          ++readers[v];
-          auto [it, fresh] = first_reader.emplace(v, i);
-          if (!fresh) group[root(i)] = root(it->second);
+          const std::size_t v = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+          if (readers_[v]++ == 0) {
+            first_reader_[v] = i;
+            touched_.push_back(static_cast<int>(v));
+          } else {
+            group[root(i)] = root(first_reader_[v]);
+          }
         }
       }
     }
+    // The variable most read among the inputs (the least of those).
+    int best = -1, most = 0;
+    for (int v : touched_) {
+      const int count = readers_[static_cast<std::size_t>(v)];
+      if (count > most || (count == most && v < best)) best = v, most = count;
+      readers_[static_cast<std::size_t>(v)] = 0;
+    }
+    touched_.clear();
     std::size_t groups = 0;
     for (std::size_t i = 0; i < n; ++i) groups += root(i) == i ? 1 : 0;
     if (groups == n) return combine(gate);
@@ -234,10 +248,6 @@ class ChanceRoad {
       return combine(split);
     }
     // Expanded on the variable most read among the inputs.
-    int best = -1, most = 0;
-    for (const auto& [v, count] : readers) {
-      if (count > most || (count == most && v < best)) best = v, most = count;
-    }
     assert(most > 1 && "compute: inputs that share a variable");
 
     const Chance x = of(var_gate_[static_cast<std::size_t>(best)]);
@@ -288,8 +298,20 @@ class ChanceRoad {
   std::unordered_map<int, int> var_of_;  // event or module gate -> variable
   std::vector<int> var_gate_;
   std::size_t words_ = 0;
+  std::vector<int> readers_;               // per variable, zero between uses
+  std::vector<std::size_t> first_reader_;  // per variable, valid where readers_ is not zero
+  std::vector<int> touched_;               // the variables of readers_ not zero
   std::vector<Chance> chance_;
-  std::map<std::tuple<int, int, std::vector<int>>, int> made_;
+  using GateKey = std::tuple<int, int, std::vector<int>>;  // kind, k, inputs
+  struct GateKeyHash {
+    std::size_t operator()(const GateKey& key) const {
+      std::uint64_t h = static_cast<std::uint64_t>(std::get<0>(key)) * 0x9E3779B97F4A7C15ull ^
+                        static_cast<std::uint64_t>(std::get<1>(key));
+      for (int in : std::get<2>(key)) h = (h ^ static_cast<std::uint64_t>(in)) * 0x100000001B3ull;
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+  std::unordered_map<GateKey, int, GateKeyHash> made_;
 };
 
 // A reference into a manager of the road's own, given back when dropped.
