@@ -394,7 +394,10 @@ class DiagramRoad {
   // The chance of top, none when making the diagrams takes more than
   // `max_steps` look-ups of the manager's computed table or more than
   // `max_nodes` live nodes, or memory runs out (0: no bound).
+  // A later call goes on from where an earlier one stopped (the work is
+  // counted from the first); after memory ran out, none at once.
   std::optional<Chance> bounded(int top, std::uint64_t max_steps, std::size_t max_nodes) {
+    if (out_of_memory_) return std::nullopt;
     max_steps_ = max_steps;
     max_nodes_ = max_nodes;
     try {
@@ -402,26 +405,28 @@ class DiagramRoad {
     } catch (const TooLarge&) {
       return std::nullopt;
     } catch (const std::bad_alloc&) {
-      // Everything the diagrams hold is the road's own manager's, dropped
-      // with it.
+      // Everything the diagrams hold is the road's own manager's.
+      out_of_memory_ = true;
+      made_.clear();
       return std::nullopt;
     }
   }
 
-  // Every module under top, inputs first; the top's chance.
+  // Every module under top not done yet, inputs first; the top's chance.
+  // An interrupted run leaves the modules done and the gates made of the
+  // module under way, for the next run to go on from.
   Chance run(int top) {
-    for (std::size_t i = 0; i <= static_cast<std::size_t>(top); ++i) {
-      if (is_module_[i] == 0) continue;
-      chance_[static_cast<int>(i)] = module(static_cast<int>(i));
+    for (; next_ <= static_cast<std::size_t>(top); ++next_) {
+      if (is_module_[next_] == 0) continue;
+      chance_[static_cast<int>(next_)] = module(static_cast<int>(next_));
     }
     return chance_.at(top);
   }
 
  private:
   Chance module(int id) {
-    std::unordered_map<int, LocalBdd> made;
-    const LocalBdd f = diagram(id, id, made);
-    made.clear();
+    const LocalBdd f = diagram(id, id, made_);
+    made_.clear();
     // The chances of the diagram's variables: a module below by its own,
     // an event by its fault's.
     std::unordered_map<unsigned, Chance> of_var;
@@ -531,10 +536,27 @@ class DiagramRoad {
   std::uint64_t max_steps_ = 0;
   std::size_t max_nodes_ = 0;
   unsigned ops_ = 0;
-  std::unique_ptr<dd::Manager> m_;  // no member holds a diagram of it
+  bool out_of_memory_ = false;
+  std::size_t next_ = 0;                    // the first gate whose module may not be done
+  std::unique_ptr<dd::Manager> m_;          // before the diagrams it holds: dropped after them
+  std::unordered_map<int, LocalBdd> made_;  // the gates made of the module under way
 };
 
 }  // namespace
+
+struct SaGateDiagrams::Road : DiagramRoad {
+  using DiagramRoad::DiagramRoad;
+};
+
+SaGateDiagrams::SaGateDiagrams(DDMgr* dd, const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p,
+                               const std::function<void()>& poll)
+    : road_(std::make_unique<Road>(dd, g, top, p, poll)), top_(top) {}
+
+SaGateDiagrams::~SaGateDiagrams() = default;
+
+std::optional<SaChance> SaGateDiagrams::run(std::uint64_t max_steps, std::size_t max_nodes) {
+  return road_->bounded(top_, max_steps, max_nodes);
+}
 
 struct SaGateExpansion::Road : ChanceRoad {
   using ChanceRoad::ChanceRoad;

@@ -59,7 +59,25 @@ class SaGateExpansion {
 // `poll` as above. Throws std::bad_alloc when memory runs out.
 SaChance sa_gate_chance_diagrams(DDMgr* dd, const SaGateGraph& g, int top,
                                  const std::unordered_map<unsigned, double>& p, const std::function<void()>& poll = {});
-// The same, none when making the diagrams takes more than `max_steps`
+// The diagrams in steps: each run goes on from where the last one stopped
+// (the modules done, the gates made of the module under way), bounded as
+// below with the work counted from the first run. `p` must outlive it.
+class SaGateDiagrams {
+ public:
+  SaGateDiagrams(DDMgr* dd, const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p,
+                 const std::function<void()>& poll = {});
+  ~SaGateDiagrams();
+  SaGateDiagrams(const SaGateDiagrams&) = delete;
+  SaGateDiagrams& operator=(const SaGateDiagrams&) = delete;
+  std::optional<SaChance> run(std::uint64_t max_steps, std::size_t max_nodes);
+
+ private:
+  struct Road;
+  std::unique_ptr<Road> road_;
+  int top_;
+};
+
+// The same at once, none when making the diagrams takes more than `max_steps`
 // look-ups of their manager's computed table (a measure of the work), more
 // than `max_nodes` live nodes (0: no bound on either) or more memory than
 // there is: then everything made is dropped.

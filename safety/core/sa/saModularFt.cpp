@@ -129,26 +129,25 @@ class EventReader {
 // turns, each try allowed four times the work of the last: on one tree the
 // expansion is far the cheaper (few events shared by many gates), on
 // another the diagrams are (many events shared by few), and neither can
-// tell beforehand. The expansion goes on from where its last try stopped;
-// the diagrams start again (their tries cost a third more than the last).
-// A gate of the expansion costs about as much as a hundred look-ups of the
-// diagrams' computed table. The expansion's tries end at its default
-// budget; the diagrams' last try is bounded by their live nodes only. None
-// when that bound is passed.
+// tell beforehand. Each goes on from where its last try stopped. A gate of
+// the expansion costs about as much as a hundred look-ups of the diagrams'
+// computed table. The expansion's tries end at its default budget; the
+// diagrams' last try is bounded by their live nodes only. None when that
+// bound is passed.
 std::optional<SaChance> gate_chance(DDMgr* dd, const SaGateGraph& g, int top,
                                     const std::unordered_map<unsigned, double>& p, const SaModularOptions& options,
                                     const std::function<void()>& poll) {
   const std::size_t most = options.most_diagram_nodes;
-  if (!options.expand) return sa_gate_chance_bounded_diagrams(dd, g, top, p, 0, most, poll);
+  SaGateDiagrams diagrams(dd, g, top, p, poll);
+  if (!options.expand) return diagrams.run(0, most);
   SaGateExpansion expansion(g, top, p, poll);
   const std::size_t last = 19 * g.size() + 10000;
   for (std::size_t budget = 2 * g.size() + 1000;; budget = std::min(last, 4 * budget)) {
     if (const std::optional<SaChance> c = expansion.run(budget)) return c;
     if (budget >= last) break;
-    if (const std::optional<SaChance> c = sa_gate_chance_bounded_diagrams(dd, g, top, p, 100 * budget, most, poll))
-      return c;
+    if (const std::optional<SaChance> c = diagrams.run(100 * budget, most)) return c;
   }
-  return sa_gate_chance_bounded_diagrams(dd, g, top, p, 0, most, poll);
+  return diagrams.run(0, most);
 }
 
 }  // namespace

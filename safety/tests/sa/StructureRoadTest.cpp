@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -467,8 +468,8 @@ TEST(StructureRoad, TheExpansionAndTheFamiliesAnswerThePoll) {
 }
 
 // The probability's two roads under their bounds: the expansion with a
-// budget of gates (at once or in steps) and the diagrams with a bound on
-// their work either give brute force's chance or none, never a wrong one;
+// budget of gates and the diagrams with a bound on their work (each at
+// once or in steps) either give brute force's chance or none, never a wrong one;
 // unbounded the diagrams always answer. Drawn graphs: at-least-k gates over ORs that
 // share events drawn among a dozen, beside nested gates of every kind.
 TEST(StructureRoad, BoundedDiagramsAndBudgetedExpansionGiveTheExactChanceOrNone) {
@@ -547,6 +548,12 @@ TEST(StructureRoad, BoundedDiagramsAndBudgetedExpansionGiveTheExactChanceOrNone)
     std::optional<SaChance> stepped;
     for (std::size_t budget = 1; !stepped; budget *= 2) stepped = steps.run(budget);
     EXPECT_NEAR(exact, stepped->p, 1e-12) << what;
+    // So do the diagrams, stopped inside their operations at every try but
+    // the last.
+    SaGateDiagrams diagram_steps(s.dd(), simple, top, p);
+    std::optional<SaChance> diagrammed;
+    for (std::uint64_t work = 1; !diagrammed; work *= 2) diagrammed = diagram_steps.run(work, 0);
+    EXPECT_NEAR(exact, diagrammed->p, 1e-12) << what;
   }
   EXPECT_GT(refused, 0) << "the least bounds should stop some draws";
   EXPECT_GT(answered_bounded, 0) << "the larger bounds should let draws through";
