@@ -380,8 +380,8 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
     modular = modular_failure_states(in, fcube.get(), nfcube.get());
   if (modular && modular->too_large) {
     StreamMgr_print_error(streams,
-                          "Error: the probability of the top level event needs decision diagrams of more than %zu "
-                          "nodes\n",
+                          "Error: the decision diagrams for the probability of the top level event grow past %zu "
+                          "nodes or the memory available\n",
                           SaModularOptions{}.most_diagram_nodes);
     NodeSeq_destroy(vars);
     return 1;

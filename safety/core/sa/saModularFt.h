@@ -33,9 +33,9 @@ struct SaModularAnswer {
   BddHandle cut_sets;
   double probability = 0;     // the event's
   double configurations = 0;  // the failure configurations under which it holds
-  // No answer: the diagrams of the probability grew past their bound (the
-  // plain road, which makes the event's whole diagram, would not do
-  // better); the caller reports it.
+  // No answer: the diagrams of the probability grew past their bound of
+  // nodes or the memory (the plain road, which makes the event's whole
+  // diagram, would not do better); the caller reports it.
   bool too_large = false;
 };
 
