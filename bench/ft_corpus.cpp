@@ -466,6 +466,8 @@ int main(int argc, char** argv) {
     else if (!ok) check = "vantor failed";
     else if (!have_reference) check = "unchecked";
     else if (r.timed_out) check = "reference timeout";
+    else if (!WIFEXITED(r.status) || WEXITSTATUS(r.status) != 0)
+      check = "reference failed";
     else if (mine != ref) check = "CUT SETS DIFFER", ok = false;
     else if (!same_probability(printed_p, ref_p)) check = "PROBABILITY DIFFERS (" + printed_p + ")", ok = false;
     else check = "ok p=" + printed_p;
