@@ -18,6 +18,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -618,6 +619,35 @@ TEST(StructureRoad, TheDiagramsAnswerThePoll) {
   const SaChance whole = sa_gate_chance_diagrams(s.dd(), simple, top, p);
   EXPECT_GT(whole.p, 0);
   EXPECT_LT(whole.p, 1);
+}
+
+// The families' id table against a standard map: drawn keys (repeated,
+// sharing their low or high halves, through many growths), the first id
+// of a key kept, absent keys not found.
+TEST(StructureRoad, IdTablesKeepTheFirstIdOfEveryKey) {
+  std::mt19937_64 rng(9);
+  SaIdTable table;
+  std::unordered_map<std::uint64_t, std::uint32_t> reference;
+  for (std::uint32_t i = 0; i < 30000; ++i) {
+    const std::uint64_t high = 1 + rng() % 300, low = rng() % 300;
+    const std::uint64_t key = rng() % 3 == 0 ? 1 + rng() : (high << 32) | low;
+    const auto [id, fresh] = table.emplace(key, i);
+    const auto [it, expected_fresh] = reference.emplace(key, i);
+    ASSERT_EQ(expected_fresh, fresh) << "key " << key;
+    ASSERT_EQ(it->second, id) << "key " << key;
+  }
+  for (const auto& [key, id] : reference) {
+    std::uint32_t found = 0;
+    ASSERT_TRUE(table.find(key, &found)) << "key " << key;
+    EXPECT_EQ(id, found) << "key " << key;
+  }
+  int absent = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const std::uint64_t key = (std::uint64_t{1000 + static_cast<std::uint64_t>(i)} << 32) | 7;
+    std::uint32_t found = 0;
+    absent += table.find(key, &found) ? 0 : 1;
+  }
+  EXPECT_EQ(1000, absent);
 }
 
 // The family operations against set algebra on drawn families of sets of
