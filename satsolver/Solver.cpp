@@ -54,6 +54,7 @@ SatVar Solver::newVariable(TruthValue userPol, bool decision) {
   maybeWatched.reset(makeLit(v, true));
   values.insert(v, kUndef, kUndef);
   preferredHead = 0;
+  if (preferredMark.has(v)) preferredMark[v] = 0;  // a variable made again is no longer preferred
   varInfo.insert(v, VarInfo{ClauseRef_Undef, 0}, VarInfo{ClauseRef_Undef, 0});
   activity.insert(v, randomInitialActivity ? drawRandom() * 0.00001 : 0.0, 0.0);
   if (activityHeap.inHeap(v)) activityHeap.setInPlace(v, activity[v]);
@@ -369,6 +370,12 @@ void Solver::backtrackTo(int level) {
         return decision[v] ? v : -1;
       },
       act);
+  if (preferredByActivity && !preferred.empty()) {
+    for (int t = start; t < end; t++) {
+      const SatVar v = litVar(lits[t]);
+      if (preferredMark.has(v) && preferredMark[v] && !preferredHeap.inHeap(v)) preferredHeap.insert(v, act[v]);
+    }
+  }
   propagationHead = start;
   preferredHead = 0;
   trail.shrink(trail.size() - start);

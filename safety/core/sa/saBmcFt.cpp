@@ -329,6 +329,7 @@ Trace* find_mcs_bmc(const Search& s, EngineState* st, int k, int l) {
     // A search per cut set on the bound's solver: no preprocessing of the
     // whole clause set before each one.
     SatSolver_stop_preprocessing(solver);
+    SatSolver_set_preferred_off_by_activity(solver, true);
     st->solver = solver;
     st->owned = true;
     st->bound = k;
@@ -405,6 +406,7 @@ int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool
     // A search per cut set: no preprocessing of the whole clause set before
     // each one.
     SatSolver_stop_preprocessing(state.solver);
+    SatSolver_set_preferred_off_by_activity(state.solver, true);
   }
   for (int b = 0; b <= options.bound;) {
     Cmd_check_interrupt(env);  // a check point at every cut set and bound
@@ -437,6 +439,7 @@ class SbmcSearch {
     // A search per cut set, each adding a few clauses: preprocessing the
     // whole clause set before each one costs more than it saves.
     SatSolver_stop_preprocessing(solver_);
+    SatSolver_set_preferred_off_by_activity(solver_, true);
     state_vars_ = Bmc_Utils_get_all_state_be_vars(s_.enc);
   }
 
