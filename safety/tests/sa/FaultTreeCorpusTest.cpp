@@ -737,6 +737,32 @@ TEST(FaultTreeCorpus, ParametricPrimeImplicantsAgreeWithBruteForceAndTheBddEngin
   }
 }
 
+// Prime implicants of monotone trees with thousands of them (200 and 400
+// events): the primes are the minimal cut sets, read off the diagram of the
+// minimal configurations, where a round per prime over what was left to
+// cover took more than a minute on the 400-event trees. On every road the
+// primes are set algebra's cut sets.
+TEST(FaultTreeCorpus, PrimeImplicantsOfLargeMonotoneTreesAreTheirMinimalCutSets) {
+  const struct {
+    int events;
+    unsigned seed;
+    bool frozen;
+  } cases[] = {{200, 7, false}, {400, 2, true}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 2000);
+    const CutSets expected = set_algebra_cut_sets(t);
+    ASSERT_GT(expected.size(), 500u) << t.name << ": the tree should have many primes";
+    PrimeAnswers a;
+    const std::clock_t start = std::clock();
+    ASSERT_NO_FATAL_FAILURE(prime_implicants_of_every_road(t, c.frozen, &a));
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    EXPECT_EQ(expected, a.bdd) << t.name;
+    EXPECT_EQ(expected, a.param) << t.name;
+    EXPECT_EQ(expected, a.param_smt) << t.name;
+    EXPECT_LT(seconds, 20.0) << t.name;
+  }
+}
+
 // The parametric cut sets on both roads for trees of 40 to 120 events (the
 // circuit road takes every minimal region in one engine, the SMT road's
 // enumeration shows each violation minimal by a query, and closes the
