@@ -74,7 +74,12 @@ class Solver {
   }
   void clearPreferredVariables() {
     if (preferredByActivity) {
-      for (int i = 0; i < preferred.size(); i++) preferredMark[preferred[i]] = 0;
+      // Back to the other heap, which backjumps no longer fill with them.
+      for (int i = 0; i < preferred.size(); i++) {
+        const SatVar v = preferred[i];
+        preferredMark[v] = 0;
+        if (decisionFlags[v] && isUndefined(values[v])) activityHeap.insertIfAbsent(v, activity[v]);
+      }
     }
     preferred.clear();
     preferredHead = 0;

@@ -369,6 +369,16 @@ TEST(SolverDecisions, PreferredByActivityGiveModelsMinimalInThem) {
     std::vector<int> order(kPreferred);
     for (int i = 0; i < kPreferred; i++) order[i] = i;
     std::shuffle(order.begin(), order.end(), rng);
+    // A search with the list, then one without it: the variables the list
+    // held are decided again as any other (a model assigns each of them).
+    for (int v : order) s.addPreferredVariable(v);
+    const TruthValue with = s.solveCore();
+    s.clearPreferredVariables();
+    ASSERT_EQ(with, s.solveCore()) << "seed " << seed;
+    if (with == kTrue) {
+      for (int v = 0; v < kVars; v++) ASSERT_FALSE(isUndefined(s.model[v])) << "seed " << seed << " variable " << v;
+      EXPECT_TRUE(sattest::satisfiedBy(cnf, sattest::modelOf(s, kVars))) << "seed " << seed;
+    }
     std::set<unsigned> found;
     for (int round = 0; round <= (1 << kPreferred); round++) {
       // The list set anew before each search, as a caller of the flat

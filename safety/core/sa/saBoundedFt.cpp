@@ -197,9 +197,11 @@ bool SaBoundedFt::in_target(Trace* trace, TraceStep step) {
 // expression over the step's values, or an event that names a define of
 // the trace's language (whose body may be no propositional combination, as
 // a count of failures is), its value computed and kept in the step as the
-// printing of the trace would.
+// printing of the trace would. An expression that gave no value once is
+// not evaluated as an expression again in the run (the test walks all of
+// it).
 int SaBoundedFt::event_at(Trace* trace, TraceStep step) {
-  Node* value = Trace_step_evaluate(trace, step, tle_);
+  Node* value = event_as_define_ ? nullptr : Trace_step_evaluate(trace, step, tle_);
   if (value == nullptr && Trace_symbol_in_language(trace, tle_)) {
     value = Trace_step_get_value(trace, step, tle_);
     if (value == nullptr) {
@@ -207,6 +209,7 @@ int SaBoundedFt::event_at(Trace* trace, TraceStep step) {
       Trace_step_evaluate_defines_if(trace, step, [event](Node* define) { return define == event; });
       value = Trace_step_get_value(trace, step, tle_);
     }
+    event_as_define_ = value != nullptr;
   }
   if (value == nullptr) return -1;
   const int type = node_get_type(value);

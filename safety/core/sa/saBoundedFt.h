@@ -162,6 +162,7 @@ class SaBoundedFt {
   int evaluate(const BddHandle& f, Trace* trace, TraceStepRecord* step);
   void fold_cut_sets();
   int event_at(Trace* trace, TraceStepRecord* step);
+  bool event_as_define_ = false;  // the event's value comes from its define
   bool in_target(Trace* trace, TraceStepRecord* step);
   int found_ = 0;
   bool take_config(BddHandle config);
