@@ -190,6 +190,10 @@ Result run_engine(const Options& opt, const Engine& e, const std::string& dir, i
   r.timed_out = run.timed_out;
   r.failed = !run.timed_out &&
              (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0 || !parse_cut_sets(read_file(out), &r.sets));
+  // Unless kept, the listing goes once read: with a counterexample printed
+  // per cut set, a 1,000-event tree's listing of a bounded engine takes
+  // some 200 MB.
+  if (opt.keep.empty()) std::remove(out.c_str());
   return r;
 }
 
