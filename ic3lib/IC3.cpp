@@ -803,6 +803,7 @@ size_t IC3::add_cube_to_frame(int level, Cube& cube, int moved_from) {
   note_frames_changed(moved_from + 1, level);
   frames_[level].push_back(cube);
   if (push_witnesses_.size() > free_witnesses_.size()) lemma_log_.push_back({level, cube.lits});
+  if (!cti_pool_.empty() && cti_lits(cube.lits)) cti_pool_.exclude(cti_scratch_, level);
   for (size_t i = 1; i + 1 < solvers_.size(); i++) {
     FrameSolver& s = *solvers_[i];
     if (s.first_level <= level) add_cube_clause(s, cube.lits, -s.act_lits[level]);
@@ -968,6 +969,35 @@ void IC3::drop_push_witness(Cube& d) {
   if (free_witnesses_.size() == push_witnesses_.size()) lemma_log_.clear();
 }
 
+void IC3::keep_cti(FrameSolver& s, int level) {
+  const auto& L = model_->latches();
+  if (cti_pool_.latches() != L.size()) cti_pool_.reset(L.size());
+  size_t slot = cti_pool_.open(level);
+  auto value = [&](AigEdge e) {
+    if (e == AigManager::true_lit) return 2;
+    if (e == AigManager::false_lit) return 1;
+    int x = s.encoder->lit_of(e);
+    return x ? s.solver->model_value(x) : 0;
+  };
+  for (size_t i = 0; i < L.size(); i++)
+    cti_pool_.set(slot, static_cast<uint32_t>(i), value(L[i]), value(model_->next_of(L[i])));
+}
+
+bool IC3::cti_lits(const LitVec& cube) {
+  cti_scratch_.clear();
+  for (AigEdge l : cube) {
+    uint32_t k = latch_index(l);
+    if (k == 0) return false;
+    cti_scratch_.emplace_back(k - 1, !aig_is_neg(l));
+  }
+  return true;
+}
+
+bool IC3::cti_refutes(const LitVec& cube, int level) {
+  if (cti_pool_.empty() || !cti_pool_on() || !cti_lits(cube)) return false;
+  return cti_pool_.refutes(cti_scratch_, level, options_.ic3_relind);
+}
+
 void IC3::clear_push_witnesses() {
   for (Frame& f : frames_)
     for (Cube& c : f) c.witness = -1;
@@ -975,6 +1005,7 @@ void IC3::clear_push_witnesses() {
   free_witnesses_.clear();
   lemma_log_.clear();
   latch_index_.clear();
+  cti_pool_.reset(0);
   witness_words_ = 0;
 }
 
