@@ -199,6 +199,7 @@ void IC3::start() {
     lit_activity_[L[i]] = static_cast<float>(L.size() - 1 - i) / static_cast<float>(L.size());
   cex_complete_ = false;
   use_cubegen_ = options_.ic3_cubegen;
+  if (leaves_auto_) leaves_decided_ = true;
   // (with a solver per frame the lowest one serves the initial states alone;
   // a cone of initial values small beside the transition relation's costs
   // the shared solver little)
@@ -288,6 +289,19 @@ void IC3::reset_solver(FrameSolver& r, int level) {
   build_frame_solver(r, r.first_level, true);
 }
 
+void IC3::decide_every_variable() {
+  leaves_decided_ = false;
+  if (verbosity_ > 1) *options_.out << "solvers decide every variable from now on" << std::endl;
+  auto all = [](FrameSolver* r) {
+    if (!r || !r->solver) return;
+    r->solver->decide_every_variable();
+    r->encoder->set_leaves_decided(false);
+  };
+  for (auto& r : solvers_) all(r.get());
+  all(level0_.get());
+  all(lift_.get());
+}
+
 void IC3::frame_assumptions(int j, FrameSolver& s) {
   assert(j >= 0 && j <= depth_ && "frame_assumptions: level outside the frames");
   assumptions_.clear();
@@ -309,6 +323,14 @@ bool IC3::solve(FrameSolver& r, bool approx, bool learn) {
       budget = std::max<int64_t>(budget, static_cast<int64_t>(unsat_decisions_mean_ + 2 * s));
     }
     sat = r.solver->solve_limited(assumptions_, budget) != 1;
+  } else if (leaves_auto_ && leaves_decided_) {
+    // (a query that runs out goes on where it stopped, its learnt clauses kept)
+    int answer = r.solver->solve_limited(assumptions_, -1, hard_conflicts_);
+    if (answer == 2) {
+      decide_every_variable();
+      answer = r.solver->solve(assumptions_) ? 0 : 1;
+    }
+    sat = answer == 0;
   } else {
     sat = r.solver->solve(assumptions_);
   }

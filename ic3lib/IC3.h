@@ -109,7 +109,15 @@ class IC3 : public Prover {
   // Frame solvers that decide only latches and inputs, every gate left to
   // propagation (before the search starts): a course of its own, far ahead
   // on some circuits and far behind on others (hard consecution queries).
-  void set_leaves_decided(bool on) { leaves_decided_ = on; }
+  void set_leaves_decided(bool on) {
+    leaves_decided_ = on;
+    leaves_auto_ = false;
+  }
+  // The solvers start so and decide every variable from the first query
+  // that takes more than `hard_conflicts_` conflicts on (before the search
+  // starts): most circuits' queries stay easy, and their satisfiable ones
+  // cost a fraction of the decisions.
+  void set_leaves_by_hardness() { leaves_auto_ = true; }
   int get_counterexample(CubeList& out) override;
   bool get_witness(CubeList& out) override;
   int set_initial_clauses(const CubeList& clauses) override;
@@ -418,6 +426,13 @@ class IC3 : public Prover {
   // (abstraction, parameter regions).
   bool reuse_push_witnesses_ = true;
   bool leaves_decided_ = false;
+  // The solvers' decisions chosen by the queries' hardness
+  // (set_leaves_by_hardness).
+  bool leaves_auto_ = false;
+  int64_t hard_conflicts_ = 1000;
+  // Every solver decides every variable from now on (in place: a query may
+  // be open in it).
+  void decide_every_variable();
   std::vector<PushWitness> push_witnesses_;
   CtiPool cti_pool_;
   std::vector<CtiPool::Lit> cti_scratch_;
