@@ -891,6 +891,12 @@ bool IC3::propagate() {
         }
         drop_push_witness(cube);
       }
+      // (a state of another cube's query that still steps into this one)
+      if (cti_refutes(cube.lits, i)) {
+        num_skipped_pushes_++;
+        cube.failed_push = lemma_clock_;
+        continue;
+      }
       LitVec d = cube.lits;
       LitVec q;
       int l = 0;

@@ -247,13 +247,12 @@ class IC3 : public Prover {
   void drop_push_witness(Cube& d);
   void clear_push_witnesses();
   // The states of satisfiable consecution queries kept for the literal
-  // drops of later generalisations, whatever cube they were asked over
+  // drops and the pushes of later cubes, whatever cube they were asked over
   // ("-ic3-reuse-ctis"): whether the pool is in use (off where a limited
   // query's "satisfiable" may be a budget run out, and where the frames or
   // successors change beside the lemmas), the state of the query `s` just
   // answered satisfiable relative to frame `level` kept, and whether a kept
-  // state refutes the cube relative to frame `level`. (Pushes are left to
-  // their own kept states: skipping them by the pool's measured slower.)
+  // state refutes the cube relative to frame `level`.
   bool cti_pool_on() const { return reuse_push_witnesses_ && options_.ic3_reuse_ctis && options_.ic3_sat_approx == 0; }
   void keep_cti(FrameSolver& s, int level);
   bool cti_refutes(const LitVec& cube, int level);

@@ -185,12 +185,13 @@ TEST(Ic3Reuse, APushIsAskedAgainOnlyWhenItsFrameChanged) {
   EXPECT_LT(calls_on, calls_off);
 }
 
-TEST(Ic3Reuse, AStateKeptFromAnyCubeRefutesOnlyDropsThatFail) {
+TEST(Ic3Reuse, AStateKeptFromAnyCubeRefutesOnlyDropsAndPushesThatFail) {
   // Random circuits, plain and behind a delay line, proved with the kept
-  // states on: the verdict of brute force; then every literal drop of every
-  // lemma that a kept state refutes, asked of the solver, fails.
+  // states on: the verdict of brute force; then every push of a lemma and
+  // every literal drop of one that a kept state refutes, asked of the
+  // solver, fails.
   std::mt19937 rng(5151);
-  uint64_t refuted = 0, drops = 0;
+  uint64_t refuted = 0, drops = 0, pushes = 0;
   for (int round = 0; round < 160; round++) {
     bool delayed = round % 2 == 1;
     std::string text = delayed ? delayed_circuit(rng, 2, 4 + round % 5, 6, 40)
@@ -207,8 +208,15 @@ TEST(Ic3Reuse, AStateKeptFromAnyCubeRefutesOnlyDropsThatFail) {
     for (int i = 1; i <= p.depth_; i++) {
       std::vector<LitVec> lemmas;
       for (const IC3::Cube& d : p.frames_[static_cast<size_t>(i)])
-        if (d.active && d.lits.size() >= 2) lemmas.push_back(d.lits);
-      for (const LitVec& d : lemmas)
+        if (d.active) lemmas.push_back(d.lits);
+      for (const LitVec& d : lemmas) {
+        if (i < p.depth_ && p.cti_refutes(d, i)) {
+          pushes++;
+          LitVec q;
+          int lv = 0;
+          EXPECT_FALSE(p.try_block(d, i + 1, &q, lv, false, nullptr)) << text << "push from " << i;
+        }
+        if (d.size() < 2) continue;
         for (AigEdge l : d) {
           LitVec cand;
           for (AigEdge x : d)
@@ -221,8 +229,10 @@ TEST(Ic3Reuse, AStateKeptFromAnyCubeRefutesOnlyDropsThatFail) {
           int lv = 0;
           EXPECT_FALSE(p.try_block(cand, i, &q, lv, false, nullptr)) << text << "level " << i;
         }
+      }
     }
   }
+  EXPECT_GT(pushes, 0u);
   EXPECT_GT(refuted, 0u);
   EXPECT_LT(refuted, drops);
 }
