@@ -58,6 +58,8 @@ class CnfEncoder {
   }
   void set_lit(AigEdge lit, int cnf);
   void release_workspace() { ws_ = std::make_unique<CnfWorkspace>(); }
+  // The nodes encoded from now on are decided or left to propagation.
+  void set_leaves_decided(bool on) { leaves_decided_ = on; }
   void reset_cache() {}
 
  private:

@@ -31,6 +31,7 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unr
   Options plain = opts;
   if (unrolled) plain.ic3_unroll = 0;
   auto first = std::make_unique<IC3>(plain, model, prop_index);
+  first->set_leaves_by_hardness();
   course_.ic3 = first.get();
   searches_.push_back({std::move(first), 1.0, 0.0, nullptr});
   abandon_ = unrolled;

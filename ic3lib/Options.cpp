@@ -72,7 +72,9 @@ Options::Options() {
   ZORLIC3_OPT("-ic3-reuse-ctis", nullptr, 1, ic3_reuse_ctis,
               "if B is nonzero, IC3 skips a query whose answer a kept predecessor state still shows: a failed "
               "push of a lemma until a lemma of its frame or above excludes the state, a failed literal drop of "
-              "the iterative generalisation while the state still lies outside the smaller candidate");
+              "the iterative generalisation while the state still lies outside the smaller candidate, and a drop or "
+              "push that a state kept from a recent satisfiable consecution query over any cube (still in the frame, "
+              "outside the cube asked) answers by stepping into that cube");
   ZORLIC3_OPT("-ic3-sat-approx", "-A", 0, ic3_sat_approx,
               "limit on the number of decisions in approximated sat checks for IC3 (0: unlimited, < 0: dynamic "
               "limit based on mean + 2*stddev, with at least -N decisions)");
