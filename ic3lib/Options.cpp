@@ -89,8 +89,11 @@ Options::Options() {
       "at least 1% of the latches, else, where the decomposition removes at least 0.5% of them, a trial "
       "getting N percent of the first one's CPU time; on a model preprocessed by -simpl and -simpl-td-min where "
       "that removes fewer than 1% of the latches and a decomposition kept fewer than 0.25% (0.5% where most "
-      "latches start free), IC3 on the loaded model leads and the IC3 on the preprocessed model is that trial (0: no "
-      "such IC3)");
+      "latches start free), IC3 on the loaded model leads and the IC3 on the preprocessed model is that trial; "
+      "on other models so preprocessed, the IC3 on the preprocessed model decides only latches and inputs in its "
+      "solvers, as the IC3 on the simplified copy does, where the simplification removed at least 1% of the "
+      "latches, and where only a kept decomposition removed latches, an IC3 so deciding is a trial beside it, "
+      "its one turn of 0.3 s coming after the first one's first slice (0: no such IC3 and course)");
   ZORLIC3_OPT("-ic3-sat-reset", "-r", 0, ic3_sat_reset,
               "reset sat solver every N temporary clauses in IC3 (0: never)");
   ZORLIC3_OPT("-ic3-stack", "-x", 1, ic3_stack,
