@@ -112,6 +112,28 @@ TEST_P(InterleavedAccessTable, AppendsKeepTheirOrderAroundAnyRead) {
   HrcNode_destroy(n);
 }
 
+// Deferred elements are made once, when the list is first read, in the
+// place they were deferred at, whatever read comes between.
+TEST_P(InterleavedAccessTable, DeferredElementsTakeTheirPlaceAroundAnyRead) {
+  HrcNode* n = HrcNode_create(env_);
+  Node* d[4];
+  for (int i = 0; i < 4; ++i) d[i] = pair(atom(("d" + std::to_string(i)).c_str()), boolean());
+  int made = 0;
+  HrcNode_add_define(n, d[0]);
+  HrcNode_defer_list(n, HRC_LIST_DEFINES, [&](std::vector<void*>& out) {
+    ++made;
+    out.push_back(d[1]);
+  });
+  GetParam().touch(n);
+  HrcNode_add_define(n, d[2]);
+  EXPECT_EQ(HrcNode_get_defines_num(n), 3);
+  HrcNode_add_define(n, d[3]);
+  EXPECT_EQ(elements(HrcNode_get_defines(n)), (std::vector<Node*>{d[0], d[1], d[2], d[3]}));
+  EXPECT_EQ(HrcNode_find_define(n, atom("d1")), d[1]);
+  EXPECT_EQ(made, 1);
+  HrcNode_destroy(n);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Accesses, InterleavedAccessTable,
     ::testing::Values(InterleavedAccess{"none", [](HrcNode*) {}},
@@ -126,6 +148,35 @@ INSTANTIATE_TEST_SUITE_P(
         if (ch == ' ') ch = '_';
       return name;
     });
+
+// Deferred elements a list is released with unread are never made; a second
+// deferral makes the first one's elements, which come before its own.
+TEST_F(HrcNodeTest, DeferredElementsReleasedUnreadAreNeverMade) {
+  int made = 0;
+  auto maker = [&](Node* element) {
+    return [&made, element](std::vector<void*>& out) {
+      ++made;
+      out.push_back(element);
+    };
+  };
+  HrcNode* n = HrcNode_create(env_);
+  HrcNode_defer_list(n, HRC_LIST_DEFINES, [&](std::vector<void*>&) { ++made; });
+  HrcNode_destroy(n);
+  EXPECT_EQ(made, 0);
+  n = HrcNode_create(env_);
+  HrcNode_defer_list(n, HRC_LIST_DEFINES, [&](std::vector<void*>&) { ++made; });
+  HrcNode_replace_defines(n, Olist_create());
+  HrcNode_cleanup(n);
+  EXPECT_EQ(made, 1);  // the replacement read the old list; the cleanup found nothing deferred
+  Node* first = pair(atom("first"), boolean());
+  Node* second = pair(atom("second"), boolean());
+  HrcNode_defer_list(n, HRC_LIST_DEFINES, maker(first));
+  HrcNode_defer_list(n, HRC_LIST_DEFINES, maker(second));
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(elements(HrcNode_get_defines(n)), (std::vector<Node*>{first, second}));
+  EXPECT_EQ(made, 3);
+  HrcNode_destroy(n);
+}
 
 // A list replaced while appends are pending gives back the old elements (the
 // pending ones too) and keeps only the new list.

@@ -24,6 +24,7 @@
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/hrc/HrcNode.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
@@ -461,13 +462,29 @@ TEST(ReadAigerModel, GatesInAnyListingOrderKeepTheirBodies) {
       auto literal = [&](unsigned lit) {
         return std::string(lit % 2 != 0 ? "!" : "") + text_of(Aig2Smv_get_var_of_literal(conv, lit));
       };
-      for (const auto& [lhs, rhs0, rhs1] : ands) {
-        Node* gate = Aig2Smv_get_var_of_literal(conv, lhs);
-        ASSERT_TRUE(SymbTable_is_symbol_define(st, gate)) << what << " gate " << lhs;
-        // (a conjunction of a signal with itself is the signal)
-        const std::string body = rhs0 == rhs1 ? literal(rhs0) : "(" + literal(rhs0) + " & " + literal(rhs1) + ")";
-        EXPECT_EQ(body, text_of(SymbTable_get_define_body(st, gate))) << what << " gate " << lhs;
+      // (a conjunction of a signal with itself is the signal)
+      auto body_of = [&](const std::array<unsigned, 3>& g) {
+        return g[1] == g[2] ? literal(g[1]) : "(" + literal(g[1]) + " & " + literal(g[2]) + ")";
+      };
+      for (const std::array<unsigned, 3>& g : ands) {
+        Node* gate = Aig2Smv_get_var_of_literal(conv, g[0]);
+        ASSERT_TRUE(SymbTable_is_symbol_define(st, gate)) << what << " gate " << g[0];
+        EXPECT_EQ(body_of(g), text_of(SymbTable_get_define_body(st, gate))) << what << " gate " << g[0];
       }
+      // The hierarchy holds the defines as a DEFINE section would, last
+      // first: the output, then the gates by their place in the listing.
+      std::vector<std::string> expected_defines{"_aiger_o0__ := " + literal(output)};
+      for (unsigned k = gates; k-- > 0;) {
+        const unsigned at = listing == 0 ? k : listing == 1 ? gates - 1 - k : shuffled[k];
+        expected_defines.push_back("___aiger_a" + std::to_string(k) + "__ := " + body_of(ands[at]));
+      }
+      std::vector<std::string> hierarchy_defines;
+      for (OlistIter it = HrcNode_get_defines(PellumEnv_get<HrcNode>(m.env(), ENV_HRC_HIERARCHY));
+           !OlistIter_is_end(it); it = OlistIter_next(it)) {
+        Node* pair = static_cast<Node*>(OlistIter_element(it));
+        hierarchy_defines.push_back(text_of(car(pair)) + " := " + text_of(cdr(pair)));
+      }
+      EXPECT_EQ(expected_defines, hierarchy_defines) << what;
       ASSERT_EQ(0, m.run("go")) << m.err() << what;
       ASSERT_EQ(0, m.run("check_invar")) << m.err() << what;
       const std::string got = m.out().find("is true") != std::string::npos ? "true" : "false";
