@@ -36,13 +36,15 @@ void free_owned_elements(NodeMgr* nm, Olist* list) {
 void make_deferred(const HrcNode* self, HrcListId id) {
   HrcNode::Deferred& deferred = self->deferred[id];
   if (!deferred.make) return;
-  HrcNode::Deferred taken = std::move(deferred);
-  deferred = {};
+  // The deferral is dropped only once its elements are in the list: a make
+  // that throws (out of memory on a large circuit) leaves the list deferred,
+  // to be made whole at the next read, instead of losing every element.
   std::vector<void*> made;
-  taken.make(made);
+  deferred.make(made);
   std::vector<void*>& pending = self->pending[id];
-  assert(taken.at <= pending.size() && "make_deferred: the elements' place is among the pending ones");
-  pending.insert(pending.begin() + static_cast<std::ptrdiff_t>(taken.at), made.begin(), made.end());
+  assert(deferred.at <= pending.size() && "make_deferred: the elements' place is among the pending ones");
+  pending.insert(pending.begin() + static_cast<std::ptrdiff_t>(deferred.at), made.begin(), made.end());
+  deferred = {};
 }
 
 // The list with its pending elements linked at its end.

@@ -5,6 +5,8 @@
 #include "checker/core/set/set.h"
 #include "checker/tests/hrc/HrcTestEnv.h"
 
+#include <new>
+
 namespace {
 
 using HrcNodeTest = HrcTestEnv;
@@ -175,6 +177,27 @@ TEST_F(HrcNodeTest, DeferredElementsReleasedUnreadAreNeverMade) {
   EXPECT_EQ(made, 2);
   EXPECT_EQ(elements(HrcNode_get_defines(n)), (std::vector<Node*>{first, second}));
   EXPECT_EQ(made, 3);
+  HrcNode_destroy(n);
+}
+
+// A read whose making throws (out of memory) keeps the list deferred: the
+// next read makes it whole, in its place, instead of finding it empty.
+TEST_F(HrcNodeTest, DeferredElementsSurviveAMakeThatThrows) {
+  HrcNode* n = HrcNode_create(env_);
+  Node* before = pair(atom("before"), boolean());
+  Node* deferred = pair(atom("deferred"), boolean());
+  Node* after = pair(atom("after"), boolean());
+  HrcNode_add_define(n, before);
+  int calls = 0;
+  HrcNode_defer_list(n, HRC_LIST_DEFINES, [&](std::vector<void*>& out) {
+    if (++calls == 1) throw std::bad_alloc();
+    out.push_back(deferred);
+  });
+  HrcNode_add_define(n, after);
+  EXPECT_THROW(HrcNode_get_defines_num(n), std::bad_alloc);
+  EXPECT_EQ(HrcNode_get_defines_num(n), 3);
+  EXPECT_EQ(elements(HrcNode_get_defines(n)), (std::vector<Node*>{before, deferred, after}));
+  EXPECT_EQ(calls, 2);
   HrcNode_destroy(n);
 }
 

@@ -585,6 +585,9 @@ class FlatModelBuilder {
       // gates' defines come first, each kind declared last first)
       SymbLayer_declare_defines(c_->layer, nullptr, c_->define_order, c_->define_bodies, true);
       SymbLayer_declare_defines(c_->layer, nullptr, gates, c_->gate_bodies, true);
+      // Gates and signals are boolean: a property on a deep gate is typed
+      // without a walk through its cone and without a table entry per gate.
+      SymbLayer_set_boolean_defines(c_->layer);
       if (hrc_ != nullptr) defer_hrc_defines(gates.size() + c_->define_order.size());
     }
     for (const aiger_symbol& s : a->inputs)

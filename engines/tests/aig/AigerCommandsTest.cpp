@@ -215,6 +215,45 @@ TEST(ReadAigerModel, NamesSpecificationsAndVerdicts) {
       << bdd_ltl << m.out();
 }
 
+// A property added later on any gate is typed without a walk through its
+// cone: gates are boolean, and operators that want other operands are
+// refused as before. A model read after a reset is typed in full again.
+TEST(ReadAigerModel, PropertiesOnDeepGatesAreTypedAsBoolean) {
+  EnginesShell m;
+  // a chain of gates g_k = g_{k-1} & i_{k % 2}, the last one the output
+  constexpr unsigned kGates = 3000;
+  std::string text = "aag " + std::to_string(2 + kGates) + " 2 0 1 " + std::to_string(kGates) + "\n2\n4\n" +
+                     std::to_string(2 * (2 + kGates)) + "\n";
+  for (unsigned k = 0; k < kGates; ++k) {
+    const unsigned lhs = 2 * (3 + k);
+    text +=
+        std::to_string(lhs) + " " + std::to_string(k == 0 ? 2 : lhs - 2) + " " + std::to_string(2 + 2 * (k % 2)) + "\n";
+  }
+  const std::string deepest = "___aiger_a" + std::to_string(kGates - 1) + "__";
+  ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(text))) << m.err();
+  struct Case {
+    std::string property;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"-i -p \"" + deepest + "\"", true},      {"-i -p \"!" + deepest + " | ___aiger_a7__\"", true},
+      {"-l -p \"G F " + deepest + "\"", true},  {"-i -p \"" + deepest + " + 1\"", false},
+      {"-i -p \"" + deepest + " = 2\"", false}, {"-i -p \"next(" + deepest + ")\"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.accepted ? 0 : 1, m.run("add_property " + c.property)) << c.property << m.err();
+  }
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  ASSERT_EQ(0, m.run("check_invar -p \"!" + deepest + " | _aiger_i0__\"")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("is true")) << m.out();
+  ASSERT_EQ(0, m.run("reset")) << m.err();
+  const std::string model = m.write_temp("MODULE main\nVAR x : 0..3;\nDEFINE d := x + 1;\n");
+  ASSERT_EQ(0, m.run("read_model -i " + model)) << m.err();
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  EXPECT_EQ(1, m.run("add_property -i -p \"d\"")) << m.err();
+  EXPECT_EQ(0, m.run("add_property -i -p \"d = 2\"")) << m.err();
+}
+
 TEST(ReadAigerModel, ExportCopiesTheSourceCircuit) {
   ScratchDir dir;
   EnginesShell m;
