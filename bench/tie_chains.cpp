@@ -56,23 +56,13 @@ struct Answers {
 
 Answers answers_of(const std::vector<std::string>& argv, const std::string& script, std::size_t checks,
                    double timeout_s) {
-  const std::string in = child_temp_file("tie_chains", script);
-  const std::string out = child_temp_file("tie_chains_out", "");
-  int out_fd = open(out.c_str(), O_WRONLY | O_TRUNC);
-  int err_fd = open("/dev/null", O_WRONLY);
-  std::vector<std::string> args = argv;
-  args.push_back(in);
-  const ChildRun run = run_child(args, out_fd, err_fd, timeout_s);
-  close(out_fd);
-  close(err_fd);
+  const ScriptOutput o = output_of("tie_chains", argv, script, timeout_s);
   Answers a;
-  a.cpu_s = run.cpu_s;
-  a.timed_out = run.timed_out;
-  std::istringstream text(read_file(out));
+  a.cpu_s = o.cpu_s;
+  a.timed_out = o.timed_out;
+  std::istringstream text(o.text);
   for (std::string line; a.lines.size() < checks && std::getline(text, line);) a.lines.push_back(line);
-  while (a.lines.size() < checks) a.lines.push_back(run.timed_out ? "timeout" : "none");
-  unlink(in.c_str());
-  unlink(out.c_str());
+  while (a.lines.size() < checks) a.lines.push_back(o.timed_out ? "timeout" : "none");
   return a;
 }
 

@@ -328,6 +328,22 @@ inline bool box_satisfies(const std::vector<std::function<Number(const Point &)>
   return false;
 }
 
+// Every symbol a draw declares: the integers i*, the rationals q* and the
+// booleans p*.
+inline std::set<std::string> symbol_names() {
+  std::set<std::string> all;
+  for (int i = 0; i < kInts; ++i) {
+    all.insert("i" + std::to_string(i));
+  }
+  for (int j = 0; j < kReals; ++j) {
+    all.insert("q" + std::to_string(j));
+  }
+  for (int b = 0; b < kBools; ++b) {
+    all.insert("p" + std::to_string(b));
+  }
+  return all;
+}
+
 inline std::string declarations(const std::set<std::string> &names) {
   std::string s;
   for (const std::string &n : names) {
@@ -367,16 +383,7 @@ struct TieChainDraw {
   std::string grouped;  // the groups, check-sat, get-interpolant (ga)
 
   explicit TieChainDraw(unsigned seed) {
-    std::set<std::string> all;
-    for (int i = 0; i < kInts; ++i) {
-      all.insert("i" + std::to_string(i));
-    }
-    for (int j = 0; j < kReals; ++j) {
-      all.insert("q" + std::to_string(j));
-    }
-    for (int b = 0; b < kBools; ++b) {
-      all.insert("p" + std::to_string(b));
-    }
+    const std::set<std::string> all = symbol_names();
     // odd seeds: the box; even ones: free rationals, unbounded integers
     open = seed % 2 == 0;
     Drawer d(seed, open);

@@ -198,16 +198,7 @@ TEST(LaZTieChains, ImpliedIntegerEqualitiesOverUnboundedIntegersAnswerAtOnce)
 // then answers unknown and fails).
 TEST(LaZTieChains, ChecksInNestedScopesAnswerAsAFreshSolverOnTheLiveAssertions)
 {
-    std::set<std::string> all;
-    for (int i = 0; i < kInts; ++i) {
-        all.insert("i" + std::to_string(i));
-    }
-    for (int j = 0; j < kReals; ++j) {
-        all.insert("q" + std::to_string(j));
-    }
-    for (int b = 0; b < kBools; ++b) {
-        all.insert("p" + std::to_string(b));
-    }
+    const std::set<std::string> all = symbol_names();
     const std::string decls = "(set-logic QF_LIRA)" + declarations(all);
     for (unsigned seed = 1; seed <= 160; ++seed) {
         const bool open = seed % 2 == 0;
