@@ -51,6 +51,26 @@ bool definite(const std::string &answers)
     return any;
 }
 
+// The interpolant of an unsat grouped draw: A implies it, it refutes B, and
+// it names shared symbols only. Inside the box the defaults decide both
+// checks, so an undecided check would let a wrong interpolant pass; over
+// free rationals a check the defaults leave undecided is no finding.
+void expect_interpolant_checks(const TieChainDraw &d, const std::string &itp, bool open)
+{
+    const std::string a_not_i = solve("", "", d.decls + "(assert " + d.fa + ")(assert (not " + itp + "))(check-sat)");
+    const std::string i_and_b = solve("", "", d.decls + "(assert " + d.fb + ")(assert " + itp + ")(check-sat)");
+    if (open) {
+        EXPECT_NE(a_not_i, "sat\n") << "A does not imply " << itp;
+        EXPECT_NE(i_and_b, "sat\n") << itp << " is consistent with B";
+    } else {
+        EXPECT_EQ(a_not_i, "unsat\n") << "A does not imply " << itp;
+        EXPECT_EQ(i_and_b, "unsat\n") << itp << " is consistent with B";
+    }
+    const std::string over_shared =
+        solve("", "", "(set-logic QF_LIRA)" + declarations(d.shared) + "(assert " + itp + ")(check-sat)");
+    EXPECT_TRUE(over_shared == "sat\n" || over_shared == "unsat\n") << itp << " names a symbol not shared";
+}
+
 TEST(LaZTieChains, DrawnScriptsAnswerAsTheBoxSaysAndInterpolantsCheckFromOutside)
 {
     // Seeds 1 to 200 (the driver tie_chains runs wider ranges beside z3),
@@ -111,25 +131,34 @@ TEST(LaZTieChains, DrawnScriptsAnswerAsTheBoxSaysAndInterpolantsCheckFromOutside
         }
         ASSERT_NE(itp.find("(error"), 0u) << d.grouped;
         ++unsat_interpolated;
-        // Inside the box the defaults decide both checks, so an undecided
-        // check would let a wrong interpolant pass; over free rationals a
-        // check the defaults leave undecided is no finding.
-        const std::string a_not_i =
-            solve("", "", d.decls + "(assert " + d.fa + ")(assert (not " + itp + "))(check-sat)");
-        const std::string i_and_b = solve("", "", d.decls + "(assert " + d.fb + ")(assert " + itp + ")(check-sat)");
-        if (open) {
-            EXPECT_NE(a_not_i, "sat\n") << "A does not imply " << itp;
-            EXPECT_NE(i_and_b, "sat\n") << itp << " is consistent with B";
-        } else {
-            EXPECT_EQ(a_not_i, "unsat\n") << "A does not imply " << itp;
-            EXPECT_EQ(i_and_b, "unsat\n") << itp << " is consistent with B";
-        }
-        const std::string over_shared =
-            solve("", "", "(set-logic QF_LIRA)" + declarations(d.shared) + "(assert " + itp + ")(check-sat)");
-        EXPECT_TRUE(over_shared == "sat\n" || over_shared == "unsat\n") << itp << " names a symbol not shared";
+        expect_interpolant_checks(d, itp, open);
     }
     // the draws reach refutations split between the sides
     EXPECT_GT(unsat_interpolated, 20);
+}
+
+// Open draws whose strip mixes symbols that no single atom holds, though one
+// interpolation group's vocabulary does: the interpolating search splits it
+// as the defaults do and answers (found cases of a wider run of the driver,
+// where it ran past 10 s).
+TEST(LaZTieChains, StripsOverOneGroupsSymbolsAreSplitUnderInterpolation)
+{
+    for (unsigned seed : {186u, 550u, 716u, 1466u, 1482u, 1544u}) {
+        const TieChainDraw d(seed);
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + d.grouped);
+        const std::string expected = solve("", "", d.grouped_check(), 20000);
+        ASSERT_TRUE(definite(expected)) << "no answer under the defaults";
+        const std::string out = solve("interpolation", "true", d.grouped);
+        std::istringstream lines(out);
+        std::string answer, itp;
+        std::getline(lines, answer);
+        std::getline(lines, itp);
+        EXPECT_EQ(answer + "\n", expected);
+        if (answer == "unsat") {
+            ASSERT_NE(itp.find("(error"), 0u);
+            expect_interpolant_checks(d, itp, d.open);
+        }
+    }
 }
 
 // Integer equalities that the rows imply only once their rational variables
