@@ -252,6 +252,9 @@ void Environment::init_components()
         classifier_->set_dpll(dpll_.get());
         classifier_sink_ = std::make_unique<itp::AtomClassifierSink>(*classifier_);
         sink_->set_classifier_sink(classifier_sink_.get());
+        if (own_theory_) {
+            own_theory_->set_interpolation_groups(classifier_.get());
+        }
     }
     cnf_ = std::make_unique<TseitinCNFGenerator<DpllClauseSink>>(tm_, sink_.get());
     cnf_->set_termination_test(termination_test_);
@@ -266,6 +269,9 @@ void Environment::destroy_components()
     core_store_.reset();
     itp_proof_.reset();
     classifier_sink_.reset();
+    if (own_theory_) {
+        own_theory_->set_interpolation_groups(nullptr);
+    }
     classifier_.reset();
     polarity_.reset();
     dpll_.reset();

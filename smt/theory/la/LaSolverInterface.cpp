@@ -27,7 +27,7 @@ LaSolverInterface::LaSolverInterface(LaConfig *config, TermManager *tm)
     integer_.set_bounded_row_lemmas(true);
     if (interpolating(config_)) {
         integer_.set_projected_row_splits(true,
-                                          [this](const la::LinearCombination &t) { return symbols_in_one_atom(t); });
+                                          [this](const la::LinearCombination &t) { return symbols_on_one_side(t); });
     } else {
         integer_.set_projected_row_splits(true);
     }

@@ -13,6 +13,7 @@
 // theory's proofs of them. In the head's output and interpolant such a
 // hypothesis stands for the equality's atom.
 #include "smt/dpll/DpllProof.h"
+#include "smt/itp/AtomClassifier.h"
 #include "smt/itp/SymbolClass.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/ProofManager.h"
@@ -68,7 +69,7 @@ std::unordered_set<Decl *> user_symbols(const TermManager &tm, Term *t)
 
 } // namespace
 
-bool LaSolverInterface::symbols_in_one_atom(const la::LinearCombination &t) const
+bool LaSolverInterface::symbols_on_one_side(const la::LinearCombination &t) const
 {
     std::unordered_set<Decl *> wanted;
     for (const auto &e : t.entries()) {
@@ -78,6 +79,16 @@ bool LaSolverInterface::symbols_in_one_atom(const la::LinearCombination &t) cons
         }
         const auto s = user_symbols(*term_manager, v);
         wanted.insert(s.begin(), s.end());
+    }
+    // A group is on one side of every partition: its vocabulary is.
+    for (int g = 0; groups_ && g < groups_->num_groups(); ++g) {
+        const auto &held = groups_->group(g).symbols;
+        if (std::all_of(wanted.begin(), wanted.end(), [&](Decl *d) {
+                const auto it = held.find(d);
+                return it != held.end() && it->second > 0;
+            })) {
+            return true;
+        }
     }
     std::unordered_set<Term *> tried;
     for (const auto &entry : simplex_.constraint_stack_) {

@@ -127,8 +127,9 @@ public:
     void set_bounded_row_lemmas(bool on) { bounded_row_lemmas_ = on; }
     // The splits of find_projected_row_split, on the combinations that
     // `admissible` (when given) accepts: an interpolating
-    // owner takes only those whose symbols one atom holds, so that the
-    // split's atoms belong to a side of every partition.
+    // owner takes only those whose symbols one interpolation group (or one
+    // atom) holds, so that the split's atoms belong to a side of every
+    // partition.
     void set_projected_row_splits(bool on, std::function<bool(const la::LinearCombination &)> admissible = {})
     {
         projected_row_splits_ = on;

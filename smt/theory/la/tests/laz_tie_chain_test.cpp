@@ -51,6 +51,26 @@ bool definite(const std::string &answers)
     return any;
 }
 
+// The interpolant of an unsat grouped draw: A implies it, it refutes B, and
+// it names shared symbols only. Inside the box the defaults decide both
+// checks, so an undecided check would let a wrong interpolant pass; over
+// free rationals a check the defaults leave undecided is no finding.
+void expect_interpolant_checks(const TieChainDraw &d, const std::string &itp, bool open)
+{
+    const std::string a_not_i = solve("", "", d.decls + "(assert " + d.fa + ")(assert (not " + itp + "))(check-sat)");
+    const std::string i_and_b = solve("", "", d.decls + "(assert " + d.fb + ")(assert " + itp + ")(check-sat)");
+    if (open) {
+        EXPECT_NE(a_not_i, "sat\n") << "A does not imply " << itp;
+        EXPECT_NE(i_and_b, "sat\n") << itp << " is consistent with B";
+    } else {
+        EXPECT_EQ(a_not_i, "unsat\n") << "A does not imply " << itp;
+        EXPECT_EQ(i_and_b, "unsat\n") << itp << " is consistent with B";
+    }
+    const std::string over_shared =
+        solve("", "", "(set-logic QF_LIRA)" + declarations(d.shared) + "(assert " + itp + ")(check-sat)");
+    EXPECT_TRUE(over_shared == "sat\n" || over_shared == "unsat\n") << itp << " names a symbol not shared";
+}
+
 TEST(LaZTieChains, DrawnScriptsAnswerAsTheBoxSaysAndInterpolantsCheckFromOutside)
 {
     // Seeds 1 to 200 (the driver tie_chains runs wider ranges beside z3),
@@ -111,25 +131,34 @@ TEST(LaZTieChains, DrawnScriptsAnswerAsTheBoxSaysAndInterpolantsCheckFromOutside
         }
         ASSERT_NE(itp.find("(error"), 0u) << d.grouped;
         ++unsat_interpolated;
-        // Inside the box the defaults decide both checks, so an undecided
-        // check would let a wrong interpolant pass; over free rationals a
-        // check the defaults leave undecided is no finding.
-        const std::string a_not_i =
-            solve("", "", d.decls + "(assert " + d.fa + ")(assert (not " + itp + "))(check-sat)");
-        const std::string i_and_b = solve("", "", d.decls + "(assert " + d.fb + ")(assert " + itp + ")(check-sat)");
-        if (open) {
-            EXPECT_NE(a_not_i, "sat\n") << "A does not imply " << itp;
-            EXPECT_NE(i_and_b, "sat\n") << itp << " is consistent with B";
-        } else {
-            EXPECT_EQ(a_not_i, "unsat\n") << "A does not imply " << itp;
-            EXPECT_EQ(i_and_b, "unsat\n") << itp << " is consistent with B";
-        }
-        const std::string over_shared =
-            solve("", "", "(set-logic QF_LIRA)" + declarations(d.shared) + "(assert " + itp + ")(check-sat)");
-        EXPECT_TRUE(over_shared == "sat\n" || over_shared == "unsat\n") << itp << " names a symbol not shared";
+        expect_interpolant_checks(d, itp, open);
     }
     // the draws reach refutations split between the sides
     EXPECT_GT(unsat_interpolated, 20);
+}
+
+// Open draws whose strip mixes symbols that no single atom holds, though one
+// interpolation group's vocabulary does: the interpolating search splits it
+// as the defaults do and answers (found cases of a wider run of the driver,
+// where it ran past 10 s).
+TEST(LaZTieChains, StripsOverOneGroupsSymbolsAreSplitUnderInterpolation)
+{
+    for (unsigned seed : {186u, 550u, 716u, 1466u, 1482u, 1544u}) {
+        const TieChainDraw d(seed);
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + d.grouped);
+        const std::string expected = solve("", "", d.grouped_check(), 20000);
+        ASSERT_TRUE(definite(expected)) << "no answer under the defaults";
+        const std::string out = solve("interpolation", "true", d.grouped);
+        std::istringstream lines(out);
+        std::string answer, itp;
+        std::getline(lines, answer);
+        std::getline(lines, itp);
+        EXPECT_EQ(answer + "\n", expected);
+        if (answer == "unsat") {
+            ASSERT_NE(itp.find("(error"), 0u);
+            expect_interpolant_checks(d, itp, d.open);
+        }
+    }
 }
 
 // Integer equalities that the rows imply only once their rational variables
@@ -342,4 +371,102 @@ TEST(LaZTieChains, StripsLeftByFreeRationalsAreSplit)
                 << script;
         }
     }
+}
+
+// Drawn mixed rows: integers in a small box, two rationals (free, or bounded
+// on one side), equalities, strict and non-strict bounds both ways over
+// rows of integers and rationals with fractional coefficients and
+// constants. Every draw's answer under the defaults, with proofs and with
+// interpolation is held against the box: each integer point substituted
+// leaves a problem over the rationals alone, which the rational simplex
+// decides without any of the integer reasoning.
+TEST(LaZTieChains, DrawnMixedRowsAnswerAsTheBoxSays)
+{
+    const int ints = 2, box = 2;
+    const auto rational = [](int num, int den) {
+        const std::string abs = "(/ " + std::to_string(num < 0 ? -num : num) + ".0 " + std::to_string(den) + ".0)";
+        return num < 0 ? "(- " + abs + ")" : abs;
+    };
+    int sat = 0, unsat = 0;
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        std::mt19937 rng(seed * 104729u);
+        const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        // a constraint: integer coefficients, rational ones over halves,
+        // an operator and a constant over halves or thirds
+        struct Row {
+            int a[ints];
+            int b[2];
+            int bden;
+            const char *op;
+            int num, den;
+        };
+        std::vector<Row> rows(static_cast<std::size_t>(pick(2, 4)));
+        static const char *const ops[] = {"<", "<=", "=", ">=", ">", "="};
+        for (Row &r : rows) {
+            for (int &a : r.a) {
+                a = pick(0, 2) == 0 ? 0 : pick(-3, 3);
+            }
+            r.b[0] = pick(-2, 2);
+            r.b[1] = pick(0, 1) == 0 ? 0 : pick(-2, 2);
+            r.bden = pick(1, 2);
+            r.op = ops[pick(0, 5)];
+            r.num = pick(-6, 6);
+            r.den = pick(1, 3);
+        }
+        const bool bounded_r1 = pick(0, 1) == 1;
+        const int r1_bound = pick(-2, 2);
+        // the text over integer names (to_real) or over the values of a point
+        const auto text = [&](const int *point) {
+            std::string s;
+            for (const Row &r : rows) {
+                std::string sum = "(+ 0.0 0.0";
+                for (int i = 0; i < ints; ++i) {
+                    if (r.a[i] != 0) {
+                        const std::string x = point ? rational(point[i], 1) : "(to_real x" + std::to_string(i) + ")";
+                        sum += " (* " + rational(r.a[i], 1) + " " + x + ")";
+                    }
+                }
+                for (int j = 0; j < 2; ++j) {
+                    if (r.b[j] != 0) {
+                        sum += " (* " + rational(r.b[j], r.bden) + " r" + std::to_string(j) + ")";
+                    }
+                }
+                s += "(assert (" + std::string(r.op) + " " + sum + ") " + rational(r.num, r.den) + "))";
+            }
+            if (bounded_r1) {
+                s += "(assert (<= r1 " + rational(r1_bound, 1) + "))";
+            }
+            return s;
+        };
+        std::string decls = "(set-logic QF_LIRA)";
+        std::string in_box;
+        for (int i = 0; i < ints; ++i) {
+            const std::string x = "x" + std::to_string(i);
+            decls += "(declare-fun " + x + " () Int)";
+            in_box += "(assert (<= (- " + std::to_string(box) + ") " + x + " " + std::to_string(box) + "))";
+        }
+        decls += "(declare-fun r0 () Real)(declare-fun r1 () Real)";
+        const std::string script = decls + in_box + text(nullptr) + "(check-sat)";
+        // the box: a point whose rational problem is satisfiable
+        bool any = false;
+        int point[ints];
+        for (int n = 0; !any && n < (2 * box + 1) * (2 * box + 1); ++n) {
+            point[0] = n % (2 * box + 1) - box;
+            point[1] = n / (2 * box + 1) - box;
+            const std::string lra =
+                "(set-logic QF_LRA)(declare-fun r0 () Real)(declare-fun r1 () Real)" + text(point) + "(check-sat)";
+            const std::string a = solve("", "", lra);
+            ASSERT_TRUE(a == "sat\n" || a == "unsat\n") << lra;
+            any = a == "sat\n";
+        }
+        const std::string expected = any ? "sat\n" : "unsat\n";
+        ++(any ? sat : unsat);
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + script);
+        for (const char *option : {"", "proof_generation", "interpolation"}) {
+            EXPECT_EQ(solve(option, *option ? "true" : "", script), expected) << option;
+        }
+    }
+    // both answers are drawn
+    EXPECT_GT(sat, 5);
+    EXPECT_GT(unsat, 5);
 }
