@@ -4,7 +4,9 @@
 // and the edge cases of clause adding, releasing and failing assumptions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <set>
 
 #include "satsolver/ProofStore.h"
 #include "satsolver/Solver.h"
@@ -326,6 +328,81 @@ TEST(SolverDecisions, PreferredVariablesAfterBackjumpsAndAcrossSolves) {
       }
     }
   }
+}
+
+// Preferred variables decided by activity and false first: each model's
+// set of preferred variables true is minimal among the sets the clauses
+// allow with the other preferred variables false, whatever the order of the
+// list, the other variables' polarity, phase saving and random activities.
+// Blocking each set found (one clause: not all of them) and solving again
+// until unsatisfiable lists the minimal allowed sets, each once: held
+// against brute force over every assignment, on random clauses over a few
+// preferred and auxiliary variables.
+TEST(SolverDecisions, PreferredByActivityGiveModelsMinimalInThem) {
+  constexpr int kPreferred = 8;
+  constexpr int kAux = 5;
+  constexpr int kVars = kPreferred + kAux;
+  int sets = 0;
+  for (unsigned seed = 1; seed <= 150; seed++) {
+    std::mt19937 rng(seed);
+    const Cnf cnf = sattest::randomCnf(rng, kVars, 14 + static_cast<int>(seed % 20), 2 + static_cast<int>(seed % 2));
+    // The allowed sets (bit i: preferred variable i true), then their
+    // minimal ones.
+    std::vector<char> allowed(1u << kPreferred, 0);
+    std::vector<bool> value(kVars);
+    for (unsigned m = 0; m < (1u << kVars); m++) {
+      for (int v = 0; v < kVars; v++) value[v] = ((m >> v) & 1) != 0;
+      if (sattest::satisfiedBy(cnf, value)) allowed[m & ((1u << kPreferred) - 1)] = 1;
+    }
+    std::set<unsigned> expected;
+    for (unsigned a = 0; a < allowed.size(); a++) {
+      bool minimal = allowed[a] != 0;
+      for (unsigned b = (a - 1) & a; minimal && b != a; b = (b - 1) & a) minimal = allowed[b] == 0;
+      if (minimal) expected.insert(a);
+    }
+    Solver s(false);
+    ASSERT_TRUE(sattest::addCnf(s, cnf, kVars) || expected.empty()) << "seed " << seed;
+    s.polarityMode = seed % 3 == 0 ? kUndef : kFalse;  // kFalse decides a variable true
+    s.phaseSavingMode = static_cast<int32_t>(seed % 3);
+    s.randomFrequency = seed % 4 == 0 ? 0.3 : 0;
+    s.setPreferredByActivity(true);
+    std::vector<int> order(kPreferred);
+    for (int i = 0; i < kPreferred; i++) order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    // A search with the list, then one without it: the variables the list
+    // held are decided again as any other (a model assigns each of them).
+    for (int v : order) s.addPreferredVariable(v);
+    const TruthValue with = s.solveCore();
+    s.clearPreferredVariables();
+    ASSERT_EQ(with, s.solveCore()) << "seed " << seed;
+    if (with == kTrue) {
+      for (int v = 0; v < kVars; v++) ASSERT_FALSE(isUndefined(s.model[v])) << "seed " << seed << " variable " << v;
+      EXPECT_TRUE(sattest::satisfiedBy(cnf, sattest::modelOf(s, kVars))) << "seed " << seed;
+    }
+    std::set<unsigned> found;
+    for (int round = 0; round <= (1 << kPreferred); round++) {
+      // The list set anew before each search, as a caller of the flat
+      // interface does, or kept from the first.
+      if (seed % 2 == 0 || round == 0) {
+        s.clearPreferredVariables();
+        for (int v : order) s.addPreferredVariable(v);
+      }
+      if (s.solveCore() != kTrue) break;
+      unsigned on = 0;
+      Vector<SatLit> block;
+      for (int v = 0; v < kPreferred; v++) {
+        if (s.model[v] != kTrue) continue;
+        on |= 1u << v;
+        block.push(makeLit(v, true));
+      }
+      ASSERT_TRUE(expected.count(on) == 1 && found.insert(on).second)
+          << "seed " << seed << ": the model's set " << on << " is not a minimal allowed set found once";
+      if (!s.addProblemClause(block)) break;
+    }
+    EXPECT_EQ(expected, found) << "seed " << seed;
+    sets += static_cast<int>(expected.size());
+  }
+  EXPECT_GT(sets, 150) << "the draws should allow many minimal sets";
 }
 
 TEST(SolverDecisions, SeededRandomDecisionsAreReproducible) {

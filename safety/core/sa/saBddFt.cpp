@@ -506,7 +506,7 @@ int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool
   step(env, "\nConverting final specification into add ... ");
   done(env);
   step(env, "\nComputing prime implicants ... ");
-  SaCubeSet cubes = bdd2prime_cubes(in.enc, f.get());
+  SaCubeSet cubes = bdd2prime_cubes(in.enc, f.get(), vars);
   StreamMgr_print_output(streams, "done! [#%d add cubes]\n", static_cast<int>(cubes.size()));
   step(env, "\nBuilding primes set ... ");
   BddHandle one = BddHandle::one(dd);
