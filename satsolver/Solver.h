@@ -91,8 +91,9 @@ class Solver {
   // only preferred variables that the clauses and the preferred values
   // decided before force to true, so the set of the preferred variables
   // true in it holds no smaller such set that the clauses allow (with the
-  // others false), whatever the order of the decisions. The list is
-  // cleared.
+  // others false), whatever the order of the decisions. A preferred
+  // variable that is no decision variable is not decided either way. The
+  // list is cleared.
   void setPreferredByActivity(bool byActivity) {
     clearPreferredVariables();
     preferredByActivity = byActivity;

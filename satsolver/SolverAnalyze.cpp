@@ -224,7 +224,7 @@ inline SatLit Solver::chooseDecisionLiteral() {
   if (preferredByActivity) {
     while (!preferredHeap.empty()) {
       const SatVar v = preferredHeap.removeTop();
-      if (preferredMark[v] && isUndefined(values[v])) return makeLit(v, true);
+      if (preferredMark[v] && isUndefined(values[v]) && decisionFlags[v]) return makeLit(v, true);
     }
   } else {
     while (preferredHead < preferred.size() && !isUndefined(values[preferred[preferredHead]])) preferredHead++;

@@ -889,6 +889,57 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
   }
 }
 
+// The SAT bounded engines, whose failures are decided by activity and off
+// first, on small random trees with negations (not monotone in the
+// events), frozen failures at bound 0 and permanent ones at bound 1, with
+// and without a limit on the failures of a cut set (-N): their cut sets
+// are brute force's minimal failure sets under which the top event holds.
+TEST(FaultTreeCorpus, SatBoundedCutSetsOfTreesWithNegationsAgreeWithBruteForce) {
+  const char* const engines[] = {"bmc", "bmc_inc", "sbmc"};
+  std::size_t cut_sets = 0;
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    Tree t = with_negations(ftcorpus::random_tree(seed, 6 + static_cast<int>(seed % 7), 120), seed);
+    const bool frozen = seed % 2 == 0;
+    const int failures = seed % 3 == 0 ? 2 : -1;
+    t.order_limit = failures;
+    CutSets expected;
+    double probability = 0;
+    brute_force(t, &expected, &probability);
+    t.order_limit = 0;
+    const std::string engine = engines[seed % 3];
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, false))) << s.err();
+    ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
+    ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
+    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false)) << s.err();
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    const int k = frozen ? 0 : 1;
+    FaultTree* tree = nullptr;
+    int status = 1;
+    s.guarded([&] {
+      if (engine == "bmc") {
+        status = ComputeFaultTreeBmc(s.env(), prop, k, BMC_ALL_LOOPBACKS, 0, true, true, false, false, false, failures,
+                                     nullptr, "", &tree, nullptr);
+      } else if (engine == "bmc_inc") {
+        status = ComputeFaultTreeBmcInc(s.env(), prop, k, BMC_ALL_LOOPBACKS, 0, true, true, false, false, false,
+                                        failures, nullptr, "", &tree, nullptr);
+      } else {
+        status = ComputeFaultTreeSbmcInc(s.env(), prop, k, 0, true, false, true, true, true, false, false, false,
+                                         failures, nullptr, "", &tree, nullptr);
+      }
+    });
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << t.name << " " << engine << "\n" << s.err();
+    const CutSets found = tree != nullptr ? SaEnv::cut_sets_of(tree) : CutSets{};
+    EXPECT_EQ(expected, found) << t.name << " " << engine << " failures " << failures << "\n"
+                               << ftcorpus::smv_model(t, frozen);
+    cut_sets += expected.size();
+  }
+  EXPECT_GT(cut_sets, 40u) << "the random trees should not be trivial";
+}
+
 // The model of a tree where every event has an alias held equal to it by an
 // invariant, and the gates read the aliases of the odd events: the solver
 // may replace a failure variable by its alias, so that deciding the failures
