@@ -1123,12 +1123,14 @@ TEST(Engines, CoursesOnACopyTheShellPreprocessed) {
     const char* name;
     std::optional<Padding> pad;
     const char* share;
-    bool trials;  // some rounds run the trial
+    bool trials;               // some rounds run the trial
+    const char* unroll = "0";  // "-ic3-unroll": above 0, an unrolled IC3 takes turns too
   };
   const std::vector<Case> cases = {
       {"small circuits", std::nullopt, "100", false},
       {"decomposed only", Padding{300, 3, false, true}, "100", true},
       {"decomposed only, no share", Padding{300, 3, false, true}, "0", false},
+      {"decomposed only, an unrolled IC3 beside", Padding{300, 3, false, true}, "100", true, "4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1151,7 +1153,7 @@ TEST(Engines, CoursesOnACopyTheShellPreprocessed) {
                                                                           {"-v", "0"},
                                                                           {"-ic3-simpl-share", c.share},
                                                                           {"-ic3-unroll-switch", "-1"},
-                                                                          {"-ic3-unroll", "0"},
+                                                                          {"-ic3-unroll", c.unroll},
                                                                           {"-ic3-bmc-share", "0"}})
         ASSERT_EQ(zorlic3_set_option(h.get(), n, v), 0) << n;
       ASSERT_EQ(zorlic3_load_aiger(h.get(), circuit.a), 0);

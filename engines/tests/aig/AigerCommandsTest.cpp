@@ -10,7 +10,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -689,6 +691,68 @@ TEST(ReadAigerModel, ACircuitsBooleanModelIsBuiltOnFirstUseAsAtOnce) {
   ASSERT_EQ(0, smv.run("build_boolean_model")) << smv.err();
   ASSERT_NE(PellumEnv_get<BoolSexpFsm>(smv.env(), ENV_BOOL_FSM), nullptr);
   EXPECT_FALSE(static_cast<bool>(PellumEnv_get<BoolSexpFsm>(smv.env(), ENV_BOOL_FSM)->pending_build));
+}
+
+// Several properties of a circuit on the IC3 road, each checked alone by
+// its index in a shuffled order: the circuit's bad output, its negation,
+// and clauses over latches, the input and the output (the road copies the
+// circuit as read for some of them and encodes the model for the others).
+// Each verdict is the BDD engine's on a fresh model, and every counterexample
+// re-executes on the model. (Circuits with an invariant constraint are left
+// out: one over an input is a transition constraint of the model, which its
+// last state need not meet, while the circuit copied as read meets it there.)
+TEST(ReadAigerModel, EveryPropertyOfACircuitGetsItsBddVerdictOnTheIc3Road) {
+  std::mt19937 rng(40);
+  for (int draw = 0; draw < 30; ++draw) {
+    const std::string circuit = random_circuit(rng);
+    if (circuit.substr(0, circuit.find('\n')).back() == '1') continue;
+    std::istringstream header(circuit.substr(0, circuit.find('\n')));
+    std::string tag;
+    unsigned maxvar = 0, inputs = 0, latches = 0;
+    header >> tag >> maxvar >> inputs >> latches;
+    auto signal = [&] {
+      const unsigned k = rng() % 4;
+      const std::string name = k == 0   ? "_aiger_i0__"
+                               : k == 1 ? "_aiger_o0__"
+                                        : "_aiger_l" + std::to_string(rng() % latches) + "__";
+      return (rng() % 2 ? "!" : "") + name;
+    };
+    std::vector<std::string> props = {"_aiger_o0__"};
+    for (int c = 0; c < 3; ++c) {
+      std::string clause = signal();
+      for (unsigned n = rng() % 3; n > 0; --n) clause += " | " + signal();
+      props.push_back(clause);
+    }
+    std::vector<int> order = {0, 1, 2, 3, 4};
+    std::shuffle(order.begin(), order.end(), rng);
+    std::map<std::string, std::string> want, got;
+    {
+      EnginesShell m;
+      ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(circuit))) << m.err() << circuit;
+      ASSERT_EQ(0, m.run("go")) << m.err();
+      for (const std::string& p : props) ASSERT_EQ(0, m.run("add_property -i -p \"" + p + "\"")) << m.err();
+      ASSERT_EQ(0, m.run("check_invar")) << m.err();
+      want = engines_verdicts(m.out());
+    }
+    EnginesShell m;
+    ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(circuit))) << m.err() << circuit;
+    ASSERT_EQ(0, m.run("go")) << m.err();
+    for (const std::string& p : props) ASSERT_EQ(0, m.run("add_property -i -p \"" + p + "\"")) << m.err();
+    int violated = 0;
+    for (int k : order) {
+      ASSERT_EQ(0, m.run("check_invar_ic3 -n " + std::to_string(k))) << m.err() << circuit;
+      for (const auto& [prop, verdict] : engines_verdicts(m.out())) {
+        got[prop] = verdict;
+        violated += verdict == "false" ? 1 : 0;
+      }
+    }
+    ASSERT_FALSE(want.empty()) << circuit;
+    ASSERT_EQ(want, got) << circuit;
+    for (int t = 1; t <= violated; ++t) {
+      ASSERT_EQ(0, m.run("execute_traces " + std::to_string(t))) << m.err() << circuit;
+      EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << m.out() << circuit;
+    }
+  }
 }
 
 // An interrupt that unwinds the first build of a circuit's boolean model
