@@ -4,7 +4,7 @@
 // latch where the initial values are functions, a look-up where they are a
 // cube, the solver's earlier answers kept. Frame solvers that decide only
 // latches and inputs, always or until a query turns hard, give brute force's
-// verdicts.
+// verdicts, on safety properties and on the k-liveness road.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -289,6 +289,43 @@ TEST(Ic3Core, FrameSolversDecidingOnlyLatchesAndInputsGiveTheVerdicts) {
     } else {
       EXPECT_EQ(switched, 0);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Ic3Core, KLivenessWithSolversTurningToEveryVariableGivesTheVerdicts) {
+  // The k-liveness road grows the model by a counter latch while the
+  // solvers decide only the leaves or, after the first conflict, every
+  // variable: random circuits with a justice property (fairness and a
+  // constraint now and then) against a brute-force search for fair lassos.
+  const int64_t limits[] = {0, 2};
+  for (int64_t limit : limits) {
+    SCOPED_TRACE(limit);
+    std::mt19937 rng(8086);
+    int lassos = 0, none = 0, switched = 0;
+    for (int round = 0; round < 200; round++) {
+      unsigned I = 1 + rng() % 2, L = 1 + rng() % 5, A = 1 + rng() % 12, J = 1 + rng() % 2;
+      std::string text = ic3test::random_live_circuit(rng, I, L, A, J, rng() % 3 == 0, rng() % 4 == 0);
+      ic3test::Circuit c(text);
+      ASSERT_EQ(c.err, "") << text;
+      Model m;
+      ASSERT_TRUE(m.from_aiger(c.a));
+      Options o;
+      Probe p(o, &m, 0);
+      p.set_leaves_by_hardness();
+      p.hard_conflicts_ = limit;
+      int v = p.prove();
+      bool lasso = ic3test::brute_force_fair_lasso(c.a);
+      ASSERT_EQ(v, lasso ? 0 : 1) << text;
+      (lasso ? lassos : none)++;
+      switched += !p.leaves_decided_;
+    }
+    EXPECT_GT(lassos, 20);
+    EXPECT_GT(none, 20);
+    EXPECT_GT(switched, 5);
   }
 }
 
