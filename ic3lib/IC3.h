@@ -252,8 +252,15 @@ class IC3 : public Prover {
   // query's "satisfiable" may be a budget run out, and where the frames or
   // successors change beside the lemmas), the state of the query `s` just
   // answered satisfiable relative to frame `level` kept, and whether a kept
-  // state refutes the cube relative to frame `level`.
-  bool cti_pool_on() const { return reuse_push_witnesses_ && options_.ic3_reuse_ctis && options_.ic3_sat_approx == 0; }
+  // state refutes the cube relative to frame `level`. Keeping a state reads
+  // every latch and its successor from the query's model, so on circuits of
+  // more than kCtiPoolLatches latches (where cubes read a small part of the
+  // state) that upkeep outweighs the queries the pool saves: it is off there.
+  static constexpr size_t kCtiPoolLatches = 8192;
+  bool cti_pool_on() const {
+    return reuse_push_witnesses_ && options_.ic3_reuse_ctis && options_.ic3_sat_approx == 0 &&
+           model_->latches().size() <= kCtiPoolLatches;
+  }
   void keep_cti(FrameSolver& s, int level);
   bool cti_refutes(const LitVec& cube, int level);
   // The cube's literals as the pool's (false when one is no latch).
