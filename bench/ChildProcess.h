@@ -179,6 +179,31 @@ inline ScriptRun run_script(const char* tool, const std::string& dir, const std:
   return run;
 }
 
+// What a solver printed for a script given as a file argument, its CPU
+// time and whether it ran past the CPU limit. stem names the temporary files.
+struct ScriptOutput {
+  std::string text;
+  double cpu_s = 0;
+  bool timed_out = false;
+};
+
+inline ScriptOutput output_of(const std::string& stem, const std::vector<std::string>& argv, const std::string& script,
+                              double timeout_s) {
+  const std::string in = child_temp_file(stem, script);
+  const std::string out = child_temp_file(stem + "_out", "");
+  int out_fd = open(out.c_str(), O_WRONLY | O_TRUNC);
+  int err_fd = open("/dev/null", O_WRONLY);
+  std::vector<std::string> args = argv;
+  args.push_back(in);
+  const ChildRun run = run_child(args, out_fd, err_fd, timeout_s);
+  close(out_fd);
+  close(err_fd);
+  ScriptOutput o{read_file(out), run.cpu_s, run.timed_out};
+  unlink(in.c_str());
+  unlink(out.c_str());
+  return o;
+}
+
 // The first line a solver printed for a script given as a file argument
 // (sat, unsat, or what it gave instead; "timeout" past the CPU limit), and
 // its CPU time. stem names the temporary files.
@@ -189,20 +214,6 @@ struct FirstLine {
 
 inline FirstLine first_line_of(const std::string& stem, const std::vector<std::string>& argv, const std::string& script,
                                double timeout_s) {
-  const std::string in = child_temp_file(stem, script);
-  const std::string out = child_temp_file(stem + "_out", "");
-  int out_fd = open(out.c_str(), O_WRONLY | O_TRUNC);
-  int err_fd = open("/dev/null", O_WRONLY);
-  std::vector<std::string> args = argv;
-  args.push_back(in);
-  const ChildRun run = run_child(args, out_fd, err_fd, timeout_s);
-  close(out_fd);
-  close(err_fd);
-  FirstLine a;
-  a.cpu_s = run.cpu_s;
-  const std::string text = read_file(out);
-  a.text = run.timed_out ? "timeout" : text.substr(0, text.find('\n'));
-  unlink(in.c_str());
-  unlink(out.c_str());
-  return a;
+  const ScriptOutput o = output_of(stem, argv, script, timeout_s);
+  return {o.timed_out ? "timeout" : o.text.substr(0, o.text.find('\n')), o.cpu_s};
 }

@@ -11,8 +11,9 @@
 #          (free initial values made explicit, the question the shell answers)
 # each under a CPU-time limit. A counterexample of the shell is re-executed
 # on the model (execute_traces -e sat) in a second, untimed run. Prints one
-# line per circuit (verdict, CPU seconds user + system with process start)
-# and the totals over the circuits both roads finished. A verdict that
+# line per circuit (verdict, CPU seconds user + system with process start,
+# peak resident MB) and, over the circuits both roads finished, the total
+# times and the largest ratio of peak memory. A verdict that
 # differs between the roads, or a counterexample that does not execute,
 # is marked "!" and makes the script fail.
 # Usage: bench/bmc_hwmcc.sh [BUILD_DIR]; K (default 50), TIMEOUT (CPU
@@ -32,23 +33,26 @@ export build limit tmp abc k root
 
 # run_one ROAD FILE: writes "$tmp/NAME.ROAD" as "verdict seconds".
 run_one() {
-  local road=$1 aig=$2 name out t v rc
+  local road=$1 aig=$2 name out t m v rc
   name=$(basename "${aig%.aig}")
   out="$tmp/$name.$road.out"
   local limited=(bash -c 'ulimit -t "$0" && exec timeout "$((3 * $0))" "$@"' "$limit")
   if [ "$road" = shell ]; then
     printf 'set on_failure_script_quits\nread_aiger_model -i %s\nencode_variables\nbuild_boolean_model\nbmc_setup\ncheck_invar_bmc_inc -a falsification -k %d\nquit\n' "$aig" "$k" \
       >"$tmp/$name.script"
-    /usr/bin/time -o "$tmp/$name.$road.time" -f '%U %S' \
+    /usr/bin/time -o "$tmp/$name.$road.time" -f '%U %S %M' \
       "${limited[@]}" "$build/app/vantor" -int -quiet <"$tmp/$name.script" >"$out" 2>&1
   else
     local read="$aig"
     python3 "$root/bench/aiger_free_init.py" "$aig" "$tmp/$name.free.aig" && read="$tmp/$name.free.aig"
-    /usr/bin/time -o "$tmp/$name.$road.time" -f '%U %S' \
+    /usr/bin/time -o "$tmp/$name.$road.time" -f '%U %S %M' \
       "${limited[@]}" "$abc" -c "read $read; bmc3 -F $((k + 1))" >"$out" 2>&1
   fi
   rc=$?
-  t=$(grep -E '^[0-9.]+ [0-9.]+$' "$tmp/$name.$road.time" | tail -1 | awk '{ printf "%.2f", $1 + $2 }')
+  local line
+  line=$(grep -E '^[0-9.]+ [0-9.]+ [0-9]+$' "$tmp/$name.$road.time" | tail -1)
+  t=$(awk '{ printf "%.2f", $1 + $2 }' <<<"$line")
+  m=$(awk '{ printf "%d", $3 / 1024 }' <<<"$line")
   v=unknown
   if [ $rc -eq 124 ] || [ $rc -eq 137 ] || [ $rc -eq 152 ]; then
     v=timeout
@@ -66,7 +70,7 @@ run_one() {
       "$build/app/vantor" -int -quiet <"$tmp/$name.recheck" >"$tmp/$name.recheck.out" 2>&1
     grep -q 'execution completed successfully' "$tmp/$name.recheck.out" || v="unsafe?"
   fi
-  echo "$v ${t:-0}" >"$tmp/$name.$road"
+  echo "$v ${t:-0} ${m:-0}" >"$tmp/$name.$road"
 }
 export -f run_one
 
@@ -88,23 +92,24 @@ for f in "${files[@]}"; do
 done | xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1"'
 
 status=0
-printf '%-44s %-8s %6s %-8s %6s\n' circuit shell cpu_s bmc3 cpu_s
+printf '%-44s %-8s %6s %6s %-8s %6s %6s\n' circuit shell cpu_s mb bmc3 cpu_s mb
 for f in "${files[@]}"; do
   name=$(basename "${f%.aig}")
-  read -r vs ts <"$tmp/$name.shell"
-  vb=- tb=-
-  [ -n "$abc" ] && read -r vb tb <"$tmp/$name.bmc3"
+  read -r vs ts ms <"$tmp/$name.shell"
+  vb=- tb=- mb=-
+  [ -n "$abc" ] && read -r vb tb mb <"$tmp/$name.bmc3"
   mark=""
   [ "$vs" = "unsafe?" ] && mark="!"
   if [ -n "$abc" ] && { [ "$vs" = unsafe ] || [ "$vs" = bounded ]; } &&
     { [ "$vb" = unsafe ] || [ "$vb" = bounded ]; } && [ "$vs" != "$vb" ]; then mark="!"; fi
   [ -n "$mark" ] && status=1
-  printf '%-44s %-8s %6s %-8s %6s\n' "$name" "$mark$vs" "$ts" "$vb" "$tb"
-  echo "$vs $ts $vb $tb" >>"$tmp/all"
+  printf '%-44s %-8s %6s %6s %-8s %6s %6s\n' "$name" "$mark$vs" "$ts" "$ms" "$vb" "$tb" "$mb"
+  echo "$vs $ts $vb $tb $ms $mb $name" >>"$tmp/all"
 done
 if [ -n "$abc" ]; then
   awk 'function done_(v) { return v == "unsafe" || v == "bounded" }
-       done_($1) && done_($3) { n++; s += $2; b += $4 }
-       END { printf "both finished: %d, total shell %.2f s, bmc3 %.2f s, ratio %.2fx\n", n, s, b, (b > 0 ? s / b : 0) }' "$tmp/all"
+       done_($1) && done_($3) { n++; s += $2; b += $4; r = $5 / ($6 > 0 ? $6 : 1); if (r > w) { w = r; at = $7 } }
+       END { printf "both finished: %d, total shell %.2f s, bmc3 %.2f s, ratio %.2fx; peak memory at most %.1fx bmc3 (%s)\n",
+                    n, s, b, (b > 0 ? s / b : 0), w, at }' "$tmp/all"
 fi
 exit $status

@@ -27,7 +27,7 @@
 //
 //   ft_corpus [--vantor PATH] [--scram PATH] [--timeout SECONDS]
 //             [--repeat N] [--only NAME]... [--frozen] [--by-index]
-//             [--write DIR] [--examples DIR] [--events N,...] [--seeds N]
+//             [--write DIR] [--examples DIR] [--events N,...] [--seeds N|A-B]
 //             [--budget B]
 //
 // After the generated trees come the example trees that the reference tool
@@ -42,7 +42,8 @@
 // Each tool runs N times (3 by default), the two interleaved, and the least
 // CPU time of each is reported: on a loaded machine single runs vary by 2x.
 // --events N,... runs only random trees of those numbers of basic events
-// (--seeds of each, seeds 1 up, 10 by default; --budget bounds their cut
+// (--seeds of each, seeds 1 up, 10 by default, or the seeds A to B, e.g.
+// held-out seeds 11-30; --budget bounds their cut
 // sets, 5000 by default), e.g. --events 80,200,400,1000 --seeds 10 for the
 // scaling of the BDD engine; per size the driver then prints both CPU totals,
 // their ratio, the worst ratio and the time-outs of each tool (a tool that
@@ -202,7 +203,7 @@ struct Options {
   std::string examples = "/usr/share/scram/input";
   bool by_index = false;    // variables declared by number, not depth first
   std::vector<int> events;  // non-empty: random trees of these sizes only
-  int seeds = 10;
+  int first_seed = 1, last_seed = 10;
   double budget = 5000;
 };
 
@@ -369,15 +370,18 @@ int main(int argc, char** argv) {
     else if (a == "--events") {
       std::istringstream list(option_value(argc, argv, i));
       for (std::string n; std::getline(list, n, ',');) opt.events.push_back(std::atoi(n.c_str()));
-    } else if (a == "--seeds")
-      opt.seeds = std::max(1, std::atoi(option_value(argc, argv, i).c_str()));
-    else if (a == "--budget")
+    } else if (a == "--seeds") {
+      const std::string v = option_value(argc, argv, i);
+      seed_range(v, opt.first_seed, opt.last_seed);
+      if (v.find('-') == std::string::npos) opt.first_seed = 1;
+      opt.first_seed = std::max(1, opt.first_seed);
+    } else if (a == "--budget")
       opt.budget = std::atof(option_value(argc, argv, i).c_str());
     else {
       std::fprintf(stderr,
                    "usage: %s [--vantor PATH] [--scram PATH] [--timeout SECONDS] [--repeat N] [--only NAME]... "
                    "[--frozen] [--by-index] "
-                   "[--write DIR] [--examples DIR] [--events N,...] [--seeds N] [--budget B]\n",
+                   "[--write DIR] [--examples DIR] [--events N,...] [--seeds N|A-B] [--budget B]\n",
                    argv[0]);
       return 2;
     }
@@ -401,7 +405,7 @@ int main(int argc, char** argv) {
     for (ftcorpus::Tree& t : examples(opt.examples)) trees.push_back(std::move(t));
   }
   for (int n : opt.events)
-    for (int s = 1; s <= opt.seeds; ++s)
+    for (int s = opt.first_seed; s <= opt.last_seed; ++s)
       trees.push_back(ftcorpus::random_tree(static_cast<unsigned>(s), n, opt.budget));
   for (const ftcorpus::Tree& t : trees) {
     if (!opt.only.empty() && std::find(opt.only.begin(), opt.only.end(), t.name) == opt.only.end()) continue;
@@ -462,6 +466,8 @@ int main(int argc, char** argv) {
     else if (!ok) check = "vantor failed";
     else if (!have_reference) check = "unchecked";
     else if (r.timed_out) check = "reference timeout";
+    else if (!WIFEXITED(r.status) || WEXITSTATUS(r.status) != 0)
+      check = "reference failed";
     else if (mine != ref) check = "CUT SETS DIFFER", ok = false;
     else if (!same_probability(printed_p, ref_p)) check = "PROBABILITY DIFFERS (" + printed_p + ")", ok = false;
     else check = "ok p=" + printed_p;

@@ -35,11 +35,12 @@
 // Per tree and variant a line: the number of events and of minimal cut
 // sets, the BDD engine's CPU seconds, then per engine its ratio to them (or
 // TIMEOUT, FAILED, or DIFF when its cut sets are not the BDD engine's).
-// At the end per engine: runs, cut sets right, time-outs, the worst ratio
+// At the end per engine: runs, cut sets right, time-outs, the worst ratio,
+// the total ratio (CPU seconds of the runs right over the BDD engine's)
 // and the number of runs above --max-ratio (10).
 //
 //   ft_engines [--vantor PATH] [--timeout S] [--events 10,20,...]
-//              [--seeds N] [--budget B] [--variants frozen,permanent,history]
+//              [--seeds N|A-B] [--budget B] [--variants frozen,permanent,history]
 //              [--engines LIST] [--examples DIR] [--max-ratio R] [--keep DIR]
 //
 // Exit status 0 when every engine gave the BDD cut sets on every run within
@@ -101,7 +102,8 @@ struct Options {
   std::string vantor = VANTOR_BINARY;
   double timeout_s = 60;
   std::vector<int> events{10, 20, 30, 40, 50, 60};
-  int seeds = 5;
+  int first_seed = 1;
+  int seeds = 5;  // the last seed
   double budget = 2000;
   std::vector<std::string> variants{"frozen", "permanent", "history"};
   std::vector<std::string> engines;  // empty: all
@@ -188,12 +190,17 @@ Result run_engine(const Options& opt, const Engine& e, const std::string& dir, i
   r.timed_out = run.timed_out;
   r.failed = !run.timed_out &&
              (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0 || !parse_cut_sets(read_file(out), &r.sets));
+  // Unless kept, the listing goes once read: with a counterexample printed
+  // per cut set, a 1,000-event tree's listing of a bounded engine takes
+  // some 200 MB.
+  if (opt.keep.empty()) std::remove(out.c_str());
   return r;
 }
 
 struct Tally {
   int runs = 0, right = 0, timeouts = 0, failed = 0, slow = 0;
   double worst = 0;
+  double cpu = 0, ref_cpu = 0;  // CPU seconds of the runs right, the engine's and the reference's
 };
 
 // An example tree made static with constant probabilities, for the cut
@@ -259,9 +266,16 @@ int main(int argc, char** argv) {
     else if (a == "--events") {
       opt.events.clear();
       for (const std::string& n : split(option_value(argc, argv, i))) opt.events.push_back(std::atoi(n.c_str()));
-    } else if (a == "--seeds")
-      opt.seeds = std::atoi(option_value(argc, argv, i).c_str());
-    else if (a == "--budget")
+    } else if (a == "--seeds") {
+      // N: seeds 1 to N; A-B: seeds A to B.
+      const std::string v = option_value(argc, argv, i);
+      if (v.find('-') == std::string::npos) {
+        opt.first_seed = 1;
+        opt.seeds = std::atoi(v.c_str());
+      } else {
+        seed_range(v, opt.first_seed, opt.seeds);
+      }
+    } else if (a == "--budget")
       opt.budget = std::atof(option_value(argc, argv, i).c_str());
     else if (a == "--variants")
       opt.variants = split(option_value(argc, argv, i));
@@ -275,7 +289,7 @@ int main(int argc, char** argv) {
       opt.keep = option_value(argc, argv, i);
     else {
       std::fprintf(stderr,
-                   "usage: %s [--vantor PATH] [--timeout S] [--events 10,20,...] [--seeds N] [--budget B] "
+                   "usage: %s [--vantor PATH] [--timeout S] [--events 10,20,...] [--seeds N|A-B] [--budget B] "
                    "[--variants frozen,permanent,history] [--engines LIST] [--examples DIR] [--max-ratio R] "
                    "[--keep DIR]\n",
                    argv[0]);
@@ -301,7 +315,7 @@ int main(int argc, char** argv) {
   }
   std::vector<ftcorpus::Tree> trees = example_trees(opt.examples);
   for (int n : opt.events)
-    for (int s = 1; s <= opt.seeds; ++s)
+    for (int s = opt.first_seed; s <= opt.seeds; ++s)
       trees.push_back(ftcorpus::random_tree(static_cast<unsigned>(s), n, opt.budget));
   const char* tmp = std::getenv("TMPDIR");
   std::string base = opt.keep.empty() ? std::string(tmp != nullptr ? tmp : "/tmp") + "/ft_engines.XXXXXX" : opt.keep;
@@ -358,6 +372,8 @@ int main(int argc, char** argv) {
         } else {
           ++y.right;
           y.worst = std::max(y.worst, ratio);
+          y.cpu += r.cpu_s;
+          y.ref_cpu += ref.cpu_s;
           if (ratio > opt.max_ratio) ++y.slow;
           std::snprintf(cell, sizeof cell, "%.1fx", ratio);
         }
@@ -370,11 +386,12 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
-  std::printf("\n%-12s %6s %6s %8s %7s %6s %8s\n", "engine", "runs", "right", "timeout", "failed", "slow", "worst");
+  std::printf("\n%-12s %6s %6s %8s %7s %6s %8s %8s\n", "engine", "runs", "right", "timeout", "failed", "slow", "worst",
+              "total");
   for (std::size_t i = 1; i < engines.size(); ++i) {
     const Tally& y = tally[engines[i]->name];
-    std::printf("%-12s %6d %6d %8d %7d %6d %7.1fx\n", engines[i]->name, y.runs, y.right, y.timeouts, y.failed, y.slow,
-                y.worst);
+    std::printf("%-12s %6d %6d %8d %7d %6d %7.1fx %7.1fx\n", engines[i]->name, y.runs, y.right, y.timeouts, y.failed,
+                y.slow, y.worst, y.cpu / std::max(y.ref_cpu, 1e-3));
   }
   std::printf("files in %s\n", base.c_str());
   return all_ok ? 0 : 1;

@@ -125,6 +125,13 @@ add_executable(fp_chains ${CMAKE_CURRENT_SOURCE_DIR}/fp_chains.cpp)
 vantor_target_defaults(fp_chains)
 add_dependencies(fp_chains qsol_smt2)
 target_compile_definitions(fp_chains PRIVATE QSOL_SMT2_BINARY="$<TARGET_FILE:qsol_smt2>")
+# Random rationals tied to the integers through chains of equalities,
+# with proofs and interpolation (and z3 when given).
+add_executable(tie_chains ${CMAKE_CURRENT_SOURCE_DIR}/tie_chains.cpp)
+vantor_target_defaults(tie_chains)
+target_link_libraries(tie_chains PRIVATE qsol)
+add_dependencies(tie_chains qsol_smt2)
+target_compile_definitions(tie_chains PRIVATE QSOL_SMT2_BINARY="$<TARGET_FILE:qsol_smt2>")
 # Random polynomial identities over words and their false twins beside z3.
 add_executable(word_identities ${CMAKE_CURRENT_SOURCE_DIR}/word_identities.cpp)
 vantor_target_defaults(word_identities)

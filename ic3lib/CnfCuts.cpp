@@ -4,7 +4,10 @@
 // function, read from a table of irredundant CNFs of all 4-input functions.
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cassert>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <utility>
 
@@ -60,32 +63,36 @@ uint16_t isop(uint16_t lo, uint16_t hi, int nvars, std::vector<std::array<uint8_
 
 // Entry t: clause codes whose conjunction is the complement of t (each the
 // negation of a cube of an irredundant cover of t); digit k has weight
-// 3^(3-k): 0 positive literal, 1 negative, 2 absent. The whole table (all
-// 65536 functions, one flat array of codes) is built once, on first use, and
-// never changes after: encoders in several threads read it without locking.
+// 3^(3-k): 0 positive literal, 1 negative, 2 absent. Each entry is made on
+// its first use and never changes after (building all 65536 at once took
+// 120 million instructions, a fixed cost of every check that met as much of
+// a small circuit's search): a reader sees an entry only once its ready flag
+// says it is written, and entries are written under a lock, so encoders in
+// several threads read them without locking.
 std::span<const uint8_t> cnf_table_entry(uint16_t t) {
-  struct Table {
-    uint32_t start[65537];
-    std::vector<uint8_t> codes;
+  struct Entry {
+    std::atomic<uint8_t> ready{0};
+    uint8_t size = 0;
+    uint8_t codes[kMaxCnfCodes] = {};
   };
-  static const std::unique_ptr<const Table> table = [] {
-    auto made = std::make_unique<Table>();
-    made->codes.reserve(1u << 19);
+  static Entry table[65536];
+  static std::mutex writing;
+  Entry& e = table[t];
+  if (e.ready.load(std::memory_order_acquire) == 0) {
     std::vector<std::array<uint8_t, 4>> cubes;
-    for (uint32_t f = 0; f < 65536; f++) {
-      made->start[f] = static_cast<uint32_t>(made->codes.size());
-      cubes.clear();
-      isop(static_cast<uint16_t>(f), static_cast<uint16_t>(f), 4, cubes);
+    isop(t, t, 4, cubes);
+    assert(cubes.size() <= kMaxCnfCodes);
+    const std::lock_guard<std::mutex> lock(writing);
+    if (e.ready.load(std::memory_order_relaxed) == 0) {
       for (const auto& c : cubes) {
         int code = 0;
         for (int k = 0; k < 4; k++) code = code * 3 + (c[k] == 2 ? 2 : 1 - c[k]);
-        made->codes.push_back(static_cast<uint8_t>(code));
+        e.codes[e.size++] = static_cast<uint8_t>(code);
       }
+      e.ready.store(1, std::memory_order_release);
     }
-    made->start[65536] = static_cast<uint32_t>(made->codes.size());
-    return std::unique_ptr<const Table>(std::move(made));
-  }();
-  return std::span<const uint8_t>(table->codes.data() + table->start[t], table->start[t + 1] - table->start[t]);
+  }
+  return std::span<const uint8_t>(e.codes, e.size);
 }
 
 namespace {

@@ -26,7 +26,9 @@ struct Cut {
 };
 
 // Clause codes whose conjunction is the complement of a 4-input function
-// (a read-only table, valid for the whole run).
+// (a read-only table, valid for the whole run): at most kMaxCnfCodes (the
+// irredundant covers of 4-input functions have at most 8 cubes).
+constexpr size_t kMaxCnfCodes = 8;
 std::span<const uint8_t> cnf_table_entry(uint16_t truth);
 
 struct CnfWorkspace {
@@ -58,6 +60,8 @@ class CnfEncoder {
   }
   void set_lit(AigEdge lit, int cnf);
   void release_workspace() { ws_ = std::make_unique<CnfWorkspace>(); }
+  // The nodes encoded from now on are decided or left to propagation.
+  void set_leaves_decided(bool on) { leaves_decided_ = on; }
   void reset_cache() {}
 
  private:

@@ -199,6 +199,7 @@ void IC3::start() {
     lit_activity_[L[i]] = static_cast<float>(L.size() - 1 - i) / static_cast<float>(L.size());
   cex_complete_ = false;
   use_cubegen_ = options_.ic3_cubegen;
+  if (leaves_auto_) leaves_decided_ = true;
   // (with a solver per frame the lowest one serves the initial states alone;
   // a cone of initial values small beside the transition relation's costs
   // the shared solver little)
@@ -288,6 +289,19 @@ void IC3::reset_solver(FrameSolver& r, int level) {
   build_frame_solver(r, r.first_level, true);
 }
 
+void IC3::decide_every_variable() {
+  leaves_decided_ = false;
+  if (verbosity_ > 1) *options_.out << "solvers decide every variable from now on" << std::endl;
+  auto all = [](FrameSolver* r) {
+    if (!r || !r->solver) return;
+    r->solver->decide_every_variable();
+    r->encoder->set_leaves_decided(false);
+  };
+  for (auto& r : solvers_) all(r.get());
+  all(level0_.get());
+  all(lift_.get());
+}
+
 void IC3::frame_assumptions(int j, FrameSolver& s) {
   assert(j >= 0 && j <= depth_ && "frame_assumptions: level outside the frames");
   assumptions_.clear();
@@ -309,6 +323,14 @@ bool IC3::solve(FrameSolver& r, bool approx, bool learn) {
       budget = std::max<int64_t>(budget, static_cast<int64_t>(unsat_decisions_mean_ + 2 * s));
     }
     sat = r.solver->solve_limited(assumptions_, budget) != 1;
+  } else if (leaves_auto_ && leaves_decided_) {
+    // (a query that runs out goes on where it stopped, its learnt clauses kept)
+    int answer = r.solver->solve_limited(assumptions_, -1, hard_conflicts_);
+    if (answer == 2) {
+      decide_every_variable();
+      answer = r.solver->solve(assumptions_) ? 0 : 1;
+    }
+    sat = answer == 0;
   } else {
     sat = r.solver->solve(assumptions_);
   }
@@ -803,6 +825,7 @@ size_t IC3::add_cube_to_frame(int level, Cube& cube, int moved_from) {
   note_frames_changed(moved_from + 1, level);
   frames_[level].push_back(cube);
   if (push_witnesses_.size() > free_witnesses_.size()) lemma_log_.push_back({level, cube.lits});
+  if (!cti_pool_.empty() && cti_lits(cube.lits)) cti_pool_.exclude(cti_scratch_, level);
   for (size_t i = 1; i + 1 < solvers_.size(); i++) {
     FrameSolver& s = *solvers_[i];
     if (s.first_level <= level) add_cube_clause(s, cube.lits, -s.act_lits[level]);
@@ -867,6 +890,12 @@ bool IC3::propagate() {
           continue;
         }
         drop_push_witness(cube);
+      }
+      // (a state of another cube's query that still steps into this one)
+      if (cti_refutes(cube.lits, i)) {
+        num_skipped_pushes_++;
+        cube.failed_push = lemma_clock_;
+        continue;
       }
       LitVec d = cube.lits;
       LitVec q;
@@ -968,6 +997,35 @@ void IC3::drop_push_witness(Cube& d) {
   if (free_witnesses_.size() == push_witnesses_.size()) lemma_log_.clear();
 }
 
+void IC3::keep_cti(FrameSolver& s, int level) {
+  const auto& L = model_->latches();
+  if (cti_pool_.latches() != L.size()) cti_pool_.reset(L.size());
+  size_t slot = cti_pool_.open(level);
+  auto value = [&](AigEdge e) {
+    if (e == AigManager::true_lit) return 2;
+    if (e == AigManager::false_lit) return 1;
+    int x = s.encoder->lit_of(e);
+    return x ? s.solver->model_value(x) : 0;
+  };
+  for (size_t i = 0; i < L.size(); i++)
+    cti_pool_.set(slot, static_cast<uint32_t>(i), value(L[i]), value(model_->next_of(L[i])));
+}
+
+bool IC3::cti_lits(const LitVec& cube) {
+  cti_scratch_.clear();
+  for (AigEdge l : cube) {
+    uint32_t k = latch_index(l);
+    if (k == 0) return false;
+    cti_scratch_.emplace_back(k - 1, !aig_is_neg(l));
+  }
+  return true;
+}
+
+bool IC3::cti_refutes(const LitVec& cube, int level) {
+  if (cti_pool_.empty() || !cti_pool_on() || !cti_lits(cube)) return false;
+  return cti_pool_.refutes(cti_scratch_, level, options_.ic3_relind);
+}
+
 void IC3::clear_push_witnesses() {
   for (Frame& f : frames_)
     for (Cube& c : f) c.witness = -1;
@@ -975,6 +1033,7 @@ void IC3::clear_push_witnesses() {
   free_witnesses_.clear();
   lemma_log_.clear();
   latch_index_.clear();
+  cti_pool_.reset(0);
   witness_words_ = 0;
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ic3lib/CnfEncoder.h"
+#include "ic3lib/CtiPool.h"
 #include "ic3lib/Prover.h"
 #include "ic3lib/SatSolver.h"
 #include "ic3lib/Unroller.h"
@@ -108,7 +109,15 @@ class IC3 : public Prover {
   // Frame solvers that decide only latches and inputs, every gate left to
   // propagation (before the search starts): a course of its own, far ahead
   // on some circuits and far behind on others (hard consecution queries).
-  void set_leaves_decided(bool on) { leaves_decided_ = on; }
+  void set_leaves_decided(bool on) {
+    leaves_decided_ = on;
+    leaves_auto_ = false;
+  }
+  // The solvers start so and decide every variable from the first query
+  // that takes more than `hard_conflicts_` conflicts on (before the search
+  // starts): most circuits' queries stay easy, and their satisfiable ones
+  // cost a fraction of the decisions.
+  void set_leaves_by_hardness() { leaves_auto_ = true; }
   int get_counterexample(CubeList& out) override;
   bool get_witness(CubeList& out) override;
   int set_initial_clauses(const CubeList& clauses) override;
@@ -237,6 +246,25 @@ class IC3 : public Prover {
   void keep_push_witness(Cube& d, FrameSolver& s);
   void drop_push_witness(Cube& d);
   void clear_push_witnesses();
+  // The states of satisfiable consecution queries kept for the literal
+  // drops and the pushes of later cubes, whatever cube they were asked over
+  // ("-ic3-reuse-ctis"): whether the pool is in use (off where a limited
+  // query's "satisfiable" may be a budget run out, and where the frames or
+  // successors change beside the lemmas), the state of the query `s` just
+  // answered satisfiable relative to frame `level` kept, and whether a kept
+  // state refutes the cube relative to frame `level`. Keeping a state reads
+  // every latch and its successor from the query's model, so on circuits of
+  // more than kCtiPoolLatches latches (where cubes read a small part of the
+  // state) that upkeep outweighs the queries the pool saves: it is off there.
+  static constexpr size_t kCtiPoolLatches = 8192;
+  bool cti_pool_on() const {
+    return reuse_push_witnesses_ && options_.ic3_reuse_ctis && options_.ic3_sat_approx == 0 &&
+           model_->latches().size() <= kCtiPoolLatches;
+  }
+  void keep_cti(FrameSolver& s, int level);
+  bool cti_refutes(const LitVec& cube, int level);
+  // The cube's literals as the pool's (false when one is no latch).
+  bool cti_lits(const LitVec& cube);
   uint32_t latch_index(AigEdge latch);
   void print_frames(int level);
   // For the assertions: no latch twice; every literal of `a` in `b`; some
@@ -404,7 +432,16 @@ class IC3 : public Prover {
   // (abstraction, parameter regions).
   bool reuse_push_witnesses_ = true;
   bool leaves_decided_ = false;
+  // The solvers' decisions chosen by the queries' hardness
+  // (set_leaves_by_hardness).
+  bool leaves_auto_ = false;
+  int64_t hard_conflicts_ = 1000;
+  // Every solver decides every variable from now on (in place: a query may
+  // be open in it).
+  void decide_every_variable();
   std::vector<PushWitness> push_witnesses_;
+  CtiPool cti_pool_;
+  std::vector<CtiPool::Lit> cti_scratch_;
   std::vector<int> free_witnesses_;
   std::vector<LoggedLemma> lemma_log_;  // every cube added to a frame, in order (while witnesses are kept)
   std::vector<uint32_t> latch_index_;   // by node id: 1 + the latch's position (0: not a latch)

@@ -45,6 +45,7 @@ bool IC3::try_block(const LitVec& c, int k, LitVec* out, int& out_level, bool wa
     s.num_temp_clauses++;
   }
   bool sat = solve(s, !want_pred, true);
+  if (sat && cti_pool_on()) keep_cti(s, j);
   if (sat) {
     if (want_pred) {
       LitVec pred, inputs;
@@ -144,7 +145,8 @@ void IC3::iter_generalize(LitVec& c, int& level) {
   // successor lies in every later candidate too, and the drop fails again
   // while the state falsifies one of them (any, without relative induction).
   // A higher level (a larger frame below, but another abstraction of the
-  // successor in some engines) forgets them.
+  // successor in some engines) forgets them. The states kept from earlier
+  // queries over other cubes answer a drop the same way (`cti_refutes`).
   bool reuse = options_.ic3_reuse_ctis && options_.ic3_sat_approx == 0;
   std::vector<LitVec> refuted(reuse ? n : 0);
   std::vector<char> has_refuted(reuse ? n : 0, 0);
@@ -174,6 +176,9 @@ void IC3::iter_generalize(LitVec& c, int& level) {
       LitVec shrunk;
       if (intersects_init(cand)) {
         mark(l) = 1;
+        e++;
+      } else if (cti_refutes(cand, level - 1)) {
+        num_skipped_drops_++;
         e++;
       } else if (try_block(cand, level, &shrunk, l2, false, nullptr)) {
         c = shrunk;

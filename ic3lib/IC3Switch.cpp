@@ -5,6 +5,7 @@
 #include "ic3lib/IC3Simplified.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 namespace zorlic3 {
@@ -31,6 +32,7 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unr
   Options plain = opts;
   if (unrolled) plain.ic3_unroll = 0;
   auto first = std::make_unique<IC3>(plain, model, prop_index);
+  first->set_leaves_by_hardness();
   course_.ic3 = first.get();
   searches_.push_back({std::move(first), 1.0, 0.0, nullptr});
   abandon_ = unrolled;
@@ -74,8 +76,16 @@ IC3Switch::IC3Switch(const Options& opts, Model* model, int prop_index, bool unr
 
 IC3Switch::~IC3Switch() = default;
 
-void IC3Switch::add_trial(std::unique_ptr<Prover> search, double weight, double after, double budget, const char* won) {
+void IC3Switch::add_trial(std::unique_ptr<Prover> search, double weight, double after, double budget, const char* won,
+                          bool at_once) {
+  assert(!at_once || (budget > 0 && after == 0));
   searches_.push_back({std::move(search), weight, 0.0, won, after, budget});
+  searches_.back().early = at_once;
+}
+
+void IC3Switch::set_leaves_decided(bool on) {
+  // (the first search is always the plain IC3)
+  static_cast<IC3&>(*searches_[0].prover).set_leaves_decided(on);
 }
 
 void IC3Switch::Rising::call(int bound) {

@@ -68,8 +68,14 @@ class IC3Switch : public Prover {
   // Adds a trial search (IC3 on a copy the caller preprocessed) that takes
   // turns once the plain IC3 has had `after` CPU seconds, at `weight` of its
   // slice, until it has had `budget` CPU seconds of its own (0: unbounded);
-  // `won` names its statistic.
-  void add_trial(std::unique_ptr<Prover> search, double weight, double after, double budget, const char* won);
+  // `won` names its statistic. With `at_once` (and no `after`) its first
+  // turn, after the plain IC3's first slice, lasts its whole budget (a trial
+  // that wins, wins sooner; one that does not costs the same).
+  void add_trial(std::unique_ptr<Prover> search, double weight, double after, double budget, const char* won,
+                 bool at_once = false);
+  // The leading IC3 decides only latches and inputs (before the search
+  // starts; IC3::set_leaves_decided).
+  void set_leaves_decided(bool on);
 
   static constexpr double kFirstSlice = 0.1;       // CPU seconds
   // The preparation's expected CPU seconds per node of the model's graph

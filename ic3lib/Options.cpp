@@ -72,7 +72,9 @@ Options::Options() {
   ZORLIC3_OPT("-ic3-reuse-ctis", nullptr, 1, ic3_reuse_ctis,
               "if B is nonzero, IC3 skips a query whose answer a kept predecessor state still shows: a failed "
               "push of a lemma until a lemma of its frame or above excludes the state, a failed literal drop of "
-              "the iterative generalisation while the state still lies outside the smaller candidate");
+              "the iterative generalisation while the state still lies outside the smaller candidate, and a drop or "
+              "push that a state kept from a recent satisfiable consecution query over any cube (still in the frame, "
+              "outside the cube asked) answers by stepping into that cube");
   ZORLIC3_OPT("-ic3-sat-approx", "-A", 0, ic3_sat_approx,
               "limit on the number of decisions in approximated sat checks for IC3 (0: unlimited, < 0: dynamic "
               "limit based on mean + 2*stddev, with at least -N decisions)");
@@ -87,8 +89,11 @@ Options::Options() {
       "at least 1% of the latches, else, where the decomposition removes at least 0.5% of them, a trial "
       "getting N percent of the first one's CPU time; on a model preprocessed by -simpl and -simpl-td-min where "
       "that removes fewer than 1% of the latches and a decomposition kept fewer than 0.25% (0.5% where most "
-      "latches start free), IC3 on the loaded model leads and the IC3 on the preprocessed model is that trial (0: no "
-      "such IC3)");
+      "latches start free), IC3 on the loaded model leads and the IC3 on the preprocessed model is that trial; "
+      "on other models so preprocessed, the IC3 on the preprocessed model decides only latches and inputs in its "
+      "solvers, as the IC3 on the simplified copy does, where the simplification removed at least 1% of the "
+      "latches, and where only a kept decomposition removed latches, an IC3 so deciding is a trial beside it, "
+      "its one turn of 0.3 s coming after the first one's first slice (0: no such IC3 and course)");
   ZORLIC3_OPT("-ic3-sat-reset", "-r", 0, ic3_sat_reset,
               "reset sat solver every N temporary clauses in IC3 (0: never)");
   ZORLIC3_OPT("-ic3-stack", "-x", 1, ic3_stack,

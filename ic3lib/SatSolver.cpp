@@ -46,7 +46,7 @@ void SatSolver::add_clause(const std::vector<int>& clause) {
   s_->addProblemClause(lits_);
 }
 
-int SatSolver::run(const std::vector<int>& assumptions, int64_t decisions) {
+int SatSolver::run(const std::vector<int>& assumptions, int64_t decisions, int64_t conflicts) {
   uint64_t c0 = s_->conflicts, d0 = s_->decisions, p0 = s_->propagations;
   int result;
   if (!s_->ok || !s_->simplifyAtRoot()) {
@@ -55,7 +55,7 @@ int SatSolver::run(const std::vector<int>& assumptions, int64_t decisions) {
     s_->assumptions.clear();
     for (int g : groups_) s_->assumptions.push(to_lit(g));
     for (int a : assumptions) s_->assumptions.push(to_lit(a));
-    s_->conflictBudget = -1;
+    s_->conflictBudget = conflicts < 0 ? -1 : static_cast<int64_t>(s_->conflicts) + conflicts;
     s_->propagationBudget = -1;
     s_->decisionBudget = decisions < 0 ? -1 : static_cast<int64_t>(s_->decisions) + decisions;
     Lumisat::TruthValue r = s_->solveCore();
@@ -63,10 +63,12 @@ int SatSolver::run(const std::vector<int>& assumptions, int64_t decisions) {
     // answered nothing: the proof ends, the caller learns it from the error.
     if (Lumisat::isUndefined(r) && s_->stopSeen) {
       s_->decisionBudget = -1;
+      s_->conflictBudget = -1;
       throw std::runtime_error("interrupted");
     }
     result = r == Lumisat::kTrue ? 0 : r == Lumisat::kFalse ? 1 : 2;
     s_->decisionBudget = -1;
+    s_->conflictBudget = -1;
     // The next query starts from the root, and a model values every variable.
     assert(s_->decisionLevel() == 0 && "SatSolver: the search left decisions on the trail");
     assert((result != 0 || s_->model.size() >= s_->numVars()) && "SatSolver: a model without every variable");
@@ -79,8 +81,12 @@ int SatSolver::run(const std::vector<int>& assumptions, int64_t decisions) {
 
 bool SatSolver::solve(const std::vector<int>& assumptions) { return run(assumptions, -1) == 0; }
 
-int SatSolver::solve_limited(const std::vector<int>& assumptions, int64_t decisions) {
-  return run(assumptions, decisions);
+int SatSolver::solve_limited(const std::vector<int>& assumptions, int64_t decisions, int64_t conflicts) {
+  return run(assumptions, decisions, conflicts);
+}
+
+void SatSolver::decide_every_variable() {
+  for (int v = 0; v < s_->numVars(); v++) s_->markDecisionVariable(v, true);
 }
 
 int SatSolver::solve_sliced(const std::vector<int>& assumptions, int64_t slice, double pause_at) {

@@ -40,14 +40,18 @@ class SatSolver : public CnfSink {
   void set_frozen(int, bool) override {}
   void set_defined(int var) override;
   bool solve(const std::vector<int>& assumptions);
-  // 0 satisfiable, 1 unsatisfiable, 2 budget of decisions exhausted.
-  int solve_limited(const std::vector<int>& assumptions, int64_t decisions);
+  // 0 satisfiable, 1 unsatisfiable, 2 budget of decisions (or, when not
+  // negative, of conflicts) exhausted.
+  int solve_limited(const std::vector<int>& assumptions, int64_t decisions, int64_t conflicts = -1);
   // The query in slices of `slice` decisions until it is answered, or until
   // the process's CPU time has passed `pause_at` at the end of a slice: 0
   // satisfiable, 1 unsatisfiable, 2 paused. What the solver learnt stays for
   // the next call. The statistics are the last slice's.
   int solve_sliced(const std::vector<int>& assumptions, int64_t slice, double pause_at);
   int model_value(int lit) const;  // 2 true, 1 false, 0 undefined
+  // Every variable is decided again, also those set_defined left to
+  // propagation.
+  void decide_every_variable();
   // The negations of the assumptions the last refutation used.
   void get_conflict(std::unordered_set<int>& out) const;
   void push();
@@ -75,7 +79,7 @@ class SatSolver : public CnfSink {
   Lumisat::Solver& core() { return *s_; }
 
  private:
-  int run(const std::vector<int>& assumptions, int64_t decisions);
+  int run(const std::vector<int>& assumptions, int64_t decisions, int64_t conflicts = -1);
   bool proof_;
   std::unique_ptr<Lumisat::Solver> s_;
   std::vector<int> groups_;  // activation variables of open push groups

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "ic3lib/IC3.h"
 #include "ic3lib/IC3Preprocessed.h"
 #include "ic3lib/IC3Switch.h"
 #include "ic3lib/LiveExtract.h"
@@ -153,6 +154,37 @@ bool lead_on_loaded_model(zorlic3_handle* h, int index, Model* m) {
   return true;
 }
 
+// The courses of the IC3 on a preprocessed copy that differs from the loaded
+// model, as beside a model the caller did not preprocess (IC3Switch with
+// IC3Simplified, whose IC3 decides only latches and inputs in its frame
+// solvers): where the sequential simplification removed at least
+// IC3Switch::kStrongSimplification of the latches, the leading IC3 decides
+// only latches and inputs (6s288r 34 s -> 6-9 s; the copies that lose that
+// many latches gain or keep their time); where only a decomposition removed
+// latches, the plain course leads and an IC3 deciding only latches and
+// inputs is a trial beside it, its one turn of kLeavesTrialBudget after the
+// plain course's first slice (that course is far ahead on some of these
+// copies, pj2009 0.59 -> 0.07 s, and far behind on others, cal118 7.5 ->
+// 22.5 s; a trial in turns of doubling slices won the first later, prodconspold1
+// 0.55 s against 0.34 s). "-ic3-simpl-share 0" keeps the plain course alone.
+constexpr double kLeavesTrialBudget = 0.3;  // CPU seconds
+
+void take_copy_courses(Prover* p, const Options& o, const PreprocessedSize& n, Model* copy, int index) {
+  if (o.ic3_simpl_share <= 0 || (n.preprocessed >= n.loaded && !n.decomposed)) return;
+  auto* sw = dynamic_cast<IC3Switch*>(p);
+  if (removed_share(n.loaded, n.simplified) >= IC3Switch::kStrongSimplification) {
+    if (sw)
+      sw->set_leaves_decided(true);
+    else if (auto* ic3 = dynamic_cast<IC3*>(p))
+      ic3->set_leaves_decided(true);
+    return;
+  }
+  if (!sw || !n.decomposed || o.maxdepth > 0) return;
+  auto trial = std::make_unique<IC3>(o, copy, index);
+  trial->set_leaves_decided(true);
+  sw->add_trial(std::move(trial), o.ic3_simpl_share / 100.0, 0.0, kLeavesTrialBudget, "ic3_leaves_trial_won", true);
+}
+
 void zorlic3_run_prover(zorlic3_handle* h, int index) {
   h->prover.reset();
   h->simplifier.reset();
@@ -195,16 +227,18 @@ void zorlic3_run_prover(zorlic3_handle* h, int index) {
   // model's IC3 leads with the preprocessed model's beside it.
   bool beside =
       simplify && !live && o.algorithm == "ic3" && o.maxdepth <= 0 && o.ic3_simpl_share > 0 && h->init_clauses.empty();
-  if (beside) {
+  if (simplify) {
     size.loaded = h->model.latches().size();
     size.preprocessed = m->latches().size();
     size.decomposed = h->simplifier->decomposed();
-    beside = changed_slightly(size);
   }
+  beside = beside && changed_slightly(size);
   if (beside && lead_on_loaded_model(h, index, m))
     m = &h->model;
-  else
+  else {
     h->prover.reset(zorlic3_make_prover(o.algorithm, o, m, index));
+    if (simplify && !live && o.algorithm == "ic3") take_copy_courses(h->prover.get(), o, size, m, index);
+  }
   if (!h->prover) throw Prover::error("unknown algorithm `" + o.algorithm + "'");
   if (h->bound_callback) h->prover->set_search_bound_callback(h->bound_callback.get());
   h->prover->set_initial_clauses(h->init_clauses);

@@ -185,6 +185,10 @@ void Cdcl_add_preferred_var(CdclHandle h, int var0) { solverOf(h)->addPreferredV
 
 void Cdcl_clear_preferred_vars(CdclHandle h) { solverOf(h)->clearPreferredVariables(); }
 
+void Cdcl_set_preferred_by_activity(CdclHandle h, int by_activity) {
+  solverOf(h)->setPreferredByActivity(by_activity != 0);
+}
+
 // A handle without a proof store has no proof: null, like a store without root.
 CdclProofNode Cdcl_proof_root(CdclHandle h) { return isProofHandle(h) ? storeOf(h).root : nullptr; }
 

@@ -53,6 +53,11 @@ int Cdcl_get_polarity_mode(CdclHandle h);
 void Cdcl_set_random_seed(CdclHandle h, double seed);
 void Cdcl_add_preferred_var(CdclHandle h, int var0);
 void Cdcl_clear_preferred_vars(CdclHandle h);
+// 1: the preferred variables are decided by activity among them, each false
+// first (a model then sets to true no more of them than the clauses force,
+// see Lumisat::Solver::setPreferredByActivity); 0: in their order with the
+// usual polarity (the default). Clears the preferred variables.
+void Cdcl_set_preferred_by_activity(CdclHandle h, int by_activity);
 CdclProofNode Cdcl_proof_root(CdclHandle h);
 int Cdcl_proof_is_chain(CdclHandle h, CdclProofNode node);
 int Cdcl_proof_size(CdclHandle h, CdclProofNode node);

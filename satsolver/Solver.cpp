@@ -54,6 +54,7 @@ SatVar Solver::newVariable(TruthValue userPol, bool decision) {
   maybeWatched.reset(makeLit(v, true));
   values.insert(v, kUndef, kUndef);
   preferredHead = 0;
+  if (preferredMark.has(v)) preferredMark[v] = 0;  // a variable made again is no longer preferred
   varInfo.insert(v, VarInfo{ClauseRef_Undef, 0}, VarInfo{ClauseRef_Undef, 0});
   activity.insert(v, randomInitialActivity ? drawRandom() * 0.00001 : 0.0, 0.0);
   if (activityHeap.inHeap(v)) activityHeap.setInPlace(v, activity[v]);
@@ -362,13 +363,32 @@ void Solver::backtrackTo(int level) {
   // The decision variables go back into the heap in a pass of their own, in
   // the same order (from the trail's end): the heap reads no value, and a
   // loop without byte stores keeps the heap's arrays in registers.
-  activityHeap.insertEachIfAbsent(
-      end - start,
-      [lits, decision, end](int c) {
-        const SatVar v = litVar(lits[end - 1 - c]);
-        return decision[v] ? v : -1;
-      },
-      act);
+  if (preferredByActivity && !preferred.empty()) {
+    // Preferred variables by activity go to their own heap only: the
+    // decisions take them from there before any other, and the other heap
+    // would only pop them again assigned.
+    const char* mark = preferredMark.raw().data();
+    const int marked = preferredMark.size();
+    activityHeap.insertEachIfAbsent(
+        end - start,
+        [lits, decision, end, mark, marked](int c) {
+          const SatVar v = litVar(lits[end - 1 - c]);
+          return decision[v] && (v >= marked || mark[v] == 0) ? v : -1;
+        },
+        act);
+    for (int t = start; t < end; t++) {
+      const SatVar v = litVar(lits[t]);
+      if (v < marked && mark[v] != 0 && !preferredHeap.inHeap(v)) preferredHeap.insert(v, act[v]);
+    }
+  } else {
+    activityHeap.insertEachIfAbsent(
+        end - start,
+        [lits, decision, end](int c) {
+          const SatVar v = litVar(lits[end - 1 - c]);
+          return decision[v] ? v : -1;
+        },
+        act);
+  }
   propagationHead = start;
   preferredHead = 0;
   trail.shrink(trail.size() - start);

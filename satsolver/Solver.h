@@ -70,10 +70,33 @@ class Solver {
   void addPreferredVariable(SatVar v) {
     preferred.push(v);
     preferredHead = 0;
+    if (preferredByActivity) holdPreferred(v);
   }
   void clearPreferredVariables() {
+    if (preferredByActivity) {
+      // Back to the other heap, which backjumps no longer fill with them.
+      for (int i = 0; i < preferred.size(); i++) {
+        const SatVar v = preferred[i];
+        preferredMark[v] = 0;
+        if (decisionFlags[v] && isUndefined(values[v])) activityHeap.insertIfAbsent(v, activity[v]);
+      }
+    }
     preferred.clear();
     preferredHead = 0;
+    preferredHeap.clear();
+  }
+  // How the preferred variables are decided: in their order with the
+  // usual polarity (the default), or by activity among them, each with
+  // the value false first. A model found by the second way sets to true
+  // only preferred variables that the clauses and the preferred values
+  // decided before force to true, so the set of the preferred variables
+  // true in it holds no smaller such set that the clauses allow (with the
+  // others false), whatever the order of the decisions. A preferred
+  // variable that is no decision variable is not decided either way. The
+  // list is cleared.
+  void setPreferredByActivity(bool byActivity) {
+    clearPreferredVariables();
+    preferredByActivity = byActivity;
   }
   ClauseRef propagateUnits();
   void backtrackTo(int level);
@@ -208,6 +231,17 @@ class Solver {
   // becomes unassigned only on backtracking or when it is (re)created, and
   // both reset it, so the decision scan need not start over each time.
   int preferredHead = 0;
+  // By activity: the unassigned preferred variables (and some assigned
+  // ones, dropped when they come to the top), and the mark of each
+  // variable on the list.
+  bool preferredByActivity = false;
+  PriorityHeap preferredHeap;
+  IndexMap<char> preferredMark;
+  void holdPreferred(SatVar v) {
+    preferredMark.reserve(v, 0);
+    preferredMark[v] = 1;
+    if (!preferredHeap.inHeap(v)) preferredHeap.insert(v, activity[v]);
+  }
   Vector<SatVar> released;
   Vector<SatVar> freeVariables;
   const bool withProof;

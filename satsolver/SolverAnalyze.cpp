@@ -14,9 +14,11 @@ void Solver::bumpVariable(SatVar v) {
   if (activity[v] > 1e100) {
     for (int i = 0; i < nextVariable; i++) activity[i] *= 1e-100;
     activityHeap.scale(1e-100);
+    preferredHeap.scale(1e-100);
     variableIncrement *= 1e-100;
   }
   if (activityHeap.inHeap(v)) activityHeap.raise(v, activity[v]);
+  if (preferredHeap.inHeap(v)) preferredHeap.raise(v, activity[v]);
 }
 
 void Solver::bumpClause(Clause& c) {
@@ -219,8 +221,15 @@ void Solver::explainFailure(SatLit p, IndexSet<SatLit>& out) {
 // take it at every step.
 inline SatLit Solver::chooseDecisionLiteral() {
   SatVar next = -1;
-  while (preferredHead < preferred.size() && !isUndefined(values[preferred[preferredHead]])) preferredHead++;
-  if (preferredHead < preferred.size()) next = preferred[preferredHead];
+  if (preferredByActivity) {
+    while (!preferredHeap.empty()) {
+      const SatVar v = preferredHeap.removeTop();
+      if (preferredMark[v] && isUndefined(values[v]) && decisionFlags[v]) return makeLit(v, true);
+    }
+  } else {
+    while (preferredHead < preferred.size() && !isUndefined(values[preferred[preferredHead]])) preferredHead++;
+    if (preferredHead < preferred.size()) next = preferred[preferredHead];
+  }
   // No draw at all when random decisions are off: the draw costs a tenth
   // of a search's decisions and would only advance the seed.
   if (next == -1 && randomFrequency > 0) {

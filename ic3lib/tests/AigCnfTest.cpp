@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "Ic3TestUtil.h"
 #include "ic3lib/Aig.h"
@@ -300,6 +301,40 @@ TEST(CnfEncoder, ClauseTableEntriesAreIrredundantCnfsOfTheComplement) {
         int s = 1 << k;
         EXPECT_NE((t >> s) & mask, t & mask) << "clause mentions an input the function ignores";
       }
+    }
+  }
+}
+
+// Entries are made on first use: several threads asking for every entry at
+// once, each in its own order, all read the same codes, each entry a CNF of
+// the complement of its function with at most kMaxCnfCodes clauses.
+TEST(CnfEncoder, ClauseTableEntriesMadeOnFirstUseAgreeAcrossThreads) {
+  constexpr unsigned kThreads = 4;
+  std::vector<std::vector<std::vector<uint8_t>>> seen(kThreads, std::vector<std::vector<uint8_t>>(65536));
+  std::vector<std::thread> readers;
+  for (unsigned r = 0; r < kThreads; r++)
+    readers.emplace_back([r, &seen] {
+      for (uint32_t i = 0; i < 65536; i++) {
+        const auto t = static_cast<uint16_t>(i * (2 * r + 1) + r * 7919);  // odd steps: every function once
+        const std::span<const uint8_t> codes = cnf_table_entry(t);
+        seen[r][t].assign(codes.begin(), codes.end());
+      }
+    });
+  for (std::thread& t : readers) t.join();
+  for (uint32_t t = 0; t < 65536; t++) {
+    const std::vector<uint8_t>& codes = seen[0][t];
+    ASSERT_LE(codes.size(), kMaxCnfCodes) << std::hex << t;
+    for (unsigned r = 1; r < kThreads; r++) ASSERT_EQ(seen[r][t], codes) << std::hex << t;
+    for (unsigned m = 0; m < 16; m++) {
+      bool all = true;
+      for (uint8_t code : codes) {
+        bool clause = false;
+        uint8_t x = code;
+        for (int k = 3; k >= 0; k--, x /= 3)
+          if (x % 3 != 2 && ((m >> k) & 1u) == (x % 3 == 0 ? 1u : 0u)) clause = true;
+        all = all && clause;
+      }
+      ASSERT_EQ(all, ((t >> m) & 1u) == 0) << std::hex << t << " minterm " << m;
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -1105,6 +1106,76 @@ TEST(Engines, Ic3OnTheLoadedCircuitLeadsWherePreprocessingChangesItSlightly) {
       EXPECT_GT(loaded_won, 0);
     } else {
       EXPECT_EQ(beside, 0);
+    }
+  }
+}
+
+// Under the options the shell's IC3 command gives ("-p 1 -d 2"), IC3 on a
+// copy that only a decomposition changed takes turns with a trial IC3 on the
+// same copy whose solvers decide only latches and inputs; a copy that lost
+// latches by the simplification, or none, gets no trial; "-ic3-simpl-share 0"
+// keeps the plain course alone. Every answer is the circuit's: the
+// brute-force verdict and counterexamples that replay on the circuit. (The
+// searches take turns after every step, so that the trial runs on circuits
+// this small.)
+TEST(Engines, CoursesOnACopyTheShellPreprocessed) {
+  struct Case {
+    const char* name;
+    std::optional<Padding> pad;
+    const char* share;
+    bool trials;               // some rounds run the trial
+    const char* unroll = "0";  // "-ic3-unroll": above 0, an unrolled IC3 takes turns too
+  };
+  const std::vector<Case> cases = {
+      {"small circuits", std::nullopt, "100", false},
+      {"decomposed only", Padding{300, 3, false, true}, "100", true},
+      {"decomposed only, no share", Padding{300, 3, false, true}, "0", false},
+      {"decomposed only, an unrolled IC3 beside", Padding{300, 3, false, true}, "100", true, "4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(2027);
+    int trials = 0, violated_runs = 0;
+    for (int round = 0; round < 30; round++) {
+      std::string small = random_circuit(rng, 1 + rng() % 3, 3 + rng() % 6, 10 + rng() % 20, false);
+      Circuit original(small);
+      ASSERT_EQ(original.err, "");
+      if (original.a->num_bad == 0) continue;
+      const bool violated = brute_force_violated(original.a);
+      const std::string text = c.pad ? pad_circuit(small, *c.pad) : small;
+      Circuit circuit(text);
+      ASSERT_EQ(circuit.err, "") << text;
+      std::unique_ptr<zorlic3_handle, void (*)(zorlic3_handle*)> h(zorlic3_new(), zorlic3_free);
+      for (auto [n, v] : std::vector<std::pair<const char*, const char*>>{{"-p", "1"},
+                                                                          {"-d", "2"},
+                                                                          {"-a", "ic3"},
+                                                                          {"-m", "1"},
+                                                                          {"-v", "0"},
+                                                                          {"-ic3-simpl-share", c.share},
+                                                                          {"-ic3-unroll-switch", "-1"},
+                                                                          {"-ic3-unroll", c.unroll},
+                                                                          {"-ic3-bmc-share", "0"}})
+        ASSERT_EQ(zorlic3_set_option(h.get(), n, v), 0) << n;
+      ASSERT_EQ(zorlic3_load_aiger(h.get(), circuit.a), 0);
+      Outcome r;
+      r.verdict = zorlic3_prove(h.get(), 0);
+      ASSERT_EQ(r.verdict, violated ? 1 : 0) << small;
+      const std::string trial = handle_stat(h.get(), "ic3_leaves_trial_won");
+      if (!trial.empty()) trials++;
+      if (!violated) continue;
+      violated_runs++;
+      int* w = zorlic3_get_witness(h.get());
+      ASSERT_NE(w, nullptr) << small;
+      r.groups = zorlic3::zorlic3_witness_groups(w);
+      zorlic3_free_memory(w);
+      std::string why;
+      EXPECT_TRUE(aiger_replay_witness(circuit.a, witness_of(circuit.a, r), why)) << why << "\n" << small;
+    }
+    EXPECT_GT(violated_runs, 0);
+    if (c.trials) {
+      EXPECT_GT(trials, 0);
+    } else if (c.pad) {
+      EXPECT_EQ(trials, 0);
     }
   }
 }

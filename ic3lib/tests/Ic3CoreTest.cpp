@@ -3,7 +3,8 @@
 // cube keeps every literal. The queries of the initial states: latch by
 // latch where the initial values are functions, a look-up where they are a
 // cube, the solver's earlier answers kept. Frame solvers that decide only
-// latches and inputs give brute force's verdicts.
+// latches and inputs, always or until a query turns hard, give brute force's
+// verdicts, on safety properties and on the k-liveness road.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,9 +19,11 @@ using namespace zorlic3;
 namespace {
 
 struct Probe : IC3 {
+  using IC3::hard_conflicts_;
   using IC3::IC3;
   using IC3::init_solver;
   using IC3::intersects_init;
+  using IC3::leaves_decided_;
   using IC3::new_frame;
   using IC3::num_solve_calls_;
   using IC3::solver_for_level;
@@ -243,27 +246,87 @@ TEST(Ic3Core, InitialStatesAnsweredOnceAreAnsweredAgainWithoutTheSolver) {
 
 TEST(Ic3Core, FrameSolversDecidingOnlyLatchesAndInputsGiveTheVerdicts) {
   // Random circuits (inputs, latches of every reset kind, a constraint now
-  // and then), IC3 with its frame solvers deciding only the leaves, against
-  // brute-force reachability.
-  std::mt19937 rng(5150);
-  int violated = 0, held = 0;
-  for (int round = 0; round < 200; round++) {
-    std::string text = ic3test::random_circuit(rng, 1 + round % 3, 3 + round % 8, 20 + round % 40, round % 4 == 0);
-    ic3test::Circuit c(text);
-    ASSERT_EQ(c.err, "") << text;
-    Model m;
-    ASSERT_TRUE(m.from_aiger(c.a));
-    Options o;
-    o.ic3_unroll = 0;
-    Probe p(o, &m, 0);
-    p.set_leaves_decided(true);
-    int v = p.prove();
-    bool bad = ic3test::brute_force_violated(c.a);
-    ASSERT_EQ(v, bad ? 0 : 1) << text;
-    (bad ? violated : held)++;
+  // and then), IC3 with its solvers deciding only the leaves, or so until a
+  // query takes more conflicts than a limit (none: at the first conflict;
+  // the default, which these never reach), against brute-force
+  // reachability.
+  struct Course {
+    const char* what;
+    bool by_hardness;
+    int64_t limit;
+  };
+  const Course courses[] = {
+      {"leaves only", false, 0}, {"every variable after a conflict", true, 0}, {"the default limit", true, -1}};
+  for (const Course& k : courses) {
+    SCOPED_TRACE(k.what);
+    std::mt19937 rng(5150);
+    int violated = 0, held = 0, switched = 0;
+    for (int round = 0; round < 200; round++) {
+      std::string text = ic3test::random_circuit(rng, 1 + round % 3, 3 + round % 8, 20 + round % 40, round % 4 == 0);
+      ic3test::Circuit c(text);
+      ASSERT_EQ(c.err, "") << text;
+      Model m;
+      ASSERT_TRUE(m.from_aiger(c.a));
+      Options o;
+      o.ic3_unroll = 0;
+      Probe p(o, &m, 0);
+      if (k.by_hardness) {
+        p.set_leaves_by_hardness();
+        if (k.limit >= 0) p.hard_conflicts_ = k.limit;
+      } else {
+        p.set_leaves_decided(true);
+      }
+      int v = p.prove();
+      bool bad = ic3test::brute_force_violated(c.a);
+      ASSERT_EQ(v, bad ? 0 : 1) << text;
+      (bad ? violated : held)++;
+      switched += !p.leaves_decided_;
+    }
+    EXPECT_GT(violated, 20);
+    EXPECT_GT(held, 20);
+    if (k.by_hardness && k.limit == 0) {
+      EXPECT_GT(switched, 20);
+    } else {
+      EXPECT_EQ(switched, 0);
+    }
   }
-  EXPECT_GT(violated, 20);
-  EXPECT_GT(held, 20);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Ic3Core, KLivenessWithSolversTurningToEveryVariableGivesTheVerdicts) {
+  // The k-liveness road grows the model by a counter latch while the
+  // solvers decide only the leaves or, after the first conflict, every
+  // variable: random circuits with a justice property (fairness and a
+  // constraint now and then) against a brute-force search for fair lassos.
+  const int64_t limits[] = {0, 2};
+  for (int64_t limit : limits) {
+    SCOPED_TRACE(limit);
+    std::mt19937 rng(8086);
+    int lassos = 0, none = 0, switched = 0;
+    for (int round = 0; round < 200; round++) {
+      unsigned I = 1 + rng() % 2, L = 1 + rng() % 5, A = 1 + rng() % 12, J = 1 + rng() % 2;
+      std::string text = ic3test::random_live_circuit(rng, I, L, A, J, rng() % 3 == 0, rng() % 4 == 0);
+      ic3test::Circuit c(text);
+      ASSERT_EQ(c.err, "") << text;
+      Model m;
+      ASSERT_TRUE(m.from_aiger(c.a));
+      Options o;
+      Probe p(o, &m, 0);
+      p.set_leaves_by_hardness();
+      p.hard_conflicts_ = limit;
+      int v = p.prove();
+      bool lasso = ic3test::brute_force_fair_lasso(c.a);
+      ASSERT_EQ(v, lasso ? 0 : 1) << text;
+      (lasso ? lassos : none)++;
+      switched += !p.leaves_decided_;
+    }
+    EXPECT_GT(lassos, 20);
+    EXPECT_GT(none, 20);
+    EXPECT_GT(switched, 5);
+  }
 }
 
 }  // namespace

@@ -19,10 +19,12 @@ using namespace zorlic3;
 namespace {
 
 struct Probe : IC3 {
+  using IC3::cti_refutes;
   using IC3::depth_;
   using IC3::frame_changed_;
   using IC3::frames_;
   using IC3::IC3;
+  using IC3::intersects_init;
   using IC3::lemma_log_;
   using IC3::LoggedLemma;
   using IC3::num_skipped_drops_;
@@ -181,6 +183,58 @@ TEST(Ic3Reuse, APushIsAskedAgainOnlyWhenItsFrameChanged) {
   EXPECT_GT(skipped, 0u);
   EXPECT_GT(checked, 0u);
   EXPECT_LT(calls_on, calls_off);
+}
+
+TEST(Ic3Reuse, AStateKeptFromAnyCubeRefutesOnlyDropsAndPushesThatFail) {
+  // Random circuits, plain and behind a delay line, proved with the kept
+  // states on: the verdict of brute force; then every push of a lemma and
+  // every literal drop of one that a kept state refutes, asked of the
+  // solver, fails.
+  std::mt19937 rng(5151);
+  uint64_t refuted = 0, drops = 0, pushes = 0;
+  for (int round = 0; round < 160; round++) {
+    bool delayed = round % 2 == 1;
+    std::string text = delayed ? delayed_circuit(rng, 2, 4 + round % 5, 6, 40)
+                               : ic3test::random_circuit(rng, 2, 12, 60, round % 4 == 0);
+    ic3test::Circuit c(text);
+    ASSERT_EQ(c.err, "") << text;
+    Model m;
+    ASSERT_TRUE(m.from_aiger(c.a));
+    Options o;
+    o.ic3_unroll = 0;
+    Probe p(o, &m, 0);
+    int verdict = p.prove();
+    ASSERT_EQ(verdict == 0, ic3test::brute_force_violated(c.a)) << text;
+    for (int i = 1; i <= p.depth_; i++) {
+      std::vector<LitVec> lemmas;
+      for (const IC3::Cube& d : p.frames_[static_cast<size_t>(i)])
+        if (d.active) lemmas.push_back(d.lits);
+      for (const LitVec& d : lemmas) {
+        if (i < p.depth_ && p.cti_refutes(d, i)) {
+          pushes++;
+          LitVec q;
+          int lv = 0;
+          EXPECT_FALSE(p.try_block(d, i + 1, &q, lv, false, nullptr)) << text << "push from " << i;
+        }
+        if (d.size() < 2) continue;
+        for (AigEdge l : d) {
+          LitVec cand;
+          for (AigEdge x : d)
+            if (x != l) cand.push_back(x);
+          if (p.intersects_init(cand)) continue;
+          drops++;
+          if (!p.cti_refutes(cand, i - 1)) continue;
+          refuted++;
+          LitVec q;
+          int lv = 0;
+          EXPECT_FALSE(p.try_block(cand, i, &q, lv, false, nullptr)) << text << "level " << i;
+        }
+      }
+    }
+  }
+  EXPECT_GT(pushes, 0u);
+  EXPECT_GT(refuted, 0u);
+  EXPECT_LT(refuted, drops);
 }
 
 }  // namespace

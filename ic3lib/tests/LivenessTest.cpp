@@ -18,34 +18,6 @@ using namespace ic3test;
 
 namespace {
 
-// With `transients`, about one latch in three gets a constant next-state
-// function: it leaves its initial value after one step and stays, which the
-// temporal decomposition folds away.
-std::string random_live_circuit(std::mt19937& rng, unsigned I, unsigned L, unsigned A, unsigned J, bool fair,
-                                bool constraint, bool transients = false) {
-  std::ostringstream o;
-  unsigned M = I + L + A;
-  o << "aag " << M << " " << I << " " << L << " 0 " << A << " 0 " << (constraint ? 1 : 0) << " 1 " << (fair ? 1 : 0)
-    << "\n";
-  auto lit_below = [&](unsigned v) { return static_cast<unsigned>(rng() % (2 * v)); };
-  for (unsigned i = 0; i < I; i++) o << 2 * (i + 1) << "\n";
-  for (unsigned i = 0; i < L; i++) {
-    unsigned lit = 2 * (I + i + 1);
-    unsigned r = rng() % 3;
-    unsigned next = transients && rng() % 3 == 0 ? static_cast<unsigned>(rng() % 2) : lit_below(M + 1);
-    o << lit << " " << next << " " << (r == 2 ? lit : r) << "\n";
-  }
-  if (constraint) o << (2 * (1 + rng() % M)) + (rng() % 2) << "\n";
-  o << J << "\n";
-  for (unsigned j = 0; j < J; j++) o << 2 + lit_below(M) << "\n";
-  if (fair) o << 2 + lit_below(M) << "\n";
-  for (unsigned k = 0; k < A; k++) {
-    unsigned lhs = 2 * (I + L + k + 1);
-    o << lhs << " " << lit_below(lhs / 2) << " " << lit_below(lhs / 2) << "\n";
-  }
-  return o.str();
-}
-
 TEST(Liveness, EnginesAgreeWithBruteForceAndWitnessesReplay) {
   const std::vector<std::vector<const char*>> engines = {
       {"-a", "ic3"},

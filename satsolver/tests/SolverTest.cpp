@@ -4,7 +4,9 @@
 // and the edge cases of clause adding, releasing and failing assumptions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <set>
 
 #include "satsolver/ProofStore.h"
 #include "satsolver/Solver.h"
@@ -325,6 +327,208 @@ TEST(SolverDecisions, PreferredVariablesAfterBackjumpsAndAcrossSolves) {
         EXPECT_EQ(s.model[std::abs(l) - 1], l > 0 ? kTrue : kFalse) << c.what << " round " << round << " literal " << l;
       }
     }
+  }
+}
+
+// Preferred variables decided by activity and false first: each model's
+// set of preferred variables true is minimal among the sets the clauses
+// allow with the other preferred variables false, whatever the order of the
+// list, the other variables' polarity, phase saving and random activities.
+// Blocking each set found (one clause: not all of them) and solving again
+// until unsatisfiable lists the minimal allowed sets, each once: held
+// against brute force over every assignment, on random clauses over a few
+// preferred and auxiliary variables.
+TEST(SolverDecisions, PreferredByActivityGiveModelsMinimalInThem) {
+  constexpr int kPreferred = 8;
+  constexpr int kAux = 5;
+  constexpr int kVars = kPreferred + kAux;
+  int sets = 0;
+  for (unsigned seed = 1; seed <= 150; seed++) {
+    std::mt19937 rng(seed);
+    const Cnf cnf = sattest::randomCnf(rng, kVars, 14 + static_cast<int>(seed % 20), 2 + static_cast<int>(seed % 2));
+    // The allowed sets (bit i: preferred variable i true), then their
+    // minimal ones.
+    std::vector<char> allowed(1u << kPreferred, 0);
+    std::vector<bool> value(kVars);
+    for (unsigned m = 0; m < (1u << kVars); m++) {
+      for (int v = 0; v < kVars; v++) value[v] = ((m >> v) & 1) != 0;
+      if (sattest::satisfiedBy(cnf, value)) allowed[m & ((1u << kPreferred) - 1)] = 1;
+    }
+    std::set<unsigned> expected;
+    for (unsigned a = 0; a < allowed.size(); a++) {
+      bool minimal = allowed[a] != 0;
+      for (unsigned b = (a - 1) & a; minimal && b != a; b = (b - 1) & a) minimal = allowed[b] == 0;
+      if (minimal) expected.insert(a);
+    }
+    Solver s(false);
+    ASSERT_TRUE(sattest::addCnf(s, cnf, kVars) || expected.empty()) << "seed " << seed;
+    s.polarityMode = seed % 3 == 0 ? kUndef : kFalse;  // kFalse decides a variable true
+    s.phaseSavingMode = static_cast<int32_t>(seed % 3);
+    s.randomFrequency = seed % 4 == 0 ? 0.3 : 0;
+    s.setPreferredByActivity(true);
+    std::vector<int> order(kPreferred);
+    for (int i = 0; i < kPreferred; i++) order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    // A search with the list, then one without it: the variables the list
+    // held are decided again as any other (a model assigns each of them).
+    for (int v : order) s.addPreferredVariable(v);
+    const TruthValue with = s.solveCore();
+    s.clearPreferredVariables();
+    ASSERT_EQ(with, s.solveCore()) << "seed " << seed;
+    if (with == kTrue) {
+      for (int v = 0; v < kVars; v++) ASSERT_FALSE(isUndefined(s.model[v])) << "seed " << seed << " variable " << v;
+      EXPECT_TRUE(sattest::satisfiedBy(cnf, sattest::modelOf(s, kVars))) << "seed " << seed;
+    }
+    std::set<unsigned> found;
+    for (int round = 0; round <= (1 << kPreferred); round++) {
+      // The list set anew before each search, as a caller of the flat
+      // interface does, or kept from the first.
+      if (seed % 2 == 0 || round == 0) {
+        s.clearPreferredVariables();
+        for (int v : order) s.addPreferredVariable(v);
+      }
+      if (s.solveCore() != kTrue) break;
+      unsigned on = 0;
+      Vector<SatLit> block;
+      for (int v = 0; v < kPreferred; v++) {
+        if (s.model[v] != kTrue) continue;
+        on |= 1u << v;
+        block.push(makeLit(v, true));
+      }
+      ASSERT_TRUE(expected.count(on) == 1 && found.insert(on).second)
+          << "seed " << seed << ": the model's set " << on << " is not a minimal allowed set found once";
+      if (!s.addProblemClause(block)) break;
+    }
+    EXPECT_EQ(expected, found) << "seed " << seed;
+    sets += static_cast<int>(expected.size());
+  }
+  EXPECT_GT(sets, 150) << "the draws should allow many minimal sets";
+}
+
+// The same minimality over an incremental run: variables and clauses are
+// added between the searches, the preferred list changes (a new subset,
+// kept, cleared, or set back to the fixed order and again), some
+// variables are no decision variables, and assumptions fix others. Each
+// answer is held against brute force: satisfiable or not as the clauses
+// with the assumptions are, a model that assigns every decision variable
+// and satisfies both, and, by activity, a set of preferred variables true
+// that holds no smaller allowed one (among the decision variables).
+TEST(SolverDecisions, PreferredByActivityHoldAcrossIncrementalChanges) {
+  constexpr int kStartVars = 7;
+  constexpr int kMostVars = 13;
+  for (unsigned seed = 1; seed <= 120; seed++) {
+    std::mt19937 rng(seed);
+    auto draw = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    Solver s(false);
+    s.polarityMode = seed % 3 == 0 ? kUndef : kFalse;
+    s.phaseSavingMode = static_cast<int32_t>(seed % 3);
+    s.randomFrequency = seed % 4 == 0 ? 0.3 : 0;
+    s.setPreferredByActivity(true);
+    bool byActivity = true;
+    Cnf cnf;
+    int vars = kStartVars;
+    while (s.nextVariable < vars) s.newVariable();
+    std::vector<bool> decision(kMostVars, true);
+    std::vector<int> preferred;
+    bool ok = true;
+    for (int round = 0; round < 12 && ok; round++) {
+      // New variables, some no decision variables, and new clauses.
+      for (int n = draw(3) == 0 ? 1 + draw(2) : 0; n > 0 && vars < kMostVars; n--) {
+        decision[vars] = draw(5) != 0;
+        s.newVariable(kUndef, decision[vars]);
+        vars++;
+      }
+      for (const auto& c : sattest::randomCnf(rng, vars, 2 + draw(4), 2 + draw(2))) {
+        cnf.push_back(c);
+        Vector<SatLit> lits;
+        for (int d : c) lits.push(sattest::toLit(d));
+        ok = s.addProblemClause(lits) && ok;
+      }
+      // The list: drawn anew, kept, emptied, or the mode switched.
+      switch (draw(6)) {
+        case 0:
+          s.clearPreferredVariables();
+          preferred.clear();
+          break;
+        case 1: break;
+        case 2:
+          byActivity = !byActivity;
+          s.setPreferredByActivity(byActivity);
+          preferred.clear();
+          [[fallthrough]];
+        default:
+          s.clearPreferredVariables();
+          preferred.clear();
+          for (int v = 0; v < vars; v++)
+            if (draw(2) == 0) preferred.push_back(v);
+          std::shuffle(preferred.begin(), preferred.end(), rng);
+          for (int v : preferred) s.addPreferredVariable(v);
+      }
+      std::vector<int> assumed;
+      s.assumptions.clear();
+      for (int v = 0; v < vars; v++) {
+        if (draw(6) != 0) continue;
+        assumed.push_back(draw(2) == 0 ? v + 1 : -(v + 1));
+        s.assumptions.push(sattest::toLit(assumed.back()));
+      }
+      Cnf all = cnf;
+      for (int a : assumed) all.push_back({a});
+      // Per set of the preferred decision variables true (bit i: decided[i]),
+      // whether some assignment satisfies all (a variable that is no decision
+      // variable takes its value from the others: no minimality in it).
+      std::vector<int> decided;
+      for (int v : preferred)
+        if (decision[v]) decided.push_back(v);
+      std::vector<char> allowed(std::size_t{1} << decided.size(), 0);
+      std::vector<bool> value(vars);
+      bool any = false;
+      for (unsigned m = 0; m < (1u << vars); m++) {
+        for (int v = 0; v < vars; v++) value[v] = ((m >> v) & 1) != 0;
+        if (!sattest::satisfiedBy(all, value)) continue;
+        any = true;
+        unsigned on = 0;
+        for (std::size_t i = 0; i < decided.size(); i++) on |= value[decided[i]] ? 1u << i : 0;
+        allowed[on] = 1;
+      }
+      const TruthValue answer = ok ? s.solveCore() : kFalse;
+      ASSERT_EQ(any ? kTrue : kFalse, answer) << "seed " << seed << " round " << round;
+      if (answer != kTrue) break;
+      for (int v = 0; v < vars; v++) {
+        if (!decision[v]) continue;
+        ASSERT_FALSE(isUndefined(s.model[v])) << "seed " << seed << " round " << round << " var " << v;
+      }
+      std::vector<bool> model(vars);
+      for (int v = 0; v < vars; v++) model[v] = s.model[v] == kTrue;
+      // Undecided non-decision variables: some value completes the model.
+      bool completes = false;
+      for (unsigned m = 0; m < (1u << vars) && !completes; m++) {
+        for (int v = 0; v < vars; v++) value[v] = isUndefined(s.model[v]) ? ((m >> v) & 1) != 0 : model[v];
+        completes = sattest::satisfiedBy(all, value);
+      }
+      ASSERT_TRUE(completes) << "seed " << seed << " round " << round;
+      if (!byActivity) continue;
+      unsigned on = 0;
+      for (std::size_t i = 0; i < decided.size(); i++) on |= s.model[decided[i]] == kTrue ? 1u << i : 0;
+      for (unsigned b = (on - 1) & on; on != 0 && b != on; b = (b - 1) & on)
+        ASSERT_EQ(0, allowed[b]) << "seed " << seed << " round " << round << ": set " << on << " holds allowed " << b;
+    }
+  }
+}
+
+// A variable that is no decision variable is never decided, preferred or
+// not, in either way of deciding the preferred ones: a model leaves it
+// unassigned unless the clauses force it.
+TEST(SolverDecisions, PreferredNonDecisionVariablesAreNotDecided) {
+  for (bool byActivity : {false, true}) {
+    Solver s(false);
+    s.newVariable(kUndef, false);
+    s.newVariable();
+    s.setPreferredByActivity(byActivity);
+    s.addPreferredVariable(0);
+    s.addPreferredVariable(1);
+    ASSERT_EQ(kTrue, s.solveCore());
+    EXPECT_TRUE(isUndefined(s.model[0])) << "by activity " << byActivity;
+    EXPECT_FALSE(isUndefined(s.model[1])) << "by activity " << byActivity;
   }
 }
 

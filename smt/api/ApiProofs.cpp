@@ -12,7 +12,7 @@ qsol_proof_manager qsol_get_proof_manager(qsol_env env)
 {
     return guarded(env, qsol_proof_manager{nullptr}, [](EnvRecord &r) {
         DpllSolver *dpll = r.env->get_dpll();
-        proof::Proof *p = dpll->get_proof();
+        proof::Proof *p = r.env->unsat_proof();
         if (!p) {
             return qsol_proof_manager{nullptr};
         }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <unordered_set>
 
 namespace qsol {
@@ -225,10 +226,12 @@ void Environment::init_components()
         register_default_checkers(*toplevel_);
         toplevel_->set_termination_test(termination_test_);
     }
-    // Fresh variables would leak into interpolants; with shallow
-    // incrementality the popped formulas stay behind their labels, so the
-    // replacements they relied on could not be undone.
-    if (config_.preprocessor.free_input_propagation && !config_.interpolation && !config_.shallow_incrementality) {
+    // With shallow incrementality the popped formulas stay behind their
+    // labels, so the replacements they relied on could not be undone. With
+    // interpolation each replacement and its restored constraint stay in
+    // the group of the formula that made it, and an interpolant gets back
+    // the terms its fresh variables stand for (see add_restored).
+    if (config_.preprocessor.free_input_propagation && !config_.shallow_incrementality) {
         free_coder_ = std::make_unique<FreeCoder>(tm_, trail_.get());
         free_coder_->set_logger(&logger_);
     }
@@ -249,6 +252,9 @@ void Environment::init_components()
         classifier_->set_dpll(dpll_.get());
         classifier_sink_ = std::make_unique<itp::AtomClassifierSink>(*classifier_);
         sink_->set_classifier_sink(classifier_sink_.get());
+        if (own_theory_) {
+            own_theory_->set_interpolation_groups(classifier_.get());
+        }
     }
     cnf_ = std::make_unique<TseitinCNFGenerator<DpllClauseSink>>(tm_, sink_.get());
     cnf_->set_termination_test(termination_test_);
@@ -263,6 +269,9 @@ void Environment::destroy_components()
     core_store_.reset();
     itp_proof_.reset();
     classifier_sink_.reset();
+    if (own_theory_) {
+        own_theory_->set_interpolation_groups(nullptr);
+    }
     classifier_.reset();
     polarity_.reset();
     dpll_.reset();
@@ -282,6 +291,7 @@ void Environment::destroy_components()
     stack_.clear();
     groups_.clear();
     formula_groups_.clear();
+    free_var_groups_.clear();
     labels_.clear();
 }
 
@@ -668,6 +678,7 @@ void Environment::preprocess_and_add(Term *f)
         f = toplevel_->propagate(f, config_.preprocessor.toplevel_propagation_limit);
         note(f);
     }
+    std::vector<std::pair<Term *, Term *>> restored_apart;
     if (free_coder_) {
         logger_.set_section("").set_level(2) << " propagating free inputs...";
         Term *r = free_coder_->free_code(f);
@@ -675,6 +686,13 @@ void Environment::preprocess_and_add(Term *f)
         logger_.endl();
         Term *restored = nullptr;
         free_coder_->finish(restored);
+        if (config_.interpolation) {
+            for (Term *v : free_coder_->fresh_variables()) {
+                free_var_groups_[v] = current_group_;
+            }
+            restored_apart = free_coder_->take_restored();
+            restored = tm_->make_true();
+        }
         f = tm_->make_and(r, restored);
         if (given_back) {
             f = tm_->make_and(f, given_back);
@@ -688,9 +706,46 @@ void Environment::preprocess_and_add(Term *f)
         note(f);
     }
     encode_and_add(f);
+    add_restored(restored_apart);
     if (unsat_level_ >= 0 && config_.proof_generation) {
         note(tm_->make_false());
         record_false_refutation(std::move(forms), toplevel_ || (given_back && given_back != tm_->make_true()));
+    }
+}
+
+Term *Environment::restored_by_free_coder(Term *restored)
+{
+    if (!config_.interpolation) {
+        return restored;
+    }
+    add_restored(free_coder_->take_restored());
+    return tm_->make_true();
+}
+
+void Environment::add_restored(const std::vector<std::pair<Term *, Term *>> &restored)
+{
+    // A restored constraint defines the fresh variable of a replacement: it
+    // joins the group of the formula that made the replacement, so that
+    // the variable stays that group's own unless another group's formula
+    // holds the replaced term too (an interpolant naming it then names that
+    // term, which both groups read).
+    if (restored.empty() || unsat_level_ >= 0) {
+        return;
+    }
+    const int before = current_group_;
+    ScopeExit back([this, before] {
+        current_group_ = before;
+        if (classifier_) {
+            classifier_->set_current_group(before);
+        }
+    });
+    for (auto [v, constraint] : restored) {
+        auto g = free_var_groups_.find(v);
+        current_group_ = g == free_var_groups_.end() ? before : g->second;
+        if (classifier_) {
+            classifier_->set_current_group(current_group_);
+        }
+        encode_and_add(normalizer_ ? normalizer_->normalize(constraint) : constraint);
     }
 }
 
@@ -928,15 +983,17 @@ int Environment::solve()
 
 std::vector<int> Environment::symmetry_assumption()
 {
-    // the constraints keep satisfiability only: no proof, core or
-    // interpolant may rest on them
-    if (config_.proof_generation || config_.interpolation || config_.unsat_core_generation != 0 || external_ ||
-        !config_.theory.euf.enabled || unsat_level_ >= 0) {
+    // The constraints keep satisfiability only: no core may rest on them,
+    // and a proof that did is made again without them (unsat_proof). An
+    // interpolant may: see symmetry_group.
+    const bool proofs = config_.proof_generation && !config_.interpolation;
+    if (proofs || config_.unsat_core_generation != 0 || external_ || !config_.theory.euf.enabled || unsat_level_ >= 0) {
         return {};
     }
     std::uint64_t key = stack_.size();
-    for (Term *f : stack_) {
-        key = (key ^ (f ? f->get_id() : 0x9e37u)) * 0xff51afd7ed558ccdULL;
+    for (std::size_t i = 0; i < stack_.size(); ++i) {
+        const std::uint64_t group = i < groups_.size() ? static_cast<std::uint64_t>(groups_[i] + 1) << 32 : 0;
+        key = (key ^ (stack_[i] ? stack_[i]->get_id() : 0x9e37u) ^ group) * 0xff51afd7ed558ccdULL;
     }
     if (key != symmetry_key_) {
         symmetry_key_ = key;
@@ -950,7 +1007,28 @@ std::vector<int> Environment::symmetry_assumption()
         if (!symmetry_) {
             symmetry_ = std::make_unique<euf::SymmetryBreaker>(*tm_);
         }
-        std::vector<Term *> constraints = symmetry_->constraints(formulas);
+        std::vector<Term *> constraints;
+        int group = -1;
+        if (!config_.interpolation) {
+            constraints = symmetry_->constraints(formulas);
+        } else {
+            // each group's formulas apart, so that the constraints read only
+            // the symbols of the group whose own constants they order
+            std::map<int, std::vector<Term *>> by_group;
+            for (std::size_t i = 0; i < stack_.size() && i < groups_.size(); ++i) {
+                if (stack_[i]) {
+                    by_group[groups_[i]].push_back(stack_[i]);
+                }
+            }
+            for (const auto &[g, own] : by_group) {
+                constraints = symmetry_->constraints(own);
+                if (!constraints.empty() && symmetry_group() == g) {
+                    group = g;
+                    break;
+                }
+                constraints.clear();
+            }
+        }
         if (!constraints.empty()) {
             // guarded by a literal of its own, assumed while the formulas
             // stay as they are
@@ -960,6 +1038,19 @@ std::vector<int> Environment::symmetry_assumption()
             Term *all = tm_->make_true();
             for (Term *c : constraints) {
                 all = tm_->make_and(all, c);
+            }
+            const int before = current_group_;
+            ScopeExit back([this, before] {
+                current_group_ = before;
+                if (classifier_) {
+                    classifier_->set_current_group(before);
+                }
+            });
+            if (group >= 0) {
+                current_group_ = group;
+                if (classifier_) {
+                    classifier_->set_current_group(group);
+                }
             }
             encode_and_add(tm_->make_or(tm_->make_not(label), all));
             symmetry_label_ = label;
@@ -971,12 +1062,79 @@ std::vector<int> Environment::symmetry_assumption()
     return v < 0 ? std::vector<int>{} : std::vector<int>{mk_lit(v, false)};
 }
 
+bool Environment::solve_again_without_free_inputs()
+{
+    // the answer rested on the assertions alone (assumptions are not kept)
+    if (!free_coder_ || !model_assumptions_.empty() || status_ != 0) {
+        return false;
+    }
+    config_.preprocessor.free_input_propagation = false;
+    rebuild();
+    return run_solving([this] { return search(symmetry_assumption()); }) == 0;
+}
+
+proof::Proof *Environment::unsat_proof()
+{
+    const int v = symmetry_label_ ? dpll_->find_var_of_term(symmetry_label_) : -1;
+    const std::vector<int> &conflict = final_conflict();
+    const bool rested = config_.proof_generation && v >= 0 && status_ == 0 && unsat_level_ < 0 &&
+                        std::any_of(conflict.begin(), conflict.end(), [v](int l) { return lit_var(l) == v; });
+    if (rested) {
+        TypeCheckingOff off(*tm_);
+        [[maybe_unused]] const int r = search({});
+        assert(r == 0 && "the formulas are unsatisfiable without the symmetry constraints too");
+    }
+    return dpll_->get_proof();
+}
+
+int Environment::symmetry_group() const
+{
+    // A permutation of the constants maps a model of their group's formulas
+    // to another one and leaves every other symbol's value alone. When the
+    // constants are that group's own (and the constraints, drawn from that
+    // group's formulas, read only its symbols), an interpolant (which names
+    // none of them) holds in a model exactly when it holds in the permuted
+    // one, so the interpolant of the problem whose side holds the
+    // constraints too is one of the problem without them.
+    std::unordered_set<Term *> constants;
+    for (const std::vector<Term *> &g : symmetry_->groups()) {
+        constants.insert(g.begin(), g.end());
+    }
+    int group = -1;
+    std::unordered_set<Term *> seen;
+    for (std::size_t i = 0; i < stack_.size() && i < groups_.size(); ++i) {
+        if (!stack_[i] || groups_[i] == group) {
+            continue;
+        }
+        seen.clear();
+        std::vector<Term *> todo{stack_[i]};
+        bool names = false;
+        while (!todo.empty() && !names) {
+            Term *t = todo.back();
+            todo.pop_back();
+            if (!seen.insert(t).second) {
+                continue;
+            }
+            names = constants.count(t) != 0;
+            todo.insert(todo.end(), t->begin(), t->end());
+        }
+        if (!names) {
+            continue;
+        }
+        if (group >= 0) {
+            return -1;
+        }
+        group = groups_[i];
+    }
+    return group;
+}
+
 void Environment::keep_identity(Term *atom)
 {
     if (free_coder_) {
         // The replacements that relied on the atom's inputs go back to the
         // solver, so that the atom has its meaning there.
-        Term *restored = free_coder_->protect(atom);
+        Term *restored = restored_by_free_coder(free_coder_->protect(atom));
         if (restored != tm_->make_true() && unsat_level_ < 0) {
             encode_and_add(restored);
         }
@@ -1010,7 +1168,7 @@ void Environment::tie_to_substitution(Term *atom)
         tied_[t] = s;
         if (free_coder_ && free_coder_->has_free_children()) {
             // the inputs of the replacement must keep their meaning as well
-            Term *restored = free_coder_->protect(s);
+            Term *restored = restored_by_free_coder(free_coder_->protect(s));
             if (restored != tm_->make_true()) {
                 encode_and_add(restored);
             }
@@ -1073,7 +1231,7 @@ Term *Environment::assumed_term(Term *atom)
         return it->second.first;
     }
     if (free_coder_ && free_coder_->has_free_children()) {
-        Term *restored = free_coder_->protect(s);
+        Term *restored = restored_by_free_coder(free_coder_->protect(s));
         if (restored != tm_->make_true()) {
             encode_and_add(restored);
         }

@@ -80,6 +80,11 @@ public:
     TermManager &get_term_manager() { return *tm_; }
     const Configuration &get_config() const { return config_; }
     DpllSolver *get_dpll() { return dpll_.get(); }
+    // The engine's refutation of the last unsat answer (null: none). One
+    // that rested on the symmetry-breaking constraints (which interpolation
+    // allows) is made again without them first: a proof shows the
+    // assertions alone unsatisfiable.
+    proof::Proof *unsat_proof();
     TheoryManager *get_theory_manager() { return theory_; }
     LogStream &get_logger() { return logger_; }
     // Installs the theory manager the engine and the model store use instead
@@ -230,6 +235,19 @@ private:
     // added when the formulas changed since the last solve; none without
     // such constants, and with proofs, cores or interpolation on.
     std::vector<int> symmetry_assumption();
+    // With interpolation: the group whose formulas alone name the constants
+    // the symmetry breaker found interchangeable, -1 when there is none
+    // (their constraints then stay out).
+    int symmetry_group() const;
+    // With interpolation: the constraints free-input propagation restored,
+    // added each in its group (see add_restored), and true in their place;
+    // otherwise the conjunction as given.
+    Term *restored_by_free_coder(Term *restored);
+    void add_restored(const std::vector<std::pair<Term *, Term *>> &restored);
+    // After an unsat answer over formulas that free-input propagation
+    // replaced, and without assumptions: the environment is rebuilt without
+    // that propagation and searched again; whether it answers unsat.
+    bool solve_again_without_free_inputs();
     // Type checking off, rebuild when needed, commit, then the body; a
     // termination marks the components for rebuilding. `assumed` are the
     // atoms the body assumes.
@@ -340,6 +358,7 @@ private:
     std::unique_ptr<euf::SymmetryBreaker> symmetry_; // keeps which formulas are worth a look
     int next_symmetry_label_ = 1;
     HashMap<Term *, int, TermIdHash> formula_groups_; // interpolation group of each committed formula
+    HashMap<Term *, int, TermIdHash> free_var_groups_; // interpolation group of each replacement's fresh variable
 };
 
 // Turns the term manager's type checking off for one call.

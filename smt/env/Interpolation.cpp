@@ -204,6 +204,9 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
         Term *result = interpolator.get_interpolant(root, config_.dpll.interpolation_mode);
         Term *shown = bit_atoms.empty() ? result : tm_->substitute_one(result, bit_atoms, bit_meanings);
         local = !classifier_->names_local_symbol(shown);
+        // the fresh variables of free-input replacements stand for their
+        // terms (whose symbols the sides' atoms no longer show)
+        shown = free_coder_ ? free_coder_->put_back(shown) : shown;
         if (split_mixed && local) {
             // a second opinion before the answer changes: A and not I, and
             // I and B, are refuted by a fresh solver
@@ -242,10 +245,26 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
         }
     }
     if (!itp) {
+        // a refutation of formulas that free-input propagation replaced,
+        // which the theories cannot interpolate, is made again from the
+        // given formulas
+        if (solve_again_without_free_inputs()) {
+            return get_interpolant(groups);
+        }
         std::rethrow_exception(failure);
     }
     itp = bool_args_ ? bool_args_->restore_arguments(itp) : itp;
-    if (!local && !over_group_symbols(*tm_, stack_, groups_, itp, a_groups)) {
+    itp = free_coder_ ? free_coder_->put_back(itp) : itp;
+    // (the terms put back for free-input replacements are read again: their
+    // symbols are checked against the assertions, which the sides' atoms no
+    // longer show)
+    if ((!local || free_coder_) && !over_group_symbols(*tm_, stack_, groups_, itp, a_groups)) {
+        // the refutation of the problem free-input propagation replaced may
+        // be one the theories' interpolation cannot split: asked again of
+        // the given formulas
+        if (solve_again_without_free_inputs()) {
+            return get_interpolant(groups);
+        }
         // a formula naming a symbol that only one side's assertions name is
         // no interpolant: refused rather than answered
         throw error("interpolation: no interpolant over the shared symbols found");

@@ -858,7 +858,7 @@ void SmtLib2Script::get_proof()
     // refuted before any search (a formula the preprocessing reduced to
     // false): the engine's proof, if any, is of an earlier answer
     const Environment::PreprocessingRefutation *early = env_.preprocessing_refutation();
-    proof::Proof *root = !early && dpll ? dpll->get_proof() : nullptr;
+    proof::Proof *root = !early && dpll ? env_.unsat_proof() : nullptr;
     if (!early && !root) {
         // refuted by a step that keeps no proof
         raise_error(ParserInterface::error("no proof available for the last answer"));

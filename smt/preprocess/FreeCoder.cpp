@@ -428,8 +428,64 @@ void FreeCoder::restore_constraint(Term *t, Term *&conjunction)
             logger_->endl();
         }
         conjunction = manager_->make_and(conjunction, k);
+        restored_log_.emplace_back(t, k);
     }
     trail_.emplace_back(Entry::restored, t);
+}
+
+std::vector<std::pair<Term *, Term *>> FreeCoder::take_restored()
+{
+    std::vector<std::pair<Term *, Term *>> out;
+    out.swap(restored_log_);
+    return out;
+}
+
+Term *FreeCoder::put_back(Term *t)
+{
+    // bottom-up; a variable's replaced term is put back in turn (it may hold
+    // fresh variables of replacements made before it)
+    TermMap memo;
+    std::vector<std::pair<Term *, bool>> stack{{t, false}};
+    while (!stack.empty()) {
+        auto [u, expanded] = stack.back();
+        if (memo.contains(u)) {
+            stack.pop_back();
+            continue;
+        }
+        auto replaced = is_var(u) ? replaced_term_.find(u) : replaced_term_.end();
+        if (!expanded) {
+            stack.back().second = true;
+            if (replaced != replaced_term_.end()) {
+                stack.emplace_back(replaced->second, false);
+            } else {
+                for (Term *a : *u) {
+                    stack.emplace_back(a, false);
+                }
+            }
+            continue;
+        }
+        stack.pop_back();
+        if (replaced != replaced_term_.end()) {
+            Term *back = memo.find(replaced->second)->second;
+            memo[u] = back;
+            continue;
+        }
+        Term *f = u;
+        if (u->get_arity() > 0) {
+            rebuild_args_.clear();
+            bool changed = false;
+            for (Term *a : *u) {
+                Term *r = memo.find(a)->second;
+                changed = changed || r != a;
+                rebuild_args_.push_back(r);
+            }
+            if (changed) {
+                f = manager_->make_term(u->get_decl(), rebuild_args_);
+            }
+        }
+        memo[u] = f;
+    }
+    return memo.find(t)->second;
 }
 
 void FreeCoder::finish(Term *&out)

@@ -100,6 +100,17 @@ public:
     // can a later formula restore anything).
     bool has_free_children() const { return !free_child_owner_.empty(); }
 
+    // The fresh variables the last free_code made for its replacements.
+    const std::vector<Term *> &fresh_variables() const { return fresh_in_run_; }
+    // Each constraint restored since the last call, beside the variable it
+    // defines (a fresh variable, whose replacement it gives back); the list
+    // is emptied.
+    std::vector<std::pair<Term *, Term *>> take_restored();
+    // t with every fresh variable of a replacement in force put back as the
+    // term it stands for, until none is left: a formula over the replaced
+    // problem made one over the given formulas.
+    Term *put_back(Term *t);
+
     // Queries of the operator tests.
     bool is_free(Term *t) const;
     bool is_free_child(Term *t);
@@ -153,6 +164,7 @@ private:
     TermMap replaced_in_run_;
     HashMap<Term *, std::vector<Term *>, TermIdHash> free_children_;
     std::vector<Term *> fresh_in_run_;
+    std::vector<std::pair<Term *, Term *>> restored_log_; // variable, constraint
     unsigned formulas_done_ = 0;
     unsigned visits_ = 0;
 };

@@ -314,6 +314,60 @@ TEST(ScriptProofs, RefutationsWithoutASearch)
     }
 }
 
+// Under interpolation the search may assume constraints that order
+// interchangeable constants (they keep satisfiability, and interpolants
+// that rest on them stay interpolants); a printed proof must not: it
+// replays from hypotheses that name only the script's symbols. The table
+// is a commutative idempotent quasigroup of order 4, which does not exist.
+TEST(ScriptProofs, ProofsUnderInterpolationRestOnTheAssertionsAlone)
+{
+    std::string decls = "(declare-sort U 0)(declare-fun op (U U) U)";
+    std::string table = "(and";
+    const std::vector<std::string> e = {"e0", "e1", "e2", "e3"};
+    for (const std::string &x : e) {
+        decls += "(declare-fun " + x + " () U)";
+        table += " (= (op " + x + " " + x + ") " + x + ")";
+        for (const std::string &y : e) {
+            if (x < y) {
+                table += " (not (= " + x + " " + y + ")) (= (op " + x + " " + y + ") (op " + y + " " + x + "))";
+            }
+            table += " (or";
+            for (const std::string &z : e) {
+                table += " (= (op " + x + " " + y + ") " + z + ")";
+            }
+            table += ")";
+            for (const std::string &z : e) {
+                if (y < z) {
+                    table += " (not (= (op " + x + " " + y + ") (op " + x + " " + z + ")))";
+                }
+            }
+        }
+    }
+    auto env = testing::configured_environment({{"interpolation", "true"}});
+    const std::string out = testing::run_script(*env, decls + "(assert " + table + "))(check-sat)(get-proof)");
+    ASSERT_EQ(out.rfind("unsat\n(proof", 0), 0u) << out;
+    PrintedProof proof = read_proof(out.substr(6));
+    ASSERT_TRUE(proof.nodes.count(proof.root));
+    std::map<long, std::set<std::string>> memo;
+    EXPECT_TRUE(derive(proof, proof.root, memo).empty()) << out;
+    const std::set<std::string> known = {"=", "not", "and", "or", "op", "e0", "e1", "e2", "e3"};
+    for (const auto &[id, node] : proof.nodes) {
+        if (node.first != "clause-hyp") {
+            continue;
+        }
+        for (const Sexp &lit : node.second) {
+            std::string text = lit.text();
+            for (char &ch : text) {
+                ch = ch == '(' || ch == ')' ? ' ' : ch;
+            }
+            std::istringstream words(text);
+            for (std::string w; words >> w;) {
+                EXPECT_TRUE(known.count(w)) << "hypothesis @p" << id << " names " << w;
+            }
+        }
+    }
+}
+
 TEST(ScriptProofs, ErrorsOfGetProof)
 {
     const std::string decls = "(declare-fun p () Bool)";

@@ -63,6 +63,7 @@ class ProofNode;
 
 class EqSubstMap;
 namespace itp {
+class AtomClassifier;
 class TermClassifier;
 } // namespace itp
 
@@ -103,6 +104,10 @@ public:
     // Before any solver opens a backtrack point: finish pending work of the
     // current level (see TheoryManager::prepare_backtrack_point).
     virtual void prepare_backtrack_point() {}
+    // The interpolation groups of the environment (null when it does not
+    // interpolate): a solver that makes new atoms may ask which group's
+    // vocabulary holds them. They outlive every search.
+    virtual void set_interpolation_groups(const itp::AtomClassifier * /*groups*/) {}
     virtual void push_backtrack_point();
     virtual void pop_backtrack_point();
     virtual bool assume_literal(TheoryLit lit);

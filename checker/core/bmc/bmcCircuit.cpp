@@ -271,16 +271,16 @@ BmcCircuitUnroller::Edge BmcCircuitUnroller::make_and(Edge x, Edge y) {
   return id * 2;
 }
 
-BmcCircuitUnroller::Edge BmcCircuitUnroller::leaf(int timed_index) {
-  auto [it, fresh] = leaves_.emplace(timed_index, static_cast<std::uint32_t>(nodes_.size()));
-  if (fresh) {
-    add_node(Node{kLeaf, static_cast<std::uint32_t>(timed_index)});
-  }
-  return it->second * 2;
+std::uint64_t BmcCircuitUnroller::leaf_key(int untimed_index, int t) const {
+  // A frozen bit is one bit in every frame.
+  if (BeEnc_is_index_untimed_frozen(enc_, untimed_index)) t = 0;
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(untimed_index)) << 32) | static_cast<std::uint32_t>(t);
 }
 
 BmcCircuitUnroller::Edge BmcCircuitUnroller::timed_leaf(int untimed_index, int t) {
-  return leaf(BeEnc_var_to_index(enc_, BeEnc_index_to_timed(enc_, untimed_index, t)));
+  auto [it, fresh] = leaves_.emplace(leaf_key(untimed_index, t), static_cast<std::uint32_t>(nodes_.size()));
+  if (fresh) add_node(Node{kLeaf, static_cast<std::uint32_t>(untimed_index)});
+  return it->second * 2;
 }
 
 BmcCircuitUnroller::Edge* BmcCircuitUnroller::memo(std::uint32_t id, int t) {
@@ -426,7 +426,7 @@ int BmcCircuitUnroller::encode(SatSolver* solver, Edge e) {
       cnf_[0] = Be_new_cnf_vars(mgr_, 1);
       clauses_.insert(clauses_.end(), {-cnf_[0], 0});
     } else if (node.a == kLeaf) {
-      cnf_[n] = Be_number_var_for_cnf(mgr_, static_cast<int>(node.b));
+      cnf_[n] = Be_new_cnf_vars(mgr_, 1);
     } else {
       gate_of(n, &g);
       bool ready = true;
@@ -540,10 +540,9 @@ std::vector<int> BmcCircuitUnroller::model_literals(const std::vector<int>& mode
        i = BeEnc_get_next_var_index(enc_, i, BE_VAR_TYPE_INPUT | BE_VAR_TYPE_FROZEN)) {
     const int last = BeEnc_is_index_untimed_input(enc_, i) ? k - 1 : k;
     for (int t = 0; t <= last; ++t) {
-      be_ptr timed = BeEnc_index_to_timed(enc_, i, t);
-      auto it = leaves_.find(BeEnc_var_to_index(enc_, timed));
+      auto it = leaves_.find(leaf_key(i, t));
       const bool holds = it != leaves_.end() && eval_edge(it->second * 2);
-      result.push_back(literal(timed, holds));
+      result.push_back(literal(BeEnc_index_to_timed(enc_, i, t), holds));
     }
   }
   return result;

@@ -69,7 +69,7 @@ class BmcCircuitUnroller {
   static constexpr std::uint32_t kLeaf = 0xffffffffu;
   static constexpr Edge kNone = 0xffffffffu;
   struct Node {
-    std::uint32_t a, b;  // operands of an and; a == kLeaf: b is a timed BE index
+    std::uint32_t a, b;  // operands of an and; a == kLeaf: b is the bit's untimed BE index
   };
   // The untimed circuits, numbered once: operands are signed template
   // edges (id * 2 + complement).
@@ -85,7 +85,10 @@ class BmcCircuitUnroller {
   // A new node, not yet converted and read by none.
   void add_node(Node node);
   Edge make_and(Edge x, Edge y);
-  Edge leaf(int timed_index);
+  // The leaf of an input, frozen or free state bit at frame t. The leaves
+  // get CNF variables of their own: the BE encoding's frames (every bit of
+  // the model, timed) are made only when a counterexample is read back.
+  std::uint64_t leaf_key(int untimed_index, int t) const;
   Edge timed_leaf(int untimed_index, int t);
   // The graph of a template edge at frame t (next-state bits read frame t + 1).
   Edge eval(std::uint32_t root, int t);
@@ -133,6 +136,6 @@ class BmcCircuitUnroller {
   std::vector<std::uint64_t> strash_keys_;  // open addressing over (operand, operand)
   std::vector<std::uint32_t> strash_nodes_;
   size_t strash_used_ = 0;
-  std::unordered_map<int, std::uint32_t> leaves_;  // timed BE index -> node
+  std::unordered_map<std::uint64_t, std::uint32_t> leaves_;  // leaf_key -> node
   std::vector<int> clauses_;                       // scratch
 };

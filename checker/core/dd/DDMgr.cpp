@@ -155,7 +155,10 @@ void DDMgr_init(DDMgr* self, PellumEnv* env) {
   cb.user = env;
   dd::Config config;
   config.initial_vars = 0;
-  config.unique_slots = 64;
+  // Each level's table starts small and grows with its nodes: a circuit
+  // encodes two levels per latch, most of which hold a handful of nodes (64
+  // slots a level were 15 MB on a circuit of 14,700 latches).
+  config.unique_slots = 16;
 #ifdef VANTOR_FUZZ_SMALL_TABLES
   config.cache_slots = 4096;
 #else

@@ -7,6 +7,8 @@
 #include "checker/core/hrc/HrcNode.h"
 
 #include <cassert>
+#include <cstddef>
+#include <utility>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/node/NodeMgr.h"
@@ -30,8 +32,24 @@ void free_owned_elements(NodeMgr* nm, Olist* list) {
   }
 }
 
+// The list's deferred elements made, in their place among the pending ones.
+void make_deferred(const HrcNode* self, HrcListId id) {
+  HrcNode::Deferred& deferred = self->deferred[id];
+  if (!deferred.make) return;
+  // The deferral is dropped only once its elements are in the list: a make
+  // that throws (out of memory on a large circuit) leaves the list deferred,
+  // to be made whole at the next read, instead of losing every element.
+  std::vector<void*> made;
+  deferred.make(made);
+  std::vector<void*>& pending = self->pending[id];
+  assert(deferred.at <= pending.size() && "make_deferred: the elements' place is among the pending ones");
+  pending.insert(pending.begin() + static_cast<std::ptrdiff_t>(deferred.at), made.begin(), made.end());
+  deferred = {};
+}
+
 // The list with its pending elements linked at its end.
 Olist* linked(const HrcNode* self, HrcListId id) {
+  make_deferred(self, id);
   std::vector<void*>& pending = self->pending[id];
   if (!pending.empty()) {
     for (void* element : pending) Olist_append(self->lists[id], element);
@@ -45,6 +63,7 @@ Olist* linked(const HrcNode* self, HrcListId id) {
 void release_list(HrcNode* self, HrcListId id, Olist* list) {
   std::vector<void*> pending;
   pending.swap(self->pending[id]);
+  self->deferred[id] = {};  // never made, nothing to free
   if (list == nullptr) return;
   if (HrcNode_list_owns_elements(id)) {
     NodeMgr* nm = nodemgr_of(self);
@@ -74,6 +93,7 @@ OlistIter first(HrcNode* self, HrcListId id, const char* function) {
 
 int size(const HrcNode* self, HrcListId id, const char* function) {
   check_self(self, function);
+  make_deferred(self, id);
   return Olist_get_size(self->lists[id]) + static_cast<int>(self->pending[id].size());
 }
 
@@ -414,6 +434,14 @@ Olist* HrcNode_get_list(const HrcNode* self, HrcListId list) {
   check_self(self, "HrcNode_get_list");
   assert(list >= 0 && list < HRC_LIST_COUNT && "HrcNode_get_list: list index out of range");
   return linked(self, list);
+}
+
+void HrcNode_defer_list(HrcNode* self, HrcListId list, std::function<void(std::vector<void*>&)> make) {
+  check_self(self, "HrcNode_defer_list");
+  assert(list >= 0 && list < HRC_LIST_COUNT && "HrcNode_defer_list: list index out of range");
+  assert(HrcNode_list_owns_elements(list) && "HrcNode_defer_list: an owned list");
+  make_deferred(self, list);  // an earlier deferral's elements come first
+  self->deferred[list] = {self->pending[list].size(), std::move(make)};
 }
 
 void HrcNode_reserve_list(HrcNode* self, HrcListId list, std::size_t more) {

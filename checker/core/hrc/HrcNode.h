@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "checker/core/cinit/EnvFwd.h"
@@ -86,6 +87,14 @@ class HrcNode : public EnvObject {
   // built in bulk (a circuit's defines) is linked once, when first read, and
   // never when it is not. Only HrcNode.cpp touches the lists.
   mutable std::vector<void*> pending[HRC_LIST_COUNT];
+  // Elements of a list made only when the list is first read (see
+  // HrcNode_defer_list): where they go among the pending ones and what
+  // makes them. Only HrcNode.cpp touches them.
+  struct Deferred {
+    std::size_t at = 0;
+    std::function<void(std::vector<void*>&)> make;
+  };
+  mutable Deferred deferred[HRC_LIST_COUNT];
   LinkedStack* children = nullptr;
   hash_ptr assign_hash = nullptr;
   void* undef = nullptr;
@@ -239,6 +248,13 @@ void HrcNode_replace_compute_specs(HrcNode* self, Olist* list);
 // The list itself (read-only use), for walkers.
 Olist* HrcNode_get_list(const HrcNode* self, HrcListId list);
 // Makes room for `more` appends to the list, for a caller adding many.
+// Defers elements of an owned list: `make` appends them (pairs the node then
+// owns, as the list's appender would take them) when the list is first read,
+// counted or copied, at the place they would have had if appended now; when
+// the list is released unread, they are never made. The elements a circuit
+// gives by the hundred thousand cost nothing until a command reads them.
+// A list deferred already has its earlier deferred elements made first.
+void HrcNode_defer_list(HrcNode* self, HrcListId list, std::function<void(std::vector<void*>&)> make);
 void HrcNode_reserve_list(HrcNode* self, HrcListId list, std::size_t more);
 
 // Other names under which packages know some of the list operations.

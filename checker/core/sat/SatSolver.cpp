@@ -192,6 +192,7 @@ void SatSolver_set_polarity_mode(SatSolver* self, int mode) { self->set_polarity
 int SatSolver_get_polarity_mode(SatSolver* self) { return self->get_polarity_mode(); }
 void SatSolver_set_preferred_variables(SatSolver* self, LinkedStack* vars) { self->set_preferred_variables(vars); }
 void SatSolver_clear_preferred_variables(SatSolver* self) { self->clear_preferred_variables(); }
+void SatSolver_set_preferred_off_by_activity(SatSolver* self, bool on) { self->set_preferred_off_by_activity(on); }
 SatSolverGroup SatSolver_curr_itp_group(SatSolver* self) { return self->curr_itp_group(); }
 
 SatSolverGroup SatSolver_new_itp_group(SatSolver* self) {

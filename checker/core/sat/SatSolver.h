@@ -83,6 +83,10 @@ class SatSolver : public EnvObject {
   virtual void set_polarity(BeCnf* cnf, int polarity, SatSolverGroup group);
   virtual void set_preferred_variables(LinkedStack* vars) = 0;
   virtual void clear_preferred_variables() = 0;
+  // The preferred variables decided by activity among them and false first
+  // (on), or in their order with the usual polarity (off, the default); a
+  // solver without the first way keeps the second.
+  virtual void set_preferred_off_by_activity(bool /*on*/) {}
   virtual SatSolverResult solve_all_groups();
   virtual SatSolverResult solve_all_groups_assume(LinkedStack* assumptions);
   virtual LinkedStack* make_model();
@@ -147,6 +151,13 @@ void SatSolver_set_polarity_mode(SatSolver* self, int mode);
 int SatSolver_get_polarity_mode(SatSolver* self);
 void SatSolver_set_preferred_variables(SatSolver* self, LinkedStack* vars);
 void SatSolver_clear_preferred_variables(SatSolver* self);
+// For searches of models minimal in the preferred variables: with `on`, the
+// preferred variables are decided before any other, by activity among them,
+// each false first, so a model sets true only preferred variables that the
+// clauses force after the false ones decided before; a set of them true in
+// the model then holds no smaller set that the clauses allow with the other
+// preferred variables false. Clears the preferred variables.
+void SatSolver_set_preferred_off_by_activity(SatSolver* self, bool on);
 SatSolverGroup SatSolver_curr_itp_group(SatSolver* self);
 SatSolverGroup SatSolver_new_itp_group(SatSolver* self);
 void* SatSolver_extract_interpolant(SatSolver* self, int count, SatSolverGroup* groups, SatItpCallbacks* callbacks,

@@ -115,6 +115,41 @@ TEST_F(BmcCircuitTest, ClosedModelFoldsToConstants) {
   EXPECT_EQ(0u, circuit.and_count());
 }
 
+// The search over deep bounds makes no timed copy of the model's bits: the
+// BE encoding's frames (every bit of every frame) are made only when a
+// counterexample is read back, up to its bound, and that counterexample is
+// still a path of the FSM that fails the property.
+TEST_F(BmcCircuitTest, FramesOfTheEncodingAreMadeOnlyToReadACounterexample) {
+  load(kOpenModel);
+  be_ptr P = property("x != 3");
+  const int frames_before = BeEnc_get_max_time(enc_);
+  BmcCircuitUnroller circuit(enc_, fsm_, P);
+  ASSERT_TRUE(circuit.usable());
+  SatSolver* s = solver();
+  const SatSolverGroup permanent = SatSolver_get_permanent_group(s);
+  circuit.assert_init(s, permanent);
+  for (int t = 0; t < 20; ++t) {
+    circuit.property_at(s, t);
+    circuit.assert_step(s, permanent, t);
+  }
+  EXPECT_EQ(frames_before, BeEnc_get_max_time(enc_));
+  const int clause[] = {-circuit.property_at(s, 3), 0};
+  SatSolver_add_clauses(s, clause, 2, permanent);
+  ASSERT_TRUE(sat(s));
+  const std::vector<int> literals = circuit.model_literals(SatSolver_get_model_literals(s), 3);
+  EXPECT_GE(BeEnc_get_max_time(enc_), 3);
+  EXPECT_LT(BeEnc_get_max_time(enc_), 20);
+  SatSolver* check = solver();
+  const SatSolverGroup g = SatSolver_get_permanent_group(check);
+  for (int lit : literals) {
+    const int unit[] = {lit, 0};
+    SatSolver_add_clauses(check, unit, 2, g);
+  }
+  be_ptr f = Be_and(mgr_, Bmc_Model_GetInitialPath(fsm_, 3), Be_not(mgr_, BeEnc_untimed_expr_to_timed(enc_, P, 3)));
+  Bmc_Utils_assert_in_group(check, g, f, enc_);
+  EXPECT_TRUE(sat(check));
+}
+
 // A model whose bit m copies an input each step, beside a counting bit.
 constexpr char kMonitorModel[] = R"(MODULE main
 IVAR i : boolean; j : boolean;

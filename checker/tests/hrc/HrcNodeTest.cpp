@@ -5,6 +5,8 @@
 #include "checker/core/set/set.h"
 #include "checker/tests/hrc/HrcTestEnv.h"
 
+#include <new>
+
 namespace {
 
 using HrcNodeTest = HrcTestEnv;
@@ -112,6 +114,28 @@ TEST_P(InterleavedAccessTable, AppendsKeepTheirOrderAroundAnyRead) {
   HrcNode_destroy(n);
 }
 
+// Deferred elements are made once, when the list is first read, in the
+// place they were deferred at, whatever read comes between.
+TEST_P(InterleavedAccessTable, DeferredElementsTakeTheirPlaceAroundAnyRead) {
+  HrcNode* n = HrcNode_create(env_);
+  Node* d[4];
+  for (int i = 0; i < 4; ++i) d[i] = pair(atom(("d" + std::to_string(i)).c_str()), boolean());
+  int made = 0;
+  HrcNode_add_define(n, d[0]);
+  HrcNode_defer_list(n, HRC_LIST_DEFINES, [&](std::vector<void*>& out) {
+    ++made;
+    out.push_back(d[1]);
+  });
+  GetParam().touch(n);
+  HrcNode_add_define(n, d[2]);
+  EXPECT_EQ(HrcNode_get_defines_num(n), 3);
+  HrcNode_add_define(n, d[3]);
+  EXPECT_EQ(elements(HrcNode_get_defines(n)), (std::vector<Node*>{d[0], d[1], d[2], d[3]}));
+  EXPECT_EQ(HrcNode_find_define(n, atom("d1")), d[1]);
+  EXPECT_EQ(made, 1);
+  HrcNode_destroy(n);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Accesses, InterleavedAccessTable,
     ::testing::Values(InterleavedAccess{"none", [](HrcNode*) {}},
@@ -126,6 +150,56 @@ INSTANTIATE_TEST_SUITE_P(
         if (ch == ' ') ch = '_';
       return name;
     });
+
+// Deferred elements a list is released with unread are never made; a second
+// deferral makes the first one's elements, which come before its own.
+TEST_F(HrcNodeTest, DeferredElementsReleasedUnreadAreNeverMade) {
+  int made = 0;
+  auto maker = [&](Node* element) {
+    return [&made, element](std::vector<void*>& out) {
+      ++made;
+      out.push_back(element);
+    };
+  };
+  HrcNode* n = HrcNode_create(env_);
+  HrcNode_defer_list(n, HRC_LIST_DEFINES, [&](std::vector<void*>&) { ++made; });
+  HrcNode_destroy(n);
+  EXPECT_EQ(made, 0);
+  n = HrcNode_create(env_);
+  HrcNode_defer_list(n, HRC_LIST_DEFINES, [&](std::vector<void*>&) { ++made; });
+  HrcNode_replace_defines(n, Olist_create());
+  HrcNode_cleanup(n);
+  EXPECT_EQ(made, 1);  // the replacement read the old list; the cleanup found nothing deferred
+  Node* first = pair(atom("first"), boolean());
+  Node* second = pair(atom("second"), boolean());
+  HrcNode_defer_list(n, HRC_LIST_DEFINES, maker(first));
+  HrcNode_defer_list(n, HRC_LIST_DEFINES, maker(second));
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(elements(HrcNode_get_defines(n)), (std::vector<Node*>{first, second}));
+  EXPECT_EQ(made, 3);
+  HrcNode_destroy(n);
+}
+
+// A read whose making throws (out of memory) keeps the list deferred: the
+// next read makes it whole, in its place, instead of finding it empty.
+TEST_F(HrcNodeTest, DeferredElementsSurviveAMakeThatThrows) {
+  HrcNode* n = HrcNode_create(env_);
+  Node* before = pair(atom("before"), boolean());
+  Node* deferred = pair(atom("deferred"), boolean());
+  Node* after = pair(atom("after"), boolean());
+  HrcNode_add_define(n, before);
+  int calls = 0;
+  HrcNode_defer_list(n, HRC_LIST_DEFINES, [&](std::vector<void*>& out) {
+    if (++calls == 1) throw std::bad_alloc();
+    out.push_back(deferred);
+  });
+  HrcNode_add_define(n, after);
+  EXPECT_THROW(HrcNode_get_defines_num(n), std::bad_alloc);
+  EXPECT_EQ(HrcNode_get_defines_num(n), 3);
+  EXPECT_EQ(elements(HrcNode_get_defines(n)), (std::vector<Node*>{before, deferred, after}));
+  EXPECT_EQ(calls, 2);
+  HrcNode_destroy(n);
+}
 
 // A list replaced while appends are pending gives back the old elements (the
 // pending ones too) and keeps only the new list.

@@ -585,13 +585,10 @@ class FlatModelBuilder {
       // gates' defines come first, each kind declared last first)
       SymbLayer_declare_defines(c_->layer, nullptr, c_->define_order, c_->define_bodies, true);
       SymbLayer_declare_defines(c_->layer, nullptr, gates, c_->gate_bodies, true);
-      if (hrc_ != nullptr) {
-        HrcNode_reserve_list(hrc_, HRC_LIST_DEFINES, gates.size() + c_->define_order.size());
-        for (size_t i = c_->define_order.size(); i-- > 0;)
-          HrcNode_add_define(hrc_, NodeMgr_new_node(nodes_, CONS, cdr(c_->define_order[i]), c_->define_bodies[i]));
-        for (size_t i = gates.size(); i-- > 0;)
-          HrcNode_add_define(hrc_, NodeMgr_new_node(nodes_, CONS, cdr(gates[i]), c_->gate_bodies[i]));
-      }
+      // Gates and signals are boolean: a property on a deep gate is typed
+      // without a walk through its cone and without a table entry per gate.
+      SymbLayer_set_boolean_defines(c_->layer);
+      if (hrc_ != nullptr) defer_hrc_defines(gates.size() + c_->define_order.size());
     }
     for (const aiger_symbol& s : a->inputs)
       if (kept(s.lit)) declare_var(c_->var_names[s.lit / 2], true);
@@ -753,6 +750,25 @@ class FlatModelBuilder {
       HrcNode_add_input_variable(hrc_, pair);
     else
       HrcNode_add_state_variable(hrc_, pair);
+  }
+
+  // The hierarchy's defines, one pair per gate and signal, are made when a
+  // command first reads them: in the order of the layer, which declared
+  // them last first as the hierarchy lists them, with the layer's bodies.
+  void defer_hrc_defines(size_t count) {
+    SymbTable* st = c_->st;
+    NodeMgr* nodes = nodes_;
+    HrcNode_defer_list(hrc_, HRC_LIST_DEFINES, [st, nodes, count](std::vector<void*>& made) {
+      const SymbLayer* layer = SymbTable_get_layer(st, kModelLayer);
+      if (layer == nullptr) return;
+      made.reserve(count);
+      SymbLayerIter it;
+      for (SymbLayer_gen_iter(layer, &it, STT_DEFINE); !SymbLayer_iter_is_end(layer, &it) && made.size() < count;
+           SymbLayer_iter_next(layer, &it)) {
+        Node* name = SymbLayer_iter_get_symbol(layer, &it);
+        made.push_back(NodeMgr_new_node(nodes, CONS, cdr(name), SymbTable_get_define_body(st, name)));
+      }
+    });
   }
 
   void hrc_assigns() {
@@ -938,20 +954,25 @@ namespace {
 // checks of next() and of inputs under next() are left out: a circuit's
 // signals are current-state expressions by construction, and the checks
 // walk a property's whole cone each time. 0 on success.
-int fill_properties(PellumEnv* env, SymbTable* st, FlatHierarchy* fh, std::span<Node* const> gates,
-                    std::span<Node* const> signals) {
+int fill_properties(PellumEnv* env, SymbTable* st, FlatHierarchy* fh, std::span<Node* const> signals) {
   auto* db = static_cast<PropDb*>(PellumEnv_get_value(env, ENV_PROP_DB));
   if (db == nullptr) return 0;
-  // Every gate is a conjunction of boolean signals: its type is known
-  // without walking its cone, which a check of a property would do gate by
-  // gate (691k gates 14,405 deep took 2 s of a 2.9 s reading).
+  // Every signal and gate is boolean: its type is known without walking its
+  // cone, which a check of a property would do gate by gate (691k gates
+  // 14,405 deep took 2 s of a 2.9 s reading). The properties name signals,
+  // whose bodies read one gate each: those types are noted, and no check
+  // goes deeper (a table entry per gate was a tenth of the reading's memory).
   TypeChecker* checker = SymbTable_get_type_checker(st);
   SymbType* boolean = SymbTable_get_boolean_type(env);
-  for (std::span<Node* const> names : {gates, signals}) {
-    for (Node* name : names) {
-      if (SymbTable_is_symbol_define(st, name))
-        TypeChecker_memoize_type(checker, TypeChecker_make_key(checker, name, nullptr), boolean);
-    }
+  auto note_boolean = [&](Node* name) {
+    if (name == nullptr || !SymbTable_is_symbol_define(st, name)) return;
+    TypeChecker_memoize_type(checker, TypeChecker_make_key(checker, name, nullptr), boolean);
+  };
+  for (Node* name : signals) {
+    if (!SymbTable_is_symbol_define(st, name)) continue;
+    note_boolean(name);
+    Node* body = SymbTable_get_define_body(st, name);
+    note_boolean(body != nullptr && node_get_type(body) == NOT ? car(body) : body);
   }
   Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
   const bool verbose = opt_verbose_level_above(env, 3);
@@ -998,8 +1019,8 @@ int install_flat_model(Aig2Smv* conv) {
     return 1;
   }
   int filled = 1;
-  const bool completed = ErrorMgr_catch(
-      errors, [&] { filled = fill_properties(env, st, fh.get(), gate_names(conv), conv->define_order); });
+  const bool completed =
+      ErrorMgr_catch(errors, [&] { filled = fill_properties(env, st, fh.get(), conv->define_order); });
   if (!completed || filled != 0) {
     fh.reset();
     SymbTable_remove_layer(st, conv->layer);

@@ -875,13 +875,17 @@ void Smv2Aig_add_property(Smv2Aig* self, Prop* prop) {
   PellumEnv* env = self->env;
   ExprMgr* em = exprs_of(env);
   Node* expr = Prop_get_flattened_expr(prop, self->st);
+  // A property that is the circuit's own bad output or justice set needs no
+  // support: the circuit read is copied as it is. (The support of a
+  // property over a long chain of gate definitions took most of a check's
+  // time on circuits of a few thousand gates.)
+  if (try_direct(self, prop, expr)) return;
   {
     Set_t vars = Compile_get_expr_vars(self->st, expr, nullptr);
     for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it))
       self->prop_support.insert(static_cast<Node*>(Set_get_member(vars, it)));
     Set_release(vars);
   }
-  if (try_direct(self, prop, expr)) return;
   take_model(self);
   if (Prop_get_type(prop) == Prop_Ltl) {
     add_ltl(self, prop);

@@ -10,7 +10,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/hrc/HrcNode.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/node/printers/MasterPrinter.h"
@@ -212,6 +215,45 @@ TEST(ReadAigerModel, NamesSpecificationsAndVerdicts) {
   ASSERT_EQ(0, m.run("check_ltlspec_klive")) << m.err();
   EXPECT_EQ(bdd_ltl.find("is true") != std::string::npos, m.out().find("is true") != std::string::npos)
       << bdd_ltl << m.out();
+}
+
+// A property added later on any gate is typed without a walk through its
+// cone: gates are boolean, and operators that want other operands are
+// refused as before. A model read after a reset is typed in full again.
+TEST(ReadAigerModel, PropertiesOnDeepGatesAreTypedAsBoolean) {
+  EnginesShell m;
+  // a chain of gates g_k = g_{k-1} & i_{k % 2}, the last one the output
+  constexpr unsigned kGates = 3000;
+  std::string text = "aag " + std::to_string(2 + kGates) + " 2 0 1 " + std::to_string(kGates) + "\n2\n4\n" +
+                     std::to_string(2 * (2 + kGates)) + "\n";
+  for (unsigned k = 0; k < kGates; ++k) {
+    const unsigned lhs = 2 * (3 + k);
+    text +=
+        std::to_string(lhs) + " " + std::to_string(k == 0 ? 2 : lhs - 2) + " " + std::to_string(2 + 2 * (k % 2)) + "\n";
+  }
+  const std::string deepest = "___aiger_a" + std::to_string(kGates - 1) + "__";
+  ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(text))) << m.err();
+  struct Case {
+    std::string property;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"-i -p \"" + deepest + "\"", true},      {"-i -p \"!" + deepest + " | ___aiger_a7__\"", true},
+      {"-l -p \"G F " + deepest + "\"", true},  {"-i -p \"" + deepest + " + 1\"", false},
+      {"-i -p \"" + deepest + " = 2\"", false}, {"-i -p \"next(" + deepest + ")\"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.accepted ? 0 : 1, m.run("add_property " + c.property)) << c.property << m.err();
+  }
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  ASSERT_EQ(0, m.run("check_invar -p \"!" + deepest + " | _aiger_i0__\"")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("is true")) << m.out();
+  ASSERT_EQ(0, m.run("reset")) << m.err();
+  const std::string model = m.write_temp("MODULE main\nVAR x : 0..3;\nDEFINE d := x + 1;\n");
+  ASSERT_EQ(0, m.run("read_model -i " + model)) << m.err();
+  ASSERT_EQ(0, m.run("go")) << m.err();
+  EXPECT_EQ(1, m.run("add_property -i -p \"d\"")) << m.err();
+  EXPECT_EQ(0, m.run("add_property -i -p \"d = 2\"")) << m.err();
 }
 
 TEST(ReadAigerModel, ExportCopiesTheSourceCircuit) {
@@ -461,13 +503,29 @@ TEST(ReadAigerModel, GatesInAnyListingOrderKeepTheirBodies) {
       auto literal = [&](unsigned lit) {
         return std::string(lit % 2 != 0 ? "!" : "") + text_of(Aig2Smv_get_var_of_literal(conv, lit));
       };
-      for (const auto& [lhs, rhs0, rhs1] : ands) {
-        Node* gate = Aig2Smv_get_var_of_literal(conv, lhs);
-        ASSERT_TRUE(SymbTable_is_symbol_define(st, gate)) << what << " gate " << lhs;
-        // (a conjunction of a signal with itself is the signal)
-        const std::string body = rhs0 == rhs1 ? literal(rhs0) : "(" + literal(rhs0) + " & " + literal(rhs1) + ")";
-        EXPECT_EQ(body, text_of(SymbTable_get_define_body(st, gate))) << what << " gate " << lhs;
+      // (a conjunction of a signal with itself is the signal)
+      auto body_of = [&](const std::array<unsigned, 3>& g) {
+        return g[1] == g[2] ? literal(g[1]) : "(" + literal(g[1]) + " & " + literal(g[2]) + ")";
+      };
+      for (const std::array<unsigned, 3>& g : ands) {
+        Node* gate = Aig2Smv_get_var_of_literal(conv, g[0]);
+        ASSERT_TRUE(SymbTable_is_symbol_define(st, gate)) << what << " gate " << g[0];
+        EXPECT_EQ(body_of(g), text_of(SymbTable_get_define_body(st, gate))) << what << " gate " << g[0];
       }
+      // The hierarchy holds the defines as a DEFINE section would, last
+      // first: the output, then the gates by their place in the listing.
+      std::vector<std::string> expected_defines{"_aiger_o0__ := " + literal(output)};
+      for (unsigned k = gates; k-- > 0;) {
+        const unsigned at = listing == 0 ? k : listing == 1 ? gates - 1 - k : shuffled[k];
+        expected_defines.push_back("___aiger_a" + std::to_string(k) + "__ := " + body_of(ands[at]));
+      }
+      std::vector<std::string> hierarchy_defines;
+      for (OlistIter it = HrcNode_get_defines(PellumEnv_get<HrcNode>(m.env(), ENV_HRC_HIERARCHY));
+           !OlistIter_is_end(it); it = OlistIter_next(it)) {
+        Node* pair = static_cast<Node*>(OlistIter_element(it));
+        hierarchy_defines.push_back(text_of(car(pair)) + " := " + text_of(cdr(pair)));
+      }
+      EXPECT_EQ(expected_defines, hierarchy_defines) << what;
       ASSERT_EQ(0, m.run("go")) << m.err() << what;
       ASSERT_EQ(0, m.run("check_invar")) << m.err() << what;
       const std::string got = m.out().find("is true") != std::string::npos ? "true" : "false";
@@ -633,6 +691,68 @@ TEST(ReadAigerModel, ACircuitsBooleanModelIsBuiltOnFirstUseAsAtOnce) {
   ASSERT_EQ(0, smv.run("build_boolean_model")) << smv.err();
   ASSERT_NE(PellumEnv_get<BoolSexpFsm>(smv.env(), ENV_BOOL_FSM), nullptr);
   EXPECT_FALSE(static_cast<bool>(PellumEnv_get<BoolSexpFsm>(smv.env(), ENV_BOOL_FSM)->pending_build));
+}
+
+// Several properties of a circuit on the IC3 road, each checked alone by
+// its index in a shuffled order: the circuit's bad output, its negation,
+// and clauses over latches, the input and the output (the road copies the
+// circuit as read for some of them and encodes the model for the others).
+// Each verdict is the BDD engine's on a fresh model, and every counterexample
+// re-executes on the model. (Circuits with an invariant constraint are left
+// out: one over an input is a transition constraint of the model, which its
+// last state need not meet, while the circuit copied as read meets it there.)
+TEST(ReadAigerModel, EveryPropertyOfACircuitGetsItsBddVerdictOnTheIc3Road) {
+  std::mt19937 rng(40);
+  for (int draw = 0; draw < 30; ++draw) {
+    const std::string circuit = random_circuit(rng);
+    if (circuit.substr(0, circuit.find('\n')).back() == '1') continue;
+    std::istringstream header(circuit.substr(0, circuit.find('\n')));
+    std::string tag;
+    unsigned maxvar = 0, inputs = 0, latches = 0;
+    header >> tag >> maxvar >> inputs >> latches;
+    auto signal = [&] {
+      const unsigned k = rng() % 4;
+      const std::string name = k == 0   ? "_aiger_i0__"
+                               : k == 1 ? "_aiger_o0__"
+                                        : "_aiger_l" + std::to_string(rng() % latches) + "__";
+      return (rng() % 2 ? "!" : "") + name;
+    };
+    std::vector<std::string> props = {"_aiger_o0__"};
+    for (int c = 0; c < 3; ++c) {
+      std::string clause = signal();
+      for (unsigned n = rng() % 3; n > 0; --n) clause += " | " + signal();
+      props.push_back(clause);
+    }
+    std::vector<int> order = {0, 1, 2, 3, 4};
+    std::shuffle(order.begin(), order.end(), rng);
+    std::map<std::string, std::string> want, got;
+    {
+      EnginesShell m;
+      ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(circuit))) << m.err() << circuit;
+      ASSERT_EQ(0, m.run("go")) << m.err();
+      for (const std::string& p : props) ASSERT_EQ(0, m.run("add_property -i -p \"" + p + "\"")) << m.err();
+      ASSERT_EQ(0, m.run("check_invar")) << m.err();
+      want = engines_verdicts(m.out());
+    }
+    EnginesShell m;
+    ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(circuit))) << m.err() << circuit;
+    ASSERT_EQ(0, m.run("go")) << m.err();
+    for (const std::string& p : props) ASSERT_EQ(0, m.run("add_property -i -p \"" + p + "\"")) << m.err();
+    int violated = 0;
+    for (int k : order) {
+      ASSERT_EQ(0, m.run("check_invar_ic3 -n " + std::to_string(k))) << m.err() << circuit;
+      for (const auto& [prop, verdict] : engines_verdicts(m.out())) {
+        got[prop] = verdict;
+        violated += verdict == "false" ? 1 : 0;
+      }
+    }
+    ASSERT_FALSE(want.empty()) << circuit;
+    ASSERT_EQ(want, got) << circuit;
+    for (int t = 1; t <= violated; ++t) {
+      ASSERT_EQ(0, m.run("execute_traces " + std::to_string(t))) << m.err() << circuit;
+      EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << m.out() << circuit;
+    }
+  }
 }
 
 // An interrupt that unwinds the first build of a circuit's boolean model

@@ -203,7 +203,7 @@ std::optional<SaModularAnswer> modular_failure_states(EngineInput& in, bdd_ptr f
   const BddHandle machine = reachable_machine(in, true);
   std::optional<SaModularAnswer> answer =
       sa_modular_fault_tree(in.env, in.enc, in.tle, machine.get(), failure_cube, non_failure_cube, Sa_get_task(in.env));
-  if (answer) {
+  if (answer && !answer->too_large) {
     step(in.env, "\nEvaluating specification ... ");
     done(in.env);
     step(in.env, "\nAbstracting non-failure variables ... ");
@@ -378,6 +378,14 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
   std::optional<SaModularAnswer> modular;
   if (!use_dcoi && !use_layering && !ordering && !traces && nvars > 0 && boolean_failures(in, vars))
     modular = modular_failure_states(in, fcube.get(), nfcube.get());
+  if (modular && modular->too_large) {
+    StreamMgr_print_error(streams,
+                          "Error: the decision diagrams for the probability of the top level event grow past %zu "
+                          "nodes or the memory available\n",
+                          SaModularOptions{}.most_diagram_nodes);
+    NodeSeq_destroy(vars);
+    return 1;
+  }
   BddHandle f(dd,
               modular ? nullptr : failure_state_set(in, vars, fcube.get(), nfcube.get(), use_dcoi, use_layering, true));
   nfcube.reset(nullptr);
@@ -498,7 +506,7 @@ int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool
   step(env, "\nConverting final specification into add ... ");
   done(env);
   step(env, "\nComputing prime implicants ... ");
-  SaCubeSet cubes = bdd2prime_cubes(in.enc, f.get());
+  SaCubeSet cubes = bdd2prime_cubes(in.enc, f.get(), vars);
   StreamMgr_print_output(streams, "done! [#%d add cubes]\n", static_cast<int>(cubes.size()));
   step(env, "\nBuilding primes set ... ");
   BddHandle one = BddHandle::one(dd);

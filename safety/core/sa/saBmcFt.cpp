@@ -50,8 +50,12 @@ struct Search {
   BeEnc* enc;
   BeMgr* mgr;
 
-  // The failure variables preferred at each time, kept for the run.
+  // The failure variables preferred at each time, kept for the run, and
+  // the list the solver holds (null for none): a solver keeps its list from
+  // one search to the next.
   mutable SaPreferredVars preferred;
+  mutable SatSolver* preferring = nullptr;
+  mutable LinkedStack* preferred_list = nullptr;
 
   explicit Search(SaBoundedFt& r)
       : run(r),
@@ -106,12 +110,27 @@ void print_no_mcs(const Search& s, int k, int l, const std::string& loop_text) {
   StreamMgr_print_output(streams_of(env), "\n");
 }
 
+// The solver's preferred variables: none (list null), or the list. A
+// solver made in place of one released must be told apart by the caller
+// (forget_preferred).
+void prefer(const Search& s, SatSolver* solver, LinkedStack* list) {
+  if (s.preferring == solver && s.preferred_list == list) return;
+  if (s.preferring == solver) SatSolver_clear_preferred_variables(solver);
+  if (list != nullptr) SatSolver_set_preferred_variables(solver, list);
+  s.preferring = list != nullptr ? solver : nullptr;
+  s.preferred_list = list;
+}
+
+void forget_preferred(const Search& s) {
+  s.preferring = nullptr;
+  s.preferred_list = nullptr;
+}
+
 // Solves with the failure variables at time k decided first; true when
 // satisfiable, other answers than the two are raised as errors.
 bool solve(const Search& s, SatSolver* solver, int k) {
-  SatSolver_set_preferred_variables(solver, s.preferred.at(k));
+  prefer(s, solver, s.preferred.at(k));
   const int result = SatSolver_solve_all_groups(solver);
-  SatSolver_clear_preferred_variables(solver);
   if (result == SAT_RESULT_SATISFIABLE) return true;
   if (result == SAT_RESULT_UNSATISFIABLE) return false;
   Bmc_Utils_solver_failure(s.env(), result, "find_mcs_bmc");
@@ -119,6 +138,7 @@ bool solve(const Search& s, SatSolver* solver, int k) {
 
 // Solves with no preferred variables; true when satisfiable.
 bool solve_plain(const Search& s, SatSolver* solver) {
+  prefer(s, solver, nullptr);
   const int result = SatSolver_solve_all_groups(solver);
   if (result == SAT_RESULT_SATISFIABLE) return true;
   if (result == SAT_RESULT_UNSATISFIABLE) return false;
@@ -321,6 +341,7 @@ Trace* find_mcs_bmc(const Search& s, EngineState* st, int k, int l) {
     be_ptr problem =
         Bmc_Utils_apply_inlining(s.mgr, Be_and(s.mgr, path_condition(s, k, h), Bmc_Model_GetInitialPath(s.fsm, k)));
     SatSolver* solver = Sat_create_solver(env, get_sat_solver(env));
+    forget_preferred(s);
     if (solver == nullptr) {
       StreamMgr_print_error(streams_of(env), "Non-incremental sat solver '%s' is not available.\n",
                             get_sat_solver(env));
@@ -329,6 +350,7 @@ Trace* find_mcs_bmc(const Search& s, EngineState* st, int k, int l) {
     // A search per cut set on the bound's solver: no preprocessing of the
     // whole clause set before each one.
     SatSolver_stop_preprocessing(solver);
+    SatSolver_set_preferred_off_by_activity(solver, true);
     st->solver = solver;
     st->owned = true;
     st->bound = k;
@@ -405,6 +427,7 @@ int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool
     // A search per cut set: no preprocessing of the whole clause set before
     // each one.
     SatSolver_stop_preprocessing(state.solver);
+    SatSolver_set_preferred_off_by_activity(state.solver, true);
   }
   for (int b = 0; b <= options.bound;) {
     Cmd_check_interrupt(env);  // a check point at every cut set and bound
@@ -437,6 +460,7 @@ class SbmcSearch {
     // A search per cut set, each adding a few clauses: preprocessing the
     // whole clause set before each one costs more than it saves.
     SatSolver_stop_preprocessing(solver_);
+    SatSolver_set_preferred_off_by_activity(solver_, true);
     state_vars_ = Bmc_Utils_get_all_state_be_vars(s_.enc);
   }
 

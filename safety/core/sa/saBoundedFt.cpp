@@ -180,10 +180,7 @@ bool SaBoundedFt::in_target(Trace* trace, TraceStep step) {
   touched_.clear();
   point_read_ = false;
   int event = event_ok_ ? -1 : 0;
-  if (Node* value = event < 0 ? Trace_step_evaluate(trace, step, tle_) : nullptr; value != nullptr) {
-    const int type = node_get_type(value);
-    if (type == TRUEEXP || type == FALSEEXP) event = type == TRUEEXP ? 1 : 0;
-  }
+  if (event < 0) event = event_at(trace, step);
   if (event < 0) event = evaluate(event_diagram(), trace, step);
   if (event == 0) return false;
   fold_cut_sets();
@@ -194,6 +191,29 @@ bool SaBoundedFt::in_target(Trace* trace, TraceStep step) {
   Node* f = Trace_step_to_formula(trace, step, TRACE_MASK_STATE_VARS | TRACE_MASK_FROZEN_VARS);
   const BddHandle state(dd_, BddEnc_expr_to_bdd(enc_, f, nullptr));
   return bdd_entailed(dd_, state.get(), (event_diagram() & unblocked_).get()) != 0;
+}
+
+// The event's truth value at the step off the trace, -1 for none: an
+// expression over the step's values, or an event that names a define of
+// the trace's language (whose body may be no propositional combination, as
+// a count of failures is), its value computed and kept in the step as the
+// printing of the trace would. An expression that gave no value once is
+// not evaluated as an expression again in the run (the test walks all of
+// it).
+int SaBoundedFt::event_at(Trace* trace, TraceStep step) {
+  Node* value = event_as_define_ ? nullptr : Trace_step_evaluate(trace, step, tle_);
+  if (value == nullptr && Trace_symbol_in_language(trace, tle_)) {
+    value = Trace_step_get_value(trace, step, tle_);
+    if (value == nullptr) {
+      Node* event = tle_;
+      Trace_step_evaluate_defines_if(trace, step, [event](Node* define) { return define == event; });
+      value = Trace_step_get_value(trace, step, tle_);
+    }
+    event_as_define_ = value != nullptr;
+  }
+  if (value == nullptr) return -1;
+  const int type = node_get_type(value);
+  return type == TRUEEXP ? 1 : type == FALSEEXP ? 0 : -1;
 }
 
 const BddHandle& SaBoundedFt::event_diagram() {

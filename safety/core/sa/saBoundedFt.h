@@ -161,6 +161,8 @@ class SaBoundedFt {
   int bit_at(std::size_t index, Trace* trace, TraceStepRecord* step);
   int evaluate(const BddHandle& f, Trace* trace, TraceStepRecord* step);
   void fold_cut_sets();
+  int event_at(Trace* trace, TraceStepRecord* step);
+  bool event_as_define_ = false;  // the event's value comes from its define
   bool in_target(Trace* trace, TraceStepRecord* step);
   int found_ = 0;
   bool take_config(BddHandle config);

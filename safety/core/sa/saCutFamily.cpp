@@ -6,6 +6,45 @@
 #include <functional>
 #include <utility>
 
+bool SaIdTable::find(std::uint64_t key, std::uint32_t* value) const {
+  if (keys_.empty()) return false;
+  for (std::size_t i = slot(key);; i = (i + 1) & (keys_.size() - 1)) {
+    if (keys_[i] == key) {
+      *value = values_[i];
+      return true;
+    }
+    if (keys_[i] == 0) return false;
+  }
+}
+
+std::pair<std::uint32_t, bool> SaIdTable::emplace(std::uint64_t key, std::uint32_t value) {
+  assert(key != 0 && "SaIdTable: zero marks a free slot");
+  if (2 * (count_ + 1) > keys_.size()) grow();
+  for (std::size_t i = slot(key);; i = (i + 1) & (keys_.size() - 1)) {
+    if (keys_[i] == key) return {values_[i], false};
+    if (keys_[i] == 0) {
+      keys_[i] = key;
+      values_[i] = value;
+      ++count_;
+      return {value, true};
+    }
+  }
+}
+
+void SaIdTable::grow() {
+  std::vector<std::uint64_t> keys(std::max<std::size_t>(16, 2 * keys_.size()), 0);
+  std::vector<std::uint32_t> values(keys.size(), 0);
+  keys.swap(keys_);
+  values.swap(values_);
+  for (std::size_t j = 0; j < keys.size(); ++j) {
+    if (keys[j] == 0) continue;
+    std::size_t i = slot(keys[j]);
+    while (keys_[i] != 0) i = (i + 1) & (keys_.size() - 1);
+    keys_[i] = keys[j];
+    values_[i] = values[j];
+  }
+}
+
 SaCutFamilies::SaCutFamilies() : nodes_{{kLeafLevel, kEmpty, kEmpty}, {kLeafLevel, kBase, kBase}} {}
 
 SaCutFamilies::SaCutFamilies(std::function<void()> poll) : SaCutFamilies() { poll_ = std::move(poll); }
@@ -15,19 +54,17 @@ SaCutFamilies::Id SaCutFamilies::make(int level, Id hi, Id lo) {
   if (hi == kEmpty) return lo;
   assert(level >= 0 && level < this->level(hi) && level < this->level(lo) && "make: children below the node");
   if (static_cast<std::size_t>(level) >= unique_by_level_.size()) unique_by_level_.resize(level + 1);
-  auto [it, fresh] = unique_by_level_[static_cast<std::size_t>(level)].emplace(key(hi, lo), 0);
-  if (fresh) {
-    it->second = static_cast<Id>(nodes_.size());
-    nodes_.push_back({level, hi, lo});
-  }
-  return it->second;
+  const auto [id, fresh] =
+      unique_by_level_[static_cast<std::size_t>(level)].emplace(key(hi, lo), static_cast<Id>(nodes_.size()));
+  if (fresh) nodes_.push_back({level, hi, lo});
+  return id;
 }
 
 SaCutFamilies::Id SaCutFamilies::unite(Id a, Id b) {
   if (a == kEmpty || a == b) return b;
   if (b == kEmpty) return a;
   if (a > b) std::swap(a, b);
-  if (auto it = unite_.find(key(a, b)); it != unite_.end()) return it->second;
+  if (Id known = 0; unite_.find(key(a, b), &known)) return known;
   const int la = level(a), lb = level(b);
   Id r;
   if (la < lb)
@@ -45,7 +82,7 @@ SaCutFamilies::Id SaCutFamilies::join(Id a, Id b) {
   if (a == kBase) return b;
   if (b == kBase) return a;
   if (a > b) std::swap(a, b);
-  if (auto it = join_.find(key(a, b)); it != join_.end()) return it->second;
+  if (Id known = 0; join_.find(key(a, b), &known)) return known;
   const int la = level(a), lb = level(b);
   Id r;
   if (la < lb) {
@@ -69,7 +106,7 @@ SaCutFamilies::Id SaCutFamilies::without(Id a, Id b) {
     while (f > kBase) f = lo(f);
     return f == kBase ? kEmpty : kBase;
   }
-  if (auto it = without_.find(key(a, b)); it != without_.end()) return it->second;
+  if (Id known = 0; without_.find(key(a, b), &known)) return known;
   const int la = level(a), lb = level(b);
   Id r;
   if (la < lb) {
@@ -85,7 +122,7 @@ SaCutFamilies::Id SaCutFamilies::without(Id a, Id b) {
 
 SaCutFamilies::Id SaCutFamilies::minimal(Id a) {
   if (a <= kBase) return a;
-  if (auto it = minimal_.find(a); it != minimal_.end()) return it->second;
+  if (Id known = 0; minimal_.find(a, &known)) return known;
   const Id lo_min = minimal(lo(a));
   const Id r = make(level(a), without(minimal(hi(a)), lo_min), lo_min);
   minimal_.emplace(a, r);

@@ -8,8 +8,31 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
+#include <utility>
 #include <vector>
+
+// An exact map of non-zero 64-bit keys to 32-bit ids by open addressing
+// (linear probing, at most half full): the families' unique tables and
+// memos, where a map of allocated nodes spends most of its time in the
+// allocator.
+class SaIdTable {
+ public:
+  // The id of key into *value; false when key is absent.
+  bool find(std::uint64_t key, std::uint32_t* value) const;
+  // key -> value unless key is there: the id stored, and whether it is new.
+  std::pair<std::uint32_t, bool> emplace(std::uint64_t key, std::uint32_t value);
+
+ private:
+  std::size_t slot(std::uint64_t key) const {
+    std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 32)) & (keys_.size() - 1);
+  }
+  void grow();
+
+  std::vector<std::uint64_t> keys_;  // 0: a free slot
+  std::vector<std::uint32_t> values_;
+  std::size_t count_ = 0;
+};
 
 class SaCutFamilies {
  public:
@@ -52,7 +75,6 @@ class SaCutFamilies {
   std::function<void()> poll_;
   unsigned asked_ = 0;
   std::vector<Node> nodes_;
-  std::vector<std::unordered_map<std::uint64_t, Id>> unique_by_level_;  // (hi, lo) -> node
-  std::unordered_map<std::uint64_t, Id> unite_, join_, without_;
-  std::unordered_map<Id, Id> minimal_;
+  std::vector<SaIdTable> unique_by_level_;  // (hi, lo) -> node
+  SaIdTable unite_, join_, without_, minimal_;
 };

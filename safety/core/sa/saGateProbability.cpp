@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <new>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -28,9 +30,8 @@ using Chance = SaChance;
 // its probability is computed once, from its own gates.
 class ChanceRoad {
  public:
-  ChanceRoad(const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p,
-             const std::function<void()>& poll)
-      : g_(g), poll_(poll) {
+  ChanceRoad(const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p, std::function<void()> poll)
+      : g_(g), poll_(std::move(poll)) {
     assert(g_[0].kind == SaGateKind::kFalse && g_[1].kind == SaGateKind::kTrue &&
            "ChanceRoad: the graph's first gates are its constants");
     const std::vector<char> modules = g_.modules(top);
@@ -47,6 +48,8 @@ class ChanceRoad {
         made_.emplace(std::make_tuple(static_cast<int>(gate.kind), gate.k, gate.inputs), static_cast<int>(i));
     }
     words_ = (var_gate_.size() + 63) / 64;
+    readers_.assign(var_gate_.size(), 0);
+    first_reader_.assign(var_gate_.size(), 0);
     for (std::size_t i = 0; i < gates_.size(); ++i) add_support(static_cast<int>(i));
     chance_.assign(gates_.size(), Chance{-1, -1});
     for (std::size_t i = 0; i < gates_.size(); ++i) {
@@ -54,12 +57,16 @@ class ChanceRoad {
       auto known = p.find(gates_[i].bit);
       chance_[i] = {known == p.end() ? 0.0 : known->second, 0.5};
     }
+    given_ = gates_.size();
   }
 
   // The chance of g; none when the expansion made more gates than the
-  // budget allows.
-  std::optional<Chance> of_top(int g) {
-    budget_ = 20 * gates_.size() + 10000;
+  // budget allows (0: some twenty times the graph's gates), counted over
+  // every call: a later call goes on from the gates made and the chances
+  // computed by the earlier ones.
+  std::optional<Chance> of_top(int g, std::size_t budget) {
+    budget_ = given_ + (budget != 0 ? budget : 19 * given_ + 10000);
+    over_ = gates_.size() >= budget_;
     const Chance c = of(g);
     if (over_) return std::nullopt;
     return c;
@@ -201,19 +208,31 @@ class ChanceRoad {
       while (group[i] != i) i = group[i] = group[group[i]];
       return i;
     };
-    std::unordered_map<int, std::size_t> first_reader;
-    std::unordered_map<int, int> readers;  // per variable
+    // Per variable read: its readers among the inputs and the first of
+    // them (scratch arrays of the road, cleared before anything recurses).
+    assert(touched_.empty() && "compute: the readers' scratch is clear");
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint64_t* r = reads(gate.inputs[i]);
       for (std::size_t w = 0; w < words_; ++w) {
         for (std::uint64_t bits = r[w]; bits != 0; bits &= bits - 1) {
-          const int v = static_cast<int>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
-          ++readers[v];
-          auto [it, fresh] = first_reader.emplace(v, i);
-          if (!fresh) group[root(i)] = root(it->second);
+          const std::size_t v = w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+          if (readers_[v]++ == 0) {
+            first_reader_[v] = i;
+            touched_.push_back(static_cast<int>(v));
+          } else {
+            group[root(i)] = root(first_reader_[v]);
+          }
         }
       }
     }
+    // The variable most read among the inputs (the least of those).
+    int best = -1, most = 0;
+    for (int v : touched_) {
+      const int count = readers_[static_cast<std::size_t>(v)];
+      if (count > most || (count == most && v < best)) best = v, most = count;
+      readers_[static_cast<std::size_t>(v)] = 0;
+    }
+    touched_.clear();
     std::size_t groups = 0;
     for (std::size_t i = 0; i < n; ++i) groups += root(i) == i ? 1 : 0;
     if (groups == n) return combine(gate);
@@ -229,10 +248,6 @@ class ChanceRoad {
       return combine(split);
     }
     // Expanded on the variable most read among the inputs.
-    int best = -1, most = 0;
-    for (const auto& [v, count] : readers) {
-      if (count > most || (count == most && v < best)) best = v, most = count;
-    }
     assert(most > 1 && "compute: inputs that share a variable");
 
     const Chance x = of(var_gate_[static_cast<std::size_t>(best)]);
@@ -274,87 +289,189 @@ class ChanceRoad {
   std::size_t budget_ = 0;
   bool over_ = false;
   const SaGateGraph& g_;
-  const std::function<void()>& poll_;
+  std::function<void()> poll_;
   unsigned steps_ = 0;
+  std::size_t given_ = 0;  // the graph's gates
   std::vector<SaGate> gates_;
   std::vector<char> module_;
   std::vector<std::vector<std::uint64_t>> support_, own_;
   std::unordered_map<int, int> var_of_;  // event or module gate -> variable
   std::vector<int> var_gate_;
   std::size_t words_ = 0;
+  std::vector<int> readers_;               // per variable, zero between uses
+  std::vector<std::size_t> first_reader_;  // per variable, valid where readers_ is not zero
+  std::vector<int> touched_;               // the variables of readers_ not zero
   std::vector<Chance> chance_;
-  std::map<std::tuple<int, int, std::vector<int>>, int> made_;
+  using GateKey = std::tuple<int, int, std::vector<int>>;  // kind, k, inputs
+  struct GateKeyHash {
+    std::size_t operator()(const GateKey& key) const {
+      std::uint64_t h = static_cast<std::uint64_t>(std::get<0>(key)) * 0x9E3779B97F4A7C15ull ^
+                        static_cast<std::uint64_t>(std::get<1>(key));
+      for (int in : std::get<2>(key)) h = (h ^ static_cast<std::uint64_t>(in)) * 0x100000001B3ull;
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+  std::unordered_map<GateKey, int, GateKeyHash> made_;
 };
 
-// The same probabilities from decision diagrams in the manager, one per
-// module, in which every module below is the variable of its event of the
-// topmost level (its stand-in; the module's events are read nowhere
-// else): the road for gates whose inputs share too much for the expansion
-// above.
+// A reference into a manager of the road's own, given back when dropped.
+class LocalBdd {
+ public:
+  LocalBdd() = default;
+  LocalBdd(dd::Manager* m, Ref r) : m_(m), r_(r) {}  // takes over a reference
+  LocalBdd(const LocalBdd& o) : m_(o.m_), r_(o.r_) {
+    if (r_ != nullptr) m_->ref(r_);
+  }
+  LocalBdd(LocalBdd&& o) noexcept : m_(o.m_), r_(std::exchange(o.r_, nullptr)) {}
+  LocalBdd& operator=(LocalBdd o) noexcept {
+    std::swap(m_, o.m_);
+    std::swap(r_, o.r_);
+    return *this;
+  }
+  ~LocalBdd() {
+    if (r_ != nullptr) m_->deref(r_);
+  }
+  Ref get() const { return r_; }
+
+ private:
+  dd::Manager* m_ = nullptr;
+  Ref r_ = nullptr;
+};
+
+// The same probabilities from decision diagrams, one per module, in which
+// every module below is the variable of its event of the topmost level
+// (its stand-in; the module's events are read nowhere else): the road for
+// gates whose inputs share too much for the expansion above. The diagrams
+// live in a manager of their own over the graph's events alone, in the
+// order of their levels in the caller's manager (so the same diagrams,
+// without the caller's other variables, its reordering or its garbage),
+// dropped at the end.
 class DiagramRoad {
  public:
-  DiagramRoad(DDMgr* dd, const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p)
-      : dd_(dd), m_(*DDMgr_get_dd_manager(dd)), g_(g), is_module_(g.modules(top)), p_(p), top_bit_(g.size(), 0) {
+  DiagramRoad(DDMgr* dd, const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p,
+              const std::function<void()>& poll)
+      : g_(g), is_module_(g.modules(top)), p_(p), poll_(poll), var_(g.size(), 0) {
+    // The events' variables in the order of their bits' levels in the
+    // caller's manager; a gate's variable is the least one under it (for
+    // a module, its stand-in).
+    const dd::Manager& caller = *DDMgr_get_dd_manager(dd);
+    std::vector<unsigned> bits;
+    for (std::size_t i = 0; i < g_.size(); ++i)
+      if (g_[static_cast<int>(i)].kind == SaGateKind::kEvent) bits.push_back(g_[static_cast<int>(i)].bit);
+    std::sort(bits.begin(), bits.end(), [&](unsigned a, unsigned b) { return caller.perm(a) < caller.perm(b); });
+    bits.erase(std::unique(bits.begin(), bits.end()), bits.end());
+    std::unordered_map<unsigned, unsigned> var_of_bit;
+    for (std::size_t v = 0; v < bits.size(); ++v) var_of_bit.emplace(bits[v], static_cast<unsigned>(v));
+    bit_of_var_ = std::move(bits);
     for (std::size_t i = 0; i < g_.size(); ++i) {
       const SaGate& gate = g_[static_cast<int>(i)];
       if (gate.kind == SaGateKind::kEvent) {
-        top_bit_[i] = gate.bit;
+        var_[i] = var_of_bit.at(gate.bit);
         continue;
       }
       bool any = false;
       for (int in : gate.inputs) {
-        const unsigned b = top_bit_[static_cast<std::size_t>(in)];
-        if (!any || m_.perm(b) < m_.perm(top_bit_[i])) top_bit_[i] = b;
+        const unsigned v = var_[static_cast<std::size_t>(in)];
+        if (!any || v < var_[i]) var_[i] = v;
         any = true;
       }
     }
+    dd::Config config;
+    config.initial_vars = static_cast<unsigned>(bit_of_var_.size());
+    config.cache_slots = 4096;  // grown with the work: most trees need few nodes
+    dd::Callbacks callbacks;
+    callbacks.poll = [](dd::Manager& m, void* user) { static_cast<DiagramRoad*>(user)->check(m); };
+    callbacks.user = this;
+    m_ = std::make_unique<dd::Manager>(config, dd::LeafValues{}, callbacks);
+  }
+  DiagramRoad(const DiagramRoad&) = delete;
+  DiagramRoad& operator=(const DiagramRoad&) = delete;
+
+  // Thrown out of the manager's operations when their work or their live
+  // nodes pass the bounds.
+  struct TooLarge {};
+
+  // The chance of top, none when making the diagrams takes more than
+  // `max_steps` look-ups of the manager's computed table or more than
+  // `max_nodes` live nodes, or memory runs out (0: no bound).
+  // A later call goes on from where an earlier one stopped (the work is
+  // counted from the first); after memory ran out, none at once.
+  std::optional<Chance> bounded(int top, std::uint64_t max_steps, std::size_t max_nodes) {
+    if (out_of_memory_) return std::nullopt;
+    max_steps_ = max_steps;
+    max_nodes_ = max_nodes;
+    try {
+      return run(top);
+    } catch (const TooLarge&) {
+      return std::nullopt;
+    } catch (const std::bad_alloc&) {
+      // Everything the diagrams hold is the road's own manager's.
+      out_of_memory_ = true;
+      made_.clear();
+      return std::nullopt;
+    }
   }
 
-  // Every module under top, inputs first; the top's chance.
+  // Every module under top not done yet, inputs first; the top's chance.
+  // An interrupted run leaves the modules done and the gates made of the
+  // module under way, for the next run to go on from.
   Chance run(int top) {
-    dd::Manager::NoReorder hold(m_);
-    for (std::size_t i = 0; i <= static_cast<std::size_t>(top); ++i) {
-      if (is_module_[i] == 0) continue;
-      chance_[static_cast<int>(i)] = module(static_cast<int>(i));
+    for (; next_ <= static_cast<std::size_t>(top); ++next_) {
+      if (is_module_[next_] == 0) continue;
+      chance_[static_cast<int>(next_)] = module(static_cast<int>(next_));
     }
     return chance_.at(top);
   }
 
  private:
   Chance module(int id) {
-    std::unordered_map<int, BddHandle> made;
-    const BddHandle f = diagram(id, id, made);
-    made.clear();
+    const LocalBdd f = diagram(id, id, made_);
+    made_.clear();
     // The chances of the diagram's variables: a module below by its own,
     // an event by its fault's.
-    std::unordered_map<unsigned, Chance> of_bit;
-    for (unsigned b : m_.support_indices(f.get())) {
-      auto below = stand_ins_.find(b);
+    std::unordered_map<unsigned, Chance> of_var;
+    for (unsigned v : m_->support_indices(f.get())) {
+      auto below = stand_ins_.find(v);
       if (below != stand_ins_.end()) {
-        of_bit.emplace(b, chance_.at(below->second));
+        of_var.emplace(v, chance_.at(below->second));
       } else {
-        auto known = p_.find(b);
-        of_bit.emplace(b, Chance{known == p_.end() ? 0.0 : known->second, 0.5});
+        auto known = p_.find(bit_of_var_[v]);
+        of_var.emplace(v, Chance{known == p_.end() ? 0.0 : known->second, 0.5});
       }
     }
     std::unordered_map<dd::Node*, Chance> memo;
-    const Chance c = chance(f.get(), of_bit, memo);
-    stand_ins_[top_bit_[static_cast<std::size_t>(id)]] = id;  // the module's stand-in from now on
+    const Chance c = chance(f.get(), of_var, memo);
+    stand_ins_[var_[static_cast<std::size_t>(id)]] = id;  // the module's stand-in from now on
     return c;
   }
 
-  BddHandle var(unsigned index) { return BddHandle(dd_, bdd_new_var_with_index(dd_, static_cast<int>(index))); }
+  // The caller's poll and the bound, from inside the manager's operations
+  // and between them.
+  void check(const dd::Manager& m) const {
+    if (poll_) poll_();
+    if (max_steps_ != 0 && m.statistics().cache_lookups > max_steps_) throw TooLarge{};
+    if (max_nodes_ != 0 && m.live_count() > max_nodes_) throw TooLarge{};
+  }
+
+  LocalBdd own(Ref r) {
+    LocalBdd made(m_.get(), r);
+    if (max_nodes_ != 0 && m_->live_count() > max_nodes_) throw TooLarge{};
+    if (++ops_ % 64 == 0) check(*m_);
+    return made;
+  }
+  LocalBdd constant(bool c) { return own(m_->ref_copy(c ? m_->one() : m_->logic_zero())); }
+  LocalBdd var(unsigned v) { return own(m_->ref_copy(m_->ithvar(v))); }
 
   // The diagram of gate g inside module `module`.
-  BddHandle diagram(int module, int g, std::unordered_map<int, BddHandle>& made) {
-    if (g != module && is_module_[static_cast<std::size_t>(g)] != 0) return var(top_bit_[static_cast<std::size_t>(g)]);
+  LocalBdd diagram(int module, int g, std::unordered_map<int, LocalBdd>& made) {
+    if (g != module && is_module_[static_cast<std::size_t>(g)] != 0) return var(var_[static_cast<std::size_t>(g)]);
     if (auto it = made.find(g); it != made.end()) return it->second;
     const SaGate& gate = g_[g];
-    BddHandle r;
+    LocalBdd r;
     switch (gate.kind) {
-      case SaGateKind::kFalse: r = BddHandle::zero(dd_); break;
-      case SaGateKind::kTrue: r = BddHandle::one(dd_); break;
-      case SaGateKind::kEvent: r = var(gate.bit); break;
+      case SaGateKind::kFalse: r = constant(false); break;
+      case SaGateKind::kTrue: r = constant(true); break;
+      case SaGateKind::kEvent: r = var(var_[static_cast<std::size_t>(g)]); break;
       case SaGateKind::kAnd:
       case SaGateKind::kOr:
       case SaGateKind::kAtLeast: {
@@ -362,21 +479,24 @@ class DiagramRoad {
         // nodes above those made.
         std::vector<int> inputs = gate.inputs;
         std::stable_sort(inputs.begin(), inputs.end(), [&](int a, int b) {
-          return m_.perm(top_bit_[static_cast<std::size_t>(a)]) > m_.perm(top_bit_[static_cast<std::size_t>(b)]);
+          return var_[static_cast<std::size_t>(a)] > var_[static_cast<std::size_t>(b)];
         });
         if (gate.kind == SaGateKind::kAtLeast) {
-          std::vector<BddHandle> at_least(static_cast<std::size_t>(gate.k) + 1, BddHandle::zero(dd_));
-          at_least[0] = BddHandle::one(dd_);
+          std::vector<LocalBdd> at_least(static_cast<std::size_t>(gate.k) + 1, constant(false));
+          at_least[0] = constant(true);
           for (int in : inputs) {
-            const BddHandle x = diagram(module, in, made);
+            const LocalBdd x = diagram(module, in, made);
             for (std::size_t j = at_least.size() - 1; j >= 1; --j)
-              at_least[j] = BddHandle(dd_, bdd_ite(dd_, x.get(), at_least[j - 1].get(), at_least[j].get()));
+              at_least[j] = own(m_->bdd_ite(x.get(), at_least[j - 1].get(), at_least[j].get()));
           }
           r = at_least.back();
         } else {
-          r = gate.kind == SaGateKind::kAnd ? BddHandle::one(dd_) : BddHandle::zero(dd_);
-          for (int in : inputs)
-            r = gate.kind == SaGateKind::kAnd ? r & diagram(module, in, made) : r | diagram(module, in, made);
+          const bool conjunction = gate.kind == SaGateKind::kAnd;
+          r = constant(conjunction);
+          for (int in : inputs) {
+            const LocalBdd x = diagram(module, in, made);
+            r = own(conjunction ? m_->bdd_and(r.get(), x.get()) : m_->bdd_or(r.get(), x.get()));
+          }
         }
         break;
       }
@@ -386,7 +506,7 @@ class DiagramRoad {
   }
 
   // The chance of f from its variables'; that of !f is one minus it.
-  Chance chance(Ref f, const std::unordered_map<unsigned, Chance>& of_bit,
+  Chance chance(Ref f, const std::unordered_map<unsigned, Chance>& of_var,
                 std::unordered_map<dd::Node*, Chance>& memo) {
     dd::Node* n = dd::regular(f);
     Chance v;
@@ -395,9 +515,9 @@ class DiagramRoad {
     } else if (auto it = memo.find(n); it != memo.end()) {
       v = it->second;
     } else {
-      const Chance t = chance(dd::Manager::then_of(n), of_bit, memo);
-      const Chance e = chance(dd::Manager::else_of(n), of_bit, memo);
-      const Chance x = of_bit.at(dd::node_index(n));
+      const Chance t = chance(dd::Manager::then_of(n), of_var, memo);
+      const Chance e = chance(dd::Manager::else_of(n), of_var, memo);
+      const Chance x = of_var.at(dd::node_index(n));
       v = {x.p * t.p + (1.0 - x.p) * e.p, x.share * t.share + (1.0 - x.share) * e.share};
       memo.emplace(n, v);
     }
@@ -405,25 +525,67 @@ class DiagramRoad {
     return v;
   }
 
-  DDMgr* dd_;
-  dd::Manager& m_;
   const SaGateGraph& g_;
   std::vector<char> is_module_;
   const std::unordered_map<unsigned, double>& p_;
-  std::vector<unsigned> top_bit_;
+  std::function<void()> poll_;
+  std::vector<unsigned> bit_of_var_;  // the caller's failure bit of each variable
+  std::vector<unsigned> var_;         // per gate: the least variable under it
   std::unordered_map<int, Chance> chance_;
-  std::unordered_map<unsigned, int> stand_ins_;  // stand-in bit -> module done
+  std::unordered_map<unsigned, int> stand_ins_;  // stand-in variable -> module done
+  std::uint64_t max_steps_ = 0;
+  std::size_t max_nodes_ = 0;
+  unsigned ops_ = 0;
+  bool out_of_memory_ = false;
+  std::size_t next_ = 0;                    // the first gate whose module may not be done
+  std::unique_ptr<dd::Manager> m_;          // before the diagrams it holds: dropped after them
+  std::unordered_map<int, LocalBdd> made_;  // the gates made of the module under way
 };
 
 }  // namespace
 
+struct SaGateDiagrams::Road : DiagramRoad {
+  using DiagramRoad::DiagramRoad;
+};
+
+SaGateDiagrams::SaGateDiagrams(DDMgr* dd, const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p,
+                               const std::function<void()>& poll)
+    : road_(std::make_unique<Road>(dd, g, top, p, poll)), top_(top) {}
+
+SaGateDiagrams::~SaGateDiagrams() = default;
+
+std::optional<SaChance> SaGateDiagrams::run(std::uint64_t max_steps, std::size_t max_nodes) {
+  return road_->bounded(top_, max_steps, max_nodes);
+}
+
+struct SaGateExpansion::Road : ChanceRoad {
+  using ChanceRoad::ChanceRoad;
+};
+
+SaGateExpansion::SaGateExpansion(const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p,
+                                 std::function<void()> poll)
+    : road_(std::make_unique<Road>(g, top, p, std::move(poll))), top_(top) {}
+
+SaGateExpansion::~SaGateExpansion() = default;
+
+std::optional<SaChance> SaGateExpansion::run(std::size_t budget) { return road_->of_top(top_, budget); }
+
 std::optional<SaChance> sa_gate_chance_expanded(const SaGateGraph& g, int top,
                                                 const std::unordered_map<unsigned, double>& p,
-                                                const std::function<void()>& poll) {
-  return ChanceRoad(g, top, p, poll).of_top(top);
+                                                const std::function<void()>& poll, std::size_t budget) {
+  return ChanceRoad(g, top, p, poll).of_top(top, budget);
 }
 
 SaChance sa_gate_chance_diagrams(DDMgr* dd, const SaGateGraph& g, int top,
-                                 const std::unordered_map<unsigned, double>& p) {
-  return DiagramRoad(dd, g, top, p).run(top);
+                                 const std::unordered_map<unsigned, double>& p, const std::function<void()>& poll) {
+  const std::optional<SaChance> c = DiagramRoad(dd, g, top, p, poll).bounded(top, 0, 0);
+  if (!c) throw std::bad_alloc();
+  return *c;
+}
+
+std::optional<SaChance> sa_gate_chance_bounded_diagrams(DDMgr* dd, const SaGateGraph& g, int top,
+                                                        const std::unordered_map<unsigned, double>& p,
+                                                        std::uint64_t max_steps, std::size_t max_nodes,
+                                                        const std::function<void()>& poll) {
+  return DiagramRoad(dd, g, top, p, poll).bounded(top, max_steps, max_nodes);
 }

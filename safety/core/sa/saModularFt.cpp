@@ -125,6 +125,31 @@ class EventReader {
   bool failed_ = false;
 };
 
+// The probability of the event's gates by expansion and by diagrams in
+// turns, each try allowed four times the work of the last: on one tree the
+// expansion is far the cheaper (few events shared by many gates), on
+// another the diagrams are (many events shared by few), and neither can
+// tell beforehand. Each goes on from where its last try stopped. A gate of
+// the expansion costs about as much as a hundred look-ups of the diagrams'
+// computed table. The expansion's tries end at its default budget; the
+// diagrams' last try is bounded by their live nodes only. None when that
+// bound is passed.
+std::optional<SaChance> gate_chance(DDMgr* dd, const SaGateGraph& g, int top,
+                                    const std::unordered_map<unsigned, double>& p, const SaModularOptions& options,
+                                    const std::function<void()>& poll) {
+  const std::size_t most = options.most_diagram_nodes;
+  SaGateDiagrams diagrams(dd, g, top, p, poll);
+  if (!options.expand) return diagrams.run(0, most);
+  SaGateExpansion expansion(g, top, p, poll);
+  const std::size_t last = 19 * g.size() + 10000;
+  for (std::size_t budget = 2 * g.size() + 1000;; budget = std::min(last, 4 * budget)) {
+    if (const std::optional<SaChance> c = expansion.run(budget)) return c;
+    if (budget >= last) break;
+    if (const std::optional<SaChance> c = diagrams.run(100 * budget, most)) return c;
+  }
+  return diagrams.run(0, most);
+}
+
 }  // namespace
 
 std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc, Node* event, bdd_ptr machine,
@@ -176,9 +201,13 @@ std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc
 
   // The gates' own computations answer an interrupt as the manager's do.
   const std::function<void()> poll = [env] { Cmd_check_interrupt(env); };
-  std::optional<SaChance> expanded;
-  if (options.expand) expanded = sa_gate_chance_expanded(simple, top, p, poll);
-  const SaChance chance = expanded ? *expanded : sa_gate_chance_diagrams(dd, simple, top, p);
+  const std::optional<SaChance> found = gate_chance(dd, simple, top, p, options, poll);
+  if (!found) {
+    SaModularAnswer none;
+    none.too_large = true;
+    return none;
+  }
+  const SaChance chance = *found;
   const double configurations = std::ldexp(chance.share, static_cast<int>(bits.size()));
   if (!(configurations >= options.fewest_configurations)) return std::nullopt;
   SaCutFamilies families(poll);

@@ -16,6 +16,7 @@
 // The event's own diagram over all its events is never built.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "checker/core/cinit/EnvFwd.h"
@@ -32,15 +33,21 @@ struct SaModularAnswer {
   BddHandle cut_sets;
   double probability = 0;     // the event's
   double configurations = 0;  // the failure configurations under which it holds
+  // No answer: the diagrams of the probability grew past their bound of
+  // nodes or the memory (the plain road, which makes the event's whole
+  // diagram, would not do better); the caller reports it.
+  bool too_large = false;
 };
 
 // How the road runs: below `fewest_configurations` failure configurations
 // the plain road answers (it treats fewer than 10,000 apart, and the
 // road's count is a floating-point sum: the bound stays well clear);
-// `expand` off takes the probability from the manager's diagrams at once.
+// `expand` off takes the probability from the diagrams at once; the
+// diagrams stop at `most_diagram_nodes` live nodes (about a gigabyte).
 struct SaModularOptions {
   double fewest_configurations = 20000;
   bool expand = true;
+  std::size_t most_diagram_nodes = std::size_t{1} << 25;
 };
 
 // The answer, or none when the event or the machine is not of that form

@@ -18,10 +18,12 @@
 #include <cassert>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/dd/AddHandle.h"
 #include "checker/core/dd/BddHandle.h"
@@ -571,8 +573,29 @@ add_ptr primes_add_aux(BddEnc* enc, NodeSeq* vars, add_ptr f) {
   return bdd_to_01_add(dd, p.get());
 }
 
-SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f) {
-  DDMgr* dd = BddEnc_get_dd_manager(enc);
+namespace {
+
+// Whether f reads failure bits only and is monotone in each: at every node
+// reached (with the parity of the edges into it) the function with the
+// node's bit off lies below the one with it on, so that every function the
+// diagram reaches, and f itself, only grows when a bit turns on.
+bool monotone_in_bits(dd::Manager& m, Ref f, const std::unordered_map<unsigned, int>& bits) {
+  std::unordered_set<Ref> seen;
+  std::vector<Ref> todo{f};
+  while (!todo.empty()) {
+    const Ref g = todo.back();
+    todo.pop_back();
+    if (dd::is_leaf(g) || !seen.insert(g).second) continue;
+    if (bits.count(dd::node_index(g)) == 0 || !m.bdd_leq(cof0(g), cof1(g))) return false;
+    todo.push_back(cof0(g));
+    todo.push_back(cof1(g));
+  }
+  return true;
+}
+
+// The largest cube not yet covered, again and again, made prime: each
+// round walks the diagram of what is left, about the size of f.
+SaCubeSet prime_cover(DDMgr* dd, bdd_ptr f) {
   SaCubeSet cover;
   BddHandle rest = BddHandle::share(dd, f);
   while (!rest.is_false()) {
@@ -583,6 +606,64 @@ SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f) {
     cover.push_back(std::move(prime));
   }
   return cover;
+}
+
+// Rounds of the cover above times the nodes of f up to which the cover is
+// made by those rounds (its order is the one listings have shown).
+constexpr double kCoverRoundsBudget = 2e6;
+
+// The prime cover of a monotone function of failure bits: its primes are
+// exactly its minimal configurations (each the only prime that holds the
+// configuration of its bits on, the others off), read as the cubes of their
+// bits on off the diagram of the minimal configurations, each path once.
+// A cover small enough for the rounds' budget is made by the rounds, in
+// their order; a larger one is listed with the fewest bits first, as the
+// rounds take the largest cube first (paths of one length in the order of
+// a walk that goes to a node's bit on first): the rounds, one per prime,
+// each over a diagram of what is left that grows with them, took minutes
+// on trees of a few hundred events.
+// False (the cover left to the rounds) for a cover within their budget.
+bool monotone_prime_cubes(BddEnc* enc, dd::Manager& m, Ref f, const std::unordered_map<unsigned, int>& bits,
+                          SaCubeSet* cover) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  PellumEnv* env = env_of(enc);
+  Recursion rec(m, bits);
+  const BddHandle minimal(dd, rec.min(f, 0));
+  std::vector<std::vector<std::pair<unsigned, bool>>> sets;
+  std::vector<std::pair<unsigned, bool>> on;
+  auto walk = [&](auto& self, Ref g) -> void {
+    if (dd::is_leaf(g)) {
+      if (g == m.one()) {
+        if (sets.size() % 1024 == 0) Cmd_check_interrupt(env);
+        sets.push_back(on);
+      }
+      return;
+    }
+    on.push_back({dd::node_index(g), true});
+    self(self, cof1(g));
+    on.pop_back();
+    self(self, cof0(g));
+  };
+  walk(walk, minimal.get());
+  if (static_cast<double>(sets.size()) * m.dag_size(f) <= kCoverRoundsBudget) return false;
+  std::stable_sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
+  cover->reserve(sets.size());
+  for (const auto& set : sets) cover->emplace_back(dd, m.bdd_cube_from_literals(set));
+  return true;
+}
+
+}  // namespace
+
+SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f, NodeSeq* vars) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  std::unordered_map<unsigned, int> bits;
+  if (vars != nullptr && single_bits(enc, vars, &bits)) {
+    dd::Manager& m = *DDMgr_get_dd_manager(dd);
+    dd::Manager::NoReorder hold(m);
+    SaCubeSet cover;
+    if (monotone_in_bits(m, f, bits) && monotone_prime_cubes(enc, m, f, bits, &cover)) return cover;
+  }
+  return prime_cover(dd, f);
 }
 
 namespace {

@@ -37,8 +37,12 @@ bdd_ptr minimal_failure_configs_relational(BddEnc* enc, bdd_ptr p, NodeSeq* vars
 add_ptr primes_add_aux(BddEnc* enc, NodeSeq* vars, add_ptr f);
 // primes_add_aux of the BDD, as a BDD.
 bdd_ptr bdd2primes(BddEnc* enc, NodeSeq* vars, bdd_ptr f);
-// A prime cover of the function: new cube BDDs, in cover order.
-SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f);
+// A prime cover of the function: new cube BDDs, in cover order. With the
+// failure variables given, all single bits, and a function of them that is
+// monotone in each, the cover is its set of primes (its minimal
+// configurations) read off their diagram, fewest bits first; otherwise the
+// largest cube not yet covered, again and again, made prime.
+SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f, NodeSeq* vars = nullptr);
 Node* cube2implicant_tree(BddEnc* enc, bdd_ptr c, Node* chosen, NodeSeq* vars, bdd_ptr g);
 void insert_tree_set(NodeMgr* nm, Node* tree, SaImplicantSet* set);
 // Implicants of the cubes that meet the filter; the set is emptied (every

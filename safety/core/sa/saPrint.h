@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "checker/core/cinit/EnvFwd.h"
@@ -155,6 +156,14 @@ void sa_foreach_minterm_ones(dd::Manager& m, dd::Ref f, const std::vector<unsign
   // set bit of the path is chosen, so a return to a shallower level needs no
   // undoing (the count of the caller is its own).
   std::vector<std::size_t> ones(vars.size() + 1, 0);
+  // Where a chain of bits forced off ends (the node and the position after
+  // it), found once per node that starts one: the diagram of cut sets over
+  // many failure bits holds long such chains, shared by many paths.
+  struct Skip {
+    dd::Ref end;
+    std::size_t i;
+  };
+  std::unordered_map<dd::Ref, Skip> skips;
   struct Walker {
     dd::Ref zero;
     const unsigned* vars;
@@ -162,42 +171,55 @@ void sa_foreach_minterm_ones(dd::Manager& m, dd::Ref f, const std::vector<unsign
     int* bits;
     std::size_t* ones;
     const std::vector<int>& minterm;
+    std::unordered_map<dd::Ref, Skip>& skips;
     Visit& visit;
-    // The else branch of a level is taken first (the then branch first where
-    // f does not depend on the bit); a branch to the zero leaf is skipped
-    // and the last branch of a level is taken in the loop, so a chain of bits
-    // forced off costs no call.
+    static dd::Ref then_of(dd::Ref g) { return dd::complement_if(dd::Manager::then_of(g), dd::is_complement(g)); }
+    static dd::Ref else_of(dd::Ref g) { return dd::complement_if(dd::Manager::else_of(g), dd::is_complement(g)); }
+    bool tests(dd::Ref g, std::size_t i) const { return !dd::is_leaf(g) && dd::node_index(g) == vars[i]; }
+    // Every bit from position i on is 0 when a call starts, and again when
+    // it returns: a call clears the bits it set. The else branch of a level
+    // is taken first (the then branch first where f does not depend on the
+    // bit); a branch to the zero leaf is skipped and the last branch of a
+    // level is taken in the loop, so a chain of bits forced off costs no
+    // call (and, once its end is known, no step).
     void go(dd::Ref g, std::size_t i, std::size_t count) {
-      for (;; ++i) {
-        if (g == zero) return;
+      const std::size_t first = count;
+      while (g != zero) {
         if (i == n) {
           visit(minterm, std::span<const std::size_t>(ones, count));
-          return;
+          break;
         }
-        if (!dd::is_leaf(g) && dd::node_index(g) == vars[i]) {
-          const dd::Ref t = dd::complement_if(dd::Manager::then_of(g), dd::is_complement(g));
-          const dd::Ref e = dd::complement_if(dd::Manager::else_of(g), dd::is_complement(g));
-          if (t != zero) {
-            if (e != zero) {
-              bits[i] = 0;
-              go(e, i + 1, count);
+        if (tests(g, i)) {
+          const dd::Ref t = then_of(g);
+          if (t == zero) {
+            auto [it, fresh] = skips.try_emplace(g, Skip{g, i});
+            if (fresh) {
+              Skip& s = it->second;
+              while (s.end != zero && s.i < n && tests(s.end, s.i) && then_of(s.end) == zero) {
+                s.end = else_of(s.end);
+                ++s.i;
+              }
             }
-            bits[i] = 1;
-            ones[count++] = i;
-            g = t;
-          } else {
-            bits[i] = 0;
-            g = e;
+            g = it->second.end;
+            i = it->second.i;
+            continue;
           }
+          const dd::Ref e = else_of(g);
+          if (e != zero) go(e, i + 1, count);
+          bits[i] = 1;
+          ones[count++] = i;
+          g = t;
         } else {
           bits[i] = 1;
           ones[count] = i;
           go(g, i + 1, count + 1);
           bits[i] = 0;
         }
+        ++i;
       }
+      for (std::size_t k = first; k < count; ++k) bits[ones[k]] = 0;
     }
   };
   dd::Manager::NoReorder hold(m);
-  Walker{m.logic_zero(), vars.data(), vars.size(), bits.data(), ones.data(), bits, visit}.go(f, 0, 0);
+  Walker{m.logic_zero(), vars.data(), vars.size(), bits.data(), ones.data(), bits, skips, visit}.go(f, 0, 0);
 }

@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/trace/TraceMgr.h"
+#include "safety/core/sa/saBmcFt.h"
 #include "safety/core/sa/saParam.h"
 #include "safety/core/sa/saQsolFt.h"
 #include "safety/tests/sa/SaEnv.h"
@@ -734,6 +737,32 @@ TEST(FaultTreeCorpus, ParametricPrimeImplicantsAgreeWithBruteForceAndTheBddEngin
   }
 }
 
+// Prime implicants of monotone trees with thousands of them (200 and 400
+// events): the primes are the minimal cut sets, read off the diagram of the
+// minimal configurations, where a round per prime over what was left to
+// cover took more than a minute on the 400-event trees. On every road the
+// primes are set algebra's cut sets.
+TEST(FaultTreeCorpus, PrimeImplicantsOfLargeMonotoneTreesAreTheirMinimalCutSets) {
+  const struct {
+    int events;
+    unsigned seed;
+    bool frozen;
+  } cases[] = {{200, 7, false}, {400, 2, true}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 2000);
+    const CutSets expected = set_algebra_cut_sets(t);
+    ASSERT_GT(expected.size(), 500u) << t.name << ": the tree should have many primes";
+    PrimeAnswers a;
+    const std::clock_t start = std::clock();
+    ASSERT_NO_FATAL_FAILURE(prime_implicants_of_every_road(t, c.frozen, &a));
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    EXPECT_EQ(expected, a.bdd) << t.name;
+    EXPECT_EQ(expected, a.param) << t.name;
+    EXPECT_EQ(expected, a.param_smt) << t.name;
+    EXPECT_LT(seconds, 20.0) << t.name;
+  }
+}
+
 // The parametric cut sets on both roads for trees of 40 to 120 events (the
 // circuit road takes every minimal region in one engine, the SMT road's
 // enumeration shows each violation minimal by a query, and closes the
@@ -797,6 +826,118 @@ TEST(FaultTreeCorpus, SmtBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
     ASSERT_NE(nullptr, tree) << t.name;
     EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name;
   }
+}
+
+// The SAT bounded engines on trees of a few hundred events with
+// k-out-of-n gates (frozen at bound 0, permanent and history-named failures
+// at bound 1). The failures are decided before anything else, by activity
+// among them and off first: each path gives a minimal cut set (one path
+// per cut set), where deciding them in their fixed order ran into searches
+// of hundreds of thousands of conflicts once most cut sets were blocked.
+// At bound 1 the first step of a path is tested against the event, a count
+// of failures at its top: its value comes off the step, where it used to
+// take the event's whole diagram. The cut sets are set algebra's.
+TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
+  const struct {
+    const char* engine;
+    int events;
+    unsigned seed;
+    double budget;  // of the tree's cut sets
+    bool frozen, history;
+  } cases[] = {{"bmc", 1000, 2, 2000, true, false},
+               {"bmc_inc", 1000, 2, 2000, false, false},
+               {"bmc_inc", 200, 3, 300, false, true},
+               {"sbmc", 150, 5, 300, false, false},
+               {"sbmc", 300, 4, 300, true, false}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, c.budget);
+    const CutSets expected = set_algebra_cut_sets(t);
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history))) << s.err();
+    ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
+    ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
+    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false)) << s.err();
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
+    const int before = TraceMgr_get_size(traces);
+    const int k = c.frozen ? 0 : 1;
+    const std::string engine = c.engine;
+    FaultTree* tree = nullptr;
+    int status = 1;
+    const std::clock_t start = std::clock();
+    s.guarded([&] {
+      if (engine == "bmc") {
+        status = ComputeFaultTreeBmc(s.env(), prop, k, BMC_ALL_LOOPBACKS, 0, true, true, false, false, false, -1,
+                                     nullptr, "", &tree, nullptr);
+      } else if (engine == "bmc_inc") {
+        status = ComputeFaultTreeBmcInc(s.env(), prop, k, BMC_ALL_LOOPBACKS, 0, true, true, false, false, false, -1,
+                                        nullptr, "", &tree, nullptr);
+      } else {
+        status = ComputeFaultTreeSbmcInc(s.env(), prop, k, 0, true, false, true, true, true, false, false, false, -1,
+                                         nullptr, "", &tree, nullptr);
+      }
+    });
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << t.name << " " << engine << "\n" << s.err();
+    ASSERT_NE(nullptr, tree) << t.name << " " << engine;
+    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name << " " << engine;
+    EXPECT_EQ(static_cast<int>(expected.size()), TraceMgr_get_size(traces) - before) << t.name << " " << engine;
+    EXPECT_LT(seconds, 10.0) << t.name << " " << engine;
+  }
+}
+
+// The SAT bounded engines, whose failures are decided by activity and off
+// first, on small random trees with negations (not monotone in the
+// events), frozen failures at bound 0 and permanent ones at bound 1, with
+// and without a limit on the failures of a cut set (-N): their cut sets
+// are brute force's minimal failure sets under which the top event holds.
+TEST(FaultTreeCorpus, SatBoundedCutSetsOfTreesWithNegationsAgreeWithBruteForce) {
+  const char* const engines[] = {"bmc", "bmc_inc", "sbmc"};
+  std::size_t cut_sets = 0;
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    Tree t = with_negations(ftcorpus::random_tree(seed, 6 + static_cast<int>(seed % 7), 120), seed);
+    const bool frozen = seed % 2 == 0;
+    const int failures = seed % 3 == 0 ? 2 : -1;
+    t.order_limit = failures;
+    CutSets expected;
+    double probability = 0;
+    brute_force(t, &expected, &probability);
+    t.order_limit = 0;
+    const std::string engine = engines[seed % 3];
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, false))) << s.err();
+    ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
+    ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
+    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false)) << s.err();
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    const int k = frozen ? 0 : 1;
+    FaultTree* tree = nullptr;
+    int status = 1;
+    s.guarded([&] {
+      if (engine == "bmc") {
+        status = ComputeFaultTreeBmc(s.env(), prop, k, BMC_ALL_LOOPBACKS, 0, true, true, false, false, false, failures,
+                                     nullptr, "", &tree, nullptr);
+      } else if (engine == "bmc_inc") {
+        status = ComputeFaultTreeBmcInc(s.env(), prop, k, BMC_ALL_LOOPBACKS, 0, true, true, false, false, false,
+                                        failures, nullptr, "", &tree, nullptr);
+      } else {
+        status = ComputeFaultTreeSbmcInc(s.env(), prop, k, 0, true, false, true, true, true, false, false, false,
+                                         failures, nullptr, "", &tree, nullptr);
+      }
+    });
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << t.name << " " << engine << "\n" << s.err();
+    const CutSets found = tree != nullptr ? SaEnv::cut_sets_of(tree) : CutSets{};
+    EXPECT_EQ(expected, found) << t.name << " " << engine << " failures " << failures << "\n"
+                               << ftcorpus::smv_model(t, frozen);
+    cut_sets += expected.size();
+  }
+  EXPECT_GT(cut_sets, 40u) << "the random trees should not be trivial";
 }
 
 // The model of a tree where every event has an alias held equal to it by an

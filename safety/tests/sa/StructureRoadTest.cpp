@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -464,6 +466,188 @@ TEST(StructureRoad, TheExpansionAndTheFamiliesAnswerThePoll) {
     return all;
   };
   EXPECT_THROW(unions(), Stop);
+}
+
+// The probability's two roads under their bounds: the expansion with a
+// budget of gates and the diagrams with a bound on their work (each at
+// once or in steps) either give brute force's chance or none, never a wrong one;
+// unbounded the diagrams always answer. Drawn graphs: at-least-k gates over ORs that
+// share events drawn among a dozen, beside nested gates of every kind.
+TEST(StructureRoad, BoundedDiagramsAndBudgetedExpansionGiveTheExactChanceOrNone) {
+  SaEnv s;
+  ASSERT_TRUE(s.load({{"fa", "a", 0.1}, {"fb", "b", 0.2}})) << s.err();
+  std::mt19937 rng(77);
+  int refused = 0, answered_bounded = 0;
+  for (int draw = 0; draw < 40; ++draw) {
+    const int events = 6 + static_cast<int>(rng() % 7);
+    SaGateGraph g;
+    std::unordered_map<unsigned, double> p;
+    for (int e = 0; e < events; ++e) {
+      g.add_event(static_cast<unsigned>(e));
+      p.emplace(static_cast<unsigned>(e), 0.02 * (1 + static_cast<int>(rng() % 20)));
+    }
+    std::vector<int> readers;
+    const int ors = 2 + static_cast<int>(rng() % 6);
+    for (int k = 0; k < ors; ++k) {
+      std::vector<int> inputs;
+      const int n = 2 + static_cast<int>(rng() % 4);
+      for (int i = 0; i < n; ++i) {
+        const bool earlier = !readers.empty() && rng() % 4 == 0;
+        inputs.push_back(earlier ? readers[rng() % readers.size()] : static_cast<int>(rng() % events));
+      }
+      const unsigned pick = rng() % 3;
+      const SaGateKind kind = pick == 0 ? SaGateKind::kAnd : SaGateKind::kOr;
+      readers.push_back(g.add_gate(kind, inputs));
+    }
+    const int k = 1 + static_cast<int>(rng() % readers.size());
+    g.add_gate(SaGateKind::kAtLeast, readers, k);
+    int top = -1;
+    const SaGateGraph simple = g.simplified(static_cast<int>(g.size()) - 1, &top);
+    if (simple[top].kind == SaGateKind::kTrue || simple[top].kind == SaGateKind::kFalse) continue;
+    // Brute force over every assignment of the events.
+    double exact = 0;
+    for (unsigned set = 0; set < (1u << events); ++set) {
+      std::vector<char> v(simple.size(), 0);
+      for (int i = 0; i <= top; ++i) {
+        const SaGate& gate = simple[i];
+        int on = 0;
+        for (int in : gate.inputs) on += v[static_cast<std::size_t>(in)];
+        switch (gate.kind) {
+          case SaGateKind::kFalse: v[static_cast<std::size_t>(i)] = 0; break;
+          case SaGateKind::kTrue: v[static_cast<std::size_t>(i)] = 1; break;
+          case SaGateKind::kEvent: v[static_cast<std::size_t>(i)] = static_cast<char>((set >> gate.bit) & 1u); break;
+          case SaGateKind::kAnd: v[static_cast<std::size_t>(i)] = on == static_cast<int>(gate.inputs.size()); break;
+          case SaGateKind::kOr: v[static_cast<std::size_t>(i)] = on > 0; break;
+          case SaGateKind::kAtLeast: v[static_cast<std::size_t>(i)] = on >= gate.k; break;
+        }
+      }
+      if (v[static_cast<std::size_t>(top)] == 0) continue;
+      double w = 1;
+      for (int e = 0; e < events; ++e) {
+        const double q = p.at(static_cast<unsigned>(e));
+        w *= ((set >> e) & 1u) != 0 ? q : 1 - q;
+      }
+      exact += w;
+    }
+    const std::string what = "draw " + std::to_string(draw);
+    for (std::size_t bound : {std::size_t{1}, std::size_t{8}, std::size_t{40}, std::size_t{400}}) {
+      const std::optional<SaChance> d = sa_gate_chance_bounded_diagrams(s.dd(), simple, top, p, 10 * bound, 0);
+      const std::optional<SaChance> x = sa_gate_chance_expanded(simple, top, p, {}, bound);
+      for (const std::optional<SaChance>& c : {d, x}) {
+        if (!c) {
+          ++refused;
+          continue;
+        }
+        ++answered_bounded;
+        EXPECT_NEAR(exact, c->p, 1e-12) << what << " bound " << bound;
+      }
+    }
+    EXPECT_NEAR(exact, sa_gate_chance_diagrams(s.dd(), simple, top, p).p, 1e-12) << what;
+    // The expansion in steps goes on from where it stopped, to the same
+    // answer.
+    SaGateExpansion steps(simple, top, p);
+    std::optional<SaChance> stepped;
+    for (std::size_t budget = 1; !stepped; budget *= 2) stepped = steps.run(budget);
+    EXPECT_NEAR(exact, stepped->p, 1e-12) << what;
+    // So do the diagrams, stopped inside their operations at every try but
+    // the last.
+    SaGateDiagrams diagram_steps(s.dd(), simple, top, p);
+    std::optional<SaChance> diagrammed;
+    for (std::uint64_t work = 1; !diagrammed; work *= 2) diagrammed = diagram_steps.run(work, 0);
+    EXPECT_NEAR(exact, diagrammed->p, 1e-12) << what;
+  }
+  EXPECT_GT(refused, 0) << "the least bounds should stop some draws";
+  EXPECT_GT(answered_bounded, 0) << "the larger bounds should let draws through";
+}
+
+// Past the bound on the diagrams' live nodes the road gives no answer but
+// says so (its caller reports it), instead of growing without bound; under
+// the bound it answers as brute force.
+TEST(StructureRoad, DiagramsPastTheirBoundOfNodesAreReported) {
+  std::mt19937 rng(404);
+  int reported = 0;
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    const Tree t = tangled_tree(rng, 8 + static_cast<int>(seed % 3), false);
+    const Brute b = brute_force(t);
+    for (std::size_t most : {std::size_t{3}, std::size_t{0}}) {
+      SaEnv s;
+      ASSERT_TRUE(s.load_text(tree_model(t, false, 0), ftcorpus::task_file(t))) << s.err();
+      Roads r;
+      s.guarded([&] { r = both_roads(s, {.fewest_configurations = 0, .expand = false, .most_diagram_nodes = most}); });
+      if (!r.road) continue;  // the event folded to a constant
+      if (most != 0) {
+        EXPECT_TRUE(r.road->too_large) << "seed " << seed;
+        reported += r.road->too_large ? 1 : 0;
+        continue;
+      }
+      EXPECT_FALSE(r.road->too_large) << "seed " << seed;
+      EXPECT_NEAR(b.probability, r.road->probability, 1e-12) << "seed " << seed;
+    }
+  }
+  EXPECT_GT(reported, 0);
+}
+
+// The diagrams answer the poll from inside the manager's operations: a
+// poll that throws ends them; the same graph then answers in full.
+TEST(StructureRoad, TheDiagramsAnswerThePoll) {
+  struct Stop {};
+  SaEnv s;
+  ASSERT_TRUE(s.load({{"fa", "a", 0.1}})) << s.err();
+  std::mt19937 rng(3);
+  SaGateGraph g;
+  std::unordered_map<unsigned, double> p;
+  for (unsigned e = 0; e < 60; ++e) {
+    g.add_event(e);
+    p.emplace(e, 0.01 * (1 + e % 9));
+  }
+  std::vector<int> ors;
+  for (int k = 0; k < 40; ++k) {
+    std::vector<int> inputs;
+    for (int i = 0; i < 6; ++i) inputs.push_back(static_cast<int>(rng() % 60));
+    ors.push_back(g.add_gate(SaGateKind::kOr, inputs));
+  }
+  g.add_gate(SaGateKind::kAtLeast, ors, 4);
+  int top = -1;
+  const SaGateGraph simple = g.simplified(static_cast<int>(g.size()) - 1, &top);
+  int calls = 0;
+  EXPECT_THROW(sa_gate_chance_diagrams(s.dd(), simple, top, p,
+                                       [&] {
+                                         if (++calls == 3) throw Stop{};
+                                       }),
+               Stop);
+  EXPECT_EQ(3, calls);
+  const SaChance whole = sa_gate_chance_diagrams(s.dd(), simple, top, p);
+  EXPECT_GT(whole.p, 0);
+  EXPECT_LT(whole.p, 1);
+}
+
+// The families' id table against a standard map: drawn keys (repeated,
+// sharing their low or high halves, through many growths), the first id
+// of a key kept, absent keys not found.
+TEST(StructureRoad, IdTablesKeepTheFirstIdOfEveryKey) {
+  std::mt19937_64 rng(9);
+  SaIdTable table;
+  std::unordered_map<std::uint64_t, std::uint32_t> reference;
+  for (std::uint32_t i = 0; i < 30000; ++i) {
+    const std::uint64_t high = 1 + rng() % 300, low = rng() % 300;
+    const std::uint64_t key = rng() % 3 == 0 ? 1 + rng() : (high << 32) | low;
+    const auto [id, fresh] = table.emplace(key, i);
+    const auto [it, expected_fresh] = reference.emplace(key, i);
+    ASSERT_EQ(expected_fresh, fresh) << "key " << key;
+    ASSERT_EQ(it->second, id) << "key " << key;
+  }
+  for (const auto& [key, id] : reference) {
+    std::uint32_t found = 0;
+    ASSERT_TRUE(table.find(key, &found)) << "key " << key;
+    EXPECT_EQ(id, found) << "key " << key;
+  }
+  int absent = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const std::uint64_t key = (std::uint64_t{1000 + static_cast<std::uint64_t>(i)} << 32) | 7;
+    std::uint32_t found = 0;
+    absent += table.find(key, &found) ? 0 : 1;
+  }
+  EXPECT_EQ(1000, absent);
 }
 
 // The family operations against set algebra on drawn families of sets of

@@ -142,6 +142,13 @@ void StdTheoryManager::set_polarity_checker(PolarityChecker *pc)
     }
 }
 
+void StdTheoryManager::set_interpolation_groups(const itp::AtomClassifier *groups)
+{
+    for (auto &s : solvers_) {
+        s->set_interpolation_groups(groups);
+    }
+}
+
 std::vector<std::pair<std::string, StatPairList>> StdTheoryManager::statistics()
 {
     std::vector<std::pair<std::string, StatPairList>> out;

@@ -56,6 +56,8 @@ public:
     // for an engine whose trail the manager cannot read, before any atom.
     void tell_constants_now() { tell_quiet_constants(); }
     void set_polarity_checker(PolarityChecker *pc);
+    // Hands the interpolation groups to every solver (null: none).
+    void set_interpolation_groups(const itp::AtomClassifier *groups);
     EufSolverInterface *euf_solver() { return euf_; }
     // The array theory solver (present, taking part only when enabled).
     ArrSolverInterface *arr_solver() { return arr_; }

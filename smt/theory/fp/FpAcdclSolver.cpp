@@ -624,7 +624,7 @@ bool FpAcdclSolver::learn_derived(CheckRun &run)
         if (atom->get_arity() == 0) {
             continue; // a constant, decided by the simplifier
         }
-        run.learn_from(make_theory_lit(atom, false), z.why);
+        run.learn_from(make_theory_lit(atom, z.negated), z.why);
     }
     for (FpOrderFact &z : run.nan_facts) {
         if (z.atom->get_arity() == 0) {

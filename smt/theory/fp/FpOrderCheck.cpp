@@ -579,6 +579,9 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
             close_numbers(literals);
             closed = true;
         }
+        if (a->get_arity() == 1 && tm_.is_fp_sub_decl(a->get_arg(0)->get_decl())) {
+            node(a->get_arg(0)); // a classified difference, for its facts
+        }
         if (a->get_arity() != 2 || !tm_.is_fp_type(a->get_arg(0)->get_type())) {
             continue;
         }
@@ -877,6 +880,12 @@ void OrderGraph::add_difference_facts(const std::vector<std::pair<int, const Edg
             continue;
         }
         if (!known_number(t, why)) {
+            // equal infinities give NaN, equal numbers a zero: no value
+            // below -0 or above +0
+            std::sort(why.begin(), why.end());
+            why.erase(std::unique(why.begin(), why.end()), why.end());
+            facts.push_back({tm_.make_fp_lt(t, signed_zero(t, true)), why, true});
+            facts.push_back({tm_.make_fp_lt(signed_zero(t, false), t), why, true});
             continue;
         }
         // and so is every term of the difference's own cycle (only zeros

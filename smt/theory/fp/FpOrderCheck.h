@@ -22,7 +22,9 @@
 //   and a structural disequality between such terms (which only the two
 //   zeros satisfy) into the facts that both terms are zeros, a difference
 //   of two terms of one cycle that is known to be a number into the fact
-//   that it is a zero (and so is every term of its cycle), and a difference
+//   that it is a zero (and so is every term of its cycle; one that may be
+//   NaN, of equal infinities, into the facts that it is neither below -0
+//   nor above +0), and a difference
 //   of two strictly ordered terms into the fact of its sign.
 // Without these the interval search refutes such conjunctions one value at
 // a time.
@@ -33,12 +35,14 @@
 
 namespace qsol::fp {
 
-// An atom the literals `why` make true: a term that is +0 or -0, or the
-// sign of a sum's operand that the sum's ordering against its other operand
-// forces (a < a + b needs b > 0).
+// An atom the literals `why` make true (false when `negated`): a term that
+// is +0 or -0, the sign of a sum's operand that the sum's ordering against
+// its other operand forces (a < a + b needs b > 0), or a difference of equal
+// terms below no -0 and above no +0 (a zero or NaN).
 struct FpOrderFact {
     Term *atom;
     std::vector<TheoryLit> why;
+    bool negated = false;
 };
 
 // True when the literals are consistent as far as the relations go, with

@@ -487,7 +487,7 @@ bool check_fp_unary(TermManager &tm, const std::vector<TheoryLit> &literals, con
     }
     for (const FpOrderFact &z : facts) {
         Unary u;
-        if (z.atom->get_arity() > 0 && unary_of(tm, make_theory_lit(z.atom, false), u)) {
+        if (z.atom->get_arity() > 0 && unary_of(tm, make_theory_lit(z.atom, z.negated), u)) {
             u.why = z.why;
             add(std::move(u));
         }

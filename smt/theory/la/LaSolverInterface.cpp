@@ -25,6 +25,12 @@ LaSolverInterface::LaSolverInterface(LaConfig *config, TermManager *tm)
     integer_.set_equality_elimination(config_->laz_equality_elimination);
     integer_.set_cuts_from_proofs_mode(config_->laz_cuts_from_proofs_mode);
     integer_.set_bounded_row_lemmas(true);
+    if (interpolating(config_)) {
+        integer_.set_projected_row_splits(true,
+                                          [this](const la::LinearCombination &t) { return symbols_on_one_side(t); });
+    } else {
+        integer_.set_projected_row_splits(true);
+    }
     integer_.set_literal_of([this](int index) { return static_cast<std::uintptr_t>(mapper_.literal_of_index(index)); });
     integer_.set_internal_branch_and_bound(config_->laz_internal_branch_and_bound,
                                            config_->laz_internal_branch_and_bound_limit);

@@ -98,6 +98,7 @@ public:
     bool equality_relevant(Term *a, Term *b) override;
     bool equality_relevant_side(Term *t) override;
     StatPairList statistics() override;
+    void set_interpolation_groups(const itp::AtomClassifier *groups) override { groups_ = groups; }
     Term *interpolate(itp::TermClassifier &classifier, proof::Proof *p) override;
     std::pair<proof::Proof *, proof::Proof *> split_proof(itp::TermClassifier &classifier, proof::Proof *p,
                                                           EqSubstMap &map) override;
@@ -349,6 +350,10 @@ private:
     // last conflict, of the last lemma, and of every literal explained.
     static bool proofs_wanted(const LaConfig *config);
     static bool interpolating(const LaConfig *config);
+    // Whether one interpolation group's vocabulary, or one asserted atom,
+    // names every symbol of the terms of t's variables (then t is over the
+    // symbols of one side, whichever the partition).
+    bool symbols_on_one_side(const la::LinearCombination &t) const;
     void keep_conflict_proof(la::LaProof *p);
     // A proof resting on interface equalities becomes the head of a
     // theory-combination chain over their proofs (the steps are taken).
@@ -377,6 +382,7 @@ private:
     // The interface equalities behind the last conflict, with their proofs.
     ChainSteps conflict_steps_;
     std::unique_ptr<la::LaItpMapper> itp_mapper_;
+    const itp::AtomClassifier *groups_ = nullptr;
     long num_lazy_splits_ = 0;
     // The branch-and-bound lemma waiting to be handed out: its two atoms,
     // both positive in the clause.

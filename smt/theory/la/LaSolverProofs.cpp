@@ -13,6 +13,7 @@
 // theory's proofs of them. In the head's output and interpolant such a
 // hypothesis stands for the equality's atom.
 #include "smt/dpll/DpllProof.h"
+#include "smt/itp/AtomClassifier.h"
 #include "smt/itp/SymbolClass.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/ProofManager.h"
@@ -21,6 +22,10 @@
 #include "smt/theory/la/itp/Interpolator.h"
 #include "smt/theory/la/itp/LaItpMapper.h"
 #include "smt/theory/la/itp/ProofExport.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 namespace qsol {
 
@@ -36,6 +41,67 @@ bool LaSolverInterface::interpolating(const LaConfig *config)
 {
     const Configuration *root = config && config->owner ? config->owner->owner : nullptr;
     return root && root->interpolation;
+}
+
+namespace {
+
+// The declared symbols (not the built-in operators) of a term.
+std::unordered_set<Decl *> user_symbols(const TermManager &tm, Term *t)
+{
+    std::unordered_set<Decl *> out;
+    std::unordered_set<Term *> seen;
+    std::vector<Term *> stack{t};
+    while (!stack.empty()) {
+        Term *u = stack.back();
+        stack.pop_back();
+        if (!seen.insert(u).second) {
+            continue;
+        }
+        if (!tm.is_internal_decl(u->get_decl())) {
+            out.insert(u->get_decl());
+        }
+        for (Term *a : *u) {
+            stack.push_back(a);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool LaSolverInterface::symbols_on_one_side(const la::LinearCombination &t) const
+{
+    std::unordered_set<Decl *> wanted;
+    for (const auto &e : t.entries()) {
+        Term *v = mapper_.term_of_var(e.var);
+        if (!v) {
+            return false;
+        }
+        const auto s = user_symbols(*term_manager, v);
+        wanted.insert(s.begin(), s.end());
+    }
+    // A group is on one side of every partition: its vocabulary is.
+    for (int g = 0; groups_ && g < groups_->num_groups(); ++g) {
+        const auto &held = groups_->group(g).symbols;
+        if (std::all_of(wanted.begin(), wanted.end(), [&](Decl *d) {
+                const auto it = held.find(d);
+                return it != held.end() && it->second > 0;
+            })) {
+            return true;
+        }
+    }
+    std::unordered_set<Term *> tried;
+    for (const auto &entry : simplex_.constraint_stack_) {
+        const la::Literal l = mapper_.literal_of_index(entry.index);
+        if (l == 0 || !tried.insert(la::literal_atom(l)).second) {
+            continue;
+        }
+        const auto held = user_symbols(*term_manager, la::literal_atom(l));
+        if (std::all_of(wanted.begin(), wanted.end(), [&](Decl *d) { return held.count(d) != 0; })) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void LaSolverInterface::drop_steps(ChainSteps &steps)

@@ -49,6 +49,7 @@ class SymbLayer {
   std::string name;
   int policy;
   int committed = 0;
+  bool boolean_defines = false;
   SlotArray<Node*> symbols;        // size() == capacity
   SlotArray<const void*> records;  // beside symbols: the cache record each slot's symbol had
   unsigned used = 0;
@@ -195,6 +196,9 @@ void SymbLayer_removed_from_encoding(SymbLayer* self) {
 }
 
 int SymbLayer_get_committed_encodings_num(const SymbLayer* self) { return self->committed; }
+
+void SymbLayer_set_boolean_defines(SymbLayer* self) { self->boolean_defines = true; }
+bool SymbLayer_has_boolean_defines(const SymbLayer* self) { return self->boolean_defines; }
 
 // ---------------------------------------------------------------------------
 // Declarations

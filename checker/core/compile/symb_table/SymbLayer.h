@@ -47,6 +47,11 @@ PellumEnv* SymbLayer_get_environment(const SymbLayer* self);
 void SymbLayer_committed_to_encoding(SymbLayer* self);
 void SymbLayer_removed_from_encoding(SymbLayer* self);
 int SymbLayer_get_committed_encodings_num(const SymbLayer* self);
+// A layer whose every define is boolean by construction (a circuit's gates
+// and signals): the type checker takes a define of it as boolean without
+// walking its body, which for a deep gate is the whole cone.
+void SymbLayer_set_boolean_defines(SymbLayer* self);
+bool SymbLayer_has_boolean_defines(const SymbLayer* self);
 
 // Declarations.
 bool SymbLayer_can_declare_var(const SymbLayer* self, const Node* name);

@@ -116,6 +116,8 @@ void SatLumisat::set_preferred_variables(LinkedStack* vars) {
 
 void SatLumisat::clear_preferred_variables() { Cdcl_clear_preferred_vars(core_); }
 
+void SatLumisat::set_preferred_off_by_activity(bool on) { Cdcl_set_preferred_by_activity(core_, on ? 1 : 0); }
+
 SatSolverGroup SatLumisat::create_group() {
   int g = Cdcl_new_var(core_);
   Olist_append(existingGroups, SatSolver_int_to_ptr(g));

@@ -27,6 +27,7 @@ class SatLumisat : public SatIncSolver {
   void set_polarity(BeCnf* cnf, int polarity, SatSolverGroup group) override;
   void set_preferred_variables(LinkedStack* vars) override;
   void clear_preferred_variables() override;
+  void set_preferred_off_by_activity(bool on) override;
   SatSolverResult solve_all_groups() override;
   SatSolverResult solve_all_groups_assume(LinkedStack* assumptions) override;
   LinkedStack* make_model() override;

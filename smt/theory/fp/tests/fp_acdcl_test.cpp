@@ -986,8 +986,9 @@ TEST(AcdclSolver, LiteralsThatLeaveOnlyNaNGiveAFact)
 
 // A difference a - b of terms the relations make IEEE-equal (a cycle of
 // orderings, IEEE equalities or equalities) gives the fact that it is a
-// zero once it is known to be a number, and so does every term of its own
-// cycle; a difference of strictly ordered terms gives the fact of its sign;
+// zero once it is known to be a number (also where only a classification
+// names it), and so does every term of its own cycle, and otherwise the
+// facts that it is neither below -0 nor above +0; a difference of strictly ordered terms gives the fact of its sign;
 // operands ordered one way only give nothing. Every fact holds in each
 // assignment of a small format that satisfies the literals, under each
 // rounding mode.
@@ -1013,29 +1014,47 @@ TEST(AcdclSolver, DifferencesOfEqualOrOrderedTermsGiveZerosAndSigns)
     for (int m = 0; m < 5; ++m) {
         Term *d = tm.make_fp_sub(modes[m], a, b);
         auto zero = [&](Term *t) { return tm.make_fp_iszero(t); };
+        auto neither = [&](Term *t) {
+            return std::vector<TheoryLit>{make_theory_lit(tm.make_fp_lt(t, nz), true),
+                                          make_theory_lit(tm.make_fp_lt(pz, t), true)};
+        };
+        auto positive = [&](std::vector<Term *> atoms) {
+            std::vector<TheoryLit> r;
+            for (Term *x : atoms) {
+                r.push_back(pos(x));
+            }
+            return r;
+        };
         struct Case {
             const char *name;
             std::vector<TheoryLit> literals;
-            std::vector<Term *> facts;
+            std::vector<TheoryLit> facts;
         };
         const Case cases[] = {
             {"IEEE-equal operands, an IEEE-equal term",
              {pos(tm.make_fp_equal(a, b)), pos(tm.make_fp_equal(c, d))},
-             {zero(c), zero(d)}},
+             positive({zero(c), zero(d)})},
             {"ordered both ways",
              {pos(tm.make_fp_le(a, b)), pos(tm.make_fp_le(b, a)), pos(tm.make_fp_equal(d, c))},
-             {zero(c), zero(d)}},
-            {"equal operands, a number below", {pos(tm.make_equal(a, b)), pos(tm.make_fp_lt(c, d))}, {zero(d)}},
+             positive({zero(c), zero(d)})},
+            {"equal operands, a number below",
+             {pos(tm.make_equal(a, b)), pos(tm.make_fp_lt(c, d))},
+             positive({zero(d)})},
             {"an equal term that is not NaN",
              {pos(tm.make_fp_equal(a, b)), pos(tm.make_equal(c, d)), make_theory_lit(tm.make_fp_isnan(c), true)},
-             {zero(c), zero(d)}},
-            {"the difference may be NaN", {pos(tm.make_fp_equal(a, b)), pos(tm.make_equal(c, d))}, {}},
+             positive({zero(c), zero(d)})},
+            {"a difference named only by a classification",
+             {pos(tm.make_fp_equal(a, b)), make_theory_lit(tm.make_fp_isnan(d), true)},
+             positive({zero(d)})},
+            {"the difference may be NaN (of equal infinities): a zero or NaN",
+             {pos(tm.make_fp_equal(a, b)), pos(tm.make_equal(c, d))},
+             neither(d)},
             {"operands strictly ordered",
              {pos(tm.make_fp_lt(a, b)), pos(tm.make_fp_equal(c, d))},
-             {tm.make_fp_lt(d, nz)}},
+             positive({tm.make_fp_lt(d, nz)})},
             {"operands strictly ordered the other way",
              {pos(tm.make_fp_lt(b, c)), pos(tm.make_fp_le(c, a)), pos(tm.make_fp_equal(c, d))},
-             {tm.make_fp_lt(pz, d)}},
+             positive({tm.make_fp_lt(pz, d)})},
             {"operands ordered one way", {pos(tm.make_fp_le(a, b)), pos(tm.make_fp_equal(c, d))}, {}},
         };
         for (const Case &k : cases) {
@@ -1043,15 +1062,15 @@ TEST(AcdclSolver, DifferencesOfEqualOrOrderedTermsGiveZerosAndSigns)
             std::vector<TheoryLit> conflict;
             std::vector<fp::FpOrderFact> facts;
             ASSERT_TRUE(fp::check_fp_order(tm, k.literals, conflict, &facts));
-            std::vector<Term *> atoms;
+            std::vector<TheoryLit> atoms;
             for (const fp::FpOrderFact &f : facts) {
-                atoms.push_back(f.atom);
+                atoms.push_back(make_theory_lit(f.atom, f.negated));
                 for (TheoryLit l : f.why) {
                     EXPECT_NE(std::find(k.literals.begin(), k.literals.end(), l), k.literals.end());
                 }
             }
             std::sort(atoms.begin(), atoms.end());
-            std::vector<Term *> expected = k.facts;
+            std::vector<TheoryLit> expected = k.facts;
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(atoms, expected);
             // the facts hold wherever the literals do
@@ -1086,8 +1105,9 @@ TEST(AcdclSolver, DifferencesOfEqualOrOrderedTermsGiveZerosAndSigns)
                             })) {
                             continue;
                         }
-                        for (Term *f : atoms) {
-                            ASSERT_TRUE(holds(f)) << x.to_string() << " - " << y.to_string() << ", c " << z.to_string();
+                        for (TheoryLit f : atoms) {
+                            ASSERT_NE(holds(theory_lit_atom(f)), theory_lit_negated(f))
+                                << x.to_string() << " - " << y.to_string() << ", c " << z.to_string();
                         }
                     }
                 }

@@ -87,6 +87,22 @@ TEST(FpChains, SelfReferringChainsAreAnsweredWithinABudgetAsBitBlastingAnswers)
     }
 }
 
+// A difference of two IEEE-equal terms that may be infinities (x1 = x3 by
+// fp.eq, x0 = x1 - x3) is a zero or NaN; substituted into isNormal x0 it
+// stood only under classifications, which the ordering check did not read,
+// and the search refuted a normal difference one value of x1 and x3 at a
+// time (seed 231 of the generator: past any budget).
+TEST(FpChains, ADifferenceOfEqualTermsUnderAClassificationIsAnsweredWithinABudget)
+{
+    const std::string script = test_support::RandomFpChainScript(231).problem();
+    const ChainRun reference = run(script, 1, false, 0);
+    for (bool interpolation : {false, true}) {
+        const ChainRun r = run(script, 2, interpolation, 5000);
+        EXPECT_EQ(r.answer, reference.answer) << (interpolation ? "with interpolation: " : "") << script;
+        EXPECT_EQ(r.false_assertion, "") << script;
+    }
+}
+
 // Stops the first check once, after a number of polls (as an interrupt
 // would), and lets every later one run to its end.
 class InterruptOnce : public TerminationTest {

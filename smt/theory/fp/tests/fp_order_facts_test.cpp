@@ -248,8 +248,9 @@ TEST(FpOrderFacts, ConflictsAndFactsAgreeWithEveryAssignmentOfASmallFormat)
                 }
                 for (const fp::FpOrderFact &fact : facts) {
                     if (draw.holds(fact.why, x)) {
-                        ASSERT_TRUE(draw.holds(fact.atom, x))
-                            << "fact " << term_repr(fact.atom) << " from" << draw.text(fact.why) << at();
+                        ASSERT_NE(draw.holds(fact.atom, x), fact.negated)
+                            << "fact " << (fact.negated ? "not " : "") << term_repr(fact.atom) << " from"
+                            << draw.text(fact.why) << at();
                     }
                 }
             }

@@ -120,6 +120,12 @@ Solver::LemmaKind Solver::read_lemma(BranchLemma &lemma)
     if (proofs_enabled_ && bounded_row_lemmas_ && find_tied_row_split(lemma)) {
         return split_pins_ ? LemmaKind::Pin : LemmaKind::Extended;
     }
+    // Before the cuts: a strip over free rationals leaves no tight
+    // constraints to refute, and a cut read at a vertex far out along it
+    // moves the vertex one step.
+    if (projected_row_splits_ && find_projected_row_split(lemma)) {
+        return LemmaKind::Extended;
+    }
     lemma.term = la::LinearCombination();
     Number value;
     if (cuts_mode_ != 0 && !proofs_enabled_ && find_cut(simplex_, slacks_, lemma.term, value)) {
@@ -792,6 +798,18 @@ void Solver::implied_integer_equalities(const std::vector<EqualityRow> &rational
             low += 1L;
         }
         const Number high = hi.k().sign() < 0 ? la::ceil(high_c) - 1L : la::floor(high_c);
+        if (high < low) {
+            // No integer value between the bounds: t = low and t = high
+            // both rest on the same constraints, and the elimination
+            // refutes the pair (a branch and bound would walk along the
+            // rationals instead, the relaxation holding a strip of
+            // non-integer values without end).
+            row.def.clear_constant();
+            row.def.scale(f);
+            emit(row.def, low, row.sources);
+            emit(row.def, high, row.sources);
+            continue;
+        }
         if (!low.equals(high)) {
             continue;
         }

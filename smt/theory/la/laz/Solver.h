@@ -125,6 +125,16 @@ public:
     // before the branch and bound on the simplex, and check_integrality
     // makes its lemma first (counted with the lemmas from cuts).
     void set_bounded_row_lemmas(bool on) { bounded_row_lemmas_ = on; }
+    // The splits of find_projected_row_split, on the combinations that
+    // `admissible` (when given) accepts: an interpolating
+    // owner takes only those whose symbols one interpolation group (or one
+    // atom) holds, so that the split's atoms belong to a side of every
+    // partition.
+    void set_projected_row_splits(bool on, std::function<bool(const la::LinearCombination &)> admissible = {})
+    {
+        projected_row_splits_ = on;
+        split_admissible_ = std::move(admissible);
+    }
     long num_cuts() const { return num_cuts_; }
 
     // Every integer variable has an integral value in the current assignment.
@@ -147,6 +157,15 @@ public:
     // (scaled); the lemma names those equalities as its premises, and
     // splits the row at its value. False when there is none.
     bool find_tied_row_split(BranchLemma &lemma);
+    // An integer combination t that the bounds hold within
+    // less than two values once the rational variables are taken out (by
+    // the equalities that name them, then one pair of rows bounding the
+    // last one the opposite ways) and whose value is off the integers; the
+    // lemma splits t at its value, without premises. Over unbounded
+    // integers the branch and bound on single variables walks along such a
+    // strip one value at a time, a rational variable absorbing each step.
+    // False when there is none.
+    bool find_projected_row_split(BranchLemma &lemma);
     // Integer solvability of the asserted equalities; false with conflict().
     bool eliminate_equalities();
     // True when the assignment is integral; otherwise fills the lemma (on a
@@ -429,6 +448,8 @@ private:
     bool equality_elimination_ = true;
     int cuts_mode_ = 2;
     bool bounded_row_lemmas_ = false;
+    bool projected_row_splits_ = false;
+    std::function<bool(const la::LinearCombination &)> split_admissible_;
     // Rows whose bounds leave more values than this are not split.
     static constexpr long max_row_split_range = 16;
     long num_cuts_ = 0;

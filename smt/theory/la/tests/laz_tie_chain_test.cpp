@@ -3,7 +3,9 @@
 // equality sums it with earlier rationals to an integer term, so that it is
 // an integer (or off the integers) only through several equalities at once;
 // mixed with bounds between rationals and integers, integrality tests,
-// floors and remainders by constants. The integers range over a small box,
+// floors and remainders by constants (drawn by
+// tests/support/RandomTieChainScript.h, which the driver tie_chains runs
+// over wider seed ranges beside z3). The integers range over a small box,
 // so enumerating the box gives every answer without the solver. Each drawn
 // script runs under the defaults, with proofs, and with interpolation (its
 // assertions split between two groups at random); every interpolant is
@@ -25,362 +27,12 @@
 #include "smt/tests/script_run.h"
 #include "smt/theory/la/RationalHelpers.h"
 #include "smt/utils/Number.h"
+#include "tests/support/RandomTieChainScript.h"
 
 using namespace qsol;
+using namespace test_support::tie_chains;
 
 namespace {
-
-constexpr long kBox = 3;
-constexpr int kInts = 3, kReals = 3, kBools = 2;
-const long kDivisors[] = {2, 3, 7, 10007};
-
-struct Point {
-    Number ints[kInts], reals[kReals];
-    bool bools[kBools] = {};
-};
-
-// A drawn term or formula: its text, its value at a point (formulas: 1 or
-// 0) and the variables it names.
-struct T {
-    std::string text;
-    std::function<Number(const Point &)> value;
-    std::set<std::string> names;
-};
-
-Number truth(bool b) { return Number(b ? 1L : 0L); }
-
-// n / 2 as a decimal numeral.
-std::string halves_text(long n)
-{
-    const long m = n < 0 ? -n : n;
-    const std::string digits = std::to_string(m / 2) + (m % 2 ? ".5" : ".0");
-    return n < 0 ? "(- " + digits + ")" : digits;
-}
-
-T join(const std::string &head, const std::vector<T> &args, std::function<Number(const Point &)> value)
-{
-    T t;
-    t.text = "(" + head;
-    for (const T &a : args) {
-        t.text += " " + a.text;
-        t.names.insert(a.names.begin(), a.names.end());
-    }
-    t.text += ")";
-    t.value = std::move(value);
-    return t;
-}
-
-class Drawer {
-public:
-    // Open draws leave some rationals free and the integers unbounded.
-    Drawer(unsigned seed, bool open) : rng_(seed), open_(open) {}
-
-    // The definitions of the rationals (equalities, one per rational, each
-    // determining it from the integers, the Booleans and the rationals
-    // before it), then the other assertions.
-    void draw(std::vector<T> &definitions, std::vector<T> &assertions, std::vector<T> &assumptions)
-    {
-        for (int j = 0; j < kReals; ++j) {
-            if (open_ && below(2) == 0) {
-                real_values.push_back({});
-                continue;
-            }
-            definitions.push_back(definition(j));
-        }
-        for (int n = 2 + below(4); n > 0; --n) {
-            assertions.push_back(formula(2));
-        }
-        for (int n = 1 + below(2); n > 0; --n) {
-            assumptions.push_back(atom());
-        }
-    }
-
-    // q_j's value at the point, from the values of the rationals before it.
-    std::vector<std::function<Number(const Point &)>> real_values;
-
-private:
-    int below(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
-    long small() { return below(7) - 3; }
-
-    T integer(int k)
-    {
-        T t{"i" + std::to_string(k), [k](const Point &p) { return p.ints[k]; }, {"i" + std::to_string(k)}};
-        return t;
-    }
-    T real(int j)
-    {
-        T t{"q" + std::to_string(j), [j](const Point &p) { return p.reals[j]; }, {"q" + std::to_string(j)}};
-        return t;
-    }
-    T boolean(int b)
-    {
-        T t{"p" + std::to_string(b), [b](const Point &p) { return truth(p.bools[b]); }, {"p" + std::to_string(b)}};
-        return t;
-    }
-    T halves(long n)
-    {
-        T t{halves_text(n), [n](const Point &) { return la::div(Number(n), Number(2L)); }, {}};
-        return t;
-    }
-    T int_numeral(long n)
-    {
-        T t{n < 0 ? "(- " + std::to_string(-n) + ")" : std::to_string(n), [n](const Point &) { return Number(n); }, {}};
-        return t;
-    }
-
-    // An integer term over the integers (and, with reals, floors of
-    // rationals).
-    T int_term(int depth, bool reals)
-    {
-        if (depth == 0 || below(3) == 0) {
-            return below(5) == 0 ? int_numeral(small()) : integer(below(kInts));
-        }
-        switch (below(6)) {
-        case 0: {
-            T a = int_term(depth - 1, reals), b = int_term(depth - 1, reals);
-            return join("+", {a, b}, [a, b](const Point &p) {
-                Number s = a.value(p);
-                s += b.value(p);
-                return s;
-            });
-        }
-        case 1: {
-            const long c = below(2) ? 2 : -3;
-            T a = int_term(depth - 1, reals);
-            return join("*", {int_numeral(c), a}, [a, c](const Point &p) { return la::mul(Number(c), a.value(p)); });
-        }
-        case 2: {
-            const long d = kDivisors[below(4)];
-            T a = int_term(depth - 1, reals);
-            return join("mod", {a, int_numeral(d)}, [a, d](const Point &p) {
-                Number r = a.value(p);
-                r -= la::mul(Number(d), la::floor(la::div(a.value(p), Number(d))));
-                return r;
-            });
-        }
-        case 3: {
-            const long d = kDivisors[below(2)];
-            T a = int_term(depth - 1, reals);
-            return join("div", {a, int_numeral(d)},
-                        [a, d](const Point &p) { return la::floor(la::div(a.value(p), Number(d))); });
-        }
-        case 4:
-            if (reals) {
-                T q = real_term();
-                return join("to_int", {q}, [q](const Point &p) { return la::floor(q.value(p)); });
-            }
-            return integer(below(kInts));
-        default:
-            return integer(below(kInts));
-        }
-    }
-
-    // A rational term: a rational, scaled by halves, plus a constant; in
-    // open draws also a rational plus an if-then-else of a constant and
-    // another rational.
-    T real_term()
-    {
-        if (open_ && below(3) == 0) {
-            T q = real(below(kReals)), r = real(below(kReals));
-            T cond = below(2) ? boolean(below(kBools)) : int_atom();
-            const long c = below(9) - 4;
-            T ite = join("ite", {cond, halves(c), r}, {});
-            return join("+", {ite, q}, {});
-        }
-        T q = real(below(kReals));
-        const long a = std::vector<long>{1, 2, -1, 3}[below(4)], c = small();
-        T scaled =
-            a == 1 ? q
-                   : join("*", {halves(2 * a), q}, [q, a](const Point &p) { return la::mul(Number(a), q.value(p)); });
-        if (c == 0) {
-            return scaled;
-        }
-        return join("+", {scaled, halves(c)}, [scaled, c](const Point &p) {
-            Number s = scaled.value(p);
-            s += la::div(Number(c), Number(2L));
-            return s;
-        });
-    }
-
-    T to_real(const T &i) { return join("to_real", {i}, i.value); }
-
-    // The equality that determines q_j: a constant, an if-then-else of two
-    // constants, or a * q_j + b * q_k + c = an integer term (k < j).
-    T definition(int j)
-    {
-        T q = real(j);
-        const int kind = j == 0 ? below(2) : below(4);
-        if (kind == 0) {
-            const long c = below(13) - 6;
-            real_values.push_back([c](const Point &) { return la::div(Number(c), Number(2L)); });
-            return join("=", {q, halves(c)}, {});
-        }
-        if (kind == 1) {
-            const long c1 = below(13) - 6, c2 = below(13) - 6;
-            T cond = below(2) ? boolean(below(kBools)) : int_atom();
-            real_values.push_back([cond, c1, c2](const Point &p) {
-                return la::div(Number(cond.value(p).is_zero() ? c2 : c1), Number(2L));
-            });
-            T ite = join("ite", {cond, halves(c1), halves(c2)}, {});
-            return join("=", {q, ite}, {});
-        }
-        const long a = std::vector<long>{1, 2, -1, 3}[below(4)], b = below(2) ? 1 : -2, c = small();
-        int k = below(j);
-        for (int n = 0; n < j && !real_values[static_cast<std::size_t>(k)]; ++n) {
-            k = (k + 1) % j;
-        }
-        T i = int_term(1, false);
-        T lhs = join("+", {join("*", {halves(2 * a), q}, {}), join("*", {halves(2 * b), real(k)}, {}), halves(c)}, {});
-        auto earlier = real_values[static_cast<std::size_t>(k)];
-        if (!earlier) {
-            // a rational tied to a free one: no value to enumerate
-            real_values.push_back({});
-            return join("=", {lhs, to_real(i)}, {});
-        }
-        real_values.push_back([a, b, c, i, earlier](const Point &p) {
-            Number rest = i.value(p);
-            rest -= la::mul(Number(b), earlier(p));
-            rest -= la::div(Number(c), Number(2L));
-            return la::div(rest, Number(a));
-        });
-        return join("=", {lhs, to_real(i)}, {});
-    }
-
-    T int_atom()
-    {
-        T a = int_term(1, false), b = int_term(1, false);
-        return join("<=", {a, b}, [a, b](const Point &p) { return truth(!(b.value(p) < a.value(p))); });
-    }
-
-    // Bounds, integrality and remainders.
-    T atom()
-    {
-        switch (below(6)) {
-        case 0: {
-            T q = real_term();
-            return join("is_int", {q}, [q](const Point &p) { return truth(la::is_int(q.value(p))); });
-        }
-        case 1: {
-            T q = real_term(), i = to_real(int_term(1, false));
-            const bool strict = below(2);
-            return join(strict ? "<" : "<=", {q, i}, [q, i, strict](const Point &p) {
-                return truth(strict ? q.value(p) < i.value(p) : !(i.value(p) < q.value(p)));
-            });
-        }
-        case 2: {
-            T q = real_term(), r = real_term();
-            return join("<", {q, r}, [q, r](const Point &p) { return truth(q.value(p) < r.value(p)); });
-        }
-        case 3: {
-            T q = real_term(), i = to_real(int_term(1, true));
-            return join("=", {q, i}, [q, i](const Point &p) { return truth(q.value(p).equals(i.value(p))); });
-        }
-        case 4: {
-            const long d = kDivisors[below(3)], r = below(2);
-            T i = int_term(1, true);
-            T m = join("mod", {i, int_numeral(d)}, {});
-            return join("=", {m, int_numeral(r)}, [i, d, r](const Point &p) {
-                Number v = i.value(p);
-                v -= la::mul(Number(d), la::floor(la::div(i.value(p), Number(d))));
-                return truth(v.equals(Number(r)));
-            });
-        }
-        default:
-            return int_atom();
-        }
-    }
-
-    T formula(int depth)
-    {
-        if (depth == 0 || below(3) == 0) {
-            return below(6) == 0 ? boolean(below(kBools)) : atom();
-        }
-        T a = formula(depth - 1);
-        switch (below(4)) {
-        case 0:
-            return join("not", {a}, [a](const Point &p) { return truth(a.value(p).is_zero()); });
-        case 1: {
-            T b = formula(depth - 1);
-            return join("and", {a, b},
-                        [a, b](const Point &p) { return truth(!a.value(p).is_zero() && !b.value(p).is_zero()); });
-        }
-        case 2: {
-            T b = formula(depth - 1);
-            return join("=>", {a, b},
-                        [a, b](const Point &p) { return truth(a.value(p).is_zero() || !b.value(p).is_zero()); });
-        }
-        default: {
-            T b = formula(depth - 1);
-            return join("or", {a, b},
-                        [a, b](const Point &p) { return truth(!a.value(p).is_zero() || !b.value(p).is_zero()); });
-        }
-        }
-    }
-
-    std::mt19937 rng_;
-    bool open_;
-};
-
-// Whether some point of the box satisfies every formula.
-bool box_satisfies(const std::vector<std::function<Number(const Point &)>> &reals, const std::vector<const T *> &fs)
-{
-    const long side = 2 * kBox + 1;
-    long points = 1;
-    for (int i = 0; i < kInts + kBools; ++i) {
-        points *= i < kInts ? side : 2;
-    }
-    Point p;
-    for (long n = 0; n < points; ++n) {
-        long rest = n;
-        for (int i = 0; i < kInts; ++i, rest /= side) {
-            p.ints[i] = Number(rest % side - kBox);
-        }
-        for (int b = 0; b < kBools; ++b, rest /= 2) {
-            p.bools[b] = rest % 2 != 0;
-        }
-        for (int j = 0; j < kReals; ++j) {
-            p.reals[j] = reals[static_cast<std::size_t>(j)](p);
-        }
-        bool holds = true;
-        for (std::size_t k = 0; k < fs.size() && holds; ++k) {
-            holds = !fs[k]->value(p).is_zero();
-        }
-        if (holds) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string declarations(const std::set<std::string> &names)
-{
-    std::string s;
-    for (const std::string &n : names) {
-        const char *sort = n[0] == 'i' ? "Int" : n[0] == 'q' ? "Real" : "Bool";
-        s += "(declare-fun " + n + " () " + sort + ")";
-    }
-    return s;
-}
-
-std::string box_bounds(const std::set<std::string> &names)
-{
-    std::string s = "(and true";
-    for (const std::string &n : names) {
-        if (n[0] == 'i') {
-            s += " (<= (- " + std::to_string(kBox) + ") " + n + " " + std::to_string(kBox) + ")";
-        }
-    }
-    return s + ")";
-}
-
-std::string conjunction(const std::vector<const T *> &fs)
-{
-    std::string s = "(and true";
-    for (const T *f : fs) {
-        s += " " + f->text;
-    }
-    return s + ")";
-}
 
 std::string solve(const char *option, const char *value, const std::string &script, long steps = 200000)
 {
@@ -399,102 +51,70 @@ bool definite(const std::string &answers)
     return any;
 }
 
+// The interpolant of an unsat grouped draw: A implies it, it refutes B, and
+// it names shared symbols only. Inside the box the defaults decide both
+// checks, so an undecided check would let a wrong interpolant pass; over
+// free rationals a check the defaults leave undecided is no finding.
+void expect_interpolant_checks(const TieChainDraw &d, const std::string &itp, bool open)
+{
+    const std::string a_not_i = solve("", "", d.decls + "(assert " + d.fa + ")(assert (not " + itp + "))(check-sat)");
+    const std::string i_and_b = solve("", "", d.decls + "(assert " + d.fb + ")(assert " + itp + ")(check-sat)");
+    if (open) {
+        EXPECT_NE(a_not_i, "sat\n") << "A does not imply " << itp;
+        EXPECT_NE(i_and_b, "sat\n") << itp << " is consistent with B";
+    } else {
+        EXPECT_EQ(a_not_i, "unsat\n") << "A does not imply " << itp;
+        EXPECT_EQ(i_and_b, "unsat\n") << itp << " is consistent with B";
+    }
+    const std::string over_shared =
+        solve("", "", "(set-logic QF_LIRA)" + declarations(d.shared) + "(assert " + itp + ")(check-sat)");
+    EXPECT_TRUE(over_shared == "sat\n" || over_shared == "unsat\n") << itp << " names a symbol not shared";
+}
+
 TEST(LaZTieChains, DrawnScriptsAnswerAsTheBoxSaysAndInterpolantsCheckFromOutside)
 {
-    std::set<std::string> all;
-    for (int i = 0; i < kInts; ++i) {
-        all.insert("i" + std::to_string(i));
+    // Seeds 1 to 200 (the driver tie_chains runs wider ranges beside z3),
+    // and open draws of a wider run where proofs walked a branch and bound
+    // along a strip that free rationals leave to the integers (found cases
+    // of the class).
+    std::vector<unsigned> seeds;
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        seeds.push_back(seed);
     }
-    for (int j = 0; j < kReals; ++j) {
-        all.insert("q" + std::to_string(j));
-    }
-    for (int b = 0; b < kBools; ++b) {
-        all.insert("p" + std::to_string(b));
-    }
+    seeds.insert(seeds.end(), {536, 686, 716, 1356});
     int unsat_interpolated = 0;
-    for (unsigned seed = 1; seed <= 400; ++seed) {
-        // odd seeds: the box; even ones: free rationals, unbounded integers
-        const bool open = seed % 2 == 0;
-        Drawer d(seed, open);
-        std::vector<T> definitions, assertions, assumptions;
-        d.draw(definitions, assertions, assumptions);
-        std::vector<const T *> plain, assumed;
-        for (const T &f : assertions) {
-            plain.push_back(&f);
-        }
-        assumed = plain;
-        for (const T &f : assumptions) {
-            assumed.push_back(&f);
-        }
-        const std::string decls = "(set-logic QF_LIRA)" + declarations(all);
-        std::string script = decls + (open ? "" : "(assert " + box_bounds(all) + ")");
-        for (const T &f : definitions) {
-            script += "(assert " + f.text + ")";
-        }
-        for (const T &f : assertions) {
-            script += "(assert " + f.text + ")";
-        }
-        script += "(check-sat-assuming (";
-        for (const T &f : assumptions) {
-            script += " " + f.text;
-        }
-        script += "))(check-sat)";
-        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + script);
+    for (unsigned seed : seeds) {
+        const TieChainDraw d(seed);
+        const bool open = d.open;
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + d.script);
         // the box's answers, or for an open draw those of the defaults,
         // where they give them (the other configurations must then give
         // them too)
         std::string expected;
         if (open) {
-            expected = solve("", "", script, 20000);
+            expected = solve("", "", d.script, 20000);
             if (!definite(expected)) {
                 ADD_FAILURE() << "no answer under the defaults";
                 continue;
             }
         } else {
-            expected = std::string(box_satisfies(d.real_values, assumed) ? "sat\n" : "unsat\n") +
-                       (box_satisfies(d.real_values, plain) ? "sat\n" : "unsat\n");
-            EXPECT_EQ(solve("", "", script), expected) << "under the defaults";
+            expected = d.box_answers();
+            EXPECT_EQ(solve("", "", d.script), expected) << "under the defaults";
         }
-        EXPECT_EQ(solve("proof_generation", "true", script), expected) << "with proofs";
+        EXPECT_EQ(solve("proof_generation", "true", d.script), expected) << "with proofs";
 
-        // The assertions and definitions split between A and B (the box on
-        // both sides), assumptions asserted on B's side.
-        std::vector<const T *> a, b;
-        for (const T &f : definitions) {
-            (seed * 7 + f.text.size()) % 2 ? a.push_back(&f) : b.push_back(&f);
-        }
-        for (const T &f : assertions) {
-            (seed * 3 + f.text.size()) % 3 == 0 ? a.push_back(&f) : b.push_back(&f);
-        }
-        for (const T &f : assumptions) {
-            b.push_back(&f);
-        }
-        std::set<std::string> in_a, in_b, shared;
-        for (const T *f : a) {
-            in_a.insert(f->names.begin(), f->names.end());
-        }
-        for (const T *f : b) {
-            in_b.insert(f->names.begin(), f->names.end());
-        }
-        for (const std::string &n : in_a) {
-            if (in_b.count(n)) {
-                shared.insert(n);
-            }
-        }
-        const std::string fa = "(and " + (open ? "true" : box_bounds(in_a)) + " " + conjunction(a) + ")";
-        const std::string fb = "(and " + (open ? "true" : box_bounds(in_b)) + " " + conjunction(b) + ")";
-        const std::string grouped = decls + "(assert (! " + fa + " :interpolation-group ga))(assert (! " + fb +
-                                    " :interpolation-group gb))(check-sat)(get-interpolant (ga))";
         std::string expected_grouped = expected.substr(0, expected.find('\n') + 1);
         if (open) {
             // the same script under the defaults
-            expected_grouped = solve("", "", grouped.substr(0, grouped.rfind("(get-interpolant")), 20000);
+            expected_grouped = solve("", "", d.grouped_check(), 20000);
             if (!definite(expected_grouped)) {
-                ADD_FAILURE() << "no answer under the defaults\n" << grouped;
+                ADD_FAILURE() << "no answer under the defaults\n" << d.grouped;
                 continue;
             }
         }
-        const std::string out = solve("interpolation", "true", grouped);
+        // (open draws: the budget of the defaults, as an unknown there is
+        // not held against the search)
+        const std::string out = solve("interpolation", "true", d.grouped, open ? 20000 : 200000);
         std::istringstream lines(out);
         std::string answer, itp;
         std::getline(lines, answer);
@@ -504,31 +124,41 @@ TEST(LaZTieChains, DrawnScriptsAnswerAsTheBoxSaysAndInterpolantsCheckFromOutside
         // no equality ties the row: an unknown there is not held against
         // it; a wrong answer is.
         if (!(open && answer == "unknown")) {
-            EXPECT_EQ(answer + "\n", expected_grouped) << "with interpolation\n" << grouped;
+            EXPECT_EQ(answer + "\n", expected_grouped) << "with interpolation\n" << d.grouped;
         }
         if (answer != "unsat") {
             continue;
         }
-        ASSERT_NE(itp.find("(error"), 0u) << grouped;
+        ASSERT_NE(itp.find("(error"), 0u) << d.grouped;
         ++unsat_interpolated;
-        // Inside the box the defaults decide both checks, so an undecided
-        // check would let a wrong interpolant pass; over free rationals a
-        // check the defaults leave undecided is no finding.
-        const std::string a_not_i = solve("", "", decls + "(assert " + fa + ")(assert (not " + itp + "))(check-sat)");
-        const std::string i_and_b = solve("", "", decls + "(assert " + fb + ")(assert " + itp + ")(check-sat)");
-        if (open) {
-            EXPECT_NE(a_not_i, "sat\n") << "A does not imply " << itp;
-            EXPECT_NE(i_and_b, "sat\n") << itp << " is consistent with B";
-        } else {
-            EXPECT_EQ(a_not_i, "unsat\n") << "A does not imply " << itp;
-            EXPECT_EQ(i_and_b, "unsat\n") << itp << " is consistent with B";
-        }
-        const std::string over_shared =
-            solve("", "", "(set-logic QF_LIRA)" + declarations(shared) + "(assert " + itp + ")(check-sat)");
-        EXPECT_TRUE(over_shared == "sat\n" || over_shared == "unsat\n") << itp << " names a symbol not shared";
+        expect_interpolant_checks(d, itp, open);
     }
     // the draws reach refutations split between the sides
     EXPECT_GT(unsat_interpolated, 20);
+}
+
+// Open draws whose strip mixes symbols that no single atom holds, though one
+// interpolation group's vocabulary does: the interpolating search splits it
+// as the defaults do and answers (found cases of a wider run of the driver,
+// where it ran past 10 s).
+TEST(LaZTieChains, StripsOverOneGroupsSymbolsAreSplitUnderInterpolation)
+{
+    for (unsigned seed : {186u, 550u, 716u, 1466u, 1482u, 1544u}) {
+        const TieChainDraw d(seed);
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + d.grouped);
+        const std::string expected = solve("", "", d.grouped_check(), 20000);
+        ASSERT_TRUE(definite(expected)) << "no answer under the defaults";
+        const std::string out = solve("interpolation", "true", d.grouped);
+        std::istringstream lines(out);
+        std::string answer, itp;
+        std::getline(lines, answer);
+        std::getline(lines, itp);
+        EXPECT_EQ(answer + "\n", expected);
+        if (answer == "unsat") {
+            ASSERT_NE(itp.find("(error"), 0u);
+            expect_interpolant_checks(d, itp, d.open);
+        }
+    }
 }
 
 // Integer equalities that the rows imply only once their rational variables
@@ -597,16 +227,7 @@ TEST(LaZTieChains, ImpliedIntegerEqualitiesOverUnboundedIntegersAnswerAtOnce)
 // then answers unknown and fails).
 TEST(LaZTieChains, ChecksInNestedScopesAnswerAsAFreshSolverOnTheLiveAssertions)
 {
-    std::set<std::string> all;
-    for (int i = 0; i < kInts; ++i) {
-        all.insert("i" + std::to_string(i));
-    }
-    for (int j = 0; j < kReals; ++j) {
-        all.insert("q" + std::to_string(j));
-    }
-    for (int b = 0; b < kBools; ++b) {
-        all.insert("p" + std::to_string(b));
-    }
+    const std::set<std::string> all = symbol_names();
     const std::string decls = "(set-logic QF_LIRA)" + declarations(all);
     for (unsigned seed = 1; seed <= 160; ++seed) {
         const bool open = seed % 2 == 0;
@@ -687,12 +308,14 @@ TEST(LaZTieChains, ChecksInNestedScopesAnswerAsAFreshSolverOnTheLiveAssertions)
     }
 }
 
-// Over unbounded integers and a free rational, a fresh solver on these
-// assertions (satisfiable) walks a branch and bound without end under the
-// defaults; the same assertions reached through nested scopes, with the
-// checks between them, answer at once. The step budget turns the walk into
-// an unknown.
-TEST(LaZTieChains, DISABLED_FreeRationalBesideIfThenElseTiesAnswersAtOnce)
+// Over unbounded integers and a free rational (satisfiable): on the branch
+// where q0 = -1.5 and q2 = i2 - q0, the floor of 2 * q2 - 0.5 less 2 * i2
+// lies strictly between 1.5 and 2 (a row bounded both ways, left with no
+// integer value once the equalities take the rationals out), which a
+// branch and bound walks along without end under the defaults; the
+// elimination refutes it at once. The step budget turns a walk into an
+// unknown.
+TEST(LaZTieChains, FreeRationalBesideIfThenElseTiesAnswersAtOnce)
 {
     const std::string script =
         "(set-logic QF_LIRA)(declare-fun i0 () Int)(declare-fun i1 () Int)(declare-fun i2 () Int)"
@@ -707,4 +330,143 @@ TEST(LaZTieChains, DISABLED_FreeRationalBesideIfThenElseTiesAnswersAtOnce)
         "(+ (ite p1 (- 2.0) q1) q1)) (= (+ (ite p1 (- 1.0) q1) q0) (to_real 1)))))"
         "(check-sat)";
     EXPECT_EQ(solve("", "", script, 20000), "sat\n");
+}
+
+// Strips that free rationals leave to the integers, split on their integer
+// combination (a branch and bound on single variables walks along them
+// without end, a rational absorbing each step). First, with proofs and with
+// interpolation (no integer elimination through rational equalities, no
+// refutation from the internal search): q0 is off the integers by the
+// integrality assumption, and the bounds through the free rational q1 hold
+// i2 + 2 * floor(1.5 - q0) strictly between 4.5 and 5; the twin leaves the
+// value 4. Then, under every configuration, a disjunction over floors of
+// free rationals (an interpolant found by the campaign; satisfiable at
+// q1 = q2 = 0).
+TEST(LaZTieChains, StripsLeftByFreeRationalsAreSplit)
+{
+    const std::string decls = "(set-logic QF_LIRA)(declare-fun i0 () Int)(declare-fun i1 () Int)"
+                              "(declare-fun i2 () Int)(declare-fun q0 () Real)(declare-fun q1 () Real)"
+                              "(declare-fun q2 () Real)";
+    const std::string rest =
+        "(assert (and (or (is_int (+ (* 2.0 q1) 1.0)) (< (+ q1 (- 1.5)) (+ (ite (<= i1 i2) (- 0.5) q0) q0))) "
+        "(not (< (+ q1 0.5) (to_real i2)))))"
+        "(check-sat-assuming ((is_int (+ (* (- 1.0) q0) 1.5)) (not (is_int (+ (* 2.0 q1) 1.0))) (> i1 i2)))";
+    const struct {
+        std::string assertions;
+        const char *answer;
+    } cases[] = {
+        {"(assert (< (+ (* 2.0 q0) 1.5) (to_real i2)))" + rest, "unsat"},
+        {"(assert (< (+ (* 2.0 q0) 0.5) (to_real i2)))" + rest, "sat"},
+        {"(assert (let ((a (+ (* 2 q1) (* (- 1) (to_int (* (- 1) q2))))) (b (to_int (+ (/ 1 2) q1))) "
+         "(c (to_int (+ q2 (/ 3 2))))) (or (<= (/ 1 2) (+ q1 (* (- 1) b))) "
+         "(<= (+ i0 (+ (* (- 1) q0) (+ (* (- 3) q2) (* 3 c)))) (/ 7 2)) (<= 0 a) (<= a (- 1)) "
+         "(<= (+ q2 (* (- 1) c)) (- (/ 5 3))) (<= (/ 2 3) (+ q2 (* 2 b))))))(check-sat)",
+         "sat"},
+    };
+    for (const auto &c : cases) {
+        const std::string script = decls + c.assertions;
+        for (const char *option : {"", "proof_generation", "interpolation"}) {
+            EXPECT_EQ(solve(option, *option ? "true" : "", script, 20000), std::string(c.answer) + "\n")
+                << option << "\n"
+                << script;
+        }
+    }
+}
+
+// Drawn mixed rows: integers in a small box, two rationals (free, or bounded
+// on one side), equalities, strict and non-strict bounds both ways over
+// rows of integers and rationals with fractional coefficients and
+// constants. Every draw's answer under the defaults, with proofs and with
+// interpolation is held against the box: each integer point substituted
+// leaves a problem over the rationals alone, which the rational simplex
+// decides without any of the integer reasoning.
+TEST(LaZTieChains, DrawnMixedRowsAnswerAsTheBoxSays)
+{
+    const int ints = 2, box = 2;
+    const auto rational = [](int num, int den) {
+        const std::string abs = "(/ " + std::to_string(num < 0 ? -num : num) + ".0 " + std::to_string(den) + ".0)";
+        return num < 0 ? "(- " + abs + ")" : abs;
+    };
+    int sat = 0, unsat = 0;
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        std::mt19937 rng(seed * 104729u);
+        const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        // a constraint: integer coefficients, rational ones over halves,
+        // an operator and a constant over halves or thirds
+        struct Row {
+            int a[ints];
+            int b[2];
+            int bden;
+            const char *op;
+            int num, den;
+        };
+        std::vector<Row> rows(static_cast<std::size_t>(pick(2, 4)));
+        static const char *const ops[] = {"<", "<=", "=", ">=", ">", "="};
+        for (Row &r : rows) {
+            for (int &a : r.a) {
+                a = pick(0, 2) == 0 ? 0 : pick(-3, 3);
+            }
+            r.b[0] = pick(-2, 2);
+            r.b[1] = pick(0, 1) == 0 ? 0 : pick(-2, 2);
+            r.bden = pick(1, 2);
+            r.op = ops[pick(0, 5)];
+            r.num = pick(-6, 6);
+            r.den = pick(1, 3);
+        }
+        const bool bounded_r1 = pick(0, 1) == 1;
+        const int r1_bound = pick(-2, 2);
+        // the text over integer names (to_real) or over the values of a point
+        const auto text = [&](const int *point) {
+            std::string s;
+            for (const Row &r : rows) {
+                std::string sum = "(+ 0.0 0.0";
+                for (int i = 0; i < ints; ++i) {
+                    if (r.a[i] != 0) {
+                        const std::string x = point ? rational(point[i], 1) : "(to_real x" + std::to_string(i) + ")";
+                        sum += " (* " + rational(r.a[i], 1) + " " + x + ")";
+                    }
+                }
+                for (int j = 0; j < 2; ++j) {
+                    if (r.b[j] != 0) {
+                        sum += " (* " + rational(r.b[j], r.bden) + " r" + std::to_string(j) + ")";
+                    }
+                }
+                s += "(assert (" + std::string(r.op) + " " + sum + ") " + rational(r.num, r.den) + "))";
+            }
+            if (bounded_r1) {
+                s += "(assert (<= r1 " + rational(r1_bound, 1) + "))";
+            }
+            return s;
+        };
+        std::string decls = "(set-logic QF_LIRA)";
+        std::string in_box;
+        for (int i = 0; i < ints; ++i) {
+            const std::string x = "x" + std::to_string(i);
+            decls += "(declare-fun " + x + " () Int)";
+            in_box += "(assert (<= (- " + std::to_string(box) + ") " + x + " " + std::to_string(box) + "))";
+        }
+        decls += "(declare-fun r0 () Real)(declare-fun r1 () Real)";
+        const std::string script = decls + in_box + text(nullptr) + "(check-sat)";
+        // the box: a point whose rational problem is satisfiable
+        bool any = false;
+        int point[ints];
+        for (int n = 0; !any && n < (2 * box + 1) * (2 * box + 1); ++n) {
+            point[0] = n % (2 * box + 1) - box;
+            point[1] = n / (2 * box + 1) - box;
+            const std::string lra =
+                "(set-logic QF_LRA)(declare-fun r0 () Real)(declare-fun r1 () Real)" + text(point) + "(check-sat)";
+            const std::string a = solve("", "", lra);
+            ASSERT_TRUE(a == "sat\n" || a == "unsat\n") << lra;
+            any = a == "sat\n";
+        }
+        const std::string expected = any ? "sat\n" : "unsat\n";
+        ++(any ? sat : unsat);
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + script);
+        for (const char *option : {"", "proof_generation", "interpolation"}) {
+            EXPECT_EQ(solve(option, *option ? "true" : "", script), expected) << option;
+        }
+    }
+    // both answers are drawn
+    EXPECT_GT(sat, 5);
+    EXPECT_GT(unsat, 5);
 }

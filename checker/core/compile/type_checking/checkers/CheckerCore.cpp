@@ -10,6 +10,7 @@
 #include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbLookup.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
@@ -699,6 +700,8 @@ SymbType* CheckerCore::check_identifier(Node* expr, Node* context) {
     return check_operand(SymbTable_get_actual_parameter_in_context(st, name), nullptr);
   }
   if (SymbLookup_is_define(lookup)) {
+    const SymbLayer* layer = SymbTable_get_define_layer(st, name);
+    if (layer != nullptr && SymbLayer_has_boolean_defines(layer)) return SymbTable_get_boolean_type(env);
     return check_define_body(name, SymbTable_get_define_body(st, name),
                              SymbTable_get_define_context(st, name));
   }
