@@ -7,6 +7,24 @@
 #include <tuple>
 #include <utility>
 
+SaGateKind sa_fold_at_least(std::vector<int>* inputs, int* k, int true_id, int false_id) {
+  std::vector<int> kept;
+  for (int in : *inputs) {
+    if (in == true_id)
+      --*k;
+    else if (in != false_id)
+      kept.push_back(in);
+  }
+  *inputs = std::move(kept);
+  const int n = static_cast<int>(inputs->size());
+  if (*k <= 0) return SaGateKind::kTrue;
+  if (*k > n) return SaGateKind::kFalse;
+  if (*k == 1) return SaGateKind::kOr;
+  std::sort(inputs->begin(), inputs->end());
+  if (*k == n && std::adjacent_find(inputs->begin(), inputs->end()) == inputs->end()) return SaGateKind::kAnd;
+  return SaGateKind::kAtLeast;
+}
+
 int SaGateGraph::add_event(unsigned bit) {
   SaGate g;
   g.kind = SaGateKind::kEvent;
@@ -113,21 +131,11 @@ class Simplifier {
   // The gate of the kind over the (simplified) inputs.
   int make(SaGateKind kind, std::vector<int> inputs, int k) {
     if (kind == SaGateKind::kAtLeast) {
-      std::vector<int> kept;
-      for (int in : inputs) {
-        if (in == true_)
-          --k;
-        else if (in != false_)
-          kept.push_back(in);
-      }
-      const int n = static_cast<int>(kept.size());
-      if (k <= 0) return true_;
-      if (k > n) return false_;
-      if (k == 1) return make(SaGateKind::kOr, std::move(kept), 0);
-      std::sort(kept.begin(), kept.end());
-      if (k == n && std::adjacent_find(kept.begin(), kept.end()) == kept.end())
-        return make(SaGateKind::kAnd, std::move(kept), 0);
-      return find_or_add(kind, std::move(kept), k);
+      const SaGateKind folded = sa_fold_at_least(&inputs, &k, true_, false_);
+      if (folded == SaGateKind::kTrue) return true_;
+      if (folded == SaGateKind::kFalse) return false_;
+      if (folded != SaGateKind::kAtLeast) return make(folded, std::move(inputs), 0);
+      return find_or_add(kind, std::move(inputs), k);
     }
     const int absorbing = kind == SaGateKind::kAnd ? false_ : true_;
     const int neutral = kind == SaGateKind::kAnd ? true_ : false_;

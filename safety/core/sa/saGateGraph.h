@@ -19,6 +19,12 @@ struct SaGate {
   std::vector<int> inputs;  // gate ids
 };
 
+// An at-least-k gate's inputs with the constants (gate ids true_id and
+// false_id) taken out, each true one lowering *k: what the gate then is.
+// kTrue or kFalse: that constant; kOr or kAnd: that gate of the kept
+// inputs; kAtLeast: the at-least-*k gate of the kept inputs, sorted.
+SaGateKind sa_fold_at_least(std::vector<int>* inputs, int* k, int true_id, int false_id);
+
 class SaGateGraph {
  public:
   // The id of a new gate (inputs are ids made before).

@@ -115,21 +115,11 @@ class ChanceRoad {
   // (inputs of the same kind that are no module are taken in).
   int make(SaGateKind kind, std::vector<int> inputs, int k) {
     if (kind == SaGateKind::kAtLeast) {
-      std::vector<int> kept;
-      for (int in : inputs) {
-        if (in == kTrue)
-          --k;
-        else if (in != kFalse)
-          kept.push_back(in);
-      }
-      const int n = static_cast<int>(kept.size());
-      if (k <= 0) return kTrue;
-      if (k > n) return kFalse;
-      if (k == 1) return make(SaGateKind::kOr, std::move(kept), 0);
-      std::sort(kept.begin(), kept.end());
-      if (k == n && std::adjacent_find(kept.begin(), kept.end()) == kept.end())
-        return make(SaGateKind::kAnd, std::move(kept), 0);
-      return find_or_add(kind, std::move(kept), k);
+      const SaGateKind folded = sa_fold_at_least(&inputs, &k, kTrue, kFalse);
+      if (folded == SaGateKind::kTrue) return kTrue;
+      if (folded == SaGateKind::kFalse) return kFalse;
+      if (folded != SaGateKind::kAtLeast) return make(folded, std::move(inputs), 0);
+      return find_or_add(kind, std::move(inputs), k);
     }
     const int absorbing = kind == SaGateKind::kAnd ? kFalse : kTrue;
     const int neutral = kind == SaGateKind::kAnd ? kTrue : kFalse;
