@@ -422,14 +422,35 @@ void process(Aig2Smv* c) {
       c->trans = ExprMgr_and(em, ExprMgr_iff(em, next_of(env, v), next), c->trans);
     }
   }
-  // A constraint over inputs cannot be an invariant of the model language:
-  // it constrains every transition instead.
+  // The circuit's constraints hold at every step of a trace, the last one
+  // included, where the bad signal is read with that step's inputs. A
+  // constraint over inputs cannot be an invariant of the model language: it
+  // constrains every transition instead, and a state is then reached by a
+  // path whose last step need not meet it; a bad signal over inputs is read
+  // on the transition out of its state, whose successor must meet every
+  // invariant of the model, which the circuit does not ask. So, unless the
+  // constraints are over latches only and so are the bad signals (then they
+  // are the model's invariant, exactly), every constraint constrains the
+  // transitions and the specifications of the bad signals read each one
+  // together with the constraints.
   std::unordered_set<Node*> input_names;
   for (const aiger_symbol& i : a->inputs) input_names.insert(c->var_names[i.lit / 2]);
+  Node* all = nullptr;
+  bool over_inputs = false;
   for (const aiger_symbol& k : a->constraints) {
     Node* e = Aig2Smv_lit_to_expr(c, k.lit);
-    Node*& section = mentions(expand(c, e), input_names) ? c->input_constraints : c->invar;
-    section = section == nullptr ? e : ExprMgr_and(em, section, e);
+    over_inputs = over_inputs || mentions(expand(c, e), input_names);
+    all = all == nullptr ? e : ExprMgr_and(em, all, e);
+  }
+  if (all != nullptr && !over_inputs) {
+    const std::vector<Node*>& specs = !c->bads.empty() || c->outputs_are_justice ? c->bads : c->outputs;
+    for (Node* b : specs) over_inputs = over_inputs || mentions(expand(c, b), input_names);
+  }
+  if (over_inputs) {
+    c->input_constraints = all;
+    c->bad_constraint = all;
+  } else {
+    c->invar = all;
   }
   c->processed = true;
   if (c->monitor_recognition) recognise_monitors(c);
@@ -622,10 +643,10 @@ class FlatModelBuilder {
     }
     // The formulas of the specifications are trees of their own, as parsed.
     if (!c_->outputs_are_justice && c_->outputs.size() == 1)
-      add_spec(INVARSPEC, "AIGER_ALWAYS", written(NOT, signal(c_->outputs[0]), nullptr));
+      add_spec(INVARSPEC, "AIGER_ALWAYS", written(NOT, bad_signal(c_->outputs[0]), nullptr));
     const size_t nb = c_->bads.size();
     for (size_t i = 0; i < nb; ++i)  // bads are held last first
-      add_spec(INVARSPEC, "AIGER_ALWAYS_" + std::to_string(i), written(NOT, signal(c_->bads[nb - 1 - i]), nullptr));
+      add_spec(INVARSPEC, "AIGER_ALWAYS_" + std::to_string(i), written(NOT, bad_signal(c_->bads[nb - 1 - i]), nullptr));
     if (c_->outputs_are_justice)
       add_spec(LTLSPEC, "AIGER_LTL_SPEC",
                written(NOT, written(OP_FUTURE, written(FALSEEXP, nullptr, nullptr), nullptr), nullptr));
@@ -736,6 +757,12 @@ class FlatModelBuilder {
     return it != c_->signal_exprs.end() ? tree_of(it->second) : n;
   }
   Node* tree_of(Node* e) { return rebuilt(e, false); }
+  // A bad signal as its specification reads it: with the constraints of
+  // its step when they constrain the transitions (see process).
+  Node* bad_signal(Node* n) {
+    Node* e = signal(n);
+    return c_->bad_constraint == nullptr ? e : written(AND, e, tree_of(c_->bad_constraint));
+  }
 
   void declare_var(Node* name, bool input) {
     SymbType* type = SymbType_create(env_, SYMB_TYPE_BOOLEAN, nullptr);

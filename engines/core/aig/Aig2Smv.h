@@ -1,7 +1,9 @@
 // The converter of an AIGER circuit into a flat model: boolean input and state
 // variables in the layer "model", one define per AND gate and per property
 // signal, init and next assignments (or relational INIT and TRANS), the
-// circuit's constraints as INVAR, justice constraints, and the circuit's bad
+// circuit's constraints as INVAR (or as a TRANS, read also by the bad
+// states' specifications, when the constraints or the bad states read the
+// inputs), justice constraints, and the circuit's bad
 // states, outputs and justice properties as invariant and LTL
 // specifications. With monitor recognition on, a circuit written by the
 // boolean-model export is turned back into the model it encodes.
@@ -74,7 +76,10 @@ class Aig2Smv {
   Node* init = nullptr;
   Node* trans = nullptr;
   Node* invar = nullptr;
-  Node* input_constraints = nullptr;  // constraints over inputs (a TRANS)
+  Node* input_constraints = nullptr;  // constraints that constrain the transitions (a TRANS)
+  // The constraints the bad signals' specifications are read with (null:
+  // none; the constraints are the invariant or there are none).
+  Node* bad_constraint = nullptr;
   // (init(v) | next(v), value), in latch order; released once installed.
   std::vector<std::pair<Node*, Node*>> assigns;
   std::vector<Node*> outputs;   // names, prepended order
