@@ -940,6 +940,42 @@ Node* Aig2Smv_expand_to_signals(Aig2Smv* self, Node* expr) {
 
 bool Aig2Smv_is_define(Aig2Smv* self, Node* name) { return self->define_body(name) != nullptr; }
 
+namespace {
+
+// Whether two expressions are the same tree (names and numbers are shared
+// nodes; inner nodes may be copies).
+bool same_tree(Node* a, Node* b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr || node_get_type(a) != node_get_type(b)) return false;
+  switch (node_get_type(a)) {
+    case DOT:
+    case ATOM:
+    case NUMBER: return false;
+    case TRUEEXP:
+    case FALSEEXP: return true;
+    default: return same_tree(car(a), car(b)) && same_tree(cdr(a), cdr(b));
+  }
+}
+
+}  // namespace
+
+bool Aig2Smv_copy_checks_as_model(Aig2Smv* self, Node* property, bool reads_inputs) {
+  process(self);
+  if (self->circuit->num_constraints == 0) return true;
+  // Constraints over latches only, the model's invariant: a property over
+  // inputs is read on a transition, whose successor must meet them.
+  if (self->bad_constraint == nullptr) return !reads_inputs;
+  // Constraints on the transitions: a property over inputs is read on a
+  // transition, which meets them, as the copy's last step does; one over
+  // latches only fails in a state from which no step need meet them, unless
+  // it reads the constraints itself, as the bad signals' specifications do.
+  if (reads_inputs) return true;
+  Node* e = property;
+  while (e != nullptr && node_get_type(e) == CONTEXT) e = cdr(e);
+  if (e == nullptr || node_get_type(e) != NOT || car(e) == nullptr || node_get_type(car(e)) != AND) return false;
+  return same_tree(cdr(car(e)), self->bad_constraint);
+}
+
 bool Aig2Smv_is_known_signal(Aig2Smv* self, Node* name) {
   process(self);
   return self->signal_of(name).known;

@@ -124,6 +124,11 @@ Node* Aig2Smv_expand_to_signals(Aig2Smv* self, Node* expr);
 bool Aig2Smv_is_define(Aig2Smv* self, Node* name);
 // Whether the name is one the converter made for an input, latch, gate or output.
 bool Aig2Smv_is_known_signal(Aig2Smv* self, Node* name);
+// Whether the invariant `property`, built from the circuit's signals (and
+// reading its inputs or not), is checked on the circuit copied as read,
+// whose constraints hold at every step, the last one included, as the
+// model checks it.
+bool Aig2Smv_copy_checks_as_model(Aig2Smv* self, Node* property, bool reads_inputs);
 // The literal a known input, latch or gate name stands for (0 when none).
 unsigned Aig2Smv_literal_of_name(Aig2Smv* self, Node* name);
 

@@ -184,15 +184,77 @@ TEST(CircuitConstraints, EveryRoadGivesTheVerdictOfTracesMeetingTheConstraintsAt
     // The justice property: a lasso meeting the constraints at every step,
     // on which every justice and fairness literal holds infinitely often.
     const std::string lasso = ic3test::brute_force_fair_lasso(a) ? "false" : "true";
-    EnginesShell m;
-    ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(d.text))) << m.err() << d.text;
-    ASSERT_EQ(0, m.run("go")) << m.err();
-    ASSERT_EQ(0, m.run("check_ltlspec -P AIGER_JUSTICE_0")) << m.err() << d.text;
-    const std::string out = m.out();
-    EXPECT_EQ(lasso, verdict_of(out)) << "bdd ltl\n" << out << d.text;
-    if (traces_in(out) > 0) {
-      ASSERT_EQ(0, m.run("execute_traces 1")) << m.err() << d.text;
-      EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << m.out() << d.text;
+    const std::vector<Road> live_roads = {
+        {"bdd ltl", "go", "check_ltlspec", true},
+        {"klive", "go", "check_ltlspec_klive", true},
+        {"bmc ltl", "go_bmc", "check_ltlspec_bmc -k " + depth, false},
+    };
+    for (const Road& road : live_roads) {
+      EnginesShell m;
+      ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(d.text))) << m.err() << d.text;
+      ASSERT_EQ(0, m.run(road.setup)) << m.err();
+      ASSERT_EQ(0, m.run(road.command + " -P AIGER_JUSTICE_0")) << road.name << m.err() << d.text;
+      const std::string out = m.out();
+      const std::string got = verdict_of(out);
+      if (road.proves)
+        EXPECT_EQ(lasso, got) << road.name << "\n" << out << d.text;
+      else
+        EXPECT_EQ(lasso == "false", got == "false") << road.name << "\n" << out << d.text;
+      for (int t = 1; t <= traces_in(out); ++t) {
+        EXPECT_EQ(0, m.run("execute_traces " + std::to_string(t))) << road.name << m.err() << d.text;
+        EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << road.name << "\n"
+                                                                                       << m.out() << d.text;
+      }
+    }
+  }
+}
+
+// Invariants typed on a constrained circuit's model, over its inputs,
+// latches and gates (the IC3 road copies the circuit as read for some of
+// them, where the copy checks them as the model does, and encodes the model
+// for the others): the IC3 road and BMC give the BDD engine's verdict, and
+// every counterexample re-executes.
+TEST(CircuitConstraints, InvariantsTypedOnTheModelGetTheBddVerdictOnEveryRoad) {
+  std::mt19937 rng(41);
+  for (int draw = 0; draw < 120; ++draw) {
+    const Draw d = random_constrained_circuit(rng);
+    ic3test::Circuit c(d.text);
+    ASSERT_EQ(c.err, "") << d.text;
+    std::vector<std::string> props;
+    for (int q = 0; q < 3; ++q) {
+      const unsigned k = rng() % 3;
+      const std::string name = k == 0   ? "_aiger_i0__"
+                               : k == 1 ? "_aiger_l" + std::to_string(rng() % c.a->num_latches) + "__"
+                                        : "___aiger_a" + std::to_string(rng() % c.a->num_ands) + "__";
+      props.push_back((rng() % 2 ? "!" : "") + name);
+    }
+    props.push_back(props[0] + " | " + props[1]);
+    const std::string depth = std::to_string((1u << d.latches) + 2);
+    const std::vector<std::pair<const char*, std::string>> roads = {
+        {"go", "check_invar"},
+        {"go", "check_invar_ic3"},
+        {"go_bmc", "check_invar_bmc -a een-sorensson -k " + depth},
+    };
+    std::vector<std::string> want;
+    for (const auto& [setup, command] : roads) {
+      EnginesShell m;
+      ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(d.text))) << m.err() << d.text;
+      ASSERT_EQ(0, m.run(setup)) << m.err();
+      int traces = 0;
+      for (size_t p = 0; p < props.size(); ++p) {
+        ASSERT_EQ(0, m.run(command + " -p \"" + props[p] + "\"")) << command << m.err() << d.text;
+        const std::string out = m.out();
+        traces += traces_in(out);
+        if (want.size() < props.size())
+          want.push_back(verdict_of(out));
+        else
+          EXPECT_EQ(want[p], verdict_of(out)) << command << " " << props[p] << "\n" << out << d.text;
+      }
+      for (int t = 1; t <= traces; ++t) {
+        EXPECT_EQ(0, m.run("execute_traces " + std::to_string(t))) << command << m.err() << d.text;
+        EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << command << "\n"
+                                                                                       << m.out() << d.text;
+      }
     }
   }
 }
