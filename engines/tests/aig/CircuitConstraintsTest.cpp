@@ -2,7 +2,8 @@
 // every step of a trace, the last one included, where the bad signal is
 // read with that step's inputs. Random circuits with constraints over
 // inputs, latches and both, several bad signals (or one output), every
-// reset kind and a justice property with fairness at times, are decided on
+// reset kind and a justice property with fairness at times, read in the
+// functional or the relational form, are decided on
 // every road (the BDD engine, BMC, incremental BMC, the shell's IC3, the IC3
 // library's IC3 and BMC on the file) against brute force over the circuit,
 // and every counterexample re-executes on the model.
@@ -138,6 +139,8 @@ TEST(CircuitConstraints, EveryRoadGivesTheVerdictOfTracesMeetingTheConstraintsAt
     }
     // The library on the file as read: IC3 decides, BMC finds every violation.
     const std::string depth = std::to_string((1u << d.latches) + 2);
+    // Every third circuit is read in the relational form.
+    const std::string read = std::string("read_aiger_model ") + (draw % 3 == 2 ? "-r " : "") + "-i ";
     for (unsigned k = 0; k < n; ++k) {
       EXPECT_EQ(want[k] == "false" ? 1 : 0, library_answer(a, k, "ic3", nullptr)) << "library ic3 " << k << d.text;
       const int bmc = library_answer(a, k, "bmc", depth.c_str());
@@ -160,7 +163,7 @@ TEST(CircuitConstraints, EveryRoadGivesTheVerdictOfTracesMeetingTheConstraintsAt
     };
     for (const Road& road : roads) {
       EnginesShell m;
-      ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(d.text))) << m.err() << d.text;
+      ASSERT_EQ(0, m.run(read + m.write_temp(d.text))) << m.err() << d.text;
       ASSERT_EQ(0, m.run(road.setup)) << m.err();
       int traces = 0;
       for (unsigned k = 0; k < n; ++k) {
@@ -191,7 +194,7 @@ TEST(CircuitConstraints, EveryRoadGivesTheVerdictOfTracesMeetingTheConstraintsAt
     };
     for (const Road& road : live_roads) {
       EnginesShell m;
-      ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(d.text))) << m.err() << d.text;
+      ASSERT_EQ(0, m.run(read + m.write_temp(d.text))) << m.err() << d.text;
       ASSERT_EQ(0, m.run(road.setup)) << m.err();
       ASSERT_EQ(0, m.run(road.command + " -P AIGER_JUSTICE_0")) << road.name << m.err() << d.text;
       const std::string out = m.out();
