@@ -4,13 +4,16 @@
 // inputs, latches and both, several bad signals (or one output), every
 // reset kind and a justice property with fairness at times, read in the
 // functional or the relational form, are decided on
-// every road (the BDD engine, BMC, incremental BMC, the shell's IC3, the IC3
-// library's IC3 and BMC on the file) against brute force over the circuit,
+// every road (the BDD engine, BMC, incremental BMC, interpolation, the
+// shell's IC3, the IC3 library's IC3 and BMC on the file and on the model
+// written back as circuits) against brute force over the circuit,
 // and every counterexample re-executes on the model.
 //
 // With CIRCUIT_CAMPAIGN_DIR set, the drawn circuits are kept there beside
 // their brute-force verdicts (NAME.aag, NAME.expect: one 0/1 per bad
-// signal), for runs of other checkers on the same files.
+// signal), for runs of other checkers on the same files;
+// CIRCUIT_CAMPAIGN_SEED and CIRCUIT_CAMPAIGN_DRAWS draw another or a larger
+// campaign.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "aiger/Aiger.h"
+#include "checker/tests/support/ScratchDir.h"
 #include "engines/tests/EnginesShell.h"
 #include "ic3lib/tests/Ic3TestUtil.h"
 #include "ic3lib/zorlic3.h"
@@ -117,10 +121,20 @@ int library_answer(aiger* a, unsigned which, const char* algorithm, const char* 
   return r;
 }
 
+unsigned campaign_seed(unsigned fixed) {
+  const char* seed = std::getenv("CIRCUIT_CAMPAIGN_SEED");
+  return seed != nullptr ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : fixed;
+}
+
+int campaign_draws(int fixed) {
+  const char* draws = std::getenv("CIRCUIT_CAMPAIGN_DRAWS");
+  return draws != nullptr ? std::atoi(draws) : fixed;
+}
+
 TEST(CircuitConstraints, EveryRoadGivesTheVerdictOfTracesMeetingTheConstraintsAtEveryStep) {
   const char* keep = std::getenv("CIRCUIT_CAMPAIGN_DIR");
-  std::mt19937 rng(117);
-  for (int draw = 0; draw < 300; ++draw) {
+  std::mt19937 rng(campaign_seed(117));
+  for (int draw = 0, count = campaign_draws(240); draw < count; ++draw) {
     const Draw d = random_constrained_circuit(rng);
     ic3test::Circuit c(d.text);
     ASSERT_EQ(c.err, "") << d.text;
@@ -149,6 +163,22 @@ TEST(CircuitConstraints, EveryRoadGivesTheVerdictOfTracesMeetingTheConstraintsAt
       else
         EXPECT_NE(1, bmc) << "library bmc " << k << d.text;
     }
+    if (draw % 3 == 0) {
+      // The model written back as circuits, one per specification, decided
+      // by the library (every third circuit).
+      ScratchDir dir;
+      EnginesShell m;
+      ASSERT_EQ(0, m.run(read + m.write_temp(d.text))) << m.err() << d.text;
+      ASSERT_EQ(0, m.run("go")) << m.err();
+      ASSERT_EQ(0, m.run("write_aiger_model -d " + dir.path() + " -p w")) << m.err() << d.text;
+      for (unsigned k = 0; k < n; ++k) {
+        ic3test::Circuit written;
+        const std::string file = dir.path() + "/w_invar_" + std::to_string(k) + ".aag";
+        ASSERT_EQ(nullptr, aiger_open_and_read_from_file(written.a, file.c_str())) << file << d.text;
+        EXPECT_EQ(want[k] == "false" ? 1 : 0, library_answer(written.a, 0, "ic3", nullptr))
+            << "written " << k << d.text;
+      }
+    }
     struct Road {
       const char* name;
       const char* setup;
@@ -160,6 +190,9 @@ TEST(CircuitConstraints, EveryRoadGivesTheVerdictOfTracesMeetingTheConstraintsAt
         {"ic3", "go", "check_invar_ic3", true},
         {"bmc", "go_bmc", "check_invar_bmc -a een-sorensson -k " + depth, true},
         {"bmc_inc", "go_bmc", "check_invar_bmc_inc -a falsification -k " + depth, false},
+        {"itp", "go_bmc", "check_invar_bmc_itp -k " + depth, true},
+        {"itp_seq", "go_bmc", "check_invar_bmc_itp -a itp_seq -k " + depth, true},
+        {"avy", "go_bmc", "check_invar_bmc_itp -a avy -k " + depth, true},
     };
     for (const Road& road : roads) {
       EnginesShell m;
@@ -218,8 +251,8 @@ TEST(CircuitConstraints, EveryRoadGivesTheVerdictOfTracesMeetingTheConstraintsAt
 // for the others): the IC3 road and BMC give the BDD engine's verdict, and
 // every counterexample re-executes.
 TEST(CircuitConstraints, InvariantsTypedOnTheModelGetTheBddVerdictOnEveryRoad) {
-  std::mt19937 rng(41);
-  for (int draw = 0; draw < 120; ++draw) {
+  std::mt19937 rng(campaign_seed(41));
+  for (int draw = 0, count = campaign_draws(120); draw < count; ++draw) {
     const Draw d = random_constrained_circuit(rng);
     ic3test::Circuit c(d.text);
     ASSERT_EQ(c.err, "") << d.text;
