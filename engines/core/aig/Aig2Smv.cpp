@@ -269,23 +269,25 @@ void mark_known(Aig2Smv* c, Node* name, unsigned literal) {
 }
 Node* expand(Aig2Smv* c, Node* e);
 
-// Whether the expression mentions one of the names.
-bool mentions(Node* e, const std::unordered_set<Node*>& names) {
-  std::unordered_set<Node*> seen;
-  std::vector<Node*> todo{e};
+// Whether the cones of the literals, through the circuit's AND gates, read
+// one of its inputs.
+bool cones_read_inputs(const aiger* a, const std::vector<unsigned>& literals) {
+  if (literals.empty()) return false;
+  std::vector<int> gate(size_t{a->maxvar} + 1, -1);  // by variable: its AND gate, or -1
+  for (size_t g = 0; g < a->ands.size(); ++g) gate[a->ands[g].lhs / 2] = static_cast<int>(g);
+  std::vector<unsigned char> input(gate.size(), 0), seen(gate.size(), 0);
+  for (const aiger_symbol& i : a->inputs) input[i.lit / 2] = 1;
+  std::vector<unsigned> todo;
+  for (unsigned l : literals) todo.push_back(l / 2);
   while (!todo.empty()) {
-    Node* n = todo.back();
+    const unsigned v = todo.back();
     todo.pop_back();
-    if (n == nullptr || !seen.insert(n).second) continue;
-    switch (node_get_type(n)) {
-      case DOT: case ATOM:
-        if (names.count(n) != 0) return true;
-        break;
-      case TRUEEXP: case FALSEEXP: case NUMBER: break;
-      default:
-        todo.push_back(car(n));
-        todo.push_back(cdr(n));
-    }
+    if (v >= gate.size() || seen[v] != 0) continue;
+    seen[v] = 1;
+    if (input[v] != 0) return true;
+    if (gate[v] < 0) continue;
+    todo.push_back(a->ands[gate[v]].rhs0 / 2);
+    todo.push_back(a->ands[gate[v]].rhs1 / 2);
   }
   return false;
 }
@@ -433,18 +435,21 @@ void process(Aig2Smv* c) {
   // are the model's invariant, exactly), every constraint constrains the
   // transitions and the specifications of the bad signals read each one
   // together with the constraints.
-  std::unordered_set<Node*> input_names;
-  for (const aiger_symbol& i : a->inputs) input_names.insert(c->var_names[i.lit / 2]);
   Node* all = nullptr;
-  bool over_inputs = false;
+  std::vector<unsigned> read;
   for (const aiger_symbol& k : a->constraints) {
     Node* e = Aig2Smv_lit_to_expr(c, k.lit);
-    over_inputs = over_inputs || mentions(expand(c, e), input_names);
+    read.push_back(k.lit);
     all = all == nullptr ? e : ExprMgr_and(em, all, e);
   }
+  bool over_inputs = cones_read_inputs(a, read);
   if (all != nullptr && !over_inputs) {
-    const std::vector<Node*>& specs = !c->bads.empty() || c->outputs_are_justice ? c->bads : c->outputs;
-    for (Node* b : specs) over_inputs = over_inputs || mentions(expand(c, b), input_names);
+    read.clear();
+    if (a->num_bad != 0)
+      for (const aiger_symbol& b : a->bad) read.push_back(b.lit);
+    else if (!c->outputs_are_justice)
+      for (const aiger_symbol& o : a->outputs) read.push_back(o.lit);
+    over_inputs = cones_read_inputs(a, read);
   }
   if (over_inputs) {
     c->input_constraints = all;
