@@ -3,11 +3,11 @@
 // read with that step's inputs. Random circuits with constraints over
 // inputs, latches and both, several bad signals (or one output), every
 // reset kind and a justice property with fairness at times, read in the
-// functional or the relational form, are decided on
-// every road (the BDD engine, BMC, incremental BMC, interpolation, the
-// shell's IC3, the IC3 library's IC3 and BMC on the file and on the model
-// written back as circuits) against brute force over the circuit,
-// and every counterexample re-executes on the model.
+// functional or the relational form, are decided on every road (the BDD
+// engine and its strategies, BMC, incremental BMC, interpolation, the
+// shell's IC3, the IC3 library's IC3, BMC and interpolation, on the file and
+// on the model written back as circuits) against brute force over the
+// circuit, and every counterexample re-executes on the model.
 //
 // With CIRCUIT_CAMPAIGN_DIR set, the drawn circuits are kept there beside
 // their brute-force verdicts (NAME.aag, NAME.expect: one 0/1 per bad
@@ -185,15 +185,27 @@ TEST(CircuitConstraints, EveryRoadGivesTheVerdictOfTracesMeetingTheConstraintsAt
       std::string command;
       bool proves;  // else it only finds violations
     };
-    const std::vector<Road> roads = {
+    // The BDD engine, the shell's IC3 and two BMC roads decide every
+    // circuit; the other strategies and engines take turns.
+    std::vector<Road> roads = {
         {"bdd", "go", "check_invar", true},
         {"ic3", "go", "check_invar_ic3", true},
         {"bmc", "go_bmc", "check_invar_bmc -a een-sorensson -k " + depth, true},
         {"bmc_inc", "go_bmc", "check_invar_bmc_inc -a falsification -k " + depth, false},
+    };
+    const std::vector<Road> turns = {
         {"itp", "go_bmc", "check_invar_bmc_itp -k " + depth, true},
         {"itp_seq", "go_bmc", "check_invar_bmc_itp -a itp_seq -k " + depth, true},
         {"avy", "go_bmc", "check_invar_bmc_itp -a avy -k " + depth, true},
+        {"ic3 as invariant", "go", "check_property_as_invar_ic3", true},
+        {"bdd-bmc", "go; build_boolean_model; bmc_setup", "check_invar -s bdd-bmc -k " + depth, true},
+        {"bdd forward-backward", "go", "check_invar -s forward-backward", true},
+        {"bdd backward", "go", "check_invar -s backward", true},
+        {"library itp", "go_bmc", "check_invar_bmc_itp -a mcmillan2 -k " + depth, true},
+        {"library bmc", "go_bmc", "check_invar_bmc_itp -a falsification2 -k " + depth, false},
+        {"library itp_seq", "go_bmc", "check_invar_bmc_itp -a itp_seq2 -k " + depth, true},
     };
+    for (size_t t = 0; t < 2; ++t) roads.push_back(turns[(2 * static_cast<size_t>(draw) + t) % turns.size()]);
     for (const Road& road : roads) {
       EnginesShell m;
       ASSERT_EQ(0, m.run(read + m.write_temp(d.text))) << m.err() << d.text;
