@@ -18,7 +18,7 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -88,13 +88,8 @@ bool violated(aiger* a, unsigned which) {
   return v;
 }
 
-// The verdict of each specification named NAME_<k> (or NAME alone) checked
-// one by one with `command -P`, and the number of traces made.
-struct Verdicts {
-  std::map<std::string, std::string> by_name;
-  int traces = 0;
-};
-
+// The verdict of a check's output: true, false or unknown ("cannot prove"
+// of an induction that fails), or empty.
 std::string verdict_of(const std::string& out) {
   for (const char* word : {" is true", " is false", " is unknown", "cannot prove"}) {
     if (out.find(word) != std::string::npos) return std::string(word) == "cannot prove" ? "unknown" : word + 4;
@@ -112,13 +107,12 @@ int traces_in(const std::string& out) {
 // The library's answer on the circuit file for property `which`: 0 holds,
 // 1 violated, else unknown.
 int library_answer(aiger* a, unsigned which, const char* algorithm, const char* bound) {
-  zorlic3_handle* h = zorlic3_new();
-  int r = -1;
-  if (zorlic3_set_option(h, "-a", algorithm) == 0 && (bound == nullptr || zorlic3_set_option(h, "-k", bound) == 0) &&
-      zorlic3_load_aiger(h, a) == 0)
-    r = zorlic3_prove(h, static_cast<int>(which));
-  zorlic3_free(h);
-  return r;
+  const std::unique_ptr<zorlic3_handle, void (*)(zorlic3_handle*)> owned(zorlic3_new(), zorlic3_free);
+  zorlic3_handle* h = owned.get();
+  if (zorlic3_set_option(h, "-a", algorithm) != 0 || (bound != nullptr && zorlic3_set_option(h, "-k", bound) != 0) ||
+      zorlic3_load_aiger(h, a) != 0)
+    return -1;
+  return zorlic3_prove(h, static_cast<int>(which));
 }
 
 unsigned campaign_seed(unsigned fixed) {
