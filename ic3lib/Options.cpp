@@ -2,13 +2,8 @@
 #include "ic3lib/Options.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <cmath>
 #include <cstddef>
 #include <cstdlib>
-#include <limits>
-#include <optional>
 #include <sstream>
 
 namespace zorlic3 {
@@ -191,30 +186,6 @@ template <typename T>
 const T& field(const Options* o, size_t off) {
   return *reinterpret_cast<const T*>(reinterpret_cast<const char*>(o) + off);
 }
-// The integer a text holds in base 10 (blanks around it and a sign
-// allowed), or none when anything else is there or it does not fit a long.
-std::optional<long> whole_integer(const std::string& text) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const long n = std::strtol(begin, &end, 10);
-  if (end == begin || errno == ERANGE) return std::nullopt;
-  while (std::isspace(static_cast<unsigned char>(*end))) ++end;
-  if (*end != '\0') return std::nullopt;
-  return n;
-}
-
-// The finite real a text holds as a stream reads one, with nothing but
-// blanks after it, or none.
-std::optional<double> whole_real(const std::string& text) {
-  std::istringstream in(text);
-  double d = 0;
-  in >> d;
-  if (in.fail()) return std::nullopt;
-  in >> std::ws;
-  if (!in.eof() || !std::isfinite(d)) return std::nullopt;
-  return d;
-}
 }  // namespace
 
 bool Options::set(const std::string& name, const std::string& value) {
@@ -231,33 +202,24 @@ bool Options::set(const std::string& name, const std::string& value) {
     return true;
   }
   const Entry& e = lookup(name);
-  if (e.kind != 2 && value.empty()) throw error("missing argument for option" + name);
-  // A value that is not wholly a number is refused (the field keeps its
-  // value): a word taken as 0 would switch a feature off unseen.
-  auto refused = [&](const char* expected) {
-    return error("bad value `" + value + "' for option `" + name + "': " + expected + " expected");
-  };
   switch (e.kind) {
     case 0:
-    case 1: {
-      const std::optional<long> n = whole_integer(value);
-      if (!n) throw refused("an integer is");
-      if (e.kind == 1) {
-        field<bool>(this, e.offset) = *n != 0;
-        break;
-      }
-      if (*n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
-        throw refused("an integer within the range of int is");
-      field<int>(this, e.offset) = static_cast<int>(*n);
+      if (value.empty()) throw error("missing argument for option" + name);
+      field<int>(this, e.offset) = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
       break;
-    }
+    case 1:
+      if (value.empty()) throw error("missing argument for option" + name);
+      field<bool>(this, e.offset) = std::strtol(value.c_str(), nullptr, 10) != 0;
+      break;
     case 2:
       field<std::string>(this, e.offset) = value;
       break;
     case 3: {
-      const std::optional<double> d = whole_real(value);
-      if (!d) throw refused("a number is");
-      field<double>(this, e.offset) = *d;
+      if (value.empty()) throw error("missing argument for option" + name);
+      std::istringstream in(value);
+      double d = 0;
+      in >> d;  // text that is no number reads as 0
+      field<double>(this, e.offset) = in.fail() ? 0.0 : d;
       break;
     }
   }
