@@ -333,6 +333,23 @@ private:
     std::unique_ptr<itp::AtomClassifierSink> classifier_sink_;
     proof::ProofPtr itp_proof_;
     TerminationTest *termination_test_ = nullptr;
+    // The caller's termination test as the engine and the theories ask it:
+    // counts the calls of a search, and lets `grace` calls pass without
+    // asking the caller (the process's stop test is asked all the same).
+    struct SearchSteps : TerminationTest {
+        TerminationTest *caller = nullptr;
+        std::uint64_t calls = 0;
+        std::uint64_t grace = 0;
+        void test() override;
+    };
+    SearchSteps search_steps_;
+    std::uint64_t answer_steps_ = 0; // the calls of the search that gave the last answer
+    // The refutation of the last unsat answer while it rests on the
+    // symmetry-breaking constraints and the search without them has not
+    // finished: interpolants are read from it (see unsat_proof).
+    proof::ProofPtr symmetric_proof_;
+    // The engine's refutation of the last answer, or the one kept above.
+    proof::Proof *answer_proof();
 
     int new_backtrack_label();
     int shallow_pop();
