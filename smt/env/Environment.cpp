@@ -1098,6 +1098,24 @@ proof::Proof *Environment::unsat_proof()
         // kept refutation could not be read through
         return nullptr;
     }
+    if (config_.proof_generation && status_ == 0 && free_coder_ && free_coder_->has_replacements()) {
+        // Terms over free inputs replaced by fresh variables keep
+        // satisfiability only: a refutation of the replaced formulas rests
+        // on hypotheses that the assertions do not imply. The proof is made
+        // again from the given formulas, with no smaller budget than the
+        // answer's search (not after an answer under assumptions, which the
+        // search again would not keep: then there is none).
+        bool again = false;
+        search_steps_.grace = answer_steps_;
+        const ScopeExit no_grace([this] { search_steps_.grace = 0; });
+        try {
+            again = solve_again_without_free_inputs();
+        } catch (TerminationTest::terminated &) {
+        }
+        if (!again) {
+            return nullptr;
+        }
+    }
     const int v = symmetry_label_ ? dpll_->find_var_of_term(symmetry_label_) : -1;
     const std::vector<int> &conflict = final_conflict();
     const bool rested = config_.proof_generation && v >= 0 && status_ == 0 && unsat_level_ < 0 &&

@@ -82,8 +82,11 @@ public:
     DpllSolver *get_dpll() { return dpll_.get(); }
     // The engine's refutation of the last unsat answer (null: none). One
     // that rested on the symmetry-breaking constraints (which interpolation
-    // allows) is made again without them first: a proof shows the
-    // assertions alone unsatisfiable.
+    // allows) is made again without them first, and one of formulas that
+    // free-input propagation replaced is made again from the given formulas
+    // (which builds the engine anew: get_dpll changes): a proof shows the
+    // assertions alone unsatisfiable. Null also when that search is stopped
+    // or cannot be made (after an answer under assumptions).
     proof::Proof *unsat_proof();
     TheoryManager *get_theory_manager() { return theory_; }
     LogStream &get_logger() { return logger_; }
