@@ -6,6 +6,7 @@
 // Reduced and simplified formulas are checked equivalent to their input by
 // a second run as well.
 #include "smt/tests/script_run.h"
+#include "tests/support/RandomTieChainScript.h"
 
 #include <gtest/gtest.h>
 
@@ -145,10 +146,10 @@ std::set<std::string> derive(const PrintedProof &p, long id, std::map<long, std:
             const bool here = clause.count(pivot) && other.count(negation(pivot));
             const bool there = clause.count(negation(pivot)) && other.count(pivot);
             EXPECT_TRUE(here || there) << "step on " << pivot << " of @p" << id;
-            clause.erase(pivot);
-            clause.erase(negation(pivot));
-            other.erase(pivot);
-            other.erase(negation(pivot));
+            // (a clause may hold both: a lemma over two engine variables
+            // of one atom prints as a tautology)
+            clause.erase(here ? pivot : negation(pivot));
+            other.erase(here ? negation(pivot) : pivot);
             clause.insert(other.begin(), other.end());
         }
     }
@@ -502,6 +503,46 @@ TEST(ScriptProofs, ProofsOverFreeInputsRestOnTheAssertionsAlone)
     // the draws reach refutations and interpolants
     EXPECT_GT(unsat, 10u);
     EXPECT_GT(interpolants, 10u);
+}
+
+// Drawn scripts of rationals tied to the integers through equalities
+// (tests/support/RandomTieChainScript.h), whose refutations with proofs
+// rest on integer equalities that the equalities over rationals imply, on
+// splits of bounded rows and on the branch and bound: every printed proof
+// of an unsat draw replays, and every theory lemma in it holds (its
+// negation is refuted by the default configuration, which takes other
+// roads to such refutations).
+TEST(ScriptProofs, TieChainRefutationsReplayAndTheirLemmasHold)
+{
+    unsigned proofs = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        const test_support::tie_chains::TieChainDraw d(seed);
+        const std::string out = solve(d.script + "(get-proof)", true);
+        const std::size_t at = out.find("\n(proof");
+        if (out.rfind("unsat\n", out.find('\n') + 1) == std::string::npos || at == std::string::npos) {
+            continue;
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + d.script);
+        ++proofs;
+        PrintedProof proof = read_proof(out.substr(at + 1));
+        ASSERT_TRUE(proof.nodes.count(proof.root));
+        std::map<long, std::set<std::string>> memo;
+        EXPECT_TRUE(derive(proof, proof.root, memo).empty()) << out;
+        for (const auto &[id, node] : proof.nodes) {
+            if (node.first != "theory-lemma") {
+                continue;
+            }
+            std::string check = d.decls;
+            for (const Sexp &lit : node.second) {
+                if (!node_id(lit)) {
+                    check += "(assert " + negation(lit.text()) + ")";
+                }
+            }
+            EXPECT_EQ(solve(check + "(check-sat)", false), "unsat\n") << "lemma @p" << id;
+        }
+    }
+    // the draws reach refutations
+    EXPECT_GT(proofs, 40u);
 }
 
 TEST(ScriptProofs, ErrorsOfGetProof)
