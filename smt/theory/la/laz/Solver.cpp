@@ -1184,7 +1184,7 @@ Solver::Result Solver::bb_node(long limit, int depth, std::vector<int> &conflict
         record_model();
         return SAT;
     }
-    if ((limit > 0 && num_branches_ >= limit) || depth >= max_branch_depth) {
+    if ((limit > 0 && num_branches_ >= limit) || depth >= max_branch_depth_) {
         return UNDEF;
     }
     ++num_branches_;

@@ -116,6 +116,10 @@ public:
     // branch constraints.
     void set_first_internal_index(int index) { next_index_ = index; }
     void set_equality_elimination(bool on) { equality_elimination_ = on; }
+    // Nodes of the branch and bound on the simplex deeper than this give no
+    // decision (the search is undecided, never a stack overflow on problems
+    // where branching does not converge; 1000 unless set).
+    void set_max_branch_depth(int depth) { max_branch_depth_ = depth; }
     // Cuts from proofs (terms from refutations of the defining constraints,
     // never with proofs on): 0 never, 1 in the lemmas and in the internal
     // branch and bound, 2 in the lemmas only (the default).
@@ -285,10 +289,8 @@ private:
     // The simplex's bounds of v tightened by `implied`.
     void held_bounds(const HeldBounds &implied, int v, la::BoundValue &lo, la::BoundValue &hi) const;
     // One node of the branch and bound on the simplex; nodes deeper than
-    // max_branch_depth give no decision (the search is undecided, never a
-    // stack overflow on problems where branching does not converge).
+    // max_branch_depth_ give no decision.
     Result bb_node(long limit, int depth, std::vector<int> &conflict, la::LaProof *&proof);
-    static constexpr int max_branch_depth = 1000;
     void set_conflict(const std::vector<int> &c, la::LaProof *proof);
     // The refutation of the equalities of the last failed elimination, or
     // null when the tableau's multipliers do not make one.
@@ -473,6 +475,7 @@ private:
     long num_ibb_branches_ = 0;
     long num_ibb_pivots_ = 0;
     bool equality_elimination_ = true;
+    int max_branch_depth_ = 1000;
     int cuts_mode_ = 2;
     bool bounded_row_lemmas_ = false;
     bool projected_row_splits_ = false;

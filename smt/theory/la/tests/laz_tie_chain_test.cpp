@@ -490,3 +490,18 @@ TEST(LaZTieChains, ProofsAnswerWhereTheDefaultsAnswerAtOnce)
         EXPECT_EQ(solve("proof_generation", "true", d.script, 20000), expected);
     }
 }
+
+// Draws where the branch and bound on the simplex dove a thousand levels
+// deep along rows its branches left unbounded, with proofs, where the
+// search's own branching answers at once (found over seeds 1 to 5000 of
+// the driver, at 1 to 3 s each).
+TEST(LaZTieChains, ProofsGiveUpDeepDivesOfTheBranchAndBound)
+{
+    for (unsigned seed : {1672u, 2042u, 4094u}) {
+        const TieChainDraw d(seed);
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + d.script);
+        const std::string expected = solve("", "", d.script, 20000);
+        ASSERT_TRUE(definite(expected)) << "no answer under the defaults";
+        EXPECT_EQ(solve("proof_generation", "true", d.script, 20000), expected);
+    }
+}
