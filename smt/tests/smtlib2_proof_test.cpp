@@ -6,10 +6,14 @@
 // Reduced and simplified formulas are checked equivalent to their input by
 // a second run as well.
 #include "smt/tests/script_run.h"
+#include "tests/support/RandomTieChainScript.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -142,10 +146,10 @@ std::set<std::string> derive(const PrintedProof &p, long id, std::map<long, std:
             const bool here = clause.count(pivot) && other.count(negation(pivot));
             const bool there = clause.count(negation(pivot)) && other.count(pivot);
             EXPECT_TRUE(here || there) << "step on " << pivot << " of @p" << id;
-            clause.erase(pivot);
-            clause.erase(negation(pivot));
-            other.erase(pivot);
-            other.erase(negation(pivot));
+            // (a clause may hold both: a lemma over two engine variables
+            // of one atom prints as a tautology)
+            clause.erase(here ? pivot : negation(pivot));
+            other.erase(here ? negation(pivot) : pivot);
             clause.insert(other.begin(), other.end());
         }
     }
@@ -366,6 +370,179 @@ TEST(ScriptProofs, ProofsUnderInterpolationRestOnTheAssertionsAlone)
             }
         }
     }
+}
+
+// Drawn scripts over 4-bit words where some inputs occur once, under a
+// term whose value they alone decide (free-input propagation replaces such
+// a term by a fresh variable, which keeps satisfiability only), with proofs
+// and with interpolation (the assertions split between two groups): the
+// answer is the one of every point of the box, enumerated; every printed
+// proof replays and names no internal variable but the conversion's gates
+// (whose definitions are among its hypotheses); every interpolant asked
+// after the proof is implied by its group and refutes the other one.
+struct FreeInputDraw {
+    std::mt19937 rng;
+    std::string decls = "(set-logic QF_BV)";
+    std::vector<std::string> texts;
+    // each assertion as a test of a point of the box (x0, x1, x2)
+    std::vector<std::function<bool(const unsigned *)>> tests;
+    explicit FreeInputDraw(unsigned seed) : rng(seed)
+    {
+        for (int i = 0; i < 3; ++i) {
+            decls += "(declare-fun x" + std::to_string(i) + " () (_ BitVec 4))";
+        }
+        static const char *ops[] = {"bvadd", "bvsub", "bvxor", "bvmul", "bvand"};
+        static const char *rels[] = {"bvult", "bvule", "=", "distinct"};
+        using Value = std::function<unsigned(const unsigned *)>;
+        const auto constant = [this](std::string &text) {
+            const unsigned c = pick(16);
+            text = "#x" + std::string(1, "0123456789abcdef"[c]);
+            return Value([c](const unsigned *) { return c; });
+        };
+        // x2 (and now and then x1) occurs in one term only
+        const auto term = [&](std::string &text, int var) {
+            const int op = static_cast<int>(pick(5));
+            const int other = static_cast<int>(pick(2));
+            text = std::string("(") + ops[op] + " x" + std::to_string(var) + " x" + std::to_string(other) + ")";
+            return Value([op, var, other](const unsigned *p) {
+                const unsigned a = p[var], b = p[other];
+                const unsigned r[] = {a + b, a - b, a ^ b, a * b, a & b};
+                return r[op] & 15u;
+            });
+        };
+        std::string ft;
+        const Value free_term = term(ft, 2);
+        for (unsigned n = 2 + pick(3); n-- > 0;) {
+            std::string lt = ft, rt;
+            Value l = free_term;
+            if (pick(3) == 0) {
+                l = term(lt, static_cast<int>(pick(2)));
+            }
+            const Value r = constant(rt);
+            const int rel = static_cast<int>(pick(4));
+            texts.push_back(std::string("(") + rels[rel] + " " + lt + " " + rt + ")");
+            tests.push_back([l, r, rel](const unsigned *p) {
+                const unsigned a = l(p), b = r(p);
+                return rel == 0 ? a < b : rel == 1 ? a <= b : rel == 2 ? a == b : a != b;
+            });
+        }
+    }
+    unsigned pick(unsigned n) { return static_cast<unsigned>(rng() % n); }
+    bool satisfiable() const
+    {
+        for (unsigned n = 0; n < 16 * 16 * 16; ++n) {
+            const unsigned p[3] = {n & 15u, (n >> 4) & 15u, n >> 8};
+            if (std::all_of(tests.begin(), tests.end(), [&](const auto &t) { return t(p); })) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST(ScriptProofs, ProofsOverFreeInputsRestOnTheAssertionsAlone)
+{
+    unsigned unsat = 0, interpolants = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        const FreeInputDraw d(seed);
+        const std::string expected = d.satisfiable() ? "sat" : "unsat";
+        for (const bool itp : {false, true}) {
+            std::string script = d.decls;
+            std::string a = "(and true", b = "(and true";
+            for (std::size_t i = 0; i < d.texts.size(); ++i) {
+                const bool in_a = i % 2 == 0;
+                (in_a ? a : b) += " " + d.texts[i];
+                script += itp ? "(assert (! " + d.texts[i] +
+                                    (in_a ? " :interpolation-group ga))" : " :interpolation-group gb))")
+                              : "(assert " + d.texts[i] + ")";
+            }
+            a += ")";
+            b += ")";
+            script += "(check-sat)(get-proof)";
+            if (itp) {
+                script += "(get-interpolant (ga))";
+            }
+            SCOPED_TRACE("seed " + std::to_string(seed) + (itp ? ", interpolation\n" : "\n") + script);
+            auto env = testing::configured_environment({{"preprocessor.free_input_propagation", "true"},
+                                                        {itp ? "interpolation" : "proof_generation", "true"}});
+            const std::string out = testing::run_script(*env, script);
+            ASSERT_EQ(out.substr(0, out.find('\n')), expected) << out;
+            if (expected == "sat") {
+                continue;
+            }
+            unsat += !itp;
+            ASSERT_EQ(out.rfind("unsat\n(proof", 0), 0u) << out;
+            PrintedProof proof = read_proof(out.substr(6));
+            ASSERT_TRUE(proof.nodes.count(proof.root));
+            std::map<long, std::set<std::string>> memo;
+            EXPECT_TRUE(derive(proof, proof.root, memo).empty()) << out;
+            for (const auto &[id, node] : proof.nodes) {
+                for (const Sexp &lit : node.second) {
+                    std::string text = lit.text();
+                    for (char &ch : text) {
+                        ch = ch == '(' || ch == ')' ? ' ' : ch;
+                    }
+                    std::istringstream words(text);
+                    for (std::string w; words >> w;) {
+                        EXPECT_TRUE(w[0] != '.' || w.rfind(".gate_", 0) == 0) << "@p" << id << " names " << w;
+                    }
+                }
+            }
+            if (!itp) {
+                continue;
+            }
+            // the last line
+            const std::size_t from = out.rfind('\n', out.size() - 2) + 1;
+            const std::string i = out.substr(from, out.size() - 1 - from);
+            ASSERT_NE(i.find("(error"), 0u) << out;
+            ++interpolants;
+            EXPECT_EQ(solve(d.decls + "(assert " + a + ")(assert (not " + i + "))(check-sat)", false), "unsat\n") << i;
+            EXPECT_EQ(solve(d.decls + "(assert " + b + ")(assert " + i + ")(check-sat)", false), "unsat\n") << i;
+        }
+    }
+    // the draws reach refutations and interpolants
+    EXPECT_GT(unsat, 10u);
+    EXPECT_GT(interpolants, 10u);
+}
+
+// Drawn scripts of rationals tied to the integers through equalities
+// (tests/support/RandomTieChainScript.h), whose refutations with proofs
+// rest on integer equalities that the equalities over rationals imply, on
+// splits of bounded rows and on the branch and bound: every printed proof
+// of an unsat draw replays, and every theory lemma in it holds (its
+// negation is refuted by the default configuration, which takes other
+// roads to such refutations).
+TEST(ScriptProofs, TieChainRefutationsReplayAndTheirLemmasHold)
+{
+    unsigned proofs = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        const test_support::tie_chains::TieChainDraw d(seed);
+        const std::string out = solve(d.script + "(get-proof)", true);
+        const std::size_t at = out.find("\n(proof");
+        if (out.rfind("unsat\n", out.find('\n') + 1) == std::string::npos || at == std::string::npos) {
+            continue;
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + d.script);
+        ++proofs;
+        PrintedProof proof = read_proof(out.substr(at + 1));
+        ASSERT_TRUE(proof.nodes.count(proof.root));
+        std::map<long, std::set<std::string>> memo;
+        EXPECT_TRUE(derive(proof, proof.root, memo).empty()) << out;
+        for (const auto &[id, node] : proof.nodes) {
+            if (node.first != "theory-lemma") {
+                continue;
+            }
+            std::string check = d.decls;
+            for (const Sexp &lit : node.second) {
+                if (!node_id(lit)) {
+                    check += "(assert " + negation(lit.text()) + ")";
+                }
+            }
+            EXPECT_EQ(solve(check + "(check-sat)", false), "unsat\n") << "lemma @p" << id;
+        }
+    }
+    // the draws reach refutations
+    EXPECT_GT(proofs, 40u);
 }
 
 TEST(ScriptProofs, ErrorsOfGetProof)

@@ -23,6 +23,16 @@ LaSolverInterface::LaSolverInterface(LaConfig *config, TermManager *tm)
     // implied bounds are refuted by proofs that interpolation does not read
     simplex_.deduction_level_ = config_->deduction_enabled && !interpolating(config_) ? 2 : 0;
     integer_.set_equality_elimination(config_->laz_equality_elimination);
+    // With proofs the steps without proofs that decide most cases first are
+    // not there, and a depth-first dive along rows that the branches leave
+    // unbounded goes on for thousands of nodes without a refutation: past a
+    // short depth the check gives up, and the search takes the lemma read
+    // at the vertex and branches on it with its learning. (Under
+    // interpolation, which splits fewer strips, deep dives still find
+    // models that the search would walk to one lemma at a time.)
+    if (proofs_ && !interpolating(config_)) {
+        integer_.set_max_branch_depth(50);
+    }
     integer_.set_cuts_from_proofs_mode(config_->laz_cuts_from_proofs_mode);
     integer_.set_bounded_row_lemmas(true);
     if (interpolating(config_)) {
