@@ -96,6 +96,53 @@ BmcCircuitUnroller::BmcCircuitUnroller(BeEnc* enc, BeFsm* fsm, be_ptr property)
   if (reads_next_init()) usable_ = false;
   // The state bits themselves, for reading counterexamples back.
   for (int index : state_) curr_.push_back(template_of(BeMgr_be_to_rbc(mgr_, BeEnc_index_to_var(enc_, index))));
+  // Every circuit is numbered: the vertices' numbers are not asked again.
+  std::unordered_map<Rbc*, std::uint32_t>().swap(template_id_);
+  number_cone_first();
+}
+
+void BmcCircuitUnroller::number_cone_first() {
+  // The searches evaluate the cone of the property and the constraints
+  // through the state bits' functions, frame after frame; numbering it
+  // first keeps each frame's memo to that cone (the rest is evaluated only
+  // to read a counterexample back).
+  constexpr std::uint32_t kUnnumbered = 0xffffffffu;
+  std::vector<std::uint32_t> id(templates_.size(), kUnnumbered);
+  std::uint32_t next = 0;
+  std::vector<std::uint32_t> work;
+  auto visit = [&](std::uint32_t root) {
+    work.push_back(root >> 1);
+    while (!work.empty()) {
+      const std::uint32_t t = work.back();
+      work.pop_back();
+      if (id[t] != kUnnumbered) continue;
+      id[t] = next++;
+      const Template& node = templates_[t];
+      const int n = node.kind == Kind::kIte ? 3 : (node.kind == Kind::kAnd || node.kind == Kind::kIff) ? 2 : 0;
+      for (int i = n - 1; i >= 0; --i) work.push_back(node.op[i] >> 1);
+      if ((node.kind == Kind::kCurr || node.kind == Kind::kNext) && next_fn_[node.index] != kNone) {
+        work.push_back(next_fn_[node.index] >> 1);
+      }
+    }
+  };
+  visit(property_);
+  for (std::uint32_t c : step_constraints_) visit(c);
+  for (std::uint32_t c : init_constraints_) visit(c);
+  for (std::uint32_t c : curr_) visit(c);
+  for (std::uint32_t t = 0; t < templates_.size(); ++t) visit(t * 2);
+  auto renumbered = [&](std::uint32_t e) { return e == kNone ? kNone : id[e >> 1] * 2 + (e & 1); };
+  std::vector<Template> sorted(templates_.size());
+  for (std::uint32_t t = 0; t < templates_.size(); ++t) {
+    Template node = templates_[t];
+    const int n = node.kind == Kind::kIte ? 3 : (node.kind == Kind::kAnd || node.kind == Kind::kIff) ? 2 : 0;
+    for (int i = 0; i < n; ++i) node.op[i] = renumbered(node.op[i]);
+    sorted[id[t]] = node;
+  }
+  templates_.swap(sorted);
+  property_ = renumbered(property_);
+  for (auto* list : {&next_fn_, &init_constraints_, &step_constraints_, &curr_}) {
+    for (std::uint32_t& e : *list) e = renumbered(e);
+  }
 }
 
 void BmcCircuitUnroller::split(Rbc* f, std::vector<Rbc*>& conjuncts) {
@@ -285,7 +332,8 @@ BmcCircuitUnroller::Edge BmcCircuitUnroller::timed_leaf(int untimed_index, int t
 BmcCircuitUnroller::Edge* BmcCircuitUnroller::memo(std::uint32_t id, int t) {
   if (static_cast<int>(memo_.size()) <= t) memo_.resize(t + 1);
   std::vector<Edge>& frame = memo_[t];
-  if (frame.size() < templates_.size()) frame.resize(templates_.size(), kNone);
+  // Grown to the numbers asked, so a frame holds the cone evaluated in it.
+  if (frame.size() <= id) frame.resize(id + 1, kNone);
   return &frame[id];
 }
 

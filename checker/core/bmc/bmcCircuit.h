@@ -138,6 +138,9 @@ class BmcCircuitUnroller {
   int encode(SatSolver* solver, Edge e);
   void force(SatSolver* solver, SatSolverGroup group, Edge e);
   void split(Rbc* f, std::vector<Rbc*>& conjuncts);
+  // Renumbers the templates: the cone of the property and the constraints
+  // first, through the state bits' functions.
+  void number_cone_first();
   bool reads_next(std::uint32_t root) const;
   bool reads_next_init() const;
   // Whether the cone of a template edge holds a node that `hit` accepts.
@@ -150,7 +153,8 @@ class BmcCircuitUnroller {
   std::vector<int> state_;                 // [position] untimed current-state index
   std::unordered_map<int, int> position_;  // untimed current- or next-state index -> position
   std::vector<Template> templates_;
-  std::unordered_map<Rbc*, std::uint32_t> template_id_;  // uncomplemented vertex -> id
+  // Uncomplemented vertex -> id, while the constructor numbers the circuits.
+  std::unordered_map<Rbc*, std::uint32_t> template_id_;
   std::uint32_t property_ = 0;
   std::vector<std::uint32_t> next_fn_;   // [position] signed template edge, kNone when none
   std::vector<signed char> init_value_;  // [position] -1 free, 0 / 1 the initial value
