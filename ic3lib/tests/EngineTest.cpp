@@ -647,7 +647,7 @@ TEST(IC3Pause, UnrolledInitialCheckPausesInsideAHardQuery) {
   };
   for (int turn = 0; turn < 2; turn++) {
     SCOPED_TRACE("turn " + std::to_string(turn));
-    ic3.pause_at(zorlic3::zorlic3_cpu_time());
+    ic3.pause_at(zorlic3::zorlic3_work_clock());
     ASSERT_EQ(ic3.prove(), zorlic3::IC3::kPaused);
     EXPECT_EQ(answered(), 1);
   }
@@ -670,7 +670,7 @@ TEST(BmcPause, PausedSearchGoesOnBoundByBound) {
   zorlic3::BMC paused(o, &m, 0);
   int calls = 0, r = zorlic3::Prover::kPaused;
   while (r == zorlic3::Prover::kPaused && calls < 20) {
-    paused.pause_at(zorlic3::zorlic3_cpu_time());
+    paused.pause_at(zorlic3::zorlic3_work_clock());
     r = paused.prove();
     calls++;
     EXPECT_EQ(paused.depth(), calls) << "bounds done after call " << calls;
@@ -794,7 +794,8 @@ TEST(Engines, WholeCubeIc3WinsSomeRunsWithItsOwnAnswers) {
 // asked for, an invariant of the circuit itself (the plain IC3's, which goes
 // on to its proof); beside a model the caller preprocesses, or with no
 // share, it never runs, and a proof on the caller's preprocessed model gives
-// no invariant (its lemmas are the copy's, not the circuit's).
+// no invariant unless one of the circuit (the copy's lemmas are not the
+// circuit's).
 TEST(Engines, SimplifiedIc3WinsSomeRunsWithItsOwnAnswers) {
   struct Case {
     std::vector<std::pair<const char*, const char*>> opts;
@@ -838,10 +839,10 @@ TEST(Engines, SimplifiedIc3WinsSomeRunsWithItsOwnAnswers) {
       std::string why;
       if (violated) {
         EXPECT_TRUE(aiger_replay_witness(circuit.a, witness_of(circuit.a, r), why)) << why << "\n" << text;
-      } else if (cases[k].invariant) {
+      } else if (cases[k].invariant || witness) {
+        // (beside a decomposition that changes the circuit only slightly the
+        // loaded circuit's IC3 leads, and its proof is the circuit's)
         EXPECT_EQ(invariant_problem(circuit.a, r.groups), "") << text;
-      } else {
-        EXPECT_FALSE(witness) << text;
       }
       if (simplified) won++;
     }
@@ -912,6 +913,7 @@ struct Padding {
   unsigned delay = 0;
   bool free = false;
   bool settling = false;
+  unsigned width = 1;  // inputs whose conjunction each padding latch takes
 };
 
 // A small circuit of random_circuit's shape padded with latches that the
@@ -951,12 +953,24 @@ std::string pad_circuit(const std::string& text, const Padding& pad) {
     bad_out = var(out);
   }
   for (unsigned k = 0; k < n; k++) inputs.push_back(var(x + k));
-  for (unsigned k = 0; k < n; k++) latches.push_back({var(p + k), var(x + k), pad.free ? var(p + k) : 0});
+  // (wider padding latches read further inputs, numbered after the rest)
+  unsigned extra = pad.settling ? out + 1 : z;
+  std::vector<unsigned> feed(n);
+  for (unsigned k = 0; k < n; k++) {
+    feed[k] = var(x + k);
+    for (unsigned j = 1; j < pad.width; j++) {
+      inputs.push_back(var(extra));
+      ands.push_back({var(extra + 1), feed[k], var(extra)});
+      feed[k] = var(extra + 1);
+      extra += 2;
+    }
+  }
+  for (unsigned k = 0; k < n; k++) latches.push_back({var(p + k), feed[k], pad.free ? var(p + k) : 0});
   for (unsigned k = 0; k < 2; k++) latches.push_back({var(t + k), var(t + k) ^ 1u, 0});
   if (pad.settling) latches.push_back({var(z), 0, var(z)});
   std::ostringstream o;
-  o << "aag " << M + 3 * n + 4 + delay + (pad.settling ? 2 : 0) << " " << inputs.size() << " " << latches.size()
-    << " 0 " << ands.size() << " 1 " << C << "\n";
+  o << "aag " << M + extra << " " << inputs.size() << " " << latches.size() << " 0 " << ands.size() << " 1 " << C
+    << "\n";
   for (unsigned i : inputs) o << i << "\n";
   for (auto& l : latches) o << l[0] << " " << l[1] << " " << l[2] << "\n";
   o << bad_out << "\n";
@@ -1043,7 +1057,10 @@ TEST(Engines, SimplifiedCopyPreparedBeforeThePlainIc3sFirstSlice) {
 // where the loaded circuit's IC3 proved it and none where the trial did.
 // With no trial share the preprocessed model alone is searched, as before.
 // A kept decomposition that removes one latch in about three hundred is
-// slight where most latches start free, not where they start at 0.
+// slight where most latches start free, not where they start at 0 and it
+// adds about as many inputs as there are latches; a decomposition that
+// removes one latch and adds more inputs than that (each padding latch
+// reading three) is slight wherever the latches start.
 TEST(Engines, Ic3OnTheLoadedCircuitLeadsWherePreprocessingChangesItSlightly) {
   struct Case {
     std::vector<std::pair<const char*, const char*>> opts;
@@ -1056,6 +1073,7 @@ TEST(Engines, Ic3OnTheLoadedCircuitLeadsWherePreprocessingChangesItSlightly) {
       {{{"-simpl", "1"}, {"-ic3-simpl-share", "0"}}, {450}, false},
       {{{"-simpl", "1"}, {"-simpl-td-min", "2"}}, {300, 3, true, true}, true},
       {{{"-simpl", "1"}, {"-simpl-td-min", "2"}}, {300, 3, false, true}, false},
+      {{{"-simpl", "1"}, {"-simpl-td-min", "2"}}, {300, 3, false, true, 3}, true},
   };
   for (size_t k = 0; k < cases.size(); k++) {
     SCOPED_TRACE("case " + std::to_string(k));
@@ -1263,7 +1281,7 @@ TEST(IC3Pause, PausedBlockingRunKeepsTheCourse) {
       zorlic3::IC3 paused(o, &m, 0);
       int r = zorlic3::Prover::kPaused;
       while (r == zorlic3::Prover::kPaused && turns[with_abandon] < 100000) {
-        const double now = zorlic3::zorlic3_cpu_time();
+        const double now = zorlic3::zorlic3_work_clock();
         paused.pause_at(now, with_abandon ? now + 3600 : 0);
         r = paused.prove();
         turns[with_abandon]++;
