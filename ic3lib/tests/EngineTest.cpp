@@ -1131,7 +1131,9 @@ TEST(Engines, Ic3OnTheLoadedCircuitLeadsWherePreprocessingChangesItSlightly) {
 // Under the options the shell's IC3 command gives ("-p 1 -d 2"), IC3 on a
 // copy that only a decomposition changed takes turns with a trial IC3 on the
 // same copy whose solvers decide only latches and inputs; a copy that lost
-// latches by the simplification, or none, gets no trial; "-ic3-simpl-share 0"
+// latches by the simplification, or none, gets no trial, and where a
+// decomposition folded one latch and added more inputs than latches are
+// left, the loaded circuit leads, with the copy's IC3 as a trial beside it; "-ic3-simpl-share 0"
 // keeps the plain course alone. Every answer is the circuit's: the
 // brute-force verdict and counterexamples that replay on the circuit. (The
 // searches take turns after every step, so that the trial runs on circuits
@@ -1143,17 +1145,21 @@ TEST(Engines, CoursesOnACopyTheShellPreprocessed) {
     const char* share;
     bool trials;               // some rounds run the trial
     const char* unroll = "0";  // "-ic3-unroll": above 0, an unrolled IC3 takes turns too
+    bool beside = false;       // some rounds lead on the loaded circuit, with the copy's IC3 as a trial
   };
   const std::vector<Case> cases = {
       {"small circuits", std::nullopt, "100", false},
       {"decomposed only", Padding{300, 3, false, true}, "100", true},
       {"decomposed only, no share", Padding{300, 3, false, true}, "0", false},
       {"decomposed only, an unrolled IC3 beside", Padding{300, 3, false, true}, "100", true, "4"},
+      // three inputs for each padding latch: where the decomposition folds
+      // one latch, the loaded circuit leads
+      {"decomposed, wide", Padding{300, 3, false, true, 3}, "100", true, "0", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::mt19937 rng(2027);
-    int trials = 0, violated_runs = 0;
+    int trials = 0, violated_runs = 0, besides = 0;
     for (int round = 0; round < 30; round++) {
       std::string small = random_circuit(rng, 1 + rng() % 3, 3 + rng() % 6, 10 + rng() % 20, false);
       Circuit original(small);
@@ -1180,6 +1186,7 @@ TEST(Engines, CoursesOnACopyTheShellPreprocessed) {
       ASSERT_EQ(r.verdict, violated ? 1 : 0) << small;
       const std::string trial = handle_stat(h.get(), "ic3_leaves_trial_won");
       if (!trial.empty()) trials++;
+      if (!handle_stat(h.get(), "ic3_preprocessed_search_won").empty()) besides++;
       if (!violated) continue;
       violated_runs++;
       int* w = zorlic3_get_witness(h.get());
@@ -1194,6 +1201,9 @@ TEST(Engines, CoursesOnACopyTheShellPreprocessed) {
       EXPECT_GT(trials, 0);
     } else if (c.pad) {
       EXPECT_EQ(trials, 0);
+    }
+    if (c.beside) {
+      EXPECT_GT(besides, 0);
     }
   }
 }
