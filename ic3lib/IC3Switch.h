@@ -6,10 +6,10 @@
 // the bounded search find deep violations sooner, the plain IC3 keeps its
 // frames small and proves; the unsat cores that shrink the plain IC3's cubes
 // leave the frames of some circuits too weak to converge, where the whole
-// cubes' lemmas do), so each runs in slices of the effort clock (WorkClock.h: seconds of
-// counted work at a reference pace, so that the turns and so the course do
-// not depend on the machine's load), the plain IC3
-// first; the slices double after every search has had one, a search with a
+// cubes' lemmas do), so each runs in slices of the effort clock
+// (WorkClock.h: seconds of counted work at a reference pace, so that the
+// turns, and so the course, do not depend on the machine's load), the plain
+// IC3 first; the slices double after every search has had one, a search with a
 // share getting that share of the plain one's. Beside a model the caller
 // did not preprocess, an IC3 on its simplified and decomposed copy
 // ("-ic3-simpl-share", IC3Simplified) is prepared once the plain one has

@@ -6,9 +6,10 @@ namespace zorlic3 {
 namespace {
 // Nanoseconds per unit of each count at the reference pace, fitted to the
 // CPU time of IC3 and bounded checks of a hundred competition circuits
-// (about four checks in five within a third of their CPU time; the clock
-// runs up to twice as fast on large circuits whose queries are mostly easy
-// propagation, and up to twice as slow on the widest unrollings).
+// (most checks within a third of their CPU time; the clock runs up to twice
+// as fast on large circuits whose queries are mostly easy propagation, and
+// up to twice as slow on the widest unrollings). Decisions are counted but
+// weigh nothing: their cost shows in the propagations they cause.
 constexpr double kQueryNs = 1000;
 constexpr double kPropagationNs = 44;
 constexpr double kConflictNs = 4400;
