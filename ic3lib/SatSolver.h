@@ -44,7 +44,7 @@ class SatSolver : public CnfSink {
   // negative, of conflicts) exhausted.
   int solve_limited(const std::vector<int>& assumptions, int64_t decisions, int64_t conflicts = -1);
   // The query in slices of `slice` decisions until it is answered, or until
-  // the process's CPU time has passed `pause_at` at the end of a slice: 0
+  // the effort clock has passed `pause_at` at the end of a slice: 0
   // satisfiable, 1 unsatisfiable, 2 paused. What the solver learnt stays for
   // the next call. The statistics are the last slice's.
   int solve_sliced(const std::vector<int>& assumptions, int64_t slice, double pause_at);
