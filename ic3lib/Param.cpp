@@ -153,12 +153,15 @@ bool ParamIC3::check_init() {
   assumptions_.assign(1, 0);
   prefer_params(q);
   if (minimal_regions()) {
-    // Every parameter is decided before any other variable, true first and
-    // in one order: a parameter is false in a model only when the ones
-    // decided true before it leave no violation with it true too. So the
-    // false parameters of each violation found are a minimal region at its
-    // step, found by one query, which blocks nothing beyond itself.
-    q.solver->clear_preferred_vars();
+    // Every parameter is decided before any other variable, true first, in
+    // the order of their activity: a parameter is false in a model only
+    // when the ones decided true before it leave no violation with it true
+    // too. So the false parameters of each violation found are a minimal
+    // region at its step, found by one query, which blocks nothing beyond
+    // itself. (In one fixed order the query would find the region whose
+    // true parameters come first in that order, a search that took
+    // thousands of conflicts per region once many were blocked.)
+    q.solver->set_preferred_by_activity(true);
     for (AigEdge p : params_) {
       const int l = q.encoder->encode(p);
       q.solver->set_preferred_var(std::abs(l), l > 0 ? 2 : 1);
