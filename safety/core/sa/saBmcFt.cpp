@@ -56,13 +56,17 @@ struct Search {
   mutable SaPreferredVars preferred;
   mutable SatSolver* preferring = nullptr;
   mutable LinkedStack* preferred_list = nullptr;
+  // The symbols of the counterexamples, the same for every path of the run
+  // (no symbol is declared or removed while it lasts): read once.
+  NodeSeq* trace_symbols;
 
   explicit Search(SaBoundedFt& r)
       : run(r),
         fsm(Prop_get_be_fsm(r.search())),
         enc(BeFsm_get_be_encoding(fsm)),
         mgr(BeEnc_get_be_manager(enc)),
-        preferred(enc, r.failure_vars()) {}
+        preferred(enc, r.failure_vars()),
+        trace_symbols(Bmc_Utils_trace_symbols(r.env(), r.search())) {}
   PellumEnv* env() const { return run.env(); }
 };
 
@@ -155,8 +159,7 @@ Trace* counterexample(const Search& s, SatSolver* solver, be_ptr problem, int k)
   OStream_printf(out_of(env), "  is false\n");
   Prop_set_status(search, Prop_False);
   TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
-  Trace* trace = Bmc_create_trace_from_cnf_model(s.enc, solver, problem, k, "BMC Counterexample",
-                                                 Bmc_Utils_trace_symbols(env, search));
+  Trace* trace = Bmc_create_trace_from_cnf_model(s.enc, solver, problem, k, "BMC Counterexample", s.trace_symbols);
   TraceMgr_register_trace(traces, trace);
   if (get_counter_examples(env)) {
     OStream_printf(out_of(env), "-- as demonstrated by the following execution sequence\n");
