@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iostream>
 #include <sstream>
+#include <unordered_map>
 
 namespace zorlic3 {
 
@@ -295,8 +296,16 @@ bool ParamIC3::handle_init_cex(FrameSolver& q) {
 bool ParamIC3::block_region(const LitVec& region) {
   if (verbosity_ > 1) *options_.out << "R: " << zorlic3_lits_to_text(model_->aig(), region) << std::endl;
   add_region_clause(init_solver(), region, 0);
+  if (monotonic() && all_true_initial_ < 0) {
+    FrameSolver& r = init_solver();
+    assumptions_.clear();
+    if (!r.act_lits.empty()) assumptions_.push_back(r.act_lits[0]);
+    for (AigEdge p : params_) assumptions_.push_back(r.encoder->encode(p));
+    all_true_initial_ = solve(r, false, false) ? 1 : 0;
+  }
   assumptions_.clear();
-  if (!solve(init_solver(), false, false)) return false;
+  const bool positive = std::none_of(region.begin(), region.end(), [](AigEdge e) { return aig_is_neg(e); });
+  if (!(monotonic() && positive && all_true_initial_ == 1) && !solve(init_solver(), false, false)) return false;
   // The region's parameters never change, so its clause holds in every
   // frame: each frame solver takes it at once. (With level 0 alone, the
   // solver of the frames below the top, built before the initial check,
@@ -356,13 +365,35 @@ bool ParamIC3::get_witness(CubeList& out) {
   out = regions_;
   if (options_.paramic3_monotonic_layering != 0 || driver_regions_ || out.size() < 2) return true;
   std::stable_sort(out.begin(), out.end(), [](const LitVec& a, const LitVec& b) { return a.size() < b.size(); });
+  // A region is covered by a kept one whose literals it all holds: per
+  // literal the kept regions that hold it, a kept region covering when as
+  // many of the region's distinct literals hit it as it has distinct ones.
   CubeList kept;
+  std::vector<size_t> sizes, hits;
+  std::unordered_map<AigEdge, std::vector<size_t>> holders;
+  std::vector<size_t> touched;
   for (const LitVec& r : out) {
+    LitVec lits = r;
+    std::sort(lits.begin(), lits.end());
+    lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
     bool covered = false;
-    for (const LitVec& k : kept)
-      if (std::all_of(k.begin(), k.end(), [&](AigEdge e) { return std::find(r.begin(), r.end(), e) != r.end(); }))
-        covered = true;
-    if (!covered) kept.push_back(r);
+    for (size_t i = 0; i < lits.size() && !covered; i++) {
+      auto it = holders.find(lits[i]);
+      if (it == holders.end()) continue;
+      for (size_t k : it->second) {
+        if (hits[k]++ == 0) touched.push_back(k);
+        if (hits[k] == sizes[k]) covered = true;
+      }
+    }
+    // (the empty region, once kept, covers every later one)
+    for (size_t k = 0; k < kept.size() && !covered && sizes[k] == 0; k++) covered = true;
+    for (size_t k : touched) hits[k] = 0;
+    touched.clear();
+    if (covered) continue;
+    for (AigEdge e : lits) holders[e].push_back(kept.size());
+    sizes.push_back(lits.size());
+    hits.push_back(0);
+    kept.push_back(r);
   }
   out = kept;
   return true;

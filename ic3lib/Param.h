@@ -76,6 +76,11 @@ class ParamIC3 : public IC3 {
   std::unordered_map<unsigned, double> param_probs_;
   CubeList* driver_regions_ = nullptr;
   uint32_t num_bad_regions_ = 0, min_region_size_ = 0, max_region_size_ = 0;
+  // Monotonic: whether the initial states with every parameter true meet
+  // the constraints (-1 not asked yet). When they do, no region clause (of
+  // parameters, each true in it) can leave the solver of the initial states
+  // without a model, and blocking a region asks it no more.
+  int all_true_initial_ = -1;
   // A liveness property is decided on the liveness-to-safety model.
   std::unique_ptr<Prover> live_;
 };
