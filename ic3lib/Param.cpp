@@ -154,19 +154,14 @@ bool ParamIC3::check_init() {
   assumptions_.assign(1, 0);
   prefer_params(q);
   if (minimal_regions()) {
-    // Every parameter is decided before any other variable, true first, in
-    // the order of their activity: a parameter is false in a model only
-    // when the ones decided true before it leave no violation with it true
-    // too. So the false parameters of each violation found are a minimal
-    // region at its step, found by one query, which blocks nothing beyond
-    // itself. (In one fixed order the query would find the region whose
-    // true parameters come first in that order, a search that took
-    // thousands of conflicts per region once many were blocked.)
-    q.solver->set_preferred_by_activity(true);
-    for (AigEdge p : params_) {
-      const int l = q.encoder->encode(p);
-      q.solver->set_preferred_var(std::abs(l), l > 0 ? 2 : 1);
-    }
+    // Every parameter is decided before any other variable, true first:
+    // a parameter is false in a model only when the ones decided true
+    // before it leave no violation with it true too. So the false
+    // parameters of each violation found are a minimal region at its step,
+    // found by one query, which blocks nothing beyond itself, in either
+    // order of the decisions (see prefer_params_first).
+    q.solver->clear_preferred_vars();
+    prefer_params_first(q);
   }
   if (verbosity_ > 0) *options_.out << "   0 : 0 [0]" << std::endl;
   int pass = 0;
@@ -198,6 +193,13 @@ void ParamIC3::constrain_steps(int i) {
       steps_->solver->add_clause({steps_->encoder->encode(unroller_.at_time(c, steps_constrained_ + 1))});
 }
 
+void ParamIC3::prefer_params_first(FrameSolver& q) {
+  for (AigEdge p : params_) {
+    const int l = q.encoder->encode(p);
+    q.solver->set_preferred_var(std::abs(l), l > 0 ? 2 : 1);
+  }
+}
+
 bool ParamIC3::minimal_violation(FrameSolver& q) {
   // The parameters decided first make the query a search for the largest
   // set of true parameters in their order, which can take many conflicts
@@ -208,6 +210,25 @@ bool ParamIC3::minimal_violation(FrameSolver& q) {
   const int64_t budget = 16 * static_cast<int64_t>(params_.size()) + 4096;
   double t0 = zorlic3_timer_clock();
   const int r = q.solver->solve_limited(assumptions_, budget);
+  // The parameters in one fixed order make the query a search for the
+  // region whose true parameters come first in that order; once many
+  // regions are blocked that search can take hundreds of conflicts per
+  // region (four hundred faults under threshold gates: 24 s for 4,645
+  // regions), where by activity among them the query takes a few dozen (2.5
+  // s). On the trees whose queries stay easy, with a hard one now and then,
+  // the fixed order is the quicker one: the bounded check switches for
+  // good once the conflicts of its queries stay many on average.
+  if (!by_activity_) {
+    // (each query counted up to twice the bound: one hard query alone does
+    // not switch)
+    const double conflicts = std::min(static_cast<double>(q.solver->num_conflicts()), 2 * kActivityAfterConflicts);
+    conflicts_average_ = 0.9 * conflicts_average_ + 0.1 * conflicts;
+    if (conflicts_average_ > kActivityAfterConflicts) {
+      by_activity_ = true;
+      q.solver->set_preferred_by_activity(true);
+      prefer_params_first(q);
+    }
+  }
   if (r != 2) {
     count_solve(q, t0, r == 0);
     return r == 0;
@@ -236,10 +257,7 @@ bool ParamIC3::minimal_violation(FrameSolver& q) {
     if (!model_of_region) region_violates(q, bad, region, AigManager::false_lit);
   }
   assumptions_ = bad;
-  for (AigEdge p : params_) {
-    const int l = q.encoder->encode(p);
-    q.solver->set_preferred_var(std::abs(l), l > 0 ? 2 : 1);
-  }
+  prefer_params_first(q);
   return sat;
 }
 

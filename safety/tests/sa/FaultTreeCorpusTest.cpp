@@ -836,14 +836,16 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfRandomTreesAgreeWithBruteForce) {
 
 // The same engine on trees of a thousand cut sets and more, where the
 // parameters decided in one fixed order made each region a search of
-// thousands of conflicts (200 events: 3 s; 400 events: 24 s): the cut sets
-// are set algebra's.
+// hundreds of conflicts (200 events: 3 s; 400 events: 24 s) and the
+// bounded check goes on deciding them by activity: the cut sets are set
+// algebra's, before and after the switch (the 400-event tree switches
+// after some 1,500 regions of its 4,645).
 TEST(FaultTreeCorpus, ParametricCutSetsOfTreesOfManyCutSetsAgreeWithSetAlgebra) {
   const struct {
     int events;
     unsigned seed;
     bool frozen, history;
-  } cases[] = {{200, 4, true, false}, {200, 4, false, true}, {200, 8, false, false}};
+  } cases[] = {{200, 4, true, false}, {200, 4, false, true}, {200, 8, false, false}, {400, 4, true, false}};
   for (const auto& c : cases) {
     const Tree t = ftcorpus::random_tree(c.seed, c.events, 2000);
     const CutSets expected = set_algebra_cut_sets(t);
