@@ -140,6 +140,7 @@ void SatSolver::set_preferred_var(int var, int value) {
 }
 
 void SatSolver::clear_preferred_vars() { s_->clearPreferredVariables(); }
+void SatSolver::set_preferred_by_activity(bool on) { s_->setPreferredByActivity(on); }
 
 SatSolverFactory* SatSolverFactory::by_name(const std::string& name) {
   static SatSolverFactory simp("lumisat"), core("lumisat-core");

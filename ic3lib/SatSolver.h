@@ -69,6 +69,12 @@ class SatSolver : public CnfSink {
   // 0 the solver's own choice).
   void set_preferred_var(int var, int value);
   void clear_preferred_vars();
+  // The preferred variables decided by activity among them, each with its
+  // value first (false when none was given), instead of in their order: the
+  // preferred variables at their second value in a model are then a
+  // minimal such set, whatever the order (see Lumisat::Solver). Clears the
+  // preferred variables.
+  void set_preferred_by_activity(bool on);
   int default_reset_interval() const { return 1000; }
   uint64_t num_conflicts() const { return last_conflicts_; }
   uint64_t num_decisions() const { return last_decisions_; }
