@@ -151,3 +151,9 @@ set_tests_properties(lra_campaign/fixed_seeds PROPERTIES TIMEOUT 300)
 # off), models checked in both configurations.
 add_test(NAME lra_campaign/dense_seeds COMMAND lra_campaign --seeds 13-15 --configs m1,nd --timeout 30 --quiet)
 set_tests_properties(lra_campaign/dense_seeds PROPERTIES TIMEOUT 300)
+# Random interpolation queries over difference logic and UF with linear
+# integer arithmetic in two or three groups, every interpolant checked by z3.
+add_executable(itp_random ${CMAKE_CURRENT_SOURCE_DIR}/itp_random.cpp)
+vantor_target_defaults(itp_random)
+add_dependencies(itp_random qsol_smt2)
+target_compile_definitions(itp_random PRIVATE QSOL_SMT2_BINARY="$<TARGET_FILE:qsol_smt2>")

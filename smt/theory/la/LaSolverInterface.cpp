@@ -20,8 +20,7 @@ LaSolverInterface::LaSolverInterface(LaConfig *config, TermManager *tm)
 {
     proofs_ = proofs_wanted(config_);
     simplex_.pivoting_threshold_ = config_->pivoting_greedy_threshold;
-    // implied bounds are refuted by proofs that interpolation does not read
-    simplex_.deduction_level_ = config_->deduction_enabled && !interpolating(config_) ? 2 : 0;
+    simplex_.deduction_level_ = config_->deduction_enabled ? 2 : 0;
     integer_.set_equality_elimination(config_->laz_equality_elimination);
     integer_.set_cuts_from_proofs_mode(config_->laz_cuts_from_proofs_mode);
     integer_.set_bounded_row_lemmas(true);
