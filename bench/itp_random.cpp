@@ -3,7 +3,9 @@
 //
 // Random interpolation queries (tests/support/RandomItpScript.h: difference
 // logic over the integers and the rationals, UF with linear integer
-// arithmetic; two or three groups in a chain, an interpolant for every cut)
+// arithmetic; two or three groups in a chain, an interpolant for every cut;
+// every third seed asserts its last group after a first check, in
+// difference logic with an atom outside the graph solver's fragment)
 // through qsol_smt2 with interpolation on (the settings of -o added), and
 // the same assertions without groups through z3, one script at a time under
 // a CPU limit. Every interpolant I of a cut is checked by z3: the cut's
@@ -43,7 +45,10 @@ struct Totals {
   std::string worst_at;
 };
 
-drawn::Query draw(drawn::Kind kind, unsigned seed, unsigned scale) { return drawn::Drawer(seed).draw(kind, scale); }
+// every third seed staged: the last group after a first check
+drawn::Query draw(drawn::Kind kind, unsigned seed, unsigned scale) {
+  return drawn::Drawer(seed).draw(kind, scale, seed % 3 == 0);
+}
 
 }  // namespace
 
@@ -125,6 +130,7 @@ int main(int argc, char** argv) {
       const FirstLine ref = first_line_of("itp_random_z3", theirs, q.plain_script(), timeout);
       std::istringstream lines(mine.text);
       std::string answer;
+      if (q.staged()) std::getline(lines, answer);  // the first check's
       std::getline(lines, answer);
       if (mine.timed_out) answer = "timeout";
       std::string finding;

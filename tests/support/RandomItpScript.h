@@ -10,7 +10,9 @@
 // shared, one per group), nested applications, sums of two or three terms
 // with small coefficients and equalities between applications, so that the
 // arithmetic solver's implications and the exchange of equalities both
-// take part. A draw gives the script with `get-interpolant` for every cut
+// take part. Staged draws assert the last group after a first check (in
+// difference logic with an atom outside the graph solver's fragment among
+// them). A draw gives the script with `get-interpolant` for every cut
 // of the chain (the first k groups against the rest), and the symbols
 // each cut's sides share, so that an interpolant can be checked from
 // outside. The difference-logic tests and a driver beside z3 draw from it.
@@ -37,6 +39,10 @@ struct Query {
   std::vector<std::pair<std::string, unsigned>> symbols;
   std::vector<std::pair<std::string, std::string>> declarations;  // name, declaration
   std::vector<std::pair<int, std::string>> assertions;            // group, formula
+  // staged draws: the assertions from this one on come after a first
+  // check (the script's first answer line is that check's)
+  std::size_t first_late = static_cast<std::size_t>(-1);
+  bool staged() const { return first_late < assertions.size(); }
 
   std::string logic() const { return kind == Kind::Idl ? "QF_IDL" : kind == Kind::Rdl ? "QF_RDL" : "QF_UFLIA"; }
   // The logic of checks that hold an interpolant, whose sums need not be
@@ -68,7 +74,10 @@ struct Query {
   // The interpolation script: the check and one interpolant per cut.
   std::string script() const {
     std::string s = "(set-option :produce-interpolants true)(set-logic " + logic() + ")" + declarations_text();
-    for (const auto& [g, f] : assertions) s += "(assert (! " + f + " :interpolation-group g" + std::to_string(g) + "))";
+    for (std::size_t i = 0; i < assertions.size(); ++i) {
+      if (i == first_late) s += "(check-sat)";
+      s += "(assert (! " + assertions[i].second + " :interpolation-group g" + std::to_string(assertions[i].first) + "))";
+    }
     s += "(check-sat)";
     for (int cut = 1; cut < groups; ++cut) {
       s += "(get-interpolant (";
@@ -77,9 +86,10 @@ struct Query {
     }
     return s;
   }
-  // The same assertions without groups.
+  // The same assertions without groups (in the logic of checks when a
+  // staged draw leaves the fragment).
   std::string plain_script() const {
-    std::string s = "(set-logic " + logic() + ")" + declarations_text();
+    std::string s = "(set-logic " + (staged() ? check_logic() : logic()) + ")" + declarations_text();
     for (const auto& [g, f] : assertions) s += "(assert " + f + ")";
     return s + "(check-sat)";
   }
@@ -90,8 +100,11 @@ class Drawer {
   explicit Drawer(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ULL + 17) {}
 
   // scale > 1 draws that many times the clauses, over as many more
-  // constants of each group's own.
-  Query draw(Kind kind, unsigned scale = 1) {
+  // constants of each group's own. Staged, the last group's clauses come
+  // after a first check, and in difference logic one of them holds a sum
+  // of three constants, outside the fragment of the graph solver (which
+  // then hands its work to the simplex in the middle of the script).
+  Query draw(Kind kind, unsigned scale = 1, bool staged = false) {
     const int more = static_cast<int>(scale) - 1;
     Query q;
     q.kind = kind;
@@ -134,6 +147,20 @@ class Drawer {
           clause += width == 1 ? lit : " " + lit;
         }
         q.assertions.emplace_back(g, width == 1 ? clause : clause + ")");
+      }
+    }
+    if (staged) {
+      const int last = q.groups - 1;
+      for (q.first_late = 0; q.assertions[q.first_late].first != last; ++q.first_late) {
+      }
+      if (kind != Kind::UfLia) {
+        // three distinct constants (each group has four or more)
+        const auto& v = vocab[static_cast<std::size_t>(last)];
+        const unsigned n = static_cast<unsigned>(v.size()), i = pick(n), j = (i + 1 + pick(n - 2)) % n;
+        unsigned k = (j + 1) % n;
+        while (k == i) k = (k + 1) % n;
+        q.assertions.emplace_back(last, "(<= (+ " + v[i] + " " + v[j] + " " + v[k] + ") " +
+                                            num(static_cast<long>(pick(9u)) - 3, kind == Kind::Rdl) + ")");
       }
     }
     // the uses of every symbol, read off the formulas

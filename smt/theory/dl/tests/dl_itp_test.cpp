@@ -104,6 +104,7 @@ TEST(DlCycleRuns, RunsOfOneSidesEdgesAlongTheNegativeCycle)
 
 struct Outcome {
     std::string out, stats;
+    std::string first; // a staged script's first answer
 };
 
 // The script under interpolation, the graph solver on for difference logic
@@ -149,6 +150,9 @@ std::string check_query(const drawn::Query &q, int mode, Outcome &o)
     o = run_interpolating(q, mode);
     std::istringstream lines(o.out);
     std::string answer;
+    if (q.staged()) {
+        std::getline(lines, o.first);
+    }
     std::getline(lines, answer);
     EXPECT_EQ(answer, first_line(q.plain_script())) << "the interpolating configuration answers otherwise";
     if (answer != "unsat") {
@@ -181,18 +185,27 @@ std::string check_query(const drawn::Query &q, int mode, Outcome &o)
 TEST(DlInterpolation, DrawnDifferenceQueriesGiveCheckedInterpolantsFromTheGraphSolver)
 {
     for (drawn::Kind kind : {drawn::Kind::Idl, drawn::Kind::Rdl}) {
-        unsigned unsat = 0;
-        for (std::uint64_t seed = 1; seed <= 36; ++seed) {
-            const drawn::Query q = drawn::Drawer(seed).draw(kind);
-            const int mode = static_cast<int>(seed % 3);
+        unsigned unsat = 0, over = 0;
+        for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+            // every third draw hands over to the simplex after a first check
+            const drawn::Query q = drawn::Drawer(seed).draw(kind, 1, seed % 3 == 0);
+            const int mode = static_cast<int>(seed / 3 % 3);
             SCOPED_TRACE(std::string(drawn::kind_name(kind)) + " seed " + std::to_string(seed) + " mode " +
                          std::to_string(mode));
             Outcome o;
-            unsat += check_query(q, mode, o) == "unsat";
-            EXPECT_NE(o.stats.find(":la-difference-solver on"), std::string::npos) << o.stats;
+            const std::string answer = check_query(q, mode, o);
+            unsat += answer == "unsat";
+            // the atom outside the fragment is told once the first check
+            // left something to search
+            const bool handed = q.staged() && o.first == "sat";
+            EXPECT_NE(o.stats.find(handed ? ":la-difference-solver handed over" : ":la-difference-solver on"),
+                      std::string::npos)
+                << o.stats;
+            over += handed && answer == "unsat";
         }
         // the draws must reach the interpolants
         EXPECT_GE(unsat, 10u) << drawn::kind_name(kind);
+        EXPECT_GE(over, 1u) << drawn::kind_name(kind) << ": no refutation after a hand-over";
     }
 }
 
@@ -203,7 +216,7 @@ TEST(DlInterpolation, DrawnUfLiaQueriesImplyBoundsAndGiveCheckedInterpolants)
     unsigned unsat = 0;
     long implications = 0;
     for (std::uint64_t seed = 1; seed <= 36; ++seed) {
-        const drawn::Query q = drawn::Drawer(seed).draw(drawn::Kind::UfLia);
+        const drawn::Query q = drawn::Drawer(seed).draw(drawn::Kind::UfLia, 1, seed % 4 == 0);
         SCOPED_TRACE("seed " + std::to_string(seed));
         Outcome o;
         unsat += check_query(q, static_cast<int>(seed % 2), o) == "unsat";
