@@ -76,7 +76,8 @@ struct Query {
     std::string s = "(set-option :produce-interpolants true)(set-logic " + logic() + ")" + declarations_text();
     for (std::size_t i = 0; i < assertions.size(); ++i) {
       if (i == first_late) s += "(check-sat)";
-      s += "(assert (! " + assertions[i].second + " :interpolation-group g" + std::to_string(assertions[i].first) + "))";
+      s +=
+          "(assert (! " + assertions[i].second + " :interpolation-group g" + std::to_string(assertions[i].first) + "))";
     }
     s += "(check-sat)";
     for (int cut = 1; cut < groups; ++cut) {

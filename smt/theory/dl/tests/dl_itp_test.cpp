@@ -215,11 +215,11 @@ TEST(DlInterpolation, DrawnUfLiaQueriesImplyBoundsAndGiveCheckedInterpolants)
 {
     unsigned unsat = 0;
     long implications = 0;
-    for (std::uint64_t seed = 1; seed <= 36; ++seed) {
-        const drawn::Query q = drawn::Drawer(seed).draw(drawn::Kind::UfLia, 1, seed % 4 == 0);
+    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+        const drawn::Query q = drawn::Drawer(seed).draw(drawn::Kind::UfLia, 1, seed % 3 == 0);
         SCOPED_TRACE("seed " + std::to_string(seed));
         Outcome o;
-        unsat += check_query(q, static_cast<int>(seed % 2), o) == "unsat";
+        unsat += check_query(q, static_cast<int>(seed / 3 % 3), o) == "unsat";
         implications += std::max(0L, stat_value(o.stats, "la-implications"));
     }
     EXPECT_GE(unsat, 10u);
