@@ -193,6 +193,14 @@ LaSolverInterface::IndexState LaSolverInterface::tell_index(int index, la::Const
         }
         integer = integer && is_int;
     }
+    // Under interpolation the equalities over the rationals get bound forms
+    // of their own (see note_bound_atom), which propagate what the range
+    // implications would; with both, the simplex pivots far more on some
+    // refutations. A constraint over a rational variable turns theory
+    // propagation off; integer problems keep it.
+    if (!integer && !c.lhs.empty() && interpolating(config_)) {
+        simplex_.deduction_level_ = 0;
+    }
     integer_unknowns_ = integer_unknowns_ || mentions_integers(c);
     if (integer && !laz::tighten_integer_constraint(c)) {
         // an equality without integer solutions, or a disequality that
