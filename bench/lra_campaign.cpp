@@ -450,12 +450,11 @@ bool satisfies(const Script &s, const std::vector<Rational> &values) {
 
 using Config = ScriptConfig;
 
-const std::vector<Config> kConfigs = {
-    {"m1", {}},
-    {"nd", {"theory.la.deduction_enabled=false"}},
-    {"sr", {"theory.la.split_rat_eq=true"}},
-    {"itp", {"interpolation=true"}},
-    {"itp-nd", {"interpolation=true", "theory.la.deduction_enabled=false"}}};
+const std::vector<Config> kConfigs = {{"m1", {}},
+                                      {"nd", {"theory.la.deduction_enabled=false"}},
+                                      {"sr", {"theory.la.split_rat_eq=true"}},
+                                      {"itp", {"interpolation=true"}},
+                                      {"itp-nd", {"interpolation=true", "theory.la.deduction_enabled=false"}}};
 
 std::vector<std::string> split(const std::string &s) {
   std::vector<std::string> out;
