@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,7 @@ using Chance = SaChance;
 class ChanceRoad {
  public:
   ChanceRoad(const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p, std::function<void()> poll)
-      : g_(g), poll_(std::move(poll)) {
+      : g_(g), poll_(std::move(poll)), made_(0, GateHash{this}, GateEq{this}) {
     assert(g_[0].kind == SaGateKind::kFalse && g_[1].kind == SaGateKind::kTrue &&
            "ChanceRoad: the graph's first gates are its constants");
     const std::vector<char> modules = g_.modules(top);
@@ -45,7 +46,7 @@ class ChanceRoad {
         var_gate_.push_back(static_cast<int>(i));
       }
       if (gate.kind == SaGateKind::kAnd || gate.kind == SaGateKind::kOr || gate.kind == SaGateKind::kAtLeast)
-        made_.emplace(std::make_tuple(static_cast<int>(gate.kind), gate.k, gate.inputs), static_cast<int>(i));
+        made_.insert(static_cast<int>(i));
     }
     words_ = (var_gate_.size() + 63) / 64;
     readers_.assign(var_gate_.size(), 0);
@@ -63,14 +64,28 @@ class ChanceRoad {
   // The chance of g; none when the expansion made more gates than the
   // budget allows (0: some twenty times the graph's gates), counted over
   // every call: a later call goes on from the gates made and the chances
-  // computed by the earlier ones.
+  // computed by the earlier ones. None, now and in every later call, when
+  // memory ran out (what the expansion made is then dropped).
   std::optional<Chance> of_top(int g, std::size_t budget) {
+    if (out_of_memory_) return std::nullopt;
     budget_ = given_ + (budget != 0 ? budget : 19 * given_ + 10000);
     over_ = gates_.size() >= budget_;
-    const Chance c = of(g);
-    if (over_) return std::nullopt;
-    return c;
+    try {
+      const Chance c = of(g);
+      if (over_) return std::nullopt;
+      return c;
+    } catch (const std::bad_alloc&) {
+      out_of_memory_ = true;
+      drop();
+      return std::nullopt;
+    }
   }
+
+  bool out_of_memory() const { return out_of_memory_; }
+
+  // The gates made that fit in about `bytes` of memory: a gate holds the
+  // bits of its support, its inputs and its entries in the tables.
+  std::size_t gates_within(std::size_t bytes) const { return bytes / (8 * words_ + 224); }
 
  private:
   Chance of(int g) {
@@ -83,30 +98,45 @@ class ChanceRoad {
   }
 
   // The variables a gate reads as an input of another: its own for an
-  // event or a module, else its support.
+  // event or a module, else its support. The pointer holds until the next
+  // gate is made.
   const std::uint64_t* reads(int g) const {
-    return var_of_.count(g) != 0 ? own_[static_cast<std::size_t>(var_of_.at(g))].data()
-                                 : support_[static_cast<std::size_t>(g)].data();
+    auto v = var_of_.find(g);
+    return v != var_of_.end() ? own_.data() + static_cast<std::size_t>(v->second) * words_
+                              : support_.data() + static_cast<std::size_t>(g) * words_;
   }
 
+  // Appends the support of the gate g, the last one made (and, for an event
+  // or a module, the bit of its own variable).
   void add_support(int g) {
-    std::vector<std::uint64_t> s(words_, 0);
+    assert(support_.size() == static_cast<std::size_t>(g) * words_ && "add_support: the gates in order");
     const SaGate& gate = gates_[static_cast<std::size_t>(g)];
-    if (var_of_.count(g) != 0) {
-      const int v = var_of_.at(g);
-      if (own_.size() <= static_cast<std::size_t>(v)) own_.resize(static_cast<std::size_t>(v) + 1);
-      own_[static_cast<std::size_t>(v)].assign(words_, 0);
-      own_[static_cast<std::size_t>(v)][static_cast<std::size_t>(v) / 64] |= std::uint64_t{1} << (v % 64);
+    if (auto v = var_of_.find(g); v != var_of_.end()) {
+      const std::size_t at = static_cast<std::size_t>(v->second) * words_;
+      if (own_.size() < at + words_) own_.resize(at + words_, 0);
+      own_[at + static_cast<std::size_t>(v->second) / 64] |= std::uint64_t{1} << (v->second % 64);
     }
+    support_.resize(support_.size() + words_, 0);
+    std::uint64_t* s = support_.data() + static_cast<std::size_t>(g) * words_;
     if (gate.kind == SaGateKind::kEvent) {
-      s = own_[static_cast<std::size_t>(var_of_.at(g))];
-    } else {
-      for (int in : gate.inputs) {
-        const std::uint64_t* r = reads(in);
-        for (std::size_t w = 0; w < words_; ++w) s[w] |= r[w];
-      }
+      const std::uint64_t* r = reads(g);
+      std::copy(r, r + words_, s);
+      return;
     }
-    support_.push_back(std::move(s));
+    for (int in : gate.inputs) {
+      const std::uint64_t* r = reads(in);
+      for (std::size_t w = 0; w < words_; ++w) s[w] |= r[w];
+    }
+  }
+
+  // Everything the expansion made, given back to the memory.
+  void drop() {
+    std::vector<SaGate>().swap(gates_);
+    std::vector<std::uint64_t>().swap(support_);
+    std::vector<std::uint64_t>().swap(own_);
+    std::vector<Chance>().swap(chance_);
+    std::vector<char>().swap(module_);
+    made_ = GateSet(0, GateHash{this}, GateEq{this});
   }
 
   static bool has(const std::uint64_t* s, int v) { return ((s[v / 64] >> (v % 64)) & 1u) != 0; }
@@ -140,20 +170,25 @@ class ChanceRoad {
     return find_or_add(kind, std::move(kept), 0);
   }
 
+  // The gate of those inputs made before, else a new one. The candidate
+  // is put at the end of the gates to be looked up, and taken back when
+  // found.
   int find_or_add(SaGateKind kind, std::vector<int> inputs, int k) {
-    auto key = std::make_tuple(static_cast<int>(kind), k, inputs);
-    if (auto it = made_.find(key); it != made_.end()) return it->second;
     SaGate g;
     g.kind = kind;
     g.k = k;
     g.inputs = std::move(inputs);
-    if (gates_.size() >= budget_) over_ = true;
     const int id = static_cast<int>(gates_.size());
     gates_.push_back(std::move(g));
+    if (auto it = made_.find(id); it != made_.end()) {
+      gates_.pop_back();
+      return *it;
+    }
+    if (gates_.size() > budget_) over_ = true;
     module_.push_back(0);
     chance_.push_back(Chance{-1, -1});
     add_support(id);
-    made_.emplace(std::move(key), id);
+    made_.insert(id);
     return id;
   }
 
@@ -284,7 +319,7 @@ class ChanceRoad {
   std::size_t given_ = 0;  // the graph's gates
   std::vector<SaGate> gates_;
   std::vector<char> module_;
-  std::vector<std::vector<std::uint64_t>> support_, own_;
+  std::vector<std::uint64_t> support_, own_;  // words_ per gate, per variable
   std::unordered_map<int, int> var_of_;  // event or module gate -> variable
   std::vector<int> var_gate_;
   std::size_t words_ = 0;
@@ -292,16 +327,27 @@ class ChanceRoad {
   std::vector<std::size_t> first_reader_;  // per variable, valid where readers_ is not zero
   std::vector<int> touched_;               // the variables of readers_ not zero
   std::vector<Chance> chance_;
-  using GateKey = std::tuple<int, int, std::vector<int>>;  // kind, k, inputs
-  struct GateKeyHash {
-    std::size_t operator()(const GateKey& key) const {
-      std::uint64_t h = static_cast<std::uint64_t>(std::get<0>(key)) * 0x9E3779B97F4A7C15ull ^
-                        static_cast<std::uint64_t>(std::get<1>(key));
-      for (int in : std::get<2>(key)) h = (h ^ static_cast<std::uint64_t>(in)) * 0x100000001B3ull;
+  // The gates made, by their kind, k and inputs.
+  struct GateHash {
+    const ChanceRoad* road;
+    std::size_t operator()(int id) const {
+      const SaGate& g = road->gates_[static_cast<std::size_t>(id)];
+      std::uint64_t h = static_cast<std::uint64_t>(g.kind) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(g.k);
+      for (int in : g.inputs) h = (h ^ static_cast<std::uint64_t>(in)) * 0x100000001B3ull;
       return static_cast<std::size_t>(h ^ (h >> 29));
     }
   };
-  std::unordered_map<GateKey, int, GateKeyHash> made_;
+  struct GateEq {
+    const ChanceRoad* road;
+    bool operator()(int a, int b) const {
+      const SaGate& x = road->gates_[static_cast<std::size_t>(a)];
+      const SaGate& y = road->gates_[static_cast<std::size_t>(b)];
+      return x.kind == y.kind && x.k == y.k && x.inputs == y.inputs;
+    }
+  };
+  using GateSet = std::unordered_set<int, GateHash, GateEq>;
+  bool out_of_memory_ = false;
+  GateSet made_;
 };
 
 // A reference into a manager of the road's own, given back when dropped.
@@ -559,6 +605,10 @@ SaGateExpansion::SaGateExpansion(const SaGateGraph& g, int top, const std::unord
 SaGateExpansion::~SaGateExpansion() = default;
 
 std::optional<SaChance> SaGateExpansion::run(std::size_t budget) { return road_->of_top(top_, budget); }
+
+bool SaGateExpansion::out_of_memory() const { return road_->out_of_memory(); }
+
+std::size_t SaGateExpansion::gates_within(std::size_t bytes) const { return road_->gates_within(bytes); }
 
 std::optional<SaChance> sa_gate_chance_expanded(const SaGateGraph& g, int top,
                                                 const std::unordered_map<unsigned, double>& p,

@@ -36,7 +36,8 @@ std::optional<SaChance> sa_gate_chance_expanded(const SaGateGraph& g, int top,
 
 // The same expansion in steps: each run may make up to `budget` gates in
 // all (0: the default budget above), going on from what the earlier runs
-// made and computed; none while the expansion is not done.
+// made and computed; none while the expansion is not done, and from the
+// run in which memory ran out on (everything made is then dropped).
 class SaGateExpansion {
  public:
   SaGateExpansion(const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p,
@@ -45,6 +46,9 @@ class SaGateExpansion {
   SaGateExpansion(const SaGateExpansion&) = delete;
   SaGateExpansion& operator=(const SaGateExpansion&) = delete;
   std::optional<SaChance> run(std::size_t budget);
+  bool out_of_memory() const;
+  // About the number of gates the expansion makes within `bytes` of memory.
+  std::size_t gates_within(std::size_t bytes) const;
 
  private:
   struct Road;

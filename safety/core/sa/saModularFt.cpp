@@ -131,7 +131,8 @@ class EventReader {
 // another the diagrams are (many events shared by few), and neither can
 // tell beforehand. Each goes on from where its last try stopped. A gate of
 // the expansion costs about as much as a hundred look-ups of the diagrams'
-// computed table. The expansion's tries end at its default budget; the
+// computed table. The expansion's tries end when its gates fill their
+// share of memory (or memory runs out), and what it made is dropped; the
 // diagrams' last try is bounded by their live nodes only. None when that
 // bound is passed.
 std::optional<SaChance> gate_chance(DDMgr* dd, const SaGateGraph& g, int top,
@@ -140,12 +141,14 @@ std::optional<SaChance> gate_chance(DDMgr* dd, const SaGateGraph& g, int top,
   const std::size_t most = options.most_diagram_nodes;
   SaGateDiagrams diagrams(dd, g, top, p, poll);
   if (!options.expand) return diagrams.run(0, most);
-  SaGateExpansion expansion(g, top, p, poll);
-  const std::size_t last = 19 * g.size() + 10000;
-  for (std::size_t budget = 2 * g.size() + 1000;; budget = std::min(last, 4 * budget)) {
-    if (const std::optional<SaChance> c = expansion.run(budget)) return c;
-    if (budget >= last) break;
-    if (const std::optional<SaChance> c = diagrams.run(100 * budget, most)) return c;
+  {
+    SaGateExpansion expansion(g, top, p, poll);
+    const std::size_t last = std::max(19 * g.size() + 10000, expansion.gates_within(options.most_expansion_bytes));
+    for (std::size_t budget = 2 * g.size() + 1000;; budget = std::min(last, 4 * budget)) {
+      if (const std::optional<SaChance> c = expansion.run(budget)) return c;
+      if (budget >= last || expansion.out_of_memory()) break;
+      if (const std::optional<SaChance> c = diagrams.run(100 * budget, most)) return c;
+    }
   }
   return diagrams.run(0, most);
 }

@@ -560,6 +560,95 @@ TEST(StructureRoad, BoundedDiagramsAndBudgetedExpansionGiveTheExactChanceOrNone)
   EXPECT_GT(answered_bounded, 0) << "the larger bounds should let draws through";
 }
 
+// Trees whose gates read events and gates left in the pool for others
+// (each input stays shared with chance `keep`), as the large random trees
+// are drawn, at-least-k gates among them.
+SaGateGraph pooled_graph(std::mt19937& rng, int events, double keep, int* top,
+                         std::unordered_map<unsigned, double>* p) {
+  SaGateGraph g;
+  std::vector<int> pool;
+  for (int e = 0; e < events; ++e) {
+    pool.push_back(g.add_event(static_cast<unsigned>(e)));
+    p->emplace(static_cast<unsigned>(e), 0.01 * (1 + static_cast<int>(rng() % 30)));
+  }
+  std::uniform_real_distribution<double> unit(0, 1);
+  while (pool.size() > 1) {
+    const std::size_t n = std::min<std::size_t>(pool.size(), 2 + rng() % 4);
+    std::set<std::size_t> chosen;
+    while (chosen.size() < n) chosen.insert(rng() % pool.size());
+    std::vector<int> inputs;
+    std::vector<std::size_t> taken;
+    for (std::size_t i : chosen) {
+      inputs.push_back(pool[i]);
+      if (taken.size() < 1 || unit(rng) >= keep) taken.push_back(i);
+    }
+    const unsigned pick = rng() % 5;
+    const SaGateKind kind = n >= 3 && pick == 0 ? SaGateKind::kAtLeast : pick < 3 ? SaGateKind::kOr : SaGateKind::kAnd;
+    const int k = kind == SaGateKind::kAtLeast ? 2 + static_cast<int>(rng() % (n - 2)) : 0;
+    for (auto i = taken.rbegin(); i != taken.rend(); ++i) pool.erase(pool.begin() + static_cast<long>(*i));
+    pool.push_back(g.add_gate(kind, inputs, k));
+  }
+  SaGateGraph simple = g.simplified(pool.back(), top);
+  return simple;
+}
+
+// The expansion run long, as the road runs it on heavily shared trees (far
+// past its default budget of gates), in steps that go on from each other:
+// its chance is that of the diagrams over the whole graph, and brute
+// force's where the events are few. Drawn trees with shared events and
+// gates from light to heavy sharing.
+TEST(StructureRoad, LongExpansionsOfHeavilySharedTreesGiveTheDiagramsChance) {
+  SaEnv s;
+  ASSERT_TRUE(s.load({{"fa", "a", 0.1}})) << s.err();
+  std::mt19937 rng(2027);
+  int past_default = 0;
+  for (int draw = 0; draw < 36; ++draw) {
+    const int events = draw % 3 == 0 ? 12 + draw % 5 : 50 + static_cast<int>(rng() % 60);
+    const double keep = 0.15 + 0.05 * (draw % 8);
+    std::unordered_map<unsigned, double> p;
+    int top = -1;
+    const SaGateGraph g = pooled_graph(rng, events, keep, &top, &p);
+    if (g[top].kind == SaGateKind::kTrue || g[top].kind == SaGateKind::kFalse) continue;
+    const std::string what = "draw " + std::to_string(draw);
+    const double reference = sa_gate_chance_diagrams(s.dd(), g, top, p).p;
+    if (events <= 16) {
+      double exact = 0;
+      for (unsigned set = 0; set < (1u << events); ++set) {
+        std::vector<char> v(g.size(), 0);
+        double w = 1;
+        for (int e = 0; e < events; ++e)
+          w *= ((set >> e) & 1u) != 0 ? p.at(static_cast<unsigned>(e)) : 1 - p.at(static_cast<unsigned>(e));
+        for (int i = 0; i <= top; ++i) {
+          const SaGate& gate = g[i];
+          int on = 0;
+          for (int in : gate.inputs) on += v[static_cast<std::size_t>(in)];
+          const std::size_t at = static_cast<std::size_t>(i);
+          switch (gate.kind) {
+            case SaGateKind::kFalse: v[at] = 0; break;
+            case SaGateKind::kTrue: v[at] = 1; break;
+            case SaGateKind::kEvent: v[at] = static_cast<char>((set >> gate.bit) & 1u); break;
+            case SaGateKind::kAnd: v[at] = on == static_cast<int>(gate.inputs.size()); break;
+            case SaGateKind::kOr: v[at] = on > 0; break;
+            case SaGateKind::kAtLeast: v[at] = on >= gate.k; break;
+          }
+        }
+        if (v[static_cast<std::size_t>(top)] != 0) exact += w;
+      }
+      EXPECT_NEAR(exact, reference, 1e-12) << what;
+    }
+    SaGateExpansion steps(g, top, p);
+    const std::size_t first_default = 19 * g.size() + 10000;
+    std::optional<SaChance> c;
+    std::size_t budget = 2 * g.size() + 1000;
+    for (; !c && budget <= (std::size_t{1} << 24); budget *= 4) c = steps.run(budget);
+    ASSERT_TRUE(c) << what;
+    EXPECT_FALSE(steps.out_of_memory()) << what;
+    EXPECT_NEAR(reference, c->p, 1e-12 * std::max(1.0, reference)) << what;
+    past_default += budget / 4 > first_default ? 1 : 0;
+  }
+  EXPECT_GT(past_default, 0) << "some draws should need more gates than the default budget";
+}
+
 // Past the bound on the diagrams' live nodes the road gives no answer but
 // says so (its caller reports it), instead of growing without bound; under
 // the bound it answers as brute force.
