@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -125,6 +126,19 @@ class EventReader {
   bool failed_ = false;
 };
 
+// Allocations that fail throw, for as long as it lives, instead of ending
+// the process: the probability's roads then drop what they made.
+class ThrowingAllocation {
+ public:
+  ThrowingAllocation() : saved_(std::set_new_handler(nullptr)) {}
+  ~ThrowingAllocation() { std::set_new_handler(saved_); }
+  ThrowingAllocation(const ThrowingAllocation&) = delete;
+  ThrowingAllocation& operator=(const ThrowingAllocation&) = delete;
+
+ private:
+  std::new_handler saved_;
+};
+
 // The probability of the event's gates by expansion and by diagrams in
 // turns, each try allowed four times the work of the last: on one tree the
 // expansion is far the cheaper (few events shared by many gates), on
@@ -135,9 +149,9 @@ class EventReader {
 // share of memory (or memory runs out), and what it made is dropped; the
 // diagrams' last try is bounded by their live nodes only. None when that
 // bound is passed.
-std::optional<SaChance> gate_chance(DDMgr* dd, const SaGateGraph& g, int top,
-                                    const std::unordered_map<unsigned, double>& p, const SaModularOptions& options,
-                                    const std::function<void()>& poll) {
+std::optional<SaChance> turns_of_roads(DDMgr* dd, const SaGateGraph& g, int top,
+                                       const std::unordered_map<unsigned, double>& p, const SaModularOptions& options,
+                                       const std::function<void()>& poll) {
   const std::size_t most = options.most_diagram_nodes;
   SaGateDiagrams diagrams(dd, g, top, p, poll);
   if (!options.expand) return diagrams.run(0, most);
@@ -151,6 +165,18 @@ std::optional<SaChance> gate_chance(DDMgr* dd, const SaGateGraph& g, int top,
     }
   }
   return diagrams.run(0, most);
+}
+
+// The same, memory running out anywhere in the roads giving none.
+std::optional<SaChance> gate_chance(DDMgr* dd, const SaGateGraph& g, int top,
+                                    const std::unordered_map<unsigned, double>& p, const SaModularOptions& options,
+                                    const std::function<void()>& poll) {
+  const ThrowingAllocation throwing;
+  try {
+    return turns_of_roads(dd, g, top, p, options, poll);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace

@@ -710,6 +710,48 @@ TEST(StructureRoad, TheDiagramsAnswerThePoll) {
   EXPECT_LT(whole.p, 1);
 }
 
+// The cubes of a large cover are made fewest literals first, sets of one
+// size in their order, each the conjunction of its literals; the poll is
+// asked all along (a poll that throws ends the work: an interrupt).
+TEST(StructureRoad, CubesOfALargeCoverComeFewestFirstAndAnswerThePoll) {
+  struct Stop {};
+  SaEnv s;
+  ASSERT_TRUE(s.load({{"fa", "a", 0.1}, {"fb", "b", 0.2}})) << s.err();
+  dd::Manager& m = *DDMgr_get_dd_manager(s.dd());
+  std::mt19937 rng(12);
+  const unsigned vars = std::min(m.size(), 4u);
+  std::vector<std::vector<std::pair<unsigned, bool>>> sets;
+  for (int i = 0; i < 5000; ++i) {
+    std::vector<std::pair<unsigned, bool>> set;
+    for (unsigned v = 0; v < vars; ++v)
+      if (rng() % 2 == 0) set.emplace_back(v, rng() % 3 != 0);
+    sets.push_back(std::move(set));
+  }
+  int calls = 0;
+  const SaCubeSet cubes = sa_cubes_fewest_first(s.dd(), sets, [&] { ++calls; });
+  EXPECT_GE(calls, 4);
+  std::vector<std::size_t> order(sets.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return sets[a].size() < sets[b].size(); });
+  ASSERT_EQ(sets.size(), cubes.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    BddHandle cube = BddHandle::share(s.dd(), m.one());
+    for (const auto& [v, value] : sets[order[i]]) {
+      const BddHandle x = BddHandle::share(s.dd(), m.ithvar(v));
+      cube = cube & (value ? x : !x);
+    }
+    ASSERT_EQ(cube.get(), cubes[i].get()) << "cube " << i;
+  }
+  int asked = 0;
+  EXPECT_THROW(sa_cubes_fewest_first(s.dd(), sets,
+                                     [&] {
+                                       if (++asked == 2) throw Stop{};
+                                     }),
+               Stop);
+  EXPECT_EQ(2, asked);
+}
+
 // The families' id table against a standard map: drawn keys (repeated,
 // sharing their low or high halves, through many growths), the first id
 // of a key kept, absent keys not found.
