@@ -144,8 +144,11 @@ class ThrowingAllocation {
 // expansion is far the cheaper (few events shared by many gates), on
 // another the diagrams are (many events shared by few), and neither can
 // tell beforehand. Each goes on from where its last try stopped. A gate of
-// the expansion costs about as much as a hundred look-ups of the diagrams'
-// computed table. The expansion's tries end when its gates fill their
+// the expansion costs about as much as fifty look-ups of the diagrams'
+// computed table (a try of the diagrams stopped inside an operation does
+// that operation again in the next). The first try of
+// the expansion makes some eight gates per gate of the graph: most trees
+// need no more. The expansion's tries end when its gates fill their
 // share of memory (or memory runs out), and what it made is dropped; the
 // diagrams' last try is bounded by their live nodes only. None when that
 // bound is passed.
@@ -158,10 +161,10 @@ std::optional<SaChance> turns_of_roads(DDMgr* dd, const SaGateGraph& g, int top,
   {
     SaGateExpansion expansion(g, top, p, poll);
     const std::size_t last = std::max(19 * g.size() + 10000, expansion.gates_within(options.most_expansion_bytes));
-    for (std::size_t budget = 2 * g.size() + 1000;; budget = std::min(last, 4 * budget)) {
+    for (std::size_t budget = 8 * g.size() + 4000;; budget = std::min(last, 4 * budget)) {
       if (const std::optional<SaChance> c = expansion.run(budget)) return c;
       if (budget >= last || expansion.out_of_memory()) break;
-      if (const std::optional<SaChance> c = diagrams.run(100 * budget, most)) return c;
+      if (const std::optional<SaChance> c = diagrams.run(50 * budget, most)) return c;
     }
   }
   return diagrams.run(0, most);
