@@ -8,10 +8,13 @@
 // exactly when the event has a negation or reads a transient failure, or
 // when some failure configuration is not reachable.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -151,7 +154,7 @@ struct Roads {
   BddHandle plain_cut_sets;
   double plain_probability = 0, plain_configurations = 0, road_cut_sets = 0;
 };
-Roads both_roads(SaEnv& s, const SaModularOptions& options) {
+Roads both_roads(SaEnv& s, const SaModularOptions& options, bool plain = true) {
   PellumEnv* env = s.env();
   Roads out;
   Prop* prop = Prop_create_from_string(env, "top", Prop_Invar);
@@ -171,6 +174,11 @@ Roads both_roads(SaEnv& s, const SaModularOptions& options) {
   machine = machine & BddHandle(dd, BddEnc_get_state_frozen_input_vars_mask(enc));
   const int bits = static_cast<int>(sa_cube_indices(dd, fcube.get()).size());
   out.road = sa_modular_fault_tree(env, enc, tle, machine.get(), fcube.get(), nfcube.get(), Sa_get_task(env), options);
+  if (!plain) {
+    NodeSeq_destroy(vars);
+    Prop_destroy(prop);
+    return out;
+  }
   const BddHandle event(dd, BddEnc_expr_to_bdd(enc, tle, nullptr));
   const BddHandle f(dd, bdd_and_abstract(dd, event.get(), machine.get(), nfcube.get()));
   bdd_ptr mcs = nullptr;
@@ -675,6 +683,72 @@ TEST(StructureRoad, DiagramsPastTheirBoundOfNodesAreReported) {
   }
   EXPECT_GT(reported, 0);
 }
+
+// Memory running out while the probability is computed (the expansion's
+// gates or the diagrams' nodes, whichever the allocation fails in) ends in
+// the road's report of its bound, not in the end of the process: run in a
+// child whose address space is capped a little above what the model takes.
+// A tree of ORs over events drawn among a hundred under an at-least-k gate:
+// every road grows far past the cap.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The road on t in a process whose address space is capped a little above
+// what the model and its reachable states take; exits 0 when the road
+// reports its bound.
+[[noreturn]] void road_under_a_memory_cap(const Tree& t) {
+  SaEnv s;
+  if (!s.load_text(tree_model(t, false, 0), ftcorpus::task_file(t))) std::_Exit(2);
+  // Everything but the probability made first (reachable states, order),
+  // by a run stopped at once by its bound of nodes.
+  Roads warm;
+  s.guarded(
+      [&] { warm = both_roads(s, {.fewest_configurations = 0, .expand = false, .most_diagram_nodes = 1}, false); });
+  if (!warm.road || !warm.road->too_large) std::_Exit(4);
+  long pages = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{24} << 20);
+  const struct rlimit limit = {cap, cap};
+  setrlimit(RLIMIT_AS, &limit);
+  Roads r;
+  // So many configurations asked for that an answer gives none: no cut
+  // sets are made after the probability.
+  s.guarded([&] { r = both_roads(s, {.fewest_configurations = 1e300}, false); });
+  std::_Exit(r.road && r.road->too_large ? 0 : r.road ? 3 : 5);
+}
+
+TEST(StructureRoad, MemoryRunningOutIsReportedAsTheBound) {
+  std::mt19937 rng(515);
+  Tree t;
+  t.name = "crowded";
+  std::vector<int> pool;
+  for (int e = 0; e < 170; ++e) {
+    t.probabilities.emplace_back(e % 2 == 0 ? "0.1" : "0.2");
+    pool.push_back(e);
+  }
+  // Gates over inputs drawn from a pool in which each input but the first
+  // stays, to be read again, about every other time.
+  while (pool.size() > 1) {
+    Gate g;
+    const std::size_t n = std::min<std::size_t>(pool.size(), 2 + rng() % 4);
+    std::set<std::size_t> chosen;
+    while (chosen.size() < n) chosen.insert(rng() % pool.size());
+    std::vector<std::size_t> taken;
+    for (std::size_t i : chosen) {
+      g.inputs.push_back(pool[i]);
+      if (taken.empty() || rng() % 2 == 0) taken.push_back(i);
+    }
+    const unsigned pick = rng() % 5;
+    g.kind = n >= 3 && pick == 0 ? GateKind::AtLeast : pick < 3 ? GateKind::Or : GateKind::And;
+    if (g.kind == GateKind::AtLeast) g.k = 2 + static_cast<int>(rng() % (n - 2));
+    for (auto i = taken.rbegin(); i != taken.rend(); ++i) pool.erase(pool.begin() + static_cast<long>(*i));
+    t.gates.push_back(g);
+    pool.push_back(ftcorpus::gate_input(static_cast<int>(t.gates.size()) - 1));
+  }
+  EXPECT_EXIT(road_under_a_memory_cap(t), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 // The diagrams answer the poll from inside the manager's operations: a
 // poll that throws ends them; the same graph then answers in full.
