@@ -25,9 +25,10 @@ using Chance = SaChance;
 // diagram made of the gates themselves: a gate whose inputs read disjoint
 // events is combined from theirs; otherwise the inputs are split into
 // groups that share no event (each group a gate of its own), and a group
-// that cannot be split is expanded on its most read event, each side the
-// gate with that event made constant (simplified, so that new groups
-// appear). A module reads as one event of its own in the gates above it:
+// that cannot be split is expanded on its most read event (first an input
+// of an AND or OR that other inputs read: one side is then constant), each
+// side the gate with that event made constant (simplified, so that new
+// groups appear). A module reads as one event of its own in the gates above it:
 // its probability is computed once, from its own gates.
 class ChanceRoad {
  public:
@@ -250,13 +251,26 @@ class ChanceRoad {
         }
       }
     }
-    // The variable most read among the inputs (the least of those).
+    // The variable to expand on: the most read among the inputs (the least
+    // of those); but for an AND or an OR, an input that is itself a
+    // variable read by other inputs comes first (the most read of those):
+    // one side of its expansion is the gate's constant.
     int best = -1, most = 0;
     for (int v : touched_) {
       const int count = readers_[static_cast<std::size_t>(v)];
       if (count > most || (count == most && v < best)) best = v, most = count;
-      readers_[static_cast<std::size_t>(v)] = 0;
     }
+    if (gate.kind != SaGateKind::kAtLeast) {
+      int direct = -1, read = 1;
+      for (int in : gate.inputs) {
+        const auto it = var_of_.find(in);
+        if (it == var_of_.end()) continue;
+        const int count = readers_[static_cast<std::size_t>(it->second)];
+        if (count > read) direct = it->second, read = count;
+      }
+      if (direct >= 0) best = direct, most = read;
+    }
+    for (int v : touched_) readers_[static_cast<std::size_t>(v)] = 0;
     touched_.clear();
     std::size_t groups = 0;
     for (std::size_t i = 0; i < n; ++i) groups += root(i) == i ? 1 : 0;

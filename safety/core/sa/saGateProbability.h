@@ -24,8 +24,9 @@ struct SaChance {
 // By expansion: a gate over inputs that read disjoint events is combined
 // from theirs; otherwise its inputs are split into groups that share no
 // event (each a gate of its own), and a group that cannot be split is
-// expanded on its most read event, each side the gate with that event made
-// constant, simplified. None when the expansion makes more gates than
+// expanded on its most read event (first, in an AND or OR, an input that
+// other inputs read), each side the gate with that event made constant,
+// simplified. None when the expansion makes more gates than
 // `budget` (0: some twenty times the graph's). `p`: the events' probabilities
 // by failure bit (0 for a bit not listed). `poll`, when given, is called
 // every few gates computed or made (it may throw to end the computation:
