@@ -28,8 +28,8 @@ using Chance = SaChance;
 // that cannot be split is expanded on its most read event (first an input
 // of an AND or OR that other inputs read: one side is then constant), each
 // side the gate with that event made constant (simplified, so that new
-// groups appear). A module reads as one event of its own in the gates above it:
-// its probability is computed once, from its own gates.
+// groups appear). A module reads as one event of its own in the gates
+// above it: its probability is computed once, from its own gates.
 class ChanceRoad {
  public:
   ChanceRoad(const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p, std::function<void()> poll)

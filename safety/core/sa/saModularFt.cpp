@@ -146,12 +146,11 @@ class ThrowingAllocation {
 // tell beforehand. Each goes on from where its last try stopped. A gate of
 // the expansion costs about as much as fifty look-ups of the diagrams'
 // computed table (a try of the diagrams stopped inside an operation does
-// that operation again in the next). The first try of
-// the expansion makes some eight gates per gate of the graph: most trees
-// need no more. The expansion's tries end when its gates fill their
-// share of memory (or memory runs out), and what it made is dropped; the
-// diagrams' last try is bounded by their live nodes only. None when that
-// bound is passed.
+// that operation again in the next). The first try of the expansion makes
+// some eight gates per gate of the graph: most trees need no more. The
+// expansion's tries end when its gates fill their share of memory (or
+// memory runs out), and what it made is dropped; the diagrams' last try is
+// bounded by their live nodes only. None when that bound is passed.
 std::optional<SaChance> turns_of_roads(DDMgr* dd, const SaGateGraph& g, int top,
                                        const std::unordered_map<unsigned, double>& p, const SaModularOptions& options,
                                        const std::function<void()>& poll) {
