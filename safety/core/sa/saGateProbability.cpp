@@ -28,7 +28,9 @@ using Chance = SaChance;
 // that cannot be split is expanded on its most read event (first an input
 // of an AND or OR that other inputs read: one side is then constant), each
 // side the gate with that event made constant (simplified, so that new
-// groups appear). A module reads as one event of its own in the gates
+// groups appear); before that, a gate input of an AND or OR that other
+// inputs read is made constant inside them (true in an AND, false in an
+// OR: the gate's value where it matters). A module reads as one event of its own in the gates
 // above it: its probability is computed once, from its own gates.
 class ChanceRoad {
  public:
@@ -212,6 +214,29 @@ class ChanceRoad {
     return r;
   }
 
+  // The gate h with the gate `target` in it made the constant c (gates
+  // whose support does not hold the target's are left as they are).
+  int without_gate(int h, int target, int c, std::unordered_map<int, int>& memo) {
+    if (h == target) return c;
+    if (h < 2 || var_of_.count(h) != 0) return h;
+    const std::uint64_t* sh = reads(h);
+    const std::uint64_t* st = reads(target);
+    for (std::size_t w = 0; w < words_; ++w)
+      if ((st[w] & ~sh[w]) != 0) return h;
+    if (auto it = memo.find(h); it != memo.end()) return it->second;
+    step();
+    const SaGate gate = gates_[static_cast<std::size_t>(h)];
+    std::vector<int> inputs;
+    bool changed = false;
+    for (int in : gate.inputs) {
+      inputs.push_back(without_gate(in, target, c, memo));
+      changed = changed || inputs.back() != in;
+    }
+    const int r = changed ? make(gate.kind, std::move(inputs), gate.k) : h;
+    memo.emplace(h, r);
+    return r;
+  }
+
   // The caller's poll every few steps of work.
   void step() {
     if (poll_ && (++steps_ & 255u) == 0) poll_();
@@ -285,6 +310,28 @@ class ChanceRoad {
         split.inputs.push_back(inputs.size() == 1 ? inputs.front() : find_or_add(gate.kind, std::move(inputs), 0));
       }
       return combine(split);
+    }
+    // In an AND (an OR) of inputs that share, a gate that is an input holds
+    // (fails) wherever the others read it: made a constant there, it
+    // shares no more.
+    if (gate.kind != SaGateKind::kAtLeast) {
+      const int c = gate.kind == SaGateKind::kAnd ? kTrue : kFalse;
+      std::vector<int> inputs = gate.inputs;
+      bool changed = false;
+      for (std::size_t a = 0; a < inputs.size(); ++a) {
+        const int target = inputs[a];
+        if (target < 2 || var_of_.count(target) != 0) continue;
+        std::unordered_map<int, int> memo;
+        for (std::size_t h = 0; h < inputs.size(); ++h) {
+          if (h == a) continue;
+          const int r = without_gate(inputs[h], target, c, memo);
+          if (r != inputs[h]) inputs[h] = r, changed = true;
+        }
+      }
+      if (changed) {
+        const int same = make(gate.kind, std::move(inputs), 0);
+        if (same != g) return of(same);
+      }
     }
     // Expanded on the variable most read among the inputs.
     assert(most > 1 && "compute: inputs that share a variable");
