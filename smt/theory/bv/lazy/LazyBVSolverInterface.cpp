@@ -53,6 +53,9 @@ LazyBVSolverInterface::LazyBVSolverInterface(BvConfig *options, TermManager *tm)
       inner_(std::make_unique<DpllSolver>(&inner_config_, tm)),
       clausifier_(make_word_clausifier(tm, options->bit_blast_mode)), sink_(inner_.get()), folder_(*tm)
 {
+    // every check solves under the main engine's trail, which changes at
+    // its end between two checks: the leading assumptions stay propagated
+    inner_->set_keep_assumption_levels(true);
 }
 
 LazyBVSolverInterface::~LazyBVSolverInterface()
