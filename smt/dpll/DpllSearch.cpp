@@ -209,7 +209,7 @@ lbool DpllSolver::run_search()
             minimize_model();
         }
     }
-    if (keep_assumption_levels_ && !lbool_undef(result) && inconsistent_level_ < 0 && pending_lemmas_.empty()) {
+    if (keep_assumption_levels_ && inconsistent_level_ < 0 && pending_lemmas_.empty()) {
         keep_assumption_levels_open();
     } else {
         backtrack(num_btpoints());
@@ -249,7 +249,10 @@ int DpllSolver::search()
             return l_False;
         }
         if (budget_reached()) {
-            backtrack(base);
+            // (kept assumption levels close at the end of the search)
+            if (!keep_assumption_levels_) {
+                backtrack(base);
+            }
             return l_Undef;
         }
         bool restart;
