@@ -6,10 +6,13 @@
 // of the format in between. Each drawn script must be answered within a
 // budget of search steps, with the answer of the bit-blasting solver, with
 // and without interpolation, and a sat answer's model must satisfy every
-// assertion.
+// assertion. Exact relations between three to six leaves (x = y + z and
+// the like, tests/support/RandomFpRelationScript.h) are checked the same
+// way: an answer given within the budget must be the bit-blasting solver's.
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/tests/model_check.h"
 #include "tests/support/RandomFpChainScript.h"
+#include "tests/support/RandomFpRelationScript.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +103,28 @@ TEST(FpChains, ADifferenceOfEqualTermsUnderAClassificationIsAnsweredWithinABudge
         const ChainRun r = run(script, 2, interpolation, 5000);
         EXPECT_EQ(r.answer, reference.answer) << (interpolation ? "with interpolation: " : "") << script;
         EXPECT_EQ(r.false_assertion, "") << script;
+    }
+}
+
+// Relations between leaves that intervals hold only through their
+// operands' ends: every answer of the interval search within its budget
+// (with interpolation and without) must be the bit-blasting solver's, and
+// a sat model must satisfy every assertion; a spent budget is no answer.
+TEST(FpRelations, AnswersWithinABudgetAreTheBitBlastingSolvers)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        const std::string script = test_support::RandomFpRelationScript(seed).problem();
+        const ChainRun reference = run(script, 1, false, 0);
+        ASSERT_TRUE(reference.answer == "sat\n" || reference.answer == "unsat\n") << script;
+        EXPECT_EQ(reference.false_assertion, "") << "seed " << seed << ": " << script;
+        for (bool interpolation : {false, true}) {
+            const ChainRun r = run(script, 2, interpolation, 120);
+            if (r.answer != "unknown\n") {
+                EXPECT_EQ(r.answer, reference.answer)
+                    << "seed " << seed << (interpolation ? " with interpolation" : "") << ": " << script;
+            }
+            EXPECT_EQ(r.false_assertion, "") << "seed " << seed << ": " << script;
+        }
     }
 }
 
