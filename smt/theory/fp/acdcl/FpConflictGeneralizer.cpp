@@ -258,7 +258,7 @@ void FpConflictGeneralizer::relax(FpBoundHistoryTable &histories, bool flag)
     if (!flag && !check_conflict(records, w, live_.size())) {
         return;
     }
-    bool log = logger_ && logger_->set_section("FPACDCL").set_level(3).admitted();
+    bool log = logger_ && logger_->verbosity >= 3 && logger_->set_section("FPACDCL").set_level(3).admitted();
     for (std::size_t i = 0; i < live_.size();) {
         FpBoundHistory &r = records[live_[i]];
         if (!r.is_unbounded() || (skip_term && r.bound.is_lower() && r.bound.term() == skip_term)) {
@@ -327,7 +327,7 @@ void FpConflictGeneralizer::try_relax(FpIntervalMap &w, std::vector<FpBoundHisto
             x = ordinal_midpoint(v, candidate);
         }
     }
-    bool log = logger_ && logger_->set_section("FPACDCL").set_level(3).admitted();
+    bool log = logger_ && logger_->verbosity >= 3 && logger_->set_section("FPACDCL").set_level(3).admitted();
     if (log) {
         *logger_ << "FPABD - Try relaxing from: " << r.bound.to_string() << " to: " << x.to_string()
                  << ", constr: " << static_cast<const void *>(reason_);
