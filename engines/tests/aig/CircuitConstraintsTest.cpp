@@ -7,7 +7,8 @@
 // engine and its strategies, BMC, incremental BMC, interpolation, the
 // shell's IC3, the IC3 library's IC3, BMC and interpolation, on the file and
 // on the model written back as circuits) against brute force over the
-// circuit, and every counterexample re-executes on the model.
+// circuit; every counterexample re-executes on the model and, read back
+// from its printed form, is a trace of the circuit itself.
 //
 // With CIRCUIT_CAMPAIGN_DIR set, the drawn circuits are kept there beside
 // their brute-force verdicts (NAME.aag, NAME.expect: one 0/1 per bad
@@ -16,10 +17,12 @@
 // campaign.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,7 +41,8 @@ struct Draw {
 };
 
 // A circuit of 1-3 inputs, 1-4 latches (reset 0, 1 or uninitialised), 2-7
-// gates over both, 1-2 constraints, 1-3 bad signals or a single output,
+// gates over both, 1-2 constraints, 1-3 bad signals or a single output
+// (constraints and bad signals at times constant),
 // and at times one justice property (1-2 literals) and a fairness literal.
 Draw random_constrained_circuit(std::mt19937& rng) {
   const unsigned inputs = 1 + rng() % 3, latches = 1 + rng() % 4, gates = 2 + rng() % 6;
@@ -51,6 +55,8 @@ Draw random_constrained_circuit(std::mt19937& rng) {
   // Literals over the first `below` variables; the constraints and bad
   // signals read gates, inputs or latches alike.
   auto literal = [&](unsigned below) { return std::to_string(2 * (1 + rng() % below) + rng() % 2); };
+  // At times a constraint or a bad signal is a constant.
+  auto signal = [&]() { return rng() % 10 == 0 ? std::to_string(rng() % 2) : literal(maxvar); };
   std::string t = "aag " + std::to_string(maxvar) + " " + std::to_string(inputs) + " " + std::to_string(latches) + " " +
                   (output ? "1" : "0") + " " + std::to_string(gates) + " " + std::to_string(bads) + " " +
                   std::to_string(constraints) + " " + (justice ? "1" : "0") + " " + std::to_string(fairness) + "\n";
@@ -62,8 +68,8 @@ Draw random_constrained_circuit(std::mt19937& rng) {
          (reset == 2 ? std::to_string(lit) : std::to_string(reset)) + "\n";
   }
   if (output) t += literal(maxvar) + "\n";
-  for (unsigned b = 0; b < bads; ++b) t += literal(maxvar) + "\n";
-  for (unsigned k = 0; k < constraints; ++k) t += literal(maxvar) + "\n";
+  for (unsigned b = 0; b < bads; ++b) t += signal() + "\n";
+  for (unsigned k = 0; k < constraints; ++k) t += signal() + "\n";
   const unsigned jlits = 1 + rng() % 2;
   if (justice) t += std::to_string(jlits) + "\n";
   for (unsigned j = 0; justice && j < jlits; ++j) t += literal(maxvar) + "\n";
@@ -113,6 +119,70 @@ int library_answer(aiger* a, unsigned which, const char* algorithm, const char* 
       zorlic3_load_aiger(h, a) != 0)
     return -1;
   return zorlic3_prove(h, static_cast<int>(which));
+}
+
+// Whether a counterexample printed with every variable at every step
+// (show_traces -v) is a trace of the circuit on which bad signal `which`
+// (or the output) fires: it starts in an initial state, each step's inputs
+// (those printed before the next state) meet the constraints and lead to
+// the next state, and at some step, the constraints met, the signal holds;
+// a last state printed without inputs may take any that do. An empty
+// answer, or what is wrong.
+std::string simulated(aiger* a, unsigned which, const std::string& shown) {
+  struct Step {
+    unsigned state = 0, inputs = 0;
+  };
+  std::vector<Step> steps;
+  bool in_input = false;
+  std::istringstream lines(shown);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("-> State: ") != std::string::npos) {
+      steps.push_back(steps.empty() ? Step{} : Step{steps.back().state, 0});
+      in_input = false;
+      continue;
+    }
+    if (line.find("-> Input: ") != std::string::npos) {
+      if (steps.empty()) return "inputs before the first state";
+      in_input = true;
+      continue;
+    }
+    const size_t eq = line.find(" = ");
+    if (eq == std::string::npos || steps.empty()) continue;
+    const std::string name = line.substr(line.find_first_not_of(' '), eq - line.find_first_not_of(' '));
+    const bool value = line.substr(eq + 3).rfind("TRUE", 0) == 0;
+    unsigned index = 0;
+    const bool input = name.rfind("_aiger_i", 0) == 0, latch = name.rfind("_aiger_l", 0) == 0;
+    if (!input && !latch) continue;
+    index = static_cast<unsigned>(std::stoul(name.substr(8)));
+    unsigned& bits = input ? steps.back().inputs : steps.back().state;
+    if (input != in_input) return "a value out of its section: " + line;
+    bits = value ? bits | (1u << index) : bits & ~(1u << index);
+  }
+  if (steps.empty()) return "no states";
+  const std::vector<unsigned> inits = ic3test::initial_states(a);
+  if (std::find(inits.begin(), inits.end(), steps[0].state) == inits.end()) return "not an initial state";
+  const unsigned bad = a->num_bad != 0 ? a->bad[which].lit : a->outputs[0].lit;
+  std::vector<unsigned char> val(a->maxvar + 1);
+  auto v = [&](unsigned lit) { return (val[lit >> 1] ^ (lit & 1u)) != 0; };
+  auto meets = [&]() {
+    for (const aiger_symbol& k : a->constraints)
+      if (!v(k.lit)) return false;
+    return true;
+  };
+  for (size_t k = 0; k + 1 < steps.size(); ++k) {
+    // The inputs of step k are printed after state k, before state k + 1.
+    ic3test::evaluate(a, steps[k].state, steps[k].inputs, val);
+    if (!meets()) return "step " + std::to_string(k) + " fails the constraints";
+    if (v(bad)) return "";
+    unsigned next = 0;
+    for (unsigned i = 0; i < a->num_latches; ++i) next |= static_cast<unsigned>(v(a->latches[i].next)) << i;
+    if (next != steps[k + 1].state) return "step " + std::to_string(k) + " does not lead to the next state";
+  }
+  for (unsigned in = 0; in < (1u << a->num_inputs); ++in) {
+    ic3test::evaluate(a, steps.back().state, in, val);
+    if (meets() && v(bad)) return "";
+  }
+  return "the signal never fires with the constraints met";
 }
 
 unsigned campaign_seed(unsigned fixed) {
@@ -204,18 +274,21 @@ TEST(CircuitConstraints, EveryRoadGivesTheVerdictOfTracesMeetingTheConstraintsAt
       EnginesShell m;
       ASSERT_EQ(0, m.run(read + m.write_temp(d.text))) << m.err() << d.text;
       ASSERT_EQ(0, m.run(road.setup)) << m.err();
-      int traces = 0;
+      std::vector<unsigned> traced;  // by trace: the property
       for (unsigned k = 0; k < n; ++k) {
         ASSERT_EQ(0, m.run(road.command + " -P " + names[k])) << road.name << m.err() << d.text;
         const std::string out = m.out();
         const std::string got = verdict_of(out);
-        traces += traces_in(out);
+        traced.insert(traced.end(), static_cast<size_t>(traces_in(out)), k);
         if (road.proves)
           EXPECT_EQ(want[k], got) << road.name << " " << names[k] << "\n" << out << d.text;
         else
           EXPECT_EQ(want[k] == "false", got == "false") << road.name << " " << names[k] << "\n" << out << d.text;
       }
-      for (int t = 1; t <= traces; ++t) {
+      for (size_t t = 1; t <= traced.size(); ++t) {
+        ASSERT_EQ(0, m.run("show_traces -v " + std::to_string(t))) << road.name << m.err() << d.text;
+        const std::string shown = m.out();
+        EXPECT_EQ("", simulated(a, traced[t - 1], shown)) << road.name << " trace " << t << "\n" << shown << d.text;
         EXPECT_EQ(0, m.run("execute_traces " + std::to_string(t))) << road.name << m.err() << d.text;
         EXPECT_NE(std::string::npos, m.out().find("execution completed successfully"))
             << road.name << " trace " << t << "\n"
@@ -298,6 +371,39 @@ TEST(CircuitConstraints, InvariantsTypedOnTheModelGetTheBddVerdictOnEveryRoad) {
                                                                                        << m.out() << d.text;
       }
     }
+  }
+}
+
+// Where a circuit's constraints go: the model's invariant where they and
+// every signal read as a bad one are over latches only, else a TRANS read
+// also by the bad signals' specifications. Outputs beside justice signals
+// are no properties and so do not move the constraints.
+TEST(CircuitConstraints, ConstraintsAreTheInvariantUnlessTheyOrTheBadSignalsReadInputs) {
+  struct Case {
+    const char* what;
+    const char* circuit;
+    const char* section;  // the constraints' section and its body
+    const char* spec;
+  };
+  const Case cases[] = {
+      {"over latches, bad over latches", "aag 2 1 1 0 0 1 1\n2\n4 2 0\n4\n5\n", "INVAR\n !_aiger_l0__\n",
+       "AIGER_ALWAYS_0 := !_aiger_o0__;"},
+      {"over latches, bad an input", "aag 2 1 1 0 0 1 1\n2\n4 2 0\n2\n5\n", "TRANS\n !_aiger_l0__\n",
+       "AIGER_ALWAYS_0 := !(_aiger_o0__ & !_aiger_l0__);"},
+      {"a gate over an input", "aag 3 1 1 0 1 1 1\n2\n4 2 0\n4\n6\n6 2 5\n", "TRANS\n __expr",
+       "AIGER_ALWAYS_0 := !(_aiger_o0__ & ___aiger_a0__);"},
+      {"the output as the bad signal", "aag 2 1 1 1 0 0 1\n2\n4 2 0\n2\n5\n", "TRANS\n !_aiger_l0__\n",
+       "AIGER_ALWAYS := !(_aiger_o0__ & !_aiger_l0__);"},
+      {"an output over inputs beside a justice signal", "aag 3 1 1 1 1 0 1 1 0\n2\n4 2 0\n6\n5\n1\n4\n6 2 4\n",
+       "INVAR\n !_aiger_l0__\n", "AIGER_JUSTICE_0 := !( G ( F _aiger_j_0_0__));"},
+  };
+  for (const Case& c : cases) {
+    EnginesShell m;
+    ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(c.circuit))) << m.err() << c.what;
+    ASSERT_EQ(0, m.run("write_flat_model")) << m.err() << c.what;
+    const std::string out = m.out();
+    EXPECT_NE(std::string::npos, out.find(c.section)) << c.what << "\n" << out;
+    EXPECT_NE(std::string::npos, out.find(c.spec)) << c.what << "\n" << out;
   }
 }
 
