@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -241,6 +242,18 @@ TEST(CircuitConstraints, EveryRoadGivesTheVerdictOfTracesMeetingTheConstraintsAt
         ASSERT_EQ(nullptr, aiger_open_and_read_from_file(written.a, file.c_str())) << file << d.text;
         EXPECT_EQ(want[k] == "false" ? 1 : 0, library_answer(written.a, 0, "ic3", nullptr))
             << "written " << k << d.text;
+      }
+      // The justice property written back has a fair lasso where the
+      // circuit has one.
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        if (entry.path().filename().string().rfind("w_ltl_", 0) != 0) continue;
+        ic3test::Circuit written;
+        ASSERT_EQ(nullptr, aiger_open_and_read_from_file(written.a, entry.path().c_str())) << entry.path() << d.text;
+        ASSERT_EQ(1u, written.a->num_justice) << entry.path() << d.text;
+        if (written.a->num_latches + written.a->num_inputs > 14) continue;
+        EXPECT_EQ(ic3test::brute_force_fair_lasso(a), ic3test::brute_force_fair_lasso(written.a))
+            << "written justice\n"
+            << d.text;
       }
     }
     struct Road {
