@@ -251,9 +251,8 @@ TEST(CircuitConstraints, EveryRoadGivesTheVerdictOfTracesMeetingTheConstraintsAt
         ASSERT_EQ(nullptr, aiger_open_and_read_from_file(written.a, entry.path().c_str())) << entry.path() << d.text;
         ASSERT_EQ(1u, written.a->num_justice) << entry.path() << d.text;
         if (written.a->num_latches + written.a->num_inputs > 14) continue;
-        EXPECT_EQ(ic3test::brute_force_fair_lasso(a), ic3test::brute_force_fair_lasso(written.a))
-            << "written justice\n"
-            << d.text;
+        EXPECT_EQ(ic3test::brute_force_fair_lasso(a), ic3test::brute_force_fair_lasso(written.a)) << "written justice\n"
+                                                                                                  << d.text;
       }
     }
     struct Road {
