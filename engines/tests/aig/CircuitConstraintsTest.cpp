@@ -122,68 +122,122 @@ int library_answer(aiger* a, unsigned which, const char* algorithm, const char* 
   return zorlic3_prove(h, static_cast<int>(which));
 }
 
-// Whether a counterexample printed with every variable at every step
-// (show_traces -v) is a trace of the circuit on which bad signal `which`
-// (or the output) fires: it starts in an initial state, each step's inputs
-// (those printed before the next state) meet the constraints and lead to
-// the next state, and at some step, the constraints met, the signal holds;
-// a last state printed without inputs may take any that do. An empty
-// answer, or what is wrong.
-std::string simulated(aiger* a, unsigned which, const std::string& shown) {
+// A counterexample printed with every variable at every step
+// (show_traces -v), read back as the circuit's states and each step's
+// inputs (those printed after its state), with the states where a loop
+// starts.
+struct PrintedTrace {
   struct Step {
     unsigned state = 0, inputs = 0;
   };
   std::vector<Step> steps;
-  bool in_input = false;
+  std::vector<size_t> loops;
+  std::string error;
+};
+
+PrintedTrace read_printed(const std::string& shown) {
+  PrintedTrace t;
+  bool in_input = false, loop = false;
   std::istringstream lines(shown);
   for (std::string line; std::getline(lines, line);) {
+    if (line.find("-- Loop starts here") != std::string::npos) {
+      loop = true;
+      continue;
+    }
     if (line.find("-> State: ") != std::string::npos) {
-      steps.push_back(steps.empty() ? Step{} : Step{steps.back().state, 0});
-      in_input = false;
+      if (loop) t.loops.push_back(t.steps.size());
+      t.steps.push_back(t.steps.empty() ? PrintedTrace::Step{} : PrintedTrace::Step{t.steps.back().state, 0});
+      in_input = loop = false;
       continue;
     }
     if (line.find("-> Input: ") != std::string::npos) {
-      if (steps.empty()) return "inputs before the first state";
       in_input = true;
       continue;
     }
     const size_t eq = line.find(" = ");
-    if (eq == std::string::npos || steps.empty()) continue;
-    const std::string name = line.substr(line.find_first_not_of(' '), eq - line.find_first_not_of(' '));
-    const bool value = line.substr(eq + 3).rfind("TRUE", 0) == 0;
-    unsigned index = 0;
+    if (eq == std::string::npos || t.steps.empty()) continue;
+    const size_t at = line.find_first_not_of(' ');
+    const std::string name = line.substr(at, eq - at);
     const bool input = name.rfind("_aiger_i", 0) == 0, latch = name.rfind("_aiger_l", 0) == 0;
     if (!input && !latch) continue;
-    index = static_cast<unsigned>(std::stoul(name.substr(8)));
-    unsigned& bits = input ? steps.back().inputs : steps.back().state;
-    if (input != in_input) return "a value out of its section: " + line;
-    bits = value ? bits | (1u << index) : bits & ~(1u << index);
+    if (input != in_input) {
+      t.error = "a value out of its section: " + line;
+      return t;
+    }
+    const unsigned index = static_cast<unsigned>(std::stoul(name.substr(8)));
+    unsigned& bits = input ? t.steps.back().inputs : t.steps.back().state;
+    bits = line.substr(eq + 3).rfind("TRUE", 0) == 0 ? bits | (1u << index) : bits & ~(1u << index);
   }
-  if (steps.empty()) return "no states";
+  if (t.steps.empty()) t.error = "no states";
+  return t;
+}
+
+// Whether the printed trace starts in an initial state and each of its
+// steps but the last meets the constraints and leads to the next state, up
+// to the first step where `stop` holds; an empty answer, or what is wrong.
+template <class Stop>
+std::string steps_run(aiger* a, const PrintedTrace& t, Stop stop, std::vector<unsigned char>& val) {
+  if (!t.error.empty()) return t.error;
   const std::vector<unsigned> inits = ic3test::initial_states(a);
-  if (std::find(inits.begin(), inits.end(), steps[0].state) == inits.end()) return "not an initial state";
+  if (std::find(inits.begin(), inits.end(), t.steps[0].state) == inits.end()) return "not an initial state";
+  auto v = [&](unsigned lit) { return (val[lit >> 1] ^ (lit & 1u)) != 0; };
+  for (size_t k = 0; k + 1 < t.steps.size(); ++k) {
+    ic3test::evaluate(a, t.steps[k].state, t.steps[k].inputs, val);
+    for (const aiger_symbol& c : a->constraints)
+      if (!v(c.lit)) return "step " + std::to_string(k) + " fails the constraints";
+    if (stop(k)) return "";
+    unsigned next = 0;
+    for (unsigned i = 0; i < a->num_latches; ++i) next |= static_cast<unsigned>(v(a->latches[i].next)) << i;
+    if (next != t.steps[k + 1].state) return "step " + std::to_string(k) + " does not lead to the next state";
+  }
+  return "";
+}
+
+// Whether a printed counterexample is a trace of the circuit on which bad
+// signal `which` (or the output) fires: at some step, the constraints met,
+// the signal holds; a last state printed without inputs may take any that
+// do. An empty answer, or what is wrong.
+std::string simulated(aiger* a, unsigned which, const std::string& shown) {
+  const PrintedTrace t = read_printed(shown);
   const unsigned bad = a->num_bad != 0 ? a->bad[which].lit : a->outputs[0].lit;
   std::vector<unsigned char> val(a->maxvar + 1);
   auto v = [&](unsigned lit) { return (val[lit >> 1] ^ (lit & 1u)) != 0; };
-  auto meets = [&]() {
-    for (const aiger_symbol& k : a->constraints)
-      if (!v(k.lit)) return false;
-    return true;
-  };
-  for (size_t k = 0; k + 1 < steps.size(); ++k) {
-    // The inputs of step k are printed after state k, before state k + 1.
-    ic3test::evaluate(a, steps[k].state, steps[k].inputs, val);
-    if (!meets()) return "step " + std::to_string(k) + " fails the constraints";
-    if (v(bad)) return "";
-    unsigned next = 0;
-    for (unsigned i = 0; i < a->num_latches; ++i) next |= static_cast<unsigned>(v(a->latches[i].next)) << i;
-    if (next != steps[k + 1].state) return "step " + std::to_string(k) + " does not lead to the next state";
-  }
+  bool fired = false;
+  auto fires = [&](size_t) { return fired = v(bad); };
+  const std::string run = steps_run(a, t, fires, val);
+  if (!run.empty() || fired) return run;
   for (unsigned in = 0; in < (1u << a->num_inputs); ++in) {
-    ic3test::evaluate(a, steps.back().state, in, val);
-    if (meets() && v(bad)) return "";
+    ic3test::evaluate(a, t.steps.back().state, in, val);
+    bool meets = v(bad);
+    for (const aiger_symbol& c : a->constraints) meets = meets && v(c.lit);
+    if (meets) return "";
   }
   return "the signal never fires with the constraints met";
+}
+
+// Whether a printed counterexample of the justice property is a lasso of
+// the circuit: its last state is the state where a loop starts, and on the
+// steps of that loop every justice and fairness literal holds at least
+// once, the constraints met at every step.
+std::string simulated_lasso(aiger* a, const std::string& shown) {
+  const PrintedTrace t = read_printed(shown);
+  std::vector<unsigned char> val(a->maxvar + 1);
+  auto v = [&](unsigned lit) { return (val[lit >> 1] ^ (lit & 1u)) != 0; };
+  auto never = [](size_t) { return false; };
+  const std::string run = steps_run(a, t, never, val);
+  if (!run.empty()) return run;
+  std::vector<unsigned> lits = a->justice[0].lits;
+  for (const aiger_symbol& f : a->fairness) lits.push_back(f.lit);
+  for (size_t start : t.loops) {
+    if (start + 1 >= t.steps.size() || t.steps[start].state != t.steps.back().state) continue;
+    std::vector<bool> held(lits.size(), false);
+    for (size_t k = start; k + 1 < t.steps.size(); ++k) {
+      ic3test::evaluate(a, t.steps[k].state, t.steps[k].inputs, val);
+      for (size_t j = 0; j < lits.size(); ++j) held[j] = held[j] || v(lits[j]);
+    }
+    if (std::find(held.begin(), held.end(), false) == held.end()) return "";
+  }
+  return "no loop back to the last state on which every justice and fairness literal holds";
 }
 
 unsigned campaign_seed(unsigned fixed) {
@@ -328,6 +382,9 @@ TEST(CircuitConstraints, EveryRoadGivesTheVerdictOfTracesMeetingTheConstraintsAt
       else
         EXPECT_EQ(lasso == "false", got == "false") << road.name << "\n" << out << d.text;
       for (int t = 1; t <= traces_in(out); ++t) {
+        ASSERT_EQ(0, m.run("show_traces -v " + std::to_string(t))) << road.name << m.err() << d.text;
+        const std::string shown = m.out();
+        EXPECT_EQ("", simulated_lasso(a, shown)) << road.name << " trace " << t << "\n" << shown << d.text;
         EXPECT_EQ(0, m.run("execute_traces " + std::to_string(t))) << road.name << m.err() << d.text;
         EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << road.name << "\n"
                                                                                        << m.out() << d.text;
@@ -416,6 +473,26 @@ TEST(CircuitConstraints, ConstraintsAreTheInvariantUnlessTheyOrTheBadSignalsRead
     const std::string out = m.out();
     EXPECT_NE(std::string::npos, out.find(c.section)) << c.what << "\n" << out;
     EXPECT_NE(std::string::npos, out.find(c.spec)) << c.what << "\n" << out;
+  }
+}
+
+// A lasso whose fairness literal, an input, holds only on the step that
+// closes its loop: the IC3 road's printed lasso keeps that step's inputs,
+// so that it is a fair lasso of the circuit.
+TEST(CircuitConstraints, ALassoKeepsTheInputsThatCloseItsLoop) {
+  const std::string circuit = "aag 7 2 3 0 2 0 0 1 1\n2\n4\n6 6 1\n8 14 1\n10 6 1\n2\n9\n9\n4\n12 8 7\n14 3 9\n";
+  ic3test::Circuit c(circuit);
+  ASSERT_EQ(c.err, "");
+  ASSERT_TRUE(ic3test::brute_force_fair_lasso(c.a));
+  for (const char* command : {"check_ltlspec_klive", "check_ltlspec"}) {
+    EnginesShell m;
+    ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(circuit))) << m.err();
+    ASSERT_EQ(0, m.run("go")) << m.err();
+    ASSERT_EQ(0, m.run(std::string(command) + " -P AIGER_JUSTICE_0")) << m.err();
+    ASSERT_EQ("false", verdict_of(m.out())) << command << "\n" << m.out();
+    ASSERT_EQ(0, m.run("show_traces -v 1")) << m.err();
+    const std::string shown = m.out();
+    EXPECT_EQ("", simulated_lasso(c.a, shown)) << command << "\n" << shown;
   }
 }
 
