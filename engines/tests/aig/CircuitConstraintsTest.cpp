@@ -369,6 +369,8 @@ TEST(CircuitConstraints, EveryRoadGivesTheVerdictOfTracesMeetingTheConstraintsAt
         {"bdd ltl", "go", "check_ltlspec", true},
         {"klive", "go", "check_ltlspec_klive", true},
         {"bmc ltl", "go_bmc", "check_ltlspec_bmc -k " + depth, false},
+        {"sbmc ltl", "go_bmc", "check_ltlspec_sbmc -k " + depth, false},
+        {"bmc_inc ltl", "go_bmc", "check_ltlspec_bmc_inc -k " + depth, false},
     };
     for (const Road& road : live_roads) {
       EnginesShell m;
