@@ -445,9 +445,11 @@ void process(Aig2Smv* c) {
   bool over_inputs = cones_read_inputs(a, read);
   if (all != nullptr && !over_inputs) {
     read.clear();
+    // (Outputs are read only where the single one is the bad signal; they
+    // are no properties beside bad, justice or fairness signals.)
     if (a->num_bad != 0)
       for (const aiger_symbol& b : a->bad) read.push_back(b.lit);
-    else if (!c->outputs_are_justice)
+    else if (!c->outputs_are_justice && !c->outputs.empty())
       for (const aiger_symbol& o : a->outputs) read.push_back(o.lit);
     over_inputs = cones_read_inputs(a, read);
   }
