@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <optional>
 #include <random>
 #include <set>
@@ -960,8 +961,6 @@ TEST(StructureRoad, CutSetFamiliesUniteJoinAndMinimiseAsSets) {
   }
 }
 
-}  // namespace
-
 // Graphs in which every gate draws its inputs among all the nodes made
 // before (events, constants and gates alike), so that a gate is often both
 // an input of a gate and inside its siblings, at-least-k gates with
@@ -1037,3 +1036,27 @@ TEST(StructureRoad, GatesReadInsideTheirSiblingsKeepTheExpansionsChance) {
     }
   }
 }
+
+// The roads make allocations throw only while they run: after an answer,
+// after the bound, the handler of the session (which reports running out
+// of memory) is the one installed again.
+void no_memory_left() { std::abort(); }
+
+TEST(StructureRoad, TheSessionsOutOfMemoryHandlerOutlivesTheRoads) {
+  std::mt19937 rng(8);
+  const Tree t = tangled_tree(rng, 9, false);
+  SaEnv s;
+  ASSERT_TRUE(s.load_text(tree_model(t, false, 0), ftcorpus::task_file(t))) << s.err();
+  const std::new_handler saved = std::set_new_handler(no_memory_left);
+  for (const SaModularOptions& options :
+       {SaModularOptions{.fewest_configurations = 0},
+        SaModularOptions{.fewest_configurations = 0, .expand = false, .most_diagram_nodes = 1}}) {
+    Roads r;
+    s.guarded([&] { r = both_roads(s, options, false); });
+    EXPECT_TRUE(r.road);
+    EXPECT_EQ(std::get_new_handler(), &no_memory_left);
+  }
+  std::set_new_handler(saved);
+}
+
+}  // namespace
