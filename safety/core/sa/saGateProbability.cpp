@@ -63,6 +63,10 @@ class ChanceRoad {
     }
     given_ = gates_.size();
   }
+  // The table of gates made looks its gates up through this road: a copy
+  // would look them up in the original.
+  ChanceRoad(const ChanceRoad&) = delete;
+  ChanceRoad& operator=(const ChanceRoad&) = delete;
 
   // The chance of g; none when the expansion made more gates than the
   // budget allows (0: some twenty times the graph's gates), counted over

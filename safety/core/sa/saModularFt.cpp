@@ -1,6 +1,8 @@
 // The structure road of the BDD fault-tree engine (see saModularFt.h).
 #include "safety/core/sa/saModularFt.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -139,6 +141,17 @@ class ThrowingAllocation {
   std::new_handler saved_;
 };
 
+// On its way out, gives the heap's free pages back to the system: the
+// roads may have filled and freed a gigabyte or more of small blocks that
+// the heap would keep, scattered, after the command.
+class HeapGivenBack {
+ public:
+  HeapGivenBack() = default;
+  ~HeapGivenBack() { malloc_trim(0); }
+  HeapGivenBack(const HeapGivenBack&) = delete;
+  HeapGivenBack& operator=(const HeapGivenBack&) = delete;
+};
+
 // The probability of the event's gates by expansion and by diagrams in
 // turns, each try allowed four times the work of the last: on one tree the
 // expansion is far the cheaper (few events shared by many gates), on
@@ -173,6 +186,7 @@ std::optional<SaChance> turns_of_roads(DDMgr* dd, const SaGateGraph& g, int top,
 std::optional<SaChance> gate_chance(DDMgr* dd, const SaGateGraph& g, int top,
                                     const std::unordered_map<unsigned, double>& p, const SaModularOptions& options,
                                     const std::function<void()>& poll) {
+  const HeapGivenBack given_back;
   const ThrowingAllocation throwing;
   try {
     return turns_of_roads(dd, g, top, p, options, poll);

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <optional>
 #include <random>
 #include <set>
@@ -718,7 +719,10 @@ TEST(StructureRoad, DiagramsPastTheirBoundOfNodesAreReported) {
   std::_Exit(r.road && r.road->too_large ? 0 : r.road ? 3 : 5);
 }
 
-TEST(StructureRoad, MemoryRunningOutIsReportedAsTheBound) {
+// A tree of ORs over events drawn among 170 under at-least-k gates, each
+// input but the first of a gate left, to be read again, about every other
+// time: every road on it grows far past a few hundred megabytes.
+Tree crowded_tree() {
   std::mt19937 rng(515);
   Tree t;
   t.name = "crowded";
@@ -746,7 +750,50 @@ TEST(StructureRoad, MemoryRunningOutIsReportedAsTheBound) {
     t.gates.push_back(g);
     pool.push_back(ftcorpus::gate_input(static_cast<int>(t.gates.size()) - 1));
   }
-  EXPECT_EXIT(road_under_a_memory_cap(t), ::testing::ExitedWithCode(0), "");
+  return t;
+}
+
+TEST(StructureRoad, MemoryRunningOutIsReportedAsTheBound) {
+  EXPECT_EXIT(road_under_a_memory_cap(crowded_tree()), ::testing::ExitedWithCode(0), "");
+}
+
+// The resident memory of the process, in bytes.
+std::size_t resident_bytes() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The road on t with its expansion allowed a share of memory far above the
+// model's, in a process of its own; exits 0 when the memory resident after
+// the road is within a few megabytes of that before it.
+[[noreturn]] void road_gives_its_memory_back(const Tree& t) {
+  SaEnv s;
+  if (!s.load_text(tree_model(t, false, 0), ftcorpus::task_file(t))) std::_Exit(2);
+  Roads warm;
+  s.guarded(
+      [&] { warm = both_roads(s, {.fewest_configurations = 0, .expand = false, .most_diagram_nodes = 1}, false); });
+  if (!warm.road || !warm.road->too_large) std::_Exit(4);
+  const std::size_t before = resident_bytes();
+  // So many configurations asked for that an answer gives none: no cut
+  // sets are made after the probability.
+  s.guarded([&] {
+    both_roads(s, {.fewest_configurations = 1e300, .most_diagram_nodes = 1 << 18, .most_expansion_bytes = 160 << 20},
+               false);
+  });
+  const std::size_t after = resident_bytes();
+  std::fprintf(stderr, "resident before %zu, after %zu\n", before, after);
+  std::_Exit(after < before + (std::size_t{24} << 20) ? 0 : 3);
+}
+
+// The expansion and the diagrams fill and free many small blocks; once the
+// probability is given, that memory is the system's again, not kept by the
+// process for the rest of the session.
+TEST(StructureRoad, TheRoadsGiveTheirMemoryBack) {
+  EXPECT_EXIT(road_gives_its_memory_back(crowded_tree()), ::testing::ExitedWithCode(0), "");
 }
 #endif
 
@@ -912,6 +959,104 @@ TEST(StructureRoad, CutSetFamiliesUniteJoinAndMinimiseAsSets) {
     EXPECT_EQ(without, as_sets(f.without(fa, fb)));
     EXPECT_EQ(minimal, as_sets(f.minimal(fa)));
   }
+}
+
+// Graphs in which every gate draws its inputs among all the nodes made
+// before (events, constants and gates alike), so that a gate is often both
+// an input of a gate and inside its siblings, at-least-k gates with
+// repeated inputs among them: the expansion, at once and in steps of every
+// size, gives brute force's chance and count.
+TEST(StructureRoad, GatesReadInsideTheirSiblingsKeepTheExpansionsChance) {
+  std::mt19937 rng(4242);
+  for (int draw = 0; draw < 300; ++draw) {
+    const int events = 3 + static_cast<int>(rng() % 8);
+    SaGateGraph g;
+    std::unordered_map<unsigned, double> p;
+    std::vector<int> nodes;
+    for (int e = 0; e < events; ++e) {
+      nodes.push_back(g.add_event(static_cast<unsigned>(e)));
+      p.emplace(static_cast<unsigned>(e), 0.05 * (1 + static_cast<int>(rng() % 19)));
+    }
+    if (draw % 5 == 0) nodes.push_back(g.add_constant(draw % 10 == 0));
+    const int gates = 2 + static_cast<int>(rng() % 10);
+    for (int k = 0; k < gates; ++k) {
+      std::vector<int> inputs;
+      const std::size_t n = 2 + rng() % 4;
+      // The latest nodes more often: deep graphs whose gates read each other.
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t back = std::min<std::size_t>(nodes.size(), 1 + rng() % 6);
+        inputs.push_back(rng() % 2 == 0 ? nodes[nodes.size() - back] : nodes[rng() % nodes.size()]);
+      }
+      const unsigned pick = rng() % 5;
+      const SaGateKind kind = pick == 0 ? SaGateKind::kAtLeast : pick < 3 ? SaGateKind::kOr : SaGateKind::kAnd;
+      const int at_least = kind == SaGateKind::kAtLeast ? 1 + static_cast<int>(rng() % n) : 0;
+      nodes.push_back(g.add_gate(kind, inputs, at_least));
+    }
+    // The top: an AND or an OR over the last gates and some of their inputs.
+    std::vector<int> top_inputs = {nodes.back(), nodes[nodes.size() - 2]};
+    for (int in : g[nodes.back()].inputs) top_inputs.push_back(in);
+    g.add_gate(draw % 2 == 0 ? SaGateKind::kAnd : SaGateKind::kOr, top_inputs);
+    int top = -1;
+    const SaGateGraph simple = g.simplified(static_cast<int>(g.size()) - 1, &top);
+    double exact = 0, count = 0;
+    for (unsigned set = 0; set < (1u << events); ++set) {
+      std::vector<char> v(g.size(), 0);
+      for (std::size_t i = 0; i < g.size(); ++i) {
+        const SaGate& gate = g[static_cast<int>(i)];
+        int on = 0;
+        for (int in : gate.inputs) on += v[static_cast<std::size_t>(in)];
+        switch (gate.kind) {
+          case SaGateKind::kFalse: v[i] = 0; break;
+          case SaGateKind::kTrue: v[i] = 1; break;
+          case SaGateKind::kEvent: v[i] = static_cast<char>((set >> gate.bit) & 1u); break;
+          case SaGateKind::kAnd: v[i] = on == static_cast<int>(gate.inputs.size()); break;
+          case SaGateKind::kOr: v[i] = on > 0; break;
+          case SaGateKind::kAtLeast: v[i] = on >= gate.k; break;
+        }
+      }
+      if (v.back() == 0) continue;
+      double w = 1;
+      for (int e = 0; e < events; ++e)
+        w *= ((set >> e) & 1u) != 0 ? p.at(static_cast<unsigned>(e)) : 1 - p.at(static_cast<unsigned>(e));
+      exact += w;
+      count += 1;
+    }
+    const std::string what = "draw " + std::to_string(draw);
+    const std::optional<SaChance> whole = sa_gate_chance_expanded(simple, top, p);
+    ASSERT_TRUE(whole) << what;
+    EXPECT_NEAR(exact, whole->p, 1e-12) << what;
+    EXPECT_NEAR(count / static_cast<double>(1u << events), whole->share, 1e-12) << what;
+    for (std::size_t step : {std::size_t{1}, std::size_t{3}}) {
+      SaGateExpansion steps(simple, top, p);
+      std::optional<SaChance> stepped;
+      for (int tries = 0; !stepped && tries < 10000; ++tries)
+        stepped = steps.run(step * static_cast<std::size_t>(tries + 1));
+      ASSERT_TRUE(stepped) << what;
+      EXPECT_NEAR(exact, stepped->p, 1e-12) << what << " steps of " << step;
+    }
+  }
+}
+
+// The roads make allocations throw only while they run: after an answer,
+// after the bound, the handler of the session (which reports running out
+// of memory) is the one installed again.
+void no_memory_left() { std::abort(); }
+
+TEST(StructureRoad, TheSessionsOutOfMemoryHandlerOutlivesTheRoads) {
+  std::mt19937 rng(8);
+  const Tree t = tangled_tree(rng, 9, false);
+  SaEnv s;
+  ASSERT_TRUE(s.load_text(tree_model(t, false, 0), ftcorpus::task_file(t))) << s.err();
+  const std::new_handler saved = std::set_new_handler(no_memory_left);
+  for (const SaModularOptions& options :
+       {SaModularOptions{.fewest_configurations = 0},
+        SaModularOptions{.fewest_configurations = 0, .expand = false, .most_diagram_nodes = 1}}) {
+    Roads r;
+    s.guarded([&] { r = both_roads(s, options, false); });
+    EXPECT_TRUE(r.road);
+    EXPECT_EQ(std::get_new_handler(), &no_memory_left);
+  }
+  std::set_new_handler(saved);
 }
 
 }  // namespace
