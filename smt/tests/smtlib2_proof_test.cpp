@@ -545,6 +545,149 @@ TEST(ScriptProofs, TieChainRefutationsReplayAndTheirLemmasHold)
     EXPECT_GT(proofs, 40u);
 }
 
+// Drawn scripts of integers (and now and then rationals) under a function
+// symbol, whose integer check with proofs looks for a model by the steps
+// without proofs before its branch and bound, while the congruence closure
+// shares equalities over the function's arguments: the answer with proofs
+// is the defaults' answer, its model (values of the variables and of an
+// application) is consistent with the assertions by the defaults, and every
+// printed proof replays with theory lemmas the defaults refute.
+struct UfArithmeticDraw {
+    std::mt19937 rng;
+    std::string decls;
+    std::string body;
+    std::vector<std::string> names;
+    explicit UfArithmeticDraw(unsigned seed) : rng(seed)
+    {
+        const unsigned ints = 2 + pick(3), reals = pick(3);
+        decls = reals ? "(set-logic QF_UFLIRA)" : "(set-logic QF_UFLIA)";
+        for (unsigned i = 0; i < ints; ++i) {
+            names.push_back("i" + std::to_string(i));
+            decls += "(declare-fun i" + std::to_string(i) + " () Int)";
+        }
+        for (unsigned i = 0; i < reals; ++i) {
+            names.push_back("r" + std::to_string(i));
+            decls += "(declare-fun r" + std::to_string(i) + " () Real)";
+        }
+        decls += "(declare-fun f (Int) Int)";
+        names.push_back("(f 0)");
+        for (unsigned n = 3 + pick(5); n-- > 0;) {
+            // (one draw per statement: the order of the draws is fixed)
+            std::string f = atom(ints, reals);
+            if (pick(10) < 3) {
+                const std::string other = atom(ints, reals);
+                f = "(or " + f + " " + other + ")";
+            }
+            body += "(assert " + f + ")";
+        }
+    }
+    unsigned pick(unsigned n) { return static_cast<unsigned>(rng() % n); }
+    static std::string numeral(int n, bool real)
+    {
+        const std::string digits = std::to_string(n < 0 ? -n : n) + (real ? ".0" : "");
+        return n < 0 ? "(- " + digits + ")" : digits;
+    }
+    std::string int_term(unsigned ints, int depth)
+    {
+        const unsigned c = pick(10);
+        if (depth > 1 || c < 4) {
+            return "i" + std::to_string(pick(ints));
+        }
+        if (c < 6) {
+            return "(f " + int_term(ints, depth + 1) + ")";
+        }
+        if (c < 8) {
+            static const int factors[] = {2, 3, -2, 5, 7};
+            const std::string factor = numeral(factors[pick(5)], false);
+            return "(* " + factor + " " + int_term(ints, depth + 1) + ")";
+        }
+        const std::string left = int_term(ints, depth + 1);
+        return "(+ " + left + " " + int_term(ints, depth + 1) + ")";
+    }
+    // a term and whether it is real
+    std::pair<std::string, bool> term(unsigned ints, unsigned reals)
+    {
+        if (reals && pick(10) < 4) {
+            static const char *factors[] = {"2.0", "0.5", "3.0", "(- 1.0)"};
+            const std::string factor = factors[pick(4)];
+            const std::string real = "r" + std::to_string(pick(reals));
+            return {"(+ (* " + factor + " " + real + ") (to_real " + int_term(ints, 0) + "))", true};
+        }
+        return {int_term(ints, 0), false};
+    }
+    std::string atom(unsigned ints, unsigned reals)
+    {
+        auto [t, t_real] = term(ints, reals);
+        auto [u, u_real] = term(ints, reals); // (after t: the draws' order is fixed)
+        const bool real = t_real || u_real;
+        if (real && !t_real) {
+            t = "(to_real " + t + ")";
+        }
+        if (real && !u_real) {
+            u = "(to_real " + u + ")";
+        }
+        static const char *rels[] = {"=", "<=", "<", ">=", "distinct"};
+        const std::string rel = rels[pick(5)];
+        const std::string rhs = "(+ " + u + " " + numeral(static_cast<int>(pick(13)) - 6, real) + ")";
+        return rel == "distinct" ? "(not (= " + t + " " + rhs + "))" : "(" + rel + " " + t + " " + rhs + ")";
+    }
+};
+
+TEST(ScriptProofs, ArithmeticUnderFunctionsAnswersAsTheDefaultsAndReplays)
+{
+    unsigned proofs = 0, models = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const UfArithmeticDraw d(seed);
+        const std::string script = d.decls + d.body + "(check-sat)";
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + script);
+        const std::string expected = solve(script, false);
+        ASSERT_TRUE(expected == "sat\n" || expected == "unsat\n") << expected;
+        std::string asked = script + (expected == "sat\n" ? "(get-value (" : "(get-proof)");
+        if (expected == "sat\n") {
+            for (const std::string &n : d.names) {
+                asked += n + " ";
+            }
+            asked += "))";
+        }
+        auto env = testing::configured_environment({{"proof_generation", "true"}, {"model_generation", "true"}});
+        const std::string out = testing::run_script(*env, asked);
+        ASSERT_EQ(out.substr(0, expected.size()), expected) << out;
+        if (expected == "sat\n") {
+            // the values, fixed beside the assertions, leave them satisfiable
+            std::size_t i = expected.size();
+            const Sexp values = read_sexp(out, i);
+            std::string fixed = d.decls + d.body;
+            for (const Sexp &pair : values.list) {
+                ASSERT_EQ(pair.list.size(), 2u) << out;
+                fixed += "(assert (= " + pair.list[0].text() + " " + pair.list[1].text() + "))";
+            }
+            ++models;
+            EXPECT_EQ(solve(fixed + "(check-sat)", false), "sat\n") << out;
+            continue;
+        }
+        ASSERT_EQ(out.rfind("unsat\n(proof", 0), 0u) << out;
+        ++proofs;
+        PrintedProof proof = read_proof(out.substr(expected.size()));
+        ASSERT_TRUE(proof.nodes.count(proof.root));
+        std::map<long, std::set<std::string>> memo;
+        EXPECT_TRUE(derive(proof, proof.root, memo).empty()) << out;
+        for (const auto &[id, node] : proof.nodes) {
+            if (node.first != "theory-lemma") {
+                continue;
+            }
+            std::string check = d.decls;
+            for (const Sexp &lit : node.second) {
+                if (!node_id(lit)) {
+                    check += "(assert " + negation(lit.text()) + ")";
+                }
+            }
+            EXPECT_EQ(solve(check + "(check-sat)", false), "unsat\n") << "lemma @p" << id << "\n" << out;
+        }
+    }
+    // the draws reach both answers
+    EXPECT_GT(proofs, 20u);
+    EXPECT_GT(models, 20u);
+}
 TEST(ScriptProofs, ErrorsOfGetProof)
 {
     const std::string decls = "(declare-fun p () Bool)";
