@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RandomFpChainScript.h"
+
 namespace test_support {
 
 struct RandomFpRelationScript {
@@ -53,18 +55,7 @@ struct RandomFpRelationScript {
     }
     const std::uint64_t m = 1 + 2 * pick(8);
     const int k = static_cast<int>(pick(17)) - 8;
-    std::string v;
-    if (k >= 0) {
-      v = std::to_string(m << k) + ".0";
-    } else {
-      std::uint64_t digits = m;
-      for (int i = 0; i < -k; ++i) digits *= 5;
-      std::string d = std::to_string(digits);
-      if (d.size() <= static_cast<std::size_t>(-k)) d.insert(0, static_cast<std::size_t>(-k) + 1 - d.size(), '0');
-      v = d.substr(0, d.size() - static_cast<std::size_t>(-k)) + "." +
-          d.substr(d.size() - static_cast<std::size_t>(-k));
-    }
-    const std::string value = "((_ to_fp " + std::to_string(eb) + " " + std::to_string(sb) + ") RNE " + v + ")";
+    const std::string value = exact_fp_constant(eb, sb, m, k);
     return pick(3) == 0 ? "(fp.neg " + value + ")" : value;
   }
   std::string operation(const std::string& a, const std::string& b) {

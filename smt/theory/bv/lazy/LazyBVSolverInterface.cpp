@@ -401,24 +401,6 @@ bool LazyBVSolverInterface::check(bool partial)
     assumptions_.clear();
     forced_bits_.clear();
     conflict_reads_bits_ = false;
-    // false when a literal is false on its own (then the conflict)
-    auto assume = [&](TheoryLit l, Term *atom) {
-        BitLit d = atom_code(atom);
-        if (d == LIT_NONE) {
-            return true;
-        }
-        if (theory_lit_negated(l)) {
-            d = -d;
-        }
-        if (d == LIT_FALSE) {
-            conflict_lits_.push_back(l);
-            return false;
-        }
-        if (d != LIT_TRUE) {
-            assumptions_.push_back(engine_lit_of(d));
-        }
-        return true;
-    };
     std::size_t next_eq = 0;
     bool refuted = false;
     for (TheoryLit l : trail_) {
@@ -432,7 +414,7 @@ bool LazyBVSolverInterface::check(bool partial)
             l = make_theory_lit(atom, false);
             eq_table_[l] = eq; // a live equality of that atom explains it
         }
-        if (!assume(l, atom)) {
+        if (!assume_atom(l, atom)) {
             refuted = true;
             break;
         }
@@ -459,7 +441,7 @@ bool LazyBVSolverInterface::check(bool partial)
                 Term *e = equality_of(*eq);
                 const TheoryLit el = make_theory_lit(e, false);
                 eq_table_[el] = eq;
-                if (!assume(el, e)) {
+                if (!assume_atom(el, e)) {
                     refuted = true;
                     break;
                 }
@@ -488,6 +470,28 @@ bool LazyBVSolverInterface::check(bool partial)
     return false;
 }
 
+// Adds the inner engine's literal of a trail literal's atom to the
+// assumptions; false when the literal is false on its own (then it is the
+// conflict).
+bool LazyBVSolverInterface::assume_atom(TheoryLit l, Term *atom)
+{
+    BitLit d = atom_code(atom);
+    if (d == LIT_NONE) {
+        return true;
+    }
+    if (theory_lit_negated(l)) {
+        d = -d;
+    }
+    if (d == LIT_FALSE) {
+        conflict_lits_.push_back(l);
+        return false;
+    }
+    if (d != LIT_TRUE) {
+        assumptions_.push_back(engine_lit_of(d));
+    }
+    return true;
+}
+
 // A partial check propagates the assumed literals in the inner engine (one
 // decision past them at most): a conflict among them comes back before the
 // main engine decides the rest of its atoms. It runs once the trail has
@@ -507,19 +511,8 @@ bool LazyBVSolverInterface::partial_check()
         if (l == 0) {
             continue;
         }
-        BitLit d = atom_code(theory_lit_atom(l));
-        if (d == LIT_NONE) {
-            continue;
-        }
-        if (theory_lit_negated(l)) {
-            d = -d;
-        }
-        if (d == LIT_FALSE) {
-            conflict_lits_.push_back(l);
+        if (!assume_atom(l, theory_lit_atom(l))) {
             return false;
-        }
-        if (d != LIT_TRUE) {
-            assumptions_.push_back(engine_lit_of(d));
         }
     }
     if (inner_->solve_limited(assumptions_, 0, 1, 0) != l_False) {

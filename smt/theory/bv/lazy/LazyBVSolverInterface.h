@@ -128,6 +128,7 @@ private:
     // Shrinks the failed assumptions of a refutation to the forced bits it needs.
     void drop_needless_bits(std::vector<int> &failed);
     bool partial_check();
+    bool assume_atom(TheoryLit l, Term *atom);
     // The conflict of p over the bits its shared bit atoms stand for, or null.
     proof::Proof *with_bit_meanings(itp::TermClassifier &classifier, proof::Proof *p);
 
