@@ -271,6 +271,45 @@ TEST(DlInterpolation, EqualitiesFixedByZeroCyclesAcrossGroupsGiveCheckedInterpol
     }
 }
 
+// A printed proof of the graph solver sums the negative cycle's
+// constraints, an equality as the bound its edge stands for (as the simplex
+// prints it): x = y + 2 with z <= x against z - y <= 1 takes its lower bound,
+// against z - y >= 3 (z >= x) its upper bound; a literal off the cycle stays
+// out of the sum.
+TEST(DlInterpolation, PrintedProofsSumTheCycleWithEachEqualityInItsDirection)
+{
+    struct Case {
+        const char *name, *assertions, *hyp_eq, *left_out;
+    };
+    const Case cases[] = {
+        {"lower bound", "(assert (<= (- x z) 0.0))(assert (<= (- z y) 1.0))", "(la-hyp-eq 1 (= (+ x (* (- 1) y)) 2))",
+         nullptr},
+        {"upper bound", "(assert (<= (- z x) 0.0))(assert (>= (- z y) 3.0))",
+         "(la-hyp-eq (- 1) (= (+ x (* (- 1) y)) 2))", nullptr},
+        {"a literal off the cycle",
+         "(assert (<= (- x z) 0.0))(assert (or (<= (- z y) 1.0) (<= (- w z) 9.0)))"
+         "(assert (or (<= (- z y) 1.0) (> (- w z) 9.0)))",
+         "(la-hyp-eq 1 (= (+ x (* (- 1) y)) 2))", "(la-hyp (<= (+ w"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *graph : {"true", "false"}) {
+            Configuration config;
+            qsol::testing::configure(config, {{"interpolation", "true"}, {"theory.la.difference_solver", graph}});
+            Environment env(config);
+            const std::string out = qsol::testing::run_script(
+                env, std::string("(set-logic QF_RDL)(declare-fun x () Real)(declare-fun y () Real)"
+                                 "(declare-fun z () Real)(declare-fun w () Real)(assert (= x (+ y 2.0)))") +
+                         c.assertions + "(check-sat)(get-proof)");
+            EXPECT_EQ(out.substr(0, 6), "unsat\n") << out;
+            EXPECT_NE(out.find(c.hyp_eq), std::string::npos) << graph << "\n" << out;
+            if (c.left_out) {
+                EXPECT_EQ(out.find(c.left_out), std::string::npos) << graph << "\n" << out;
+            }
+        }
+    }
+}
+
 // UF with linear integer arithmetic: the simplex implies bounds under
 // interpolation too, and every interpolant holds.
 TEST(DlInterpolation, DrawnUfLiaQueriesImplyBoundsAndGiveCheckedInterpolants)
