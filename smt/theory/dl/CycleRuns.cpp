@@ -4,10 +4,6 @@
 
 namespace qsol::dl {
 
-namespace {
-
-// The edge indices of a negative cycle, in the order of the cycle; empty
-// when there is none.
 std::vector<std::size_t> negative_cycle(const std::vector<SideEdge> &edges, int num_nodes)
 {
     const auto n = static_cast<std::size_t>(num_nodes);
@@ -54,8 +50,6 @@ std::vector<std::size_t> negative_cycle(const std::vector<SideEdge> &edges, int 
     }
     return cycle;
 }
-
-} // namespace
 
 CycleRuns cycle_runs(const std::vector<SideEdge> &edges, int num_nodes, bool swap)
 {

@@ -38,6 +38,10 @@ struct CycleRuns {
     std::vector<Run> runs;
 };
 
+// The edge indices of a negative cycle, in the order of the cycle; empty
+// when there is none.
+std::vector<std::size_t> negative_cycle(const std::vector<SideEdge> &edges, int num_nodes);
+
 // Nodes are 0 .. num_nodes - 1. With swap, B's edges are taken as A's and
 // A's as B's.
 CycleRuns cycle_runs(const std::vector<SideEdge> &edges, int num_nodes, bool swap = false);

@@ -576,7 +576,9 @@ void DlSolverInterface::imply_by_distance(int x, int y, const dl::DistanceMatrix
         bool neg = false, both = false;
         if (a.p == y) {
             if (!(a.eq ? d < a.c : d <= a.c)) {
-                if (!a.eq || !(d == a.c) || !equal_back(y, x, dl::Weight(la::negate(a.c.c), 0))) {
+                // an equality implied by paths both ways: its refutation is
+                // no single negative cycle, so proofs leave it to a decision
+                if (!a.eq || proofs_ || !(d == a.c) || !equal_back(y, x, dl::Weight(la::negate(a.c.c), 0))) {
                     continue;
                 }
                 both = true;
@@ -584,7 +586,8 @@ void DlSolverInterface::imply_by_distance(int x, int y, const dl::DistanceMatrix
             neg = a.eq && !both;
         } else if (a.eq ? d < dl::Weight(la::negate(a.c.c), 0) : d <= negated_bound(a)) {
             neg = true;
-        } else if (a.eq && d == dl::Weight(la::negate(a.c.c), 0) && equal_back(y, x, dl::Weight(a.c.c, 0))) {
+        } else if (a.eq && !proofs_ && d == dl::Weight(la::negate(a.c.c), 0) &&
+                   equal_back(y, x, dl::Weight(a.c.c, 0))) {
             both = true;
         } else {
             continue;

@@ -192,8 +192,11 @@ private:
     // (renumbered from 0; node_terms the term of each, null for a zero
     // node), each on A's side when in_a says so of its literal. A literal
     // that its numbers alone make false is returned in `alone` instead.
+    // With origins, each edge's literal and, for an equality, the bound it
+    // stands for (-1 the upper, +1 the lower; 0 for an inequality).
     void refuted_edges(const std::vector<TheoryLit> &lits, const std::function<bool(TheoryLit)> &in_a,
-                       std::vector<dl::SideEdge> &edges, std::vector<Term *> &node_terms, TheoryLit &alone) const;
+                       std::vector<dl::SideEdge> &edges, std::vector<Term *> &node_terms, TheoryLit &alone,
+                       std::vector<std::pair<TheoryLit, int>> *origins = nullptr) const;
     Term *refutation_interpolant(itp::TermClassifier &classifier, const std::vector<TheoryLit> &lits) const;
     // to - from <= w (strict when w's infinitesimal part is negative)
     Term *runs_term(const std::vector<dl::Run> &runs, const std::vector<Term *> &node_terms, bool sum) const;

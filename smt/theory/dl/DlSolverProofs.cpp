@@ -14,7 +14,8 @@
 // three atoms.
 //
 // Exported, a refutation is the sum (rule "la-comb", factors 1) of its
-// literals as hypotheses ("la-hyp"), a literal false by its numbers
+// negative cycle's literals as hypotheses ("la-hyp", an equality "la-hyp-eq"
+// with the bound its edge stands for), a literal false by its numbers
 // "la-unit", a split lemma "la-spliteq".
 #include "smt/dpll/DpllProof.h"
 #include "smt/itp/SymbolClass.h"
@@ -47,7 +48,7 @@ proof::Proof *DlSolverInterface::refutation_of_implied(TheoryLit lit, const std:
 
 void DlSolverInterface::refuted_edges(const std::vector<TheoryLit> &lits, const std::function<bool(TheoryLit)> &in_a,
                                       std::vector<dl::SideEdge> &edges, std::vector<Term *> &node_terms,
-                                      TheoryLit &alone) const
+                                      TheoryLit &alone, std::vector<std::pair<TheoryLit, int>> *origins) const
 {
     std::unordered_map<int, int> local;
     auto node = [&](int v) {
@@ -78,6 +79,10 @@ void DlSolverInterface::refuted_edges(const std::vector<TheoryLit> &lits, const 
             if (!neg) {
                 edges.push_back({node(a.q), node(a.p), a.c, side});
                 edges.push_back({node(a.p), node(a.q), dl::Weight(la::negate(a.c.c), 0), side});
+                if (origins) {
+                    origins->emplace_back(l, -1);
+                    origins->emplace_back(l, 1);
+                }
             }
             continue;
         }
@@ -85,6 +90,9 @@ void DlSolverInterface::refuted_edges(const std::vector<TheoryLit> &lits, const 
             edges.push_back({node(a.p), node(a.q), negated_bound(a), side});
         } else {
             edges.push_back({node(a.q), node(a.p), a.c, side});
+        }
+        if (origins) {
+            origins->emplace_back(l, 0);
         }
     }
 }
@@ -222,19 +230,23 @@ ProofNode *DlSolverInterface::export_proof(ProofManager &pm, proof::Proof *p)
     if (auto *r = dynamic_cast<dl::DlRefutation *>(p)) {
         std::vector<dl::SideEdge> edges;
         std::vector<Term *> node_terms;
+        std::vector<std::pair<TheoryLit, int>> origins;
         TheoryLit alone = 0;
         refuted_edges(
-            r->literals, [](TheoryLit) { return true; }, edges, node_terms, alone);
+            r->literals, [](TheoryLit) { return true; }, edges, node_terms, alone, &origins);
         if (alone != 0) {
             n = pm.make_rule("la-unit", {pm.make_term(literal_term(alone ^ 1))});
         } else {
+            // the sum of the negative cycle's constraints, an equality taken
+            // as the bound its edge stands for
             ProofNode *one = pm.make_term(tm.make_number(Number(1L)));
-            for (TheoryLit l : r->literals) {
-                const Atom &a = atoms_[static_cast<std::size_t>(atom_index(theory_lit_atom(l)))];
-                if (a.fixed != 0) {
-                    continue;
-                }
-                ProofNode *hyp = pm.make_rule("la-hyp", {pm.make_term(literal_term(l))});
+            for (std::size_t e : dl::negative_cycle(edges, static_cast<int>(node_terms.size()))) {
+                const auto [l, dir] = origins[e];
+                ProofNode *lit = pm.make_term(literal_term(l));
+                ProofNode *hyp =
+                    dir == 0 ? pm.make_rule("la-hyp", {lit})
+                             : pm.make_rule("la-hyp-eq",
+                                            {pm.make_term(tm.make_number(Number(static_cast<long>(dir)))), lit});
                 n = n ? pm.make_rule("la-comb", {one, n, one, hyp}) : hyp;
             }
         }

@@ -209,6 +209,107 @@ TEST(DlInterpolation, DrawnDifferenceQueriesGiveCheckedInterpolantsFromTheGraphS
     }
 }
 
+// Difference constraints that fix one difference both ways (a cycle of
+// weight zero, its edges spread over the groups) and an equality over two of
+// its nodes, which a clause of some group needs false: the graph solver sees
+// the equality implied by paths both ways, a refutation that no single
+// negative cycle holds, which interpolation must still explain.
+TEST(DlInterpolation, EqualitiesFixedByZeroCyclesAcrossGroupsGiveCheckedInterpolants)
+{
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        std::uint64_t state = seed * 0x9E3779B97F4A7C15ULL + 5;
+        auto pick = [&](unsigned n) { return static_cast<unsigned>(test_support::splitmix_next(state) % n); };
+        drawn::Query q;
+        q.kind = seed % 2 ? drawn::Kind::Idl : drawn::Kind::Rdl;
+        q.groups = 2 + static_cast<int>(pick(2));
+        const bool real = q.kind == drawn::Kind::Rdl;
+        const std::string sort = real ? "Real" : "Int";
+        auto num = [&](long c) {
+            const std::string mag = std::to_string(c < 0 ? -c : c) + (real ? ".0" : "");
+            return c < 0 ? "(- " + mag + ")" : mag;
+        };
+        const unsigned n = 3 + pick(3);
+        std::vector<long> weight(n);
+        long total = 0;
+        for (unsigned i = 0; i + 1 < n; ++i) {
+            weight[i] = static_cast<long>(pick(7)) - 3;
+            total += weight[i];
+        }
+        weight[n - 1] = -total;
+        std::vector<unsigned> uses(n + 1, 0);
+        auto assert_in = [&](int g, const std::string &f, std::vector<unsigned> nodes) {
+            q.assertions.emplace_back(g, f);
+            for (unsigned v : nodes) {
+                uses[v] |= 1u << g;
+            }
+        };
+        auto name = [](unsigned v) { return "v" + std::to_string(v); };
+        // x(i+1) - x(i) <= w(i) around the cycle, every group given an edge
+        const auto groups = static_cast<unsigned>(q.groups);
+        for (unsigned i = 0; i < n; ++i) {
+            const unsigned j = (i + 1) % n;
+            assert_in(static_cast<int>(i < groups ? (i + static_cast<unsigned>(seed)) % groups : pick(groups)),
+                      "(<= (- " + name(j) + " " + name(i) + ") " + num(weight[i]) + ")", {i, j});
+        }
+        // the equality the cycle fixes, needed false by a group's clauses
+        const unsigned a = pick(n), b = (a + 1 + pick(n - 1)) % n;
+        long d = 0; // x(b) - x(a) along the cycle
+        for (unsigned i = a; i != b; i = (i + 1) % n) {
+            d += weight[i];
+        }
+        const std::string eq = "(= " + name(b) + " (+ " + name(a) + " " + num(d) + "))";
+        const int g = static_cast<int>(pick(static_cast<unsigned>(q.groups)));
+        assert_in(g, "(or (not " + eq + ") (> " + name(n) + " " + num(5) + "))", {a, b, n});
+        assert_in(g, "(or (not " + eq + ") (< " + name(n) + " " + num(3) + "))", {a, b, n});
+        for (unsigned v = 0; v <= n; ++v) {
+            q.declarations.emplace_back(name(v), "(declare-fun " + name(v) + " () " + sort + ")");
+            q.symbols.emplace_back(name(v), uses[v]);
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + q.script());
+        Outcome o;
+        EXPECT_EQ(check_query(q, static_cast<int>(seed % 3), o), "unsat");
+    }
+}
+
+// A printed proof of the graph solver sums the negative cycle's
+// constraints, an equality as the bound its edge stands for (as the simplex
+// prints it): x = y + 2 with z <= x against z - y <= 1 takes its lower bound,
+// against z - y >= 3 (z >= x) its upper bound; a literal off the cycle stays
+// out of the sum.
+TEST(DlInterpolation, PrintedProofsSumTheCycleWithEachEqualityInItsDirection)
+{
+    struct Case {
+        const char *name, *assertions, *hyp_eq, *left_out;
+    };
+    const Case cases[] = {
+        {"lower bound", "(assert (<= (- x z) 0.0))(assert (<= (- z y) 1.0))", "(la-hyp-eq 1 (= (+ x (* (- 1) y)) 2))",
+         nullptr},
+        {"upper bound", "(assert (<= (- z x) 0.0))(assert (>= (- z y) 3.0))",
+         "(la-hyp-eq (- 1) (= (+ x (* (- 1) y)) 2))", nullptr},
+        {"a literal off the cycle",
+         "(assert (<= (- x z) 0.0))(assert (or (<= (- z y) 1.0) (<= (- w z) 9.0)))"
+         "(assert (or (<= (- z y) 1.0) (> (- w z) 9.0)))",
+         "(la-hyp-eq 1 (= (+ x (* (- 1) y)) 2))", "(la-hyp (<= (+ w"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *graph : {"true", "false"}) {
+            Configuration config;
+            qsol::testing::configure(config, {{"interpolation", "true"}, {"theory.la.difference_solver", graph}});
+            Environment env(config);
+            const std::string out = qsol::testing::run_script(
+                env, std::string("(set-logic QF_RDL)(declare-fun x () Real)(declare-fun y () Real)"
+                                 "(declare-fun z () Real)(declare-fun w () Real)(assert (= x (+ y 2.0)))") +
+                         c.assertions + "(check-sat)(get-proof)");
+            EXPECT_EQ(out.substr(0, 6), "unsat\n") << out;
+            EXPECT_NE(out.find(c.hyp_eq), std::string::npos) << graph << "\n" << out;
+            if (c.left_out) {
+                EXPECT_EQ(out.find(c.left_out), std::string::npos) << graph << "\n" << out;
+            }
+        }
+    }
+}
+
 // UF with linear integer arithmetic: the simplex implies bounds under
 // interpolation too, and every interpolant holds.
 TEST(DlInterpolation, DrawnUfLiaQueriesImplyBoundsAndGiveCheckedInterpolants)
