@@ -143,6 +143,10 @@ void BmcCircuitUnroller::number_cone_first() {
   for (auto* list : {&next_fn_, &init_constraints_, &step_constraints_, &curr_}) {
     for (std::uint32_t& e : *list) e = renumbered(e);
   }
+  is_next_fn_.assign(templates_.size(), false);
+  for (std::uint32_t fn : next_fn_) {
+    if (fn != kNone) is_next_fn_[fn >> 1] = true;
+  }
 }
 
 void BmcCircuitUnroller::split(Rbc* f, std::vector<Rbc*>& conjuncts) {
@@ -343,13 +347,7 @@ BmcCircuitUnroller::Edge BmcCircuitUnroller::state_bit(int p, int t, std::uint32
   // A bit without a function is free in each frame (the constraints tie it).
   if (fn == kNone) return timed_leaf(state_[p], t);
   const Edge e = *memo(fn >> 1, t - 1);
-  if (e != kNone) {
-    // A state bit is read by the frames after it too, which may not be
-    // built yet: its node is converted on its own, never taken into the
-    // cut of a node that reads it.
-    refs_[e >> 1] = 2;
-    return e ^ (fn & 1);
-  }
+  if (e != kNone) return e ^ (fn & 1);
   *need = fn >> 1;
   *need_t = t - 1;
   return kNone;
@@ -416,6 +414,13 @@ BmcCircuitUnroller::Edge BmcCircuitUnroller::eval(std::uint32_t root, int t) {
       }
     }
     if (!ready) continue;
+    // A state bit's function is read by the frame after it too, which may
+    // not be built yet when this frame is converted: its node is marked as
+    // read twice as soon as it is made, so that it is converted on its own
+    // and never taken into the cut of a node of its own frame (taken in, it
+    // would be converted a second time for the next frame, and the two
+    // copies would share nothing the search learns).
+    if (is_next_fn_[item.id]) refs_[value >> 1] = 2;
     *memo(item.id, item.t) = value;
     work.pop_back();
   }
@@ -569,7 +574,9 @@ int BmcCircuitUnroller::encode(SatSolver* solver, Edge e) {
       ++cnf_vars_;
       int inputs[kCutInputs] = {};
       for (size_t j = 0; j < g.inputs.size(); ++j) inputs[j] = cnf_[g.inputs[j]];
-      clauses_of(cubes_of(g.truth, static_cast<int>(g.inputs.size())), inputs, v, &clauses_);
+      const std::vector<std::uint16_t>& cubes = cubes_of(g.truth, static_cast<int>(g.inputs.size()));
+      clauses_of(cubes, inputs, v, &clauses_);
+      cnf_clauses_ += cubes.size();
     }
     work.pop_back();
   }

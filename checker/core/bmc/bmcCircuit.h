@@ -65,6 +65,8 @@ class BmcCircuitUnroller {
 
   // The CNF variables given to graph nodes so far (for tests).
   size_t cnf_var_count() const { return cnf_vars_; }
+  // The clauses of the nodes converted so far (for tests).
+  size_t cnf_clause_count() const { return cnf_clauses_; }
 
   // Appends the clauses of out <-> f(inputs) on CNF literals (each clause
   // ended by 0), f given by its truth table over `count` inputs (at most
@@ -157,6 +159,7 @@ class BmcCircuitUnroller {
   std::unordered_map<Rbc*, std::uint32_t> template_id_;
   std::uint32_t property_ = 0;
   std::vector<std::uint32_t> next_fn_;   // [position] signed template edge, kNone when none
+  std::vector<bool> is_next_fn_;         // [template] the function of some state bit
   std::vector<signed char> init_value_;  // [position] -1 free, 0 / 1 the initial value
   std::vector<std::uint32_t> init_constraints_;
   std::vector<std::uint32_t> step_constraints_;
@@ -171,6 +174,7 @@ class BmcCircuitUnroller {
   std::unordered_map<std::uint64_t, std::uint32_t> leaves_;  // leaf_key -> node
   std::vector<int> clauses_;                       // scratch
   size_t cnf_vars_ = 0;
+  size_t cnf_clauses_ = 0;
   // [inputs] truth table -> prime cubes
   std::unordered_map<std::uint64_t, std::vector<std::uint16_t>> cubes_[kCutInputs + 1];
 };

@@ -235,6 +235,33 @@ TEST_F(BmcCircuitTest, EachFrameNeedsAVariablePerBitFunctionNotPerConjunction) {
   }
 }
 
+// A state bit's function (x's) read once inside its own frame (by y's) and
+// by the next frame (through z): converted once, on its own, per frame,
+// never taken into the cut of the node of its frame that reads it and then
+// converted again when the next frame reads it. Per frame: x's function
+// (a conjunction of four: five clauses), y's (a conjunction of x's and z:
+// three) and the property's node over y's and z's (three).
+TEST_F(BmcCircuitTest, StateBitFunctionsAreConvertedOncePerFrame) {
+  load(
+      "MODULE main\nIVAR i0 : boolean; i1 : boolean; i2 : boolean; i3 : boolean;\n"
+      "VAR x : boolean; y : boolean; z : boolean;\n"
+      "DEFINE f := i0 & i1 & i2 & i3;\n"
+      "ASSIGN next(x) := f; next(y) := f & z; next(z) := x;\n");
+  be_ptr P = property("!(y & z)");
+  BmcCircuitUnroller circuit(enc_, fsm_, P);
+  ASSERT_TRUE(circuit.usable());
+  SatSolver* s = solver();
+  const SatSolverGroup permanent = SatSolver_get_permanent_group(s);
+  circuit.assert_init(s, permanent);
+  size_t at10 = 0;
+  for (int t = 0; t <= 20; ++t) {
+    if (t == 10) at10 = circuit.cnf_clause_count();
+    circuit.property_at(s, t);
+    circuit.assert_step(s, permanent, t);
+  }
+  EXPECT_LE(circuit.cnf_clause_count() - at10, 11u * (5 + 3 + 3));
+}
+
 // The clauses of a cut over every partial assignment of its inputs: every
 // total assignment satisfies them exactly when the output is the
 // function's value, and unit propagation fixes the output whenever the
