@@ -5,7 +5,8 @@
 // Difference-logic problems with many atoms, negated equalities and
 // disjunctions, one per shape and seed, through qsol_smt2 under its
 // configurations (m1: the defaults, the graph solver; la: the simplex in
-// its place) and z3 when given:
+// its place; itp and itp-la, asked for with --configs: both under
+// interpolation) and z3 when given:
 //  - queens: n queens as n columns in a range of n values (over a reference
 //    variable or over constants), columns pairwise distinct (negated
 //    equalities or one distinct), diagonals as negated equalities of
@@ -347,7 +348,11 @@ bool satisfies(const Problem& p, const std::vector<Rational>& v) {
 
 using Config = ScriptConfig;
 
-const std::vector<Config> kConfigs = {{"m1", {}}, {"la", {"theory.la.difference_solver=false"}}};
+// m1 and la by default; itp and itp-la the same under interpolation
+const std::vector<Config> kConfigs = {{"m1", {}},
+                                      {"la", {"theory.la.difference_solver=false"}},
+                                      {"itp", {"interpolation=true"}},
+                                      {"itp-la", {"interpolation=true", "theory.la.difference_solver=false"}}};
 
 struct Tally {
   int problems = 0, sat = 0, unsat = 0, timeouts = 0, faults = 0;

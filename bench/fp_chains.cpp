@@ -1,4 +1,4 @@
-// fp_chains [--solver PATH] [--z3 PATH] [--seeds A-B] [--timeout S] [--quiet]
+// fp_chains [--solver PATH] [--z3 PATH] [--seeds A-B] [--timeout S] [--quiet] [--relations]
 //
 // Random chains of floating-point operations that refer to themselves (the
 // generator of tests/support/RandomFpChainScript.h: x = x + y, closed
@@ -9,7 +9,9 @@
 // problem (seed, each answer and CPU time; with --quiet only the lines with
 // a time-out or a disagreement), then per configuration the time-outs and
 // the total CPU time, and the totals beside z3's over the problems both
-// answer. Two definite answers that differ are marked "WRONG".
+// answer. Two definite answers that differ are marked "WRONG". With
+// --relations the problems are exact relations between three to six
+// leaves instead (tests/support/RandomFpRelationScript.h).
 // Exit status: 0, 1 with a wrong answer, 2 on a usage error.
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 
 #include "ChildProcess.h"
 #include "tests/support/RandomFpChainScript.h"
+#include "tests/support/RandomFpRelationScript.h"
 
 #ifndef QSOL_SMT2_BINARY
 #define QSOL_SMT2_BINARY "qsol_smt2"
@@ -46,7 +49,7 @@ int main(int argc, char** argv) {
   std::string solver = QSOL_SMT2_BINARY, z3;
   unsigned first = 1, last = 100;
   double timeout = 10;
-  bool quiet = false, usage = false;
+  bool quiet = false, usage = false, relations = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--solver") {
@@ -59,12 +62,15 @@ int main(int argc, char** argv) {
       timeout = std::atof(option_value(argc, argv, i).c_str());
     } else if (a == "--quiet") {
       quiet = true;
+    } else if (a == "--relations") {
+      relations = true;
     } else {
       usage = true;
     }
   }
   if (usage || last < first) {
-    std::fprintf(stderr, "usage: fp_chains [--solver PATH] [--z3 PATH] [--seeds A-B] [--timeout S] [--quiet]\n");
+    std::fprintf(stderr,
+                 "usage: fp_chains [--solver PATH] [--z3 PATH] [--seeds A-B] [--timeout S] [--quiet] [--relations]\n");
     return 2;
   }
   const size_t n = std::size(kConfigs);
@@ -76,7 +82,9 @@ int main(int argc, char** argv) {
   if (!z3.empty()) std::printf(" %8s %7s", "z3", "cpu_s");
   std::printf("\n");
   for (unsigned seed = first; seed <= last; ++seed) {
-    const std::string script = test_support::RandomFpChainScript(seed).problem() + "\n";
+    const std::string script = (relations ? test_support::RandomFpRelationScript(seed).problem()
+                                          : test_support::RandomFpChainScript(seed).problem()) +
+                               "\n";
     std::vector<FirstLine> answers;
     for (const Config& c : kConfigs) {
       std::vector<std::string> args{solver};

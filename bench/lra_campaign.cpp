@@ -4,7 +4,9 @@
 // Random dense linear real arithmetic under a deep Boolean structure, one
 // script per seed, through qsol_smt2 under its configurations (m1: the
 // defaults; nd: no theory deduction; sr: disequalities split into two
-// strict inequalities) and z3 when given. A script is one let-chain:
+// strict inequalities; itp and itp-nd, asked for with --configs: the
+// defaults and no deduction under interpolation) and z3 when given. A
+// script is one let-chain:
 //  - a few integer constants, most of them of 30 to 37 bits;
 //  - linear terms over n real variables: sums, differences, negations,
 //    products by a constant (or its negation) and quotients of constants,
@@ -448,8 +450,11 @@ bool satisfies(const Script &s, const std::vector<Rational> &values) {
 
 using Config = ScriptConfig;
 
-const std::vector<Config> kConfigs = {
-    {"m1", {}}, {"nd", {"theory.la.deduction_enabled=false"}}, {"sr", {"theory.la.split_rat_eq=true"}}};
+const std::vector<Config> kConfigs = {{"m1", {}},
+                                      {"nd", {"theory.la.deduction_enabled=false"}},
+                                      {"sr", {"theory.la.split_rat_eq=true"}},
+                                      {"itp", {"interpolation=true"}},
+                                      {"itp-nd", {"interpolation=true", "theory.la.deduction_enabled=false"}}};
 
 std::vector<std::string> split(const std::string &s) {
   std::vector<std::string> out;

@@ -63,6 +63,12 @@ set_tests_properties(qsol_smt2/proof_and_formula_commands PROPERTIES
 add_test(NAME qsol_smt2/difference_logic_core COMMAND qsol_smt2 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_idl_core.smt2)
 set_tests_properties(qsol_smt2/difference_logic_core PROPERTIES
   PASS_REGULAR_EXPRESSION "^unsat\n\\(a[1-4] a[1-4] a[1-4] a[1-4]\\)\n$")
+# Interpolants of a difference logic: the graph solver stays on (its search
+# statistics say so).
+add_test(NAME qsol_smt2/difference_logic_interpolants
+  COMMAND qsol_smt2 -s ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_idl_itp.smt2)
+set_tests_properties(qsol_smt2/difference_logic_interpolants PROPERTIES
+  PASS_REGULAR_EXPRESSION ":la-difference-solver on\n")
 add_test(NAME qsol_smt2/core_with_preprocessing_refused
   COMMAND qsol_smt2 -o dpll.preprocessor.mode=1 ${CMAKE_CURRENT_SOURCE_DIR}/qsol_smt2_idl_core.smt2)
 set_tests_properties(qsol_smt2/core_with_preprocessing_refused PROPERTIES
@@ -151,3 +157,9 @@ set_tests_properties(lra_campaign/fixed_seeds PROPERTIES TIMEOUT 300)
 # off), models checked in both configurations.
 add_test(NAME lra_campaign/dense_seeds COMMAND lra_campaign --seeds 13-15 --configs m1,nd --timeout 30 --quiet)
 set_tests_properties(lra_campaign/dense_seeds PROPERTIES TIMEOUT 300)
+# Random interpolation queries over difference logic and UF with linear
+# integer arithmetic in two or three groups, every interpolant checked by z3.
+add_executable(itp_random ${CMAKE_CURRENT_SOURCE_DIR}/itp_random.cpp)
+vantor_target_defaults(itp_random)
+add_dependencies(itp_random qsol_smt2)
+target_compile_definitions(itp_random PRIVATE QSOL_SMT2_BINARY="$<TARGET_FILE:qsol_smt2>")

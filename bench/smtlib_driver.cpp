@@ -25,7 +25,7 @@
 //
 // Scripts of QF_RDL and QF_IDL are solved by the graph solver of difference
 // constraints (theory.la.difference_solver=true) instead of the simplex,
-// under the same conditions, and without the exchange of equalities between
+// under the same conditions (interpolation allowed), and without the exchange of equalities between
 // the theories (theory.eq_propagation=false) when the script declares no
 // function of arguments, no sort and no array: then every atom is an
 // arithmetic one, which the arithmetic solver decides on its own, while an
@@ -312,11 +312,15 @@ int main(int argc, char **argv)
         if (difference_logic(logic) && !keeps_proof) {
             setter.set_option("dpll.preprocessor.mode", "1", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
         }
-        if ((logic == "QF_RDL" || logic == "QF_IDL") && !keeps_proof) {
-            setter.set_option("theory.la.difference_solver", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
-            if (!declares_non_arithmetic(script)) {
-                setter.set_option("theory.eq_propagation", "false", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
-            }
+        // the graph solver's refutations serve interpolation, not cores or
+        // printed proofs
+        const bool other_proofs =
+            proofs || cores || switched_on("proof_generation") || switched_on("unsat_core_generation");
+        if ((logic == "QF_RDL" || logic == "QF_IDL") && !other_proofs) {
+          setter.set_option("theory.la.difference_solver", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+          if (!declares_non_arithmetic(script)) {
+            setter.set_option("theory.eq_propagation", "false", qsol::ConfigurationSetter::ORIGIN_BY_NAME);
+          }
         }
         if (logic == "QF_IDL") {
             setter.set_option("dpll.glucose_var_activity", "true", qsol::ConfigurationSetter::ORIGIN_BY_NAME);

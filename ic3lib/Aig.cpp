@@ -6,6 +6,8 @@
 #include <functional>
 #include <iostream>
 
+#include "ic3lib/WorkClock.h"
+
 namespace zorlic3 {
 
 AigManager::AigManager() {
@@ -15,6 +17,7 @@ AigManager::AigManager() {
 
 AigEdge AigManager::find_or_create(uint32_t left, uint32_t right) {
   uint64_t key = (static_cast<uint64_t>(right) << 32) | left;
+  zorlic3_work.nodes++;
   uint32_t& slot = unique_[key];
   if (slot == 0) {  // new (id 0 is no node)
     slot = static_cast<uint32_t>(nodes_.size());

@@ -214,7 +214,7 @@ int BMC::prove() {
   for (; options_.maxdepth <= 0 || depth_ <= options_.maxdepth; depth_++) {
     if (!bound_lit_) {
       // (a paused run goes on at the next bound after one bound at least)
-      if (progressed && pause_at_ > 0 && zorlic3_cpu_time() >= pause_at_) return kPaused;
+      if (progressed && pause_at_ > 0 && zorlic3_work_clock() >= pause_at_) return kPaused;
       if (depth_ >= options_.bmc_mindepth && options_.verb > 0)
         *options_.out << "checking bound " << depth_ << std::endl;
       ScopedTimer t(&clausify_time_);

@@ -40,7 +40,7 @@ class BMC : public PathProver {
  public:
   BMC(const Options& opts, Model* model, int prop) : PathProver(opts, model, prop) {}
   // On a safety property prove() pauses between bounds, or between slices
-  // of a bound's query, once the CPU time passes `at` (Prover::pause_at);
+  // of a bound's query, once the effort clock passes `at` (Prover::pause_at);
   // the next prove() goes on with the same solver.
   int prove() override;
   void pause_at(double at, double /*abandon_at*/ = 0) override { pause_at_ = at; }

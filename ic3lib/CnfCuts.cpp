@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "ic3lib/CnfEncoder.h"
+#include "ic3lib/WorkClock.h"
 
 namespace zorlic3 {
 
@@ -293,6 +294,7 @@ void CnfEncoder::advanced_convert(AigEdge root) {
   select_cuts(r);
   collect_cover(r);
   emit_cover_clauses(r);
+  zorlic3_work.encoded += ws_->touched.size();
 }
 
 void CnfEncoder::touch(uint32_t id, unsigned char m) {

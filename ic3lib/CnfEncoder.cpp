@@ -2,6 +2,8 @@
 // work-stack walk that defines each gate once its inputs are encoded.
 #include "ic3lib/CnfEncoder.h"
 
+#include "ic3lib/WorkClock.h"
+
 namespace zorlic3 {
 
 CnfEncoder::CnfEncoder(AigManager& aig, CnfSink& sink, bool simple, bool freeze, bool leaves_decided)
@@ -128,6 +130,7 @@ void CnfEncoder::simple_convert(AigEdge root) {
     sink_->add_clause(clause_);
     if (leaves_decided_) sink_->set_defined(v);
   }
+  zorlic3_work.encoded += w.touched.size();
 }
 
 }  // namespace zorlic3

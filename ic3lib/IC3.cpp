@@ -527,7 +527,7 @@ int IC3::search(bool live, int K) {
         return kPaused;
       }
     }
-    if (pause_at_ > 0 && zorlic3_cpu_time() >= pause_at_) return kPaused;
+    if (pause_at_ > 0 && zorlic3_work_clock() >= pause_at_) return kPaused;
   }
 }
 
@@ -668,7 +668,7 @@ int IC3::block(bool pausable) {
   auto& queue = r.queue;
   bool progressed = false;  // an obligation handled in this call (a pause needs one)
   while (!queue.empty()) {
-    if (pausable && progressed && pause_at_ > 0 && zorlic3_cpu_time() >= pause_at_) return 2;
+    if (pausable && progressed && pause_at_ > 0 && zorlic3_work_clock() >= pause_at_) return 2;
     progressed = true;
     if (obligation_count_++ == 200) {
       obligation_count_ = 0;
@@ -680,7 +680,7 @@ int IC3::block(bool pausable) {
         if (static_cast<unsigned>(s.num_temp_clauses) >= static_cast<unsigned>(reset_threshold_)) reset_solver(s, i);
       }
     }
-    if (abandon_at_ > 0 && zorlic3_cpu_time() >= abandon_at_) {
+    if (abandon_at_ > 0 && zorlic3_work_clock() >= abandon_at_) {
       abandoned_ = true;
       run_.reset();
       return 1;

@@ -93,7 +93,7 @@ class IC3 : public Prover {
   int prove() override;
   // prove() gives kPaused after a step of the search (an obligation of a
   // bad cube handled, or a new frame), or between slices of a query of the
-  // initial check, once the process's CPU time passes `at` (0: never); the
+  // initial check, once the effort clock passes `at` (0: never); the
   // next prove() goes on from there, so that the search's course is that of
   // a run without pauses. Past `abandon_at` (0: never) the
   // blocking of a bad cube stops too: its lemmas stay, its obligations go,

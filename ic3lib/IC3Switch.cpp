@@ -99,13 +99,13 @@ void IC3Switch::Course::call(int bound) {
   if (bound - first > depth) {
     depth = bound - first;
     lemmas = ic3->lemmas_added();
-    reached = zorlic3_cpu_time() + offset;
+    reached = zorlic3_work_clock() + offset;
   }
   if (to) to->call(bound);
 }
 
 void IC3Switch::Pace::call(int bound) {
-  double now = zorlic3_cpu_time() + offset;
+  double now = zorlic3_work_clock() + offset;
   double c = now - last;
   if (cost >= 0 && bounded_hopeless(now, c, cost, budget)) {
     hopeless = true;
@@ -153,11 +153,11 @@ int IC3Switch::set_initial_clauses(const CubeList& clauses) {
 
 int IC3Switch::prepare_after_short_turn() {
   Search& plain = searches_[0];
-  double now = zorlic3_cpu_time();
+  double now = zorlic3_work_clock();
   course_.offset = plain.used - now;
   plain.prover->pause_at(now + preparation_, 0);
   int r = plain.prover->prove();
-  plain.used += zorlic3_cpu_time() - now;
+  plain.used += zorlic3_work_clock() - now;
   if (r != kPaused) {
     winner_ = &plain;
     return r;
@@ -168,9 +168,9 @@ int IC3Switch::prepare_after_short_turn() {
 }
 
 void IC3Switch::prepare_simplified(Search& s) {
-  double now = zorlic3_cpu_time();
+  double now = zorlic3_work_clock();
   simplified_->prepare();
-  s.used += zorlic3_cpu_time() - now;
+  s.used += zorlic3_work_clock() - now;
   judge_simplified(s);
 }
 
@@ -196,7 +196,7 @@ int IC3Switch::prove() {
     bool waits = !s.early && waits_for_time(s.after, leading_used());
     bool spent = s.retired || (s.budget > 0 && s.used >= s.budget);
     if (!waits && !spent) {
-      double now = zorlic3_cpu_time(), mine = slice * s.weight;
+      double now = zorlic3_work_clock(), mine = slice * s.weight;
       if (s.cap > 0 && mine > s.cap) mine = s.cap;
       if (s.budget > 0) mine = s.early ? s.budget - s.used : std::min(mine, s.budget - s.used);
       s.early = false;
@@ -211,7 +211,7 @@ int IC3Switch::prove() {
         s.prover->pause_at(now + mine, abandon);
         r = s.prover->prove();
       }
-      s.used += zorlic3_cpu_time() - now;
+      s.used += zorlic3_work_clock() - now;
       if (bounded && pace_.hopeless) s.retired = true;
       judge_simplified(s);
       if (r != kPaused) {
@@ -232,7 +232,7 @@ int IC3Switch::plain_turn(Search& s, double end, double abandon) {
     s.prover->pause_at(std::min(end, sign), abandon);
     int r = s.prover->prove();
     if (r != kPaused || !reads) return r;
-    double now = zorlic3_cpu_time();
+    double now = zorlic3_work_clock();
     if (now >= course_.stall_time() - course_.offset) {
       w.early = true;
       return r;

@@ -6,8 +6,10 @@
 // the bounded search find deep violations sooner, the plain IC3 keeps its
 // frames small and proves; the unsat cores that shrink the plain IC3's cubes
 // leave the frames of some circuits too weak to converge, where the whole
-// cubes' lemmas do), so each runs in slices of CPU time, the plain IC3
-// first; the slices double after every search has had one, a search with a
+// cubes' lemmas do), so each runs in slices of the effort clock
+// (WorkClock.h: seconds of counted work at a reference pace, so that the
+// turns, and so the course, do not depend on the machine's load), the plain
+// IC3 first; the slices double after every search has had one, a search with a
 // share getting that share of the plain one's. Beside a model the caller
 // did not preprocess, an IC3 on its simplified and decomposed copy
 // ("-ic3-simpl-share", IC3Simplified) is prepared once the plain one has
@@ -66,8 +68,8 @@ class IC3Switch : public Prover {
   bool get_witness(CubeList& out) override;
   int set_initial_clauses(const CubeList& clauses) override;
   // Adds a trial search (IC3 on a copy the caller preprocessed) that takes
-  // turns once the plain IC3 has had `after` CPU seconds, at `weight` of its
-  // slice, until it has had `budget` CPU seconds of its own (0: unbounded);
+  // turns once the plain IC3 has had `after` seconds of effort, at `weight` of its
+  // slice, until it has had `budget` seconds of effort of its own (0: unbounded);
   // `won` names its statistic. With `at_once` (and no `after`) its first
   // turn, after the plain IC3's first slice, lasts its whole budget (a trial
   // that wins, wins sooner; one that does not costs the same).
@@ -77,15 +79,15 @@ class IC3Switch : public Prover {
   // starts; IC3::set_leaves_decided).
   void set_leaves_decided(bool on);
 
-  static constexpr double kFirstSlice = 0.1;       // CPU seconds
-  // The preparation's expected CPU seconds per node of the model's graph
+  static constexpr double kFirstSlice = 0.1;  // seconds of effort
+  // The preparation's expected seconds of effort per node of the model's graph
   // (measured on competition circuits: 0.06-1.3 microseconds, mostly below
   // this).
   static constexpr double kPreparationPace = 0.5e-6;
-  static constexpr double kBoundedSliceCap = 0.2;  // CPU seconds
-  static constexpr double kBoundedBudget = 0.5;    // CPU seconds
+  static constexpr double kBoundedSliceCap = 0.2;  // seconds of effort
+  static constexpr double kBoundedBudget = 0.5;    // seconds of effort
 
-  // Whether the bounded search, having cleared a bound at `used` CPU seconds
+  // Whether the bounded search, having cleared a bound at `used` seconds of effort
   // of its own after `cost` seconds on it and `before` on the bound before,
   // would not clear the next two within `budget`: their costs guessed from
   // the growth of the last two (never below the last, the bound before
@@ -94,13 +96,13 @@ class IC3Switch : public Prover {
   // of bounds of a few milliseconds each; where the bounds' cost doubles, the
   // rest of its budget buys a bound or two that IC3 clears anyway.)
   static bool bounded_hopeless(double used, double cost, double before, double budget);
-  static constexpr double kBoundedPaceMin = 0.01;        // CPU seconds
+  static constexpr double kBoundedPaceMin = 0.01;        // seconds of effort
   static constexpr double kStrongSimplification = 0.01;  // of the latches
   static constexpr double kTrialDecomposition = 0.005;   // of the simplified model's latches
 
   // The sign that the plain IC3's frames are too weak, readable early: it
-  // blocked `depth` frames, the last at `reached` CPU seconds of its own
-  // and with `lemmas` lemmas learnt by then. The CPU time of its own from
+  // blocked `depth` frames, the last at `reached` seconds of effort of its own
+  // and with `lemmas` lemmas learnt by then. The effort of its own from
   // which it stalls there, unless it blocks the next frame first: as long
   // at the depth as it took to reach it, not before kStallMin; infinity
   // below kStallDepth frames or above kStallLemmas lemmas a frame. (The
@@ -108,7 +110,7 @@ class IC3Switch : public Prover {
   // first frames almost for free and then stalls, where the whole cubes'
   // lemmas converge; an IC3 that learns much per frame is not such a one.)
   static double stall_time(int depth, uint32_t lemmas, double reached);
-  static constexpr double kStallMin = 0.2;  // CPU seconds
+  static constexpr double kStallMin = 0.2;  // seconds of effort
   static constexpr int kStallDepth = 4;
   static constexpr uint32_t kStallLemmas = 12;
 
@@ -123,14 +125,14 @@ class IC3Switch : public Prover {
   };
 
   // The plain IC3's course as stall_time reads it: each depth it blocks,
-  // at what CPU time of its own and after how many lemmas (the bound goes
+  // at what effort of its own and after how many lemmas (the bound goes
   // on to `to`).
   class Course : public SearchBoundCallback {
    public:
     void call(int bound) override;
     SearchBoundCallback* to = nullptr;
     const IC3* ic3 = nullptr;
-    double offset = 0;  // during its turn: its CPU time less the process's
+    double offset = 0;  // during its turn: its effort less the clock's reading
     int first = -1;     // the first bound told (no frame blocked)
     int depth = 0;
     uint32_t lemmas = 0;
@@ -138,7 +140,7 @@ class IC3Switch : public Prover {
     double stall_time() const { return IC3Switch::stall_time(depth, lemmas, reached); }
   };
 
-  // The bounded search's pace: at each bound it clears, its own CPU time
+  // The bounded search's pace: at each bound it clears, its own effort
   // and that bound's cost; once bounded_hopeless holds, its turn ends (the
   // bound goes on to `to`).
   class Pace : public SearchBoundCallback {
@@ -146,9 +148,9 @@ class IC3Switch : public Prover {
     void call(int bound) override;
     SearchBoundCallback* to = nullptr;
     Prover* search = nullptr;
-    double offset = 0;  // during its turn: its CPU time less the process's
-    double budget = 0;  // CPU seconds of its own
-    double last = 0;    // its CPU time when it cleared the last bound (0 before any)
+    double offset = 0;  // during its turn: its effort less the clock's reading
+    double budget = 0;  // seconds of effort of its own
+    double last = 0;    // its effort when it cleared the last bound (0 before any)
     double cost = -1;   // the last bound's cost (-1: none cleared yet)
     bool hopeless = false;
   };
@@ -158,7 +160,7 @@ class IC3Switch : public Prover {
     double weight;    // of the slice
     double cap;       // the longest slice (0: none)
     const char* won;  // the statistic that says it won (null: none)
-    // CPU seconds: the first search's time before this one's first turn,
+    // seconds of effort: the first search's time before this one's first turn,
     // this one's time after which it gets no more turns (0: none), and its
     // time so far.
     double after = 0, budget = 0, used = 0;
@@ -180,7 +182,7 @@ class IC3Switch : public Prover {
   // After a turn of the search on the preprocessed copy: its budget, once
   // the copy is known.
   void judge_simplified(Search& s);
-  // The CPU time of the IC3 in charge: the plain one's, and the copy's once
+  // The effort of the IC3 in charge: the plain one's, and the copy's once
   // it took the plain one's place.
   double leading_used() const;
 
@@ -188,9 +190,9 @@ class IC3Switch : public Prover {
   Search* winner_ = nullptr;
   IC3Simplified* simplified_ = nullptr;  // the search on the copy, if any (owned by searches_)
   Search* leader_ = nullptr;             // the copy, once it took the plain IC3's place
-  double simpl_budget_ = 0;              // CPU seconds
-  double first_slice_;                   // CPU seconds, 0 for a step
-  double preparation_ = 0;               // the copy's expected preparation time, CPU seconds
+  double simpl_budget_ = 0;              // seconds of effort
+  double first_slice_;                   // seconds of effort, 0 for a step
+  double preparation_ = 0;               // the copy's expected preparation time, seconds of effort
   bool abandon_ = false;                 // the IC3s give up a bad cube at twice their slice
   Rising rising_;
   Course course_;

@@ -79,17 +79,18 @@ Options::Options() {
               "limit on the number of decisions in approximated sat checks for IC3 (0: unlimited, < 0: dynamic "
               "limit based on mean + 2*stddev, with at least -N decisions)");
   ZORLIC3_OPT("-ic3-simpl-budget", nullptr, 0, ic3_simpl_budget,
-              "the CPU time in milliseconds after which the trial IC3 of -ic3-simpl-share gets no more turns (0: "
-              "unbounded)");
+              "the effort in milliseconds (the work of its searches counted at a reference pace, alike on a loaded "
+              "machine) after which the trial IC3 of -ic3-simpl-share gets no more turns (0: unbounded)");
   ZORLIC3_OPT(
       "-ic3-simpl-share", nullptr, 0, ic3_simpl_share,
       "if above 0, IC3 on a safety property of a model not preprocessed (-simpl, -simpl-td and -simpl-td-min "
       "0) takes turns with an IC3 on the model simplified and temporally decomposed over 2 steps (where that "
       "removes a latch), the first answer winning: in the first one's place where the simplification removes "
       "at least 1% of the latches, else, where the decomposition removes at least 0.5% of them, a trial "
-      "getting N percent of the first one's CPU time; on a model preprocessed by -simpl and -simpl-td-min where "
+      "getting N percent of the first one's effort; on a model preprocessed by -simpl and -simpl-td-min where "
       "that removes fewer than 1% of the latches and a decomposition kept fewer than 0.25% (0.5% where most "
-      "latches start free), IC3 on the loaded model leads and the IC3 on the preprocessed model is that trial; "
+      "latches start free; or a single latch, where it adds more inputs than latches are left), IC3 on the loaded "
+      "model leads and the IC3 on the preprocessed model is that trial; "
       "on other models so preprocessed, the IC3 on the preprocessed model decides only latches and inputs in its "
       "solvers, as the IC3 on the simplified copy does, where the simplification removed at least 1% of the "
       "latches, and where only a kept decomposition removed latches, an IC3 so deciding is a trial beside it, "
@@ -100,15 +101,17 @@ Options::Options() {
               "if B is nonzero, use a stack instead of a priority queue for managing CTIs in IC3");
   ZORLIC3_OPT("-ic3-unroll", "-u", 0, ic3_unroll,
               "unroll property for K cycles in IC3 (-1: 0 for safety properties, 4 for liveness ones)");
-  ZORLIC3_OPT("-ic3-unroll-switch", nullptr, 0, ic3_unroll_switch,
-              "if nonzero, IC3 on a safety property takes turns between unrolling the property (for K cycles, 4 when "
-              "K is -1) and not unrolling it, in slices of CPU time that double, the first answer winning: the "
-              "first slice in milliseconds (0: no switch, < 0: switch after every step)");
+  ZORLIC3_OPT(
+      "-ic3-unroll-switch", nullptr, 0, ic3_unroll_switch,
+      "if nonzero, IC3 on a safety property takes turns between unrolling the property (for K cycles, 4 when "
+      "K is -1) and not unrolling it, in slices of effort (the work of its searches counted in time at a reference "
+      "pace, alike on a loaded machine) that double, the first answer winning: the "
+      "first slice in milliseconds (0: no switch, < 0: switch after every step)");
   ZORLIC3_OPT("-ic3-whole-cube-after", nullptr, 0, ic3_whole_cube_after,
-              "the CPU time in milliseconds IC3 has had before the second IC3 of -ic3-whole-cube-share gets its "
+              "the effort in milliseconds IC3 has had before the second IC3 of -ic3-whole-cube-share gets its "
               "first turn (0: from the start, < 0: none before the stall of -ic3-whole-cube-early)");
   ZORLIC3_OPT("-ic3-whole-cube-budget", nullptr, 0, ic3_whole_cube_budget,
-              "the CPU time in milliseconds after which the second IC3 of -ic3-whole-cube-share gets no more turns "
+              "the effort in milliseconds after which the second IC3 of -ic3-whole-cube-share gets no more turns "
               "(0: unbounded)");
   ZORLIC3_OPT("-ic3-whole-cube-early", nullptr, 1, ic3_whole_cube_early,
               "if nonzero, the second IC3 of -ic3-whole-cube-share also gets its turn as soon as IC3 stalls "
@@ -117,7 +120,7 @@ Options::Options() {
               "of -ic3-whole-cube-budget");
   ZORLIC3_OPT("-ic3-whole-cube-share", nullptr, 0, ic3_whole_cube_share,
               "if above 0, IC3 on a safety property takes turns with a second IC3 whose blocked cubes keep all their "
-              "literals (-ic3-indgen-core-shrink 0), that gets N percent of the first one's CPU time, the first "
+              "literals (-ic3-indgen-core-shrink 0), that gets N percent of the first one's effort, the first "
               "answer winning (0: no second IC3)");
   ZORLIC3_OPT("-itp-bad-window", "-B", 0, itp_bad_window, "size of the bad window in itp (0: unlimited)");
   ZORLIC3_OPT("-l2s-kind", nullptr, 0, l2s_kind, "encoding to use for l2s (between 0 and 2)");

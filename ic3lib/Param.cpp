@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iostream>
 #include <sstream>
+#include <unordered_map>
 
 namespace zorlic3 {
 
@@ -153,16 +154,14 @@ bool ParamIC3::check_init() {
   assumptions_.assign(1, 0);
   prefer_params(q);
   if (minimal_regions()) {
-    // Every parameter is decided before any other variable, true first and
-    // in one order: a parameter is false in a model only when the ones
-    // decided true before it leave no violation with it true too. So the
-    // false parameters of each violation found are a minimal region at its
-    // step, found by one query, which blocks nothing beyond itself.
+    // Every parameter is decided before any other variable, true first:
+    // a parameter is false in a model only when the ones decided true
+    // before it leave no violation with it true too. So the false
+    // parameters of each violation found are a minimal region at its step,
+    // found by one query, which blocks nothing beyond itself, in either
+    // order of the decisions (see prefer_params_first).
     q.solver->clear_preferred_vars();
-    for (AigEdge p : params_) {
-      const int l = q.encoder->encode(p);
-      q.solver->set_preferred_var(std::abs(l), l > 0 ? 2 : 1);
-    }
+    prefer_params_first(q);
   }
   if (verbosity_ > 0) *options_.out << "   0 : 0 [0]" << std::endl;
   int pass = 0;
@@ -194,6 +193,13 @@ void ParamIC3::constrain_steps(int i) {
       steps_->solver->add_clause({steps_->encoder->encode(unroller_.at_time(c, steps_constrained_ + 1))});
 }
 
+void ParamIC3::prefer_params_first(FrameSolver& q) {
+  for (AigEdge p : params_) {
+    const int l = q.encoder->encode(p);
+    q.solver->set_preferred_var(std::abs(l), l > 0 ? 2 : 1);
+  }
+}
+
 bool ParamIC3::minimal_violation(FrameSolver& q) {
   // The parameters decided first make the query a search for the largest
   // set of true parameters in their order, which can take many conflicts
@@ -204,6 +210,25 @@ bool ParamIC3::minimal_violation(FrameSolver& q) {
   const int64_t budget = 16 * static_cast<int64_t>(params_.size()) + 4096;
   double t0 = zorlic3_timer_clock();
   const int r = q.solver->solve_limited(assumptions_, budget);
+  // The parameters in one fixed order make the query a search for the
+  // region whose true parameters come first in that order; once many
+  // regions are blocked that search can take hundreds of conflicts per
+  // region (four hundred faults under threshold gates: 24 s for 4,645
+  // regions), where by activity among them the query takes a few dozen (2.5
+  // s). On the trees whose queries stay easy, with a hard one now and then,
+  // the fixed order is the quicker one: the bounded check switches for
+  // good once the conflicts of its queries stay many on average.
+  if (!by_activity_) {
+    // (each query counted up to twice the bound: one hard query alone does
+    // not switch)
+    const double conflicts = std::min(static_cast<double>(q.solver->num_conflicts()), 2 * kActivityAfterConflicts);
+    conflicts_average_ = 0.9 * conflicts_average_ + 0.1 * conflicts;
+    if (conflicts_average_ > kActivityAfterConflicts) {
+      by_activity_ = true;
+      q.solver->set_preferred_by_activity(true);
+      prefer_params_first(q);
+    }
+  }
   if (r != 2) {
     count_solve(q, t0, r == 0);
     return r == 0;
@@ -232,10 +257,7 @@ bool ParamIC3::minimal_violation(FrameSolver& q) {
     if (!model_of_region) region_violates(q, bad, region, AigManager::false_lit);
   }
   assumptions_ = bad;
-  for (AigEdge p : params_) {
-    const int l = q.encoder->encode(p);
-    q.solver->set_preferred_var(std::abs(l), l > 0 ? 2 : 1);
-  }
+  prefer_params_first(q);
   return sat;
 }
 
@@ -292,8 +314,16 @@ bool ParamIC3::handle_init_cex(FrameSolver& q) {
 bool ParamIC3::block_region(const LitVec& region) {
   if (verbosity_ > 1) *options_.out << "R: " << zorlic3_lits_to_text(model_->aig(), region) << std::endl;
   add_region_clause(init_solver(), region, 0);
+  if (monotonic() && all_true_initial_ < 0) {
+    FrameSolver& r = init_solver();
+    assumptions_.clear();
+    if (!r.act_lits.empty()) assumptions_.push_back(r.act_lits[0]);
+    for (AigEdge p : params_) assumptions_.push_back(r.encoder->encode(p));
+    all_true_initial_ = solve(r, false, false) ? 1 : 0;
+  }
   assumptions_.clear();
-  if (!solve(init_solver(), false, false)) return false;
+  const bool positive = std::none_of(region.begin(), region.end(), [](AigEdge e) { return aig_is_neg(e); });
+  if (!(monotonic() && positive && all_true_initial_ == 1) && !solve(init_solver(), false, false)) return false;
   // The region's parameters never change, so its clause holds in every
   // frame: each frame solver takes it at once. (With level 0 alone, the
   // solver of the frames below the top, built before the initial check,
@@ -353,13 +383,35 @@ bool ParamIC3::get_witness(CubeList& out) {
   out = regions_;
   if (options_.paramic3_monotonic_layering != 0 || driver_regions_ || out.size() < 2) return true;
   std::stable_sort(out.begin(), out.end(), [](const LitVec& a, const LitVec& b) { return a.size() < b.size(); });
+  // A region is covered by a kept one whose literals it all holds: per
+  // literal the kept regions that hold it, a kept region covering when as
+  // many of the region's distinct literals hit it as it has distinct ones.
   CubeList kept;
+  std::vector<size_t> sizes, hits;
+  std::unordered_map<AigEdge, std::vector<size_t>> holders;
+  std::vector<size_t> touched;
   for (const LitVec& r : out) {
+    LitVec lits = r;
+    std::sort(lits.begin(), lits.end());
+    lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
     bool covered = false;
-    for (const LitVec& k : kept)
-      if (std::all_of(k.begin(), k.end(), [&](AigEdge e) { return std::find(r.begin(), r.end(), e) != r.end(); }))
-        covered = true;
-    if (!covered) kept.push_back(r);
+    for (size_t i = 0; i < lits.size() && !covered; i++) {
+      auto it = holders.find(lits[i]);
+      if (it == holders.end()) continue;
+      for (size_t k : it->second) {
+        if (hits[k]++ == 0) touched.push_back(k);
+        if (hits[k] == sizes[k]) covered = true;
+      }
+    }
+    // (the empty region, once kept, covers every later one)
+    for (size_t k = 0; k < kept.size() && !covered && sizes[k] == 0; k++) covered = true;
+    for (size_t k : touched) hits[k] = 0;
+    touched.clear();
+    if (covered) continue;
+    for (AigEdge e : lits) holders[e].push_back(kept.size());
+    sizes.push_back(lits.size());
+    hits.push_back(0);
+    kept.push_back(r);
   }
   out = kept;
   return true;

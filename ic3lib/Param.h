@@ -51,6 +51,12 @@ class ParamIC3 : public IC3 {
   // A violation under the assumptions whose false parameters are a
   // minimal region (the solver's model), or false when none is left.
   bool minimal_violation(FrameSolver& q);
+  // The parameters decided first, true first, in the solver's way of
+  // deciding them (in their order, or by activity once by_activity_).
+  void prefer_params_first(FrameSolver& q);
+  static constexpr double kActivityAfterConflicts = 50;
+  double conflicts_average_ = 0;  // of the queries in the fixed order, decaying
+  bool by_activity_ = false;
   bool region_violates(FrameSolver& q, const std::vector<int>& bad, const LitVec& region, AigEdge also_true);
   // Records every region of the violations at step i outside the regions
   // known: their number, or -1 when a violation no region excludes is left.
@@ -76,6 +82,11 @@ class ParamIC3 : public IC3 {
   std::unordered_map<unsigned, double> param_probs_;
   CubeList* driver_regions_ = nullptr;
   uint32_t num_bad_regions_ = 0, min_region_size_ = 0, max_region_size_ = 0;
+  // Monotonic: whether the initial states with every parameter true meet
+  // the constraints (-1 not asked yet). When they do, no region clause (of
+  // parameters, each true in it) can leave the solver of the initial states
+  // without a model, and blocking a region asks it no more.
+  int all_true_initial_ = -1;
   // A liveness property is decided on the liveness-to-safety model.
   std::unique_ptr<Prover> live_;
 };

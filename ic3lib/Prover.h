@@ -13,6 +13,7 @@
 #include "ic3lib/Aig.h"
 #include "ic3lib/Model.h"
 #include "ic3lib/Options.h"
+#include "ic3lib/WorkClock.h"
 
 namespace zorlic3 {
 
@@ -21,7 +22,7 @@ using CubeList = std::vector<std::vector<AigEdge>>;
 
 double zorlic3_cpu_time();
 // The CPU clock of the timed statistics: zorlic3_cpu_time read less often
-// (see Prover.cpp); it never goes backwards. Time limits read the other.
+// (see Prover.cpp); it never goes backwards. Pauses read the effort clock.
 double zorlic3_timer_clock();
 uint64_t zorlic3_resident_pages();
 uint64_t zorlic3_memory_used();
@@ -45,7 +46,7 @@ class Prover {
   virtual ~Prover() = default;
   virtual int prove() = 0;
   // Engines that can stop and go on (IC3, BMC on a safety property): once
-  // the process's CPU time passes `at` (0: never), prove() gives kPaused at
+  // the effort clock (zorlic3_work_clock) passes `at` (0: never), prove() gives kPaused at
   // its next check point and the next prove() goes on from there; past
   // `abandon_at` (0: never) an engine may also drop the piece of work it is
   // in (IC3: the bad cube it is blocking). The others ignore both.

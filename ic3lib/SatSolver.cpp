@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "ic3lib/Prover.h"
+#include "ic3lib/WorkClock.h"
 #include "satsolver/Solver.h"
 
 namespace zorlic3 {
@@ -43,6 +44,7 @@ void SatSolver::add_clause(const std::vector<int>& clause) {
   lits_.clear();
   for (int l : clause) lits_.push(to_lit(l));
   if (!groups_.empty()) lits_.push(to_lit(-groups_.back()));
+  zorlic3_work.literals += static_cast<uint64_t>(lits_.size());
   s_->addProblemClause(lits_);
 }
 
@@ -76,6 +78,11 @@ int SatSolver::run(const std::vector<int>& assumptions, int64_t decisions, int64
   last_conflicts_ = s_->conflicts - c0;
   last_decisions_ = s_->decisions - d0;
   last_propagations_ = s_->propagations - p0;
+  WorkCounts& w = zorlic3_work;
+  w.queries++;
+  w.conflicts += last_conflicts_;
+  w.decisions += last_decisions_;
+  w.propagations += last_propagations_;
   return result;
 }
 
@@ -92,7 +99,7 @@ void SatSolver::decide_every_variable() {
 int SatSolver::solve_sliced(const std::vector<int>& assumptions, int64_t slice, double pause_at) {
   while (true) {
     int r = run(assumptions, slice);
-    if (r != 2 || zorlic3_cpu_time() >= pause_at) return r;
+    if (r != 2 || zorlic3_work_clock() >= pause_at) return r;
   }
 }
 
@@ -133,6 +140,7 @@ void SatSolver::set_preferred_var(int var, int value) {
 }
 
 void SatSolver::clear_preferred_vars() { s_->clearPreferredVariables(); }
+void SatSolver::set_preferred_by_activity(bool on) { s_->setPreferredByActivity(on); }
 
 SatSolverFactory* SatSolverFactory::by_name(const std::string& name) {
   static SatSolverFactory simp("lumisat"), core("lumisat-core");

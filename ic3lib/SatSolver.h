@@ -44,7 +44,7 @@ class SatSolver : public CnfSink {
   // negative, of conflicts) exhausted.
   int solve_limited(const std::vector<int>& assumptions, int64_t decisions, int64_t conflicts = -1);
   // The query in slices of `slice` decisions until it is answered, or until
-  // the process's CPU time has passed `pause_at` at the end of a slice: 0
+  // the effort clock has passed `pause_at` at the end of a slice: 0
   // satisfiable, 1 unsatisfiable, 2 paused. What the solver learnt stays for
   // the next call. The statistics are the last slice's.
   int solve_sliced(const std::vector<int>& assumptions, int64_t slice, double pause_at);
@@ -69,6 +69,12 @@ class SatSolver : public CnfSink {
   // 0 the solver's own choice).
   void set_preferred_var(int var, int value);
   void clear_preferred_vars();
+  // The preferred variables decided by activity among them, each with its
+  // value first (false when none was given), instead of in their order: the
+  // preferred variables at their second value in a model are then a
+  // minimal such set, whatever the order (see Lumisat::Solver). Clears the
+  // preferred variables.
+  void set_preferred_by_activity(bool on);
   int default_reset_interval() const { return 1000; }
   uint64_t num_conflicts() const { return last_conflicts_; }
   uint64_t num_decisions() const { return last_decisions_; }

@@ -5,11 +5,14 @@
 #include <bit>
 #include <cassert>
 
+#include "ic3lib/WorkClock.h"
+
 namespace zorlic3 {
 
 void TernarySim::evaluate(const std::vector<int>& lv, const std::vector<int>& iv) {
   const AigManager& aig = model_->aig();
   vals_.assign(aig.num_nodes(), 2);
+  zorlic3_work.gates += aig.num_nodes();
   vals_[aig_id(AigManager::true_lit)] = 1;
   const auto& L = model_->latches();
   const auto& I = model_->inputs();
@@ -170,6 +173,7 @@ void ConeTernarySim::evaluate() {
   };
   if (!primed_) {
     for (uint32_t k = 0; k < G; k++) gate_vals[k] = eval(gates[k]);
+    zorlic3_work.gates += G;
     moved_.resize(out_.size());
     for (uint32_t i = 0; i < out_.size(); i++) {
       out_[i] = next_value(i);
@@ -187,6 +191,7 @@ void ConeTernarySim::evaluate() {
   uint64_t* const marks = marked_.data();
   const uint32_t* const fanout = fanout_.data();
   auto give = [this](uint32_t p) { give_next(p); };
+  uint64_t evaluated = 0;
   for (size_t w = 0, words = marked_.size(); w < words; w++) {
     uint64_t bits = marks[w];
     if (bits == 0) continue;
@@ -195,6 +200,7 @@ void ConeTernarySim::evaluate() {
       const size_t k = w * 64 + static_cast<size_t>(std::countr_zero(bits));
       bits &= bits - 1;
       const uint8_t v = eval(gates[k]);
+      evaluated++;
       if (v == gate_vals[k]) continue;
       gate_vals[k] = v;
       touch(fanout + gates[k].fanout, fanout + gates[k].latches, fanout + gates[k + 1].fanout, marks, give);
@@ -202,6 +208,7 @@ void ConeTernarySim::evaluate() {
       marks[w] = 0;
     }
   }
+  zorlic3_work.gates += evaluated;
   evaluated_ = true;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ic3lib/Model.h"
+#include "ic3lib/WorkClock.h"
 
 namespace zorlic3 {
 
@@ -80,6 +81,7 @@ AigEdge copy_into_frame(const AigManager& src, AigManager& dst, FrameMemo& memo,
       }
     }
     memo.set(n, f, img);
+    zorlic3_work.copied++;
     stack.pop_back();
   }
   return memo.get(aig_id(x), k) ^ (x & 1u);

@@ -97,7 +97,8 @@ void fold_constraint(zorlic3_handle* h, int index) {
 
 // The preprocessing changed the model only slightly: it removed a latch but
 // fewer than one in a hundred (IC3Switch's strong simplification), and a
-// decomposition it kept removed fewer than kSlightDecomposition of the
+// decomposition it kept removed one latch while adding more inputs than
+// latches are left, or fewer than kSlightDecomposition of the
 // simplified model's latches, or fewer than IC3Switch's trial decomposition
 // where most of those latches start free. The search on such a copy is
 // mostly that on the circuit, at the price of the decomposition's initial
@@ -111,10 +112,12 @@ void fold_constraint(zorlic3_handle* h, int index) {
 // dearer (0.35% removed, 0.62 s against 0.37 s on the loaded circuit).
 constexpr double kSlightDecomposition = 0.0025;
 
-// The latch counts of the loaded, simplified and preprocessed models.
+// The latch counts of the loaded, simplified and preprocessed models (and
+// the input counts of the last two).
 struct PreprocessedSize {
   size_t loaded = 0, simplified = 0, preprocessed = 0;
   size_t simplified_free = 0;  // latches of the simplified model that start free
+  size_t simplified_inputs = 0, preprocessed_inputs = 0;
   bool decomposed = false;
 };
 
@@ -122,6 +125,13 @@ bool changed_slightly(const PreprocessedSize& n) {
   if (n.preprocessed >= n.loaded) return false;
   if (removed_share(n.loaded, n.simplified) >= IC3Switch::kStrongSimplification) return false;
   if (!n.decomposed) return true;
+  // A decomposition that folds away a single latch and adds more inputs
+  // (those of the steps it folds) than the copy has latches leaves the same
+  // search over initial values that are wide functions of two steps
+  // (frogs.2: 142 -> 141 latches, 149 -> 438 inputs, IC3 on the copy 2.5 s
+  // against 1.1 s on the circuit; shift_register_top 544 -> 543 latches,
+  // 37 -> 650 inputs, 12.4 s against 11 s).
+  if (n.simplified == n.preprocessed + 1 && n.preprocessed_inputs > n.simplified_inputs + n.preprocessed) return true;
   const double share = removed_share(n.simplified, n.preprocessed);
   return share < kSlightDecomposition ||
          (share < IC3Switch::kTrialDecomposition && 2 * n.simplified_free > n.simplified);
@@ -135,7 +145,7 @@ size_t free_latches(const Model& m) {
 
 // The IC3 on the loaded model (with the searches beside it) leads and the
 // IC3 on the preprocessed model `m` is a trial beside it ("-ic3-simpl-share",
-// "-ic3-simpl-budget") once the leading IC3 has had kTrialAfter CPU seconds
+// "-ic3-simpl-budget") once the leading IC3 has had kTrialAfter seconds of effort
 // (what it answers sooner needs no trial), which takes over the handle's
 // simplifier: every answer is then over the loaded model. False, with
 // nothing changed, where the options leave IC3 without searches beside it.
@@ -167,7 +177,7 @@ bool lead_on_loaded_model(zorlic3_handle* h, int index, Model* m) {
 // copies, pj2009 0.59 -> 0.07 s, and far behind on others, cal118 7.5 ->
 // 22.5 s; a trial in turns of doubling slices won the first later, prodconspold1
 // 0.55 s against 0.34 s). "-ic3-simpl-share 0" keeps the plain course alone.
-constexpr double kLeavesTrialBudget = 0.3;  // CPU seconds
+constexpr double kLeavesTrialBudget = 0.3;  // seconds of effort
 
 void take_copy_courses(Prover* p, const Options& o, const PreprocessedSize& n, Model* copy, int index) {
   if (o.ic3_simpl_share <= 0 || (n.preprocessed >= n.loaded && !n.decomposed)) return;
@@ -203,6 +213,7 @@ void zorlic3_run_prover(zorlic3_handle* h, int index) {
     m = h->simplifier->seqsimpl();
     size.simplified = m->latches().size();
     size.simplified_free = free_latches(*m);
+    size.simplified_inputs = m->inputs().size();
     int d = h->simplifier->get_tdecomp_depth();
     // The temporal decomposition turns the initial values of the cycles it
     // unrolls into free inputs. Avy takes initial states over the latches
@@ -230,6 +241,7 @@ void zorlic3_run_prover(zorlic3_handle* h, int index) {
   if (simplify) {
     size.loaded = h->model.latches().size();
     size.preprocessed = m->latches().size();
+    size.preprocessed_inputs = m->inputs().size();
     size.decomposed = h->simplifier->decomposed();
   }
   beside = beside && changed_slightly(size);

@@ -87,11 +87,12 @@ class Solver {
   }
   // How the preferred variables are decided: in their order with the
   // usual polarity (the default), or by activity among them, each with
-  // the value false first. A model found by the second way sets to true
-  // only preferred variables that the clauses and the preferred values
-  // decided before force to true, so the set of the preferred variables
-  // true in it holds no smaller such set that the clauses allow (with the
-  // others false), whatever the order of the decisions. A preferred
+  // the value false first (true first where its user polarity names true).
+  // A model found by the second way gives a preferred variable its second
+  // value only where the clauses and the first values decided before force
+  // it, so the set of the preferred variables at their second value in it
+  // holds no smaller such set that the clauses allow (with the others at
+  // their first), whatever the order of the decisions. A preferred
   // variable that is no decision variable is not decided either way. The
   // list is cleared.
   void setPreferredByActivity(bool byActivity) {

@@ -224,7 +224,8 @@ inline SatLit Solver::chooseDecisionLiteral() {
   if (preferredByActivity) {
     while (!preferredHeap.empty()) {
       const SatVar v = preferredHeap.removeTop();
-      if (preferredMark[v] && isUndefined(values[v]) && decisionFlags[v]) return makeLit(v, true);
+      // False first unless the user polarity names true.
+      if (preferredMark[v] && isUndefined(values[v]) && decisionFlags[v]) return makeLit(v, userPolarity[v] != kFalse);
     }
   } else {
     while (preferredHead < preferred.size() && !isUndefined(values[preferred[preferredHead]])) preferredHead++;

@@ -647,7 +647,7 @@ TEST(IC3Pause, UnrolledInitialCheckPausesInsideAHardQuery) {
   };
   for (int turn = 0; turn < 2; turn++) {
     SCOPED_TRACE("turn " + std::to_string(turn));
-    ic3.pause_at(zorlic3::zorlic3_cpu_time());
+    ic3.pause_at(zorlic3::zorlic3_work_clock());
     ASSERT_EQ(ic3.prove(), zorlic3::IC3::kPaused);
     EXPECT_EQ(answered(), 1);
   }
@@ -670,7 +670,7 @@ TEST(BmcPause, PausedSearchGoesOnBoundByBound) {
   zorlic3::BMC paused(o, &m, 0);
   int calls = 0, r = zorlic3::Prover::kPaused;
   while (r == zorlic3::Prover::kPaused && calls < 20) {
-    paused.pause_at(zorlic3::zorlic3_cpu_time());
+    paused.pause_at(zorlic3::zorlic3_work_clock());
     r = paused.prove();
     calls++;
     EXPECT_EQ(paused.depth(), calls) << "bounds done after call " << calls;
@@ -794,7 +794,8 @@ TEST(Engines, WholeCubeIc3WinsSomeRunsWithItsOwnAnswers) {
 // asked for, an invariant of the circuit itself (the plain IC3's, which goes
 // on to its proof); beside a model the caller preprocesses, or with no
 // share, it never runs, and a proof on the caller's preprocessed model gives
-// no invariant (its lemmas are the copy's, not the circuit's).
+// no invariant unless one of the circuit (the copy's lemmas are not the
+// circuit's).
 TEST(Engines, SimplifiedIc3WinsSomeRunsWithItsOwnAnswers) {
   struct Case {
     std::vector<std::pair<const char*, const char*>> opts;
@@ -838,10 +839,10 @@ TEST(Engines, SimplifiedIc3WinsSomeRunsWithItsOwnAnswers) {
       std::string why;
       if (violated) {
         EXPECT_TRUE(aiger_replay_witness(circuit.a, witness_of(circuit.a, r), why)) << why << "\n" << text;
-      } else if (cases[k].invariant) {
+      } else if (cases[k].invariant || witness) {
+        // (beside a decomposition that changes the circuit only slightly the
+        // loaded circuit's IC3 leads, and its proof is the circuit's)
         EXPECT_EQ(invariant_problem(circuit.a, r.groups), "") << text;
-      } else {
-        EXPECT_FALSE(witness) << text;
       }
       if (simplified) won++;
     }
@@ -912,6 +913,7 @@ struct Padding {
   unsigned delay = 0;
   bool free = false;
   bool settling = false;
+  unsigned width = 1;  // inputs whose conjunction each padding latch takes
 };
 
 // A small circuit of random_circuit's shape padded with latches that the
@@ -951,12 +953,24 @@ std::string pad_circuit(const std::string& text, const Padding& pad) {
     bad_out = var(out);
   }
   for (unsigned k = 0; k < n; k++) inputs.push_back(var(x + k));
-  for (unsigned k = 0; k < n; k++) latches.push_back({var(p + k), var(x + k), pad.free ? var(p + k) : 0});
+  // (wider padding latches read further inputs, numbered after the rest)
+  unsigned extra = pad.settling ? out + 1 : z;
+  std::vector<unsigned> feed(n);
+  for (unsigned k = 0; k < n; k++) {
+    feed[k] = var(x + k);
+    for (unsigned j = 1; j < pad.width; j++) {
+      inputs.push_back(var(extra));
+      ands.push_back({var(extra + 1), feed[k], var(extra)});
+      feed[k] = var(extra + 1);
+      extra += 2;
+    }
+  }
+  for (unsigned k = 0; k < n; k++) latches.push_back({var(p + k), feed[k], pad.free ? var(p + k) : 0});
   for (unsigned k = 0; k < 2; k++) latches.push_back({var(t + k), var(t + k) ^ 1u, 0});
   if (pad.settling) latches.push_back({var(z), 0, var(z)});
   std::ostringstream o;
-  o << "aag " << M + 3 * n + 4 + delay + (pad.settling ? 2 : 0) << " " << inputs.size() << " " << latches.size()
-    << " 0 " << ands.size() << " 1 " << C << "\n";
+  o << "aag " << M + extra << " " << inputs.size() << " " << latches.size() << " 0 " << ands.size() << " 1 " << C
+    << "\n";
   for (unsigned i : inputs) o << i << "\n";
   for (auto& l : latches) o << l[0] << " " << l[1] << " " << l[2] << "\n";
   o << bad_out << "\n";
@@ -1043,7 +1057,10 @@ TEST(Engines, SimplifiedCopyPreparedBeforeThePlainIc3sFirstSlice) {
 // where the loaded circuit's IC3 proved it and none where the trial did.
 // With no trial share the preprocessed model alone is searched, as before.
 // A kept decomposition that removes one latch in about three hundred is
-// slight where most latches start free, not where they start at 0.
+// slight where most latches start free, not where they start at 0 and it
+// adds about as many inputs as there are latches; a decomposition that
+// removes one latch and adds more inputs than that (each padding latch
+// reading three) is slight wherever the latches start.
 TEST(Engines, Ic3OnTheLoadedCircuitLeadsWherePreprocessingChangesItSlightly) {
   struct Case {
     std::vector<std::pair<const char*, const char*>> opts;
@@ -1056,6 +1073,7 @@ TEST(Engines, Ic3OnTheLoadedCircuitLeadsWherePreprocessingChangesItSlightly) {
       {{{"-simpl", "1"}, {"-ic3-simpl-share", "0"}}, {450}, false},
       {{{"-simpl", "1"}, {"-simpl-td-min", "2"}}, {300, 3, true, true}, true},
       {{{"-simpl", "1"}, {"-simpl-td-min", "2"}}, {300, 3, false, true}, false},
+      {{{"-simpl", "1"}, {"-simpl-td-min", "2"}}, {300, 3, false, true, 3}, true},
   };
   for (size_t k = 0; k < cases.size(); k++) {
     SCOPED_TRACE("case " + std::to_string(k));
@@ -1113,7 +1131,9 @@ TEST(Engines, Ic3OnTheLoadedCircuitLeadsWherePreprocessingChangesItSlightly) {
 // Under the options the shell's IC3 command gives ("-p 1 -d 2"), IC3 on a
 // copy that only a decomposition changed takes turns with a trial IC3 on the
 // same copy whose solvers decide only latches and inputs; a copy that lost
-// latches by the simplification, or none, gets no trial; "-ic3-simpl-share 0"
+// latches by the simplification, or none, gets no trial, and where a
+// decomposition folded one latch and added more inputs than latches are
+// left, the loaded circuit leads, with the copy's IC3 as a trial beside it; "-ic3-simpl-share 0"
 // keeps the plain course alone. Every answer is the circuit's: the
 // brute-force verdict and counterexamples that replay on the circuit. (The
 // searches take turns after every step, so that the trial runs on circuits
@@ -1125,17 +1145,21 @@ TEST(Engines, CoursesOnACopyTheShellPreprocessed) {
     const char* share;
     bool trials;               // some rounds run the trial
     const char* unroll = "0";  // "-ic3-unroll": above 0, an unrolled IC3 takes turns too
+    bool beside = false;       // some rounds lead on the loaded circuit, with the copy's IC3 as a trial
   };
   const std::vector<Case> cases = {
       {"small circuits", std::nullopt, "100", false},
       {"decomposed only", Padding{300, 3, false, true}, "100", true},
       {"decomposed only, no share", Padding{300, 3, false, true}, "0", false},
       {"decomposed only, an unrolled IC3 beside", Padding{300, 3, false, true}, "100", true, "4"},
+      // three inputs for each padding latch: where the decomposition folds
+      // one latch, the loaded circuit leads
+      {"decomposed, wide", Padding{300, 3, false, true, 3}, "100", true, "0", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::mt19937 rng(2027);
-    int trials = 0, violated_runs = 0;
+    int trials = 0, violated_runs = 0, besides = 0;
     for (int round = 0; round < 30; round++) {
       std::string small = random_circuit(rng, 1 + rng() % 3, 3 + rng() % 6, 10 + rng() % 20, false);
       Circuit original(small);
@@ -1162,6 +1186,7 @@ TEST(Engines, CoursesOnACopyTheShellPreprocessed) {
       ASSERT_EQ(r.verdict, violated ? 1 : 0) << small;
       const std::string trial = handle_stat(h.get(), "ic3_leaves_trial_won");
       if (!trial.empty()) trials++;
+      if (!handle_stat(h.get(), "ic3_preprocessed_search_won").empty()) besides++;
       if (!violated) continue;
       violated_runs++;
       int* w = zorlic3_get_witness(h.get());
@@ -1176,6 +1201,9 @@ TEST(Engines, CoursesOnACopyTheShellPreprocessed) {
       EXPECT_GT(trials, 0);
     } else if (c.pad) {
       EXPECT_EQ(trials, 0);
+    }
+    if (c.beside) {
+      EXPECT_GT(besides, 0);
     }
   }
 }
@@ -1263,7 +1291,7 @@ TEST(IC3Pause, PausedBlockingRunKeepsTheCourse) {
       zorlic3::IC3 paused(o, &m, 0);
       int r = zorlic3::Prover::kPaused;
       while (r == zorlic3::Prover::kPaused && turns[with_abandon] < 100000) {
-        const double now = zorlic3::zorlic3_cpu_time();
+        const double now = zorlic3::zorlic3_work_clock();
         paused.pause_at(now, with_abandon ? now + 3600 : 0);
         r = paused.prove();
         turns[with_abandon]++;

@@ -330,14 +330,16 @@ TEST(SolverDecisions, PreferredVariablesAfterBackjumpsAndAcrossSolves) {
   }
 }
 
-// Preferred variables decided by activity and false first: each model's
-// set of preferred variables true is minimal among the sets the clauses
-// allow with the other preferred variables false, whatever the order of the
-// list, the other variables' polarity, phase saving and random activities.
-// Blocking each set found (one clause: not all of them) and solving again
-// until unsatisfiable lists the minimal allowed sets, each once: held
-// against brute force over every assignment, on random clauses over a few
-// preferred and auxiliary variables.
+// Preferred variables decided by activity, each false first or, where its
+// user polarity names true, true first: each model's set of preferred
+// variables at their second value is minimal among the sets the clauses
+// allow with the other preferred variables at their first, whatever the
+// order of the list, the other variables' polarity, phase saving and
+// random activities. Blocking each set found (one clause: not all of them)
+// and solving again until unsatisfiable lists the minimal allowed sets,
+// each once: held against brute force over every assignment, on random
+// clauses over a few preferred and auxiliary variables, some seeds with
+// every preferred variable false first, the others with some true first.
 TEST(SolverDecisions, PreferredByActivityGiveModelsMinimalInThem) {
   constexpr int kPreferred = 8;
   constexpr int kAux = 5;
@@ -346,13 +348,15 @@ TEST(SolverDecisions, PreferredByActivityGiveModelsMinimalInThem) {
   for (unsigned seed = 1; seed <= 150; seed++) {
     std::mt19937 rng(seed);
     const Cnf cnf = sattest::randomCnf(rng, kVars, 14 + static_cast<int>(seed % 20), 2 + static_cast<int>(seed % 2));
-    // The allowed sets (bit i: preferred variable i true), then their
-    // minimal ones.
+    // Bit i: preferred variable i is decided true first.
+    const unsigned trueFirst = seed % 3 == 1 ? static_cast<unsigned>(rng()) & ((1u << kPreferred) - 1) : 0u;
+    // The allowed sets (bit i: preferred variable i at its second value),
+    // then their minimal ones.
     std::vector<char> allowed(1u << kPreferred, 0);
     std::vector<bool> value(kVars);
     for (unsigned m = 0; m < (1u << kVars); m++) {
       for (int v = 0; v < kVars; v++) value[v] = ((m >> v) & 1) != 0;
-      if (sattest::satisfiedBy(cnf, value)) allowed[m & ((1u << kPreferred) - 1)] = 1;
+      if (sattest::satisfiedBy(cnf, value)) allowed[(m & ((1u << kPreferred) - 1)) ^ trueFirst] = 1;
     }
     std::set<unsigned> expected;
     for (unsigned a = 0; a < allowed.size(); a++) {
@@ -365,6 +369,12 @@ TEST(SolverDecisions, PreferredByActivityGiveModelsMinimalInThem) {
     s.polarityMode = seed % 3 == 0 ? kUndef : kFalse;  // kFalse decides a variable true
     s.phaseSavingMode = static_cast<int32_t>(seed % 3);
     s.randomFrequency = seed % 4 == 0 ? 0.3 : 0;
+    for (int v = 0; v < kPreferred; v++) {
+      if (((trueFirst >> v) & 1) != 0)
+        s.userPolarity[v] = kFalse;  // the sign of the first literal: positive
+      else if (seed % 5 == 0)
+        s.userPolarity[v] = kTrue;  // named false first, as by default
+    }
     s.setPreferredByActivity(true);
     std::vector<int> order(kPreferred);
     for (int i = 0; i < kPreferred; i++) order[i] = i;
@@ -391,9 +401,10 @@ TEST(SolverDecisions, PreferredByActivityGiveModelsMinimalInThem) {
       unsigned on = 0;
       Vector<SatLit> block;
       for (int v = 0; v < kPreferred; v++) {
-        if (s.model[v] != kTrue) continue;
+        const bool first = ((trueFirst >> v) & 1) != 0;
+        if ((s.model[v] == kTrue) == first) continue;
         on |= 1u << v;
-        block.push(makeLit(v, true));
+        block.push(makeLit(v, !first));
       }
       ASSERT_TRUE(expected.count(on) == 1 && found.insert(on).second)
           << "seed " << seed << ": the model's set " << on << " is not a minimal allowed set found once";

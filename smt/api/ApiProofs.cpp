@@ -11,11 +11,12 @@ extern "C" {
 qsol_proof_manager qsol_get_proof_manager(qsol_env env)
 {
     return guarded(env, qsol_proof_manager{nullptr}, [](EnvRecord &r) {
-        DpllSolver *dpll = r.env->get_dpll();
         proof::Proof *p = r.env->unsat_proof();
         if (!p) {
             return qsol_proof_manager{nullptr};
         }
+        // (after the proof: making it may build the engine anew)
+        DpllSolver *dpll = r.env->get_dpll();
         return qsol_proof_manager{new ProofManager(&r.env->get_term_manager(), dpll, r.env->get_theory_manager(), p)};
     });
 }

@@ -11,6 +11,7 @@ namespace qsol {
 
 int DpllSolver::all_sat(AllSatModelFoundHook *hook, const std::vector<int> &important)
 {
+    drop_kept_levels();
     allsat_important_ = important;
     if (preprocessor_) {
         // The enumeration blocks models over these variables: they stay.

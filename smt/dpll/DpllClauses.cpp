@@ -96,6 +96,7 @@ bool DpllSolver::locked(const DpllClause *c) const
 
 DpllClause *DpllSolver::add_clause(std::vector<int> &lits, bool tlemma, bool track)
 {
+    drop_kept_levels();
     if (logger_->verbosity >= 3) {
         log(3) << "adding clause (size " << lits.size() << "): " << print_literals(lits.data(), lits.size());
         logger_->endl();
@@ -662,6 +663,7 @@ void DpllSolver::purge_clauses_with_lit(std::vector<DpllClause *> &list, int var
 
 void DpllSolver::remove_clauses_with_var(int var)
 {
+    drop_kept_levels();
     purge_clauses_with_lit(clauses_, var);
     purge_clauses_with_lit(learnts_, var);
 }
@@ -669,6 +671,7 @@ void DpllSolver::remove_clauses_with_var(int var)
 std::unordered_set<const DpllClause *> DpllSolver::remove_clauses(const std::unordered_set<const DpllClause *> &drop,
                                                                   bool learnts)
 {
+    drop_kept_levels();
     std::unordered_set<const DpllClause *> kept;
     auto purge = [&](std::vector<DpllClause *> &list, bool all) {
         std::size_t j = 0;

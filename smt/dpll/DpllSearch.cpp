@@ -68,9 +68,59 @@ bool DpllSolver::budget_reached() const
                            (propagation_budget_ && solve_propagations_ >= propagation_budget_));
 }
 
+void DpllSolver::set_keep_assumption_levels(bool on)
+{
+    assert((!on || (!theory_manager_ && !preprocessor_ && !proofs_on_)) &&
+           "kept assumption levels are for a plain engine");
+    if (!on) {
+        drop_kept_levels();
+    }
+    keep_assumption_levels_ = on;
+}
+
+void DpllSolver::drop_kept_levels()
+{
+    if (kept_assumptions_.empty()) {
+        return;
+    }
+    kept_assumptions_.clear();
+    backtrack(num_btpoints());
+}
+
+// The levels kept from the last search whose assumptions lead the new list
+// stay open; the rest close.
+void DpllSolver::reuse_kept_levels()
+{
+    std::size_t same = 0;
+    const std::size_t n = std::min(kept_assumptions_.size(), assumptions_.size());
+    while (same < n && kept_assumptions_[same] == assumptions_[same]) {
+        ++same;
+    }
+    kept_assumptions_.clear();
+    const int keep = num_btpoints() + static_cast<int>(same);
+    if (decision_level() > keep) {
+        backtrack(keep);
+    }
+}
+
+// After a search that may keep its assumption levels: those open stay, the
+// decisions above them close.
+void DpllSolver::keep_assumption_levels_open()
+{
+    const int base = num_btpoints();
+    const std::size_t open =
+        std::min(static_cast<std::size_t>(std::max(decision_level() - base, 0)), assumptions_.size());
+    backtrack(base + static_cast<int>(open));
+    kept_assumptions_.assign(assumptions_.begin(), assumptions_.begin() + static_cast<std::ptrdiff_t>(open));
+}
+
 lbool DpllSolver::run_search()
 {
+    if (!kept_assumptions_.empty()) {
+        reuse_kept_levels();
+    }
     if (inconsistent_level_ >= 0) {
+        drop_kept_levels();
         return l_False;
     }
     ++stats_.checks;
@@ -159,7 +209,11 @@ lbool DpllSolver::run_search()
             minimize_model();
         }
     }
-    backtrack(num_btpoints());
+    if (keep_assumption_levels_ && inconsistent_level_ < 0 && pending_lemmas_.empty()) {
+        keep_assumption_levels_open();
+    } else {
+        backtrack(num_btpoints());
+    }
     return lbool_undef(result) ? l_Undef : result;
 }
 
@@ -195,7 +249,10 @@ int DpllSolver::search()
             return l_False;
         }
         if (budget_reached()) {
-            backtrack(base);
+            // (kept assumption levels close at the end of the search)
+            if (!keep_assumption_levels_) {
+                backtrack(base);
+            }
             return l_Undef;
         }
         bool restart;
@@ -591,6 +648,7 @@ void DpllSolver::drop_trail_vars_from(int first_var)
 
 int DpllSolver::pop_backtrack_point()
 {
+    drop_kept_levels();
     int k = num_btpoints();
     int s = btpoint_lits_.back();
     int v = lit_var(s);

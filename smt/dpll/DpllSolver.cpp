@@ -120,6 +120,7 @@ int DpllSolver::new_var()
 
 int DpllSolver::pop_var()
 {
+    drop_kept_levels();
     if (preprocessor_) {
         preprocessor_->pop_var();
     }
@@ -160,6 +161,7 @@ int DpllSolver::pop_var()
 
 int DpllSolver::push_backtrack_point()
 {
+    drop_kept_levels();
     int k = num_btpoints();
     if (search_dirty_) {
         backtrack(k > 0 ? k - 1 : 0);

@@ -303,6 +303,16 @@ public:
     // when stopped.
     virtual lbool solve_limited(const std::vector<int> &assumptions, std::uint64_t conflict_budget,
                                 std::uint64_t decision_budget, std::uint64_t propagation_budget);
+    // When set, a search under assumptions ends with the levels of its
+    // assumptions still open (with all they imply), and the next search
+    // keeps those of them whose assumptions lead its own list unchanged: an
+    // engine asked again and again under lists that share a long prefix
+    // (a theory solver under the main engine's trail) propagates only what
+    // changed. Anything else that changes the engine closes the levels
+    // first. Only for an engine without theories, preprocessor or proofs.
+    void set_keep_assumption_levels(bool on);
+    // Closes the levels a search kept open (nothing when there are none).
+    void drop_kept_levels();
     lbool assert_selectors();
     int pick_branch_literal();
 
@@ -332,6 +342,8 @@ public:
     void print_proof(std::ostream &out) const;
 
 protected:
+    void reuse_kept_levels();
+    void keep_assumption_levels_open();
     // A watcher names its clause by a 32-bit reference, the record's tag: an
     // arena reference; with bits 30 and 29, the name of a problem clause in
     // the record blocks; with bit 30 alone, the slot of a record of its own
@@ -672,6 +684,9 @@ protected:
     long simp_db_assigns_ = -1;
     std::int64_t simp_db_props_ = 0;
     std::vector<int> assumptions_;
+    // the assumptions whose levels the last search left open, in order
+    std::vector<int> kept_assumptions_;
+    bool keep_assumption_levels_ = false;
     std::vector<int> conflict_;
     std::vector<lbool> model_;
     // The decision heap holds each variable with a copy of its activity, so

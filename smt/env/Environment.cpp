@@ -201,7 +201,7 @@ void Environment::init_components()
     if (!outside_theory_) {
         own_theory_ = std::make_unique<StdTheoryManager>(&config_, tm_, dpll_.get());
         own_theory_->set_logger(&logger_);
-        own_theory_->set_termination_test(termination_test_);
+        own_theory_->set_termination_test(&search_steps_);
         if (external_) {
             // the outside engine's trail is not the manager's to read
             own_theory_->tell_constants_now();
@@ -210,7 +210,7 @@ void Environment::init_components()
     }
     dpll_->set_theory_manager(theory_);
     dpll_->set_logger(&logger_, config_.verbosity > 2 ? "DPLL" : "", "");
-    dpll_->set_termination_test(termination_test_);
+    dpll_->set_termination_test(&search_steps_);
     polarity_ = std::make_unique<PolarityChecker>(*tm_);
     if (own_theory_) {
         own_theory_->set_polarity_checker(polarity_.get());
@@ -870,6 +870,7 @@ int Environment::search(const std::vector<int> &assumptions, const std::vector<T
     drop_model();
     model_assumptions_ = assumed;
     itp_proof_.reset();
+    symmetric_proof_.reset();
     status_ = -1;
     assumption_conflict_ = false;
     if (core_store_) {
@@ -890,6 +891,8 @@ int Environment::search(const std::vector<int> &assumptions, const std::vector<T
         dpll_->set_frozen(lit_var(l), true);
     }
     bool sat = false;
+    search_steps_.calls = 0;
+    const ScopeExit count([this] { answer_steps_ = search_steps_.calls; });
     if (decision_budget_ > 0) {
         lbool r = dpll_->solve_limited(lits, 0, decision_budget_, 0);
         if (r == l_Undef) {
@@ -1073,18 +1076,86 @@ bool Environment::solve_again_without_free_inputs()
     return run_solving([this] { return search(symmetry_assumption()); }) == 0;
 }
 
+void Environment::SearchSteps::test()
+{
+    ++calls;
+    if (grace > 0) {
+        --grace;
+        return;
+    }
+    if (caller) {
+        caller->test();
+    }
+}
+
+proof::Proof *Environment::answer_proof() { return symmetric_proof_ ? symmetric_proof_.get() : dpll_->get_proof(); }
+
 proof::Proof *Environment::unsat_proof()
 {
+    if (symmetric_proof_) {
+        // the search without the symmetry constraints was stopped: the
+        // components wait for a rebuild, which the interpolants of the
+        // kept refutation could not be read through
+        return nullptr;
+    }
+    if (config_.proof_generation && status_ == 0 && free_coder_ && free_coder_->has_replacements()) {
+        // Terms over free inputs replaced by fresh variables keep
+        // satisfiability only: a refutation of the replaced formulas rests
+        // on hypotheses that the assertions do not imply. The proof is made
+        // again from the given formulas, with no smaller budget than the
+        // answer's search (not after an answer under assumptions, which the
+        // search again would not keep: then there is none).
+        bool again = false;
+        search_steps_.grace = answer_steps_;
+        const ScopeExit no_grace([this] { search_steps_.grace = 0; });
+        try {
+            again = solve_again_without_free_inputs();
+        } catch (TerminationTest::terminated &) {
+        }
+        if (!again) {
+            return nullptr;
+        }
+    }
     const int v = symmetry_label_ ? dpll_->find_var_of_term(symmetry_label_) : -1;
     const std::vector<int> &conflict = final_conflict();
     const bool rested = config_.proof_generation && v >= 0 && status_ == 0 && unsat_level_ < 0 &&
                         std::any_of(conflict.begin(), conflict.end(), [v](int l) { return lit_var(l) == v; });
-    if (rested) {
-        TypeCheckingOff off(*tm_);
-        [[maybe_unused]] const int r = search({});
-        assert(r == 0 && "the formulas are unsatisfiable without the symmetry constraints too");
+    if (!rested) {
+        return dpll_->get_proof();
     }
-    return dpll_->get_proof();
+    // The search again without the constraints, with no smaller budget
+    // than the search of the answer: the caller's test is asked only after
+    // as many steps as that one took. The answer stays whatever comes of
+    // it: should the caller stop this search too, the environment is still
+    // unsat, its interpolants come from the refutation it had, and the
+    // proof is not available.
+    proof::Proof *first = dpll_->get_proof();
+    proof::ProofPtr kept(first ? first->ref() : nullptr);
+    proof::ProofPtr kept_itp = std::move(itp_proof_);
+    const std::uint64_t steps = answer_steps_;
+    const bool assumed = assumption_conflict_;
+    int r = -1;
+    try {
+        TypeCheckingOff off(*tm_);
+        search_steps_.grace = steps;
+        const ScopeExit no_grace([this] { search_steps_.grace = 0; });
+        r = search({});
+    } catch (TerminationTest::terminated &) {
+        rebuild_needed_ = true;
+    }
+    if (r == 0) {
+        return dpll_->get_proof();
+    }
+    // the constraints keep satisfiability: the search without them cannot
+    // find a model
+    assert(r != 1 && "the formulas are unsatisfiable without the symmetry constraints too");
+    drop_model();
+    status_ = 0;
+    assumption_conflict_ = assumed;
+    answer_steps_ = steps;
+    symmetric_proof_ = std::move(kept);
+    itp_proof_ = std::move(kept_itp);
+    return nullptr;
 }
 
 int Environment::symmetry_group() const

@@ -82,8 +82,11 @@ public:
     DpllSolver *get_dpll() { return dpll_.get(); }
     // The engine's refutation of the last unsat answer (null: none). One
     // that rested on the symmetry-breaking constraints (which interpolation
-    // allows) is made again without them first: a proof shows the
-    // assertions alone unsatisfiable.
+    // allows) is made again without them first, and one of formulas that
+    // free-input propagation replaced is made again from the given formulas
+    // (which builds the engine anew: get_dpll changes): a proof shows the
+    // assertions alone unsatisfiable. Null also when that search is stopped
+    // or cannot be made (after an answer under assumptions).
     proof::Proof *unsat_proof();
     TheoryManager *get_theory_manager() { return theory_; }
     LogStream &get_logger() { return logger_; }
@@ -333,6 +336,23 @@ private:
     std::unique_ptr<itp::AtomClassifierSink> classifier_sink_;
     proof::ProofPtr itp_proof_;
     TerminationTest *termination_test_ = nullptr;
+    // The caller's termination test as the engine and the theories ask it:
+    // counts the calls of a search, and lets `grace` calls pass without
+    // asking the caller (the process's stop test is asked all the same).
+    struct SearchSteps : TerminationTest {
+        TerminationTest *caller = nullptr;
+        std::uint64_t calls = 0;
+        std::uint64_t grace = 0;
+        void test() override;
+    };
+    SearchSteps search_steps_;
+    std::uint64_t answer_steps_ = 0; // the calls of the search that gave the last answer
+    // The refutation of the last unsat answer while it rests on the
+    // symmetry-breaking constraints and the search without them has not
+    // finished: interpolants are read from it (see unsat_proof).
+    proof::ProofPtr symmetric_proof_;
+    // The engine's refutation of the last answer, or the one kept above.
+    proof::Proof *answer_proof();
 
     int new_backtrack_label();
     int shallow_pop();

@@ -311,10 +311,7 @@ void Environment::set_external_dpll(dpll::ExternalDpllInterface *iface)
 void Environment::set_termination_test(TerminationTest *t)
 {
     termination_test_ = t;
-    dpll_->set_termination_test(t);
-    if (own_theory_) {
-        own_theory_->set_termination_test(t);
-    }
+    search_steps_.caller = t;
     cnf_->set_termination_test(t);
     if (model_store_) {
         model_store_->set_termination_test(t);

@@ -94,7 +94,7 @@ Term *Environment::get_interpolant(const std::vector<int> &groups)
         bool in_a = std::find(groups.begin(), groups.end(), false_formula_group_) != groups.end();
         return in_a ? tm_->make_false() : tm_->make_true();
     }
-    qsol::proof::Proof *root = dpll_->get_proof();
+    qsol::proof::Proof *root = answer_proof();
     if (!root || !classifier_) {
         throw error("no unsat proof for computing the interpolant");
     }

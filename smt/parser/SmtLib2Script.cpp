@@ -854,11 +854,12 @@ void SmtLib2Script::get_proof()
     if (!last_unsat_) {
         raise_error(ParserInterface::error("no proof available: the last answer was not unsat"));
     }
-    DpllSolver *dpll = env_.get_dpll();
     // refuted before any search (a formula the preprocessing reduced to
     // false): the engine's proof, if any, is of an earlier answer
     const Environment::PreprocessingRefutation *early = env_.preprocessing_refutation();
-    proof::Proof *root = !early && dpll ? env_.unsat_proof() : nullptr;
+    proof::Proof *root = !early && env_.get_dpll() ? env_.unsat_proof() : nullptr;
+    // (after the proof: making it may build the engine anew)
+    DpllSolver *dpll = env_.get_dpll();
     if (!early && !root) {
         // refuted by a step that keeps no proof
         raise_error(ParserInterface::error("no proof available for the last answer"));

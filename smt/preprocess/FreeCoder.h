@@ -99,6 +99,8 @@ public:
     // Whether some replacement in force relied on a free child (only then
     // can a later formula restore anything).
     bool has_free_children() const { return !free_child_owner_.empty(); }
+    // Whether some replacement is in force.
+    bool has_replacements() const { return !replaced_term_.empty(); }
 
     // The fresh variables the last free_code made for its replacements.
     const std::vector<Term *> &fresh_variables() const { return fresh_in_run_; }

@@ -6,10 +6,14 @@
 // Reduced and simplified formulas are checked equivalent to their input by
 // a second run as well.
 #include "smt/tests/script_run.h"
+#include "tests/support/RandomTieChainScript.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -142,10 +146,10 @@ std::set<std::string> derive(const PrintedProof &p, long id, std::map<long, std:
             const bool here = clause.count(pivot) && other.count(negation(pivot));
             const bool there = clause.count(negation(pivot)) && other.count(pivot);
             EXPECT_TRUE(here || there) << "step on " << pivot << " of @p" << id;
-            clause.erase(pivot);
-            clause.erase(negation(pivot));
-            other.erase(pivot);
-            other.erase(negation(pivot));
+            // (a clause may hold both: a lemma over two engine variables
+            // of one atom prints as a tautology)
+            clause.erase(here ? pivot : negation(pivot));
+            other.erase(here ? negation(pivot) : pivot);
             clause.insert(other.begin(), other.end());
         }
     }
@@ -368,6 +372,322 @@ TEST(ScriptProofs, ProofsUnderInterpolationRestOnTheAssertionsAlone)
     }
 }
 
+// Drawn scripts over 4-bit words where some inputs occur once, under a
+// term whose value they alone decide (free-input propagation replaces such
+// a term by a fresh variable, which keeps satisfiability only), with proofs
+// and with interpolation (the assertions split between two groups): the
+// answer is the one of every point of the box, enumerated; every printed
+// proof replays and names no internal variable but the conversion's gates
+// (whose definitions are among its hypotheses); every interpolant asked
+// after the proof is implied by its group and refutes the other one.
+struct FreeInputDraw {
+    std::mt19937 rng;
+    std::string decls = "(set-logic QF_BV)";
+    std::vector<std::string> texts;
+    // each assertion as a test of a point of the box (x0, x1, x2)
+    std::vector<std::function<bool(const unsigned *)>> tests;
+    explicit FreeInputDraw(unsigned seed) : rng(seed)
+    {
+        for (int i = 0; i < 3; ++i) {
+            decls += "(declare-fun x" + std::to_string(i) + " () (_ BitVec 4))";
+        }
+        static const char *ops[] = {"bvadd", "bvsub", "bvxor", "bvmul", "bvand"};
+        static const char *rels[] = {"bvult", "bvule", "=", "distinct"};
+        using Value = std::function<unsigned(const unsigned *)>;
+        const auto constant = [this](std::string &text) {
+            const unsigned c = pick(16);
+            text = "#x" + std::string(1, "0123456789abcdef"[c]);
+            return Value([c](const unsigned *) { return c; });
+        };
+        // x2 (and now and then x1) occurs in one term only
+        const auto term = [&](std::string &text, int var) {
+            const int op = static_cast<int>(pick(5));
+            const int other = static_cast<int>(pick(2));
+            text = std::string("(") + ops[op] + " x" + std::to_string(var) + " x" + std::to_string(other) + ")";
+            return Value([op, var, other](const unsigned *p) {
+                const unsigned a = p[var], b = p[other];
+                const unsigned r[] = {a + b, a - b, a ^ b, a * b, a & b};
+                return r[op] & 15u;
+            });
+        };
+        std::string ft;
+        const Value free_term = term(ft, 2);
+        for (unsigned n = 2 + pick(3); n-- > 0;) {
+            std::string lt = ft, rt;
+            Value l = free_term;
+            if (pick(3) == 0) {
+                l = term(lt, static_cast<int>(pick(2)));
+            }
+            const Value r = constant(rt);
+            const int rel = static_cast<int>(pick(4));
+            texts.push_back(std::string("(") + rels[rel] + " " + lt + " " + rt + ")");
+            tests.push_back([l, r, rel](const unsigned *p) {
+                const unsigned a = l(p), b = r(p);
+                return rel == 0 ? a < b : rel == 1 ? a <= b : rel == 2 ? a == b : a != b;
+            });
+        }
+    }
+    unsigned pick(unsigned n) { return static_cast<unsigned>(rng() % n); }
+    bool satisfiable() const
+    {
+        for (unsigned n = 0; n < 16 * 16 * 16; ++n) {
+            const unsigned p[3] = {n & 15u, (n >> 4) & 15u, n >> 8};
+            if (std::all_of(tests.begin(), tests.end(), [&](const auto &t) { return t(p); })) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST(ScriptProofs, ProofsOverFreeInputsRestOnTheAssertionsAlone)
+{
+    unsigned unsat = 0, interpolants = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        const FreeInputDraw d(seed);
+        const std::string expected = d.satisfiable() ? "sat" : "unsat";
+        for (const bool itp : {false, true}) {
+            std::string script = d.decls;
+            std::string a = "(and true", b = "(and true";
+            for (std::size_t i = 0; i < d.texts.size(); ++i) {
+                const bool in_a = i % 2 == 0;
+                (in_a ? a : b) += " " + d.texts[i];
+                script += itp ? "(assert (! " + d.texts[i] +
+                                    (in_a ? " :interpolation-group ga))" : " :interpolation-group gb))")
+                              : "(assert " + d.texts[i] + ")";
+            }
+            a += ")";
+            b += ")";
+            script += "(check-sat)(get-proof)";
+            if (itp) {
+                script += "(get-interpolant (ga))";
+            }
+            SCOPED_TRACE("seed " + std::to_string(seed) + (itp ? ", interpolation\n" : "\n") + script);
+            auto env = testing::configured_environment({{"preprocessor.free_input_propagation", "true"},
+                                                        {itp ? "interpolation" : "proof_generation", "true"}});
+            const std::string out = testing::run_script(*env, script);
+            ASSERT_EQ(out.substr(0, out.find('\n')), expected) << out;
+            if (expected == "sat") {
+                continue;
+            }
+            unsat += !itp;
+            ASSERT_EQ(out.rfind("unsat\n(proof", 0), 0u) << out;
+            PrintedProof proof = read_proof(out.substr(6));
+            ASSERT_TRUE(proof.nodes.count(proof.root));
+            std::map<long, std::set<std::string>> memo;
+            EXPECT_TRUE(derive(proof, proof.root, memo).empty()) << out;
+            for (const auto &[id, node] : proof.nodes) {
+                for (const Sexp &lit : node.second) {
+                    std::string text = lit.text();
+                    for (char &ch : text) {
+                        ch = ch == '(' || ch == ')' ? ' ' : ch;
+                    }
+                    std::istringstream words(text);
+                    for (std::string w; words >> w;) {
+                        EXPECT_TRUE(w[0] != '.' || w.rfind(".gate_", 0) == 0) << "@p" << id << " names " << w;
+                    }
+                }
+            }
+            if (!itp) {
+                continue;
+            }
+            // the last line
+            const std::size_t from = out.rfind('\n', out.size() - 2) + 1;
+            const std::string i = out.substr(from, out.size() - 1 - from);
+            ASSERT_NE(i.find("(error"), 0u) << out;
+            ++interpolants;
+            EXPECT_EQ(solve(d.decls + "(assert " + a + ")(assert (not " + i + "))(check-sat)", false), "unsat\n") << i;
+            EXPECT_EQ(solve(d.decls + "(assert " + b + ")(assert " + i + ")(check-sat)", false), "unsat\n") << i;
+        }
+    }
+    // the draws reach refutations and interpolants
+    EXPECT_GT(unsat, 10u);
+    EXPECT_GT(interpolants, 10u);
+}
+
+// Drawn scripts of rationals tied to the integers through equalities
+// (tests/support/RandomTieChainScript.h), whose refutations with proofs
+// rest on integer equalities that the equalities over rationals imply, on
+// splits of bounded rows and on the branch and bound: every printed proof
+// of an unsat draw replays, and every theory lemma in it holds (its
+// negation is refuted by the default configuration, which takes other
+// roads to such refutations).
+TEST(ScriptProofs, TieChainRefutationsReplayAndTheirLemmasHold)
+{
+    unsigned proofs = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        const test_support::tie_chains::TieChainDraw d(seed);
+        const std::string out = solve(d.script + "(get-proof)", true);
+        const std::size_t at = out.find("\n(proof");
+        if (out.rfind("unsat\n", out.find('\n') + 1) == std::string::npos || at == std::string::npos) {
+            continue;
+        }
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + d.script);
+        ++proofs;
+        PrintedProof proof = read_proof(out.substr(at + 1));
+        ASSERT_TRUE(proof.nodes.count(proof.root));
+        std::map<long, std::set<std::string>> memo;
+        EXPECT_TRUE(derive(proof, proof.root, memo).empty()) << out;
+        for (const auto &[id, node] : proof.nodes) {
+            if (node.first != "theory-lemma") {
+                continue;
+            }
+            std::string check = d.decls;
+            for (const Sexp &lit : node.second) {
+                if (!node_id(lit)) {
+                    check += "(assert " + negation(lit.text()) + ")";
+                }
+            }
+            EXPECT_EQ(solve(check + "(check-sat)", false), "unsat\n") << "lemma @p" << id;
+        }
+    }
+    // the draws reach refutations
+    EXPECT_GT(proofs, 40u);
+}
+
+// Drawn scripts of integers (and now and then rationals) under a function
+// symbol, whose integer check with proofs looks for a model by the steps
+// without proofs before its branch and bound, while the congruence closure
+// shares equalities over the function's arguments: the answer with proofs
+// is the defaults' answer, its model (values of the variables and of an
+// application) is consistent with the assertions by the defaults, and every
+// printed proof replays with theory lemmas the defaults refute.
+struct UfArithmeticDraw {
+    std::mt19937 rng;
+    std::string decls;
+    std::string body;
+    std::vector<std::string> names;
+    explicit UfArithmeticDraw(unsigned seed) : rng(seed)
+    {
+        const unsigned ints = 2 + pick(3), reals = pick(3);
+        decls = reals ? "(set-logic QF_UFLIRA)" : "(set-logic QF_UFLIA)";
+        for (unsigned i = 0; i < ints; ++i) {
+            names.push_back("i" + std::to_string(i));
+            decls += "(declare-fun i" + std::to_string(i) + " () Int)";
+        }
+        for (unsigned i = 0; i < reals; ++i) {
+            names.push_back("r" + std::to_string(i));
+            decls += "(declare-fun r" + std::to_string(i) + " () Real)";
+        }
+        decls += "(declare-fun f (Int) Int)";
+        names.push_back("(f 0)");
+        for (unsigned n = 3 + pick(5); n-- > 0;) {
+            // (one draw per statement: the order of the draws is fixed)
+            std::string f = atom(ints, reals);
+            if (pick(10) < 3) {
+                const std::string other = atom(ints, reals);
+                f = "(or " + f + " " + other + ")";
+            }
+            body += "(assert " + f + ")";
+        }
+    }
+    unsigned pick(unsigned n) { return static_cast<unsigned>(rng() % n); }
+    static std::string numeral(int n, bool real)
+    {
+        const std::string digits = std::to_string(n < 0 ? -n : n) + (real ? ".0" : "");
+        return n < 0 ? "(- " + digits + ")" : digits;
+    }
+    std::string int_term(unsigned ints, int depth)
+    {
+        const unsigned c = pick(10);
+        if (depth > 1 || c < 4) {
+            return "i" + std::to_string(pick(ints));
+        }
+        if (c < 6) {
+            return "(f " + int_term(ints, depth + 1) + ")";
+        }
+        if (c < 8) {
+            static const int factors[] = {2, 3, -2, 5, 7};
+            const std::string factor = numeral(factors[pick(5)], false);
+            return "(* " + factor + " " + int_term(ints, depth + 1) + ")";
+        }
+        const std::string left = int_term(ints, depth + 1);
+        return "(+ " + left + " " + int_term(ints, depth + 1) + ")";
+    }
+    // a term and whether it is real
+    std::pair<std::string, bool> term(unsigned ints, unsigned reals)
+    {
+        if (reals && pick(10) < 4) {
+            static const char *factors[] = {"2.0", "0.5", "3.0", "(- 1.0)"};
+            const std::string factor = factors[pick(4)];
+            const std::string real = "r" + std::to_string(pick(reals));
+            return {"(+ (* " + factor + " " + real + ") (to_real " + int_term(ints, 0) + "))", true};
+        }
+        return {int_term(ints, 0), false};
+    }
+    std::string atom(unsigned ints, unsigned reals)
+    {
+        auto [t, t_real] = term(ints, reals);
+        auto [u, u_real] = term(ints, reals); // (after t: the draws' order is fixed)
+        const bool real = t_real || u_real;
+        if (real && !t_real) {
+            t = "(to_real " + t + ")";
+        }
+        if (real && !u_real) {
+            u = "(to_real " + u + ")";
+        }
+        static const char *rels[] = {"=", "<=", "<", ">=", "distinct"};
+        const std::string rel = rels[pick(5)];
+        const std::string rhs = "(+ " + u + " " + numeral(static_cast<int>(pick(13)) - 6, real) + ")";
+        return rel == "distinct" ? "(not (= " + t + " " + rhs + "))" : "(" + rel + " " + t + " " + rhs + ")";
+    }
+};
+
+TEST(ScriptProofs, ArithmeticUnderFunctionsAnswersAsTheDefaultsAndReplays)
+{
+    unsigned proofs = 0, models = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const UfArithmeticDraw d(seed);
+        const std::string script = d.decls + d.body + "(check-sat)";
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + script);
+        const std::string expected = solve(script, false);
+        ASSERT_TRUE(expected == "sat\n" || expected == "unsat\n") << expected;
+        std::string asked = script + (expected == "sat\n" ? "(get-value (" : "(get-proof)");
+        if (expected == "sat\n") {
+            for (const std::string &n : d.names) {
+                asked += n + " ";
+            }
+            asked += "))";
+        }
+        auto env = testing::configured_environment({{"proof_generation", "true"}, {"model_generation", "true"}});
+        const std::string out = testing::run_script(*env, asked);
+        ASSERT_EQ(out.substr(0, expected.size()), expected) << out;
+        if (expected == "sat\n") {
+            // the values, fixed beside the assertions, leave them satisfiable
+            std::size_t i = expected.size();
+            const Sexp values = read_sexp(out, i);
+            std::string fixed = d.decls + d.body;
+            for (const Sexp &pair : values.list) {
+                ASSERT_EQ(pair.list.size(), 2u) << out;
+                fixed += "(assert (= " + pair.list[0].text() + " " + pair.list[1].text() + "))";
+            }
+            ++models;
+            EXPECT_EQ(solve(fixed + "(check-sat)", false), "sat\n") << out;
+            continue;
+        }
+        ASSERT_EQ(out.rfind("unsat\n(proof", 0), 0u) << out;
+        ++proofs;
+        PrintedProof proof = read_proof(out.substr(expected.size()));
+        ASSERT_TRUE(proof.nodes.count(proof.root));
+        std::map<long, std::set<std::string>> memo;
+        EXPECT_TRUE(derive(proof, proof.root, memo).empty()) << out;
+        for (const auto &[id, node] : proof.nodes) {
+            if (node.first != "theory-lemma") {
+                continue;
+            }
+            std::string check = d.decls;
+            for (const Sexp &lit : node.second) {
+                if (!node_id(lit)) {
+                    check += "(assert " + negation(lit.text()) + ")";
+                }
+            }
+            EXPECT_EQ(solve(check + "(check-sat)", false), "unsat\n") << "lemma @p" << id << "\n" << out;
+        }
+    }
+    // the draws reach both answers
+    EXPECT_GT(proofs, 20u);
+    EXPECT_GT(models, 20u);
+}
 TEST(ScriptProofs, ErrorsOfGetProof)
 {
     const std::string decls = "(declare-fun p () Bool)";

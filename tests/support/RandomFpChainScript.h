@@ -16,6 +16,23 @@
 
 namespace test_support {
 
+// The literal of the float nearest m * 2^k (exact when the format holds
+// it), the value written out as an exact decimal.
+inline std::string exact_fp_constant(unsigned eb, unsigned sb, std::uint64_t m, int k) {
+  std::string v;
+  if (k >= 0) {
+    v = std::to_string(m << k) + ".0";
+  } else {
+    // m / 2^-k = m * 5^-k / 10^-k, written out exactly
+    std::uint64_t digits = m;
+    for (int i = 0; i < -k; ++i) digits *= 5;
+    std::string d = std::to_string(digits);
+    if (d.size() <= static_cast<std::size_t>(-k)) d.insert(0, static_cast<std::size_t>(-k) + 1 - d.size(), '0');
+    v = d.substr(0, d.size() - static_cast<std::size_t>(-k)) + "." + d.substr(d.size() - static_cast<std::size_t>(-k));
+  }
+  return "((_ to_fp " + std::to_string(eb) + " " + std::to_string(sb) + ") RNE " + v + ")";
+}
+
 struct RandomFpChainScript {
   std::mt19937 rng;
   unsigned eb, sb;  // exponent bits, significand bits with the hidden one
@@ -47,19 +64,7 @@ struct RandomFpChainScript {
     }
     const std::uint64_t m = 1 + 2 * pick(8);
     const int k = static_cast<int>(pick(55)) - 24;
-    std::string v;
-    if (k >= 0) {
-      v = std::to_string(m << k) + ".0";
-    } else {
-      // m / 2^-k = m * 5^-k / 10^-k, written out exactly
-      std::uint64_t digits = m;
-      for (int i = 0; i < -k; ++i) digits *= 5;
-      std::string d = std::to_string(digits);
-      if (d.size() <= static_cast<std::size_t>(-k)) d.insert(0, static_cast<std::size_t>(-k) + 1 - d.size(), '0');
-      v = d.substr(0, d.size() - static_cast<std::size_t>(-k)) + "." +
-          d.substr(d.size() - static_cast<std::size_t>(-k));
-    }
-    const std::string value = "((_ to_fp " + std::to_string(eb) + " " + std::to_string(sb) + ") RNE " + v + ")";
+    const std::string value = exact_fp_constant(eb, sb, m, k);
     return pick(3) == 0 ? "(fp.neg " + value + ")" : value;
   }
   std::string operand() { return pick(3) == 0 ? constant() : any_var(); }

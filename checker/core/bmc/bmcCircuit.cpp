@@ -1,6 +1,8 @@
 // Frame-by-frame unrolling of a simplified circuit (see bmcCircuit.h).
 #include "checker/core/bmc/bmcCircuit.h"
 
+#include <algorithm>
+#include <bit>
 #include <cassert>
 #include <utility>
 
@@ -21,7 +23,7 @@ std::uint64_t mix(std::uint64_t k) {
   return k;
 }
 
-constexpr std::uint64_t kEmptyKey = ~std::uint64_t{0};
+constexpr std::uint32_t kNoNode = 0xffffffffu;
 
 }  // namespace
 
@@ -94,6 +96,57 @@ BmcCircuitUnroller::BmcCircuitUnroller(BeEnc* enc, BeFsm* fsm, be_ptr property)
   if (reads_next_init()) usable_ = false;
   // The state bits themselves, for reading counterexamples back.
   for (int index : state_) curr_.push_back(template_of(BeMgr_be_to_rbc(mgr_, BeEnc_index_to_var(enc_, index))));
+  // Every circuit is numbered: the vertices' numbers are not asked again.
+  std::unordered_map<Rbc*, std::uint32_t>().swap(template_id_);
+  number_cone_first();
+}
+
+void BmcCircuitUnroller::number_cone_first() {
+  // The searches evaluate the cone of the property and the constraints
+  // through the state bits' functions, frame after frame; numbering it
+  // first keeps each frame's memo to that cone (the rest is evaluated only
+  // to read a counterexample back).
+  constexpr std::uint32_t kUnnumbered = 0xffffffffu;
+  std::vector<std::uint32_t> id(templates_.size(), kUnnumbered);
+  std::uint32_t next = 0;
+  std::vector<std::uint32_t> work;
+  auto visit = [&](std::uint32_t root) {
+    work.push_back(root >> 1);
+    while (!work.empty()) {
+      const std::uint32_t t = work.back();
+      work.pop_back();
+      if (id[t] != kUnnumbered) continue;
+      id[t] = next++;
+      const Template& node = templates_[t];
+      const int n = node.kind == Kind::kIte ? 3 : (node.kind == Kind::kAnd || node.kind == Kind::kIff) ? 2 : 0;
+      for (int i = n - 1; i >= 0; --i) work.push_back(node.op[i] >> 1);
+      if ((node.kind == Kind::kCurr || node.kind == Kind::kNext) && next_fn_[node.index] != kNone) {
+        work.push_back(next_fn_[node.index] >> 1);
+      }
+    }
+  };
+  visit(property_);
+  for (std::uint32_t c : step_constraints_) visit(c);
+  for (std::uint32_t c : init_constraints_) visit(c);
+  for (std::uint32_t c : curr_) visit(c);
+  for (std::uint32_t t = 0; t < templates_.size(); ++t) visit(t * 2);
+  auto renumbered = [&](std::uint32_t e) { return e == kNone ? kNone : id[e >> 1] * 2 + (e & 1); };
+  std::vector<Template> sorted(templates_.size());
+  for (std::uint32_t t = 0; t < templates_.size(); ++t) {
+    Template node = templates_[t];
+    const int n = node.kind == Kind::kIte ? 3 : (node.kind == Kind::kAnd || node.kind == Kind::kIff) ? 2 : 0;
+    for (int i = 0; i < n; ++i) node.op[i] = renumbered(node.op[i]);
+    sorted[id[t]] = node;
+  }
+  templates_.swap(sorted);
+  property_ = renumbered(property_);
+  for (auto* list : {&next_fn_, &init_constraints_, &step_constraints_, &curr_}) {
+    for (std::uint32_t& e : *list) e = renumbered(e);
+  }
+  is_next_fn_.assign(templates_.size(), false);
+  for (std::uint32_t fn : next_fn_) {
+    if (fn != kNone) is_next_fn_[fn >> 1] = true;
+  }
 }
 
 void BmcCircuitUnroller::split(Rbc* f, std::vector<Rbc*>& conjuncts) {
@@ -239,35 +292,32 @@ BmcCircuitUnroller::Edge BmcCircuitUnroller::make_and(Edge x, Edge y) {
   if (x == 1) return y;  // true
   if (x == y) return x;
   if ((x ^ 1) == y) return 0;
-  if (4 * (strash_used_ + 1) > 3 * strash_keys_.size()) {
+  if (4 * (strash_used_ + 1) > 3 * strash_.size()) {
     // Twice the slots, every node placed again.
-    const size_t size = strash_keys_.empty() ? 1024 : 2 * strash_keys_.size();
-    std::vector<std::uint64_t> keys(size, kEmptyKey);
-    std::vector<std::uint32_t> ids(size, 0);
-    for (size_t i = 0; i < strash_keys_.size(); ++i) {
-      if (strash_keys_[i] == kEmptyKey) continue;
-      size_t h = mix(strash_keys_[i]) & (size - 1);
-      while (keys[h] != kEmptyKey) h = (h + 1) & (size - 1);
-      keys[h] = strash_keys_[i];
-      ids[h] = strash_nodes_[i];
+    const size_t size = strash_.empty() ? 1024 : 2 * strash_.size();
+    std::vector<std::uint32_t> slots(size, kNoNode);
+    for (std::uint32_t id : strash_) {
+      if (id == kNoNode) continue;
+      size_t h = mix(key_of(nodes_[id])) & (size - 1);
+      while (slots[h] != kNoNode) h = (h + 1) & (size - 1);
+      slots[h] = id;
     }
-    strash_keys_.swap(keys);
-    strash_nodes_.swap(ids);
+    strash_.swap(slots);
   }
-  const std::uint64_t key = (static_cast<std::uint64_t>(x) << 32) | y;
-  const size_t mask = strash_keys_.size() - 1;
+  const std::uint64_t key = key_of(Node{x, y});
+  const size_t mask = strash_.size() - 1;
   size_t h = mix(key) & mask;
-  while (strash_keys_[h] != kEmptyKey) {
-    if (strash_keys_[h] == key) return strash_nodes_[h] * 2;
+  while (strash_[h] != kNoNode) {
+    if (key_of(nodes_[strash_[h]]) == key) return strash_[h] * 2;
     h = (h + 1) & mask;
   }
   const auto id = static_cast<std::uint32_t>(nodes_.size());
-  strash_keys_[h] = key;
-  strash_nodes_[h] = id;
+  strash_[h] = id;
   ++strash_used_;
   add_node(Node{x, y});
-  ++refs_[x >> 1];
-  ++refs_[y >> 1];
+  for (Edge e : {x, y}) {
+    if (refs_[e >> 1] < 2) ++refs_[e >> 1];
+  }
   return id * 2;
 }
 
@@ -286,7 +336,8 @@ BmcCircuitUnroller::Edge BmcCircuitUnroller::timed_leaf(int untimed_index, int t
 BmcCircuitUnroller::Edge* BmcCircuitUnroller::memo(std::uint32_t id, int t) {
   if (static_cast<int>(memo_.size()) <= t) memo_.resize(t + 1);
   std::vector<Edge>& frame = memo_[t];
-  if (frame.size() < templates_.size()) frame.resize(templates_.size(), kNone);
+  // Grown to the numbers asked, so a frame holds the cone evaluated in it.
+  if (frame.size() <= id) frame.resize(id + 1, kNone);
   return &frame[id];
 }
 
@@ -363,6 +414,13 @@ BmcCircuitUnroller::Edge BmcCircuitUnroller::eval(std::uint32_t root, int t) {
       }
     }
     if (!ready) continue;
+    // A state bit's function is read by the frame after it too, which may
+    // not be built yet when this frame is converted: its node is marked as
+    // read twice as soon as it is made, so that it is converted on its own
+    // and never taken into the cut of a node of its own frame (taken in, it
+    // would be converted a second time for the next frame, and the two
+    // copies would share nothing the search learns).
+    if (is_next_fn_[item.id]) refs_[value >> 1] = 2;
     *memo(item.id, item.t) = value;
     work.pop_back();
   }
@@ -371,42 +429,115 @@ BmcCircuitUnroller::Edge BmcCircuitUnroller::eval(std::uint32_t root, int t) {
 
 bool BmcCircuitUnroller::is_and(Edge e) const { return (e >> 1) != 0 && nodes_[e >> 1].a != kLeaf; }
 
-void BmcCircuitUnroller::gate_of(std::uint32_t n, Gate* g) const {
-  const Node node = nodes_[n];
-  g->inputs.clear();
-  // s ? t : e as !(s & !t) & !(!s & !e), a node whose operands are negated
-  // conjunctions of one signal and its complement with one other each,
-  // neither read elsewhere (an exclusive or is the case e = !t).
-  if ((node.a & 1) != 0 && (node.b & 1) != 0 && is_and(node.a) && is_and(node.b) && refs_[node.a >> 1] == 1 &&
-      refs_[node.b >> 1] == 1 && cnf_[node.a >> 1] == 0 && cnf_[node.b >> 1] == 0) {
-    const Node x = nodes_[node.a >> 1];
-    const Node y = nodes_[node.b >> 1];
-    const Edge xs[2] = {x.a, x.b};
-    const Edge ys[2] = {y.a, y.b};
-    for (int i = 0; i < 2; ++i) {
-      for (int j = 0; j < 2; ++j) {
-        if (xs[i] != (ys[j] ^ 1)) continue;
-        g->mux = true;
-        g->inputs = {xs[i], xs[1 - i] ^ 1, ys[1 - j] ^ 1};  // select, then, else
-        return;
+void BmcCircuitUnroller::gate_of(std::uint32_t n, Gate* g) {
+  std::vector<std::uint32_t>& in = g->inputs;
+  in.assign({nodes_[n].a >> 1, nodes_[n].b >> 1});
+  g->truth = truth_of(n * 2, *g);
+  int literals = literal_count(cubes_of(g->truth, 2));
+  auto has = [&](std::uint32_t x) { return std::find(in.begin(), in.end(), x) != in.end(); };
+  // An input that only this cone reads and that has no variable yet is
+  // replaced by its operands while the cut stays within kCutInputs and its
+  // clauses hold no more literals than those of the input's own conversion
+  // beside it would (a bounded number of times: chains over the same inputs
+  // stop).
+  int taken = 0;
+  Gate wider;
+  for (bool grew = true; grew && taken < kMaxTakenIn;) {
+    grew = false;
+    for (size_t i = 0; i < in.size() && !grew; ++i) {
+      const std::uint32_t x = in[i];
+      if (!is_and(x * 2) || refs_[x] != 1 || cnf_[x] != 0) continue;
+      const std::uint32_t ops[2] = {nodes_[x].a >> 1, nodes_[x].b >> 1};
+      const size_t size = in.size() - 1 + (has(ops[0]) ? 0 : 1) + (has(ops[1]) ? 0 : 1);
+      if (size > static_cast<size_t>(kCutInputs)) continue;
+      wider.inputs = in;
+      wider.inputs.erase(wider.inputs.begin() + static_cast<std::ptrdiff_t>(i));
+      for (std::uint32_t op : ops) {
+        if (!has(op)) wider.inputs.push_back(op);
+      }
+      wider.truth = truth_of(n * 2, wider);
+      const int wider_literals = literal_count(cubes_of(wider.truth, static_cast<int>(wider.inputs.size())));
+      if (wider_literals > literals + kAndLiterals) continue;
+      std::swap(*g, wider);
+      literals = wider_literals;
+      grew = true;
+      ++taken;
+    }
+  }
+}
+
+int BmcCircuitUnroller::literal_count(const std::vector<std::uint16_t>& cubes) {
+  int n = 0;
+  for (std::uint16_t c : cubes) n += 1 + std::popcount(static_cast<unsigned>(c & 0x3f));
+  return n;
+}
+
+const std::vector<std::uint16_t>& BmcCircuitUnroller::cubes_of(std::uint64_t truth, int count) {
+  auto& known = cubes_[count];
+  auto it = known.find(truth);
+  if (it == known.end()) it = known.emplace(truth, prime_cubes(truth, count)).first;
+  return it->second;
+}
+
+std::uint64_t BmcCircuitUnroller::truth_of(Edge e, const Gate& g) const {
+  const std::uint32_t n = e >> 1;
+  std::uint64_t t = 0;
+  const auto at = std::find(g.inputs.begin(), g.inputs.end(), n);
+  if (at != g.inputs.end()) {
+    t = kInputTruth[at - g.inputs.begin()];
+  } else {
+    // A node taken in: a tree of a few nodes over the inputs.
+    t = truth_of(nodes_[n].a, g) & truth_of(nodes_[n].b, g);
+  }
+  return (e & 1) != 0 ? t ^ kAllTruth : t;
+}
+
+std::vector<std::uint16_t> BmcCircuitUnroller::prime_cubes(std::uint64_t truth, int count) {
+  assert(count <= kCutInputs && "BmcCircuitUnroller::prime_cubes: too many inputs");
+  // The table of the first 2^count rows, repeated over the inputs past count.
+  for (int width = 1 << count; width < 64; width *= 2) {
+    truth = (truth & ((std::uint64_t{1} << width) - 1)) * (1 + (std::uint64_t{1} << width));
+  }
+  std::vector<std::uint16_t> cubes;
+  for (int side = 1; side >= 0; --side) {
+    const std::uint64_t on = side != 0 ? truth : ~truth;
+    auto implies = [&](unsigned care, unsigned pos) {
+      std::uint64_t cube = kAllTruth;
+      for (int j = 0; j < count; ++j) {
+        if ((care >> j & 1) != 0) cube &= (pos >> j & 1) != 0 ? kInputTruth[j] : kInputTruth[j] ^ kAllTruth;
+      }
+      return (cube & ~on) == 0;
+    };
+    for (unsigned care = 0; care < (1u << count); ++care) {
+      // Every sign of the inputs in `care`, from all true down to all false.
+      for (unsigned pos = care;; pos = (pos - 1) & care) {
+        bool prime = implies(care, pos);
+        for (int j = 0; j < count && prime; ++j) {
+          if ((care >> j & 1) != 0 && implies(care & ~(1u << j), pos & ~(1u << j))) prime = false;
+        }
+        if (prime) cubes.push_back(static_cast<std::uint16_t>(side << 12 | pos << 6 | care));
+        if (pos == 0) break;
       }
     }
   }
-  // A conjunction of two (taking in the conjunctions below that nothing
-  // else reads was tried: fewer clauses, but the searches took longer).
-  g->mux = false;
-  g->inputs = {node.a, node.b};
+  return cubes;
 }
 
-void BmcCircuitUnroller::mux_clauses(int select, int then, int otherwise, int out, std::vector<int>* clauses) {
-  const int c = select, t = then, f = otherwise, v = out;
-  clauses->insert(clauses->end(), {-c, -t, v, 0, -c, t, -v, 0, c, -f, v, 0, c, f, -v, 0});
-  // Implied by the four above, but without them equal branches decide the
-  // output only once the select is decided: on deep multiplexer chains the
-  // searches then learn the same facts frame after frame (on competition
-  // circuits up to 9x the conflicts and time). An exclusive or (f = !t)
-  // has no such case.
-  if (t != -f) clauses->insert(clauses->end(), {-t, -f, v, 0, t, f, -v, 0});
+void BmcCircuitUnroller::clauses_of(const std::vector<std::uint16_t>& cubes, const int* inputs, int out,
+                                    std::vector<int>* clauses) {
+  // A prime cube c of f gives out | !c; one of !f gives !out | !c.
+  for (std::uint16_t c : cubes) {
+    clauses->push_back((c >> 12) != 0 ? out : -out);
+    for (int j = 0; j < kCutInputs; ++j) {
+      if ((c >> j & 1) != 0) clauses->push_back((c >> (6 + j) & 1) != 0 ? -inputs[j] : inputs[j]);
+    }
+    clauses->push_back(0);
+  }
+}
+
+void BmcCircuitUnroller::cut_clauses(const int* inputs, int count, std::uint64_t truth, int out,
+                                     std::vector<int>* clauses) {
+  clauses_of(prime_cubes(truth, count), inputs, out, clauses);
 }
 
 int BmcCircuitUnroller::encode(SatSolver* solver, Edge e) {
@@ -424,28 +555,28 @@ int BmcCircuitUnroller::encode(SatSolver* solver, Edge e) {
     const Node node = nodes_[n];
     if (n == 0) {
       cnf_[0] = Be_new_cnf_vars(mgr_, 1);
+      ++cnf_vars_;
       clauses_.insert(clauses_.end(), {-cnf_[0], 0});
     } else if (node.a == kLeaf) {
       cnf_[n] = Be_new_cnf_vars(mgr_, 1);
+      ++cnf_vars_;
     } else {
       gate_of(n, &g);
       bool ready = true;
-      for (Edge x : g.inputs) {
-        if (cnf_[x >> 1] != 0) continue;
+      for (std::uint32_t x : g.inputs) {
+        if (cnf_[x] != 0) continue;
         ready = false;
-        work.push_back(x >> 1);
+        work.push_back(x);
       }
       if (!ready) continue;
       const int v = Be_new_cnf_vars(mgr_, 1);
       cnf_[n] = v;
-      if (g.mux) {
-        mux_clauses(lit(g.inputs[0]), lit(g.inputs[1]), lit(g.inputs[2]), v, &clauses_);
-      } else {
-        clauses_.push_back(v);
-        for (Edge x : g.inputs) clauses_.push_back(-lit(x));
-        clauses_.push_back(0);
-        for (Edge x : g.inputs) clauses_.insert(clauses_.end(), {-v, lit(x), 0});
-      }
+      ++cnf_vars_;
+      int inputs[kCutInputs] = {};
+      for (size_t j = 0; j < g.inputs.size(); ++j) inputs[j] = cnf_[g.inputs[j]];
+      const std::vector<std::uint16_t>& cubes = cubes_of(g.truth, static_cast<int>(g.inputs.size()));
+      clauses_of(cubes, inputs, v, &clauses_);
+      cnf_clauses_ += cubes.size();
     }
     work.pop_back();
   }

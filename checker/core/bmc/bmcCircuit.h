@@ -7,8 +7,12 @@
 // constants and equal or complementary operands as it goes, so that the
 // constants of the initial states simplify the first frames and each
 // frame shares what it computes with the others. Only the cone of what is
-// asked (a property's bit at a frame, a constraint) is converted to CNF, by
-// Tseitin's rules, on demand. A counterexample is read back by evaluating
+// asked (a property's bit at a frame, a constraint) is converted to CNF, on
+// demand, cut by cut: a node takes in the nodes below it that nothing else
+// reads while its inputs stay few, and gets one variable and the clauses of
+// the prime implicants of its function and of its complement over them (a
+// conjunction of many, a multiplexer or a small cone each one variable);
+// state bits, which later frames read, are always cut points. A counterexample is read back by evaluating
 // the graph under the solver's model, so every state bit of every frame
 // gets the value the transition functions give it.
 #pragma once
@@ -59,10 +63,18 @@ class BmcCircuitUnroller {
   // The number of and-nodes built so far (for tests).
   size_t and_count() const { return nodes_.size() - 1 - leaves_.size(); }
 
-  // Appends the clauses of out <-> (select ? then : otherwise) on CNF
-  // literals (each clause ended by 0), so that unit propagation decides
-  // the output whenever the decided inputs do.
-  static void mux_clauses(int select, int then, int otherwise, int out, std::vector<int>* clauses);
+  // The CNF variables given to graph nodes so far (for tests).
+  size_t cnf_var_count() const { return cnf_vars_; }
+  // The clauses of the nodes converted so far (for tests).
+  size_t cnf_clause_count() const { return cnf_clauses_; }
+
+  // Appends the clauses of out <-> f(inputs) on CNF literals (each clause
+  // ended by 0), f given by its truth table over `count` inputs (at most
+  // kCutInputs; bit i is f where input j takes bit j of i): one clause per
+  // prime implicant of f and of its complement, so that unit propagation
+  // decides the output whenever the decided inputs do.
+  static constexpr int kCutInputs = 6;
+  static void cut_clauses(const int* inputs, int count, std::uint64_t truth, int out, std::vector<int>* clauses);
 
  private:
   using Edge = std::uint32_t;  // node * 2 + complement; node 0 is false
@@ -85,6 +97,7 @@ class BmcCircuitUnroller {
   // A new node, not yet converted and read by none.
   void add_node(Node node);
   Edge make_and(Edge x, Edge y);
+  static std::uint64_t key_of(Node n) { return (static_cast<std::uint64_t>(n.a) << 32) | n.b; }
   // The leaf of an input, frozen or free state bit at frame t. The leaves
   // get CNF variables of their own: the BE encoding's frames (every bit of
   // the model, timed) are made only when a counterexample is read back.
@@ -96,19 +109,40 @@ class BmcCircuitUnroller {
   // the template edge *need at frame *need_t.
   Edge state_bit(int p, int t, std::uint32_t* need, int* need_t);
   Edge* memo(std::uint32_t id, int t);
-  // How a node is converted: a multiplexer (select, then, else; four
-  // clauses over the three, the two conjunctions inside it get no
-  // variable) or a conjunction of its two operands.
+  // How a node is converted: the and-nodes below it that nothing else
+  // reads and that are not converted yet are taken in while its inputs
+  // (the cut) stay at most kCutInputs; it gets one variable and the
+  // clauses of its function over the cut.
   struct Gate {
-    bool mux = false;
-    std::vector<Edge> inputs;
+    std::vector<std::uint32_t> inputs;  // nodes
+    std::uint64_t truth = 0;
   };
+  static constexpr int kMaxTakenIn = 16;
+  // Truth tables over six inputs: input j, and the constant true.
+  static constexpr std::uint64_t kInputTruth[kCutInputs] = {0xaaaaaaaaaaaaaaaaULL, 0xccccccccccccccccULL,
+                                                            0xf0f0f0f0f0f0f0f0ULL, 0xff00ff00ff00ff00ULL,
+                                                            0xffff0000ffff0000ULL, 0xffffffff00000000ULL};
+  static constexpr std::uint64_t kAllTruth = ~std::uint64_t{0};
   bool is_and(Edge e) const;
-  void gate_of(std::uint32_t n, Gate* g) const;
+  void gate_of(std::uint32_t n, Gate* g);
+  // An and-node's own clauses: three, over seven literals.
+  static constexpr int kAndLiterals = 7;
+  static int literal_count(const std::vector<std::uint16_t>& cubes);
+  const std::vector<std::uint16_t>& cubes_of(std::uint64_t truth, int count);
+  // The truth table of edge e over the gate's inputs (e in its cone).
+  std::uint64_t truth_of(Edge e, const Gate& g) const;
+  // The prime implicants of f and of !f over `count` inputs, each as bits
+  // 0-5 the inputs it reads, 6-11 those read true, 12 set for f's own.
+  static std::vector<std::uint16_t> prime_cubes(std::uint64_t truth, int count);
+  static void clauses_of(const std::vector<std::uint16_t>& cubes, const int* inputs, int out,
+                         std::vector<int>* clauses);
   // The CNF literal of e, its cone converted into the permanent group.
   int encode(SatSolver* solver, Edge e);
   void force(SatSolver* solver, SatSolverGroup group, Edge e);
   void split(Rbc* f, std::vector<Rbc*>& conjuncts);
+  // Renumbers the templates: the cone of the property and the constraints
+  // first, through the state bits' functions.
+  void number_cone_first();
   bool reads_next(std::uint32_t root) const;
   bool reads_next_init() const;
   // Whether the cone of a template edge holds a node that `hit` accepts.
@@ -121,9 +155,11 @@ class BmcCircuitUnroller {
   std::vector<int> state_;                 // [position] untimed current-state index
   std::unordered_map<int, int> position_;  // untimed current- or next-state index -> position
   std::vector<Template> templates_;
-  std::unordered_map<Rbc*, std::uint32_t> template_id_;  // uncomplemented vertex -> id
+  // Uncomplemented vertex -> id, while the constructor numbers the circuits.
+  std::unordered_map<Rbc*, std::uint32_t> template_id_;
   std::uint32_t property_ = 0;
   std::vector<std::uint32_t> next_fn_;   // [position] signed template edge, kNone when none
+  std::vector<bool> is_next_fn_;         // [template] the function of some state bit
   std::vector<signed char> init_value_;  // [position] -1 free, 0 / 1 the initial value
   std::vector<std::uint32_t> init_constraints_;
   std::vector<std::uint32_t> step_constraints_;
@@ -132,10 +168,13 @@ class BmcCircuitUnroller {
 
   std::vector<Node> nodes_;
   std::vector<int> cnf_;                    // [node] CNF variable, 0 when not converted
-  std::vector<std::uint32_t> refs_;         // [node] the and-nodes that read it
-  std::vector<std::uint64_t> strash_keys_;  // open addressing over (operand, operand)
-  std::vector<std::uint32_t> strash_nodes_;
+  std::vector<unsigned char> refs_;         // [node] the and-nodes that read it: 0, 1 or 2 for more
+  std::vector<std::uint32_t> strash_;       // and-nodes by open addressing over their operands
   size_t strash_used_ = 0;
   std::unordered_map<std::uint64_t, std::uint32_t> leaves_;  // leaf_key -> node
   std::vector<int> clauses_;                       // scratch
+  size_t cnf_vars_ = 0;
+  size_t cnf_clauses_ = 0;
+  // [inputs] truth table -> prime cubes
+  std::unordered_map<std::uint64_t, std::vector<std::uint16_t>> cubes_[kCutInputs + 1];
 };

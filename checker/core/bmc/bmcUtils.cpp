@@ -2,6 +2,7 @@
 // state-variable lists and counterexample traces of bounded model checking.
 #include "checker/core/bmc/bmcUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -284,9 +285,36 @@ Trace* Bmc_fill_trace_from_cnf_model_shifted(BeEnc* enc, LinkedStack* cnf_model,
 
 Trace* Bmc_fill_trace_from_model_literals(BeEnc* enc, const std::vector<int>& cnf_model, int k, Trace* trace,
                                           int first) {
-  PellumEnv* env = enc->environment();
-  BeMgr* mgr = BeEnc_get_be_manager(enc);
-  BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
+  return BmcModelReader(enc).fill(cnf_model, k, trace, first);
+}
+
+const BmcModelReader::Meaning& BmcModelReader::meaning(int cnf_var) {
+  const auto at = static_cast<std::size_t>(cnf_var);
+  if (at >= meanings_.size()) meanings_.resize(std::max(at + 1, 2 * meanings_.size()));
+  Meaning& m = meanings_[at];
+  if (m.decoded) return m;
+  m.decoded = true;
+  const int be_var = Be_cnf_literal_to_be_literal(BeEnc_get_be_manager(enc_), cnf_var);
+  if (be_var == 0) return m;
+  const int index = be_var - 1;
+  const int untimed = BeEnc_index_to_untimed_index(enc_, index);
+  if (untimed < 0) return m;
+  Node* name = BeEnc_index_to_name(enc_, untimed);
+  if (name == nullptr) return m;
+  m.time = BeEnc_index_to_time(enc_, index);
+  m.input = BeEnc_is_index_untimed_input(enc_, untimed);
+  if (BoolEnc_is_var_bit(name)) {
+    BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc_);
+    m.scalar = BoolEnc_get_scalar_var_from_bit(bool_enc, name);
+    m.bit = BoolEnc_get_index_from_bit(bool_enc, name);
+  }
+  m.name = name;
+  return m;
+}
+
+Trace* BmcModelReader::fill(const std::vector<int>& cnf_model, int k, Trace* trace, int first) {
+  PellumEnv* env = enc_->environment();
+  BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc_);
   auto* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
   std::vector<TraceStep> steps;
   steps.push_back(Trace_first_step(trace));
@@ -296,34 +324,29 @@ Trace* Bmc_fill_trace_from_model_literals(BeEnc* enc, const std::vector<int>& cn
   std::map<std::pair<Node*, int>, BitValues*> bits;
   std::vector<std::pair<std::pair<Node*, int>, BitValues*>> order;
   for (const int cnf_lit : cnf_model) {
-    const int be_lit = Be_cnf_literal_to_be_literal(mgr, cnf_lit);
-    if (be_lit == 0) continue;
-    const int index = (be_lit > 0 ? be_lit : -be_lit) - 1;
-    const int untimed = BeEnc_index_to_untimed_index(enc, index);
-    if (untimed < 0) continue;
-    int time = BeEnc_index_to_time(enc, index);
+    if (cnf_lit == 0) continue;
+    const Meaning& m = meaning(cnf_lit > 0 ? cnf_lit : -cnf_lit);
+    if (m.name == nullptr) continue;
+    int time = m.time;
     if (time >= 0) {
       time -= first;
       if (time < 0) continue;
     }
-    Node* name = BeEnc_index_to_name(enc, untimed);
-    if (name == nullptr) continue;
-    if (BeEnc_is_index_untimed_input(enc, untimed)) {
+    if (m.input) {
       if (time < 0) continue;
       time += 1;
     }
     if (time > k) continue;
-    if (BoolEnc_is_var_bit(name)) {
-      Node* scalar = BoolEnc_get_scalar_var_from_bit(bool_enc, name);
-      auto key = std::make_pair(scalar, time);
+    if (m.scalar != nullptr) {
+      auto key = std::make_pair(m.scalar, time);
       BitValues*& rec = bits[key];
       if (rec == nullptr) {
-        rec = BitValues_create(bool_enc, scalar);
+        rec = BitValues_create(bool_enc, m.scalar);
         order.emplace_back(key, rec);
       }
-      BitValues_set(rec, BoolEnc_get_index_from_bit(bool_enc, name), be_lit > 0 ? 1 : 0);
+      BitValues_set(rec, m.bit, cnf_lit > 0 ? 1 : 0);
     } else {
-      put_value(trace, step_of(time), name, be_lit > 0 ? ExprMgr_true(exprs) : ExprMgr_false(exprs));
+      put_value(trace, step_of(time), m.name, cnf_lit > 0 ? ExprMgr_true(exprs) : ExprMgr_false(exprs));
     }
   }
   for (auto& [key, rec] : order) {

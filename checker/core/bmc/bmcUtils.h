@@ -92,6 +92,28 @@ Trace* Bmc_fill_trace_from_cnf_model_shifted(BeEnc* enc, LinkedStack* cnf_model,
 // The same from the model's CNF literals in a vector.
 Trace* Bmc_fill_trace_from_model_literals(BeEnc* enc, const std::vector<int>& cnf_model, int k, Trace* trace,
                                           int first);
+// Fills traces from models as Bmc_fill_trace_from_model_literals does,
+// each CNF variable's meaning (the variable, its time, its bit) decoded
+// once and kept: for a run that reads many models of one encoding, whose
+// variables and conversions stay as they are meanwhile.
+class BmcModelReader {
+ public:
+  explicit BmcModelReader(BeEnc* enc) : enc_(enc) {}
+  Trace* fill(const std::vector<int>& cnf_model, int k, Trace* trace, int first);
+
+ private:
+  struct Meaning {
+    bool decoded = false;
+    Node* name = nullptr;    // null: no variable of the trace (skipped)
+    Node* scalar = nullptr;  // for a bit: its scalar variable
+    int bit = 0;
+    int time = 0;  // negative: untimed
+    bool input = false;
+  };
+  const Meaning& meaning(int cnf_var);
+  BeEnc* enc_;
+  std::vector<Meaning> meanings_;  // by CNF variable
+};
 Trace* Bmc_Utils_trace_from_model(BeEnc* enc, NodeSeq* symbols, const char* desc, int type,
                                   LinkedStack* cnf_model, int k);
 Trace* Bmc_create_trace_from_cnf_model(BeEnc* enc, SatSolver* solver, be_ptr problem, int k,

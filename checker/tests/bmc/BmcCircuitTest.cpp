@@ -7,7 +7,10 @@
 // constants folds to constants in every frame (no gate reaches the solver).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -179,35 +182,139 @@ TEST_F(BmcCircuitTest, PropertyOverNextStateBitsIsRefused) {
   EXPECT_FALSE(circuit.usable());
 }
 
-// The multiplexer's clauses over every partial assignment of its inputs:
-// every total assignment satisfies them exactly when the output is the
-// chosen branch, and unit propagation fixes the output whenever the
-// decided inputs leave it one value (equal branches with the select open
-// included). A select that is also a branch folds in the graph and never
-// reaches the clauses; branches on one variable (an exclusive or, equal
-// branches) do.
-TEST(BmcCircuitMux, ClausesDefineTheOutputAndPropagateItWheneverItIsDecided) {
-  constexpr int kOut = 4;
-  const struct { int select, then, otherwise; } shapes[] = {{1, 2, 3}, {-1, -2, 3}, {1, 2, -2}, {2, 3, 3}, {-3, 1, -1}};
-  for (const auto& m : shapes) {
-    SCOPED_TRACE(std::to_string(m.select) + " " + std::to_string(m.then) + " " + std::to_string(m.otherwise));
+// A drawn model whose bits' next values are conjunctions and disjunctions
+// of three to six literals, started anywhere: each frame needs about one
+// variable per bit, one per input and one for the property, not one per
+// two-input conjunction; and the bounds still answer as the FSM unrolling
+// does.
+TEST_F(BmcCircuitTest, EachFrameNeedsAVariablePerBitFunctionNotPerConjunction) {
+  constexpr int kInputs = 3, kBits = 4;
+  std::mt19937 rng(23);
+  std::string model = "MODULE main\nIVAR";
+  for (int i = 0; i < kInputs; ++i) model += " i" + std::to_string(i) + " : boolean;";
+  model += "\nVAR";
+  for (int b = 0; b < kBits; ++b) model += " x" + std::to_string(b) + " : boolean;";
+  model += "\nASSIGN\n";
+  for (int b = 0; b < kBits; ++b) {
+    std::vector<std::string> names;
+    for (int i = 0; i < kInputs; ++i) names.push_back("i" + std::to_string(i));
+    for (int x = 0; x < kBits; ++x) names.push_back("x" + std::to_string(x));
+    std::shuffle(names.begin(), names.end(), rng);
+    const int width = 3 + static_cast<int>(rng() % 4);
+    const char* op = rng() % 2 != 0 ? " & " : " | ";
+    std::string f;
+    for (int j = 0; j < width; ++j) f += std::string(j > 0 ? op : "") + (rng() % 2 != 0 ? "!" : "") + names[j];
+    model += "  next(x" + std::to_string(b) + ") := " + f + ";\n";
+  }
+  SCOPED_TRACE(model);
+  load(model.c_str());
+  be_ptr P = property("!(x0 & x1 & !x2 & x3)");
+  BmcCircuitUnroller circuit(enc_, fsm_, P);
+  ASSERT_TRUE(circuit.usable());
+  SatSolver* s = solver();
+  const SatSolverGroup permanent = SatSolver_get_permanent_group(s);
+  circuit.assert_init(s, permanent);
+  size_t at10 = 0;
+  for (int t = 0; t <= 20; ++t) {
+    if (t == 10) at10 = circuit.cnf_var_count();
+    circuit.property_at(s, t);
+    circuit.assert_step(s, permanent, t);
+  }
+  // Eleven frames; a conjunction that two functions share gets one too.
+  EXPECT_LE(circuit.cnf_var_count() - at10, 11u * (kInputs + kBits + 1 + 2));
+  for (int t = 0; t <= 8; ++t) {
+    SCOPED_TRACE(t);
+    BmcCircuitUnroller fresh(enc_, fsm_, P);
+    SatSolver* q = solver();
+    const SatSolverGroup g = SatSolver_get_permanent_group(q);
+    fresh.assert_init(q, g);
+    for (int i = 0; i < t; ++i) fresh.assert_step(q, g, i);
+    const int clause[] = {-fresh.property_at(q, t), 0};
+    SatSolver_add_clauses(q, clause, 2, g);
+    EXPECT_EQ(reaches_on_fsm(P, t), sat(q));
+  }
+}
+
+// A state bit's function (x's) read once inside its own frame (by y's) and
+// by the next frame (through z): converted once, on its own, per frame,
+// never taken into the cut of the node of its frame that reads it and then
+// converted again when the next frame reads it. Per frame: x's function
+// (a conjunction of four: five clauses), y's (a conjunction of x's and z:
+// three) and the property's node over y's and z's (three).
+TEST_F(BmcCircuitTest, StateBitFunctionsAreConvertedOncePerFrame) {
+  load(
+      "MODULE main\nIVAR i0 : boolean; i1 : boolean; i2 : boolean; i3 : boolean;\n"
+      "VAR x : boolean; y : boolean; z : boolean;\n"
+      "DEFINE f := i0 & i1 & i2 & i3;\n"
+      "ASSIGN next(x) := f; next(y) := f & z; next(z) := x;\n");
+  be_ptr P = property("!(y & z)");
+  BmcCircuitUnroller circuit(enc_, fsm_, P);
+  ASSERT_TRUE(circuit.usable());
+  SatSolver* s = solver();
+  const SatSolverGroup permanent = SatSolver_get_permanent_group(s);
+  circuit.assert_init(s, permanent);
+  size_t at10 = 0;
+  for (int t = 0; t <= 20; ++t) {
+    if (t == 10) at10 = circuit.cnf_clause_count();
+    circuit.property_at(s, t);
+    circuit.assert_step(s, permanent, t);
+  }
+  EXPECT_LE(circuit.cnf_clause_count() - at10, 11u * (5 + 3 + 3));
+}
+
+// The clauses of a cut over every partial assignment of its inputs: every
+// total assignment satisfies them exactly when the output is the
+// function's value, and unit propagation fixes the output whenever the
+// decided inputs leave it one value (a multiplexer with equal branches and
+// the select open included). Functions: multiplexers and an exclusive or
+// of three inputs, wide conjunctions, constants, functions that ignore an
+// input, and drawn tables of one to six inputs; inputs of either sign.
+TEST(BmcCircuitCut, ClausesDefineTheOutputAndPropagateItWheneverItIsDecided) {
+  struct Function {
+    int count;
+    std::uint64_t truth;
+  };
+  constexpr std::uint64_t x0 = 0xaaaaaaaaaaaaaaaaULL, x1 = 0xccccccccccccccccULL, x2 = 0xf0f0f0f0f0f0f0f0ULL;
+  std::vector<Function> functions = {
+      {3, (x0 & x1) | (~x0 & x2)},  // x0 ? x1 : x2
+      {3, (x2 & x0) | (~x2 & x1)},  // x2 ? x0 : x1
+      {3, x0 ^ x1 ^ x2},
+      {6, 0x8000000000000000ULL},  // all six
+      {6, ~std::uint64_t{1}},      // any of six
+      {2, 0},
+      {2, ~std::uint64_t{0}},
+      {4, x1 & ~x2},  // reads two of four
+  };
+  std::mt19937_64 rng(11);
+  for (int n = 1; n <= 6; ++n) {
+    for (int i = 0; i < 6; ++i) functions.push_back({n, rng()});
+  }
+  for (const Function& f : functions) {
+    const int n = f.count, out = n + 1;
+    SCOPED_TRACE(std::to_string(n) + " inputs, table " + std::to_string(f.truth));
+    int inputs[BmcCircuitUnroller::kCutInputs] = {};
+    for (int j = 0; j < n; ++j) inputs[j] = rng() % 2 != 0 ? j + 1 : -(j + 1);
     std::vector<int> clauses;
-    BmcCircuitUnroller::mux_clauses(m.select, m.then, m.otherwise, kOut, &clauses);
-    // value[v]: 0 unassigned, 1 true, -1 false (variables 1..3 inputs).
+    BmcCircuitUnroller::cut_clauses(inputs, n, f.truth, out, &clauses);
+    // value[v]: 0 unassigned, 1 true, -1 false (variables 1..n inputs).
     auto value_of = [](const std::vector<int>& value, int lit) { return lit > 0 ? value[lit] : -value[-lit]; };
-    auto chosen = [&](const std::vector<int>& value) {
-      return value_of(value, m.select) > 0 ? value_of(value, m.then) : value_of(value, m.otherwise);
+    auto function = [&](const std::vector<int>& value) {
+      int row = 0;
+      for (int j = 0; j < n; ++j) row |= (value_of(value, inputs[j]) > 0 ? 1 : 0) << j;
+      return static_cast<int>(f.truth >> row & 1) != 0 ? 1 : -1;
     };
-    for (int code = 0; code < 27; ++code) {  // each input: open, true, false
-      std::vector<int> partial(kOut + 1, 0);
-      for (int v = 1, c = code; v <= 3; ++v, c /= 3) partial[v] = c % 3 == 0 ? 0 : (c % 3 == 1 ? 1 : -1);
+    int codes = 1;
+    for (int j = 0; j < n; ++j) codes *= 3;
+    for (int code = 0; code < codes; ++code) {  // each input: open, true, false
+      std::vector<int> partial(out + 1, 0);
+      for (int v = 1, c = code; v <= n; ++v, c /= 3) partial[v] = c % 3 == 0 ? 0 : (c % 3 == 1 ? 1 : -1);
       // The output values of the total assignments extending `partial`.
       bool can[2] = {false, false};
-      for (int bits = 0; bits < 16; ++bits) {
-        std::vector<int> total(kOut + 1);
-        for (int v = 1; v <= kOut; ++v) total[v] = (bits >> (v - 1)) & 1 ? 1 : -1;
+      for (int bits = 0; bits < (2 << n); ++bits) {
+        std::vector<int> total(out + 1);
+        for (int v = 1; v <= out; ++v) total[v] = (bits >> (v - 1)) & 1 ? 1 : -1;
         bool extends = true;
-        for (int v = 1; v <= 3; ++v) extends = extends && (partial[v] == 0 || partial[v] == total[v]);
+        for (int v = 1; v <= n; ++v) extends = extends && (partial[v] == 0 || partial[v] == total[v]);
         if (!extends) continue;
         bool satisfied = true;
         for (size_t i = 0; i < clauses.size(); ++i) {
@@ -215,8 +322,8 @@ TEST(BmcCircuitMux, ClausesDefineTheOutputAndPropagateItWheneverItIsDecided) {
           for (; clauses[i] != 0; ++i) clause = clause || value_of(total, clauses[i]) > 0;
           satisfied = satisfied && clause;
         }
-        EXPECT_EQ(satisfied, total[kOut] == chosen(total)) << "bits " << bits;
-        if (satisfied) can[total[kOut] > 0] = true;
+        ASSERT_EQ(satisfied, total[out] == function(total)) << "bits " << bits;
+        if (satisfied) can[total[out] > 0] = true;
       }
       // Unit propagation from `partial` to a fixpoint.
       std::vector<int> value = partial;
@@ -240,7 +347,7 @@ TEST(BmcCircuitMux, ClausesDefineTheOutputAndPropagateItWheneverItIsDecided) {
       }
       ASSERT_TRUE(can[0] || can[1]) << "code " << code;
       if (can[0] != can[1]) {
-        EXPECT_EQ(can[1] ? 1 : -1, value[kOut]) << "code " << code;
+        ASSERT_EQ(can[1] ? 1 : -1, value[out]) << "code " << code;
       }
     }
   }

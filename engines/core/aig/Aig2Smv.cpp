@@ -269,23 +269,25 @@ void mark_known(Aig2Smv* c, Node* name, unsigned literal) {
 }
 Node* expand(Aig2Smv* c, Node* e);
 
-// Whether the expression mentions one of the names.
-bool mentions(Node* e, const std::unordered_set<Node*>& names) {
-  std::unordered_set<Node*> seen;
-  std::vector<Node*> todo{e};
+// Whether the cones of the literals, through the circuit's AND gates, read
+// one of its inputs.
+bool cones_read_inputs(const aiger* a, const std::vector<unsigned>& literals) {
+  if (literals.empty()) return false;
+  std::vector<int> gate(size_t{a->maxvar} + 1, -1);  // by variable: its AND gate, or -1
+  for (size_t g = 0; g < a->ands.size(); ++g) gate[a->ands[g].lhs / 2] = static_cast<int>(g);
+  std::vector<unsigned char> input(gate.size(), 0), seen(gate.size(), 0);
+  for (const aiger_symbol& i : a->inputs) input[i.lit / 2] = 1;
+  std::vector<unsigned> todo;
+  for (unsigned l : literals) todo.push_back(l / 2);
   while (!todo.empty()) {
-    Node* n = todo.back();
+    const unsigned v = todo.back();
     todo.pop_back();
-    if (n == nullptr || !seen.insert(n).second) continue;
-    switch (node_get_type(n)) {
-      case DOT: case ATOM:
-        if (names.count(n) != 0) return true;
-        break;
-      case TRUEEXP: case FALSEEXP: case NUMBER: break;
-      default:
-        todo.push_back(car(n));
-        todo.push_back(cdr(n));
-    }
+    if (v >= gate.size() || seen[v] != 0) continue;
+    seen[v] = 1;
+    if (input[v] != 0) return true;
+    if (gate[v] < 0) continue;
+    todo.push_back(a->ands[gate[v]].rhs0 / 2);
+    todo.push_back(a->ands[gate[v]].rhs1 / 2);
   }
   return false;
 }
@@ -422,14 +424,40 @@ void process(Aig2Smv* c) {
       c->trans = ExprMgr_and(em, ExprMgr_iff(em, next_of(env, v), next), c->trans);
     }
   }
-  // A constraint over inputs cannot be an invariant of the model language:
-  // it constrains every transition instead.
-  std::unordered_set<Node*> input_names;
-  for (const aiger_symbol& i : a->inputs) input_names.insert(c->var_names[i.lit / 2]);
+  // The circuit's constraints hold at every step of a trace, the last one
+  // included, where the bad signal is read with that step's inputs. A
+  // constraint over inputs cannot be an invariant of the model language: it
+  // constrains every transition instead, and a state is then reached by a
+  // path whose last step need not meet it; a bad signal over inputs is read
+  // on the transition out of its state, whose successor must meet every
+  // invariant of the model, which the circuit does not ask. So, unless the
+  // constraints are over latches only and so are the bad signals (then they
+  // are the model's invariant, exactly), every constraint constrains the
+  // transitions and the specifications of the bad signals read each one
+  // together with the constraints.
+  Node* all = nullptr;
+  std::vector<unsigned> read;
   for (const aiger_symbol& k : a->constraints) {
     Node* e = Aig2Smv_lit_to_expr(c, k.lit);
-    Node*& section = mentions(expand(c, e), input_names) ? c->input_constraints : c->invar;
-    section = section == nullptr ? e : ExprMgr_and(em, section, e);
+    read.push_back(k.lit);
+    all = all == nullptr ? e : ExprMgr_and(em, all, e);
+  }
+  bool over_inputs = cones_read_inputs(a, read);
+  if (all != nullptr && !over_inputs) {
+    read.clear();
+    // (Outputs are read only where the single one is the bad signal; they
+    // are no properties beside bad, justice or fairness signals.)
+    if (a->num_bad != 0)
+      for (const aiger_symbol& b : a->bad) read.push_back(b.lit);
+    else if (!c->outputs_are_justice && !c->outputs.empty())
+      for (const aiger_symbol& o : a->outputs) read.push_back(o.lit);
+    over_inputs = cones_read_inputs(a, read);
+  }
+  if (over_inputs) {
+    c->input_constraints = all;
+    c->bad_constraint = all;
+  } else {
+    c->invar = all;
   }
   c->processed = true;
   if (c->monitor_recognition) recognise_monitors(c);
@@ -622,10 +650,10 @@ class FlatModelBuilder {
     }
     // The formulas of the specifications are trees of their own, as parsed.
     if (!c_->outputs_are_justice && c_->outputs.size() == 1)
-      add_spec(INVARSPEC, "AIGER_ALWAYS", written(NOT, signal(c_->outputs[0]), nullptr));
+      add_spec(INVARSPEC, "AIGER_ALWAYS", written(NOT, bad_signal(c_->outputs[0]), nullptr));
     const size_t nb = c_->bads.size();
     for (size_t i = 0; i < nb; ++i)  // bads are held last first
-      add_spec(INVARSPEC, "AIGER_ALWAYS_" + std::to_string(i), written(NOT, signal(c_->bads[nb - 1 - i]), nullptr));
+      add_spec(INVARSPEC, "AIGER_ALWAYS_" + std::to_string(i), written(NOT, bad_signal(c_->bads[nb - 1 - i]), nullptr));
     if (c_->outputs_are_justice)
       add_spec(LTLSPEC, "AIGER_LTL_SPEC",
                written(NOT, written(OP_FUTURE, written(FALSEEXP, nullptr, nullptr), nullptr), nullptr));
@@ -736,6 +764,12 @@ class FlatModelBuilder {
     return it != c_->signal_exprs.end() ? tree_of(it->second) : n;
   }
   Node* tree_of(Node* e) { return rebuilt(e, false); }
+  // A bad signal as its specification reads it: with the constraints of
+  // its step when they constrain the transitions (see process).
+  Node* bad_signal(Node* n) {
+    Node* e = signal(n);
+    return c_->bad_constraint == nullptr ? e : written(AND, e, tree_of(c_->bad_constraint));
+  }
 
   void declare_var(Node* name, bool input) {
     SymbType* type = SymbType_create(env_, SYMB_TYPE_BOOLEAN, nullptr);
@@ -912,6 +946,42 @@ Node* Aig2Smv_expand_to_signals(Aig2Smv* self, Node* expr) {
 }
 
 bool Aig2Smv_is_define(Aig2Smv* self, Node* name) { return self->define_body(name) != nullptr; }
+
+namespace {
+
+// Whether two expressions are the same tree (names and numbers are shared
+// nodes; inner nodes may be copies).
+bool same_tree(Node* a, Node* b) {
+  if (a == b) return true;
+  if (a == nullptr || b == nullptr || node_get_type(a) != node_get_type(b)) return false;
+  switch (node_get_type(a)) {
+    case DOT:
+    case ATOM:
+    case NUMBER: return false;
+    case TRUEEXP:
+    case FALSEEXP: return true;
+    default: return same_tree(car(a), car(b)) && same_tree(cdr(a), cdr(b));
+  }
+}
+
+}  // namespace
+
+bool Aig2Smv_copy_checks_as_model(Aig2Smv* self, Node* property, bool reads_inputs) {
+  process(self);
+  if (self->circuit->num_constraints == 0) return true;
+  // Constraints over latches only, the model's invariant: a property over
+  // inputs is read on a transition, whose successor must meet them.
+  if (self->bad_constraint == nullptr) return !reads_inputs;
+  // Constraints on the transitions: a property over inputs is read on a
+  // transition, which meets them, as the copy's last step does; one over
+  // latches only fails in a state from which no step need meet them, unless
+  // it reads the constraints itself, as the bad signals' specifications do.
+  if (reads_inputs) return true;
+  Node* e = property;
+  while (e != nullptr && node_get_type(e) == CONTEXT) e = cdr(e);
+  if (e == nullptr || node_get_type(e) != NOT || car(e) == nullptr || node_get_type(car(e)) != AND) return false;
+  return same_tree(cdr(car(e)), self->bad_constraint);
+}
 
 bool Aig2Smv_is_known_signal(Aig2Smv* self, Node* name) {
   process(self);

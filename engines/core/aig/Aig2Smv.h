@@ -1,7 +1,9 @@
 // The converter of an AIGER circuit into a flat model: boolean input and state
 // variables in the layer "model", one define per AND gate and per property
 // signal, init and next assignments (or relational INIT and TRANS), the
-// circuit's constraints as INVAR, justice constraints, and the circuit's bad
+// circuit's constraints as INVAR (or as a TRANS, read also by the bad
+// states' specifications, when the constraints or the bad states read the
+// inputs), justice constraints, and the circuit's bad
 // states, outputs and justice properties as invariant and LTL
 // specifications. With monitor recognition on, a circuit written by the
 // boolean-model export is turned back into the model it encodes.
@@ -74,7 +76,10 @@ class Aig2Smv {
   Node* init = nullptr;
   Node* trans = nullptr;
   Node* invar = nullptr;
-  Node* input_constraints = nullptr;  // constraints over inputs (a TRANS)
+  Node* input_constraints = nullptr;  // constraints that constrain the transitions (a TRANS)
+  // The constraints the bad signals' specifications are read with (null:
+  // none; the constraints are the invariant or there are none).
+  Node* bad_constraint = nullptr;
   // (init(v) | next(v), value), in latch order; released once installed.
   std::vector<std::pair<Node*, Node*>> assigns;
   std::vector<Node*> outputs;   // names, prepended order
@@ -119,6 +124,11 @@ Node* Aig2Smv_expand_to_signals(Aig2Smv* self, Node* expr);
 bool Aig2Smv_is_define(Aig2Smv* self, Node* name);
 // Whether the name is one the converter made for an input, latch, gate or output.
 bool Aig2Smv_is_known_signal(Aig2Smv* self, Node* name);
+// Whether the invariant `property`, built from the circuit's signals (and
+// reading its inputs or not), is checked on the circuit copied as read,
+// whose constraints hold at every step, the last one included, as the
+// model checks it.
+bool Aig2Smv_copy_checks_as_model(Aig2Smv* self, Node* property, bool reads_inputs);
 // The literal a known input, latch or gate name stands for (0 when none).
 unsigned Aig2Smv_literal_of_name(Aig2Smv* self, Node* name);
 

@@ -748,8 +748,12 @@ bool try_direct(Smv2Aig* c, Prop* prop, Node* expr) {
     // circuit reads its inputs beside its latches): its counterexample keeps
     // the inputs of its last step (see Smv2Aig_direct_reads_inputs).
     if (!built_from_signals(reader, expr)) return false;
+    // (Where the circuit's constraints would hold at a step the model does
+    // not ask them to, the model is encoded instead.)
+    const bool reads_inputs = Prop_needs_rewriting(c->st, prop);
+    if (!Aig2Smv_copy_checks_as_model(reader, expr, reads_inputs)) return false;
     c->properties = {ExprMgr_not(em, Aig2Smv_expand_to_signals(reader, expr))};
-    c->direct_reads_inputs = Prop_needs_rewriting(c->st, prop);
+    c->direct_reads_inputs = reads_inputs;
   } else {
     if (node_get_type(expr) != NOT) return false;
     std::vector<Node*> xs;

@@ -170,7 +170,10 @@ Trace* ic3_aiger_create_trace_no_bits(PellumEnv* env, const int* witness, const 
       if (!is_model_var(st, judged)) continue;
       table.set(v, (lit & 1u) == 0);
     }
-    current = flush_step(trace, st, table, current, s + 1 == steps.size(), Smv2Aig_direct_reads_inputs(converter));
+    // A lasso's last inputs close its loop (a fairness or justice signal
+    // over inputs may hold on that step only): they are kept too.
+    current = flush_step(trace, st, table, current, s + 1 == steps.size(),
+                         opts->liveness || Smv2Aig_direct_reads_inputs(converter));
     if (current == nullptr) break;
   }
   return trace;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "engines/core/quorin/Qsol.h"
 #include "engines/core/quorin/quorinOpt.h"
 #include "engines/shell/ic3/PropSelect.h"
+#include "ic3lib/zorlic3.h"
 
 namespace {
 
@@ -95,6 +97,7 @@ int run(PellumEnv* env, int argc, const char** argv, Ic3Command c) {
   bool smt = false;
   bool no_lasso = false;
   std::string algorithm;
+  bool algorithm_given = false;
   const char* optstring = c == Ic3Command::Klive ? "hn:p:P:k:bs" : "hn:p:P:k:a:gs";
   UtilGetopt opt;
   for (int ch; (ch = opt.next(argc, argv, optstring)) != -1;) {
@@ -111,7 +114,10 @@ int run(PellumEnv* env, int argc, const char** argv, Ic3Command c) {
         opts.max_depth = k;
         break;
       }
-      case 'a': algorithm = opt.optarg; break;
+      case 'a':
+        algorithm = opt.optarg;
+        algorithm_given = true;
+        break;
       case 'g': opts.generalization = true; break;
       case 'b': no_lasso = true; break;
       case 's': smt = true; break;
@@ -131,7 +137,7 @@ int run(PellumEnv* env, int argc, const char** argv, Ic3Command c) {
     }
     if (algorithm == "ic3") {
       abstraction = false;
-    } else if (!algorithm.empty() && algorithm != "aic3") {
+    } else if (algorithm_given && algorithm != "aic3") {
       StreamMgr_print_error(streams_of(env), "%s: the SMT engine takes -a ic3 or -a aic3, not \"%s\".\n",
                             command_name(c), algorithm.c_str());
       return 1;
@@ -143,7 +149,16 @@ int run(PellumEnv* env, int argc, const char** argv, Ic3Command c) {
   } else if (PropSelect_check_bool_model(env, false) != 0) {
     return 1;
   }
-  if (!algorithm.empty() && !smt_road) opts.algorithm = algorithm.c_str();
+  if (algorithm_given && !smt_road) {
+    // The circuit engine answers whether it knows the algorithm (an unknown
+    // one would otherwise leave its default in place unseen).
+    const std::unique_ptr<zorlic3_handle, void (*)(zorlic3_handle*)> engine(zorlic3_new(), zorlic3_free);
+    if (zorlic3_set_option(engine.get(), "-a", algorithm.c_str()) != 0) {
+      StreamMgr_print_error(streams_of(env), "%s: %s.\n", command_name(c), zorlic3_last_error(engine.get()));
+      return 1;
+    }
+    opts.algorithm = algorithm.c_str();
+  }
   const PropType type = c == Ic3Command::Invar ? Prop_Invar : c == Ic3Command::Klive ? Prop_Ltl : Prop_NoType;
   std::vector<Prop*> props;
   if (!select_props(env, sel, c, type, &props)) return 1;

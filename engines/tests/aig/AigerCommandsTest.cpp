@@ -698,14 +698,11 @@ TEST(ReadAigerModel, ACircuitsBooleanModelIsBuiltOnFirstUseAsAtOnce) {
 // and clauses over latches, the input and the output (the road copies the
 // circuit as read for some of them and encodes the model for the others).
 // Each verdict is the BDD engine's on a fresh model, and every counterexample
-// re-executes on the model. (Circuits with an invariant constraint are left
-// out: one over an input is a transition constraint of the model, which its
-// last state need not meet, while the circuit copied as read meets it there.)
+// re-executes on the model, circuits with an invariant constraint included.
 TEST(ReadAigerModel, EveryPropertyOfACircuitGetsItsBddVerdictOnTheIc3Road) {
   std::mt19937 rng(40);
   for (int draw = 0; draw < 30; ++draw) {
     const std::string circuit = random_circuit(rng);
-    if (circuit.substr(0, circuit.find('\n')).back() == '1') continue;
     std::istringstream header(circuit.substr(0, circuit.find('\n')));
     std::string tag;
     unsigned maxvar = 0, inputs = 0, latches = 0;

@@ -18,6 +18,7 @@
 #include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
+#include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/mc/mc.h"
@@ -56,13 +57,20 @@ struct Search {
   mutable SaPreferredVars preferred;
   mutable SatSolver* preferring = nullptr;
   mutable LinkedStack* preferred_list = nullptr;
+  // The symbols of the counterexamples, the same for every path of the run
+  // (no symbol is declared or removed while it lasts): read once; and the
+  // reader of the models, which decodes each CNF variable once.
+  NodeSeq* trace_symbols;
+  mutable BmcModelReader reader;
 
   explicit Search(SaBoundedFt& r)
       : run(r),
         fsm(Prop_get_be_fsm(r.search())),
         enc(BeFsm_get_be_encoding(fsm)),
         mgr(BeEnc_get_be_manager(enc)),
-        preferred(enc, r.failure_vars()) {}
+        preferred(enc, r.failure_vars()),
+        trace_symbols(Bmc_Utils_trace_symbols(r.env(), r.search())),
+        reader(enc) {}
   PellumEnv* env() const { return run.env(); }
 };
 
@@ -147,7 +155,7 @@ bool solve_plain(const Search& s, SatSolver* solver) {
 
 // The path found: the search property is false, and its counterexample is
 // registered (and printed with counter_examples).
-Trace* counterexample(const Search& s, SatSolver* solver, be_ptr problem, int k) {
+Trace* counterexample(const Search& s, SatSolver* solver, int k) {
   PellumEnv* env = s.env();
   Prop* search = s.run.search();
   OStream_printf(out_of(env), "-- ");
@@ -155,8 +163,9 @@ Trace* counterexample(const Search& s, SatSolver* solver, be_ptr problem, int k)
   OStream_printf(out_of(env), "  is false\n");
   Prop_set_status(search, Prop_False);
   TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
-  Trace* trace = Bmc_create_trace_from_cnf_model(s.enc, solver, problem, k, "BMC Counterexample",
-                                                 Bmc_Utils_trace_symbols(env, search));
+  Trace* trace =
+      Trace_create(BaseEnc_get_symb_table(s.enc), "BMC Counterexample", TRACE_TYPE_CNTEXAMPLE, s.trace_symbols, false);
+  s.reader.fill(SatSolver_get_model_literals(solver), k, trace, 0);
   TraceMgr_register_trace(traces, trace);
   if (get_counter_examples(env)) {
     OStream_printf(out_of(env), "-- as demonstrated by the following execution sequence\n");
@@ -362,7 +371,7 @@ Trace* find_mcs_bmc(const Search& s, EngineState* st, int k, int l) {
   } else {
     st->steps->extend(k);
   }
-  if (solve(s, st->solver, k)) return counterexample(s, st->solver, Be_true(s.mgr), k);
+  if (solve(s, st->solver, k)) return counterexample(s, st->solver, k);
   print_no_mcs(s, k, l, loop_text);
   st->drop_bound_solver();
   st->bound = -1;
@@ -396,7 +405,7 @@ Trace* find_mcs_bmc_inc(const Search& s, EngineState* st, int k, int l) {
   } else {
     st->steps->extend(k);
   }
-  if (solve(s, solver, k)) return counterexample(s, solver, st->init, k);
+  if (solve(s, solver, k)) return counterexample(s, solver, k);
   print_no_mcs(s, k, l, loop_text);
   SatIncSolver_destroy_group(st->inc, st->bound_group);
   st->bound_group = 0;
@@ -496,7 +505,7 @@ class SbmcSearch {
     }
     if (solve(s_, solver_, k)) {
       OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
-      return counterexample(s_, solver_, Be_true(s_.mgr), k);
+      return counterexample(s_, solver_, k);
     }
     print_no_mcs(s_, k, Bmc_Utils_GetAllLoopbacks(), "");
     searched_ = k;

@@ -320,7 +320,8 @@ void SaBoundedFt::add_to_cut_set(Node* v, Node* value, Node** cs, int* order) co
 }
 
 bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
-  std::vector<Node*> values;
+  std::vector<Node*>& values = step_values_;
+  values.clear();
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(vars_, it);
     values.push_back(step != nullptr && Trace_symbol_in_language(trace, v) ? Trace_step_get_value(trace, step, v)
@@ -338,7 +339,9 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
   // where each equality's diagram is a cube, else their conjunction (each
   // equality's diagram made once in the run and kept from one path to the
   // next).
-  std::vector<const Literal*> equalities;
+  std::vector<const Literal*>& equalities = equalities_;
+  equalities.clear();
+  std::size_t bit_count = 0;
   bool cubes = true;
   std::size_t i = 0;
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it), ++i) {
@@ -351,6 +354,7 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
     }
     equalities.push_back(&literal(i, v, value));
     cubes = cubes && equalities.back()->cube;
+    bit_count += equalities.back()->bits.size();
     const int type = node_get_type(value);
     if (type != TRUEEXP && type != FALSEEXP) point = false;
     add_to_cut_set(v, value, &cs, &order);
@@ -358,15 +362,17 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
   // One truth value for every failure variable: the configuration is a
   // single one, its own minimal configuration, and its cut set is read off
   // the values without the diagrams; its cube is kept as its literals.
-  auto joined_bits = [&equalities] {
+  auto joined_bits = [&equalities, bit_count] {
     std::vector<std::pair<unsigned, bool>> bits;
+    bits.reserve(bit_count);
     for (const Literal* l : equalities) bits.insert(bits.end(), l->bits.begin(), l->bits.end());
     return bits;
   };
   if (point && cubes) {
     if (options_.failures < 0 || order <= options_.failures) {
       points_.push_back(joined_bits());
-      std::vector<bool> on(values.size());
+      std::vector<bool>& on = on_;
+      on.assign(values.size(), false);
       for (std::size_t j = 0; j < values.size(); ++j) on[j] = node_get_type(values[j]) == TRUEEXP;
       if (!point_sets_) point_sets_ = std::make_unique<SetFamily>(values.size());
       point_sets_->add(on);
@@ -423,7 +429,24 @@ void SaBoundedFt::fold_points() {
       }
       return false;
     });
+    tail_from_.assign(points_.size(), 0);
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+      for (std::size_t j = points_[i].size(); j > 0; --j) {
+        if (points_[i][j - 1].second) {
+          tail_from_[i] = j;
+          break;
+        }
+      }
+    }
+    all_false_from_.assign(first.size() + 1, BddHandle::one(dd_));
+    for (std::size_t j = first.size(); j > 0; --j) {
+      const BddHandle var(dd_, m.ithvar(points_.front()[j - 1].first));
+      all_false_from_[j - 1] =
+          BddHandle(dd_, m.bdd_ite(var.get(), BddHandle::zero(dd_).get(), all_false_from_[j].get()));
+    }
     union_ = union_ | points_below(0, points_.size(), 0);
+    tail_from_.clear();
+    all_false_from_.clear();
   } else {
     for (const std::vector<std::pair<unsigned, bool>>& p : points_) {
       union_ = union_ | BddHandle(dd_, m.bdd_cube_from_literals(p));
@@ -437,6 +460,7 @@ void SaBoundedFt::fold_points() {
 BddHandle SaBoundedFt::points_below(std::size_t lo, std::size_t hi, std::size_t depth) const {
   const std::vector<std::pair<unsigned, bool>>& first = points_[lo];
   if (depth == first.size()) return BddHandle::one(dd_);
+  if (hi == lo + 1 && tail_from_[lo] <= depth) return all_false_from_[depth];
   std::size_t mid = lo;
   while (mid < hi && !points_[mid][depth].second) ++mid;
   const BddHandle off = mid > lo ? points_below(lo, mid, depth + 1) : BddHandle::zero(dd_);

@@ -180,6 +180,15 @@ class SaBoundedFt {
   std::unique_ptr<SetFamily> point_sets_;
   bool only_points_ = true;
   BddHandle points_below(std::size_t lo, std::size_t hi, std::size_t depth) const;
+  // While the sorted points are folded: per point the depth past its last
+  // literal that is not false, and per depth the diagram of "every literal
+  // from there on false" (a single point's tail, made once).
+  std::vector<std::size_t> tail_from_;
+  std::vector<BddHandle> all_false_from_;
+  // Scratch of each path taken, kept from one to the next.
+  std::vector<Node*> step_values_;
+  std::vector<const Literal*> equalities_;
+  std::vector<bool> on_;
   bool keep_cut_set(Node* cs, int order);
   void add_to_cut_set(Node* v, Node* value, Node** cs, int* order) const;
   int first_trace_ = 0;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -24,14 +25,17 @@ using Chance = SaChance;
 // diagram made of the gates themselves: a gate whose inputs read disjoint
 // events is combined from theirs; otherwise the inputs are split into
 // groups that share no event (each group a gate of its own), and a group
-// that cannot be split is expanded on its most read event, each side the
-// gate with that event made constant (simplified, so that new groups
-// appear). A module reads as one event of its own in the gates above it:
-// its probability is computed once, from its own gates.
+// that cannot be split is expanded on its most read event (first an input
+// of an AND or OR that other inputs read: one side is then constant), each
+// side the gate with that event made constant (simplified, so that new
+// groups appear); before that, a gate input of an AND or OR that other
+// inputs read is made constant inside them (true in an AND, false in an
+// OR: the gate's value where it matters). A module reads as one event of its own in the gates
+// above it: its probability is computed once, from its own gates.
 class ChanceRoad {
  public:
   ChanceRoad(const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p, std::function<void()> poll)
-      : g_(g), poll_(std::move(poll)) {
+      : g_(g), poll_(std::move(poll)), made_(0, GateHash{this}, GateEq{this}) {
     assert(g_[0].kind == SaGateKind::kFalse && g_[1].kind == SaGateKind::kTrue &&
            "ChanceRoad: the graph's first gates are its constants");
     const std::vector<char> modules = g_.modules(top);
@@ -45,7 +49,7 @@ class ChanceRoad {
         var_gate_.push_back(static_cast<int>(i));
       }
       if (gate.kind == SaGateKind::kAnd || gate.kind == SaGateKind::kOr || gate.kind == SaGateKind::kAtLeast)
-        made_.emplace(std::make_tuple(static_cast<int>(gate.kind), gate.k, gate.inputs), static_cast<int>(i));
+        made_.insert(static_cast<int>(i));
     }
     words_ = (var_gate_.size() + 63) / 64;
     readers_.assign(var_gate_.size(), 0);
@@ -59,18 +63,36 @@ class ChanceRoad {
     }
     given_ = gates_.size();
   }
+  // The table of gates made looks its gates up through this road: a copy
+  // would look them up in the original.
+  ChanceRoad(const ChanceRoad&) = delete;
+  ChanceRoad& operator=(const ChanceRoad&) = delete;
 
   // The chance of g; none when the expansion made more gates than the
   // budget allows (0: some twenty times the graph's gates), counted over
   // every call: a later call goes on from the gates made and the chances
-  // computed by the earlier ones.
+  // computed by the earlier ones. None, now and in every later call, when
+  // memory ran out (what the expansion made is then dropped).
   std::optional<Chance> of_top(int g, std::size_t budget) {
+    if (out_of_memory_) return std::nullopt;
     budget_ = given_ + (budget != 0 ? budget : 19 * given_ + 10000);
     over_ = gates_.size() >= budget_;
-    const Chance c = of(g);
-    if (over_) return std::nullopt;
-    return c;
+    try {
+      const Chance c = of(g);
+      if (over_) return std::nullopt;
+      return c;
+    } catch (const std::bad_alloc&) {
+      out_of_memory_ = true;
+      drop();
+      return std::nullopt;
+    }
   }
+
+  bool out_of_memory() const { return out_of_memory_; }
+
+  // The gates made that fit in about `bytes` of memory: a gate holds the
+  // bits of its support, its inputs and its entries in the tables.
+  std::size_t gates_within(std::size_t bytes) const { return bytes / (8 * words_ + 224); }
 
  private:
   Chance of(int g) {
@@ -83,30 +105,45 @@ class ChanceRoad {
   }
 
   // The variables a gate reads as an input of another: its own for an
-  // event or a module, else its support.
+  // event or a module, else its support. The pointer holds until the next
+  // gate is made.
   const std::uint64_t* reads(int g) const {
-    return var_of_.count(g) != 0 ? own_[static_cast<std::size_t>(var_of_.at(g))].data()
-                                 : support_[static_cast<std::size_t>(g)].data();
+    auto v = var_of_.find(g);
+    return v != var_of_.end() ? own_.data() + static_cast<std::size_t>(v->second) * words_
+                              : support_.data() + static_cast<std::size_t>(g) * words_;
   }
 
+  // Appends the support of the gate g, the last one made (and, for an event
+  // or a module, the bit of its own variable).
   void add_support(int g) {
-    std::vector<std::uint64_t> s(words_, 0);
+    assert(support_.size() == static_cast<std::size_t>(g) * words_ && "add_support: the gates in order");
     const SaGate& gate = gates_[static_cast<std::size_t>(g)];
-    if (var_of_.count(g) != 0) {
-      const int v = var_of_.at(g);
-      if (own_.size() <= static_cast<std::size_t>(v)) own_.resize(static_cast<std::size_t>(v) + 1);
-      own_[static_cast<std::size_t>(v)].assign(words_, 0);
-      own_[static_cast<std::size_t>(v)][static_cast<std::size_t>(v) / 64] |= std::uint64_t{1} << (v % 64);
+    if (auto v = var_of_.find(g); v != var_of_.end()) {
+      const std::size_t at = static_cast<std::size_t>(v->second) * words_;
+      if (own_.size() < at + words_) own_.resize(at + words_, 0);
+      own_[at + static_cast<std::size_t>(v->second) / 64] |= std::uint64_t{1} << (v->second % 64);
     }
+    support_.resize(support_.size() + words_, 0);
+    std::uint64_t* s = support_.data() + static_cast<std::size_t>(g) * words_;
     if (gate.kind == SaGateKind::kEvent) {
-      s = own_[static_cast<std::size_t>(var_of_.at(g))];
-    } else {
-      for (int in : gate.inputs) {
-        const std::uint64_t* r = reads(in);
-        for (std::size_t w = 0; w < words_; ++w) s[w] |= r[w];
-      }
+      const std::uint64_t* r = reads(g);
+      std::copy(r, r + words_, s);
+      return;
     }
-    support_.push_back(std::move(s));
+    for (int in : gate.inputs) {
+      const std::uint64_t* r = reads(in);
+      for (std::size_t w = 0; w < words_; ++w) s[w] |= r[w];
+    }
+  }
+
+  // Everything the expansion made, given back to the memory.
+  void drop() {
+    std::vector<SaGate>().swap(gates_);
+    std::vector<std::uint64_t>().swap(support_);
+    std::vector<std::uint64_t>().swap(own_);
+    std::vector<Chance>().swap(chance_);
+    std::vector<char>().swap(module_);
+    made_ = GateSet(0, GateHash{this}, GateEq{this});
   }
 
   static bool has(const std::uint64_t* s, int v) { return ((s[v / 64] >> (v % 64)) & 1u) != 0; }
@@ -140,20 +177,25 @@ class ChanceRoad {
     return find_or_add(kind, std::move(kept), 0);
   }
 
+  // The gate of those inputs made before, else a new one. The candidate
+  // is put at the end of the gates to be looked up, and taken back when
+  // found.
   int find_or_add(SaGateKind kind, std::vector<int> inputs, int k) {
-    auto key = std::make_tuple(static_cast<int>(kind), k, inputs);
-    if (auto it = made_.find(key); it != made_.end()) return it->second;
     SaGate g;
     g.kind = kind;
     g.k = k;
     g.inputs = std::move(inputs);
-    if (gates_.size() >= budget_) over_ = true;
     const int id = static_cast<int>(gates_.size());
     gates_.push_back(std::move(g));
+    if (auto it = made_.find(id); it != made_.end()) {
+      gates_.pop_back();
+      return *it;
+    }
+    if (gates_.size() > budget_) over_ = true;
     module_.push_back(0);
     chance_.push_back(Chance{-1, -1});
     add_support(id);
-    made_.emplace(std::move(key), id);
+    made_.insert(id);
     return id;
   }
 
@@ -173,6 +215,29 @@ class ChanceRoad {
     if (auto it = memo.find(g); it != memo.end()) return it->second;
     const int r = with_constant(g, v, c, memo);
     memo.emplace(g, r);
+    return r;
+  }
+
+  // The gate h with the gate `target` in it made the constant c (gates
+  // whose support does not hold the target's are left as they are).
+  int without_gate(int h, int target, int c, std::unordered_map<int, int>& memo) {
+    if (h == target) return c;
+    if (h < 2 || var_of_.count(h) != 0) return h;
+    const std::uint64_t* sh = reads(h);
+    const std::uint64_t* st = reads(target);
+    for (std::size_t w = 0; w < words_; ++w)
+      if ((st[w] & ~sh[w]) != 0) return h;
+    if (auto it = memo.find(h); it != memo.end()) return it->second;
+    step();
+    const SaGate gate = gates_[static_cast<std::size_t>(h)];
+    std::vector<int> inputs;
+    bool changed = false;
+    for (int in : gate.inputs) {
+      inputs.push_back(without_gate(in, target, c, memo));
+      changed = changed || inputs.back() != in;
+    }
+    const int r = changed ? make(gate.kind, std::move(inputs), gate.k) : h;
+    memo.emplace(h, r);
     return r;
   }
 
@@ -215,13 +280,26 @@ class ChanceRoad {
         }
       }
     }
-    // The variable most read among the inputs (the least of those).
+    // The variable to expand on: the most read among the inputs (the least
+    // of those); but for an AND or an OR, an input that is itself a
+    // variable read by other inputs comes first (the most read of those):
+    // one side of its expansion is the gate's constant.
     int best = -1, most = 0;
     for (int v : touched_) {
       const int count = readers_[static_cast<std::size_t>(v)];
       if (count > most || (count == most && v < best)) best = v, most = count;
-      readers_[static_cast<std::size_t>(v)] = 0;
     }
+    if (gate.kind != SaGateKind::kAtLeast) {
+      int direct = -1, read = 1;
+      for (int in : gate.inputs) {
+        const auto it = var_of_.find(in);
+        if (it == var_of_.end()) continue;
+        const int count = readers_[static_cast<std::size_t>(it->second)];
+        if (count > read) direct = it->second, read = count;
+      }
+      if (direct >= 0) best = direct, most = read;
+    }
+    for (int v : touched_) readers_[static_cast<std::size_t>(v)] = 0;
     touched_.clear();
     std::size_t groups = 0;
     for (std::size_t i = 0; i < n; ++i) groups += root(i) == i ? 1 : 0;
@@ -236,6 +314,28 @@ class ChanceRoad {
         split.inputs.push_back(inputs.size() == 1 ? inputs.front() : find_or_add(gate.kind, std::move(inputs), 0));
       }
       return combine(split);
+    }
+    // In an AND (an OR) of inputs that share, a gate that is an input holds
+    // (fails) wherever the others read it: made a constant there, it
+    // shares no more.
+    if (gate.kind != SaGateKind::kAtLeast) {
+      const int c = gate.kind == SaGateKind::kAnd ? kTrue : kFalse;
+      std::vector<int> inputs = gate.inputs;
+      bool changed = false;
+      for (std::size_t a = 0; a < inputs.size(); ++a) {
+        const int target = inputs[a];
+        if (target < 2 || var_of_.count(target) != 0) continue;
+        std::unordered_map<int, int> memo;
+        for (std::size_t h = 0; h < inputs.size(); ++h) {
+          if (h == a) continue;
+          const int r = without_gate(inputs[h], target, c, memo);
+          if (r != inputs[h]) inputs[h] = r, changed = true;
+        }
+      }
+      if (changed) {
+        const int same = make(gate.kind, std::move(inputs), 0);
+        if (same != g) return of(same);
+      }
     }
     // Expanded on the variable most read among the inputs.
     assert(most > 1 && "compute: inputs that share a variable");
@@ -284,7 +384,7 @@ class ChanceRoad {
   std::size_t given_ = 0;  // the graph's gates
   std::vector<SaGate> gates_;
   std::vector<char> module_;
-  std::vector<std::vector<std::uint64_t>> support_, own_;
+  std::vector<std::uint64_t> support_, own_;  // words_ per gate, per variable
   std::unordered_map<int, int> var_of_;  // event or module gate -> variable
   std::vector<int> var_gate_;
   std::size_t words_ = 0;
@@ -292,16 +392,27 @@ class ChanceRoad {
   std::vector<std::size_t> first_reader_;  // per variable, valid where readers_ is not zero
   std::vector<int> touched_;               // the variables of readers_ not zero
   std::vector<Chance> chance_;
-  using GateKey = std::tuple<int, int, std::vector<int>>;  // kind, k, inputs
-  struct GateKeyHash {
-    std::size_t operator()(const GateKey& key) const {
-      std::uint64_t h = static_cast<std::uint64_t>(std::get<0>(key)) * 0x9E3779B97F4A7C15ull ^
-                        static_cast<std::uint64_t>(std::get<1>(key));
-      for (int in : std::get<2>(key)) h = (h ^ static_cast<std::uint64_t>(in)) * 0x100000001B3ull;
+  // The gates made, by their kind, k and inputs.
+  struct GateHash {
+    const ChanceRoad* road;
+    std::size_t operator()(int id) const {
+      const SaGate& g = road->gates_[static_cast<std::size_t>(id)];
+      std::uint64_t h = static_cast<std::uint64_t>(g.kind) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(g.k);
+      for (int in : g.inputs) h = (h ^ static_cast<std::uint64_t>(in)) * 0x100000001B3ull;
       return static_cast<std::size_t>(h ^ (h >> 29));
     }
   };
-  std::unordered_map<GateKey, int, GateKeyHash> made_;
+  struct GateEq {
+    const ChanceRoad* road;
+    bool operator()(int a, int b) const {
+      const SaGate& x = road->gates_[static_cast<std::size_t>(a)];
+      const SaGate& y = road->gates_[static_cast<std::size_t>(b)];
+      return x.kind == y.kind && x.k == y.k && x.inputs == y.inputs;
+    }
+  };
+  using GateSet = std::unordered_set<int, GateHash, GateEq>;
+  bool out_of_memory_ = false;
+  GateSet made_;
 };
 
 // A reference into a manager of the road's own, given back when dropped.
@@ -559,6 +670,10 @@ SaGateExpansion::SaGateExpansion(const SaGateGraph& g, int top, const std::unord
 SaGateExpansion::~SaGateExpansion() = default;
 
 std::optional<SaChance> SaGateExpansion::run(std::size_t budget) { return road_->of_top(top_, budget); }
+
+bool SaGateExpansion::out_of_memory() const { return road_->out_of_memory(); }
+
+std::size_t SaGateExpansion::gates_within(std::size_t bytes) const { return road_->gates_within(bytes); }
 
 std::optional<SaChance> sa_gate_chance_expanded(const SaGateGraph& g, int top,
                                                 const std::unordered_map<unsigned, double>& p,

@@ -24,9 +24,10 @@ struct SaChance {
 // By expansion: a gate over inputs that read disjoint events is combined
 // from theirs; otherwise its inputs are split into groups that share no
 // event (each a gate of its own), and a group that cannot be split is
-// expanded on its most read event, each side the gate with that event made
-// constant, simplified. None when the expansion makes more gates than
-// `budget` (0: some twenty times the graph's). `p`: the events' probabilities
+// expanded on its most read event (first, in an AND or OR, an input that
+// other inputs read), each side the gate with that event made constant,
+// simplified. None when the expansion makes more gates than `budget` (0:
+// some twenty times the graph's). `p`: the events' probabilities
 // by failure bit (0 for a bit not listed). `poll`, when given, is called
 // every few gates computed or made (it may throw to end the computation:
 // an interrupt of the user).
@@ -36,7 +37,9 @@ std::optional<SaChance> sa_gate_chance_expanded(const SaGateGraph& g, int top,
 
 // The same expansion in steps: each run may make up to `budget` gates in
 // all (0: the default budget above), going on from what the earlier runs
-// made and computed; none while the expansion is not done.
+// made and computed; none while the expansion is not done, and in the run
+// in which memory runs out and every later one (everything made is then
+// dropped).
 class SaGateExpansion {
  public:
   SaGateExpansion(const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p,
@@ -45,6 +48,9 @@ class SaGateExpansion {
   SaGateExpansion(const SaGateExpansion&) = delete;
   SaGateExpansion& operator=(const SaGateExpansion&) = delete;
   std::optional<SaChance> run(std::size_t budget);
+  bool out_of_memory() const;
+  // About the number of gates the expansion makes within `bytes` of memory.
+  std::size_t gates_within(std::size_t bytes) const;
 
  private:
   struct Road;

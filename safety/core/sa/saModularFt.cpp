@@ -1,9 +1,12 @@
 // The structure road of the BDD fault-tree engine (see saModularFt.h).
 #include "safety/core/sa/saModularFt.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -125,29 +128,71 @@ class EventReader {
   bool failed_ = false;
 };
 
+// Allocations that fail throw, for as long as it lives, instead of ending
+// the process: the probability's roads then drop what they made.
+class ThrowingAllocation {
+ public:
+  ThrowingAllocation() : saved_(std::set_new_handler(nullptr)) {}
+  ~ThrowingAllocation() { std::set_new_handler(saved_); }
+  ThrowingAllocation(const ThrowingAllocation&) = delete;
+  ThrowingAllocation& operator=(const ThrowingAllocation&) = delete;
+
+ private:
+  std::new_handler saved_;
+};
+
+// On its way out, gives the heap's free pages back to the system: the
+// roads may have filled and freed a gigabyte or more of small blocks that
+// the heap would keep, scattered, after the command.
+class HeapGivenBack {
+ public:
+  HeapGivenBack() = default;
+  ~HeapGivenBack() { malloc_trim(0); }
+  HeapGivenBack(const HeapGivenBack&) = delete;
+  HeapGivenBack& operator=(const HeapGivenBack&) = delete;
+};
+
 // The probability of the event's gates by expansion and by diagrams in
 // turns, each try allowed four times the work of the last: on one tree the
 // expansion is far the cheaper (few events shared by many gates), on
 // another the diagrams are (many events shared by few), and neither can
 // tell beforehand. Each goes on from where its last try stopped. A gate of
-// the expansion costs about as much as a hundred look-ups of the diagrams'
-// computed table. The expansion's tries end at its default budget; the
-// diagrams' last try is bounded by their live nodes only. None when that
-// bound is passed.
-std::optional<SaChance> gate_chance(DDMgr* dd, const SaGateGraph& g, int top,
-                                    const std::unordered_map<unsigned, double>& p, const SaModularOptions& options,
-                                    const std::function<void()>& poll) {
+// the expansion costs about as much as fifty look-ups of the diagrams'
+// computed table (a try of the diagrams stopped inside an operation does
+// that operation again in the next). The first try of the expansion makes
+// some eight gates per gate of the graph: most trees need no more. The
+// expansion's tries end when its gates fill their share of memory (or
+// memory runs out), and what it made is dropped; the diagrams' last try is
+// bounded by their live nodes only. None when that bound is passed.
+std::optional<SaChance> turns_of_roads(DDMgr* dd, const SaGateGraph& g, int top,
+                                       const std::unordered_map<unsigned, double>& p, const SaModularOptions& options,
+                                       const std::function<void()>& poll) {
   const std::size_t most = options.most_diagram_nodes;
   SaGateDiagrams diagrams(dd, g, top, p, poll);
   if (!options.expand) return diagrams.run(0, most);
-  SaGateExpansion expansion(g, top, p, poll);
-  const std::size_t last = 19 * g.size() + 10000;
-  for (std::size_t budget = 2 * g.size() + 1000;; budget = std::min(last, 4 * budget)) {
-    if (const std::optional<SaChance> c = expansion.run(budget)) return c;
-    if (budget >= last) break;
-    if (const std::optional<SaChance> c = diagrams.run(100 * budget, most)) return c;
+  {
+    SaGateExpansion expansion(g, top, p, poll);
+    const std::size_t last = std::max(19 * g.size() + 10000, expansion.gates_within(options.most_expansion_bytes));
+    for (std::size_t budget = 8 * g.size() + 4000;; budget = std::min(last, 4 * budget)) {
+      if (const std::optional<SaChance> c = expansion.run(budget)) return c;
+      if (budget >= last || expansion.out_of_memory()) break;
+      if (const std::optional<SaChance> c = diagrams.run(50 * budget, most)) return c;
+    }
   }
   return diagrams.run(0, most);
+}
+
+// The same, memory running out anywhere in the roads giving none.
+std::optional<SaChance> gate_chance(DDMgr* dd, const SaGateGraph& g, int top,
+                                    const std::unordered_map<unsigned, double>& p, const SaModularOptions& options,
+                                    const std::function<void()>& poll) {
+  const HeapGivenBack given_back;
+  const ThrowingAllocation throwing;
+  try {
+    return turns_of_roads(dd, g, top, p, options, poll);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace

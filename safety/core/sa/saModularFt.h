@@ -43,11 +43,13 @@ struct SaModularAnswer {
 // the plain road answers (it treats fewer than 10,000 apart, and the
 // road's count is a floating-point sum: the bound stays well clear);
 // `expand` off takes the probability from the diagrams at once; the
-// diagrams stop at `most_diagram_nodes` live nodes (about a gigabyte).
+// diagrams stop at `most_diagram_nodes` live nodes (about a gigabyte), the
+// expansion when its gates would take more than `most_expansion_bytes`.
 struct SaModularOptions {
   double fewest_configurations = 20000;
   bool expand = true;
   std::size_t most_diagram_nodes = std::size_t{1} << 25;
+  std::size_t most_expansion_bytes = std::size_t{1} << 30;
 };
 
 // The answer, or none when the event or the machine is not of that form

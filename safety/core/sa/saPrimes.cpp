@@ -646,13 +646,31 @@ bool monotone_prime_cubes(BddEnc* enc, dd::Manager& m, Ref f, const std::unorder
   };
   walk(walk, minimal.get());
   if (static_cast<double>(sets.size()) * m.dag_size(f) <= kCoverRoundsBudget) return false;
-  std::stable_sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
-  cover->reserve(sets.size());
-  for (const auto& set : sets) cover->emplace_back(dd, m.bdd_cube_from_literals(set));
+  *cover = sa_cubes_fewest_first(dd, sets, [env] { Cmd_check_interrupt(env); });
   return true;
 }
 
 }  // namespace
+
+SaCubeSet sa_cubes_fewest_first(DDMgr* dd, const std::vector<std::vector<std::pair<unsigned, bool>>>& sets,
+                                const std::function<void()>& poll) {
+  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  // The sets by size, each size in their order (a counting sort).
+  std::size_t longest = 0;
+  for (const auto& set : sets) longest = std::max(longest, set.size());
+  std::vector<std::size_t> start(longest + 2, 0);
+  for (const auto& set : sets) ++start[set.size() + 1];
+  for (std::size_t n = 1; n < start.size(); ++n) start[n] += start[n - 1];
+  std::vector<std::size_t> order(sets.size());
+  for (std::size_t i = 0; i < sets.size(); ++i) order[start[sets[i].size()]++] = i;
+  SaCubeSet cover;
+  cover.reserve(sets.size());
+  for (std::size_t i : order) {
+    if (poll && cover.size() % 1024 == 1023) poll();
+    cover.emplace_back(dd, m.bdd_cube_from_literals(sets[i]));
+  }
+  return cover;
+}
 
 SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f, NodeSeq* vars) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
@@ -760,7 +778,9 @@ SaImplicantSet cubes2primes_set(BddEnc* enc, SaCubeSet* cubes, NodeSeq* vars, bd
                                 bdd_ptr constraint) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   SaImplicantSet result;
+  std::size_t done = 0;
   for (const BddHandle& r : *cubes) {
+    if (++done % 1024 == 0) Cmd_check_interrupt(env_of(enc));
     if (bdd_intersected(dd, r.get(), filter) != 0) {
       insert_tree_set(nm_of(enc), cube2implicant_tree(enc, r.get(), nullptr, vars, constraint), &result);
     }

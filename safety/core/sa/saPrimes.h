@@ -6,6 +6,8 @@
 // insertion-ordered vectors without duplicates.
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "checker/core/dd/BddHandle.h"
@@ -43,6 +45,11 @@ bdd_ptr bdd2primes(BddEnc* enc, NodeSeq* vars, bdd_ptr f);
 // configurations) read off their diagram, fewest bits first; otherwise the
 // largest cube not yet covered, again and again, made prime.
 SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f, NodeSeq* vars = nullptr);
+// The cubes of the sets of literals (index, value), fewest literals first,
+// sets of one size in their order. `poll` is called every 1024 cubes made
+// (it may throw to end the work: an interrupt of the user).
+SaCubeSet sa_cubes_fewest_first(DDMgr* dd, const std::vector<std::vector<std::pair<unsigned, bool>>>& sets,
+                                const std::function<void()>& poll);
 Node* cube2implicant_tree(BddEnc* enc, bdd_ptr c, Node* chosen, NodeSeq* vars, bdd_ptr g);
 void insert_tree_set(NodeMgr* nm, Node* tree, SaImplicantSet* set);
 // Implicants of the cubes that meet the filter; the set is emptied (every

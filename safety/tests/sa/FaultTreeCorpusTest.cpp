@@ -794,6 +794,83 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfLargerTreesAgreeWithSetAlgebra) {
   }
 }
 
+// The parametric engine on the circuit road, whose bounded check decides
+// the disabling parameters first, true first, by activity among them: the
+// enabled faults of each violation are a minimal region, whatever the order
+// of the decisions. Random trees, half of them with negations (not monotone
+// in the events), frozen failures for an even seed and permanent ones for
+// an odd one, some with history-named failures: the cut sets are brute
+// force's minimal failure sets under which the top event holds.
+TEST(FaultTreeCorpus, ParametricCutSetsOfRandomTreesAgreeWithBruteForce) {
+  std::size_t cut_sets = 0;
+  for (unsigned seed = 1; seed <= 36; ++seed) {
+    Tree t = ftcorpus::random_tree(seed, 5 + static_cast<int>(seed % 9), 150);
+    if (seed % 4 < 2) t = with_negations(t, seed);
+    const bool frozen = seed % 2 == 0;
+    CutSets expected;
+    double probability = 0;
+    brute_force(t, &expected, &probability);
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, seed % 6 == 1))) << s.err();
+    ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
+    ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
+    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false)) << s.err();
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    FaultTree* tree = nullptr;
+    int status = 1;
+    s.guarded([&] {
+      status = cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", false, true,
+                                     false, &tree);
+    });
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << t.name << "\n" << s.err();
+    const CutSets found = tree != nullptr ? SaEnv::cut_sets_of(tree) : CutSets{};
+    EXPECT_EQ(expected, found) << t.name << (frozen ? " frozen" : " permanent") << "\n"
+                               << ftcorpus::smv_model(t, frozen);
+    cut_sets += expected.size();
+  }
+  EXPECT_GT(cut_sets, 60u) << "the random trees should not be trivial";
+}
+
+// The same engine on trees of a thousand cut sets and more, where the
+// parameters decided in one fixed order made each region a search of
+// hundreds of conflicts (200 events: 3 s; 400 events: 24 s) and the
+// bounded check goes on deciding them by activity: the cut sets are set
+// algebra's, before and after the switch (the 400-event tree switches
+// after some 1,500 regions of its 4,645).
+TEST(FaultTreeCorpus, ParametricCutSetsOfTreesOfManyCutSetsAgreeWithSetAlgebra) {
+  const struct {
+    int events;
+    unsigned seed;
+    bool frozen, history;
+  } cases[] = {{200, 4, true, false}, {200, 4, false, true}, {200, 8, false, false}, {400, 4, true, false}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 2000);
+    const CutSets expected = set_algebra_cut_sets(t);
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history))) << s.err();
+    ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
+    ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
+    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false)) << s.err();
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    FaultTree* tree = nullptr;
+    int status = 1;
+    s.guarded([&] {
+      status = cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", false, true,
+                                     false, &tree);
+    });
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << t.name << "\n" << s.err();
+    ASSERT_NE(nullptr, tree) << t.name;
+    EXPECT_GT(expected.size(), 1000u) << t.name;
+    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name;
+  }
+}
+
 // The SMT bounded engine on the same kind of trees (frozen at bound 0,
 // permanent and history-named failures at bound 1): the failures decided
 // off first give each minimal cut set in one search, blocked by its own

@@ -8,12 +8,16 @@
 // exactly when the event has a negation or reads a transient failure, or
 // when some failure configuration is not reachable.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <optional>
 #include <random>
 #include <set>
@@ -151,7 +155,7 @@ struct Roads {
   BddHandle plain_cut_sets;
   double plain_probability = 0, plain_configurations = 0, road_cut_sets = 0;
 };
-Roads both_roads(SaEnv& s, const SaModularOptions& options) {
+Roads both_roads(SaEnv& s, const SaModularOptions& options, bool plain = true) {
   PellumEnv* env = s.env();
   Roads out;
   Prop* prop = Prop_create_from_string(env, "top", Prop_Invar);
@@ -171,6 +175,11 @@ Roads both_roads(SaEnv& s, const SaModularOptions& options) {
   machine = machine & BddHandle(dd, BddEnc_get_state_frozen_input_vars_mask(enc));
   const int bits = static_cast<int>(sa_cube_indices(dd, fcube.get()).size());
   out.road = sa_modular_fault_tree(env, enc, tle, machine.get(), fcube.get(), nfcube.get(), Sa_get_task(env), options);
+  if (!plain) {
+    NodeSeq_destroy(vars);
+    Prop_destroy(prop);
+    return out;
+  }
   const BddHandle event(dd, BddEnc_expr_to_bdd(enc, tle, nullptr));
   const BddHandle f(dd, bdd_and_abstract(dd, event.get(), machine.get(), nfcube.get()));
   bdd_ptr mcs = nullptr;
@@ -560,6 +569,95 @@ TEST(StructureRoad, BoundedDiagramsAndBudgetedExpansionGiveTheExactChanceOrNone)
   EXPECT_GT(answered_bounded, 0) << "the larger bounds should let draws through";
 }
 
+// Trees whose gates read events and gates left in the pool for others
+// (each input stays shared with chance `keep`), as the large random trees
+// are drawn, at-least-k gates among them.
+SaGateGraph pooled_graph(std::mt19937& rng, int events, double keep, int* top,
+                         std::unordered_map<unsigned, double>* p) {
+  SaGateGraph g;
+  std::vector<int> pool;
+  for (int e = 0; e < events; ++e) {
+    pool.push_back(g.add_event(static_cast<unsigned>(e)));
+    p->emplace(static_cast<unsigned>(e), 0.01 * (1 + static_cast<int>(rng() % 30)));
+  }
+  std::uniform_real_distribution<double> unit(0, 1);
+  while (pool.size() > 1) {
+    const std::size_t n = std::min<std::size_t>(pool.size(), 2 + rng() % 4);
+    std::set<std::size_t> chosen;
+    while (chosen.size() < n) chosen.insert(rng() % pool.size());
+    std::vector<int> inputs;
+    std::vector<std::size_t> taken;
+    for (std::size_t i : chosen) {
+      inputs.push_back(pool[i]);
+      if (taken.size() < 1 || unit(rng) >= keep) taken.push_back(i);
+    }
+    const unsigned pick = rng() % 5;
+    const SaGateKind kind = n >= 3 && pick == 0 ? SaGateKind::kAtLeast : pick < 3 ? SaGateKind::kOr : SaGateKind::kAnd;
+    const int k = kind == SaGateKind::kAtLeast ? 2 + static_cast<int>(rng() % (n - 2)) : 0;
+    for (auto i = taken.rbegin(); i != taken.rend(); ++i) pool.erase(pool.begin() + static_cast<long>(*i));
+    pool.push_back(g.add_gate(kind, inputs, k));
+  }
+  SaGateGraph simple = g.simplified(pool.back(), top);
+  return simple;
+}
+
+// The expansion run long, as the road runs it on heavily shared trees (far
+// past its default budget of gates), in steps that go on from each other:
+// its chance is that of the diagrams over the whole graph, and brute
+// force's where the events are few. Drawn trees with shared events and
+// gates from light to heavy sharing.
+TEST(StructureRoad, LongExpansionsOfHeavilySharedTreesGiveTheDiagramsChance) {
+  SaEnv s;
+  ASSERT_TRUE(s.load({{"fa", "a", 0.1}})) << s.err();
+  std::mt19937 rng(2027);
+  int past_default = 0;
+  for (int draw = 0; draw < 36; ++draw) {
+    const int events = draw % 3 == 0 ? 12 + draw % 5 : 50 + static_cast<int>(rng() % 60);
+    const double keep = 0.15 + 0.05 * (draw % 8);
+    std::unordered_map<unsigned, double> p;
+    int top = -1;
+    const SaGateGraph g = pooled_graph(rng, events, keep, &top, &p);
+    if (g[top].kind == SaGateKind::kTrue || g[top].kind == SaGateKind::kFalse) continue;
+    const std::string what = "draw " + std::to_string(draw);
+    const double reference = sa_gate_chance_diagrams(s.dd(), g, top, p).p;
+    if (events <= 16) {
+      double exact = 0;
+      for (unsigned set = 0; set < (1u << events); ++set) {
+        std::vector<char> v(g.size(), 0);
+        double w = 1;
+        for (int e = 0; e < events; ++e)
+          w *= ((set >> e) & 1u) != 0 ? p.at(static_cast<unsigned>(e)) : 1 - p.at(static_cast<unsigned>(e));
+        for (int i = 0; i <= top; ++i) {
+          const SaGate& gate = g[i];
+          int on = 0;
+          for (int in : gate.inputs) on += v[static_cast<std::size_t>(in)];
+          const std::size_t at = static_cast<std::size_t>(i);
+          switch (gate.kind) {
+            case SaGateKind::kFalse: v[at] = 0; break;
+            case SaGateKind::kTrue: v[at] = 1; break;
+            case SaGateKind::kEvent: v[at] = static_cast<char>((set >> gate.bit) & 1u); break;
+            case SaGateKind::kAnd: v[at] = on == static_cast<int>(gate.inputs.size()); break;
+            case SaGateKind::kOr: v[at] = on > 0; break;
+            case SaGateKind::kAtLeast: v[at] = on >= gate.k; break;
+          }
+        }
+        if (v[static_cast<std::size_t>(top)] != 0) exact += w;
+      }
+      EXPECT_NEAR(exact, reference, 1e-12) << what;
+    }
+    SaGateExpansion steps(g, top, p);
+    const std::size_t first_default = 19 * g.size() + 10000;
+    std::optional<SaChance> c;
+    std::size_t budget = 2 * g.size() + 1000;
+    for (; !c && budget <= (std::size_t{1} << 24); budget *= 4) c = steps.run(budget);
+    ASSERT_TRUE(c) << what;
+    EXPECT_FALSE(steps.out_of_memory()) << what;
+    EXPECT_NEAR(reference, c->p, 1e-12 * std::max(1.0, reference)) << what;
+    past_default += budget / 4 > first_default ? 1 : 0;
+  }
+  EXPECT_GT(past_default, 0) << "some draws should need more gates than the default budget";
+}
+
 // Past the bound on the diagrams' live nodes the road gives no answer but
 // says so (its caller reports it), instead of growing without bound; under
 // the bound it answers as brute force.
@@ -586,6 +684,118 @@ TEST(StructureRoad, DiagramsPastTheirBoundOfNodesAreReported) {
   }
   EXPECT_GT(reported, 0);
 }
+
+// Memory running out while the probability is computed (the expansion's
+// gates or the diagrams' nodes, whichever the allocation fails in) ends in
+// the road's report of its bound, not in the end of the process: run in a
+// child whose address space is capped a little above what the model takes.
+// A tree of ORs over events drawn among a hundred under an at-least-k gate:
+// every road grows far past the cap.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The road on t in a process whose address space is capped a little above
+// what the model and its reachable states take; exits 0 when the road
+// reports its bound.
+[[noreturn]] void road_under_a_memory_cap(const Tree& t) {
+  SaEnv s;
+  if (!s.load_text(tree_model(t, false, 0), ftcorpus::task_file(t))) std::_Exit(2);
+  // Everything but the probability made first (reachable states, order),
+  // by a run stopped at once by its bound of nodes.
+  Roads warm;
+  s.guarded(
+      [&] { warm = both_roads(s, {.fewest_configurations = 0, .expand = false, .most_diagram_nodes = 1}, false); });
+  if (!warm.road || !warm.road->too_large) std::_Exit(4);
+  long pages = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{24} << 20);
+  const struct rlimit limit = {cap, cap};
+  setrlimit(RLIMIT_AS, &limit);
+  Roads r;
+  // So many configurations asked for that an answer gives none: no cut
+  // sets are made after the probability.
+  s.guarded([&] { r = both_roads(s, {.fewest_configurations = 1e300}, false); });
+  std::_Exit(r.road && r.road->too_large ? 0 : r.road ? 3 : 5);
+}
+
+// A tree of ORs over events drawn among 170 under at-least-k gates, each
+// input but the first of a gate left, to be read again, about every other
+// time: every road on it grows far past a few hundred megabytes.
+Tree crowded_tree() {
+  std::mt19937 rng(515);
+  Tree t;
+  t.name = "crowded";
+  std::vector<int> pool;
+  for (int e = 0; e < 170; ++e) {
+    t.probabilities.emplace_back(e % 2 == 0 ? "0.1" : "0.2");
+    pool.push_back(e);
+  }
+  // Gates over inputs drawn from a pool in which each input but the first
+  // stays, to be read again, about every other time.
+  while (pool.size() > 1) {
+    Gate g;
+    const std::size_t n = std::min<std::size_t>(pool.size(), 2 + rng() % 4);
+    std::set<std::size_t> chosen;
+    while (chosen.size() < n) chosen.insert(rng() % pool.size());
+    std::vector<std::size_t> taken;
+    for (std::size_t i : chosen) {
+      g.inputs.push_back(pool[i]);
+      if (taken.empty() || rng() % 2 == 0) taken.push_back(i);
+    }
+    const unsigned pick = rng() % 5;
+    g.kind = n >= 3 && pick == 0 ? GateKind::AtLeast : pick < 3 ? GateKind::Or : GateKind::And;
+    if (g.kind == GateKind::AtLeast) g.k = 2 + static_cast<int>(rng() % (n - 2));
+    for (auto i = taken.rbegin(); i != taken.rend(); ++i) pool.erase(pool.begin() + static_cast<long>(*i));
+    t.gates.push_back(g);
+    pool.push_back(ftcorpus::gate_input(static_cast<int>(t.gates.size()) - 1));
+  }
+  return t;
+}
+
+TEST(StructureRoad, MemoryRunningOutIsReportedAsTheBound) {
+  EXPECT_EXIT(road_under_a_memory_cap(crowded_tree()), ::testing::ExitedWithCode(0), "");
+}
+
+// The resident memory of the process, in bytes.
+std::size_t resident_bytes() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The road on t with its expansion allowed a share of memory far above the
+// model's, in a process of its own; exits 0 when the memory resident after
+// the road is within a few megabytes of that before it.
+[[noreturn]] void road_gives_its_memory_back(const Tree& t) {
+  SaEnv s;
+  if (!s.load_text(tree_model(t, false, 0), ftcorpus::task_file(t))) std::_Exit(2);
+  Roads warm;
+  s.guarded(
+      [&] { warm = both_roads(s, {.fewest_configurations = 0, .expand = false, .most_diagram_nodes = 1}, false); });
+  if (!warm.road || !warm.road->too_large) std::_Exit(4);
+  const std::size_t before = resident_bytes();
+  // So many configurations asked for that an answer gives none: no cut
+  // sets are made after the probability.
+  s.guarded([&] {
+    both_roads(s, {.fewest_configurations = 1e300, .most_diagram_nodes = 1 << 18, .most_expansion_bytes = 160 << 20},
+               false);
+  });
+  const std::size_t after = resident_bytes();
+  std::fprintf(stderr, "resident before %zu, after %zu\n", before, after);
+  std::_Exit(after < before + (std::size_t{24} << 20) ? 0 : 3);
+}
+
+// The expansion and the diagrams fill and free many small blocks; once the
+// probability is given, that memory is the system's again, not kept by the
+// process for the rest of the session.
+TEST(StructureRoad, TheRoadsGiveTheirMemoryBack) {
+  EXPECT_EXIT(road_gives_its_memory_back(crowded_tree()), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 // The diagrams answer the poll from inside the manager's operations: a
 // poll that throws ends them; the same graph then answers in full.
@@ -619,6 +829,48 @@ TEST(StructureRoad, TheDiagramsAnswerThePoll) {
   const SaChance whole = sa_gate_chance_diagrams(s.dd(), simple, top, p);
   EXPECT_GT(whole.p, 0);
   EXPECT_LT(whole.p, 1);
+}
+
+// The cubes of a large cover are made fewest literals first, sets of one
+// size in their order, each the conjunction of its literals; the poll is
+// asked all along (a poll that throws ends the work: an interrupt).
+TEST(StructureRoad, CubesOfALargeCoverComeFewestFirstAndAnswerThePoll) {
+  struct Stop {};
+  SaEnv s;
+  ASSERT_TRUE(s.load({{"fa", "a", 0.1}, {"fb", "b", 0.2}})) << s.err();
+  dd::Manager& m = *DDMgr_get_dd_manager(s.dd());
+  std::mt19937 rng(12);
+  const unsigned vars = std::min(m.size(), 4u);
+  std::vector<std::vector<std::pair<unsigned, bool>>> sets;
+  for (int i = 0; i < 5000; ++i) {
+    std::vector<std::pair<unsigned, bool>> set;
+    for (unsigned v = 0; v < vars; ++v)
+      if (rng() % 2 == 0) set.emplace_back(v, rng() % 3 != 0);
+    sets.push_back(std::move(set));
+  }
+  int calls = 0;
+  const SaCubeSet cubes = sa_cubes_fewest_first(s.dd(), sets, [&] { ++calls; });
+  EXPECT_GE(calls, 4);
+  std::vector<std::size_t> order(sets.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return sets[a].size() < sets[b].size(); });
+  ASSERT_EQ(sets.size(), cubes.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    BddHandle cube = BddHandle::share(s.dd(), m.one());
+    for (const auto& [v, value] : sets[order[i]]) {
+      const BddHandle x = BddHandle::share(s.dd(), m.ithvar(v));
+      cube = cube & (value ? x : !x);
+    }
+    ASSERT_EQ(cube.get(), cubes[i].get()) << "cube " << i;
+  }
+  int asked = 0;
+  EXPECT_THROW(sa_cubes_fewest_first(s.dd(), sets,
+                                     [&] {
+                                       if (++asked == 2) throw Stop{};
+                                     }),
+               Stop);
+  EXPECT_EQ(2, asked);
 }
 
 // The families' id table against a standard map: drawn keys (repeated,
@@ -707,6 +959,104 @@ TEST(StructureRoad, CutSetFamiliesUniteJoinAndMinimiseAsSets) {
     EXPECT_EQ(without, as_sets(f.without(fa, fb)));
     EXPECT_EQ(minimal, as_sets(f.minimal(fa)));
   }
+}
+
+// Graphs in which every gate draws its inputs among all the nodes made
+// before (events, constants and gates alike), so that a gate is often both
+// an input of a gate and inside its siblings, at-least-k gates with
+// repeated inputs among them: the expansion, at once and in steps of every
+// size, gives brute force's chance and count.
+TEST(StructureRoad, GatesReadInsideTheirSiblingsKeepTheExpansionsChance) {
+  std::mt19937 rng(4242);
+  for (int draw = 0; draw < 300; ++draw) {
+    const int events = 3 + static_cast<int>(rng() % 8);
+    SaGateGraph g;
+    std::unordered_map<unsigned, double> p;
+    std::vector<int> nodes;
+    for (int e = 0; e < events; ++e) {
+      nodes.push_back(g.add_event(static_cast<unsigned>(e)));
+      p.emplace(static_cast<unsigned>(e), 0.05 * (1 + static_cast<int>(rng() % 19)));
+    }
+    if (draw % 5 == 0) nodes.push_back(g.add_constant(draw % 10 == 0));
+    const int gates = 2 + static_cast<int>(rng() % 10);
+    for (int k = 0; k < gates; ++k) {
+      std::vector<int> inputs;
+      const std::size_t n = 2 + rng() % 4;
+      // The latest nodes more often: deep graphs whose gates read each other.
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t back = std::min<std::size_t>(nodes.size(), 1 + rng() % 6);
+        inputs.push_back(rng() % 2 == 0 ? nodes[nodes.size() - back] : nodes[rng() % nodes.size()]);
+      }
+      const unsigned pick = rng() % 5;
+      const SaGateKind kind = pick == 0 ? SaGateKind::kAtLeast : pick < 3 ? SaGateKind::kOr : SaGateKind::kAnd;
+      const int at_least = kind == SaGateKind::kAtLeast ? 1 + static_cast<int>(rng() % n) : 0;
+      nodes.push_back(g.add_gate(kind, inputs, at_least));
+    }
+    // The top: an AND or an OR over the last gates and some of their inputs.
+    std::vector<int> top_inputs = {nodes.back(), nodes[nodes.size() - 2]};
+    for (int in : g[nodes.back()].inputs) top_inputs.push_back(in);
+    g.add_gate(draw % 2 == 0 ? SaGateKind::kAnd : SaGateKind::kOr, top_inputs);
+    int top = -1;
+    const SaGateGraph simple = g.simplified(static_cast<int>(g.size()) - 1, &top);
+    double exact = 0, count = 0;
+    for (unsigned set = 0; set < (1u << events); ++set) {
+      std::vector<char> v(g.size(), 0);
+      for (std::size_t i = 0; i < g.size(); ++i) {
+        const SaGate& gate = g[static_cast<int>(i)];
+        int on = 0;
+        for (int in : gate.inputs) on += v[static_cast<std::size_t>(in)];
+        switch (gate.kind) {
+          case SaGateKind::kFalse: v[i] = 0; break;
+          case SaGateKind::kTrue: v[i] = 1; break;
+          case SaGateKind::kEvent: v[i] = static_cast<char>((set >> gate.bit) & 1u); break;
+          case SaGateKind::kAnd: v[i] = on == static_cast<int>(gate.inputs.size()); break;
+          case SaGateKind::kOr: v[i] = on > 0; break;
+          case SaGateKind::kAtLeast: v[i] = on >= gate.k; break;
+        }
+      }
+      if (v.back() == 0) continue;
+      double w = 1;
+      for (int e = 0; e < events; ++e)
+        w *= ((set >> e) & 1u) != 0 ? p.at(static_cast<unsigned>(e)) : 1 - p.at(static_cast<unsigned>(e));
+      exact += w;
+      count += 1;
+    }
+    const std::string what = "draw " + std::to_string(draw);
+    const std::optional<SaChance> whole = sa_gate_chance_expanded(simple, top, p);
+    ASSERT_TRUE(whole) << what;
+    EXPECT_NEAR(exact, whole->p, 1e-12) << what;
+    EXPECT_NEAR(count / static_cast<double>(1u << events), whole->share, 1e-12) << what;
+    for (std::size_t step : {std::size_t{1}, std::size_t{3}}) {
+      SaGateExpansion steps(simple, top, p);
+      std::optional<SaChance> stepped;
+      for (int tries = 0; !stepped && tries < 10000; ++tries)
+        stepped = steps.run(step * static_cast<std::size_t>(tries + 1));
+      ASSERT_TRUE(stepped) << what;
+      EXPECT_NEAR(exact, stepped->p, 1e-12) << what << " steps of " << step;
+    }
+  }
+}
+
+// The roads make allocations throw only while they run: after an answer,
+// after the bound, the handler of the session (which reports running out
+// of memory) is the one installed again.
+void no_memory_left() { std::abort(); }
+
+TEST(StructureRoad, TheSessionsOutOfMemoryHandlerOutlivesTheRoads) {
+  std::mt19937 rng(8);
+  const Tree t = tangled_tree(rng, 9, false);
+  SaEnv s;
+  ASSERT_TRUE(s.load_text(tree_model(t, false, 0), ftcorpus::task_file(t))) << s.err();
+  const std::new_handler saved = std::set_new_handler(no_memory_left);
+  for (const SaModularOptions& options :
+       {SaModularOptions{.fewest_configurations = 0},
+        SaModularOptions{.fewest_configurations = 0, .expand = false, .most_diagram_nodes = 1}}) {
+    Roads r;
+    s.guarded([&] { r = both_roads(s, options, false); });
+    EXPECT_TRUE(r.road);
+    EXPECT_EQ(std::get_new_handler(), &no_memory_left);
+  }
+  std::set_new_handler(saved);
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 // symmetry-breaking constraints exceeds.
 #include "smt/itp/tests/checked_interpolant.h"
 
+#include <cstddef>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,3 +164,72 @@ TEST(ItpSymmetry, QuasigroupsOfOneGroupAnswerAsTheDefaultsWithCheckedInterpolant
 }
 
 } // namespace
+
+namespace {
+
+// The last n lines of a text.
+std::vector<std::string> last_lines(const std::string &text, std::size_t n)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        lines.push_back(l);
+    }
+    if (lines.size() > n) {
+        lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(n));
+    }
+    return lines;
+}
+
+} // namespace
+
+// A proof asked after an answer that rested on the symmetry-breaking
+// constraints comes from a search without them, under the same step budget
+// (small ones here, which that search often exceeds): it gets no smaller
+// budget than the answer's search had; where it is stopped all the same,
+// the proof is not available, and either way the environment stays unsat
+// and the interpolants asked after it check from outside.
+TEST(ItpSymmetry, AProofAfterAnAnswerOnTheConstraintsKeepsTheAnswer)
+{
+    unsigned proofs = 0;
+    for (const long steps : {500L, 2000L}) {
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", budget " + std::to_string(steps));
+            const Query q = QuasigroupDraw(seed).draw(seed % 10 == 0);
+            const std::string decls = "(set-logic " + q.logic + ")" + q.shared_decls + q.local_decls;
+            std::string script = decls;
+            for (const auto &[in_a, f] : q.assertions) {
+                script += "(assert (! " + f + (in_a ? " :interpolation-group ga))" : " :interpolation-group gb))");
+            }
+            const std::string asked = script + "(check-sat)(get-proof)(get-interpolant (ga))(get-interpolant (gb))";
+            const std::string out = qsol::itp_testing::run_with(asked, true, steps, {});
+            if (out.rfind("unsat\n", 0) != 0) {
+                continue;
+            }
+            const bool proof = out.rfind("unsat\n(proof", 0) == 0;
+            proofs += proof;
+            EXPECT_TRUE(proof || out.rfind("unsat\n(error \"no proof available for the last answer", 0) == 0) << out;
+            const std::vector<std::string> itps = last_lines(out, 2);
+            ASSERT_EQ(itps.size(), 2u);
+            const std::string a = qsol::itp_testing::conjunction(q.assertions, true);
+            const std::string b = qsol::itp_testing::conjunction(q.assertions, false);
+            const std::pair<std::string, std::string> sides[] = {{a, b}, {b, a}};
+            for (std::size_t i = 0; i < 2; ++i) {
+                const std::string &itp = itps[i];
+                ASSERT_NE(itp.find("(error"), 0u) << "no interpolant after the proof\n" << out;
+                EXPECT_EQ(qsol::itp_testing::run_with(decls + "(assert " + sides[i].first + ")(assert (not " + itp +
+                                                          "))(check-sat)",
+                                                      false, 10 * steps, {}),
+                          "unsat\n")
+                    << itp;
+                EXPECT_EQ(qsol::itp_testing::run_with(decls + "(assert " + sides[i].second + ")(assert " + itp +
+                                                          ")(check-sat)",
+                                                      false, 10 * steps, {}),
+                          "unsat\n")
+                    << itp;
+            }
+        }
+    }
+    // the draws reach proofs
+    EXPECT_GT(proofs, 5u);
+}

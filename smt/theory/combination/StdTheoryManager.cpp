@@ -32,9 +32,10 @@ StdTheoryManager::StdTheoryManager(Configuration *config, TermManager *tm, DpllS
     euf_ = euf.get();
     solvers_.push_back(std::move(euf));
     enabled_.push_back(config_->theory.euf.enabled);
-    // the graph solver of difference constraints when asked for and nothing
-    // needs the simplex's proofs
-    if (config_->theory.la.difference_solver && !config_->proof_generation && !config_->interpolation &&
+    // the graph solver of difference constraints when asked for, without
+    // proofs or with the proofs interpolation reads (its refutations are
+    // negative cycles), not for unsat cores
+    if (config_->theory.la.difference_solver && (!config_->proof_generation || config_->interpolation) &&
         config_->unsat_core_generation == 0) {
         solvers_.push_back(std::make_unique<DlSolverInterface>(&config_->theory.la, tm_));
     } else {

@@ -2,6 +2,8 @@
 #include "smt/theory/dl/DlSolverInterface.h"
 
 #include "smt/terms/SymbolTag.h"
+#include "smt/theory/dl/DlProof.h"
+#include "smt/theory/la/LaProof.h"
 #include "smt/theory/la/LaSolverInterface.h"
 #include "smt/theory/la/RationalHelpers.h"
 #include "smt/theory/la/SumProductValue.h"
@@ -10,8 +12,10 @@
 
 namespace qsol {
 
-
-DlSolverInterface::DlSolverInterface(LaConfig *config, TermManager *tm) : TheorySolver(tm), config_(config) {}
+DlSolverInterface::DlSolverInterface(LaConfig *config, TermManager *tm)
+    : TheorySolver(tm), config_(config), proofs_(proofs_wanted(config))
+{
+}
 
 DlSolverInterface::~DlSolverInterface()
 {
@@ -52,6 +56,14 @@ void DlSolverInterface::set_eq_listener(EqPropagationHub *hub)
     TheorySolver::set_eq_listener(hub);
     if (la_) {
         la_->set_eq_listener(hub);
+    }
+}
+
+void DlSolverInterface::set_interpolation_groups(const itp::AtomClassifier *groups)
+{
+    groups_ = groups;
+    if (la_) {
+        la_->set_interpolation_groups(groups);
     }
 }
 
@@ -281,6 +293,7 @@ void DlSolverInterface::new_level()
 void DlSolverInterface::cancel_until(unsigned level)
 {
     kept_conflict_ = false;
+    kept_la_proof_.reset();
     if (la_) {
         conflict_.clear();
         la_->cancel_until(level);
@@ -423,7 +436,8 @@ bool DlSolverInterface::assume_equality(const TheoryEq &eq)
             return true;
         }
         Atom form;
-        if (normalize_sides(eq.lhs(), eq.rhs(), true, form)) {
+        // with proofs, the general solver chains the other theory's proof
+        if (!proofs_ && normalize_sides(eq.lhs(), eq.rhs(), true, form)) {
             if (in_conflict_) {
                 return false;
             }
@@ -562,7 +576,9 @@ void DlSolverInterface::imply_by_distance(int x, int y, const dl::DistanceMatrix
         bool neg = false, both = false;
         if (a.p == y) {
             if (!(a.eq ? d < a.c : d <= a.c)) {
-                if (!a.eq || !(d == a.c) || !equal_back(y, x, dl::Weight(la::negate(a.c.c), 0))) {
+                // an equality implied by paths both ways: its refutation is
+                // no single negative cycle, so proofs leave it to a decision
+                if (!a.eq || proofs_ || !(d == a.c) || !equal_back(y, x, dl::Weight(la::negate(a.c.c), 0))) {
                     continue;
                 }
                 both = true;
@@ -570,7 +586,8 @@ void DlSolverInterface::imply_by_distance(int x, int y, const dl::DistanceMatrix
             neg = a.eq && !both;
         } else if (a.eq ? d < dl::Weight(la::negate(a.c.c), 0) : d <= negated_bound(a)) {
             neg = true;
-        } else if (a.eq && d == dl::Weight(la::negate(a.c.c), 0) && equal_back(y, x, dl::Weight(a.c.c, 0))) {
+        } else if (a.eq && !proofs_ && d == dl::Weight(la::negate(a.c.c), 0) &&
+                   equal_back(y, x, dl::Weight(a.c.c, 0))) {
             both = true;
         } else {
             continue;
@@ -913,10 +930,13 @@ void DlSolverInterface::get_conflict(std::vector<TheoryLit> &out)
 
 proof::Proof *DlSolverInterface::conflict_proof()
 {
-    if (la_) {
+    if (kept_conflict_ && kept_la_proof_) {
+        return kept_la_proof_->ref();
+    }
+    if (la_ && !kept_conflict_) {
         return la_->conflict_proof();
     }
-    throw error("the difference-logic solver makes no proofs");
+    return proofs_ ? new dl::DlRefutation(conflict_) : nullptr;
 }
 
 TheoryLit DlSolverInterface::next_implied()
@@ -953,15 +973,30 @@ bool DlSolverInterface::explain(TheoryLit lit, bool required, std::vector<Theory
     }
     out.clear();
     implied_reasons(atoms_[static_cast<std::size_t>(index)], out);
+    if (proofs_) {
+        explained_lit_ = lit;
+        explained_ = out;
+    }
     return true;
 }
 
 proof::Proof *DlSolverInterface::explanation_proof(TheoryLit lit)
 {
+    for (std::size_t i = frozen_.size(); i-- > 0;) {
+        if (frozen_[i].lit == lit) {
+            return refutation_of_implied(lit, frozen_[i].reasons);
+        }
+    }
     if (la_) {
         return la_->explanation_proof(lit);
     }
-    throw error("the difference-logic solver makes no proofs");
+    if (!proofs_) {
+        return nullptr;
+    }
+    if (explained_lit_ != lit) {
+        explain(lit, true, explained_);
+    }
+    return refutation_of_implied(lit, explained_);
 }
 
 bool DlSolverInterface::pure_positive(Term *eq) const
@@ -1023,7 +1058,11 @@ proof::Proof *DlSolverInterface::lemma_proof(std::int32_t handle)
     if (la_ && handle >= la_lemma_base_) {
         return la_->lemma_proof(handle - la_lemma_base_);
     }
-    throw error("the difference-logic solver makes no proofs");
+    if (!proofs_ || handle < 0 || static_cast<std::size_t>(handle) >= lemma_atoms_.size()) {
+        return nullptr;
+    }
+    Term *e = atoms_[static_cast<std::size_t>(lemma_atoms_[static_cast<std::size_t>(handle)])].term;
+    return new la::LaEqSplitLemma(e, split_inequality(e, true), split_inequality(e, false));
 }
 
 void DlSolverInterface::retract_lemma(std::int32_t handle)
@@ -1206,36 +1245,12 @@ StatPairList DlSolverInterface::statistics()
     return out;
 }
 
-Term *DlSolverInterface::interpolate(itp::TermClassifier &classifier, proof::Proof *p)
-{
-    if (la_) {
-        return la_->interpolate(classifier, p);
-    }
-    throw error("the difference-logic solver makes no proofs");
-}
-
-std::pair<proof::Proof *, proof::Proof *> DlSolverInterface::split_proof(itp::TermClassifier &classifier,
-                                                                         proof::Proof *p, EqSubstMap &map)
-{
-    if (la_) {
-        return la_->split_proof(classifier, p, map);
-    }
-    throw error("the difference-logic solver makes no proofs");
-}
-
-ProofNode *DlSolverInterface::export_proof(ProofManager &pm, proof::Proof *p)
-{
-    if (la_) {
-        return la_->export_proof(pm, p);
-    }
-    throw error("the difference-logic solver makes no proofs");
-}
-
 // --- handing over
 
 void DlSolverInterface::fall_back()
 {
     la_ = std::make_unique<LaSolverInterface>(config_, term_manager);
+    la_->set_interpolation_groups(groups_);
     if (logger_given_) {
         la_->set_logger(logger);
     }
@@ -1283,6 +1298,9 @@ void DlSolverInterface::fall_back()
         kept_conflict_ = true;
     } else if (!replayed) {
         la_->get_conflict(conflict_);
+        if (proofs_) {
+            kept_la_proof_.reset(la_->conflict_proof());
+        }
         kept_conflict_ = true;
     }
     implied_queue_.clear();

@@ -25,8 +25,17 @@
 // with the infinitesimal given a value small enough for every asserted
 // edge and negated equality.
 //
+// With proofs on (interpolation), a conflict and an explanation carry the
+// refuted set of literals (dl::DlRefutation), a split lemma its three atoms;
+// a partial interpolant is read off the negative cycle of the refuted set
+// (see CycleRuns.h): the runs of A's edges, summed, or kept apart under the
+// interpolation mode that keeps sums apart (mode 2 takes B's runs and
+// negates them). Proofs are exported as sums of hypotheses.
+//
 // An equality that another theory derives between terms of the fragment is
-// an assumption of its own, its edges explained by that theory. Anything
+// an assumption of its own, its edges explained by that theory (with proofs
+// on, it hands the work to the general solver instead, whose proofs chain
+// the other theory's). Anything
 // else (an atom outside the fragment, an arithmetic interface term, an
 // interface equality over other terms) hands the solver's work
 // to the general arithmetic solver, once: it is told every live atom and
@@ -36,11 +45,13 @@
 // between terms of other sorts are ignored.
 #include "smt/control/Configuration.h"
 #include "smt/theory/TheorySolver.h"
+#include "smt/theory/dl/CycleRuns.h"
 #include "smt/theory/dl/DiffGraph.h"
 #include "smt/theory/dl/DiseqRepair.h"
 #include "smt/theory/dl/DistanceMatrix.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -59,6 +70,7 @@ public:
     void set_termination_test(TerminationTest *test) override;
     void set_polarity_checker(PolarityChecker *pc) override;
     void set_eq_listener(EqPropagationHub *hub) override;
+    void set_interpolation_groups(const itp::AtomClassifier *groups) override;
     TellAtomResult tell_atom(Term *atom) override;
     // The key is the atom's index here plus one.
     TellAtomResult tell_engine_atom(Term *atom, int var) override;
@@ -173,6 +185,22 @@ private:
     void repair_diseqs();
     void fall_back();
 
+    // Proofs and interpolation (DlSolverProofs.cpp).
+    static bool proofs_wanted(const LaConfig *config);
+    proof::Proof *refutation_of_implied(TheoryLit lit, const std::vector<TheoryLit> &reasons) const;
+    // The edges of a refuted set of literals, on the nodes they meet
+    // (renumbered from 0; node_terms the term of each, null for a zero
+    // node), each on A's side when in_a says so of its literal. A literal
+    // that its numbers alone make false is returned in `alone` instead.
+    // With origins, each edge's literal and, for an equality, the bound it
+    // stands for (-1 the upper, +1 the lower; 0 for an inequality).
+    void refuted_edges(const std::vector<TheoryLit> &lits, const std::function<bool(TheoryLit)> &in_a,
+                       std::vector<dl::SideEdge> &edges, std::vector<Term *> &node_terms, TheoryLit &alone,
+                       std::vector<std::pair<TheoryLit, int>> *origins = nullptr) const;
+    Term *refutation_interpolant(itp::TermClassifier &classifier, const std::vector<TheoryLit> &lits) const;
+    // to - from <= w (strict when w's infinitesimal part is negative)
+    Term *runs_term(const std::vector<dl::Run> &runs, const std::vector<Term *> &node_terms, bool sum) const;
+
     LaConfig *config_;
     bool logger_given_ = false;
     dl::DiffGraph graph_;
@@ -275,6 +303,14 @@ private:
     std::vector<Frozen> frozen_;
     // the handle of the general solver's first lemma
     std::int32_t la_lemma_base_ = 0;
+
+    bool proofs_ = false;
+    const itp::AtomClassifier *groups_ = nullptr;
+    // the general solver's proof of a conflict it met in the hand-over
+    proof::ProofPtr kept_la_proof_;
+    // the last literal explained here, and its reasons
+    TheoryLit explained_lit_ = 0;
+    std::vector<TheoryLit> explained_;
 
     long num_checks_ = 0, num_conflicts_ = 0, num_implied_ = 0, num_splits_ = 0;
     long num_repairs_ = 0, num_repaired_ = 0;

@@ -12,7 +12,8 @@ namespace {
 
 LogStream *log_acdcl(AcdclEngine &e, int level)
 {
-    if (!e.logger || !e.logger->set_section("ACDCL").set_level(level).admitted()) {
+    // (a level above the verbosity is never admitted: no section lookup)
+    if (!e.logger || e.logger->verbosity < level || !e.logger->set_section("ACDCL").set_level(level).admitted()) {
         return nullptr;
     }
     *e.logger << "ACDCL - ";

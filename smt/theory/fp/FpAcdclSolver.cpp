@@ -560,6 +560,7 @@ bool FpAcdclSolver::check_relations(CheckRun &run)
             set_derived_proof();
             return false;
         }
+        substitute_ieee_equal_arguments(*term_manager, run.order_literals, run.derived);
         for (const FpDerivedLiteral &d : run.derived) {
             run.admit(d, run.order_literals);
         }

@@ -238,6 +238,51 @@ void collect_equalities(TermManager &tm, Substitution &s, const std::vector<Theo
 
 } // namespace
 
+void substitute_ieee_equal_arguments(TermManager &tm, const std::vector<TheoryLit> &literals,
+                                     std::vector<FpDerivedLiteral> &out)
+{
+    auto leaf = [&](Term *t) { return is_fp_leaf(tm, t, true) && tm.is_fp_type(t->get_type()); };
+    // each leaf with the compound terms that IEEE equalities make equal to it
+    std::unordered_map<Term *, std::vector<std::pair<Term *, TheoryLit>>> equal;
+    for (TheoryLit l : literals) {
+        Term *atom = theory_lit_atom(l);
+        if (theory_lit_negated(l) || atom->get_arity() != 2 || tm.get_decl_tag(atom->get_decl()) != FP_EQ) {
+            continue;
+        }
+        Term *a = atom->get_arg(0), *b = atom->get_arg(1);
+        for (auto [x, e] : {std::pair{a, b}, std::pair{b, a}}) {
+            if (leaf(x) && e->get_arity() > 0 && !leaf(e) && !Substitution::occurs(x, e)) {
+                equal[x].emplace_back(e, l);
+            }
+        }
+    }
+    if (equal.empty()) {
+        return;
+    }
+    for (TheoryLit l : literals) {
+        Term *atom = theory_lit_atom(l);
+        SymbolTag tag = tm.get_decl_tag(atom->get_decl());
+        if (atom->get_arity() != 2 || (tag != FP_LT && tag != FP_LE && tag != FP_EQ)) {
+            continue;
+        }
+        for (unsigned i = 0; i < 2; ++i) {
+            auto it = equal.find(atom->get_arg(i));
+            if (it == equal.end()) {
+                continue;
+            }
+            for (auto &[e, equality] : it->second) {
+                if (equality == l) {
+                    continue;
+                }
+                TermList args{atom->get_arg(0), atom->get_arg(1)};
+                args[i] = e;
+                Term *copy = tm.make_raw_term(atom->get_decl(), args);
+                out.push_back({make_theory_lit(copy, theory_lit_negated(l)), {l, equality}});
+            }
+        }
+    }
+}
+
 bool substitute_pinned_terms(TermManager &tm, const std::vector<TheoryLit> &literals,
                              const std::vector<FpDerivedLiteral> &pinned, std::vector<FpDerivedLiteral> &out,
                              std::vector<TheoryLit> &conflict)

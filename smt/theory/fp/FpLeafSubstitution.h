@@ -36,6 +36,18 @@ struct FpDerivedLiteral {
 bool substitute_equal_leaves(TermManager &tm, const std::vector<TheoryLit> &literals,
                              std::vector<FpDerivedLiteral> &out, std::vector<TheoryLit> &conflict);
 
+// Copies of the comparisons (fp.lt, fp.leq, fp.eq, asserted or denied) in
+// which an argument that a positive IEEE equality `x == e` makes equal to a
+// compound term e (x a leaf that e does not contain) is replaced by e; a
+// copy's reasons are its literal and the equality. The comparisons read
+// only the value, a zero of either sign alike, and neither x nor e is a NaN
+// where the equality holds, so the copy holds exactly when its literal
+// does: `x0 <= x1` with `x1 == x0 - c` is `x0 <= x0 - c`, which the search
+// refutes at once, where the intervals of x0 and x1 move one value per
+// step.
+void substitute_ieee_equal_arguments(TermManager &tm, const std::vector<TheoryLit> &literals,
+                                     std::vector<FpDerivedLiteral> &out);
+
 // Copies of the literals in which each compound term that a fact `t = c`
 // pins to a number c is replaced by c; a copy's reasons are its literal's
 // and the fact's. Copies that hold trivially are dropped; a false one makes

@@ -20,9 +20,18 @@ LaSolverInterface::LaSolverInterface(LaConfig *config, TermManager *tm)
 {
     proofs_ = proofs_wanted(config_);
     simplex_.pivoting_threshold_ = config_->pivoting_greedy_threshold;
-    // implied bounds are refuted by proofs that interpolation does not read
-    simplex_.deduction_level_ = config_->deduction_enabled && !interpolating(config_) ? 2 : 0;
+    simplex_.deduction_level_ = config_->deduction_enabled ? 2 : 0;
     integer_.set_equality_elimination(config_->laz_equality_elimination);
+    // With proofs the steps without proofs that decide most cases first are
+    // not there, and a depth-first dive along rows that the branches leave
+    // unbounded goes on for thousands of nodes without a refutation: past a
+    // short depth the check gives up, and the search takes the lemma read
+    // at the vertex and branches on it with its learning. (Under
+    // interpolation, which splits fewer strips, deep dives still find
+    // models that the search would walk to one lemma at a time.)
+    if (proofs_ && !interpolating(config_)) {
+        integer_.set_max_branch_depth(50);
+    }
     integer_.set_cuts_from_proofs_mode(config_->laz_cuts_from_proofs_mode);
     integer_.set_bounded_row_lemmas(true);
     if (interpolating(config_)) {
@@ -193,6 +202,14 @@ LaSolverInterface::IndexState LaSolverInterface::tell_index(int index, la::Const
             has_integers_ = true;
         }
         integer = integer && is_int;
+    }
+    // Under interpolation the equalities over the rationals get bound forms
+    // of their own (see note_bound_atom), which propagate what the range
+    // implications would; with both, the simplex pivots far more on some
+    // refutations. A constraint over a rational variable turns theory
+    // propagation off; integer problems keep it.
+    if (!integer && !c.lhs.empty() && interpolating(config_)) {
+        simplex_.deduction_level_ = 0;
     }
     integer_unknowns_ = integer_unknowns_ || mentions_integers(c);
     if (integer && !laz::tighten_integer_constraint(c)) {

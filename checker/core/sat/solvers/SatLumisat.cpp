@@ -42,13 +42,15 @@ void SatLumisat_destroy(SatLumisat* self) { SatSolver_destroy(self); }
 
 int SatLumisat::cnfLiteralToInternal(int cnfLit) {
   const auto var = static_cast<size_t>(std::abs(cnfLit));
-  if (var >= cnfToSolver_.size()) cnfToSolver_.resize(std::max(var + 1, 2 * cnfToSolver_.size()), 0);
+  // Grown by the vector's own policy: the room past the size is not
+  // written, so it takes no memory until it is used.
+  if (var >= cnfToSolver_.size()) cnfToSolver_.resize(var + 1, 0);
   int solverVar = cnfToSolver_[var];
   if (solverVar == 0) {
     solverVar = Cdcl_new_var(core_);
     cnfToSolver_[var] = solverVar;
     const auto s = static_cast<size_t>(solverVar);
-    if (s >= solverToCnf_.size()) solverToCnf_.resize(std::max(s + 1, 2 * solverToCnf_.size()), 0);
+    if (s >= solverToCnf_.size()) solverToCnf_.resize(s + 1, 0);
     solverToCnf_[s] = static_cast<int>(var);
   }
   return cnfLit > 0 ? solverVar : -solverVar;

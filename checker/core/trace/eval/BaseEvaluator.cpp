@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/TracePrivate.h"
+#include "checker/core/trace/eval/StateDefineProgram.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/Owned.h"
@@ -508,9 +510,31 @@ Node* BaseEvaluator_evaluate(BaseEvaluator* self, Node* expr) {
 
 void Trace_step_evaluate_defines(Trace* trace, TraceStep step) { Trace_step_evaluate_defines_if(trace, step, nullptr); }
 
+namespace {
+
+// The state defines of a shared language by its compiled program, where
+// the evaluator is the plain one (a derived one may fold operators its own
+// way): true when nothing is left for the evaluator (no transition
+// defines).
+bool evaluate_state_defines_compiled(BaseEvaluator* eval, Trace* trace, TraceStep step,
+                                     const std::function<bool(Node*)>& wanted) {
+  const std::shared_ptr<const TraceLanguage>& lang = trace->lang;
+  if (lang == nullptr || lang->is_volatile || typeid(*eval) != typeid(BaseEvaluator)) return false;
+  if (lang->section_count[TRACE_SECTION_STATE_DEFINE] == 0) return false;
+  if (eval->state_program == nullptr || !eval->state_program->compiled_for(lang))
+    eval->state_program = std::make_unique<StateDefineProgram>(trace);
+  if (!eval->state_program->usable() || !eval->state_program->run(trace, step, wanted)) return false;
+  for (int s = TRACE_SECTION_INPUT_DEFINE; s < TRACE_SECTION_END; ++s)
+    if (((TRACE_MASK_TRANSITION_DEFINES >> s) & 1U) != 0 && lang->section_count[s] > 0) return false;
+  return true;
+}
+
+}  // namespace
+
 void Trace_step_evaluate_defines_if(Trace* trace, TraceStep step, const std::function<bool(Node*)>& wanted) {
   BaseEvaluator* eval = evaluator_of(trace);
   if (eval == nullptr) return;
+  if (evaluate_state_defines_compiled(eval, trace, step, wanted)) return;
   SymbTable* st = Trace_get_symb_table(trace);
   if (eval->step_memo == nullptr) eval->step_memo = std::make_unique<StepDefineMemo>();
   StepDefineMemo::Entry* kept = eval->step_memo->entry_for(trace, step);

@@ -17,6 +17,7 @@
 class SymbTable;
 class NodeSeq;
 struct StepDefineMemo;
+class StateDefineProgram;
 
 // The values of expressions in one context: open addressing over the
 // expression pointers, emptied in constant time by starting a new
@@ -59,6 +60,9 @@ class BaseEvaluator : public Object {
   // The define values of the steps evaluated last (see
   // Trace_step_evaluate_defines), made on first use.
   std::unique_ptr<StepDefineMemo> step_memo;
+  // The state defines of the language evaluated last, compiled (see
+  // StateDefineProgram.h), made on first use.
+  std::unique_ptr<StateDefineProgram> state_program;
 
  protected:
   ~BaseEvaluator() override;

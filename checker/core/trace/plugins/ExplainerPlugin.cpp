@@ -56,6 +56,10 @@ class ExplainerPlugin : public TracePlugin {
   // until asked) and visibility (0 until asked, 1 visible, -1 hidden).
   std::vector<const std::string*> name_at_[TRACE_SECTION_END];
   std::vector<signed char> visible_at_[TRACE_SECTION_END];
+  // The language those places were of: the next dump of a trace of the
+  // same language keeps the visibility (while the base keeps it) and the
+  // names (while they are kept).
+  std::weak_ptr<const TraceLanguage> places_of_;
   // The texts of the values printed last, by the pointer's low bits.
   struct ValueText {
     Node* value = nullptr;
@@ -175,10 +179,17 @@ void ExplainerPlugin::print_assignment(Node* symbol, Node* value) {
 int ExplainerPlugin::action() {
   texts_.clear();
   const std::shared_ptr<SymbTable> table = trace->lang != nullptr ? trace->lang->owned_st : nullptr;
-  if (anonymizer != nullptr || table == nullptr || table != names_table_) {
+  const bool names_kept = anonymizer == nullptr && table != nullptr && table == names_table_;
+  if (!names_kept) {
     names_.clear();
     names_table_ = anonymizer == nullptr ? table : nullptr;
   }
+  const bool same_places = trace->lang != nullptr && places_of_.lock() == trace->lang;
+  places_of_ = trace->lang;
+  // The base empties what it keeps when the table or the hiding options
+  // change.
+  const bool keep_visible = same_places && visibility != nullptr && !visibility->empty();
+  const bool keep_names = same_places && names_kept;
   OStream* out = trace_plugin_stream(this);
   const bool defines = TraceOpt_show_defines(opts);
   const unsigned input_mask = defines ? TRACE_MASK_INPUT_PART : TRACE_MASK_INPUT_VARS;
@@ -194,8 +205,8 @@ int ExplainerPlugin::action() {
   for (int s = 0; s < TRACE_SECTION_END; ++s) {
     const auto count = static_cast<std::size_t>(trace->lang->section_count[s]);
     if (changes_only) last_[s].assign(count, nullptr);
-    name_at_[s].assign(count, nullptr);
-    visible_at_[s].assign(count, 0);
+    if (!keep_names) name_at_[s].assign(count, nullptr);
+    if (!keep_visible) visible_at_[s].assign(count, 0);
   }
   for (ValueText& v : value_texts_) v = ValueText{};
   const int id = Trace_get_id(trace);

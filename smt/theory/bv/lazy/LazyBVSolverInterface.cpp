@@ -53,6 +53,9 @@ LazyBVSolverInterface::LazyBVSolverInterface(BvConfig *options, TermManager *tm)
       inner_(std::make_unique<DpllSolver>(&inner_config_, tm)),
       clausifier_(make_word_clausifier(tm, options->bit_blast_mode)), sink_(inner_.get()), folder_(*tm)
 {
+    // every check solves under the main engine's trail, which changes at
+    // its end between two checks: the leading assumptions stay propagated
+    inner_->set_keep_assumption_levels(true);
 }
 
 LazyBVSolverInterface::~LazyBVSolverInterface()
@@ -204,6 +207,7 @@ void LazyBVSolverInterface::cancel_until(unsigned level)
         eq->dispose();
     }
     level_marks_.resize(level);
+    partial_checked_ = std::min(partial_checked_, trail_.size());
 }
 
 void LazyBVSolverInterface::push_backtrack_point()
@@ -374,7 +378,7 @@ bool LazyBVSolverInterface::check(bool partial)
         logger->endl();
     }
     if (partial) {
-        return true;
+        return partial_check();
     }
     if (pending_eq_conflict_) {
         // an equality refused at once is a conflict only while its theory
@@ -397,24 +401,6 @@ bool LazyBVSolverInterface::check(bool partial)
     assumptions_.clear();
     forced_bits_.clear();
     conflict_reads_bits_ = false;
-    // false when a literal is false on its own (then the conflict)
-    auto assume = [&](TheoryLit l, Term *atom) {
-        BitLit d = atom_code(atom);
-        if (d == LIT_NONE) {
-            return true;
-        }
-        if (theory_lit_negated(l)) {
-            d = -d;
-        }
-        if (d == LIT_FALSE) {
-            conflict_lits_.push_back(l);
-            return false;
-        }
-        if (d != LIT_TRUE) {
-            assumptions_.push_back(engine_lit_of(d));
-        }
-        return true;
-    };
     std::size_t next_eq = 0;
     bool refuted = false;
     for (TheoryLit l : trail_) {
@@ -428,7 +414,7 @@ bool LazyBVSolverInterface::check(bool partial)
             l = make_theory_lit(atom, false);
             eq_table_[l] = eq; // a live equality of that atom explains it
         }
-        if (!assume(l, atom)) {
+        if (!assume_atom(l, atom)) {
             refuted = true;
             break;
         }
@@ -455,7 +441,7 @@ bool LazyBVSolverInterface::check(bool partial)
                 Term *e = equality_of(*eq);
                 const TheoryLit el = make_theory_lit(e, false);
                 eq_table_[el] = eq;
-                if (!assume(el, e)) {
+                if (!assume_atom(el, e)) {
                     refuted = true;
                     break;
                 }
@@ -480,6 +466,60 @@ bool LazyBVSolverInterface::check(bool partial)
             conflict_reads_bits_ = conflict_reads_bits_ || forced_bits_.count(e);
             conflict_lits_.push_back(assumed_literal_of(lit_neg(e)));
         }
+    }
+    return false;
+}
+
+// Adds the inner engine's literal of a trail literal's atom to the
+// assumptions; false when the literal is false on its own (then it is the
+// conflict).
+bool LazyBVSolverInterface::assume_atom(TheoryLit l, Term *atom)
+{
+    BitLit d = atom_code(atom);
+    if (d == LIT_NONE) {
+        return true;
+    }
+    if (theory_lit_negated(l)) {
+        d = -d;
+    }
+    if (d == LIT_FALSE) {
+        conflict_lits_.push_back(l);
+        return false;
+    }
+    if (d != LIT_TRUE) {
+        assumptions_.push_back(engine_lit_of(d));
+    }
+    return true;
+}
+
+// A partial check propagates the assumed literals in the inner engine (one
+// decision past them at most): a conflict among them comes back before the
+// main engine decides the rest of its atoms. It runs once the trail has
+// grown by an eighth since the last one, so building the assumptions costs a
+// constant per literal assumed.
+bool LazyBVSolverInterface::partial_check()
+{
+    if (pending_eq_conflict_ || cmap_.size() == 0 || trail_.size() < partial_checked_ + 8 + partial_checked_ / 8) {
+        return true;
+    }
+    partial_checked_ = trail_.size();
+    conflict_lits_.clear();
+    assumptions_.clear();
+    forced_bits_.clear();
+    conflict_reads_bits_ = false;
+    for (TheoryLit l : trail_) {
+        if (l == 0) {
+            continue;
+        }
+        if (!assume_atom(l, theory_lit_atom(l))) {
+            return false;
+        }
+    }
+    if (inner_->solve_limited(assumptions_, 0, 1, 0) != l_False) {
+        return true;
+    }
+    for (int c : inner_->get_conflict()) {
+        conflict_lits_.push_back(assumed_literal_of(c));
     }
     return false;
 }

@@ -127,6 +127,8 @@ private:
     TheoryLit assumed_literal_of(int inner_lit);
     // Shrinks the failed assumptions of a refutation to the forced bits it needs.
     void drop_needless_bits(std::vector<int> &failed);
+    bool partial_check();
+    bool assume_atom(TheoryLit l, Term *atom);
     // The conflict of p over the bits its shared bit atoms stand for, or null.
     proof::Proof *with_bit_meanings(itp::TermClassifier &classifier, proof::Proof *p);
 
@@ -138,6 +140,9 @@ private:
     ClausificationMap cmap_; // atom -> bit literal, inner variable -> atom
     std::vector<Term *> retold_atoms_;
     std::vector<TheoryLit> trail_; // 0 marks an assumed interface equality
+    // the length of the trail at the last partial check (lowered when the
+    // trail is cut below it)
+    std::size_t partial_checked_ = 0;
     std::vector<std::size_t> level_marks_;
     std::vector<int> assumptions_;
     std::unordered_set<int> forced_bits_; // the interface-bit assumptions of the check

@@ -11,6 +11,22 @@ namespace qsol::fp {
 
 bool fp_total_less(const IEEEFloat &a, const IEEEFloat &b)
 {
+    const unsigned e = a.exp_width(), s = a.sig_width();
+    if (e > 0 && e + s < 64 && b.exp_width() == e && b.sig_width() == s) {
+        // patterns of at most 64 bits, read as words: a magnitude above
+        // the infinity's pattern is a NaN
+        const unsigned long wa = a.get_bits().low_word(), wb = b.get_bits().low_word();
+        const unsigned long magnitude = (1UL << (e + s)) - 1, inf = ((1UL << e) - 1) << s;
+        const bool an = (wa & magnitude) > inf, bn = (wb & magnitude) > inf;
+        if (an || bn) {
+            return an && !bn;
+        }
+        const bool aneg = (wa >> (e + s)) != 0, bneg = (wb >> (e + s)) != 0;
+        if (aneg != bneg) {
+            return aneg;
+        }
+        return aneg ? wb < wa : wa < wb;
+    }
     bool an = a.is_nan(), bn = b.is_nan();
     if (an || bn) {
         return an && !bn;

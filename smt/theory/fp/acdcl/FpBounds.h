@@ -45,10 +45,15 @@ struct FpBoundElement {
     std::string to_string() const;
 };
 
+class FpBoundsConstraint;
+
 class FpConstraint {
 public:
     virtual ~FpConstraint();
     virtual std::ostream &print(std::ostream &os) const = 0;
+    // The constraint as a learnt disjunction of bounds, or null for an
+    // input literal (the kind test of every examination).
+    virtual const FpBoundsConstraint *as_bounds() const { return nullptr; }
     std::string to_string() const;
 };
 
@@ -65,9 +70,10 @@ class FpBoundsConstraint : public FpConstraint, public std::vector<FpBoundElemen
 public:
     static FpBoundsConstraint *create(const std::vector<FpBoundElement *> &elements);
     std::ostream &print(std::ostream &os) const override;
+    const FpBoundsConstraint *as_bounds() const override { return this; }
 };
 
-inline const FpBoundsConstraint *as_bounds(const FpConstraint *c) { return dynamic_cast<const FpBoundsConstraint *>(c); }
+inline const FpBoundsConstraint *as_bounds(const FpConstraint *c) { return c ? c->as_bounds() : nullptr; }
 
 class BoundElementManager {
 public:

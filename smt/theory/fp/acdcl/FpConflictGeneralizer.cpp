@@ -206,12 +206,13 @@ void FpConflictGeneralizer::widen()
     }
 }
 
-bool FpConflictGeneralizer::check_conflict(std::vector<FpBoundHistory> &records, FpIntervalMap &w, std::size_t skip)
+bool FpConflictGeneralizer::check_conflict(const std::vector<FpBoundHistory> &records, FpIntervalMap &w,
+                                           std::size_t skip)
 {
     undo_terms_.push_back(nullptr);
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    for (std::size_t i = 0; i < live_.size(); ++i) {
         if (i != skip) {
-            apply_bound(w, records[i].bound);
+            apply_bound(w, records[live_[i]].bound);
         }
     }
     bool conflict = !deducer_.deduce(w, reason_, 1, false);
@@ -219,14 +220,14 @@ bool FpConflictGeneralizer::check_conflict(std::vector<FpBoundHistory> &records,
     return conflict;
 }
 
-void FpConflictGeneralizer::rebuild_heap(std::vector<FpBoundHistory> &records, std::size_t count)
+void FpConflictGeneralizer::rebuild_heap(const std::vector<FpBoundHistory> &records, std::size_t count)
 {
     if (unfair_) {
         return;
     }
-    std::make_heap(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(count),
-                   [](const FpBoundHistory &a, const FpBoundHistory &b) {
-                       return a.history.back().position < b.history.back().position;
+    std::make_heap(live_.begin(), live_.begin() + static_cast<std::ptrdiff_t>(count),
+                   [&records](std::size_t a, std::size_t b) {
+                       return records[a].history.back().position < records[b].history.back().position;
                    });
 }
 
@@ -244,19 +245,22 @@ void FpConflictGeneralizer::relax(FpBoundHistoryTable &histories, bool flag)
         }
     }
     std::vector<FpBoundHistory> &records = histories.build(domains_);
-    for (FpBoundHistory &r : records) {
-        r.weight = single_limit_ > 0 ? single_limit_ * static_cast<int>(r.history.size()) : -1;
-    }
-    rebuild_heap(records, records.size());
-    if (records.empty()) {
-        return;
-    }
-    if (!flag && !check_conflict(records, w, records.size())) {
-        return;
-    }
-    bool log = logger_ && logger_->set_section("FPACDCL").set_level(3).admitted();
-    for (std::size_t i = 0; i < records.size();) {
+    live_.clear();
+    for (std::size_t i = 0; i < records.size(); ++i) {
         FpBoundHistory &r = records[i];
+        r.weight = single_limit_ > 0 ? single_limit_ * static_cast<int>(r.history.size()) : -1;
+        live_.push_back(i);
+    }
+    rebuild_heap(records, live_.size());
+    if (live_.empty()) {
+        return;
+    }
+    if (!flag && !check_conflict(records, w, live_.size())) {
+        return;
+    }
+    bool log = logger_ && logger_->verbosity >= 3 && logger_->set_section("FPACDCL").set_level(3).admitted();
+    for (std::size_t i = 0; i < live_.size();) {
+        FpBoundHistory &r = records[live_[i]];
         if (!r.is_unbounded() || (skip_term && r.bound.is_lower() && r.bound.term() == skip_term)) {
             ++i;
             continue;
@@ -271,15 +275,13 @@ void FpConflictGeneralizer::relax(FpBoundHistoryTable &histories, bool flag)
             *logger_ << "FPABD - REMOVED: " << i << ", " << r.bound.to_string();
             logger_->endl();
         }
-        if (i + 1 != records.size()) {
-            records[i] = std::move(records.back());
-        }
-        records.pop_back();
+        live_[i] = live_.back();
+        live_.pop_back();
     }
-    std::size_t count = records.size();
+    std::size_t count = live_.size();
     rebuild_heap(records, count);
     while (count > 0) {
-        FpBoundHistory &r = records[0];
+        FpBoundHistory &r = records[live_[0]];
         const IEEEFloat &c = r.history.back().value;
         const IEEEFloat &v = r.bound.value;
         bool exhausted = fp_total_equal(c, v) || (r.bound.is_lower() ? fp_total_less(v, c) : fp_total_less(c, v));
@@ -289,13 +291,14 @@ void FpConflictGeneralizer::relax(FpBoundHistoryTable &histories, bool flag)
             r.history.pop_back();
             rebuild_heap(records, count);
         } else {
-            std::swap(records[0], records[count - 1]);
+            std::swap(live_[0], live_[count - 1]);
             --count;
             rebuild_heap(records, count);
         }
     }
     domains_.clear();
-    for (FpBoundHistory &r : records) {
+    for (std::size_t i : live_) {
+        const FpBoundHistory &r = records[i];
         FpVarInterval &d = domains_[r.bound.term()];
         if (!d.initialized()) {
             d.initialize_full(r.bound.value.exp_width(), r.bound.value.sig_width());
@@ -304,14 +307,15 @@ void FpConflictGeneralizer::relax(FpBoundHistoryTable &histories, bool flag)
     }
 }
 
+// One attempt on the record at position `index` of `live_`.
 void FpConflictGeneralizer::try_relax(FpIntervalMap &w, std::vector<FpBoundHistory> &records, std::size_t index)
 {
-    FpBoundHistory &r = records[index];
+    FpBoundHistory &r = records[live_[index]];
     ++stats_->attempts;
     undo_terms_.push_back(nullptr);
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    for (std::size_t i = 0; i < live_.size(); ++i) {
         if (i != index) {
-            apply_bound(w, records[i].bound);
+            apply_bound(w, records[live_[i]].bound);
         }
     }
     IEEEFloat v = r.bound.value;
@@ -323,7 +327,7 @@ void FpConflictGeneralizer::try_relax(FpIntervalMap &w, std::vector<FpBoundHisto
             x = ordinal_midpoint(v, candidate);
         }
     }
-    bool log = logger_ && logger_->set_section("FPACDCL").set_level(3).admitted();
+    bool log = logger_ && logger_->verbosity >= 3 && logger_->set_section("FPACDCL").set_level(3).admitted();
     if (log) {
         *logger_ << "FPABD - Try relaxing from: " << r.bound.to_string() << " to: " << x.to_string()
                  << ", constr: " << static_cast<const void *>(reason_);

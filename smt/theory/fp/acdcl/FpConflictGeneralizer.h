@@ -42,9 +42,12 @@ private:
     void run(FpBoundHistoryTable &histories, bool flag);
     void widen();
     void relax(FpBoundHistoryTable &histories, bool flag);
-    bool check_conflict(std::vector<FpBoundHistory> &records, FpIntervalMap &w, std::size_t skip);
+    // The records still in play are `live_`, positions into the history
+    // table's records, in the order the passes keep (the fair heap is built
+    // over the positions, so no record moves).
+    bool check_conflict(const std::vector<FpBoundHistory> &records, FpIntervalMap &w, std::size_t skip);
     void try_relax(FpIntervalMap &w, std::vector<FpBoundHistory> &records, std::size_t index);
-    void rebuild_heap(std::vector<FpBoundHistory> &records, std::size_t count);
+    void rebuild_heap(const std::vector<FpBoundHistory> &records, std::size_t count);
 
     LogStream *logger_;
     BoundElementManager *manager_;
@@ -59,6 +62,7 @@ private:
     const FpConstraint *reason_ = nullptr;
     FpBoundElement *implied_ = nullptr;
     std::vector<Term *> undo_terms_;
+    std::vector<std::size_t> live_;
     FpGeneralizerStats own_stats_;
     FpGeneralizerStats *stats_ = &own_stats_;
 };

@@ -473,7 +473,7 @@ void FpDeducer::attach_literal(std::uintptr_t lit)
 
 bool FpDeducer::propagate(int rounds, bool single)
 {
-    if (logger_ && logger_->set_section("FPACDCL").set_level(3).admitted()) {
+    if (logger_ && logger_->verbosity >= 3 && logger_->set_section("FPACDCL").set_level(3).admitted()) {
         *logger_ << "------------------ BEGIN PROPAGATION -------------";
         logger_->endl();
     }

@@ -68,7 +68,9 @@ public:
     void begin(FpIntervalMap &intervals)
     {
         global_ = &intervals;
-        local_.clear();
+        if (!local_.empty()) {
+            local_.clear(); // (a clear sweeps every bucket, also of an empty map)
+        }
     }
     // false on a conflict.
     bool deduce(FpIntervalMap &intervals, const FpConstraint *c, int rounds, bool single);

@@ -6,10 +6,13 @@
 // of the format in between. Each drawn script must be answered within a
 // budget of search steps, with the answer of the bit-blasting solver, with
 // and without interpolation, and a sat answer's model must satisfy every
-// assertion.
+// assertion. Exact relations between three to six leaves (x = y + z and
+// the like, tests/support/RandomFpRelationScript.h) are checked the same
+// way: an answer given within the budget must be the bit-blasting solver's.
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/tests/model_check.h"
 #include "tests/support/RandomFpChainScript.h"
+#include "tests/support/RandomFpRelationScript.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +103,67 @@ TEST(FpChains, ADifferenceOfEqualTermsUnderAClassificationIsAnsweredWithinABudge
         const ChainRun r = run(script, 2, interpolation, 5000);
         EXPECT_EQ(r.answer, reference.answer) << (interpolation ? "with interpolation: " : "") << script;
         EXPECT_EQ(r.false_assertion, "") << script;
+    }
+}
+
+// A comparison over a leaf that an IEEE equality makes equal to a compound
+// term: `x0 <= x1` with `x1 == x0 - c` (rounded down) holds only at
+// infinities, and the intervals of x0 and x1 moved one value per step (seed
+// 747 of the chain generator: past any budget). The copy over the compound
+// term answers at once; a zero of either sign must stay apart where the
+// literal reads the sign (`=`, isNegative).
+TEST(FpChains, ComparisonsOverIeeeEqualCompoundTermsAreAnsweredWithinABudget)
+{
+    const std::string head = "(set-logic QF_FP)(declare-fun x0 () (_ FloatingPoint 5 11))"
+                             "(declare-fun x1 () (_ FloatingPoint 5 11))(declare-fun y () (_ FloatingPoint 5 11))";
+    const std::string step = "(fp.eq x1 (fp.sub RTN x0 ((_ to_fp 5 11) RNE 0.000011444091796875)))";
+    const std::string zero = "(fp.eq x1 (fp.sub RNE x0 x0))";
+    const struct {
+        std::string assertions;
+        const char *answer;
+    } cases[] = {
+        {test_support::RandomFpChainScript(747).problem(), "sat\n"},
+        {head + "(assert (and (fp.leq x0 x1) " + step + "))(assert (fp.gt x1 ((_ to_fp 5 11) RNE 20.0)))" +
+             "(assert (not (fp.isInfinite x0)))(check-sat)",
+         "unsat\n"},
+        {head + "(assert " + step + ")(assert (fp.lt x1 x0))(assert (fp.gt x0 ((_ to_fp 5 11) RNE 20.0)))(check-sat)",
+         "sat\n"},
+        {head + "(assert " + step + ")(assert (not (fp.lt x1 x0)))(assert (fp.gt x1 ((_ to_fp 5 11) RNE 20.0)))" +
+             "(assert (fp.lt x0 ((_ to_fp 5 11) RNE 60000.0)))(check-sat)",
+         "unsat\n"},
+        {head + "(assert " + zero + ")(assert (fp.isNegative x1))(assert (fp.leq x1 y))(check-sat)", "sat\n"},
+        {head + "(assert " + zero + ")(assert (= x1 (_ -zero 5 11)))(assert (fp.eq y x1))(check-sat)", "sat\n"},
+        {head + "(assert " + zero + ")(assert (fp.lt x1 y))(assert (fp.lt y (_ +zero 5 11)))(check-sat)", "unsat\n"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(run(c.assertions, 1, false, 0).answer, c.answer) << c.assertions;
+        const ChainRun r = run(c.assertions, 2, false, 5000);
+        EXPECT_EQ(r.answer, c.answer) << c.assertions;
+        EXPECT_EQ(r.false_assertion, "") << c.assertions;
+        const std::string with_interpolation = run(c.assertions, 2, true, 5000).answer;
+        EXPECT_TRUE(with_interpolation == c.answer || with_interpolation == "unknown\n") << c.assertions;
+    }
+}
+
+// Relations between leaves that intervals hold only through their
+// operands' ends: every answer of the interval search within its budget
+// (with interpolation and without) must be the bit-blasting solver's, and
+// a sat model must satisfy every assertion; a spent budget is no answer.
+TEST(FpRelations, AnswersWithinABudgetAreTheBitBlastingSolvers)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        const std::string script = test_support::RandomFpRelationScript(seed).problem();
+        const ChainRun reference = run(script, 1, false, 0);
+        ASSERT_TRUE(reference.answer == "sat\n" || reference.answer == "unsat\n") << script;
+        EXPECT_EQ(reference.false_assertion, "") << "seed " << seed << ": " << script;
+        for (bool interpolation : {false, true}) {
+            const ChainRun r = run(script, 2, interpolation, 120);
+            if (r.answer != "unknown\n") {
+                EXPECT_EQ(r.answer, reference.answer)
+                    << "seed " << seed << (interpolation ? " with interpolation" : "") << ": " << script;
+            }
+            EXPECT_EQ(r.false_assertion, "") << "seed " << seed << ": " << script;
+        }
     }
 }
 

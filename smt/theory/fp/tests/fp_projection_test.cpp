@@ -36,6 +36,43 @@ bool inside(const IEEEFloat &v, const FpVarInterval &iv)
     return !fp_total_less(v, iv.lo()) && !fp_total_less(iv.hi(), v);
 }
 
+// The total order on values against IEEE comparison (NaN below every other
+// value, -0 just below +0), on random patterns of every class in formats
+// of 6 to 128 bits: words, the words of double precision with the sign set,
+// and wider patterns.
+TEST(FpTotalOrder, AgreesWithIeeeComparisonInEveryFormat)
+{
+    std::mt19937_64 rng(7);
+    for (auto [e, s] : {std::pair{3u, 2u}, {5u, 10u}, {8u, 23u}, {11u, 52u}, {15u, 112u}}) {
+        auto draw = [&, e = e, s = s]() {
+            Number p;
+            // sign, exponent (often all ones or zero) and fraction bits
+            const unsigned k = static_cast<unsigned>(rng() % 4);
+            for (unsigned i = 0; i < s; ++i) {
+                p.set_bit(i, k == 3 ? false : (rng() & 1) != 0);
+            }
+            for (unsigned i = 0; i < e; ++i) {
+                p.set_bit(s + i, k == 0 ? true : k == 1 ? false : (rng() & 1) != 0);
+            }
+            p.set_bit(e + s, (rng() & 1) != 0);
+            return IEEEFloat::from_bits(IEEEFloat::canonical_bits(p, e, s), e, s);
+        };
+        for (int i = 0; i < 4000; ++i) {
+            const IEEEFloat a = draw(), b = i % 7 == 0 ? a : draw();
+            bool expected;
+            if (a.is_nan() || b.is_nan()) {
+                expected = a.is_nan() && !b.is_nan();
+            } else if (a.is_zero() && b.is_zero()) {
+                expected = a.is_negative() && !b.is_negative();
+            } else {
+                expected = a.compare(b) < 0;
+            }
+            EXPECT_EQ(fp_total_less(a, b), expected)
+                << a.to_string() << " < " << b.to_string() << " (" << e << ", " << s << ")";
+        }
+    }
+}
+
 struct Harness {
     TermManager tm;
     BoundElementManager bounds{&tm};

@@ -139,11 +139,59 @@ Solver::LemmaKind Solver::read_lemma(BranchLemma &lemma)
     return LemmaKind::Normal;
 }
 
+Solver::HeldBounds Solver::implied_bounds() const
+{
+    HeldBounds out;
+    if (simplex_.deduction_level_ == 0) {
+        return out;
+    }
+    for (const auto &entry : simplex_.constraint_stack_) {
+        // an applied bound names its variable; one left off does not
+        if (entry.var > 0) {
+            continue;
+        }
+        const la::BoundConstraint *rec = simplex_.find_constraint(entry.index);
+        if (!rec || !(rec->flags & la::BoundConstraint::IMPLIED) || (rec->flags & la::BoundConstraint::INACTIVE)) {
+            continue;
+        }
+        const int kind = rec->kind();
+        if (kind != la::LOWER && kind != la::UPPER && kind != la::EQUAL) {
+            continue;
+        }
+        auto [it, fresh] = out.try_emplace(rec->var, BoundValue::MINUS_INF, BoundValue::PLUS_INF);
+        auto &[lo, hi] = it->second;
+        if (kind != la::UPPER && BoundValue::compare(lo, rec->bound) < 0) {
+            lo = rec->bound;
+        }
+        if (kind != la::LOWER && BoundValue::compare(rec->bound, hi) < 0) {
+            hi = rec->bound;
+        }
+    }
+    return out;
+}
+
+void Solver::held_bounds(const HeldBounds &implied, int v, BoundValue &lo, BoundValue &hi) const
+{
+    simplex_.get_lower_bound(v, lo);
+    simplex_.get_upper_bound(v, hi);
+    const auto it = implied.find(v);
+    if (it == implied.end()) {
+        return;
+    }
+    if (BoundValue::compare(lo, it->second.first) < 0) {
+        lo = it->second.first;
+    }
+    if (BoundValue::compare(it->second.second, hi) < 0) {
+        hi = it->second.second;
+    }
+}
+
 bool Solver::find_bounded_row_split(BranchLemma &lemma)
 {
     if (is_integral()) {
         return false;
     }
+    const HeldBounds implied = implied_bounds();
     const std::unordered_set<int> violated(violated_vars_.begin(), violated_vars_.end());
     std::unordered_set<int> seen;
     Number best_range;
@@ -154,8 +202,7 @@ bool Solver::find_bounded_row_split(BranchLemma &lemma)
             continue;
         }
         BoundValue lo, hi;
-        simplex_.get_lower_bound(v, lo);
-        simplex_.get_upper_bound(v, hi);
+        held_bounds(implied, v, lo, hi);
         if (lo.is_infinite() || hi.is_infinite()) {
             continue;
         }
@@ -601,7 +648,7 @@ bool Solver::eliminate_equalities()
 {
     using Row = EqualityRow;
     std::vector<Row> rows = asserted_equalities();
-    if (!proofs_enabled_) {
+    if (!exact_steps()) {
         pin_integral_reals(rows);
     }
     // Those over integers; the others, as def - value = 0, may take the
@@ -617,7 +664,7 @@ bool Solver::eliminate_equalities()
             scale = la::lcm(scale, la::denominator(e.coeff));
         }
         if (!all_int) {
-            if (!proofs_enabled_) {
+            if (!exact_steps()) {
                 row.def.add_constant(la::negate(row.value));
                 rational.push_back(std::move(row));
             }
@@ -629,7 +676,7 @@ bool Solver::eliminate_equalities()
         sources.push_back(std::move(row.sources));
         inputs.push_back(std::move(row.def));
     }
-    if (!proofs_enabled_) {
+    if (!exact_steps()) {
         implied_integer_equalities(rational, inputs, sources);
     }
     bool same = eq_solved_ && inputs.size() == eq_inputs_.size() && rational.size() == rational_eqs_.size();
@@ -662,11 +709,11 @@ bool Solver::eliminate_equalities()
     for (int id : eq_tableau_.conflict()) {
         c.insert(eq_sources_[id].begin(), eq_sources_[id].end());
     }
-    la::LaProof *proof = proofs_enabled_ ? equality_conflict_proof() : nullptr;
+    la::LaProof *proof = exact_steps() ? equality_conflict_proof() : nullptr;
     // The failed elimination leaves no solved form to substitute with.
     eq_tableau_.reset();
     eq_inputs_.clear();
-    if (proofs_enabled_) {
+    if (exact_steps()) {
         if (!proof) {
             // No refutation to show for it: the branch and bound decides.
             return true;
@@ -1137,7 +1184,7 @@ Solver::Result Solver::bb_node(long limit, int depth, std::vector<int> &conflict
         record_model();
         return SAT;
     }
-    if ((limit > 0 && num_branches_ >= limit) || depth >= max_branch_depth) {
+    if ((limit > 0 && num_branches_ >= limit) || depth >= max_branch_depth_) {
         return UNDEF;
     }
     ++num_branches_;
@@ -1249,6 +1296,9 @@ Solver::Result Solver::check(long limit, bool branch_here)
 
 Solver::Result Solver::check_steps(long limit, bool branch_here)
 {
+    if (unproven_derivations_) {
+        forget_derivations();
+    }
     status_ = 0;
     vertex_lemma_.reset();
     if (!simplex_.check(false)) {
@@ -1285,10 +1335,9 @@ Solver::Result Solver::check_steps(long limit, bool branch_here)
     if (!branch_here && diseq == 0) {
         return UNDEF;
     }
+    // A bounded row split goes to the search before any branching here.
     BranchLemma row;
-    if (row_splits() && diseq == 0 && find_bounded_row_split(row)) {
-        return UNDEF;
-    }
+    const bool row_split = row_splits() && diseq == 0 && find_bounded_row_split(row);
     // The branch and bound leaves the assignment wherever its last branch
     // took it, often far out along the rows its branches unbounded; a
     // lemma read there need not cut the relaxation's vertex at all, and
@@ -1296,7 +1345,9 @@ Solver::Result Solver::check_steps(long limit, bool branch_here)
     // are large. The lemma for the search, should the branch and bound give
     // up, is read here at the vertex, as the search would read it without
     // the branch and bound.
-    if (diseq == 0) {
+    if (row_split) {
+        vertex_lemma_ = VertexLemma{std::move(row), LemmaKind::Extended};
+    } else if (diseq == 0) {
         const auto pinned = pinned_reals_;
         const auto sources = pin_sources_;
         BranchLemma lemma;
@@ -1306,6 +1357,17 @@ Solver::Result Solver::check_steps(long limit, bool branch_here)
         }
         pinned_reals_ = pinned;
         pin_sources_ = sources;
+    }
+    // Where the defaults find a model by steps that give no proofs, the
+    // branch and bound with proofs may walk off along the rows without end.
+    // (After the lemmas are read: the pass moves the assignment off the
+    // vertex.)
+    if (proofs_enabled_ && equality_elimination_ && find_model_without_proofs()) {
+        vertex_lemma_.reset();
+        return SAT;
+    }
+    if (row_split) {
+        return UNDEF;
     }
     const Result r = check_with_branch_and_bound(limit);
     if (r == SAT) {

@@ -116,6 +116,10 @@ public:
     // branch constraints.
     void set_first_internal_index(int index) { next_index_ = index; }
     void set_equality_elimination(bool on) { equality_elimination_ = on; }
+    // Nodes of the branch and bound on the simplex deeper than this give no
+    // decision (the search is undecided, never a stack overflow on problems
+    // where branching does not converge; 1000 unless set).
+    void set_max_branch_depth(int depth) { max_branch_depth_ = depth; }
     // Cuts from proofs (terms from refutations of the defining constraints,
     // never with proofs on): 0 never, 1 in the lemmas and in the internal
     // branch and bound, 2 in the lemmas only (the default).
@@ -166,6 +170,15 @@ public:
     // strip one value at a time, a rational variable absorbing each step.
     // False when there is none.
     bool find_projected_row_split(BranchLemma &lemma);
+    // With proofs, after the proof-producing steps left the check open: the
+    // equality elimination, the substitution and the internal branch and
+    // bound as they run without proofs (rational variables that equalities
+    // tie to integer combinations taken for integers, rows freed of their
+    // rationals through the rational equalities), for a model only. Their
+    // refutations name no proof steps and are dropped; a model is checked
+    // against every asserted constraint before it counts. True with a model
+    // (status 3).
+    bool find_model_without_proofs();
     // Integer solvability of the asserted equalities; false with conflict().
     bool eliminate_equalities();
     // True when the assignment is integral; otherwise fills the lemma (on a
@@ -261,11 +274,23 @@ private:
     // before); sets split_pins_.
     bool pin_integer_part(const la::LinearCombination &part, const Number &value, BranchLemma &lemma);
     bool row_splits() const { return bounded_row_lemmas_ && cuts_mode_ != 0; }
+    // The steps must give proofs: proofs are on and no model-only pass runs.
+    bool exact_steps() const { return proofs_enabled_ && !model_only_; }
+    // Everything derived from the constraints (rewritten constraints with
+    // their slacks, the solved equalities and their fresh variables) goes.
+    void forget_derivations();
+    // The bounds of the variables that asserted constraints derived by
+    // theory propagation hold: the simplex keeps such a constraint off its
+    // variable's bounds (the rows imply it already), so a row it fixes shows
+    // its wider bounds, and a split of that row would hand out a lemma the
+    // search holds already, again and again.
+    using HeldBounds = std::unordered_map<int, std::pair<la::BoundValue, la::BoundValue>>;
+    HeldBounds implied_bounds() const;
+    // The simplex's bounds of v tightened by `implied`.
+    void held_bounds(const HeldBounds &implied, int v, la::BoundValue &lo, la::BoundValue &hi) const;
     // One node of the branch and bound on the simplex; nodes deeper than
-    // max_branch_depth give no decision (the search is undecided, never a
-    // stack overflow on problems where branching does not converge).
+    // max_branch_depth_ give no decision.
     Result bb_node(long limit, int depth, std::vector<int> &conflict, la::LaProof *&proof);
-    static constexpr int max_branch_depth = 1000;
     void set_conflict(const std::vector<int> &c, la::LaProof *proof);
     // The refutation of the equalities of the last failed elimination, or
     // null when the tableau's multipliers do not make one.
@@ -377,6 +402,10 @@ private:
     la::Solver &simplex_;
     la::SlackTable &slacks_;
     bool proofs_enabled_;
+    // A model-only pass runs (find_model_without_proofs), or left
+    // derivations without proof steps behind.
+    bool model_only_ = false;
+    bool unproven_derivations_ = false;
     std::unordered_set<int> integer_vars_;
     std::unordered_set<int> pinned_reals_;
     std::vector<int> pin_sources_;
@@ -446,6 +475,7 @@ private:
     long num_ibb_branches_ = 0;
     long num_ibb_pivots_ = 0;
     bool equality_elimination_ = true;
+    int max_branch_depth_ = 1000;
     int cuts_mode_ = 2;
     bool bounded_row_lemmas_ = false;
     bool projected_row_splits_ = false;

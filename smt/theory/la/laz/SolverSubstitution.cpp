@@ -9,6 +9,7 @@
 #include "smt/theory/la/LinearTermMapper.h"
 #include "smt/theory/la/RationalHelpers.h"
 #include "smt/theory/la/laz/Solver.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 #include <set>
@@ -204,6 +205,36 @@ void Solver::forget_constraint(int)
     vertex_lemma_.reset();
     pin_splits_.clear();
     // Derivations may rest on any constraint: all of them go.
+    forget_derivations();
+}
+
+bool Solver::find_model_without_proofs()
+{
+    // The rewritings of this pass have no proof steps: the next check
+    // derives its own afresh (see check_steps), and a model found here
+    // stands until then.
+    forget_derivations();
+    model_only_ = true;
+    unproven_derivations_ = true;
+    bool found = false;
+    {
+        const ScopeExit proof_steps_again([this] { model_only_ = false; });
+        found = eliminate_equalities() && check_with_substitution({}, true) == SAT;
+    }
+    if (!found) {
+        // a refutation without proof steps says nothing to a search that
+        // needs them
+        forget_derivations();
+        set_conflict({}, nullptr);
+        pinned_reals_.clear();
+        pin_sources_.clear();
+    }
+    return found;
+}
+
+void Solver::forget_derivations()
+{
+    unproven_derivations_ = false;
     if (constraints_.empty() && eq_inputs_.empty() && !eq_solved_ && subst_cache_.empty()) {
         return;
     }
@@ -302,7 +333,7 @@ Solver::Result Solver::check_with_substitution(const std::unordered_set<std::uin
             // rational equalities take out is an integer row too.
             std::vector<int> ids;
             const bool integer = integer_row(k, row, kind);
-            const bool freed = !integer && !proofs_enabled_ && rational_free_row(k, row, kind, ids);
+            const bool freed = !integer && !exact_steps() && rational_free_row(k, row, kind, ids);
             if (!integer && !freed) {
                 subst_cache_.erase(k);
                 continue;
@@ -327,7 +358,7 @@ Solver::Result Solver::check_with_substitution(const std::unordered_set<std::uin
                 g = la::gcd(g, e.coeff);
             }
             Tightening proof_of;
-            if (proofs_enabled_ && !make_tightening(k, kind, row, tags, multipliers, g, proof_of)) {
+            if (exact_steps() && !make_tightening(k, kind, row, tags, multipliers, g, proof_of)) {
                 // not provable: left out
                 subst_cache_.erase(k);
                 continue;
@@ -344,7 +375,7 @@ Solver::Result Solver::check_with_substitution(const std::unordered_set<std::uin
             if (la::LinearTermMapper::is_trivially_false(r)) {
                 conflict_ = ids;
                 derived_from_[0] = ids;
-                if (proofs_enabled_) {
+                if (exact_steps()) {
                     tightenings_[0] = std::move(proof_of);
                 }
                 subst_cache_[k] = 0;
@@ -354,7 +385,7 @@ Solver::Result Solver::check_with_substitution(const std::unordered_set<std::uin
             const int l = new_index();
             constraints_[l] = r;
             derived_from_[l] = std::move(ids);
-            if (proofs_enabled_) {
+            if (exact_steps()) {
                 tightenings_[l] = std::move(proof_of);
             }
             subst_cache_[k] = l;
@@ -379,7 +410,7 @@ Solver::Result Solver::check_with_substitution(const std::unordered_set<std::uin
     if (conflict) {
         ++num_subst_conflicts_;
         la::release_proof(conflict_proof_);
-        conflict_proof_ = proofs_enabled_ ? tightening_proof(0) : nullptr;
+        conflict_proof_ = exact_steps() ? tightening_proof(0) : nullptr;
         return UNSAT;
     }
     Result answer = UNDEF;
@@ -395,7 +426,7 @@ Solver::Result Solver::check_with_substitution(const std::unordered_set<std::uin
             conflict_ = simplex_.conflict_;
             translate_conflict_one_level();
             la::release_proof(conflict_proof_);
-            conflict_proof_ = proofs_enabled_ ? translate_proof(simplex_.conflict_proof_) : nullptr;
+            conflict_proof_ = exact_steps() ? translate_proof(simplex_.conflict_proof_) : nullptr;
             answer = UNSAT;
             break;
         }
@@ -411,7 +442,7 @@ Solver::Result Solver::check_with_substitution(const std::unordered_set<std::uin
             answer = SAT;
         } else if (r == -1) {
             ++num_ibb_conflicts_;
-            if (proofs_enabled_) {
+            if (exact_steps()) {
                 conflict_.clear();
             } else {
                 answer = UNSAT;

@@ -470,3 +470,38 @@ TEST(LaZTieChains, DrawnMixedRowsAnswerAsTheBoxSays)
     EXPECT_GT(sat, 5);
     EXPECT_GT(unsat, 5);
 }
+
+// Draws where proofs went round without end while the defaults answer at
+// once (found over seeds 1 to 5000 of the driver): a bounded row that a
+// constraint derived by theory propagation had fixed was split again and
+// again (the simplex keeps such a constraint off the row's bounds, so the
+// split looked new each time: 2253, 4995), and models that the defaults
+// find by taking tied rationals for integers, which the proof-producing
+// steps may not (2688, 4002, 926: a branch and bound walking off along the
+// rows instead). Each answers with proofs within a small step budget, as
+// the box (or the defaults) say.
+TEST(LaZTieChains, ProofsAnswerWhereTheDefaultsAnswerAtOnce)
+{
+    for (unsigned seed : {926u, 2253u, 2688u, 4002u, 4995u}) {
+        const TieChainDraw d(seed);
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + d.script);
+        const std::string expected = d.open ? solve("", "", d.script, 20000) : d.box_answers();
+        ASSERT_TRUE(definite(expected)) << "no answer under the defaults";
+        EXPECT_EQ(solve("proof_generation", "true", d.script, 20000), expected);
+    }
+}
+
+// Draws where the branch and bound on the simplex dove a thousand levels
+// deep along rows its branches left unbounded, with proofs, where the
+// search's own branching answers at once (found over seeds 1 to 5000 of
+// the driver, at 1 to 3 s each).
+TEST(LaZTieChains, ProofsGiveUpDeepDivesOfTheBranchAndBound)
+{
+    for (unsigned seed : {1672u, 2042u, 4094u}) {
+        const TieChainDraw d(seed);
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + d.script);
+        const std::string expected = solve("", "", d.script, 20000);
+        ASSERT_TRUE(definite(expected)) << "no answer under the defaults";
+        EXPECT_EQ(solve("proof_generation", "true", d.script, 20000), expected);
+    }
+}

@@ -1,0 +1,210 @@
+// The compiled state defines (see StateDefineProgram.h). Compiling mirrors
+// the define evaluator node by node: a symbol with a place among the frozen
+// or state variables reads its value, any other symbol is a plain define
+// compiled from its body (memoised, as the evaluator memoises it per step)
+// or has no value; a failure leaf has none. An operator whose operand has
+// no value has none either (the evaluator stops at a failed operand), and a
+// case takes the value of the branch its condition chooses.
+#include "checker/core/trace/eval/StateDefineProgram.h"
+
+#include "checker/core/cinit/EnvAccess.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/node/NodePackage.h"
+#include "checker/core/trace/TracePrivate.h"
+#include "checker/core/wff/ExprMgr.h"
+
+StateDefineProgram::StateDefineProgram(const Trace* trace) : language_(trace->lang), st_(trace->lang->st) {
+  const TraceLanguage& lang = *trace->lang;
+  lang_ = &lang;
+  usable_ = true;
+  const int n = lang.section_count[TRACE_SECTION_STATE_DEFINE];
+  for (int i = 0; i < n && usable_; ++i) {
+    Node* define = lang.section_symbols[TRACE_SECTION_STATE_DEFINE][i];
+    Node* body = SymbTable_is_define_plain(st_, define) ? SymbTable_get_define_body(st_, define)
+                                                        : SymbTable_get_define_expanded_body(st_, define);
+    const int slot = compile(body);
+    usable_ = slot >= 0 && (types_[static_cast<std::size_t>(slot)] & kBool) != 0;
+    outputs_.push_back(slot);
+    defines_.push_back(define);
+  }
+  memo_.clear();
+  lang_ = nullptr;
+  values_.assign(code_.size(), 0);
+  known_.assign(code_.size(), 0);
+}
+
+int StateDefineProgram::add(Instr instr, int type) {
+  code_.push_back(instr);
+  types_.push_back(type);
+  return static_cast<int>(code_.size()) - 1;
+}
+
+int StateDefineProgram::compile_symbol(Node* e) {
+  if (SymbTable_is_symbol_constant(st_, e)) return -1;
+  const auto place = lang_->places.find(e);
+  if (place != lang_->places.end() && place->second.section < TRACE_SECTION_STATE_DEFINE) {
+    if (!place->second.boolean_var) return -1;
+    if (place->second.section == TRACE_SECTION_FROZEN_VAR) return add({Op::kFrozen, place->second.index}, kBool);
+    if (place->second.section == TRACE_SECTION_STATE_VAR) return add({Op::kState, place->second.index}, kBool);
+    return -1;
+  }
+  if (!SymbTable_is_define_plain(st_, e)) return add({Op::kUnknown}, kAny);
+  return compile(SymbTable_get_define_body(st_, e));
+}
+
+int StateDefineProgram::compile(Node* e) {
+  if (e == nullptr) return -1;
+  if (const auto found = memo_.find(e); found != memo_.end()) return found->second;
+  auto type = [this](int slot) { return types_[static_cast<std::size_t>(slot)]; };
+  auto both = [&](int a, int b, int t) { return a >= 0 && b >= 0 && (type(a) & t) != 0 && (type(b) & t) != 0; };
+  int slot = -1;
+  const int kind = node_get_type(e);
+  switch (kind) {
+    case FAILURE: slot = add({Op::kUnknown}, kAny); break;
+    case TRUEEXP: slot = add({Op::kConst, 0, 0, 0, 1}, kBool); break;
+    case FALSEEXP: slot = add({Op::kConst, 0, 0, 0, 0}, kBool); break;
+    case NUMBER: slot = add({Op::kConst, 0, 0, 0, node_get_int(e)}, kInt); break;
+    case ATOM:
+    case DOT:
+    case ARRAY: slot = compile_symbol(e); break;
+    case NOT: {
+      const int a = compile(car(e));
+      if (a >= 0 && (type(a) & kBool) != 0) slot = add({Op::kNot, a}, kBool);
+      break;
+    }
+    case AND:
+    case OR:
+    case IFF:
+    case XNOR:
+    case XOR:
+    case IMPLIES: {
+      const int a = compile(car(e));
+      const int b = compile(cdr(e));
+      if (!both(a, b, kBool)) break;
+      const Op op = kind == AND       ? Op::kAnd
+                    : kind == OR      ? Op::kOr
+                    : kind == XOR     ? Op::kXor
+                    : kind == IMPLIES ? Op::kImplies
+                                      : Op::kIff;
+      slot = add({op, a, b}, kBool);
+      break;
+    }
+    case EQUAL:
+    case NOTEQUAL: {
+      const int a = compile(car(e));
+      const int b = compile(cdr(e));
+      // Both truth values or both integers (with an operand of no value,
+      // either way).
+      if (!both(a, b, kBool) && !both(a, b, kInt)) break;
+      slot = add({kind == EQUAL ? Op::kEqual : Op::kNotEqual, a, b}, kBool);
+      break;
+    }
+    case LT:
+    case LE:
+    case GT:
+    case GE: {
+      const int a = compile(car(e));
+      const int b = compile(cdr(e));
+      if (!both(a, b, kInt)) break;
+      const Op op = kind == LT ? Op::kLt : kind == LE ? Op::kLe : kind == GT ? Op::kGt : Op::kGe;
+      slot = add({op, a, b}, kBool);
+      break;
+    }
+    case PLUS:
+    case MINUS: {
+      if (cdr(e) == nullptr) break;  // a unary minus
+      const int a = compile(car(e));
+      const int b = compile(cdr(e));
+      if (!both(a, b, kInt)) break;
+      slot = add({kind == PLUS ? Op::kPlus : Op::kMinus, a, b}, kInt);
+      break;
+    }
+    case CASE:
+    case IFTHENELSE: {
+      Node* item = car(e);
+      if (item == nullptr || node_get_type(item) != COLON) break;
+      const int c = compile(car(item));
+      const int a = compile(cdr(item));
+      const int b = compile(cdr(e));
+      if (c < 0 || a < 0 || b < 0 || (type(c) & kBool) == 0) break;
+      const int t = type(a) & type(b);
+      if (t == 0) break;                    // a truth value on one side, an integer on the other
+      slot = add({Op::kCase, c, a, b}, t);  // condition, then, else
+      break;
+    }
+    default: break;
+  }
+  memo_[e] = slot;
+  return slot;
+}
+
+bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<bool(Node*)>& wanted) {
+  const std::size_t n = code_.size();
+  long long* v = values_.data();
+  char* k = known_.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Instr& x = code_[i];
+    const auto a = static_cast<std::size_t>(x.a), b = static_cast<std::size_t>(x.b), c = static_cast<std::size_t>(x.c);
+    switch (x.op) {
+      case Op::kUnknown: k[i] = 0; continue;
+      case Op::kConst:
+        v[i] = x.constant;
+        k[i] = 1;
+        continue;
+      case Op::kFrozen:
+      case Op::kState: {
+        Node* value = x.op == Op::kFrozen ? trace->frozen_values[x.a] : step->state_values[x.a];
+        k[i] = value != nullptr ? 1 : 0;
+        if (value == nullptr) continue;
+        const int t = node_get_type(value);
+        if (t != TRUEEXP && t != FALSEEXP) return false;
+        v[i] = t == TRUEEXP ? 1 : 0;
+        continue;
+      }
+      case Op::kNot:
+        k[i] = k[a];
+        v[i] = v[a] == 0 ? 1 : 0;
+        continue;
+      case Op::kCase: {  // a: the condition, b and c: the branches
+        k[i] = k[a];
+        if (k[a] == 0) continue;
+        const std::size_t from = v[a] != 0 ? b : c;
+        k[i] = k[from];
+        v[i] = v[from];
+        continue;
+      }
+      default: break;
+    }
+    k[i] = static_cast<char>(k[a] & k[b]);
+    const long long p = v[a], q = v[b];
+    long long r = 0;
+    switch (x.op) {
+      case Op::kAnd: r = p != 0 && q != 0; break;
+      case Op::kOr: r = p != 0 || q != 0; break;
+      case Op::kIff: r = (p != 0) == (q != 0); break;
+      case Op::kXor: r = (p != 0) != (q != 0); break;
+      case Op::kImplies: r = p == 0 || q != 0; break;
+      case Op::kPlus: r = p + q; break;
+      case Op::kMinus: r = p - q; break;
+      case Op::kEqual: r = p == q; break;
+      case Op::kNotEqual: r = p != q; break;
+      case Op::kLt: r = p < q; break;
+      case Op::kLe: r = p <= q; break;
+      case Op::kGt: r = p > q; break;
+      case Op::kGe: r = p >= q; break;
+      default: break;
+    }
+    v[i] = r;
+  }
+  ExprMgr* exprs = exprs_of(Trace_get_environment(trace));
+  Node** slots = trace_step_section_values(trace, step, TRACE_SECTION_STATE_DEFINE, false);
+  for (std::size_t d = 0; d < outputs_.size(); ++d) {
+    const auto slot = static_cast<std::size_t>(outputs_[d]);
+    if (k[slot] == 0 || (slots != nullptr && slots[d] != nullptr)) continue;
+    if (wanted != nullptr && !wanted(defines_[d])) continue;
+    if (slots == nullptr) slots = trace_step_section_values(trace, step, TRACE_SECTION_STATE_DEFINE, true);
+    if (slots == nullptr) return true;
+    slots[d] = v[slot] != 0 ? ExprMgr_true(exprs) : ExprMgr_false(exprs);
+  }
+  return true;
+}

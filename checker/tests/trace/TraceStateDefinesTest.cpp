@@ -1,0 +1,259 @@
+// State defines as the gates of a fault tree are written: propositional
+// combinations, case expressions, counts (sums of cases yielding 1 or 0)
+// compared with numbers, over frozen and state boolean variables and over
+// other defines, some variables left without a value at some steps. Each
+// define's value at every step, on traces of a shared language (whose state
+// defines are run as one compiled program) and on volatile ones (evaluated
+// define by define), is held against the value worked out here from the
+// generated structure: none where an operand it reads has none (a case
+// only needs the branch its condition takes). Printing traces of one
+// language, one after the other, follows the hiding option of each dump.
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "checker/core/trace/TraceOpt.h"
+#include "checker/core/trace/eval/BaseEvaluator.h"
+#include "checker/tests/trace/TraceTestEnv.h"
+
+namespace {
+
+constexpr int kFrozen = 3, kState = 6, kSteps = 3;
+
+// A value of the structure: a truth value or an integer, or none.
+using Value = std::optional<long long>;
+
+class TraceStateDefinesTest : public TraceTestEnv {
+ protected:
+  struct Assignment {
+    // Per variable (frozen ones first) its value at each step, -1 none.
+    std::vector<std::vector<int>> at;
+  };
+  struct Operand {
+    Node* expr;
+    bool boolean;
+    std::function<Value(const Assignment&, int)> value;
+  };
+
+  void SetUp() override {
+    TraceTestEnv::SetUp();
+    SymbLayer* layer = SymbTable_get_layer(st, "model");
+    for (int v = 0; v < kFrozen + kState; ++v) {
+      Node* var = name(var_name(v).c_str());
+      vars_.push_back(var);
+      SymbType* type = SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr);
+      if (v < kFrozen)
+        SymbLayer_declare_frozen_var(layer, var, type);
+      else
+        SymbLayer_declare_state_var(layer, var, type);
+    }
+  }
+
+  static std::string var_name(int v) { return (v < kFrozen ? "c" : "b") + std::to_string(v); }
+
+  Operand variable(int v) {
+    return {vars_[static_cast<std::size_t>(v)], true, [v](const Assignment& a, int s) -> Value {
+              const int x = a.at[static_cast<std::size_t>(v)][static_cast<std::size_t>(s)];
+              return x < 0 ? Value() : Value(x);
+            }};
+  }
+
+  Operand boolean_leaf(std::mt19937& rng, const std::vector<Operand>& defines) {
+    const unsigned pick = rng() % 12;
+    if (pick == 0) return {T(), true, [](const Assignment&, int) { return Value(1); }};
+    if (pick == 1) return {F(), true, [](const Assignment&, int) { return Value(0); }};
+    if (pick < 7 || defines.empty()) return variable(static_cast<int>(rng() % (kFrozen + kState)));
+    return defines[rng() % defines.size()];
+  }
+
+  // case a : 1; TRUE : 0; esac, as a count of failures is written.
+  Operand count_term(const Operand& a) {
+    Node* rest = find(CASE, find(COLON, T(), num(0)), find(FAILURE));
+    auto va = a.value;
+    return {find(CASE, find(COLON, a.expr, num(1)), rest), false, [va](const Assignment& x, int s) -> Value {
+              const Value c = va(x, s);
+              if (!c) return Value();
+              return Value(*c != 0 ? 1 : 0);
+            }};
+  }
+
+  // A propositional combination, a case, or a comparison of a count of
+  // some operands with a number.
+  Operand combine(std::mt19937& rng, const std::vector<Operand>& defines) {
+    const Operand a = boolean_leaf(rng, defines);
+    const Operand b = boolean_leaf(rng, defines);
+    auto va = a.value;
+    auto vb = b.value;
+    auto both = [va, vb](auto op) {
+      return [va, vb, op](const Assignment& x, int s) -> Value {
+        const Value p = va(x, s), q = vb(x, s);
+        if (!p || !q) return Value();
+        return Value(op(*p, *q) ? 1 : 0);
+      };
+    };
+    switch (rng() % 9) {
+      case 0:
+        return {find(NOT, a.expr), true, [va](const Assignment& x, int s) -> Value {
+                  const Value p = va(x, s);
+                  return p ? Value(*p == 0 ? 1 : 0) : Value();
+                }};
+      case 1: return {find(AND, a.expr, b.expr), true, both([](long long p, long long q) { return p && q; })};
+      case 2: return {find(OR, a.expr, b.expr), true, both([](long long p, long long q) { return p || q; })};
+      case 3: return {find(IFF, a.expr, b.expr), true, both([](long long p, long long q) { return p == q; })};
+      case 4: return {find(XOR, a.expr, b.expr), true, both([](long long p, long long q) { return p != q; })};
+      case 5: return {find(IMPLIES, a.expr, b.expr), true, both([](long long p, long long q) { return !p || q; })};
+      case 6: {
+        // a ? b : !a
+        Node* body =
+            find(CASE, find(COLON, a.expr, b.expr), find(CASE, find(COLON, T(), find(NOT, a.expr)), find(FAILURE)));
+        return {body, true, [va, vb](const Assignment& x, int s) -> Value {
+                  const Value c = va(x, s);
+                  if (!c) return Value();
+                  if (*c != 0) return vb(x, s);
+                  return Value(1);  // !a with a false
+                }};
+      }
+      default: {
+        // count(a, b, c...) >= k, or = k, or < k.
+        std::vector<Operand> terms{count_term(a), count_term(b)};
+        for (unsigned extra = rng() % 3; extra > 0; --extra) terms.push_back(count_term(boolean_leaf(rng, defines)));
+        Node* sum = terms.back().expr;
+        for (std::size_t t = terms.size() - 1; t-- > 0;) sum = find(PLUS, terms[t].expr, sum);
+        const int k = static_cast<int>(rng() % (terms.size() + 1));
+        const int op = rng() % 3 == 0 ? EQUAL : rng() % 2 == 0 ? GE : LT;
+        std::vector<std::function<Value(const Assignment&, int)>> values;
+        for (const Operand& t : terms) values.push_back(t.value);
+        return {find(op, sum, num(k)), true, [values, k, op](const Assignment& x, int s) -> Value {
+                  long long total = 0;
+                  for (const auto& v : values) {
+                    const Value t = v(x, s);
+                    if (!t) return Value();
+                    total += *t;
+                  }
+                  return Value(op == EQUAL ? total == k : op == GE ? total >= k : total < k);
+                }};
+      }
+    }
+  }
+
+  // Declares layered defines named after the tag; their operands.
+  std::vector<Operand> declare_defines(std::mt19937& rng, const std::string& tag, int count,
+                                       std::vector<Node*>* names) {
+    SymbLayer* layer = SymbTable_get_layer(st, "model");
+    std::vector<Operand> defines;
+    for (int k = 0; k < count; ++k) {
+      Operand body = combine(rng, defines);
+      Node* define = name(("g" + tag + "_" + std::to_string(k)).c_str());
+      SymbLayer_declare_define(layer, define, nullptr, body.expr);
+      names->push_back(define);
+      defines.push_back({define, true, body.value});
+    }
+    return defines;
+  }
+
+  // A trace over the variables and the defines, its values drawn, a few
+  // left without one unless every variable is to have one.
+  Trace* draw_trace(std::mt19937& rng, const std::vector<Node*>& names, bool is_volatile, Assignment* a,
+                    bool every_value = false) {
+    NodeSeq* lang = NodeSeq_create();
+    for (Node* v : vars_) NodeSeq_append(lang, v);
+    for (Node* define : names) NodeSeq_append(lang, define);
+    Trace* t = Trace_create(st, "drawn", TRACE_TYPE_CNTEXAMPLE, lang, is_volatile);
+    NodeSeq_destroy(lang);
+    a->at.assign(vars_.size(), std::vector<int>(kSteps, -1));
+    TraceStep step = Trace_first_step(t);
+    for (int s = 0; s < kSteps; ++s) {
+      if (s > 0) step = Trace_append_step(t);
+      for (std::size_t v = 0; v < vars_.size(); ++v) {
+        const bool frozen = static_cast<int>(v) < kFrozen;
+        if (frozen && s > 0) {
+          a->at[v][static_cast<std::size_t>(s)] = a->at[v][0];
+          continue;
+        }
+        if (!every_value && rng() % 10 == 0) continue;  // no value
+        const int x = static_cast<int>(rng() % 2);
+        a->at[v][static_cast<std::size_t>(s)] = x;
+        EXPECT_TRUE(Trace_step_put_value(t, step, vars_[v], x != 0 ? T() : F()));
+      }
+    }
+    return t;
+  }
+
+  std::vector<Node*> vars_;
+};
+
+TEST_F(TraceStateDefinesTest, StateDefinesTakeTheirStructuresValueOnSharedAndVolatileLanguages) {
+  int known = 0, none = 0;
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<Node*> names;
+    const std::vector<Operand> defines = declare_defines(rng, std::to_string(seed), 60, &names);
+    for (const bool is_volatile : {false, true}) {
+      // Two traces of the language: the second reuses what the first made.
+      for (int round = 0; round < 2; ++round) {
+        Assignment a;
+        Trace* t = draw_trace(rng, names, is_volatile, &a);
+        for (int s = 0; s < kSteps; ++s) {
+          TraceStep at = Trace_ith_step(t, s + 1);
+          // Half of the defines first (some evaluated, the others left),
+          // then all: a define's value does not depend on which came first.
+          if (seed % 2 == 0)
+            Trace_step_evaluate_defines_if(t, at, [&](Node* d) { return (d == names[0]) || (seed + round) % 3 == 0; });
+          Trace_step_evaluate_defines(t, at);
+          for (std::size_t k = 0; k < names.size(); ++k) {
+            const Value expected = defines[k].value(a, s);
+            Node* value = Trace_step_get_value(t, at, names[k]);
+            if (expected) {
+              ++known;
+              EXPECT_EQ(value, *expected != 0 ? T() : F())
+                  << "seed " << seed << " define " << k << " step " << s + 1 << (is_volatile ? " volatile" : "");
+            } else {
+              ++none;
+              EXPECT_EQ(value, nullptr) << "seed " << seed << " define " << k << " step " << s + 1
+                                        << (is_volatile ? " volatile" : "");
+            }
+          }
+        }
+        Trace_destroy(t);
+      }
+    }
+  }
+  EXPECT_GT(known, 1000);
+  EXPECT_GT(none, 100);
+}
+
+// Traces of one shared language printed one after the other: each dump
+// hides what the hiding prefix of its time hides.
+TEST_F(TraceStateDefinesTest, DumpsOfOneLanguageFollowTheHidingOptionOfEach) {
+  std::mt19937 rng(5);
+  std::vector<Node*> names;
+  declare_defines(rng, "p", 20, &names);
+  TraceOpt* opts = TraceOpt_create_from_env(env);
+  TraceOpt_set_show_defines(opts, true);
+  const struct {
+    const char* prefix;  // null: unset
+    bool b_shown, g_shown;
+  } dumps[] = {
+      {nullptr, true, true}, {"b", false, true}, {"b", false, true}, {"gp", true, false}, {nullptr, true, true}};
+  for (const auto& d : dumps) {
+    if (d.prefix != nullptr)
+      ASSERT_EQ(0, run(std::string("set traces_hiding_prefix ") + d.prefix)) << err();
+    else
+      ASSERT_EQ(0, run("unset traces_hiding_prefix")) << err();
+    Assignment a;
+    Trace* t = draw_trace(rng, names, false, &a, true);
+    TraceMgr_register_trace(mgr, t);
+    out();
+    ASSERT_EQ(0, TraceMgr_execute_plugin(mgr, opts, 1, Trace_get_id(t) - 1));
+    const std::string text = out();
+    EXPECT_EQ(d.b_shown, text.find("  b3 = ") != std::string::npos) << (d.prefix ? d.prefix : "unset") << "\n" << text;
+    EXPECT_EQ(d.g_shown, text.find("  gp_0 = ") != std::string::npos) << (d.prefix ? d.prefix : "unset") << "\n"
+                                                                      << text;
+    EXPECT_NE(std::string::npos, text.find("  c0 = ")) << text;
+  }
+  TraceOpt_destroy(opts);
+}
+
+}  // namespace

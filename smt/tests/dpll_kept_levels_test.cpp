@@ -1,0 +1,93 @@
+// An engine that keeps the levels of its assumptions between searches:
+// sequences of searches under assumption lists that share prefixes, with
+// budgets, clauses added and backtrack points pushed and popped between
+// them, answer as brute force does, with models and failed assumptions
+// right.
+#include "smt/tests/dpll_support.h"
+
+#include <gtest/gtest.h>
+
+namespace qsol::testing {
+namespace {
+
+// The next list: a prefix of the last one, then fresh literals over
+// variables the prefix leaves free.
+std::vector<int> next_assumptions(std::mt19937 &rng, const std::vector<int> &last, int vars)
+{
+    std::vector<int> out(last.begin(), last.begin() + static_cast<std::ptrdiff_t>(rng() % (last.size() + 1)));
+    const int more = static_cast<int>(rng() % 4);
+    for (int k = 0; k < more; ++k) {
+        const int v = static_cast<int>(rng() % static_cast<unsigned>(vars));
+        // now and then a variable twice, in either sign
+        out.push_back(mk_lit(v, rng() % 2 == 0));
+    }
+    return out;
+}
+
+TEST(DpllKeptLevels, SearchesUnderSharedPrefixesAnswerAsBruteForce)
+{
+    std::mt19937 rng(11);
+    const int vars = 9;
+    for (int round = 0; round < 120; ++round) {
+        Configuration config;
+        DpllSolver s(&config.dpll, nullptr);
+        for (int v = 0; v < vars; ++v) {
+            s.new_var();
+        }
+        s.set_keep_assumption_levels(true);
+        std::vector<Cnf> frames(1);
+        frames.back() = random_cnf(rng, vars, 6 + round % 14, 3);
+        for (auto c : frames.back()) {
+            s.add_clause(c, false, false);
+        }
+        std::vector<int> assumptions;
+        for (int step = 0; step < 25; ++step) {
+            const unsigned op = rng() % 10;
+            if (op == 0) {
+                s.push_backtrack_point();
+                frames.emplace_back();
+            } else if (op == 1 && frames.size() > 1) {
+                s.pop_backtrack_point();
+                frames.pop_back();
+            } else if (op == 2) {
+                for (auto c : random_cnf(rng, vars, 1, 3)) {
+                    frames.back().push_back(c);
+                    s.add_clause(c, false, false);
+                }
+            }
+            Cnf all;
+            for (auto &f : frames) {
+                all.insert(all.end(), f.begin(), f.end());
+            }
+            assumptions = next_assumptions(rng, assumptions, vars);
+            const bool expected = count_models(all, vars, assumptions) > 0;
+            const bool limited = rng() % 4 == 0;
+            const lbool r =
+                limited ? s.solve_limited(assumptions, 1 + rng() % 3, 0, 0) : (s.solve(assumptions) ? l_True : l_False);
+            if (lbool_undef(r)) {
+                continue; // out of budget: no answer to check
+            }
+            ASSERT_EQ(r == l_True, expected) << "round " << round << " step " << step;
+            if (r == l_True) {
+                EXPECT_TRUE(model_satisfies(s, all)) << "round " << round << " step " << step;
+                for (int a : assumptions) {
+                    EXPECT_EQ(s.model_value(lit_var(a)) ^ (a & 1), l_True) << "round " << round;
+                }
+                continue;
+            }
+            if (s.inconsistent_level() >= 0) {
+                break; // the clauses alone are unsatisfiable from here on
+            }
+            std::vector<int> failed;
+            for (int l : s.get_conflict()) {
+                failed.push_back(lit_neg(l));
+                EXPECT_NE(std::find(assumptions.begin(), assumptions.end(), lit_neg(l)), assumptions.end())
+                    << "round " << round << " step " << step;
+            }
+            EXPECT_EQ(count_models(all, vars, failed), 0) << "round " << round << " step " << step;
+        }
+    }
+}
+
+} // namespace
+} // namespace qsol::testing
