@@ -1,7 +1,8 @@
 // An engine that keeps the levels of its assumptions between searches:
 // sequences of searches under assumption lists that share prefixes, with
-// budgets, clauses added and backtrack points pushed and popped between
-// them, answer as brute force does, with models and failed assumptions
+// budgets (conflicts, decisions, propagations), clauses (units too) and
+// variables added and backtrack points pushed and popped between them,
+// answer as brute force does, with models and failed assumptions
 // right.
 #include "smt/tests/dpll_support.h"
 
@@ -27,8 +28,8 @@ std::vector<int> next_assumptions(std::mt19937 &rng, const std::vector<int> &las
 TEST(DpllKeptLevels, SearchesUnderSharedPrefixesAnswerAsBruteForce)
 {
     std::mt19937 rng(11);
-    const int vars = 9;
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < 160; ++round) {
+        int vars = 9;
         Configuration config;
         DpllSolver s(&config.dpll, nullptr);
         for (int v = 0; v < vars; ++v) {
@@ -49,8 +50,19 @@ TEST(DpllKeptLevels, SearchesUnderSharedPrefixesAnswerAsBruteForce)
             } else if (op == 1 && frames.size() > 1) {
                 s.pop_backtrack_point();
                 frames.pop_back();
+            } else if (op == 3 && vars < 13 && s.num_vars() == vars) {
+                // a fresh variable between searches (before any backtrack
+                // point took a number), now and then tied to an old one
+                s.new_var();
+                ++vars;
+                if (rng() % 2 == 0) {
+                    std::vector<int> c = {mk_lit(vars - 1, rng() % 2 == 0),
+                                          mk_lit(static_cast<int>(rng() % 9), rng() % 2 == 0)};
+                    frames.back().push_back(c);
+                    s.add_clause(c, false, false);
+                }
             } else if (op == 2) {
-                for (auto c : random_cnf(rng, vars, 1, 3)) {
+                for (auto c : random_cnf(rng, vars, 1, 1 + rng() % 3)) {
                     frames.back().push_back(c);
                     s.add_clause(c, false, false);
                 }
@@ -61,9 +73,12 @@ TEST(DpllKeptLevels, SearchesUnderSharedPrefixesAnswerAsBruteForce)
             }
             assumptions = next_assumptions(rng, assumptions, vars);
             const bool expected = count_models(all, vars, assumptions) > 0;
-            const bool limited = rng() % 4 == 0;
-            const lbool r =
-                limited ? s.solve_limited(assumptions, 1 + rng() % 3, 0, 0) : (s.solve(assumptions) ? l_True : l_False);
+            const unsigned budget = rng() % 8;
+            const std::uint64_t small = 1 + rng() % 3;
+            const lbool r = budget == 0   ? s.solve_limited(assumptions, small, 0, 0)
+                            : budget == 1 ? s.solve_limited(assumptions, 0, small, 0)
+                            : budget == 2 ? s.solve_limited(assumptions, 0, 0, small)
+                                          : (s.solve(assumptions) ? l_True : l_False);
             if (lbool_undef(r)) {
                 continue; // out of budget: no answer to check
             }
