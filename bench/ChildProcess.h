@@ -36,6 +36,27 @@ void seed_range(const std::string& v, T& first, T& last) {
   last = dash == std::string::npos ? first : static_cast<T>(std::strtoull(v.c_str() + dash + 1, nullptr, 10));
 }
 
+// Takes argv[i] (and its value; i moves past it) when it is one of the
+// options every drawn-script driver beside a reference solver shares:
+// "--solver PATH", "--z3 PATH", "--seeds A-B" (or "--seeds A") and
+// "--timeout S"; false for any other word.
+inline bool take_solver_option(int argc, char** argv, int& i, std::string& solver, std::string& z3, unsigned& first,
+                               unsigned& last, double& timeout) {
+  const std::string a = argv[i];
+  if (a == "--solver") {
+    solver = option_value(argc, argv, i);
+  } else if (a == "--z3") {
+    z3 = option_value(argc, argv, i);
+  } else if (a == "--seeds") {
+    seed_range(option_value(argc, argv, i), first, last);
+  } else if (a == "--timeout") {
+    timeout = std::atof(option_value(argc, argv, i).c_str());
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // The whole text of a file (empty when it cannot be read), e.g. what a
 // child wrote.
 inline std::string read_file(const std::string& path) {

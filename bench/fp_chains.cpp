@@ -52,15 +52,8 @@ int main(int argc, char** argv) {
   bool quiet = false, usage = false, relations = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--solver") {
-      solver = option_value(argc, argv, i);
-    } else if (a == "--z3") {
-      z3 = option_value(argc, argv, i);
-    } else if (a == "--seeds") {
-      seed_range(option_value(argc, argv, i), first, last);
-    } else if (a == "--timeout") {
-      timeout = std::atof(option_value(argc, argv, i).c_str());
-    } else if (a == "--quiet") {
+    if (take_solver_option(argc, argv, i, solver, z3, first, last, timeout)) continue;
+    if (a == "--quiet") {
       quiet = true;
     } else if (a == "--relations") {
       relations = true;

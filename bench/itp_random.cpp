@@ -69,16 +69,9 @@ int main(int argc, char** argv) {
   };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--solver") {
-      solver = option_value(argc, argv, i);
-    } else if (a == "--z3") {
-      z3 = option_value(argc, argv, i);
-    } else if (a == "--seeds") {
-      seed_range(option_value(argc, argv, i), first, last);
-    } else if (a == "--scale") {
+    if (take_solver_option(argc, argv, i, solver, z3, first, last, timeout)) continue;
+    if (a == "--scale") {
       scale = static_cast<unsigned>(std::max(1, std::atoi(option_value(argc, argv, i).c_str())));
-    } else if (a == "--timeout") {
-      timeout = std::atof(option_value(argc, argv, i).c_str());
     } else if (a == "--quiet") {
       quiet = true;
     } else if (a == "-o") {

@@ -57,13 +57,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> ours_argv;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--solver") {
-      solver = option_value(argc, argv, i);
-    } else if (a == "--z3") {
-      z3 = option_value(argc, argv, i);
-    } else if (a == "--seeds") {
-      seed_range(option_value(argc, argv, i), first, last);
-    } else if (a == "--widths") {
+    if (take_solver_option(argc, argv, i, solver, z3, first, last, timeout)) continue;
+    if (a == "--widths") {
       widths.clear();
       std::stringstream list(option_value(argc, argv, i));
       for (std::string w; std::getline(list, w, ',');) {
@@ -74,8 +69,6 @@ int main(int argc, char** argv) {
     } else if (a == "-o") {
       ours_argv.push_back("-o");
       ours_argv.push_back(option_value(argc, argv, i));
-    } else if (a == "--timeout") {
-      timeout = std::atof(option_value(argc, argv, i).c_str());
     } else {
       z3.clear();
       break;
