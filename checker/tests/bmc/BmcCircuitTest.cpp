@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checker/core/bmc/bmcCircuit.h"
@@ -70,6 +71,23 @@ class BmcCircuitTest : public BeModelFixture {
     be_ptr f = Be_and(mgr_, Bmc_Model_GetInitialPath(fsm_, t), Be_not(mgr_, BeEnc_untimed_expr_to_timed(enc_, P, t)));
     Bmc_Utils_assert_in_group(s, SatSolver_get_permanent_group(s), f, enc_);
     return sat(s);
+  }
+  // The CNF variables and clauses that frames 10 to 20 add when a fresh
+  // solver asks for the property at every frame of an unrolling of 21.
+  std::pair<size_t, size_t> growth_over_frames_10_to_20(BmcCircuitUnroller& circuit) {
+    SatSolver* s = solver();
+    const SatSolverGroup permanent = SatSolver_get_permanent_group(s);
+    circuit.assert_init(s, permanent);
+    size_t vars_at10 = 0, clauses_at10 = 0;
+    for (int t = 0; t <= 20; ++t) {
+      if (t == 10) {
+        vars_at10 = circuit.cnf_var_count();
+        clauses_at10 = circuit.cnf_clause_count();
+      }
+      circuit.property_at(s, t);
+      circuit.assert_step(s, permanent, t);
+    }
+    return {circuit.cnf_var_count() - vars_at10, circuit.cnf_clause_count() - clauses_at10};
   }
 };
 
@@ -211,17 +229,8 @@ TEST_F(BmcCircuitTest, EachFrameNeedsAVariablePerBitFunctionNotPerConjunction) {
   be_ptr P = property("!(x0 & x1 & !x2 & x3)");
   BmcCircuitUnroller circuit(enc_, fsm_, P);
   ASSERT_TRUE(circuit.usable());
-  SatSolver* s = solver();
-  const SatSolverGroup permanent = SatSolver_get_permanent_group(s);
-  circuit.assert_init(s, permanent);
-  size_t at10 = 0;
-  for (int t = 0; t <= 20; ++t) {
-    if (t == 10) at10 = circuit.cnf_var_count();
-    circuit.property_at(s, t);
-    circuit.assert_step(s, permanent, t);
-  }
   // Eleven frames; a conjunction that two functions share gets one too.
-  EXPECT_LE(circuit.cnf_var_count() - at10, 11u * (kInputs + kBits + 1 + 2));
+  EXPECT_LE(growth_over_frames_10_to_20(circuit).first, 11u * (kInputs + kBits + 1 + 2));
   for (int t = 0; t <= 8; ++t) {
     SCOPED_TRACE(t);
     BmcCircuitUnroller fresh(enc_, fsm_, P);
@@ -250,16 +259,7 @@ TEST_F(BmcCircuitTest, StateBitFunctionsAreConvertedOncePerFrame) {
   be_ptr P = property("!(y & z)");
   BmcCircuitUnroller circuit(enc_, fsm_, P);
   ASSERT_TRUE(circuit.usable());
-  SatSolver* s = solver();
-  const SatSolverGroup permanent = SatSolver_get_permanent_group(s);
-  circuit.assert_init(s, permanent);
-  size_t at10 = 0;
-  for (int t = 0; t <= 20; ++t) {
-    if (t == 10) at10 = circuit.cnf_clause_count();
-    circuit.property_at(s, t);
-    circuit.assert_step(s, permanent, t);
-  }
-  EXPECT_LE(circuit.cnf_clause_count() - at10, 11u * (5 + 3 + 3));
+  EXPECT_LE(growth_over_frames_10_to_20(circuit).second, 11u * (5 + 3 + 3));
 }
 
 // The clauses of a cut over every partial assignment of its inputs: every
