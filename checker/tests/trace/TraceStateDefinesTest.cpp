@@ -16,6 +16,7 @@
 
 #include "checker/core/trace/TraceOpt.h"
 #include "checker/core/trace/eval/BaseEvaluator.h"
+#include "checker/core/trace/eval/StateDefineProgram.h"
 #include "checker/tests/trace/TraceTestEnv.h"
 
 namespace {
@@ -222,6 +223,56 @@ TEST_F(TraceStateDefinesTest, StateDefinesTakeTheirStructuresValueOnSharedAndVol
   }
   EXPECT_GT(known, 1000);
   EXPECT_GT(none, 100);
+}
+
+// A program of many defines run for a few of them compiles only those (and
+// what they read), gives them the values the full run gives, and stays in
+// use beside a define beyond its operators that no one asks for; asking for
+// that define hands the steps to the evaluator.
+TEST_F(TraceStateDefinesTest, OnlyTheWantedDefinesAreCompiledAndTheyTakeTheFullRunsValues) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<Node*> names;
+    const std::vector<Operand> defines = declare_defines(rng, "w" + std::to_string(seed), 80, &names);
+    // (case b3 : 2; TRUE : 1; esac) * 3 > 4: a product is no operator of
+    // the program
+    Node* beyond = name(("beyond" + std::to_string(seed)).c_str());
+    Node* two_or_one =
+        find(CASE, find(COLON, vars_[kFrozen], num(2)), find(CASE, find(COLON, T(), num(1)), find(FAILURE)));
+    SymbLayer_declare_define(SymbTable_get_layer(st, "model"), beyond, nullptr,
+                             find(GT, find(TIMES, two_or_one, num(3)), num(4)));
+    std::vector<Node*> language = names;
+    language.push_back(beyond);
+    Assignment a;
+    Trace* t = draw_trace(rng, language, false, &a, true);
+    const std::size_t picked = rng() % names.size();
+    StateDefineProgram program(t);
+    for (int s = 0; s < kSteps; ++s) {
+      TraceStep at = Trace_ith_step(t, s + 1);
+      ASSERT_TRUE(program.run(t, at, [&](Node* d) { return d == names[picked]; })) << "seed " << seed;
+      EXPECT_EQ(1, program.compiled_defines()) << "seed " << seed;
+      const Value expected = defines[picked].value(a, s);
+      ASSERT_TRUE(expected.has_value());
+      EXPECT_EQ(Trace_step_get_value(t, at, names[picked]), *expected != 0 ? T() : F()) << "seed " << seed;
+      for (std::size_t k = 0; k < names.size(); ++k) {
+        if (k == picked) continue;
+        EXPECT_EQ(nullptr, Trace_step_get_value(t, at, names[k])) << "seed " << seed;
+      }
+    }
+    // Every gate, then the product too.
+    TraceStep last = Trace_ith_step(t, kSteps);
+    auto gate = [&](Node* d) { return d != beyond; };
+    ASSERT_TRUE(program.run(t, last, gate));
+    EXPECT_EQ(static_cast<int>(names.size()), program.compiled_defines());
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      const Value expected = defines[k].value(a, kSteps - 1);
+      EXPECT_EQ(Trace_step_get_value(t, last, names[k]), *expected != 0 ? T() : F()) << "seed " << seed << " " << k;
+    }
+    EXPECT_TRUE(program.usable());
+    EXPECT_FALSE(program.run(t, last, nullptr));
+    EXPECT_FALSE(program.usable());
+    Trace_destroy(t);
+  }
 }
 
 // Traces of one shared language printed one after the other: each dump
