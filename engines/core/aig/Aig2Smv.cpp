@@ -638,6 +638,7 @@ class FlatModelBuilder {
       if (kept(s.lit)) declare_var(c_->var_names[s.lit / 2], true);
     for (const aiger_symbol& s : a->latches)
       if (kept(s.lit)) declare_var(c_->var_names[s.lit / 2], false);
+    if (hrc_ != nullptr) defer_hrc_variables();
     Node* assign = nullptr;
     ExprMgr* em = exprs_of(env_);
     if (c_->functional) {
@@ -805,12 +806,29 @@ class FlatModelBuilder {
     else
       SymbLayer_declare_state_var(c_->layer, name, type);
     FlatHierarchy_add_var(fh_, name);
-    if (hrc_ == nullptr) return;
-    Node* pair = NodeMgr_new_node(nodes_, CONS, cdr(name), NodeMgr_find_node(nodes_, BOOLEAN, nullptr, nullptr));
-    if (input)
-      HrcNode_add_input_variable(hrc_, pair);
-    else
-      HrcNode_add_state_variable(hrc_, pair);
+    if (hrc_ != nullptr) NodeMgr_find_node(nodes_, BOOLEAN, nullptr, nullptr);  // the pairs' type (see below)
+  }
+
+  // The hierarchy's variables, one pair (name, boolean) per input and per
+  // latch, are made when a command first reads them: the layer's inputs and
+  // state variables in the order of the layer, which declared them in the
+  // circuit's order.
+  void defer_hrc_variables() {
+    SymbTable* st = c_->st;
+    NodeMgr* nodes = nodes_;
+    const int line = pellum_yylineno;
+    const std::pair<HrcListId, SymbCategory> lists[] = {{HRC_LIST_INPUT_VARS, STT_INPUT_VAR},
+                                                        {HRC_LIST_STATE_VARS, STT_STATE_VAR}};
+    for (const auto& [list, kind] : lists)
+      HrcNode_defer_list(hrc_, list, [st, nodes, line, kind](std::vector<void*>& made) {
+        const SymbLayer* layer = SymbTable_get_layer(st, kModelLayer);
+        if (layer == nullptr) return;
+        Node* boolean = NodeMgr_find_node(nodes, BOOLEAN, nullptr, nullptr);
+        SymbLayerIter it;
+        for (SymbLayer_gen_iter(layer, &it, kind); !SymbLayer_iter_is_end(layer, &it); SymbLayer_iter_next(layer, &it))
+          made.push_back(
+              NodeMgr_new_lined_node(nodes, CONS, cdr(SymbLayer_iter_get_symbol(layer, &it)), boolean, line));
+      });
   }
 
   // The hierarchy's defines, one pair per gate and signal, are made when a
@@ -832,14 +850,29 @@ class FlatModelBuilder {
     });
   }
 
+  // The hierarchy's init() and next() assignments, made when a command first
+  // reads them (or asks whether a symbol may be assigned): from the pairs
+  // (name, value) taken now, a third of the nodes and table entries they
+  // become.
   void hrc_assigns() {
+    auto init = std::make_shared<std::vector<std::pair<Node*, Node*>>>();
+    auto next = std::make_shared<std::vector<std::pair<Node*, Node*>>>();
     for_each_assign(c_, [&](Node* key, Node* value) {
-      Node* assign = NodeMgr_new_node(nodes_, ASSIGN, cdr(car(key)), value);
-      if (node_get_type(key) == NEXT)
-        HrcNode_add_next_assign(hrc_, assign);
-      else
-        HrcNode_add_init_assign(hrc_, assign);
+      (node_get_type(key) == NEXT ? next : init)->emplace_back(cdr(car(key)), value);
     });
+    NodeMgr* nodes = nodes_;
+    const int line = pellum_yylineno;
+    using Pairs = std::shared_ptr<std::vector<std::pair<Node*, Node*>>>;
+    const std::pair<HrcListId, Pairs> lists[] = {{HRC_LIST_INIT_ASSIGNS, init}, {HRC_LIST_NEXT_ASSIGNS, next}};
+    for (const auto& [list, pairs] : lists) {
+      if (pairs->empty()) continue;
+      pairs->shrink_to_fit();
+      HrcNode_defer_list(hrc_, list, [nodes, line, pairs](std::vector<void*>& made) {
+        made.reserve(pairs->size());
+        for (const auto& [name, value] : *pairs)
+          made.push_back(NodeMgr_new_lined_node(nodes, ASSIGN, name, value, line));
+      });
+    }
   }
 
   void add_section(Node* (*get)(const FlatHierarchy*), void (*set)(FlatHierarchy*, Node*), Node* expr, int kind) {
