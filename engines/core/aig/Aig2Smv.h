@@ -80,8 +80,6 @@ class Aig2Smv {
   // The constraints the bad signals' specifications are read with (null:
   // none; the constraints are the invariant or there are none).
   Node* bad_constraint = nullptr;
-  // (init(v) | next(v), value), in latch order; released once installed.
-  std::vector<std::pair<Node*, Node*>> assigns;
   std::vector<Node*> outputs;   // names, prepended order
   std::vector<Node*> bads;
   std::vector<std::vector<Node*>> justice;
