@@ -355,14 +355,17 @@ void process(Aig2Smv* c) {
   // AND gates. A conjunction of two different signals (or negations) is
   // one that the simplifying constructor would find as it is.
   NodeMgr* nodes = c->nodes;
-  c->gate_bodies.resize(a->num_ands);
+  constexpr std::size_t kRun = Aig2Smv::kGateBodyRun;
+  c->gate_body_runs.resize((std::size_t{a->num_ands} + kRun - 1) / kRun);
   for (unsigned i = 0; i < a->num_ands; ++i) {
     const aiger_and& g = a->ands[i];
     Node* left = literal_expr(c, g.rhs0);
     Node* right = literal_expr(c, g.rhs1);
     Node* body = g.rhs0 > 1 && g.rhs1 > 1 && g.rhs0 != g.rhs1 ? NodeMgr_find_node(nodes, AND, left, right)
                                                               : ExprMgr_and(em, left, right);
-    c->gate_bodies[i] = body;
+    std::unique_ptr<Node*[]>& run = c->gate_body_runs[i / kRun];
+    if (run == nullptr) run = std::make_unique_for_overwrite<Node*[]>(std::min<std::size_t>(kRun, a->num_ands - i));
+    run[i % kRun] = body;
   }
   for (unsigned i = 0; i < a->num_fairness; ++i) {
     Node* n = namer.name(a->fairness[i].name, GeneratedName("_aiger_f", i));
@@ -628,7 +631,15 @@ class FlatModelBuilder {
       // (the bodies are the ones the table holds, read in order; the
       // gates' defines come first, each kind declared last first)
       SymbLayer_declare_defines(c_->layer, nullptr, c_->define_order, c_->define_bodies, true);
-      SymbLayer_declare_defines(c_->layer, nullptr, gates, c_->gate_bodies, true);
+      // (run by run, last first, each given back once declared: the table
+      // holds the bodies from then on)
+      constexpr std::size_t kRun = Aig2Smv::kGateBodyRun;
+      for (std::size_t run = c_->gate_body_runs.size(); run-- > 0;) {
+        const std::size_t first = run * kRun, count = std::min(kRun, gates.size() - first);
+        SymbLayer_declare_defines(c_->layer, nullptr, gates.subspan(first, count),
+                                  std::span<Node* const>(c_->gate_body_runs[run].get(), count), true);
+        c_->gate_body_runs[run].reset();
+      }
       // Gates and signals are boolean: a property on a deep gate is typed
       // without a walk through its cone and without a table entry per gate.
       SymbLayer_set_boolean_defines(c_->layer);
@@ -935,10 +946,18 @@ Node* expand(Aig2Smv* c, Node* e) {
 
 Aig2Smv::Signal Aig2Smv::signal_of(const Node* name) const {
   if (const GeneratedSignal g = generated_signal(this, name); g.kind != SignalKind::none)
-    return {g.kind == SignalKind::gate && g.position < gate_bodies.size() ? gate_bodies[g.position] : nullptr,
-            g.literal, true};
+    return {g.kind == SignalKind::gate ? gate_body(g.position) : nullptr, g.literal, true};
   const Signal* s = named.find(name);
   return s != nullptr ? *s : Signal{};
+}
+
+Node* Aig2Smv::gate_body(std::size_t position) const {
+  const std::size_t run = position / kGateBodyRun;
+  if (run < gate_body_runs.size() && gate_body_runs[run] != nullptr)
+    return gate_body_runs[run][position % kGateBodyRun];
+  if (position >= circuit->ands.size()) return nullptr;
+  Node* name = var_names[circuit->ands[position].lhs / 2];
+  return SymbTable_is_symbol_define(st, name) ? SymbTable_get_define_body(st, name) : nullptr;
 }
 
 Aig2Smv* Aig2Smv_create(PellumEnv* env, SymbTable* st, aiger* circuit) {

@@ -663,6 +663,40 @@ TEST(ReadAigerModel, LatchesAreTheAssignmentsOfTheModel) {
   }
 }
 
+// The gates' bodies are kept by the converter in runs until their defines
+// are declared, and then read from the symbol table: on a circuit of a few
+// runs, each gate, at both ends of every run, answers its own conjunction,
+// from the converter and from the table, and the hierarchy lists every gate.
+TEST(ReadAigerModel, GateBodiesAcrossRunsAreTheirOwnConjunctions) {
+  const unsigned gates = 2 * static_cast<unsigned>(Aig2Smv::kGateBodyRun) + 3;
+  // gate k = (gate k-1 or input 1) & (input 2, negated for odd k).
+  std::string text = "aag " + std::to_string(2 + gates) + " 2 0 1 " + std::to_string(gates) + "\n2\n4\n" +
+                     std::to_string(2 * (2 + gates)) + "\n";
+  for (unsigned k = 0; k < gates; ++k)
+    text += std::to_string(2 * (3 + k)) + " " + std::to_string(k == 0 ? 2 : 2 * (2 + k)) + " " +
+            std::to_string(4 + k % 2) + "\n";
+  EnginesShell m;
+  ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(text))) << m.err();
+  PellumEnv* env = m.env();
+  auto* conv = PellumEnv_get<Aig2Smv>(env, AIG2SMV_ENV_KEY);
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  auto text_of = [&](Node* n) {
+    if (n == nullptr) return std::string("(none)");
+    const CString t(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));
+    return std::string(t.get());
+  };
+  const unsigned run = static_cast<unsigned>(Aig2Smv::kGateBodyRun);
+  for (unsigned k : {0u, 1u, run - 1, run, run + 1, 2 * run - 1, 2 * run, gates - 1}) {
+    const std::string left = k == 0 ? "_aiger_i0__" : "___aiger_a" + std::to_string(k - 1) + "__";
+    const std::string expected = "(" + left + " & " + (k % 2 != 0 ? "!" : "") + "_aiger_i1__)";
+    Node* gate = Aig2Smv_get_var_of_literal(conv, 2 * (3 + k));
+    EXPECT_EQ("___aiger_a" + std::to_string(k) + "__", text_of(gate));
+    EXPECT_EQ(expected, text_of(conv->define_body(gate))) << "gate " << k;
+    EXPECT_EQ(expected, text_of(SymbTable_get_define_body(st, gate))) << "gate " << k;
+  }
+  EXPECT_EQ(static_cast<int>(gates) + 1, HrcNode_get_defines_num(PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY)));
+}
+
 TEST(ReadAigerModel, ErrorsAndRelationalForm) {
   EnginesShell m;
   EXPECT_EQ(1, m.run("read_aiger_model -i " + m.write_temp("aag 1 1 0 1\n")));
