@@ -307,8 +307,9 @@ TEST(StructureRoad, TheEnginesCutSetsAndNotedProbabilityAreTheTreesOwn) {
 }
 
 // Threshold, AND and OR trees with some gate inputs negated (events and
-// whole subtrees; half of them kept false with nothing failed), beside
-// failure variables the event does not read, so that the engine takes the
+// whole subtrees; half of them kept false with nothing failed), frozen or
+// permanent failures, some named as their modes' history variables,
+// beside failure variables the event does not read, so that the engine takes the
 // road: its cut sets are brute force's minimal failure sets, the
 // probability it notes and the tree's are that of one of them happening.
 TEST(StructureRoad, TheEnginesCutSetsOfTreesWithNegatedInputsAreBruteForces) {
@@ -319,7 +320,7 @@ TEST(StructureRoad, TheEnginesCutSetsOfTreesWithNegatedInputsAreBruteForces) {
     const Brute b = brute_force(t);
     const bool frozen = seed % 3 == 0;
     std::string model = tree_model(t, frozen, 0);
-    std::string task = ftcorpus::task_file(t);
+    std::string task = ftcorpus::task_file(t, !frozen && seed % 4 == 1);  // some name their history variables
     model += frozen ? "FROZENVAR\n" : "VAR\n";
     for (int i = 1; i <= 16; ++i) model += "  spare" + std::to_string(i) + " : boolean;\n";
     if (!frozen) {
