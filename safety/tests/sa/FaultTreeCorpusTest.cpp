@@ -173,25 +173,7 @@ void brute_force(const Tree& t, CutSets* cut_sets, double* probability, double* 
   }
 }
 
-// The tree with some inputs of its gates negated, from a seed: a NOT gate
-// over the input (gates before the top, which stays last).
-Tree with_negations(const Tree& t, unsigned seed) {
-  std::mt19937 rng(seed);
-  Tree out = t;
-  out.name = t.name + "_not";
-  std::vector<Gate> gates = out.gates;
-  out.gates.pop_back();
-  for (Gate& g : gates) {
-    for (int& in : g.inputs) {
-      if (rng() % 4 != 0) continue;
-      out.gates.push_back(gate(GateKind::Not, {in}));
-      in = G(static_cast<int>(out.gates.size()) - 1);
-    }
-  }
-  for (std::size_t i = 0; i + 1 < gates.size(); ++i) out.gates[i] = gates[i];
-  out.gates.push_back(gates.back());
-  return out;
-}
+using ftcorpus::with_negations;
 
 // What brute force says of a tree: its number of cut sets, the probability
 // of one of them happening and the top event's own.
