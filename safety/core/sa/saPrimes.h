@@ -45,6 +45,11 @@ bdd_ptr bdd2primes(BddEnc* enc, NodeSeq* vars, bdd_ptr f);
 // configurations) read off their diagram, fewest bits first; otherwise the
 // largest cube not yet covered, again and again, made prime.
 SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f, NodeSeq* vars = nullptr);
+// bdd2prime_cubes of the upward closure of `minimal`, a set of minimal
+// configurations of failure bits (each bit off a configuration tested
+// off): the closure's diagram is made only when the cover is small enough
+// to be made by rounds.
+SaCubeSet sa_prime_cubes_of_minimal(BddEnc* enc, bdd_ptr minimal, NodeSeq* vars);
 // The cubes of the sets of literals (index, value), fewest literals first,
 // sets of one size in their order. `poll` is called every 1024 cubes made
 // (it may throw to end the work: an interrupt of the user).

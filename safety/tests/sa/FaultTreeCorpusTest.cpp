@@ -763,6 +763,23 @@ TEST(FaultTreeCorpus, PrimeImplicantsOfLargeMonotoneTreesAreTheirMinimalCutSets)
   }
 }
 
+// The BDD engine's prime implicants of a monotone 1,000-event tree: its
+// minimal cut sets, read off the structure road's minimal configurations
+// without the event's diagram (which did not come in minutes), and within
+// seconds.
+TEST(FaultTreeCorpus, PrimeImplicantsOfAThousandEventTreeComeFromItsStructure) {
+  const Tree t = ftcorpus::random_tree(1, 1000, 2000);
+  const CutSets expected = set_algebra_cut_sets(t);
+  SaEnv s;
+  ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, true), ftcorpus::task_file(t))) << s.err();
+  const std::clock_t start = std::clock();
+  const SaResult primes = s.prime_implicants("top");
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  ASSERT_EQ(0, primes.status) << s.err();
+  EXPECT_EQ(expected, primes.cut_sets);
+  EXPECT_LT(seconds, 20.0);
+}
+
 // The parametric cut sets on both roads for trees of 40 to 120 events (the
 // circuit road takes every minimal region in one engine, the SMT road's
 // enumeration shows each violation minimal by a query, and closes the
