@@ -517,8 +517,15 @@ int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool
   step(env, "\nConverting final specification into add ... ");
   done(env);
   step(env, "\nComputing prime implicants ... ");
-  SaCubeSet cubes = modular ? sa_prime_cubes_of_minimal(in.enc, modular->cut_sets.get(), vars)
-                            : bdd2prime_cubes(in.enc, f.get(), vars);
+  SaCubeSet cubes;
+  try {
+    cubes = modular ? sa_prime_cubes_of_minimal(in.enc, modular->cut_sets.get(), vars)
+                    : bdd2prime_cubes(in.enc, f.get(), vars);
+  } catch (const SaTooManyPrimes& too_many) {
+    sa_print_too_many_primes(env, too_many);
+    NodeSeq_destroy(vars);
+    return 1;
+  }
   modular.reset();
   StreamMgr_print_output(streams, "done! [#%d add cubes]\n", static_cast<int>(cubes.size()));
   step(env, "\nBuilding primes set ... ");

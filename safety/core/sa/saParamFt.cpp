@@ -569,7 +569,13 @@ int param_prime_implicants(PellumEnv* env, Prop* prop, bool build_tree, bool tra
   progress(env, "\nConverting final specification into add ... ");
   StreamMgr_print_output(streams_of(env), "done!\n");
   progress(env, "\nComputing prime implicants ... ");
-  SaCubeSet cubes = bdd2prime_cubes(enc, b.get(), vars);
+  SaCubeSet cubes;
+  try {
+    cubes = bdd2prime_cubes(enc, b.get(), vars);
+  } catch (const SaTooManyPrimes& too_many) {
+    sa_print_too_many_primes(env, too_many);
+    return 1;
+  }
   b.reset(nullptr);
   StreamMgr_print_output(streams_of(env), "done! [#%d add cubes]\n", static_cast<int>(cubes.size()));
   progress(env, "\nBuilding primes set ... ");

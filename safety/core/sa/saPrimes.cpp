@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -32,6 +33,7 @@
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/NodePackage.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "safety/core/sa/saPlainNodes.h"
 #include "safety/core/sa/saPrint.h"
@@ -659,6 +661,20 @@ SaCubeSet prime_cover(DDMgr* dd, bdd_ptr f, bool monotone) {
 // (every bit off a path's sets tested off), in the order of a walk that
 // goes to a node's bit on first.
 std::vector<std::vector<std::pair<unsigned, bool>>> bits_on_of_paths(PellumEnv* env, dd::Manager& m, Ref minimal) {
+  // The paths and the bits on along them in all, counted before they are
+  // listed.
+  std::unordered_map<Ref, std::pair<double, double>> counted;
+  auto count = [&](auto& self, Ref g) -> std::pair<double, double> {
+    if (dd::is_leaf(g)) return {g == m.one() ? 1.0 : 0.0, 0.0};
+    if (const auto it = counted.find(g); it != counted.end()) return it->second;
+    const auto [on_paths, on_bits] = self(self, cof1(g));
+    const auto [off_paths, off_bits] = self(self, cof0(g));
+    const std::pair<double, double> c{on_paths + off_paths, on_bits + on_paths + off_bits};
+    counted.emplace(g, c);
+    return c;
+  };
+  const auto [paths, bits] = count(count, minimal);
+  if (bits > kSaMostPrimeLiterals) throw SaTooManyPrimes{paths};
   std::vector<std::vector<std::pair<unsigned, bool>>> sets;
   std::vector<std::pair<unsigned, bool>> on;
   auto walk = [&](auto& self, Ref g) -> void {
@@ -739,6 +755,13 @@ SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f, NodeSeq* vars) {
     if (monotone) return prime_cover(dd, f, true);
   }
   return prime_cover(dd, f, false);
+}
+
+void sa_print_too_many_primes(PellumEnv* env, const SaTooManyPrimes& too_many) {
+  StreamMgr_print_error(streams_of(env),
+                        "Error: the top level event has %.0f prime implicants, more than %.0f literals in all, past "
+                        "what can be listed\n",
+                        too_many.primes, kSaMostPrimeLiterals);
 }
 
 SaCubeSet sa_prime_cubes_of_minimal(BddEnc* enc, bdd_ptr minimal, NodeSeq* vars) {
