@@ -764,6 +764,28 @@ void sa_print_too_many_primes(PellumEnv* env, const SaTooManyPrimes& too_many) {
                         too_many.primes, kSaMostPrimeLiterals);
 }
 
+namespace {
+
+// The closure reads every bit of a set, one node each at least: past the
+// rounds' budget with that many nodes, its cover is listed fewest bits
+// first.
+bool past_the_rounds(const std::vector<std::vector<std::pair<unsigned, bool>>>& sets) {
+  std::unordered_set<unsigned> read;
+  for (const auto& set : sets)
+    for (const auto& bit : set) read.insert(bit.first);
+  return static_cast<double>(sets.size()) * static_cast<double>(read.size()) > kCoverRoundsBudget;
+}
+
+}  // namespace
+
+bool sa_primes_listed_by_bits(BddEnc* enc, bdd_ptr minimal, NodeSeq* vars) {
+  dd::Manager& m = *DDMgr_get_dd_manager(BddEnc_get_dd_manager(enc));
+  std::unordered_map<unsigned, int> bits;
+  if (!single_bits(enc, vars, &bits)) return false;
+  dd::Manager::NoReorder hold(m);
+  return past_the_rounds(bits_on_of_paths(env_of(enc), m, minimal));
+}
+
 SaCubeSet sa_prime_cubes_of_minimal(BddEnc* enc, bdd_ptr minimal, NodeSeq* vars) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   dd::Manager& m = *DDMgr_get_dd_manager(dd);
@@ -772,14 +794,8 @@ SaCubeSet sa_prime_cubes_of_minimal(BddEnc* enc, bdd_ptr minimal, NodeSeq* vars)
   if (single_bits(enc, vars, &bits)) {
     dd::Manager::NoReorder hold(m);
     const std::vector<std::vector<std::pair<unsigned, bool>>> sets = bits_on_of_paths(env, m, minimal);
-    // The closure reads every bit of a set, one node each at least: past
-    // the rounds' budget with that many nodes, the cover is listed fewest
-    // bits first as bdd2prime_cubes would, without the closure's diagram.
-    std::unordered_set<unsigned> read;
-    for (const auto& set : sets)
-      for (const auto& bit : set) read.insert(bit.first);
-    if (static_cast<double>(sets.size()) * static_cast<double>(read.size()) > kCoverRoundsBudget)
-      return sa_cubes_fewest_first(dd, sets, [env] { Cmd_check_interrupt(env); });
+    // Listed as bdd2prime_cubes would, without the closure's diagram.
+    if (past_the_rounds(sets)) return sa_cubes_fewest_first(dd, sets, [env] { Cmd_check_interrupt(env); });
   }
   const BddHandle closure(dd, monotone_closure(enc, vars, minimal));
   return bdd2prime_cubes(enc, closure.get(), vars);

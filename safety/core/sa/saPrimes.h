@@ -59,6 +59,10 @@ struct SaTooManyPrimes {
 // than can be listed" on the error stream.
 void sa_print_too_many_primes(PellumEnv* env, const SaTooManyPrimes& too_many);
 
+// Whether bdd2prime_cubes of the upward closure of `minimal` (as below)
+// surely lists its primes fewest bits first, off `minimal` alone (so that
+// the listing does not depend on the closure's diagram).
+bool sa_primes_listed_by_bits(BddEnc* enc, bdd_ptr minimal, NodeSeq* vars);
 // bdd2prime_cubes of the upward closure of `minimal`, a set of minimal
 // configurations of failure bits (each bit off a configuration tested
 // off): the closure's diagram is made only when the cover is small enough

@@ -765,21 +765,21 @@ TEST(FaultTreeCorpus, PrimeImplicantsOfLargeMonotoneTreesAreTheirMinimalCutSets)
   }
 }
 
-// The BDD engine's prime implicants of a monotone 1,000-event tree: its
-// minimal cut sets, read off the structure road's minimal configurations
-// without the event's diagram (which did not come in minutes), and within
-// seconds.
+// The prime implicants of a monotone 1,000-event tree, of the BDD engine
+// and of the parametric engine on both roads: its minimal cut sets, read
+// off the structure road's minimal configurations without the event's
+// diagram (which did not come in minutes), within seconds.
 TEST(FaultTreeCorpus, PrimeImplicantsOfAThousandEventTreeComeFromItsStructure) {
   const Tree t = ftcorpus::random_tree(1, 1000, 2000);
   const CutSets expected = set_algebra_cut_sets(t);
-  SaEnv s;
-  ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, true), ftcorpus::task_file(t))) << s.err();
+  PrimeAnswers a;
   const std::clock_t start = std::clock();
-  const SaResult primes = s.prime_implicants("top");
+  ASSERT_NO_FATAL_FAILURE(prime_implicants_of_every_road(t, true, &a));
   const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-  ASSERT_EQ(0, primes.status) << s.err();
-  EXPECT_EQ(expected, primes.cut_sets);
-  EXPECT_LT(seconds, 20.0);
+  EXPECT_EQ(expected, a.bdd);
+  EXPECT_EQ(expected, a.param);
+  EXPECT_EQ(expected, a.param_smt);
+  EXPECT_LT(seconds, 30.0);
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
