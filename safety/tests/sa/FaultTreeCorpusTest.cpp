@@ -9,6 +9,8 @@
 // not the top event's own probability: the tree of the cut sets is what
 // the probability is computed over.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
@@ -744,6 +746,72 @@ TEST(FaultTreeCorpus, PrimeImplicantsOfLargeMonotoneTreesAreTheirMinimalCutSets)
     EXPECT_LT(seconds, 20.0) << t.name;
   }
 }
+
+// The prime implicants of a monotone 1,000-event tree, of the BDD engine
+// and of the parametric engine on both roads: its minimal cut sets, read
+// off the structure road's minimal configurations without the event's
+// diagram (which did not come in minutes), within seconds.
+TEST(FaultTreeCorpus, PrimeImplicantsOfAThousandEventTreeComeFromItsStructure) {
+  const Tree t = ftcorpus::random_tree(1, 1000, 2000);
+  const CutSets expected = set_algebra_cut_sets(t);
+  PrimeAnswers a;
+  const std::clock_t start = std::clock();
+  ASSERT_NO_FATAL_FAILURE(prime_implicants_of_every_road(t, true, &a));
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  EXPECT_EQ(expected, a.bdd);
+  EXPECT_EQ(expected, a.param);
+  EXPECT_EQ(expected, a.param_smt);
+  EXPECT_LT(seconds, 30.0);
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// An AND of 24 ORs of three events each: 3^24 prime implicants (minimal
+// cut sets), far more than memory holds.
+Tree product_of_ors() {
+  Tree t;
+  t.name = "product_of_ors";
+  for (int i = 0; i < 24; ++i) {
+    Gate g{ftcorpus::GateKind::Or, 0, {}};
+    for (int j = 0; j < 3; ++j) {
+      g.inputs.push_back(static_cast<int>(t.probabilities.size()));
+      t.probabilities.push_back("0.001");
+    }
+    t.gates.push_back(g);
+  }
+  Gate top{ftcorpus::GateKind::And, 0, {}};
+  for (int i = 0; i < 24; ++i) top.inputs.push_back(ftcorpus::gate_input(i));
+  t.gates.push_back(top);
+  return t;
+}
+
+// The BDD engine's prime implicants of the tree above, in a process whose
+// address space is capped at 1 GB above the model's: the command ends with
+// the bound's message and fails (the cover used to fill memory up to the
+// process's out-of-memory exit); the session goes on and lists the primes
+// of one of the ORs. Exits 0 then.
+[[noreturn]] void too_many_primes_under_a_memory_cap() {
+  const Tree t = product_of_ors();
+  SaEnv s;
+  if (!s.load_text(ftcorpus::smv_model(t, true), ftcorpus::task_file(t))) std::_Exit(2);
+  long pages = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
+  const struct rlimit limit = {cap, cap};
+  setrlimit(RLIMIT_AS, &limit);
+  const SaResult bdd = s.prime_implicants("top");
+  if (bdd.status != 1 || s.err().find("282429536481 prime implicants") == std::string::npos) std::_Exit(3);
+  const SaResult one_or = s.prime_implicants(ftcorpus::gate_name(t, 0));
+  if (one_or.status != 0 || one_or.cut_sets.size() != 3) std::_Exit(4);
+  std::_Exit(0);
+}
+
+TEST(FaultTreeCorpus, TooManyPrimeImplicantsEndWithTheBoundsMessage) {
+  EXPECT_EXIT(too_many_primes_under_a_memory_cap(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 // The parametric cut sets on both roads for trees of 40 to 120 events (the
 // circuit road takes every minimal region in one engine, the SMT road's
