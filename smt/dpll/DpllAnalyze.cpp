@@ -270,19 +270,21 @@ void DpllSolver::analyze(DpllClause *confl, int &bt_level)
             int q = learnt_clause_[i];
             int v = lit_var(q);
             DpllClause *r = reasons_[v];
-            if (r == placeholder_clause_ && !proofs_on_) {
+            if (r == placeholder_clause_) {
                 r = explain_for_minimization(q);
             }
             bool keep = r == nullptr || r == placeholder_clause_ || (!root_removable && levels_[v] == 0) ||
-                        !(proofs_on_ ? lit_redundant(q, abstract_levels, skip_root)
-                                     : lit_redundant_memo(q, abstract_levels, skip_root));
+                        !lit_redundant_memo(q, abstract_levels, skip_root);
             if (keep) {
                 learnt_clause_[j++] = q;
             } else if (proofs_on_) {
-                analyze_toclear_.push_back(q);
+                minimized_away_.push_back(q);
             }
         }
         learnt_clause_.resize(j);
+        if (proofs_on_) {
+            collect_minimization_steps();
+        }
     }
     max_literals_ += before;
     tot_literals_ += learnt_clause_.size();
@@ -331,6 +333,49 @@ void DpllSolver::analyze(DpllClause *confl, int &bt_level)
             last_chain_ = chain;
         }
     }
+}
+
+void DpllSolver::collect_minimization_steps()
+{
+    // The searches may have marked removable literals (seen 1) that no
+    // dropped literal's removal went through: those of searches for
+    // literals that stayed. The proof resolves only on the reasons of the
+    // dropped literals and of the removable literals below them. Every mark
+    // of the searches is in analyze_toclear_ already.
+    for (int q : learnt_clause_) {
+        seen_[lit_var(q)] = 3;
+    }
+    std::vector<int> &stack = minimized_away_;
+    std::size_t n = stack.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        seen_[lit_var(stack[i])] = 4;
+        analyze_toclear_.push_back(stack[i]);
+    }
+    while (!stack.empty()) {
+        int q = stack.back();
+        stack.pop_back();
+        DpllClause &cl = *reasons_[lit_var(q)];
+        if (cl.size() == 2 && lit_var(cl[0]) != lit_var(q)) {
+            std::swap(cl[0], cl[1]);
+        }
+        for (unsigned k = 1; k < cl.size(); ++k) {
+            int v = lit_var(cl[k]);
+            if (seen_[v] == 1) {
+                seen_[v] = 4;
+                stack.push_back(cl[k]);
+            }
+        }
+    }
+    // only the literals on the way keep their mark for the proof steps
+    std::size_t j = 0;
+    for (int q : analyze_toclear_) {
+        if (seen_[lit_var(q)] == 4) {
+            analyze_toclear_[j++] = q;
+        } else {
+            seen_[lit_var(q)] = 0;
+        }
+    }
+    analyze_toclear_.resize(j);
 }
 
 bool DpllSolver::lit_locally_redundant(int q, bool skip_root)
@@ -423,51 +468,6 @@ DpllClause *DpllSolver::explain_for_minimization(int lit)
         }
     }
     return reasons_[v];
-}
-
-bool DpllSolver::lit_redundant(int p, std::uint32_t abstract_levels, bool skip_root)
-{
-    analyze_stack_.clear();
-    analyze_stack_.push_back(p);
-    std::size_t top = analyze_toclear_.size();
-    while (!analyze_stack_.empty()) {
-        int q = analyze_stack_.back();
-        analyze_stack_.pop_back();
-        DpllClause *r = reasons_[lit_var(q)];
-        if (!r || r == placeholder_clause_) {
-            continue;
-        }
-        DpllClause &cl = *r;
-        if (cl.size() < 2) {
-            continue;
-        }
-        if (cl.size() == 2 && lit_var(cl[0]) != lit_var(q)) {
-            std::swap(cl[0], cl[1]);
-        }
-        for (unsigned k = 1; k < cl.size(); ++k) {
-            int y = cl[k];
-            int v = lit_var(y);
-            if (seen_[v]) {
-                continue;
-            }
-            if (skip_root && levels_[v] < 1) {
-                continue;
-            }
-            DpllClause *ry = reasons_[v];
-            if (ry && ry != placeholder_clause_ && (abstract_levels & (1u << (levels_[v] & 31)))) {
-                seen_[v] = 1;
-                analyze_stack_.push_back(y);
-                analyze_toclear_.push_back(y);
-            } else {
-                for (std::size_t i = top; i < analyze_toclear_.size(); ++i) {
-                    seen_[lit_var(analyze_toclear_[i])] = 0;
-                }
-                analyze_toclear_.resize(top);
-                return false;
-            }
-        }
-    }
-    return true;
 }
 
 bool DpllSolver::lit_redundant_memo(int p, std::uint32_t abstract_levels, bool skip_root)
@@ -613,7 +613,7 @@ void DpllSolver::refute_literal(int p)
     if (proofs_on_) {
         unit_learnts_.push_back(c);
         c->ref();
-        clause_proofs_[c->id()] = new dpll::proof::AssumptionHyp(c);
+        clause_proof_slot(c->id()) = new dpll::proof::AssumptionHyp(c);
         analyze_root_conflict(c);
     } else {
         analyze_root_conflict(c);
