@@ -168,7 +168,9 @@ bool DpllSolver::learn_from_conflict(DpllClause *confl)
 
 void DpllSolver::analyze(DpllClause *confl, int &bt_level)
 {
-    const bool skip_root = !proofs_on_ && !config_->store_tlemmas;
+    // Facts of level 0 stay out of learnt clauses; with proofs, the chain
+    // resolves them away with their unit proofs at the end.
+    const bool skip_root = !config_->store_tlemmas;
     learnt_clause_.push_back(lit_Undef);
     bt_level = 0;
     int path = 0;
@@ -194,7 +196,13 @@ void DpllSolver::analyze(DpllClause *confl, int &bt_level)
         for (unsigned k = first ? 0 : 1; k < cl.size(); ++k) {
             int q = cl[k];
             int v = lit_var(q);
-            if (seen_[v] || (skip_root && levels_[v] < 1)) {
+            if (seen_[v]) {
+                continue;
+            }
+            if (skip_root && levels_[v] < 1) {
+                if (proofs_on_) {
+                    note_root_fact(q);
+                }
                 continue;
             }
             bump_var(v);
@@ -297,7 +305,19 @@ void DpllSolver::analyze(DpllClause *confl, int &bt_level)
             DpllClause *r = reasons_[lit_var(q)];
             qsol::proof::Proof *rp = clause_proof(r);
             chain->add_step((*r)[0], rp ? rp->ref() : nullptr);
+            if (skip_root) {
+                for (unsigned k = 1; k < r->size(); ++k) {
+                    if (levels_[lit_var((*r)[k])] < 1) {
+                        note_root_fact((*r)[k]);
+                    }
+                }
+            }
         }
+        for (int q : root_facts_) {
+            chain->add_step(lit_neg(q), root_unit_proof(lit_neg(q))->ref());
+            seen_[lit_var(q)] = 0;
+        }
+        root_facts_.clear();
         for (int q : learnt_clause_) {
             analyze_toclear_.push_back(q);
         }
@@ -333,6 +353,69 @@ void DpllSolver::analyze(DpllClause *confl, int &bt_level)
             last_chain_ = chain;
         }
     }
+}
+
+void DpllSolver::note_root_fact(int q)
+{
+    int v = lit_var(q);
+    if (!seen_[v]) {
+        seen_[v] = 5;
+        root_facts_.push_back(q);
+    }
+}
+
+qsol::proof::Proof *DpllSolver::root_unit_proof(int lit)
+{
+    // Depth first over the reasons of level 0 (every antecedent of a fact is
+    // a fact assigned before it), each fact's proof made once its
+    // antecedents have theirs: the reason resolved with their unit proofs.
+    auto cached = [this](int l) {
+        const auto v = static_cast<std::size_t>(lit_var(l));
+        return v < root_unit_proofs_.size() ? root_unit_proofs_[v] : nullptr;
+    };
+    std::vector<int> stack{lit};
+    while (!stack.empty()) {
+        int t = stack.back();
+        const int v = lit_var(t);
+        if (cached(t)) {
+            stack.pop_back();
+            continue;
+        }
+        assert(levels_[v] == 0 && value_of_lit(t) == l_True && "a unit proof is of a fact of level 0");
+        if (reasons_[v] == placeholder_clause_) {
+            reasons_[v] = explain_literal(t, true);
+        }
+        DpllClause *r = reasons_[v];
+        assert(r && clause_proof(r) && "a fact of level 0 has a reason with a proof");
+        DpllClause &cl = *r;
+        if (cl.size() == 2 && lit_var(cl[0]) != v) {
+            std::swap(cl[0], cl[1]);
+        }
+        bool ready = true;
+        for (unsigned k = 1; k < cl.size(); ++k) {
+            if (!cached(lit_neg(cl[k]))) {
+                ready = false;
+                stack.push_back(lit_neg(cl[k]));
+            }
+        }
+        if (!ready) {
+            continue;
+        }
+        stack.pop_back();
+        qsol::proof::Proof *p = clause_proof(r)->ref();
+        if (cl.size() > 1) {
+            auto *chain = new BooleanResolutionChain(p);
+            for (unsigned k = 1; k < cl.size(); ++k) {
+                chain->add_step(lit_neg(cl[k]), cached(lit_neg(cl[k]))->ref());
+            }
+            p = chain;
+        }
+        if (static_cast<std::size_t>(v) >= root_unit_proofs_.size()) {
+            root_unit_proofs_.resize(static_cast<std::size_t>(v) + 1, nullptr);
+        }
+        root_unit_proofs_[static_cast<std::size_t>(v)] = p;
+    }
+    return cached(lit);
 }
 
 void DpllSolver::collect_minimization_steps()

@@ -64,6 +64,9 @@ DpllSolver::~DpllSolver()
     for (qsol::proof::Proof *p : clause_proofs_) {
         qsol::proof::release(p);
     }
+    for (qsol::proof::Proof *p : root_unit_proofs_) {
+        qsol::proof::release(p);
+    }
     release_clause(placeholder_clause_);
     delete occurrences_;
     if (owns_logger_) {
@@ -129,6 +132,10 @@ int DpllSolver::pop_var()
     // the variables left: nothing of the order names a variable that is
     // gone, and the set's walks cost what the variables left need.
     const int v = num_vars() - 1;
+    if (static_cast<std::size_t>(v) < root_unit_proofs_.size()) {
+        qsol::proof::release(root_unit_proofs_[static_cast<std::size_t>(v)]);
+        root_unit_proofs_.resize(static_cast<std::size_t>(v));
+    }
     if (static_cast<std::size_t>(v) < heap_pos_.size() && heap_pos_[v] >= 0) {
         heap_remove_at(heap_pos_[v]);
     } else if (in_cold(v)) {

@@ -505,6 +505,14 @@ protected:
     // (those of minimized_away_ and the removable ones below them).
     void collect_minimization_steps();
     std::vector<int> minimized_away_;
+    // With proofs: a false literal of level 0 met by the analysis, resolved
+    // away at the end of the learnt clause's chain (marked seen 5 until then).
+    void note_root_fact(int q);
+    std::vector<int> root_facts_;
+    // The proof of the unit clause of lit, true at level 0, made once and
+    // kept (the engine holds one reference).
+    qsol::proof::Proof *root_unit_proof(int lit);
+    std::vector<qsol::proof::Proof *> root_unit_proofs_;
     // Whether p's reasons lead back to the clause's literals: the literals
     // found removable or not on the way keep their mark (seen 1 or 2) for
     // the following literals of the clause.

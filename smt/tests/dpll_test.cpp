@@ -808,6 +808,40 @@ TEST(Dpll, RecursiveMinimisationReachesFurtherThanTheReasonsOwnLiterals)
     }
 }
 
+// a and a -> b hold at level 0; level 1 decides c, level 2 decides d
+// (d -> u, u & b -> w) and u & c & w conflict. The learnt clause is
+// ~u | ~c in every mode: the fact b stays out of it, also with proofs, whose
+// chain resolves it away with b's unit proof (a look at b's reason alone
+// would keep ~b).
+TEST(Dpll, FactsOfLevelZeroStayOutOfLearntClausesAlsoWithProofs)
+{
+    for (bool proofs : {false, true}) {
+        for (bool recursive : {true, false}) {
+            Configuration config;
+            config.proof_generation = proofs;
+            config.dpll.engine_switch_a = recursive;
+            DpllSolver s(&config.dpll, nullptr);
+            int a = s.new_var(), b = s.new_var(), c = s.new_var(), d = s.new_var(), u = s.new_var(), w = s.new_var();
+            Cnf cnf{{mk_lit(a, false)},
+                    {mk_lit(a, true), mk_lit(b, false)},
+                    {mk_lit(d, true), mk_lit(u, false)},
+                    {mk_lit(u, true), mk_lit(b, true), mk_lit(w, false)},
+                    {mk_lit(u, true), mk_lit(c, true), mk_lit(w, true)}};
+            learn_after_decisions(s, cnf, {mk_lit(c, false), mk_lit(d, false)});
+            ASSERT_FALSE(s.learnts().empty());
+            const DpllClause &learnt = *s.learnts().back();
+            std::set<int> want{mk_lit(u, true), mk_lit(c, true)};
+            EXPECT_EQ(std::set<int>(learnt.begin(), learnt.end()), want)
+                << "recursive " << recursive << " proofs " << proofs;
+            if (proofs) {
+                ProofReplayer r(cnf, {}, {});
+                EXPECT_EQ(r.clause_of(s.clause_proof(s.learnts().back())), want) << "recursive " << recursive;
+                EXPECT_TRUE(r.ok()) << "recursive " << recursive;
+            }
+        }
+    }
+}
+
 // Level 1 decides t, level 2 decides d (d -> u, u & t -> w) and u & w
 // conflict: the clause learnt is ~u | ~t. With the binary clause ~u | t,
 // binary minimisation drops ~t and the engine asserts ~u at level 0.
