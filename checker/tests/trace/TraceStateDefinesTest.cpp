@@ -275,6 +275,51 @@ TEST_F(TraceStateDefinesTest, OnlyTheWantedDefinesAreCompiledAndTheyTakeTheFullR
   }
 }
 
+// A trace's language keeps its variables and every define of a truth value
+// (gates are told so without a type check) and leaves out a define whose
+// value is an array, whatever its shape: the next value of a variable array,
+// a copy of one.
+TEST_F(TraceStateDefinesTest, TheLanguageLeavesOutArrayValuedDefinesOnly) {
+  SymbLayer* layer = SymbTable_get_layer(st, "model");
+  Node* arr = name("arr");
+  SymbLayer_declare_variable_array(layer, arr,
+                                   SymbTable_get_array_type(SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr), 0, 1));
+  std::vector<Node*> elements;
+  for (int e = 0; e < 2; ++e) {
+    elements.push_back(find(ARRAY, arr, num(e)));
+    SymbLayer_declare_state_var(layer, elements.back(), SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  }
+  const struct {
+    const char* name;
+    Node* body;
+    bool kept;
+  } cases[] = {
+      {"gate", find(AND, vars_[kFrozen + 2], find(NOT, vars_[kFrozen])), true},
+      {"element_gate", find(AND, elements[0], find(NOT, vars_[kFrozen])), true},
+      {"gate_of_gate", find(OR, name("gate"), vars_[0]), true},
+      {"next_gate", find(AND, find(NEXT, elements[1]), vars_[kFrozen + 1]), true},
+      {"constant", T(), true},
+      {"next_array", find(NEXT, arr), false},
+      {"array_copy", arr, false},
+  };
+  NodeSeq* symbols = NodeSeq_create();
+  for (Node* v : vars_) NodeSeq_append(symbols, v);
+  for (Node* e : elements) NodeSeq_append(symbols, e);
+  for (const auto& c : cases) {
+    SymbLayer_declare_define(layer, name(c.name), nullptr, c.body);
+    NodeSeq_append(symbols, name(c.name));
+  }
+  for (const bool is_volatile : {false, true}) {
+    Trace* t = Trace_create(st, "drawn", TRACE_TYPE_CNTEXAMPLE, symbols, is_volatile);
+    for (Node* v : vars_) EXPECT_TRUE(Trace_symbol_in_language(t, v));
+    for (Node* e : elements) EXPECT_TRUE(Trace_symbol_in_language(t, e));
+    for (const auto& c : cases)
+      EXPECT_EQ(c.kept, Trace_symbol_in_language(t, name(c.name))) << c.name << (is_volatile ? " volatile" : "");
+    Trace_destroy(t);
+  }
+  NodeSeq_destroy(symbols);
+}
+
 // Traces of one shared language printed one after the other: each dump
 // hides what the hiding prefix of its time hides.
 TEST_F(TraceStateDefinesTest, DumpsOfOneLanguageFollowTheHidingOptionOfEach) {
