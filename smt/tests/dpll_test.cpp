@@ -712,10 +712,11 @@ INSTANTIATE_TEST_SUITE_P(Dpll, MinimisationModes,
 
 // The recursive minimisation keeps what it learns about literals from one
 // literal of the clause to the next; with proofs, only the literals whose
-// removal the clause relies on become resolution steps. On random 3-CNF
-// near the threshold, with implication chains long enough for searches that
-// fail halfway, every learnt clause's chain resolves on literals present at
-// each step and ends in exactly that clause.
+// removal the clause relies on become resolution steps, and the facts of
+// level 0 are resolved away with their unit proofs. On random 3-CNF near the
+// threshold, with implication chains long enough for searches that fail
+// halfway and with units learnt on the way, every learnt clause's chain
+// resolves on literals present at each step and ends in exactly that clause.
 TEST(Dpll, ProofsOfRecursivelyMinimisedClausesResolveOnlyOnTheirDroppedLiterals)
 {
     std::mt19937 rng(41);
