@@ -764,7 +764,10 @@ TEST(ReadAigerModel, HierarchyReadFirstByAnyCommandIsTheModelWrittenOutAndReadBa
         SCOPED_TRACE(first);
         EnginesShell m;
         ASSERT_EQ(0, m.run(read)) << m.err() << what;
-        if (!first.empty()) m.run(first);
+        // (flatten_hierarchy refuses: the circuit's hierarchy is flat already)
+        if (!first.empty()) {
+          EXPECT_EQ(first == "flatten_hierarchy" ? 1 : 0, m.run(first)) << m.err() << what;
+        }
         ASSERT_EQ(0, m.run("hrc_dump_model -f smv -o " + dump)) << m.err() << what;
         const std::string got = slurp(dump);
         ASSERT_EQ(0, m.run("hrc_dump_model -f xml -o " + scratch)) << m.err() << what;
