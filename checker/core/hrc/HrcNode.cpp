@@ -469,7 +469,9 @@ void HrcNode_defer_list(HrcNode* self, HrcListId list, std::function<void(std::v
   check_self(self, "HrcNode_defer_list");
   assert(list >= 0 && list < HRC_LIST_COUNT && "HrcNode_defer_list: list index out of range");
   assert(HrcNode_list_owns_elements(list) && "HrcNode_defer_list: an owned list");
-  make_deferred(self, list);  // an earlier deferral's elements come first
+  // An earlier deferral of this list has its elements made first (they come
+  // first); the other assignment lists stay deferred until a read.
+  make_one_deferred(self, list);
   self->deferred[list] = {self->pending[list].size(), std::move(make)};
 }
 

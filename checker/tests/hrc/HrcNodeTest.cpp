@@ -5,6 +5,7 @@
 #include "checker/core/set/set.h"
 #include "checker/tests/hrc/HrcTestEnv.h"
 
+#include <functional>
 #include <new>
 
 namespace {
@@ -326,6 +327,45 @@ TEST_F(HrcNodeTest, DeferredAssignmentsKeepTheHashInAgreement) {
     EXPECT_FALSE(HrcNode_can_declare_assign(n, x, INVAR));
     EXPECT_EQ(elements(init_kept ? HrcNode_get_init_assigns(n) : HrcNode_get_next_assigns(n)),
               (std::vector<Node*>{init_kept ? init : next}));
+    HrcNode_destroy(n);
+  }
+}
+
+// Deferring one assignment list makes no other one: each kind waits for the
+// first read of any assignment list or of the hash, which makes them all.
+TEST_F(HrcNodeTest, DeferringAnAssignmentListMakesNoOtherOne) {
+  struct Read {
+    const char* name;
+    std::function<bool(HrcNode*, Node*)> run;  // true: x's init() and next() are listed
+  };
+  auto listed = [this](OlistIter it, Node* x) {
+    std::vector<Node*> all = elements(it);
+    return all.size() == 1 && car(all[0]) == x;
+  };
+  const Read reads[] = {
+      {"can declare", [](HrcNode* n, Node* x) { return !HrcNode_can_declare_assign(n, x, NEXT); }},
+      {"init list", [&](HrcNode* n, Node* x) { return listed(HrcNode_get_init_assigns(n), x); }},
+      {"next list", [&](HrcNode* n, Node* x) { return listed(HrcNode_get_next_assigns(n), x); }},
+      {"next count", [](HrcNode* n, Node*) { return Olist_get_size(HrcNode_get_list(n, HRC_LIST_NEXT_ASSIGNS)) == 1; }},
+  };
+  for (const Read& read : reads) {
+    SCOPED_TRACE(read.name);
+    HrcNode* n = HrcNode_create(env_);
+    Node* x = atom("x");
+    int made = 0;
+    auto maker = [&made](Node* a) {
+      return [&made, a](std::vector<void*>& out) {
+        ++made;
+        out.push_back(a);
+      };
+    };
+    HrcNode_defer_list(n, HRC_LIST_INIT_ASSIGNS, maker(assign(x, num(0))));
+    HrcNode_defer_list(n, HRC_LIST_NEXT_ASSIGNS, maker(assign(x, num(1))));
+    EXPECT_EQ(made, 0);
+    EXPECT_TRUE(read.run(n, x));
+    EXPECT_EQ(made, 2);
+    EXPECT_FALSE(HrcNode_can_declare_assign(n, x, SMALLINIT));
+    EXPECT_FALSE(HrcNode_can_declare_assign(n, x, NEXT));
     HrcNode_destroy(n);
   }
 }

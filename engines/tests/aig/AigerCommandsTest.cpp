@@ -697,6 +697,117 @@ TEST(ReadAigerModel, GateBodiesAcrossRunsAreTheirOwnConjunctions) {
   EXPECT_EQ(static_cast<int>(gates) + 1, HrcNode_get_defines_num(PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY)));
 }
 
+// A drawn circuit's hierarchy, whatever command reads it first (its lists
+// and init()/next() assignments are made when first read), is the one the
+// hierarchy dumps (SMV and XML, with line numbers) give right after reading; that dump, read back as a model,
+// lists the same sections and answers the circuit's invariant alike; and a
+// second circuit read after a reset gives the hierarchy a fresh session
+// gives it. Functional and relational forms, latches reset to 0, 1 or left
+// free, outputs over any signal.
+TEST(ReadAigerModel, HierarchyReadFirstByAnyCommandIsTheModelWrittenOutAndReadBack) {
+  std::mt19937 rng(9117);
+  auto draw = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
+  auto draw_circuit = [&]() {
+    const unsigned inputs = draw(3), latches = 1 + draw(3), gates = 1 + draw(5);
+    const unsigned first_gate = inputs + latches + 1, maxvar = first_gate + gates - 1;
+    auto any_literal = [&](unsigned below) { return draw(6) == 0 ? draw(2) : 2 * (1 + draw(below)) + draw(2); };
+    std::string text = "aag " + std::to_string(maxvar) + " " + std::to_string(inputs) + " " + std::to_string(latches) +
+                       " 1 " + std::to_string(gates) + "\n";
+    for (unsigned i = 1; i <= inputs; ++i) text += std::to_string(2 * i) + "\n";
+    for (unsigned l = 0; l < latches; ++l) {
+      const unsigned lit = 2 * (inputs + 1 + l), r = draw(3);
+      text += std::to_string(lit) + " " + std::to_string(any_literal(maxvar)) + " " + std::to_string(r == 2 ? lit : r) +
+              "\n";
+    }
+    text += std::to_string(any_literal(maxvar)) + "\n";
+    for (unsigned k = 0; k < gates; ++k)
+      text += std::to_string(2 * (first_gate + k)) + " " +
+              std::to_string(2 * (1 + draw(first_gate + k - 1)) + draw(2)) + " " +
+              std::to_string(2 * (1 + draw(first_gate + k - 1)) + draw(2)) + "\n";
+    return std::make_pair(text, gates);
+  };
+  auto slurp = [](const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  auto sorted_lines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  ScratchDir dir;
+  const std::string dump = dir.path() + "/dump.smv", scratch = dir.path() + "/scratch.txt";
+  for (int circuit = 0; circuit < 24; ++circuit) {
+    const auto [text, gates] = draw_circuit();
+    const std::string file = dir.write("c" + std::to_string(circuit) + ".aag", text);
+    for (const char* form : {"", " -r"}) {
+      const std::string what = std::string("circuit ") + std::to_string(circuit) + form + "\n" + text;
+      const std::string read = std::string("read_aiger_model") + form + " -i " + file;
+      // The first command to read the hierarchy: none, or one of those that
+      // read it, the flat model or the symbol table before it.
+      const std::string deep_gate = "___aiger_a" + std::to_string(gates - 1) + "__";
+      const std::vector<std::string> firsts = {"",
+                                               "show_vars",
+                                               "write_flat_model -o " + scratch,
+                                               "hrc_dump_model -f debug -o " + scratch,
+                                               "hrc_dump_model -f xml -o " + scratch,
+                                               "add_property -i -p " + deep_gate,
+                                               "go",
+                                               "flatten_hierarchy"};
+      std::string expected, expected_xml, verdict;
+      for (const std::string& first : firsts) {
+        SCOPED_TRACE(first);
+        EnginesShell m;
+        ASSERT_EQ(0, m.run(read)) << m.err() << what;
+        // (flatten_hierarchy refuses: the circuit's hierarchy is flat already)
+        if (!first.empty()) {
+          EXPECT_EQ(first == "flatten_hierarchy" ? 1 : 0, m.run(first)) << m.err() << what;
+        }
+        ASSERT_EQ(0, m.run("hrc_dump_model -f smv -o " + dump)) << m.err() << what;
+        const std::string got = slurp(dump);
+        ASSERT_EQ(0, m.run("hrc_dump_model -f xml -o " + scratch)) << m.err() << what;
+        const std::string got_xml = slurp(scratch);
+        if (first.empty()) {
+          expected = got;
+          expected_xml = got_xml;
+          ASSERT_EQ(0, m.run("go")) << m.err() << what;
+          ASSERT_EQ(0, m.run("check_invar")) << m.err() << what;
+          verdict = m.out().find("is false") != std::string::npos ? "false" : "true";
+          // A second circuit after a reset: its own hierarchy alone.
+          const std::string other = draw_circuit().first;
+          const std::string other_file = dir.write("other.aag", other);
+          ASSERT_EQ(0, m.run("reset")) << m.err();
+          ASSERT_EQ(0, m.run("read_aiger_model" + std::string(form) + " -i " + other_file)) << m.err() << other;
+          ASSERT_EQ(0, m.run("hrc_dump_model -f smv -o " + dump)) << m.err() << other;
+          const std::string second = slurp(dump);
+          EnginesShell fresh;
+          ASSERT_EQ(0, fresh.run("read_aiger_model" + std::string(form) + " -i " + other_file)) << fresh.err();
+          ASSERT_EQ(0, fresh.run("hrc_dump_model -f smv -o " + dump)) << fresh.err();
+          EXPECT_EQ(slurp(dump), second) << "second circuit\n" << other << what;
+        } else {
+          EXPECT_EQ(expected, got) << what;
+          EXPECT_EQ(expected_xml, got_xml) << what;
+        }
+      }
+      // The dump read back as a model: the same sections, the same answer.
+      EnginesShell back;
+      const std::string written = dir.write("written.smv", expected);
+      ASSERT_EQ(0, back.run("read_model -i " + written)) << back.err() << expected << what;
+      ASSERT_EQ(0, back.run("flatten_hierarchy")) << back.err() << expected << what;
+      ASSERT_EQ(0, back.run("hrc_dump_model -f smv -o " + dump)) << back.err() << what;
+      EXPECT_EQ(sorted_lines(expected), sorted_lines(slurp(dump))) << what;
+      ASSERT_EQ(0, back.run("go")) << back.err() << what;
+      ASSERT_EQ(0, back.run("check_invar")) << back.err() << what;
+      EXPECT_EQ(verdict, back.out().find("is false") != std::string::npos ? "false" : "true") << back.out() << what;
+    }
+  }
+}
+
 TEST(ReadAigerModel, ErrorsAndRelationalForm) {
   EnginesShell m;
   EXPECT_EQ(1, m.run("read_aiger_model -i " + m.write_temp("aag 1 1 0 1\n")));
