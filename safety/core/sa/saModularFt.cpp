@@ -180,18 +180,24 @@ std::optional<SaChance> turns_of_roads(DDMgr* dd, const SaGateGraph& g, int top,
                                        const std::unordered_map<unsigned, double>& p, const SaModularOptions& options,
                                        const std::function<void()>& poll) {
   const std::size_t most = options.most_diagram_nodes;
-  SaGateDiagrams diagrams(dd, g, top, p, poll);
-  if (!options.expand) return diagrams.run(0, most);
+  // The diagrams' manager is made when they first run: most trees need
+  // the expansion alone.
+  std::optional<SaGateDiagrams> made;
+  auto diagrams = [&]() -> SaGateDiagrams& {
+    if (!made) made.emplace(dd, g, top, p, poll);
+    return *made;
+  };
+  if (!options.expand) return diagrams().run(0, most);
   {
     SaGateExpansion expansion(g, top, p, poll);
     const std::size_t last = std::max(19 * g.size() + 10000, expansion.gates_within(options.most_expansion_bytes));
     for (std::size_t budget = 8 * g.size() + 4000;; budget = std::min(last, 4 * budget)) {
       if (const std::optional<SaChance> c = expansion.run(budget)) return c;
       if (budget >= last || expansion.out_of_memory()) break;
-      if (const std::optional<SaChance> c = diagrams.run(50 * budget, most)) return c;
+      if (const std::optional<SaChance> c = diagrams().run(50 * budget, most)) return c;
     }
   }
-  return diagrams.run(0, most);
+  return diagrams().run(0, most);
 }
 
 // The same, memory running out anywhere in the roads giving none.
