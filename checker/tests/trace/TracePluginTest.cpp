@@ -6,6 +6,7 @@
 #include "checker/core/trace/TraceOpt.h"
 #include "checker/core/trace/plugins/TracePlugin.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/tests/support/WriteCalls.h"
 #include "checker/tests/trace/TraceTestEnv.h"
 
 namespace {
@@ -189,35 +190,21 @@ TEST_F(TracePluginTest, ListingsOfTracesSharingATableCopy) {
   EXPECT_EQ(listing(1, false), head);
 }
 
-// The write calls of the process so far, from the kernel's accounting
-// (-1 where it keeps none).
-long long write_calls() {
-  std::FILE* io = std::fopen("/proc/self/io", "r");
-  if (io == nullptr) return -1;
-  long long n = -1;
-  char key[32];
-  long long value = 0;
-  while (std::fscanf(io, "%31s %lld", key, &value) == 2)
-    if (std::string(key) == "syscw:") n = value;
-  std::fclose(io);
-  return n;
-}
-
 // The explainers' steps reach a line-buffered file, as an -o file is, in
 // one write after the two lines of the head (a write per step's header and
 // part made tens of thousands of writes out of the counterexamples of a
 // large fault tree), and as before.
 TEST_F(TracePluginTest, TheExplainersStepsReachALineBufferedFileAtOnce) {
-  if (write_calls() < 0) GTEST_SKIP() << "no write accounting";
+  if (process_write_calls() < 0) GTEST_SKIP() << "no write accounting";
   for (const PluginCase& c : kCases) {
     if (c.plugin > 1) continue;
     std::FILE* file = StreamMgr_get_output_stream(streams);
     std::fflush(file);
     ASSERT_EQ(0, std::setvbuf(file, nullptr, _IOLBF, BUFSIZ));
     TraceOpt_set_show_defines(opts, c.defines);
-    const long long before = write_calls();
+    const long long before = process_write_calls();
     EXPECT_EQ(TraceMgr_execute_plugin(mgr, opts, c.plugin, 0), 0);
-    const long long writes = write_calls() - before;
+    const long long writes = process_write_calls() - before;
     EXPECT_EQ(c.expected, out()) << "plugin " << c.plugin << (c.defines ? " with defines" : "");
     EXPECT_LE(writes, 3) << "plugin " << c.plugin << (c.defines ? " with defines" : "");
   }
