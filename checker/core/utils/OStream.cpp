@@ -7,6 +7,7 @@
 
 #include <stdio_ext.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <string>
@@ -173,10 +174,9 @@ namespace {
 // whole buffer at a time and then the rest line by line (a trace of a
 // thousand variables took hundreds of writes), a piece that fits it with
 // one write (its buffer is empty after a line). The pieces are as long as
-// the stream's buffer (4 KB while it has none yet, or none of its own).
+// the stream's buffer, 4 KB at least (a buffer not made yet has no size).
 void write_in_pieces(std::FILE* stream, std::string_view text) {
-  const std::size_t buffer = __fbufsize(stream);
-  const std::size_t kPiece = buffer > 1 ? buffer : 4096;
+  const std::size_t kPiece = std::max<std::size_t>(__fbufsize(stream), 4096);
   while (!text.empty()) {
     std::size_t n = text.size();
     if (n > kPiece) {

@@ -19,6 +19,7 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/tests/support/CaptureFile.h"
+#include "checker/tests/support/WriteCalls.h"
 
 namespace {
 
@@ -114,20 +115,6 @@ TEST(OStreamWriteLine, LinesInOneWriteAsLineByLine) {
   }
 }
 
-// The write calls of the process so far, from the kernel's accounting
-// (-1 where it keeps none).
-long long write_calls() {
-  std::FILE* io = std::fopen("/proc/self/io", "r");
-  if (io == nullptr) return -1;
-  long long n = -1;
-  char key[32];
-  long long value = 0;
-  while (std::fscanf(io, "%31s %lld", key, &value) == 2)
-    if (std::string(key) == "syscw:") n = value;
-  std::fclose(io);
-  return n;
-}
-
 // Batches of lines longer than a buffer (a trace of a few thousand
 // variables) reach a line-buffered file, as an -o file is, in about one
 // write per buffer's worth, not one per line of their tail, and whole:
@@ -135,7 +122,7 @@ long long write_calls() {
 // every size, the buffer the C library gives and one of 64 KB, as a
 // redirected output's (pieces of a few kilobytes took a write each there).
 TEST(OStreamWriteLine, LongBatchesReachALineBufferedFileABufferAtATime) {
-  if (write_calls() < 0) GTEST_SKIP() << "no write accounting";
+  if (process_write_calls() < 0) GTEST_SKIP() << "no write accounting";
   for (const std::size_t given : {std::size_t{0}, std::size_t{1} << 16}) {
     std::mt19937 rng(7);
     for (int round = 0; round < 12; ++round) {
@@ -166,9 +153,9 @@ TEST(OStreamWriteLine, LongBatchesReachALineBufferedFileABufferAtATime) {
         longer += end - at + 1 > buffer ? 2 : end - at + 1 > buffer / 2 ? 1 : 0;
         at = end;
       }
-      const long long before = write_calls();
+      const long long before = process_write_calls();
       OStream_write_lines(o, text, ends);
-      const long long writes = write_calls() - before;
+      const long long writes = process_write_calls() - before;
       OStream_destroy_keep_stream(o);
       const std::string what = "round " + std::to_string(round) + ", buffer " + std::to_string(given);
       EXPECT_EQ(expected, capture.text()) << what;
