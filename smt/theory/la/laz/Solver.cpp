@@ -1184,7 +1184,8 @@ Solver::Result Solver::bb_node(long limit, int depth, std::vector<int> &conflict
         record_model();
         return SAT;
     }
-    if ((limit > 0 && num_branches_ >= limit) || depth >= max_branch_depth_) {
+    if ((limit > 0 && num_branches_ >= limit) || depth >= max_branch_depth_ ||
+        (max_branch_pivots_ > 0 && simplex_.num_pivots() - first_branch_pivot_ > max_branch_pivots_)) {
         return UNDEF;
     }
     ++num_branches_;
@@ -1265,6 +1266,7 @@ Solver::Result Solver::check_with_branch_and_bound(long limit)
 {
     ++num_bb_runs_;
     num_branches_ = 0;
+    first_branch_pivot_ = simplex_.num_pivots();
     std::vector<int> c;
     la::LaProof *p = nullptr;
     Result r = bb_node(limit, 0, c, p);

@@ -120,6 +120,9 @@ public:
     // decision (the search is undecided, never a stack overflow on problems
     // where branching does not converge; 1000 unless set).
     void set_max_branch_depth(int depth) { max_branch_depth_ = depth; }
+    // A run of the branch and bound on the simplex that pivots more than
+    // this gives no decision (0, the default: no such budget).
+    void set_max_branch_pivots(long pivots) { max_branch_pivots_ = pivots; }
     // Cuts from proofs (terms from refutations of the defining constraints,
     // never with proofs on): 0 never, 1 in the lemmas and in the internal
     // branch and bound, 2 in the lemmas only (the default).
@@ -476,6 +479,8 @@ private:
     long num_ibb_pivots_ = 0;
     bool equality_elimination_ = true;
     int max_branch_depth_ = 1000;
+    long max_branch_pivots_ = 0;
+    long first_branch_pivot_ = 0; // the simplex's pivot count as the run began
     int cuts_mode_ = 2;
     bool bounded_row_lemmas_ = false;
     bool projected_row_splits_ = false;

@@ -505,3 +505,33 @@ TEST(LaZTieChains, ProofsGiveUpDeepDivesOfTheBranchAndBound)
         EXPECT_EQ(solve("proof_generation", "true", d.script, 20000), expected);
     }
 }
+
+// Draws where the branch and bound on the simplex, with proofs, pivoted on
+// rows of ever larger rationals through a hundred thousand pivots while its
+// branches stayed shallow (under interpolation at 1.5 to 1.9 s each; found
+// over seeds 1 to 5000 of the driver): past a budget of pivots it gives up
+// and the search branches on the lemma read at the vertex, whose proof is
+// ordinary. Each answers as the defaults within a small step budget, with
+// proofs and with interpolation, and every interpolant checks.
+TEST(LaZTieChains, ProofsGiveUpLongPivotingRunsOfTheBranchAndBound)
+{
+    for (unsigned seed : {2042u, 2206u, 3092u, 3580u}) {
+        const TieChainDraw d(seed);
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + d.grouped);
+        const std::string expected = solve("", "", d.script, 20000);
+        ASSERT_TRUE(definite(expected)) << "no answer under the defaults";
+        EXPECT_EQ(solve("proof_generation", "true", d.script, 20000), expected);
+        const std::string expected_grouped = solve("", "", d.grouped_check(), 20000);
+        ASSERT_TRUE(definite(expected_grouped)) << "no answer under the defaults";
+        const std::string out = solve("interpolation", "true", d.grouped, 20000);
+        std::istringstream lines(out);
+        std::string answer, itp;
+        std::getline(lines, answer);
+        std::getline(lines, itp);
+        EXPECT_EQ(answer + "\n", expected_grouped);
+        if (answer == "unsat") {
+            ASSERT_NE(itp.find("(error"), 0u);
+            expect_interpolant_checks(d, itp, d.open);
+        }
+    }
+}
