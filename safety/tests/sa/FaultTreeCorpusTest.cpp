@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <regex>
 #include <set>
@@ -28,6 +29,7 @@
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "safety/core/sa/saBmcFt.h"
+#include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saParam.h"
 #include "safety/core/sa/saQsolFt.h"
 #include "safety/tests/sa/SaEnv.h"
@@ -762,6 +764,36 @@ TEST(FaultTreeCorpus, PrimeImplicantsOfTreesWithNegationsAmongManyFailuresKeepTh
     expect_prime_cover(b, a.param_smt, what + " (parametric, -i)");
   }
   EXPECT_GT(with_working, 0) << "some drawn primes should need an event working";
+}
+
+// The parametric engine's quick cover reads the primes of the region off
+// the minimal cut sets, which holds only for an event that reads no
+// failure negated: an OR of 1,100 two-event ANDs with a failure that must
+// stay working (its primes far past what the cover lists by rounds) has
+// primes with that working failure, which the cover must not give.
+TEST(FaultTreeCorpus, TheParametricQuickCoverDeclinesEventsWithNegatedFailures) {
+  constexpr int kPairs = 1100;
+  std::string model = "MODULE main\nFROZENVAR\n", top, task = "<tressel>\n<fmlist>\n";
+  for (int e = 0; e <= 2 * kPairs; ++e) {
+    const std::string v = ftcorpus::event_name(e);
+    model += "  " + v + " : boolean;\n";
+    task += "<fm name=\"" + v + "\" nominal_value=\"FALSE\" probability=\"0.01\"/>\n";
+    if (e % 2 == 1) top += (top.empty() ? "" : " | ") + ftcorpus::event_name(e - 1) + " & " + v;
+  }
+  model += "DEFINE\n  top := (" + top + ") & !" + ftcorpus::event_name(2 * kPairs) + ";\nINVARSPEC !top\n";
+  task += "</fmlist>\n</tressel>\n";
+  SaEnv s;
+  ASSERT_TRUE(s.load_text(model, task)) << s.err();
+  NodeSeq* vars = nullptr;
+  get_failure_variables(PellumEnv_get<BddEnc>(s.env(), ENV_BDD_ENCODER), is_failure_var, &vars, nullptr, nullptr);
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  ASSERT_NE(nullptr, prop);
+  Prop_set_environment_fsms(s.env(), prop);
+  std::optional<SaCubeSet> cover;
+  s.guarded([&] { cover = param_region_cover_by_structure(s.env(), prop, vars); });
+  Prop_destroy(prop);
+  NodeSeq_destroy(vars);
+  EXPECT_FALSE(cover.has_value()) << "the cover of the minimal cut sets leaves out the working failure";
 }
 
 // Prime implicants of monotone trees with thousands of them (200 and 400
