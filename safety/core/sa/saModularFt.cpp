@@ -303,6 +303,7 @@ std::optional<SaModularAnswer> negated_event_answer(PellumEnv* env, DDMgr* dd, c
   }
   answer.cut_sets = sa_family_diagram(dd, families, family, bits);
   answer.configurations = configurations;
+  answer.negations = true;
   return answer;
 }
 

@@ -46,6 +46,9 @@ struct SaModularAnswer {
   // nodes or the memory (the plain road, which makes the event's whole
   // diagram, would not do better); the caller reports it.
   bool too_large = false;
+  // The event reads some failure bit negated: its failure-state set is not
+  // the upward closure of its cut sets, so its prime implicants are not them.
+  bool negations = false;
 };
 
 // How the road runs: below `fewest_configurations` failure configurations

@@ -18,15 +18,18 @@
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "safety/core/sa/saBmcFt.h"
+#include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saParam.h"
 #include "safety/core/sa/saQsolFt.h"
 #include "safety/tests/sa/SaEnv.h"
@@ -565,9 +568,29 @@ void on_both_parametric_roads(SaEnv& s, const std::string& name, Compute compute
   }
 }
 
-void prime_implicants_of_every_road(const Tree& t, bool frozen, PrimeAnswers* out) {
+// The model and task of t with `spares` more failure events that the top
+// does not read (named after t's own, frozen or permanent as they are):
+// enough of them make the failure configurations of the top many.
+std::pair<std::string, std::string> with_spare_failures(const Tree& t, bool frozen, int spares) {
+  std::string model = ftcorpus::smv_model(t, frozen), task = ftcorpus::task_file(t), spare_modes;
+  if (spares == 0) return {model, task};
+  model += frozen ? "FROZENVAR\n" : "VAR\n";
+  std::string assigns = "ASSIGN\n";
+  for (int i = 0; i < spares; ++i) {
+    const std::string v = ftcorpus::event_name(static_cast<int>(t.probabilities.size()) + i);
+    model += "  " + v + " : boolean;\n";
+    assigns += "  init(" + v + ") := FALSE;\n  next(" + v + ") := case " + v + " : TRUE; TRUE : {TRUE, FALSE}; esac;\n";
+    spare_modes += "<fm name=\"" + v + "\" nominal_value=\"FALSE\" probability=\"0.01\"/>\n";
+  }
+  if (!frozen) model += assigns;
+  task.insert(task.find("</fmlist>"), spare_modes);
+  return {model, task};
+}
+
+void prime_implicants_of_every_road(const Tree& t, bool frozen, PrimeAnswers* out, int spares = 0) {
   SaEnv s;
-  ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t))) << s.err();
+  const auto [model, task] = with_spare_failures(t, frozen, spares);
+  ASSERT_TRUE(s.load_text(model, task)) << s.err();
   const SaResult bdd = s.prime_implicants("top");
   ASSERT_EQ(0, bdd.status) << t.name << "\n" << s.err();
   out->bdd = bdd.cut_sets;
@@ -719,6 +742,58 @@ TEST(FaultTreeCorpus, ParametricPrimeImplicantsAgreeWithBruteForceAndTheBddEngin
     EXPECT_EQ(expected, a.param_smt) << t.name;
     EXPECT_LT(a.param_seconds, 10.0) << t.name;
   }
+}
+
+// Trees with negations beside 16 failures the top does not read, so that
+// their failure configurations are many: the prime implicants of every
+// engine still hold the working events, a prime cover of the top by brute
+// force (the minimal failure sets alone are no cover of a top that needs
+// an event working).
+TEST(FaultTreeCorpus, PrimeImplicantsOfTreesWithNegationsAmongManyFailuresKeepTheirWorkingEvents) {
+  int with_working = 0;
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    const Tree t = with_negations(ftcorpus::random_tree(seed, 4 + static_cast<int>(seed % 4), 40), seed, seed % 2 == 0);
+    const BrutePrimes b = brute_force_primes(t);
+    for (const auto& cube : b.primes)
+      for (const std::string& l : cube) with_working += l.compare(0, 4, "NOT ") == 0 ? 1 : 0;
+    PrimeAnswers a;
+    ASSERT_NO_FATAL_FAILURE(prime_implicants_of_every_road(t, seed % 3 != 0, &a, 16));
+    const std::string what = t.name + "\n" + ftcorpus::smv_model(t, true);
+    expect_prime_cover(b, a.bdd, what);
+    expect_prime_cover(b, a.param, what + " (parametric)");
+    expect_prime_cover(b, a.param_smt, what + " (parametric, -i)");
+  }
+  EXPECT_GT(with_working, 0) << "some drawn primes should need an event working";
+}
+
+// The parametric engine's quick cover reads the primes of the region off
+// the minimal cut sets, which holds only for an event that reads no
+// failure negated: an OR of 1,100 two-event ANDs with a failure that must
+// stay working (its primes far past what the cover lists by rounds) has
+// primes with that working failure, which the cover must not give.
+TEST(FaultTreeCorpus, TheParametricQuickCoverDeclinesEventsWithNegatedFailures) {
+  constexpr int kPairs = 1100;
+  std::string model = "MODULE main\nFROZENVAR\n", top, task = "<tressel>\n<fmlist>\n";
+  for (int e = 0; e <= 2 * kPairs; ++e) {
+    const std::string v = ftcorpus::event_name(e);
+    model += "  " + v + " : boolean;\n";
+    task += "<fm name=\"" + v + "\" nominal_value=\"FALSE\" probability=\"0.01\"/>\n";
+    if (e % 2 == 1) top += (top.empty() ? "" : " | ") + ftcorpus::event_name(e - 1) + " & " + v;
+  }
+  model += "DEFINE\n  top := (" + top + ") & !" + ftcorpus::event_name(2 * kPairs) + ";\nINVARSPEC !top\n";
+  task += "</fmlist>\n</tressel>\n";
+  SaEnv s;
+  ASSERT_TRUE(s.load_text(model, task)) << s.err();
+  NodeSeq* vars = nullptr;
+  get_failure_variables(PellumEnv_get<BddEnc>(s.env(), ENV_BDD_ENCODER), is_failure_var, &vars, nullptr, nullptr);
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  ASSERT_NE(nullptr, prop);
+  Prop_set_environment_fsms(s.env(), prop);
+  std::optional<SaCubeSet> cover;
+  s.guarded([&] { cover = param_region_cover_by_structure(s.env(), prop, vars); });
+  Prop_destroy(prop);
+  NodeSeq_destroy(vars);
+  EXPECT_FALSE(cover.has_value()) << "the cover of the minimal cut sets leaves out the working failure";
 }
 
 // Prime implicants of monotone trees with thousands of them (200 and 400
