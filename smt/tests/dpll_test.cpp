@@ -873,3 +873,95 @@ TEST(Dpll, BinaryMinimisationResolvesWithBinaryClausesOfTheAssertingLiteral)
 
 } // namespace
 } // namespace qsol::testing
+
+namespace qsol::testing {
+namespace {
+
+// With proofs, under backtrack points: global 3-CNF, a point with clauses of
+// its own (often enough to refute the point at level 0), a solve, the pop,
+// more global clauses and a solve under assumptions. Inside the point every
+// learnt clause's chain ends in exactly that clause over the global and the
+// point's clauses; after the pop the chains may cite the global clauses
+// only (a unit proof kept from inside the point would cite a clause of the
+// point), and a refutation ends in the empty clause.
+TEST(Dpll, ProofsOfLearntClausesUnderBacktrackPointsCiteOnlyLiveClauses)
+{
+    std::mt19937 rng(113);
+    for (int round = 0; round < 60; ++round) {
+        const int vars = 30 + round % 4 * 5;
+        std::uniform_int_distribution<int> var(0, vars - 1);
+        auto draw = [&](Cnf &into, int n) {
+            while (n > 0) {
+                int a = var(rng), b = var(rng), c = var(rng);
+                if (a != b && b != c && a != c) {
+                    into.push_back({mk_lit(a, rng() % 2 == 0), mk_lit(b, rng() % 2 == 0), mk_lit(c, rng() % 2 == 0)});
+                    --n;
+                }
+            }
+        };
+        Cnf global, scope;
+        draw(global, vars * 3);
+        draw(scope, vars * (1 + round % 3) / 2);
+        if (round % 2 == 0) {
+            // units in the point: facts of level 0 derived with the
+            // point's clauses
+            scope.push_back({mk_lit(var(rng), rng() % 2 == 0)});
+            scope.push_back({mk_lit(var(rng), rng() % 2 == 0)});
+        }
+        Configuration config;
+        config.proof_generation = true;
+        config.dpll.engine_switch_a = round % 3 != 0;
+        DpllSolver s(&config.dpll, nullptr);
+        while (s.num_vars() < vars) {
+            s.new_var();
+        }
+        for (auto c : global) {
+            s.add_clause(c, false, false);
+        }
+        const bool before = s.solve({});
+        const int selector = s.push_backtrack_point();
+        for (auto c : scope) {
+            s.add_clause(c, false, false);
+        }
+        const bool inside = s.solve({});
+        {
+            Cnf both = global;
+            both.insert(both.end(), scope.begin(), scope.end());
+            ProofReplayer r(both, {}, {selector});
+            for (DpllClause *c : s.learnts()) {
+                std::set<int> lits;
+                for (int l : *c) {
+                    if (lit_var(l) != selector) {
+                        lits.insert(l);
+                    }
+                }
+                std::set<int> derived = r.clause_of(s.clause_proof(c));
+                derived.erase(mk_lit(selector, false));
+                derived.erase(mk_lit(selector, true));
+                EXPECT_EQ(derived, lits) << "round " << round;
+            }
+            ASSERT_TRUE(r.ok()) << "round " << round;
+        }
+        s.pop_backtrack_point();
+        Cnf more;
+        draw(more, vars / 2 + round % 5 * vars / 4);
+        for (auto c : more) {
+            s.add_clause(c, false, false);
+        }
+        global.insert(global.end(), more.begin(), more.end());
+        std::vector<int> assumptions{mk_lit(var(rng), rng() % 2 == 0)};
+        const bool after = s.solve(assumptions);
+        ProofReplayer r(global, std::set<int>(assumptions.begin(), assumptions.end()), {});
+        for (DpllClause *c : s.learnts()) {
+            EXPECT_EQ(r.clause_of(s.clause_proof(c)), std::set<int>(c->begin(), c->end())) << "round " << round;
+        }
+        if (!after) {
+            std::set<int> refuted = r.clause_of(s.get_proof());
+            EXPECT_TRUE(refuted.empty()) << "round " << round;
+        }
+        ASSERT_TRUE(r.ok()) << "round " << round << " sat before " << before << " inside " << inside;
+    }
+}
+
+} // namespace
+} // namespace qsol::testing
