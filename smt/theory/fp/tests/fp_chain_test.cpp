@@ -188,6 +188,47 @@ TEST(FpChains, OperationsOfALeafAndItsEqualAreTakenAsOneOperandTwice)
     }
 }
 
+// One operation of the same operands in two rounding modes: the result
+// rounded down is at most the result in any mode, the one rounded up at
+// least; intervals of the operands hold neither, and the search refuted
+// `x * y rounded by r < x * y rounded down` one box of x and y at a time.
+// Every operation with each ordering between a variable mode and a fixed
+// one, against the bit-blasting solver.
+TEST(FpChains, OneOperationInTwoRoundingModesIsOrderedByTheModes)
+{
+    const std::string head = "(set-logic QF_FP)(declare-fun x () (_ FloatingPoint 5 11))"
+                             "(declare-fun y () (_ FloatingPoint 5 11))(declare-fun r () RoundingMode)"
+                             "(assert (not (fp.isNaN x)))(assert (fp.lt ((_ to_fp 5 11) RNE 0.25) y))";
+    const char *const ops[] = {"fp.add", "fp.sub", "fp.mul", "fp.div"};
+    // (variable mode on the left?, fixed mode, relation)
+    const struct {
+        const char *fixed, *relation;
+        bool variable_left;
+    } orders[] = {
+        {"RTN", "fp.lt", true}, {"RTP", "fp.lt", false}, {"RTN", "fp.leq", false},
+        {"RTP", "fp.gt", true}, {"RTZ", "fp.lt", true},  {"RTN", "fp.gt", true},
+    };
+    for (const char *op : ops) {
+        for (const auto &o : orders) {
+            const std::string var = std::string("(") + op + " r x y)",
+                              fixed = std::string("(") + op + " " + o.fixed + " x y)";
+            const std::string script = head + "(assert (" + o.relation + " " + (o.variable_left ? var : fixed) + " " +
+                                       (o.variable_left ? fixed : var) + "))(check-sat)";
+            const std::string reference = run(script, 1, false, 0).answer;
+            ASSERT_TRUE(reference == "sat\n" || reference == "unsat\n") << script;
+            const ChainRun r = run(script, 2, false, 5000);
+            EXPECT_EQ(r.answer, reference) << script;
+            EXPECT_EQ(r.false_assertion, "") << script;
+            const std::string with_interpolation = run(script, 2, true, 5000).answer;
+            EXPECT_EQ(with_interpolation, reference) << "with interpolation: " << script;
+        }
+    }
+    // a conversion to a narrower format
+    const std::string cast = head + "(declare-fun g () (_ FloatingPoint 8 24))(assert (not (fp.isNaN g)))"
+                                    "(assert (fp.lt ((_ to_fp 5 11) r g) ((_ to_fp 5 11) RTN g)))(check-sat)";
+    EXPECT_EQ(run(cast, 2, false, 5000).answer, "unsat\n");
+}
+
 // Relations between leaves that intervals hold only through their
 // operands' ends: every answer of the interval search within its budget
 // (with interpolation and without) must be the bit-blasting solver's, and
