@@ -28,17 +28,9 @@ command -v valgrind >/dev/null || { echo "no valgrind: skipped"; exit 0; }
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
-files=()
-if [ -n "${ONLY:-}" ]; then
-  for name in $ONLY; do
-    for f in "$dir/$name.aig" "$dir/outliers/$name.aig"; do [ -f "$f" ] && files+=("$f"); done
-  done
-else
-  while read -r _ f; do files+=("$f"); done < <(
-    for f in "$dir"/*.aig "$dir"/outliers/*.aig; do
-      [ -f "$f" ] && echo "$(head -c 200 "$f" | head -1 | awk '{ print ($6 == "" ? 0 : $6) }') $f"
-    done | sort -rn | head -n "$n")
-fi
+# shellcheck source=bench/largest_circuits.sh
+source "$root/bench/largest_circuits.sh"
+mapfile -t files < <(largest_circuits "$dir" "$n")
 
 resident_mb() { /usr/bin/time -o "$tmp/time" -f '%M' "$@" >/dev/null 2>&1; awk '{ m = $1 } END { printf "%d", m / 1024 }' "$tmp/time"; }
 echo quit >"$tmp/empty"
