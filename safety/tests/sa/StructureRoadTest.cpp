@@ -152,6 +152,28 @@ bool has_negation(const Tree& t) {
   return false;
 }
 
+// The engine's fault tree of "top" on the loaded model, asked for as the
+// command asks (the cut sets' union too), and the probability it notes
+// (-1: none noted, the plain road answered).
+struct EngineTree {
+  int status = 1;
+  FaultTree* tree = nullptr;
+  double probability = -1;
+};
+EngineTree engine_tree(SaEnv& s) {
+  EngineTree r;
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  Prop_set_environment_fsms(s.env(), prop);
+  bdd_ptr f = nullptr, cut_union = nullptr;
+  s.guarded([&] {
+    r.status = compute_fault_tree_bdd(s.env(), prop, false, false, true, false, false, false, -1, nullptr, "", &r.tree,
+                                      &f, &cut_union, &r.probability);
+  });
+  Prop_destroy(prop);
+  const BddHandle owned_f(s.dd(), f), owned_union(s.dd(), cut_union);
+  return r;
+}
+
 // The road run on "top" of the loaded model as the engine runs it, and the
 // plain road's answer beside it: the failure-state set from the reachable
 // states, minimised.
@@ -274,20 +296,10 @@ TEST(StructureRoad, TheEnginesCutSetsAndNotedProbabilityAreTheTreesOwn) {
     const Brute b = brute_force(t);
     SaEnv s;
     ASSERT_TRUE(s.load_text(tree_model(t, seed % 2 == 0, 0), ftcorpus::task_file(t))) << s.err();
-    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
-    Prop_set_environment_fsms(s.env(), prop);
-    FaultTree* tree = nullptr;
-    bdd_ptr f = nullptr, cut_union = nullptr;
-    double probability = -1;
-    int status = 1;
-    s.guarded([&] {
-      status = compute_fault_tree_bdd(s.env(), prop, false, false, true, false, false, false, -1, nullptr, "", &tree,
-                                      &f, &cut_union, &probability);
-    });
-    Prop_destroy(prop);
-    ASSERT_EQ(0, status) << t.name << "\n" << s.err();
-    if (f != nullptr) bdd_free(s.dd(), f);
-    if (cut_union != nullptr) bdd_free(s.dd(), cut_union);
+    const EngineTree run = engine_tree(s);
+    ASSERT_EQ(0, run.status) << t.name << "\n" << s.err();
+    FaultTree* tree = run.tree;
+    const double probability = run.probability;
     EXPECT_EQ(b.cut_sets, SaEnv::cut_sets_of(tree).size()) << t.name;
     double plain = -1, with_note = -1;
     s.guarded([&] { plain = compute_ft_probability(s.env(), Sa_get_task(s.env()), tree, false, false, nullptr); });
@@ -337,20 +349,10 @@ TEST(StructureRoad, TheEnginesCutSetsOfTreesWithNegatedInputsAreBruteForces) {
     task.insert(task.find("</fmlist>"), spares);
     SaEnv s;
     ASSERT_TRUE(s.load_text(model, task)) << s.err();
-    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
-    Prop_set_environment_fsms(s.env(), prop);
-    FaultTree* tree = nullptr;
-    bdd_ptr f = nullptr, cut_union = nullptr;
-    double probability = -1;
-    int status = 1;
-    s.guarded([&] {
-      status = compute_fault_tree_bdd(s.env(), prop, false, false, true, false, false, false, -1, nullptr, "", &tree,
-                                      &f, &cut_union, &probability);
-    });
-    Prop_destroy(prop);
-    ASSERT_EQ(0, status) << t.name << "\n" << s.err();
-    if (f != nullptr) bdd_free(s.dd(), f);
-    if (cut_union != nullptr) bdd_free(s.dd(), cut_union);
+    const EngineTree run = engine_tree(s);
+    ASSERT_EQ(0, run.status) << t.name << "\n" << s.err();
+    FaultTree* tree = run.tree;
+    const double probability = run.probability;
     const std::string what = t.name + "\n" + model;
     std::vector<char> none(t.probabilities.size(), 0);
     const bool at_once = ftcorpus::top_holds(t, none);  // the one cut set of nothing failed, the tree true
