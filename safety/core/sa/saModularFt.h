@@ -59,6 +59,10 @@ struct SaModularOptions {
   bool expand = true;
   std::size_t most_diagram_nodes = std::size_t{1} << 25;
   std::size_t most_expansion_bytes = std::size_t{1} << 30;
+  // Off: no answer for an event that reads a failure bit negated (such an
+  // event need not be monotone, and its prime implicants are then not the
+  // cut sets of its upward closure).
+  bool negations = true;
 };
 
 // The answer, or none when the event or the machine is not of that form
