@@ -33,8 +33,15 @@ int g_open_pagers = 0;
 struct sigaction g_saved_sigpipe;
 
 // The buffers of the redirected outputs open, released once their stream
-// is closed.
-std::map<std::FILE *, std::unique_ptr<char[]>> g_redirection_buffers;
+// is closed. A stream still open when the process exits is flushed before
+// its buffer goes: the C library flushes the open streams only after the
+// static objects are destroyed.
+struct RedirectionBuffers {
+  std::map<std::FILE *, std::unique_ptr<char[]>> buffers;
+  ~RedirectionBuffers() { std::fflush(nullptr); }
+};
+RedirectionBuffers g_redirection;
+auto &g_redirection_buffers = g_redirection.buffers;
 
 // The buffer of a redirected stream about to be closed (empty for another
 // stream), to be released after it.

@@ -198,14 +198,12 @@ bool boolean_failures(EngineInput& in, NodeSeq* vars) {
 }
 
 // The structure road (saModularFt.h) where it applies: the plain road's
-// messages, then its answer; with `monotone` none for an event that reads
-// a failure negated.
+// messages, then its answer.
 std::optional<SaModularAnswer> modular_failure_states(EngineInput& in, bdd_ptr failure_cube, bdd_ptr non_failure_cube,
-                                                      bool monotone = false) {
+                                                      const SaModularOptions& options = {}) {
   const BddHandle machine = reachable_machine(in, true);
-  std::optional<SaModularAnswer> answer =
-      sa_modular_fault_tree(in.env, in.enc, in.tle, machine.get(), failure_cube, non_failure_cube, Sa_get_task(in.env));
-  if (answer && monotone && answer->negations) return std::nullopt;
+  std::optional<SaModularAnswer> answer = sa_modular_fault_tree(in.env, in.enc, in.tle, machine.get(), failure_cube,
+                                                                non_failure_cube, Sa_get_task(in.env), options);
   if (answer && !answer->too_large) {
     step(in.env, "\nEvaluating specification ... ");
     done(in.env);
@@ -502,15 +500,14 @@ int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool
   bdd_ptr fcube_ptr = nullptr, nfcube_ptr = nullptr;
   get_failure_variables(in.enc, is_failure_var, &vars, &fcube_ptr, &nfcube_ptr);
   BddHandle fcube(dd, fcube_ptr), nfcube(dd, nfcube_ptr);
-  // A monotone event of plainly reachable failures: its failure-state set
-  // is the upward closure of the minimal cut sets of the structure road,
-  // without the event's diagram (the primes of a monotone function are its
-  // minimal configurations). Else, or where that road gives no answer or
-  // the event reads a failure negated (its primes hold negated failures),
-  // the plain road.
+  // A monotone event (no failure bit read negated) of plainly reachable
+  // failures: its failure-state set is the upward closure of the minimal
+  // cut sets of the structure road, without the event's diagram (the
+  // primes of a monotone function are its minimal configurations). Else,
+  // or where that road gives no answer, the plain road.
   std::optional<SaModularAnswer> modular;
   if (!use_dcoi && !use_layering && !NodeSeq_is_empty(vars) && boolean_failures(in, vars)) {
-    modular = modular_failure_states(in, fcube.get(), nfcube.get(), true);
+    modular = modular_failure_states(in, fcube.get(), nfcube.get(), {.negations = false});
     if (modular && modular->too_large) modular.reset();
   }
   BddHandle f(

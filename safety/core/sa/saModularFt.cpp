@@ -303,7 +303,6 @@ std::optional<SaModularAnswer> negated_event_answer(PellumEnv* env, DDMgr* dd, c
   }
   answer.cut_sets = sa_family_diagram(dd, families, family, bits);
   answer.configurations = configurations;
-  answer.negations = true;
   return answer;
 }
 
@@ -316,7 +315,7 @@ std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc
   dd::Manager& m = *DDMgr_get_dd_manager(dd);
   EventReader reader(BaseEnc_get_symb_table(enc), enc);
   const std::optional<int> read = reader.read(event);
-  if (!read) return std::nullopt;
+  if (!read || (!options.negations && reader.negations())) return std::nullopt;
   SaGateGraph& graph = reader.graph();
   // Every failure configuration must be reachable, and every bit the event
   // reads a failure bit or tied to one.

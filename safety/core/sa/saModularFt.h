@@ -46,9 +46,6 @@ struct SaModularAnswer {
   // nodes or the memory (the plain road, which makes the event's whole
   // diagram, would not do better); the caller reports it.
   bool too_large = false;
-  // The event reads some failure bit negated: its failure-state set is not
-  // the upward closure of its cut sets, so its prime implicants are not them.
-  bool negations = false;
 };
 
 // How the road runs: below `fewest_configurations` failure configurations
@@ -62,6 +59,10 @@ struct SaModularOptions {
   bool expand = true;
   std::size_t most_diagram_nodes = std::size_t{1} << 25;
   std::size_t most_expansion_bytes = std::size_t{1} << 30;
+  // Off: no answer for an event that reads a failure bit negated (such an
+  // event need not be monotone, and its prime implicants are then not the
+  // cut sets of its upward closure).
+  bool negations = true;
 };
 
 // The answer, or none when the event or the machine is not of that form

@@ -348,10 +348,9 @@ std::optional<SaCubeSet> param_region_cover_by_structure(PellumEnv* env, Prop* p
   BddHandle machine(dd, BddFsm_get_reachable_states(fsm.get()));
   machine = machine & BddHandle(dd, BddFsm_get_state_constraints(fsm.get()));
   machine = machine & BddHandle(dd, BddEnc_get_state_frozen_input_vars_mask(enc));
-  const std::optional<SaModularAnswer> answer =
-      sa_modular_fault_tree(env, enc, tle, machine.get(), fcube.get(), nfcube.get(), Sa_get_task(env));
-  if (!answer || answer->too_large || answer->negations || !sa_primes_listed_by_bits(enc, answer->cut_sets.get(), vars))
-    return std::nullopt;
+  const std::optional<SaModularAnswer> answer = sa_modular_fault_tree(
+      env, enc, tle, machine.get(), fcube.get(), nfcube.get(), Sa_get_task(env), {.negations = false});
+  if (!answer || answer->too_large || !sa_primes_listed_by_bits(enc, answer->cut_sets.get(), vars)) return std::nullopt;
   StreamMgr* streams = streams_of(env);
   StreamMgr_print_output(streams, "Computing parameter region...");
   const long t1 = EnvTimers_cpu_time_ms();

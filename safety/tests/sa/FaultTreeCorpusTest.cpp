@@ -839,6 +839,83 @@ TEST(FaultTreeCorpus, PrimeImplicantsOfAThousandEventTreeComeFromItsStructure) {
   EXPECT_LT(seconds, 30.0);
 }
 
+// Whether the listed cubes are prime implicants of t's top event whose
+// union is the event, checked on the points of each cube (the enumeration
+// of every cube of brute_force_primes is out of reach at 16 events).
+void expect_prime_cover_on_points(const Tree& t, const CutSets& listed, const std::string& what) {
+  const std::size_t n = t.probabilities.size();
+  std::vector<char> failed(n);
+  auto holds = [&](std::size_t set) {
+    for (std::size_t e = 0; e < n; ++e) failed[e] = static_cast<char>((set >> e) & 1u);
+    return ftcorpus::top_holds(t, failed);
+  };
+  // A cube as the events it fixes and their values.
+  auto implicant = [&](std::size_t mask, std::size_t value) {
+    const std::size_t free = ~mask & ((std::size_t{1} << n) - 1);
+    for (std::size_t sub = free;; sub = (sub - 1) & free) {
+      if (!holds(value | sub)) return false;
+      if (sub == 0) return true;
+    }
+  };
+  std::vector<char> covered(std::size_t{1} << n, 0);
+  for (const std::set<std::string>& cube : listed) {
+    std::size_t mask = 0, value = 0;
+    for (const std::string& l : cube) {
+      if (l == "true") continue;
+      const bool working = l.compare(0, 4, "NOT ") == 0;
+      const std::size_t bit = std::size_t{1} << (std::atoi(l.c_str() + (working ? 5 : 1)) - 1);
+      mask |= bit;
+      if (!working) value |= bit;
+    }
+    EXPECT_TRUE(implicant(mask, value)) << what << ": not an implicant";
+    for (std::size_t bit = 1; bit <= mask; bit <<= 1) {
+      if ((mask & bit) == 0) continue;
+      EXPECT_FALSE(implicant(mask & ~bit, value & ~bit)) << what << ": not prime";
+    }
+    const std::size_t free = ~mask & ((std::size_t{1} << n) - 1);
+    for (std::size_t sub = free;; sub = (sub - 1) & free) {
+      covered[value | sub] = 1;
+      if (sub == 0) break;
+    }
+  }
+  for (std::size_t set = 0; set < covered.size(); ++set) {
+    if ((covered[set] != 0) != holds(set)) {
+      ADD_FAILURE() << what << ": the implicants do not cover the top event exactly (failure set " << set << ")";
+      break;
+    }
+  }
+}
+
+// Small trees with negations ORed with events of their own up to 16 events:
+// far more failure configurations than the structure road needs to answer.
+// Such an event need not be monotone, and its primes keep its negations
+// (a negated event alone is no tautology): on every road they are a prime
+// cover of the event. They used to be read off the cut sets of the event's
+// upward closure, which drop the negations.
+TEST(FaultTreeCorpus, PrimeImplicantsOfNegatedEventsWithManyConfigurationsKeepTheirNegations) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    Tree t = with_negations(ftcorpus::random_tree(seed, 3 + static_cast<int>(seed % 5), 40), seed);
+    Gate top{GateKind::Or, 0, {ftcorpus::gate_input(static_cast<int>(t.gates.size()) - 1)}};
+    if (seed % 3 == 0) {
+      // A lone negated event beside the ORed ones.
+      Gate no{GateKind::Not, 0, {0}};
+      t.gates.push_back(no);
+      top.inputs.push_back(ftcorpus::gate_input(static_cast<int>(t.gates.size()) - 1));
+    }
+    while (t.probabilities.size() < 16) {
+      top.inputs.push_back(static_cast<int>(t.probabilities.size()));
+      t.probabilities.push_back("0.01");
+    }
+    t.gates.push_back(top);
+    PrimeAnswers a;
+    ASSERT_NO_FATAL_FAILURE(prime_implicants_of_every_road(t, seed % 2 == 0, &a));
+    const std::string what = t.name + "\n" + ftcorpus::smv_model(t, true);
+    expect_prime_cover_on_points(t, a.bdd, what + " (bdd)");
+    EXPECT_EQ(a.bdd, a.param) << what;
+    EXPECT_EQ(a.bdd, a.param_smt) << what;
+  }
+}
+
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // An AND of 24 ORs of three events each: 3^24 prime implicants (minimal
 // cut sets), far more than memory holds.
