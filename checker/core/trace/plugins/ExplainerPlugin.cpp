@@ -11,12 +11,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/trace/TraceOpt.h"
 #include "checker/core/trace/TracePrivate.h"
 #include "checker/core/trace/eval/BaseEvaluator.h"
 #include "checker/core/trace/plugins/TracePlugin.h"
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/Owned.h"
+#include "checker/core/utils/StreamMgr.h"
 
 namespace {
 
@@ -232,8 +234,10 @@ int ExplainerPlugin::action() {
   int k = range.number;
   block_.clear();
   ends_.clear();
-  // The lines made so far are printed should a step's evaluation stop.
+  // The lines made so far are printed should a step's evaluation stop, and
+  // before any error message it reports (which flushes the streams).
   ScopeExit printed([this] { flush_block(); });
+  const StreamMgrPendingLines pending(streams_of(Trace_get_environment(trace)), [this] { flush_block(); });
   for (TraceStep step = range.first; step != nullptr && step != range.stop;
        step = Trace_step_next(trace, step), ++k) {
     if (evaluate) Trace_step_evaluate_defines_if(trace, step, shown);
