@@ -276,6 +276,12 @@ private:
     // asserted (false when both are, or when that split was handed out
     // before); sets split_pins_.
     bool pin_integer_part(const la::LinearCombination &part, const Number &value, BranchLemma &lemma);
+    // For an integer-only combination that a bounded row and its ties keep
+    // within the row's bounds less tied_value: the split at the nearest
+    // such bound of g * part not yet asserted (false when both are, or when
+    // that split was handed out before); sets split_pins_.
+    bool bound_integer_part(const la::LinearCombination &part, const la::BoundValue &lo, const la::BoundValue &hi,
+                            const Number &tied_value, BranchLemma &lemma);
     bool row_splits() const { return bounded_row_lemmas_ && cuts_mode_ != 0; }
     // The steps must give proofs: proofs are on and no model-only pass runs.
     bool exact_steps() const { return proofs_enabled_ && !model_only_; }
