@@ -524,12 +524,14 @@ bool FpAcdclSolver::check(bool partial)
 // first use.
 bool FpAcdclSolver::probe_model(CheckRun &run, std::unique_ptr<FpModelProbe> &probe)
 {
-    std::unordered_map<Term *, int> modes;
-    for (auto &[v, l] : rounding_literal_) {
-        modes[v] = rounding_mode_equality(l).mode;
-    }
     if (!probe) {
-        probe = std::make_unique<FpModelProbe>(*term_manager, run.loaded_literals(), modes);
+        // the probe keeps its own copy of the modes: it outlives this call
+        std::unordered_map<Term *, int> modes;
+        for (auto &[v, l] : rounding_literal_) {
+            modes[v] = rounding_mode_equality(l).mode;
+        }
+        probe = std::make_unique<FpModelProbe>(*term_manager, run.loaded_literals(), std::move(modes),
+                                               run.engine.termination);
     }
     std::unordered_map<Term *, IEEEFloat> start;
     for (Term *x : probe->leaves()) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 namespace qsol::fp {
 
@@ -87,8 +88,8 @@ bool occurs(Term *v, Term *t)
 } // namespace
 
 FpModelProbe::FpModelProbe(TermManager &tm, const std::vector<TheoryLit> &literals,
-                           const std::unordered_map<Term *, int> &modes)
-    : tm_(tm), literals_(literals), modes_(modes)
+                           std::unordered_map<Term *, int> modes, TerminationTest *termination)
+    : tm_(tm), literals_(literals), modes_(std::move(modes)), termination_(termination)
 {
     std::unordered_set<Term *> leaf_set;
     std::unordered_set<std::uint32_t> formats;
@@ -198,6 +199,9 @@ Term *FpModelProbe::value_of(Term *t)
 
 bool FpModelProbe::holds(std::size_t literal)
 {
+    if (termination_ && (++evaluations_ & 63) == 0) {
+        termination_->test();
+    }
     Term *v = value_of(theory_lit_atom(literals_[literal]));
     const bool negated = theory_lit_negated(literals_[literal]);
     return v == (negated ? tm_.make_false() : tm_.make_true());

@@ -27,8 +27,11 @@ namespace qsol::fp {
 class FpModelProbe {
 public:
     // `modes` fixes the rounding-mode variables (mode codes of IEEEFloat);
-    // a literal that reads an unfixed one never holds here.
-    FpModelProbe(TermManager &tm, const std::vector<TheoryLit> &literals, const std::unordered_map<Term *, int> &modes);
+    // a literal that reads an unfixed one never holds here. `termination`,
+    // when given, is polled as literals are evaluated (a probe over many
+    // literals runs for seconds).
+    FpModelProbe(TermManager &tm, const std::vector<TheoryLit> &literals, std::unordered_map<Term *, int> modes,
+                 TerminationTest *termination = nullptr);
 
     // The leaves of the literals (variables, if-then-else terms, reads,
     // applications of user functions, conversions from words), first met
@@ -61,7 +64,9 @@ private:
 
     TermManager &tm_;
     std::vector<TheoryLit> literals_;
-    const std::unordered_map<Term *, int> &modes_;
+    const std::unordered_map<Term *, int> modes_;
+    TerminationTest *const termination_;
+    unsigned long evaluations_ = 0;
     std::vector<Term *> leaves_;
     std::vector<std::vector<Term *>> leaves_of_; // per literal
     std::vector<Definition> definitions_;

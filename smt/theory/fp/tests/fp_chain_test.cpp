@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -267,6 +270,41 @@ TEST(FpRelations, ModelsAlongADiagonalAreFoundByTheSideSearch)
         EXPECT_EQ(r.answer, "sat\n") << "seed " << seed << (interpolation ? " with interpolation" : "");
         EXPECT_EQ(r.false_assertion, "") << "seed " << seed;
     }
+}
+
+// The side search over whole values evaluates every literal over a leaf
+// for each value it tries: over sixty orderings of sums and products of
+// forty leaves one probe runs for seconds, and a stop asked meanwhile (a
+// time limit, an interrupt) must come while it runs, not after.
+TEST(FpRelations, AStopIsHonouredWhileTheSideSearchRuns)
+{
+    std::minstd_rand draw(5);
+    const unsigned leaves = 40;
+    std::function<std::string(int)> term = [&](int depth) -> std::string {
+        if (depth > 2 || draw() % 10 < 3) {
+            return "x" + std::to_string(draw() % leaves);
+        }
+        const char *const ops[] = {"fp.add", "fp.mul", "fp.sub"};
+        const char *const modes[] = {"RNE", "RTZ"};
+        const std::string op = ops[draw() % 3], mode = modes[draw() % 2];
+        const std::string a = term(depth + 1);
+        return "(" + op + " " + mode + " " + a + " " + term(depth + 1) + ")";
+    };
+    std::string script = "(set-logic QF_FP)";
+    for (unsigned i = 0; i < leaves; ++i) {
+        script += "(declare-fun x" + std::to_string(i) + " () Float32)";
+    }
+    for (int i = 0; i < 60; ++i) {
+        const std::string relation = draw() % 2 ? "fp.lt" : "fp.gt";
+        const std::string a = term(0);
+        script += "(assert (" + relation + " " + a + " " + term(0) + "))";
+    }
+    script += "(check-sat)";
+    const auto start = std::chrono::steady_clock::now();
+    const ChainRun r = run(script, 2, false, 2000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.answer, "unknown\n");
+    EXPECT_LT(seconds, 3.0) << "the stop came only after the side search";
 }
 
 // Stops the first check once, after a number of polls (as an interrupt
