@@ -259,6 +259,12 @@ void Solver::dropSatisfied(Vector<ClauseRef>& list) {
         if (valueOf(c[k]) == kFalse) {
           c[k] = c[c.size() - 1];
           c.shrinkBy(1);
+          // (the counts are those of the attached literals: the reduction
+          // and the learnt-literal bound compare them)
+          if (c.learnt())
+            learntLiteralCount--;
+          else
+            problemLiteralCount--;
           k--;
         }
     }

@@ -187,6 +187,39 @@ TEST_P(SolverModes, TheLearntLiteralsAreReducedAtTheirBoundAndTheAnswersHold) {
   EXPECT_GT(unsat, 20);
 }
 
+// The literal counts the learnt-literal bound compares are those of the
+// attached clauses, also after a simplification at the root drops false
+// literals from clauses: units added between incremental solves make
+// literals past the watched two false.
+TEST_P(SolverModes, LiteralCountsFollowClausesShortenedAtTheRoot) {
+  const bool proof = GetParam();
+  std::mt19937 rng(4242);
+  auto attached = [](Solver& s, const Vector<ClauseRef>& list) {
+    uint64_t sum = 0;
+    for (int i = 0; i < list.size(); i++) {
+      const int size = s.arena[list[i]].size();
+      if (size >= 2) sum += static_cast<uint64_t>(size);  // (a proof keeps units unwatched)
+    }
+    return sum;
+  };
+  for (int round = 0; round < 40; round++) {
+    const int vars = 30;
+    const Cnf cnf = sattest::randomCnf(rng, vars, 110, 5);
+    Solver s(proof);
+    s.learntLiteralFactor = 0.5;
+    sattest::addCnf(s, cnf, vars);
+    for (int solve = 0; solve < 6 && s.ok; solve++) {
+      s.simplifyBudget = 0;  // the root simplification runs at once
+      s.solveCore();
+      ASSERT_EQ(s.problemLiteralCount, attached(s, s.problemClauses)) << "round " << round << " solve " << solve;
+      ASSERT_EQ(s.learntLiteralCount, attached(s, s.learntClauses)) << "round " << round << " solve " << solve;
+      const int v = 1 + static_cast<int>(rng() % vars);
+      Vector<SatLit> unit = lits({rng() % 2 ? v : -v});
+      s.addProblemClause(unit);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndProof, SolverModes, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Proof" : "Plain"; });
 
