@@ -1168,6 +1168,44 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
   }
 }
 
+// The simple-path engine with the completeness check on a drawn tree of
+// 1,000 events with history-named failures: every cut set is found at
+// bound 1, and the bounds past it hold no path outside them. Proved with
+// the failures at step k preferred off, each of those bounds went through
+// the ways of failing few variables at step k first (bound 6 took about
+// three times the run to bound 1); asked first for any path, the bounds
+// past the last cut set cost next to nothing. The cut sets are set
+// algebra's at both bounds.
+TEST(FaultTreeCorpus, SimplePathBoundsPastTheLastCutSetCostLittle) {
+  const Tree t = ftcorpus::random_tree(2, 1000, 2000);
+  const CutSets expected = set_algebra_cut_sets(t);
+  double seconds[2] = {0, 0};
+  const int bounds[2] = {1, 6};
+  for (int i = 0; i < 2; ++i) {
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, false), ftcorpus::task_file(t, true))) << s.err();
+    ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
+    ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
+    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false)) << s.err();
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    FaultTree* tree = nullptr;
+    int status = 1;
+    const std::clock_t start = std::clock();
+    s.guarded([&] {
+      status = ComputeFaultTreeSbmcInc(s.env(), prop, bounds[i], 0, true, false, true, true, true, false, false, false,
+                                       -1, nullptr, "", &tree, nullptr);
+    });
+    seconds[i] = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << "bound " << bounds[i] << "\n" << s.err();
+    ASSERT_NE(nullptr, tree) << "bound " << bounds[i];
+    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << "bound " << bounds[i];
+  }
+  EXPECT_LT(seconds[1], 1.5 * seconds[0] + 0.2) << "bound 1 " << seconds[0] << " s, bound 6 " << seconds[1] << " s";
+}
+
 // The SAT bounded engines, whose failures are decided by activity and off
 // first, on small random trees with negations (not monotone in the
 // events), frozen failures at bound 0 and permanent ones at bound 1, with
