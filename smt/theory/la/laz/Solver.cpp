@@ -490,31 +490,7 @@ bool Solver::pin_integer_part(const la::LinearCombination &part, const Number &v
     // The bounds asserted on t so far, on a variable or a slack that is a
     // multiple of t.
     bool low_held = false, high_held = false;
-    const int first_var = t.entries().front().var;
-    const Number first_coeff = t.entries().front().coeff;
-    la::LinearCombination single;
-    for (const auto &entry : simplex_.constraint_stack_) {
-        const int v = entry.var;
-        if (v <= 0) {
-            continue;
-        }
-        if (!slacks_.has_slack(v)) {
-            single = la::LinearCombination();
-            single.add(Number(1L), v);
-        }
-        const la::LinearCombination &def = slacks_.has_slack(v) ? slacks_.slack_definition(v) : single;
-        const Number c = def.coeff(first_var);
-        if (c.is_zero() || def.entries().size() != t.entries().size()) {
-            continue;
-        }
-        const Number ratio = la::div(c, first_coeff);
-        bool multiple = true;
-        for (const auto &e : t.entries()) {
-            multiple = multiple && def.coeff(e.var).equals(la::mul(e.coeff, ratio));
-        }
-        if (!multiple) {
-            continue;
-        }
+    for_each_multiple(t, [&](int v, const Number &ratio) {
         BoundValue lo, hi;
         simplex_.get_lower_bound(v, lo);
         simplex_.get_upper_bound(v, hi);
@@ -528,7 +504,7 @@ bool Solver::pin_integer_part(const la::LinearCombination &part, const Number &v
         if (!above.is_infinite() && above.k().is_zero() && above.c().equals(v_at)) {
             high_held = true;
         }
-    }
+    });
     if (low_held && high_held) {
         return false;
     }
@@ -580,31 +556,7 @@ bool Solver::bound_integer_part(const la::LinearCombination &part, const BoundVa
     // The bounds asserted on t so far, on a variable or a slack that is a
     // multiple of t.
     bool low_held = false, high_held = false;
-    const int first_var = t.entries().front().var;
-    const Number first_coeff = t.entries().front().coeff;
-    la::LinearCombination single;
-    for (const auto &entry : simplex_.constraint_stack_) {
-        const int v = entry.var;
-        if (v <= 0) {
-            continue;
-        }
-        if (!slacks_.has_slack(v)) {
-            single = la::LinearCombination();
-            single.add(Number(1L), v);
-        }
-        const la::LinearCombination &def = slacks_.has_slack(v) ? slacks_.slack_definition(v) : single;
-        const Number c = def.coeff(first_var);
-        if (c.is_zero() || def.entries().size() != t.entries().size()) {
-            continue;
-        }
-        const Number ratio = la::div(c, first_coeff);
-        bool multiple = true;
-        for (const auto &e : t.entries()) {
-            multiple = multiple && def.coeff(e.var).equals(la::mul(e.coeff, ratio));
-        }
-        if (!multiple) {
-            continue;
-        }
+    for_each_multiple(t, [&](int v, const Number &ratio) {
         BoundValue vlo, vhi;
         simplex_.get_lower_bound(v, vlo);
         simplex_.get_upper_bound(v, vhi);
@@ -618,7 +570,7 @@ bool Solver::bound_integer_part(const la::LinearCombination &part, const BoundVa
         if (!above.is_infinite() && !(high < la::div(above.c(), ratio))) {
             high_held = true;
         }
-    }
+    });
     // t <= low - 1 or t >= low first, then t <= high or t >= high + 1
     Number floor = high;
     if (!low_held) {
@@ -662,6 +614,37 @@ bool Solver::split_integer_part(const la::LinearCombination &part, const Number 
     }
     lemma.floor = la::floor(at);
     return true;
+}
+
+void Solver::for_each_multiple(const la::LinearCombination &t,
+                               const std::function<void(int, const Number &)> &visit) const
+{
+    const int first_var = t.entries().front().var;
+    const Number first_coeff = t.entries().front().coeff;
+    la::LinearCombination single;
+    for (const auto &entry : simplex_.constraint_stack_) {
+        const int v = entry.var;
+        if (v <= 0) {
+            continue;
+        }
+        if (!slacks_.has_slack(v)) {
+            single = la::LinearCombination();
+            single.add(Number(1L), v);
+        }
+        const la::LinearCombination &def = slacks_.has_slack(v) ? slacks_.slack_definition(v) : single;
+        const Number c = def.coeff(first_var);
+        if (c.is_zero() || def.entries().size() != t.entries().size()) {
+            continue;
+        }
+        const Number ratio = la::div(c, first_coeff);
+        bool multiple = true;
+        for (const auto &e : t.entries()) {
+            multiple = multiple && def.coeff(e.var).equals(la::mul(e.coeff, ratio));
+        }
+        if (multiple) {
+            visit(v, ratio);
+        }
+    }
 }
 
 la::LinearCombination Solver::integer_multiple(const la::LinearCombination &part, Number &g) const

@@ -271,6 +271,9 @@ private:
     // g * part for the least g that makes every coefficient an integer (the
     // variables of part are integer variables).
     la::LinearCombination integer_multiple(const la::LinearCombination &part, Number &g) const;
+    // Calls visit(v, ratio) for every variable of the constraint stack, plain
+    // or slack, whose definition is ratio times t (t not empty).
+    void for_each_multiple(const la::LinearCombination &t, const std::function<void(int, const Number &)> &visit) const;
     // For an integer-only combination with an integral value that a fixed
     // row and its tie give it: the split at that value on the side not yet
     // asserted (false when both are, or when that split was handed out
