@@ -66,25 +66,6 @@ Term *mode_constant(TermManager &tm, int code)
 
 bool same_value(const IEEEFloat &a, const IEEEFloat &b) { return a.get_bits() == b.get_bits(); }
 
-bool occurs(Term *v, Term *t)
-{
-    std::vector<Term *> stack{t};
-    std::unordered_set<Term *> seen;
-    while (!stack.empty()) {
-        Term *u = stack.back();
-        stack.pop_back();
-        if (u == v) {
-            return true;
-        }
-        if (seen.insert(u).second) {
-            for (unsigned i = 0; i < u->get_arity(); ++i) {
-                stack.push_back(u->get_arg(i));
-            }
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 FpModelProbe::FpModelProbe(TermManager &tm, const std::vector<TheoryLit> &literals,
