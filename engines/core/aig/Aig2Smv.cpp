@@ -830,8 +830,9 @@ class FlatModelBuilder {
     const int line = pellum_yylineno;
     const std::pair<HrcListId, SymbCategory> lists[] = {{HRC_LIST_INPUT_VARS, STT_INPUT_VAR},
                                                         {HRC_LIST_STATE_VARS, STT_STATE_VAR}};
-    for (const auto& [list, kind] : lists)
-      HrcNode_defer_list(hrc_, list, [st, nodes, line, kind](std::vector<void*>& made) {
+    for (const auto& entry : lists) {
+      const SymbCategory kind = entry.second;
+      HrcNode_defer_list(hrc_, entry.first, [st, nodes, line, kind](std::vector<void*>& made) {
         const SymbLayer* layer = SymbTable_get_layer(st, kModelLayer);
         if (layer == nullptr) return;
         Node* boolean = NodeMgr_find_node(nodes, BOOLEAN, nullptr, nullptr);
@@ -840,6 +841,7 @@ class FlatModelBuilder {
           made.push_back(
               NodeMgr_new_lined_node(nodes, CONS, cdr(SymbLayer_iter_get_symbol(layer, &it)), boolean, line));
       });
+    }
   }
 
   // The hierarchy's defines, one pair per gate and signal, are made when a
@@ -875,10 +877,11 @@ class FlatModelBuilder {
     const int line = pellum_yylineno;
     using Pairs = std::shared_ptr<std::vector<std::pair<Node*, Node*>>>;
     const std::pair<HrcListId, Pairs> lists[] = {{HRC_LIST_INIT_ASSIGNS, init}, {HRC_LIST_NEXT_ASSIGNS, next}};
-    for (const auto& [list, pairs] : lists) {
+    for (const auto& entry : lists) {
+      const Pairs& pairs = entry.second;
       if (pairs->empty()) continue;
       pairs->shrink_to_fit();
-      HrcNode_defer_list(hrc_, list, [nodes, line, pairs](std::vector<void*>& made) {
+      HrcNode_defer_list(hrc_, entry.first, [nodes, line, pairs](std::vector<void*>& made) {
         made.reserve(pairs->size());
         for (const auto& [name, value] : *pairs)
           made.push_back(NodeMgr_new_lined_node(nodes, ASSIGN, name, value, line));
