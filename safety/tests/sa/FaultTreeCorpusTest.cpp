@@ -268,6 +268,17 @@ EventSets product(const EventSets& a, const EventSets& b) {
   return minimal(std::move(out));
 }
 
+// Loads a tree's model and task into s and sets the session up for the SAT
+// bounded engines: the boolean model, the BMC set-up, the analysis.
+::testing::AssertionResult set_up_for_sat_engines(SaEnv& s, const std::string& model, const std::string& task) {
+  if (!s.load_text(model, task)) return ::testing::AssertionFailure() << "loading: " << s.err();
+  if (s.run("build_boolean_model") != 0) return ::testing::AssertionFailure() << "build_boolean_model: " << s.err();
+  if (s.run("bmc_setup") != 0) return ::testing::AssertionFailure() << "bmc_setup: " << s.err();
+  if (Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false) != 0)
+    return ::testing::AssertionFailure() << "preparing the analysis: " << s.err();
+  return ::testing::AssertionSuccess();
+}
+
 CutSets set_algebra_cut_sets(const Tree& t) {
   std::vector<EventSets> of_gate(t.gates.size());
   for (std::size_t g = 0; g < t.gates.size(); ++g) {
@@ -1013,10 +1024,7 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfRandomTreesAgreeWithBruteForce) {
     double probability = 0;
     brute_force(t, &expected, &probability);
     SaEnv s;
-    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, seed % 6 == 1))) << s.err();
-    ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
-    ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
-    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false)) << s.err();
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, seed % 6 == 1)));
     Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
     ASSERT_NE(nullptr, prop);
     Prop_set_environment_fsms(s.env(), prop);
@@ -1052,10 +1060,7 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfTreesOfManyCutSetsAgreeWithSetAlgebra) 
     const Tree t = ftcorpus::random_tree(c.seed, c.events, 2000);
     const CutSets expected = set_algebra_cut_sets(t);
     SaEnv s;
-    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history))) << s.err();
-    ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
-    ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
-    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false)) << s.err();
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history)));
     Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
     ASSERT_NE(nullptr, prop);
     Prop_set_environment_fsms(s.env(), prop);
@@ -1132,10 +1137,7 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
     const Tree t = ftcorpus::random_tree(c.seed, c.events, c.budget);
     const CutSets expected = set_algebra_cut_sets(t);
     SaEnv s;
-    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history))) << s.err();
-    ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
-    ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
-    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false)) << s.err();
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history)));
     Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
     ASSERT_NE(nullptr, prop);
     Prop_set_environment_fsms(s.env(), prop);
@@ -1183,10 +1185,7 @@ TEST(FaultTreeCorpus, SimplePathBoundsPastTheLastCutSetCostLittle) {
   const int bounds[2] = {1, 6};
   for (int i = 0; i < 2; ++i) {
     SaEnv s;
-    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, false), ftcorpus::task_file(t, true))) << s.err();
-    ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
-    ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
-    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false)) << s.err();
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, false), ftcorpus::task_file(t, true)));
     Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
     ASSERT_NE(nullptr, prop);
     Prop_set_environment_fsms(s.env(), prop);
@@ -1225,10 +1224,7 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfTreesWithNegationsAgreeWithBruteForce) 
     t.order_limit = 0;
     const std::string engine = engines[seed % 3];
     SaEnv s;
-    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, false))) << s.err();
-    ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
-    ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
-    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false)) << s.err();
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, false)));
     Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
     ASSERT_NE(nullptr, prop);
     Prop_set_environment_fsms(s.env(), prop);
