@@ -796,18 +796,23 @@ TEST(StructureRoad, DiagramsPastTheirBoundOfNodesAreReported) {
 // A tree of ORs over events drawn among a hundred under an at-least-k gate:
 // every road grows far past the cap.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// In a child process: loads t and makes everything but the probability
+// (reachable states, order) by a run stopped at once by its bound of nodes;
+// exits 2 or 4 where that fails.
+void make_all_but_the_probability(SaEnv& s, const Tree& t) {
+  if (!s.load_text(tree_model(t, false, 0), ftcorpus::task_file(t))) std::_Exit(2);
+  Roads warm;
+  s.guarded(
+      [&] { warm = both_roads(s, {.fewest_configurations = 0, .expand = false, .most_diagram_nodes = 1}, false); });
+  if (!warm.road || !warm.road->too_large) std::_Exit(4);
+}
+
 // The road on t in a process whose address space is capped a little above
 // what the model and its reachable states take; exits 0 when the road
 // reports its bound.
 [[noreturn]] void road_under_a_memory_cap(const Tree& t) {
   SaEnv s;
-  if (!s.load_text(tree_model(t, false, 0), ftcorpus::task_file(t))) std::_Exit(2);
-  // Everything but the probability made first (reachable states, order),
-  // by a run stopped at once by its bound of nodes.
-  Roads warm;
-  s.guarded(
-      [&] { warm = both_roads(s, {.fewest_configurations = 0, .expand = false, .most_diagram_nodes = 1}, false); });
-  if (!warm.road || !warm.road->too_large) std::_Exit(4);
+  make_all_but_the_probability(s, t);
   long pages = 0;
   if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
@@ -876,11 +881,7 @@ std::size_t resident_bytes() {
 // the road is within a few megabytes of that before it.
 [[noreturn]] void road_gives_its_memory_back(const Tree& t) {
   SaEnv s;
-  if (!s.load_text(tree_model(t, false, 0), ftcorpus::task_file(t))) std::_Exit(2);
-  Roads warm;
-  s.guarded(
-      [&] { warm = both_roads(s, {.fewest_configurations = 0, .expand = false, .most_diagram_nodes = 1}, false); });
-  if (!warm.road || !warm.road->too_large) std::_Exit(4);
+  make_all_but_the_probability(s, t);
   const std::size_t before = resident_bytes();
   // So many configurations asked for that an answer gives none: no cut
   // sets are made after the probability.
