@@ -38,17 +38,9 @@ vantor_phase() {
   peak_mb "$build/app/vantor" -int -quiet <"$tmp/script"
 }
 
-files=()
-if [ -n "${ONLY:-}" ]; then
-  for name in $ONLY; do
-    for f in "$dir/$name.aig" "$dir/outliers/$name.aig"; do [ -f "$f" ] && files+=("$f"); done
-  done
-else
-  while read -r _ f; do files+=("$f"); done < <(
-    for f in "$dir"/*.aig "$dir"/outliers/*.aig; do
-      [ -f "$f" ] && echo "$(head -c 200 "$f" | head -1 | awk '{ print ($6 == "" ? 0 : $6) }') $f"
-    done | sort -rn | head -n "$n")
-fi
+# shellcheck source=bench/largest_circuits.sh
+source "$root/bench/largest_circuits.sh"
+mapfile -t files < <(largest_circuits "$dir" "$n")
 
 printf '%-22s %8s %7s | %6s %6s %6s %6s | %8s %6s | %5s %5s\n' circuit gates latches read enc build bmc abc_read bmc3 r/r b/b
 for f in "${files[@]}"; do

@@ -28,7 +28,7 @@
 //   ft_corpus [--vantor PATH] [--scram PATH] [--timeout SECONDS]
 //             [--repeat N] [--only NAME]... [--frozen] [--by-index]
 //             [--write DIR] [--examples DIR] [--events N,...] [--seeds N|A-B]
-//             [--budget B]
+//             [--budget B] [--negations]
 //
 // After the generated trees come the example trees that the reference tool
 // installs (--examples, default /usr/share/scram/input): those of constant
@@ -49,6 +49,9 @@
 // their ratio, the worst ratio and the time-outs of each tool (a tool that
 // times out is not repeated, the other still runs). --by-index declares the model's variables in
 // the order of their numbers instead of the tree's depth-first order.
+// --negations reads some inputs of the random trees' gates through NOT
+// gates (one in four, kept where the top stays false with no failure),
+// which makes their top events not monotone.
 // --frozen makes the failure variables frozen instead of permanently
 // failing; --write DIR only writes the corpus's files into DIR. Exit
 // status: 0 when every tree finished with the reference's results, 1
@@ -202,6 +205,7 @@ struct Options {
   std::string write_dir;
   std::string examples = "/usr/share/scram/input";
   bool by_index = false;    // variables declared by number, not depth first
+  bool negations = false;   // random trees with NOT gates over some gate inputs
   std::vector<int> events;  // non-empty: random trees of these sizes only
   int first_seed = 1, last_seed = 10;
   double budget = 5000;
@@ -365,6 +369,8 @@ int main(int argc, char** argv) {
     else if (a == "--frozen") opt.frozen = true;
     else if (a == "--by-index")
       opt.by_index = true;
+    else if (a == "--negations")
+      opt.negations = true;
     else if (a == "--write") opt.write_dir = option_value(argc, argv, i);
     else if (a == "--examples") opt.examples = option_value(argc, argv, i);
     else if (a == "--events") {
@@ -380,7 +386,7 @@ int main(int argc, char** argv) {
     else {
       std::fprintf(stderr,
                    "usage: %s [--vantor PATH] [--scram PATH] [--timeout SECONDS] [--repeat N] [--only NAME]... "
-                   "[--frozen] [--by-index] "
+                   "[--frozen] [--by-index] [--negations] "
                    "[--write DIR] [--examples DIR] [--events N,...] [--seeds N|A-B] [--budget B]\n",
                    argv[0]);
       return 2;
@@ -406,7 +412,10 @@ int main(int argc, char** argv) {
   }
   for (int n : opt.events)
     for (int s = opt.first_seed; s <= opt.last_seed; ++s)
-      trees.push_back(ftcorpus::random_tree(static_cast<unsigned>(s), n, opt.budget));
+      trees.push_back(opt.negations
+                          ? ftcorpus::with_negations(ftcorpus::random_tree(static_cast<unsigned>(s), n, opt.budget),
+                                                     static_cast<unsigned>(s), true)
+                          : ftcorpus::random_tree(static_cast<unsigned>(s), n, opt.budget));
   for (const ftcorpus::Tree& t : trees) {
     if (!opt.only.empty() && std::find(opt.only.begin(), opt.only.end(), t.name) == opt.only.end()) continue;
     if (!opt.write_dir.empty()) {

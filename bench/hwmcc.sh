@@ -4,7 +4,12 @@
 # safety property (named outliers/NAME, no reference verdict: the roads are
 # held against each other), three roads, each under a CPU-time limit:
 #   shell  vantor: read_aiger_model; encode_variables; build_boolean_model;
-#          check_invar_ic3 (from reading the circuit to the verdict)
+#          check_invar_ic3 (from reading the circuit to the verdict); on a
+#          circuit whose inputs and latches need more BDD variables than the
+#          diagrams hold (one per input, two per latch: more than 65534),
+#          which plain encode_variables refuses, "encode_variables -n": it
+#          gives BDD variables only to a model with enumerative variables,
+#          which a circuit never has, and the IC3 road needs none
 #          (a counterexample is then re-executed on the model in a second,
 #          untimed run; NO_RECHECK=1 skips that)
 #   ic3    build/bench/ic3_aiger with its defaults (every witness is replayed
@@ -50,7 +55,9 @@ run_one() {
   local limited=(bash -c 'ulimit -t "$0" && exec timeout "$((3 * $0))" "$@"' "$limit")
   case "$road" in
     shell)
-      printf 'set on_failure_script_quits\nread_aiger_model -i %s\nencode_variables\nbuild_boolean_model\ncheck_invar_ic3\nquit\n' "$aig" \
+      local encode=encode_variables
+      [ "$(bdd_variables "$aig")" -gt 65534 ] && encode="encode_variables -n"
+      printf 'set on_failure_script_quits\nread_aiger_model -i %s\n%s\nbuild_boolean_model\ncheck_invar_ic3\nquit\n' "$aig" "$encode" \
         >"$tmp/$name.script"
       /usr/bin/time -o "$tmp/$name.$road.time" -f '%U %S' \
         "${limited[@]}" "$build/app/vantor" -int -quiet <"$tmp/$name.script" >"$out" 2>&1
@@ -100,6 +107,13 @@ run_one() {
   if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP/outliers"; cp "$out" "$KEEP/$name.$road.out"; fi
 }
 export -f run_one
+
+# bdd_variables FILE: the BDD variables plain encode_variables would give the
+# circuit's inputs and latches (read off the header).
+bdd_variables() {
+  head -c 200 "$1" | head -1 | awk '{ print $3 + 2 * $4 }'
+}
+export -f bdd_variables
 
 # has_uninit FILE: "yes" when a latch of the circuit starts uninitialised
 # (its reset is its own literal), whatever ref.tsv's column says.

@@ -171,6 +171,11 @@ void Cdcl_set_variable_decay(CdclHandle h, double decay) {
   solverOf(h)->variableDecay = decay;
 }
 
+void Cdcl_set_learnt_literal_factor(CdclHandle h, double factor) {
+  assert(factor >= 0 && "Cdcl_set_learnt_literal_factor: the factor is not negative");
+  solverOf(h)->learntLiteralFactor = factor;
+}
+
 int Cdcl_get_polarity_mode(CdclHandle h) {
   Solver* s = solverOf(h);
   if (s->randomPolarity) return 3;

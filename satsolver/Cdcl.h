@@ -49,6 +49,10 @@ void Cdcl_set_phase_saving(CdclHandle h, int mode);
 // variable falls behind at each conflict it takes no part in: a smaller one
 // follows the latest conflicts more closely.
 void Cdcl_set_variable_decay(CdclHandle h, double decay);
+// Off at 0 (the default). Else each solve also reduces the learnt clauses
+// when their literals reach this factor times the problem clauses' literals
+// (the bound grows with the clause-count limit).
+void Cdcl_set_learnt_literal_factor(CdclHandle h, double factor);
 int Cdcl_get_polarity_mode(CdclHandle h);
 void Cdcl_set_random_seed(CdclHandle h, double seed);
 void Cdcl_add_preferred_var(CdclHandle h, int var0);

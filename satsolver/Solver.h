@@ -135,6 +135,9 @@ class Solver {
   }
   void dropSatisfied(Vector<ClauseRef>& list);
   void reduceLearnts();
+  // When the learnt clauses reached a bound (their number beyond the
+  // assigned literals, or their literals), the reduction; whether it ran.
+  bool reduceLearntsAtTheirBounds();
   void rebuildDecisionHeap();
   double estimateProgress() const;
   void writeDimacs(FILE* out, const Vector<SatLit>& assumps);
@@ -179,6 +182,12 @@ class Solver {
   double restartGrowth;
   double learntSizeFactor = 1.0 / 3.0;
   double learntSizeGrowth = 1.1;
+  // Off at 0. Else each solve also bounds the literals of the attached
+  // learnt clauses, at this factor times the literals of the attached
+  // problem clauses, grown with the clause limit: a reduction runs when
+  // either bound is reached (long learnt clauses otherwise fill memory long
+  // before their number does).
+  double learntLiteralFactor = 0;
   int32_t adjustStart = 100;
   double adjustGrowth = 1.5;
 
@@ -254,6 +263,7 @@ class Solver {
   Vector<SatLit> toClear;
   Vector<SatLit> addScratch;
   double learntLimit = 0;
+  double learntLiteralLimit = 0;  // 0: no bound on the learnt literals
   double adjustInterval = 0;
   int32_t adjustCountdown = 0;
   int64_t conflictBudget = -1, propagationBudget = -1, decisionBudget = -1;

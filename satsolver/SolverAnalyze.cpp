@@ -276,7 +276,8 @@ Solver::QuietEnd Solver::takeQuietDecisions(SatLit& next) {
   // Nothing in the loop sets a budget: without any, only the stop is asked.
   const bool budgeted = conflictBudget >= 0 || propagationBudget >= 0 || decisionBudget >= 0;
   // The learnt clauses' excess over the trail only shrinks here (the trail
-  // grows, the learnt clauses do not): once under the limit it stays there.
+  // grows, the learnt clauses do not) and their literals stay: once under
+  // the bounds they stay there.
   bool mayReduce = true;
   do {
     newDecisionLevel();
@@ -285,12 +286,7 @@ Solver::QuietEnd Solver::takeQuietDecisions(SatLit& next) {
     propagations++;
     simplifyBudget--;
     if (interrupted || pollStop() || (budgeted && budgetsExhausted())) return QuietEnd::kStopped;
-    if (mayReduce) {
-      if (learntClauses.size() - trail.size() >= learntLimit)
-        reduceLearnts();
-      else
-        mayReduce = false;
-    }
+    if (mayReduce) mayReduce = reduceLearntsAtTheirBounds();
     decisions++;
     next = chooseDecisionLiteral();
     if (next == kNoLit) return QuietEnd::kAllAssigned;

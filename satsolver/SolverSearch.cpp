@@ -46,6 +46,7 @@ TruthValue Solver::solveCore() {
   solves++;
   learntLimit = problemClauseCount * learntSizeFactor;
   if (learntLimit < minLearntLimit) learntLimit = minLearntLimit;
+  learntLiteralLimit = static_cast<double>(problemLiteralCount) * learntLiteralFactor;
   adjustInterval = adjustStart;
   adjustCountdown = static_cast<int32_t>(adjustInterval);
 
@@ -122,6 +123,7 @@ TruthValue Solver::searchUntilRestart(int limit) {
         adjustInterval *= adjustGrowth;
         adjustCountdown = static_cast<int32_t>(adjustInterval);
         learntLimit *= learntSizeGrowth;
+        learntLiteralLimit *= learntSizeGrowth;
         if (verbosity >= 1) {
           int fixed = decisionLevel() == 0 ? trail.size() : levelStarts[0];
           std::printf("| %9d | %7d %8d %8d | %8d %8d %6.0f | %6.3f %% |\n", static_cast<int>(conflicts),
@@ -141,7 +143,7 @@ TruthValue Solver::searchUntilRestart(int limit) {
       return kUndef;
     }
     if (decisionLevel() == 0 && !simplifyAtRoot()) return kFalse;
-    if (learntClauses.size() - trail.size() >= learntLimit) reduceLearnts();
+    reduceLearntsAtTheirBounds();
 
     SatLit next = kNoLit;
     while (decisionLevel() < assumptions.size()) {
@@ -257,6 +259,12 @@ void Solver::dropSatisfied(Vector<ClauseRef>& list) {
         if (valueOf(c[k]) == kFalse) {
           c[k] = c[c.size() - 1];
           c.shrinkBy(1);
+          // (the counts are those of the attached literals: the reduction
+          // and the learnt-literal bound compare them)
+          if (c.learnt())
+            learntLiteralCount--;
+          else
+            problemLiteralCount--;
           k--;
         }
     }
@@ -284,6 +292,21 @@ void Solver::reduceLearnts() {
   }
   learntClauses.shrink(learntClauses.size() - j);
   collectGarbageIfWasteful(garbageFraction);
+}
+
+bool Solver::reduceLearntsAtTheirBounds() {
+  if (learntClauses.size() - trail.size() >= learntLimit) {
+    reduceLearnts();
+    return true;
+  }
+  if (learntLiteralLimit <= 0 || static_cast<double>(learntLiteralCount) < learntLiteralLimit) return false;
+  reduceLearnts();
+  // What the reduction keeps (binary and locked clauses, the most active
+  // half) may still be above the bound: the bound then moves above it, so
+  // that the next reduction waits for new clauses.
+  const double kept = static_cast<double>(learntLiteralCount) * learntSizeGrowth;
+  if (kept > learntLiteralLimit) learntLiteralLimit = kept;
+  return true;
 }
 
 void Solver::rebuildDecisionHeap() {

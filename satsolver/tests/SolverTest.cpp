@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 
@@ -119,6 +120,104 @@ TEST_P(SolverModes, ThresholdInstancesWithReductionAndCompaction) {
     }
   }
   EXPECT_GT(conflicts, 500u);
+}
+
+// With a bound on the learnt clauses' literals, a search reduces them when
+// they reach it: after a long search they sit near the bound; and the
+// answers stay right
+// under bounds small enough to reduce at almost every decision, across
+// incremental solves under assumptions (models checked, proofs replayed).
+TEST_P(SolverModes, TheLearntLiteralsAreReducedAtTheirBoundAndTheAnswersHold) {
+  const bool proof = GetParam();
+  std::mt19937 rng(77);
+  int searched = 0;  // instances that took the whole budget
+  for (int round = 0; round < 4; round++) {
+    const int vars = 200;
+    const Cnf cnf = sattest::randomCnf(rng, vars, 852, 3);
+    Solver s(proof);
+    s.learntLiteralFactor = 0.1;
+    sattest::addCnf(s, cnf, vars);
+    s.conflictBudget = 5000;
+    if (!isUndefined(s.solveCore())) continue;  // answered within the budget
+    searched++;
+    // The bound starts at a tenth of the problem literals and grows with the
+    // clause-count limit (by 10 % at each of the 8 adjustments of 5000
+    // conflicts); the clauses learnt since the last check may lie above it.
+    const double bound = s.learntLiteralLimit;
+    const double problem = static_cast<double>(s.problemLiteralCount);
+    EXPECT_GE(bound, 0.1 * problem) << "round " << round;
+    EXPECT_LE(bound, 0.1 * problem * std::pow(1.1, 9)) << "round " << round;
+    EXPECT_LE(static_cast<double>(s.learntLiteralCount), bound + 2.0 * vars) << "round " << round;
+  }
+  EXPECT_GT(searched, 0);
+  int sat = 0, unsat = 0;
+  for (int round = 0; round < 120; round++) {
+    const int vars = 8 + static_cast<int>(rng() % 9);
+    const int width = 3 + static_cast<int>(rng() % 3);
+    const int clauses = static_cast<int>(vars * (width == 3 ? 4.3 : width == 4 ? 9.9 : 21.0));
+    const Cnf cnf = sattest::randomCnf(rng, vars, clauses, width);
+    Solver s(proof);
+    s.learntLiteralFactor = (round % 3 == 0) ? 0.01 : (round % 3 == 1) ? 0.1 : 1.0;
+    s.minLearntLimit = 1000;  // (the clause count is no bound here)
+    sattest::addCnf(s, cnf, vars);
+    for (int solve = 0; solve < 4 && s.ok; solve++) {
+      std::vector<int> assume;
+      for (int a = static_cast<int>(rng() % 3); a > 0; a--) {
+        const int v = 1 + static_cast<int>(rng() % vars);
+        assume.push_back(rng() % 2 ? v : -v);
+      }
+      s.assumptions.clear();
+      for (int a : assume) s.assumptions.push(sattest::toLit(a));
+      const TruthValue r = s.solveCore();
+      ASSERT_EQ(r == kTrue, sattest::bruteForceSat(cnf, vars, assume)) << "round " << round << " solve " << solve;
+      if (r == kTrue) {
+        sat++;
+        Cnf withUnits = cnf;
+        for (int a : assume) withUnits.push_back({a});
+        EXPECT_TRUE(sattest::satisfiedBy(withUnits, sattest::modelOf(s, vars))) << "round " << round;
+      } else {
+        unsat++;
+        if (proof) {
+          EXPECT_EQ(sattest::replayProof(s, cnf, assume), "") << "round " << round;
+        }
+      }
+    }
+  }
+  EXPECT_GT(sat, 20);
+  EXPECT_GT(unsat, 20);
+}
+
+// The literal counts the learnt-literal bound compares are those of the
+// attached clauses, also after a simplification at the root drops false
+// literals from clauses: units added between incremental solves make
+// literals past the watched two false.
+TEST_P(SolverModes, LiteralCountsFollowClausesShortenedAtTheRoot) {
+  const bool proof = GetParam();
+  std::mt19937 rng(4242);
+  auto attached = [](Solver& s, const Vector<ClauseRef>& list) {
+    uint64_t sum = 0;
+    for (int i = 0; i < list.size(); i++) {
+      const int size = s.arena[list[i]].size();
+      if (size >= 2) sum += static_cast<uint64_t>(size);  // (a proof keeps units unwatched)
+    }
+    return sum;
+  };
+  for (int round = 0; round < 40; round++) {
+    const int vars = 30;
+    const Cnf cnf = sattest::randomCnf(rng, vars, 110, 5);
+    Solver s(proof);
+    s.learntLiteralFactor = 0.5;
+    sattest::addCnf(s, cnf, vars);
+    for (int solve = 0; solve < 6 && s.ok; solve++) {
+      s.simplifyBudget = 0;  // the root simplification runs at once
+      s.solveCore();
+      ASSERT_EQ(s.problemLiteralCount, attached(s, s.problemClauses)) << "round " << round << " solve " << solve;
+      ASSERT_EQ(s.learntLiteralCount, attached(s, s.learntClauses)) << "round " << round << " solve " << solve;
+      const int v = 1 + static_cast<int>(rng() % vars);
+      Vector<SatLit> unit = lits({rng() % 2 ? v : -v});
+      s.addProblemClause(unit);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndProof, SolverModes, ::testing::Bool(),

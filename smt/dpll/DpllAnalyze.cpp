@@ -168,7 +168,9 @@ bool DpllSolver::learn_from_conflict(DpllClause *confl)
 
 void DpllSolver::analyze(DpllClause *confl, int &bt_level)
 {
-    const bool skip_root = !proofs_on_ && !config_->store_tlemmas;
+    // Facts of level 0 stay out of learnt clauses; with proofs, the chain
+    // resolves them away with their unit proofs at the end.
+    const bool skip_root = !config_->store_tlemmas;
     learnt_clause_.push_back(lit_Undef);
     bt_level = 0;
     int path = 0;
@@ -194,7 +196,13 @@ void DpllSolver::analyze(DpllClause *confl, int &bt_level)
         for (unsigned k = first ? 0 : 1; k < cl.size(); ++k) {
             int q = cl[k];
             int v = lit_var(q);
-            if (seen_[v] || (skip_root && levels_[v] < 1)) {
+            if (seen_[v]) {
+                continue;
+            }
+            if (skip_root && levels_[v] < 1) {
+                if (proofs_on_) {
+                    note_root_fact(q);
+                }
                 continue;
             }
             bump_var(v);
@@ -270,19 +278,21 @@ void DpllSolver::analyze(DpllClause *confl, int &bt_level)
             int q = learnt_clause_[i];
             int v = lit_var(q);
             DpllClause *r = reasons_[v];
-            if (r == placeholder_clause_ && !proofs_on_) {
+            if (r == placeholder_clause_) {
                 r = explain_for_minimization(q);
             }
             bool keep = r == nullptr || r == placeholder_clause_ || (!root_removable && levels_[v] == 0) ||
-                        !(proofs_on_ ? lit_redundant(q, abstract_levels, skip_root)
-                                     : lit_redundant_memo(q, abstract_levels, skip_root));
+                        !lit_redundant_memo(q, abstract_levels, skip_root);
             if (keep) {
                 learnt_clause_[j++] = q;
             } else if (proofs_on_) {
-                analyze_toclear_.push_back(q);
+                minimized_away_.push_back(q);
             }
         }
         learnt_clause_.resize(j);
+        if (proofs_on_) {
+            collect_minimization_steps();
+        }
     }
     max_literals_ += before;
     tot_literals_ += learnt_clause_.size();
@@ -295,7 +305,19 @@ void DpllSolver::analyze(DpllClause *confl, int &bt_level)
             DpllClause *r = reasons_[lit_var(q)];
             qsol::proof::Proof *rp = clause_proof(r);
             chain->add_step((*r)[0], rp ? rp->ref() : nullptr);
+            if (skip_root) {
+                for (unsigned k = 1; k < r->size(); ++k) {
+                    if (levels_[lit_var((*r)[k])] < 1) {
+                        note_root_fact((*r)[k]);
+                    }
+                }
+            }
         }
+        for (int q : root_facts_) {
+            chain->add_step(lit_neg(q), root_unit_proof(lit_neg(q))->ref());
+            seen_[lit_var(q)] = 0;
+        }
+        root_facts_.clear();
         for (int q : learnt_clause_) {
             analyze_toclear_.push_back(q);
         }
@@ -331,6 +353,112 @@ void DpllSolver::analyze(DpllClause *confl, int &bt_level)
             last_chain_ = chain;
         }
     }
+}
+
+void DpllSolver::note_root_fact(int q)
+{
+    int v = lit_var(q);
+    if (!seen_[v]) {
+        seen_[v] = 5;
+        root_facts_.push_back(q);
+    }
+}
+
+qsol::proof::Proof *DpllSolver::root_unit_proof(int lit)
+{
+    // Depth first over the reasons of level 0 (every antecedent of a fact is
+    // a fact assigned before it), each fact's proof made once its
+    // antecedents have theirs: the reason resolved with their unit proofs.
+    auto cached = [this](int l) {
+        const auto v = static_cast<std::size_t>(lit_var(l));
+        return v < root_unit_proofs_.size() ? root_unit_proofs_[v] : nullptr;
+    };
+    std::vector<int> stack{lit};
+    while (!stack.empty()) {
+        int t = stack.back();
+        const int v = lit_var(t);
+        if (cached(t)) {
+            stack.pop_back();
+            continue;
+        }
+        assert(levels_[v] == 0 && value_of_lit(t) == l_True && "a unit proof is of a fact of level 0");
+        if (reasons_[v] == placeholder_clause_) {
+            reasons_[v] = explain_literal(t, true);
+        }
+        DpllClause *r = reasons_[v];
+        assert(r && clause_proof(r) && "a fact of level 0 has a reason with a proof");
+        DpllClause &cl = *r;
+        if (cl.size() == 2 && lit_var(cl[0]) != v) {
+            std::swap(cl[0], cl[1]);
+        }
+        bool ready = true;
+        for (unsigned k = 1; k < cl.size(); ++k) {
+            if (!cached(lit_neg(cl[k]))) {
+                ready = false;
+                stack.push_back(lit_neg(cl[k]));
+            }
+        }
+        if (!ready) {
+            continue;
+        }
+        stack.pop_back();
+        qsol::proof::Proof *p = clause_proof(r)->ref();
+        if (cl.size() > 1) {
+            auto *chain = new BooleanResolutionChain(p);
+            for (unsigned k = 1; k < cl.size(); ++k) {
+                chain->add_step(lit_neg(cl[k]), cached(lit_neg(cl[k]))->ref());
+            }
+            p = chain;
+        }
+        if (static_cast<std::size_t>(v) >= root_unit_proofs_.size()) {
+            root_unit_proofs_.resize(static_cast<std::size_t>(v) + 1, nullptr);
+        }
+        root_unit_proofs_[static_cast<std::size_t>(v)] = p;
+    }
+    return cached(lit);
+}
+
+void DpllSolver::collect_minimization_steps()
+{
+    // The searches may have marked removable literals (seen 1) that no
+    // dropped literal's removal went through: those of searches for
+    // literals that stayed. The proof resolves only on the reasons of the
+    // dropped literals and of the removable literals below them. Every mark
+    // of the searches is in analyze_toclear_ already.
+    for (int q : learnt_clause_) {
+        seen_[lit_var(q)] = 3;
+    }
+    std::vector<int> &stack = minimized_away_;
+    std::size_t n = stack.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        seen_[lit_var(stack[i])] = 4;
+        analyze_toclear_.push_back(stack[i]);
+    }
+    while (!stack.empty()) {
+        int q = stack.back();
+        stack.pop_back();
+        DpllClause &cl = *reasons_[lit_var(q)];
+        if (cl.size() == 2 && lit_var(cl[0]) != lit_var(q)) {
+            std::swap(cl[0], cl[1]);
+        }
+        for (unsigned k = 1; k < cl.size(); ++k) {
+            int v = lit_var(cl[k]);
+            if (seen_[v] == 1) {
+                seen_[v] = 4;
+                stack.push_back(cl[k]);
+            }
+        }
+    }
+    // only the literals on the way keep their mark for the proof steps
+    std::size_t j = 0;
+    for (int q : analyze_toclear_) {
+        if (seen_[lit_var(q)] == 4) {
+            analyze_toclear_[j++] = q;
+        } else {
+            seen_[lit_var(q)] = 0;
+        }
+    }
+    analyze_toclear_.resize(j);
 }
 
 bool DpllSolver::lit_locally_redundant(int q, bool skip_root)
@@ -423,51 +551,6 @@ DpllClause *DpllSolver::explain_for_minimization(int lit)
         }
     }
     return reasons_[v];
-}
-
-bool DpllSolver::lit_redundant(int p, std::uint32_t abstract_levels, bool skip_root)
-{
-    analyze_stack_.clear();
-    analyze_stack_.push_back(p);
-    std::size_t top = analyze_toclear_.size();
-    while (!analyze_stack_.empty()) {
-        int q = analyze_stack_.back();
-        analyze_stack_.pop_back();
-        DpllClause *r = reasons_[lit_var(q)];
-        if (!r || r == placeholder_clause_) {
-            continue;
-        }
-        DpllClause &cl = *r;
-        if (cl.size() < 2) {
-            continue;
-        }
-        if (cl.size() == 2 && lit_var(cl[0]) != lit_var(q)) {
-            std::swap(cl[0], cl[1]);
-        }
-        for (unsigned k = 1; k < cl.size(); ++k) {
-            int y = cl[k];
-            int v = lit_var(y);
-            if (seen_[v]) {
-                continue;
-            }
-            if (skip_root && levels_[v] < 1) {
-                continue;
-            }
-            DpllClause *ry = reasons_[v];
-            if (ry && ry != placeholder_clause_ && (abstract_levels & (1u << (levels_[v] & 31)))) {
-                seen_[v] = 1;
-                analyze_stack_.push_back(y);
-                analyze_toclear_.push_back(y);
-            } else {
-                for (std::size_t i = top; i < analyze_toclear_.size(); ++i) {
-                    seen_[lit_var(analyze_toclear_[i])] = 0;
-                }
-                analyze_toclear_.resize(top);
-                return false;
-            }
-        }
-    }
-    return true;
 }
 
 bool DpllSolver::lit_redundant_memo(int p, std::uint32_t abstract_levels, bool skip_root)
@@ -613,7 +696,7 @@ void DpllSolver::refute_literal(int p)
     if (proofs_on_) {
         unit_learnts_.push_back(c);
         c->ref();
-        clause_proofs_[c->id()] = new dpll::proof::AssumptionHyp(c);
+        clause_proof_slot(c->id()) = new dpll::proof::AssumptionHyp(c);
         analyze_root_conflict(c);
     } else {
         analyze_root_conflict(c);

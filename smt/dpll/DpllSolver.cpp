@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <iterator>
 #include <ostream>
 
@@ -60,8 +61,11 @@ DpllSolver::~DpllSolver()
     }
     qsol::proof::release(proof_);
     qsol::proof::release(last_chain_);
-    for (auto &n : clause_proofs_) {
-        qsol::proof::release(n.second);
+    for (qsol::proof::Proof *p : clause_proofs_) {
+        qsol::proof::release(p);
+    }
+    for (qsol::proof::Proof *p : root_unit_proofs_) {
+        qsol::proof::release(p);
     }
     release_clause(placeholder_clause_);
     delete occurrences_;
@@ -128,6 +132,10 @@ int DpllSolver::pop_var()
     // the variables left: nothing of the order names a variable that is
     // gone, and the set's walks cost what the variables left need.
     const int v = num_vars() - 1;
+    if (static_cast<std::size_t>(v) < root_unit_proofs_.size()) {
+        qsol::proof::release(root_unit_proofs_[static_cast<std::size_t>(v)]);
+        root_unit_proofs_.resize(static_cast<std::size_t>(v));
+    }
     if (static_cast<std::size_t>(v) < heap_pos_.size() && heap_pos_[v] >= 0) {
         heap_remove_at(heap_pos_[v]);
     } else if (in_cold(v)) {
@@ -671,21 +679,38 @@ void DpllSolver::log_boolean_model()
 void DpllSolver::add_clause_hyp(DpllClause *c)
 {
     c->ref();
-    clause_proofs_[c->id()] = new dpll::proof::ClauseHyp(c);
+    clause_proof_slot(c->id()) = new dpll::proof::ClauseHyp(c);
 }
 
-qsol::proof::Proof *DpllSolver::clause_proof(DpllClause *c) { return clause_proofs_[c->id()]; }
+qsol::proof::Proof *&DpllSolver::clause_proof_slot(int id)
+{
+    assert(id >= 0 && "a clause with a proof has an id");
+    const auto i = static_cast<std::size_t>(id);
+    if (i >= clause_proofs_.size()) {
+        clause_proofs_.resize(std::max(i + 1, 2 * clause_proofs_.size()), nullptr);
+    }
+    return clause_proofs_[i];
+}
 
-void DpllSolver::set_clause_proof(DpllClause *c, qsol::proof::Proof *p) { clause_proofs_[c->id()] = p; }
+qsol::proof::Proof *DpllSolver::clause_proof(DpllClause *c)
+{
+    // (the placeholder of theory reasons has no id and no proof)
+    const int id = c->id();
+    return id >= 0 && static_cast<std::size_t>(id) < clause_proofs_.size()
+               ? clause_proofs_[static_cast<std::size_t>(id)]
+               : nullptr;
+}
+
+void DpllSolver::set_clause_proof(DpllClause *c, qsol::proof::Proof *p) { clause_proof_slot(c->id()) = p; }
 
 void DpllSolver::erase_clause_proof(DpllClause *c)
 {
-    auto it = clause_proofs_.find(c->id());
-    if (it == clause_proofs_.end()) {
+    const int id = c->id();
+    if (id < 0 || static_cast<std::size_t>(id) >= clause_proofs_.size()) {
         return;
     }
-    qsol::proof::Proof *p = it->second;
-    clause_proofs_.erase(it);
+    qsol::proof::Proof *p = clause_proofs_[static_cast<std::size_t>(id)];
+    clause_proofs_[static_cast<std::size_t>(id)] = nullptr;
     qsol::proof::release(p);
 }
 
@@ -695,7 +720,7 @@ void DpllSolver::assume_with_hyp(int lit)
     DpllClause *c = new_clause(unit, false, false);
     unit_learnts_.push_back(c);
     c->ref();
-    clause_proofs_[c->id()] = new dpll::proof::AssumptionHyp(c);
+    clause_proof_slot(c->id()) = new dpll::proof::AssumptionHyp(c);
     reasons_[lit_var(lit)] = c;
 }
 

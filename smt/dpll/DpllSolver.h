@@ -490,7 +490,6 @@ protected:
     // Whether a recorded clause containing lit has no true literal under
     // model_ (the literal's variable counting as it is there now).
     bool needed_in_model(int lit) const;
-    bool lit_redundant(int p, std::uint32_t abstract_levels, bool skip_root);
     // Without recursive minimisation: whether every other literal of q's
     // reason is in the clause (or, under skip_root, of the base level).
     bool lit_locally_redundant(int q, bool skip_root);
@@ -501,9 +500,22 @@ protected:
     // Drops the literals whose negation a binary clause with the asserting
     // literal implies (dpll.glucose_learnt_minimization).
     void binary_minimize();
-    // lit_redundant without proofs: the same answer, but the literals found
-    // removable or not on the way keep their mark (seen 1 or 2) for the
-    // following literals of the clause.
+    // With proofs, after the minimisation: leaves in analyze_toclear_ only
+    // the literals whose reasons the learnt clause's proof resolves with
+    // (those of minimized_away_ and the removable ones below them).
+    void collect_minimization_steps();
+    std::vector<int> minimized_away_;
+    // With proofs: a false literal of level 0 met by the analysis, resolved
+    // away at the end of the learnt clause's chain (marked seen 5 until then).
+    void note_root_fact(int q);
+    std::vector<int> root_facts_;
+    // The proof of the unit clause of lit, true at level 0, made once and
+    // kept (the engine holds one reference).
+    qsol::proof::Proof *root_unit_proof(int lit);
+    std::vector<qsol::proof::Proof *> root_unit_proofs_;
+    // Whether p's reasons lead back to the clause's literals: the literals
+    // found removable or not on the way keep their mark (seen 1 or 2) for
+    // the following literals of the clause.
     bool lit_redundant_memo(int p, std::uint32_t abstract_levels, bool skip_root);
     void bump_var(int v);
     void bump_clause(DpllClause *c);
@@ -717,7 +729,10 @@ protected:
     bool proofs_on_ = false;
     qsol::proof::Proof *last_chain_ = nullptr;
     qsol::proof::Proof *proof_ = nullptr;
-    HashMap<int, qsol::proof::Proof *> clause_proofs_;
+    // A clause's proof node by the clause's id (ids are handed out in
+    // increasing order, so the slots stay dense); null where none is kept.
+    std::vector<qsol::proof::Proof *> clause_proofs_;
+    qsol::proof::Proof *&clause_proof_slot(int id);
     bool proof_simplified_ = false;
 
     // theories

@@ -10,6 +10,7 @@
 #include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
+#include <cassert>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -188,6 +189,7 @@ void Environment::init_components()
     status_ = -1;
     rebuild_needed_ = false;
     committed_ = 0;
+    point_searches_.clear();
     drop_model();
     trail_values_.reset();
     trail_ = std::make_unique<RewriteTrail>();
@@ -445,6 +447,15 @@ void Environment::pop_committed()
     }
     if (classifier_) {
         classifier_->pop_scope();
+        // The learnt clauses that a search inside the point left behind
+        // carry refutations made under the point's variables and groups;
+        // read after the pop they gave interpolants that B does not refute.
+        // The components are made again from the assertions left.
+        assert(!point_searches_.empty() && "every committed point recorded its searches");
+        if (searches_ != point_searches_.back()) {
+            rebuild_needed_ = true;
+        }
+        point_searches_.pop_back();
     }
 }
 
@@ -493,6 +504,7 @@ void Environment::commit_push()
         core_store_->push_backtrack_point();
     }
     if (classifier_) {
+        point_searches_.push_back(searches_);
         classifier_->push_scope();
         std::vector<int> selectors;
         dpll_->btpoint_vars(selectors);
@@ -882,6 +894,7 @@ int Environment::search(const std::vector<int> &assumptions, const std::vector<T
     }
     logger_.set_section("").set_level(1) << "searching...";
     logger_.endl();
+    ++searches_;
     std::vector<int> lits = assumptions;
     for (Term *label : labels_) {
         lits.push_back(mk_lit(dpll_->find_var_of_term(label), true));

@@ -372,6 +372,10 @@ private:
     int status_ = -1;
     std::uint64_t decision_budget_ = 0; // of the search under way (0: none)
     bool rebuild_needed_ = false;
+    // With interpolation: the searches run so far, and for each open
+    // backtrack point their number when it was pushed.
+    std::uint64_t searches_ = 0;
+    std::vector<std::uint64_t> point_searches_;
     bool assumption_conflict_ = false; // the last answer came with a final conflict
     std::uint64_t symmetry_key_ = 0; // the formulas the label below was made for
     Term *symmetry_label_ = nullptr;

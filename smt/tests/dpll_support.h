@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -99,6 +100,9 @@ public:
     }
 
     bool ok() const { return ok_; }
+    // Theory lemmas are leaves too when the test says which clauses its
+    // theory holds valid; without it a lemma fails the replay.
+    void accept_lemmas(std::function<bool(const std::set<int> &)> valid) { valid_lemma_ = std::move(valid); }
 
     std::set<int> clause_of(qsol::proof::Proof *p)
     {
@@ -123,6 +127,11 @@ public:
                 }
             }
             if (!inputs_.count(core)) {
+                ok_ = false;
+            }
+        } else if (auto *t = dynamic_cast<dpll::proof::TheoryLemma *>(p)) {
+            out = lits_of(t->get_clause());
+            if (!valid_lemma_ || !valid_lemma_(out)) {
                 ok_ = false;
             }
         } else if (auto *ch = dynamic_cast<dpll::proof::BooleanResolutionChain *>(p)) {
@@ -151,6 +160,7 @@ private:
     std::set<int> hyps_;
     std::set<int> ignore_;
     std::map<qsol::proof::Proof *, std::set<int>> memo_;
+    std::function<bool(const std::set<int> &)> valid_lemma_;
     bool ok_ = true;
 };
 

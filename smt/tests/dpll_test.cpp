@@ -689,9 +689,17 @@ TEST_P(MinimisationModes, LearntClausesFollowFromTheClausesAndAnswersAgree)
             EXPECT_TRUE(r.clause_of(s.get_proof()).empty()) << mode.name << " round " << round;
             EXPECT_TRUE(r.ok()) << mode.name << " round " << round;
         }
-        for (const DpllClause *c : s.learnts()) {
+        ProofReplayer r(cnf, {}, {});
+        for (DpllClause *c : s.learnts()) {
             ASSERT_TRUE(entailed(cnf, vars, *c)) << mode.name << " round " << round;
+            if (proofs) {
+                // each learnt clause's resolution chain resolves on literals
+                // present at every step and ends in exactly that clause
+                EXPECT_EQ(r.clause_of(s.clause_proof(c)), std::set<int>(c->begin(), c->end()))
+                    << mode.name << " round " << round;
+            }
         }
+        EXPECT_TRUE(r.ok()) << mode.name << " round " << round;
     }
 }
 
@@ -701,6 +709,48 @@ INSTANTIATE_TEST_SUITE_P(Dpll, MinimisationModes,
                                                               MinimisationCase{"recursive+binary", true, true, true},
                                                               MinimisationCase{"local+binary", false, true, true}),
                                             ::testing::Bool()));
+
+// The recursive minimisation keeps what it learns about literals from one
+// literal of the clause to the next; with proofs, only the literals whose
+// removal the clause relies on become resolution steps, and the facts of
+// level 0 are resolved away with their unit proofs. On random 3-CNF near the
+// threshold, with implication chains long enough for searches that fail
+// halfway and with units learnt on the way, every learnt clause's chain
+// resolves on literals present at each step and ends in exactly that clause.
+TEST(Dpll, ProofsOfRecursivelyMinimisedClausesResolveOnlyOnTheirDroppedLiterals)
+{
+    std::mt19937 rng(41);
+    for (int round = 0; round < 24; ++round) {
+        int vars = 50 + round % 5 * 10;
+        Cnf cnf;
+        std::uniform_int_distribution<int> var(0, vars - 1);
+        while (static_cast<int>(cnf.size()) < vars * 43 / 10) {
+            int a = var(rng), b = var(rng), c = var(rng);
+            if (a != b && b != c && a != c) {
+                cnf.push_back({mk_lit(a, rng() % 2 == 0), mk_lit(b, rng() % 2 == 0), mk_lit(c, rng() % 2 == 0)});
+            }
+        }
+        Configuration config;
+        config.proof_generation = true;
+        config.dpll.engine_switch_a = true;
+        DpllSolver s(&config.dpll, nullptr);
+        while (s.num_vars() < vars) {
+            s.new_var();
+        }
+        for (auto c : cnf) {
+            s.add_clause(c, false, false);
+        }
+        bool answer = s.solve({});
+        ProofReplayer r(cnf, {}, {});
+        for (DpllClause *c : s.learnts()) {
+            EXPECT_EQ(r.clause_of(s.clause_proof(c)), std::set<int>(c->begin(), c->end())) << "round " << round;
+        }
+        if (!answer) {
+            EXPECT_TRUE(r.clause_of(s.get_proof()).empty()) << "round " << round;
+        }
+        ASSERT_TRUE(r.ok()) << "round " << round;
+    }
+}
 
 // Loads the clauses, decides each literal on a level of its own (only the
 // last one may end in a conflict) and learns from that conflict.
@@ -759,6 +809,40 @@ TEST(Dpll, RecursiveMinimisationReachesFurtherThanTheReasonsOwnLiterals)
     }
 }
 
+// a and a -> b hold at level 0; level 1 decides c, level 2 decides d
+// (d -> u, u & b -> w) and u & c & w conflict. The learnt clause is
+// ~u | ~c in every mode: the fact b stays out of it, also with proofs, whose
+// chain resolves it away with b's unit proof (a look at b's reason alone
+// would keep ~b).
+TEST(Dpll, FactsOfLevelZeroStayOutOfLearntClausesAlsoWithProofs)
+{
+    for (bool proofs : {false, true}) {
+        for (bool recursive : {true, false}) {
+            Configuration config;
+            config.proof_generation = proofs;
+            config.dpll.engine_switch_a = recursive;
+            DpllSolver s(&config.dpll, nullptr);
+            int a = s.new_var(), b = s.new_var(), c = s.new_var(), d = s.new_var(), u = s.new_var(), w = s.new_var();
+            Cnf cnf{{mk_lit(a, false)},
+                    {mk_lit(a, true), mk_lit(b, false)},
+                    {mk_lit(d, true), mk_lit(u, false)},
+                    {mk_lit(u, true), mk_lit(b, true), mk_lit(w, false)},
+                    {mk_lit(u, true), mk_lit(c, true), mk_lit(w, true)}};
+            learn_after_decisions(s, cnf, {mk_lit(c, false), mk_lit(d, false)});
+            ASSERT_FALSE(s.learnts().empty());
+            const DpllClause &learnt = *s.learnts().back();
+            std::set<int> want{mk_lit(u, true), mk_lit(c, true)};
+            EXPECT_EQ(std::set<int>(learnt.begin(), learnt.end()), want)
+                << "recursive " << recursive << " proofs " << proofs;
+            if (proofs) {
+                ProofReplayer r(cnf, {}, {});
+                EXPECT_EQ(r.clause_of(s.clause_proof(s.learnts().back())), want) << "recursive " << recursive;
+                EXPECT_TRUE(r.ok()) << "recursive " << recursive;
+            }
+        }
+    }
+}
+
 // Level 1 decides t, level 2 decides d (d -> u, u & t -> w) and u & w
 // conflict: the clause learnt is ~u | ~t. With the binary clause ~u | t,
 // binary minimisation drops ~t and the engine asserts ~u at level 0.
@@ -784,6 +868,98 @@ TEST(Dpll, BinaryMinimisationResolvesWithBinaryClausesOfTheAssertingLiteral)
             std::set<int> got(s.learnts().back()->begin(), s.learnts().back()->end());
             EXPECT_EQ(got, (std::set<int>{mk_lit(u, true), mk_lit(t, true)}));
         }
+    }
+}
+
+} // namespace
+} // namespace qsol::testing
+
+namespace qsol::testing {
+namespace {
+
+// With proofs, under backtrack points: global 3-CNF, a point with clauses of
+// its own (often enough to refute the point at level 0), a solve, the pop,
+// more global clauses and a solve under assumptions. Inside the point every
+// learnt clause's chain ends in exactly that clause over the global and the
+// point's clauses; after the pop the chains may cite the global clauses
+// only (a unit proof kept from inside the point would cite a clause of the
+// point), and a refutation ends in the empty clause.
+TEST(Dpll, ProofsOfLearntClausesUnderBacktrackPointsCiteOnlyLiveClauses)
+{
+    std::mt19937 rng(113);
+    for (int round = 0; round < 60; ++round) {
+        const int vars = 30 + round % 4 * 5;
+        std::uniform_int_distribution<int> var(0, vars - 1);
+        auto draw = [&](Cnf &into, int n) {
+            while (n > 0) {
+                int a = var(rng), b = var(rng), c = var(rng);
+                if (a != b && b != c && a != c) {
+                    into.push_back({mk_lit(a, rng() % 2 == 0), mk_lit(b, rng() % 2 == 0), mk_lit(c, rng() % 2 == 0)});
+                    --n;
+                }
+            }
+        };
+        Cnf global, scope;
+        draw(global, vars * 3);
+        draw(scope, vars * (1 + round % 3) / 2);
+        if (round % 2 == 0) {
+            // units in the point: facts of level 0 derived with the
+            // point's clauses
+            scope.push_back({mk_lit(var(rng), rng() % 2 == 0)});
+            scope.push_back({mk_lit(var(rng), rng() % 2 == 0)});
+        }
+        Configuration config;
+        config.proof_generation = true;
+        config.dpll.engine_switch_a = round % 3 != 0;
+        DpllSolver s(&config.dpll, nullptr);
+        while (s.num_vars() < vars) {
+            s.new_var();
+        }
+        for (auto c : global) {
+            s.add_clause(c, false, false);
+        }
+        const bool before = s.solve({});
+        const int selector = s.push_backtrack_point();
+        for (auto c : scope) {
+            s.add_clause(c, false, false);
+        }
+        const bool inside = s.solve({});
+        {
+            Cnf both = global;
+            both.insert(both.end(), scope.begin(), scope.end());
+            ProofReplayer r(both, {}, {selector});
+            for (DpllClause *c : s.learnts()) {
+                std::set<int> lits;
+                for (int l : *c) {
+                    if (lit_var(l) != selector) {
+                        lits.insert(l);
+                    }
+                }
+                std::set<int> derived = r.clause_of(s.clause_proof(c));
+                derived.erase(mk_lit(selector, false));
+                derived.erase(mk_lit(selector, true));
+                EXPECT_EQ(derived, lits) << "round " << round;
+            }
+            ASSERT_TRUE(r.ok()) << "round " << round;
+        }
+        s.pop_backtrack_point();
+        Cnf more;
+        draw(more, vars / 2 + round % 5 * vars / 4);
+        for (auto c : more) {
+            s.add_clause(c, false, false);
+        }
+        global.insert(global.end(), more.begin(), more.end());
+        std::vector<int> assumptions{mk_lit(var(rng), rng() % 2 == 0)};
+        const bool after = s.solve(assumptions);
+        ProofReplayer r(global, std::set<int>(assumptions.begin(), assumptions.end()), {});
+        for (DpllClause *c : s.learnts()) {
+            EXPECT_EQ(r.clause_of(s.clause_proof(c)), std::set<int>(c->begin(), c->end())) << "round " << round;
+        }
+        if (!after) {
+            std::set<int> refuted = r.clause_of(s.get_proof());
+            EXPECT_TRUE(refuted.empty()) << "round " << round;
+        }
+        ASSERT_TRUE(r.ok()) << "round " << round << " sat before " << before << " inside " << inside;
     }
 }
 

@@ -185,6 +185,67 @@ TEST_P(TheoryEngine, AtMostKAgreesWithBruteForce)
 
 INSTANTIATE_TEST_SUITE_P(Dpll, TheoryEngine, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
+// With proofs: the theory's atoms are a few of the variables, units make K
+// of them true so that the theory implies the others false at level 0
+// (explained only when an analysis needs them), and random 3-CNF over all
+// variables makes the conflicts. Every learnt clause's chain, which resolves
+// those facts away with their unit proofs, ends in exactly that clause over
+// the input clauses and valid theory lemmas (K + 1 atoms not all true), and
+// a refutation ends in the empty clause.
+TEST_P(TheoryEngine, ProofsResolveTheoryFactsOfLevelZeroAway)
+{
+    auto [as_lemmas, any_time] = GetParam();
+    std::mt19937 rng(113);
+    const int atoms = 8;
+    for (int round = 0; round < 40; ++round) {
+        const int vars = 30 + round % 3 * 5;
+        const int k = 1 + round % 2;
+        TermManager tm;
+        Configuration config;
+        config.proof_generation = true;
+        config.dpll.engine_switch_a = round % 4 != 0;
+        AtMostTheory theory(k, as_lemmas, any_time);
+        DpllSolver s(&config.dpll, &tm);
+        s.set_theory_manager(&theory);
+        make_atoms(tm, s, atoms, 'z');
+        while (s.num_vars() < vars) {
+            s.new_var();
+        }
+        Cnf cnf;
+        for (int a = 0; a < k && round % 3 != 2; ++a) {
+            cnf.push_back({mk_lit(a, false)});
+        }
+        std::uniform_int_distribution<int> var(0, vars - 1);
+        while (static_cast<int>(cnf.size()) < vars * 42 / 10) {
+            int a = var(rng), b = var(rng), c = var(rng);
+            if (a != b && b != c && a != c) {
+                cnf.push_back({mk_lit(a, rng() % 2 == 0), mk_lit(b, rng() % 2 == 0), mk_lit(c, rng() % 2 == 0)});
+            }
+        }
+        for (auto c : cnf) {
+            s.add_clause(c, false, false);
+        }
+        const bool sat = s.solve({});
+        ProofReplayer r(cnf, {}, {});
+        r.accept_lemmas([kk = k](const std::set<int> &lemma) {
+            int negated_atoms = 0;
+            for (int l : lemma) {
+                negated_atoms += lit_var(l) < atoms && lit_sign(l) ? 1 : 0;
+            }
+            return negated_atoms > kk;
+        });
+        for (DpllClause *c : s.learnts()) {
+            if (!c->tlemma()) {
+                EXPECT_EQ(r.clause_of(s.clause_proof(c)), std::set<int>(c->begin(), c->end())) << "round " << round;
+            }
+        }
+        if (!sat) {
+            EXPECT_TRUE(r.clause_of(s.get_proof()).empty()) << "round " << round;
+        }
+        ASSERT_TRUE(r.ok()) << "round " << round;
+    }
+}
+
 // A theory that answers the opening of the first level with a base-level
 // fact (as a solver told a constant atom only when the level opens gives its
 // unit lemma): one of its planned literals, on a variable still free, often

@@ -267,6 +267,42 @@ inline Tree random_tree(unsigned seed, int events, double cut_set_budget) {
   return t;
 }
 
+// The tree with some inputs of its gates negated, from a seed: each input
+// of a gate, with chance one in four, is read through a NOT gate over it
+// (added before the top, which stays last). Threshold and AND gates over
+// negated inputs make the top event not monotone in the events. With
+// `nominal_safe` a negation is kept only while the top event stays false
+// with no event failed (else most such trees happen with nothing failed).
+inline Tree with_negations(const Tree& t, unsigned seed, bool nominal_safe = false) {
+  std::mt19937 rng(seed);
+  std::vector<Gate> gates = t.gates, nots;
+  auto assemble = [&] {
+    Tree out = t;
+    out.name = t.name + (nominal_safe ? "_nots" : "_not");
+    out.gates.assign(gates.begin(), gates.end() - 1);
+    out.gates.insert(out.gates.end(), nots.begin(), nots.end());
+    out.gates.push_back(gates.back());
+    return out;
+  };
+  const std::vector<char> none(t.probabilities.size(), 0);
+  for (Gate& g : gates) {
+    for (int& in : g.inputs) {
+      if (rng() % 4 != 0) continue;
+      Gate n;
+      n.kind = GateKind::Not;
+      n.inputs.push_back(in);
+      nots.push_back(n);
+      const int was = in;
+      in = gate_input(static_cast<int>(gates.size() + nots.size()) - 2);
+      if (nominal_safe && top_holds(assemble(), none)) {
+        in = was;
+        nots.pop_back();
+      }
+    }
+  }
+  return assemble();
+}
+
 // Hand-shaped trees: an AND over n events, a k-out-of-n gate, and an AND of
 // `groups` ORs of `per` events each (per^groups cut sets).
 inline Tree and_tree(int n, const std::string& probability) {

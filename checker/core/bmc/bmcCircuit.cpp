@@ -435,18 +435,31 @@ void BmcCircuitUnroller::gate_of(std::uint32_t n, Gate* g) {
   g->truth = truth_of(n * 2, *g);
   int literals = literal_count(cubes_of(g->truth, 2));
   auto has = [&](std::uint32_t x) { return std::find(in.begin(), in.end(), x) != in.end(); };
+  // An exclusive or is converted over its two signals and nothing more.
+  const std::uint32_t xor_operand = xor_of(n);
+  if (xor_operand != kNotXor) {
+    in.assign({nodes_[xor_operand].a >> 1, nodes_[xor_operand].b >> 1});
+    g->truth = truth_of(n * 2, *g);
+    return;
+  }
   // An input that only this cone reads and that has no variable yet is
   // replaced by its operands while the cut stays within kCutInputs and its
   // clauses hold no more literals than those of the input's own conversion
   // beside it would (a bounded number of times: chains over the same inputs
-  // stop).
+  // stop). Two shapes keep their variables: an exclusive or stays a node of
+  // its own (on parity logic the searches learn over those variables: taken
+  // into wider cuts, the conflicts grew several times), and a conjunction
+  // or disjunction of literals stops at kConjunctionInputs (wider ones lost
+  // the variables of their parts, and the searches on deep control logic
+  // took many times the decisions and propagations); multiplexers and
+  // other mixed functions grow to kCutInputs.
   int taken = 0;
   Gate wider;
   for (bool grew = true; grew && taken < kMaxTakenIn;) {
     grew = false;
     for (size_t i = 0; i < in.size() && !grew; ++i) {
       const std::uint32_t x = in[i];
-      if (!is_and(x * 2) || refs_[x] != 1 || cnf_[x] != 0) continue;
+      if (!is_and(x * 2) || refs_[x] != 1 || cnf_[x] != 0 || xor_of(x) != kNotXor) continue;
       const std::uint32_t ops[2] = {nodes_[x].a >> 1, nodes_[x].b >> 1};
       const size_t size = in.size() - 1 + (has(ops[0]) ? 0 : 1) + (has(ops[1]) ? 0 : 1);
       if (size > static_cast<size_t>(kCutInputs)) continue;
@@ -456,14 +469,39 @@ void BmcCircuitUnroller::gate_of(std::uint32_t n, Gate* g) {
         if (!has(op)) wider.inputs.push_back(op);
       }
       wider.truth = truth_of(n * 2, wider);
-      const int wider_literals = literal_count(cubes_of(wider.truth, static_cast<int>(wider.inputs.size())));
+      const std::vector<std::uint16_t>& cubes = cubes_of(wider.truth, static_cast<int>(wider.inputs.size()));
+      const int wider_literals = literal_count(cubes);
       if (wider_literals > literals + kAndLiterals) continue;
+      if (wider.inputs.size() > static_cast<size_t>(kConjunctionInputs) && is_conjunction(cubes)) continue;
       std::swap(*g, wider);
       literals = wider_literals;
       grew = true;
       ++taken;
     }
   }
+}
+
+std::uint32_t BmcCircuitUnroller::xor_of(std::uint32_t n) const {
+  // n = !(p & q) & !(r & s) with {r, s} = {!p, !q}: the complement of p ^ q
+  // (or of its complement), both conjunctions read only here, unconverted.
+  const Node node = nodes_[n];
+  if (node.a == kLeaf || (node.a & 1) == 0 || (node.b & 1) == 0) return kNotXor;
+  for (Edge e : {node.a, node.b}) {
+    if (!is_and(e) || refs_[e >> 1] != 1 || cnf_[e >> 1] != 0) return kNotXor;
+  }
+  const Node x = nodes_[node.a >> 1];
+  const Node y = nodes_[node.b >> 1];
+  const bool crossed = (x.a == (y.a ^ 1) && x.b == (y.b ^ 1)) || (x.a == (y.b ^ 1) && x.b == (y.a ^ 1));
+  return crossed ? node.a >> 1 : kNotXor;
+}
+
+bool BmcCircuitUnroller::is_conjunction(const std::vector<std::uint16_t>& cubes) {
+  // f is a conjunction of literals when it has a single prime implicant;
+  // a disjunction when !f has.
+  int of_f = 0;
+  for (std::uint16_t c : cubes) of_f += (c >> 12) & 1;
+  const int of_complement = static_cast<int>(cubes.size()) - of_f;
+  return of_f == 1 || of_complement == 1;
 }
 
 int BmcCircuitUnroller::literal_count(const std::vector<std::uint16_t>& cubes) {

@@ -11,7 +11,8 @@
 // demand, cut by cut: a node takes in the nodes below it that nothing else
 // reads while its inputs stay few, and gets one variable and the clauses of
 // the prime implicants of its function and of its complement over them (a
-// conjunction of many, a multiplexer or a small cone each one variable);
+// multiplexer or a small mixed cone each one variable, a conjunction of
+// three one variable); an exclusive or keeps a variable of its own, and
 // state bits, which later frames read, are always cut points. A counterexample is read back by evaluating
 // the graph under the solver's model, so every state bit of every frame
 // gets the value the transition functions give it.
@@ -118,6 +119,9 @@ class BmcCircuitUnroller {
     std::uint64_t truth = 0;
   };
   static constexpr int kMaxTakenIn = 16;
+  // The most inputs of a cut whose function is a conjunction or a
+  // disjunction of literals.
+  static constexpr int kConjunctionInputs = 3;
   // Truth tables over six inputs: input j, and the constant true.
   static constexpr std::uint64_t kInputTruth[kCutInputs] = {0xaaaaaaaaaaaaaaaaULL, 0xccccccccccccccccULL,
                                                             0xf0f0f0f0f0f0f0f0ULL, 0xff00ff00ff00ff00ULL,
@@ -125,6 +129,12 @@ class BmcCircuitUnroller {
   static constexpr std::uint64_t kAllTruth = ~std::uint64_t{0};
   bool is_and(Edge e) const;
   void gate_of(std::uint32_t n, Gate* g);
+  // The first conjunction of n when n is the complement of an exclusive or
+  // of two signals (both conjunctions read only by n and unconverted);
+  // kNotXor otherwise.
+  static constexpr std::uint32_t kNotXor = 0xffffffffu;
+  std::uint32_t xor_of(std::uint32_t n) const;
+  static bool is_conjunction(const std::vector<std::uint16_t>& cubes);
   // An and-node's own clauses: three, over seven literals.
   static constexpr int kAndLiterals = 7;
   static int literal_count(const std::vector<std::uint16_t>& cubes);

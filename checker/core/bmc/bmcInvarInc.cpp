@@ -179,6 +179,10 @@ int Bmc_GenSolveInvarFalsification(PellumEnv* env, Prop* prop, int max_k, int st
   // conflicts lie in its newest frames (on competition circuits this takes
   // a third of the time off the whole road, up to half of one search).
   SatSolver_set_variable_decay(solver, 0.8);
+  // The learnt clauses of deep frames are long: bounded by their number
+  // alone they filled gigabytes on competition circuits; twice the problem
+  // clauses' literals keeps the search as fast.
+  SatSolver_set_learnt_literal_factor(solver, 2.0);
   BmcCircuitUnroller circuit(c.enc, c.fsm, P);
   if (circuit.usable()) {
     falsify_on_circuit(env, c, solver, circuit, max_k, step);

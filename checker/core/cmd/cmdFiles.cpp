@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -29,6 +31,24 @@ std::FILE *g_history_file = nullptr;
 // SIGPIPE disposition saved while pager pipes are open.
 int g_open_pagers = 0;
 struct sigaction g_saved_sigpipe;
+
+// The buffers of the redirected outputs open, released once their stream
+// is closed. A stream still open when the process exits is flushed before
+// its buffer goes: the C library flushes the open streams only after the
+// static objects are destroyed.
+struct RedirectionBuffers {
+  std::map<std::FILE *, std::unique_ptr<char[]>> buffers;
+  ~RedirectionBuffers() { std::fflush(nullptr); }
+};
+RedirectionBuffers g_redirection;
+auto &g_redirection_buffers = g_redirection.buffers;
+
+// The buffer of a redirected stream about to be closed (empty for another
+// stream), to be released after it.
+std::unique_ptr<char[]> take_redirection_buffer(std::FILE *stream) {
+  auto node = g_redirection_buffers.extract(stream);
+  return node.empty() ? nullptr : std::move(node.mapped());
+}
 
 bool mode_allows(const char *path, const char *mode) {
   int how = R_OK;
@@ -132,6 +152,7 @@ std::FILE *Cmd_open_pager(PellumEnv *env) {
 void Cmd_close_pager(std::FILE *pipe) {
   if (pipe == nullptr)
     return;
+  const std::unique_ptr<char[]> buffer = take_redirection_buffer(pipe);
   pclose(pipe);
   if (g_open_pagers > 0 && --g_open_pagers == 0)
     sigaction(SIGPIPE, &g_saved_sigpipe, nullptr);
@@ -141,18 +162,28 @@ void Cmd_close_file(std::FILE *file) {
   if (file == nullptr)
     return;
   std::fflush(file);
-  if (file != stdout && file != stderr)
+  if (file != stdout && file != stderr) {
+    const std::unique_ptr<char[]> buffer = take_redirection_buffer(file);
     std::fclose(file);
+  }
 }
 
 namespace {
 
 // A command's output redirected to a file or the pager is line-buffered,
 // as the standard output is: what a long command prints is there while it
-// runs.
+// runs. The buffer holds a block of many lines written at once (a
+// counterexample's state, say) in one piece, where one of the default size
+// cut it into a write per few kilobytes.
+constexpr std::size_t kRedirectionBuffer = std::size_t{1} << 16;
+
 std::FILE *open_redirection(PellumEnv *env, const char *file_name) {
   std::FILE *out = file_name != nullptr ? CmdOpenFile(env, file_name) : Cmd_open_pager(env);
-  if (out != nullptr) std::setvbuf(out, nullptr, _IOLBF, BUFSIZ);
+  if (out == nullptr) return nullptr;
+  // The C library takes the size only with a buffer given.
+  std::unique_ptr<char[]> &buffer = g_redirection_buffers[out];
+  buffer = std::make_unique<char[]>(kRedirectionBuffer);
+  std::setvbuf(out, buffer.get(), _IOLBF, kRedirectionBuffer);
   return out;
 }
 

@@ -35,6 +35,7 @@ void add_to_section(FlatHierarchy* self, Node** field, Node* expr) {
 
 // The cell of key for a change, created empty when absent.
 Node* cell_of(FlatHierarchy* self, Node* key) {
+  flat_hierarchy_settle_merges(self);
   hash_ptr table = flat_hierarchy_own_cells(self);
   auto* cell = static_cast<Node*>(assoc_find(table, key));
   if (cell != nullptr) return cell;
@@ -180,7 +181,16 @@ FLAT_HIERARCHY_PLAIN_FIELD(compute, Node*)
 FLAT_HIERARCHY_PLAIN_FIELD(preds, Node*)
 FLAT_HIERARCHY_PLAIN_FIELD(mirrors, Node*)
 FLAT_HIERARCHY_PLAIN_FIELD(property_patterns, Node*)
-FLAT_HIERARCHY_PLAIN_FIELD(const_constr_hash, hash_ptr)
+
+hash_ptr FlatHierarchy_get_const_constr_hash(const FlatHierarchy* self) {
+  // (the table is the merged one once the owed merges are taken over)
+  flat_hierarchy_settle_merges(const_cast<FlatHierarchy*>(self));
+  return self->const_constr_hash;
+}
+void FlatHierarchy_set_const_constr_hash(FlatHierarchy* self, hash_ptr value) {
+  flat_hierarchy_settle_merges(self);
+  self->const_constr_hash = value;
+}
 
 #undef FLAT_HIERARCHY_PLAIN_FIELD
 
@@ -229,20 +239,26 @@ void FlatHierarchy_add_constraint(FlatHierarchy* self, Node* key, Node* expr) {
 }
 
 void FlatHierarchy_add_constant_constraint(FlatHierarchy* self, Node* expr, int section) {
+  flat_hierarchy_settle_merges(self);
   const void* key = node_from_int(section);
   auto* old = static_cast<Node*>(assoc_find(self->const_constr_hash, key));
   assoc_insert(self->const_constr_hash, key, ExprMgr_and(exprs_of(self), old, expr));
 }
 
 void FlatHierarchy_clear_assign_constr_hash(FlatHierarchy* self) {
+  flat_hierarchy_settle_merges(self);
   self->cells = std::make_shared<FlatCellTable>(self->node_mgr);
   self->owes_filing = false;
   self->owed_init = self->owed_invar = self->owed_trans = nullptr;
 }
-void FlatHierarchy_clear_const_constr_hash(FlatHierarchy* self) { assoc_clear(self->const_constr_hash); }
+void FlatHierarchy_clear_const_constr_hash(FlatHierarchy* self) {
+  flat_hierarchy_settle_merges(self);
+  assoc_clear(self->const_constr_hash);
+}
 
 Node* FlatHierarchy_lookup_assign(FlatHierarchy* self, Node* key) {
   if (is_bit_selection_target(key)) report_bit_selection_assign(self, key);
+  flat_hierarchy_settle_merges(self);
   auto* cell = static_cast<Node*>(assoc_find(self->cells->hash, key));
   return cell == nullptr ? nullptr : car(cell);
 }

@@ -129,6 +129,7 @@ void log_calculation(FlatHierarchy* self, bool done) {
 }
 
 void ensure_constraints(FlatHierarchy* self) {
+  flat_hierarchy_settle_merges(self);
   if (self->vars_constr_built) return;
   log_triggered(self);
   FlatHierarchy_calculate_vars_constrains(self);
@@ -190,6 +191,7 @@ void file_sections(FlatHierarchy* self, Node* init, Node* invar, Node* trans, bo
 }  // namespace
 
 void flat_hierarchy_settle_filing(FlatHierarchy* self) {
+  flat_hierarchy_settle_merges(self);
   if (!self->owes_filing) return;
   self->owes_filing = false;
   file_sections(self, self->owed_init, self->owed_invar, self->owed_trans, false);
@@ -209,6 +211,7 @@ Node* FlatHierarchy_conjunct_key(NodeMgr* nodes, Node* expr) {
 }
 
 bool FlatHierarchy_constraints_at_first_vars(FlatHierarchy* self, Set_t vars, FlatHierarchyFirstVarParts& parts) {
+  flat_hierarchy_settle_merges(self);
   if (self->vars_constr_built || self->owes_filing) return false;
   bool filed = false;
   assoc_foreach(self->cells->hash, find_filed, &filed);

@@ -2,7 +2,9 @@
 // hierarchy into a first, ordering the symbols by dependency (a depth-first
 // search over the reverse-dependency table, each symbol put in front after
 // its dependents), type checking and the self check of the variable set.
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -74,6 +76,20 @@ void merge_keys(FlatHierarchy* self, FlatHierarchy* other) {
   }
 }
 
+// The per-variable entries and variable-free conjuncts of other, taken
+// over by self.
+void take_over_tables(FlatHierarchy* self, FlatHierarchy* other) {
+  for (int section : {INIT, INVAR, TRANS}) {
+    Node* constant = FlatHierarchy_get_constant_constraints(other, section);
+    if (constant != nullptr) FlatHierarchy_add_constant_constraint(self, constant, section);
+  }
+  merge_keys(self, other);
+}
+
+struct HierarchyDestroy {
+  void operator()(FlatHierarchy* h) const { FlatHierarchy_destroy(h); }
+};
+
 assoc_retval copy_name(void* key, void* /*value*/, void* arg) {
   FlatHierarchy_add_property_name(static_cast<FlatHierarchy*>(arg), static_cast<Node*>(key));
   return ASSOC_CONTINUE;
@@ -138,10 +154,6 @@ void FlatHierarchy_merge(FlatHierarchy* self, FlatHierarchy* other) {
   self->trans = ExprMgr_and(em, self->trans, other->trans);
   self->input = ExprMgr_and(em, self->input, other->input);
   merge_assignments(self, other);
-  for (int section : {INIT, INVAR, TRANS}) {
-    Node* constant = FlatHierarchy_get_constant_constraints(other, section);
-    if (constant != nullptr) FlatHierarchy_add_constant_constraint(self, constant, section);
-  }
   NodeMgr* nodes = self->node_mgr;
   Node** mine[] = {&self->justice, &self->compassion, &self->ctlspec, &self->ltlspec, &self->invarspec,
                    &self->pslspec, &self->compute, &self->preds, &self->mirrors, &self->property_patterns};
@@ -151,8 +163,33 @@ void FlatHierarchy_merge(FlatHierarchy* self, FlatHierarchy* other) {
     *mine[i] = NodeMgr_list_append(nodes, *mine[i], theirs[i]);
   }
   self->var_set = Set_union(self->var_set, other->var_set);
-  merge_keys(self, other);
+  if (other == self) {
+    take_over_tables(self, other);
+  } else {
+    // Taken over when first read: a copy keeps other's tables as they are.
+    self->owed_merges.emplace_back(FlatHierarchy_copy(other), HierarchyDestroy{});
+  }
   assoc_foreach(other->property_names, copy_name, self);
+}
+
+void flat_hierarchy_settle_merges(FlatHierarchy* self) {
+  if (self->owed_merges.empty()) return;
+  // Moved out first: the take-over reads self's tables through the calls
+  // that settle. What an error leaves untaken stays owed.
+  struct Owed {
+    FlatHierarchy* self;
+    std::vector<std::shared_ptr<FlatHierarchy>> list;
+    std::size_t next = 0;
+    ~Owed() {
+      if (next < list.size()) self->owed_merges.assign(list.begin() + static_cast<std::ptrdiff_t>(next), list.end());
+    }
+  } owed{self, std::move(self->owed_merges)};
+  self->owed_merges.clear();
+  while (owed.next < owed.list.size()) {
+    FlatHierarchy* other = owed.list[owed.next].get();
+    ++owed.next;
+    take_over_tables(self, other);
+  }
 }
 
 NodeSeq* FlatHierarchy_get_ordered_symbols(FlatHierarchy* self, hash_ptr* dependencies) {

@@ -546,10 +546,12 @@ bool push_connective_operands(std::vector<FlatWalkStep>& stack, Node* e, int typ
 
 FlatVarsWalk::Mark& FlatVarsWalk::classified(Node* e) {
   Mark& mark = mark_of(e);
-  if (mark.kind != Kind::unknown) return mark;
+  if (mark.kind() != Kind::unknown) return mark;
   Node* target = nullptr;
-  mark.kind = classify_flat_identifier(st_, e, &target);
-  if (mark.kind != Kind::other) mark.target = target;
+  const Kind kind = classify_flat_identifier(st_, e, &target);
+  mark.kind_bits = static_cast<unsigned>(kind) & 3u;
+  if (kind != Kind::other) mark.target = target;
+  return mark;
   return mark;
 }
 
@@ -557,6 +559,7 @@ bool FlatVarsWalk::vars_of(Node* expr, std::vector<Node*>& vars) {
   vars.clear();
   stack_.clear();
   ++round_;  // the marks of earlier expressions do not count
+  assert(round_ < (1u << kRoundBits) && "FlatVarsWalk: more expressions than a mark counts");
   refused_at_ = nullptr;
   if (read(expr, vars)) return true;
   // The node that refused and the nodes whose cones were being read when it
@@ -601,17 +604,17 @@ bool FlatVarsWalk::read(Node* expr, std::vector<Node*>& vars) {
         break;
       case ATOM:
       case DOT:
-        if (mark.kind == Kind::variable) {
+        if (mark.kind() == Kind::variable) {
           mark.done = round_;
           Node* name = mark.target;
-          Mark& var = name == e ? mark : mark_of(name);
-          if (var.listed != round_) {
-            var.listed = round_;
+          unsigned& listed = listed_[name];
+          if (listed != round_) {
+            listed = round_;
             vars.push_back(name);
           }
           break;
         }
-        if (mark.kind != Kind::define) return false;
+        if (mark.kind() != Kind::define) return false;
         stack_.push_back({e, false, true});
         stack_.push_back({mark.target, step.in_next, false});
         break;

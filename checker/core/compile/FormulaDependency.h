@@ -114,17 +114,21 @@ class FlatVarsWalk {
  private:
   using Step = FlatWalkStep;
   // What the walk knows of a node: the rounds (expressions) in which it was
-  // met, its cone read and, for a variable, listed; for an identifier, what
-  // it names, found once for the whole walk.
+  // met and its cone read; for an identifier, what it names, found once for
+  // the whole walk. A walk over a circuit marks millions of nodes: a mark
+  // takes 16 bytes, and the round in which a variable was listed is kept
+  // apart, for the variables only.
   using Kind = FlatIdentifierKind;
+  static constexpr unsigned kRoundBits = 29;
   struct Mark {
     unsigned met = 0;
-    unsigned done = 0;
-    unsigned listed = 0;
-    Kind kind = Kind::unknown;
-    bool refused = false;    // the walk cannot answer an expression reaching it
+    unsigned done : kRoundBits = 0;
+    unsigned refused : 1 = 0;  // the walk cannot answer an expression reaching it
+    unsigned kind_bits : 2 = 0;
     Node* target = nullptr;  // the variable's name, or the define's body
+    Kind kind() const { return static_cast<Kind>(kind_bits); }
   };
+  static_assert(sizeof(Mark) <= 16, "FlatVarsWalk: a mark per node of a circuit's cone");
   bool read(Node* expr, std::vector<Node*>& vars);
   Mark& classified(Node* identifier);
   // The mark of a node, made on first use. A reference stays valid until the
@@ -135,6 +139,7 @@ class FlatVarsWalk {
   unsigned round_ = 0;
   Node* refused_at_ = nullptr;  // the node read last (the refusing one, on a refusal)
   NodeAddressTable<Mark> marks_;
+  NodeAddressTable<unsigned> listed_;  // variable name -> the round it was last listed in
   std::vector<Step> stack_;
 };
 

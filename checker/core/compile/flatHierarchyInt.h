@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "checker/core/compile/FlatHierarchy.h"
 
@@ -56,14 +57,26 @@ class FlatHierarchy {
   Node* owed_init = nullptr;
   Node* owed_invar = nullptr;
   Node* owed_trans = nullptr;
+  // Hierarchies merged in whose per-variable entries and variable-free
+  // conjuncts are still to be taken over, in merge order: taking them needs
+  // their whole per-variable table, which a merge into a property's
+  // machines would otherwise build for the entire model although no reader
+  // may ever ask for it. Shared with copies (each takes them over alone).
+  std::vector<std::shared_ptr<FlatHierarchy>> owed_merges;
 };
 
 // The per-variable table for a change: a copy of its own first when it is
 // shared with another hierarchy.
 hash_ptr flat_hierarchy_own_cells(FlatHierarchy* self);
 
-// Files the conjuncts the hierarchy still owes to its per-variable table.
+// Files the conjuncts the hierarchy still owes to its per-variable table
+// (after the merges it still owes).
 void flat_hierarchy_settle_filing(FlatHierarchy* self);
+
+// Takes over the per-variable entries and variable-free conjuncts of the
+// hierarchies merged in and not yet taken over; run before anything reads
+// or changes the per-variable table or the variable-free conjuncts.
+void flat_hierarchy_settle_merges(FlatHierarchy* self);
 
 // The variables (state, frozen, input) expr depends on, defines expanded.
 // With keep_time, next(x) is collected as the node NEXT(x); otherwise as x.

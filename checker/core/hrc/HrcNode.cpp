@@ -2,8 +2,10 @@
 //
 // The assign hash maps an assigned symbol to a CONS cell (first kind, second
 // kind or null) that records which assignment kinds exist for it; it always
-// agrees with the three assignment lists. At most init() and next() can be
-// recorded together; a plain assignment excludes both.
+// agrees with the three assignment lists (deferred assignments enter it when
+// they are made, which every read of the lists or the hash does first). At
+// most init() and next() can be recorded together; a plain assignment
+// excludes both.
 #include "checker/core/hrc/HrcNode.h"
 
 #include <cassert>
@@ -32,8 +34,21 @@ void free_owned_elements(NodeMgr* nm, Olist* list) {
   }
 }
 
-// The list's deferred elements made, in their place among the pending ones.
-void make_deferred(const HrcNode* self, HrcListId id) {
+void hrc_node_insert_assign_hash(HrcNode* self, Node* assign, int kind);
+
+// The assignment kind a list holds (0: the list holds no assignments).
+int assign_kind_of(HrcListId id) {
+  switch (id) {
+    case HRC_LIST_INIT_ASSIGNS: return SMALLINIT;
+    case HRC_LIST_NEXT_ASSIGNS: return NEXT;
+    case HRC_LIST_INVAR_ASSIGNS: return INVAR;
+    default: return 0;
+  }
+}
+
+// The list's deferred elements made, in their place among the pending ones
+// (deferred assignments enter the assign hash as they are made).
+void make_one_deferred(const HrcNode* self, HrcListId id) {
   HrcNode::Deferred& deferred = self->deferred[id];
   if (!deferred.make) return;
   // The deferral is dropped only once its elements are in the list: a make
@@ -44,7 +59,21 @@ void make_deferred(const HrcNode* self, HrcListId id) {
   std::vector<void*>& pending = self->pending[id];
   assert(deferred.at <= pending.size() && "make_deferred: the elements' place is among the pending ones");
   pending.insert(pending.begin() + static_cast<std::ptrdiff_t>(deferred.at), made.begin(), made.end());
+  if (const int kind = assign_kind_of(id); kind != 0)
+    for (void* assign : made) hrc_node_insert_assign_hash(const_cast<HrcNode*>(self), static_cast<Node*>(assign), kind);
   deferred = {};
+}
+
+// The list's deferred elements made. The assignment lists are made together,
+// init() before next(), so that the assign hash agrees with all of them
+// whichever is read first.
+void make_deferred(const HrcNode* self, HrcListId id) {
+  if (assign_kind_of(id) == 0) {
+    make_one_deferred(self, id);
+    return;
+  }
+  for (const HrcListId list : {HRC_LIST_INIT_ASSIGNS, HRC_LIST_NEXT_ASSIGNS, HRC_LIST_INVAR_ASSIGNS})
+    make_one_deferred(self, list);
 }
 
 // The list with its pending elements linked at its end.
@@ -440,7 +469,9 @@ void HrcNode_defer_list(HrcNode* self, HrcListId list, std::function<void(std::v
   check_self(self, "HrcNode_defer_list");
   assert(list >= 0 && list < HRC_LIST_COUNT && "HrcNode_defer_list: list index out of range");
   assert(HrcNode_list_owns_elements(list) && "HrcNode_defer_list: an owned list");
-  make_deferred(self, list);  // an earlier deferral's elements come first
+  // An earlier deferral of this list has its elements made first (they come
+  // first); the other assignment lists stay deferred until a read.
+  make_one_deferred(self, list);
   self->deferred[list] = {self->pending[list].size(), std::move(make)};
 }
 
@@ -596,6 +627,7 @@ bool HrcNode_remove_frozen_variable(HrcNode* self, Node* pair) {
 
 bool HrcNode_can_declare_assign(const HrcNode* self, Node* symbol, int kind) {
   check_self(self, "HrcNode_can_declare_assign");
+  make_deferred(self, HRC_LIST_INIT_ASSIGNS);  // (the hash holds the deferred ones once made)
   Node* cell = static_cast<Node*>(assoc_find(self->assign_hash, symbol));
   if (cell == nullptr) return true;
   if (node_get_right(cell) != nullptr) return false;

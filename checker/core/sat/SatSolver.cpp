@@ -131,6 +131,7 @@ void SatSolver_add_clauses(SatSolver* self, const int* lits, size_t count, SatSo
 void SatSolver_stop_preprocessing(SatSolver* self) { self->stop_preprocessing(); }
 void SatSolver_save_phases(SatSolver* self) { self->save_phases(); }
 void SatSolver_set_variable_decay(SatSolver* self, double decay) { self->set_variable_decay(decay); }
+void SatSolver_set_learnt_literal_factor(SatSolver* self, double factor) { self->set_learnt_literal_factor(factor); }
 void SatSolver_reserve(SatSolver* self, int vars, long long literals) { self->reserve(vars, literals); }
 
 void SatSolver_set_polarity(SatSolver* self, BeCnf* cnf, int polarity, SatSolverGroup group) {

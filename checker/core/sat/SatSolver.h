@@ -78,6 +78,10 @@ class SatSolver : public EnvObject {
   // conflicts fall behind (0 < decay < 1); a solver without activities
   // ignores it.
   virtual void set_variable_decay(double /*decay*/) {}
+  // Bounds the literals of the learnt clauses at this factor times the
+  // problem clauses' literals as well as their number (0: their number
+  // only); a solver without learnt-clause reduction ignores it.
+  virtual void set_learnt_literal_factor(double /*factor*/) {}
   // Room for `vars` more variables and `literals` more clause literals (no-op by default).
   virtual void reserve(int /*vars*/, long long /*literals*/) {}
   virtual void set_polarity(BeCnf* cnf, int polarity, SatSolverGroup group);
@@ -134,6 +138,7 @@ void SatSolver_add_clauses(SatSolver* self, const int* lits, size_t count, SatSo
 void SatSolver_stop_preprocessing(SatSolver* self);
 void SatSolver_save_phases(SatSolver* self);
 void SatSolver_set_variable_decay(SatSolver* self, double decay);
+void SatSolver_set_learnt_literal_factor(SatSolver* self, double factor);
 // A hint: about `vars` variables and `literals` clause literals are still to
 // come; the solver makes room for them at once instead of growing step by step.
 void SatSolver_reserve(SatSolver* self, int vars, long long literals);

@@ -64,8 +64,22 @@ bool is_artifact_symbol(SymbTable* st, Node* symbol) {
 }
 
 bool is_array_typed(SymbTable* st, Node* symbol) {
+  // (a variable's type is its declared one; the checker would resolve it)
+  if (SymbTable_is_symbol_var(st, symbol)) return SymbType_is_array(SymbTable_get_var_type(st, symbol));
   SymbType* type = TypeChecker_get_expression_type(SymbTable_get_type_checker(st), symbol, nullptr);
   return type != nullptr && SymbType_is_array(type);
+}
+
+// A define whose body combines, by propositional operators alone and with no
+// next value, variables, constants and other such defines (every gate of a
+// circuit) is a truth value or a word, never an array: variables are never
+// arrays (an array of variables is a name of its own), so no type check is
+// needed to tell (it would walk the define's whole cone).
+bool is_plain_current_define(SymbTable* st, Node* symbol) {
+  if (!SymbTable_is_define_plain(st, symbol)) return false;
+  const int category = SymbTable_get_symbol_category(st, symbol);
+  return category == SYMBOL_STATE_DEFINE || category == SYMBOL_INPUT_DEFINE || category == SYMBOL_STATE_INPUT_DEFINE ||
+         category == SYMBOL_CONSTANT;
 }
 
 // Walks the table's symbols of one category mask, keeping the language's.
@@ -102,7 +116,8 @@ void set_language(PellumEnv* env, TraceLanguage& lang, NodeSeq* symbols, SymbTab
         ErrorMgr_internal_error(trace_errmgr(env), "%s:%d:%s: Invalid symbol detected (%s)",
                                 kPrivateSource, __LINE__, __func__, text.c_str());
       }
-      if (!skip_bit && !is_array_typed(live, symbol) && !is_artifact_symbol(lang.st, symbol)) {
+      if (!skip_bit && (is_plain_current_define(lang.st, symbol) || !is_array_typed(live, symbol)) &&
+          !is_artifact_symbol(lang.st, symbol)) {
         if (chatty)
           Logger_log(logger_of(env), "%s:%d:%s: adding symbol '%s' to language\n", kPrivateSource, __LINE__, __func__,
                      name.get());

@@ -5,6 +5,9 @@
 // only a print that begins at a line start is indented.
 #include "checker/core/utils/OStream.h"
 
+#include <stdio_ext.h>
+
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <string>
@@ -170,9 +173,10 @@ namespace {
 // line: a line-buffered stream writes a text longer than its buffer a
 // whole buffer at a time and then the rest line by line (a trace of a
 // thousand variables took hundreds of writes), a piece that fits it with
-// one write (its buffer is empty after a line).
+// one write (its buffer is empty after a line). The pieces are as long as
+// the stream's buffer, 4 KB at least (a buffer not made yet has no size).
 void write_in_pieces(std::FILE* stream, std::string_view text) {
-  constexpr std::size_t kPiece = 4096;
+  const std::size_t kPiece = std::max<std::size_t>(__fbufsize(stream), 4096);
   while (!text.empty()) {
     std::size_t n = text.size();
     if (n > kPiece) {

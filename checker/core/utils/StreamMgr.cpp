@@ -3,6 +3,7 @@
 #include "checker/core/utils/StreamMgr.h"
 
 #include <cstdarg>
+#include <utility>
 
 #include "checker/core/cinit/PellumEnv.h"
 
@@ -13,7 +14,14 @@ class StreamMgr {
   std::FILE* input = nullptr;
   // While the output is muted: the stream it had before the outermost mute.
   std::FILE* unmuted = nullptr;
+  // How to write the lines a writer holds back (StreamMgrPendingLines).
+  std::function<void()> pending;
 };
+
+StreamMgrPendingLines::StreamMgrPendingLines(StreamMgr* streams, std::function<void()> write)
+    : streams_(streams), previous_(std::exchange(streams->pending, std::move(write))) {}
+
+StreamMgrPendingLines::~StreamMgrPendingLines() { streams_->pending = std::move(previous_); }
 
 StreamMgr* StreamMgr_create() {
   auto* self = new StreamMgr;
@@ -99,6 +107,12 @@ void StreamMgr_nprint_output(StreamMgr* self, MasterPrinter* printer, const char
 }
 
 void StreamMgr_flush_streams(StreamMgr* self) {
+  if (self->pending) {
+    // (taken out while it runs: writing may flush again)
+    std::function<void()> write = std::exchange(self->pending, nullptr);
+    write();
+    self->pending = std::move(write);
+  }
   OStream_flush(self->error);
   OStream_flush(self->output);
 }

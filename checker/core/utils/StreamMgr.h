@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 
 #include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/OStream.h"
@@ -20,6 +21,23 @@ class StreamMgr;
 
 // Error stream on stderr, output stream on stdout, input stdin.
 StreamMgr* StreamMgr_create();
+
+// A writer that holds lines back to write them together (a trace's steps
+// in one batch) names, while it is at work, how to write what it holds:
+// flushing the streams (as every error report does before its message)
+// writes those lines first, so they come before the message as they would
+// have line by line. Writers nest; each restores the one before it.
+class StreamMgrPendingLines {
+ public:
+  StreamMgrPendingLines(StreamMgr* streams, std::function<void()> write);
+  ~StreamMgrPendingLines();
+  StreamMgrPendingLines(const StreamMgrPendingLines&) = delete;
+  StreamMgrPendingLines& operator=(const StreamMgrPendingLines&) = delete;
+
+ private:
+  StreamMgr* streams_;
+  std::function<void()> previous_;
+};
 // Destroys both streams (closing files other than stdout/stderr) and closes
 // the input file unless it is stdin.
 void StreamMgr_destroy(StreamMgr* self);

@@ -4,7 +4,9 @@
 // shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -312,6 +314,54 @@ TEST_F(ClusterShapeTest, PlainGroupingCutsWhereTheConjunctionOutgrowsTheBound) {
     ClusterList_destroy(out);
   }
   ClusterList_destroy(in);
+}
+
+// The same for relations drawn in any order of their levels: small
+// relations over runs of adjacent variables (some with complemented
+// edges), now and then one that spans others, shares a variable or is a
+// constant. The groups must again be those of conjoining and measuring at
+// every step.
+TEST_F(ClusterShapeTest, PlainGroupingOfRelationsInAnyOrderCutsAsConjoiningEachStep) {
+  constexpr int kVars = 90;
+  for (int i = 0; i < kVars; ++i) held_.push_back(bdd_new_var_with_index(dd, i));
+  std::mt19937 rng(11);
+  for (int draw = 0; draw < 30; ++draw) {
+    std::vector<bdd_ptr> rels;
+    for (int block = 0; block < kVars / 3; ++block) {
+      const int v = 3 * block;
+      bdd_ptr low = hold(bdd_or(dd, var(v + 1), var(v + 2)));
+      rels.push_back(hold(rng() % 2 == 0 ? bdd_xor(dd, var(v), low) : bdd_and(dd, var(v), low)));
+    }
+    std::shuffle(rels.begin(), rels.end(), rng);
+    for (int extra = 0; extra < 4; ++extra) {
+      const std::size_t at = rng() % rels.size();
+      const unsigned pick = rng() % 4;
+      const int a = static_cast<int>(rng() % kVars), b = static_cast<int>(rng() % kVars);
+      bdd_ptr r = pick == 0   ? hold(bdd_or(dd, var(a), var(b)))
+                  : pick == 1 ? hold(bdd_xor(dd, var(a), var(b)))
+                  : pick == 2 ? hold(bdd_true(dd))
+                              : hold(draw % 10 == 0 ? bdd_false(dd) : bdd_true(dd));
+      rels.insert(rels.begin() + static_cast<long>(at), r);
+    }
+    ClusterList* in = list_of(rels);
+    for (int bound : {1, 7, 30, 100, 400}) {
+      std::vector<bdd_ptr> expected;
+      bdd_ptr group = hold(bdd_true(dd));
+      for (std::size_t k = 0; k < rels.size(); ++k) {
+        if (k > 0 && (bdd_size(dd, group) > bound || bdd_size(dd, rels[k]) > bound)) {
+          expected.push_back(group);
+          group = hold(bdd_true(dd));
+        }
+        group = hold(bdd_and(dd, group, rels[k]));
+      }
+      expected.push_back(group);
+      ClusterOptions o = options(bound, false, false, true, bound);
+      ClusterList* out = ClusterList_apply_threshold(in, &o);
+      EXPECT_EQ(relations_of(out), expected) << "draw " << draw << " bound " << bound;
+      ClusterList_destroy(out);
+    }
+    ClusterList_destroy(in);
+  }
 }
 
 TEST_F(ClusterShapeTest, AffinityIsSkippedForMoreThanAHundredClusters) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -201,13 +202,15 @@ TEST_F(BmcCircuitTest, PropertyOverNextStateBitsIsRefused) {
 }
 
 // A drawn model whose bits' next values are conjunctions and disjunctions
-// of three to six literals, started anywhere: each frame needs about one
-// variable per bit, one per input and one for the property, not one per
-// two-input conjunction; and the bounds still answer as the FSM unrolling
-// does.
-TEST_F(BmcCircuitTest, EachFrameNeedsAVariablePerBitFunctionNotPerConjunction) {
+// of three to six literals, started anywhere: each frame needs one
+// variable per input and, for a conjunction of w literals, one per cut of
+// three inputs (ceil((w - 1) / 2), the property's four literals two), not
+// one per two-input conjunction (w - 1); and the bounds still answer as
+// the FSM unrolling does.
+TEST_F(BmcCircuitTest, EachFrameNeedsAVariablePerConjunctionOfThreeNotPerConjunctionOfTwo) {
   constexpr int kInputs = 3, kBits = 4;
   std::mt19937 rng(23);
+  size_t per_frame = kInputs + 2;
   std::string model = "MODULE main\nIVAR";
   for (int i = 0; i < kInputs; ++i) model += " i" + std::to_string(i) + " : boolean;";
   model += "\nVAR";
@@ -219,6 +222,7 @@ TEST_F(BmcCircuitTest, EachFrameNeedsAVariablePerBitFunctionNotPerConjunction) {
     for (int x = 0; x < kBits; ++x) names.push_back("x" + std::to_string(x));
     std::shuffle(names.begin(), names.end(), rng);
     const int width = 3 + static_cast<int>(rng() % 4);
+    per_frame += width / 2;  // ceil((width - 1) / 2)
     const char* op = rng() % 2 != 0 ? " & " : " | ";
     std::string f;
     for (int j = 0; j < width; ++j) f += std::string(j > 0 ? op : "") + (rng() % 2 != 0 ? "!" : "") + names[j];
@@ -230,7 +234,7 @@ TEST_F(BmcCircuitTest, EachFrameNeedsAVariablePerBitFunctionNotPerConjunction) {
   BmcCircuitUnroller circuit(enc_, fsm_, P);
   ASSERT_TRUE(circuit.usable());
   // Eleven frames; a conjunction that two functions share gets one too.
-  EXPECT_LE(growth_over_frames_10_to_20(circuit).first, 11u * (kInputs + kBits + 1 + 2));
+  EXPECT_LE(growth_over_frames_10_to_20(circuit).first, 11u * (per_frame + 2));
   for (int t = 0; t <= 8; ++t) {
     SCOPED_TRACE(t);
     BmcCircuitUnroller fresh(enc_, fsm_, P);
@@ -248,8 +252,9 @@ TEST_F(BmcCircuitTest, EachFrameNeedsAVariablePerBitFunctionNotPerConjunction) {
 // by the next frame (through z): converted once, on its own, per frame,
 // never taken into the cut of the node of its frame that reads it and then
 // converted again when the next frame reads it. Per frame: x's function
-// (a conjunction of four: five clauses), y's (a conjunction of x's and z:
-// three) and the property's node over y's and z's (three).
+// (a conjunction of four: one of three over one of two, seven clauses),
+// y's (a conjunction of x's and z: three) and the property's node over
+// y's and z's (three).
 TEST_F(BmcCircuitTest, StateBitFunctionsAreConvertedOncePerFrame) {
   load(
       "MODULE main\nIVAR i0 : boolean; i1 : boolean; i2 : boolean; i3 : boolean;\n"
@@ -259,8 +264,40 @@ TEST_F(BmcCircuitTest, StateBitFunctionsAreConvertedOncePerFrame) {
   be_ptr P = property("!(y & z)");
   BmcCircuitUnroller circuit(enc_, fsm_, P);
   ASSERT_TRUE(circuit.usable());
-  EXPECT_LE(growth_over_frames_10_to_20(circuit).second, 11u * (5 + 3 + 3));
+  EXPECT_LE(growth_over_frames_10_to_20(circuit).second, 11u * (7 + 3 + 3));
 }
+
+// The cut a bit's function gets by its shape, per frame over frames 10 to
+// 20 (its inputs' variables included): an exclusive or read by a
+// conjunction keeps its own variable beside the conjunction's; a
+// conjunction of six is cut into conjunctions of at most three; a
+// disjunction of two conjunctions (a mixed function of four inputs) is one
+// variable.
+struct ShapeCase {
+  const char* function;
+  size_t vars, clauses;  // per frame
+};
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.function; }
+
+class BmcCircuitShape : public BmcCircuitTest, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(BmcCircuitShape, CutsFollowTheShapeOfTheFunction) {
+  const ShapeCase& c = GetParam();
+  load((std::string("MODULE main\nIVAR i0 : boolean; i1 : boolean; i2 : boolean; i3 : boolean; i4 : boolean; "
+                    "i5 : boolean;\nVAR y : boolean;\nASSIGN next(y) := ") +
+        c.function + ";\n")
+           .c_str());
+  BmcCircuitUnroller circuit(enc_, fsm_, property("!y"));
+  ASSERT_TRUE(circuit.usable());
+  const auto [vars, clauses] = growth_over_frames_10_to_20(circuit);
+  EXPECT_EQ(11 * c.vars, vars);
+  EXPECT_EQ(11 * c.clauses, clauses);
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, BmcCircuitShape,
+                         ::testing::Values(ShapeCase{"(i0 xor i1) & i2", 3 + 2, 4 + 3},
+                                           ShapeCase{"i0 & i1 & i2 & i3 & i4 & i5", 6 + 3, 4 + 4 + 3},
+                                           ShapeCase{"(i0 & i1) | (i2 & i3)", 4 + 1, 6}));
 
 // The clauses of a cut over every partial assignment of its inputs: every
 // total assignment satisfies them exactly when the output is the

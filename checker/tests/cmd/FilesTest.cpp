@@ -1,5 +1,7 @@
 // Opening files for commands and redirecting the output stream to a file or
 // through the pager.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -80,6 +82,26 @@ TEST_F(FilesTest, RedirectToAFileAndBack) {
   EXPECT_EQ(read_file(file), "into the file\n");
   EXPECT_EQ(out(), "back\n");
   EXPECT_EQ(Cmd_redirect_output(env, "/nonexistent/dir/f", &prev), 1);
+}
+
+// A process that exits while its output is redirected (an exit in the
+// middle of a command): the pending text of the redirection's buffer still
+// reaches the file, written before the buffer is released.
+TEST_F(FilesTest, PendingRedirectedOutputReachesItsFileAtExit) {
+  const std::string file = scratch_dir() + "/at_exit";
+  const std::string text(200, 'p');
+  EXPECT_EXIT(
+      {
+        std::FILE *prev = nullptr;
+        if (Cmd_redirect_output(env, file.c_str(), &prev) != 0) std::_Exit(2);
+        // No line end: the text stays in the buffer; released memory is
+        // overwritten.
+        StreamMgr_print_output(streams, "%s", text.c_str());
+        mallopt(M_PERTURB, 'q');
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(read_file(file), text);
 }
 
 TEST_F(FilesTest, OpenOutputReturnsFiveOnSuccess) {

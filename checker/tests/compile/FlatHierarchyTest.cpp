@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "checker/core/compile/FlatHierarchy.h"
@@ -282,6 +283,146 @@ TEST_F(FlatHierarchyTest, MergeKeepsSelfFirstAndPrefersTheOtherAssignments) {
   EXPECT_EQ(car(car(assign)), m);
   EXPECT_EQ(cdr(car(cdr(assign))), ExprMgr_and(em_, eq(x_, num(0)), eq(y_, num(1))));
   FlatHierarchy_destroy(other);
+}
+
+// A model merged into a small hierarchy (a property's monitors) is filed
+// under its variables only when the merged tables are first read: the merge
+// itself makes a few nodes, not a table of the whole model; whatever is read
+// first, and on copies, after the model was changed or gone, or after one
+// more merge, the merged tables are the two hierarchies' tables combined.
+TEST_F(FlatHierarchyTest, AMergedModelIsFiledWhenTheMergedTablesAreFirstRead) {
+  constexpr int kVars = 200;
+  std::vector<Node*> v;
+  for (int i = 0; i < kVars; ++i) v.push_back(bool_var(("v" + std::to_string(i)).c_str()));
+  Node* m = bool_var("m");
+  Node* t = bool_var("t");
+  // The model: each variable in two invariant clauses, a step, an
+  // assignment and a variable-free initial conjunct.
+  auto model = [&] {
+    FlatHierarchy* h = FlatHierarchy_create(st_);
+    Node* invar = nullptr;
+    for (int i = 0; i < kVars; ++i) {
+      Node* clause = op(OR, v[i], v[(i + 1) % kVars]);
+      invar = invar == nullptr ? clause : conj(invar, clause);
+      FlatHierarchy_add_var(h, v[i]);
+    }
+    FlatHierarchy_set_invar(h, invar);
+    FlatHierarchy_set_init(h, conj(eq(v[0], num(0)), eq(num(1), num(0))));
+    FlatHierarchy_set_trans(h, eq(next(v[1]), v[2]));
+    FlatHierarchy_insert_assign(h, next(v[3]), v[4]);
+    return h;
+  };
+  // A monitor over one model variable, its tables built.
+  auto monitor = [&](Node* var, int constant) {
+    FlatHierarchy* h = FlatHierarchy_create(st_);
+    FlatHierarchy_add_var(h, var);
+    FlatHierarchy_set_invar(h, eq(var, v[0]));
+    FlatHierarchy_set_init(h, eq(num(constant), num(0)));
+    FlatHierarchy_insert_assign(h, next(var), v[1]);
+    FlatHierarchy_calculate_vars_constrains(h);
+    return h;
+  };
+  std::vector<Node*> keys;
+  std::vector<Node*> key_vars;  // the variable of each key
+  std::vector<Node*> all = v;
+  all.push_back(m);
+  all.push_back(t);
+  for (Node* x : all) {
+    for (Node* key : {x, init(x), next(x)}) {
+      keys.push_back(key);
+      key_vars.push_back(x);
+    }
+  }
+  // The expected tables: each side's, filed alone, combined (the keys taken
+  // over are those of the merged side's variables).
+  struct Tables {
+    std::vector<Node*> constraints, assigns;
+    Node* constants[3] = {};
+  };
+  const int sections[3] = {INIT, INVAR, TRANS};
+  auto read = [&](FlatHierarchy* h) {
+    Tables r;
+    for (Node* k : keys) {
+      r.constraints.push_back(FlatHierarchy_lookup_constraints(h, k));
+      r.assigns.push_back(FlatHierarchy_lookup_assign(h, k));
+    }
+    for (int i = 0; i < 3; ++i) r.constants[i] = FlatHierarchy_get_constant_constraints(h, sections[i]);
+    return r;
+  };
+  // (b is the model, whose variables are all but t, or the third, over t)
+  auto combined = [&](const Tables& a, const Tables& b, bool b_is_third) {
+    Tables r;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const bool of_b = (key_vars[i] == t) == b_is_third;
+      Node* x = a.constraints[i];
+      Node* y = of_b ? b.constraints[i] : nullptr;
+      Node* y_assign = of_b ? b.assigns[i] : nullptr;
+      r.constraints.push_back(x == nullptr ? y : y == nullptr ? x : op(AND, x, y));
+      r.assigns.push_back(y_assign != nullptr ? y_assign : a.assigns[i]);
+    }
+    for (int i = 0; i < 3; ++i) {
+      Node* x = a.constants[i];
+      Node* y = b.constants[i];
+      r.constants[i] = x == nullptr ? y : y == nullptr ? x : ExprMgr_and(em_, x, y);
+    }
+    return r;
+  };
+  auto expect_tables = [&](FlatHierarchy* h, const Tables& want) {
+    const Tables got = read(h);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(got.constraints[i], want.constraints[i]) << wff(keys[i]);
+      EXPECT_EQ(got.assigns[i], want.assigns[i]) << wff(keys[i]);
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(got.constants[i], want.constants[i]) << sections[i];
+  };
+  Tables monitor_alone, model_alone, third_alone;
+  {
+    FlatHierarchy* a = monitor(m, 2);
+    FlatHierarchy* b = model();
+    FlatHierarchy* c = monitor(t, 3);
+    monitor_alone = read(a);
+    model_alone = read(b);
+    third_alone = read(c);
+    FlatHierarchy_destroy(a);
+    FlatHierarchy_destroy(b);
+    FlatHierarchy_destroy(c);
+  }
+  const Tables merged = combined(monitor_alone, model_alone, false);
+  struct Case {
+    const char* what;
+    bool twice;  // a third hierarchy merged before the first read
+    void (*first)(FlatHierarchy* merged, FlatHierarchy* model, Node* key);
+  };
+  const std::vector<Case> cases = {
+      {"constraints read first", false,
+       [](FlatHierarchy* h, FlatHierarchy*, Node* key) { FlatHierarchy_lookup_constraints(h, key); }},
+      {"variable-free conjuncts read first", false,
+       [](FlatHierarchy* h, FlatHierarchy*, Node*) { FlatHierarchy_get_constant_constraints(h, INIT); }},
+      {"an assignment read first", false,
+       [](FlatHierarchy* h, FlatHierarchy*, Node* key) { FlatHierarchy_lookup_assign(h, key); }},
+      {"the model changed first", false,
+       [](FlatHierarchy*, FlatHierarchy* model, Node* key) { FlatHierarchy_add_constraint(model, key, key); }},
+      {"a third merged first", true, [](FlatHierarchy*, FlatHierarchy*, Node*) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FlatHierarchy* self = monitor(m, 2);
+    FlatHierarchy* other = model();
+    FlatHierarchy* third = monitor(t, 3);
+    const unsigned long before = NodeMgr_get_allocated_count(nm_);
+    FlatHierarchy_merge(self, other);
+    EXPECT_LT(NodeMgr_get_allocated_count(nm_) - before, 20U) << "the merge filed the model";
+    if (c.twice) FlatHierarchy_merge(self, third);
+    FlatHierarchy* copy = FlatHierarchy_copy(self);
+    c.first(self, other, next(v[5]));
+    FlatHierarchy_destroy(other);
+    const Tables want = c.twice ? combined(merged, third_alone, true) : merged;
+    expect_tables(self, want);
+    expect_tables(copy, want);
+    FlatHierarchy_destroy(copy);
+    FlatHierarchy_destroy(third);
+    FlatHierarchy_destroy(self);
+  }
 }
 
 TEST_F(FlatHierarchyTest, OrderedSymbolsPutEveryDependencyBeforeItsKey) {

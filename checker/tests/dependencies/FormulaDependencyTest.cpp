@@ -190,6 +190,11 @@ TEST_F(DependencyTest, FlatWalkListsTheDependencySetsVariables) {
       conj(next(g), x_),
       op(OR, truth(), op(XOR, f_, op(IMPLIES, next(i_), op(XNOR, x_, num(1))))),
       truth(),
+      // A variable met under two identifiers (its name and an unresolved
+      // atom naming it) is listed once, in every expression.
+      conj(atom("x"), conj(x_, atom("x"))),
+      op(OR, y_, conj(atom("y"), atom("x"))),
+      conj(x_, atom("x")),
   };
   FlatVarsWalk walk(st_);
   std::vector<Node*> found;

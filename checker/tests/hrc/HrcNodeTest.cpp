@@ -5,6 +5,7 @@
 #include "checker/core/set/set.h"
 #include "checker/tests/hrc/HrcTestEnv.h"
 
+#include <functional>
 #include <new>
 
 namespace {
@@ -231,18 +232,38 @@ void PrintTo(const AssignCase& c, std::ostream* os) { *os << c.name; }
 
 class AssignTable : public HrcTestEnv, public ::testing::WithParamInterface<AssignCase> {};
 
+HrcListId assign_list(int kind) {
+  return kind == SMALLINIT ? HRC_LIST_INIT_ASSIGNS : kind == NEXT ? HRC_LIST_NEXT_ASSIGNS : HRC_LIST_INVAR_ASSIGNS;
+}
+
+// Assignments added, or deferred to the first read, answer alike; so does a
+// copy.
 TEST_P(AssignTable, CanDeclareAssignFollowsTheRecordedKinds) {
-  HrcNode* n = HrcNode_create(env_);
-  Node* x = atom("x");
-  for (int kind : GetParam().recorded) {
-    Node* a = assign(x, num(0));
-    if (kind == SMALLINIT) HrcNode_add_init_assign(n, a);
-    if (kind == NEXT) HrcNode_add_next_assign(n, a);
-    if (kind == INVAR) HrcNode_add_invar_assign(n, a);
+  for (const bool deferred : {false, true}) {
+    SCOPED_TRACE(deferred ? "deferred" : "added");
+    HrcNode* n = HrcNode_create(env_);
+    Node* x = atom("x");
+    for (int kind : GetParam().recorded) {
+      Node* a = assign(x, num(0));
+      if (deferred) {
+        HrcNode_defer_list(n, assign_list(kind), [a](std::vector<void*>& out) { out.push_back(a); });
+      } else if (kind == SMALLINIT) {
+        HrcNode_add_init_assign(n, a);
+      } else if (kind == NEXT) {
+        HrcNode_add_next_assign(n, a);
+      } else {
+        HrcNode_add_invar_assign(n, a);
+      }
+    }
+    HrcNode* copy = deferred ? HrcNode_copy(n) : nullptr;
+    EXPECT_EQ(HrcNode_can_declare_assign(n, x, GetParam().asked), GetParam().allowed);
+    EXPECT_TRUE(HrcNode_can_declare_assign(n, atom("other"), GetParam().asked));
+    if (copy != nullptr) {
+      EXPECT_EQ(HrcNode_can_declare_assign(copy, x, GetParam().asked), GetParam().allowed);
+      HrcNode_destroy(copy);
+    }
+    HrcNode_destroy(n);
   }
-  EXPECT_EQ(HrcNode_can_declare_assign(n, x, GetParam().asked), GetParam().allowed);
-  EXPECT_TRUE(HrcNode_can_declare_assign(n, atom("other"), GetParam().asked));
-  HrcNode_destroy(n);
 }
 
 const AssignCase kAssignCases[] = {
@@ -284,6 +305,69 @@ TEST_F(HrcNodeTest, ReplacingAssignmentsKeepsTheHashInAgreement) {
   HrcNode_replace_init_assigns(n, Olist_create());
   EXPECT_TRUE(HrcNode_can_declare_assign(n, x, INVAR));
   HrcNode_destroy(n);
+}
+
+// Deferred assignments enter the hash when made, whichever list is read
+// first: replacing one kind's list leaves the other kind recorded.
+TEST_F(HrcNodeTest, DeferredAssignmentsKeepTheHashInAgreement) {
+  for (const HrcListId replaced : {HRC_LIST_INIT_ASSIGNS, HRC_LIST_NEXT_ASSIGNS}) {
+    HrcNode* n = HrcNode_create(env_);
+    Node* x = atom("x");
+    Node* init = assign(x, num(0));
+    Node* next = assign(x, num(1));
+    HrcNode_defer_list(n, HRC_LIST_INIT_ASSIGNS, [init](std::vector<void*>& out) { out.push_back(init); });
+    HrcNode_defer_list(n, HRC_LIST_NEXT_ASSIGNS, [next](std::vector<void*>& out) { out.push_back(next); });
+    const bool init_kept = replaced == HRC_LIST_NEXT_ASSIGNS;
+    if (init_kept)
+      HrcNode_replace_next_assigns(n, Olist_create());
+    else
+      HrcNode_replace_init_assigns(n, Olist_create());
+    EXPECT_EQ(HrcNode_can_declare_assign(n, x, SMALLINIT), !init_kept);
+    EXPECT_EQ(HrcNode_can_declare_assign(n, x, NEXT), init_kept);
+    EXPECT_FALSE(HrcNode_can_declare_assign(n, x, INVAR));
+    EXPECT_EQ(elements(init_kept ? HrcNode_get_init_assigns(n) : HrcNode_get_next_assigns(n)),
+              (std::vector<Node*>{init_kept ? init : next}));
+    HrcNode_destroy(n);
+  }
+}
+
+// Deferring one assignment list makes no other one: each kind waits for the
+// first read of any assignment list or of the hash, which makes them all.
+TEST_F(HrcNodeTest, DeferringAnAssignmentListMakesNoOtherOne) {
+  struct Read {
+    const char* name;
+    std::function<bool(HrcNode*, Node*)> run;  // true: x's init() and next() are listed
+  };
+  auto listed = [this](OlistIter it, Node* x) {
+    std::vector<Node*> all = elements(it);
+    return all.size() == 1 && car(all[0]) == x;
+  };
+  const Read reads[] = {
+      {"can declare", [](HrcNode* n, Node* x) { return !HrcNode_can_declare_assign(n, x, NEXT); }},
+      {"init list", [&](HrcNode* n, Node* x) { return listed(HrcNode_get_init_assigns(n), x); }},
+      {"next list", [&](HrcNode* n, Node* x) { return listed(HrcNode_get_next_assigns(n), x); }},
+      {"next count", [](HrcNode* n, Node*) { return Olist_get_size(HrcNode_get_list(n, HRC_LIST_NEXT_ASSIGNS)) == 1; }},
+  };
+  for (const Read& read : reads) {
+    SCOPED_TRACE(read.name);
+    HrcNode* n = HrcNode_create(env_);
+    Node* x = atom("x");
+    int made = 0;
+    auto maker = [&made](Node* a) {
+      return [&made, a](std::vector<void*>& out) {
+        ++made;
+        out.push_back(a);
+      };
+    };
+    HrcNode_defer_list(n, HRC_LIST_INIT_ASSIGNS, maker(assign(x, num(0))));
+    HrcNode_defer_list(n, HRC_LIST_NEXT_ASSIGNS, maker(assign(x, num(1))));
+    EXPECT_EQ(made, 0);
+    EXPECT_TRUE(read.run(n, x));
+    EXPECT_EQ(made, 2);
+    EXPECT_FALSE(HrcNode_can_declare_assign(n, x, SMALLINIT));
+    EXPECT_FALSE(HrcNode_can_declare_assign(n, x, NEXT));
+    HrcNode_destroy(n);
+  }
 }
 
 TEST_F(HrcNodeTest, PlainAssignmentOverAnExistingEntryIsFatal) {

@@ -1,9 +1,12 @@
 // The standard plug-ins print one small trace exactly; slices, hidden
 // symbols, obfuscation and the range check of the action.
+#include <cstdio>
 #include <string>
 
 #include "checker/core/trace/TraceOpt.h"
 #include "checker/core/trace/plugins/TracePlugin.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/tests/support/WriteCalls.h"
 #include "checker/tests/trace/TraceTestEnv.h"
 
 namespace {
@@ -185,6 +188,26 @@ TEST_F(TracePluginTest, ListingsOfTracesSharingATableCopy) {
   EXPECT_EQ(listing(1, false), head + "    x = TRUE\n");
   ASSERT_TRUE(OptsHandler_set_option_value(opt_handler(env), "traces_hiding_prefix", "x"));
   EXPECT_EQ(listing(1, false), head);
+}
+
+// The explainers' steps reach a line-buffered file, as an -o file is, in
+// one write after the two lines of the head (a write per step's header and
+// part made tens of thousands of writes out of the counterexamples of a
+// large fault tree), and as before.
+TEST_F(TracePluginTest, TheExplainersStepsReachALineBufferedFileAtOnce) {
+  if (process_write_calls() < 0) GTEST_SKIP() << "no write accounting";
+  for (const PluginCase& c : kCases) {
+    if (c.plugin > 1) continue;
+    std::FILE* file = StreamMgr_get_output_stream(streams);
+    std::fflush(file);
+    ASSERT_EQ(0, std::setvbuf(file, nullptr, _IOLBF, BUFSIZ));
+    TraceOpt_set_show_defines(opts, c.defines);
+    const long long before = process_write_calls();
+    EXPECT_EQ(TraceMgr_execute_plugin(mgr, opts, c.plugin, 0), 0);
+    const long long writes = process_write_calls() - before;
+    EXPECT_EQ(c.expected, out()) << "plugin " << c.plugin << (c.defines ? " with defines" : "");
+    EXPECT_LE(writes, 3) << "plugin " << c.plugin << (c.defines ? " with defines" : "");
+  }
 }
 
 TEST_F(TracePluginTest, MissingPluginIsAWarning) {

@@ -16,6 +16,7 @@
 
 #include "checker/core/trace/TraceOpt.h"
 #include "checker/core/trace/eval/BaseEvaluator.h"
+#include "checker/core/trace/eval/StateDefineProgram.h"
 #include "checker/tests/trace/TraceTestEnv.h"
 
 namespace {
@@ -222,6 +223,101 @@ TEST_F(TraceStateDefinesTest, StateDefinesTakeTheirStructuresValueOnSharedAndVol
   }
   EXPECT_GT(known, 1000);
   EXPECT_GT(none, 100);
+}
+
+// A program of many defines run for a few of them compiles only those (and
+// what they read), gives them the values the full run gives, and stays in
+// use beside a define beyond its operators that no one asks for; asking for
+// that define hands the steps to the evaluator.
+TEST_F(TraceStateDefinesTest, OnlyTheWantedDefinesAreCompiledAndTheyTakeTheFullRunsValues) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<Node*> names;
+    const std::vector<Operand> defines = declare_defines(rng, "w" + std::to_string(seed), 80, &names);
+    // (case b3 : 2; TRUE : 1; esac) * 3 > 4: a product is no operator of
+    // the program
+    Node* beyond = name(("beyond" + std::to_string(seed)).c_str());
+    Node* two_or_one =
+        find(CASE, find(COLON, vars_[kFrozen], num(2)), find(CASE, find(COLON, T(), num(1)), find(FAILURE)));
+    SymbLayer_declare_define(SymbTable_get_layer(st, "model"), beyond, nullptr,
+                             find(GT, find(TIMES, two_or_one, num(3)), num(4)));
+    std::vector<Node*> language = names;
+    language.push_back(beyond);
+    Assignment a;
+    Trace* t = draw_trace(rng, language, false, &a, true);
+    const std::size_t picked = rng() % names.size();
+    StateDefineProgram program(t);
+    for (int s = 0; s < kSteps; ++s) {
+      TraceStep at = Trace_ith_step(t, s + 1);
+      ASSERT_TRUE(program.run(t, at, [&](Node* d) { return d == names[picked]; })) << "seed " << seed;
+      EXPECT_EQ(1, program.compiled_defines()) << "seed " << seed;
+      const Value expected = defines[picked].value(a, s);
+      ASSERT_TRUE(expected.has_value());
+      EXPECT_EQ(Trace_step_get_value(t, at, names[picked]), *expected != 0 ? T() : F()) << "seed " << seed;
+      for (std::size_t k = 0; k < names.size(); ++k) {
+        if (k == picked) continue;
+        EXPECT_EQ(nullptr, Trace_step_get_value(t, at, names[k])) << "seed " << seed;
+      }
+    }
+    // Every gate, then the product too.
+    TraceStep last = Trace_ith_step(t, kSteps);
+    auto gate = [&](Node* d) { return d != beyond; };
+    ASSERT_TRUE(program.run(t, last, gate));
+    EXPECT_EQ(static_cast<int>(names.size()), program.compiled_defines());
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      const Value expected = defines[k].value(a, kSteps - 1);
+      EXPECT_EQ(Trace_step_get_value(t, last, names[k]), *expected != 0 ? T() : F()) << "seed " << seed << " " << k;
+    }
+    EXPECT_TRUE(program.usable());
+    EXPECT_FALSE(program.run(t, last, nullptr));
+    EXPECT_FALSE(program.usable());
+    Trace_destroy(t);
+  }
+}
+
+// A trace's language keeps its variables and every define of a truth value
+// (gates are told so without a type check) and leaves out a define whose
+// value is an array, whatever its shape: the next value of a variable array,
+// a copy of one.
+TEST_F(TraceStateDefinesTest, TheLanguageLeavesOutArrayValuedDefinesOnly) {
+  SymbLayer* layer = SymbTable_get_layer(st, "model");
+  Node* arr = name("arr");
+  SymbLayer_declare_variable_array(layer, arr,
+                                   SymbTable_get_array_type(SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr), 0, 1));
+  std::vector<Node*> elements;
+  for (int e = 0; e < 2; ++e) {
+    elements.push_back(find(ARRAY, arr, num(e)));
+    SymbLayer_declare_state_var(layer, elements.back(), SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  }
+  const struct {
+    const char* name;
+    Node* body;
+    bool kept;
+  } cases[] = {
+      {"gate", find(AND, vars_[kFrozen + 2], find(NOT, vars_[kFrozen])), true},
+      {"element_gate", find(AND, elements[0], find(NOT, vars_[kFrozen])), true},
+      {"gate_of_gate", find(OR, name("gate"), vars_[0]), true},
+      {"next_gate", find(AND, find(NEXT, elements[1]), vars_[kFrozen + 1]), true},
+      {"constant", T(), true},
+      {"next_array", find(NEXT, arr), false},
+      {"array_copy", arr, false},
+  };
+  NodeSeq* symbols = NodeSeq_create();
+  for (Node* v : vars_) NodeSeq_append(symbols, v);
+  for (Node* e : elements) NodeSeq_append(symbols, e);
+  for (const auto& c : cases) {
+    SymbLayer_declare_define(layer, name(c.name), nullptr, c.body);
+    NodeSeq_append(symbols, name(c.name));
+  }
+  for (const bool is_volatile : {false, true}) {
+    Trace* t = Trace_create(st, "drawn", TRACE_TYPE_CNTEXAMPLE, symbols, is_volatile);
+    for (Node* v : vars_) EXPECT_TRUE(Trace_symbol_in_language(t, v));
+    for (Node* e : elements) EXPECT_TRUE(Trace_symbol_in_language(t, e));
+    for (const auto& c : cases)
+      EXPECT_EQ(c.kept, Trace_symbol_in_language(t, name(c.name))) << c.name << (is_volatile ? " volatile" : "");
+    Trace_destroy(t);
+  }
+  NodeSeq_destroy(symbols);
 }
 
 // Traces of one shared language printed one after the other: each dump

@@ -19,6 +19,7 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/tests/support/CaptureFile.h"
+#include "checker/tests/support/WriteCalls.h"
 
 namespace {
 
@@ -114,60 +115,53 @@ TEST(OStreamWriteLine, LinesInOneWriteAsLineByLine) {
   }
 }
 
-// The write calls of the process so far, from the kernel's accounting
-// (-1 where it keeps none).
-long long write_calls() {
-  std::FILE* io = std::fopen("/proc/self/io", "r");
-  if (io == nullptr) return -1;
-  long long n = -1;
-  char key[32];
-  long long value = 0;
-  while (std::fscanf(io, "%31s %lld", key, &value) == 2)
-    if (std::string(key) == "syscw:") n = value;
-  std::fclose(io);
-  return n;
-}
-
 // Batches of lines longer than a buffer (a trace of a few thousand
 // variables) reach a line-buffered file, as an -o file is, in about one
 // write per buffer's worth, not one per line of their tail, and whole:
 // the same text. Lines of every length up to beyond a buffer, batches of
-// every size.
+// every size, the buffer the C library gives and one of 64 KB, as a
+// redirected output's (pieces of a few kilobytes took a write each there).
 TEST(OStreamWriteLine, LongBatchesReachALineBufferedFileABufferAtATime) {
-  if (write_calls() < 0) GTEST_SKIP() << "no write accounting";
-  std::mt19937 rng(7);
-  for (int round = 0; round < 12; ++round) {
-    std::string text;
-    std::vector<std::size_t> ends;
-    // Short lines, as a trace's; from round 8 on also lines up to beyond
-    // a buffer.
-    const int lines = 1 + static_cast<int>(rng() % 3000);
-    for (int i = 0; i < lines; ++i) {
-      const std::size_t length = round >= 8 && rng() % 8 == 0 ? rng() % 12000 : rng() % 60;
-      text.append(length, static_cast<char>('a' + i % 26));
-      ends.push_back(text.size());
+  if (process_write_calls() < 0) GTEST_SKIP() << "no write accounting";
+  for (const std::size_t given : {std::size_t{0}, std::size_t{1} << 16}) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 12; ++round) {
+      std::string text;
+      std::vector<std::size_t> ends;
+      // Short lines, as a trace's; from round 8 on also lines up to beyond
+      // a buffer.
+      const int lines = 1 + static_cast<int>(rng() % 3000);
+      for (int i = 0; i < lines; ++i) {
+        const std::size_t length = round >= 8 && rng() % 8 == 0 ? rng() % (given + 12000) : rng() % 60;
+        text.append(length, static_cast<char>('a' + i % 26));
+        ends.push_back(text.size());
+      }
+      CaptureFile capture;
+      std::vector<char> storage(given);
+      ASSERT_EQ(0,
+                std::setvbuf(capture.file(), given > 0 ? storage.data() : nullptr, _IOLBF, given > 0 ? given : BUFSIZ));
+      OStream* o = OStream_create(capture.file());
+      OStream_write_line(o, "head");
+      const std::size_t buffer = given > 0 ? given : 4096;
+      std::string expected = "head\n";
+      std::size_t at = 0;
+      // A line of more than a buffer takes writes of its own, one of more
+      // than half a buffer may leave the piece before it short.
+      long long longer = 0;
+      for (std::size_t end : ends) {
+        expected.append(text, at, end - at).push_back('\n');
+        longer += end - at + 1 > buffer ? 2 : end - at + 1 > buffer / 2 ? 1 : 0;
+        at = end;
+      }
+      const long long before = process_write_calls();
+      OStream_write_lines(o, text, ends);
+      const long long writes = process_write_calls() - before;
+      OStream_destroy_keep_stream(o);
+      const std::string what = "round " + std::to_string(round) + ", buffer " + std::to_string(given);
+      EXPECT_EQ(expected, capture.text()) << what;
+      EXPECT_LE(writes, static_cast<long long>(expected.size() / (buffer - buffer / 40)) + longer + 3)
+          << what << ", " << lines << " lines";
     }
-    std::string expected = "head\n";
-    std::size_t at = 0;
-    // A line of more than a buffer takes writes of its own, one of more
-    // than half a buffer may leave the piece before it short.
-    long long longer = 0;
-    for (std::size_t end : ends) {
-      expected.append(text, at, end - at).push_back('\n');
-      longer += end - at + 1 > BUFSIZ ? 2 : end - at + 1 > BUFSIZ / 2 ? 1 : 0;
-      at = end;
-    }
-    CaptureFile capture;
-    ASSERT_EQ(0, std::setvbuf(capture.file(), nullptr, _IOLBF, BUFSIZ));
-    OStream* o = OStream_create(capture.file());
-    OStream_write_line(o, "head");
-    const long long before = write_calls();
-    OStream_write_lines(o, text, ends);
-    const long long writes = write_calls() - before;
-    OStream_destroy_keep_stream(o);
-    EXPECT_EQ(expected, capture.text()) << "round " << round;
-    EXPECT_LE(writes, static_cast<long long>(expected.size() / 4000) + longer + 3)
-        << "round " << round << ", " << lines << " lines";
   }
 }
 

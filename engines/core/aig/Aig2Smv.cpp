@@ -355,14 +355,17 @@ void process(Aig2Smv* c) {
   // AND gates. A conjunction of two different signals (or negations) is
   // one that the simplifying constructor would find as it is.
   NodeMgr* nodes = c->nodes;
-  c->gate_bodies.resize(a->num_ands);
+  constexpr std::size_t kRun = Aig2Smv::kGateBodyRun;
+  c->gate_body_runs.resize((std::size_t{a->num_ands} + kRun - 1) / kRun);
   for (unsigned i = 0; i < a->num_ands; ++i) {
     const aiger_and& g = a->ands[i];
     Node* left = literal_expr(c, g.rhs0);
     Node* right = literal_expr(c, g.rhs1);
     Node* body = g.rhs0 > 1 && g.rhs1 > 1 && g.rhs0 != g.rhs1 ? NodeMgr_find_node(nodes, AND, left, right)
                                                               : ExprMgr_and(em, left, right);
-    c->gate_bodies[i] = body;
+    std::unique_ptr<Node*[]>& run = c->gate_body_runs[i / kRun];
+    if (run == nullptr) run = std::make_unique_for_overwrite<Node*[]>(std::min<std::size_t>(kRun, a->num_ands - i));
+    run[i % kRun] = body;
   }
   for (unsigned i = 0; i < a->num_fairness; ++i) {
     Node* n = namer.name(a->fairness[i].name, GeneratedName("_aiger_f", i));
@@ -417,8 +420,10 @@ void process(Aig2Smv* c) {
     Node* reset = Aig2Smv_lit_to_expr(c, l.reset);
     Node* next = Aig2Smv_lit_to_expr(c, l.next);
     if (c->functional) {
-      if (l.reset != l.lit) c->assigns.push_back({NodeMgr_find_node(nodes_of(env), SMALLINIT, v, nullptr), reset});
-      c->assigns.push_back({next_of(env, v), next});
+      // The targets are made here, in this order, as the assignments read
+      // them (see for_each_assign).
+      if (l.reset != l.lit) NodeMgr_find_node(nodes_of(env), SMALLINIT, v, nullptr);
+      next_of(env, v);
     } else {
       if (l.reset != l.lit) c->init = ExprMgr_and(em, ExprMgr_iff(em, v, reset), c->init);
       c->trans = ExprMgr_and(em, ExprMgr_iff(em, next_of(env, v), next), c->trans);
@@ -587,6 +592,20 @@ void recognise_monitors(Aig2Smv* c) {
   c->functional = false;
 }
 
+// The functional assignments, (init(v) or next(v), value) in latch order:
+// init(v) := reset unless the latch is uninitialised, then next(v) := next.
+// Read off the circuit where they are used, instead of kept beside it (two
+// pairs a latch).
+template <class F>
+void for_each_assign(Aig2Smv* c, F&& fn) {
+  NodeMgr* nodes = c->nodes;
+  for (const aiger_symbol& l : c->circuit->latches) {
+    Node* v = c->var_names[l.lit / 2];
+    if (l.reset != l.lit) fn(NodeMgr_find_node(nodes, SMALLINIT, v, nullptr), literal_expr(c, l.reset));
+    fn(NodeMgr_find_node(nodes, NEXT, v, nullptr), literal_expr(c, l.next));
+  }
+}
+
 // The flat model, built as the model road builds it from a module "main"
 // holding, in this order: the inputs (IVAR), the latches (VAR), the defines,
 // the assignments (or INIT and TRANS), the invariant constraints (INVAR),
@@ -612,7 +631,15 @@ class FlatModelBuilder {
       // (the bodies are the ones the table holds, read in order; the
       // gates' defines come first, each kind declared last first)
       SymbLayer_declare_defines(c_->layer, nullptr, c_->define_order, c_->define_bodies, true);
-      SymbLayer_declare_defines(c_->layer, nullptr, gates, c_->gate_bodies, true);
+      // (run by run, last first, each given back once declared: the table
+      // holds the bodies from then on)
+      constexpr std::size_t kRun = Aig2Smv::kGateBodyRun;
+      for (std::size_t run = c_->gate_body_runs.size(); run-- > 0;) {
+        const std::size_t first = run * kRun, count = std::min(kRun, gates.size() - first);
+        SymbLayer_declare_defines(c_->layer, nullptr, gates.subspan(first, count),
+                                  std::span<Node* const>(c_->gate_body_runs[run].get(), count), true);
+        c_->gate_body_runs[run].reset();
+      }
       // Gates and signals are boolean: a property on a deep gate is typed
       // without a walk through its cone and without a table entry per gate.
       SymbLayer_set_boolean_defines(c_->layer);
@@ -622,11 +649,13 @@ class FlatModelBuilder {
       if (kept(s.lit)) declare_var(c_->var_names[s.lit / 2], true);
     for (const aiger_symbol& s : a->latches)
       if (kept(s.lit)) declare_var(c_->var_names[s.lit / 2], false);
+    if (hrc_ != nullptr) defer_hrc_variables();
     Node* assign = nullptr;
     ExprMgr* em = exprs_of(env_);
     if (c_->functional) {
       Node* body = nullptr;
-      for (const auto& [key, value] : c_->assigns) body = NodeMgr_find_node(nodes_, AND, body, eqdef(key, value));
+      for_each_assign(c_,
+                      [&](Node* key, Node* value) { body = NodeMgr_find_node(nodes_, AND, body, eqdef(key, value)); });
       if (body != nullptr) {
         if (hrc_ != nullptr) hrc_assigns();
         assign = NodeMgr_find_node(nodes_, AND, assign, in_main(body));
@@ -686,7 +715,7 @@ class FlatModelBuilder {
     FlatHierarchy_set_justice(fh_, justice);
     FlatHierarchy_set_ltlspec(fh_, node_list_reverse(FlatHierarchy_get_ltlspec(fh_)));
     FlatHierarchy_set_invarspec(fh_, node_list_reverse(FlatHierarchy_get_invarspec(fh_)));
-    Node* body = flat(assign);
+    Node* body = flat_assigns(assign);
     FlatHierarchy_set_assign(fh_, NodeMgr_cons(nodes_, NodeMgr_cons(nodes_, nullptr, body), nullptr));
     file_assigns(body);
     FlatHierarchy_calculate_vars_constrains(fh_);
@@ -732,7 +761,9 @@ class FlatModelBuilder {
   // A new tree of e over its leaves (names and numbers stay shared).
   // Flattened, for the model's own sections: contexts are dropped and truth
   // values are the shared constants; else, for the properties' signals,
-  // every inner node is new.
+  // every inner node is new. (The sections are new trees as the flattener
+  // makes them: the boolean model's writer names the subexpressions it
+  // meets twice, by node.)
   Node* rebuilt(Node* e, bool flattened) {
     if (e == nullptr) return nullptr;
     const int type = node_get_type(e);
@@ -751,6 +782,14 @@ class FlatModelBuilder {
     return written(type, rebuilt(car(e), flattened), rebuilt(cdr(e), flattened));
   }
   Node* flat(Node* e) { return rebuilt(e, true); }
+  // The assignments flattened: their context dropped, the rest the shared
+  // nodes they are made of (a new tree was six nodes a latch, and the
+  // assignments are only read: filed by target and walked).
+  Node* flat_assigns(Node* e) {
+    if (e == nullptr || node_get_type(e) != AND) return e;
+    Node* right = cdr(e) != nullptr && node_get_type(cdr(e)) == CONTEXT ? cdr(cdr(e)) : cdr(e);
+    return NodeMgr_find_node(nodes_, AND, car(e), right);
+  }
 
   Node* in_main(Node* e) { return NodeMgr_find_node(nodes_, CONTEXT, nullptr, e); }
   Node* eqdef(Node* key, Node* value) { return NodeMgr_find_node(nodes_, EQDEF, key, value); }
@@ -778,12 +817,31 @@ class FlatModelBuilder {
     else
       SymbLayer_declare_state_var(c_->layer, name, type);
     FlatHierarchy_add_var(fh_, name);
-    if (hrc_ == nullptr) return;
-    Node* pair = NodeMgr_new_node(nodes_, CONS, cdr(name), NodeMgr_find_node(nodes_, BOOLEAN, nullptr, nullptr));
-    if (input)
-      HrcNode_add_input_variable(hrc_, pair);
-    else
-      HrcNode_add_state_variable(hrc_, pair);
+    if (hrc_ != nullptr) NodeMgr_find_node(nodes_, BOOLEAN, nullptr, nullptr);  // the pairs' type (see below)
+  }
+
+  // The hierarchy's variables, one pair (name, boolean) per input and per
+  // latch, are made when a command first reads them: the layer's inputs and
+  // state variables in the order of the layer, which declared them in the
+  // circuit's order.
+  void defer_hrc_variables() {
+    SymbTable* st = c_->st;
+    NodeMgr* nodes = nodes_;
+    const int line = pellum_yylineno;
+    const std::pair<HrcListId, SymbCategory> lists[] = {{HRC_LIST_INPUT_VARS, STT_INPUT_VAR},
+                                                        {HRC_LIST_STATE_VARS, STT_STATE_VAR}};
+    for (const auto& entry : lists) {
+      const SymbCategory kind = entry.second;
+      HrcNode_defer_list(hrc_, entry.first, [st, nodes, line, kind](std::vector<void*>& made) {
+        const SymbLayer* layer = SymbTable_get_layer(st, kModelLayer);
+        if (layer == nullptr) return;
+        Node* boolean = NodeMgr_find_node(nodes, BOOLEAN, nullptr, nullptr);
+        SymbLayerIter it;
+        for (SymbLayer_gen_iter(layer, &it, kind); !SymbLayer_iter_is_end(layer, &it); SymbLayer_iter_next(layer, &it))
+          made.push_back(
+              NodeMgr_new_lined_node(nodes, CONS, cdr(SymbLayer_iter_get_symbol(layer, &it)), boolean, line));
+      });
+    }
   }
 
   // The hierarchy's defines, one pair per gate and signal, are made when a
@@ -805,13 +863,29 @@ class FlatModelBuilder {
     });
   }
 
+  // The hierarchy's init() and next() assignments, made when a command first
+  // reads them (or asks whether a symbol may be assigned): from the pairs
+  // (name, value) taken now, a third of the nodes and table entries they
+  // become.
   void hrc_assigns() {
-    for (const auto& [key, value] : c_->assigns) {
-      Node* assign = NodeMgr_new_node(nodes_, ASSIGN, cdr(car(key)), value);
-      if (node_get_type(key) == NEXT)
-        HrcNode_add_next_assign(hrc_, assign);
-      else
-        HrcNode_add_init_assign(hrc_, assign);
+    auto init = std::make_shared<std::vector<std::pair<Node*, Node*>>>();
+    auto next = std::make_shared<std::vector<std::pair<Node*, Node*>>>();
+    for_each_assign(c_, [&](Node* key, Node* value) {
+      (node_get_type(key) == NEXT ? next : init)->emplace_back(cdr(car(key)), value);
+    });
+    NodeMgr* nodes = nodes_;
+    const int line = pellum_yylineno;
+    using Pairs = std::shared_ptr<std::vector<std::pair<Node*, Node*>>>;
+    const std::pair<HrcListId, Pairs> lists[] = {{HRC_LIST_INIT_ASSIGNS, init}, {HRC_LIST_NEXT_ASSIGNS, next}};
+    for (const auto& entry : lists) {
+      const Pairs& pairs = entry.second;
+      if (pairs->empty()) continue;
+      pairs->shrink_to_fit();
+      HrcNode_defer_list(hrc_, entry.first, [nodes, line, pairs](std::vector<void*>& made) {
+        made.reserve(pairs->size());
+        for (const auto& [name, value] : *pairs)
+          made.push_back(NodeMgr_new_lined_node(nodes, ASSIGN, name, value, line));
+      });
     }
   }
 
@@ -875,10 +949,18 @@ Node* expand(Aig2Smv* c, Node* e) {
 
 Aig2Smv::Signal Aig2Smv::signal_of(const Node* name) const {
   if (const GeneratedSignal g = generated_signal(this, name); g.kind != SignalKind::none)
-    return {g.kind == SignalKind::gate && g.position < gate_bodies.size() ? gate_bodies[g.position] : nullptr,
-            g.literal, true};
+    return {g.kind == SignalKind::gate ? gate_body(g.position) : nullptr, g.literal, true};
   const Signal* s = named.find(name);
   return s != nullptr ? *s : Signal{};
+}
+
+Node* Aig2Smv::gate_body(std::size_t position) const {
+  const std::size_t run = position / kGateBodyRun;
+  if (run < gate_body_runs.size() && gate_body_runs[run] != nullptr)
+    return gate_body_runs[run][position % kGateBodyRun];
+  if (position >= circuit->ands.size()) return nullptr;
+  Node* name = var_names[circuit->ands[position].lhs / 2];
+  return SymbTable_is_symbol_define(st, name) ? SymbTable_get_define_body(st, name) : nullptr;
 }
 
 Aig2Smv* Aig2Smv_create(PellumEnv* env, SymbTable* st, aiger* circuit) {
@@ -1183,13 +1265,11 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
     Aig2Smv_destroy(conv);
     return 1;
   }
-  // The defines' order and bodies and the assignments served the
-  // installation only (the table keeps every body for the expansions): two
-  // words per gate and four per latch given back.
+  // The defines' order and bodies served the installation only (the table
+  // keeps every body for the expansions).
   std::vector<Node*>().swap(conv->define_order);
   std::vector<Node*>().swap(conv->define_bodies);
   std::vector<Node*>().swap(conv->gate_names);
-  std::vector<std::pair<Node*, Node*>>().swap(conv->assigns);
   if (PellumEnv_has_value(env, AIG2SMV_ENV_KEY))
     Aig2Smv_destroy(static_cast<Aig2Smv*>(PellumEnv_remove_value(env, AIG2SMV_ENV_KEY)));
   PellumEnv_set_value(env, AIG2SMV_ENV_KEY, conv);

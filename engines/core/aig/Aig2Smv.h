@@ -13,7 +13,9 @@
 // counterexamples are mapped back through it.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -52,7 +54,13 @@ class Aig2Smv {
   // name is answered from the circuit (see generated_signal in the source);
   // only the other names have a place in `named`.
   Signal signal_of(const Node* name) const;
-  std::vector<Node*> gate_bodies;  // by gate position: the body of its define
+  // The gates' bodies by position, in runs of kGateBodyRun, until their
+  // defines are declared: each run is given back once declared, and the body
+  // is then the one the symbol table holds (see gate_body).
+  static constexpr std::size_t kGateBodyRun = std::size_t{1} << 16;
+  std::vector<std::unique_ptr<Node*[]>> gate_body_runs;
+  // The body of the gate at `position`'s define (null: none yet).
+  Node* gate_body(std::size_t position) const;
   NodeAddressTable<Signal> named;  // names made of symbols or with "_" appended, outputs, properties
   // The body of the define `name`, or null.
   Node* define_body(const Node* name) const { return signal_of(name).body; }
@@ -63,7 +71,7 @@ class Aig2Smv {
   }
   // The defines of the output and property signals in order of addition,
   // and beside them each one's body (the gates' defines, which come before
-  // them, are the gates' names and gate_bodies): read while the model is
+  // them, are the gates' names and bodies): read while the model is
   // built, released once Aig_read_aiger_model installs it.
   std::vector<Node*> define_order;
   std::vector<Node*> define_bodies;
@@ -80,8 +88,6 @@ class Aig2Smv {
   // The constraints the bad signals' specifications are read with (null:
   // none; the constraints are the invariant or there are none).
   Node* bad_constraint = nullptr;
-  // (init(v) | next(v), value), in latch order; released once installed.
-  std::vector<std::pair<Node*, Node*>> assigns;
   std::vector<Node*> outputs;   // names, prepended order
   std::vector<Node*> bads;
   std::vector<std::vector<Node*>> justice;

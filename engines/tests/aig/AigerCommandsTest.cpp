@@ -19,6 +19,7 @@
 #include "aiger/Aiger.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmdSignals.h"
+#include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/PredicateNormaliser.h"
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbLayer.h"
@@ -530,6 +531,279 @@ TEST(ReadAigerModel, GatesInAnyListingOrderKeepTheirBodies) {
       ASSERT_EQ(0, m.run("check_invar")) << m.err() << what;
       const std::string got = m.out().find("is true") != std::string::npos ? "true" : "false";
       EXPECT_EQ(expected, got) << what;
+    }
+  }
+}
+
+// The latches are the model's assignments: on drawn circuits (latches reset
+// to 0, 1 or left free, next-state functions over any signal, either sign,
+// or a constant), the flat model files init() and next() of every latch
+// with the circuit's own literals, its assignment section lists them in
+// latch order (init before next), the hierarchy holds them as an ASSIGN
+// section would, and the BDD engine decides the output as a search of the
+// states from every initial one does.
+TEST(ReadAigerModel, LatchesAreTheAssignmentsOfTheModel) {
+  std::mt19937 rng(4117);
+  auto draw = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
+  for (int circuit = 0; circuit < 40; ++circuit) {
+    const unsigned inputs = draw(3), latches = 1 + draw(4), gates = draw(6);
+    const unsigned first_gate = inputs + latches + 1, maxvar = first_gate + gates - 1;
+    auto any_literal = [&](unsigned below) { return draw(5) == 0 ? draw(2) : 2 * (1 + draw(below)) + draw(2); };
+    std::vector<std::array<unsigned, 3>> ands;  // lhs, rhs0, rhs1
+    for (unsigned k = 0; k < gates; ++k)
+      ands.push_back({2 * (first_gate + k), 2 * (1 + draw(first_gate + k - 1)) + draw(2),
+                      2 * (1 + draw(first_gate + k - 1)) + draw(2)});
+    std::vector<unsigned> next, reset;
+    std::string text = "aag " + std::to_string(maxvar) + " " + std::to_string(inputs) + " " + std::to_string(latches) +
+                       " 1 " + std::to_string(gates) + "\n";
+    for (unsigned i = 1; i <= inputs; ++i) text += std::to_string(2 * i) + "\n";
+    for (unsigned l = 0; l < latches; ++l) {
+      const unsigned lit = 2 * (inputs + 1 + l);
+      next.push_back(any_literal(maxvar));
+      const unsigned r = draw(3);
+      reset.push_back(r == 2 ? lit : r);
+      text += std::to_string(lit) + " " + std::to_string(next.back()) + " " + std::to_string(reset.back()) + "\n";
+    }
+    const unsigned output = any_literal(maxvar);
+    text += std::to_string(output) + "\n";
+    for (const auto& g : ands)
+      text += std::to_string(g[0]) + " " + std::to_string(g[1]) + " " + std::to_string(g[2]) + "\n";
+    const std::string what = "circuit " + std::to_string(circuit) + "\n" + text;
+    EnginesShell m;
+    ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(text))) << m.err() << what;
+    PellumEnv* env = m.env();
+    auto* conv = PellumEnv_get<Aig2Smv>(env, AIG2SMV_ENV_KEY);
+    auto* fh = PellumEnv_get<FlatHierarchy>(env, ENV_FLAT_HIERARCHY);
+    NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+    auto text_of = [&](Node* n) {
+      if (n == nullptr) return std::string("(none)");
+      const CString t(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));
+      return std::string(t.get());
+    };
+    auto literal = [&](unsigned lit) { return text_of(Aig2Smv_lit_to_expr(conv, lit)); };
+    std::vector<std::string> expected, filed, hierarchy;
+    for (unsigned l = 0; l < latches; ++l) {
+      Node* v = Aig2Smv_get_var_of_literal(conv, 2 * (inputs + 1 + l));
+      const std::string name = text_of(v);
+      const bool free = reset[l] == 2 * (inputs + 1 + l);
+      if (!free) expected.push_back("init(" + name + ") := " + literal(reset[l]));
+      expected.push_back("next(" + name + ") := " + literal(next[l]));
+      Node* init_value = FlatHierarchy_lookup_assign(fh, NodeMgr_find_node(nodes, SMALLINIT, v, nullptr));
+      EXPECT_EQ(free ? "(none)" : literal(reset[l]), text_of(init_value)) << "latch " << l << what;
+      Node* next_value = FlatHierarchy_lookup_assign(fh, NodeMgr_find_node(nodes, NEXT, v, nullptr));
+      EXPECT_EQ(literal(next[l]), text_of(next_value)) << "latch " << l << what;
+    }
+    // The assignment section: one body in the main module, a conjunction
+    // of the assignments, the first one innermost.
+    Node* section = FlatHierarchy_get_assign(fh);
+    ASSERT_NE(nullptr, section) << what;
+    EXPECT_EQ(nullptr, cdr(section)) << what;
+    std::vector<Node*> pending{cdr(car(section))};
+    while (!pending.empty()) {
+      Node* e = pending.back();
+      pending.pop_back();
+      if (e == nullptr) continue;
+      if (node_get_type(e) == AND) {
+        pending.push_back(cdr(e));
+        pending.push_back(car(e));
+        continue;
+      }
+      ASSERT_EQ(EQDEF, node_get_type(e)) << what;
+      filed.push_back(text_of(car(e)) + " := " + text_of(cdr(e)));
+    }
+    EXPECT_EQ(expected, filed) << what;
+    auto* hrc = PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY);
+    std::vector<std::string> inits, nexts;
+    for (OlistIter it = HrcNode_get_init_assigns(hrc); !OlistIter_is_end(it); it = OlistIter_next(it)) {
+      Node* a = static_cast<Node*>(OlistIter_element(it));
+      inits.push_back("init(" + text_of(car(a)) + ") := " + text_of(cdr(a)));
+    }
+    for (OlistIter it = HrcNode_get_next_assigns(hrc); !OlistIter_is_end(it); it = OlistIter_next(it)) {
+      Node* a = static_cast<Node*>(OlistIter_element(it));
+      nexts.push_back("next(" + text_of(car(a)) + ") := " + text_of(cdr(a)));
+    }
+    std::vector<std::string> expected_inits, expected_nexts;
+    for (const std::string& e : expected) (e.rfind("init", 0) == 0 ? expected_inits : expected_nexts).push_back(e);
+    EXPECT_EQ(expected_inits, inits) << what;
+    EXPECT_EQ(expected_nexts, nexts) << what;
+    // The verdict: the output reached from some initial state.
+    std::vector<bool> value(maxvar + 1, false);
+    auto holds = [&](unsigned lit) { return lit < 2 ? lit == 1 : value[lit / 2] != (lit % 2 != 0); };
+    std::vector<bool> seen(size_t{1} << latches, false);
+    std::vector<unsigned> todo;
+    for (unsigned state = 0; state < (1u << latches); ++state) {
+      bool initial = true;
+      for (unsigned l = 0; l < latches; ++l)
+        if (reset[l] < 2 && ((state >> l) & 1u) != reset[l]) initial = false;
+      if (initial) {
+        seen[state] = true;
+        todo.push_back(state);
+      }
+    }
+    bool reached = false;
+    while (!todo.empty() && !reached) {
+      const unsigned state = todo.back();
+      todo.pop_back();
+      for (unsigned in = 0; in < (1u << inputs) && !reached; ++in) {
+        for (unsigned i = 0; i < inputs; ++i) value[1 + i] = ((in >> i) & 1u) != 0;
+        for (unsigned l = 0; l < latches; ++l) value[inputs + 1 + l] = ((state >> l) & 1u) != 0;
+        for (const auto& [lhs, rhs0, rhs1] : ands) value[lhs / 2] = holds(rhs0) && holds(rhs1);
+        reached = holds(output);
+        unsigned after = 0;
+        for (unsigned l = 0; l < latches; ++l) after |= (holds(next[l]) ? 1u : 0u) << l;
+        if (!seen[after]) {
+          seen[after] = true;
+          todo.push_back(after);
+        }
+      }
+    }
+    ASSERT_EQ(0, m.run("go")) << m.err() << what;
+    ASSERT_EQ(0, m.run("check_invar")) << m.err() << what;
+    EXPECT_EQ(reached, m.out().find("is false") != std::string::npos) << m.out() << what;
+  }
+}
+
+// The gates' bodies are kept by the converter in runs until their defines
+// are declared, and then read from the symbol table: on a circuit of a few
+// runs, each gate, at both ends of every run, answers its own conjunction,
+// from the converter and from the table, and the hierarchy lists every gate.
+TEST(ReadAigerModel, GateBodiesAcrossRunsAreTheirOwnConjunctions) {
+  const unsigned gates = 2 * static_cast<unsigned>(Aig2Smv::kGateBodyRun) + 3;
+  // gate k = (gate k-1 or input 1) & (input 2, negated for odd k).
+  std::string text = "aag " + std::to_string(2 + gates) + " 2 0 1 " + std::to_string(gates) + "\n2\n4\n" +
+                     std::to_string(2 * (2 + gates)) + "\n";
+  for (unsigned k = 0; k < gates; ++k)
+    text += std::to_string(2 * (3 + k)) + " " + std::to_string(k == 0 ? 2 : 2 * (2 + k)) + " " +
+            std::to_string(4 + k % 2) + "\n";
+  EnginesShell m;
+  ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(text))) << m.err();
+  PellumEnv* env = m.env();
+  auto* conv = PellumEnv_get<Aig2Smv>(env, AIG2SMV_ENV_KEY);
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  auto text_of = [&](Node* n) {
+    if (n == nullptr) return std::string("(none)");
+    const CString t(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));
+    return std::string(t.get());
+  };
+  const unsigned run = static_cast<unsigned>(Aig2Smv::kGateBodyRun);
+  for (unsigned k : {0u, 1u, run - 1, run, run + 1, 2 * run - 1, 2 * run, gates - 1}) {
+    const std::string left = k == 0 ? "_aiger_i0__" : "___aiger_a" + std::to_string(k - 1) + "__";
+    const std::string expected = "(" + left + " & " + (k % 2 != 0 ? "!" : "") + "_aiger_i1__)";
+    Node* gate = Aig2Smv_get_var_of_literal(conv, 2 * (3 + k));
+    EXPECT_EQ("___aiger_a" + std::to_string(k) + "__", text_of(gate));
+    EXPECT_EQ(expected, text_of(conv->define_body(gate))) << "gate " << k;
+    EXPECT_EQ(expected, text_of(SymbTable_get_define_body(st, gate))) << "gate " << k;
+  }
+  EXPECT_EQ(static_cast<int>(gates) + 1, HrcNode_get_defines_num(PellumEnv_get<HrcNode>(env, ENV_HRC_HIERARCHY)));
+}
+
+// A drawn circuit's hierarchy, whatever command reads it first (its lists
+// and init()/next() assignments are made when first read), is the one the
+// hierarchy dumps (SMV and XML, with line numbers) give right after reading; that dump, read back as a model,
+// lists the same sections and answers the circuit's invariant alike; and a
+// second circuit read after a reset gives the hierarchy a fresh session
+// gives it. Functional and relational forms, latches reset to 0, 1 or left
+// free, outputs over any signal.
+TEST(ReadAigerModel, HierarchyReadFirstByAnyCommandIsTheModelWrittenOutAndReadBack) {
+  std::mt19937 rng(9117);
+  auto draw = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
+  auto draw_circuit = [&]() {
+    const unsigned inputs = draw(3), latches = 1 + draw(3), gates = 1 + draw(5);
+    const unsigned first_gate = inputs + latches + 1, maxvar = first_gate + gates - 1;
+    auto any_literal = [&](unsigned below) { return draw(6) == 0 ? draw(2) : 2 * (1 + draw(below)) + draw(2); };
+    std::string text = "aag " + std::to_string(maxvar) + " " + std::to_string(inputs) + " " + std::to_string(latches) +
+                       " 1 " + std::to_string(gates) + "\n";
+    for (unsigned i = 1; i <= inputs; ++i) text += std::to_string(2 * i) + "\n";
+    for (unsigned l = 0; l < latches; ++l) {
+      const unsigned lit = 2 * (inputs + 1 + l), r = draw(3);
+      text += std::to_string(lit) + " " + std::to_string(any_literal(maxvar)) + " " + std::to_string(r == 2 ? lit : r) +
+              "\n";
+    }
+    text += std::to_string(any_literal(maxvar)) + "\n";
+    for (unsigned k = 0; k < gates; ++k)
+      text += std::to_string(2 * (first_gate + k)) + " " +
+              std::to_string(2 * (1 + draw(first_gate + k - 1)) + draw(2)) + " " +
+              std::to_string(2 * (1 + draw(first_gate + k - 1)) + draw(2)) + "\n";
+    return std::make_pair(text, gates);
+  };
+  auto slurp = [](const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  auto sorted_lines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  ScratchDir dir;
+  const std::string dump = dir.path() + "/dump.smv", scratch = dir.path() + "/scratch.txt";
+  for (int circuit = 0; circuit < 24; ++circuit) {
+    const auto [text, gates] = draw_circuit();
+    const std::string file = dir.write("c" + std::to_string(circuit) + ".aag", text);
+    for (const char* form : {"", " -r"}) {
+      const std::string what = std::string("circuit ") + std::to_string(circuit) + form + "\n" + text;
+      const std::string read = std::string("read_aiger_model") + form + " -i " + file;
+      // The first command to read the hierarchy: none, or one of those that
+      // read it, the flat model or the symbol table before it.
+      const std::string deep_gate = "___aiger_a" + std::to_string(gates - 1) + "__";
+      const std::vector<std::string> firsts = {"",
+                                               "show_vars",
+                                               "write_flat_model -o " + scratch,
+                                               "hrc_dump_model -f debug -o " + scratch,
+                                               "hrc_dump_model -f xml -o " + scratch,
+                                               "add_property -i -p " + deep_gate,
+                                               "go",
+                                               "flatten_hierarchy"};
+      std::string expected, expected_xml, verdict;
+      for (const std::string& first : firsts) {
+        SCOPED_TRACE(first);
+        EnginesShell m;
+        ASSERT_EQ(0, m.run(read)) << m.err() << what;
+        // (flatten_hierarchy refuses: the circuit's hierarchy is flat already)
+        if (!first.empty()) {
+          EXPECT_EQ(first == "flatten_hierarchy" ? 1 : 0, m.run(first)) << m.err() << what;
+        }
+        ASSERT_EQ(0, m.run("hrc_dump_model -f smv -o " + dump)) << m.err() << what;
+        const std::string got = slurp(dump);
+        ASSERT_EQ(0, m.run("hrc_dump_model -f xml -o " + scratch)) << m.err() << what;
+        const std::string got_xml = slurp(scratch);
+        if (first.empty()) {
+          expected = got;
+          expected_xml = got_xml;
+          ASSERT_EQ(0, m.run("go")) << m.err() << what;
+          ASSERT_EQ(0, m.run("check_invar")) << m.err() << what;
+          verdict = m.out().find("is false") != std::string::npos ? "false" : "true";
+          // A second circuit after a reset: its own hierarchy alone.
+          const std::string other = draw_circuit().first;
+          const std::string other_file = dir.write("other.aag", other);
+          ASSERT_EQ(0, m.run("reset")) << m.err();
+          ASSERT_EQ(0, m.run("read_aiger_model" + std::string(form) + " -i " + other_file)) << m.err() << other;
+          ASSERT_EQ(0, m.run("hrc_dump_model -f smv -o " + dump)) << m.err() << other;
+          const std::string second = slurp(dump);
+          EnginesShell fresh;
+          ASSERT_EQ(0, fresh.run("read_aiger_model" + std::string(form) + " -i " + other_file)) << fresh.err();
+          ASSERT_EQ(0, fresh.run("hrc_dump_model -f smv -o " + dump)) << fresh.err();
+          EXPECT_EQ(slurp(dump), second) << "second circuit\n" << other << what;
+        } else {
+          EXPECT_EQ(expected, got) << what;
+          EXPECT_EQ(expected_xml, got_xml) << what;
+        }
+      }
+      // The dump read back as a model: the same sections, the same answer.
+      EnginesShell back;
+      const std::string written = dir.write("written.smv", expected);
+      ASSERT_EQ(0, back.run("read_model -i " + written)) << back.err() << expected << what;
+      ASSERT_EQ(0, back.run("flatten_hierarchy")) << back.err() << expected << what;
+      ASSERT_EQ(0, back.run("hrc_dump_model -f smv -o " + dump)) << back.err() << what;
+      EXPECT_EQ(sorted_lines(expected), sorted_lines(slurp(dump))) << what;
+      ASSERT_EQ(0, back.run("go")) << back.err() << what;
+      ASSERT_EQ(0, back.run("check_invar")) << back.err() << what;
+      EXPECT_EQ(verdict, back.out().find("is false") != std::string::npos ? "false" : "true") << back.out() << what;
     }
   }
 }

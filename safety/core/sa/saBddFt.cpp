@@ -199,10 +199,11 @@ bool boolean_failures(EngineInput& in, NodeSeq* vars) {
 
 // The structure road (saModularFt.h) where it applies: the plain road's
 // messages, then its answer.
-std::optional<SaModularAnswer> modular_failure_states(EngineInput& in, bdd_ptr failure_cube, bdd_ptr non_failure_cube) {
+std::optional<SaModularAnswer> modular_failure_states(EngineInput& in, bdd_ptr failure_cube, bdd_ptr non_failure_cube,
+                                                      const SaModularOptions& options = {}) {
   const BddHandle machine = reachable_machine(in, true);
-  std::optional<SaModularAnswer> answer =
-      sa_modular_fault_tree(in.env, in.enc, in.tle, machine.get(), failure_cube, non_failure_cube, Sa_get_task(in.env));
+  std::optional<SaModularAnswer> answer = sa_modular_fault_tree(in.env, in.enc, in.tle, machine.get(), failure_cube,
+                                                                non_failure_cube, Sa_get_task(in.env), options);
   if (answer && !answer->too_large) {
     step(in.env, "\nEvaluating specification ... ");
     done(in.env);
@@ -499,14 +500,34 @@ int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool
   bdd_ptr fcube_ptr = nullptr, nfcube_ptr = nullptr;
   get_failure_variables(in.enc, is_failure_var, &vars, &fcube_ptr, &nfcube_ptr);
   BddHandle fcube(dd, fcube_ptr), nfcube(dd, nfcube_ptr);
-  BddHandle f(dd, failure_state_set(in, vars, fcube.get(), nfcube.get(), use_dcoi, use_layering, false));
+  // A monotone event (no failure bit read negated) of plainly reachable
+  // failures: its failure-state set is the upward closure of the minimal
+  // cut sets of the structure road, without the event's diagram (the
+  // primes of a monotone function are its minimal configurations). Else,
+  // or where that road gives no answer, the plain road.
+  std::optional<SaModularAnswer> modular;
+  if (!use_dcoi && !use_layering && !NodeSeq_is_empty(vars) && boolean_failures(in, vars)) {
+    modular = modular_failure_states(in, fcube.get(), nfcube.get(), {.negations = false});
+    if (modular && modular->too_large) modular.reset();
+  }
+  BddHandle f(
+      dd, modular ? nullptr : failure_state_set(in, vars, fcube.get(), nfcube.get(), use_dcoi, use_layering, false));
   fcube.reset(nullptr);
   nfcube.reset(nullptr);
   StreamMgr* streams = streams_of(env);
   step(env, "\nConverting final specification into add ... ");
   done(env);
   step(env, "\nComputing prime implicants ... ");
-  SaCubeSet cubes = bdd2prime_cubes(in.enc, f.get(), vars);
+  SaCubeSet cubes;
+  try {
+    cubes = modular ? sa_prime_cubes_of_minimal(in.enc, modular->cut_sets.get(), vars)
+                    : bdd2prime_cubes(in.enc, f.get(), vars);
+  } catch (const SaTooManyPrimes& too_many) {
+    sa_print_too_many_primes(env, too_many);
+    NodeSeq_destroy(vars);
+    return 1;
+  }
+  modular.reset();
   StreamMgr_print_output(streams, "done! [#%d add cubes]\n", static_cast<int>(cubes.size()));
   step(env, "\nBuilding primes set ... ");
   BddHandle one = BddHandle::one(dd);

@@ -498,12 +498,20 @@ class SbmcSearch {
     // in a group kept for every search of the bound (the cut sets found in
     // between are blocked by permanent clauses).
     steps_.extend(k);
+    bool open = true;
     if (bound_group_ == 0) {
       const std::vector<int> clause = steps_.up_to(k);
       bound_group_ = SatIncSolver_create_group(solver_);
       SatSolver_add_clauses(solver_, clause.data(), clause.size(), bound_group_);
+      // Once cut sets are known, a longer bound often holds no path outside
+      // them: whether it holds any is asked first without the preference
+      // for failures off, with which the solver would go through the ways
+      // of failing few variables at step k before proving there is none
+      // (most of a run's time on a tree of many cut sets). The bounds
+      // before the first cut set are searched as they were.
+      if (!s_.run.cut_sets().empty()) open = solve_plain(s_, solver_);
     }
-    if (solve(s_, solver_, k)) {
+    if (open && solve(s_, solver_, k)) {
       OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
       return counterexample(s_, solver_, k);
     }

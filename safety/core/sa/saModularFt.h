@@ -1,9 +1,16 @@
-// The structure road of the BDD fault-tree engine, for monotone events.
+// The structure road of the BDD fault-tree engine, for events of gates.
 //
-// When the top-level event is AND, OR and at-least-k gates (through
+// When the top-level event is NOT, AND, OR and at-least-k gates (through
 // defines) over boolean variables, each a failure bit or tied to one in
 // every reachable state, and every failure configuration is reachable,
-// the failure-state set is the event read over the failure bits. Its gate
+// the failure-state set is the event read over the failure bits. Its
+// negations are pushed down to the bits; a bit read only negated is 0 in
+// every minimal failure set, and the event with it 0 is the upward
+// closure of the failure-state set, whose minimal sets and probability
+// are the answer. Where a bit is read both ways its negation stays, the
+// cut sets come from families over both literals of each bit (a set with
+// both is dropped as it is made), and the probability from the gates of
+// the family of cut sets. Its gate
 // structure is then simplified and split into modules (subtrees sharing
 // no event with the rest), each standing as one variable in the gates
 // above it. The minimal cut sets come from the gates as families (a
@@ -31,8 +38,10 @@ struct SaModularAnswer {
   // The minimal cut sets over every failure bit (a failure bit outside a
   // set is 0), as the minimisation of the failure-state set gives them.
   BddHandle cut_sets;
-  double probability = 0;     // the event's
-  double configurations = 0;  // the failure configurations under which it holds
+  double probability = 0;  // the event's, with negations that of the union of its cut sets
+  // The failure configurations under which it holds (with negations a
+  // lower bound, at least the road's fewest).
+  double configurations = 0;
   // No answer: the diagrams of the probability grew past their bound of
   // nodes or the memory (the plain road, which makes the event's whole
   // diagram, would not do better); the caller reports it.
@@ -50,6 +59,10 @@ struct SaModularOptions {
   bool expand = true;
   std::size_t most_diagram_nodes = std::size_t{1} << 25;
   std::size_t most_expansion_bytes = std::size_t{1} << 30;
+  // Off: no answer for an event that reads a failure bit negated (such an
+  // event need not be monotone, and its prime implicants are then not the
+  // cut sets of its upward closure).
+  bool negations = true;
 };
 
 // The answer, or none when the event or the machine is not of that form

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -41,6 +42,8 @@
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/saBddFt.h"
 #include "safety/core/sa/saFailureVars.h"
+#include "safety/core/sa/saModularFt.h"
+#include "safety/core/sa/saPrimes.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
@@ -312,6 +315,49 @@ bdd_ptr param_happened_region_bdd(PellumEnv* env, Prop* prop, NodeSeq* vars) {
                          (t1 - t0) / 1000.0, 0.0);
   flush(env);
   return f;
+}
+
+std::optional<SaCubeSet> param_region_cover_by_structure(PellumEnv* env, Prop* prop, NodeSeq* vars) {
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  SexpFsm* sexp = Prop_get_scalar_sexp_fsm(prop) != nullptr ? Prop_get_scalar_sexp_fsm(prop)
+                                                            : PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+  BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+  if (sexp == nullptr || enc == nullptr || Prop_get_type(prop) != Prop_Invar ||
+      SymbTable_contains_infinite_precision_vars(st) || vars == nullptr || NodeSeq_is_empty(vars)) {
+    return std::nullopt;
+  }
+  Node* tle = Prop_get_flattened_expr(prop, st);
+  if (expr_st::depends_on_inputs_or_next(st, tle, nullptr)) return std::nullopt;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it))
+    if (!SymbTable_is_var_bool(st, NodeSeq_get_elem_at(vars, it))) return std::nullopt;
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  const long t0 = EnvTimers_cpu_time_ms();
+  NodeSeq* listed = nullptr;
+  bdd_ptr fcube_ptr = nullptr, nfcube_ptr = nullptr;
+  get_failure_variables(enc, is_failure_var, &listed, &fcube_ptr, &nfcube_ptr);
+  const std::unique_ptr<NodeSeq, void (*)(NodeSeq*)> owned(listed, NodeSeq_destroy);
+  const BddHandle fcube(dd, fcube_ptr), nfcube(dd, nfcube_ptr);
+  if (NodeSeq_get_length(listed) != NodeSeq_get_length(vars)) return std::nullopt;
+  for (NodeSeqIter a = NodeSeq_get_first_iter(listed), b = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(a);
+       a = NodeSeqIter_get_next(a), b = NodeSeqIter_get_next(b)) {
+    if (NodeSeq_get_elem_at(listed, a) != NodeSeq_get_elem_at(vars, b)) return std::nullopt;
+  }
+  const std::unique_ptr<BddFsm, void (*)(BddFsm*)> fsm(
+      FsmBuilder_create_bdd_fsm(PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER), enc, sexp, get_partition_method(env)),
+      BddFsm_destroy);
+  BddHandle machine(dd, BddFsm_get_reachable_states(fsm.get()));
+  machine = machine & BddHandle(dd, BddFsm_get_state_constraints(fsm.get()));
+  machine = machine & BddHandle(dd, BddEnc_get_state_frozen_input_vars_mask(enc));
+  const std::optional<SaModularAnswer> answer = sa_modular_fault_tree(
+      env, enc, tle, machine.get(), fcube.get(), nfcube.get(), Sa_get_task(env), {.negations = false});
+  if (!answer || answer->too_large || !sa_primes_listed_by_bits(enc, answer->cut_sets.get(), vars)) return std::nullopt;
+  StreamMgr* streams = streams_of(env);
+  StreamMgr_print_output(streams, "Computing parameter region...");
+  const long t1 = EnvTimers_cpu_time_ms();
+  StreamMgr_print_output(streams, "DONE (total: %.2f, param: %.2f, bdd: %.2f)\n", (t1 - t0) / 1000.0,
+                         (t1 - t0) / 1000.0, 0.0);
+  flush(env);
+  return sa_prime_cubes_of_minimal(enc, answer->cut_sets.get(), vars);
 }
 
 SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {

@@ -11,12 +11,14 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/utils/Olist.h"
+#include "safety/core/sa/saPrimes.h"
 
 class FaultTree;
 class NodeSeq;
@@ -46,6 +48,13 @@ Node* translate_param_to_hvar_region(PellumEnv* env, Prop* prop, NodeSeq* vars, 
 // when the model holds unbounded variables or the event is no invariant or
 // reads inputs or next states: then the synthesis computes it.
 bdd_ptr param_happened_region_bdd(PellumEnv* env, Prop* prop, NodeSeq* vars);
+// The cover of the region's primes off the structure road (saModularFt.h)
+// for a monotone event of plainly reachable failures (vars the failure
+// variables, all boolean) whose primes are surely listed by their bits:
+// the primes of the region are the event's minimal cut sets, without the
+// event's diagram. None otherwise. Prints the lines of the region's
+// computation as param_happened_region_bdd does.
+std::optional<SaCubeSet> param_region_cover_by_structure(PellumEnv* env, Prop* prop, NodeSeq* vars);
 // The layer "_sa_param_layer_" with a disabled (and a happened) parameter
 // per failure variable, in list order; *params and *map are filled.
 SymbLayer* create_param_layer(PellumEnv* env, NodeSeq* vars, bool happened, Olist* params, SaParamMap* map);

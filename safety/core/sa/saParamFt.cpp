@@ -557,8 +557,15 @@ int param_prime_implicants(PellumEnv* env, Prop* prop, bool build_tree, bool tra
   NodeSeq* vars = owned_vars.get();
   // The region on a diagram where the model has one: the synthesis would
   // list every failure configuration of the event one by one.
-  BddHandle b(dd, param_happened_region_bdd(env, prop, vars));
-  if (b.get() == nullptr) {
+  std::optional<SaCubeSet> by_structure;
+  try {
+    by_structure = param_region_cover_by_structure(env, prop, vars);
+  } catch (const SaTooManyPrimes& too_many) {
+    sa_print_too_many_primes(env, too_many);
+    return 1;
+  }
+  BddHandle b(dd, by_structure ? nullptr : param_happened_region_bdd(env, prop, vars));
+  if (!by_structure && b.get() == nullptr) {
     Node* r = translate_param_to_hvar_region(env, prop, vars, true, -1, smt, false, true);
     if (r == nullptr) {
       StreamMgr_print_error(streams_of(env), "Error: no parameter region was obtained for the top-level event\n");
@@ -569,7 +576,16 @@ int param_prime_implicants(PellumEnv* env, Prop* prop, bool build_tree, bool tra
   progress(env, "\nConverting final specification into add ... ");
   StreamMgr_print_output(streams_of(env), "done!\n");
   progress(env, "\nComputing prime implicants ... ");
-  SaCubeSet cubes = bdd2prime_cubes(enc, b.get(), vars);
+  SaCubeSet cubes;
+  try {
+    if (by_structure)
+      cubes = std::move(*by_structure);
+    else
+      cubes = bdd2prime_cubes(enc, b.get(), vars);
+  } catch (const SaTooManyPrimes& too_many) {
+    sa_print_too_many_primes(env, too_many);
+    return 1;
+  }
   b.reset(nullptr);
   StreamMgr_print_output(streams_of(env), "done! [#%d add cubes]\n", static_cast<int>(cubes.size()));
   progress(env, "\nBuilding primes set ... ");

@@ -17,11 +17,13 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -31,8 +33,10 @@
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/NodePackage.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
 #include "safety/core/sa/saPlainNodes.h"
+#include "safety/core/sa/saPrint.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
@@ -593,19 +597,101 @@ bool monotone_in_bits(dd::Manager& m, Ref f, const std::unordered_map<unsigned, 
   return true;
 }
 
+// Whether f holds at the point whose bits are on where `on` says so (by DD
+// index) and off elsewhere: one path down the diagram.
+bool holds_at(Ref f, const std::vector<char>& on) {
+  bool parity = dd::is_complement(f);
+  Ref g = dd::regular(f);
+  while (!dd::is_leaf(g)) {
+    const Ref child = on[dd::node_index(g)] != 0 ? dd::Manager::then_of(g) : dd::Manager::else_of(g);
+    parity ^= dd::is_complement(child);
+    g = dd::regular(child);
+  }
+  return !parity;
+}
+
+// The prime of a monotone function that widening a cube of it literal by
+// literal, from the top, gives (a literal goes when the cube without it
+// still implies f): a negative literal always goes (the cube's points with
+// that bit on lie above points of the cube), and the cube without a
+// positive one implies f exactly when f holds at its least point, the bits
+// of its positive literals left on and every other bit off.
+BddHandle monotone_prime(DDMgr* dd, bdd_ptr cube, bdd_ptr f, std::vector<char>* on) {
+  std::vector<std::pair<unsigned, bool>> literals;
+  const bool is_cube = sa_cube_literals(dd, cube, &literals);
+  assert(is_cube && "monotone_prime: the largest cube is a cube");
+  (void)is_cube;
+  for (const auto& [index, positive] : literals) {
+    if (positive) (*on)[index] = 1;
+  }
+  std::vector<std::pair<unsigned, bool>> kept;
+  for (const auto& [index, positive] : literals) {
+    if (!positive) continue;
+    (*on)[index] = 0;
+    if (!holds_at(f, *on)) {
+      (*on)[index] = 1;
+      kept.emplace_back(index, true);
+    }
+  }
+  for (const auto& l : kept) (*on)[l.first] = 0;
+  return BddHandle(dd, DDMgr_get_dd_manager(dd)->bdd_cube_from_literals(kept));
+}
+
 // The largest cube not yet covered, again and again, made prime: each
-// round walks the diagram of what is left, about the size of f.
-SaCubeSet prime_cover(DDMgr* dd, bdd_ptr f) {
+// round walks the diagram of what is left, about the size of f. For a
+// monotone function of failure bits each cube is widened by evaluations of
+// f on points (see monotone_prime), the prime a widening by containment
+// tests would give.
+SaCubeSet prime_cover(DDMgr* dd, bdd_ptr f, bool monotone) {
   SaCubeSet cover;
   BddHandle rest = BddHandle::share(dd, f);
+  std::vector<char> on(monotone ? DDMgr_get_dd_manager(dd)->size() : 0, 0);
   while (!rest.is_false()) {
     int length = 0;
     BddHandle cube(dd, bdd_largest_cube(dd, rest.get(), &length));
-    BddHandle prime(dd, bdd_make_prime(dd, cube.get(), f));
+    BddHandle prime =
+        monotone ? monotone_prime(dd, cube.get(), f, &on) : BddHandle(dd, bdd_make_prime(dd, cube.get(), f));
     rest = rest & !prime;
     cover.push_back(std::move(prime));
   }
   return cover;
+}
+
+// The bits on of each path to true of a diagram of minimal configurations
+// (every bit off a path's sets tested off), in the order of a walk that
+// goes to a node's bit on first.
+std::vector<std::vector<std::pair<unsigned, bool>>> bits_on_of_paths(PellumEnv* env, dd::Manager& m, Ref minimal) {
+  // The paths and the bits on along them in all, counted before they are
+  // listed.
+  std::unordered_map<Ref, std::pair<double, double>> counted;
+  auto count = [&](auto& self, Ref g) -> std::pair<double, double> {
+    if (dd::is_leaf(g)) return {g == m.one() ? 1.0 : 0.0, 0.0};
+    if (const auto it = counted.find(g); it != counted.end()) return it->second;
+    const auto [on_paths, on_bits] = self(self, cof1(g));
+    const auto [off_paths, off_bits] = self(self, cof0(g));
+    const std::pair<double, double> c{on_paths + off_paths, on_bits + on_paths + off_bits};
+    counted.emplace(g, c);
+    return c;
+  };
+  const auto [paths, bits] = count(count, minimal);
+  if (bits > kSaMostPrimeLiterals) throw SaTooManyPrimes{paths};
+  std::vector<std::vector<std::pair<unsigned, bool>>> sets;
+  std::vector<std::pair<unsigned, bool>> on;
+  auto walk = [&](auto& self, Ref g) -> void {
+    if (dd::is_leaf(g)) {
+      if (g == m.one()) {
+        if (sets.size() % 1024 == 0) Cmd_check_interrupt(env);
+        sets.push_back(on);
+      }
+      return;
+    }
+    on.push_back({dd::node_index(g), true});
+    self(self, cof1(g));
+    on.pop_back();
+    self(self, cof0(g));
+  };
+  walk(walk, minimal);
+  return sets;
 }
 
 // Rounds of the cover above times the nodes of f up to which the cover is
@@ -629,22 +715,7 @@ bool monotone_prime_cubes(BddEnc* enc, dd::Manager& m, Ref f, const std::unorder
   PellumEnv* env = env_of(enc);
   Recursion rec(m, bits);
   const BddHandle minimal(dd, rec.min(f, 0));
-  std::vector<std::vector<std::pair<unsigned, bool>>> sets;
-  std::vector<std::pair<unsigned, bool>> on;
-  auto walk = [&](auto& self, Ref g) -> void {
-    if (dd::is_leaf(g)) {
-      if (g == m.one()) {
-        if (sets.size() % 1024 == 0) Cmd_check_interrupt(env);
-        sets.push_back(on);
-      }
-      return;
-    }
-    on.push_back({dd::node_index(g), true});
-    self(self, cof1(g));
-    on.pop_back();
-    self(self, cof0(g));
-  };
-  walk(walk, minimal.get());
+  const std::vector<std::vector<std::pair<unsigned, bool>>> sets = bits_on_of_paths(env, m, minimal.get());
   if (static_cast<double>(sets.size()) * m.dag_size(f) <= kCoverRoundsBudget) return false;
   *cover = sa_cubes_fewest_first(dd, sets, [env] { Cmd_check_interrupt(env); });
   return true;
@@ -679,15 +750,71 @@ SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f, NodeSeq* vars) {
     dd::Manager& m = *DDMgr_get_dd_manager(dd);
     dd::Manager::NoReorder hold(m);
     SaCubeSet cover;
-    if (monotone_in_bits(m, f, bits) && monotone_prime_cubes(enc, m, f, bits, &cover)) return cover;
+    const bool monotone = monotone_in_bits(m, f, bits);
+    if (monotone && monotone_prime_cubes(enc, m, f, bits, &cover)) return cover;
+    if (monotone) return prime_cover(dd, f, true);
   }
-  return prime_cover(dd, f);
+  return prime_cover(dd, f, false);
+}
+
+void sa_print_too_many_primes(PellumEnv* env, const SaTooManyPrimes& too_many) {
+  StreamMgr_print_error(streams_of(env),
+                        "Error: the top level event has %.0f prime implicants, more than %.0f literals in all, past "
+                        "what can be listed\n",
+                        too_many.primes, kSaMostPrimeLiterals);
+}
+
+namespace {
+
+// The closure reads every bit of a set, one node each at least: past the
+// rounds' budget with that many nodes, its cover is listed fewest bits
+// first.
+bool past_the_rounds(const std::vector<std::vector<std::pair<unsigned, bool>>>& sets) {
+  std::unordered_set<unsigned> read;
+  for (const auto& set : sets)
+    for (const auto& bit : set) read.insert(bit.first);
+  return static_cast<double>(sets.size()) * static_cast<double>(read.size()) > kCoverRoundsBudget;
+}
+
+}  // namespace
+
+bool sa_primes_listed_by_bits(BddEnc* enc, bdd_ptr minimal, NodeSeq* vars) {
+  dd::Manager& m = *DDMgr_get_dd_manager(BddEnc_get_dd_manager(enc));
+  std::unordered_map<unsigned, int> bits;
+  if (!single_bits(enc, vars, &bits)) return false;
+  dd::Manager::NoReorder hold(m);
+  return past_the_rounds(bits_on_of_paths(env_of(enc), m, minimal));
+}
+
+SaCubeSet sa_prime_cubes_of_minimal(BddEnc* enc, bdd_ptr minimal, NodeSeq* vars) {
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  PellumEnv* env = env_of(enc);
+  std::unordered_map<unsigned, int> bits;
+  if (single_bits(enc, vars, &bits)) {
+    dd::Manager::NoReorder hold(m);
+    const std::vector<std::vector<std::pair<unsigned, bool>>> sets = bits_on_of_paths(env, m, minimal);
+    // Listed as bdd2prime_cubes would, without the closure's diagram.
+    if (past_the_rounds(sets)) return sa_cubes_fewest_first(dd, sets, [env] { Cmd_check_interrupt(env); });
+  }
+  const BddHandle closure(dd, monotone_closure(enc, vars, minimal));
+  return bdd2prime_cubes(enc, closure.get(), vars);
 }
 
 namespace {
 
 Node* simp_and(NodeMgr* nm, Node* a, Node* b) { return sa_make_and(nm, a, b); }
 Node* simp_or(NodeMgr* nm, Node* a, Node* b) { return sa_make_or(nm, a, b); }
+
+// The implicant of the chosen pairs (variable: value), the latest first.
+Node* implicant_of_chosen(NodeMgr* nm, Node* chosen) {
+  Node* result = sa_make_true(nm);
+  for (Node* l = chosen; l != nullptr; l = cdr(l)) {
+    result = simp_and(nm, sa_make_equal(nm, car(car(l)), cdr(car(l))), result);
+  }
+  if (node_get_type(result) == TRUEEXP) return result;
+  return NodeMgr_find_node(nm, AND, result, sa_make_true(nm));
+}
 
 bool support_meets(BddEnc* enc, Node* v, bdd_ptr c) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
@@ -707,14 +834,7 @@ Node* implicant_tree_rec(BddEnc* enc, bdd_ptr c, Node* chosen, NodeSeq* vars, No
     Node* base = node_get_type(v) == NEXT ? car(v) : v;
     if (SymbTable_is_symbol_declared(st, base) && support_meets(enc, v, c)) break;
   }
-  if (NodeSeqIter_is_end(it)) {
-    Node* result = sa_make_true(nm);
-    for (Node* l = chosen; l != nullptr; l = cdr(l)) {
-      result = simp_and(nm, sa_make_equal(nm, car(car(l)), cdr(car(l))), result);
-    }
-    if (node_get_type(result) == TRUEEXP) return result;
-    return NodeMgr_find_node(nm, AND, result, sa_make_true(nm));
-  }
+  if (NodeSeqIter_is_end(it)) return implicant_of_chosen(nm, chosen);
   Node* v = NodeSeq_get_elem_at(vars, it);
   NodeSeqIter next = NodeSeqIter_get_next(it);
   Node* acc = sa_make_false(nm);
@@ -774,15 +894,99 @@ void insert_tree_set(NodeMgr* nm, Node* tree, SaImplicantSet* set) {
   }
 }
 
+namespace {
+
+// The implicant trees of cubes over single-bit boolean failure variables,
+// read off the cubes' literals: the tree cube2implicant_tree makes under no
+// constraint (each variable of the cube's support, in the list's order,
+// equal to the one value whose diagram meets the cube), without testing
+// every variable of the list against each cube's support.
+class BitImplicants {
+ public:
+  // False when some listed variable is not a single bit.
+  bool init(BddEnc* enc, NodeSeq* vars) {
+    enc_ = enc;
+    std::unordered_map<unsigned, int> bits;
+    if (!single_bits(enc, vars, &bits)) return false;
+    DDMgr* dd = BddEnc_get_dd_manager(enc);
+    SymbTable* st = BaseEnc_get_symb_table(enc);
+    std::vector<Node*> listed;
+    for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it))
+      listed.push_back(NodeSeq_get_elem_at(vars, it));
+    for (const auto& [index, pos] : bits) {
+      Node* v = listed[static_cast<std::size_t>(pos)];
+      Node* base = node_get_type(v) == NEXT ? car(v) : v;
+      Bit b{pos, v, nullptr, nullptr, SymbTable_is_symbol_declared(st, base)};
+      // The values in the order the tree's recursion tries them; a bit's
+      // literal meets the diagram of exactly one of them.
+      NodeSeq* values = sa_var_values(enc, v);
+      const BddHandle bit = BddHandle::share(dd, DDMgr_get_dd_manager(dd)->projection(index));
+      for (NodeSeqIter vi = NodeSeq_get_first_iter(values); !NodeSeqIter_is_end(vi); vi = NodeSeqIter_get_next(vi)) {
+        Node* value = NodeSeq_get_elem_at(values, vi);
+        BddHandle lit(dd, sa_var_equal_bdd(enc, v, value));
+        if (b.on == nullptr && bdd_intersected(dd, lit.get(), bit.get()) != 0) b.on = value;
+        if (b.off == nullptr && bdd_intersected(dd, lit.get(), (!bit).get()) != 0) b.off = value;
+      }
+      NodeSeq_destroy(values);
+      if (b.on == nullptr || b.off == nullptr) return false;
+      bits_.emplace(index, b);
+    }
+    return true;
+  }
+
+  // The cube's tree; null when the cube reads a bit of no listed variable.
+  Node* tree(bdd_ptr cube) {
+    literals_.clear();
+    if (!sa_cube_literals(BddEnc_get_dd_manager(enc_), cube, &literals_)) return nullptr;
+    chosen_.clear();
+    for (const auto& [index, positive] : literals_) {
+      const auto b = bits_.find(index);
+      if (b == bits_.end()) return nullptr;
+      if (b->second.declared) chosen_.emplace_back(b->second.pos, &b->second, positive);
+    }
+    std::sort(chosen_.begin(), chosen_.end(),
+              [](const Chosen& a, const Chosen& b) { return std::get<0>(a) < std::get<0>(b); });
+    NodeMgr* nm = nm_of(enc_);
+    Node* list = nullptr;
+    for (const auto& [pos, bit, positive] : chosen_) {
+      Node* pair = NodeMgr_find_node(nm, COLON, bit->var, positive ? bit->on : bit->off);
+      list = NodeMgr_find_node(nm, CONS, pair, list);
+    }
+    return implicant_of_chosen(nm, list);
+  }
+
+ private:
+  struct Bit {
+    int pos;  // in the list of variables
+    Node* var;
+    Node* on;   // the value of the bit on
+    Node* off;  // and off
+    bool declared;
+  };
+  using Chosen = std::tuple<int, const Bit*, bool>;
+  BddEnc* enc_ = nullptr;
+  std::unordered_map<unsigned, Bit> bits_;
+  std::vector<std::pair<unsigned, bool>> literals_;
+  std::vector<Chosen> chosen_;
+};
+
+}  // namespace
+
 SaImplicantSet cubes2primes_set(BddEnc* enc, SaCubeSet* cubes, NodeSeq* vars, bdd_ptr filter,
                                 bdd_ptr constraint) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   SaImplicantSet result;
+  // Cubes over single failure bits under no constraint are read off their
+  // literals.
+  BitImplicants bit_trees;
+  const bool by_bits = bdd_is_true(dd, constraint) != 0 && !cubes->empty() && bit_trees.init(enc, vars);
   std::size_t done = 0;
   for (const BddHandle& r : *cubes) {
     if (++done % 1024 == 0) Cmd_check_interrupt(env_of(enc));
     if (bdd_intersected(dd, r.get(), filter) != 0) {
-      insert_tree_set(nm_of(enc), cube2implicant_tree(enc, r.get(), nullptr, vars, constraint), &result);
+      Node* tree = by_bits ? bit_trees.tree(r.get()) : nullptr;
+      if (tree == nullptr) tree = cube2implicant_tree(enc, r.get(), nullptr, vars, constraint);
+      insert_tree_set(nm_of(enc), tree, &result);
     }
   }
   cubes->clear();
@@ -861,21 +1065,41 @@ SaImplicantSet irredundant_primes(BddEnc* enc, const SaImplicantSet& s, NodeSeq*
   return result;
 }
 
-SaImplicantSet simplify_primes_set(const SaImplicantSet& s) {
-  SaImplicantSet result;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    Node* q = s[i];
-    bool dropped = false;
-    for (std::size_t j = i + 1; j < s.size() && !dropped; ++j) dropped = subsumed_elem(q, s[j]) != 0;
-    if (!dropped) {
-      for (Node* r : result) {
-        if (subsumed_elem(q, r) != 0) {
-          dropped = true;
-          break;
-        }
-      }
+namespace {
+
+// A set of 64 bits over the variables an implicant's equalities name: b
+// can subsume a only when b's bits lie within a's (subsumed_elem needs each
+// equality of b in a, hence its variable).
+std::uint64_t variable_bits(Node* implicant) {
+  switch (node_get_type(implicant)) {
+    case AND: return variable_bits(car(implicant)) | variable_bits(cdr(implicant));
+    case EQUAL: {
+      const auto at = reinterpret_cast<std::uintptr_t>(car(implicant));
+      return std::uint64_t{1} << ((at >> 4) * 0x9E3779B97F4A7C15ull >> 58);
     }
-    if (!dropped) sa_set_insert(&result, q);
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+SaImplicantSet simplify_primes_set(const SaImplicantSet& s) {
+  std::vector<std::uint64_t> bits(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) bits[i] = variable_bits(s[i]);
+  auto subsumed = [&](std::size_t a, std::size_t b) {
+    return (bits[b] & ~bits[a]) == 0 && subsumed_elem(s[a], s[b]) != 0;
+  };
+  SaImplicantSet result;
+  std::vector<std::size_t> kept;  // the places in s of result's members
+  std::unordered_set<Node*> members;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    bool dropped = false;
+    for (std::size_t j = i + 1; j < s.size() && !dropped; ++j) dropped = subsumed(i, j);
+    for (std::size_t r = 0; r < kept.size() && !dropped; ++r) dropped = subsumed(i, kept[r]);
+    if (!dropped && members.insert(s[i]).second) {
+      result.push_back(s[i]);
+      kept.push_back(i);
+    }
   }
   return result;
 }

@@ -16,6 +16,7 @@
 class BddEnc;
 class NodeMgr;
 class NodeSeq;
+class PellumEnv;
 struct Node;
 
 using SaImplicantSet = std::vector<Node*>;
@@ -45,6 +46,28 @@ bdd_ptr bdd2primes(BddEnc* enc, NodeSeq* vars, bdd_ptr f);
 // configurations) read off their diagram, fewest bits first; otherwise the
 // largest cube not yet covered, again and again, made prime.
 SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f, NodeSeq* vars = nullptr);
+// The most literals the primes of a cover listed by their bits may hold in
+// all (a literal costs about a hundred bytes on the way to the listing).
+constexpr double kSaMostPrimeLiterals = 1 << 24;
+// Thrown by bdd2prime_cubes and sa_prime_cubes_of_minimal, before the
+// cover is made, when its primes hold more literals than that.
+struct SaTooManyPrimes {
+  double primes = 0;
+};
+
+// "Error: the top level event has N prime implicants, more literals in all
+// than can be listed" on the error stream.
+void sa_print_too_many_primes(PellumEnv* env, const SaTooManyPrimes& too_many);
+
+// Whether bdd2prime_cubes of the upward closure of `minimal` (as below)
+// surely lists its primes fewest bits first, off `minimal` alone (so that
+// the listing does not depend on the closure's diagram).
+bool sa_primes_listed_by_bits(BddEnc* enc, bdd_ptr minimal, NodeSeq* vars);
+// bdd2prime_cubes of the upward closure of `minimal`, a set of minimal
+// configurations of failure bits (each bit off a configuration tested
+// off): the closure's diagram is made only when the cover is small enough
+// to be made by rounds.
+SaCubeSet sa_prime_cubes_of_minimal(BddEnc* enc, bdd_ptr minimal, NodeSeq* vars);
 // The cubes of the sets of literals (index, value), fewest literals first,
 // sets of one size in their order. `poll` is called every 1024 cubes made
 // (it may throw to end the work: an interrupt of the user).

@@ -9,6 +9,8 @@
 // not the top event's own probability: the tree of the cut sets is what
 // the probability is computed over.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
@@ -16,15 +18,18 @@
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "safety/core/sa/saBmcFt.h"
+#include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saParam.h"
 #include "safety/core/sa/saQsolFt.h"
 #include "safety/tests/sa/SaEnv.h"
@@ -173,25 +178,7 @@ void brute_force(const Tree& t, CutSets* cut_sets, double* probability, double* 
   }
 }
 
-// The tree with some inputs of its gates negated, from a seed: a NOT gate
-// over the input (gates before the top, which stays last).
-Tree with_negations(const Tree& t, unsigned seed) {
-  std::mt19937 rng(seed);
-  Tree out = t;
-  out.name = t.name + "_not";
-  std::vector<Gate> gates = out.gates;
-  out.gates.pop_back();
-  for (Gate& g : gates) {
-    for (int& in : g.inputs) {
-      if (rng() % 4 != 0) continue;
-      out.gates.push_back(gate(GateKind::Not, {in}));
-      in = G(static_cast<int>(out.gates.size()) - 1);
-    }
-  }
-  for (std::size_t i = 0; i + 1 < gates.size(); ++i) out.gates[i] = gates[i];
-  out.gates.push_back(gates.back());
-  return out;
-}
+using ftcorpus::with_negations;
 
 // What brute force says of a tree: its number of cut sets, the probability
 // of one of them happening and the top event's own.
@@ -279,6 +266,17 @@ EventSets product(const EventSets& a, const EventSets& b) {
       out.push_back(std::move(u));
     }
   return minimal(std::move(out));
+}
+
+// Loads a tree's model and task into s and sets the session up for the SAT
+// bounded engines: the boolean model, the BMC set-up, the analysis.
+::testing::AssertionResult set_up_for_sat_engines(SaEnv& s, const std::string& model, const std::string& task) {
+  if (!s.load_text(model, task)) return ::testing::AssertionFailure() << "loading: " << s.err();
+  if (s.run("build_boolean_model") != 0) return ::testing::AssertionFailure() << "build_boolean_model: " << s.err();
+  if (s.run("bmc_setup") != 0) return ::testing::AssertionFailure() << "bmc_setup: " << s.err();
+  if (Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false) != 0)
+    return ::testing::AssertionFailure() << "preparing the analysis: " << s.err();
+  return ::testing::AssertionSuccess();
 }
 
 CutSets set_algebra_cut_sets(const Tree& t) {
@@ -581,9 +579,29 @@ void on_both_parametric_roads(SaEnv& s, const std::string& name, Compute compute
   }
 }
 
-void prime_implicants_of_every_road(const Tree& t, bool frozen, PrimeAnswers* out) {
+// The model and task of t with `spares` more failure events that the top
+// does not read (named after t's own, frozen or permanent as they are):
+// enough of them make the failure configurations of the top many.
+std::pair<std::string, std::string> with_spare_failures(const Tree& t, bool frozen, int spares) {
+  std::string model = ftcorpus::smv_model(t, frozen), task = ftcorpus::task_file(t), spare_modes;
+  if (spares == 0) return {model, task};
+  model += frozen ? "FROZENVAR\n" : "VAR\n";
+  std::string assigns = "ASSIGN\n";
+  for (int i = 0; i < spares; ++i) {
+    const std::string v = ftcorpus::event_name(static_cast<int>(t.probabilities.size()) + i);
+    model += "  " + v + " : boolean;\n";
+    assigns += "  init(" + v + ") := FALSE;\n  next(" + v + ") := case " + v + " : TRUE; TRUE : {TRUE, FALSE}; esac;\n";
+    spare_modes += "<fm name=\"" + v + "\" nominal_value=\"FALSE\" probability=\"0.01\"/>\n";
+  }
+  if (!frozen) model += assigns;
+  task.insert(task.find("</fmlist>"), spare_modes);
+  return {model, task};
+}
+
+void prime_implicants_of_every_road(const Tree& t, bool frozen, PrimeAnswers* out, int spares = 0) {
   SaEnv s;
-  ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t))) << s.err();
+  const auto [model, task] = with_spare_failures(t, frozen, spares);
+  ASSERT_TRUE(s.load_text(model, task)) << s.err();
   const SaResult bdd = s.prime_implicants("top");
   ASSERT_EQ(0, bdd.status) << t.name << "\n" << s.err();
   out->bdd = bdd.cut_sets;
@@ -737,6 +755,58 @@ TEST(FaultTreeCorpus, ParametricPrimeImplicantsAgreeWithBruteForceAndTheBddEngin
   }
 }
 
+// Trees with negations beside 16 failures the top does not read, so that
+// their failure configurations are many: the prime implicants of every
+// engine still hold the working events, a prime cover of the top by brute
+// force (the minimal failure sets alone are no cover of a top that needs
+// an event working).
+TEST(FaultTreeCorpus, PrimeImplicantsOfTreesWithNegationsAmongManyFailuresKeepTheirWorkingEvents) {
+  int with_working = 0;
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    const Tree t = with_negations(ftcorpus::random_tree(seed, 4 + static_cast<int>(seed % 4), 40), seed, seed % 2 == 0);
+    const BrutePrimes b = brute_force_primes(t);
+    for (const auto& cube : b.primes)
+      for (const std::string& l : cube) with_working += l.compare(0, 4, "NOT ") == 0 ? 1 : 0;
+    PrimeAnswers a;
+    ASSERT_NO_FATAL_FAILURE(prime_implicants_of_every_road(t, seed % 3 != 0, &a, 16));
+    const std::string what = t.name + "\n" + ftcorpus::smv_model(t, true);
+    expect_prime_cover(b, a.bdd, what);
+    expect_prime_cover(b, a.param, what + " (parametric)");
+    expect_prime_cover(b, a.param_smt, what + " (parametric, -i)");
+  }
+  EXPECT_GT(with_working, 0) << "some drawn primes should need an event working";
+}
+
+// The parametric engine's quick cover reads the primes of the region off
+// the minimal cut sets, which holds only for an event that reads no
+// failure negated: an OR of 1,100 two-event ANDs with a failure that must
+// stay working (its primes far past what the cover lists by rounds) has
+// primes with that working failure, which the cover must not give.
+TEST(FaultTreeCorpus, TheParametricQuickCoverDeclinesEventsWithNegatedFailures) {
+  constexpr int kPairs = 1100;
+  std::string model = "MODULE main\nFROZENVAR\n", top, task = "<tressel>\n<fmlist>\n";
+  for (int e = 0; e <= 2 * kPairs; ++e) {
+    const std::string v = ftcorpus::event_name(e);
+    model += "  " + v + " : boolean;\n";
+    task += "<fm name=\"" + v + "\" nominal_value=\"FALSE\" probability=\"0.01\"/>\n";
+    if (e % 2 == 1) top += (top.empty() ? "" : " | ") + ftcorpus::event_name(e - 1) + " & " + v;
+  }
+  model += "DEFINE\n  top := (" + top + ") & !" + ftcorpus::event_name(2 * kPairs) + ";\nINVARSPEC !top\n";
+  task += "</fmlist>\n</tressel>\n";
+  SaEnv s;
+  ASSERT_TRUE(s.load_text(model, task)) << s.err();
+  NodeSeq* vars = nullptr;
+  get_failure_variables(PellumEnv_get<BddEnc>(s.env(), ENV_BDD_ENCODER), is_failure_var, &vars, nullptr, nullptr);
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  ASSERT_NE(nullptr, prop);
+  Prop_set_environment_fsms(s.env(), prop);
+  std::optional<SaCubeSet> cover;
+  s.guarded([&] { cover = param_region_cover_by_structure(s.env(), prop, vars); });
+  Prop_destroy(prop);
+  NodeSeq_destroy(vars);
+  EXPECT_FALSE(cover.has_value()) << "the cover of the minimal cut sets leaves out the working failure";
+}
+
 // Prime implicants of monotone trees with thousands of them (200 and 400
 // events): the primes are the minimal cut sets, read off the diagram of the
 // minimal configurations, where a round per prime over what was left to
@@ -762,6 +832,149 @@ TEST(FaultTreeCorpus, PrimeImplicantsOfLargeMonotoneTreesAreTheirMinimalCutSets)
     EXPECT_LT(seconds, 20.0) << t.name;
   }
 }
+
+// The prime implicants of a monotone 1,000-event tree, of the BDD engine
+// and of the parametric engine on both roads: its minimal cut sets, read
+// off the structure road's minimal configurations without the event's
+// diagram (which did not come in minutes), within seconds.
+TEST(FaultTreeCorpus, PrimeImplicantsOfAThousandEventTreeComeFromItsStructure) {
+  const Tree t = ftcorpus::random_tree(1, 1000, 2000);
+  const CutSets expected = set_algebra_cut_sets(t);
+  PrimeAnswers a;
+  const std::clock_t start = std::clock();
+  ASSERT_NO_FATAL_FAILURE(prime_implicants_of_every_road(t, true, &a));
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  EXPECT_EQ(expected, a.bdd);
+  EXPECT_EQ(expected, a.param);
+  EXPECT_EQ(expected, a.param_smt);
+  EXPECT_LT(seconds, 30.0);
+}
+
+// Whether the listed cubes are prime implicants of t's top event whose
+// union is the event, checked on the points of each cube (the enumeration
+// of every cube of brute_force_primes is out of reach at 16 events).
+void expect_prime_cover_on_points(const Tree& t, const CutSets& listed, const std::string& what) {
+  const std::size_t n = t.probabilities.size();
+  std::vector<char> failed(n);
+  auto holds = [&](std::size_t set) {
+    for (std::size_t e = 0; e < n; ++e) failed[e] = static_cast<char>((set >> e) & 1u);
+    return ftcorpus::top_holds(t, failed);
+  };
+  // A cube as the events it fixes and their values.
+  auto implicant = [&](std::size_t mask, std::size_t value) {
+    const std::size_t free = ~mask & ((std::size_t{1} << n) - 1);
+    for (std::size_t sub = free;; sub = (sub - 1) & free) {
+      if (!holds(value | sub)) return false;
+      if (sub == 0) return true;
+    }
+  };
+  std::vector<char> covered(std::size_t{1} << n, 0);
+  for (const std::set<std::string>& cube : listed) {
+    std::size_t mask = 0, value = 0;
+    for (const std::string& l : cube) {
+      if (l == "true") continue;
+      const bool working = l.compare(0, 4, "NOT ") == 0;
+      const std::size_t bit = std::size_t{1} << (std::atoi(l.c_str() + (working ? 5 : 1)) - 1);
+      mask |= bit;
+      if (!working) value |= bit;
+    }
+    EXPECT_TRUE(implicant(mask, value)) << what << ": not an implicant";
+    for (std::size_t bit = 1; bit <= mask; bit <<= 1) {
+      if ((mask & bit) == 0) continue;
+      EXPECT_FALSE(implicant(mask & ~bit, value & ~bit)) << what << ": not prime";
+    }
+    const std::size_t free = ~mask & ((std::size_t{1} << n) - 1);
+    for (std::size_t sub = free;; sub = (sub - 1) & free) {
+      covered[value | sub] = 1;
+      if (sub == 0) break;
+    }
+  }
+  for (std::size_t set = 0; set < covered.size(); ++set) {
+    if ((covered[set] != 0) != holds(set)) {
+      ADD_FAILURE() << what << ": the implicants do not cover the top event exactly (failure set " << set << ")";
+      break;
+    }
+  }
+}
+
+// Small trees with negations ORed with events of their own up to 16 events:
+// far more failure configurations than the structure road needs to answer.
+// Such an event need not be monotone, and its primes keep its negations
+// (a negated event alone is no tautology): on every road they are a prime
+// cover of the event. They used to be read off the cut sets of the event's
+// upward closure, which drop the negations.
+TEST(FaultTreeCorpus, PrimeImplicantsOfNegatedEventsWithManyConfigurationsKeepTheirNegations) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    Tree t = with_negations(ftcorpus::random_tree(seed, 3 + static_cast<int>(seed % 5), 40), seed);
+    Gate top{GateKind::Or, 0, {ftcorpus::gate_input(static_cast<int>(t.gates.size()) - 1)}};
+    if (seed % 3 == 0) {
+      // A lone negated event beside the ORed ones.
+      Gate no{GateKind::Not, 0, {0}};
+      t.gates.push_back(no);
+      top.inputs.push_back(ftcorpus::gate_input(static_cast<int>(t.gates.size()) - 1));
+    }
+    while (t.probabilities.size() < 16) {
+      top.inputs.push_back(static_cast<int>(t.probabilities.size()));
+      t.probabilities.push_back("0.01");
+    }
+    t.gates.push_back(top);
+    PrimeAnswers a;
+    ASSERT_NO_FATAL_FAILURE(prime_implicants_of_every_road(t, seed % 2 == 0, &a));
+    const std::string what = t.name + "\n" + ftcorpus::smv_model(t, true);
+    expect_prime_cover_on_points(t, a.bdd, what + " (bdd)");
+    EXPECT_EQ(a.bdd, a.param) << what;
+    EXPECT_EQ(a.bdd, a.param_smt) << what;
+  }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// An AND of 24 ORs of three events each: 3^24 prime implicants (minimal
+// cut sets), far more than memory holds.
+Tree product_of_ors() {
+  Tree t;
+  t.name = "product_of_ors";
+  for (int i = 0; i < 24; ++i) {
+    Gate g{ftcorpus::GateKind::Or, 0, {}};
+    for (int j = 0; j < 3; ++j) {
+      g.inputs.push_back(static_cast<int>(t.probabilities.size()));
+      t.probabilities.push_back("0.001");
+    }
+    t.gates.push_back(g);
+  }
+  Gate top{ftcorpus::GateKind::And, 0, {}};
+  for (int i = 0; i < 24; ++i) top.inputs.push_back(ftcorpus::gate_input(i));
+  t.gates.push_back(top);
+  return t;
+}
+
+// The BDD engine's prime implicants of the tree above, in a process whose
+// address space is capped at 1 GB above the model's: the command ends with
+// the bound's message and fails (the cover used to fill memory up to the
+// process's out-of-memory exit); the session goes on and lists the primes
+// of one of the ORs. Exits 0 then.
+[[noreturn]] void too_many_primes_under_a_memory_cap() {
+  const Tree t = product_of_ors();
+  SaEnv s;
+  if (!s.load_text(ftcorpus::smv_model(t, true), ftcorpus::task_file(t))) std::_Exit(2);
+  long pages = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
+  const struct rlimit limit = {cap, cap};
+  setrlimit(RLIMIT_AS, &limit);
+  const SaResult bdd = s.prime_implicants("top");
+  if (bdd.status != 1 || s.err().find("282429536481 prime implicants") == std::string::npos) std::_Exit(3);
+  const SaResult one_or = s.prime_implicants(ftcorpus::gate_name(t, 0));
+  if (one_or.status != 0 || one_or.cut_sets.size() != 3) std::_Exit(4);
+  std::_Exit(0);
+}
+
+TEST(FaultTreeCorpus, TooManyPrimeImplicantsEndWithTheBoundsMessage) {
+  EXPECT_EXIT(too_many_primes_under_a_memory_cap(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 // The parametric cut sets on both roads for trees of 40 to 120 events (the
 // circuit road takes every minimal region in one engine, the SMT road's
@@ -811,10 +1024,7 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfRandomTreesAgreeWithBruteForce) {
     double probability = 0;
     brute_force(t, &expected, &probability);
     SaEnv s;
-    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, seed % 6 == 1))) << s.err();
-    ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
-    ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
-    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false)) << s.err();
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, seed % 6 == 1)));
     Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
     ASSERT_NE(nullptr, prop);
     Prop_set_environment_fsms(s.env(), prop);
@@ -850,10 +1060,7 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfTreesOfManyCutSetsAgreeWithSetAlgebra) 
     const Tree t = ftcorpus::random_tree(c.seed, c.events, 2000);
     const CutSets expected = set_algebra_cut_sets(t);
     SaEnv s;
-    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history))) << s.err();
-    ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
-    ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
-    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false)) << s.err();
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history)));
     Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
     ASSERT_NE(nullptr, prop);
     Prop_set_environment_fsms(s.env(), prop);
@@ -930,10 +1137,7 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
     const Tree t = ftcorpus::random_tree(c.seed, c.events, c.budget);
     const CutSets expected = set_algebra_cut_sets(t);
     SaEnv s;
-    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history))) << s.err();
-    ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
-    ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
-    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false)) << s.err();
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history)));
     Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
     ASSERT_NE(nullptr, prop);
     Prop_set_environment_fsms(s.env(), prop);
@@ -966,6 +1170,41 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
   }
 }
 
+// The simple-path engine with the completeness check on a drawn tree of
+// 1,000 events with history-named failures: every cut set is found at
+// bound 1, and the bounds past it hold no path outside them. Proved with
+// the failures at step k preferred off, each of those bounds went through
+// the ways of failing few variables at step k first (bound 6 took about
+// three times the run to bound 1); asked first for any path, the bounds
+// past the last cut set cost next to nothing. The cut sets are set
+// algebra's at both bounds.
+TEST(FaultTreeCorpus, SimplePathBoundsPastTheLastCutSetCostLittle) {
+  const Tree t = ftcorpus::random_tree(2, 1000, 2000);
+  const CutSets expected = set_algebra_cut_sets(t);
+  double seconds[2] = {0, 0};
+  const int bounds[2] = {1, 6};
+  for (int i = 0; i < 2; ++i) {
+    SaEnv s;
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, false), ftcorpus::task_file(t, true)));
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    FaultTree* tree = nullptr;
+    int status = 1;
+    const std::clock_t start = std::clock();
+    s.guarded([&] {
+      status = ComputeFaultTreeSbmcInc(s.env(), prop, bounds[i], 0, true, false, true, true, true, false, false, false,
+                                       -1, nullptr, "", &tree, nullptr);
+    });
+    seconds[i] = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << "bound " << bounds[i] << "\n" << s.err();
+    ASSERT_NE(nullptr, tree) << "bound " << bounds[i];
+    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << "bound " << bounds[i];
+  }
+  EXPECT_LT(seconds[1], 1.5 * seconds[0] + 0.2) << "bound 1 " << seconds[0] << " s, bound 6 " << seconds[1] << " s";
+}
+
 // The SAT bounded engines, whose failures are decided by activity and off
 // first, on small random trees with negations (not monotone in the
 // events), frozen failures at bound 0 and permanent ones at bound 1, with
@@ -985,10 +1224,7 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfTreesWithNegationsAgreeWithBruteForce) 
     t.order_limit = 0;
     const std::string engine = engines[seed % 3];
     SaEnv s;
-    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, false))) << s.err();
-    ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
-    ASSERT_EQ(0, s.run("bmc_setup")) << s.err();
-    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false)) << s.err();
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, false)));
     Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
     ASSERT_NE(nullptr, prop);
     Prop_set_environment_fsms(s.env(), prop);

@@ -1,12 +1,13 @@
-// The structure road of the BDD fault-tree engine (monotone events: cut
+// The structure road of the BDD fault-tree engine (events of gates: cut
 // sets, probability and configuration count from the event's gates) on
 // drawn trees of tangled gates (events and subtrees read by many gates,
 // at-least-k gates), frozen, permanent and transient
 // failures, with and without negations. Where the road answers, its cut
 // sets are the plain road's (the minimisation of the failure-state set,
-// the same diagram), its probability and count brute force's; it declines
-// exactly when the event has a negation or reads a transient failure, or
-// when some failure configuration is not reachable.
+// the same diagram), its probability and count brute force's (with
+// negations: the probability that a minimal set happens, and a bound of
+// the count); it declines exactly when the event reads a transient
+// failure, or when some failure configuration is not reachable.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -100,10 +101,13 @@ std::string tree_model(const Tree& t, bool frozen, unsigned transient) {
 }
 
 // Brute force over every failure set: the number of minimal sets under
-// which the top holds, its probability and the number of sets.
+// which the top holds, its probability, the probability that one of the
+// minimal sets happens (the same for a monotone top) and the number of
+// sets.
 struct Brute {
   std::size_t cut_sets = 0;
   double probability = 0;
+  double union_probability = 0;
   double configurations = 0;
 };
 Brute brute_force(const Tree& t) {
@@ -123,6 +127,7 @@ Brute brute_force(const Tree& t) {
       const std::size_t less = set & ~(std::size_t{1} << e);
       if (less != set && (holds[less] != 0 || below[less] != 0)) below[set] = 1;
     }
+    if (holds[set] != 0 || below[set] != 0) b.union_probability += p;
     if (holds[set] != 0) {
       b.probability += p;
       b.configurations += 1;
@@ -147,6 +152,28 @@ bool has_negation(const Tree& t) {
   return false;
 }
 
+// The engine's fault tree of "top" on the loaded model, asked for as the
+// command asks (the cut sets' union too), and the probability it notes
+// (-1: none noted, the plain road answered).
+struct EngineTree {
+  int status = 1;
+  FaultTree* tree = nullptr;
+  double probability = -1;
+};
+EngineTree engine_tree(SaEnv& s) {
+  EngineTree r;
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  Prop_set_environment_fsms(s.env(), prop);
+  bdd_ptr f = nullptr, cut_union = nullptr;
+  s.guarded([&] {
+    r.status = compute_fault_tree_bdd(s.env(), prop, false, false, true, false, false, false, -1, nullptr, "", &r.tree,
+                                      &f, &cut_union, &r.probability);
+  });
+  Prop_destroy(prop);
+  const BddHandle owned_f(s.dd(), f), owned_union(s.dd(), cut_union);
+  return r;
+}
+
 // The road run on "top" of the loaded model as the engine runs it, and the
 // plain road's answer beside it: the failure-state set from the reachable
 // states, minimised.
@@ -154,6 +181,7 @@ struct Roads {
   std::optional<SaModularAnswer> road;
   BddHandle plain_cut_sets;
   double plain_probability = 0, plain_configurations = 0, road_cut_sets = 0;
+  double plain_union_probability = 0;  // that one of the plain road's cut sets happens
 };
 Roads both_roads(SaEnv& s, const SaModularOptions& options, bool plain = true) {
   PellumEnv* env = s.env();
@@ -186,6 +214,8 @@ Roads both_roads(SaEnv& s, const SaModularOptions& options, bool plain = true) {
   minimal_failure_configs(enc, f.get(), vars, fcube.get(), &mcs);
   out.plain_cut_sets = BddHandle(dd, mcs);
   out.plain_probability = bdd_probability_fresh(env, f.get(), Sa_get_task(env));
+  const BddHandle closure(dd, monotone_closure(enc, vars, f.get()));
+  out.plain_union_probability = bdd_probability_fresh(env, closure.get(), Sa_get_task(env));
   out.plain_configurations = bdd_count_minterm(dd, f.get(), bits);
   if (out.road) out.road_cut_sets = bdd_count_minterm(dd, out.road->cut_sets.get(), bits);
   NodeSeq_destroy(vars);
@@ -193,10 +223,10 @@ Roads both_roads(SaEnv& s, const SaModularOptions& options, bool plain = true) {
   return out;
 }
 
-TEST(StructureRoad, MonotoneEventsGiveThePlainRoadsCutSetsAndBruteForcesProbability) {
+TEST(StructureRoad, EventsGiveThePlainRoadsCutSetsAndBruteForcesProbability) {
   std::mt19937 rng(2027);
-  int answered = 0, declined = 0;
-  for (unsigned seed = 1; seed <= 60; ++seed) {
+  int answered = 0, answered_negated = 0, declined = 0;
+  for (unsigned seed = 1; seed <= 100; ++seed) {
     const int n = 3 + static_cast<int>(seed % 9);
     const bool negations = seed % 4 == 3;
     const bool frozen = seed % 3 == 0;
@@ -213,6 +243,10 @@ TEST(StructureRoad, MonotoneEventsGiveThePlainRoadsCutSetsAndBruteForcesProbabil
     bool reads_transient = false;
     for (int e : read) reads_transient = reads_transient || ((transient >> e) & 1u) != 0;
     const bool monotone = !has_negation(t) && !reads_transient && !exclusive;
+    // With negations the road answers when some failure set makes the top
+    // hold, with the probability that one of the minimal sets happens and
+    // a lower bound of the configurations.
+    const bool negated = has_negation(t) && !reads_transient && !exclusive;
     const Brute b = brute_force(t);
     for (bool expand : {true, false}) {
       SaEnv s;
@@ -220,6 +254,17 @@ TEST(StructureRoad, MonotoneEventsGiveThePlainRoadsCutSetsAndBruteForcesProbabil
       Roads r;
       s.guarded([&] { r = both_roads(s, {.fewest_configurations = 0, .expand = expand}); });
       const std::string what = "seed " + std::to_string(seed) + (expand ? "" : " (diagrams)") + "\n" + model;
+      if (negated) {
+        ASSERT_EQ(b.cut_sets > 0, r.road.has_value()) << what;
+        if (!r.road) continue;
+        ++answered_negated;
+        EXPECT_EQ(r.plain_cut_sets.get(), r.road->cut_sets.get()) << what;
+        EXPECT_EQ(static_cast<double>(b.cut_sets), r.road_cut_sets) << what;
+        EXPECT_NEAR(b.union_probability, r.road->probability, 1e-12) << what;
+        EXPECT_GE(r.road->configurations, 1) << what;
+        EXPECT_LE(r.road->configurations, r.plain_configurations) << what;
+        continue;
+      }
       if (!monotone) {
         EXPECT_FALSE(r.road.has_value()) << what;
         ++declined;
@@ -235,7 +280,8 @@ TEST(StructureRoad, MonotoneEventsGiveThePlainRoadsCutSetsAndBruteForcesProbabil
     }
   }
   EXPECT_GT(answered, 30) << "the drawn trees should mostly take the road";
-  EXPECT_GT(declined, 10) << "negations and transient failures should decline";
+  EXPECT_GT(answered_negated, 10) << "the drawn trees with negations should often take the road";
+  EXPECT_GT(declined, 10) << "transient failures and unreachable configurations should decline";
 }
 
 // The engine takes the road where its event has enough failure
@@ -250,20 +296,10 @@ TEST(StructureRoad, TheEnginesCutSetsAndNotedProbabilityAreTheTreesOwn) {
     const Brute b = brute_force(t);
     SaEnv s;
     ASSERT_TRUE(s.load_text(tree_model(t, seed % 2 == 0, 0), ftcorpus::task_file(t))) << s.err();
-    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
-    Prop_set_environment_fsms(s.env(), prop);
-    FaultTree* tree = nullptr;
-    bdd_ptr f = nullptr, cut_union = nullptr;
-    double probability = -1;
-    int status = 1;
-    s.guarded([&] {
-      status = compute_fault_tree_bdd(s.env(), prop, false, false, true, false, false, false, -1, nullptr, "", &tree,
-                                      &f, &cut_union, &probability);
-    });
-    Prop_destroy(prop);
-    ASSERT_EQ(0, status) << t.name << "\n" << s.err();
-    if (f != nullptr) bdd_free(s.dd(), f);
-    if (cut_union != nullptr) bdd_free(s.dd(), cut_union);
+    const EngineTree run = engine_tree(s);
+    ASSERT_EQ(0, run.status) << t.name << "\n" << s.err();
+    FaultTree* tree = run.tree;
+    const double probability = run.probability;
     EXPECT_EQ(b.cut_sets, SaEnv::cut_sets_of(tree).size()) << t.name;
     double plain = -1, with_note = -1;
     s.guarded([&] { plain = compute_ft_probability(s.env(), Sa_get_task(s.env()), tree, false, false, nullptr); });
@@ -282,8 +318,63 @@ TEST(StructureRoad, TheEnginesCutSetsAndNotedProbabilityAreTheTreesOwn) {
   EXPECT_GT(noted, 4) << "the trees should take the road";
 }
 
+// Threshold, AND and OR trees with some gate inputs negated (events and
+// whole subtrees; half of them kept false with nothing failed), frozen or
+// permanent failures, some named as their modes' history variables,
+// beside failure variables the event does not read, so that the engine takes the
+// road: its cut sets are brute force's minimal failure sets, the
+// probability it notes and the tree's are that of one of them happening.
+TEST(StructureRoad, TheEnginesCutSetsOfTreesWithNegatedInputsAreBruteForces) {
+  int noted = 0;
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    const Tree t =
+        ftcorpus::with_negations(ftcorpus::random_tree(seed, 9 + static_cast<int>(seed % 6), 300), seed, seed % 2 == 0);
+    const Brute b = brute_force(t);
+    const bool frozen = seed % 3 == 0;
+    std::string model = tree_model(t, frozen, 0);
+    std::string task = ftcorpus::task_file(t, !frozen && seed % 4 == 1);  // some name their history variables
+    model += frozen ? "FROZENVAR\n" : "VAR\n";
+    for (int i = 1; i <= 16; ++i) model += "  spare" + std::to_string(i) + " : boolean;\n";
+    if (!frozen) {
+      model += "ASSIGN\n";
+      for (int i = 1; i <= 16; ++i) {
+        const std::string v = "spare" + std::to_string(i);
+        model +=
+            "  init(" + v + ") := FALSE;\n  next(" + v + ") := case " + v + " : TRUE; TRUE : {TRUE, FALSE}; esac;\n";
+      }
+    }
+    std::string spares;
+    for (int i = 1; i <= 16; ++i)
+      spares += "<fm name=\"spare" + std::to_string(i) + "\" nominal_value=\"FALSE\" probability=\"0.01\"/>\n";
+    task.insert(task.find("</fmlist>"), spares);
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(model, task)) << s.err();
+    const EngineTree run = engine_tree(s);
+    ASSERT_EQ(0, run.status) << t.name << "\n" << s.err();
+    FaultTree* tree = run.tree;
+    const double probability = run.probability;
+    const std::string what = t.name + "\n" + model;
+    std::vector<char> none(t.probabilities.size(), 0);
+    const bool at_once = ftcorpus::top_holds(t, none);  // the one cut set of nothing failed, the tree true
+    const std::size_t expected = at_once ? 1 : b.cut_sets;
+    ASSERT_NE(nullptr, tree) << what;
+    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree).size()) << what;
+    double of_tree = -1;
+    s.guarded([&] { of_tree = compute_ft_probability(s.env(), Sa_get_task(s.env()), tree, false, false, nullptr); });
+    EXPECT_NEAR(b.union_probability, of_tree, 1e-12) << what;
+    sa_drop_cut_set_union();
+    if (b.cut_sets == 0 || at_once) continue;  // no probability to note: the tree is a constant
+    EXPECT_LE(0, probability) << what << "\nthe engine should take the road";
+    if (probability < 0) continue;
+    ++noted;
+    EXPECT_NEAR(b.union_probability, probability, 1e-12) << what;
+  }
+  EXPECT_GT(noted, 12) << "the trees should take the road";
+}
+
 // Hand-written events and machines at the edge of the road: negations
-// anywhere (inside count(), through defines, comparisons), defines of
+// anywhere (inside count(), through defines, comparisons, of constants,
+// failures read both ways), defines of
 // other modules, next(), variables that only sometimes equal a failure,
 // transient failures, frozen and permanent mixes, INVAR and TRANS
 // constraints that make some failure configuration unreachable, fairness,
@@ -299,10 +390,16 @@ TEST(StructureRoad, EdgeModelsTakeTheRoadOnlyWithThePlainRoadsAnswer) {
     bool fifth = false;  // a failure e5 of the extra sections too
   };
   const Case cases[] = {
-      {"count of a negated input", "", "count(e1, !e2, e3) >= 2", Road::kDeclines},
-      {"negation through a define", "DEFINE d := !e1;\n", "d | e2", Road::kDeclines},
+      {"count of a negated input", "", "count(e1, !e2, e3) >= 2", Road::kAnswers},
+      {"negation through a define", "DEFINE d := !e1;\n", "d | e2", Road::kAnswers},
       {"negation as a comparison", "", "(e1 = FALSE) | e2", Road::kDeclines},
-      {"negated count", "", "!(count(e1, e2, e3) >= 2) | e4", Road::kDeclines},
+      {"negated count", "", "!(count(e1, e2, e3) >= 2) | e4", Road::kAnswers},
+      {"negated count over negations", "", "!(count(!e1, e2, !e3) > 1) & e4", Road::kAnswers},
+      {"a failure read both ways", "", "(e1 & !e2) | (e2 & e3 & !e4)", Road::kAnswers},
+      {"a failure read both ways under a count", "", "count(e1 & !e2, e2 | e3, !e1 & e4) >= 2", Road::kAnswers},
+      {"a failure and its negation", "", "e1 & !e1", Road::kDeclines},
+      {"a negated false event", "", "!(e1 & FALSE)", Road::kAnswers},
+      {"negations that cannot hold", "", "!(e1 | TRUE) & e2", Road::kDeclines},
       {"count compared from the wrong side", "", "count(e1, e2, e3) <= 1", Road::kDeclines},
       {"define of another module", "VAR p : pair(e1, e2);\n", "p.both | e3", Road::kEither},
       {"next of a failure", "", "next(e1) | e2", Road::kEither},
@@ -350,8 +447,15 @@ TEST(StructureRoad, EdgeModelsTakeTheRoadOnlyWithThePlainRoadsAnswer) {
     }
     if (!r.road) continue;
     EXPECT_EQ(r.plain_cut_sets.get(), r.road->cut_sets.get()) << c.what;
-    EXPECT_NEAR(r.plain_probability, r.road->probability, 1e-12) << c.what;
-    EXPECT_EQ(r.plain_configurations, r.road->configurations) << c.what;
+    EXPECT_NEAR(r.plain_union_probability, r.road->probability, 1e-12) << c.what;
+    // With negations the road bounds the count from below.
+    if (std::string(c.top).find('!') == std::string::npos && std::string(c.extra).find('!') == std::string::npos) {
+      EXPECT_NEAR(r.plain_probability, r.road->probability, 1e-12) << c.what;
+      EXPECT_EQ(r.plain_configurations, r.road->configurations) << c.what;
+    } else {
+      EXPECT_LE(r.road->configurations, r.plain_configurations) << c.what;
+      EXPECT_LE(1, r.road->configurations) << c.what;
+    }
   }
 }
 
@@ -692,18 +796,23 @@ TEST(StructureRoad, DiagramsPastTheirBoundOfNodesAreReported) {
 // A tree of ORs over events drawn among a hundred under an at-least-k gate:
 // every road grows far past the cap.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// In a child process: loads t and makes everything but the probability
+// (reachable states, order) by a run stopped at once by its bound of nodes;
+// exits 2 or 4 where that fails.
+void make_all_but_the_probability(SaEnv& s, const Tree& t) {
+  if (!s.load_text(tree_model(t, false, 0), ftcorpus::task_file(t))) std::_Exit(2);
+  Roads warm;
+  s.guarded(
+      [&] { warm = both_roads(s, {.fewest_configurations = 0, .expand = false, .most_diagram_nodes = 1}, false); });
+  if (!warm.road || !warm.road->too_large) std::_Exit(4);
+}
+
 // The road on t in a process whose address space is capped a little above
 // what the model and its reachable states take; exits 0 when the road
 // reports its bound.
 [[noreturn]] void road_under_a_memory_cap(const Tree& t) {
   SaEnv s;
-  if (!s.load_text(tree_model(t, false, 0), ftcorpus::task_file(t))) std::_Exit(2);
-  // Everything but the probability made first (reachable states, order),
-  // by a run stopped at once by its bound of nodes.
-  Roads warm;
-  s.guarded(
-      [&] { warm = both_roads(s, {.fewest_configurations = 0, .expand = false, .most_diagram_nodes = 1}, false); });
-  if (!warm.road || !warm.road->too_large) std::_Exit(4);
+  make_all_but_the_probability(s, t);
   long pages = 0;
   if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
@@ -772,11 +881,7 @@ std::size_t resident_bytes() {
 // the road is within a few megabytes of that before it.
 [[noreturn]] void road_gives_its_memory_back(const Tree& t) {
   SaEnv s;
-  if (!s.load_text(tree_model(t, false, 0), ftcorpus::task_file(t))) std::_Exit(2);
-  Roads warm;
-  s.guarded(
-      [&] { warm = both_roads(s, {.fewest_configurations = 0, .expand = false, .most_diagram_nodes = 1}, false); });
-  if (!warm.road || !warm.road->too_large) std::_Exit(4);
+  make_all_but_the_probability(s, t);
   const std::size_t before = resident_bytes();
   // So many configurations asked for that an answer gives none: no cut
   // sets are made after the probability.

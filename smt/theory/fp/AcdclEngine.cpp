@@ -510,6 +510,13 @@ bool search(AcdclEngine &e)
                 }
                 // a decision comes when every element of the trail is propagated
                 assert(e.queue_head == e.domain->trail.size());
+                if (e.model_probe && e.decisions + e.propagations / 16 >= e.next_probe) {
+                    e.next_probe *= 2;
+                    if (e.model_probe()) {
+                        e.probed = true;
+                        return true;
+                    }
+                }
                 e.level_starts.push_back(static_cast<unsigned>(e.domain->trail.size()));
                 FpBoundElement *d = nullptr;
                 if (e.creeping) {

@@ -15,6 +15,7 @@
 #include "smt/theory/fp/acdcl/FpDecisionHeuristic.h"
 #include "smt/theory/fp/acdcl/FpIntervalProof.h"
 
+#include <functional>
 #include <unordered_map>
 
 namespace qsol::fp {
@@ -101,6 +102,13 @@ struct AcdclEngine {
     FpConstraint *final_learnt = nullptr;
     // Polled at every decision and conflict; raises to stop the search.
     TerminationTest *termination = nullptr;
+    // A side search for a model, asked before a decision once the work done
+    // (decisions, and propagated bounds by sixteen) reaches `next_probe`,
+    // which then doubles; when it finds one the search ends satisfiable
+    // with `probed` set, the model being the probe's.
+    std::function<bool()> model_probe;
+    unsigned long next_probe = 64;
+    bool probed = false;
 };
 
 void enqueue(AcdclEngine &e, FpBoundElement *element, const FpConstraint *reason);

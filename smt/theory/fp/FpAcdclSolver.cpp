@@ -312,6 +312,34 @@ bool FpAcdclSolver::over_one_leaf(Term *atom) const
     return true;
 }
 
+bool FpAcdclSolver::repeats_operand(Term *atom) const
+{
+    TermManager &tm = *term_manager;
+    auto negation_of = [&](Term *a, Term *t) {
+        return a->get_arity() == 1 && tm.get_decl_tag(a->get_decl()) == FP_NEG && a->get_arg(0) == t;
+    };
+    std::unordered_set<Term *> seen;
+    std::vector<Term *> stack{atom};
+    while (!stack.empty()) {
+        Term *t = stack.back();
+        stack.pop_back();
+        if (!seen.insert(t).second || is_fp_leaf(tm, t, true)) {
+            continue;
+        }
+        const SymbolTag tag = tm.get_decl_tag(t->get_decl());
+        if ((tag == FP_ADD || tag == FP_SUB || tag == FP_MUL || tag == FP_DIV) && t->get_arity() == 3) {
+            Term *x = t->get_arg(1), *y = t->get_arg(2);
+            if (x == y || negation_of(x, y) || negation_of(y, x)) {
+                return true;
+            }
+        }
+        for (unsigned i = 0; i < t->get_arity(); ++i) {
+            stack.push_back(t->get_arg(i));
+        }
+    }
+    return false;
+}
+
 bool FpAcdclSolver::offset_atom(Term *atom) const
 {
     if (atom->get_arity() != 2) {
@@ -458,7 +486,7 @@ void FpAcdclSolver::CheckRun::learn_copies(const std::vector<FpDerivedLiteral> &
             arguments_of_one_leaf = arguments_of_one_leaf && solver.over_one_leaf(atom->get_arg(i));
         }
         if (it == derived_why.end() || it->second != &d.why ||
-            !(arguments_of_one_leaf || (offsets && solver.offset_atom(atom)))) {
+            !(arguments_of_one_leaf || (offsets && solver.offset_atom(atom)) || solver.repeats_operand(atom))) {
             continue; // a copy of a loaded literal, one loaded already, or over leaves of one compound term
         }
         learn_from(d.literal, d.why);
@@ -477,11 +505,43 @@ bool FpAcdclSolver::check(bool partial)
     if (!load_literals(run) || !check_relations(run) || !learn_derived(run)) {
         return false; // status stays undefined: the next check repeats the work
     }
+    std::unique_ptr<FpModelProbe> probe;
+    run.engine.model_probe = [&] { return probe_model(run, probe); };
     if (!search(run.engine)) {
         explain_conflict(run);
         return false;
     }
-    return accept_model(run.domain);
+    if (run.engine.probed) {
+        model_values_ = probe->values();
+    } else {
+        fill_model(run.domain);
+    }
+    return accept_model();
+}
+
+// A model looked for by moving whole values, from the middle of the
+// search's current boxes and from drawn values; the probe is made at its
+// first use.
+bool FpAcdclSolver::probe_model(CheckRun &run, std::unique_ptr<FpModelProbe> &probe)
+{
+    if (!probe) {
+        // the probe keeps its own copy of the modes: it outlives this call
+        std::unordered_map<Term *, int> modes;
+        for (auto &[v, l] : rounding_literal_) {
+            modes[v] = rounding_mode_equality(l).mode;
+        }
+        probe = std::make_unique<FpModelProbe>(*term_manager, run.loaded_literals(), std::move(modes),
+                                               run.engine.termination);
+    }
+    std::unordered_map<Term *, IEEEFloat> start;
+    for (Term *x : probe->leaves()) {
+        auto it = run.domain.intervals.find(x);
+        if (it != run.domain.intervals.end() && it->second.initialized() && !it->second.empty()) {
+            start.emplace(x, it->second.is_point() ? it->second.lo() : split_point(it->second.lo(), it->second.hi()));
+        }
+    }
+    const unsigned moves = 100;
+    return probe->run(start, moves) || probe->run_drawn(moves);
 }
 
 // Loading: rounding-mode equalities go to the deduction and the rounding
@@ -577,6 +637,14 @@ bool FpAcdclSolver::check_relations(CheckRun &run)
         } else if (proofs_on()) {
             conflict_proof_.reset(new FpOrderProof(conflict_));
         }
+        return false;
+    }
+    // one operation in two rounding modes: a conflict of that order is
+    // proved by the lemma over its literals, which interval proofs and the
+    // ordering interpolants do not cover
+    if (!interval_only && !check_fp_order(*term_manager, run.order_literals, conflict_, nullptr, false, true)) {
+        run.to_inputs(conflict_);
+        set_derived_proof();
         return false;
     }
     for (FpOrderFact &z : run.facts) {
@@ -765,9 +833,12 @@ void FpAcdclSolver::explain_conflict(CheckRun &run)
 
 // A found model: the leaves' values, which must satisfy every assumed
 // literal the model can evaluate.
-bool FpAcdclSolver::accept_model(FpValueDomain &domain)
+bool FpAcdclSolver::accept_model()
 {
-    fill_model(domain);
+    model_modes_.clear();
+    for (auto &[v, l] : rounding_literal_) {
+        model_modes_[v] = rounding_mode_equality(l).mode;
+    }
     status_ = 0;
     for (TheoryLit l : assumptions_) {
         if (l && !rounding_mode_equality(l).is_equality && !model_satisfies(l)) {
@@ -788,15 +859,11 @@ void FpAcdclSolver::set_derived_proof()
 void FpAcdclSolver::fill_model(FpValueDomain &domain)
 {
     model_values_.clear();
-    model_modes_.clear();
     for (auto &[t, iv] : domain.intervals) {
         if (iv.initialized() && is_fp_leaf_term(*term_manager, t) && !term_manager->term_is_number(t->get_decl()) &&
             term_manager->is_fp_type(t->get_type())) {
             model_values_[t] = iv.lo();
         }
-    }
-    for (auto &[v, l] : rounding_literal_) {
-        model_modes_[v] = rounding_mode_equality(l).mode;
     }
 }
 

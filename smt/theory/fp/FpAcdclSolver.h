@@ -15,6 +15,7 @@
 #include "smt/theory/fp/AcdclEngine.h"
 #include "smt/theory/fp/FpIntervalPropagator.h"
 #include "smt/theory/fp/FpLazyBvInterpolator.h"
+#include "smt/theory/fp/FpModelProbe.h"
 #include "smt/theory/fp/acdcl/FpIntervalInterpolator.h"
 
 #include <memory>
@@ -43,6 +44,10 @@ public:
     bool over_one_leaf(Term *atom) const;
     // An atom between a term x and x + y, y + x or x - y.
     bool offset_atom(Term *atom) const;
+    // An atom with an operation of one operand twice (x - x, x * -x), which
+    // the search's projections take as one term where two leaves would be
+    // apart.
+    bool repeats_operand(Term *atom) const;
     void get_conflict(std::vector<TheoryLit> &out) override;
     proof::Proof *conflict_proof() override;
     bool has_pending() override { return !pending_rounding_vars_.empty(); }
@@ -83,7 +88,8 @@ private:
     bool check_relations(CheckRun &run);
     bool learn_derived(CheckRun &run);
     void explain_conflict(CheckRun &run);
-    bool accept_model(FpValueDomain &domain);
+    bool probe_model(CheckRun &run, std::unique_ptr<FpModelProbe> &probe);
+    bool accept_model();
 
     [[noreturn]] void unimplemented_error() const;
     bool proofs_on() const;

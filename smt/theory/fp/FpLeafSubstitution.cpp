@@ -36,27 +36,6 @@ public:
         return e.term;
     }
 
-    // Whether v is a subterm of t; each shared subterm is walked once.
-    static bool occurs(Term *v, Term *t)
-    {
-        std::vector<Term *> stack{t};
-        std::unordered_set<Term *> seen;
-        while (!stack.empty()) {
-            Term *u = stack.back();
-            stack.pop_back();
-            if (u == v) {
-                return true;
-            }
-            if (!seen.insert(u).second) {
-                continue;
-            }
-            for (unsigned i = 0; i < u->get_arity(); ++i) {
-                stack.push_back(u->get_arg(i));
-            }
-        }
-        return false;
-    }
-
     void add(Term *v, Term *by, std::vector<TheoryLit> why)
     {
         replaced_[v] = {by, std::move(why)};
@@ -226,8 +205,8 @@ void collect_equalities(TermManager &tm, Substitution &s, const std::vector<Theo
             std::swap(a, b);
             std::swap(ra, rb);
         }
-        if (ra == 0 || Substitution::occurs(a, b)) {
-            if (rb == 0 || Substitution::occurs(b, a)) {
+        if (ra == 0 || occurs(a, b)) {
+            if (rb == 0 || occurs(b, a)) {
                 continue;
             }
             std::swap(a, b);
@@ -251,7 +230,7 @@ void substitute_ieee_equal_arguments(TermManager &tm, const std::vector<TheoryLi
         }
         Term *a = atom->get_arg(0), *b = atom->get_arg(1);
         for (auto [x, e] : {std::pair{a, b}, std::pair{b, a}}) {
-            if (leaf(x) && e->get_arity() > 0 && !leaf(e) && !Substitution::occurs(x, e)) {
+            if (leaf(x) && e->get_arity() > 0 && !leaf(e) && !occurs(x, e)) {
                 equal[x].emplace_back(e, l);
             }
         }

@@ -6,6 +6,7 @@
 #include "smt/utils/IEEEFloat.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,7 +23,10 @@ struct Edge {
 
 class OrderGraph {
 public:
-    OrderGraph(TermManager &tm, bool zero_identities) : tm_(tm), zero_identities_(zero_identities) {}
+    OrderGraph(TermManager &tm, bool zero_identities, bool rounding_edges = false)
+        : tm_(tm), zero_identities_(zero_identities), rounding_edges_(rounding_edges)
+    {
+    }
 
     // The relations of the literals as edges, and what makes terms numbers
     // and nonzero.
@@ -63,6 +67,10 @@ private:
     void link_constants();
     void add_sign_facts(const std::vector<std::pair<int, const Edge *>> &strict, std::vector<FpOrderFact> &facts);
     void add_monotone_edges();
+    // One operation of the same operands in two rounding modes: the result
+    // rounded down is at most any other, the one rounded up at least any
+    // other (a NaN in one mode is a NaN in every mode).
+    void add_rounding_edges();
     bool is_one(Term *t) const;
     // A path from `from` to `to` (identity edges only when asked): the
     // reasons of its edges appended to `why`, its nodes to `nodes`.
@@ -78,6 +86,7 @@ private:
 
     TermManager &tm_;
     const bool zero_identities_;
+    const bool rounding_edges_;
     std::unordered_map<Term *, int> ids_;
     std::vector<Term *> terms_;
     std::vector<std::vector<Edge>> out_;
@@ -652,6 +661,9 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
     }
     link_constants();
     add_monotone_edges();
+    if (rounding_edges_) {
+        add_rounding_edges();
+    }
     // strict edges with a zero at one end make the other end nonzero
     IEEEFloat v(2, 1, 0);
     for (std::size_t u = 0; u < out_.size(); ++u) {
@@ -763,6 +775,41 @@ void OrderGraph::add_monotone_edges()
                 add_edge(r.kept, t, false, false, why);
             } else {
                 add_edge(t, r.kept, false, false, why);
+            }
+        }
+    }
+}
+
+void OrderGraph::add_rounding_edges()
+{
+    // the operations by declaration and operands, in the order first met
+    std::map<std::vector<std::uintptr_t>, std::size_t> group_of;
+    std::vector<std::vector<Term *>> groups;
+    for (Term *t : terms_) {
+        const SymbolTag tag = tm_.get_decl_tag(t->get_decl());
+        if (!(tag == FP_ADD || tag == FP_SUB || tag == FP_MUL || tag == FP_DIV || tag == FP_CAST) ||
+            t->get_arity() < 2) {
+            continue;
+        }
+        std::vector<std::uintptr_t> key{reinterpret_cast<std::uintptr_t>(t->get_decl())};
+        for (unsigned i = 1; i < t->get_arity(); ++i) {
+            key.push_back(reinterpret_cast<std::uintptr_t>(t->get_arg(i)));
+        }
+        auto [it, fresh] = group_of.try_emplace(key, groups.size());
+        if (fresh) {
+            groups.emplace_back();
+        }
+        groups[it->second].push_back(t);
+    }
+    for (const std::vector<Term *> &g : groups) {
+        for (Term *t : g) {
+            for (Term *u : g) {
+                const bool down = t->get_arg(0) == tm_.make_round_toward_negative();
+                const bool up = u->get_arg(0) == tm_.make_round_toward_positive();
+                std::vector<TheoryLit> why;
+                if (t != u && (down || up) && (known_number(t, why) || known_number(u, why))) {
+                    add_edge(t, u, false, false, why);
+                }
             }
         }
     }
@@ -1042,9 +1089,9 @@ void OrderGraph::consequences(const std::vector<Term *> &terms, std::vector<Theo
 } // namespace
 
 bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
-                    std::vector<FpOrderFact> *facts, bool zero_identities)
+                    std::vector<FpOrderFact> *facts, bool zero_identities, bool rounding_edges)
 {
-    OrderGraph graph(tm, zero_identities);
+    OrderGraph graph(tm, zero_identities, rounding_edges);
     graph.build(literals);
     return graph.check(conflict, facts);
 }

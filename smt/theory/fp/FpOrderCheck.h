@@ -49,9 +49,13 @@ struct FpOrderFact {
 // the facts they imply appended to `facts` when given; otherwise false
 // with `conflict` set to an inconsistent subset. The identities of sums with
 // a zero take part only when asked (the interval search without proofs
-// gets them from its substituted copies).
+// gets them from its substituted copies). With `rounding_edges`, one
+// operation of the same operands in two rounding modes is ordered too: the
+// result rounded down is at most the other, the one rounded up at least
+// (x * y rounded by r below x * y rounded down is a conflict).
 bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
-                    std::vector<FpOrderFact> *facts = nullptr, bool zero_identities = true);
+                    std::vector<FpOrderFact> *facts = nullptr, bool zero_identities = true,
+                    bool rounding_edges = false);
 
 // What the literals' relations imply about the given terms, as literals
 // over them (appended to `out`): a term known to be a number is not NaN;

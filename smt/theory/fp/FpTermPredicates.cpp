@@ -3,6 +3,7 @@
 
 #include "smt/terms/HookScope.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace qsol::fp {
@@ -223,6 +224,25 @@ Term *evaluate_fp_term(TermManager &tm, const std::unordered_map<Term *, IEEEFlo
                        : tm.make_fp_number(v->second.get_bits(), v->second.exp_width(), v->second.sig_width());
         },
         root);
+}
+
+bool occurs(Term *v, Term *t)
+{
+    std::vector<Term *> stack{t};
+    std::unordered_set<Term *> seen;
+    while (!stack.empty()) {
+        Term *u = stack.back();
+        stack.pop_back();
+        if (u == v) {
+            return true;
+        }
+        if (seen.insert(u).second) {
+            for (unsigned i = 0; i < u->get_arity(); ++i) {
+                stack.push_back(u->get_arg(i));
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace qsol::fp

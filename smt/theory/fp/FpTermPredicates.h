@@ -32,6 +32,8 @@ Term *evaluate_fp_term(TermManager &tm, const std::unordered_map<Term *, IEEEFlo
 // The same with the value of each sub-term asked first of `known` (a
 // constant, or null when the sub-term has no value of its own).
 Term *evaluate_fp_term(TermManager &tm, const std::function<Term *(Term *)> &known, Term *t);
+// Whether v is t or a subterm of t; each shared subterm is walked once.
+bool occurs(Term *v, Term *t);
 // The value a model gives a float variable that no atom reads, +0, when t
 // is one (an operand of a compound term whose value is asked); else null.
 Term *unread_operand_value(TermManager &tm, Term *t);

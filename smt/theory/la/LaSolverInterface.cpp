@@ -32,6 +32,13 @@ LaSolverInterface::LaSolverInterface(LaConfig *config, TermManager *tm)
     if (proofs_ && !interpolating(config_)) {
         integer_.set_max_branch_depth(50);
     }
+    // With proofs (under interpolation too) a shallow branch and bound can
+    // still pivot a hundred thousand times on rows of ever longer rationals
+    // where the search's own branching on the vertex lemma answers at once:
+    // past a budget of pivots the run gives up to the search.
+    if (proofs_) {
+        integer_.set_max_branch_pivots(2000);
+    }
     integer_.set_cuts_from_proofs_mode(config_->laz_cuts_from_proofs_mode);
     integer_.set_bounded_row_lemmas(true);
     if (interpolating(config_)) {

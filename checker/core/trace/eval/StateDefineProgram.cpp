@@ -4,7 +4,9 @@
 // compiled from its body (memoised, as the evaluator memoises it per step)
 // or has no value; a failure leaf has none. An operator whose operand has
 // no value has none either (the evaluator stops at a failed operand), and a
-// case takes the value of the branch its condition chooses.
+// case takes the value of the branch its condition chooses. Defines are
+// compiled on demand, each after what it reads, so the program stays a
+// straight line: every slot reads only slots before it.
 #include "checker/core/trace/eval/StateDefineProgram.h"
 
 #include "checker/core/cinit/EnvAccess.h"
@@ -13,24 +15,23 @@
 #include "checker/core/trace/TracePrivate.h"
 #include "checker/core/wff/ExprMgr.h"
 
-StateDefineProgram::StateDefineProgram(const Trace* trace) : language_(trace->lang), st_(trace->lang->st) {
-  const TraceLanguage& lang = *trace->lang;
-  lang_ = &lang;
-  usable_ = true;
-  const int n = lang.section_count[TRACE_SECTION_STATE_DEFINE];
-  for (int i = 0; i < n && usable_; ++i) {
-    Node* define = lang.section_symbols[TRACE_SECTION_STATE_DEFINE][i];
-    Node* body = SymbTable_is_define_plain(st_, define) ? SymbTable_get_define_body(st_, define)
-                                                        : SymbTable_get_define_expanded_body(st_, define);
-    const int slot = compile(body);
-    usable_ = slot >= 0 && (types_[static_cast<std::size_t>(slot)] & kBool) != 0;
-    outputs_.push_back(slot);
-    defines_.push_back(define);
-  }
-  memo_.clear();
-  lang_ = nullptr;
-  values_.assign(code_.size(), 0);
-  known_.assign(code_.size(), 0);
+StateDefineProgram::StateDefineProgram(const Trace* trace)
+    : language_(trace->lang), st_(trace->lang->st), usable_(true), lang_(trace->lang.get()) {
+  const int n = lang_->section_count[TRACE_SECTION_STATE_DEFINE];
+  outputs_.assign(static_cast<std::size_t>(n), kNotCompiled);
+  defines_.assign(lang_->section_symbols[TRACE_SECTION_STATE_DEFINE].get(),
+                  lang_->section_symbols[TRACE_SECTION_STATE_DEFINE].get() + n);
+}
+
+bool StateDefineProgram::compile_define(std::size_t d) {
+  Node* define = defines_[d];
+  Node* body = SymbTable_is_define_plain(st_, define) ? SymbTable_get_define_body(st_, define)
+                                                      : SymbTable_get_define_expanded_body(st_, define);
+  const int slot = compile(body);
+  if (slot < 0 || (types_[static_cast<std::size_t>(slot)] & kBool) == 0) return false;
+  outputs_[d] = slot;
+  ++compiled_;
+  return true;
 }
 
 int StateDefineProgram::add(Instr instr, int type) {
@@ -139,6 +140,18 @@ int StateDefineProgram::compile(Node* e) {
 }
 
 bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<bool(Node*)>& wanted) {
+  if (!usable_) return false;
+  Node** slots = trace_step_section_values(trace, step, TRACE_SECTION_STATE_DEFINE, false);
+  for (std::size_t d = 0; d < outputs_.size(); ++d) {
+    if (outputs_[d] != kNotCompiled || (slots != nullptr && slots[d] != nullptr)) continue;
+    if (wanted != nullptr && !wanted(defines_[d])) continue;
+    if (!compile_define(d)) {
+      usable_ = false;
+      return false;
+    }
+  }
+  values_.resize(code_.size());
+  known_.resize(code_.size());
   const std::size_t n = code_.size();
   long long* v = values_.data();
   char* k = known_.data();
@@ -197,8 +210,8 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
     v[i] = r;
   }
   ExprMgr* exprs = exprs_of(Trace_get_environment(trace));
-  Node** slots = trace_step_section_values(trace, step, TRACE_SECTION_STATE_DEFINE, false);
   for (std::size_t d = 0; d < outputs_.size(); ++d) {
+    if (outputs_[d] == kNotCompiled) continue;
     const auto slot = static_cast<std::size_t>(outputs_[d]);
     if (k[slot] == 0 || (slots != nullptr && slots[d] != nullptr)) continue;
     if (wanted != nullptr && !wanted(defines_[d])) continue;

@@ -6,8 +6,10 @@
 // gives each define the value the define evaluator would compute from its
 // body: an operand without a value (an unassigned variable, a define that
 // is not plain, a case without a branch taken) leaves the define without
-// one. Languages with anything else in their state defines keep the
-// evaluator.
+// one. A define is compiled when a run first wants its value, so that the
+// thousands of gates no printer shows cost nothing; when a wanted define is
+// beyond the program's operators, the evaluator takes the language's steps
+// from then on.
 #pragma once
 
 #include <functional>
@@ -22,16 +24,20 @@ struct TraceLanguage;
 
 class StateDefineProgram {
  public:
-  // Compiles the state defines of the trace's language (never volatile);
-  // usable() is false when some define is beyond the program's operators.
+  // The program of the state defines of the trace's language (never
+  // volatile), none compiled yet; usable() turns false once a wanted
+  // define is beyond the program's operators.
   explicit StateDefineProgram(const Trace* trace);
   bool usable() const { return usable_; }
   bool compiled_for(const std::shared_ptr<const TraceLanguage>& lang) const { return language_.lock() == lang; }
   // Stores the value of every state define of the step that `wanted`
-  // accepts (null: all) and that has none yet. False, with nothing stored,
-  // when a boolean variable holds something else than a truth value: the
-  // evaluator takes the step.
+  // accepts (null: all) and that has none yet, compiling those not
+  // compiled. False, with nothing stored, when one of them is beyond the
+  // program or a boolean variable holds something else than a truth
+  // value: the evaluator takes the step.
   bool run(Trace* trace, TraceStep step, const std::function<bool(Node*)>& wanted);
+  // How many state defines are compiled so far.
+  int compiled_defines() const { return compiled_; }
 
  private:
   enum class Op : unsigned char {
@@ -60,6 +66,9 @@ class StateDefineProgram {
     int a = 0, b = 0, c = 0;  // operand slots, or the variable's index
     long long constant = 0;
   };
+  // Compiles the define at this place of the state define section (false:
+  // beyond the program).
+  bool compile_define(std::size_t d);
   // The slot of an expression, compiled once (-1: beyond the program).
   int compile(Node* e);
   int compile_symbol(Node* e);
@@ -71,10 +80,12 @@ class StateDefineProgram {
   bool usable_ = false;
   std::vector<Instr> code_;   // slot i holds the result of code_[i]
   std::vector<int> types_;    // by slot
-  std::vector<int> outputs_;  // by place in the state define section: its slot
+  std::vector<int> outputs_;  // by place in the state define section: its slot, kNotCompiled
+  static constexpr int kNotCompiled = -2;
   std::vector<Node*> defines_;
+  int compiled_ = 0;
   std::vector<long long> values_;
   std::vector<char> known_;
-  std::unordered_map<Node*, int> memo_;  // expression -> slot while compiling
-  const TraceLanguage* lang_ = nullptr;  // while compiling
+  std::unordered_map<Node*, int> memo_;  // expression -> slot
+  const TraceLanguage* lang_ = nullptr;  // the language's (alive while the program is used: compiled_for)
 };

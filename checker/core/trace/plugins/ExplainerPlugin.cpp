@@ -7,14 +7,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/trace/TraceOpt.h"
 #include "checker/core/trace/TracePrivate.h"
 #include "checker/core/trace/eval/BaseEvaluator.h"
 #include "checker/core/trace/plugins/TracePlugin.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Owned.h"
+#include "checker/core/utils/StreamMgr.h"
 
 namespace {
 
@@ -41,6 +45,10 @@ class ExplainerPlugin : public TracePlugin {
   void append_value(std::string* out, Node* value);
   // Writes the lines of block_ (ending at ends_) and empties it.
   void flush_block();
+  // Appends a line to block_.
+  void add_line(std::string_view line);
+  // The size of block_ past which a part's end writes it.
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
 
   std::unordered_map<Node*, std::string> texts_;  // of the current dump
   // The symbols' texts, kept from one dump to the next while the traces
@@ -69,8 +77,9 @@ class ExplainerPlugin : public TracePlugin {
   // The assignment lines of the part being printed, written at once.
   std::string block_;
   std::vector<std::size_t> ends_;
-  // Prints the visible pairs of the iterator; before the first pair yielded
-  // (visible or not) prints the header line when one is given.
+  // Adds the lines of the visible pairs of the iterator to block_; before
+  // the first pair yielded (visible or not) the header line when one is
+  // given. The caller writes block_ (and on its way out what was made).
   void print_part(TraceStepIter iter, const std::string* header);
   // Whether a symbol of the sections in the mask is printed (the answers
   // are kept for print_part).
@@ -82,40 +91,39 @@ std::string step_header(const char* kind, int id, int k) {
   return std::string("-> ") + kind + ": " + std::to_string(id) + "." + std::to_string(k) + " <-";
 }
 
+void ExplainerPlugin::add_line(std::string_view line) {
+  block_.append(line);
+  ends_.push_back(block_.size());
+}
+
 void ExplainerPlugin::print_part(TraceStepIter iter, const std::string* header) {
   Node* symbol = nullptr;
   Node* value = nullptr;
   bool first = true;
-  block_.clear();
-  ends_.clear();
-  try {
-    while (TraceStepIter_next(&iter, &symbol, &value)) {
-      if (first && header != nullptr) OStream_write_line(trace_plugin_stream(this), *header);
-      first = false;
-      // The iterator stays on the pair's section, one place past it.
-      const auto place = static_cast<std::size_t>(iter.index - 1);
-      signed char& visible = visible_at_[iter.section][place];
-      if (visible == 0) visible = TracePlugin_is_visible(this, symbol) ? 1 : -1;
-      if (visible < 0) continue;
-      if (changes_only) {
-        Node*& last = last_[iter.section][place];
-        if (last == value) continue;
-        last = value;
-      }
-      // The line of print_assignment.
-      const std::string*& name = name_at_[iter.section][place];
-      if (name == nullptr) name = &name_of(symbol);
-      block_.append("  ");
-      block_.append(*name);
-      block_.append(" = ");
-      append_value(&block_, value);
-      ends_.push_back(block_.size());
+  while (TraceStepIter_next(&iter, &symbol, &value)) {
+    if (first && header != nullptr) add_line(*header);
+    first = false;
+    // The iterator stays on the pair's section, one place past it.
+    const auto place = static_cast<std::size_t>(iter.index - 1);
+    signed char& visible = visible_at_[iter.section][place];
+    if (visible == 0) visible = TracePlugin_is_visible(this, symbol) ? 1 : -1;
+    if (visible < 0) continue;
+    if (changes_only) {
+      Node*& last = last_[iter.section][place];
+      if (last == value) continue;
+      last = value;
     }
-  } catch (...) {
-    flush_block();  // the lines made so far are printed, as line by line
-    throw;
+    // The line of print_assignment.
+    const std::string*& name = name_at_[iter.section][place];
+    if (name == nullptr) name = &name_of(symbol);
+    block_.append("  ");
+    block_.append(*name);
+    block_.append(" = ");
+    append_value(&block_, value);
+    ends_.push_back(block_.size());
   }
-  flush_block();
+  // The steps' lines go out together, a few hundred kilobytes at a time.
+  if (block_.size() >= kBlockBytes) flush_block();
 }
 
 bool ExplainerPlugin::shows_any(unsigned mask) {
@@ -224,16 +232,23 @@ int ExplainerPlugin::action() {
   };
   const TracePluginRange range = trace_plugin_range(this);
   int k = range.number;
+  block_.clear();
+  ends_.clear();
+  // The lines made so far are printed should a step's evaluation stop, and
+  // before any error message it reports (which flushes the streams).
+  ScopeExit printed([this] { flush_block(); });
+  const StreamMgrPendingLines pending(streams_of(Trace_get_environment(trace)), [this] { flush_block(); });
   for (TraceStep step = range.first; step != nullptr && step != range.stop;
        step = Trace_step_next(trace, step), ++k) {
     if (evaluate) Trace_step_evaluate_defines_if(trace, step, shown);
     if (comb_mask != 0) print_part(Trace_step_iter(trace, step, comb_mask), nullptr);
     const std::string input = step_header("Input", id, k);
     print_part(Trace_step_iter(trace, step, input_mask), &input);
-    if (Trace_step_is_loopback(trace, step)) OStream_write_line(out, "-- Loop starts here");
-    OStream_write_line(out, step_header("State", id, k));
+    if (Trace_step_is_loopback(trace, step)) add_line("-- Loop starts here");
+    add_line(step_header("State", id, k));
     print_part(Trace_step_iter(trace, step, state_mask), nullptr);
   }
+  flush_block();
   OStream_dec_indent_size(out);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -82,14 +83,18 @@ Shape shape_of(DDMgr* dd, bdd_ptr f) {
 }
 
 // A group of the plain grouping: a conjunction made so far (`made`) and
-// relations still to conjoin (`pending`), each of which lies wholly below
-// everything before it in the order. Conjoining a relation below a
-// non-constant group G gives one node per distinct non-constant cofactor of
-// G above the relation's nodes (a cofactor h becomes h & t, and no two of
-// those are equal or complementary), so the group's size is known without
-// the conjunction; the pending relations are conjoined from the bottom up
-// when the group is emitted, each at the cost of its own size instead of the
-// group's. Relations that overlap the group are conjoined at once.
+// relations still to conjoin (`loose`, by their top level), whose supports
+// lie in level intervals apart from each other's and from the made
+// conjunction's. Conjoining a relation below a non-constant function G
+// gives one node per distinct non-constant cofactor of G above the
+// relation's nodes (a cofactor h becomes h & t, and no two of those are
+// equal or complementary), and the cofactors of G & t are those of G and
+// of t; so a conjunction of such blocks, taken down the order, has the
+// cofactors of all blocks but the lowest and the nodes of the lowest, known
+// without conjoining them. The blocks are conjoined from the bottom up when
+// the group is emitted, each at the cost of its own size instead of the
+// group's; a relation whose interval meets another block's is conjoined
+// with the whole group at once.
 class PlainGroup {
  public:
   explicit PlainGroup(DDMgr* dd) : dd_(dd), made_(BddHandle::one(dd)) {}
@@ -99,54 +104,90 @@ class PlainGroup {
   long size() const { return size_; }
 
   void add(bdd_ptr t, long t_size) {
-    const bool constant = pending_.empty() && dd_is_constant(dd_, made_.get());
-    if (!dd_is_constant(dd_, t) && (constant || bottom_ < top_level(t))) {
-      const Shape st = shape_of(dd_, t);
-      if (constant && made_.is_true()) {
-        pending_.push_back(t);
-        size_ = t_size, cofactors_ = st.cofactors, bottom_ = st.bottom;
-        return;
-      }
-      if (!constant && st.top > bottom_) {
-        if (cofactors_ < 0) cofactors_ = shape_of(dd_, made_.get()).cofactors;
-        pending_.push_back(t);
-        size_ = cofactors_ + t_size, cofactors_ += st.cofactors, bottom_ = st.bottom;
-        return;
-      }
+    if (made_.is_false() || bdd_is_true(dd_, t)) return;  // the conjunction stays what it is
+    if (bdd_is_false(dd_, t)) {
+      loose_.clear();
+      loose_cofactors_ = 0;
+      made_ = BddHandle::zero(dd_);
+      made_shape_ = Shape{};
+      made_size_ = size_ = 1;
+      return;
     }
-    conjoin_pending();
+    const Shape st = shape_of(dd_, t);
+    if (apart(st)) {
+      loose_.emplace(st.top, Block{t, st, t_size});
+      loose_cofactors_ += st.cofactors;
+      size_ = sized();
+      return;
+    }
+    conjoin_loose();
     made_.reset(bdd_and(dd_, made_.get(), t));
-    size_ = bdd_size(dd_, made_.get());
-    cofactors_ = -1;
-    // The support of a conjunction lies within its operands' supports.
-    if (!dd_is_constant(dd_, t)) bottom_ = std::max(bottom_, shape_of(dd_, t).bottom);
+    made_shape_ = dd_is_constant(dd_, made_.get()) ? Shape{} : shape_of(dd_, made_.get());
+    made_size_ = size_ = bdd_size(dd_, made_.get());
   }
 
   // Emits the group and starts an empty one.
   void emit_to(ClusterList* out, bool append) {
-    conjoin_pending();
+    conjoin_loose();
     emit(out, made_.get(), append);
     made_ = BddHandle::one(dd_);
-    size_ = 1, cofactors_ = 0, bottom_ = -1;
+    made_shape_ = Shape{};
+    made_size_ = size_ = 1;
   }
 
  private:
-  int top_level(bdd_ptr t) const { return DDMgr_get_dd_manager(dd_)->level(t); }
+  struct Block {
+    bdd_ptr relation;  // borrowed from the input clusters
+    Shape shape;
+    long size;
+  };
 
-  void conjoin_pending() {
-    if (pending_.empty()) return;
-    BddHandle below = BddHandle::share(dd_, pending_.back());
-    for (std::size_t i = pending_.size() - 1; i-- > 0;) below.reset(bdd_and(dd_, pending_[i], below.get()));
-    made_ = made_ & below;
-    pending_.clear();
+  // The interval of st meets no block's.
+  bool apart(const Shape& st) const {
+    if (made_shape_.bottom >= 0 && st.top <= made_shape_.bottom && made_shape_.top <= st.bottom) return false;
+    auto above = loose_.upper_bound(st.bottom);  // the first block starting below st
+    if (above == loose_.begin()) return true;
+    --above;  // the lowest-starting block that starts within or above st
+    return above->second.shape.bottom < st.top;
+  }
+
+  // The nodes of the conjunction of the blocks.
+  long sized() const {
+    const bool made = made_shape_.bottom >= 0;
+    const long cofactors = loose_cofactors_ + (made ? made_shape_.cofactors : 0);
+    const Block* lowest = loose_.empty() ? nullptr : &loose_.rbegin()->second;
+    if (made && (lowest == nullptr || made_shape_.top > lowest->shape.top))
+      return cofactors - made_shape_.cofactors + made_size_;
+    if (lowest == nullptr) return 1;
+    return cofactors - lowest->shape.cofactors + lowest->size;
+  }
+
+  void conjoin_loose() {
+    if (loose_.empty()) return;
+    BddHandle below = BddHandle::one(dd_);
+    bool made_in = made_shape_.bottom < 0;  // a constant made conjunction is true here
+    for (auto it = loose_.rbegin(); it != loose_.rend(); ++it) {
+      if (!made_in && made_shape_.top > it->first) {
+        below = made_ & below;
+        made_in = true;
+      }
+      below.reset(bdd_and(dd_, it->second.relation, below.get()));
+    }
+    if (!made_in) below = made_ & below;
+    made_ = below;
+    loose_.clear();
+    loose_cofactors_ = 0;
+    made_shape_ = dd_is_constant(dd_, made_.get()) ? Shape{} : shape_of(dd_, made_.get());
+    made_size_ = bdd_size(dd_, made_.get());
   }
 
   DDMgr* dd_;
   BddHandle made_;
-  std::vector<bdd_ptr> pending_;  // borrowed from the input clusters
-  long size_ = 1;                 // of made_ & pending_
-  long cofactors_ = 0;            // of made_ & pending_; -1 when not known
-  int bottom_ = -1;               // no support variable below it
+  Shape made_shape_;  // of made_: no interval when it is constant
+  long made_size_ = 1;
+  std::map<int, Block> loose_;
+  long loose_cofactors_ = 0;
+  long size_ = 1;  // of the conjunction of made_ and loose_
 };
 
 ClusterList* group_plain(const ClusterList* in, int bound, bool append) {

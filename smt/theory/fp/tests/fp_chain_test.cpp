@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -145,6 +148,90 @@ TEST(FpChains, ComparisonsOverIeeeEqualCompoundTermsAreAnsweredWithinABudget)
     }
 }
 
+// A leaf that an equality makes another (f1 = f0, possibly through an
+// if-then-else both equal) turns an operation over the two into one of an
+// operand and itself (f0 - f0 is a zero or NaN, f0 / f0 one or NaN), which
+// the search's projections know only when the copy over one leaf enters
+// the search; inside a larger term (a quotient, a sum) the copy relates two
+// leaves and was left out, and the search refuted (f0 - f1) / f2 <= -8 one
+// box of f0 and f1 at a time.
+TEST(FpChains, OperationsOfALeafAndItsEqualAreTakenAsOneOperandTwice)
+{
+    const std::string head = "(set-logic QF_FP)(declare-fun f0 () (_ FloatingPoint 5 11))"
+                             "(declare-fun f1 () (_ FloatingPoint 5 11))(declare-fun f2 () (_ FloatingPoint 5 11))"
+                             "(declare-fun g () (_ FloatingPoint 5 11))(declare-fun p () Bool)";
+    // the equalities under a guard, so that no substitution before the
+    // search takes them away
+    const std::string same = "(assert (=> p (= f1 f0)))";
+    const std::string through_ite = "(assert (=> p (= f1 (ite (fp.eq g g) f1 f0))))"
+                                    "(assert (=> p (= f0 (ite (fp.eq g g) f1 f0))))(assert (=> p (fp.eq g g)))";
+    const std::string minus8 = "((_ to_fp 5 11) RNE (- 8.0))";
+    const struct {
+        std::string equalities, literal;
+        const char *answer;
+    } cases[] = {
+        {same, "(fp.leq (fp.div RNE (fp.sub RNE f0 f1) f2) " + minus8 + ")", "unsat\n"},
+        {through_ite, "(fp.leq (fp.div RNE (fp.sub RNE f0 f1) (fp.abs f2)) " + minus8 + ")", "unsat\n"},
+        {same, "(fp.lt (fp.mul RTN (fp.add RTN f0 (fp.neg f1)) f2) " + minus8 + ")", "unsat\n"},
+        {same,
+         "(and (fp.gt (fp.add RNE (fp.div RNE f0 f1) f2) ((_ to_fp 5 11) RNE 4.0)) (fp.leq f2 "
+         "((_ to_fp 5 11) RNE 2.0)))",
+         "unsat\n"},
+        {same, "(fp.geq (fp.div RNE (fp.sub RNE f0 f1) f2) (_ +zero 5 11))", "sat\n"},
+        {through_ite, "(fp.isNegative (fp.div RTN (fp.sub RTN f0 f1) f2))", "sat\n"},
+    };
+    for (const auto &c : cases) {
+        const std::string script = head + c.equalities + "(assert (=> p " + c.literal + "))(check-sat-assuming (p))";
+        ASSERT_EQ(run(script, 1, false, 0).answer, c.answer) << script;
+        for (bool interpolation : {false, true}) {
+            const ChainRun r = run(script, 2, interpolation, 5000);
+            EXPECT_EQ(r.answer, c.answer) << (interpolation ? "with interpolation: " : "") << script;
+            EXPECT_EQ(r.false_assertion, "") << script;
+        }
+    }
+}
+
+// One operation of the same operands in two rounding modes: the result
+// rounded down is at most the result in any mode, the one rounded up at
+// least; intervals of the operands hold neither, and the search refuted
+// `x * y rounded by r < x * y rounded down` one box of x and y at a time.
+// Every operation with each ordering between a variable mode and a fixed
+// one, against the bit-blasting solver.
+TEST(FpChains, OneOperationInTwoRoundingModesIsOrderedByTheModes)
+{
+    const std::string head = "(set-logic QF_FP)(declare-fun x () (_ FloatingPoint 5 11))"
+                             "(declare-fun y () (_ FloatingPoint 5 11))(declare-fun r () RoundingMode)"
+                             "(assert (not (fp.isNaN x)))(assert (fp.lt ((_ to_fp 5 11) RNE 0.25) y))";
+    const char *const ops[] = {"fp.add", "fp.sub", "fp.mul", "fp.div"};
+    // (variable mode on the left?, fixed mode, relation)
+    const struct {
+        const char *fixed, *relation;
+        bool variable_left;
+    } orders[] = {
+        {"RTN", "fp.lt", true}, {"RTP", "fp.lt", false}, {"RTN", "fp.leq", false},
+        {"RTP", "fp.gt", true}, {"RTZ", "fp.lt", true},  {"RTN", "fp.gt", true},
+    };
+    for (const char *op : ops) {
+        for (const auto &o : orders) {
+            const std::string var = std::string("(") + op + " r x y)",
+                              fixed = std::string("(") + op + " " + o.fixed + " x y)";
+            const std::string script = head + "(assert (" + o.relation + " " + (o.variable_left ? var : fixed) + " " +
+                                       (o.variable_left ? fixed : var) + "))(check-sat)";
+            const std::string reference = run(script, 1, false, 0).answer;
+            ASSERT_TRUE(reference == "sat\n" || reference == "unsat\n") << script;
+            const ChainRun r = run(script, 2, false, 5000);
+            EXPECT_EQ(r.answer, reference) << script;
+            EXPECT_EQ(r.false_assertion, "") << script;
+            const std::string with_interpolation = run(script, 2, true, 5000).answer;
+            EXPECT_EQ(with_interpolation, reference) << "with interpolation: " << script;
+        }
+    }
+    // a conversion to a narrower format
+    const std::string cast = head + "(declare-fun g () (_ FloatingPoint 8 24))(assert (not (fp.isNaN g)))"
+                                    "(assert (fp.lt ((_ to_fp 5 11) r g) ((_ to_fp 5 11) RTN g)))(check-sat)";
+    EXPECT_EQ(run(cast, 2, false, 5000).answer, "unsat\n");
+}
+
 // Relations between leaves that intervals hold only through their
 // operands' ends: every answer of the interval search within its budget
 // (with interpolation and without) must be the bit-blasting solver's, and
@@ -165,6 +252,59 @@ TEST(FpRelations, AnswersWithinABudgetAreTheBitBlastingSolvers)
             EXPECT_EQ(r.false_assertion, "") << "seed " << seed << ": " << script;
         }
     }
+}
+
+// Satisfiable relations whose models lie along a diagonal of the leaves'
+// boxes (x0 = x3 + x1 rounded toward zero beside x2 + x1 < c and orderings
+// of sums; seeds of the relation generator past any budget before): the
+// search's boxes close in on them one split at a time, where the side
+// search over whole values that it asks once it has spent some work finds
+// one; every model must satisfy every assertion.
+TEST(FpRelations, ModelsAlongADiagonalAreFoundByTheSideSearch)
+{
+    for (auto [seed, interpolation] : {std::pair{133u, false}, {133u, true}, {214u, false}}) {
+        // (sat: the bit-blasting solver and z3 say so, seed 214 in seconds;
+        // the model found is checked against the assertions below)
+        const std::string script = test_support::RandomFpRelationScript(seed).problem();
+        const ChainRun r = run(script, 2, interpolation, 5000);
+        EXPECT_EQ(r.answer, "sat\n") << "seed " << seed << (interpolation ? " with interpolation" : "");
+        EXPECT_EQ(r.false_assertion, "") << "seed " << seed;
+    }
+}
+
+// The side search over whole values evaluates every literal over a leaf
+// for each value it tries: over sixty orderings of sums and products of
+// forty leaves one probe runs for seconds, and a stop asked meanwhile (a
+// time limit, an interrupt) must come while it runs, not after.
+TEST(FpRelations, AStopIsHonouredWhileTheSideSearchRuns)
+{
+    std::minstd_rand draw(5);
+    const unsigned leaves = 40;
+    std::function<std::string(int)> term = [&](int depth) -> std::string {
+        if (depth > 2 || draw() % 10 < 3) {
+            return "x" + std::to_string(draw() % leaves);
+        }
+        const char *const ops[] = {"fp.add", "fp.mul", "fp.sub"};
+        const char *const modes[] = {"RNE", "RTZ"};
+        const std::string op = ops[draw() % 3], mode = modes[draw() % 2];
+        const std::string a = term(depth + 1);
+        return "(" + op + " " + mode + " " + a + " " + term(depth + 1) + ")";
+    };
+    std::string script = "(set-logic QF_FP)";
+    for (unsigned i = 0; i < leaves; ++i) {
+        script += "(declare-fun x" + std::to_string(i) + " () Float32)";
+    }
+    for (int i = 0; i < 60; ++i) {
+        const std::string relation = draw() % 2 ? "fp.lt" : "fp.gt";
+        const std::string a = term(0);
+        script += "(assert (" + relation + " " + a + " " + term(0) + "))";
+    }
+    script += "(check-sat)";
+    const auto start = std::chrono::steady_clock::now();
+    const ChainRun r = run(script, 2, false, 2000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.answer, "unknown\n");
+    EXPECT_LT(seconds, 3.0) << "the stop came only after the side search";
 }
 
 // Stops the first check once, after a number of polls (as an interrupt

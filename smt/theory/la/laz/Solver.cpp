@@ -405,7 +405,23 @@ bool Solver::find_tied_row_split(BranchLemma &lemma)
                 if (BoundValue::compare(lo, hi) == 0 && pin_integer_part(rest, rest_value, lemma)) {
                     return true;
                 }
+                if (bound_integer_part(rest, lo, hi, tied_value, lemma)) {
+                    return true;
+                }
                 continue;
+            }
+            // Off the integers: the integer part alone, def - sum m_i *
+            // tie_i, is off them too wherever the ties hold (the tied value
+            // times f is an integer), and its split holds without premises.
+            // A split over the tied rationals instead holds only under the
+            // ties, and the branches along such rows need not converge.
+            if (k == 0) {
+                Number rest_value = value.c();
+                rest_value -= tied_value;
+                if (bound_integer_part(rest, lo, hi, tied_value, lemma) ||
+                    split_integer_part(rest, rest_value, lemma)) {
+                    return true;
+                }
             }
             if (!std::all_of(used.begin(), used.end(), [&](const auto &u) { return named(ties[u.first]); })) {
                 continue;
@@ -474,31 +490,7 @@ bool Solver::pin_integer_part(const la::LinearCombination &part, const Number &v
     // The bounds asserted on t so far, on a variable or a slack that is a
     // multiple of t.
     bool low_held = false, high_held = false;
-    const int first_var = t.entries().front().var;
-    const Number first_coeff = t.entries().front().coeff;
-    la::LinearCombination single;
-    for (const auto &entry : simplex_.constraint_stack_) {
-        const int v = entry.var;
-        if (v <= 0) {
-            continue;
-        }
-        if (!slacks_.has_slack(v)) {
-            single = la::LinearCombination();
-            single.add(Number(1L), v);
-        }
-        const la::LinearCombination &def = slacks_.has_slack(v) ? slacks_.slack_definition(v) : single;
-        const Number c = def.coeff(first_var);
-        if (c.is_zero() || def.entries().size() != t.entries().size()) {
-            continue;
-        }
-        const Number ratio = la::div(c, first_coeff);
-        bool multiple = true;
-        for (const auto &e : t.entries()) {
-            multiple = multiple && def.coeff(e.var).equals(la::mul(e.coeff, ratio));
-        }
-        if (!multiple) {
-            continue;
-        }
+    for_each_multiple(t, [&](int v, const Number &ratio) {
         BoundValue lo, hi;
         simplex_.get_lower_bound(v, lo);
         simplex_.get_upper_bound(v, hi);
@@ -512,7 +504,7 @@ bool Solver::pin_integer_part(const la::LinearCombination &part, const Number &v
         if (!above.is_infinite() && above.k().is_zero() && above.c().equals(v_at)) {
             high_held = true;
         }
-    }
+    });
     if (low_held && high_held) {
         return false;
     }
@@ -523,6 +515,71 @@ bool Solver::pin_integer_part(const la::LinearCombination &part, const Number &v
     }
     // The point satisfies either split, so the search makes no progress
     // from one made before: each is made once.
+    for (const auto &[term, at_floor] : pin_splits_) {
+        if (term.equals(t) && at_floor.equals(floor)) {
+            return false;
+        }
+    }
+    split_pins_ = true;
+    lemma.var = 0;
+    lemma.from_row = true;
+    lemma.premises.clear();
+    lemma.term = std::move(t);
+    lemma.floor = floor;
+    return true;
+}
+
+bool Solver::bound_integer_part(const la::LinearCombination &part, const BoundValue &lo, const BoundValue &hi,
+                                const Number &tied_value, BranchLemma &lemma)
+{
+    // Under the ties part = row - tied_value, so t = g * part (integer
+    // coefficients over integer variables) lies within the row's bounds
+    // moved by the tied value and scaled by g, rounded inwards: each side
+    // is a split that holds without premises, and once both are asserted t
+    // is a bounded integer row that the elimination of equalities combines
+    // with the integer equalities (a residue the ties alone do not show).
+    Number g;
+    la::LinearCombination t = integer_multiple(part, g);
+    if (t.empty() || lo.is_infinite() || hi.is_infinite()) {
+        return false;
+    }
+    Number lc = lo.c(), hc = hi.c();
+    lc -= tied_value;
+    hc -= tied_value;
+    lc = la::mul(lc, g);
+    hc = la::mul(hc, g);
+    Number low = lo.k().sign() > 0 ? la::floor(lc) : la::ceil(lc);
+    if (lo.k().sign() > 0) {
+        low += 1L;
+    }
+    const Number high = hi.k().sign() < 0 ? la::ceil(hc) - 1L : la::floor(hc);
+    // The bounds asserted on t so far, on a variable or a slack that is a
+    // multiple of t.
+    bool low_held = false, high_held = false;
+    for_each_multiple(t, [&](int v, const Number &ratio) {
+        BoundValue vlo, vhi;
+        simplex_.get_lower_bound(v, vlo);
+        simplex_.get_upper_bound(v, vhi);
+        // v = ratio * t: t's bounds are v's over ratio, sides swapped when
+        // negative (a strict bound only strengthens them)
+        const bool positive = ratio.sign() > 0;
+        const BoundValue &below = positive ? vlo : vhi, &above = positive ? vhi : vlo;
+        if (!below.is_infinite() && !(la::div(below.c(), ratio) < low)) {
+            low_held = true;
+        }
+        if (!above.is_infinite() && !(high < la::div(above.c(), ratio))) {
+            high_held = true;
+        }
+    });
+    // t <= low - 1 or t >= low first, then t <= high or t >= high + 1
+    Number floor = high;
+    if (!low_held) {
+        floor = low;
+        floor -= 1L;
+    } else if (high_held) {
+        return false;
+    }
+    // The point satisfies either split, so each is made once.
     for (const auto &[term, at_floor] : pin_splits_) {
         if (term.equals(t) && at_floor.equals(floor)) {
             return false;
@@ -557,6 +614,37 @@ bool Solver::split_integer_part(const la::LinearCombination &part, const Number 
     }
     lemma.floor = la::floor(at);
     return true;
+}
+
+void Solver::for_each_multiple(const la::LinearCombination &t,
+                               const std::function<void(int, const Number &)> &visit) const
+{
+    const int first_var = t.entries().front().var;
+    const Number first_coeff = t.entries().front().coeff;
+    la::LinearCombination single;
+    for (const auto &entry : simplex_.constraint_stack_) {
+        const int v = entry.var;
+        if (v <= 0) {
+            continue;
+        }
+        if (!slacks_.has_slack(v)) {
+            single = la::LinearCombination();
+            single.add(Number(1L), v);
+        }
+        const la::LinearCombination &def = slacks_.has_slack(v) ? slacks_.slack_definition(v) : single;
+        const Number c = def.coeff(first_var);
+        if (c.is_zero() || def.entries().size() != t.entries().size()) {
+            continue;
+        }
+        const Number ratio = la::div(c, first_coeff);
+        bool multiple = true;
+        for (const auto &e : t.entries()) {
+            multiple = multiple && def.coeff(e.var).equals(la::mul(e.coeff, ratio));
+        }
+        if (multiple) {
+            visit(v, ratio);
+        }
+    }
 }
 
 la::LinearCombination Solver::integer_multiple(const la::LinearCombination &part, Number &g) const
@@ -1184,7 +1272,8 @@ Solver::Result Solver::bb_node(long limit, int depth, std::vector<int> &conflict
         record_model();
         return SAT;
     }
-    if ((limit > 0 && num_branches_ >= limit) || depth >= max_branch_depth_) {
+    if ((limit > 0 && num_branches_ >= limit) || depth >= max_branch_depth_ ||
+        (max_branch_pivots_ > 0 && simplex_.num_pivots() - first_branch_pivot_ > max_branch_pivots_)) {
         return UNDEF;
     }
     ++num_branches_;
@@ -1265,6 +1354,7 @@ Solver::Result Solver::check_with_branch_and_bound(long limit)
 {
     ++num_bb_runs_;
     num_branches_ = 0;
+    first_branch_pivot_ = simplex_.num_pivots();
     std::vector<int> c;
     la::LaProof *p = nullptr;
     Result r = bb_node(limit, 0, c, p);

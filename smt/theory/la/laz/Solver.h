@@ -120,6 +120,9 @@ public:
     // decision (the search is undecided, never a stack overflow on problems
     // where branching does not converge; 1000 unless set).
     void set_max_branch_depth(int depth) { max_branch_depth_ = depth; }
+    // A run of the branch and bound on the simplex that pivots more than
+    // this gives no decision (0, the default: no such budget).
+    void set_max_branch_pivots(long pivots) { max_branch_pivots_ = pivots; }
     // Cuts from proofs (terms from refutations of the defining constraints,
     // never with proofs on): 0 never, 1 in the lemmas and in the internal
     // branch and bound, 2 in the lemmas only (the default).
@@ -268,11 +271,20 @@ private:
     // g * part for the least g that makes every coefficient an integer (the
     // variables of part are integer variables).
     la::LinearCombination integer_multiple(const la::LinearCombination &part, Number &g) const;
+    // Calls visit(v, ratio) for every variable of the constraint stack, plain
+    // or slack, whose definition is ratio times t (t not empty).
+    void for_each_multiple(const la::LinearCombination &t, const std::function<void(int, const Number &)> &visit) const;
     // For an integer-only combination with an integral value that a fixed
     // row and its tie give it: the split at that value on the side not yet
     // asserted (false when both are, or when that split was handed out
     // before); sets split_pins_.
     bool pin_integer_part(const la::LinearCombination &part, const Number &value, BranchLemma &lemma);
+    // For an integer-only combination that a bounded row and its ties keep
+    // within the row's bounds less tied_value: the split at the nearest
+    // such bound of g * part not yet asserted (false when both are, or when
+    // that split was handed out before); sets split_pins_.
+    bool bound_integer_part(const la::LinearCombination &part, const la::BoundValue &lo, const la::BoundValue &hi,
+                            const Number &tied_value, BranchLemma &lemma);
     bool row_splits() const { return bounded_row_lemmas_ && cuts_mode_ != 0; }
     // The steps must give proofs: proofs are on and no model-only pass runs.
     bool exact_steps() const { return proofs_enabled_ && !model_only_; }
@@ -476,6 +488,8 @@ private:
     long num_ibb_pivots_ = 0;
     bool equality_elimination_ = true;
     int max_branch_depth_ = 1000;
+    long max_branch_pivots_ = 0;
+    long first_branch_pivot_ = 0; // the simplex's pivot count as the run began
     int cuts_mode_ = 2;
     bool bounded_row_lemmas_ = false;
     bool projected_row_splits_ = false;

@@ -161,6 +161,77 @@ TEST(LaZTieChains, StripsOverOneGroupsSymbolsAreSplitUnderInterpolation)
     }
 }
 
+// A row bounded on both sides over rationals that equalities tie to the
+// integers: once the ties take the rationals out, its integer part has a
+// range of a few values, none of which the integer equalities leave (a
+// residue). With proofs and with interpolation the rationals cannot count
+// as integers, and a branch and bound on single variables walks off along
+// the ties without end; the splits at the integer part's bounds hold
+// without premises and bring it to the elimination of equalities. Two
+// drawn scripts of the campaign (seeds found by a wider run of the driver)
+// and a small one: 3 * q = n - 0.5 with q - 0.5 an integer leaves n = 2
+// modulo 3, where 2 * q is always an integer; its twin asks q off the
+// integers instead.
+TEST(LaZTieChains, BoundedRowsOverTiedRationalsAnswerWithProofsAndInterpolation)
+{
+    for (unsigned seed : {4598u, 4790u}) {
+        const TieChainDraw d(seed);
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + d.script);
+        const std::string expected = solve("", "", d.script, 20000);
+        ASSERT_TRUE(definite(expected)) << "no answer under the defaults";
+        EXPECT_EQ(solve("proof_generation", "true", d.script, 20000), expected) << "with proofs";
+        const std::string expected_grouped = solve("", "", d.grouped_check(), 20000);
+        ASSERT_TRUE(definite(expected_grouped)) << "no answer under the defaults\n" << d.grouped;
+        const std::string out = solve("interpolation", "true", d.grouped);
+        std::istringstream lines(out);
+        std::string answer, itp;
+        std::getline(lines, answer);
+        std::getline(lines, itp);
+        EXPECT_EQ(answer + "\n", expected_grouped) << "with interpolation\n" << d.grouped;
+        if (answer == "unsat") {
+            ASSERT_NE(itp.find("(error"), 0u) << d.grouped;
+            expect_interpolant_checks(d, itp, d.open);
+        }
+    }
+    const std::string decls = "(set-logic QF_LIRA)(declare-fun i () Int)(declare-fun j () Int)"
+                              "(declare-fun q () Real)";
+    const std::string tie = "(= (+ (* 3.0 q) 0.5) (to_real (+ i j)))";
+    const struct {
+        const char *rest, *answer;
+    } cases[] = {
+        {"(not (is_int (* 2.0 q)))", "unsat"},
+        {"(not (is_int q))", "sat"},
+    };
+    for (const auto &c : cases) {
+        const std::string script =
+            decls + "(assert " + tie + ")(assert (is_int (- q 0.5)))(assert " + c.rest + ")(check-sat)";
+        for (const char *option : {"", "proof_generation"}) {
+            EXPECT_EQ(solve(option, *option ? "true" : "", script, 20000), std::string(c.answer) + "\n")
+                << option << "\n"
+                << script;
+        }
+        // the tie on one side, the integrality tests on the other
+        const std::string grouped = decls + "(assert (! " + tie +
+                                    " :interpolation-group ga))(assert (! (and (is_int (- "
+                                    "q 0.5)) " +
+                                    c.rest + ") :interpolation-group gb))(check-sat)(get-interpolant (ga))";
+        const std::string out = solve("interpolation", "true", grouped, 20000);
+        std::istringstream lines(out);
+        std::string answer, itp;
+        std::getline(lines, answer);
+        std::getline(lines, itp);
+        EXPECT_EQ(answer, c.answer) << grouped;
+        if (answer == "unsat") {
+            const std::string a_not_i =
+                solve("", "", decls + "(assert " + tie + ")(assert (not " + itp + "))(check-sat)");
+            const std::string i_and_b = solve(
+                "", "", decls + "(assert (is_int (- q 0.5)))(assert " + c.rest + ")(assert " + itp + ")(check-sat)");
+            EXPECT_EQ(a_not_i, "unsat\n") << "A does not imply " << itp;
+            EXPECT_EQ(i_and_b, "unsat\n") << itp << " is consistent with B";
+        }
+    }
+}
+
 // Integer equalities that the rows imply only once their rational variables
 // are taken out (through the equalities they sit in), also a row bounded on
 // both sides that holds one integer value only: over unbounded integers a
@@ -503,5 +574,35 @@ TEST(LaZTieChains, ProofsGiveUpDeepDivesOfTheBranchAndBound)
         const std::string expected = solve("", "", d.script, 20000);
         ASSERT_TRUE(definite(expected)) << "no answer under the defaults";
         EXPECT_EQ(solve("proof_generation", "true", d.script, 20000), expected);
+    }
+}
+
+// Draws where the branch and bound on the simplex, with proofs, pivoted on
+// rows of ever larger rationals through a hundred thousand pivots while its
+// branches stayed shallow (under interpolation at 1.5 to 1.9 s each; found
+// over seeds 1 to 5000 of the driver): past a budget of pivots it gives up
+// and the search branches on the lemma read at the vertex, whose proof is
+// ordinary. Each answers as the defaults within a small step budget, with
+// proofs and with interpolation, and every interpolant checks.
+TEST(LaZTieChains, ProofsGiveUpLongPivotingRunsOfTheBranchAndBound)
+{
+    for (unsigned seed : {2042u, 2206u, 3092u, 3580u}) {
+        const TieChainDraw d(seed);
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + d.grouped);
+        const std::string expected = solve("", "", d.script, 20000);
+        ASSERT_TRUE(definite(expected)) << "no answer under the defaults";
+        EXPECT_EQ(solve("proof_generation", "true", d.script, 20000), expected);
+        const std::string expected_grouped = solve("", "", d.grouped_check(), 20000);
+        ASSERT_TRUE(definite(expected_grouped)) << "no answer under the defaults";
+        const std::string out = solve("interpolation", "true", d.grouped, 20000);
+        std::istringstream lines(out);
+        std::string answer, itp;
+        std::getline(lines, answer);
+        std::getline(lines, itp);
+        EXPECT_EQ(answer + "\n", expected_grouped);
+        if (answer == "unsat") {
+            ASSERT_NE(itp.find("(error"), 0u);
+            expect_interpolant_checks(d, itp, d.open);
+        }
     }
 }
