@@ -293,6 +293,9 @@ Trace* ic3_lib_check_prop(PellumEnv* env, Prop* prop, const Ic3Options* opts, Bd
                           Ic3BeforeHook before, void* before_data, Ic3AfterHook after, void* after_data) {
   BoolEnc* bool_enc = BoolEncClient_get_bool_enc(encoder);
   Prop_compute_scalar_sexp_fsm(env, prop);
+  // With the cone of influence the boolean model is not built for the whole
+  // machine: the property's own boolean machine is built over its cone.
+  if (Prop_get_bool_sexp_fsm(prop) == nullptr && get_cone_of_influence(env)) Prop_compute_be_fsm(env, prop);
   BeFsm* be_fsm = Prop_get_be_fsm(prop);
   BoolSexpFsm* bool_fsm = Prop_get_bool_sexp_fsm(prop);
   if (bool_fsm == nullptr) bool_fsm = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);

@@ -223,6 +223,53 @@ TEST(Ic3Commands, InfiniteModelsTakeTheSmtEngine) {
   EXPECT_EQ((Verdicts{{"x >= 0", "true"}}), verdicts(m.out())) << m.out();
 }
 
+// With the cone of influence on, the circuit roads build each property's
+// boolean machine over its cone, which needs the BE encoding: after "go"
+// or a bare encoding (no BMC set-up yet) they once stopped with an internal
+// error (k-liveness, properties as invariants) or refused the invariant.
+// Each road answers as the BDD checker does, and a BMC set-up afterwards
+// keeps the encoding made on the way.
+TEST(Ic3Commands, ConeOfInfluenceBeforeAnyBmcSetUp) {
+  const char* model = R"(MODULE main
+VAR x : 0..3; y : boolean; z : boolean;
+ASSIGN init(x) := 0; next(x) := case x < 3 : x + 1; TRUE : 0; esac;
+  init(y) := FALSE; next(y) := x = 2;
+JUSTICE z
+INVARSPEC x < 3
+INVARSPEC !y | x = 3
+LTLSPEC G F y
+LTLSPEC G (x = 1 -> X x = 2)
+LTLSPEC F G y
+)";
+  const Verdicts expected = {{"x < 3", "false"},
+                             {"(!y | x = 3)", "true"},
+                             {"G ( F y)", "true"},
+                             {"F ( G y)", "false"},
+                             {"G (x = 1 ->  X x = 2)", "true"}};
+  for (const char* prepare : {"go", "encode_variables", "encode_variables\nbuild_boolean_model"}) {
+    SCOPED_TRACE(prepare);
+    EnginesShell m;
+    ASSERT_TRUE(m.read_model(model)) << m.err();
+    ASSERT_EQ(0, m.run("set cone_of_influence 1"));
+    if (std::string(prepare) != "go") {
+      ASSERT_EQ(0, m.run("flatten_hierarchy")) << m.err();
+    }
+    std::istringstream steps(prepare);
+    for (std::string step; std::getline(steps, step);) {
+      ASSERT_EQ(0, m.run(step)) << m.err();
+    }
+    Verdicts got;
+    for (const char* road : {"check_invar_ic3", "check_ltlspec_klive", "check_property_as_invar_ic3 -n 3"}) {
+      EXPECT_EQ(0, m.run(road)) << road << "\n" << m.err();
+      EXPECT_EQ(std::string::npos, m.err().find("internal error")) << road << "\n" << m.err();
+      got.merge(verdicts(m.out()));
+    }
+    EXPECT_EQ(expected, got);
+    ASSERT_EQ(0, m.run("go_bmc")) << m.err();
+    ASSERT_EQ(0, m.run("check_ltlspec_bmc -k 4 -p \"G (x = 1 -> X x = 3)\"")) << m.err();
+    EXPECT_EQ((Verdicts{{"G (x = 1 ->  X x = 3)", "false"}}), verdicts(m.out())) << m.err();
+  }
+}
 // A few circuits of the shared corpus (skipped when the corpus is absent).
 TEST(Ic3Corpus, SmallCircuitsGiveTheReferenceVerdict) {
   const std::string dir = engines_corpus_dir();
