@@ -106,3 +106,15 @@ set_tests_properties(crosscheck/falsification_seeds PROPERTIES TIMEOUT 180)
 add_test(NAME crosscheck/falsification_circuits
   COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --words --seeds 40-47 --timeout 10)
 set_tests_properties(crosscheck/falsification_circuits PROPERTIES TIMEOUT 180)
+# The LTL roads after each way of preparing the model (a bare encoding, go,
+# go_bmc, the boolean model), with the cone of influence off and on, on a
+# model with a justice constraint (seed 4) and one with a COMPASSION pair
+# (seed 8): with the cone of influence on, K-liveness and the property-as-
+# invariant road stopped with an internal error before any BMC set-up; SBMC
+# stopped with an internal error on COMPASSION (now a refusal, which is no
+# verdict); and G p checked as the invariant p said false where only unfair
+# runs violate p (such properties are now skipped under fairness).
+add_test(NAME crosscheck/ltl_roads
+  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --roads --seeds 4,8
+          --engines klive,prop_as_invar_ic3,sbmc,sbmc_inc-c --timeout 10)
+set_tests_properties(crosscheck/ltl_roads PROPERTIES TIMEOUT 120)

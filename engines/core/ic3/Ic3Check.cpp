@@ -168,6 +168,13 @@ Trace* ic3_register_circuit_trace(PellumEnv* env, Prop* prop, Smv2Aig* converter
   return trace;
 }
 
+void ic3_print_skipped(PellumEnv* env, Prop* prop, const char* reason) {
+  OStream* err = StreamMgr_get_error_ostream(streams_of(env));
+  OStream_printf(err, "The property \"");
+  Prop_print(prop, err, 0);
+  OStream_printf(err, "\"%s", reason);
+}
+
 int ic3_check_as_invariants(PellumEnv* env, Olist* props, BddEnc* encoder,
                             const std::function<void(Prop*)>& check_invariant) {
   for (OlistIter it = Olist_first(props); !OlistIter_is_end(it); it = OlistIter_next(it)) {
@@ -178,25 +185,24 @@ int ic3_check_as_invariants(PellumEnv* env, Olist* props, BddEnc* encoder,
       continue;
     }
     if (type == Prop_Ltl) {
-      Prop_compute_scalar_sexp_fsm(env, prop);
+      // (A state the invariant's counterexample reaches need not lie on a
+      // fair run: the LTL verdict is not the invariant's.)
+      if (ic3_ltl_reads_fairness(env, prop)) {
+        ic3_print_skipped(env, prop, " cannot be converted into INVARSPEC under fairness constraints. Skipping it.\n");
+        continue;
+      }
       Prop_Rewriter* rw = Prop_Rewriter_create(env, prop, 1, 1, FSM_TYPE_BOOL_SEXP, encoder);
       Prop* rewritten = Prop_Rewriter_rewrite(rw);
       if (Prop_get_type(rewritten) == Prop_Invar) {
         check_invariant(rewritten);
       } else {
-        OStream* err = StreamMgr_get_error_ostream(streams_of(env));
-        OStream_printf(err, "The property \"");
-        Prop_print(prop, err, 0);
-        OStream_printf(err, "\" cannot be converted into INVARSPEC. Skipping it.\n");
+        ic3_print_skipped(env, prop, " cannot be converted into INVARSPEC. Skipping it.\n");
       }
       Prop_Rewriter_update_original_property(rw);
       Prop_Rewriter_destroy(rw);
       continue;
     }
-    OStream* err = StreamMgr_get_error_ostream(streams_of(env));
-    OStream_printf(err, "The property \"");
-    Prop_print(prop, err, 0);
-    OStream_printf(err, "\" is neither LTL nor INVARSPEC. Skipping it.\n");
+    ic3_print_skipped(env, prop, " is neither LTL nor INVARSPEC. Skipping it.\n");
   }
   return 0;
 }

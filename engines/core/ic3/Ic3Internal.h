@@ -32,7 +32,9 @@ Trace* ic3_register_circuit_trace(PellumEnv* env, Prop* prop, Smv2Aig* converter
                                   const Ic3Options* opts, BoolEnc* bool_enc, BeFsm* be_fsm, const char* engine);
 
 // Verifies a list as invariants: invariants as they are, LTL properties once
-// rewritten into invariants; other properties are skipped with a message.
+// rewritten into invariants; other properties are skipped with a message,
+// and so are LTL properties of a model with fairness constraints (an
+// invariant's counterexample need not extend to a fair run).
 int ic3_check_as_invariants(PellumEnv* env, Olist* props, BddEnc* encoder,
                             const std::function<void(Prop*)>& check_invariant);
 
@@ -44,4 +46,12 @@ int ic3_check_as_invariants(PellumEnv* env, Olist* props, BddEnc* encoder,
 // property is then false and *trace (unless counterexamples are off) the
 // path, registered. False when the property has another shape, the model
 // does not qualify or no short path violates f.
+// Whether the LTL property is read over fair runs only: its machine (or the
+// whole model's) has justice or compassion constraints. Its scalar machine
+// is computed.
+bool ic3_ltl_reads_fairness(PellumEnv* env, Prop* prop);
+
+// Prints 'The property "P"' and the reason on the error stream.
+void ic3_print_skipped(PellumEnv* env, Prop* prop, const char* reason);
+
 bool ic3_bad_prefix_search(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder, Trace** trace);

@@ -36,6 +36,7 @@
 #include "checker/core/utils/utils.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/w2w/w2w.h"
+#include "engines/core/ic3/Ic3Internal.h"
 #include "engines/core/ic3/Ic3Portfolio.h"
 #include "engines/core/ic3/Ic3Process.h"
 #include "engines/core/quorin/QsolPropRewriter.h"
@@ -632,26 +633,21 @@ int Ic3_smt_check_props_as_invar(PellumEnv* env, Olist* props, const Ic3SmtRunOp
     int r = 0;
     if (type == Prop_Invar) {
       r = opts->use_portfolio ? Ic3_smt_check_portfolio(env, prop, opts) : Ic3_smt_check_invar(env, prop, opts, nullptr, nullptr);
+    } else if (type == Prop_Ltl && ic3_ltl_reads_fairness(env, prop)) {
+      ic3_print_skipped(env, prop, " cannot be converted into INVARSPEC under fairness constraints. Skipping it.\n");
     } else if (type == Prop_Ltl) {
-      Prop_compute_scalar_sexp_fsm(env, prop);
       QsolPropRewriter* rwr = QsolPropRewriter_create(env, prop, 1, 1, QsolEnc_get_global(env), nullptr);
       Prop* rewritten = Prop_Rewriter_rewrite(rwr);
       if (Prop_get_type(rewritten) == Prop_Invar) {
         r = opts->use_portfolio ? Ic3_smt_check_portfolio(env, rewritten, opts)
                                 : Ic3_smt_check_invar(env, rewritten, opts, nullptr, nullptr);
       } else {
-        OStream* err = StreamMgr_get_error_ostream(streams_of(env));
-        OStream_printf(err, "The property \"");
-        Prop_print(prop, err, 0);
-        OStream_printf(err, "\" cannot be converted into INVARSPEC. Skipping it.\n");
+        ic3_print_skipped(env, prop, " cannot be converted into INVARSPEC. Skipping it.\n");
       }
       Prop_Rewriter_update_original_property(rwr);
       QsolPropRewriter_destroy(rwr);
     } else {
-      OStream* err = StreamMgr_get_error_ostream(streams_of(env));
-      OStream_printf(err, "The property \"");
-      Prop_print(prop, err, 0);
-      OStream_printf(err, "\" is neither LTL nor INVARSPEC. Skipping it.\n");
+      ic3_print_skipped(env, prop, " is neither LTL nor INVARSPEC. Skipping it.\n");
     }
     if (r != 0) return r;
   }

@@ -193,6 +193,41 @@ TEST(Ic3Commands, PropertiesAsInvariantsAndSelection) {
   EXPECT_NE(std::string::npos, m.out().find("-- (trace generation was suppressed)")) << m.out();
 }
 
+// An LTL property G p checked as the invariant p ignores fairness: on a
+// model whose only runs through a state violating p are unfair, the
+// invariant's counterexample said "false" where the property holds. Both
+// roads skip such a property; without fairness it is still checked.
+TEST(Ic3Commands, PropertiesAsInvariantsUnderFairnessAreSkipped) {
+  const char* fair = R"(MODULE main
+VAR x : 0..2;
+ASSIGN init(x) := 0; next(x) := case x = 0 : {1, 2}; TRUE : x; esac;
+JUSTICE x = 2
+LTLSPEC G x != 1
+)";
+  for (const char* road : {"check_property_as_invar_ic3", "check_property_as_invar_ic3 -s"}) {
+    SCOPED_TRACE(road);
+    EnginesShell m;
+    ASSERT_TRUE(m.build_model(fair)) << m.err();
+    ASSERT_EQ(0, m.run("check_ltlspec")) << m.err();
+    EXPECT_EQ((Verdicts{{"G x != 1", "true"}}), verdicts(m.out()));
+    if (std::string(road).find("-s") != std::string::npos) {
+      ASSERT_EQ(0, m.run("go_qsol")) << m.err();
+    }
+    ASSERT_EQ(0, m.run(std::string(road) + " -p \"G x != 1\"")) << m.err();
+    EXPECT_NE(std::string::npos, m.err().find("cannot be converted into INVARSPEC under fairness constraints"))
+        << m.err();
+    EXPECT_EQ((Verdicts{{"G x != 1", "unknown"}}), verdicts(m.out()));
+  }
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(R"(MODULE main
+VAR x : 0..2;
+ASSIGN init(x) := 0; next(x) := case x = 0 : {1, 2}; TRUE : x; esac;
+LTLSPEC G x != 1
+)")) << m.err();
+  ASSERT_EQ(0, m.run("check_property_as_invar_ic3")) << m.err();
+  EXPECT_EQ((Verdicts{{"G x != 1", "false"}}), verdicts(m.out()));
+}
+
 TEST(Ic3Commands, RefusalsAndUsage) {
   EnginesShell m;
   EXPECT_EQ(1, m.run("check_invar_ic3"));  // no model yet
