@@ -168,6 +168,16 @@ Trace* ic3_register_circuit_trace(PellumEnv* env, Prop* prop, Smv2Aig* converter
   return trace;
 }
 
+BoolSexpFsm* ic3_property_bool_fsm(PellumEnv* env, Prop* prop) {
+  Prop_compute_scalar_sexp_fsm(env, prop);
+  // With the cone of influence the boolean model is not built for the whole
+  // machine: the property's own boolean machine is built over its cone.
+  if (Prop_get_bool_sexp_fsm(prop) == nullptr && get_cone_of_influence(env)) Prop_compute_be_fsm(env, prop);
+  BoolSexpFsm* bool_fsm = Prop_get_bool_sexp_fsm(prop);
+  if (bool_fsm == nullptr) bool_fsm = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);
+  return bool_fsm;
+}
+
 void ic3_print_skipped(PellumEnv* env, Prop* prop, const char* reason) {
   OStream* err = StreamMgr_get_error_ostream(streams_of(env));
   OStream_printf(err, "The property \"");
@@ -298,13 +308,8 @@ void watched_bound_reached(int bound, void* data) {
 Trace* ic3_lib_check_prop(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder,
                           Ic3BeforeHook before, void* before_data, Ic3AfterHook after, void* after_data) {
   BoolEnc* bool_enc = BoolEncClient_get_bool_enc(encoder);
-  Prop_compute_scalar_sexp_fsm(env, prop);
-  // With the cone of influence the boolean model is not built for the whole
-  // machine: the property's own boolean machine is built over its cone.
-  if (Prop_get_bool_sexp_fsm(prop) == nullptr && get_cone_of_influence(env)) Prop_compute_be_fsm(env, prop);
+  BoolSexpFsm* bool_fsm = ic3_property_bool_fsm(env, prop);
   BeFsm* be_fsm = Prop_get_be_fsm(prop);
-  BoolSexpFsm* bool_fsm = Prop_get_bool_sexp_fsm(prop);
-  if (bool_fsm == nullptr) bool_fsm = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);
   if (bool_fsm == nullptr) {
     StreamMgr_print_error(streams_of(env), "The boolean model must be built before.\n");
     ErrorMgr_exit(errors_of(env), 1);

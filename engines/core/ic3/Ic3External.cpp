@@ -43,10 +43,8 @@ struct PropCircuit {
   BeFsm* be_fsm = nullptr;
   PropCircuit(PellumEnv* env, Prop* prop, BddEnc* encoder) {
     bool_enc = BoolEncClient_get_bool_enc(encoder);
-    Prop_compute_scalar_sexp_fsm(env, prop);
+    BoolSexpFsm* bool_fsm = ic3_property_bool_fsm(env, prop);
     be_fsm = Prop_get_be_fsm(prop);
-    BoolSexpFsm* bool_fsm = Prop_get_bool_sexp_fsm(prop);
-    if (bool_fsm == nullptr) bool_fsm = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);
     if (bool_fsm == nullptr) fail(env, "The boolean model must be built before.\n");
     converter = Smv2Aig_create(encoder, bool_fsm);
   }

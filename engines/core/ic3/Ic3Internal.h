@@ -16,7 +16,13 @@ class BoolEnc;
 class BeFsm;
 class Smv2Aig;
 class Trace;
+class BoolSexpFsm;
 struct Ic3Options;
+
+// The boolean machine a property's circuit is made from, its scalar machine
+// computed first: the property's own (with the cone of influence on, built
+// over its cone), else the model's; null when neither is built.
+BoolSexpFsm* ic3_property_bool_fsm(PellumEnv* env, Prop* prop);
 
 // The engine's witness lists only the values that matter; the completed one
 // gives every input and latch of each step, by simulating the circuit on the
