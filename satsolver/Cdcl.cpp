@@ -131,6 +131,19 @@ int Cdcl_solve(CdclHandle h) {
   return r == kTrue ? 1 : 0;
 }
 
+void Cdcl_pause_after_conflicts(CdclHandle h, long long conflicts) { solverOf(h)->pauseAfterConflicts(conflicts); }
+
+int Cdcl_paused(CdclHandle h) { return solverOf(h)->paused() ? 1 : 0; }
+
+int Cdcl_resume(CdclHandle h) {
+  Solver* s = solverOf(h);
+  const TruthValue r = s->resumePaused();
+  // As after a solve of a simplifying handle: the eliminated variables' values.
+  if (r == kTrue && !isProofHandle(h) && simpOf(h)->extendModel) simpOf(h)->completeModel();
+  if (r == kTrue) return 1;
+  return s->paused() ? -1 : 0;
+}
+
 int Cdcl_simplify(CdclHandle h) { return solverOf(h)->simplifyAtRoot() ? 1 : 0; }
 
 void Cdcl_reserve(CdclHandle h, int vars, long long literals) { solverOf(h)->reserveRoom(vars, literals); }

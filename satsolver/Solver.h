@@ -128,6 +128,15 @@ class Solver {
   // --- search and database (SolverSearch.cpp)
   bool simplifyAtRoot();
   TruthValue solveCore();
+  // A solve may pause: the next solveCore, after `conflicts` conflicts of
+  // its own, stops at its next restart and answers kUndef with paused()
+  // set. Called next, resumePaused() continues that search where it
+  // stopped, so that the pause and the resume make together the same moves
+  // and give the same answer and model as the solve without a pause; nothing
+  // may change the solver in between (another solve drops the paused one).
+  void pauseAfterConflicts(int64_t conflicts) { pauseAfter = conflicts; }
+  bool paused() const { return pausedSearch.cycle >= 0; }
+  TruthValue resumePaused();
   void relocateReferences(ClauseArena& to);
   virtual void collectGarbage();
   void collectGarbageIfWasteful(double fraction) {
@@ -267,6 +276,15 @@ class Solver {
   double adjustInterval = 0;
   int32_t adjustCountdown = 0;
   int64_t conflictBudget = -1, propagationBudget = -1, decisionBudget = -1;
+  // The pause asked for the next solve (-1 for none), and the paused
+  // search: the restart cycle it goes on with (-1 for none) and the
+  // conflict count at its start.
+  int64_t pauseAfter = -1;
+  struct PausedSearch {
+    int cycle = -1;
+    uint64_t startConflicts = 0;
+  } pausedSearch;
+  TruthValue runRestartCycles(int firstCycle, uint64_t startConflicts);
   bool interrupted = false;
   // Set when the process's stop test answered true during this search.
   bool stopSeen = false;

@@ -41,7 +41,11 @@ TruthValue Solver::solveCore() {
   model.clear();
   conflict.clear();
   stopSeen = false;
-  if (!ok) return kFalse;
+  pausedSearch = PausedSearch{};
+  if (!ok) {
+    pauseAfter = -1;
+    return kFalse;
+  }
   if (withProof) proofStore->clearRoot();
   solves++;
   learntLimit = problemClauseCount * learntSizeFactor;
@@ -57,12 +61,35 @@ TruthValue Solver::solveCore() {
     std::printf("%s\n", kRule);
   }
 
+  return runRestartCycles(0, conflicts);
+}
+
+TruthValue Solver::resumePaused() {
+  assert(paused() && "Solver::resumePaused: no paused search");
+  model.clear();
+  conflict.clear();
+  stopSeen = false;
+  const PausedSearch from = pausedSearch;
+  pausedSearch = PausedSearch{};
+  return runRestartCycles(from.cycle, from.startConflicts);
+}
+
+// The restart cycles of a solve from the given one on, and its end.
+TruthValue Solver::runRestartCycles(int firstCycle, uint64_t startConflicts) {
+  const int64_t pauseAt = pauseAfter;
+  pauseAfter = -1;
   TruthValue status = kUndef;
-  for (int cycle = 0; isUndefined(status); cycle++) {
+  for (int cycle = firstCycle; isUndefined(status); cycle++) {
     double factor = useLuby ? lubyValue(restartGrowth, cycle) : std::pow(restartGrowth, cycle);
     status = searchUntilRestart(static_cast<int>(factor * restartBase));
     if (!isUndefined(status)) break;
     if (interrupted || stopSeen || budgetsExhausted()) break;
+    // A restart leaves the search at level 0 with nothing but the next
+    // cycle's number to remember.
+    if (pauseAt >= 0 && conflicts - startConflicts >= static_cast<uint64_t>(pauseAt)) {
+      pausedSearch = PausedSearch{cycle + 1, startConflicts};
+      break;
+    }
   }
 
   if (verbosity >= 1) std::printf("%s\n", kRule);

@@ -145,6 +145,65 @@ TEST_P(CdclBoth, ReservedAndUnpreprocessedIncrementalSolvesStayRight) {
   }
 }
 
+// Twin handles take the same random clauses in rounds (up to the
+// threshold ratio, where a solve takes hundreds of conflicts), with
+// failure-like preferred variables decided by activity and false first, and
+// solve under one assumption after each round: the second pauses every few
+// conflicts and resumes until it answers, or, in one round, drops its
+// paused search for a fresh solve. Up to that round every answer and model
+// (hence the whole course of the search) is the first handle's; every model
+// satisfies the clauses.
+TEST_P(CdclBoth, PausedSolvesResumeToTheSearchWithoutPauses) {
+  int pauses = 0;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    std::mt19937 rng(seed);
+    const int vars = 150;
+    CdclHandle twin[2] = {Cdcl_create(GetParam() ? 1 : 0), Cdcl_create(GetParam() ? 1 : 0)};
+    for (CdclHandle t : twin) {
+      Cdcl_stop_preprocessing(t);
+      for (int v = 0; v < vars; v++) Cdcl_new_var(t);
+      Cdcl_set_preferred_by_activity(t, 1);
+      for (int v = 0; v < vars; v += 3) Cdcl_add_preferred_var(t, v);
+    }
+    sattest::Cnf all;
+    const int drop_round = 6 + static_cast<int>(seed % 3);
+    for (int round = 0; round < 10; round++) {
+      for (const auto& c : sattest::randomCnf(rng, vars, round < 5 ? 100 : 30, 3)) {
+        all.push_back(c);
+        for (CdclHandle t : twin) Cdcl_add_clause(t, c.data(), static_cast<int>(c.size()));
+      }
+      const int assume = static_cast<int>(rng() % vars) + 1;
+      const int plain = Cdcl_solve_assume(twin[0], 1, &assume);
+      Cdcl_pause_after_conflicts(twin[1], static_cast<long long>(rng() % 50));
+      int answer = Cdcl_solve_assume(twin[1], 1, &assume);
+      bool dropped = false;
+      while (answer == 0 && Cdcl_paused(twin[1]) != 0) {
+        ++pauses;
+        if (round == drop_round && !dropped) {
+          dropped = true;
+          answer = Cdcl_solve_assume(twin[1], 1, &assume);
+          continue;
+        }
+        Cdcl_pause_after_conflicts(twin[1], static_cast<long long>(rng() % 50));
+        answer = Cdcl_resume(twin[1]);
+        if (answer < 0) answer = 0;  // paused again: Cdcl_paused tells
+      }
+      ASSERT_EQ(plain, answer) << "seed " << seed << " round " << round;
+      std::vector<bool> model[2];
+      for (int i = 0; i < 2; i++) {
+        for (int v = 1; v <= vars; v++) model[i].push_back(Cdcl_get_value(twin[i], v) == 1);
+        if (answer == 1) {
+          EXPECT_TRUE(sattest::satisfiedBy(all, model[i])) << "seed " << seed << " round " << round;
+        }
+      }
+      if (dropped) break;  // the twins' courses part here
+      ASSERT_EQ(model[0], model[1]) << "seed " << seed << " round " << round;
+    }
+    for (CdclHandle t : twin) Cdcl_delete(t);
+  }
+  EXPECT_GT(pauses, 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(ProofAndSimplifying, CdclBoth, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Proof" : "Simp"; });
 

@@ -1205,6 +1205,41 @@ TEST(FaultTreeCorpus, SimplePathBoundsPastTheLastCutSetCostLittle) {
   EXPECT_LT(seconds[1], 1.5 * seconds[0] + 0.2) << "bound 1 " << seconds[0] << " s, bound 6 " << seconds[1] << " s";
 }
 
+// The simple-path engine with the completeness check on a drawn tree of
+// 1,000 frozen failures whose cut sets all lie at bound 0: the search that
+// finds no further one, with the failures preferred off, went through the
+// ways of failing few variables before it proved there was none (some
+// twenty times the run up to the last cut set, which -T ends right there);
+// asked of a plain solver once it has gone on for a while, it costs little.
+// The cut sets are set algebra's in both runs.
+TEST(FaultTreeCorpus, TheSimplePathSearchThatFindsNoFurtherCutSetCostsLittle) {
+  const Tree t = ftcorpus::random_tree(6, 1000, 2000);
+  const CutSets expected = set_algebra_cut_sets(t);
+  double seconds[2] = {0, 0};
+  const int limits[2] = {0, static_cast<int>(expected.size())};
+  for (int i = 0; i < 2; ++i) {
+    SaEnv s;
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, true), ftcorpus::task_file(t, false)));
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    FaultTree* tree = nullptr;
+    int status = 1;
+    const std::clock_t start = std::clock();
+    s.guarded([&] {
+      status = ComputeFaultTreeSbmcInc(s.env(), prop, 0, limits[i], true, false, true, true, true, false, false, false,
+                                       -1, nullptr, "", &tree, nullptr);
+    });
+    seconds[i] = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << "-T " << limits[i] << "\n" << s.err();
+    ASSERT_NE(nullptr, tree) << "-T " << limits[i];
+    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << "-T " << limits[i];
+  }
+  EXPECT_LT(seconds[0], 1.2 * seconds[1] + 0.15)
+      << "whole run " << seconds[0] << " s, up to the last cut set " << seconds[1] << " s";
+}
+
 // The SAT bounded engines, whose failures are decided by activity and off
 // first, on small random trees with negations (not monotone in the
 // events), frozen failures at bound 0 and permanent ones at bound 1, with
