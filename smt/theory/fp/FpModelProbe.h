@@ -46,6 +46,12 @@ public:
     bool run(const std::unordered_map<Term *, IEEEFloat> &start, unsigned moves);
     // Starts from values drawn from the fixed ones.
     bool run_drawn(unsigned moves);
+    // The evaluations of terms (a literal, a definition's expression) made
+    // so far by every run, and the most every run together may make: a run
+    // that reaches it ends false at once. Unlimited until set.
+    unsigned long evaluations() const { return evaluations_; }
+    void set_evaluation_limit(unsigned long limit) { limit_ = limit; }
+    bool spent() const { return evaluations_ >= limit_; }
     const std::unordered_map<Term *, IEEEFloat> &values() const { return values_; }
 
 private:
@@ -67,6 +73,7 @@ private:
     const std::unordered_map<Term *, int> modes_;
     TerminationTest *const termination_;
     unsigned long evaluations_ = 0;
+    unsigned long limit_ = ~0ul;
     std::vector<Term *> leaves_;
     std::vector<std::vector<Term *>> leaves_of_; // per literal
     std::vector<Definition> definitions_;
