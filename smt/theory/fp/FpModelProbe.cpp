@@ -94,8 +94,9 @@ FpModelProbe::FpModelProbe(TermManager &tm, const std::vector<TheoryLit> &litera
             }
             if (fp && is_fp_leaf_term(tm, t)) {
                 // the values of other leaves are tied to other theories
-                // (words, functions, arrays) or to their conditions
-                free_ = free_ && t->get_arity() == 0 && tm.is_constant_decl(t->get_decl());
+                // (words, functions, arrays)
+                free_ = free_ && ((t->get_arity() == 0 && tm.is_constant_decl(t->get_decl())) ||
+                                  tm.get_decl_tag(t->get_decl()) == ITE);
                 formats.insert(format_key(e, s));
                 leaves_of_[i].push_back(t);
                 literals_of_[t].push_back(i);

@@ -274,6 +274,33 @@ TEST(FpRelations, ModelsAlongADiagonalAreFoundByTheSideSearch)
     }
 }
 
+// Absolute values, minima and maxima are if-then-else terms to the float
+// solver, and so are the if-then-else terms of a script: leaves that the
+// literals tie through the equalities of their branches. Here the sum of
+// g1 with itself against a difference under a rounding mode chosen by an
+// if-then-else holds for a few values only, which the side search finds
+// when it moves the if-then-else leaves as well; the model must satisfy
+// every assertion.
+TEST(FpRelations, ModelsOverIfThenElseLeavesAreFoundByTheSideSearch)
+{
+    const std::string script =
+        "(set-logic QF_FP)(declare-fun f0 () (_ FloatingPoint 5 11))(declare-fun f1 () (_ FloatingPoint 5 11))"
+        "(declare-fun g0 () Float32)(declare-fun g1 () Float32)(declare-fun r0 () RoundingMode)"
+        "(assert (= g1 ((_ to_fp 8 24) RTZ f1)))"
+        "(assert (= (ite (fp.isNegative g0) g1 g0) g0))"
+        "(assert (or (fp.lt (fp.abs (_ +zero 5 11)) f1) (= f1 (fp.div r0 (fp #b1 #b00000 #b0111100110) f1))))"
+        "(assert (fp.eq (fp.sub RTZ (fp #b0 #b00100011 #b11101110000001001111000) ((_ to_fp 8 24) r0 f0))"
+        " (fp.sub (ite (fp.isZero g1) r0 RTN) (fp.div r0 (fp #b0 #b00000000 #b11011000011001001110001) g1)"
+        " (fp.add r0 g1 g1))))"
+        "(assert (not (fp.lt g1 g0)))(check-sat)";
+    EXPECT_EQ(run(script, 1, false, 0).answer, "sat\n");
+    for (bool interpolation : {false, true}) {
+        const ChainRun r = run(script, 2, interpolation, 5000);
+        EXPECT_EQ(r.answer, "sat\n") << (interpolation ? "with interpolation" : "");
+        EXPECT_EQ(r.false_assertion, "");
+    }
+}
+
 // The side search over whole values evaluates every literal over a leaf
 // for each value it tries: over sixty orderings of sums and products of
 // forty leaves one probe runs for seconds, and a stop asked meanwhile (a
