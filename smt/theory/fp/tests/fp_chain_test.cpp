@@ -11,6 +11,8 @@
 // way: an answer given within the budget must be the bit-blasting solver's.
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/tests/model_check.h"
+#include "smt/theory/fp/FpAcdclSolver.h"
+#include "smt/theory/fp/FpTermPredicates.h"
 #include "tests/support/RandomFpChainScript.h"
 #include "tests/support/RandomFpRelationScript.h"
 
@@ -272,6 +274,33 @@ TEST(FpRelations, ModelsAlongADiagonalAreFoundByTheSideSearch)
     }
 }
 
+// Absolute values, minima and maxima are if-then-else terms to the float
+// solver, and so are the if-then-else terms of a script: leaves that the
+// literals tie through the equalities of their branches. Here the sum of
+// g1 with itself against a difference under a rounding mode chosen by an
+// if-then-else holds for a few values only, which the side search finds
+// when it moves the if-then-else leaves as well; the model must satisfy
+// every assertion.
+TEST(FpRelations, ModelsOverIfThenElseLeavesAreFoundByTheSideSearch)
+{
+    const std::string script =
+        "(set-logic QF_FP)(declare-fun f0 () (_ FloatingPoint 5 11))(declare-fun f1 () (_ FloatingPoint 5 11))"
+        "(declare-fun g0 () Float32)(declare-fun g1 () Float32)(declare-fun r0 () RoundingMode)"
+        "(assert (= g1 ((_ to_fp 8 24) RTZ f1)))"
+        "(assert (= (ite (fp.isNegative g0) g1 g0) g0))"
+        "(assert (or (fp.lt (fp.abs (_ +zero 5 11)) f1) (= f1 (fp.div r0 (fp #b1 #b00000 #b0111100110) f1))))"
+        "(assert (fp.eq (fp.sub RTZ (fp #b0 #b00100011 #b11101110000001001111000) ((_ to_fp 8 24) r0 f0))"
+        " (fp.sub (ite (fp.isZero g1) r0 RTN) (fp.div r0 (fp #b0 #b00000000 #b11011000011001001110001) g1)"
+        " (fp.add r0 g1 g1))))"
+        "(assert (not (fp.lt g1 g0)))(check-sat)";
+    EXPECT_EQ(run(script, 1, false, 0).answer, "sat\n");
+    for (bool interpolation : {false, true}) {
+        const ChainRun r = run(script, 2, interpolation, 5000);
+        EXPECT_EQ(r.answer, "sat\n") << (interpolation ? "with interpolation" : "");
+        EXPECT_EQ(r.false_assertion, "");
+    }
+}
+
 // The side search over whole values evaluates every literal over a leaf
 // for each value it tries: over sixty orderings of sums and products of
 // forty leaves one probe runs for seconds, and a stop asked meanwhile (a
@@ -305,6 +334,80 @@ TEST(FpRelations, AStopIsHonouredWhileTheSideSearchRuns)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.answer, "unknown\n");
     EXPECT_LT(seconds, 3.0) << "the stop came only after the side search";
+}
+
+// Stops the search once a wall-clock time has passed, as a time limit does.
+class TimeLimit : public TerminationTest {
+public:
+    explicit TimeLimit(std::chrono::milliseconds span) : end_(std::chrono::steady_clock::now() + span) {}
+    void test() override
+    {
+        if (std::chrono::steady_clock::now() > end_) {
+            throw terminated("time limit");
+        }
+    }
+
+private:
+    std::chrono::steady_clock::time_point end_;
+};
+
+// Over many long orderings of sums and products of forty leaves one probe
+// of the side search evaluates a million literals, where the search has
+// made a hundred decisions: the side search's evaluations stay within an
+// allowance and a share of the search's own work (decisions, conflicts,
+// propagated bounds), at whatever moment the search is stopped.
+TEST(FpRelations, TheSideSearchCostsAShareOfTheSearchsOwnWork)
+{
+    for (unsigned seed : {5u, 9u}) {
+        TermManager tm;
+        Configuration config;
+        std::minstd_rand draw(seed);
+        std::vector<Term *> leaves;
+        for (unsigned i = 0; i < 40; ++i) {
+            leaves.push_back(tm.make_constant(tm.make_symbol("x" + std::to_string(i), tm.get_fp_type(8, 24))));
+        }
+        std::function<Term *(int)> term = [&](int depth) -> Term * {
+            if (depth > 2 || draw() % 10 < 3) {
+                return leaves[draw() % leaves.size()];
+            }
+            const unsigned op = draw() % 3;
+            Term *mode = draw() % 2 ? tm.make_round_nearest_even() : tm.make_round_toward_zero();
+            Term *a = term(depth + 1);
+            Term *b = term(depth + 1);
+            return op == 0   ? tm.make_fp_add(mode, a, b)
+                   : op == 1 ? tm.make_fp_mul(mode, a, b)
+                             : tm.make_fp_sub(mode, a, b);
+        };
+        std::vector<Term *> atoms;
+        for (int i = 0; i < 60; ++i) {
+            Term *a = term(0);
+            Term *b = term(0);
+            Term *atom = draw() % 2 ? tm.make_fp_lt(a, b) : tm.make_fp_lt(b, a);
+            if (fp::is_fp_atom(tm, atom)) {
+                atoms.push_back(atom);
+            }
+        }
+        fp::FpAcdclSolver solver(&config.theory.fp, &tm);
+        TimeLimit limit(std::chrono::milliseconds(1000));
+        solver.set_termination_test(&limit);
+        for (Term *atom : atoms) {
+            solver.tell_atom(atom);
+        }
+        solver.new_level();
+        for (Term *atom : atoms) {
+            solver.assume_literal(make_theory_lit(atom, false));
+        }
+        try {
+            solver.check(false);
+        } catch (const TerminationTest::terminated &) {
+        }
+        const fp::AcdclStats &stats = solver.search_statistics();
+        const unsigned long work = stats.decisions + stats.conflicts + stats.propagations;
+        EXPECT_GT(stats.probe_evaluations, 0u) << "seed " << seed << ": the side search never ran";
+        EXPECT_LE(stats.probe_evaluations, 100000 + 100 * work)
+            << "seed " << seed << ": " << stats.decisions << " decisions, " << stats.conflicts << " conflicts, "
+            << stats.propagations << " propagations";
+    }
 }
 
 // Stops the first check once, after a number of polls (as an interrupt
