@@ -3,7 +3,9 @@
 // diagram built in a bad order, and shuffles impose the order asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -796,6 +798,137 @@ TEST(ReorderAmortised, AStoreGrownEightTimesOverIsReorderedBeforeTheOperationsHa
   for (dd::Ref r : {f, g}) m.deref(r);
   m.collect_garbage();
   EXPECT_EQ(m.check_zero_ref(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A random function of the variables in `vars`: a chain of conjunctions,
+// disjunctions and exclusive ors over literals of them.
+dd::Ref random_function(dd::Manager& m, std::mt19937& rng, const std::vector<unsigned>& vars,
+                        const std::vector<unsigned>& index_of) {
+  auto literal = [&] {
+    const dd::Ref x = m.projection(index_of[vars[rng() % vars.size()]]);
+    return rng() % 3 == 0 ? dd::complement(x) : x;
+  };
+  dd::Ref f = m.ref_copy(literal());
+  const unsigned steps = 1 + rng() % 6;
+  for (unsigned k = 0; k < steps; ++k) {
+    const unsigned op = rng() % 3;
+    const dd::Ref x = literal();
+    dd::Ref g = op == 0 ? m.bdd_and(f, x) : op == 1 ? m.bdd_or(f, x) : m.bdd_xor(f, x);
+    m.deref(f);
+    f = g;
+  }
+  return f;
+}
+
+// Shuffles of stores in which some variables are in diagrams and others
+// have only their projections (free to move: their swaps rewrite no
+// node), drawn over sizes, shares of free variables, groups of adjacent
+// pairs and orders (any permutation of the units, or the units of bound
+// variables kept in their order and the others put anywhere between
+// them). After every shuffle the order is the one asked for, the store is
+// canonical, every root keeps its values and has as many nodes as the same
+// function built afresh in the new order, and the swap count grows by the
+// pairs of variables the order puts the other way round, as if every
+// variable had been swapped into place.
+TEST(ShuffleDrawn, MixesOfFreeAndBoundVariablesTakeTheOrderAndKeepEveryFunction) {
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    std::mt19937 rng(seed);
+    const unsigned n = 4 + rng() % 37;
+    const unsigned free_share = rng() % 4;  // in quarters
+    dd::Manager m;
+    dd::Ref last = m.ithvar(n - 1);
+    m.deref(last);
+    std::vector<unsigned> identity(n);
+    std::iota(identity.begin(), identity.end(), 0u);
+    std::vector<unsigned> bound;
+    for (unsigned v = 0; v < n; ++v)
+      if (rng() % 4 >= free_share) bound.push_back(v);
+    if (bound.empty()) bound.push_back(0);
+    // Pairs (2i, 2i+1) grouped: the units of every order.
+    const bool pairs = rng() % 2 == 0;
+    std::vector<std::vector<int>> units;
+    for (unsigned v = 0; v < n; ++v) {
+      if (pairs && v + 1 < n && v % 2 == 0) {
+        ASSERT_NE(m.make_group(v, 2, rng() % 2 == 0), nullptr);
+        units.push_back({static_cast<int>(v), static_cast<int>(v + 1)});
+        ++v;
+      } else {
+        units.push_back({static_cast<int>(v)});
+      }
+    }
+    // Each root is kept with the recipe that builds it again: its seed.
+    std::vector<dd::Ref> roots;
+    std::vector<unsigned> recipes;
+    const unsigned count = 1 + rng() % 4;
+    for (unsigned k = 0; k < count; ++k) {
+      recipes.push_back(static_cast<unsigned>(rng()));
+      std::mt19937 r(recipes.back());
+      roots.push_back(random_function(m, r, bound, identity));
+    }
+    dd::Ref add = m.bdd_to_01_add(roots[0]);
+    const auto points = random_points(rng, n, 64);
+    const auto want = values_at(roots, points);
+    for (int round = 0; round < 3; ++round) {
+      std::vector<std::vector<int>> placed;
+      if (round % 2 == 0) {
+        placed = units;
+        std::shuffle(placed.begin(), placed.end(), rng);
+      } else {
+        // The units holding a bound variable in their present order, every
+        // other unit put after one of them chosen at random (or on top).
+        auto holds_bound = [&](const std::vector<int>& u) {
+          return std::any_of(u.begin(), u.end(), [&](int v) {
+            return std::find(bound.begin(), bound.end(), static_cast<unsigned>(v)) != bound.end();
+          });
+        };
+        std::vector<std::vector<int>> others;
+        for (const auto& u : units) (holds_bound(u) ? placed : others).push_back(u);
+        std::sort(placed.begin(), placed.end(), [&](const auto& a, const auto& b) {
+          return m.perm(static_cast<unsigned>(a[0])) < m.perm(static_cast<unsigned>(b[0]));
+        });
+        for (const auto& u : others) placed.insert(placed.begin() + static_cast<long>(rng() % (placed.size() + 1)), u);
+      }
+      std::vector<int> order;
+      for (const auto& u : placed) order.insert(order.end(), u.begin(), u.end());
+      std::vector<int> level_now(n);
+      for (unsigned v = 0; v < n; ++v) level_now[v] = m.perm(v);
+      uint64_t out_of_order = 0;
+      for (unsigned a = 0; a < n; ++a)
+        for (unsigned b = 0; b < n; ++b)
+          if (level_now[order[a]] < level_now[order[b]] && a > b) ++out_of_order;
+      const uint64_t swaps = m.statistics().swaps;
+      ASSERT_TRUE(m.shuffle(order)) << "seed " << seed << " round " << round;
+      for (unsigned l = 0; l < n; ++l) ASSERT_EQ(m.invperm(static_cast<int>(l)), order[l]) << "seed " << seed;
+      EXPECT_EQ(m.statistics().swaps - swaps, out_of_order) << "seed " << seed << " round " << round;
+      std::string why;
+      ASSERT_TRUE(m.debug_check(&why)) << "seed " << seed << ": " << why;
+      ASSERT_EQ(values_at(roots, points), want) << "seed " << seed << " round " << round;
+      // The same functions in a fresh store whose natural order is the new
+      // one: variable v is made at index level(v).
+      dd::Manager fresh;
+      dd::Ref top = fresh.ithvar(n - 1);
+      fresh.deref(top);
+      std::vector<unsigned> at_level(n);
+      for (unsigned v = 0; v < n; ++v) at_level[v] = static_cast<unsigned>(m.perm(v));
+      for (size_t k = 0; k < roots.size(); ++k) {
+        std::mt19937 r(recipes[k]);
+        dd::Ref again = random_function(fresh, r, bound, at_level);
+        EXPECT_EQ(m.dag_size(roots[k]), fresh.dag_size(again)) << "seed " << seed << " root " << k;
+        fresh.deref(again);
+      }
+      dd::Ref add_again = m.bdd_to_01_add(roots[0]);
+      EXPECT_EQ(add_again, add) << "seed " << seed << ": the ADD is the one made in the new order";
+      m.deref(add_again);
+    }
+    for (dd::Ref r : roots) m.deref(r);
+    m.deref(add);
+    m.collect_garbage();
+    EXPECT_EQ(m.check_zero_ref(), 0u);
+  }
 }
 
 }  // namespace

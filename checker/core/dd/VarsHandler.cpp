@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <deque>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -89,6 +90,7 @@ class VarsHandler {
   bool can_group(int level, int size, int chunk) const;
   bool release(GroupInfo* token);
   void dissolve(GroupInfo* token);
+  void dissolve_all(std::span<GroupInfo* const> tokens);
   void update_levels();
   void print(FILE* out) const;
 
@@ -103,6 +105,7 @@ class VarsHandler {
   template <class List>
   void remove_keeping_subgroups(List& list, VarsGroup* g);
   void destroy_group(VarsGroup* g);
+  void dissolve_at_levels(GroupInfo* token);
   int update_group(VarsGroup* g);
   void print_group(FILE* out, const VarsGroup* g, int depth) const;
   void log(const char* fmt, ...) const __attribute__((format(printf, 2, 3)));
@@ -251,7 +254,10 @@ bool VarsHandler::can_group(int level, int size, int chunk) const {
 // The chain of groups from a top-level group down to the token's group.
 template <class List>
 bool VarsHandler::find_path(List& list, const GroupInfo* token, std::vector<VarsGroup*>& path) {
-  for (VarsGroup* g : list) {
+  // The groups of a list are disjoint: those ending before the range cannot
+  // hold it.
+  for (auto it = first_ending_from(list, token->low); it != list.end(); ++it) {
+    VarsGroup* g = *it;
     if (g->low > token->high) break;
     if (g->low > token->low || g->high < token->high) continue;
     path.push_back(g);
@@ -300,9 +306,23 @@ bool VarsHandler::release(GroupInfo* token) {
 
 void VarsHandler::dissolve(GroupInfo* token) {
   assert(token != nullptr && "VarsHandler_dissolve_group: token is null");
-  log("VarsHandler: dissolving group: id=%u low=%d, len=%d\n", token->id, token->low,
-      token->high - token->low + 1);
   update_levels();
+  dissolve_at_levels(token);
+}
+
+// Dissolving moves no level: the levels are read once for all the tokens
+// (once per token was quadratic in the number of groups).
+void VarsHandler::dissolve_all(std::span<GroupInfo* const> tokens) {
+  update_levels();
+  for (GroupInfo* token : tokens) {
+    assert(token != nullptr && "VarsHandler_dissolve_groups: a token is null");
+    dissolve_at_levels(token);
+  }
+}
+
+// The dissolution of the token's group, the levels read.
+void VarsHandler::dissolve_at_levels(GroupInfo* token) {
+  log("VarsHandler: dissolving group: id=%u low=%d, len=%d\n", token->id, token->low, token->high - token->low + 1);
   std::vector<VarsGroup*> path;
   if (is_valid(token) && find_path(groups_, token, path)) {
     // Each group of the path, once its parent is gone, is a top-level one.
@@ -417,6 +437,11 @@ bool VarsHandler_release_group(VarsHandler* self, GroupInfo* token) {
 void VarsHandler_dissolve_group(VarsHandler* self, GroupInfo* token) {
   assert(self != nullptr && "VarsHandler_dissolve_group: self is null");
   self->dissolve(token);
+}
+
+void VarsHandler_dissolve_groups(VarsHandler* self, std::span<GroupInfo* const> tokens) {
+  assert(self != nullptr && "VarsHandler_dissolve_groups: self is null");
+  self->dissolve_all(tokens);
 }
 
 void VarsHandler_update_levels(VarsHandler* self) {

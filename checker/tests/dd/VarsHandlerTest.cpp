@@ -188,6 +188,27 @@ TEST_F(VarsHandlerTest, LevelsFollowReordering) {
   VarsHandler_release_group(handler, b);
 }
 
+// A batch of tokens given back after a reordering that nothing has read
+// yet: the groups are found at their new levels, and exactly the batch's
+// go, those of a nested token with every group on its way down.
+TEST_F(VarsHandlerTest, DissolvingABatchAfterAReorderingFindsEveryGroupAtItsLevels) {
+  int low = 0;
+  GroupInfo* a = VarsHandler_reserve_group(handler, -1, 2, 1, false, &low);  // idx 1-2
+  GroupInfo* b = VarsHandler_reserve_group(handler, -1, 2, 1, false, &low);  // idx 3-4
+  GroupInfo* c = VarsHandler_reserve_group(handler, -1, 4, 1, false, &low);  // idx 5-8
+  GroupInfo* inner = VarsHandler_reserve_group(handler, 6, 2, 1, true, &low);
+  GroupInfo* d = VarsHandler_reserve_group(handler, -1, 2, 1, false, &low);  // idx 9-10
+  int order[] = {0, 9, 10, 5, 6, 7, 8, 3, 4, 1, 2};
+  ASSERT_EQ(dd_set_order(dd, order), 1);
+  GroupInfo* batch[] = {a, inner, d};
+  VarsHandler_dissolve_groups(handler, batch);
+  EXPECT_EQ(forest(), "P 7-8 idx:3 chunk:1 (1 users: 1)\n");
+  EXPECT_EQ(b->low, 7);
+  EXPECT_EQ(c->low, -1) << "the group holding the nested one goes with it";
+  VarsHandler_release_group(handler, c);
+  EXPECT_TRUE(VarsHandler_release_group(handler, b));
+}
+
 TEST_F(VarsHandlerTest, LogsAboveNine) {
   OStream* log = Logger_get_ostream(PellumEnv_get<Logger>(env, ENV_LOGGER));
   std::FILE* kept = OStream_release_stream(log);

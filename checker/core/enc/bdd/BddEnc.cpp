@@ -840,7 +840,7 @@ void bdd_enc_dissolve_dd_groups(BddEnc* self) {
     if (bdd_enc_verbose_above(self, 5))
       Logger_log(bdd_enc_logger(self), "BddEnc: dissolving dd groups associated with layer '%s'\n",
                  SymbLayer_get_name(layer));
-    for (GroupInfo* g : entry->second) VarsHandler_dissolve_group(self->dd_vars_hndr, g);
+    VarsHandler_dissolve_groups(self->dd_vars_hndr, entry->second);
     self->layer2groups.erase(entry);
   });
 }
