@@ -94,6 +94,31 @@ TEST_F(BddEncCubesTest, CurrentNextPermutationsAreInverse) {
   EXPECT_EQ(back, g);
   for (bdd_ptr b : {g, next, expected, back}) bdd_free(dd, b);
 
+  // Bits committed, removed and committed again after a renaming: each
+  // renaming follows the bits encoded at its time. The frozen bits of the
+  // second layer take the levels the state bit and its next copy of the
+  // first left (a renaming of the first layer's time would move them).
+  SymbLayer* more = SymbTable_create_layer(st, "more", SYMB_LAYER_POS_BOTTOM);
+  Node* t = state(more, "t", bool_type());
+  commit("more");
+  bdd_ptr h = bdd(conj(t, eq(s, num(1))));
+  bdd_ptr h_next = BddEnc_state_var_to_next_state_var(enc, h);
+  bdd_ptr h_expected = bdd(conj(nxt(t), eq(nxt(s), num(1))));
+  EXPECT_EQ(h_next, h_expected);
+  for (bdd_ptr b : {h, h_next, h_expected}) bdd_free(dd, b);
+  remove("more");
+  const int size = dd_get_size(dd);
+  SymbLayer* again = SymbTable_create_layer(st, "again", SYMB_LAYER_POS_BOTTOM);
+  Node* u = frozen(again, "u", bool_type());
+  Node* v = frozen(again, "v", bool_type());
+  commit("again");
+  EXPECT_EQ(dd_get_size(dd), size) << "the frozen bits take the levels left";
+  bdd_ptr k = bdd(conj(u, conj(v, eq(s, num(3)))));
+  bdd_ptr k_next = BddEnc_state_var_to_next_state_var(enc, k);
+  bdd_ptr k_expected = bdd(conj(u, conj(v, eq(nxt(s), num(3)))));
+  EXPECT_EQ(k_next, k_expected) << "frozen bits stay";
+  for (bdd_ptr b : {k, k_next, k_expected}) bdd_free(dd, b);
+
   bdd_ptr negated = BddEnc_bdd_with_polarity(enc, BddEnc_get_state_vars_cube(enc), -1);
   EXPECT_FALSE(bdd_is_true(dd, negated));
   bdd_free(dd, negated);
