@@ -330,63 +330,7 @@ bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
   return take_failure_values(values);
 }
 
-bool SaBoundedFt::bit_points_possible() {
-  const std::size_t n = NodeSeq_get_length(vars_);
-  if (n == 0) return false;
-  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
-  Node* truth[2] = {sa_make_false(nm), sa_make_true(nm)};
-  bit_of_.assign(n, 0);
-  positive_when_true_.assign(n, false);
-  std::vector<bool> taken(DDMgr_get_dd_manager(dd_)->size(), false);
-  std::size_t i = 0;
-  for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it), ++i) {
-    Node* v = NodeSeq_get_elem_at(vars_, it);
-    const Literal& off = literal(i, v, truth[0]);
-    const Literal& on = literal(i, v, truth[1]);
-    if (!off.cube || !on.cube || off.bits.size() != 1 || on.bits.size() != 1) return false;
-    const unsigned bit = on.bits[0].first;
-    if (off.bits[0].first != bit || off.bits[0].second == on.bits[0].second) return false;
-    if (bit >= taken.size() || taken[bit]) return false;
-    taken[bit] = true;
-    bit_of_[i] = bit;
-    positive_when_true_[i] = on.bits[0].second;
-  }
-  return true;
-}
-
-bool SaBoundedFt::take_bit_point(const std::vector<Node*>& values, bool* go_on) {
-  for (Node* value : values) {
-    if (value == nullptr) return false;
-    const int type = node_get_type(value);
-    if (type != TRUEEXP && type != FALSEEXP) return false;
-  }
-  if (bit_points_ == BitPoints::kUnknown) bit_points_ = bit_points_possible() ? BitPoints::kYes : BitPoints::kNo;
-  if (bit_points_ != BitPoints::kYes) return false;
-  assert(values.size() == bit_of_.size() && "SaBoundedFt::take_bit_point: a value per failure variable");
-  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
-  Node* cs = sa_make_true(nm);
-  int order = 0;
-  std::vector<unsigned> positive;
-  std::size_t i = 0;
-  for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it), ++i) {
-    const bool on = node_get_type(values[i]) == TRUEEXP;
-    if (on == positive_when_true_[i]) positive.push_back(static_cast<unsigned>(i));
-    add_to_cut_set(NodeSeq_get_elem_at(vars_, it), values[i], &cs, &order);
-  }
-  if (options_.failures < 0 || order <= options_.failures) {
-    bit_point_list_.push_back(std::move(positive));
-    std::vector<bool>& on = on_;
-    on.assign(values.size(), false);
-    for (std::size_t j = 0; j < values.size(); ++j) on[j] = node_get_type(values[j]) == TRUEEXP;
-    if (!point_sets_) point_sets_ = std::make_unique<SetFamily>(values.size());
-    point_sets_->add(on);
-  }
-  *go_on = keep_cut_set(cs, order);
-  return true;
-}
-
 bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
-  if (bool go_on = false; take_bit_point(values, &go_on)) return go_on;
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
   Node* cs = sa_make_true(nm);  // its cut set, should every value be a truth value
   int order = 0;
@@ -452,7 +396,6 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
 // made once (a diagram is canonical: the union is the one of their cubes);
 // else cube by cube.
 void SaBoundedFt::fold_points() {
-  fold_bit_points();
   if (points_.empty()) return;
   dd::Manager& m = *DDMgr_get_dd_manager(dd_);
   const std::vector<std::pair<unsigned, bool>>& first = points_.front();
@@ -524,62 +467,6 @@ BddHandle SaBoundedFt::points_below(std::size_t lo, std::size_t hi, std::size_t 
   const BddHandle on = hi > mid ? points_below(mid, hi, depth + 1) : BddHandle::zero(dd_);
   dd::Manager& m = *DDMgr_get_dd_manager(dd_);
   const BddHandle var(dd_, m.ithvar(first[depth].first));
-  return BddHandle(dd_, m.bdd_ite(var.get(), on.get(), off.get()));
-}
-
-// The points of one-bit variables join the union as fold_points builds
-// it, on the same diagram calls: the places of each point's positive
-// literals in the order of the levels, the points sorted as there (at the
-// first level where two differ, the one of negative phase first).
-void SaBoundedFt::fold_bit_points() {
-  if (bit_point_list_.empty()) return;
-  dd::Manager& m = *DDMgr_get_dd_manager(dd_);
-  const std::size_t n = bit_of_.size();
-  std::vector<std::size_t> by_level(n);
-  for (std::size_t j = 0; j < n; ++j) by_level[j] = j;
-  std::sort(by_level.begin(), by_level.end(),
-            [&](std::size_t a, std::size_t b) { return m.perm(bit_of_[a]) < m.perm(bit_of_[b]); });
-  std::vector<unsigned> depth_of(n);
-  for (std::size_t d = 0; d < n; ++d) depth_of[by_level[d]] = static_cast<unsigned>(d);
-  for (std::vector<unsigned>& p : bit_point_list_) {
-    for (unsigned& place : p) place = depth_of[place];
-    std::sort(p.begin(), p.end());
-  }
-  std::sort(bit_point_list_.begin(), bit_point_list_.end(), [](const auto& a, const auto& b) {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t j = 0; j < common; ++j) {
-      if (a[j] != b[j]) return a[j] > b[j];  // a positive later: negative at b's depth
-    }
-    return a.size() < b.size();
-  });
-  bit_by_depth_.resize(n);
-  for (std::size_t d = 0; d < n; ++d) bit_by_depth_[d] = bit_of_[by_level[d]];
-  all_false_from_.assign(n + 1, BddHandle::one(dd_));
-  for (std::size_t j = n; j > 0; --j) {
-    const BddHandle var(dd_, m.ithvar(bit_by_depth_[j - 1]));
-    all_false_from_[j - 1] = BddHandle(dd_, m.bdd_ite(var.get(), BddHandle::zero(dd_).get(), all_false_from_[j].get()));
-  }
-  union_ = union_ | bit_points_below(0, bit_point_list_.size(), 0, 0);
-  all_false_from_.clear();
-  bit_by_depth_.clear();
-  bit_point_list_.clear();
-}
-
-// The union of the sorted bit points lo..hi-1 below depth, where they share
-// their literals and have on_before positive ones.
-BddHandle SaBoundedFt::bit_points_below(std::size_t lo, std::size_t hi, std::size_t depth,
-                                        std::size_t on_before) const {
-  if (depth == bit_by_depth_.size()) return BddHandle::one(dd_);
-  if (hi == lo + 1 && bit_point_list_[lo].size() == on_before) return all_false_from_[depth];
-  auto positive_here = [&](std::size_t p) {
-    return on_before < bit_point_list_[p].size() && bit_point_list_[p][on_before] == depth;
-  };
-  std::size_t mid = lo;
-  while (mid < hi && !positive_here(mid)) ++mid;
-  const BddHandle off = mid > lo ? bit_points_below(lo, mid, depth + 1, on_before) : BddHandle::zero(dd_);
-  const BddHandle on = hi > mid ? bit_points_below(mid, hi, depth + 1, on_before + 1) : BddHandle::zero(dd_);
-  dd::Manager& m = *DDMgr_get_dd_manager(dd_);
-  const BddHandle var(dd_, m.ithvar(bit_by_depth_[depth]));
   return BddHandle(dd_, m.bdd_ite(var.get(), on.get(), off.get()));
 }
 

@@ -175,22 +175,6 @@ class SaBoundedFt {
   // the union is read, not one disjunction per path.
   std::vector<std::vector<std::pair<unsigned, bool>>> points_;
   void fold_points();
-  // Where every failure variable is one diagram bit (its two truth values
-  // the bit's two phases, no two variables on one bit), a point is kept as
-  // the places (in the order of vars_) of its literals of positive phase,
-  // not as every literal: decided at the first point of the run.
-  enum class BitPoints { kUnknown, kYes, kNo };
-  BitPoints bit_points_ = BitPoints::kUnknown;
-  std::vector<unsigned> bit_of_;          // per failure variable, its bit
-  std::vector<bool> positive_when_true_;  // per failure variable, TRUE's phase
-  std::vector<std::vector<unsigned>> bit_point_list_;
-  std::vector<unsigned> bit_by_depth_;  // while they are folded: the bits in level order
-  bool bit_points_possible();
-  // Takes a configuration that gives every failure variable a truth value,
-  // in a run of one-bit variables; false (nothing taken) for any other.
-  bool take_bit_point(const std::vector<Node*>& values, bool* go_on);
-  void fold_bit_points();
-  BddHandle bit_points_below(std::size_t lo, std::size_t hi, std::size_t depth, std::size_t on_before) const;
   // The failures on in each point kept, to tell whether the points are their
   // own minimal configurations; whether every configuration kept is a point.
   std::unique_ptr<SetFamily> point_sets_;
