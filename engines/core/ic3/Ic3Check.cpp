@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <sstream>
 #include <vector>
@@ -106,6 +107,13 @@ bool reencoded(aiger* a) {
   return true;
 }
 
+// Whether some step of the trace is a loop back of its last one.
+bool has_loop(const Trace* trace) {
+  for (TraceStep s = Trace_first_step(trace); s != nullptr; s = Trace_step_next(trace, s))
+    if (Trace_step_is_loopback(trace, s)) return true;
+  return false;
+}
+
 }  // namespace
 
 std::vector<int> ic3_complete_witness(aiger* circuit, const int* w, bool liveness, bool successor) {
@@ -160,8 +168,20 @@ Trace* ic3_register_circuit_trace(PellumEnv* env, Prop* prop, Smv2Aig* converter
   }
   // Only a copied circuit keeps the file's numbering its index map follows.
   const bool by_index = Smv2Aig_is_property_direct(converter) && reencoded(circuit);
-  Trace* trace = ic3_aiger_create_trace_no_bits(env, complete.data(), opts, by_index, bool_enc, converter, be_fsm,
-                                                PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER));
+  ExprMgr* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  Trace* trace =
+      ic3_aiger_create_trace_no_bits(env, complete.data(), opts, by_index, bool_enc, converter, be_fsm, exprs);
+  // A lasso whose last step is not a state of its loop ends one step short
+  // of closing (it showed a path that reaches no loop at all): the state
+  // its last inputs lead to, which is the loop's first, closes it.
+  if (opts->liveness && !successor && !has_loop(trace)) {
+    const std::vector<int> closed = ic3_complete_witness(circuit, witness, true, true);
+    Trace* again = closed.size() < 2 ? nullptr
+                                     : ic3_aiger_create_trace_no_bits(env, closed.data(), opts, by_index, bool_enc,
+                                                                      converter, be_fsm, exprs);
+    if (again != nullptr && has_loop(again)) std::swap(trace, again);
+    if (again != nullptr) Trace_destroy(again);
+  }
   trace = QsolBmc_complete_trace(env, trace, opts->liveness);
   TraceMgr_register_trace(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), trace);
   Prop_set_trace(prop, Trace_get_id(trace));

@@ -174,6 +174,26 @@ TEST_P(LivenessVerdicts, KLivenessAgreesWithLtlChecker) {
 INSTANTIATE_TEST_SUITE_P(Models, LivenessVerdicts, ::testing::ValuesIn(kLivenessModels),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A K-liveness lasso whose last step is not a state of its loop (the next
+// values come from a TRANS, so the circuit's last inputs lead back to the
+// loop): the trace once ended one step short and showed a path that
+// reaches no loop, which violates no eventuality. It closes now.
+TEST(Ic3Commands, KLivenessLassosEndOnTheirLoop) {
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(R"(MODULE main
+VAR x : 0..3; b : boolean;
+INIT x = 1
+TRANS next(x) in {0, 2}
+JUSTICE b
+LTLSPEC F (x = 0)
+)")) << m.err();
+  ASSERT_EQ(0, m.run("check_ltlspec_klive")) << m.err();
+  EXPECT_EQ((Verdicts{{"F x = 0", "false"}}), verdicts(m.out()));
+  EXPECT_NE(std::string::npos, m.out().find("-- Loop starts here")) << m.out();
+  ASSERT_EQ(0, m.run("execute_traces 1")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << m.out() << m.err();
+}
+
 TEST(Ic3Commands, PropertiesAsInvariantsAndSelection) {
   EnginesShell m;
   ASSERT_TRUE(m.build_model(kLivenessModels[0].model)) << m.err();
