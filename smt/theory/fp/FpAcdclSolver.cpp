@@ -655,10 +655,11 @@ bool FpAcdclSolver::check_relations(CheckRun &run)
         }
         return false;
     }
-    // one operation in two rounding modes: a conflict of that order is
-    // proved by the lemma over its literals, which interval proofs and the
-    // ordering interpolants do not cover
-    if (!interval_only && !check_fp_order(*term_manager, run.order_literals, conflict_, nullptr, false, true)) {
+    // one operation in two rounding modes, and the orders that signs of
+    // differences give: a conflict of those is proved by the lemma over its
+    // literals, which interval proofs and the ordering interpolants do not
+    // cover
+    if (!interval_only && !check_fp_order(*term_manager, run.order_literals, conflict_, nullptr, false, true, true)) {
         run.to_inputs(conflict_);
         set_derived_proof();
         return false;

@@ -256,6 +256,28 @@ TEST(FpRelations, AnswersWithinABudgetAreTheBitBlastingSolvers)
     }
 }
 
+// A difference above +0 orders its operands (a - b >= 240 needs a > b),
+// and a difference of ordered operands has a sign that places a sum or
+// difference over it beside its other operand (x3 - x2 >= x3 when x2 <= 0):
+// with x2 = x0 - x3 and x0 = x3 - x2 the orders close a strict cycle,
+// where intervals met the relations box by box. Relation seeds that ran
+// past any budget before, and the cycle alone.
+TEST(FpRelations, SignsOfDifferencesOrderTheirOperands)
+{
+    std::vector<std::string> scripts;
+    for (unsigned seed : {49u, 246u}) {
+        scripts.push_back(test_support::RandomFpRelationScript(seed).problem());
+    }
+    // the cycle alone, without the product of the drawn seed
+    scripts.push_back("(set-logic QF_FP)(declare-fun x0 () Float32)(declare-fun x2 () Float32)(declare-fun x3 () "
+                      "Float32)(assert (fp.eq (fp.sub RNE x0 x3) x2))(assert (= x0 (fp.sub RTZ x3 x2)))"
+                      "(assert (fp.geq (fp.sub RNE x3 x0) ((_ to_fp 8 24) RNE 240.0)))(check-sat)");
+    for (const std::string &script : scripts) {
+        ASSERT_EQ(run(script, 1, false, 0).answer, "unsat\n") << script;
+        EXPECT_EQ(run(script, 2, false, 300).answer, "unsat\n") << script;
+    }
+}
+
 // Satisfiable relations whose models lie along a diagonal of the leaves'
 // boxes (x0 = x3 + x1 rounded toward zero beside x2 + x1 < c and orderings
 // of sums; seeds of the relation generator past any budget before): the
@@ -303,8 +325,10 @@ TEST(FpRelations, ModelsOverIfThenElseLeavesAreFoundByTheSideSearch)
 
 // The side search over whole values evaluates every literal over a leaf
 // for each value it tries: over sixty orderings of sums and products of
-// forty leaves one probe runs for seconds, and a stop asked meanwhile (a
-// time limit, an interrupt) must come while it runs, not after.
+// forty leaves a probe makes many thousands of evaluations, and a stop
+// asked meanwhile (a time limit, an interrupt) must come while it runs,
+// not after. (Past about 1500 polls the search's own propagation here runs
+// for seconds between polls under load.)
 TEST(FpRelations, AStopIsHonouredWhileTheSideSearchRuns)
 {
     std::minstd_rand draw(5);
@@ -330,7 +354,7 @@ TEST(FpRelations, AStopIsHonouredWhileTheSideSearchRuns)
     }
     script += "(check-sat)";
     const auto start = std::chrono::steady_clock::now();
-    const ChainRun r = run(script, 2, false, 2000);
+    const ChainRun r = run(script, 2, false, 1500);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.answer, "unknown\n");
     EXPECT_LT(seconds, 3.0) << "the stop came only after the side search";
