@@ -227,17 +227,26 @@ std::optional<SaChance> gate_chance(DDMgr* dd, const SaGateGraph& g, int top,
 }
 
 // The road over the minimal cut sets: the family made once (and kept for
-// the answer), its sets listed when there are not too many, and their
-// probability narrowed until it is settled to the digits printed
-// (saFamilyChance.h); the share of the configurations under which the
-// event holds is at least that of its smallest cut set (or, where that is
-// below the bound that sends small events to the plain road, narrowed
-// until it is clear on which side of it the share is).
+// the answer) or the caller's, its sets listed when there are not too
+// many, and their probability narrowed until it is settled to the digits
+// printed (saFamilyChance.h); the share of the configurations under which
+// the event holds is at least that of its smallest cut set (or, where that
+// is below `fewest` configurations, the bound that sends small events to
+// the plain road, narrowed until it is clear on which side of it the share
+// is).
 class FamilyRoad {
  public:
   FamilyRoad(DDMgr* dd, const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p, std::size_t bits,
-             const SaModularOptions& options, const std::function<void()>& poll)
-      : dd_(dd), g_(g), top_(top), p_(p), bits_(bits), options_(options), poll_(poll) {}
+             double fewest, const SaModularOptions& options, const std::function<void()>& poll)
+      : dd_(dd), g_(g), top_(top), p_(p), bits_(bits), fewest_configurations_(fewest), options_(options), poll_(poll) {}
+  // Over the caller's family (which must outlive the road).
+  FamilyRoad(DDMgr* dd, const SaCutFamilies& families, SaCutFamilies::Id family, const SaGateGraph& g,
+             const std::unordered_map<unsigned, double>& p, const SaModularOptions& options,
+             const std::function<void()>& poll)
+      : FamilyRoad(dd, g, -1, p, 0, 0, options, poll) {
+    given_ = &families;
+    family_ = family;
+  }
 
   // Memory running out in the road ends it (what it made is dropped) and
   // leaves the others theirs.
@@ -274,11 +283,11 @@ class FamilyRoad {
     if (!found) return std::nullopt;
     SaChance c;
     c.p = (found->lo + found->hi) / 2;
-    c.share = std::ldexp(1.0, -fewest_);
-    if (!(std::ldexp(c.share, static_cast<int>(bits_)) >= options_.fewest_configurations)) {
+    c.share = sets_.empty() ? 0 : std::ldexp(1.0, -fewest_);
+    if (!sets_.empty() && !(std::ldexp(c.share, static_cast<int>(bits_)) >= fewest_configurations_)) {
       const std::vector<double> half(levels_, 0.5);
       SaFamilyChance share(sets_, half, poll_);
-      const double fewest = options_.fewest_configurations;
+      const double fewest = fewest_configurations_;
       const int n = static_cast<int>(bits_);
       const std::optional<SaFamilyChance::Interval> s = share.narrow(budget, [&](const SaFamilyChance::Interval& i) {
         return std::ldexp(i.lo, n) >= fewest || std::ldexp(i.hi, n) < fewest;
@@ -292,25 +301,28 @@ class FamilyRoad {
   bool ready() {
     if (chance_) return true;
     const dd::Manager& m = *DDMgr_get_dd_manager(dd_);
-    try {
-      families_.emplace([this] {
-        if (poll_) poll_();
-        if (families_ && families_->size() > options_.most_family_nodes) throw TooManyNodes{};
-      });
-      family_ = sa_gate_cut_sets(dd_, g_, top_, &*families_);
-    } catch (const TooManyNodes&) {
-      families_.reset();
-      failed_ = true;
-      return false;
+    if (given_ == nullptr) {
+      try {
+        families_.emplace([this] {
+          if (poll_) poll_();
+          if (families_ && families_->size() > options_.most_family_nodes) throw TooManyNodes{};
+        });
+        family_ = sa_gate_cut_sets(dd_, g_, top_, &*families_);
+      } catch (const TooManyNodes&) {
+        families_.reset();
+        failed_ = true;
+        return false;
+      }
     }
+    const SaCutFamilies& families = given_ != nullptr ? *given_ : *families_;
     // The number of sets and of their events, before they are listed.
     std::unordered_map<SaCutFamilies::Id, std::pair<double, double>> counted;
     auto count = [&](auto& self, SaCutFamilies::Id z) -> std::pair<double, double> {
       if (z == SaCutFamilies::kEmpty) return {0, 0};
       if (z == SaCutFamilies::kBase) return {1, 0};
       if (auto it = counted.find(z); it != counted.end()) return it->second;
-      const auto [hs, he] = self(self, families_->hi(z));
-      const auto [ls, le] = self(self, families_->lo(z));
+      const auto [hs, he] = self(self, families.hi(z));
+      const auto [ls, le] = self(self, families.lo(z));
       const std::pair<double, double> r{hs + ls, he + hs + le};
       counted.emplace(z, r);
       return r;
@@ -320,7 +332,7 @@ class FamilyRoad {
       failed_ = true;
       return false;
     }
-    sets_ = families_->sets(family_);
+    sets_ = families.sets(family_);
     levels_ = 0;
     fewest_ = sets_.empty() ? 0 : static_cast<int>(bits_);
     for (const std::vector<int>& s : sets_) {
@@ -341,9 +353,11 @@ class FamilyRoad {
   const int top_;
   const std::unordered_map<unsigned, double>& p_;
   const std::size_t bits_;
+  const double fewest_configurations_;
   const SaModularOptions& options_;
   const std::function<void()>& poll_;
-  std::optional<SaCutFamilies> families_;
+  const SaCutFamilies* given_ = nullptr;
+  std::optional<SaCutFamilies> families_;  // made here when none is given
   SaCutFamilies::Id family_ = SaCutFamilies::kEmpty;
   std::vector<std::vector<int>> sets_;
   std::size_t levels_ = 0;
@@ -432,7 +446,10 @@ std::optional<SaModularAnswer> negated_event_answer(PellumEnv* env, DDMgr* dd, c
     const std::vector<double> probabilities = sa_failure_bit_probabilities(env, task, event_bits);
     std::unordered_map<unsigned, double> p;
     for (std::size_t i = 0; i < event_bits.size(); ++i) p.emplace(event_bits[i], probabilities[i]);
-    const std::optional<SaChance> found = gate_chance(dd, *gates, family_top, p, options, poll);
+    // The cut sets' union is the probability's event: its family is made.
+    FamilyRoad family_road(dd, families, family, *gates, p, options, poll);
+    const std::optional<SaChance> found = gate_chance(dd, *gates, family_top, p, options, poll,
+                                                      [&](std::uint64_t budget) { return family_road.run(budget); });
     if (!found) {
       SaModularAnswer none;
       none.too_large = true;
@@ -521,7 +538,7 @@ std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc
   for (std::size_t i = 0; i < event_bits.size(); ++i) p.emplace(event_bits[i], probabilities[i]);
 
   // The gates' own computations answer an interrupt as the manager's do.
-  FamilyRoad family_road(dd, simple, top, p, bits.size(), options, poll);
+  FamilyRoad family_road(dd, simple, top, p, bits.size(), options.fewest_configurations, options, poll);
   const std::optional<SaChance> found =
       gate_chance(dd, simple, top, p, options, poll, [&](std::uint64_t budget) { return family_road.run(budget); });
   if (!found) {

@@ -28,6 +28,7 @@
 
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/trace/TraceMgr.h"
+#include "checker/tests/support/ScratchDir.h"
 #include "safety/core/sa/saBmcFt.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saParam.h"
@@ -973,6 +974,58 @@ Tree product_of_ors() {
 
 TEST(FaultTreeCorpus, TooManyPrimeImplicantsEndWithTheBoundsMessage) {
   EXPECT_EXIT(too_many_primes_under_a_memory_cap(), ::testing::ExitedWithCode(0), "");
+}
+
+// The drawn 1,000-event tree of seed 12, whose events and gates are read by
+// many gates: the diagrams of its probability grow past a gigabyte (and
+// the reference tool's past 15 GB), while its minimal cut sets are 9,839.
+// In a process whose address space is capped at 1 GB above the model's,
+// `compute_fault_tree -t -p` lists every cut set (its statistics by order
+// are those of the set algebra's cut sets) and prints the probability
+// 8.66e-01 (8 million failure configurations drawn at random put it at
+// 0.86567 +- 0.00014); it used to end with the bound's message. Exits 0
+// then.
+[[noreturn]] void heavily_shared_tree_under_a_memory_cap() {
+  const Tree t = ftcorpus::random_tree(12, 1000, 5000);
+  std::vector<int> by_order;
+  for (const std::set<std::string>& c : set_algebra_cut_sets(t)) {
+    if (by_order.size() <= c.size()) by_order.resize(c.size() + 1, 0);
+    ++by_order[c.size()];
+  }
+  if (by_order.empty()) std::_Exit(2);
+  SaEnv s;
+  if (!s.load_text(ftcorpus::smv_model(t, false), ftcorpus::task_file(t))) std::_Exit(2);
+  ScratchDir dir;
+  long pages = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
+  const struct rlimit limit = {cap, cap};
+  setrlimit(RLIMIT_AS, &limit);
+  s.mark();
+  if (s.run("compute_fault_tree -t -p -x " + dir.path() + "/ top") != 0) {
+    std::fprintf(stderr, "%s\n", s.err().c_str());
+    std::_Exit(3);
+  }
+  const std::string out = s.out();
+  int cumul = 0;
+  for (std::size_t order = 0; order < by_order.size(); ++order) {
+    cumul += by_order[order];
+    char row[64];
+    std::snprintf(row, sizeof row, "\n%9zu %15d %15d\n", order, by_order[order], cumul);
+    if (out.find(row) == std::string::npos) {
+      std::fprintf(stderr, "no row: %s", row);
+      std::_Exit(4);
+    }
+  }
+  if (out.find("Probability = 8.66e-01\n") == std::string::npos) std::_Exit(5);
+  std::_Exit(0);
+}
+
+TEST(FaultTreeCorpus, AHeavilySharedThousandEventTreeListsItsCutSetsAndProbability) {
+  EXPECT_EXIT(heavily_shared_tree_under_a_memory_cap(), ::testing::ExitedWithCode(0), "");
 }
 #endif
 
