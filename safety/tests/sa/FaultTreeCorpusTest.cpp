@@ -983,16 +983,16 @@ TEST(FaultTreeCorpus, TooManyPrimeImplicantsEndWithTheBoundsMessage) {
 // `compute_fault_tree -t -p` lists every cut set (its statistics by order
 // are those of the set algebra's cut sets) and prints the probability
 // 8.66e-01 (8 million failure configurations drawn at random put it at
-// 0.86567 +- 0.00014); it used to end with the bound's message. Exits 0
-// then.
+// 0.86571 +- 0.00012); it used to end with the bound's message. So does
+// the event with e2 failing while e1 works added (e1 is read both ways):
+// its cut sets are the tree's with {e2} in place of those that hold e2,
+// their probability 8.78e-01 (drawn: 0.87804 +- 0.00012). Exits 0 then.
 [[noreturn]] void heavily_shared_tree_under_a_memory_cap() {
   const Tree t = ftcorpus::random_tree(12, 1000, 5000);
-  std::vector<int> by_order;
-  for (const std::set<std::string>& c : set_algebra_cut_sets(t)) {
-    if (by_order.size() <= c.size()) by_order.resize(c.size() + 1, 0);
-    ++by_order[c.size()];
-  }
-  if (by_order.empty()) std::_Exit(2);
+  const CutSets tree_sets = set_algebra_cut_sets(t);
+  CutSets with_e2 = {{"e2"}};
+  for (const std::set<std::string>& c : tree_sets)
+    if (c.count("e2") == 0) with_e2.insert(c);
   SaEnv s;
   if (!s.load_text(ftcorpus::smv_model(t, false), ftcorpus::task_file(t))) std::_Exit(2);
   ScratchDir dir;
@@ -1004,23 +1004,34 @@ TEST(FaultTreeCorpus, TooManyPrimeImplicantsEndWithTheBoundsMessage) {
   const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
   const struct rlimit limit = {cap, cap};
   setrlimit(RLIMIT_AS, &limit);
-  s.mark();
-  if (s.run("compute_fault_tree -t -p -x " + dir.path() + "/ top") != 0) {
-    std::fprintf(stderr, "%s\n", s.err().c_str());
-    std::_Exit(3);
-  }
-  const std::string out = s.out();
-  int cumul = 0;
-  for (std::size_t order = 0; order < by_order.size(); ++order) {
-    cumul += by_order[order];
-    char row[64];
-    std::snprintf(row, sizeof row, "\n%9zu %15d %15d\n", order, by_order[order], cumul);
-    if (out.find(row) == std::string::npos) {
-      std::fprintf(stderr, "no row: %s", row);
-      std::_Exit(4);
+  // Exits with `code` unless the command lists the cut sets by order and
+  // prints the probability.
+  auto expect_listed = [&](const std::string& event, const CutSets& sets, const char* probability, int code) {
+    std::vector<int> by_order;
+    for (const std::set<std::string>& c : sets) {
+      if (by_order.size() <= c.size()) by_order.resize(c.size() + 1, 0);
+      ++by_order[c.size()];
     }
-  }
-  if (out.find("Probability = 8.66e-01\n") == std::string::npos) std::_Exit(5);
+    s.mark();
+    if (by_order.empty() || s.run("compute_fault_tree -t -p -x " + dir.path() + "/ " + event) != 0) {
+      std::fprintf(stderr, "%s\n", s.err().c_str());
+      std::_Exit(code);
+    }
+    const std::string out = s.out();
+    int cumul = 0;
+    for (std::size_t order = 0; order < by_order.size(); ++order) {
+      cumul += by_order[order];
+      char row[64];
+      std::snprintf(row, sizeof row, "\n%9zu %15d %15d\n", order, by_order[order], cumul);
+      if (out.find(row) == std::string::npos) {
+        std::fprintf(stderr, "%s: no row %s", event.c_str(), row);
+        std::_Exit(code + 1);
+      }
+    }
+    if (out.find(std::string("Probability = ") + probability + "\n") == std::string::npos) std::_Exit(code + 2);
+  };
+  expect_listed("top", tree_sets, "8.66e-01", 3);
+  expect_listed("\"top | (!e1 & e2)\"", with_e2, "8.78e-01", 6);
   std::_Exit(0);
 }
 
