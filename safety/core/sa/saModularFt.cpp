@@ -205,7 +205,9 @@ std::optional<SaChance> turns_of_roads(DDMgr* dd, const SaGateGraph& g, int top,
       if (budget >= last || expansion.out_of_memory()) break;
       if (const std::optional<SaChance> c = diagrams().run(50 * budget, most)) return c;
       if (family)
-        if (const std::optional<SaChance> c = family(std::uint64_t{1000} * budget)) return c;
+        if (const std::optional<SaChance> c =
+                family(std::min<std::uint64_t>(std::uint64_t{1000} * budget, options.most_family_work)))
+          return c;
     }
   }
   if (family)

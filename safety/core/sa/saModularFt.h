@@ -57,8 +57,9 @@ struct SaModularAnswer {
 // expansion when its gates would take more than `most_expansion_bytes`;
 // the road over the minimal cut sets is not taken when their family has
 // more than `most_family_nodes` nodes or its sets more than
-// `most_family_events` events and sets in all (about 128 MB each), and its
-// last try ends after `most_family_work` events visited (about a minute).
+// `most_family_events` events and sets in all (about 128 MB each), and it
+// ends after `most_family_work` events visited over all its tries (about
+// a minute).
 struct SaModularOptions {
   double fewest_configurations = 20000;
   bool expand = true;
@@ -66,7 +67,7 @@ struct SaModularOptions {
   std::size_t most_expansion_bytes = std::size_t{1} << 30;
   std::size_t most_family_nodes = std::size_t{1} << 23;
   std::size_t most_family_events = std::size_t{1} << 25;
-  std::uint64_t most_family_work = std::uint64_t{1} << 34;
+  std::uint64_t most_family_work = std::uint64_t{1} << 32;
   // Off: no answer for an event that reads a failure bit negated (such an
   // event need not be monotone, and its prime implicants are then not the
   // cut sets of its upward closure).
