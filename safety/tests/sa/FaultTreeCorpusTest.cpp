@@ -227,6 +227,26 @@ TEST(FaultTreeCorpus, SmallRandomTreesWithNegationsAgreeWithBruteForce) {
   EXPECT_GT(above, 3) << "the negations should make a difference";
 }
 
+// The prime implicants of monotone trees with failure configurations
+// enough for the structure road, with their probability: the one the
+// road notes for the tree of the primes, brute force's.
+TEST(FaultTreeCorpus, PrimeImplicantsOfTheStructureRoadHaveBruteForcesProbability) {
+  ScratchDir dir;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const Tree t = ftcorpus::random_tree(seed, 17 + static_cast<int>(seed % 3), 200);
+    CutSets expected;
+    double probability = 0, top = 0;
+    brute_force(t, &expected, &probability, &top);
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, seed % 2 == 0), ftcorpus::task_file(t))) << s.err();
+    s.mark();
+    ASSERT_EQ(0, s.run("compute_prime_implicants -t -p -x " + dir.path() + "/ top")) << s.err();
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "Probability = %.2e\n", probability);
+    EXPECT_NE(std::string::npos, s.out().find(printed)) << t.name << ": " << printed;
+  }
+}
+
 // An order limit keeps the minimal cut sets of at most that many events.
 TEST(FaultTreeCorpus, OrderLimitKeepsTheSmallCutSets) {
   for (unsigned seed = 1; seed <= 12; ++seed) {
@@ -986,7 +1006,8 @@ TEST(FaultTreeCorpus, TooManyPrimeImplicantsEndWithTheBoundsMessage) {
 // 0.86571 +- 0.00012); it used to end with the bound's message. So does
 // the event with e2 failing while e1 works added (e1 is read both ways):
 // its cut sets are the tree's with {e2} in place of those that hold e2,
-// their probability 8.78e-01 (drawn: 0.87804 +- 0.00012). Exits 0 then.
+// their probability 8.78e-01 (drawn: 0.87804 +- 0.00012). The prime
+// implicants of the tree too, with their probability. Exits 0 then.
 [[noreturn]] void heavily_shared_tree_under_a_memory_cap() {
   const Tree t = ftcorpus::random_tree(12, 1000, 5000);
   const CutSets tree_sets = set_algebra_cut_sets(t);
@@ -1032,6 +1053,14 @@ TEST(FaultTreeCorpus, TooManyPrimeImplicantsEndWithTheBoundsMessage) {
   };
   expect_listed("top", tree_sets, "8.66e-01", 3);
   expect_listed("\"top | (!e1 & e2)\"", with_e2, "8.78e-01", 6);
+  // Its prime implicants are its minimal cut sets, their probability the
+  // event's (it was computed over the diagram of their disjunction, which
+  // does not end within the cap).
+  s.mark();
+  if (s.run("compute_prime_implicants -t -p -x " + dir.path() + "/ top") != 0) std::_Exit(9);
+  const std::string primes = s.out();
+  if (primes.find("[#9839 implicants]") == std::string::npos) std::_Exit(10);
+  if (primes.find("Probability = 8.66e-01\n") == std::string::npos) std::_Exit(11);
   std::_Exit(0);
 }
 
