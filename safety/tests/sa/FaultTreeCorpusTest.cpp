@@ -28,6 +28,7 @@
 
 #include "checker/core/bmc/bmcUtils.h"
 #include "checker/core/trace/TraceMgr.h"
+#include "checker/tests/support/ScratchDir.h"
 #include "safety/core/sa/saBmcFt.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saParam.h"
@@ -224,6 +225,26 @@ TEST(FaultTreeCorpus, SmallRandomTreesWithNegationsAgreeWithBruteForce) {
     above += c.probability > c.top_probability + 1e-9;
   }
   EXPECT_GT(above, 3) << "the negations should make a difference";
+}
+
+// The prime implicants of monotone trees with failure configurations
+// enough for the structure road, with their probability: the one the
+// road notes for the tree of the primes, brute force's.
+TEST(FaultTreeCorpus, PrimeImplicantsOfTheStructureRoadHaveBruteForcesProbability) {
+  ScratchDir dir;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const Tree t = ftcorpus::random_tree(seed, 17 + static_cast<int>(seed % 3), 200);
+    CutSets expected;
+    double probability = 0, top = 0;
+    brute_force(t, &expected, &probability, &top);
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, seed % 2 == 0), ftcorpus::task_file(t))) << s.err();
+    s.mark();
+    ASSERT_EQ(0, s.run("compute_prime_implicants -t -p -x " + dir.path() + "/ top")) << s.err();
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "Probability = %.2e\n", probability);
+    EXPECT_NE(std::string::npos, s.out().find(printed)) << t.name << ": " << printed;
+  }
 }
 
 // An order limit keeps the minimal cut sets of at most that many events.
@@ -973,6 +994,78 @@ Tree product_of_ors() {
 
 TEST(FaultTreeCorpus, TooManyPrimeImplicantsEndWithTheBoundsMessage) {
   EXPECT_EXIT(too_many_primes_under_a_memory_cap(), ::testing::ExitedWithCode(0), "");
+}
+
+// The drawn 1,000-event tree of seed 12, whose events and gates are read by
+// many gates: the diagrams of its probability grow past a gigabyte (and
+// the reference tool's past 15 GB), while its minimal cut sets are 9,839.
+// In a process whose address space is capped at 1 GB above the model's,
+// `compute_fault_tree -t -p` lists every cut set (its statistics by order
+// are those of the set algebra's cut sets) and prints the probability
+// 8.66e-01 (8 million failure configurations drawn at random put it at
+// 0.86571 +- 0.00012); it used to end with the bound's message. So does
+// the event with e2 failing while e1 works added (e1 is read both ways):
+// its cut sets are the tree's with {e2} in place of those that hold e2,
+// their probability 8.78e-01 (drawn: 0.87804 +- 0.00012). The prime
+// implicants of the tree too, with their probability. Exits 0 then.
+[[noreturn]] void heavily_shared_tree_under_a_memory_cap() {
+  const Tree t = ftcorpus::random_tree(12, 1000, 5000);
+  const CutSets tree_sets = set_algebra_cut_sets(t);
+  CutSets with_e2 = {{"e2"}};
+  for (const std::set<std::string>& c : tree_sets)
+    if (c.count("e2") == 0) with_e2.insert(c);
+  SaEnv s;
+  if (!s.load_text(ftcorpus::smv_model(t, false), ftcorpus::task_file(t))) std::_Exit(2);
+  ScratchDir dir;
+  long pages = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
+  const struct rlimit limit = {cap, cap};
+  setrlimit(RLIMIT_AS, &limit);
+  // Exits with `code` unless the command lists the cut sets by order and
+  // prints the probability.
+  auto expect_listed = [&](const std::string& event, const CutSets& sets, const char* probability, int code) {
+    std::vector<int> by_order;
+    for (const std::set<std::string>& c : sets) {
+      if (by_order.size() <= c.size()) by_order.resize(c.size() + 1, 0);
+      ++by_order[c.size()];
+    }
+    s.mark();
+    if (by_order.empty() || s.run("compute_fault_tree -t -p -x " + dir.path() + "/ " + event) != 0) {
+      std::fprintf(stderr, "%s\n", s.err().c_str());
+      std::_Exit(code);
+    }
+    const std::string out = s.out();
+    int cumul = 0;
+    for (std::size_t order = 0; order < by_order.size(); ++order) {
+      cumul += by_order[order];
+      char row[64];
+      std::snprintf(row, sizeof row, "\n%9zu %15d %15d\n", order, by_order[order], cumul);
+      if (out.find(row) == std::string::npos) {
+        std::fprintf(stderr, "%s: no row %s", event.c_str(), row);
+        std::_Exit(code + 1);
+      }
+    }
+    if (out.find(std::string("Probability = ") + probability + "\n") == std::string::npos) std::_Exit(code + 2);
+  };
+  expect_listed("top", tree_sets, "8.66e-01", 3);
+  expect_listed("\"top | (!e1 & e2)\"", with_e2, "8.78e-01", 6);
+  // Its prime implicants are its minimal cut sets, their probability the
+  // event's (it was computed over the diagram of their disjunction, which
+  // does not end within the cap).
+  s.mark();
+  if (s.run("compute_prime_implicants -t -p -x " + dir.path() + "/ top") != 0) std::_Exit(9);
+  const std::string primes = s.out();
+  if (primes.find("[#9839 implicants]") == std::string::npos) std::_Exit(10);
+  if (primes.find("Probability = 8.66e-01\n") == std::string::npos) std::_Exit(11);
+  std::_Exit(0);
+}
+
+TEST(FaultTreeCorpus, AHeavilySharedThousandEventTreeListsItsCutSetsAndProbability) {
+  EXPECT_EXIT(heavily_shared_tree_under_a_memory_cap(), ::testing::ExitedWithCode(0), "");
 }
 #endif
 
