@@ -1009,7 +1009,6 @@ TEST(ShuffleDrawn, InterleavedVariablesReorderingsAndRenamingsKeepEveryFunction)
     const bool dynamic = seed % 2 == 0;
     if (dynamic) {
       m.autodyn_enable(dd::ReorderMethod::Sift);
-      m.set_next_reordering(60 + rng() % 200);
     }
     m.deref(m.ithvar(3 + rng() % 6));
     std::vector<dd::Ref> roots;
@@ -1020,6 +1019,9 @@ TEST(ShuffleDrawn, InterleavedVariablesReorderingsAndRenamingsKeepEveryFunction)
       formulas.push_back(std::move(f));
     };
     for (int step = 0; step < 60; ++step) {
+      // Under automatic reordering, a threshold a little above the store
+      // at hand: the operations of the step reorder on their way.
+      if (dynamic) m.set_next_reordering(m.live_count() + 4 + rng() % 16);
       const unsigned n = m.size();
       const unsigned what = rng() % 9;
       std::string done;
