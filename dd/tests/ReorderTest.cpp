@@ -932,3 +932,181 @@ TEST(ShuffleDrawn, MixesOfFreeAndBoundVariablesTakeTheOrderAndKeepEveryFunction)
 }
 
 }  // namespace
+
+namespace {
+
+// A function kept as the formula that made it, evaluated without the store:
+// the independent answer of the campaign below.
+struct Formula {
+  enum Op { kVar, kNot, kAnd, kOr, kXor } op = kVar;
+  unsigned var = 0;
+  std::shared_ptr<const Formula> a, b;
+};
+using FormulaPtr = std::shared_ptr<const Formula>;
+
+bool value_of(const Formula& f, const std::vector<bool>& point) {
+  switch (f.op) {
+    case Formula::kVar: return point[f.var];
+    case Formula::kNot: return !value_of(*f.a, point);
+    case Formula::kAnd: return value_of(*f.a, point) && value_of(*f.b, point);
+    case Formula::kOr: return value_of(*f.a, point) || value_of(*f.b, point);
+    case Formula::kXor: return value_of(*f.a, point) != value_of(*f.b, point);
+  }
+  return false;
+}
+
+FormulaPtr draw_formula(std::mt19937& rng, unsigned vars, int depth) {
+  auto f = std::make_shared<Formula>();
+  if (depth == 0 || rng() % 4 == 0) {
+    f->var = static_cast<unsigned>(rng() % vars);
+    return f;
+  }
+  f->op = static_cast<Formula::Op>(1 + rng() % 4);
+  f->a = draw_formula(rng, vars, depth - 1);
+  if (f->op != Formula::kNot) f->b = draw_formula(rng, vars, depth - 1);
+  return f;
+}
+
+// The formula with variable i read as variable to(i).
+FormulaPtr renamed(const FormulaPtr& f, const std::vector<int>& permutation) {
+  auto r = std::make_shared<Formula>(*f);
+  if (f->op == Formula::kVar) {
+    if (f->var < permutation.size()) r->var = static_cast<unsigned>(permutation[f->var]);
+    return r;
+  }
+  r->a = renamed(f->a, permutation);
+  if (f->b) r->b = renamed(f->b, permutation);
+  return r;
+}
+
+dd::Ref build(dd::Manager& m, const Formula& f) {
+  if (f.op == Formula::kVar) return m.ithvar(f.var);
+  dd::Ref a = build(m, *f.a);
+  if (f.op == Formula::kNot) {
+    dd::Ref r = m.bdd_not(a);
+    m.deref(a);
+    return r;
+  }
+  dd::Ref b = build(m, *f.b);
+  dd::Ref r = f.op == Formula::kAnd ? m.bdd_and(a, b) : f.op == Formula::kOr ? m.bdd_or(a, b) : m.bdd_xor(a, b);
+  m.deref(a);
+  m.deref(b);
+  return r;
+}
+
+// Variables made between diagrams (free to move in a shuffle until a
+// diagram reads them), shuffles, sifting, automatic reordering inside the
+// operations, collections and renamings (BDD and ADD, within the manager
+// and onto variables not made yet, over all or some of the indices),
+// drawn in any interleaving: after every step each kept root has the value
+// of its formula at drawn points, and after every reordering the store is
+// canonical and a shuffle leaves the order asked for.
+TEST(ShuffleDrawn, InterleavedVariablesReorderingsAndRenamingsKeepEveryFunction) {
+  constexpr unsigned kMaxVars = 48;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    dd::Manager m;
+    const bool dynamic = seed % 2 == 0;
+    if (dynamic) {
+      m.autodyn_enable(dd::ReorderMethod::Sift);
+    }
+    m.deref(m.ithvar(3 + rng() % 6));
+    std::vector<dd::Ref> roots;
+    std::vector<FormulaPtr> formulas;
+    auto keep = [&](dd::Ref r, FormulaPtr f) {
+      ASSERT_NE(r, nullptr);
+      roots.push_back(r);
+      formulas.push_back(std::move(f));
+    };
+    for (int step = 0; step < 60; ++step) {
+      // Under automatic reordering, a threshold a little above the store
+      // at hand: the operations of the step reorder on their way.
+      if (dynamic) m.set_next_reordering(m.live_count() + 4 + rng() % 16);
+      const unsigned n = m.size();
+      const unsigned what = rng() % 9;
+      std::string done;
+      if (what == 0 || roots.empty()) {
+        FormulaPtr f = draw_formula(rng, n, 4);
+        keep(build(m, *f), f);
+        done = "build";
+      } else if (what == 1 && n < kMaxVars) {
+        if (rng() % 2 == 0) {
+          m.deref(m.ithvar(n + rng() % 3));
+        } else {
+          m.deref(m.add_new_var_at_level(static_cast<int>(rng() % (n + 1))));
+        }
+        done = "new variable";
+      } else if (what == 2) {
+        std::vector<int> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), rng);
+        ASSERT_TRUE(m.shuffle(order)) << "seed " << seed << " step " << step;
+        for (unsigned l = 0; l < n; ++l) ASSERT_EQ(m.invperm(static_cast<int>(l)), order[l]);
+        done = "shuffle";
+      } else if (what == 3) {
+        ASSERT_TRUE(m.reduce_heap(dd::ReorderMethod::Sift, 0));
+        done = "sift";
+      } else if (what == 4 || what == 5) {
+        // Some indices exchanged, some sent elsewhere in the manager, one
+        // now and then onto a variable not made yet; a short map leaves the
+        // rest in place.
+        std::vector<int> permutation(rng() % 3 == 0 ? rng() % (n + 1) : n);
+        std::iota(permutation.begin(), permutation.end(), 0);
+        for (int k = 0; k < 3 && !permutation.empty(); ++k) {
+          const size_t i = rng() % permutation.size(), j = rng() % permutation.size();
+          std::swap(permutation[i], permutation[j]);
+        }
+        if (!permutation.empty() && rng() % 3 == 0)
+          permutation[rng() % permutation.size()] = static_cast<int>(rng() % n);
+        if (!permutation.empty() && n + 2 < kMaxVars && rng() % 4 == 0)
+          permutation[rng() % permutation.size()] = static_cast<int>(n + rng() % 2);
+        const size_t k = rng() % roots.size();
+        dd::Ref r = nullptr;
+        if (what == 4) {
+          r = m.bdd_permute(roots[k], permutation);
+          done = "bdd rename";
+        } else {
+          dd::Ref a = m.bdd_to_add(roots[k]);
+          dd::Ref b = m.add_permute(a, permutation);
+          r = m.add_to_bdd(b);
+          m.deref(a);
+          m.deref(b);
+          done = "add rename";
+        }
+        keep(r, renamed(formulas[k], permutation));
+      } else if (what == 6) {
+        const size_t k = rng() % roots.size();
+        m.deref(roots[k]);
+        roots.erase(roots.begin() + static_cast<long>(k));
+        formulas.erase(formulas.begin() + static_cast<long>(k));
+        done = "drop";
+      } else if (what == 7) {
+        m.collect_garbage();
+        done = "collect";
+      } else {
+        // A conjunction of two kept roots: an operation that may reorder
+        // on its way under automatic reordering.
+        const size_t i = rng() % roots.size(), j = rng() % roots.size();
+        auto f = std::make_shared<Formula>();
+        f->op = Formula::kAnd;
+        f->a = formulas[i];
+        f->b = formulas[j];
+        keep(m.bdd_and(roots[i], roots[j]), f);
+        done = "and";
+      }
+      if (HasFatalFailure()) return;
+      std::string why;
+      ASSERT_TRUE(m.debug_check(&why)) << "seed " << seed << " step " << step << " " << done << ": " << why;
+      const auto points = random_points(rng, kMaxVars, 24);
+      for (size_t k = 0; k < roots.size(); ++k)
+        for (const auto& a : points)
+          ASSERT_EQ(eval_wide(roots[k], a), value_of(*formulas[k], a))
+              << "seed " << seed << " step " << step << " after " << done << ", root " << k;
+    }
+    for (dd::Ref r : roots) m.deref(r);
+    m.collect_garbage();
+    EXPECT_EQ(m.check_zero_ref(), 0u) << "seed " << seed;
+  }
+}
+
+}  // namespace

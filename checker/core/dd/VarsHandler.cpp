@@ -254,18 +254,25 @@ bool VarsHandler::can_group(int level, int size, int chunk) const {
 // The chain of groups from a top-level group down to the token's group.
 template <class List>
 bool VarsHandler::find_path(List& list, const GroupInfo* token, std::vector<VarsGroup*>& path) {
-  // The groups of a list are disjoint: those ending before the range cannot
-  // hold it.
-  for (auto it = first_ending_from(list, token->low); it != list.end(); ++it) {
-    VarsGroup* g = *it;
-    if (g->low > token->high) break;
-    if (g->low > token->low || g->high < token->high) continue;
-    path.push_back(g);
-    if (std::find(g->users.begin(), g->users.end(), token) != g->users.end()) return true;
-    if (find_path(g->subgroups, token, path)) return true;
-    path.pop_back();
-  }
-  return false;
+  auto search = [&](auto from, auto to) {
+    for (auto it = from; it != to; ++it) {
+      VarsGroup* g = *it;
+      if (g->low > token->high) break;
+      if (g->low > token->low || g->high < token->high) continue;
+      path.push_back(g);
+      if (std::find(g->users.begin(), g->users.end(), token) != g->users.end()) return true;
+      if (find_path(g->subgroups, token, path)) return true;
+      path.pop_back();
+    }
+    return false;
+  };
+  // Where the groups of a list are disjoint, those ending before the range
+  // cannot hold it, and the search starts at the first found by bisection.
+  // Shared reservations may leave overlapping siblings (a wide one made
+  // after smaller ones it spans), whose high levels are then out of order:
+  // the groups before that start are searched too when it finds nothing.
+  const auto start = first_ending_from(list, token->low);
+  return search(start, list.end()) || search(list.begin(), start);
 }
 
 // Removes g from its list; its subgroups take its place, in order.
