@@ -16,7 +16,8 @@ namespace node_test {
 inline bool huge_page_offers_are_visible() {
   std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
   std::ifstream map("/proc/self/smaps");
-  return mode.good() && map.good();
+  std::string modes;
+  return mode.good() && map.good() && std::getline(mode, modes) && modes.find("[never]") == std::string::npos;
 }
 
 // True when the region of the memory map holding `p` carries the flag; false
