@@ -357,6 +357,33 @@ TEST(CdclHandles, KeptTrailsEnumerateTheMinimalCutSetsOfRandomTrees) {
   }
 }
 
+// A simplifying handle that still preprocesses before each solve and keeps
+// its trail: each preprocessing starts from level 0, and the answers over
+// rounds of added clauses are brute force's.
+TEST(CdclHandles, PreprocessingHandlesThatKeepTheirTrailAnswerRight) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::mt19937 rng(seed);
+    const int vars = 12;
+    CdclHandle h = Cdcl_create(0);
+    Cdcl_keep_trail(h, 1);
+    for (int v = 0; v < vars; v++) Cdcl_new_var(h);
+    sattest::Cnf all;
+    for (int round = 0; round < 12; round++) {
+      for (const auto& c : sattest::randomCnf(rng, vars, 4, 3)) {
+        all.push_back(c);
+        Cdcl_add_clause(h, c.data(), static_cast<int>(c.size()));
+      }
+      const int answer = Cdcl_solve(h);
+      ASSERT_EQ(sattest::bruteForceSat(all, vars), answer == 1) << "seed " << seed << " round " << round;
+      if (answer != 1) break;
+      std::vector<bool> model;
+      for (int v = 1; v <= vars; v++) model.push_back(Cdcl_get_value(h, v) == 1);
+      ASSERT_TRUE(sattest::satisfiedBy(all, model)) << "seed " << seed << " round " << round;
+    }
+    Cdcl_delete(h);
+  }
+}
+
 TEST(CdclHandles, SimplifyingHandlesHaveNoProof) {
   CdclHandle h = Cdcl_create(0);
   Cdcl_new_var(h);
