@@ -41,6 +41,12 @@ void Cdcl_pause_after_conflicts(CdclHandle h, long long conflicts);
 int Cdcl_paused(CdclHandle h);
 int Cdcl_resume(CdclHandle h);
 int Cdcl_simplify(CdclHandle h);
+// Off by default; on for a handle without proof: a satisfiable solve keeps
+// its trail, and the clauses added next and the next solve keep the part of
+// it they do not change (the decisions the solve would take again), instead
+// of deciding everything again from level 0. The answers and models are
+// those of a solver without it in all but the course of the search.
+void Cdcl_keep_trail(CdclHandle h, int on);
 // Turns the preprocessing of a simplifying handle off for good (subsumption
 // and elimination before each solve); no effect on a proof handle.
 void Cdcl_stop_preprocessing(CdclHandle h);

@@ -442,6 +442,7 @@ TruthValue SimpSolver::solveSimplified(bool doSimplify, bool turnOffSimplificati
   TruthValue result = kTrue;
   doSimplify = doSimplify && useSimplification;
   if (doSimplify) {
+    settleAtRoot();  // preprocessing works at level 0 only
     for (int i = 0; i < assumptions.size(); i++) {
       SatVar v = litVar(assumptions[i]);
       assert(!eliminated[v] && "an assumption on an eliminated variable");

@@ -67,6 +67,22 @@ class Solver {
   void markDecisionVariable(SatVar v, bool decision);
   void releaseVariable(SatLit l);
   bool addProblemClause(Vector<SatLit>& lits);
+  // Off by default; on (a solver without proof store): a satisfiable solve
+  // keeps its trail. A clause added next backtracks only as far as it
+  // needs (to the level where it would have propagated, or below the
+  // level where it is false), and the next solve keeps the decision levels
+  // it may take again: those of the same assumptions, then each whose
+  // decision is a preferred variable (by activity) at its first value, or,
+  // at a level above every preferred variable (all assigned), another
+  // decision that stands ahead of the best unassigned variable with the
+  // polarity a decision would give it. The models stay minimal in the preferred variables; the
+  // course of the search is not the one of a solve from level 0. Any other
+  // change settles at level 0 first.
+  void keepTrailAfterModels(bool on) {
+    keepTrail = on && !withProof;
+    settleAtRoot();
+  }
+  void settleAtRoot() { backtrackTo(0); }
   void addPreferredVariable(SatVar v) {
     preferred.push(v);
     preferredHead = 0;
@@ -124,6 +140,11 @@ class Solver {
   void deleteClause(ClauseRef cr);
   bool isSatisfied(const Clause& c) const;
   bool isLocked(const Clause& c, ClauseRef cr) const;
+  // The value of l fixed at level 0 (undefined above it).
+  TruthValue rootValueOf(SatLit l) const {
+    const TruthValue v = valueOf(l);
+    return !isUndefined(v) && levelOf(litVar(l)) > 0 ? kUndef : v;
+  }
 
   // --- search and database (SolverSearch.cpp)
   bool simplifyAtRoot();
@@ -285,6 +306,18 @@ class Solver {
     uint64_t startConflicts = 0;
   } pausedSearch;
   TruthValue runRestartCycles(int firstCycle, uint64_t startConflicts);
+  bool keepTrail = false;
+  Vector<SatLit> keptAssumptions;  // the assumptions of the solve whose trail is kept
+  // A new clause on a kept trail: its watches, and the backtracking and
+  // propagation where it would have propagated or is false.
+  void placeAboveRoot(ClauseRef cr);
+  // At the start of a solve on a kept trail: back to the last level the
+  // solve would build again.
+  void reuseKeptTrail();
+  // Whether a decision on l at the next level may be taken again, the best
+  // unassigned variable being `best` (-1 for none), and that level above
+  // every preferred variable or not.
+  bool decidedAhead(SatLit l, SatVar best, bool abovePreferred) const;
   bool interrupted = false;
   // Set when the process's stop test answered true during this search.
   bool stopSeen = false;

@@ -53,6 +53,7 @@ TruthValue Solver::solveCore() {
   learntLiteralLimit = static_cast<double>(problemLiteralCount) * learntLiteralFactor;
   adjustInterval = adjustStart;
   adjustCountdown = static_cast<int32_t>(adjustInterval);
+  reuseKeptTrail();
 
   if (verbosity >= 1) {
     std::printf("============================[ Search Statistics ]==============================\n");
@@ -100,8 +101,77 @@ TruthValue Solver::runRestartCycles(int firstCycle, uint64_t startConflicts) {
   } else if (status == kFalse && conflict.size() == 0) {
     ok = false;
   }
-  backtrackTo(0);
+  if (status == kTrue && keepTrail) {
+    keptAssumptions.clear();
+    for (int i = 0; i < assumptions.size(); i++) keptAssumptions.push(assumptions[i]);
+  } else {
+    backtrackTo(0);
+  }
   return status;
+}
+
+bool Solver::decidedAhead(SatLit l, SatVar best, bool abovePreferred) const {
+  const SatVar v = litVar(l);
+  const bool preferredVar = preferredByActivity && preferredMark.has(v) && preferredMark[v] != 0;
+  // Preferred variables come before any other decision, in any order among
+  // them: one kept at its first value keeps the models minimal in them.
+  if (preferredVar) return l == makeLit(v, userPolarity[v] != kFalse);
+  if (!abovePreferred || (best >= 0 && !(activity[v] > activity[best]))) return false;
+  if (!isUndefined(userPolarity[v])) return litSign(l) == (userPolarity[v] == kTrue);
+  if (!isUndefined(polarityMode)) return litSign(l) == (polarityMode == kTrue);
+  if (randomPolarity) return false;
+  // Full phase saving keeps the value the variable has now.
+  return phaseSavingMode > 1 || litSign(l) == (savedPolarity[v] != 0);
+}
+
+void Solver::reuseKeptTrail() {
+  if (decisionLevel() == 0) return;
+  assert(keepTrail && !withProof && "a kept trail without trail reuse");
+  bool same = assumptions.size() == keptAssumptions.size() && randomFrequency <= 0 &&
+              (preferredByActivity || preferred.size() == 0);
+  for (int i = 0; same && i < assumptions.size(); i++) same = assumptions[i] == keptAssumptions[i];
+  if (!same) {
+    backtrackTo(0);
+    return;
+  }
+  // The best unassigned decision variable, as the decisions would take it
+  // (the assigned ones at the heaps' tops are dropped, as they would be).
+  SatVar best = -1;
+  bool bestPreferred = false;
+  if (preferredByActivity) {
+    while (!preferredHeap.empty()) {
+      const SatVar v = preferredHeap[0];
+      if (preferredMark[v] && isUndefined(values[v]) && decisionFlags[v]) {
+        best = v;
+        bestPreferred = true;
+        break;
+      }
+      preferredHeap.removeTop();
+    }
+  }
+  while (best < 0 && !activityHeap.empty()) {
+    const SatVar v = activityHeap[0];
+    if (isUndefined(values[v]) && decisionFlags[v]) {
+      best = v;
+      break;
+    }
+    activityHeap.removeTop();
+  }
+  // Another decision stays only above every preferred variable: a
+  // preferred one assigned at its level or above it (a clause added on the
+  // trail may have put it there) is decided first by a solve from level 0.
+  int preferredTop = bestPreferred ? decisionLevel() : 0;
+  for (int i = 0; preferredByActivity && !bestPreferred && i < preferred.size(); i++) {
+    const SatVar v = preferred[i];
+    if (preferredMark[v] && !isUndefined(values[v]) && levelOf(v) > preferredTop) preferredTop = levelOf(v);
+  }
+  int keep = assumptions.size();
+  while (keep < decisionLevel()) {
+    const SatLit decision = trail[levelStarts[keep]];
+    if (!decidedAhead(decision, best, keep + 1 > preferredTop)) break;
+    keep++;
+  }
+  backtrackTo(keep);
 }
 
 TruthValue Solver::searchUntilRestart(int limit) {

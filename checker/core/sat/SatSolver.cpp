@@ -172,6 +172,8 @@ SatSolverResult SatSolver_solve_all_groups_assume(SatSolver* self, LinkedStack* 
 
 void SatSolver_pause_after_conflicts(SatSolver* self, long long conflicts) { self->pause_after_conflicts(conflicts); }
 
+void SatSolver_keep_trail(SatSolver* self, bool on) { self->keep_trail(on); }
+
 SatSolverResult SatSolver_resume_paused(SatSolver* self) {
   return self->timedSolve([self]() { return self->resume_paused(); });
 }

@@ -99,6 +99,8 @@ class SatSolver : public EnvObject {
   // The next solve may pause past that many conflicts (see
   // SatSolver_pause_after_conflicts); a solver that cannot pause ignores it.
   virtual void pause_after_conflicts(long long /*conflicts*/) {}
+  // See SatSolver_keep_trail; a solver that cannot keep it ignores it.
+  virtual void keep_trail(bool /*on*/) {}
   virtual SatSolverResult resume_paused();
   virtual LinkedStack* make_model();
   // The model's CNF literals in the order a walk of make_model's list gives
@@ -158,6 +160,12 @@ SatSolverResult SatSolver_solve_all_groups_assume(SatSolver* self, LinkedStack* 
 // between, goes on with it: together they make the same search, answer and
 // model as the solve without a pause. Any other solve drops the paused one.
 void SatSolver_pause_after_conflicts(SatSolver* self, long long conflicts);
+// Off by default. On: after a model the solver keeps its assignments, and
+// the clauses added next and the next solve undo only what they change, so
+// that successive solves that differ by a few clauses go on from the last
+// one's decisions. The answers are the same; the models may differ from a
+// solver without it (either is a model of the clauses).
+void SatSolver_keep_trail(SatSolver* self, bool on);
 SatSolverResult SatSolver_resume_paused(SatSolver* self);
 LinkedStack* SatSolver_get_model(SatSolver* self);
 // The same model as a vector of CNF literals (no list cells built): valid

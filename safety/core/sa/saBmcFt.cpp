@@ -527,6 +527,7 @@ class SbmcSearch {
     // whole clause set before each one costs more than it saves.
     SatSolver_stop_preprocessing(solver_);
     SatSolver_set_preferred_off_by_activity(solver_, true);
+    SatSolver_keep_trail(solver_, true);
     state_vars_ = Bmc_Utils_get_all_state_be_vars(s_.enc);
   }
 

@@ -27,7 +27,11 @@
 #include <vector>
 
 #include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
+#include "checker/core/trace/exec/TraceExecutor.h"
+#include "checker/core/utils/Owned.h"
 #include "checker/tests/support/ScratchDir.h"
 #include "safety/core/sa/saBmcFt.h"
 #include "safety/core/sa/saFailureVars.h"
@@ -1261,6 +1265,61 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
     EXPECT_EQ(static_cast<int>(expected.size()), TraceMgr_get_size(traces) - before) << t.name << " " << engine;
     EXPECT_LT(seconds, 10.0) << t.name << " " << engine;
   }
+}
+
+// The paths the simple-path engine with the completeness check finds on
+// drawn trees (frozen, permanent and history-named failures, bounds 2 and
+// 3), whose searches go on from the last one's decisions: each path
+// re-executes on the model (the SAT executor), and its last step fails
+// exactly the events of one minimal cut set of set algebra's (so the event
+// holds there), every cut set on one path.
+TEST(FaultTreeCorpus, SimplePathWitnessesReExecuteWithExactlyTheirCutSetsFailures) {
+  int paths = 0;
+  for (unsigned seed = 1; seed <= 9; ++seed) {
+    const bool frozen = seed % 3 == 1, history = seed % 3 == 0;
+    const int k = 2 + static_cast<int>(seed % 2);
+    const Tree t = ftcorpus::random_tree(seed, 40 * static_cast<int>(1 + (seed - 1) / 3), 60);
+    const CutSets expected = set_algebra_cut_sets(t);
+    SaEnv s;
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
+    const int before = TraceMgr_get_size(traces);
+    FaultTree* tree = nullptr;
+    int status = 1;
+    s.guarded([&] {
+      status = ComputeFaultTreeSbmcInc(s.env(), prop, k, 0, true, false, true, true, true, false, false, false, -1,
+                                       nullptr, "", &tree, nullptr);
+    });
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << t.name << "\n" << s.err();
+    ASSERT_NE(nullptr, tree) << t.name;
+    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name;
+    CompleteTraceExecutor* executor = TraceMgr_get_complete_trace_executor(traces, "sat");
+    ASSERT_NE(nullptr, executor);
+    MasterPrinter* printer = PellumEnv_get<MasterPrinter>(s.env(), ENV_WFF_PRINTER);
+    CutSets witnessed;
+    for (int i = before; i < TraceMgr_get_size(traces); ++i) {
+      const Trace* trace = TraceMgr_get_trace_at_index(traces, i);
+      int steps = 0;
+      EXPECT_TRUE(CompleteTraceExecutor_execute(executor, trace, &steps)) << t.name << " path " << i;
+      std::set<std::string> failed;
+      TraceStepIter it = Trace_step_iter(trace, Trace_last_step(trace), TRACE_MASK_FROZEN_VARS | TRACE_MASK_STATE_VARS);
+      for (Node *symbol, *value; TraceStepIter_next(&it, &symbol, &value);) {
+        if (node_get_type(value) != TRUEEXP) continue;
+        const CString name(MasterPrinter_node_to_string(printer, symbol));
+        // The events' own variables (not the history variables made for them).
+        if (std::regex_match(name.get(), std::regex("e[0-9]+"))) failed.insert(name.get());
+      }
+      EXPECT_EQ(1u, expected.count(failed)) << t.name << " path " << i << ": not a minimal cut set";
+      EXPECT_TRUE(witnessed.insert(failed).second) << t.name << " path " << i << ": a cut set found again";
+      ++paths;
+    }
+    EXPECT_EQ(expected, witnessed) << t.name;
+  }
+  EXPECT_GT(paths, 50);
 }
 
 // The simple-path engine with the completeness check on a drawn tree of

@@ -176,6 +176,8 @@ SatSolverResult SatLumisat::resume_paused() {
   return r < 0 ? SAT_RESULT_PAUSED : SAT_RESULT_UNSATISFIABLE;
 }
 
+void SatLumisat::keep_trail(bool on) { Cdcl_keep_trail(core_, on ? 1 : 0); }
+
 SatSolverResult SatLumisat::solve_all_groups() { return solve_groups(existingGroups); }
 
 SatSolverResult SatLumisat::solve_without_groups(const Olist* groups) {

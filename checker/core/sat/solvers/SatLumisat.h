@@ -33,6 +33,7 @@ class SatLumisat : public SatIncSolver {
   SatSolverResult solve_all_groups_assume(LinkedStack* assumptions) override;
   void pause_after_conflicts(long long conflicts) override { pauseAfter_ = conflicts; }
   SatSolverResult resume_paused() override;
+  void keep_trail(bool on) override;
   LinkedStack* make_model() override;
   void make_model_literals(std::vector<int>* literals) override;
   int get_cnf_var(int var) override;
