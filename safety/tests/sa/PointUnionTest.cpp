@@ -19,13 +19,14 @@ using Literals = SaPointUnion::Literals;
 
 TEST(PointUnion, FoldedPointsAreTheUnionOfTheirCubes) {
   std::vector<SaFaultMode> modes;
-  for (int i = 0; i < 12; ++i) modes.push_back({"m" + std::to_string(i), "f" + std::to_string(i), 0.1});
+  // Enough fault modes for points over three words of phases.
+  for (int i = 0; i < 70; ++i) modes.push_back({"m" + std::to_string(i), "f" + std::to_string(i), 0.1});
   SaEnv s;
   ASSERT_TRUE(s.load(modes)) << s.err();
   DDMgr* dd = s.dd();
   dd::Manager& m = *DDMgr_get_dd_manager(dd);
-  const unsigned vars = std::min(m.size(), 70u);  // past one word of phases where the manager has them
-  ASSERT_GE(vars, 12u);
+  const unsigned vars = std::min(m.size(), 140u);
+  ASSERT_GT(vars, 128u);
   std::mt19937 rng(115);
   const struct {
     const char* name;
