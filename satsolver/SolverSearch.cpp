@@ -72,6 +72,12 @@ TruthValue Solver::resumePaused() {
   stopSeen = false;
   const PausedSearch from = pausedSearch;
   pausedSearch = PausedSearch{};
+  // A clause added in between may have made the clauses unsatisfiable: the
+  // search would go on without it.
+  if (!ok) {
+    pauseAfter = -1;
+    return kFalse;
+  }
   return runRestartCycles(from.cycle, from.startConflicts);
 }
 
