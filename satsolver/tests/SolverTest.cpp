@@ -316,6 +316,28 @@ TEST(SolverClauses, ReleasedVariableIsRetiredAndReused) {
   EXPECT_EQ(s.solveCore(), kTrue);
 }
 
+// On a trail kept after a model, a variable is released whichever value the
+// model gave it: it comes back to level 0 fixed and is handed out again.
+TEST(SolverClauses, ReleaseOnAKeptTrailRetiresTheVariable) {
+  for (bool asInModel : {true, false}) {
+    Solver s(false);
+    s.keepTrailAfterModels(true);
+    const SatVar a = s.newVariable();
+    s.newVariable();
+    Vector<SatLit> c = lits({1, 2});
+    s.addProblemClause(c);
+    ASSERT_EQ(s.solveCore(), kTrue);
+    ASSERT_GT(s.decisionLevel(), 0);
+    const bool valueTrue = (s.model[a] == kTrue) == asInModel;
+    const SatLit l = makeLit(a, !valueTrue);
+    s.releaseVariable(l);
+    EXPECT_EQ(s.decisionLevel(), 0) << asInModel;
+    EXPECT_EQ(s.valueOf(l), kTrue) << asInModel;
+    ASSERT_TRUE(s.simplifyAtRoot());
+    EXPECT_EQ(s.newVariable(), a) << asInModel;
+  }
+}
+
 // A proof solver never hands a released variable out again: its old clauses
 // stay in the proof and still mention it.
 TEST(SolverClauses, ProofSolverKeepsReleasedVariablesFixed) {
