@@ -118,6 +118,7 @@ TruthValue Solver::runRestartCycles(int firstCycle, uint64_t startConflicts) {
 
 bool Solver::decidedAhead(SatLit l, SatVar best, bool abovePreferred) const {
   const SatVar v = litVar(l);
+  if (!decisionFlags[v]) return false;  // no longer decided at all
   const bool preferredVar = preferredByActivity && preferredMark.has(v) && preferredMark[v] != 0;
   // Preferred variables come before any other decision, in any order among
   // them: one kept at its first value keeps the models minimal in them.

@@ -1009,6 +1009,24 @@ std::string unpropagatedClause(const Solver& s) {
 // and random ones). Every answer is the twin's, every model satisfies the
 // clauses and the assumptions, and the kept trail is closed under
 // propagation at every level after each model.
+// A variable that is no longer a decision variable keeps no decision of
+// a kept trail: the next model leaves it unassigned, as a solve from level
+// 0 does.
+TEST(SolverKeptTrail, AVariableNoLongerDecidedLosesItsKeptDecision) {
+  Solver s(false);
+  s.keepTrailAfterModels(true);
+  const SatVar free = s.newVariable();
+  s.newVariable();
+  s.newVariable();
+  Vector<SatLit> c = lits({2, 3});
+  s.addProblemClause(c);
+  ASSERT_EQ(s.solveCore(), kTrue);
+  ASSERT_FALSE(isUndefined(s.model[free]));
+  s.markDecisionVariable(free, false);
+  ASSERT_EQ(s.solveCore(), kTrue);
+  EXPECT_TRUE(isUndefined(s.model[free]));
+}
+
 TEST(SolverKeptTrail, ClausesAddedAfterModelsKeepTheTrailClosedAndTheAnswersRight) {
   int kept = 0;
   for (unsigned seed = 1; seed <= 30; ++seed) {
