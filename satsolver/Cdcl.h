@@ -35,8 +35,9 @@ int Cdcl_solve(CdclHandle h);
 // kept) and answers 1 (satisfiable), 0 (unsatisfiable) or -1 (paused again,
 // when a pause was asked before it); the pause and the resume make the same
 // moves, answer and model as the solve without a pause. Any other call in
-// between that changes the solver is not allowed; another solve drops the
-// paused search.
+// between that changes the solver is not allowed (clauses added in between
+// make the resume answer for them, 0 at once where they are contradictory);
+// another solve drops the paused search.
 void Cdcl_pause_after_conflicts(CdclHandle h, long long conflicts);
 int Cdcl_paused(CdclHandle h);
 int Cdcl_resume(CdclHandle h);

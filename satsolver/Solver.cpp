@@ -96,7 +96,8 @@ void Solver::markDecisionVariable(SatVar v, bool decision) {
 }
 
 void Solver::releaseVariable(SatLit l) {
-  if (!isUndefined(valueOf(l))) return;
+  // Fixed at level 0 already; a value on a kept trail above it fixes nothing.
+  if (!isUndefined(rootValueOf(l))) return;
   addScratch.clear();
   addScratch.push(l);
   addProblemClause(addScratch);

@@ -72,6 +72,12 @@ TruthValue Solver::resumePaused() {
   stopSeen = false;
   const PausedSearch from = pausedSearch;
   pausedSearch = PausedSearch{};
+  // A clause added in between may have made the clauses unsatisfiable: the
+  // search would go on without it.
+  if (!ok) {
+    pauseAfter = -1;
+    return kFalse;
+  }
   return runRestartCycles(from.cycle, from.startConflicts);
 }
 
@@ -112,6 +118,7 @@ TruthValue Solver::runRestartCycles(int firstCycle, uint64_t startConflicts) {
 
 bool Solver::decidedAhead(SatLit l, SatVar best, bool abovePreferred) const {
   const SatVar v = litVar(l);
+  if (!decisionFlags[v]) return false;  // no longer decided at all
   const bool preferredVar = preferredByActivity && preferredMark.has(v) && preferredMark[v] != 0;
   // Preferred variables come before any other decision, in any order among
   // them: one kept at its first value keeps the models minimal in them.

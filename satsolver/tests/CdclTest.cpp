@@ -205,6 +205,59 @@ TEST_P(CdclBoth, PausedSolvesResumeToTheSearchWithoutPauses) {
   EXPECT_GT(pauses, 20);
 }
 
+// A paused search whose handle takes clauses before the resume answers for
+// the clauses it holds then: contradictory units end it unsatisfiable (the
+// search does not go on past them), other clauses give the answer of a
+// fresh handle with all of them.
+TEST_P(CdclBoth, ResumeAfterAddedClausesAnswersForThem) {
+  struct Case {
+    const char* name;
+    bool contradiction;
+  } cases[] = {{"contradictory units", true}, {"more random clauses", false}};
+  for (const Case& c : cases) {
+    int paused = 0;
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+      std::mt19937 rng(seed);
+      const int vars = 150;
+      CdclHandle t = Cdcl_create(GetParam() ? 1 : 0);
+      CdclHandle fresh = Cdcl_create(GetParam() ? 1 : 0);
+      for (CdclHandle x : {t, fresh}) {
+        Cdcl_stop_preprocessing(x);
+        for (int v = 0; v < vars; v++) Cdcl_new_var(x);
+      }
+      sattest::Cnf all = sattest::randomCnf(rng, vars, 630, 3);
+      for (const auto& cl : all) Cdcl_add_clause(t, cl.data(), static_cast<int>(cl.size()));
+      Cdcl_pause_after_conflicts(t, 1);
+      if (Cdcl_solve(t) == 0 && Cdcl_paused(t) != 0) {
+        ++paused;
+        sattest::Cnf more;
+        if (c.contradiction) {
+          more = {{7}, {-7}};
+        } else {
+          more = sattest::randomCnf(rng, vars, 60, 3);
+        }
+        for (const auto& cl : more) {
+          all.push_back(cl);
+          Cdcl_add_clause(t, cl.data(), static_cast<int>(cl.size()));
+        }
+        for (const auto& cl : all) Cdcl_add_clause(fresh, cl.data(), static_cast<int>(cl.size()));
+        const int expected = Cdcl_solve(fresh);
+        const int answer = Cdcl_resume(t);
+        ASSERT_EQ(answer, expected) << c.name << " seed " << seed;
+        EXPECT_EQ(Cdcl_paused(t), 0);
+        if (answer == 1) {
+          std::vector<bool> model;
+          for (int v = 1; v <= vars; v++) model.push_back(Cdcl_get_value(t, v) == 1);
+          EXPECT_TRUE(sattest::satisfiedBy(all, model)) << c.name << " seed " << seed;
+        }
+      }
+      Cdcl_delete(t);
+      Cdcl_delete(fresh);
+    }
+    EXPECT_GT(paused, 2) << c.name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ProofAndSimplifying, CdclBoth, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Proof" : "Simp"; });
 

@@ -316,6 +316,28 @@ TEST(SolverClauses, ReleasedVariableIsRetiredAndReused) {
   EXPECT_EQ(s.solveCore(), kTrue);
 }
 
+// On a trail kept after a model, a variable is released whichever value the
+// model gave it: it comes back to level 0 fixed and is handed out again.
+TEST(SolverClauses, ReleaseOnAKeptTrailRetiresTheVariable) {
+  for (bool asInModel : {true, false}) {
+    Solver s(false);
+    s.keepTrailAfterModels(true);
+    const SatVar a = s.newVariable();
+    s.newVariable();
+    Vector<SatLit> c = lits({1, 2});
+    s.addProblemClause(c);
+    ASSERT_EQ(s.solveCore(), kTrue);
+    ASSERT_GT(s.decisionLevel(), 0);
+    const bool valueTrue = (s.model[a] == kTrue) == asInModel;
+    const SatLit l = makeLit(a, !valueTrue);
+    s.releaseVariable(l);
+    EXPECT_EQ(s.decisionLevel(), 0) << asInModel;
+    EXPECT_EQ(s.valueOf(l), kTrue) << asInModel;
+    ASSERT_TRUE(s.simplifyAtRoot());
+    EXPECT_EQ(s.newVariable(), a) << asInModel;
+  }
+}
+
 // A proof solver never hands a released variable out again: its old clauses
 // stay in the proof and still mention it.
 TEST(SolverClauses, ProofSolverKeepsReleasedVariablesFixed) {
@@ -987,6 +1009,24 @@ std::string unpropagatedClause(const Solver& s) {
 // and random ones). Every answer is the twin's, every model satisfies the
 // clauses and the assumptions, and the kept trail is closed under
 // propagation at every level after each model.
+// A variable that is no longer a decision variable keeps no decision of
+// a kept trail: the next model leaves it unassigned, as a solve from level
+// 0 does.
+TEST(SolverKeptTrail, AVariableNoLongerDecidedLosesItsKeptDecision) {
+  Solver s(false);
+  s.keepTrailAfterModels(true);
+  const SatVar free = s.newVariable();
+  s.newVariable();
+  s.newVariable();
+  Vector<SatLit> c = lits({2, 3});
+  s.addProblemClause(c);
+  ASSERT_EQ(s.solveCore(), kTrue);
+  ASSERT_FALSE(isUndefined(s.model[free]));
+  s.markDecisionVariable(free, false);
+  ASSERT_EQ(s.solveCore(), kTrue);
+  EXPECT_TRUE(isUndefined(s.model[free]));
+}
+
 TEST(SolverKeptTrail, ClausesAddedAfterModelsKeepTheTrailClosedAndTheAnswersRight) {
   int kept = 0;
   for (unsigned seed = 1; seed <= 30; ++seed) {

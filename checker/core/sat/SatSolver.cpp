@@ -161,7 +161,10 @@ SatSolverGroup SatSolver_get_permanent_group(const SatSolver* self) {
 
 SatSolverResult SatSolver_solve_all_groups(SatSolver* self) {
   return self->timedSolve([self]() -> SatSolverResult {
-    if (!Olist_is_empty(self->unsatisfiableGroups)) return SAT_RESULT_UNSATISFIABLE;
+    if (!Olist_is_empty(self->unsatisfiableGroups)) {
+      self->pause_after_conflicts(-1);  // a pause asked for this solve ends with it
+      return SAT_RESULT_UNSATISFIABLE;
+    }
     return self->solve_all_groups();
   });
 }
