@@ -11,6 +11,7 @@
 // way: an answer given within the budget must be the bit-blasting solver's.
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/tests/model_check.h"
+#include "smt/tests/script_run.h"
 #include "smt/theory/fp/FpAcdclSolver.h"
 #include "smt/theory/fp/FpTermPredicates.h"
 #include "tests/support/RandomFpChainScript.h"
@@ -27,54 +28,19 @@
 namespace qsol {
 namespace {
 
-// Stops the search after a number of polls (the interval search polls at
+using ChainRun = testing::CheckedRun;
+
+// The search is stopped after `budget` polls (the interval search polls at
 // every decision and every 128 propagated bounds; the main engine polls too):
 // the scripts below take under a thousand, a creep over a float's values
 // millions.
-class StepBudget : public TerminationTest {
-public:
-    explicit StepBudget(long steps) : left_(steps) {}
-    void test() override
-    {
-        if (--left_ < 0) {
-            throw terminated("step budget spent");
-        }
-    }
-
-private:
-    long left_;
-};
-
-struct ChainRun {
-    std::string answer;
-    std::string false_assertion;
-};
-
 ChainRun run(const std::string &script, int mode, bool interpolation, long budget)
 {
     Configuration config;
     config.model_generation = !interpolation;
     config.interpolation = interpolation;
     config.theory.fp.mode = mode;
-    Environment env(config);
-    StepBudget steps(budget);
-    if (budget > 0) {
-        env.set_termination_test(&steps);
-    }
-    std::ostringstream out;
-    SmtLib2Script runner(env, out);
-    std::istringstream in(script);
-    runner.run(in);
-    ChainRun r{out.str(), ""};
-    if (r.answer == "sat\n" && !interpolation) {
-        try {
-            env.model_begin();
-            r.false_assertion = testing::first_false_assertion(env);
-        } catch (const Exception &e) {
-            r.false_assertion = e.what();
-        }
-    }
-    return r;
+    return testing::run_checked(config, script, budget);
 }
 
 TEST(FpChains, SelfReferringChainsAreAnsweredWithinABudgetAsBitBlastingAnswers)

@@ -10,60 +10,24 @@
 // mode that is not a constant is refused with the term manager's message,
 // and the script goes on.
 #include "smt/parser/SmtLib2Script.h"
-#include "smt/tests/model_check.h"
+#include "smt/tests/script_run.h"
 #include "tests/support/RandomRoundingModeScript.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 namespace qsol {
 namespace {
 
-class StepBudget : public TerminationTest {
-public:
-    explicit StepBudget(long steps) : left_(steps) {}
-    void test() override
-    {
-        if (--left_ < 0) {
-            throw terminated("step budget spent");
-        }
-    }
-
-private:
-    long left_;
-};
-
-struct ScriptRun {
-    std::string answer;
-    std::string false_assertion;
-};
+using ScriptRun = testing::CheckedRun;
 
 ScriptRun run(const std::string &script, int mode, long budget)
 {
     Configuration config;
     config.model_generation = true;
     config.theory.fp.mode = mode;
-    Environment env(config);
-    StepBudget steps(budget);
-    if (budget > 0) {
-        env.set_termination_test(&steps);
-    }
-    std::ostringstream out;
-    SmtLib2Script runner(env, out);
-    std::istringstream in(script);
-    runner.run(in);
-    ScriptRun r{out.str(), ""};
-    if (r.answer == "sat\n") {
-        try {
-            env.model_begin();
-            r.false_assertion = testing::first_false_assertion(env);
-        } catch (const Exception &e) {
-            r.false_assertion = e.what();
-        }
-    }
-    return r;
+    return testing::run_checked(config, script, budget);
 }
 
 TEST(FpRoundingModes, DrawnScriptsAgreeOnEverySolverAndTheirModelsHold)
