@@ -205,26 +205,31 @@ void ic3_print_skipped(PellumEnv* env, Prop* prop, const char* reason) {
   OStream_printf(err, "\"%s", reason);
 }
 
+void ic3_unfair_refutation_unknown(PellumEnv* env, Prop* prop, Prop* invariant) {
+  if (Prop_get_status(invariant) != Prop_False) return;
+  Prop_set_status(invariant, Prop_Unchecked);
+  Prop_set_trace(invariant, 0);
+  ic3_print_skipped(env, prop,
+                    " is violated as an invariant, but under fairness constraints the violating state may lie on no "
+                    "fair run: it is left unknown.\n");
+}
+
 int ic3_check_as_invariants(PellumEnv* env, Olist* props, BddEnc* encoder,
-                            const std::function<void(Prop*)>& check_invariant) {
+                            const std::function<void(Prop*, bool)>& check_invariant) {
   for (OlistIter it = Olist_first(props); !OlistIter_is_end(it); it = OlistIter_next(it)) {
     Prop* prop = static_cast<Prop*>(OlistIter_element(it));
     const PropType type = Prop_get_type(prop);
     if (type == Prop_Invar) {
-      check_invariant(prop);
+      check_invariant(prop, true);
       continue;
     }
     if (type == Prop_Ltl) {
-      // (A state the invariant's counterexample reaches need not lie on a
-      // fair run: the LTL verdict is not the invariant's.)
-      if (ic3_ltl_reads_fairness(env, prop)) {
-        ic3_print_skipped(env, prop, " cannot be converted into INVARSPEC under fairness constraints. Skipping it.\n");
-        continue;
-      }
+      const bool fair = ic3_ltl_reads_fairness(env, prop);
       Prop_Rewriter* rw = Prop_Rewriter_create(env, prop, 1, 1, FSM_TYPE_BOOL_SEXP, encoder);
       Prop* rewritten = Prop_Rewriter_rewrite(rw);
       if (Prop_get_type(rewritten) == Prop_Invar) {
-        check_invariant(rewritten);
+        check_invariant(rewritten, !fair);
+        if (fair) ic3_unfair_refutation_unknown(env, prop, rewritten);
       } else {
         ic3_print_skipped(env, prop, " cannot be converted into INVARSPEC. Skipping it.\n");
       }
@@ -454,7 +459,11 @@ int Ic3_check_ltlspecs_klive(PellumEnv* env, Olist* props, const Ic3Options* opt
 }
 
 int Ic3_check_props_as_invar(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder) {
-  return ic3_check_as_invariants(env, props, encoder, [&](Prop* p) { Ic3_check_invar(env, p, opts, encoder); });
+  return ic3_check_as_invariants(env, props, encoder, [&](Prop* p, bool cex) {
+    Ic3Options run = *opts;
+    run.build_cex = run.build_cex && cex;
+    Ic3_check_invar(env, p, &run, encoder);
+  });
 }
 
 // ---------------------------------------------------------------------------

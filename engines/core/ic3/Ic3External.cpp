@@ -363,15 +363,20 @@ Trace* Ic3_check_prop_sat_portfolio(PellumEnv* env, Prop* prop, const Ic3Options
 }
 
 int Ic3_check_props_as_invar_portfolio(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder) {
-  return ic3_check_as_invariants(env, props, encoder,
-                                 [&](Prop* p) { Ic3_check_prop_sat_portfolio(env, p, opts, encoder); });
+  return ic3_check_as_invariants(env, props, encoder, [&](Prop* p, bool cex) {
+    Ic3Options run = *opts;
+    run.build_cex = run.build_cex && cex;
+    Ic3_check_prop_sat_portfolio(env, p, &run, encoder);
+  });
 }
 
 int Ic3_check_props_as_invar_exe(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder) {
-  return ic3_check_as_invariants(env, props, encoder, [&](Prop* p) {
+  return ic3_check_as_invariants(env, props, encoder, [&](Prop* p, bool cex) {
+    Ic3Options run = *opts;
+    run.build_cex = run.build_cex && cex;
     Olist* one = Olist_create();
     Olist_append(one, p);
-    const bool completed = ErrorMgr_catch(errors_of(env), [&] { Ic3_check_invars_exe(env, one, opts, encoder); });
+    const bool completed = ErrorMgr_catch(errors_of(env), [&] { Ic3_check_invars_exe(env, one, &run, encoder); });
     Olist_destroy(one);
     if (!completed) ErrorMgr_exit(errors_of(env), 1);
   });

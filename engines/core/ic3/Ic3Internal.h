@@ -38,11 +38,13 @@ Trace* ic3_register_circuit_trace(PellumEnv* env, Prop* prop, Smv2Aig* converter
                                   const Ic3Options* opts, BoolEnc* bool_enc, BeFsm* be_fsm, const char* engine);
 
 // Verifies a list as invariants: invariants as they are, LTL properties once
-// rewritten into invariants; other properties are skipped with a message,
-// and so are LTL properties of a model with fairness constraints (an
-// invariant's counterexample need not extend to a fair run).
+// rewritten into invariants; other properties are skipped with a message.
+// The check is told whether it may build a counterexample: not for an LTL
+// property of a model with fairness constraints, where a proof of the
+// invariant proves the property but a state violating it may lie on no fair
+// run (such a refutation leaves the property unknown, with a message).
 int ic3_check_as_invariants(PellumEnv* env, Olist* props, BddEnc* encoder,
-                            const std::function<void(Prop*)>& check_invariant);
+                            const std::function<void(Prop*, bool)>& check_invariant);
 
 // The finite-prefix half of K-liveness on the circuit road: for an LTL
 // property G f with f a state formula (no inputs, no next), on a model whose
@@ -59,5 +61,10 @@ bool ic3_ltl_reads_fairness(PellumEnv* env, Prop* prop);
 
 // Prints 'The property "P"' and the reason on the error stream.
 void ic3_print_skipped(PellumEnv* env, Prop* prop, const char* reason);
+
+// After the invariant of an LTL property under fairness was checked: a
+// "false" does not carry over to the fair runs, so it becomes unknown (with
+// no trace) and a message names the property.
+void ic3_unfair_refutation_unknown(PellumEnv* env, Prop* prop, Prop* invariant);
 
 bool ic3_bad_prefix_search(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder, Trace** trace);

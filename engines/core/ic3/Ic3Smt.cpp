@@ -633,14 +633,18 @@ int Ic3_smt_check_props_as_invar(PellumEnv* env, Olist* props, const Ic3SmtRunOp
     int r = 0;
     if (type == Prop_Invar) {
       r = opts->use_portfolio ? Ic3_smt_check_portfolio(env, prop, opts) : Ic3_smt_check_invar(env, prop, opts, nullptr, nullptr);
-    } else if (type == Prop_Ltl && ic3_ltl_reads_fairness(env, prop)) {
-      ic3_print_skipped(env, prop, " cannot be converted into INVARSPEC under fairness constraints. Skipping it.\n");
     } else if (type == Prop_Ltl) {
+      // Under fairness only a proof carries over to the property (see
+      // ic3_check_as_invariants): no counterexample is built.
+      const bool fair = ic3_ltl_reads_fairness(env, prop);
+      Ic3SmtRunOptions run = *opts;
+      run.build_cex = run.build_cex && !fair;
       QsolPropRewriter* rwr = QsolPropRewriter_create(env, prop, 1, 1, QsolEnc_get_global(env), nullptr);
       Prop* rewritten = Prop_Rewriter_rewrite(rwr);
       if (Prop_get_type(rewritten) == Prop_Invar) {
-        r = opts->use_portfolio ? Ic3_smt_check_portfolio(env, rewritten, opts)
-                                : Ic3_smt_check_invar(env, rewritten, opts, nullptr, nullptr);
+        r = run.use_portfolio ? Ic3_smt_check_portfolio(env, rewritten, &run)
+                              : Ic3_smt_check_invar(env, rewritten, &run, nullptr, nullptr);
+        if (fair) ic3_unfair_refutation_unknown(env, prop, rewritten);
       } else {
         ic3_print_skipped(env, prop, " cannot be converted into INVARSPEC. Skipping it.\n");
       }

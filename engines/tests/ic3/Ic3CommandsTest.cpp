@@ -215,28 +215,32 @@ TEST(Ic3Commands, PropertiesAsInvariantsAndSelection) {
 
 // An LTL property G p checked as the invariant p ignores fairness: on a
 // model whose only runs through a state violating p are unfair, the
-// invariant's counterexample said "false" where the property holds. Both
-// roads skip such a property; without fairness it is still checked.
-TEST(Ic3Commands, PropertiesAsInvariantsUnderFairnessAreSkipped) {
+// invariant's counterexample said "false" where the property holds. Under
+// fairness a refutation leaves the property unknown (and builds no trace),
+// while a proof still proves it; without fairness the refutation stands.
+TEST(Ic3Commands, PropertiesAsInvariantsUnderFairness) {
   const char* fair = R"(MODULE main
 VAR x : 0..2;
 ASSIGN init(x) := 0; next(x) := case x = 0 : {1, 2}; TRUE : x; esac;
 JUSTICE x = 2
 LTLSPEC G x != 1
+LTLSPEC G x <= 2
 )";
   for (const char* road : {"check_property_as_invar_ic3", "check_property_as_invar_ic3 -s"}) {
     SCOPED_TRACE(road);
     EnginesShell m;
     ASSERT_TRUE(m.build_model(fair)) << m.err();
-    ASSERT_EQ(0, m.run("check_ltlspec")) << m.err();
-    EXPECT_EQ((Verdicts{{"G x != 1", "true"}}), verdicts(m.out()));
     if (std::string(road).find("-s") != std::string::npos) {
       ASSERT_EQ(0, m.run("go_qsol")) << m.err();
     }
-    ASSERT_EQ(0, m.run(std::string(road) + " -p \"G x != 1\"")) << m.err();
-    EXPECT_NE(std::string::npos, m.err().find("cannot be converted into INVARSPEC under fairness constraints"))
+    ASSERT_EQ(0, m.run(road)) << m.err();
+    EXPECT_NE(std::string::npos,
+              m.err().find("\" is violated as an invariant, but under fairness constraints the violating state may "
+                           "lie on no fair run: it is left unknown."))
         << m.err();
-    EXPECT_EQ((Verdicts{{"G x != 1", "unknown"}}), verdicts(m.out()));
+    EXPECT_EQ((Verdicts{{"G x != 1", "unknown"}, {"G x <= 2", "true"}}), verdicts(m.out()));
+    ASSERT_EQ(0, m.run("show_traces -t")) << m.err();
+    EXPECT_NE(std::string::npos, m.err().find("There are no traces currently available.")) << m.out() << m.err();
   }
   EnginesShell m;
   ASSERT_TRUE(m.build_model(R"(MODULE main
