@@ -35,10 +35,13 @@ set_tests_properties(crosscheck/fixed_seeds PROPERTIES TIMEOUT 300)
 # driver no longer holds it against the BDD checker there); 2764 (a
 # COMPASSION pair: K-liveness's fair loop is the shortest of the trace's
 # marked loops, and the driver replays every marked loop, not the longest
-# alone, which visits the pair's first state without its second).
+# alone, which visits the pair's first state without its second); 86 (an
+# eventuality under a justice constraint, next values given by a TRANS:
+# K-liveness's lasso ended one step short of its loop and showed a path
+# that violates nothing).
 add_test(NAME crosscheck/finite_found
   COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --timeout 10
-          --seeds 20024:rt-bool-ltl,7005:rt-bool,7332:ctl-coi,7502:rt-range/rt-range-ltl,7911:psl/psl_ba-bdd,8025:ltl-coi,8069:klive,8111:psl_ba-bdd,2764:klive)
+          --seeds 20024:rt-bool-ltl,7005:rt-bool,7332:ctl-coi,7502:rt-range/rt-range-ltl,7911:psl/psl_ba-bdd,8025:ltl-coi,8069:klive,8111:psl_ba-bdd,2764:klive,86:klive)
 set_tests_properties(crosscheck/finite_found PROPERTIES TIMEOUT 120)
 # Infinite-state models through the SMT engines, verdicts held against each
 # other and traces re-executed.
@@ -106,3 +109,15 @@ set_tests_properties(crosscheck/falsification_seeds PROPERTIES TIMEOUT 180)
 add_test(NAME crosscheck/falsification_circuits
   COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --words --seeds 40-47 --timeout 10)
 set_tests_properties(crosscheck/falsification_circuits PROPERTIES TIMEOUT 180)
+# The LTL roads after each way of preparing the model (a bare encoding, go,
+# go_bmc, the boolean model), with the cone of influence off and on, on a
+# model with a justice constraint (seed 4) and one with a COMPASSION pair
+# (seed 8): with the cone of influence on, K-liveness and the property-as-
+# invariant road stopped with an internal error before any BMC set-up; SBMC
+# stopped with an internal error on COMPASSION (now a refusal, which is no
+# verdict); and G p checked as the invariant p said false where only unfair
+# runs violate p (such properties are now skipped under fairness).
+add_test(NAME crosscheck/ltl_roads
+  COMMAND smv_crosscheck --vantor $<TARGET_FILE:vantor> --roads --seeds 4,8
+          --engines klive,prop_as_invar_ic3,sbmc,sbmc_inc-c --timeout 10)
+set_tests_properties(crosscheck/ltl_roads PROPERTIES TIMEOUT 120)

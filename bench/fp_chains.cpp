@@ -1,4 +1,4 @@
-// fp_chains [--solver PATH] [--z3 PATH] [--seeds A-B] [--timeout S] [--quiet] [--relations]
+// fp_chains [--solver PATH] [--z3 PATH] [--seeds A-B] [--timeout S] [--quiet] [--relations | --rounding]
 //
 // Random chains of floating-point operations that refer to themselves (the
 // generator of tests/support/RandomFpChainScript.h: x = x + y, closed
@@ -11,7 +11,11 @@
 // the total CPU time, and the totals beside z3's over the problems both
 // answer. Two definite answers that differ are marked "WRONG". With
 // --relations the problems are exact relations between three to six
-// leaves instead (tests/support/RandomFpRelationScript.h).
+// leaves instead (tests/support/RandomFpRelationScript.h); with --rounding
+// half-precision operations rounded by rounding-mode variables, tied by
+// equalities among themselves and with the constants
+// (tests/support/RandomRoundingModeScript.h). An error answer of ours is
+// marked "ERROR" and counted with the wrong ones.
 // Exit status: 0, 1 with a wrong answer, 2 on a usage error.
 
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include "ChildProcess.h"
 #include "tests/support/RandomFpChainScript.h"
 #include "tests/support/RandomFpRelationScript.h"
+#include "tests/support/RandomRoundingModeScript.h"
 
 #ifndef QSOL_SMT2_BINARY
 #define QSOL_SMT2_BINARY "qsol_smt2"
@@ -49,7 +54,7 @@ int main(int argc, char** argv) {
   std::string solver = QSOL_SMT2_BINARY, z3;
   unsigned first = 1, last = 100;
   double timeout = 10;
-  bool quiet = false, usage = false, relations = false;
+  bool quiet = false, usage = false, relations = false, rounding = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (take_solver_option(argc, argv, i, solver, z3, first, last, timeout)) continue;
@@ -57,13 +62,16 @@ int main(int argc, char** argv) {
       quiet = true;
     } else if (a == "--relations") {
       relations = true;
+    } else if (a == "--rounding") {
+      rounding = true;
     } else {
       usage = true;
     }
   }
-  if (usage || last < first) {
+  if (usage || last < first || (relations && rounding)) {
     std::fprintf(stderr,
-                 "usage: fp_chains [--solver PATH] [--z3 PATH] [--seeds A-B] [--timeout S] [--quiet] [--relations]\n");
+                 "usage: fp_chains [--solver PATH] [--z3 PATH] [--seeds A-B] [--timeout S] [--quiet] "
+                 "[--relations | --rounding]\n");
     return 2;
   }
   const size_t n = std::size(kConfigs);
@@ -75,8 +83,9 @@ int main(int argc, char** argv) {
   if (!z3.empty()) std::printf(" %8s %7s", "z3", "cpu_s");
   std::printf("\n");
   for (unsigned seed = first; seed <= last; ++seed) {
-    const std::string script = (relations ? test_support::RandomFpRelationScript(seed).problem()
-                                          : test_support::RandomFpChainScript(seed).problem()) +
+    const std::string script = (relations  ? test_support::RandomFpRelationScript(seed).problem()
+                                : rounding ? test_support::RandomRoundingModeScript(seed).problem()
+                                           : test_support::RandomFpChainScript(seed).problem()) +
                                "\n";
     std::vector<FirstLine> answers;
     for (const Config& c : kConfigs) {
@@ -86,9 +95,10 @@ int main(int argc, char** argv) {
     }
     if (!z3.empty()) answers.push_back(first_line_of("fp_chains", {z3}, script, timeout));
     std::string agreed;
-    bool bad = false, slow = false;
+    bool bad = false, slow = false, error = false;
     for (size_t k = 0; k < answers.size(); ++k) {
       const FirstLine& a = answers[k];
+      if (k < n && a.text.rfind("(error", 0) == 0) error = true;
       cpu[k] += a.cpu_s;
       if (a.text == "timeout") {
         ++timeouts[k];
@@ -101,7 +111,7 @@ int main(int argc, char** argv) {
         bad = true;
       }
     }
-    wrong += bad;
+    wrong += bad || error;
     sat += agreed == "sat";
     unsat += agreed == "unsat";
     if (!z3.empty() && definite(answers[n].text)) {
@@ -112,10 +122,10 @@ int main(int argc, char** argv) {
         }
       }
     }
-    if (quiet && !bad && !slow) continue;
+    if (quiet && !bad && !slow && !error) continue;
     std::printf("%6u", seed);
     for (const FirstLine& a : answers) std::printf(" %8s %7.2f", a.text.c_str(), a.cpu_s);
-    std::printf("%s\n", bad ? "  WRONG" : "");
+    std::printf("%s%s\n", bad ? "  WRONG" : "", error ? "  ERROR" : "");
   }
   std::printf("%u problems, %d sat, %d unsat, %d wrong\n", last - first + 1, sat, unsat, wrong);
   for (size_t k = 0; k < n; ++k) {

@@ -28,7 +28,7 @@
 //   ft_corpus [--vantor PATH] [--scram PATH] [--timeout SECONDS]
 //             [--repeat N] [--only NAME]... [--frozen] [--by-index]
 //             [--write DIR] [--examples DIR] [--events N,...] [--seeds N|A-B]
-//             [--budget B] [--negations]
+//             [--budget B] [--sharing K] [--negations]
 //
 // After the generated trees come the example trees that the reference tool
 // installs (--examples, default /usr/share/scram/input): those of constant
@@ -44,7 +44,10 @@
 // --events N,... runs only random trees of those numbers of basic events
 // (--seeds of each, seeds 1 up, 10 by default, or the seeds A to B, e.g.
 // held-out seeds 11-30; --budget bounds their cut
-// sets, 5000 by default), e.g. --events 80,200,400,1000 --seeds 10 for the
+// sets, 5000 by default; --sharing K leaves each input of their gates but
+// the first two to be read again by later gates with chance 1 in K, 8 by
+// default: the lower, the more heavily shared), e.g. --events
+// 80,200,400,1000 --seeds 10 for the
 // scaling of the BDD engine; per size the driver then prints both CPU totals,
 // their ratio, the worst ratio and the time-outs of each tool (a tool that
 // times out is not repeated, the other still runs). --by-index declares the model's variables in
@@ -209,6 +212,7 @@ struct Options {
   std::vector<int> events;  // non-empty: random trees of these sizes only
   int first_seed = 1, last_seed = 10;
   double budget = 5000;
+  unsigned sharing = 8;
 };
 
 // The installed example trees: name, the tree's file and the file of its
@@ -383,11 +387,13 @@ int main(int argc, char** argv) {
       opt.first_seed = std::max(1, opt.first_seed);
     } else if (a == "--budget")
       opt.budget = std::atof(option_value(argc, argv, i).c_str());
+    else if (a == "--sharing")
+      opt.sharing = static_cast<unsigned>(std::max(2, std::atoi(option_value(argc, argv, i).c_str())));
     else {
       std::fprintf(stderr,
                    "usage: %s [--vantor PATH] [--scram PATH] [--timeout SECONDS] [--repeat N] [--only NAME]... "
                    "[--frozen] [--by-index] [--negations] "
-                   "[--write DIR] [--examples DIR] [--events N,...] [--seeds N|A-B] [--budget B]\n",
+                   "[--write DIR] [--examples DIR] [--events N,...] [--seeds N|A-B] [--budget B] [--sharing K]\n",
                    argv[0]);
       return 2;
     }
@@ -412,10 +418,10 @@ int main(int argc, char** argv) {
   }
   for (int n : opt.events)
     for (int s = opt.first_seed; s <= opt.last_seed; ++s)
-      trees.push_back(opt.negations
-                          ? ftcorpus::with_negations(ftcorpus::random_tree(static_cast<unsigned>(s), n, opt.budget),
-                                                     static_cast<unsigned>(s), true)
-                          : ftcorpus::random_tree(static_cast<unsigned>(s), n, opt.budget));
+      trees.push_back(opt.negations ? ftcorpus::with_negations(
+                                          ftcorpus::random_tree(static_cast<unsigned>(s), n, opt.budget, opt.sharing),
+                                          static_cast<unsigned>(s), true)
+                                    : ftcorpus::random_tree(static_cast<unsigned>(s), n, opt.budget, opt.sharing));
   for (const ftcorpus::Tree& t : trees) {
     if (!opt.only.empty() && std::find(opt.only.begin(), opt.only.end(), t.name) == opt.only.end()) continue;
     if (!opt.write_dir.empty()) {

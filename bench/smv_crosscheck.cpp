@@ -116,6 +116,9 @@ enum EngineFlags : unsigned {
                         // operators over ranges (a documented limit)
   kNamedCtl = 256,      // checks the model's own CTL properties by name
   kWords = 512,         // part of the --words set
+  kRoad = 1024,         // one of the LTL roads of --roads: checked on models
+                        // with COMPASSION too (a refusal is no verdict; only
+                        // the roads with kCompassion are compared there)
 };
 
 struct Engine {
@@ -269,6 +272,41 @@ const std::vector<Engine> kInfiniteEngines = {
     {"inf-ltl_inc_coi", Target::Ltl, "", "qsol_check_ltlspec_inc_coi -k 12 -P {P}", 0},
 };
 
+// The LTL roads of the shell (--roads), each with its main options, run
+// after every way of preparing the model below, with the cone of influence
+// off and on: none may stop with an internal error or an assertion, whatever
+// was built before it (a road that needs more says so), each verdict agrees
+// with the BDD checker's, and each counterexample re-executes and violates
+// its property.
+const std::vector<Engine> kRoads = {
+    {"ltl", Target::Ltl, "", "check_ltlspec -P {P}", kRoad | kCompassion},
+    {"bmc", Target::Ltl, "", "check_ltlspec_bmc -k 12 -P {P}", kRoad | kNeedsTotal},
+    {"bmc-l0", Target::Ltl, "", "check_ltlspec_bmc -k 12 -l 0 -P {P}", kRoad | kNeedsTotal},
+    {"bmc_inc", Target::Ltl, "", "check_ltlspec_bmc_inc -k 12 -P {P}", kRoad | kNeedsTotal},
+    {"bmc_onepb", Target::Ltl, "", "check_ltlspec_bmc_onepb -k 12 -l * -P {P}", kRoad | kNeedsTotal},
+    {"sbmc", Target::Ltl, "", "check_ltlspec_sbmc -k 12 -P {P}", kRoad | kNeedsTotal},
+    {"sbmc_inc", Target::Ltl, "", "check_ltlspec_sbmc_inc -k 12 -P {P}", kRoad | kNeedsTotal},
+    {"sbmc_inc-c", Target::Ltl, "", "check_ltlspec_sbmc_inc -c -k 12 -P {P}", kRoad | kNeedsTotal},
+    {"sbmc_inc-N", Target::Ltl, "", "check_ltlspec_sbmc_inc -N -k 12 -P {P}", kRoad | kNeedsTotal},
+    {"klive", Target::Ltl, "", "check_ltlspec_klive -P {P}", kRoad | kCompassion},
+    {"klive-smt", Target::Ltl, "", "check_ltlspec_klive -s -P {P}", kRoad},
+    {"prop_as_invar_ic3", Target::Ltl, "", "check_property_as_invar_ic3 -P {P}", kRoad},
+    {"inc_coi-bdd", Target::Ltl, "", "check_ltlspec_inc_coi -v bdd -k 12 -P {P}", kRoad | kNeedsTotal},
+    {"inc_coi-sat", Target::Ltl, "", "check_ltlspec_inc_coi -v sat -k 12 -P {P}", kRoad | kNeedsTotal},
+};
+
+// What is built before the roads run (after read_model).
+struct Preparation {
+  const char* name;
+  const char* steps;
+};
+const Preparation kPreparations[] = {
+    {"encoded", "flatten_hierarchy\nencode_variables"},
+    {"go", "go"},
+    {"go_bmc", "go_bmc"},
+    {"boolean", "flatten_hierarchy\nencode_variables\nbuild_boolean_model"},
+};
+
 struct Options {
   std::string vantor;
   // Ranges of seeds, in the order given, each with the engines it runs
@@ -288,6 +326,8 @@ struct Options {
   int bound = 12;         // the depth of the bounded engines (--bound)
   bool compassion = false;  // only the models with a COMPASSION pair
   bool words = false;       // word models through the roads that bit-blast
+  bool roads = false;       // the LTL roads after every preparation (--roads)
+  bool fairness = false;    // only the models with a fairness constraint
 };
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
@@ -366,7 +406,7 @@ bool reads_inputs(const Model& m, const std::string& formula) {
 std::string formula_for(const Engine& e, const Property& p, const Model& m) {
   // Only the BDD LTL checker takes COMPASSION on temporal properties; the
   // others refuse it (invariants do not depend on fairness).
-  if (m.has_compassion && e.target != Target::Invar && !(e.flags & kCompassion)) return "";
+  if (m.has_compassion && e.target != Target::Invar && !(e.flags & (kCompassion | kRoad))) return "";
   if (e.target == Target::Compute) return p.kind == PropKind::Compute ? p.name : "";
   if (e.target == Target::Invar) return p.kind == PropKind::Invar ? p.name : "";
   if (e.target == Target::Ltl) {
@@ -554,6 +594,9 @@ void check_traces_violate(const Options& opt, const std::string& dir, const std:
   std::vector<Job> jobs;
   for (const Engine* e : engines) {
     if ((e->flags & (kNoTraceExec | kNamedCtl)) || e->target == Target::Compute) continue;
+    // (A road that does not read COMPASSION, as the model's warning says,
+    // may show an unfair lasso.)
+    if (m.has_compassion && !(e->flags & kCompassion)) continue;
     const bool copy = std::strstr(e->setup, "rt.smv") != nullptr;
     const std::string base = copy ? read_file(dir + "/rt.smv") : m.text;
     const auto verdicts = res.find(e->name);
@@ -628,11 +671,17 @@ void check_traces_violate(const Options& opt, const std::string& dir, const std:
 // checked only while its status is unchecked).
 std::map<std::string, EngineResult> run_engines(const Options& opt, const std::string& dir,
                                                 const std::vector<const Engine*>& engines, const Model& m,
-                                                bool by_formula, std::vector<Failure>& failures) {
+                                                bool by_formula, std::vector<Failure>& failures,
+                                                const char* prepare = "go") {
   std::map<std::string, EngineResult> res;
   std::ostringstream script, checks;
   std::set<std::string> setups;
   std::set<std::string> pres;
+  std::set<std::string> prepared;  // the steps of the preparation
+  {
+    std::istringstream steps(prepare);
+    for (std::string line; std::getline(steps, line);) prepared.insert(line);
+  }
   for (const Engine* e : engines) {
     std::istringstream pre(e->pre);
     for (std::string line; std::getline(pre, line);)
@@ -642,7 +691,8 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
   // (Traces print every variable and no define, so that each one can be
   // replayed as a restricted model.)
   if (!opt.infinite) script << "set default_trace_plugin 1\nset traces_show_defines 0\n";
-  script << (opt.infinite ? "read_model -i model.smv\ngo_qsol\n" : "read_model -i model.smv\ngo\nset bmc_length " + depth + "\n");
+  script << (opt.infinite ? "read_model -i model.smv\ngo_qsol\n"
+                          : "read_model -i model.smv\n" + std::string(prepare) + "\nset bmc_length " + depth + "\n");
   bool no_trace_exec = false;
   std::string names;
   for (const Engine* e : engines) {
@@ -673,7 +723,7 @@ std::map<std::string, EngineResult> run_engines(const Options& opt, const std::s
     script << "echo @@traces\nexecute_traces -a -e smt\n";
   } else if (!no_trace_exec) {
     script << "echo @@traces\nexecute_traces -a\n";
-    if (setups.count("go_bmc")) script << "execute_traces -a -e sat\n";
+    if (setups.count("go_bmc") || prepared.count("go_bmc")) script << "execute_traces -a -e sat\n";
     if (setups.count("go_qsol")) script << "execute_traces -a -e smt\n";
   }
   script << "quit\n";
@@ -949,12 +999,64 @@ void compare_finite(const Options& opt, const std::string& dir, const Model& m, 
       for (const auto& [name, v] : verdicts) hold_against_reference(engine.c_str(), name, v);
 }
 
+// The LTL roads after each preparation, with the cone of influence off and
+// on (one shell each, the roads one after the other in it: a refusal must
+// leave the session usable for the next road), every verdict held against
+// the BDD checker's on the model as go builds it.
+void compare_roads(const Options& opt, const std::string& dir, const Model& m, std::map<std::string, long>& counts,
+                   std::vector<Failure>& failures) {
+  const Engine* reference = nullptr;
+  for (const Engine& e : kEngines)
+    if (std::strcmp(e.name, "check_ltlspec") == 0) reference = &e;
+  const EngineResult ref = run_engines(opt, dir, {reference}, m, true, failures)[reference->name];
+  std::vector<const Engine*> roads;
+  for (const Engine& e : kRoads)
+    if (opt.only.empty() || opt.only.count(e.name)) roads.push_back(&e);
+  for (const Preparation& prep : kPreparations) {
+    for (const bool coi : {false, true}) {
+      const std::string label = std::string(prep.name) + (coi ? "+coi" : "");
+      std::vector<Engine> variants;
+      variants.reserve(roads.size());
+      for (const Engine* e : roads) {
+        Engine v = *e;
+        v.pre = coi ? "set cone_of_influence 1" : "";
+        variants.push_back(v);
+      }
+      std::vector<const Engine*> run;
+      for (const Engine& v : variants) run.push_back(&v);
+      const size_t before = failures.size();
+      const auto results = run_engines(opt, dir, run, m, true, failures, prep.steps);
+      for (size_t k = before; k < failures.size(); ++k) failures[k].engine = "[" + label + "] " + failures[k].engine;
+      for (const Engine* e : run) {
+        const auto it = results.find(e->name);
+        if (it == results.end()) continue;
+        for (const auto& [name, v] : it->second.verdicts) {
+          counts["checks"]++;
+          if (v == Verdict::None) continue;
+          counts["definite"]++;
+          // (Models with deadlocks are left to the roads that take them, and
+          // COMPASSION to the roads that read it.)
+          if ((e->flags & kNeedsTotal) && !ref.deadlock_free) continue;
+          if (m.has_compassion && !(e->flags & kCompassion)) continue;
+          const auto r = ref.verdicts.find(name);
+          if (r != ref.verdicts.end() && r->second != Verdict::None && r->second != v)
+            failures.push_back(
+                {"[" + label + "] " + e->name, name,
+                 std::string("says ") + verdict_name(v) + ", the BDD checker " + verdict_name(r->second)});
+        }
+      }
+    }
+  }
+  if (!ref.deadlock_free) counts["with deadlocks"]++;
+}
+
 bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>& counts,
                   std::vector<std::string>& report) {
   Model m = opt.infinite ? crosscheck::random_infinite_model(seed)
             : opt.words  ? crosscheck::random_word_model(seed)
                          : crosscheck::random_smv_model(seed);
   if (opt.compassion && !m.has_compassion) return true;
+  if (opt.fairness && !m.has_fairness) return true;
   std::string dir = std::filesystem::temp_directory_path().string() + "/smv_crosscheck." + std::to_string(getpid()) +
                     "." + std::to_string(seed);
   std::filesystem::create_directories(dir);
@@ -966,6 +1068,8 @@ bool process_seed(const Options& opt, uint64_t seed, std::map<std::string, long>
     for (const Engine& e : kInfiniteEngines)
       if (opt.only.empty() || opt.only.count(e.name)) engines.push_back(&e);
     compare_infinite(m, run_engines(opt, dir, engines, m, true, failures), counts, failures);
+  } else if (opt.roads) {
+    compare_roads(opt, dir, m, counts, failures);
   } else {
     compare_finite(opt, dir, m, counts, failures);
   }
@@ -1000,7 +1104,7 @@ void summary(std::map<std::string, long>& counts, long failed_models, const char
       stderr,
       "usage: smv_crosscheck --vantor PATH [--seeds A-B,C,D:e1/e2,...] [--quick] [--timeout S] [--keep DIR]\n"
       "                      [--engines a,b,...] [--progress N] [--infinite] [--abc PATH] [--bound K] [--compassion]\n"
-      "                      [--words] | [--infinite | --words] --print SEED\n");
+      "                      [--words] [--roads] [--fairness] | [--infinite | --words] --print SEED\n");
   std::exit(2);
 }
 
@@ -1058,6 +1162,10 @@ int main(int argc, char** argv) {
       opt.compassion = true;
     } else if (a == "--words") {
       opt.words = true;
+    } else if (a == "--roads") {
+      opt.roads = true;
+    } else if (a == "--fairness") {
+      opt.fairness = true;
     } else if (a == "--print") {
       const uint64_t seed = std::stoull(value());
       std::cout << (opt.infinite ? crosscheck::random_infinite_model(seed)

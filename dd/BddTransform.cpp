@@ -60,9 +60,26 @@ class Renamer {
 static bool renaming_targets(Manager& m, std::span<const int> permutation, bool add, Ref f,
                              std::vector<Ref>& target, std::vector<Ref>& held) {
   unsigned n = m.size();
-  for (int p : permutation)
+  // Whether an index of the manager is renamed to a variable yet to be
+  // made (made here, as every such projection is).
+  bool beyond = false;
+  for (size_t i = 0; i < permutation.size(); ++i) {
+    const int p = permutation[i];
     if (p < 0 || p >= static_cast<int>(kMaxVars)) return false;
+    if (i < n && p >= static_cast<int>(n)) beyond = true;
+  }
   auto to_of = [&](unsigned i) { return i < permutation.size() ? static_cast<unsigned>(permutation[i]) : i; };
+  if (!add && !beyond) {
+    // The renaming reads the targets of f's variables only: a walk of f
+    // instead of a projection per variable of the manager, per renaming.
+    target.assign(n, nullptr);
+    Ref roots[] = {f};
+    detail::visit_nodes(roots, [&](Node* node) {
+      if (node->index != kLeafIndex && target[node->index] == nullptr)
+        target[node->index] = m.projection(to_of(node->index));
+    });
+    return true;
+  }
   if (add) {
     target.assign(n, nullptr);
     for (unsigned i : m.support_indices(f)) {

@@ -660,6 +660,34 @@ class Reorderer {
           }
   }
 
+  // A variable whose level trades places with any other without a node
+  // being rewritten: no node has a child at it (see note_parents) and its
+  // own nodes have only leaves below them (its projections).
+  bool free_to_move(unsigned v) const {
+    if (parented_[v] != 0) return false;
+    for (Ref head : m_.subtables_[static_cast<size_t>(m_.perm_[v])].buckets)
+      for (Node* p = head; p; p = p->next)
+        if (regular(p->then_)->index != kLeafIndex || regular(p->else_)->index != kLeafIndex) return false;
+    return true;
+  }
+
+  // Puts the variables at the levels of `order` (order[level] = index) by
+  // moving whole tables. Only right where every pair of variables that the
+  // move puts the other way round holds one free to move: each adjacent
+  // swap that would get there changes no node.
+  void place_tables(std::span<const int> order) {
+    Manager& m = m_;
+    std::vector<Manager::SubTable> tables(order.size());
+    for (size_t l = 0; l < order.size(); ++l)
+      tables[l] = std::move(m.subtables_[static_cast<size_t>(m.perm_[order[l]])]);
+    m.subtables_.swap(tables);
+    for (size_t l = 0; l < order.size(); ++l) {
+      m.invperm_[l] = order[l];
+      m.perm_[order[l]] = static_cast<int>(l);
+    }
+    kept_var_ = kNoVar;
+  }
+
   bool interact(unsigned a, unsigned b) const {
     if (!have_interactions_) return true;
     return (interact_[size_t(a) * words_ + b / 64] >> (b % 64)) & 1u;
@@ -851,6 +879,25 @@ bool Manager::reduce_heap(ReorderMethod method, int min_size) {
   return true;
 }
 
+namespace {
+
+// The pairs of variables that a move to target_level (by index) puts the
+// other way round, counted by a binary indexed tree over the target
+// levels, walking the current levels from the bottom up.
+uint64_t inversions_of(const std::vector<int>& perm_of_level, const std::vector<int>& target_level) {
+  const size_t n = target_level.size();
+  std::vector<uint32_t> tree(n + 1, 0);
+  uint64_t count = 0;
+  for (size_t l = n; l-- > 0;) {
+    const auto t = static_cast<size_t>(target_level[static_cast<size_t>(perm_of_level[l])]);
+    for (size_t i = t; i > 0; i -= i & (~i + 1)) count += tree[i];  // below l, lower targets
+    for (size_t i = t + 1; i <= n; i += i & (~i + 1)) ++tree[i];
+  }
+  return count;
+}
+
+}  // namespace
+
 bool Manager::shuffle(std::span<const int> order) {
   unsigned n = size();
   if (order.size() != n) {
@@ -904,12 +951,38 @@ bool Manager::shuffle(std::span<const int> order) {
   ++depth_;
   Reorderer r(*this);
   r.note_parents();
-  // From the bottom up, each variable moves down to its level: the moving
-  // variable is the upper one of every swap, whose nodes the next swap
-  // finds without a scan of its table.
-  for (unsigned l = n; l-- > 0;) {
-    for (int k = perm_[order[l]]; k < static_cast<int>(l); ++k) r.swap_levels(k);
+  // A swap with a variable free to move (one no node reads, with only its
+  // projections: a variable made since the diagrams) rewrites no node, the
+  // levels only trade places. So the free variables are first set below
+  // the others, keeping the order of each kind, by moving whole tables; the
+  // others are brought into their order by swaps among themselves; then
+  // every variable takes its level, by moving tables again. The swaps
+  // counted are those of the plain bubble of every variable to its level:
+  // one for every pair the order puts the other way round.
+  const uint64_t swaps_wanted = inversions_of(invperm_, target_level);
+  const uint64_t swaps_before = stats_.swaps;
+  std::vector<char> free(n, 0);
+  for (unsigned v = 0; v < n; ++v) free[v] = r.free_to_move(v) ? 1 : 0;
+  auto bound_first = [&](auto index_at) {
+    std::vector<int> out;
+    out.reserve(n);
+    for (int pass = 0; pass < 2; ++pass)
+      for (unsigned l = 0; l < n; ++l)
+        if (free[static_cast<unsigned>(index_at(l))] == pass) out.push_back(index_at(l));
+    return out;
+  };
+  const std::vector<int> apart = bound_first([&](unsigned l) { return invperm_[l]; });
+  const std::vector<int> wanted = bound_first([&](unsigned l) { return order[l]; });
+  const auto bound = static_cast<unsigned>(std::count(free.begin(), free.end(), 0));
+  r.place_tables(apart);
+  // From the bottom up, each bound variable moves down to its level among
+  // them: the moving variable is the upper one of every swap, whose nodes
+  // the next swap finds without a scan of its table.
+  for (unsigned l = bound; l-- > 0;) {
+    for (int k = perm_[wanted[l]]; k < static_cast<int>(l); ++k) r.swap_levels(k);
   }
+  r.place_tables(order);
+  stats_.swaps = swaps_before + swaps_wanted;
   --depth_;
   sweep_dead_nodes();
   for (auto& [g, first] : firsts) g->first_index = first;

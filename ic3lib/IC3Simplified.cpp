@@ -51,9 +51,10 @@ void IC3Simplified::prepare() {
       answered_ = prefix_.get();
       return;
     }
-    size_t simplified = m->latches().size();
+    size_t simplified = m->latches().size(), simplified_inputs = m->inputs().size();
     m = simplifier_->tdecomp();
     decomposed_share_ = zorlic3::removed_share(simplified, m->latches().size());
+    widened_ = decomposition_only_widens(simplified, simplified_inputs, m->latches().size(), m->inputs().size());
   }
   Options o = opts_;
   o.simpl = false;

@@ -47,6 +47,9 @@ class IC3Simplified : public Prover {
   // kept).
   double removed_share() const { return removed_share_; }
   double decomposed_share() const { return decomposed_share_; }
+  // Known after the first turn: the decomposition kept only widened the
+  // simplified model (decomposition_only_widens).
+  bool widened() const { return widened_; }
   bool prepared() const { return prepared_; }
   // The check of the folded steps found a violation: prove() gives it.
   bool answered() const { return answered_ != nullptr; }
@@ -62,7 +65,7 @@ class IC3Simplified : public Prover {
   SearchBoundCallback* cb_ = nullptr;
   double pause_at_ = 0, abandon_at_ = 0;
   double removed_share_ = 0, decomposed_share_ = 0;
-  bool prepared_ = false, useless_ = false;
+  bool prepared_ = false, useless_ = false, widened_ = false;
 };
 
 }  // namespace zorlic3

@@ -258,8 +258,9 @@ void IC3Switch::judge_simplified(Search& s) {
     return;
   }
   // (a copy that differs from the model by a few latches runs the same
-  // search; the decomposition's gains come with its larger reductions)
-  if (simplified_->decomposed_share() < kTrialDecomposition) {
+  // search; the decomposition's gains come with its larger reductions, not
+  // with one that folds away a single latch for a multitude of inputs)
+  if (simplified_->decomposed_share() < kTrialDecomposition || simplified_->widened()) {
     s.retired = true;
     return;
   }

@@ -20,17 +20,19 @@
 // after the plain one's first slice: where the simplification removes at least kStrongSimplification of
 // the latches it takes the plain one's place (its turns, its weight, the
 // time the whole-cube trial waits for), else, where the decomposition
-// removes at least kTrialDecomposition of the simplified model's latches,
-// it is a trial of "-ic3-simpl-budget" milliseconds of its own (the
-// decomposition alone wins some circuits and slows others down), and
-// otherwise it drops out (judged once the copy is prepared, before its IC3
-// runs). The whole-cube IC3 is a trial: its first turn comes once the
-// plain IC3 has had "-ic3-whole-cube-after" milliseconds (by default never
-// on time alone), its last when it has had "-ic3-whole-cube-budget" of its
-// own; with "-ic3-whole-cube-early" it comes as soon as the plain IC3 stalls
-// with weak frames (stall_time), and then lasts to the end of its budget. The bounded search's slice
-// is its share of the plain one's up to kBoundedSliceCap, and its turns end
-// at kBoundedBudget of its own: the violations it finds before IC3 are
+// removes at least kTrialDecomposition of the simplified model's latches
+// (and not only widens it: decomposition_only_widens), it is a trial of
+// "-ic3-simpl-budget" milliseconds of its own (the decomposition alone wins
+// some circuits and slows others down), and otherwise it drops out (judged
+// once the copy is prepared, before its IC3 runs). The whole-cube IC3 is a
+// trial: its first turn comes once the plain IC3 has had
+// "-ic3-whole-cube-after" milliseconds (by default never on time alone), its
+// last when it has had "-ic3-whole-cube-budget" of its own; with
+// "-ic3-whole-cube-early" it comes as soon as the plain IC3 stalls with weak
+// frames (stall_time), and then lasts to the end of its budget. The bounded
+// search's slice is its share of the plain one's up to kBoundedSliceCap, and
+// its turns end at kBoundedBudget of its own: the violations it finds before
+// IC3 are
 // those it finds in a few tenths of a second (deeper ones its bounds, ever
 // dearer, reach later than IC3). They end sooner, as soon as it clears a
 // bound, where its bounds grow so fast in cost that the next two would not

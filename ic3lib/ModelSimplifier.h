@@ -70,4 +70,17 @@ inline double removed_share(size_t before, size_t after) {
   return after >= before ? 0.0 : static_cast<double>(before - after) / static_cast<double>(before);
 }
 
+// Whether a decomposition that turned a simplified model of `latches`
+// latches and `inputs` inputs into one of `kept` latches and `kept_inputs`
+// inputs only widened it: it folded away a single latch and added more
+// inputs (those of the steps it folds) than latches are left. IC3 on such a
+// copy runs the same search as on the model, over initial values that are
+// wide functions of two steps (frogs.2: 142 -> 141 latches, 149 -> 438
+// inputs, IC3 on the copy 2.5 s against 1.1 s on the model;
+// shift_register_top: 544 -> 543 latches, 37 -> 650 inputs, 12.4 s against
+// 11 s).
+inline bool decomposition_only_widens(size_t latches, size_t inputs, size_t kept, size_t kept_inputs) {
+  return latches == kept + 1 && kept_inputs > inputs + kept;
+}
+
 }  // namespace zorlic3

@@ -125,13 +125,7 @@ bool changed_slightly(const PreprocessedSize& n) {
   if (n.preprocessed >= n.loaded) return false;
   if (removed_share(n.loaded, n.simplified) >= IC3Switch::kStrongSimplification) return false;
   if (!n.decomposed) return true;
-  // A decomposition that folds away a single latch and adds more inputs
-  // (those of the steps it folds) than the copy has latches leaves the same
-  // search over initial values that are wide functions of two steps
-  // (frogs.2: 142 -> 141 latches, 149 -> 438 inputs, IC3 on the copy 2.5 s
-  // against 1.1 s on the circuit; shift_register_top 544 -> 543 latches,
-  // 37 -> 650 inputs, 12.4 s against 11 s).
-  if (n.simplified == n.preprocessed + 1 && n.preprocessed_inputs > n.simplified_inputs + n.preprocessed) return true;
+  if (decomposition_only_widens(n.simplified, n.simplified_inputs, n.preprocessed, n.preprocessed_inputs)) return true;
   const double share = removed_share(n.simplified, n.preprocessed);
   return share < kSlightDecomposition ||
          (share < IC3Switch::kTrialDecomposition && 2 * n.simplified_free > n.simplified);

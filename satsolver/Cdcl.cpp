@@ -110,7 +110,7 @@ int Cdcl_add_clause(CdclHandle h, const int* lits, int count) {
 
 int Cdcl_solve_assume(CdclHandle h, int count, const int* lits) {
   Solver* s = solverOf(h);
-  if (!s->simplifyAtRoot()) return 0;
+  if (s->decisionLevel() == 0 && !s->simplifyAtRoot()) return 0;
   Vector<SatLit> tmp;
   for (int i = 0; i < count; i++) {
     assert(isKnownLiteral(s, lits[i]) && "Cdcl_solve_assume: literal of an existing variable");
@@ -131,12 +131,36 @@ int Cdcl_solve(CdclHandle h) {
   return r == kTrue ? 1 : 0;
 }
 
-int Cdcl_simplify(CdclHandle h) { return solverOf(h)->simplifyAtRoot() ? 1 : 0; }
+void Cdcl_pause_after_conflicts(CdclHandle h, long long conflicts) { solverOf(h)->pauseAfterConflicts(conflicts); }
 
-void Cdcl_reserve(CdclHandle h, int vars, long long literals) { solverOf(h)->reserveRoom(vars, literals); }
+int Cdcl_paused(CdclHandle h) { return solverOf(h)->paused() ? 1 : 0; }
+
+int Cdcl_resume(CdclHandle h) {
+  Solver* s = solverOf(h);
+  const TruthValue r = s->resumePaused();
+  // As after a solve of a simplifying handle: the eliminated variables' values.
+  if (r == kTrue && !isProofHandle(h) && simpOf(h)->extendModel) simpOf(h)->completeModel();
+  if (r == kTrue) return 1;
+  return s->paused() ? -1 : 0;
+}
+
+int Cdcl_simplify(CdclHandle h) {
+  Solver* s = solverOf(h);
+  s->settleAtRoot();
+  return s->simplifyAtRoot() ? 1 : 0;
+}
+
+void Cdcl_keep_trail(CdclHandle h, int on) { solverOf(h)->keepTrailAfterModels(on != 0); }
+
+void Cdcl_reserve(CdclHandle h, int vars, long long literals) {
+  Solver* s = solverOf(h);
+  s->settleAtRoot();
+  s->reserveRoom(vars, literals);
+}
 
 void Cdcl_stop_preprocessing(CdclHandle h) {
   if (isProofHandle(h) || !simpOf(h)->useSimplification) return;
+  simpOf(h)->settleAtRoot();
   simpOf(h)->preprocess(true);
   // Satisfied problem clauses stay: dropping them rescans the clauses and
   // compacts the arena again and again when units come in solve by solve.
@@ -191,6 +215,7 @@ void Cdcl_add_preferred_var(CdclHandle h, int var0) { solverOf(h)->addPreferredV
 void Cdcl_clear_preferred_vars(CdclHandle h) { solverOf(h)->clearPreferredVariables(); }
 
 void Cdcl_set_preferred_by_activity(CdclHandle h, int by_activity) {
+  solverOf(h)->settleAtRoot();
   solverOf(h)->setPreferredByActivity(by_activity != 0);
 }
 

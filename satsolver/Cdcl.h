@@ -29,7 +29,25 @@ int Cdcl_new_var(CdclHandle h);
 int Cdcl_add_clause(CdclHandle h, const int* lits, int count);
 int Cdcl_solve_assume(CdclHandle h, int count, const int* lits);
 int Cdcl_solve(CdclHandle h);
+// The next solve pauses at its first restart past that many conflicts of
+// its own (-1: never, the default): it answers 0 and Cdcl_paused is 1.
+// Cdcl_resume, called next, goes on with that search (the assumptions
+// kept) and answers 1 (satisfiable), 0 (unsatisfiable) or -1 (paused again,
+// when a pause was asked before it); the pause and the resume make the same
+// moves, answer and model as the solve without a pause. Any other call in
+// between that changes the solver is not allowed (clauses added in between
+// make the resume answer for them, 0 at once where they are contradictory);
+// another solve drops the paused search.
+void Cdcl_pause_after_conflicts(CdclHandle h, long long conflicts);
+int Cdcl_paused(CdclHandle h);
+int Cdcl_resume(CdclHandle h);
 int Cdcl_simplify(CdclHandle h);
+// Off by default; on for a handle without proof: a satisfiable solve keeps
+// its trail, and the clauses added next and the next solve keep the part of
+// it they do not change (the decisions the solve would take again), instead
+// of deciding everything again from level 0. The answers and models are
+// those of a solver without it in all but the course of the search.
+void Cdcl_keep_trail(CdclHandle h, int on);
 // Turns the preprocessing of a simplifying handle off for good (subsumption
 // and elimination before each solve); no effect on a proof handle.
 void Cdcl_stop_preprocessing(CdclHandle h);

@@ -61,7 +61,12 @@ void SimpSolver::updateEliminationHeap(SatVar v) {
 
 bool SimpSolver::addProblemClause(Vector<SatLit>& lits) {
   int before = problemClauses.size();
-  if (useRcheck && isImplied(lits)) return true;
+  if (useRcheck) {
+    // Implied by the clauses alone: a kept trail's assignments would make
+    // the test answer for them too and drop a clause they only satisfy.
+    settleAtRoot();
+    if (isImplied(lits)) return true;
+  }
   if (!Solver::addProblemClause(lits)) return false;
   if (!useSimplification || problemClauses.size() != before + 1) return true;
   ClauseRef cr = problemClauses.last();
@@ -442,6 +447,7 @@ TruthValue SimpSolver::solveSimplified(bool doSimplify, bool turnOffSimplificati
   TruthValue result = kTrue;
   doSimplify = doSimplify && useSimplification;
   if (doSimplify) {
+    settleAtRoot();  // preprocessing works at level 0 only
     for (int i = 0; i < assumptions.size(); i++) {
       SatVar v = litVar(assumptions[i]);
       assert(!eliminated[v] && "an assumption on an eliminated variable");

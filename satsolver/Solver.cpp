@@ -96,7 +96,8 @@ void Solver::markDecisionVariable(SatVar v, bool decision) {
 }
 
 void Solver::releaseVariable(SatLit l) {
-  if (!isUndefined(valueOf(l))) return;
+  // Fixed at level 0 already; a value on a kept trail above it fixes nothing.
+  if (!isUndefined(rootValueOf(l))) return;
   addScratch.clear();
   addScratch.push(l);
   addProblemClause(addScratch);
@@ -104,7 +105,7 @@ void Solver::releaseVariable(SatLit l) {
 }
 
 bool Solver::addProblemClause(Vector<SatLit>& lits) {
-  assert(decisionLevel() == 0 && "clauses are added at decision level 0");
+  assert((decisionLevel() == 0 || keepTrail) && "clauses are added at decision level 0");
   if (!ok) return false;
   // Literals ascending; short clauses by insertion (equal literals are
   // alike, so the order is the one any sort gives).
@@ -122,7 +123,7 @@ bool Solver::addProblemClause(Vector<SatLit>& lits) {
   int j = 0;
   for (int i = 0; i < lits.size(); i++) {
     SatLit l = lits[i];
-    TruthValue val = valueOf(l);
+    TruthValue val = rootValueOf(l);
     if (val == kTrue || l == litNeg(prev)) return true;
     if (l == prev || (!withProof && val == kFalse)) continue;
     lits[j++] = prev = l;
@@ -135,12 +136,17 @@ bool Solver::addProblemClause(Vector<SatLit>& lits) {
 
   if (!withProof) {
     if (lits.size() == 1) {
+      settleAtRoot();
       assignLiteral(lits[0], ClauseRef_Undef);
       ok = propagateUnits() == ClauseRef_Undef;
       return ok;
     }
     ClauseRef cr = arena.allocClause(lits, false);
     problemClauses.push(cr);
+    if (decisionLevel() > 0) {
+      placeAboveRoot(cr);
+      return true;
+    }
     watchClause(cr);
     return true;
   }
@@ -185,6 +191,53 @@ bool Solver::addProblemClause(Vector<SatLit>& lits) {
   watchClause(cr);
   if (valueOf(c[1]) == kFalse) return propagateOrProve(c[0]);
   return ok;
+}
+
+void Solver::placeAboveRoot(ClauseRef cr) {
+  Clause& c = arena[cr];
+  const int size = c.size();
+  assert(size >= 2 && "placeAboveRoot: a clause of two literals or more");
+  auto swap = [&c](int i, int j) {
+    const SatLit t = c[i];
+    c[i] = c[j];
+    c[j] = t;
+  };
+  // Literals not false first (two at most), then the false one of the
+  // highest level, and the next.
+  int open = 0;
+  for (int i = 0; i < size && open < 2; i++)
+    if (valueOf(c[i]) != kFalse) swap(open++, i);
+  for (int pos = open; pos < 2; pos++) {
+    int best = pos;
+    for (int i = pos + 1; i < size; i++)
+      if (levelOf(litVar(c[i])) > levelOf(litVar(c[best]))) best = i;
+    swap(pos, best);
+  }
+  // Level-0 literals were dropped: every false one here lies above 0.
+  if (open == 1) {
+    // One literal not false: the clause propagates it at the level of the
+    // highest false one, unless it is true there already.
+    const int falseLevel = levelOf(litVar(c[1]));
+    if (isUndefined(valueOf(c[0])) || levelOf(litVar(c[0])) > falseLevel) {
+      backtrackTo(falseLevel);
+      watchClause(cr);
+      assignLiteral(c[0], cr);
+      return;
+    }
+  } else if (open == 0) {
+    // False: it propagates its highest literal at the next level below,
+    // or, with two at the highest level, is open below that.
+    const int high = levelOf(litVar(c[0]));
+    const int next = levelOf(litVar(c[1]));
+    if (high > next) {
+      backtrackTo(next);
+      watchClause(cr);
+      assignLiteral(c[0], cr);
+      return;
+    }
+    backtrackTo(high - 1);
+  }
+  watchClause(cr);
 }
 
 void Solver::watchClause(ClauseRef cr) {

@@ -67,6 +67,22 @@ class Solver {
   void markDecisionVariable(SatVar v, bool decision);
   void releaseVariable(SatLit l);
   bool addProblemClause(Vector<SatLit>& lits);
+  // Off by default; on (a solver without proof store): a satisfiable solve
+  // keeps its trail. A clause added next backtracks only as far as it
+  // needs (to the level where it would have propagated, or below the
+  // level where it is false), and the next solve keeps the decision levels
+  // it may take again: those of the same assumptions, then each whose
+  // decision is a preferred variable (by activity) at its first value, or,
+  // at a level above every preferred variable (all assigned), another
+  // decision that stands ahead of the best unassigned variable with the
+  // polarity a decision would give it. The models stay minimal in the preferred variables; the
+  // course of the search is not the one of a solve from level 0. Any other
+  // change settles at level 0 first.
+  void keepTrailAfterModels(bool on) {
+    keepTrail = on && !withProof;
+    settleAtRoot();
+  }
+  void settleAtRoot() { backtrackTo(0); }
   void addPreferredVariable(SatVar v) {
     preferred.push(v);
     preferredHead = 0;
@@ -124,10 +140,24 @@ class Solver {
   void deleteClause(ClauseRef cr);
   bool isSatisfied(const Clause& c) const;
   bool isLocked(const Clause& c, ClauseRef cr) const;
+  // The value of l fixed at level 0 (undefined above it).
+  TruthValue rootValueOf(SatLit l) const {
+    const TruthValue v = valueOf(l);
+    return !isUndefined(v) && levelOf(litVar(l)) > 0 ? kUndef : v;
+  }
 
   // --- search and database (SolverSearch.cpp)
   bool simplifyAtRoot();
   TruthValue solveCore();
+  // A solve may pause: the next solveCore, after `conflicts` conflicts of
+  // its own, stops at its next restart and answers kUndef with paused()
+  // set. Called next, resumePaused() continues that search where it
+  // stopped, so that the pause and the resume make together the same moves
+  // and give the same answer and model as the solve without a pause; nothing
+  // may change the solver in between (another solve drops the paused one).
+  void pauseAfterConflicts(int64_t conflicts) { pauseAfter = conflicts; }
+  bool paused() const { return pausedSearch.cycle >= 0; }
+  TruthValue resumePaused();
   void relocateReferences(ClauseArena& to);
   virtual void collectGarbage();
   void collectGarbageIfWasteful(double fraction) {
@@ -267,6 +297,27 @@ class Solver {
   double adjustInterval = 0;
   int32_t adjustCountdown = 0;
   int64_t conflictBudget = -1, propagationBudget = -1, decisionBudget = -1;
+  // The pause asked for the next solve (-1 for none), and the paused
+  // search: the restart cycle it goes on with (-1 for none) and the
+  // conflict count at its start.
+  int64_t pauseAfter = -1;
+  struct PausedSearch {
+    int cycle = -1;
+    uint64_t startConflicts = 0;
+  } pausedSearch;
+  TruthValue runRestartCycles(int firstCycle, uint64_t startConflicts);
+  bool keepTrail = false;
+  Vector<SatLit> keptAssumptions;  // the assumptions of the solve whose trail is kept
+  // A new clause on a kept trail: its watches, and the backtracking and
+  // propagation where it would have propagated or is false.
+  void placeAboveRoot(ClauseRef cr);
+  // At the start of a solve on a kept trail: back to the last level the
+  // solve would build again.
+  void reuseKeptTrail();
+  // Whether a decision on l at the next level may be taken again, the best
+  // unassigned variable being `best` (-1 for none), and that level above
+  // every preferred variable or not.
+  bool decidedAhead(SatLit l, SatVar best, bool abovePreferred) const;
   bool interrupted = false;
   // Set when the process's stop test answered true during this search.
   bool stopSeen = false;

@@ -41,7 +41,11 @@ TruthValue Solver::solveCore() {
   model.clear();
   conflict.clear();
   stopSeen = false;
-  if (!ok) return kFalse;
+  pausedSearch = PausedSearch{};
+  if (!ok) {
+    pauseAfter = -1;
+    return kFalse;
+  }
   if (withProof) proofStore->clearRoot();
   solves++;
   learntLimit = problemClauseCount * learntSizeFactor;
@@ -49,6 +53,7 @@ TruthValue Solver::solveCore() {
   learntLiteralLimit = static_cast<double>(problemLiteralCount) * learntLiteralFactor;
   adjustInterval = adjustStart;
   adjustCountdown = static_cast<int32_t>(adjustInterval);
+  reuseKeptTrail();
 
   if (verbosity >= 1) {
     std::printf("============================[ Search Statistics ]==============================\n");
@@ -57,12 +62,41 @@ TruthValue Solver::solveCore() {
     std::printf("%s\n", kRule);
   }
 
+  return runRestartCycles(0, conflicts);
+}
+
+TruthValue Solver::resumePaused() {
+  assert(paused() && "Solver::resumePaused: no paused search");
+  model.clear();
+  conflict.clear();
+  stopSeen = false;
+  const PausedSearch from = pausedSearch;
+  pausedSearch = PausedSearch{};
+  // A clause added in between may have made the clauses unsatisfiable: the
+  // search would go on without it.
+  if (!ok) {
+    pauseAfter = -1;
+    return kFalse;
+  }
+  return runRestartCycles(from.cycle, from.startConflicts);
+}
+
+// The restart cycles of a solve from the given one on, and its end.
+TruthValue Solver::runRestartCycles(int firstCycle, uint64_t startConflicts) {
+  const int64_t pauseAt = pauseAfter;
+  pauseAfter = -1;
   TruthValue status = kUndef;
-  for (int cycle = 0; isUndefined(status); cycle++) {
+  for (int cycle = firstCycle; isUndefined(status); cycle++) {
     double factor = useLuby ? lubyValue(restartGrowth, cycle) : std::pow(restartGrowth, cycle);
     status = searchUntilRestart(static_cast<int>(factor * restartBase));
     if (!isUndefined(status)) break;
     if (interrupted || stopSeen || budgetsExhausted()) break;
+    // A restart leaves the search at level 0 with nothing but the next
+    // cycle's number to remember.
+    if (pauseAt >= 0 && conflicts - startConflicts >= static_cast<uint64_t>(pauseAt)) {
+      pausedSearch = PausedSearch{cycle + 1, startConflicts};
+      break;
+    }
   }
 
   if (verbosity >= 1) std::printf("%s\n", kRule);
@@ -73,8 +107,78 @@ TruthValue Solver::solveCore() {
   } else if (status == kFalse && conflict.size() == 0) {
     ok = false;
   }
-  backtrackTo(0);
+  if (status == kTrue && keepTrail) {
+    keptAssumptions.clear();
+    for (int i = 0; i < assumptions.size(); i++) keptAssumptions.push(assumptions[i]);
+  } else {
+    backtrackTo(0);
+  }
   return status;
+}
+
+bool Solver::decidedAhead(SatLit l, SatVar best, bool abovePreferred) const {
+  const SatVar v = litVar(l);
+  if (!decisionFlags[v]) return false;  // no longer decided at all
+  const bool preferredVar = preferredByActivity && preferredMark.has(v) && preferredMark[v] != 0;
+  // Preferred variables come before any other decision, in any order among
+  // them: one kept at its first value keeps the models minimal in them.
+  if (preferredVar) return l == makeLit(v, userPolarity[v] != kFalse);
+  if (!abovePreferred || (best >= 0 && !(activity[v] > activity[best]))) return false;
+  if (!isUndefined(userPolarity[v])) return litSign(l) == (userPolarity[v] == kTrue);
+  if (!isUndefined(polarityMode)) return litSign(l) == (polarityMode == kTrue);
+  if (randomPolarity) return false;
+  // Full phase saving keeps the value the variable has now.
+  return phaseSavingMode > 1 || litSign(l) == (savedPolarity[v] != 0);
+}
+
+void Solver::reuseKeptTrail() {
+  if (decisionLevel() == 0) return;
+  assert(keepTrail && !withProof && "a kept trail without trail reuse");
+  bool same = assumptions.size() == keptAssumptions.size() && randomFrequency <= 0 &&
+              (preferredByActivity || preferred.size() == 0);
+  for (int i = 0; same && i < assumptions.size(); i++) same = assumptions[i] == keptAssumptions[i];
+  if (!same) {
+    backtrackTo(0);
+    return;
+  }
+  // The best unassigned decision variable, as the decisions would take it
+  // (the assigned ones at the heaps' tops are dropped, as they would be).
+  SatVar best = -1;
+  bool bestPreferred = false;
+  if (preferredByActivity) {
+    while (!preferredHeap.empty()) {
+      const SatVar v = preferredHeap[0];
+      if (preferredMark[v] && isUndefined(values[v]) && decisionFlags[v]) {
+        best = v;
+        bestPreferred = true;
+        break;
+      }
+      preferredHeap.removeTop();
+    }
+  }
+  while (best < 0 && !activityHeap.empty()) {
+    const SatVar v = activityHeap[0];
+    if (isUndefined(values[v]) && decisionFlags[v]) {
+      best = v;
+      break;
+    }
+    activityHeap.removeTop();
+  }
+  // Another decision stays only above every preferred variable: a
+  // preferred one assigned at its level or above it (a clause added on the
+  // trail may have put it there) is decided first by a solve from level 0.
+  int preferredTop = bestPreferred ? decisionLevel() : 0;
+  for (int i = 0; preferredByActivity && !bestPreferred && i < preferred.size(); i++) {
+    const SatVar v = preferred[i];
+    if (preferredMark[v] && !isUndefined(values[v]) && levelOf(v) > preferredTop) preferredTop = levelOf(v);
+  }
+  int keep = assumptions.size();
+  while (keep < decisionLevel()) {
+    const SatLit decision = trail[levelStarts[keep]];
+    if (!decidedAhead(decision, best, keep + 1 > preferredTop)) break;
+    keep++;
+  }
+  backtrackTo(keep);
 }
 
 TruthValue Solver::searchUntilRestart(int limit) {

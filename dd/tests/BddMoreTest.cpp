@@ -72,6 +72,25 @@ TEST_F(BddMore, PermuteAndSwapRenameVariables) {
   }
 }
 
+// A renaming reads the targets of f's own variables only, but one that
+// sends any variable of the manager to a variable not made yet makes it,
+// whether f reads the renamed variable or not.
+TEST_F(BddMore, PermuteOntoVariablesNotMadeYetMakesThem) {
+  dd::Ref f = m.bdd_and(vars[0], vars[1]);
+  const std::vector<int> onto_new = {1, 0, 2, 3, 4, 7, 6, 5};
+  dd::Ref r = m.bdd_permute(f, onto_new);
+  EXPECT_EQ(m.size(), 8u) << "variable 7 is made though f does not read variable 5";
+  EXPECT_EQ(r, f) << "x0 x1 renamed by the exchange of 0 and 1";
+  m.deref(r);
+  // Within the manager: a function of two variables renamed onto two
+  // others, the remaining entries never read.
+  const std::vector<int> within = {4, 1, 2, 3, 0, 5, 6, 7};
+  r = m.bdd_permute(f, within);
+  dd::Ref want = m.bdd_and(vars[4], vars[1]);
+  EXPECT_EQ(r, want);
+  for (dd::Ref g : {r, want, f}) m.deref(g);
+}
+
 TEST_F(BddMore, ComposeSubstitutesAFunction) {
   for (int v : {0, 2, 5})
     for (size_t i = 0; i < refs.size(); i += 2)

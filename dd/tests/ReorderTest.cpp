@@ -3,7 +3,9 @@
 // diagram built in a bad order, and shuffles impose the order asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -796,6 +798,315 @@ TEST(ReorderAmortised, AStoreGrownEightTimesOverIsReorderedBeforeTheOperationsHa
   for (dd::Ref r : {f, g}) m.deref(r);
   m.collect_garbage();
   EXPECT_EQ(m.check_zero_ref(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A random function of the variables in `vars`: a chain of conjunctions,
+// disjunctions and exclusive ors over literals of them.
+dd::Ref random_function(dd::Manager& m, std::mt19937& rng, const std::vector<unsigned>& vars,
+                        const std::vector<unsigned>& index_of) {
+  auto literal = [&] {
+    const dd::Ref x = m.projection(index_of[vars[rng() % vars.size()]]);
+    return rng() % 3 == 0 ? dd::complement(x) : x;
+  };
+  dd::Ref f = m.ref_copy(literal());
+  const unsigned steps = 1 + rng() % 6;
+  for (unsigned k = 0; k < steps; ++k) {
+    const unsigned op = rng() % 3;
+    const dd::Ref x = literal();
+    dd::Ref g = op == 0 ? m.bdd_and(f, x) : op == 1 ? m.bdd_or(f, x) : m.bdd_xor(f, x);
+    m.deref(f);
+    f = g;
+  }
+  return f;
+}
+
+// Shuffles of stores in which some variables are in diagrams and others
+// have only their projections (free to move: their swaps rewrite no
+// node), drawn over sizes, shares of free variables, groups of adjacent
+// pairs and orders (any permutation of the units, or the units of bound
+// variables kept in their order and the others put anywhere between
+// them). After every shuffle the order is the one asked for, the store is
+// canonical, every root keeps its values and has as many nodes as the same
+// function built afresh in the new order, and the swap count grows by the
+// pairs of variables the order puts the other way round, as if every
+// variable had been swapped into place.
+TEST(ShuffleDrawn, MixesOfFreeAndBoundVariablesTakeTheOrderAndKeepEveryFunction) {
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    std::mt19937 rng(seed);
+    const unsigned n = 4 + rng() % 37;
+    const unsigned free_share = rng() % 4;  // in quarters
+    dd::Manager m;
+    dd::Ref last = m.ithvar(n - 1);
+    m.deref(last);
+    std::vector<unsigned> identity(n);
+    std::iota(identity.begin(), identity.end(), 0u);
+    std::vector<unsigned> bound;
+    for (unsigned v = 0; v < n; ++v)
+      if (rng() % 4 >= free_share) bound.push_back(v);
+    if (bound.empty()) bound.push_back(0);
+    // Pairs (2i, 2i+1) grouped: the units of every order.
+    const bool pairs = rng() % 2 == 0;
+    std::vector<std::vector<int>> units;
+    for (unsigned v = 0; v < n; ++v) {
+      if (pairs && v + 1 < n && v % 2 == 0) {
+        ASSERT_NE(m.make_group(v, 2, rng() % 2 == 0), nullptr);
+        units.push_back({static_cast<int>(v), static_cast<int>(v + 1)});
+        ++v;
+      } else {
+        units.push_back({static_cast<int>(v)});
+      }
+    }
+    // Each root is kept with the recipe that builds it again: its seed.
+    std::vector<dd::Ref> roots;
+    std::vector<unsigned> recipes;
+    const unsigned count = 1 + rng() % 4;
+    for (unsigned k = 0; k < count; ++k) {
+      recipes.push_back(static_cast<unsigned>(rng()));
+      std::mt19937 r(recipes.back());
+      roots.push_back(random_function(m, r, bound, identity));
+    }
+    dd::Ref add = m.bdd_to_01_add(roots[0]);
+    const auto points = random_points(rng, n, 64);
+    const auto want = values_at(roots, points);
+    for (int round = 0; round < 3; ++round) {
+      std::vector<std::vector<int>> placed;
+      if (round % 2 == 0) {
+        placed = units;
+        std::shuffle(placed.begin(), placed.end(), rng);
+      } else {
+        // The units holding a bound variable in their present order, every
+        // other unit put after one of them chosen at random (or on top).
+        auto holds_bound = [&](const std::vector<int>& u) {
+          return std::any_of(u.begin(), u.end(), [&](int v) {
+            return std::find(bound.begin(), bound.end(), static_cast<unsigned>(v)) != bound.end();
+          });
+        };
+        std::vector<std::vector<int>> others;
+        for (const auto& u : units) (holds_bound(u) ? placed : others).push_back(u);
+        std::sort(placed.begin(), placed.end(), [&](const auto& a, const auto& b) {
+          return m.perm(static_cast<unsigned>(a[0])) < m.perm(static_cast<unsigned>(b[0]));
+        });
+        for (const auto& u : others) placed.insert(placed.begin() + static_cast<long>(rng() % (placed.size() + 1)), u);
+      }
+      std::vector<int> order;
+      for (const auto& u : placed) order.insert(order.end(), u.begin(), u.end());
+      std::vector<int> level_now(n);
+      for (unsigned v = 0; v < n; ++v) level_now[v] = m.perm(v);
+      uint64_t out_of_order = 0;
+      for (unsigned a = 0; a < n; ++a)
+        for (unsigned b = 0; b < n; ++b)
+          if (level_now[order[a]] < level_now[order[b]] && a > b) ++out_of_order;
+      const uint64_t swaps = m.statistics().swaps;
+      ASSERT_TRUE(m.shuffle(order)) << "seed " << seed << " round " << round;
+      for (unsigned l = 0; l < n; ++l) ASSERT_EQ(m.invperm(static_cast<int>(l)), order[l]) << "seed " << seed;
+      EXPECT_EQ(m.statistics().swaps - swaps, out_of_order) << "seed " << seed << " round " << round;
+      std::string why;
+      ASSERT_TRUE(m.debug_check(&why)) << "seed " << seed << ": " << why;
+      ASSERT_EQ(values_at(roots, points), want) << "seed " << seed << " round " << round;
+      // The same functions in a fresh store whose natural order is the new
+      // one: variable v is made at index level(v).
+      dd::Manager fresh;
+      dd::Ref top = fresh.ithvar(n - 1);
+      fresh.deref(top);
+      std::vector<unsigned> at_level(n);
+      for (unsigned v = 0; v < n; ++v) at_level[v] = static_cast<unsigned>(m.perm(v));
+      for (size_t k = 0; k < roots.size(); ++k) {
+        std::mt19937 r(recipes[k]);
+        dd::Ref again = random_function(fresh, r, bound, at_level);
+        EXPECT_EQ(m.dag_size(roots[k]), fresh.dag_size(again)) << "seed " << seed << " root " << k;
+        fresh.deref(again);
+      }
+      dd::Ref add_again = m.bdd_to_01_add(roots[0]);
+      EXPECT_EQ(add_again, add) << "seed " << seed << ": the ADD is the one made in the new order";
+      m.deref(add_again);
+    }
+    for (dd::Ref r : roots) m.deref(r);
+    m.deref(add);
+    m.collect_garbage();
+    EXPECT_EQ(m.check_zero_ref(), 0u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A function kept as the formula that made it, evaluated without the store:
+// the independent answer of the campaign below.
+struct Formula {
+  enum Op { kVar, kNot, kAnd, kOr, kXor } op = kVar;
+  unsigned var = 0;
+  std::shared_ptr<const Formula> a, b;
+};
+using FormulaPtr = std::shared_ptr<const Formula>;
+
+bool value_of(const Formula& f, const std::vector<bool>& point) {
+  switch (f.op) {
+    case Formula::kVar: return point[f.var];
+    case Formula::kNot: return !value_of(*f.a, point);
+    case Formula::kAnd: return value_of(*f.a, point) && value_of(*f.b, point);
+    case Formula::kOr: return value_of(*f.a, point) || value_of(*f.b, point);
+    case Formula::kXor: return value_of(*f.a, point) != value_of(*f.b, point);
+  }
+  return false;
+}
+
+FormulaPtr draw_formula(std::mt19937& rng, unsigned vars, int depth) {
+  auto f = std::make_shared<Formula>();
+  if (depth == 0 || rng() % 4 == 0) {
+    f->var = static_cast<unsigned>(rng() % vars);
+    return f;
+  }
+  f->op = static_cast<Formula::Op>(1 + rng() % 4);
+  f->a = draw_formula(rng, vars, depth - 1);
+  if (f->op != Formula::kNot) f->b = draw_formula(rng, vars, depth - 1);
+  return f;
+}
+
+// The formula with variable i read as variable to(i).
+FormulaPtr renamed(const FormulaPtr& f, const std::vector<int>& permutation) {
+  auto r = std::make_shared<Formula>(*f);
+  if (f->op == Formula::kVar) {
+    if (f->var < permutation.size()) r->var = static_cast<unsigned>(permutation[f->var]);
+    return r;
+  }
+  r->a = renamed(f->a, permutation);
+  if (f->b) r->b = renamed(f->b, permutation);
+  return r;
+}
+
+dd::Ref build(dd::Manager& m, const Formula& f) {
+  if (f.op == Formula::kVar) return m.ithvar(f.var);
+  dd::Ref a = build(m, *f.a);
+  if (f.op == Formula::kNot) {
+    dd::Ref r = m.bdd_not(a);
+    m.deref(a);
+    return r;
+  }
+  dd::Ref b = build(m, *f.b);
+  dd::Ref r = f.op == Formula::kAnd ? m.bdd_and(a, b) : f.op == Formula::kOr ? m.bdd_or(a, b) : m.bdd_xor(a, b);
+  m.deref(a);
+  m.deref(b);
+  return r;
+}
+
+// Variables made between diagrams (free to move in a shuffle until a
+// diagram reads them), shuffles, sifting, automatic reordering inside the
+// operations, collections and renamings (BDD and ADD, within the manager
+// and onto variables not made yet, over all or some of the indices),
+// drawn in any interleaving: after every step each kept root has the value
+// of its formula at drawn points, and after every reordering the store is
+// canonical and a shuffle leaves the order asked for.
+TEST(ShuffleDrawn, InterleavedVariablesReorderingsAndRenamingsKeepEveryFunction) {
+  constexpr unsigned kMaxVars = 48;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    dd::Manager m;
+    const bool dynamic = seed % 2 == 0;
+    if (dynamic) {
+      m.autodyn_enable(dd::ReorderMethod::Sift);
+    }
+    m.deref(m.ithvar(3 + rng() % 6));
+    std::vector<dd::Ref> roots;
+    std::vector<FormulaPtr> formulas;
+    auto keep = [&](dd::Ref r, FormulaPtr f) {
+      ASSERT_NE(r, nullptr);
+      roots.push_back(r);
+      formulas.push_back(std::move(f));
+    };
+    for (int step = 0; step < 60; ++step) {
+      // Under automatic reordering, a threshold a little above the store
+      // at hand: the operations of the step reorder on their way.
+      if (dynamic) m.set_next_reordering(m.live_count() + 4 + rng() % 16);
+      const unsigned n = m.size();
+      const unsigned what = rng() % 9;
+      std::string done;
+      if (what == 0 || roots.empty()) {
+        FormulaPtr f = draw_formula(rng, n, 4);
+        keep(build(m, *f), f);
+        done = "build";
+      } else if (what == 1 && n < kMaxVars) {
+        if (rng() % 2 == 0) {
+          m.deref(m.ithvar(n + rng() % 3));
+        } else {
+          m.deref(m.add_new_var_at_level(static_cast<int>(rng() % (n + 1))));
+        }
+        done = "new variable";
+      } else if (what == 2) {
+        std::vector<int> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), rng);
+        ASSERT_TRUE(m.shuffle(order)) << "seed " << seed << " step " << step;
+        for (unsigned l = 0; l < n; ++l) ASSERT_EQ(m.invperm(static_cast<int>(l)), order[l]);
+        done = "shuffle";
+      } else if (what == 3) {
+        ASSERT_TRUE(m.reduce_heap(dd::ReorderMethod::Sift, 0));
+        done = "sift";
+      } else if (what == 4 || what == 5) {
+        // Some indices exchanged, some sent elsewhere in the manager, one
+        // now and then onto a variable not made yet; a short map leaves the
+        // rest in place.
+        std::vector<int> permutation(rng() % 3 == 0 ? rng() % (n + 1) : n);
+        std::iota(permutation.begin(), permutation.end(), 0);
+        for (int k = 0; k < 3 && !permutation.empty(); ++k) {
+          const size_t i = rng() % permutation.size(), j = rng() % permutation.size();
+          std::swap(permutation[i], permutation[j]);
+        }
+        if (!permutation.empty() && rng() % 3 == 0)
+          permutation[rng() % permutation.size()] = static_cast<int>(rng() % n);
+        if (!permutation.empty() && n + 2 < kMaxVars && rng() % 4 == 0)
+          permutation[rng() % permutation.size()] = static_cast<int>(n + rng() % 2);
+        const size_t k = rng() % roots.size();
+        dd::Ref r = nullptr;
+        if (what == 4) {
+          r = m.bdd_permute(roots[k], permutation);
+          done = "bdd rename";
+        } else {
+          dd::Ref a = m.bdd_to_add(roots[k]);
+          dd::Ref b = m.add_permute(a, permutation);
+          r = m.add_to_bdd(b);
+          m.deref(a);
+          m.deref(b);
+          done = "add rename";
+        }
+        keep(r, renamed(formulas[k], permutation));
+      } else if (what == 6) {
+        const size_t k = rng() % roots.size();
+        m.deref(roots[k]);
+        roots.erase(roots.begin() + static_cast<long>(k));
+        formulas.erase(formulas.begin() + static_cast<long>(k));
+        done = "drop";
+      } else if (what == 7) {
+        m.collect_garbage();
+        done = "collect";
+      } else {
+        // A conjunction of two kept roots: an operation that may reorder
+        // on its way under automatic reordering.
+        const size_t i = rng() % roots.size(), j = rng() % roots.size();
+        auto f = std::make_shared<Formula>();
+        f->op = Formula::kAnd;
+        f->a = formulas[i];
+        f->b = formulas[j];
+        keep(m.bdd_and(roots[i], roots[j]), f);
+        done = "and";
+      }
+      if (HasFatalFailure()) return;
+      std::string why;
+      ASSERT_TRUE(m.debug_check(&why)) << "seed " << seed << " step " << step << " " << done << ": " << why;
+      const auto points = random_points(rng, kMaxVars, 24);
+      for (size_t k = 0; k < roots.size(); ++k)
+        for (const auto& a : points)
+          ASSERT_EQ(eval_wide(roots[k], a), value_of(*formulas[k], a))
+              << "seed " << seed << " step " << step << " after " << done << ", root " << k;
+    }
+    for (dd::Ref r : roots) m.deref(r);
+    m.collect_garbage();
+    EXPECT_EQ(m.check_zero_ref(), 0u) << "seed " << seed;
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "ic3lib/IC3.h"
 #include "ic3lib/IC3Preprocessed.h"
 #include "ic3lib/IC3Simplified.h"
+#include "ic3lib/IC3Switch.h"
 #include "ic3lib/Model.h"
 #include "ic3lib/SatSolver.h"
 #include "ic3lib/Witness.h"
@@ -1125,6 +1126,81 @@ TEST(Engines, Ic3OnTheLoadedCircuitLeadsWherePreprocessingChangesItSlightly) {
     } else {
       EXPECT_EQ(beside, 0);
     }
+  }
+}
+
+// Beside a model the caller did not preprocess, the IC3 on a copy that only
+// a decomposition changed is a trial where the decomposition removes enough
+// latches, and drops out where it folds a single latch while adding more
+// inputs than latches are left: that copy's search is the circuit's over
+// wider initial values. On about 150 padding latches, among the rounds
+// whose decomposition folds a single latch, the trial wins some where each
+// padding latch reads one input and none where each reads three. Every
+// answer is the brute-force verdict, every counterexample replays on the
+// circuit.
+TEST(Engines, TheCopysTrialDropsOutWhereTheDecompositionOnlyWidensTheCircuit) {
+  struct Case {
+    const char* name;
+    Padding pad;
+    bool wins;
+  };
+  const std::vector<Case> cases = {
+      {"an input a padding latch", {150, 3, false, true}, true},
+      {"three inputs a padding latch", {150, 3, false, true, 3}, false},
+  };
+  // The copy is a trial, and its decomposition folds a single latch (the
+  // copy made as the IC3 on it makes it).
+  auto trial_folds_one_latch = [](const Circuit& circuit) {
+    zorlic3::Model m;
+    EXPECT_TRUE(m.from_aiger(circuit.a));
+    zorlic3::Options o;
+    o.simpl = true;
+    o.simpl_td_min = zorlic3::IC3Simplified::kDecompositionDepth;
+    zorlic3::ModelSimplifier simplifier(o, &m);
+    const size_t latches = simplifier.seqsimpl()->latches().size();
+    if (zorlic3::removed_share(m.latches().size(), latches) >= zorlic3::IC3Switch::kStrongSimplification) return false;
+    if (simplifier.get_tdecomp_depth() <= 0 || !simplifier.plan_tdecomp()) return false;
+    return simplifier.tdecomp()->latches().size() + 1 == latches;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(1357);
+    int won = 0, single = 0, violated_runs = 0;
+    for (int round = 0; round < 60; round++) {
+      std::string small = random_circuit(rng, 1 + rng() % 3, 3 + rng() % 6, 10 + rng() % 20, false);
+      Circuit original(small);
+      ASSERT_EQ(original.err, "");
+      if (original.a->num_bad == 0) continue;
+      const bool violated = brute_force_violated(original.a);
+      Circuit circuit(pad_circuit(small, c.pad));
+      ASSERT_EQ(circuit.err, "");
+      std::unique_ptr<zorlic3_handle, void (*)(zorlic3_handle*)> h(zorlic3_new(), zorlic3_free);
+      for (auto [n, v] : std::vector<std::pair<const char*, const char*>>{{"-ic3-simpl-budget", "0"},
+                                                                          {"-ic3-unroll-switch", "-1"},
+                                                                          {"-ic3-unroll", "0"},
+                                                                          {"-ic3-bmc-share", "0"},
+                                                                          {"-ic3-whole-cube-share", "0"}})
+        ASSERT_EQ(zorlic3_set_option(h.get(), n, v), 0) << n;
+      ASSERT_EQ(zorlic3_load_aiger(h.get(), circuit.a), 0);
+      Outcome r;
+      r.verdict = zorlic3_prove(h.get(), 0);
+      ASSERT_EQ(r.verdict, violated ? 1 : 0) << small;
+      if (trial_folds_one_latch(circuit)) {
+        single++;
+        if (handle_stat(h.get(), "ic3_simplified_search_won") == "1") won++;
+      }
+      if (!violated) continue;
+      violated_runs++;
+      int* w = zorlic3_get_witness(h.get());
+      ASSERT_NE(w, nullptr) << small;
+      r.groups = zorlic3::zorlic3_witness_groups(w);
+      zorlic3_free_memory(w);
+      std::string why;
+      EXPECT_TRUE(aiger_replay_witness(circuit.a, witness_of(circuit.a, r), why)) << why << "\n" << small;
+    }
+    EXPECT_GT(violated_runs, 0);
+    EXPECT_GT(single, 0);
+    EXPECT_EQ(won > 0, c.wins) << won << " of " << single;
   }
 }
 

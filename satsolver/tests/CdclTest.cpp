@@ -2,6 +2,7 @@
 // failed assumptions, models, and proofs read back through its queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -145,8 +146,296 @@ TEST_P(CdclBoth, ReservedAndUnpreprocessedIncrementalSolvesStayRight) {
   }
 }
 
+// Twin handles take the same random clauses in rounds (up to the
+// threshold ratio, where a solve takes hundreds of conflicts), with
+// failure-like preferred variables decided by activity and false first, and
+// solve under one assumption after each round: the second pauses every few
+// conflicts and resumes until it answers, or, in one round, drops its
+// paused search for a fresh solve. Up to that round every answer and model
+// (hence the whole course of the search) is the first handle's; every model
+// satisfies the clauses.
+TEST_P(CdclBoth, PausedSolvesResumeToTheSearchWithoutPauses) {
+  int pauses = 0;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    std::mt19937 rng(seed);
+    const int vars = 150;
+    CdclHandle twin[2] = {Cdcl_create(GetParam() ? 1 : 0), Cdcl_create(GetParam() ? 1 : 0)};
+    for (CdclHandle t : twin) {
+      Cdcl_stop_preprocessing(t);
+      for (int v = 0; v < vars; v++) Cdcl_new_var(t);
+      Cdcl_set_preferred_by_activity(t, 1);
+      for (int v = 0; v < vars; v += 3) Cdcl_add_preferred_var(t, v);
+    }
+    sattest::Cnf all;
+    const int drop_round = 6 + static_cast<int>(seed % 3);
+    for (int round = 0; round < 10; round++) {
+      for (const auto& c : sattest::randomCnf(rng, vars, round < 5 ? 100 : 30, 3)) {
+        all.push_back(c);
+        for (CdclHandle t : twin) Cdcl_add_clause(t, c.data(), static_cast<int>(c.size()));
+      }
+      const int assume = static_cast<int>(rng() % vars) + 1;
+      const int plain = Cdcl_solve_assume(twin[0], 1, &assume);
+      Cdcl_pause_after_conflicts(twin[1], static_cast<long long>(rng() % 50));
+      int answer = Cdcl_solve_assume(twin[1], 1, &assume);
+      bool dropped = false;
+      while (answer == 0 && Cdcl_paused(twin[1]) != 0) {
+        ++pauses;
+        if (round == drop_round && !dropped) {
+          dropped = true;
+          answer = Cdcl_solve_assume(twin[1], 1, &assume);
+          continue;
+        }
+        Cdcl_pause_after_conflicts(twin[1], static_cast<long long>(rng() % 50));
+        answer = Cdcl_resume(twin[1]);
+        if (answer < 0) answer = 0;  // paused again: Cdcl_paused tells
+      }
+      ASSERT_EQ(plain, answer) << "seed " << seed << " round " << round;
+      std::vector<bool> model[2];
+      for (int i = 0; i < 2; i++) {
+        for (int v = 1; v <= vars; v++) model[i].push_back(Cdcl_get_value(twin[i], v) == 1);
+        if (answer == 1) {
+          EXPECT_TRUE(sattest::satisfiedBy(all, model[i])) << "seed " << seed << " round " << round;
+        }
+      }
+      if (dropped) break;  // the twins' courses part here
+      ASSERT_EQ(model[0], model[1]) << "seed " << seed << " round " << round;
+    }
+    for (CdclHandle t : twin) Cdcl_delete(t);
+  }
+  EXPECT_GT(pauses, 20);
+}
+
+// A paused search whose handle takes clauses before the resume answers for
+// the clauses it holds then: contradictory units end it unsatisfiable (the
+// search does not go on past them), other clauses give the answer of a
+// fresh handle with all of them.
+TEST_P(CdclBoth, ResumeAfterAddedClausesAnswersForThem) {
+  struct Case {
+    const char* name;
+    bool contradiction;
+  } cases[] = {{"contradictory units", true}, {"more random clauses", false}};
+  for (const Case& c : cases) {
+    int paused = 0;
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+      std::mt19937 rng(seed);
+      const int vars = 150;
+      CdclHandle t = Cdcl_create(GetParam() ? 1 : 0);
+      CdclHandle fresh = Cdcl_create(GetParam() ? 1 : 0);
+      for (CdclHandle x : {t, fresh}) {
+        Cdcl_stop_preprocessing(x);
+        for (int v = 0; v < vars; v++) Cdcl_new_var(x);
+      }
+      sattest::Cnf all = sattest::randomCnf(rng, vars, 630, 3);
+      for (const auto& cl : all) Cdcl_add_clause(t, cl.data(), static_cast<int>(cl.size()));
+      Cdcl_pause_after_conflicts(t, 1);
+      if (Cdcl_solve(t) == 0 && Cdcl_paused(t) != 0) {
+        ++paused;
+        sattest::Cnf more;
+        if (c.contradiction) {
+          more = {{7}, {-7}};
+        } else {
+          more = sattest::randomCnf(rng, vars, 60, 3);
+        }
+        for (const auto& cl : more) {
+          all.push_back(cl);
+          Cdcl_add_clause(t, cl.data(), static_cast<int>(cl.size()));
+        }
+        for (const auto& cl : all) Cdcl_add_clause(fresh, cl.data(), static_cast<int>(cl.size()));
+        const int expected = Cdcl_solve(fresh);
+        const int answer = Cdcl_resume(t);
+        ASSERT_EQ(answer, expected) << c.name << " seed " << seed;
+        EXPECT_EQ(Cdcl_paused(t), 0);
+        if (answer == 1) {
+          std::vector<bool> model;
+          for (int v = 1; v <= vars; v++) model.push_back(Cdcl_get_value(t, v) == 1);
+          EXPECT_TRUE(sattest::satisfiedBy(all, model)) << c.name << " seed " << seed;
+        }
+      }
+      Cdcl_delete(t);
+      Cdcl_delete(fresh);
+    }
+    EXPECT_GT(paused, 2) << c.name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ProofAndSimplifying, CdclBoth, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Proof" : "Simp"; });
+
+namespace {
+
+// A random fault tree over `events` basic events (variables 1..events):
+// gates AND/OR of two or three earlier nodes, the last node the top.
+struct RandomTree {
+  int events;
+  std::vector<std::pair<bool, std::vector<int>>> gates;  // (is AND, children: nodes from 1)
+  bool holds(const std::vector<bool>& failed) const {
+    std::vector<bool> value(failed.begin(), failed.end());
+    for (const auto& [isAnd, kids] : gates) {
+      bool v = isAnd;
+      for (int k : kids) v = isAnd ? (v && value[k - 1]) : (v || value[k - 1]);
+      value.push_back(v);
+    }
+    return value.back();
+  }
+};
+
+RandomTree drawTree(std::mt19937& rng, int events, int gates) {
+  RandomTree t{events, {}};
+  for (int g = 0; g < gates; g++) {
+    const int nodes = events + g;
+    std::vector<int> kids;
+    const int width = 2 + static_cast<int>(rng() % 2);
+    // The last node of each gate among the newest, so that the top reads most of the tree.
+    for (int k = 0; k < width; k++) kids.push_back(1 + static_cast<int>(rng() % nodes));
+    kids[0] = nodes;
+    t.gates.push_back({rng() % 3 == 0, kids});
+  }
+  return t;
+}
+
+// The minimal cut sets by brute force over every failure set.
+std::set<std::set<int>> minimalCutSets(const RandomTree& t) {
+  std::vector<std::set<int>> cuts;
+  std::vector<bool> failed(t.events);
+  for (uint32_t m = 0; m < (1u << t.events); m++) {
+    for (int e = 0; e < t.events; e++) failed[e] = ((m >> e) & 1) != 0;
+    if (!t.holds(failed)) continue;
+    std::set<int> cut;
+    for (int e = 0; e < t.events; e++)
+      if (failed[e]) cut.insert(e + 1);
+    cuts.push_back(cut);
+  }
+  std::set<std::set<int>> minimal;
+  for (const auto& c : cuts) {
+    bool isMinimal = true;
+    for (const auto& d : cuts)
+      if (d.size() < c.size() && std::includes(c.begin(), c.end(), d.begin(), d.end())) isMinimal = false;
+    if (isMinimal) minimal.insert(c);
+  }
+  return minimal;
+}
+
+}  // namespace
+
+// The cut sets of random trees enumerated as the bounded fault-tree search
+// does: the events preferred by activity and false first, two step
+// selectors each implying the top, one of them asked through an assumed
+// group literal, each cut set found blocked under either selector. A handle
+// that keeps its trail between the solves finds every minimal cut set once
+// and nothing else, with models of all the clauses, as a handle that
+// starts each solve from level 0; plain solves under other assumptions and
+// with no preferred variables, and level-0 units, come in between.
+TEST(CdclHandles, KeptTrailsEnumerateTheMinimalCutSetsOfRandomTrees) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    const int events = 6 + static_cast<int>(seed % 7);
+    const RandomTree tree = drawTree(rng, events, events + static_cast<int>(rng() % 6));
+    const std::set<std::set<int>> expected = minimalCutSets(tree);
+    // Variables: events, gates, then the two selectors and the group literal.
+    const int top = events + static_cast<int>(tree.gates.size());
+    const int sel[2] = {top + 1, top + 2};
+    const int group = top + 3;
+    const int spare = top + 4;  // fixed by a unit clause part way
+    sattest::Cnf cnf;
+    for (std::size_t g = 0; g < tree.gates.size(); g++) {
+      const int out = events + static_cast<int>(g) + 1;
+      const auto& [isAnd, kids] = tree.gates[g];
+      std::vector<int> wide{isAnd ? out : -out};
+      for (int k : kids) {
+        cnf.push_back(isAnd ? std::vector<int>{-out, k} : std::vector<int>{out, -k});
+        wide.push_back(isAnd ? -k : k);
+      }
+      cnf.push_back(wide);
+    }
+    for (int s : sel) cnf.push_back({-s, top});
+    cnf.push_back({-group, sel[0], sel[1]});
+    std::set<std::set<int>> found[2];
+    for (int keep = 0; keep < 2; keep++) {
+      CdclHandle h = Cdcl_create(0);
+      Cdcl_stop_preprocessing(h);
+      Cdcl_set_preferred_by_activity(h, 1);
+      Cdcl_keep_trail(h, keep);
+      for (int v = 0; v < spare; v++) Cdcl_new_var(h);
+      sattest::Cnf all = cnf;
+      for (const auto& c : cnf) Cdcl_add_clause(h, c.data(), static_cast<int>(c.size()));
+      auto prefer = [&](bool on) {
+        Cdcl_clear_preferred_vars(h);
+        for (int e = 0; on && e < events; e++) Cdcl_add_preferred_var(h, e);
+      };
+      prefer(true);
+      for (int round = 0;; round++) {
+        ASSERT_LT(round, 1000) << "seed " << seed;
+        if (round % 5 == 3) {
+          // Another question: a path under the first selector alone, no preference.
+          prefer(false);
+          const int first[] = {sel[0]};
+          const int any = Cdcl_solve_assume(h, 1, first);
+          std::vector<bool> model;
+          for (int v = 1; v <= spare; v++) model.push_back(Cdcl_get_value(h, v) == 1);
+          if (any == 1) {
+            EXPECT_TRUE(sattest::satisfiedBy(all, model)) << "seed " << seed;
+          }
+          prefer(true);
+        }
+        if (round == 4) {
+          const int unit[] = {-spare};
+          Cdcl_add_clause(h, unit, 1);
+          all.push_back({-spare});
+        }
+        const int assume[] = {group};
+        if (Cdcl_solve_assume(h, 1, assume) != 1) break;
+        std::vector<bool> model;
+        for (int v = 1; v <= spare; v++) model.push_back(Cdcl_get_value(h, v) == 1);
+        ASSERT_TRUE(sattest::satisfiedBy(all, model)) << "seed " << seed << " keep " << keep << " round " << round;
+        std::set<int> cut;
+        std::vector<int> block;
+        for (int e = 1; e <= events; e++)
+          if (model[e - 1]) {
+            cut.insert(e);
+            block.push_back(-e);
+          }
+        ASSERT_TRUE(found[keep].insert(cut).second) << "seed " << seed << " keep " << keep << ": found twice";
+        ASSERT_TRUE(expected.count(cut) != 0) << "seed " << seed << " keep " << keep << ": not a minimal cut set";
+        for (int s : sel) {
+          std::vector<int> clause{-s};
+          clause.insert(clause.end(), block.begin(), block.end());
+          Cdcl_add_clause(h, clause.data(), static_cast<int>(clause.size()));
+          all.push_back(clause);
+        }
+      }
+      Cdcl_delete(h);
+    }
+    EXPECT_EQ(expected, found[0]) << "seed " << seed;
+    EXPECT_EQ(expected, found[1]) << "seed " << seed;
+  }
+}
+
+// A simplifying handle that still preprocesses before each solve and keeps
+// its trail: each preprocessing starts from level 0, and the answers over
+// rounds of added clauses are brute force's.
+TEST(CdclHandles, PreprocessingHandlesThatKeepTheirTrailAnswerRight) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::mt19937 rng(seed);
+    const int vars = 12;
+    CdclHandle h = Cdcl_create(0);
+    Cdcl_keep_trail(h, 1);
+    for (int v = 0; v < vars; v++) Cdcl_new_var(h);
+    sattest::Cnf all;
+    for (int round = 0; round < 12; round++) {
+      for (const auto& c : sattest::randomCnf(rng, vars, 4, 3)) {
+        all.push_back(c);
+        Cdcl_add_clause(h, c.data(), static_cast<int>(c.size()));
+      }
+      const int answer = Cdcl_solve(h);
+      ASSERT_EQ(sattest::bruteForceSat(all, vars), answer == 1) << "seed " << seed << " round " << round;
+      if (answer != 1) break;
+      std::vector<bool> model;
+      for (int v = 1; v <= vars; v++) model.push_back(Cdcl_get_value(h, v) == 1);
+      ASSERT_TRUE(sattest::satisfiedBy(all, model)) << "seed " << seed << " round " << round;
+    }
+    Cdcl_delete(h);
+  }
+}
 
 TEST(CdclHandles, SimplifyingHandlesHaveNoProof) {
   CdclHandle h = Cdcl_create(0);

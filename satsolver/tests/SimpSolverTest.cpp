@@ -67,6 +67,26 @@ INSTANTIATE_TEST_SUITE_P(Settings, SimpRandom,
                                            SimpCase{"ImpliedCheck", false, false, 0, true}),
                          [](const ::testing::TestParamInfo<SimpCase>& i) { return i.param.name; });
 
+// The implied-clause test on a solver that kept its trail after a model:
+// a clause the kept assignments satisfy, but the clauses do not imply,
+// stays (the solve that excludes it is unsatisfiable).
+TEST(SimpSolverIncremental, ImpliedCheckOnAKeptTrailKeepsClausesOnlyTheTrailSatisfies) {
+  SimpSolver s;
+  s.useRcheck = true;
+  for (int v = 0; v < 3; v++) s.freezeVariable(s.newVariable(), true);
+  s.keepTrailAfterModels(true);
+  Vector<SatLit> first = lits({1, 2});
+  ASSERT_TRUE(s.addProblemClause(first));
+  ASSERT_EQ(s.solveSimplified(false, false), kTrue);
+  const int t = s.model[0] == kTrue ? 1 : 2;  // true in the kept model, above level 0
+  Vector<SatLit> second = lits({t, 3});
+  ASSERT_TRUE(s.addProblemClause(second));
+  s.assumptions.clear();
+  s.assumptions.push(sattest::toLit(-t));
+  s.assumptions.push(sattest::toLit(-3));
+  EXPECT_EQ(s.solveSimplified(false, false), kFalse);
+}
+
 // The way the flat interface drives it: every variable frozen, clauses added
 // between solves under assumptions, subsumption running before each search.
 TEST(SimpSolverIncremental, FrozenVariablesAndAssumptions) {

@@ -316,6 +316,28 @@ TEST(SolverClauses, ReleasedVariableIsRetiredAndReused) {
   EXPECT_EQ(s.solveCore(), kTrue);
 }
 
+// On a trail kept after a model, a variable is released whichever value the
+// model gave it: it comes back to level 0 fixed and is handed out again.
+TEST(SolverClauses, ReleaseOnAKeptTrailRetiresTheVariable) {
+  for (bool asInModel : {true, false}) {
+    Solver s(false);
+    s.keepTrailAfterModels(true);
+    const SatVar a = s.newVariable();
+    s.newVariable();
+    Vector<SatLit> c = lits({1, 2});
+    s.addProblemClause(c);
+    ASSERT_EQ(s.solveCore(), kTrue);
+    ASSERT_GT(s.decisionLevel(), 0);
+    const bool valueTrue = (s.model[a] == kTrue) == asInModel;
+    const SatLit l = makeLit(a, !valueTrue);
+    s.releaseVariable(l);
+    EXPECT_EQ(s.decisionLevel(), 0) << asInModel;
+    EXPECT_EQ(s.valueOf(l), kTrue) << asInModel;
+    ASSERT_TRUE(s.simplifyAtRoot());
+    EXPECT_EQ(s.newVariable(), a) << asInModel;
+  }
+}
+
 // A proof solver never hands a released variable out again: its old clauses
 // stay in the proof and still mention it.
 TEST(SolverClauses, ProofSolverKeepsReleasedVariablesFixed) {
@@ -947,3 +969,156 @@ TEST(SolverStop, AStopTestEndsTheSearchUndecided) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the trail of a solver is not closed under propagation: a clause that,
+// with only the values of the levels up to some level of the trail, is
+// false, or holds one unassigned literal and no true one. Empty when none.
+std::string unpropagatedClause(const Solver& s) {
+  for (const Vector<ClauseRef>* list : {&s.problemClauses, &s.learntClauses}) {
+    for (int i = 0; i < list->size(); i++) {
+      const Clause& c = s.arena[(*list)[i]];
+      if (c.mark() == 1) continue;
+      for (int level = 0; level <= s.decisionLevel(); level++) {
+        int open = 0;
+        bool satisfied = false;
+        for (int k = 0; k < c.size(); k++) {
+          const TruthValue v = s.valueOf(c[k]);
+          const bool assigned = !isUndefined(v) && s.levelOf(litVar(c[k])) <= level;
+          if (!assigned) open++;
+          satisfied = satisfied || (assigned && v == kTrue);
+        }
+        if (!satisfied && open <= 1) {
+          std::string text = "clause";
+          for (int k = 0; k < c.size(); k++) text += " " + std::to_string(sattest::toDimacs(c[k]));
+          return text + (open == 0 ? " false" : " unit") + " at level " + std::to_string(level);
+        }
+      }
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+// A solver that keeps its trail after models, against a twin that solves
+// from level 0: random CNFs with preferred variables by activity, solved
+// again and again under assumptions that now repeat, now change, with
+// clauses added after each model (ones the model falsifies, short and long,
+// and random ones). Every answer is the twin's, every model satisfies the
+// clauses and the assumptions, and the kept trail is closed under
+// propagation at every level after each model.
+// A variable that is no longer a decision variable keeps no decision of
+// a kept trail: the next model leaves it unassigned, as a solve from level
+// 0 does.
+TEST(SolverKeptTrail, AVariableNoLongerDecidedLosesItsKeptDecision) {
+  Solver s(false);
+  s.keepTrailAfterModels(true);
+  const SatVar free = s.newVariable();
+  s.newVariable();
+  s.newVariable();
+  Vector<SatLit> c = lits({2, 3});
+  s.addProblemClause(c);
+  ASSERT_EQ(s.solveCore(), kTrue);
+  ASSERT_FALSE(isUndefined(s.model[free]));
+  s.markDecisionVariable(free, false);
+  ASSERT_EQ(s.solveCore(), kTrue);
+  EXPECT_TRUE(isUndefined(s.model[free]));
+}
+
+TEST(SolverKeptTrail, ClausesAddedAfterModelsKeepTheTrailClosedAndTheAnswersRight) {
+  int kept = 0;
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    std::mt19937 rng(seed);
+    const int vars = 40;
+    int total = vars;  // with the variables made on the way
+    Cnf cnf = sattest::randomCnf(rng, vars, 60 + static_cast<int>(rng() % 60), 3);
+    Solver twin[2];
+    Solver judge;  // asks whether a model's preferred variables at true hold a smaller set
+    twin[1].keepTrailAfterModels(true);
+    sattest::addCnf(judge, cnf, vars);
+    std::vector<int> preferred;
+    for (int v = 0; v < vars; v += 2) preferred.push_back(v);
+    auto prefer = [&](Solver& s) {
+      s.setPreferredByActivity(true);
+      for (int v : preferred) s.addPreferredVariable(v);
+    };
+    for (Solver& s : twin) {
+      sattest::addCnf(s, cnf, vars);
+      prefer(s);
+    }
+    std::vector<int> assume;
+    for (int q = 0; q < 40 && (twin[0].ok || twin[1].ok); q++) {
+      if (q % 4 == 0) {
+        assume.clear();
+        for (int k = static_cast<int>(rng() % 3); k > 0; k--) {
+          const int v = 1 + static_cast<int>(rng() % vars);
+          assume.push_back(rng() % 2 ? v : -v);
+        }
+      }
+      TruthValue r[2];
+      for (int i = 0; i < 2; i++) {
+        twin[i].assumptions.clear();
+        for (int a : assume) twin[i].assumptions.push(sattest::toLit(a));
+        r[i] = twin[i].solveCore();
+      }
+      ASSERT_EQ(r[0], r[1]) << "seed " << seed << " query " << q;
+      if (r[0] != kTrue) continue;
+      Cnf withUnits = cnf;
+      for (int a : assume) withUnits.push_back({a});
+      for (const Solver& s : twin) ASSERT_TRUE(sattest::satisfiedBy(withUnits, sattest::modelOf(s, total)));
+      ASSERT_EQ(unpropagatedClause(twin[1]), "") << "seed " << seed << " query " << q;
+      if (twin[1].decisionLevel() > 0) kept++;
+      const std::vector<bool> model = sattest::modelOf(twin[1], total);
+      for (int p : preferred) {
+        if (!model[p]) continue;
+        judge.assumptions.clear();
+        for (int a : assume) judge.assumptions.push(sattest::toLit(a));
+        judge.assumptions.push(makeLit(p, true));
+        for (int other : preferred)
+          if (!model[other]) judge.assumptions.push(makeLit(other, true));
+        ASSERT_NE(judge.solveCore(), kTrue) << "seed " << seed << " query " << q << ": preferred " << p + 1;
+      }
+      if (q % 7 == 5) {
+        // A new preferred variable (unassigned on the kept trail), forced by
+        // two old literals the model makes true (often of variables that are
+        // not preferred, at their levels of the kept trail).
+        const int fresh = total++;
+        preferred.push_back(fresh);
+        int a = 1 + static_cast<int>(rng() % vars), b = 1 + static_cast<int>(rng() % vars);
+        for (int v = 1; v < vars; v += 2)  // the first decision on a variable not preferred, if any
+          if (twin[1].levelOf(v) > static_cast<int>(assume.size()) && twin[1].reasonOf(v) == ClauseRef_Undef &&
+              !isUndefined(twin[1].valueOfVar(v))) {
+            a = v + 1;
+            break;
+          }
+        if (!model[a - 1]) a = -a;
+        if (!model[b - 1]) b = -b;
+        cnf.push_back({fresh + 1, -a, -b});
+        for (Solver* s : {&twin[0], &twin[1], &judge}) {
+          s->newVariable();
+          if (s != &judge) s->addPreferredVariable(fresh);
+          Vector<SatLit> l = lits({fresh + 1, -a, -b});
+          s->addProblemClause(l);
+        }
+      }
+      for (int added = 1 + static_cast<int>(rng() % 3); added > 0; added--) {
+        std::vector<int> clause;
+        const bool falsified = rng() % 4 != 0;
+        const int width = 1 + static_cast<int>(rng() % (falsified ? 6 : 3));
+        for (int k = 0; k < width; k++) {
+          const int v = 1 + static_cast<int>(rng() % vars);
+          clause.push_back(falsified ? (model[v - 1] ? -v : v) : (rng() % 2 ? v : -v));
+        }
+        cnf.push_back(clause);
+        for (Solver* s : {&twin[0], &twin[1], &judge}) {
+          Vector<SatLit> l;
+          for (int d : clause) l.push(sattest::toLit(d));
+          s->addProblemClause(l);
+        }
+      }
+    }
+  }
+  EXPECT_GT(kept, 100);
+}

@@ -594,6 +594,15 @@ int DpllSolver::pick_branch_literal()
             }
         }
     }
+    // Every variable assigned (the trail holds each assigned variable once):
+    // the loop below would only take the order's members out one by one
+    // until none is left, so the order is emptied at once. It ends the same,
+    // empty, without the heap's moves, which a satisfiable answer otherwise
+    // pays over all its variables.
+    if (trail_.size() == assigns_.size()) {
+        order_clear();
+        return lit_Undef;
+    }
     for (;;) {
         if (cand >= 0 && cand < num_vars() && lbool_undef(assigns_[cand]) && decision_[cand] && !eliminated(cand)) {
             if (!(config_->ghost_filtering && occurrences_ && !is_theory_atom_var(cand) &&

@@ -548,6 +548,21 @@ int DpllSolver::order_remove_top()
     return c;
 }
 
+void DpllSolver::order_clear()
+{
+    for (const HeapEntry &e : heap_) {
+        heap_pos_[e.var] = -1;
+    }
+    heap_.clear();
+    if (cold_count_ == 0) {
+        return;
+    }
+    std::fill(cold_bits_.begin(), cold_bits_.end(), 0);
+    std::fill(cold_sum_.begin(), cold_sum_.end(), 0);
+    std::fill(cold_block_count_.begin(), cold_block_count_.end(), 0);
+    cold_count_ = 0;
+}
+
 int DpllSolver::order_sample(std::uint32_t r)
 {
     const std::size_t k = r % order_size();

@@ -630,6 +630,9 @@ protected:
     void cold_fit(std::size_t n);
     // Takes the order's first variable out.
     int order_remove_top();
+    // Takes every variable out of the order, as order_remove_top would one
+    // by one.
+    void order_clear();
     // A variable of the order drawn with the number r, for random
     // decisions: the order's members in turn as r goes up (heap entries,
     // then the set's members by index), so a uniform r gives each member

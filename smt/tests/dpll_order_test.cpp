@@ -14,11 +14,12 @@ namespace {
 
 class OrderProbe : public DpllSolver {
 public:
-    using DpllSolver::DpllSolver;
     using DpllSolver::bump_var;
+    using DpllSolver::DpllSolver;
     using DpllSolver::heap_contains;
     using DpllSolver::heap_insert;
     using DpllSolver::insert_var_order;
+    using DpllSolver::order_clear;
     using DpllSolver::order_empty;
     using DpllSolver::order_remove_top;
     using DpllSolver::order_sample;
@@ -132,6 +133,66 @@ TEST(DpllDecisionOrder, DrainsByActivityThenIndex)
                            expected.end());
         }
         EXPECT_EQ(s.drain(), expected) << tc.name;
+    }
+}
+
+// A satisfiable search empties the order at once once every variable has a
+// value: the order must then be as a drain leaves it, so that the
+// variables put back by the next backtrack come out in the same order.
+// Drawn bumps over both tiers (past a summary word of the bit set), and
+// drawn variables put back.
+TEST(DpllDecisionOrder, ClearingTheOrderLeavesItAsADrainDoes)
+{
+    const int n = 5000;
+    std::uint32_t seed = 115;
+    auto draw = [&seed](std::uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    for (int round = 0; round < 20; ++round) {
+        Configuration config;
+        OrderProbe drained(&config.dpll, nullptr);
+        OrderProbe cleared(&config.dpll, nullptr);
+        for (OrderProbe *s : {&drained, &cleared}) {
+            while (s->num_vars() < n) {
+                s->new_var();
+            }
+        }
+        const int bumps = static_cast<int>(draw(200));
+        for (int i = 0; i < bumps; ++i) {
+            const int v = static_cast<int>(draw(n));
+            drained.bump_var(v);
+            cleared.bump_var(v);
+        }
+        // some taken out by the search first
+        const int taken = static_cast<int>(draw(50));
+        for (int i = 0; i < taken; ++i) {
+            ASSERT_EQ(drained.order_remove_top(), cleared.order_remove_top());
+        }
+        drained.drain();
+        cleared.order_clear();
+        ASSERT_TRUE(cleared.order_empty());
+        EXPECT_EQ(cleared.order_size(), 0u);
+        // the backtrack puts variables back (bumped ones and never bumped
+        // ones), and the search bumps some more
+        const int back = static_cast<int>(draw(n));
+        for (int i = 0; i < back; ++i) {
+            const int v = static_cast<int>(draw(n));
+            drained.insert_var_order(v);
+            cleared.insert_var_order(v);
+        }
+        for (int i = 0; i < 20; ++i) {
+            const int v = static_cast<int>(draw(n));
+            drained.bump_var(v);
+            cleared.bump_var(v);
+        }
+        // random decisions draw the same members
+        ASSERT_EQ(drained.order_size(), cleared.order_size()) << "round " << round;
+        for (int i = 0; i < 50 && drained.order_size() > 0; ++i) {
+            const std::uint32_t r = draw(1u << 30);
+            ASSERT_EQ(drained.order_sample(r), cleared.order_sample(r)) << "round " << round;
+        }
+        EXPECT_EQ(drained.drain(), cleared.drain()) << "round " << round;
     }
 }
 

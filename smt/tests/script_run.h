@@ -10,6 +10,7 @@
 #include "smt/env/ConfigurationSetter.h"
 #include "smt/env/Environment.h"
 #include "smt/parser/SmtLib2Script.h"
+#include "smt/tests/model_check.h"
 #include "smt/tests/step_budget.h"
 
 namespace qsol::testing {
@@ -71,6 +72,34 @@ inline std::string run_script_with(const char *option, const char *value, const 
         *asked = budget.asked;
     }
     return out;
+}
+
+// What a script printed in a fresh environment of the configuration, the
+// search stopped after `steps` termination tests (0: never), and, where it
+// printed sat in an environment that makes models, the text of the first
+// assertion false in the model (or the error met reading the model).
+struct CheckedRun {
+    std::string answer;
+    std::string false_assertion;
+};
+
+inline CheckedRun run_checked(const Configuration &config, const std::string &script, long steps)
+{
+    Environment env(config);
+    StepBudget budget(steps);
+    if (steps > 0) {
+        env.set_termination_test(&budget);
+    }
+    CheckedRun r{run_script(env, script), ""};
+    if (r.answer == "sat\n" && config.model_generation) {
+        try {
+            env.model_begin();
+            r.false_assertion = first_false_assertion(env);
+        } catch (const Exception &e) {
+            r.false_assertion = e.what();
+        }
+    }
+    return r;
 }
 
 } // namespace qsol::testing

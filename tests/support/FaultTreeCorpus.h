@@ -199,11 +199,14 @@ inline std::string random_probability(std::mt19937& rng) {
 }
 
 // A random tree over `events` basic events whose number of minimal cut sets
-// stays near `cut_set_budget` or below.
-inline Tree random_tree(unsigned seed, int events, double cut_set_budget) {
+// stays near `cut_set_budget` or below. Each input of a gate but its first
+// two stays in the pool, to be read again by later gates, with chance one
+// in `shared_one_in` (the lower, the more events and gates are shared).
+inline Tree random_tree(unsigned seed, int events, double cut_set_budget, unsigned shared_one_in = 8) {
   std::mt19937 rng(seed);
   Tree t;
   t.name = "rnd" + std::to_string(events) + "_s" + std::to_string(seed);
+  if (shared_one_in != 8) t.name += "_sh" + std::to_string(shared_one_in);
   for (int e = 0; e < events; ++e) t.probabilities.push_back(random_probability(rng));
   std::vector<int> pool;
   std::vector<double> bound;  // per pool entry: bound on its cut sets
@@ -238,7 +241,7 @@ inline Tree random_tree(unsigned seed, int events, double cut_set_budget) {
     for (std::size_t i : chosen) {
       g.inputs.push_back(pool[i]);
       b.push_back(bound[i]);
-      if (taken.size() < 2 || rng() % 8 != 0) taken.push_back(i);  // else it stays, to be shared
+      if (taken.size() < 2 || rng() % shared_one_in != 0) taken.push_back(i);  // else it stays, to be shared
     }
     const unsigned pick = rng() % 20;
     g.kind = pick < 9 ? GateKind::Or : pick < 16 ? GateKind::And : GateKind::AtLeast;

@@ -83,13 +83,7 @@ void Shell_bmc_init(PellumEnv* env) {
   // After a quit that kept the encodings, the BE encoding of the earlier
   // set-up is still there (and may be shared by the properties' FSMs): it
   // is kept, and only the layers it lacks are committed.
-  if (be_encoding(env) == nullptr) Enc_init_be_encoding(env);
-  BaseEnc* enc = be_encoding(env);
-  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-  SymbTableClassNames* layers = SymbTable_get_class_layer_names(st, nullptr);
-  if (layers != nullptr) {
-    for (const char* layer : *layers) commit_if_missing(enc, layer);
-  }
+  Enc_ensure_be_encoding(env);
   Bmc_Simulate_reset(env);
   CompileStatus_set_bmc_init(env);
 }

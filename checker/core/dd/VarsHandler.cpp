@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <deque>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -89,6 +90,7 @@ class VarsHandler {
   bool can_group(int level, int size, int chunk) const;
   bool release(GroupInfo* token);
   void dissolve(GroupInfo* token);
+  void dissolve_all(std::span<GroupInfo* const> tokens);
   void update_levels();
   void print(FILE* out) const;
 
@@ -103,6 +105,7 @@ class VarsHandler {
   template <class List>
   void remove_keeping_subgroups(List& list, VarsGroup* g);
   void destroy_group(VarsGroup* g);
+  void dissolve_at_levels(GroupInfo* token);
   int update_group(VarsGroup* g);
   void print_group(FILE* out, const VarsGroup* g, int depth) const;
   void log(const char* fmt, ...) const __attribute__((format(printf, 2, 3)));
@@ -251,15 +254,25 @@ bool VarsHandler::can_group(int level, int size, int chunk) const {
 // The chain of groups from a top-level group down to the token's group.
 template <class List>
 bool VarsHandler::find_path(List& list, const GroupInfo* token, std::vector<VarsGroup*>& path) {
-  for (VarsGroup* g : list) {
-    if (g->low > token->high) break;
-    if (g->low > token->low || g->high < token->high) continue;
-    path.push_back(g);
-    if (std::find(g->users.begin(), g->users.end(), token) != g->users.end()) return true;
-    if (find_path(g->subgroups, token, path)) return true;
-    path.pop_back();
-  }
-  return false;
+  auto search = [&](auto from, auto to) {
+    for (auto it = from; it != to; ++it) {
+      VarsGroup* g = *it;
+      if (g->low > token->high) break;
+      if (g->low > token->low || g->high < token->high) continue;
+      path.push_back(g);
+      if (std::find(g->users.begin(), g->users.end(), token) != g->users.end()) return true;
+      if (find_path(g->subgroups, token, path)) return true;
+      path.pop_back();
+    }
+    return false;
+  };
+  // Where the groups of a list are disjoint, those ending before the range
+  // cannot hold it, and the search starts at the first found by bisection.
+  // Shared reservations may leave overlapping siblings (a wide one made
+  // after smaller ones it spans), whose high levels are then out of order:
+  // the groups before that start are searched too when it finds nothing.
+  const auto start = first_ending_from(list, token->low);
+  return search(start, list.end()) || search(list.begin(), start);
 }
 
 // Removes g from its list; its subgroups take its place, in order.
@@ -300,9 +313,23 @@ bool VarsHandler::release(GroupInfo* token) {
 
 void VarsHandler::dissolve(GroupInfo* token) {
   assert(token != nullptr && "VarsHandler_dissolve_group: token is null");
-  log("VarsHandler: dissolving group: id=%u low=%d, len=%d\n", token->id, token->low,
-      token->high - token->low + 1);
   update_levels();
+  dissolve_at_levels(token);
+}
+
+// Dissolving moves no level: the levels are read once for all the tokens
+// (once per token was quadratic in the number of groups).
+void VarsHandler::dissolve_all(std::span<GroupInfo* const> tokens) {
+  update_levels();
+  for (GroupInfo* token : tokens) {
+    assert(token != nullptr && "VarsHandler_dissolve_groups: a token is null");
+    dissolve_at_levels(token);
+  }
+}
+
+// The dissolution of the token's group, the levels read.
+void VarsHandler::dissolve_at_levels(GroupInfo* token) {
+  log("VarsHandler: dissolving group: id=%u low=%d, len=%d\n", token->id, token->low, token->high - token->low + 1);
   std::vector<VarsGroup*> path;
   if (is_valid(token) && find_path(groups_, token, path)) {
     // Each group of the path, once its parent is gone, is a top-level one.
@@ -417,6 +444,11 @@ bool VarsHandler_release_group(VarsHandler* self, GroupInfo* token) {
 void VarsHandler_dissolve_group(VarsHandler* self, GroupInfo* token) {
   assert(self != nullptr && "VarsHandler_dissolve_group: self is null");
   self->dissolve(token);
+}
+
+void VarsHandler_dissolve_groups(VarsHandler* self, std::span<GroupInfo* const> tokens) {
+  assert(self != nullptr && "VarsHandler_dissolve_groups: self is null");
+  self->dissolve_all(tokens);
 }
 
 void VarsHandler_update_levels(VarsHandler* self) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
 
 class DDMgr;
 class VarsHandler;
@@ -46,6 +47,8 @@ bool VarsHandler_release_group(VarsHandler* self, GroupInfo* token);
 // Gives a token back (and frees it) and removes its group whatever its
 // other users.
 void VarsHandler_dissolve_group(VarsHandler* self, GroupInfo* token);
+// The same for every token, in their order.
+void VarsHandler_dissolve_groups(VarsHandler* self, std::span<GroupInfo* const> tokens);
 // Re-reads every group's levels after reorderings.
 void VarsHandler_update_levels(VarsHandler* self);
 void VarsHandler_print(const VarsHandler* self, FILE* out);

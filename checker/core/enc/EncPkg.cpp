@@ -8,6 +8,7 @@
 #include "checker/core/cinit/CoreInit.h"
 #include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/be/BeEnc.h"
@@ -67,6 +68,17 @@ void Enc_init_be_encoding(PellumEnv* env) {
   PellumEnv_set_value(env, ENV_BE_ENCODER, static_cast<BaseEnc*>(BeEnc_create(st, bool_enc)));
   if (opt_verbose_level_above(env, 1))
     Logger_log(logger_of(env), "Global BE encoding initialized.\n");
+}
+
+BeEnc* Enc_ensure_be_encoding(PellumEnv* env) {
+  if (!PellumEnv_has_value(env, ENV_BE_ENCODER)) Enc_init_be_encoding(env);
+  auto* enc = static_cast<BaseEnc*>(PellumEnv_get_value(env, ENV_BE_ENCODER));
+  SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+  if (SymbTableClassNames* layers = SymbTable_get_class_layer_names(st, nullptr); layers != nullptr) {
+    for (const char* layer : *layers)
+      if (!BaseEnc_layer_occurs(enc, layer)) BaseEnc_commit_layer(enc, layer);
+  }
+  return static_cast<BeEnc*>(enc);
 }
 
 void Enc_init_bdd_encoding(PellumEnv* env, const char* input_order_file_name) {

@@ -11,6 +11,7 @@
 
 class SymbTable;
 class BddEnc;
+class BeEnc;
 
 // Variable-ordering types (option vars_order_type); 6 is the invalid code.
 enum VarsOrdType : int {
@@ -32,6 +33,11 @@ void Enc_init_package(PellumEnv* env);
 void Enc_quit_encodings(PellumEnv* env);
 void Enc_init_bool_encoding(PellumEnv* env);
 void Enc_init_be_encoding(PellumEnv* env);
+// The global BE encoding, created over the boolean encoding (which must
+// exist) when there is none yet, with every layer of the default class
+// committed to it that it lacks. The cone-of-influence FSMs of a property
+// need it before any BMC set-up has run; a later set-up keeps it.
+BeEnc* Enc_ensure_be_encoding(PellumEnv* env);
 // Creates the BDD encoder "+:_bdd_enc" over the boolean encoding (which
 // must exist) with the ordering groups of the given ordering file (or of
 // the option input_order_file, or the static order); a given file name

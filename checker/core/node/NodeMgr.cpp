@@ -56,7 +56,13 @@ inline std::uintptr_t key_bit(std::uint32_t hash) {
 constexpr std::size_t kArenaBytes = std::size_t{2} << 20;
 
 // Asks the system to back the whole 2 MiB pages inside [p, p + bytes) with
-// huge pages (a hint: nothing changes where it is refused).
+// huge pages (a hint: nothing changes where it is refused). Where the system
+// compacts memory when a process faults on such a region, each fault may
+// wait for milliseconds, as long as the rest of the machine makes it: the
+// arenas of a pool smaller than kNodeArenaHugePagesFrom keep small pages,
+// whose faults cost the same every run (reading a circuit of 165k gates
+// varied by 3-5x more in time with the hint, for no gain in its mean), and a
+// pool that grows past it serves a run long enough for the hint to pay.
 void advise_huge_pages(void* p, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
   const auto begin = (reinterpret_cast<std::uintptr_t>(p) + kArenaBytes - 1) & ~(kArenaBytes - 1);
@@ -129,8 +135,7 @@ void NodeMgr::new_block() {
   constexpr std::size_t kBlockBytes = sizeof(Node) * kNodeBlockSlots;
   if (arenas_.empty() || arena_used_ + kBlockBytes > kArenaBytes) {
     if (char* arena = map_arena(); arena != nullptr) {
-      // The first arena, which every environment takes, keeps small pages.
-      if (!arenas_.empty()) advise_huge_pages(arena, kArenaBytes);
+      if (arenas_.size() * kArenaBytes >= kNodeArenaHugePagesFrom) advise_huge_pages(arena, kArenaBytes);
       arenas_.emplace_back(arena);
       arena_used_ = 0;
     }

@@ -14,6 +14,9 @@
 
 // Record slots per node block; slot 0 chains the blocks.
 inline constexpr unsigned kNodeBlockSlots = 1023;
+// The node arenas hold 2 MiB each; the arenas made once the manager holds
+// this many bytes of them are offered to the system as huge pages.
+inline constexpr std::size_t kNodeArenaHugePagesFrom = std::size_t{128} << 20;
 
 class NodeMgr : public EnvObject {
 public:
@@ -54,7 +57,8 @@ private:
   std::uintptr_t* buckets_ = nullptr;
   Node* blocks_ = nullptr; // newest first, chained through slot 0
   // The blocks are carved from arenas of 2 MiB (aligned, so that the system
-  // may back them with huge pages: a model's nodes are read all over).
+  // may back them with huge pages once there are many: a large model's nodes
+  // are read all over).
   // Where no arena can be mapped, a block is allocated on its own.
   struct UnmapArena {
     void operator()(char* p) const;

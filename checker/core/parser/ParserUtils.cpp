@@ -23,10 +23,13 @@ bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 }  // namespace
 
+// The stream belongs to the parse at hand, read by this thread only: its
+// characters are taken without the stream's lock (a locked read per
+// character was most of the cost of reading a model).
 int parser_read_word(std::FILE* stream, char* buf, int max) {
   int n = 0;
   while (n < max) {
-    const int c = std::getc(stream);
+    const int c = getc_unlocked(stream);
     if (c == EOF) {
       if (std::ferror(stream)) {
         std::fprintf(stderr, "input in flex scanner failed\n");

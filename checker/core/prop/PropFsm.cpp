@@ -14,6 +14,7 @@
 #include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/EncPkg.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
@@ -117,11 +118,9 @@ BeFsm* Prop_compute_be_fsm(PellumEnv* env, Prop* self) {
 }
 
 void Prop_apply_coi_for_bmc(PellumEnv* env, Prop* self) {
-  BeEnc* be_enc = PellumEnv_get<BeEnc>(env, ENV_BE_ENCODER);
-  if (be_enc == nullptr) {
-    ErrorMgr_internal_error(prop_int::errmgr(env),
-                            "Prop_apply_coi_for_bmc: the BE encoding has not been created");
-  }
+  // The cone's FSMs are built on the BE encoding: a road that asks for them
+  // before any BMC set-up (k-liveness after "go", say) gets it made here.
+  BeEnc* be_enc = Enc_ensure_be_encoding(env);
   if (self->bool_fsm != nullptr && self->be_fsm != nullptr) {
     log_verbose(env, "Using previously built model for COI...\n");
     return;

@@ -74,6 +74,7 @@ SatSolverResult SatSolver::solve_all_groups() { abstractOperation(__LINE__, "sat
 SatSolverResult SatSolver::solve_all_groups_assume(LinkedStack*) {
   abstractOperation(__LINE__, "sat_solver_solve_all_groups_assume");
 }
+SatSolverResult SatSolver::resume_paused() { abstractOperation(__LINE__, "sat_solver_resume_paused"); }
 LinkedStack* SatSolver::make_model() { abstractOperation(__LINE__, "sat_solver_make_model"); }
 void SatSolver::make_model_literals(std::vector<int>* literals) {
   LinkedStack* list = SatSolver_get_model(this);
@@ -160,13 +161,24 @@ SatSolverGroup SatSolver_get_permanent_group(const SatSolver* self) {
 
 SatSolverResult SatSolver_solve_all_groups(SatSolver* self) {
   return self->timedSolve([self]() -> SatSolverResult {
-    if (!Olist_is_empty(self->unsatisfiableGroups)) return SAT_RESULT_UNSATISFIABLE;
+    if (!Olist_is_empty(self->unsatisfiableGroups)) {
+      self->pause_after_conflicts(-1);  // a pause asked for this solve ends with it
+      return SAT_RESULT_UNSATISFIABLE;
+    }
     return self->solve_all_groups();
   });
 }
 
 SatSolverResult SatSolver_solve_all_groups_assume(SatSolver* self, LinkedStack* assumptions) {
   return self->timedSolve([self, assumptions]() { return self->solve_all_groups_assume(assumptions); });
+}
+
+void SatSolver_pause_after_conflicts(SatSolver* self, long long conflicts) { self->pause_after_conflicts(conflicts); }
+
+void SatSolver_keep_trail(SatSolver* self, bool on) { self->keep_trail(on); }
+
+SatSolverResult SatSolver_resume_paused(SatSolver* self) {
+  return self->timedSolve([self]() { return self->resume_paused(); });
 }
 
 LinkedStack* SatSolver_get_model(SatSolver* self) {

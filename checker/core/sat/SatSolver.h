@@ -44,6 +44,9 @@ enum {
   SAT_RESULT_OUT_OF_MEMORY = 1,
   SAT_RESULT_SATISFIABLE = 2,
   SAT_RESULT_UNSATISFIABLE = 3,
+  // Only after SatSolver_pause_after_conflicts: the search stopped, to be
+  // resumed or dropped.
+  SAT_RESULT_PAUSED = 4,
 };
 
 typedef int SatSolverGroup;
@@ -93,6 +96,12 @@ class SatSolver : public EnvObject {
   virtual void set_preferred_off_by_activity(bool /*on*/) {}
   virtual SatSolverResult solve_all_groups();
   virtual SatSolverResult solve_all_groups_assume(LinkedStack* assumptions);
+  // The next solve may pause past that many conflicts (see
+  // SatSolver_pause_after_conflicts); a solver that cannot pause ignores it.
+  virtual void pause_after_conflicts(long long /*conflicts*/) {}
+  // See SatSolver_keep_trail; a solver that cannot keep it ignores it.
+  virtual void keep_trail(bool /*on*/) {}
+  virtual SatSolverResult resume_paused();
   virtual LinkedStack* make_model();
   // The model's CNF literals in the order a walk of make_model's list gives
   // (built from that list by default).
@@ -145,6 +154,19 @@ void SatSolver_reserve(SatSolver* self, int vars, long long literals);
 SatSolverGroup SatSolver_get_permanent_group(const SatSolver* self);
 SatSolverResult SatSolver_solve_all_groups(SatSolver* self);
 SatSolverResult SatSolver_solve_all_groups_assume(SatSolver* self, LinkedStack* assumptions);
+// The next solve, past that many conflicts of its own (-1: never), may stop
+// at a point it can go on from and answer SAT_RESULT_PAUSED. Then
+// SatSolver_resume_paused, called next with nothing added or changed in
+// between, goes on with it: together they make the same search, answer and
+// model as the solve without a pause. Any other solve drops the paused one.
+void SatSolver_pause_after_conflicts(SatSolver* self, long long conflicts);
+// Off by default. On: after a model the solver keeps its assignments, and
+// the clauses added next and the next solve undo only what they change, so
+// that successive solves that differ by a few clauses go on from the last
+// one's decisions. The answers are the same; the models may differ from a
+// solver without it (either is a model of the clauses).
+void SatSolver_keep_trail(SatSolver* self, bool on);
+SatSolverResult SatSolver_resume_paused(SatSolver* self);
 LinkedStack* SatSolver_get_model(SatSolver* self);
 // The same model as a vector of CNF literals (no list cells built): valid
 // until the next solve.

@@ -1,6 +1,9 @@
 // The unique-string manager: a table of bucket chains of interned texts that
 // doubles once it holds two texts per bucket (so a lookup stays short however
-// many names a model has). Records are carved from blocks of 1023 slots (the
+// many names a model has). Each bucket also filters its chain's hashes, so
+// that interning a new text mostly reads none of the chain's records (a
+// model's names are mostly new when they are made, and each record read is
+// a cache miss). Records are carved from blocks of 1023 slots (the
 // first slot links the blocks, the other 1022 are records, taken in address
 // order); the texts are copied
 // into chunks of 64 KiB (a longer text gets a chunk of its own), so that
@@ -8,14 +11,17 @@
 // memory chunk by chunk.
 #include "checker/core/utils/UStringMgr.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/utils/HugePageAllocator.h"
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/utils/utils.h"
 
@@ -26,6 +32,20 @@ constexpr std::size_t kSlotBytes = 8;
 constexpr std::size_t kChunkBytes = std::size_t{1} << 16;
 constexpr long kBlockBytes = kSlotsPerBlock * kSlotBytes;  // 8184
 const char* const kSource = "core/utils/UStringMgr";
+
+// A bucket word holds the address of its chain's first record in the low 48
+// bits (where every user-space address lies) and a filter of the chain's
+// hashes in the high 16: each record sets the bit that its hash's top four
+// bits select (the bucket is read off the low bits). A text whose bit is
+// clear is in no record of the chain.
+static_assert(sizeof(std::uintptr_t) == 8, "bucket words hold a 48-bit address and a 16-bit filter");
+constexpr unsigned kAddressBits = 48;
+constexpr std::uintptr_t kAddressMask = (std::uintptr_t{1} << kAddressBits) - 1;
+inline UString* first_of(std::uintptr_t bucket) { return reinterpret_cast<UString*>(bucket & kAddressMask); }
+inline std::uintptr_t key_bit(std::uint64_t hash) { return std::uintptr_t{1} << (kAddressBits + (hash >> 60)); }
+inline std::uintptr_t pushed(std::uintptr_t bucket, UString* rec) {
+  return (bucket & ~kAddressMask) | key_bit(rec->hash) | reinterpret_cast<std::uintptr_t>(rec);
+}
 
 // One record slot: big enough for a UString on every platform we build for.
 union Slot {
@@ -81,7 +101,8 @@ class UStringMgr {
   Slot* blocks = nullptr;        // newest block first
   Slot* unused = nullptr;        // the newest block's records not taken yet
   int unused_count = 0;
-  UString** buckets = nullptr;
+  // Read at random: a table of 2 MiB and more is offered as huge pages.
+  std::vector<std::uintptr_t, HugePageAllocator<std::uintptr_t>> buckets;
   std::size_t num_buckets = 0;                  // a power of two
   std::vector<std::unique_ptr<char[]>> chunks;  // the texts
   char* chunk_free = nullptr;                   // the unused end of the last chunk
@@ -111,22 +132,17 @@ char* UStringMgr::copy_text(const char* text, std::size_t size) {
 }
 
 void UStringMgr::rehash(std::size_t n) {
-  auto* table = static_cast<UString**>(std::calloc(n, sizeof(UString*)));
-  if (table == nullptr) {
-    std::printf("UStringMgr: Out of Memory in allocating the string hash.\n");
-    Utils_stop_invalid_code(kSource, __LINE__, "ustring_mgr_grow");
-  }
+  std::vector<std::uintptr_t, HugePageAllocator<std::uintptr_t>> table(n, 0);
   for (std::size_t b = 0; b < num_buckets; ++b) {
-    for (UString* s = buckets[b]; s != nullptr;) {
+    for (UString* s = first_of(buckets[b]); s != nullptr;) {
       UString* next = s->next;
-      const std::size_t at = s->hash & (n - 1);
-      s->next = table[at];
-      table[at] = s;
+      std::uintptr_t& head = table[s->hash & (n - 1)];
+      s->next = first_of(head);
+      head = pushed(head, s);
       s = next;
     }
   }
-  std::free(buckets);
-  buckets = table;
+  buckets = std::move(table);
   num_buckets = n;
 }
 
@@ -139,6 +155,8 @@ UString* UStringMgr::take_record() {
       std::printf("string_alloc: out of memoryMemory in use for UStringMgr = %ld\n", memory_in_use);
       Utils_stop_invalid_code(kSource, __LINE__, "ustring_mgr_string_alloc");
     }
+    assert(((reinterpret_cast<std::uintptr_t>(block + kSlotsPerBlock) - 1) & ~kAddressMask) == 0 &&
+           "string records lie below the 48-bit address space");
     block[0].link = blocks;
     blocks = block;
     memory_in_use += kBlockBytes;
@@ -151,18 +169,13 @@ UString* UStringMgr::take_record() {
 
 UStringMgr* UStringMgr_create() {
   UStringMgr* self = new UStringMgr;
-  self->buckets = static_cast<UString**>(std::calloc(kFirstBuckets, sizeof(UString*)));
+  self->buckets.assign(kFirstBuckets, 0);
   self->num_buckets = kFirstBuckets;
-  if (self->buckets == nullptr) {
-    std::printf("UStringMgr: Out of Memory in allocating the string hash.\n");
-    Utils_stop_invalid_code(kSource, __LINE__, "ustring_mgr_init");
-  }
   return self;
 }
 
 void UStringMgr_destroy(UStringMgr* self) {
   if (self == nullptr) return;
-  std::free(self->buckets);
   while (self->blocks != nullptr) {
     Slot* next = self->blocks[0].link;
     std::free(self->blocks);
@@ -175,8 +188,10 @@ UString* UStringMgr_find_string(UStringMgr* self, const char* text) {
   const std::size_t length = std::strlen(text);
   const std::uint64_t hash = ustring_hash(text, length);
   std::size_t bucket = hash & (self->num_buckets - 1);
-  for (UString* s = self->buckets[bucket]; s != nullptr; s = s->next) {
-    if (s->hash == static_cast<unsigned long>(hash) && std::strcmp(s->text, text) == 0) return s;
+  if ((self->buckets[bucket] & key_bit(hash)) != 0) {
+    for (UString* s = first_of(self->buckets[bucket]); s != nullptr; s = s->next) {
+      if (s->hash == static_cast<unsigned long>(hash) && std::strcmp(s->text, text) == 0) return s;
+    }
   }
   if (static_cast<std::size_t>(self->count) >= 2 * self->num_buckets) {
     self->grow();
@@ -186,8 +201,8 @@ UString* UStringMgr_find_string(UStringMgr* self, const char* text) {
   ++self->count;
   rec->hash = static_cast<unsigned long>(hash);
   rec->text = self->copy_text(text, length + 1);
-  rec->next = self->buckets[bucket];
-  self->buckets[bucket] = rec;
+  rec->next = first_of(self->buckets[bucket]);
+  self->buckets[bucket] = pushed(self->buckets[bucket], rec);
   return rec;
 }
 

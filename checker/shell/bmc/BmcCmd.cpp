@@ -16,6 +16,7 @@
 #include "checker/core/bmc/bmcTest.h"
 #include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/CmdOutputRedirection.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/CompileStatus.h"
@@ -621,9 +622,8 @@ int Bmc_cmd_psl_command(PellumEnv* env, int argc, const char** argv, bool increm
     if (index == -1) return 1;
     prop = PropDb_get_prop_at_index(propdb_of(env), index);
   }
-  std::FILE* previous = nullptr;
-  const bool redirect = pager || file != nullptr;
-  if (redirect && Cmd_redirect_output(env, file, &previous) != 0) return 1;
+  const CmdOutputRedirection redirection(env, pager, file);
+  if (redirection.failed()) return 1;
   int result = 1;
   if (prop != nullptr) {
     if (Prop_check_type(prop, Prop_Psl) == 0) {
@@ -637,7 +637,6 @@ int Bmc_cmd_psl_command(PellumEnv* env, int argc, const char** argv, bool increm
       return engine.check(env, p, dump, incremental, single, k, loop, completeness, virtual_unrolling);
     });
   }
-  if (redirect) Cmd_close_output(env, file, previous);
   return result != 0 ? 1 : 0;
 }
 

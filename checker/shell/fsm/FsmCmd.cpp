@@ -9,6 +9,7 @@
 
 #include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/CmdOutputRedirection.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/compileBuild.h"
@@ -26,26 +27,6 @@ using fsm_cmd::print_usage;
 using fsm_cmd::streams;
 
 int model_not_built(PellumEnv* env) { return Compile_check_model_built(env, errfile(env), true); }
-
-// Restores the output stream redirected by check_fsm, also when an error
-// unwinds through the command.
-class OutputRedirection {
- public:
-  OutputRedirection(PellumEnv* env, const char* file) : env_(env), file_(file) {}
-  ~OutputRedirection() {
-    if (active_) Cmd_close_output(env_, file_, prev_);
-  }
-  bool open() {
-    active_ = Cmd_redirect_output(env_, file_, &prev_) == 0;
-    return active_;
-  }
-
- private:
-  PellumEnv* env_;
-  const char* file_;
-  std::FILE* prev_ = nullptr;
-  bool active_ = false;
-};
 
 // ---- usages ---------------------------------------------------------------
 
@@ -90,7 +71,6 @@ int usage_print_fair_transitions(PellumEnv* env) {
                            "   -h \t\tPrints the command usage.\n",
                            "   -v \t\tPrints the list of fair transitions.\n"});
 }
-
 
 // Reads "%d" from text; false when there is no number.
 bool read_int(const char* text, int* value) { return std::sscanf(text, "%d", value) == 1; }
@@ -158,8 +138,8 @@ int CommandCheckFsm(PellumEnv* env, int argc, const char** argv) {
   if (model_not_built(env) != 0) return 1;
   if (opt.optind != argc) return usage_check_fsm(env);
 
-  OutputRedirection redirection(env, file);
-  if ((pager || file != nullptr) && !redirection.open()) return 1;
+  CmdOutputRedirection redirection(env, pager, file);
+  if (redirection.failed()) return 1;
   BddFsm_check_machine(bdd_fsm_of(env));
   set_forward_search(env);
   return 0;

@@ -8,6 +8,7 @@
 
 #include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/CmdOutputRedirection.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/CompileStatus.h"
@@ -59,32 +60,6 @@ bool ltl_model_ready(PellumEnv* env) {
   return true;
 }
 
-// "-o file" or the pager as the output stream for the duration of a check.
-class OutputRedirection {
- public:
-  OutputRedirection(PellumEnv* env, bool pager, const char* file) : env_(env), file_(file) {
-    if (!pager && file == nullptr) return;
-    if (Cmd_redirect_output(env, file, &previous_) != 0) {
-      failed_ = true;
-      return;
-    }
-    active_ = true;
-  }
-  ~OutputRedirection() {
-    if (active_) Cmd_close_output(env_, file_, previous_);
-  }
-  OutputRedirection(const OutputRedirection&) = delete;
-  OutputRedirection& operator=(const OutputRedirection&) = delete;
-  bool failed() const { return failed_; }
-
- private:
-  PellumEnv* env_;
-  const char* file_;
-  std::FILE* previous_ = nullptr;
-  bool active_ = false;
-  bool failed_ = false;
-};
-
 }  // namespace
 
 int CommandCheckLtlSpec(PellumEnv* env, int argc, const char** argv) {
@@ -134,7 +109,7 @@ int CommandCheckLtlSpec(PellumEnv* env, int argc, const char** argv) {
   if (opt.optind != argc) return usage_check_ltlspec(env);
   if (!ltl_model_ready(env)) return 1;
 
-  OutputRedirection output(env, pager, file);
+  CmdOutputRedirection output(env, pager, file);
   if (output.failed()) return 1;
 
   if (formula != nullptr) {

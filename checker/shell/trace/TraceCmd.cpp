@@ -8,6 +8,7 @@
 
 #include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/CmdOutputRedirection.h"
 #include "checker/core/cmd/UtilGetopt.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -156,26 +157,6 @@ bool parse_trace_slice(PellumEnv* env, const char* text, int* number, int* from,
   return true;
 }
 
-// Opens "-o file" or the pager as the output stream for one command.
-struct Redirection {
-  PellumEnv* env = nullptr;
-  bool active = false;
-  const char* file = nullptr;
-  std::FILE* previous = nullptr;
-
-  bool open(PellumEnv* e, bool pager, const char* name) {
-    env = e;
-    file = name;
-    if (!pager && name == nullptr) return true;
-    if (Cmd_redirect_output(env, name, &previous) != 0) return false;
-    active = true;
-    return true;
-  }
-  ~Redirection() {
-    if (active) Cmd_close_output(env, file, previous);
-  }
-};
-
 int execute_command(PellumEnv* env, int argc, const char** argv, bool partial) {
   TraceMgr* mgr = traces_of(env);
   StreamMgr* s = streams_of(env);
@@ -226,8 +207,8 @@ int execute_command(PellumEnv* env, int argc, const char** argv, bool partial) {
         s, "No valid executor found. Model must be built in order to perform trace re-execution.\n");
     return 1;
   }
-  Redirection redirection;
-  if (!redirection.open(env, pager, file)) return 1;
+  const CmdOutputRedirection redirection(env, pager, file);
+  if (redirection.failed()) return 1;
   const int count = TraceMgr_get_size(mgr);
   if (count == 0) {
     StreamMgr_print_error(s, "There are no traces currently available.\n");
@@ -340,8 +321,8 @@ int CommandShowTraces(PellumEnv* env, int argc, const char** argv) {
     StreamMgr_print_error(s, "Invalid trace number (valid values are 1-%d).\n", count);
     return 1;
   }
-  Redirection redirection;
-  if (!redirection.open(env, pager, file)) return 1;
+  const CmdOutputRedirection redirection(env, pager, file);
+  if (redirection.failed()) return 1;
   if (count_only) {
     if (count == 1) {
       StreamMgr_print_output(s, "There is %d trace currently available.\n", count);

@@ -1,6 +1,12 @@
 // Cubes of the variable kinds, masks, current/next permutations, cubes of
 // chosen variables, and the creation of the global encoder by the encoding
 // package.
+#include <functional>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "checker/core/set/set.h"
 #include "checker/tests/bddenc/BddEncTestEnv.h"
 
@@ -94,6 +100,31 @@ TEST_F(BddEncCubesTest, CurrentNextPermutationsAreInverse) {
   EXPECT_EQ(back, g);
   for (bdd_ptr b : {g, next, expected, back}) bdd_free(dd, b);
 
+  // Bits committed, removed and committed again after a renaming: each
+  // renaming follows the bits encoded at its time. The frozen bits of the
+  // second layer take the levels the state bit and its next copy of the
+  // first left (a renaming of the first layer's time would move them).
+  SymbLayer* more = SymbTable_create_layer(st, "more", SYMB_LAYER_POS_BOTTOM);
+  Node* t = state(more, "t", bool_type());
+  commit("more");
+  bdd_ptr h = bdd(conj(t, eq(s, num(1))));
+  bdd_ptr h_next = BddEnc_state_var_to_next_state_var(enc, h);
+  bdd_ptr h_expected = bdd(conj(nxt(t), eq(nxt(s), num(1))));
+  EXPECT_EQ(h_next, h_expected);
+  for (bdd_ptr b : {h, h_next, h_expected}) bdd_free(dd, b);
+  remove("more");
+  const int size = dd_get_size(dd);
+  SymbLayer* again = SymbTable_create_layer(st, "again", SYMB_LAYER_POS_BOTTOM);
+  Node* u = frozen(again, "u", bool_type());
+  Node* v = frozen(again, "v", bool_type());
+  commit("again");
+  EXPECT_EQ(dd_get_size(dd), size) << "the frozen bits take the levels left";
+  bdd_ptr k = bdd(conj(u, conj(v, eq(s, num(3)))));
+  bdd_ptr k_next = BddEnc_state_var_to_next_state_var(enc, k);
+  bdd_ptr k_expected = bdd(conj(u, conj(v, eq(nxt(s), num(3)))));
+  EXPECT_EQ(k_next, k_expected) << "frozen bits stay";
+  for (bdd_ptr b : {k, k_next, k_expected}) bdd_free(dd, b);
+
   bdd_ptr negated = BddEnc_bdd_with_polarity(enc, BddEnc_get_state_vars_cube(enc), -1);
   EXPECT_FALSE(bdd_is_true(dd, negated));
   bdd_free(dd, negated);
@@ -139,6 +170,91 @@ TEST_F(BddEncCubesTest, VarsInACube) {
   EXPECT_EQ(out_text(), "Current VARS:\na \nNext VARS:\nnext(b) \n");
   NodeSeq_destroy(vars);
   bdd_free(dd, cube);
+}
+
+// Layers of state, input and frozen bits committed and removed, the order
+// shuffled and sifted, automatic reordering on or off, in a drawn
+// interleaving: after every step a drawn expression over the bits of the
+// layers then committed is renamed to the next state and back, and must
+// give the diagram of the same expression written over next(v) (and the
+// expression itself): a renaming made with tables of an earlier time sends
+// a bit to a variable it no longer has.
+TEST_F(BddEncCubesTest, RenamingsFollowEveryEncodingAndReorderingInAnyInterleaving) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    std::mt19937 rng(seed);
+    struct Bit {
+      Node* var;
+      bool state;
+    };
+    struct Layer {
+      std::string name;
+      std::vector<Bit> bits;
+    };
+    std::vector<Layer> layers;
+    int made = 0;
+    auto add_layer = [&] {
+      Layer l{"L" + std::to_string(made++), {}};
+      SymbLayer* layer = SymbTable_create_layer(st, l.name.c_str(), SYMB_LAYER_POS_BOTTOM);
+      const unsigned count = 1 + rng() % 3;
+      for (unsigned k = 0; k < count; ++k) {
+        const std::string n = l.name + "_" + std::to_string(k);
+        const unsigned kind = rng() % 4;
+        Node* v = kind == 0   ? input(layer, n.c_str(), bool_type())
+                  : kind == 1 ? frozen(layer, n.c_str(), bool_type())
+                              : state(layer, n.c_str(), bool_type());
+        l.bits.push_back({v, kind >= 2});
+      }
+      commit(l.name.c_str());
+      layers.push_back(l);
+    };
+    add_layer();
+    if (seed % 3 == 0) dd_autodyn_enable(dd, REORDER_SIFT);
+    for (int step = 0; step < 30; ++step) {
+      const unsigned what = rng() % 5;
+      if (what == 0 || layers.size() < 2) {
+        add_layer();
+      } else if (what == 1) {
+        const size_t k = rng() % layers.size();
+        remove(layers[k].name.c_str());
+        layers.erase(layers.begin() + static_cast<long>(k));
+      } else if (what == 2) {
+        // A drawn order; one that splits a group is refused and changes
+        // nothing.
+        std::vector<int> order(static_cast<size_t>(dd_get_size(dd)));
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin() + 1, order.end(), rng);
+        dd_set_order(dd, order.data());
+      } else if (what == 3) {
+        dd_reorder(dd, REORDER_SIFT, 0);
+      }
+      // An expression over the bits now committed, and the same over the
+      // next form of every state bit.
+      std::vector<Bit> bits;
+      for (const Layer& l : layers) bits.insert(bits.end(), l.bits.begin(), l.bits.end());
+      std::function<std::pair<Node*, Node*>(int)> draw = [&](int depth) -> std::pair<Node*, Node*> {
+        if (depth == 0 || rng() % 3 == 0) {
+          const Bit& b = bits[rng() % bits.size()];
+          return {b.var, b.state ? nxt(b.var) : b.var};
+        }
+        const unsigned op = rng() % 3;
+        auto [a, an] = draw(depth - 1);
+        if (op == 0) return {neg(a), neg(an)};
+        auto [c, cn] = draw(depth - 1);
+        return op == 1 ? std::pair{conj(a, c), conj(an, cn)} : std::pair{disj(a, c), disj(an, cn)};
+      };
+      auto [e, e_next] = draw(4);
+      bdd_ptr f = bdd(e);
+      bdd_ptr want = bdd(e_next);
+      bdd_ptr got = BddEnc_state_var_to_next_state_var(enc, f);
+      EXPECT_EQ(got, want) << "seed " << seed << " step " << step << ": " << wff(e);
+      bdd_ptr back = BddEnc_next_state_var_to_state_var(enc, want);
+      EXPECT_EQ(back, f) << "seed " << seed << " step " << step << ": " << wff(e);
+      for (bdd_ptr b : {f, want, got, back}) bdd_free(dd, b);
+      if (HasFailure()) return;
+    }
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(BddEncCubesTest, EncodingPackageCreatesAndQuitsTheGlobalEncoder) {

@@ -2,11 +2,21 @@
 // bmc_loopback compatible, the algorithm names, and the loop texts.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include "checker/core/bmc/BmcPkg.h"
 #include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/opt/opt.h"
+#include "checker/core/utils/StreamMgr.h"
+#include "checker/shell/bmc/BmcCmd.h"
 #include "checker/tests/support/ModelShell.h"
 
 namespace {
@@ -103,6 +113,39 @@ TEST_F(BmcOptionsTest, AlgorithmNamesAreChecked) {
   // A second registration changes nothing.
   Bmc_init_opt(m_.env());
   EXPECT_STREQ("falsification", Bmc_opt_get_inc_invar_alg(opts));
+}
+
+// The output a PSL bounded check sends to a file goes back to the shell
+// however the check ends: after an exception that unwinds through the
+// command (none of the error manager's) the file holds what was printed
+// and closed, and the shell's output stream is the one it had before.
+TEST(BmcPslOutput, AnExceptionThroughTheCheckRestoresTheOutput) {
+  ModelShell m;
+  ASSERT_TRUE(m.load("MODULE main\nVAR b : boolean;\nASSIGN init(b) := FALSE; next(b) := !b;\n",
+                     {"encode_variables", "build_model", "build_boolean_model", "bmc_setup"}));
+  char name[] = "/tmp/bmc_psl_outputXXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  PellumEnv* env = m.env();
+  StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
+  std::FILE* before = StreamMgr_get_output_stream(streams);
+  const char* argv[] = {"check_pslspec_bmc", "-o", name, "-p", "always b"};
+  const BmcPslEngine throwing = {"h1gmo:n:p:P:k:l:", [](PellumEnv*) { return 1; },
+                                 [](PellumEnv* e, Prop*, bool, bool, bool, int, int, bool, bool) -> int {
+                                   StreamMgr_print_output(PellumEnv_get<StreamMgr>(e, ENV_STREAM_MANAGER),
+                                                          "inside the check\n");
+                                   throw std::runtime_error("stopped");
+                                 }};
+  EXPECT_THROW(Bmc_cmd_psl_command(env, 5, argv, false, throwing), std::runtime_error);
+  EXPECT_EQ(before, StreamMgr_get_output_stream(streams));
+  std::ifstream written(name);
+  const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  EXPECT_EQ("inside the check\n", text);
+  std::remove(name);
+  // The shell still prints to its own stream, and the command still checks.
+  ASSERT_EQ(0, m.run("check_pslspec_bmc -k 3 -p \"always b\"")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find(" is false")) << m.out();
 }
 
 }  // namespace

@@ -467,4 +467,30 @@ TEST(SbmcAssume, ProofUnderAssumptionsReportsTheAssumptionsItNeeded) {
   }
 }
 
+// COMPASSION is outside what SBMC encodes: every SBMC road refuses the model
+// with a user error (it once stopped with an internal error), the command
+// fails, and the session goes on: the other bounded engines still answer.
+TEST(SbmcCompassion, RefusedWithAUserErrorAndTheSessionGoesOn) {
+  ModelShell m;
+  ASSERT_TRUE(m.load(R"(MODULE main
+VAR b : boolean; c : boolean;
+ASSIGN init(c) := FALSE; next(c) := !c;
+COMPASSION (b, c)
+LTLSPEC G F c
+)",
+                     {"encode_variables", "build_model", "build_boolean_model", "bmc_setup"}));
+  for (int round = 0; round < 2; ++round) {
+    for (const char* road : {"check_ltlspec_sbmc -k 4", "check_ltlspec_sbmc_inc -k 4", "check_ltlspec_sbmc_inc -c -k 4",
+                             "check_ltlspec_sbmc_inc -N -k 4", "check_ltlspec_sbmc -k 4 -p \"F b\""}) {
+      SCOPED_TRACE(road);
+      EXPECT_NE(0, m.run(road));
+      const std::string err = m.err();
+      EXPECT_TRUE(has(err, "SBMC does not check models with COMPASSION constraints.\n")) << err;
+      EXPECT_FALSE(has(err, "internal error")) << err;
+    }
+  }
+  ASSERT_EQ(0, m.run("check_ltlspec_bmc -k 4 -p \"F G c\"")) << m.err();
+  EXPECT_TRUE(has(m.out(), " is false\n")) << m.out();
+}
+
 }  // namespace

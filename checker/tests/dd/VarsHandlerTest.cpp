@@ -188,6 +188,71 @@ TEST_F(VarsHandlerTest, LevelsFollowReordering) {
   VarsHandler_release_group(handler, b);
 }
 
+// A batch of tokens given back after a reordering that nothing has read
+// yet: the groups are found at their new levels, and exactly the batch's
+// go, those of a nested token with every group on its way down.
+TEST_F(VarsHandlerTest, DissolvingABatchAfterAReorderingFindsEveryGroupAtItsLevels) {
+  int low = 0;
+  GroupInfo* a = VarsHandler_reserve_group(handler, -1, 2, 1, false, &low);  // idx 1-2
+  GroupInfo* b = VarsHandler_reserve_group(handler, -1, 2, 1, false, &low);  // idx 3-4
+  GroupInfo* c = VarsHandler_reserve_group(handler, -1, 4, 1, false, &low);  // idx 5-8
+  GroupInfo* inner = VarsHandler_reserve_group(handler, 6, 2, 1, true, &low);
+  GroupInfo* d = VarsHandler_reserve_group(handler, -1, 2, 1, false, &low);  // idx 9-10
+  int order[] = {0, 9, 10, 5, 6, 7, 8, 3, 4, 1, 2};
+  ASSERT_EQ(dd_set_order(dd, order), 1);
+  GroupInfo* batch[] = {a, inner, d};
+  VarsHandler_dissolve_groups(handler, batch);
+  EXPECT_EQ(forest(), "P 7-8 idx:3 chunk:1 (1 users: 1)\n");
+  EXPECT_EQ(b->low, 7);
+  EXPECT_EQ(c->low, -1) << "the group holding the nested one goes with it";
+  VarsHandler_release_group(handler, c);
+  EXPECT_TRUE(VarsHandler_release_group(handler, b));
+}
+
+// Shared reservations made small first and wide later leave a subgroup
+// list sorted by low level whose high levels are not: the wide sibling
+// (1-4) holds the group reserved after it (4), while the small ones (2,
+// then 4) end before or at it. Giving that group back, one by one or in a
+// batch, must find it inside the wide sibling and leave nothing behind.
+TEST_F(VarsHandlerTest, AGroupInsideAWideSiblingOfSmallerOnesIsFound) {
+  for (const bool batch : {false, true}) {
+    int low = 0;
+    GroupInfo* outer = VarsHandler_reserve_group(handler, 1, 5, 1, true, &low);
+    GroupInfo* two = VarsHandler_reserve_group(handler, 2, 1, 1, true, &low);
+    GroupInfo* four = VarsHandler_reserve_group(handler, 4, 1, 1, true, &low);
+    GroupInfo* wide = VarsHandler_reserve_group(handler, 1, 4, 1, true, &low);
+    GroupInfo* inner = VarsHandler_reserve_group(handler, 4, 1, 1, true, &low);
+    ASSERT_EQ(forest(),
+              "P 1-5 idx:1 chunk:1 (1 users: 0)\n"
+              "  L 1-4 idx:1 chunk:1 (1 users: 3)\n"
+              "    L 4-4 idx:4 chunk:1 (1 users: 4)\n"
+              "  L 2-2 idx:2 chunk:1 (1 users: 1)\n"
+              "  L 4-4 idx:4 chunk:1 (1 users: 2)\n")
+        << "batch " << batch;
+    if (batch) {
+      GroupInfo* tokens[] = {inner};
+      VarsHandler_dissolve_groups(handler, tokens);
+      // The groups on the way down go with it; the siblings below get
+      // blocks of their own.
+      EXPECT_EQ(forest(),
+                "P 2-2 idx:2 chunk:1 (1 users: 1)\n"
+                "P 4-4 idx:4 chunk:1 (1 users: 2)\n");
+      for (GroupInfo* t : {outer, wide}) EXPECT_EQ(t->low, -1);
+    } else {
+      EXPECT_TRUE(VarsHandler_release_group(handler, inner));
+      EXPECT_EQ(forest(),
+                "P 1-5 idx:1 chunk:1 (1 users: 0)\n"
+                "  L 1-4 idx:1 chunk:1 (1 users: 3)\n"
+                "  L 2-2 idx:2 chunk:1 (1 users: 1)\n"
+                "  L 4-4 idx:4 chunk:1 (1 users: 2)\n");
+    }
+    for (GroupInfo* t : {wide, four, two, outer}) VarsHandler_release_group(handler, t);
+    EXPECT_EQ(forest(), "") << "batch " << batch;
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(VarsHandlerTest, LogsAboveNine) {
   OStream* log = Logger_get_ostream(PellumEnv_get<Logger>(env, ENV_LOGGER));
   std::FILE* kept = OStream_release_stream(log);

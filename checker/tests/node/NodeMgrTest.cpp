@@ -9,6 +9,8 @@
 
 #include "checker/core/node/NodeBuckets.h"
 #include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodeMgrImpl.h"
+#include "checker/tests/node/HugePageRegions.h"
 
 namespace {
 
@@ -137,6 +139,23 @@ TEST_F(NodeMgrTest, NodesAcrossArenasStayDistinctAndUsable) {
   NodeMgr_free_node(mgr, nodes[count / 2]);
   EXPECT_EQ(NodeMgr_new_node(mgr, TRUEEXP, nullptr, nullptr), nodes[count / 2]);
   EXPECT_EQ(NodeMgr_get_memory_in_use(mgr), static_cast<long>(kBlocks * 1023 * sizeof(Node)));
+}
+
+// A small pool of records keeps small pages, so that reading a small model
+// never waits for the system to compact memory; once the pool holds the
+// threshold, its further arenas are offered as huge pages.
+TEST_F(NodeMgrTest, ArenasAreOfferedAsHugePagesOnlyOnceThePoolIsLarge) {
+  if (!node_test::huge_page_offers_are_visible()) GTEST_SKIP() << "no transparent huge pages here";
+  constexpr std::size_t kArenaNodes = 51 * 1022;  // 51 blocks of 1022 records an arena
+  constexpr std::size_t kArenas = kNodeArenaHugePagesFrom / (std::size_t{2} << 20);
+  std::vector<Node*> firsts;  // the first record of each arena
+  for (std::size_t a = 0; a <= kArenas; ++a) {
+    firsts.push_back(NodeMgr_new_node(mgr, NUMBER, node_from_int(0), nullptr));
+    for (std::size_t i = 1; i < kArenaNodes; ++i) NodeMgr_new_node(mgr, NUMBER, node_from_int(1), nullptr);
+  }
+  for (std::size_t a = 0; a + 1 < firsts.size(); ++a)
+    ASSERT_FALSE(node_test::offered_as_huge_pages(firsts[a])) << "arena " << a;
+  EXPECT_TRUE(node_test::offered_as_huge_pages(firsts.back()));
 }
 
 // Nodes whose left children differ by a multiple of the bucket count land in

@@ -127,6 +127,43 @@ TEST_F(SatAdapter, ConstantsAreMarksNotClauses) {
   Olist_destroy(withG);
 }
 
+// A pause asked for a solve that a false constant answers at once ends
+// with that solve: the solves after the constant's group is gone never
+// pause (on random clauses at the threshold ratio, which take restarts).
+TEST_F(SatAdapter, APauseForASolveAnsweredByAConstantEndsWithIt) {
+  FakeCnf f = FakeCnf::constantFalse();
+  std::mt19937 rng(5);
+  const int vars = 150;
+  std::vector<int> clauses;
+  for (int i = 0; i < 630; i++) {
+    for (int j = 0; j < 3; j++) {
+      const int v = 1 + static_cast<int>(rng() % vars);
+      clauses.push_back(rng() % 2 != 0 ? v : -v);
+    }
+    clauses.push_back(0);
+  }
+  SatSolver_add_clauses(s, clauses.data(), clauses.size(), SatSolver_get_permanent_group(s));
+  for (int round = 0; round < 4; round++) {
+    SatSolverGroup h = SatIncSolver_create_group(s);
+    SatSolver_set_polarity(s, f.cnf(), 1, h);
+    SatSolver_pause_after_conflicts(s, 0);
+    EXPECT_EQ(SatSolver_solve_all_groups(s), SAT_RESULT_UNSATISFIABLE) << round;
+    SatIncSolver_destroy_group(s, h);
+    const int answer = SatSolver_solve_all_groups(s);
+    EXPECT_TRUE(answer == SAT_RESULT_SATISFIABLE || answer == SAT_RESULT_UNSATISFIABLE) << round << ": " << answer;
+    // More clauses for the next round's search.
+    std::vector<int> more;
+    for (int i = 0; i < 10; i++) {
+      for (int j = 0; j < 3; j++) {
+        const int v = 1 + static_cast<int>(rng() % vars);
+        more.push_back(rng() % 2 != 0 ? v : -v);
+      }
+      more.push_back(0);
+    }
+    SatSolver_add_clauses(s, more.data(), more.size(), SatSolver_get_permanent_group(s));
+  }
+}
+
 TEST_F(SatAdapter, GroupsSwitchClausesOnAndOff) {
   FakeCnf x(5, {});  // the CNF of the variable 5: no clauses, formula literal 5
   SatSolverGroup g = SatIncSolver_create_group(s);

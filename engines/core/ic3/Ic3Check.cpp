@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <sstream>
 #include <vector>
@@ -106,6 +107,13 @@ bool reencoded(aiger* a) {
   return true;
 }
 
+// Whether some step of the trace is a loop back of its last one.
+bool has_loop(const Trace* trace) {
+  for (TraceStep s = Trace_first_step(trace); s != nullptr; s = Trace_step_next(trace, s))
+    if (Trace_step_is_loopback(trace, s)) return true;
+  return false;
+}
+
 }  // namespace
 
 std::vector<int> ic3_complete_witness(aiger* circuit, const int* w, bool liveness, bool successor) {
@@ -160,43 +168,76 @@ Trace* ic3_register_circuit_trace(PellumEnv* env, Prop* prop, Smv2Aig* converter
   }
   // Only a copied circuit keeps the file's numbering its index map follows.
   const bool by_index = Smv2Aig_is_property_direct(converter) && reencoded(circuit);
-  Trace* trace = ic3_aiger_create_trace_no_bits(env, complete.data(), opts, by_index, bool_enc, converter, be_fsm,
-                                                PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER));
+  ExprMgr* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+  Trace* trace =
+      ic3_aiger_create_trace_no_bits(env, complete.data(), opts, by_index, bool_enc, converter, be_fsm, exprs);
+  // A lasso whose last step is not a state of its loop ends one step short
+  // of closing (it showed a path that reaches no loop at all): the state
+  // its last inputs lead to, which is the loop's first, closes it.
+  if (opts->liveness && !successor && !has_loop(trace)) {
+    const std::vector<int> closed = ic3_complete_witness(circuit, witness, true, true);
+    Trace* again = closed.size() < 2 ? nullptr
+                                     : ic3_aiger_create_trace_no_bits(env, closed.data(), opts, by_index, bool_enc,
+                                                                      converter, be_fsm, exprs);
+    if (again != nullptr && has_loop(again)) std::swap(trace, again);
+    if (again != nullptr) Trace_destroy(again);
+  }
   trace = QsolBmc_complete_trace(env, trace, opts->liveness);
   TraceMgr_register_trace(PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR), trace);
   Prop_set_trace(prop, Trace_get_id(trace));
   return trace;
 }
 
+BoolSexpFsm* ic3_property_bool_fsm(PellumEnv* env, Prop* prop) {
+  Prop_compute_scalar_sexp_fsm(env, prop);
+  // With the cone of influence the boolean model is not built for the whole
+  // machine: the property's own boolean machine is built over its cone.
+  if (Prop_get_bool_sexp_fsm(prop) == nullptr && get_cone_of_influence(env)) Prop_compute_be_fsm(env, prop);
+  BoolSexpFsm* bool_fsm = Prop_get_bool_sexp_fsm(prop);
+  if (bool_fsm == nullptr) bool_fsm = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);
+  return bool_fsm;
+}
+
+void ic3_print_skipped(PellumEnv* env, Prop* prop, const char* reason) {
+  OStream* err = StreamMgr_get_error_ostream(streams_of(env));
+  OStream_printf(err, "The property \"");
+  Prop_print(prop, err, 0);
+  OStream_printf(err, "\"%s", reason);
+}
+
+void ic3_unfair_refutation_unknown(PellumEnv* env, Prop* prop, Prop* invariant) {
+  if (Prop_get_status(invariant) != Prop_False) return;
+  Prop_set_status(invariant, Prop_Unchecked);
+  Prop_set_trace(invariant, 0);
+  ic3_print_skipped(env, prop,
+                    " is violated as an invariant, but under fairness constraints the violating state may lie on no "
+                    "fair run: it is left unknown.\n");
+}
+
 int ic3_check_as_invariants(PellumEnv* env, Olist* props, BddEnc* encoder,
-                            const std::function<void(Prop*)>& check_invariant) {
+                            const std::function<void(Prop*, bool)>& check_invariant) {
   for (OlistIter it = Olist_first(props); !OlistIter_is_end(it); it = OlistIter_next(it)) {
     Prop* prop = static_cast<Prop*>(OlistIter_element(it));
     const PropType type = Prop_get_type(prop);
     if (type == Prop_Invar) {
-      check_invariant(prop);
+      check_invariant(prop, true);
       continue;
     }
     if (type == Prop_Ltl) {
-      Prop_compute_scalar_sexp_fsm(env, prop);
+      const bool fair = ic3_ltl_reads_fairness(env, prop);
       Prop_Rewriter* rw = Prop_Rewriter_create(env, prop, 1, 1, FSM_TYPE_BOOL_SEXP, encoder);
       Prop* rewritten = Prop_Rewriter_rewrite(rw);
       if (Prop_get_type(rewritten) == Prop_Invar) {
-        check_invariant(rewritten);
+        check_invariant(rewritten, !fair);
+        if (fair) ic3_unfair_refutation_unknown(env, prop, rewritten);
       } else {
-        OStream* err = StreamMgr_get_error_ostream(streams_of(env));
-        OStream_printf(err, "The property \"");
-        Prop_print(prop, err, 0);
-        OStream_printf(err, "\" cannot be converted into INVARSPEC. Skipping it.\n");
+        ic3_print_skipped(env, prop, " cannot be converted into INVARSPEC. Skipping it.\n");
       }
       Prop_Rewriter_update_original_property(rw);
       Prop_Rewriter_destroy(rw);
       continue;
     }
-    OStream* err = StreamMgr_get_error_ostream(streams_of(env));
-    OStream_printf(err, "The property \"");
-    Prop_print(prop, err, 0);
-    OStream_printf(err, "\" is neither LTL nor INVARSPEC. Skipping it.\n");
+    ic3_print_skipped(env, prop, " is neither LTL nor INVARSPEC. Skipping it.\n");
   }
   return 0;
 }
@@ -292,10 +333,8 @@ void watched_bound_reached(int bound, void* data) {
 Trace* ic3_lib_check_prop(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder,
                           Ic3BeforeHook before, void* before_data, Ic3AfterHook after, void* after_data) {
   BoolEnc* bool_enc = BoolEncClient_get_bool_enc(encoder);
-  Prop_compute_scalar_sexp_fsm(env, prop);
+  BoolSexpFsm* bool_fsm = ic3_property_bool_fsm(env, prop);
   BeFsm* be_fsm = Prop_get_be_fsm(prop);
-  BoolSexpFsm* bool_fsm = Prop_get_bool_sexp_fsm(prop);
-  if (bool_fsm == nullptr) bool_fsm = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);
   if (bool_fsm == nullptr) {
     StreamMgr_print_error(streams_of(env), "The boolean model must be built before.\n");
     ErrorMgr_exit(errors_of(env), 1);
@@ -420,7 +459,11 @@ int Ic3_check_ltlspecs_klive(PellumEnv* env, Olist* props, const Ic3Options* opt
 }
 
 int Ic3_check_props_as_invar(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder) {
-  return ic3_check_as_invariants(env, props, encoder, [&](Prop* p) { Ic3_check_invar(env, p, opts, encoder); });
+  return ic3_check_as_invariants(env, props, encoder, [&](Prop* p, bool cex) {
+    Ic3Options run = *opts;
+    run.build_cex = run.build_cex && cex;
+    Ic3_check_invar(env, p, &run, encoder);
+  });
 }
 
 // ---------------------------------------------------------------------------

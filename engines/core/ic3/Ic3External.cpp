@@ -43,10 +43,8 @@ struct PropCircuit {
   BeFsm* be_fsm = nullptr;
   PropCircuit(PellumEnv* env, Prop* prop, BddEnc* encoder) {
     bool_enc = BoolEncClient_get_bool_enc(encoder);
-    Prop_compute_scalar_sexp_fsm(env, prop);
+    BoolSexpFsm* bool_fsm = ic3_property_bool_fsm(env, prop);
     be_fsm = Prop_get_be_fsm(prop);
-    BoolSexpFsm* bool_fsm = Prop_get_bool_sexp_fsm(prop);
-    if (bool_fsm == nullptr) bool_fsm = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);
     if (bool_fsm == nullptr) fail(env, "The boolean model must be built before.\n");
     converter = Smv2Aig_create(encoder, bool_fsm);
   }
@@ -365,15 +363,20 @@ Trace* Ic3_check_prop_sat_portfolio(PellumEnv* env, Prop* prop, const Ic3Options
 }
 
 int Ic3_check_props_as_invar_portfolio(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder) {
-  return ic3_check_as_invariants(env, props, encoder,
-                                 [&](Prop* p) { Ic3_check_prop_sat_portfolio(env, p, opts, encoder); });
+  return ic3_check_as_invariants(env, props, encoder, [&](Prop* p, bool cex) {
+    Ic3Options run = *opts;
+    run.build_cex = run.build_cex && cex;
+    Ic3_check_prop_sat_portfolio(env, p, &run, encoder);
+  });
 }
 
 int Ic3_check_props_as_invar_exe(PellumEnv* env, Olist* props, const Ic3Options* opts, BddEnc* encoder) {
-  return ic3_check_as_invariants(env, props, encoder, [&](Prop* p) {
+  return ic3_check_as_invariants(env, props, encoder, [&](Prop* p, bool cex) {
+    Ic3Options run = *opts;
+    run.build_cex = run.build_cex && cex;
     Olist* one = Olist_create();
     Olist_append(one, p);
-    const bool completed = ErrorMgr_catch(errors_of(env), [&] { Ic3_check_invars_exe(env, one, opts, encoder); });
+    const bool completed = ErrorMgr_catch(errors_of(env), [&] { Ic3_check_invars_exe(env, one, &run, encoder); });
     Olist_destroy(one);
     if (!completed) ErrorMgr_exit(errors_of(env), 1);
   });

@@ -51,16 +51,20 @@ Node* globally_body(PellumEnv* env, Prop* prop) {
 // (The whole model's machine is asked too: a property's own machine may be
 // a cone.)
 bool finite_paths_extend(PellumEnv* env, Prop* prop) {
-  auto asks_fairness = [](SexpFsm* fsm) {
-    return fsm == nullptr || SexpFsm_get_justice(fsm) != nullptr || SexpFsm_get_compassion(fsm) != nullptr;
-  };
-  if (asks_fairness(Prop_compute_scalar_sexp_fsm(env, prop))) return false;
-  if (PellumEnv_has_value(env, ENV_SEXP_FSM) && asks_fairness(PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM))) return false;
+  if (ic3_ltl_reads_fairness(env, prop) || Prop_get_scalar_sexp_fsm(prop) == nullptr) return false;
   if (!PellumEnv_has_value(env, ENV_BDD_FSM)) return false;
   return BddFsm_is_total(PellumEnv_get<BddFsm>(env, ENV_BDD_FSM));
 }
 
 }  // namespace
+
+bool ic3_ltl_reads_fairness(PellumEnv* env, Prop* prop) {
+  auto asks_fairness = [](SexpFsm* fsm) {
+    return fsm != nullptr && (SexpFsm_get_justice(fsm) != nullptr || SexpFsm_get_compassion(fsm) != nullptr);
+  };
+  if (asks_fairness(Prop_compute_scalar_sexp_fsm(env, prop))) return true;
+  return PellumEnv_has_value(env, ENV_SEXP_FSM) && asks_fairness(PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM));
+}
 
 bool ic3_bad_prefix_search(PellumEnv* env, Prop* prop, const Ic3Options* opts, BddEnc* encoder, Trace** trace) {
   *trace = nullptr;

@@ -36,6 +36,7 @@
 #include "checker/core/utils/utils.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/w2w/w2w.h"
+#include "engines/core/ic3/Ic3Internal.h"
 #include "engines/core/ic3/Ic3Portfolio.h"
 #include "engines/core/ic3/Ic3Process.h"
 #include "engines/core/quorin/QsolPropRewriter.h"
@@ -633,25 +634,24 @@ int Ic3_smt_check_props_as_invar(PellumEnv* env, Olist* props, const Ic3SmtRunOp
     if (type == Prop_Invar) {
       r = opts->use_portfolio ? Ic3_smt_check_portfolio(env, prop, opts) : Ic3_smt_check_invar(env, prop, opts, nullptr, nullptr);
     } else if (type == Prop_Ltl) {
-      Prop_compute_scalar_sexp_fsm(env, prop);
+      // Under fairness only a proof carries over to the property (see
+      // ic3_check_as_invariants): no counterexample is built.
+      const bool fair = ic3_ltl_reads_fairness(env, prop);
+      Ic3SmtRunOptions run = *opts;
+      run.build_cex = run.build_cex && !fair;
       QsolPropRewriter* rwr = QsolPropRewriter_create(env, prop, 1, 1, QsolEnc_get_global(env), nullptr);
       Prop* rewritten = Prop_Rewriter_rewrite(rwr);
       if (Prop_get_type(rewritten) == Prop_Invar) {
-        r = opts->use_portfolio ? Ic3_smt_check_portfolio(env, rewritten, opts)
-                                : Ic3_smt_check_invar(env, rewritten, opts, nullptr, nullptr);
+        r = run.use_portfolio ? Ic3_smt_check_portfolio(env, rewritten, &run)
+                              : Ic3_smt_check_invar(env, rewritten, &run, nullptr, nullptr);
+        if (fair) ic3_unfair_refutation_unknown(env, prop, rewritten);
       } else {
-        OStream* err = StreamMgr_get_error_ostream(streams_of(env));
-        OStream_printf(err, "The property \"");
-        Prop_print(prop, err, 0);
-        OStream_printf(err, "\" cannot be converted into INVARSPEC. Skipping it.\n");
+        ic3_print_skipped(env, prop, " cannot be converted into INVARSPEC. Skipping it.\n");
       }
       Prop_Rewriter_update_original_property(rwr);
       QsolPropRewriter_destroy(rwr);
     } else {
-      OStream* err = StreamMgr_get_error_ostream(streams_of(env));
-      OStream_printf(err, "The property \"");
-      Prop_print(prop, err, 0);
-      OStream_printf(err, "\" is neither LTL nor INVARSPEC. Skipping it.\n");
+      ic3_print_skipped(env, prop, " is neither LTL nor INVARSPEC. Skipping it.\n");
     }
     if (r != 0) return r;
   }

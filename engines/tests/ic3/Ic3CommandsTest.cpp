@@ -174,6 +174,26 @@ TEST_P(LivenessVerdicts, KLivenessAgreesWithLtlChecker) {
 INSTANTIATE_TEST_SUITE_P(Models, LivenessVerdicts, ::testing::ValuesIn(kLivenessModels),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A K-liveness lasso whose last step is not a state of its loop (the next
+// values come from a TRANS, so the circuit's last inputs lead back to the
+// loop): the trace once ended one step short and showed a path that
+// reaches no loop, which violates no eventuality. It closes now.
+TEST(Ic3Commands, KLivenessLassosEndOnTheirLoop) {
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(R"(MODULE main
+VAR x : 0..3; b : boolean;
+INIT x = 1
+TRANS next(x) in {0, 2}
+JUSTICE b
+LTLSPEC F (x = 0)
+)")) << m.err();
+  ASSERT_EQ(0, m.run("check_ltlspec_klive")) << m.err();
+  EXPECT_EQ((Verdicts{{"F x = 0", "false"}}), verdicts(m.out()));
+  EXPECT_NE(std::string::npos, m.out().find("-- Loop starts here")) << m.out();
+  ASSERT_EQ(0, m.run("execute_traces 1")) << m.err();
+  EXPECT_NE(std::string::npos, m.out().find("execution completed successfully")) << m.out() << m.err();
+}
+
 TEST(Ic3Commands, PropertiesAsInvariantsAndSelection) {
   EnginesShell m;
   ASSERT_TRUE(m.build_model(kLivenessModels[0].model)) << m.err();
@@ -191,6 +211,45 @@ TEST(Ic3Commands, PropertiesAsInvariantsAndSelection) {
   ASSERT_EQ(0, m.run("unset counter_examples"));
   ASSERT_EQ(0, m.run("check_invar_ic3 -p \"x < 2\"")) << m.err();
   EXPECT_NE(std::string::npos, m.out().find("-- (trace generation was suppressed)")) << m.out();
+}
+
+// An LTL property G p checked as the invariant p ignores fairness: on a
+// model whose only runs through a state violating p are unfair, the
+// invariant's counterexample said "false" where the property holds. Under
+// fairness a refutation leaves the property unknown (and builds no trace),
+// while a proof still proves it; without fairness the refutation stands.
+TEST(Ic3Commands, PropertiesAsInvariantsUnderFairness) {
+  const char* fair = R"(MODULE main
+VAR x : 0..2;
+ASSIGN init(x) := 0; next(x) := case x = 0 : {1, 2}; TRUE : x; esac;
+JUSTICE x = 2
+LTLSPEC G x != 1
+LTLSPEC G x <= 2
+)";
+  for (const char* road : {"check_property_as_invar_ic3", "check_property_as_invar_ic3 -s"}) {
+    SCOPED_TRACE(road);
+    EnginesShell m;
+    ASSERT_TRUE(m.build_model(fair)) << m.err();
+    if (std::string(road).find("-s") != std::string::npos) {
+      ASSERT_EQ(0, m.run("go_qsol")) << m.err();
+    }
+    ASSERT_EQ(0, m.run(road)) << m.err();
+    EXPECT_NE(std::string::npos,
+              m.err().find("\" is violated as an invariant, but under fairness constraints the violating state may "
+                           "lie on no fair run: it is left unknown."))
+        << m.err();
+    EXPECT_EQ((Verdicts{{"G x != 1", "unknown"}, {"G x <= 2", "true"}}), verdicts(m.out()));
+    ASSERT_EQ(0, m.run("show_traces -t")) << m.err();
+    EXPECT_NE(std::string::npos, m.err().find("There are no traces currently available.")) << m.out() << m.err();
+  }
+  EnginesShell m;
+  ASSERT_TRUE(m.build_model(R"(MODULE main
+VAR x : 0..2;
+ASSIGN init(x) := 0; next(x) := case x = 0 : {1, 2}; TRUE : x; esac;
+LTLSPEC G x != 1
+)")) << m.err();
+  ASSERT_EQ(0, m.run("check_property_as_invar_ic3")) << m.err();
+  EXPECT_EQ((Verdicts{{"G x != 1", "false"}}), verdicts(m.out()));
 }
 
 TEST(Ic3Commands, RefusalsAndUsage) {
@@ -223,6 +282,53 @@ TEST(Ic3Commands, InfiniteModelsTakeTheSmtEngine) {
   EXPECT_EQ((Verdicts{{"x >= 0", "true"}}), verdicts(m.out())) << m.out();
 }
 
+// With the cone of influence on, the circuit roads build each property's
+// boolean machine over its cone, which needs the BE encoding: after "go"
+// or a bare encoding (no BMC set-up yet) they once stopped with an internal
+// error (k-liveness, properties as invariants) or refused the invariant.
+// Each road answers as the BDD checker does, and a BMC set-up afterwards
+// keeps the encoding made on the way.
+TEST(Ic3Commands, ConeOfInfluenceBeforeAnyBmcSetUp) {
+  const char* model = R"(MODULE main
+VAR x : 0..3; y : boolean; z : boolean;
+ASSIGN init(x) := 0; next(x) := case x < 3 : x + 1; TRUE : 0; esac;
+  init(y) := FALSE; next(y) := x = 2;
+JUSTICE z
+INVARSPEC x < 3
+INVARSPEC !y | x = 3
+LTLSPEC G F y
+LTLSPEC G (x = 1 -> X x = 2)
+LTLSPEC F G y
+)";
+  const Verdicts expected = {{"x < 3", "false"},
+                             {"(!y | x = 3)", "true"},
+                             {"G ( F y)", "true"},
+                             {"F ( G y)", "false"},
+                             {"G (x = 1 ->  X x = 2)", "true"}};
+  for (const char* prepare : {"go", "encode_variables", "encode_variables\nbuild_boolean_model"}) {
+    SCOPED_TRACE(prepare);
+    EnginesShell m;
+    ASSERT_TRUE(m.read_model(model)) << m.err();
+    ASSERT_EQ(0, m.run("set cone_of_influence 1"));
+    if (std::string(prepare) != "go") {
+      ASSERT_EQ(0, m.run("flatten_hierarchy")) << m.err();
+    }
+    std::istringstream steps(prepare);
+    for (std::string step; std::getline(steps, step);) {
+      ASSERT_EQ(0, m.run(step)) << m.err();
+    }
+    Verdicts got;
+    for (const char* road : {"check_invar_ic3", "check_ltlspec_klive", "check_property_as_invar_ic3 -n 3"}) {
+      EXPECT_EQ(0, m.run(road)) << road << "\n" << m.err();
+      EXPECT_EQ(std::string::npos, m.err().find("internal error")) << road << "\n" << m.err();
+      got.merge(verdicts(m.out()));
+    }
+    EXPECT_EQ(expected, got);
+    ASSERT_EQ(0, m.run("go_bmc")) << m.err();
+    ASSERT_EQ(0, m.run("check_ltlspec_bmc -k 4 -p \"G (x = 1 -> X x = 3)\"")) << m.err();
+    EXPECT_EQ((Verdicts{{"G (x = 1 ->  X x = 3)", "false"}}), verdicts(m.out())) << m.err();
+  }
+}
 // A few circuits of the shared corpus (skipped when the corpus is absent).
 TEST(Ic3Corpus, SmallCircuitsGiveTheReferenceVerdict) {
   const std::string dir = engines_corpus_dir();

@@ -232,6 +232,22 @@ const KliveExeCase kKliveExeCases[] = {
 
 class KliveExecutable : public ::testing::TestWithParam<KliveExeCase> {};
 
+// With the cone of influence on and no boolean model built (after "go"
+// alone), the executable road builds the property's machine over its cone
+// as the in-process road does, instead of refusing for want of a boolean
+// model.
+TEST(KliveExecutableCone, BuildsTheConesMachineWithoutABooleanModel) {
+  FakeProgram engine("zorlic3", klive_exe("exit 0"));
+  setenv("ZORLIC3", engine.path.c_str(), 1);
+  EnginesShell m;
+  ASSERT_TRUE(m.load(kInvarModel, {"set cone_of_influence 1", "go"})) << m.err();
+  const int result = m.run("check_ltlspec_klive");
+  unsetenv("ZORLIC3");
+  EXPECT_EQ(0, result) << m.out() << m.err();
+  EXPECT_EQ((Verdicts{{"G ( F x)", "true"}}), engines_verdicts(m.out())) << m.out() << m.err();
+  EXPECT_EQ(std::string::npos, m.err().find("internal error")) << m.err();
+}
+
 TEST_P(KliveExecutable, VerdictsAndErrors) {
   const KliveExeCase& c = GetParam();
   FakeProgram engine("zorlic3", klive_exe(c.answer));

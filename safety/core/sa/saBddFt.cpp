@@ -490,9 +490,10 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
   return result;
 }
 
-int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_layering,
-                                 bool build_tree, bool traces, int /*ignored*/, std::FILE* out,
-                                 const char* prefix, FaultTree** out_tree) {
+int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_layering, bool build_tree,
+                                 bool traces, int /*ignored*/, std::FILE* out, const char* prefix, FaultTree** out_tree,
+                                 double* out_probability) {
+  if (out_probability != nullptr) *out_probability = -1;
   EngineInput in(env, prop, false);
   if (!sa_check_boolean_event(env, in.tle)) return 1;
   DDMgr* dd = in.dd;
@@ -527,6 +528,7 @@ int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool
     NodeSeq_destroy(vars);
     return 1;
   }
+  const double road_probability = modular ? modular->probability : -1;
   modular.reset();
   StreamMgr_print_output(streams, "done! [#%d add cubes]\n", static_cast<int>(cubes.size()));
   step(env, "\nBuilding primes set ... ");
@@ -545,6 +547,7 @@ int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool
     if (build_tree) {
       FaultTree* tree = nullptr;
       PrimesSet2FaultTree(Sa_get_task(env), in.enc, simplified, vars, &tree, in.tle);
+      if (out_probability != nullptr) *out_probability = road_probability;
       if (out_tree != nullptr) *out_tree = tree;
     }
   }

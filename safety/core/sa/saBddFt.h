@@ -26,9 +26,12 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
 // makes no such BDD and no failure-state set (*out_bdd null): it gives
 // the disjunction's probability in *out_probability instead (-1 when
 // not known).
-int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_layering,
-                                 bool build_tree, bool traces, int ignored, std::FILE* out,
-                                 const char* prefix, FaultTree** out_tree);
+// With out_probability, the prime implicants of a monotone event that the
+// structure road gives (its minimal cut sets) come with the probability of
+// their disjunction, the event's (-1 when not known).
+int compute_prime_implicants_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_layering, bool build_tree,
+                                 bool traces, int ignored, std::FILE* out, const char* prefix, FaultTree** out_tree,
+                                 double* out_probability = nullptr);
 
 // False (after a message) when the top-level event is not a boolean
 // expression.

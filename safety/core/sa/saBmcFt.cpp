@@ -450,6 +450,63 @@ int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool
   return run.finish(SaTraceKind::kThroughCutSet, out_tree, out_bdd);
 }
 
+// Whether any path of bound k still reaches the target, asked on a solver
+// of its own without the failure preference (which only orders the
+// search): it holds the initial states, the unrolling, the selectors with
+// every cut set found blocked and the bound's target, as the run's solver
+// does. Made at the first question and kept for the run; its selectors are
+// its own.
+class PlainPathCheck {
+ public:
+  explicit PlainPathCheck(const Search& s) : s_(s) {}
+  PlainPathCheck(const PlainPathCheck&) = delete;
+  PlainPathCheck& operator=(const PlainPathCheck&) = delete;
+  ~PlainPathCheck() {
+    steps_.reset();
+    if (solver_ != nullptr) SatSolver_destroy(solver_);
+  }
+
+  bool any_path(int k) {
+    if (solver_ == nullptr) {
+      solver_ = Sat_create_inc_solver(s_.env(), get_sat_solver(s_.env()));
+      if (solver_ == nullptr) {
+        StreamMgr_print_error(streams_of(s_.env()), "Incremental sat solver '%s' is not available.\n",
+                              get_sat_solver(s_.env()));
+        ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(s_.env(), ENV_ERROR_MANAGER), "%s", "");
+      }
+      SatSolver_stop_preprocessing(solver_);
+      Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_), Bmc_Model_GetInitAtTime0(s_.fsm),
+                                s_.enc);
+      steps_ = std::make_unique<StepSelectors>(s_, solver_);
+    }
+    if (unrolled_ < k) {
+      Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_),
+                                Bmc_Model_GetUnrolling(s_.fsm, unrolled_, k), s_.enc);
+      unrolled_ = k;
+    }
+    steps_->extend(k);
+    if (bound_ != k) {
+      if (bound_group_ != 0) SatIncSolver_destroy_group(solver_, bound_group_);
+      const std::vector<int> clause = steps_->up_to(k);
+      bound_group_ = SatIncSolver_create_group(solver_);
+      SatSolver_add_clauses(solver_, clause.data(), clause.size(), bound_group_);
+      bound_ = k;
+    }
+    const int result = SatSolver_solve_all_groups(solver_);
+    if (result == SAT_RESULT_SATISFIABLE) return true;
+    if (result == SAT_RESULT_UNSATISFIABLE) return false;
+    Bmc_Utils_solver_failure(s_.env(), result, "find_mcs_bmc");
+  }
+
+ private:
+  const Search& s_;
+  SatIncSolver* solver_ = nullptr;
+  std::unique_ptr<StepSelectors> steps_;
+  int unrolled_ = 0;
+  int bound_ = -1;
+  SatSolverGroup bound_group_ = 0;
+};
+
 // The incremental simple-path engine: the unrolling and the initial states
 // are permanent; the search of a bound puts "the target holds at some step
 // up to k" in a group of its own. The completeness check asks for a path
@@ -470,6 +527,7 @@ class SbmcSearch {
     // whole clause set before each one costs more than it saves.
     SatSolver_stop_preprocessing(solver_);
     SatSolver_set_preferred_off_by_activity(solver_, true);
+    SatSolver_keep_trail(solver_, true);
     state_vars_ = Bmc_Utils_get_all_state_be_vars(s_.enc);
   }
 
@@ -511,7 +569,7 @@ class SbmcSearch {
       // before the first cut set are searched as they were.
       if (!s_.run.cut_sets().empty()) open = solve_plain(s_, solver_);
     }
-    if (open && solve(s_, solver_, k)) {
+    if (open && preferred_search(k)) {
       OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
       return counterexample(s_, solver_, k);
     }
@@ -528,6 +586,26 @@ class SbmcSearch {
     OStream_printf(out_of(env), "-- ");
     Mc_print_specification_header(out_of(env), s_.run.search(), get_prop_print_method(env));
     OStream_printf(out_of(env), "%s", verdict);
+  }
+
+  // The search with the failure preference. The last one of a bound, which
+  // finds no path, costs far more than the others: the solver goes through
+  // the ways of failing few variables before it proves there is none. So a
+  // search that has gone on for a while pauses at a restart, and the check
+  // on a solver of its own asks whether any path is left: if none is, the
+  // search would find none; else it goes on where it stopped, and finds the
+  // path it would have found without the pause.
+  bool preferred_search(int k) {
+    prefer(s_, solver_, s_.preferred.at(k));
+    SatSolver_pause_after_conflicts(solver_, kConflictsBeforeCheck);
+    int result = SatSolver_solve_all_groups(solver_);
+    if (result == SAT_RESULT_PAUSED) {
+      if (!plain_.any_path(k)) return false;
+      result = SatSolver_resume_paused(solver_);
+    }
+    if (result == SAT_RESULT_SATISFIABLE) return true;
+    if (result == SAT_RESULT_UNSATISFIABLE) return false;
+    Bmc_Utils_solver_failure(s_.env(), result, "find_mcs_bmc");
   }
 
   bool proves_completion(int k) {
@@ -565,11 +643,16 @@ class SbmcSearch {
     return !open;
   }
 
+  // Conflicts of a preferred search before the check: a search that finds
+  // a path mostly takes a few dozen.
+  static constexpr long long kConflictsBeforeCheck = 1000;
+
   Search& s_;
   SatIncSolver* solver_;
   std::vector<be_ptr> state_vars_;
   int unrolled_ = 0;
   StepSelectors steps_;
+  PlainPathCheck plain_{s_};
   int searched_ = -1;               // the last bound whose search found no path
   SatSolverGroup bound_group_ = 0;  // the current bound's target clause, 0 for none
 };

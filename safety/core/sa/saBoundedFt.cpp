@@ -343,21 +343,25 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
   equalities.clear();
   std::size_t bit_count = 0;
   bool cubes = true;
-  std::size_t i = 0;
-  for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it), ++i) {
-    Node* v = NodeSeq_get_elem_at(vars_, it);
-    assert(i < values.size());
+  const std::vector<Node*>& vars = var_list();
+  assert(values.size() == vars.size() && "SaBoundedFt::take_failure_values: a value per failure variable");
+  for (std::size_t i = 0; i < vars.size(); ++i) {
     Node* value = values[i];
     if (value == nullptr) {
       point = false;
       continue;
     }
-    equalities.push_back(&literal(i, v, value));
-    cubes = cubes && equalities.back()->cube;
-    bit_count += equalities.back()->bits.size();
+    const Literal& l = literal(i, vars[i], value);
+    equalities.push_back(&l);
+    cubes = cubes && l.cube;
+    bit_count += l.bits.size();
     const int type = node_get_type(value);
     if (type != TRUEEXP && type != FALSEEXP) point = false;
-    add_to_cut_set(v, value, &cs, &order);
+    // The value joins the cut set as add_to_cut_set has it, through the
+    // equality made with the literal.
+    const bool off = type == FALSEEXP;
+    if (!off || !options_.minimise) cs = sa_make_and(nm, cs, l.equal);
+    if (!off) ++order;
   }
   // One truth value for every failure variable: the configuration is a
   // single one, its own minimal configuration, and its cut set is read off
@@ -370,7 +374,10 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
   };
   if (point && cubes) {
     if (options_.failures < 0 || order <= options_.failures) {
-      points_.push_back(joined_bits());
+      std::vector<const std::vector<std::pair<unsigned, bool>>*>& runs = runs_;
+      runs.clear();
+      for (const Literal* l : equalities) runs.push_back(&l->bits);
+      points_.add(runs);
       std::vector<bool>& on = on_;
       on.assign(values.size(), false);
       for (std::size_t j = 0; j < values.size(); ++j) on[j] = node_get_type(values[j]) == TRUEEXP;
@@ -390,96 +397,46 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
   return take_config(std::move(config));
 }
 
-// The points kept join the union. Where they all list the same variables
-// (each once, in one order), the diagram of the set is built as the tree of
-// their literals in the order of the levels, the points sorted, each node
-// made once (a diagram is canonical: the union is the one of their cubes);
-// else cube by cube.
-void SaBoundedFt::fold_points() {
-  if (points_.empty()) return;
-  dd::Manager& m = *DDMgr_get_dd_manager(dd_);
-  const std::vector<std::pair<unsigned, bool>>& first = points_.front();
-  bool same = true;
-  for (const std::vector<std::pair<unsigned, bool>>& p : points_) {
-    same = same && p.size() == first.size();
-    for (std::size_t j = 0; same && j < p.size(); ++j) same = p[j].first == first[j].first;
-  }
-  // The places of the literals in the order of their levels.
-  std::vector<std::size_t> by_level(first.size());
-  for (std::size_t j = 0; j < by_level.size(); ++j) by_level[j] = j;
-  std::vector<int> levels(first.size());
-  for (std::size_t j = 0; same && j < first.size(); ++j) {
-    same = first[j].first < m.size();
-    if (same) levels[j] = m.perm(first[j].first);
-  }
-  if (same) {
-    std::sort(by_level.begin(), by_level.end(), [&](std::size_t a, std::size_t b) { return levels[a] < levels[b]; });
-    for (std::size_t j = 1; same && j < by_level.size(); ++j) same = levels[by_level[j - 1]] != levels[by_level[j]];
-  }
-  if (same) {
-    for (std::vector<std::pair<unsigned, bool>>& p : points_) {
-      std::vector<std::pair<unsigned, bool>> sorted;
-      sorted.reserve(p.size());
-      for (std::size_t j : by_level) sorted.push_back(p[j]);
-      p = std::move(sorted);
-    }
-    std::sort(points_.begin(), points_.end(), [](const auto& a, const auto& b) {
-      for (std::size_t j = 0; j < a.size(); ++j) {
-        if (a[j].second != b[j].second) return b[j].second;
-      }
-      return false;
-    });
-    tail_from_.assign(points_.size(), 0);
-    for (std::size_t i = 0; i < points_.size(); ++i) {
-      for (std::size_t j = points_[i].size(); j > 0; --j) {
-        if (points_[i][j - 1].second) {
-          tail_from_[i] = j;
-          break;
-        }
-      }
-    }
-    all_false_from_.assign(first.size() + 1, BddHandle::one(dd_));
-    for (std::size_t j = first.size(); j > 0; --j) {
-      const BddHandle var(dd_, m.ithvar(points_.front()[j - 1].first));
-      all_false_from_[j - 1] =
-          BddHandle(dd_, m.bdd_ite(var.get(), BddHandle::zero(dd_).get(), all_false_from_[j].get()));
-    }
-    union_ = union_ | points_below(0, points_.size(), 0);
-    tail_from_.clear();
-    all_false_from_.clear();
-  } else {
-    for (const std::vector<std::pair<unsigned, bool>>& p : points_) {
-      union_ = union_ | BddHandle(dd_, m.bdd_cube_from_literals(p));
-    }
-  }
-  points_.clear();
-}
-
-// The union of the sorted points lo..hi-1, below their first depth
-// literals (which they share).
-BddHandle SaBoundedFt::points_below(std::size_t lo, std::size_t hi, std::size_t depth) const {
-  const std::vector<std::pair<unsigned, bool>>& first = points_[lo];
-  if (depth == first.size()) return BddHandle::one(dd_);
-  if (hi == lo + 1 && tail_from_[lo] <= depth) return all_false_from_[depth];
-  std::size_t mid = lo;
-  while (mid < hi && !points_[mid][depth].second) ++mid;
-  const BddHandle off = mid > lo ? points_below(lo, mid, depth + 1) : BddHandle::zero(dd_);
-  const BddHandle on = hi > mid ? points_below(mid, hi, depth + 1) : BddHandle::zero(dd_);
-  dd::Manager& m = *DDMgr_get_dd_manager(dd_);
-  const BddHandle var(dd_, m.ithvar(first[depth].first));
-  return BddHandle(dd_, m.bdd_ite(var.get(), on.get(), off.get()));
-}
-
 const SaBoundedFt::Literal& SaBoundedFt::literal(std::size_t i, Node* v, Node* value) {
-  if (literals_.size() <= i) literals_.resize(i + 1);
-  for (const Literal& l : literals_[i]) {
-    if (l.value == value) return l;
+  // A truth value's literal is found at its place of the flat list (the
+  // values of the paths are mostly truth values).
+  const int type = node_get_type(value);
+  const bool truth = type == TRUEEXP || type == FALSEEXP;
+  const std::size_t slot = 2 * i + (type == TRUEEXP ? 1 : 0);
+  if (truth && slot < truth_literals_.size() && truth_literals_[slot] != nullptr &&
+      truth_literals_[slot]->value == value) {
+    return *truth_literals_[slot];
   }
-  Node* equal = sa_make_equal(PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR), v, value);
-  Literal l{value, BddHandle(dd_, BddEnc_expr_to_bdd(enc_, equal, nullptr)), false, {}};
-  l.cube = sa_cube_literals(dd_, l.bdd.get(), &l.bits);
-  literals_[i].push_back(std::move(l));
-  return literals_[i].back();
+  if (literals_.size() <= i) literals_.resize(i + 1);
+  const Literal* found = nullptr;
+  for (const Literal& l : literals_[i]) {
+    if (l.value == value) {
+      found = &l;
+      break;
+    }
+  }
+  if (found == nullptr) {
+    Node* equal = sa_make_equal(PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR), v, value);
+    Literal l{value, BddHandle(dd_, BddEnc_expr_to_bdd(enc_, equal, nullptr)), false, {}, equal};
+    l.cube = sa_cube_literals(dd_, l.bdd.get(), &l.bits);
+    // In a list: the literals kept stay where they are.
+    literals_[i].push_back(std::move(l));
+    found = &literals_[i].back();
+  }
+  if (truth) {
+    if (truth_literals_.size() <= slot) truth_literals_.resize(std::max(2 * vars_list_.size(), slot + 1), nullptr);
+    truth_literals_[slot] = found;
+  }
+  return *found;
+}
+
+const std::vector<Node*>& SaBoundedFt::var_list() {
+  if (vars_list_.empty() && !NodeSeq_is_empty(vars_)) {
+    for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+      vars_list_.push_back(NodeSeq_get_elem_at(vars_, it));
+    }
+  }
+  return vars_list_;
 }
 
 // Takes a failure configuration: its cut set joins the union and the

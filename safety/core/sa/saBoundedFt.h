@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdio>
+#include <list>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "engines/core/param/SetFamily.h"
+#include "safety/core/sa/saPointUnion.h"
 #include "safety/core/sa/saPrint.h"
 
 class BddEnc;
@@ -139,9 +141,16 @@ class SaBoundedFt {
     BddHandle bdd;
     bool cube;  // its diagram is a cube, of the literals below
     std::vector<std::pair<unsigned, bool>> bits;
+    Node* equal;  // the equality
   };
-  std::vector<std::vector<Literal>> literals_;
+  std::vector<std::list<Literal>> literals_;
+  // The literal of each truth value met, at 2 i + (value TRUE), null
+  // before.
+  std::vector<const Literal*> truth_literals_;
   const Literal& literal(std::size_t i, Node* v, Node* value);
+  // The failure variables in their order.
+  std::vector<Node*> vars_list_;
+  const std::vector<Node*>& var_list();
   // A step's truth values of the diagram variables, read off the values
   // of its state and frozen variables (each value's bits decoded once per
   // run): -1 where unknown; owners_ names the variable of each bit met.
@@ -170,24 +179,19 @@ class SaBoundedFt {
   // variable with no value there left free).
   bool take_step(Trace* trace, TraceStepRecord* step);
   bool keep_config(const BddHandle& config, Node* cs, int order);
-  // The single configurations kept whose diagrams are cubes, each as its
-  // literals (index, phase): they join union_ together (fold_points) when
-  // the union is read, not one disjunction per path.
-  std::vector<std::vector<std::pair<unsigned, bool>>> points_;
-  void fold_points();
+  // The single configurations kept whose diagrams are cubes: they join
+  // union_ together (fold_points) when the union is read, not one
+  // disjunction per path.
+  SaPointUnion points_;
+  void fold_points() { union_ = points_.fold(dd_, union_); }
   // The failures on in each point kept, to tell whether the points are their
   // own minimal configurations; whether every configuration kept is a point.
   std::unique_ptr<SetFamily> point_sets_;
   bool only_points_ = true;
-  BddHandle points_below(std::size_t lo, std::size_t hi, std::size_t depth) const;
-  // While the sorted points are folded: per point the depth past its last
-  // literal that is not false, and per depth the diagram of "every literal
-  // from there on false" (a single point's tail, made once).
-  std::vector<std::size_t> tail_from_;
-  std::vector<BddHandle> all_false_from_;
   // Scratch of each path taken, kept from one to the next.
   std::vector<Node*> step_values_;
   std::vector<const Literal*> equalities_;
+  std::vector<const std::vector<std::pair<unsigned, bool>>*> runs_;
   std::vector<bool> on_;
   bool keep_cut_set(Node* cs, int order);
   void add_to_cut_set(Node* v, Node* value, Node** cs, int* order) const;

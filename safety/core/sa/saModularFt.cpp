@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <unordered_map>
@@ -20,6 +21,7 @@
 #include "checker/core/node/NodePackage.h"
 #include "dd/dd.h"
 #include "safety/core/sa/saCutFamily.h"
+#include "safety/core/sa/saFamilyChance.h"
 #include "safety/core/sa/saGateCutSets.h"
 #include "safety/core/sa/saGateGraph.h"
 #include "safety/core/sa/saGateProbability.h"
@@ -164,21 +166,28 @@ class HeapGivenBack {
   HeapGivenBack& operator=(const HeapGivenBack&) = delete;
 };
 
-// The probability of the event's gates by expansion and by diagrams in
-// turns, each try allowed four times the work of the last: on one tree the
-// expansion is far the cheaper (few events shared by many gates), on
-// another the diagrams are (many events shared by few), and neither can
-// tell beforehand. Each goes on from where its last try stopped. A gate of
-// the expansion costs about as much as fifty look-ups of the diagrams'
-// computed table (a try of the diagrams stopped inside an operation does
-// that operation again in the next). The first try of the expansion makes
-// some eight gates per gate of the graph: most trees need no more. The
-// expansion's tries end when its gates fill their share of memory (or
-// memory runs out), and what it made is dropped; the diagrams' last try is
-// bounded by their live nodes only. None when that bound is passed.
+// A try of the road over the minimal cut sets (see FamilyRoad below) with
+// a budget of work; none when it does not settle the probability within it.
+using FamilyTry = std::function<std::optional<SaChance>(std::uint64_t)>;
+
+// The probability of the event's gates by expansion, by diagrams and over
+// the family of its minimal cut sets in turns, each try allowed four times
+// the work of the last: on one tree the expansion is far the cheaper (few
+// events shared by many gates), on another the diagrams are (many events
+// shared by few), on a third, whose diagrams grow past their bound, the
+// few minimal cut sets are; none can tell beforehand. Each goes on from
+// where its last try stopped. A gate of the expansion costs about as much
+// as fifty look-ups of the diagrams' computed table (a try of the
+// diagrams stopped inside an operation does that operation again in the
+// next) and as a thousand events visited by the cut sets' road. The first
+// try of the expansion makes some eight gates per gate of the graph: most
+// trees need no more. The expansion's tries end when its gates fill their
+// share of memory (or memory runs out), and what it made is dropped; the
+// cut sets' road then has a last try of its own before the diagrams' last
+// one, bounded by their live nodes only. None when that bound is passed.
 std::optional<SaChance> turns_of_roads(DDMgr* dd, const SaGateGraph& g, int top,
                                        const std::unordered_map<unsigned, double>& p, const SaModularOptions& options,
-                                       const std::function<void()>& poll) {
+                                       const std::function<void()>& poll, const FamilyTry& family) {
   const std::size_t most = options.most_diagram_nodes;
   // The diagrams' manager is made when they first run: most trees need
   // the expansion alone.
@@ -195,23 +204,169 @@ std::optional<SaChance> turns_of_roads(DDMgr* dd, const SaGateGraph& g, int top,
       if (const std::optional<SaChance> c = expansion.run(budget)) return c;
       if (budget >= last || expansion.out_of_memory()) break;
       if (const std::optional<SaChance> c = diagrams().run(50 * budget, most)) return c;
+      if (family)
+        if (const std::optional<SaChance> c =
+                family(std::min<std::uint64_t>(std::uint64_t{1000} * budget, options.most_family_work)))
+          return c;
     }
   }
+  if (family)
+    if (const std::optional<SaChance> c = family(options.most_family_work)) return c;
   return diagrams().run(0, most);
 }
 
 // The same, memory running out anywhere in the roads giving none.
 std::optional<SaChance> gate_chance(DDMgr* dd, const SaGateGraph& g, int top,
                                     const std::unordered_map<unsigned, double>& p, const SaModularOptions& options,
-                                    const std::function<void()>& poll) {
+                                    const std::function<void()>& poll, const FamilyTry& family = {}) {
   const HeapGivenBack given_back;
   const ThrowingAllocation throwing;
   try {
-    return turns_of_roads(dd, g, top, p, options, poll);
+    return turns_of_roads(dd, g, top, p, options, poll, family);
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
 }
+
+// The road over the minimal cut sets: the family made once (and kept for
+// the answer) or the caller's, its sets listed when there are not too
+// many, and their probability narrowed until it is settled to the digits
+// printed (saFamilyChance.h); the share of the configurations under which
+// the event holds is at least that of its smallest cut set (or, where that
+// is below `fewest` configurations, the bound that sends small events to
+// the plain road, narrowed until it is clear on which side of it the share
+// is).
+class FamilyRoad {
+ public:
+  FamilyRoad(DDMgr* dd, const SaGateGraph& g, int top, const std::unordered_map<unsigned, double>& p, std::size_t bits,
+             double fewest, const SaModularOptions& options, const std::function<void()>& poll)
+      : dd_(dd), g_(g), top_(top), p_(p), bits_(bits), fewest_configurations_(fewest), options_(options), poll_(poll) {}
+  // Over the caller's family (which must outlive the road).
+  FamilyRoad(DDMgr* dd, const SaCutFamilies& families, SaCutFamilies::Id family, const SaGateGraph& g,
+             const std::unordered_map<unsigned, double>& p, const SaModularOptions& options,
+             const std::function<void()>& poll)
+      : FamilyRoad(dd, g, -1, p, 0, 0, options, poll) {
+    given_ = &families;
+    family_ = family;
+  }
+
+  // Memory running out in the road ends it (what it made is dropped) and
+  // leaves the others theirs.
+  std::optional<SaChance> run(std::uint64_t budget) {
+    if (failed_) return std::nullopt;
+    try {
+      return settled(budget);
+    } catch (const std::bad_alloc&) {
+      failed_ = true;
+      chance_.reset();
+      sets_ = {};
+      families_.reset();
+      return std::nullopt;
+    }
+  }
+
+  // The family made by the road, if it was made (else none).
+  std::optional<std::pair<SaCutFamilies, SaCutFamilies::Id>> take_family() {
+    if (!families_) return std::nullopt;
+    std::optional<std::pair<SaCutFamilies, SaCutFamilies::Id>> out;
+    out.emplace(std::move(*families_), family_);
+    families_.reset();
+    return out;
+  }
+
+ private:
+  // Past this bound the family is not made here (the answer's own family
+  // is made after a probability found otherwise).
+  struct TooManyNodes {};
+
+  std::optional<SaChance> settled(std::uint64_t budget) {
+    if (!ready()) return std::nullopt;
+    const std::optional<SaFamilyChance::Interval> found = chance_->narrow(budget, sa_same_printed_probability);
+    if (!found) return std::nullopt;
+    SaChance c;
+    c.p = (found->lo + found->hi) / 2;
+    c.share = sets_.empty() ? 0 : std::ldexp(1.0, -fewest_);
+    if (!sets_.empty() && !(std::ldexp(c.share, static_cast<int>(bits_)) >= fewest_configurations_)) {
+      const std::vector<double> half(levels_, 0.5);
+      SaFamilyChance share(sets_, half, poll_);
+      const double fewest = fewest_configurations_;
+      const int n = static_cast<int>(bits_);
+      const std::optional<SaFamilyChance::Interval> s = share.narrow(budget, [&](const SaFamilyChance::Interval& i) {
+        return std::ldexp(i.lo, n) >= fewest || std::ldexp(i.hi, n) < fewest;
+      });
+      if (!s) return std::nullopt;
+      c.share = std::ldexp(s->lo, n) >= fewest ? s->lo : s->hi;
+    }
+    return c;
+  }
+
+  bool ready() {
+    if (chance_) return true;
+    const dd::Manager& m = *DDMgr_get_dd_manager(dd_);
+    if (given_ == nullptr) {
+      try {
+        families_.emplace([this] {
+          if (poll_) poll_();
+          if (families_ && families_->size() > options_.most_family_nodes) throw TooManyNodes{};
+        });
+        family_ = sa_gate_cut_sets(dd_, g_, top_, &*families_);
+      } catch (const TooManyNodes&) {
+        families_.reset();
+        failed_ = true;
+        return false;
+      }
+    }
+    const SaCutFamilies& families = given_ != nullptr ? *given_ : *families_;
+    // The number of sets and of their events, before they are listed.
+    std::unordered_map<SaCutFamilies::Id, std::pair<double, double>> counted;
+    auto count = [&](auto& self, SaCutFamilies::Id z) -> std::pair<double, double> {
+      if (z == SaCutFamilies::kEmpty) return {0, 0};
+      if (z == SaCutFamilies::kBase) return {1, 0};
+      if (auto it = counted.find(z); it != counted.end()) return it->second;
+      const auto [hs, he] = self(self, families.hi(z));
+      const auto [ls, le] = self(self, families.lo(z));
+      const std::pair<double, double> r{hs + ls, he + hs + le};
+      counted.emplace(z, r);
+      return r;
+    };
+    const auto [sets, events] = count(count, family_);
+    if (sets + events > static_cast<double>(options_.most_family_events)) {
+      failed_ = true;
+      return false;
+    }
+    sets_ = families.sets(family_);
+    levels_ = 0;
+    fewest_ = sets_.empty() ? 0 : static_cast<int>(bits_);
+    for (const std::vector<int>& s : sets_) {
+      for (int l : s) levels_ = std::max(levels_, static_cast<std::size_t>(l) + 1);
+      fewest_ = std::min(fewest_, static_cast<int>(s.size()));
+    }
+    std::vector<double> by_level(levels_, 0.0);
+    for (std::size_t l = 0; l < levels_; ++l) {
+      auto it = p_.find(static_cast<unsigned>(m.invperm(static_cast<int>(l))));
+      if (it != p_.end()) by_level[l] = it->second;
+    }
+    chance_.emplace(sets_, std::move(by_level), poll_);
+    return true;
+  }
+
+  DDMgr* dd_;
+  const SaGateGraph& g_;
+  const int top_;
+  const std::unordered_map<unsigned, double>& p_;
+  const std::size_t bits_;
+  const double fewest_configurations_;
+  const SaModularOptions& options_;
+  const std::function<void()>& poll_;
+  const SaCutFamilies* given_ = nullptr;
+  std::optional<SaCutFamilies> families_;  // made here when none is given
+  SaCutFamilies::Id family_ = SaCutFamilies::kEmpty;
+  std::vector<std::vector<int>> sets_;
+  std::size_t levels_ = 0;
+  int fewest_ = 0;
+  std::optional<SaFamilyChance> chance_;
+  bool failed_ = false;
+};
 
 // A gate graph of the sets of a family over the manager's levels: a node
 // is the OR of its lo sets and of its level's bit ANDed with its hi sets.
@@ -293,7 +448,10 @@ std::optional<SaModularAnswer> negated_event_answer(PellumEnv* env, DDMgr* dd, c
     const std::vector<double> probabilities = sa_failure_bit_probabilities(env, task, event_bits);
     std::unordered_map<unsigned, double> p;
     for (std::size_t i = 0; i < event_bits.size(); ++i) p.emplace(event_bits[i], probabilities[i]);
-    const std::optional<SaChance> found = gate_chance(dd, *gates, family_top, p, options, poll);
+    // The cut sets' union is the probability's event: its family is made.
+    FamilyRoad family_road(dd, families, family, *gates, p, options, poll);
+    const std::optional<SaChance> found = gate_chance(dd, *gates, family_top, p, options, poll,
+                                                      [&](std::uint64_t budget) { return family_road.run(budget); });
     if (!found) {
       SaModularAnswer none;
       none.too_large = true;
@@ -382,7 +540,9 @@ std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc
   for (std::size_t i = 0; i < event_bits.size(); ++i) p.emplace(event_bits[i], probabilities[i]);
 
   // The gates' own computations answer an interrupt as the manager's do.
-  const std::optional<SaChance> found = gate_chance(dd, simple, top, p, options, poll);
+  FamilyRoad family_road(dd, simple, top, p, bits.size(), options.fewest_configurations, options, poll);
+  const std::optional<SaChance> found =
+      gate_chance(dd, simple, top, p, options, poll, [&](std::uint64_t budget) { return family_road.run(budget); });
   if (!found) {
     SaModularAnswer none;
     none.too_large = true;
@@ -391,10 +551,13 @@ std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc
   const SaChance chance = *found;
   const double configurations = std::ldexp(chance.share, static_cast<int>(bits.size()));
   if (!(configurations >= options.fewest_configurations)) return std::nullopt;
-  SaCutFamilies families(poll);
-  const SaCutFamilies::Id family = sa_gate_cut_sets(dd, simple, top, &families);
+  std::optional<std::pair<SaCutFamilies, SaCutFamilies::Id>> made = family_road.take_family();
+  if (!made) {
+    made.emplace(SaCutFamilies(poll), SaCutFamilies::kEmpty);
+    made->second = sa_gate_cut_sets(dd, simple, top, &made->first);
+  }
   SaModularAnswer answer;
-  answer.cut_sets = sa_family_diagram(dd, families, family, bits);
+  answer.cut_sets = sa_family_diagram(dd, made->first, made->second, bits);
   answer.probability = chance.p;
   answer.configurations = configurations;
   return answer;

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "checker/core/cinit/EnvFwd.h"
@@ -53,12 +54,20 @@ struct SaModularAnswer {
 // road's count is a floating-point sum: the bound stays well clear);
 // `expand` off takes the probability from the diagrams at once; the
 // diagrams stop at `most_diagram_nodes` live nodes (about a gigabyte), the
-// expansion when its gates would take more than `most_expansion_bytes`.
+// expansion when its gates would take more than `most_expansion_bytes`;
+// the road over the minimal cut sets is not taken when their family has
+// more than `most_family_nodes` nodes or its sets more than
+// `most_family_events` events and sets in all (about 128 MB each), and it
+// ends after `most_family_work` events visited over all its tries (about
+// a minute).
 struct SaModularOptions {
   double fewest_configurations = 20000;
   bool expand = true;
   std::size_t most_diagram_nodes = std::size_t{1} << 25;
   std::size_t most_expansion_bytes = std::size_t{1} << 30;
+  std::size_t most_family_nodes = std::size_t{1} << 23;
+  std::size_t most_family_events = std::size_t{1} << 25;
+  std::uint64_t most_family_work = std::uint64_t{1} << 32;
   // Off: no answer for an event that reads a failure bit negated (such an
   // event need not be monotone, and its prime implicants are then not the
   // cut sets of its upward closure).

@@ -223,8 +223,13 @@ int run_bdd_command(PellumEnv* env, int argc, const char** argv, const FtCommand
       },
       [&](Prop* prop, const char* prefix, FaultTree** tree, bdd_ptr* bdd) {
         if (primes) {
-          return compute_prime_implicants_bdd(env, prop, dcoi, layering, opts.generate_tree, opts.traces, -1, nullptr,
-                                              prefix, tree);
+          // The primes of a monotone event from its structure come with
+          // their disjunction's probability.
+          double probability = -1;
+          const int status = compute_prime_implicants_bdd(env, prop, dcoi, layering, opts.generate_tree, opts.traces,
+                                                          -1, nullptr, prefix, tree, &probability);
+          if (probability >= 0 && status == 0 && *tree != nullptr) sa_note_cut_set_probability(*tree, probability);
+          return status;
         }
         bdd_ptr cut_union = nullptr;
         double probability = -1;

@@ -742,4 +742,110 @@ TEST(ParamFaultTree, UnboundedIntegersTakeTheSmtRoad) {
   EXPECT_NE(std::string::npos, s.out().find("PRIME IMPLICANTS")) << s.out();
 }
 
+// Failure variables whose nominal value is TRUE (an "ok" flag that drops on
+// failure) next to ones whose nominal value is FALSE. A cut set names the
+// variables away from their nominal value: the minimal sets of variables
+// that, flipped from the nominal start, make the event true (the failures
+// latch, so any set is reachable in as many steps as it has members). The
+// hand case is the table's first entry; each drawn tree is checked against
+// the same tree over variables that are all nominal FALSE.
+//
+// Disabled: every engine (BDD, bmc, bmc_inc, sbmc_inc -c, qsol_bmc, param,
+// param -i) still takes FALSE as the nominal value of every failure
+// variable, and gives the single empty cut set for f1 & f2 | !ok3 with ok3
+// nominal TRUE: the nominal start (ok3 = TRUE) is read as ok3 failed, and
+// every configuration holding it is then covered by the empty one.
+// The FALSE-is-nominal reading sits in the definitions the engines share:
+// the order of a configuration counts its values other than FALSE, the
+// upward closure and the minimisation switch a variable "on" as
+// v != FALSE (the literal builder of the minimisation), the bounded
+// engines block and read cut sets as "not FALSE", the tree builders and
+// printers skip FALSE values, and the probability of an event "v = FALSE"
+// is the complement. The mend is one literal builder "v is away from its
+// nominal value" fed by the task's per-fault-mode nominal value, used by
+// all of those places, with nominal-FALSE tasks unchanged.
+struct NominalCase {
+  std::vector<std::string> vars;
+  std::vector<bool> nominal_true;
+  std::string event;
+};
+
+std::string nominal_model(const NominalCase& c) {
+  std::string text = "MODULE main\nVAR\n";
+  for (const auto& v : c.vars) text.append("  ").append(v).append(" : boolean;\n");
+  text.append("ASSIGN\n");
+  for (std::size_t i = 0; i < c.vars.size(); ++i) {
+    const std::string& v = c.vars[i];
+    const char* nom = c.nominal_true[i] ? "TRUE" : "FALSE";
+    const char* off = c.nominal_true[i] ? "FALSE" : "TRUE";
+    text.append("  init(").append(v).append(") := ").append(nom).append(";\n  next(").append(v);
+    text.append(") := case ").append(v).append(" = ").append(off).append(" : ").append(off);
+    text.append("; TRUE : {TRUE, FALSE}; esac;\n");
+  }
+  return text;
+}
+
+std::string nominal_task(const NominalCase& c) {
+  std::string text = "<tressel>\n<fmlist>\n";
+  for (std::size_t i = 0; i < c.vars.size(); ++i) {
+    text.append("<fm name=\"").append(c.vars[i]).append("\" nominal_value=\"");
+    text.append(c.nominal_true[i] ? "TRUE" : "FALSE").append("\" probability=\"0.1\" history=\"");
+    text.append(c.vars[i]).append("\"/>\n");
+  }
+  return text.append("</fmlist>\n<obslist>\n</obslist>\n</tressel>\n");
+}
+
+TEST(BoundedFaultTree, DISABLED_CutSetsNameTheVariablesAwayFromTheirNominalValue) {
+  struct Drawn {
+    NominalCase c;
+    CutSets expected;
+  };
+  std::vector<Drawn> cases = {
+      {{{"f1", "f2", "ok3"}, {false, false, true}, "f1 & f2 | !ok3"}, {{"ok3"}, {"f1", "f2"}}},
+  };
+  // Random trees over failures; a failure of a nominal-TRUE variable is its
+  // negation. The answer is that of the same tree over variables that are
+  // all nominal FALSE (the engines agree there with brute force).
+  std::mt19937 rng(115);
+  for (int round = 0; round < 6; ++round) {
+    Drawn d;
+    const int n = 3 + round % 3;
+    std::vector<SaFaultMode> plain;
+    for (int i = 0; i < n; ++i) {
+      const std::string v = std::string("e").append(std::to_string(i));
+      d.c.vars.push_back(v);
+      d.c.nominal_true.push_back(rng() % 2 == 0);
+      plain.push_back({v, v, 0.1});
+    }
+    const std::string tree = random_tree(rng, n, 3);
+    d.c.event = tree;
+    for (int i = n - 1; i >= 0; --i) {
+      if (!d.c.nominal_true[static_cast<std::size_t>(i)]) continue;
+      const std::string name = "e" + std::to_string(i);
+      for (std::size_t at = d.c.event.find(name); at != std::string::npos; at = d.c.event.find(name, at + 2)) {
+        d.c.event.insert(at, "!");
+      }
+    }
+    NominalCase all_false{d.c.vars, std::vector<bool>(d.c.vars.size(), false), tree};
+    BoundedEnv reference;
+    ASSERT_TRUE(reference.load_both(nominal_model(all_false), nominal_task(all_false))) << reference.err();
+    const SaResult r = reference.fault_tree(tree);
+    ASSERT_EQ(0, r.status) << reference.err();
+    d.expected = r.cut_sets;
+    cases.push_back(d);
+  }
+  for (const Drawn& d : cases) {
+    BoundedEnv s;
+    ASSERT_TRUE(s.load_both(nominal_model(d.c), nominal_task(d.c))) << s.err();
+    const SaResult bdd = s.fault_tree(d.c.event);
+    ASSERT_EQ(0, bdd.status) << s.err();
+    EXPECT_EQ(d.expected, bdd.cut_sets) << "bdd: " << d.c.event;
+    for (const BoundedEngine& e : all_engines()) {
+      const SaResult r = s.bounded(e, d.c.event, static_cast<int>(d.c.vars.size()));
+      ASSERT_EQ(0, r.status) << e.name << ": " << d.c.event << "\n" << s.err();
+      EXPECT_EQ(d.expected, r.cut_sets) << e.name << ": " << d.c.event << "\n" << s.engine_out;
+    }
+  }
+}
+
 }  // namespace

@@ -27,7 +27,12 @@
 #include <vector>
 
 #include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/node/printers/MasterPrinter.h"
+#include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
+#include "checker/core/trace/exec/TraceExecutor.h"
+#include "checker/core/utils/Owned.h"
+#include "checker/tests/support/ScratchDir.h"
 #include "safety/core/sa/saBmcFt.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saParam.h"
@@ -224,6 +229,26 @@ TEST(FaultTreeCorpus, SmallRandomTreesWithNegationsAgreeWithBruteForce) {
     above += c.probability > c.top_probability + 1e-9;
   }
   EXPECT_GT(above, 3) << "the negations should make a difference";
+}
+
+// The prime implicants of monotone trees with failure configurations
+// enough for the structure road, with their probability: the one the
+// road notes for the tree of the primes, brute force's.
+TEST(FaultTreeCorpus, PrimeImplicantsOfTheStructureRoadHaveBruteForcesProbability) {
+  ScratchDir dir;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const Tree t = ftcorpus::random_tree(seed, 17 + static_cast<int>(seed % 3), 200);
+    CutSets expected;
+    double probability = 0, top = 0;
+    brute_force(t, &expected, &probability, &top);
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, seed % 2 == 0), ftcorpus::task_file(t))) << s.err();
+    s.mark();
+    ASSERT_EQ(0, s.run("compute_prime_implicants -t -p -x " + dir.path() + "/ top")) << s.err();
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "Probability = %.2e\n", probability);
+    EXPECT_NE(std::string::npos, s.out().find(printed)) << t.name << ": " << printed;
+  }
 }
 
 // An order limit keeps the minimal cut sets of at most that many events.
@@ -974,6 +999,78 @@ Tree product_of_ors() {
 TEST(FaultTreeCorpus, TooManyPrimeImplicantsEndWithTheBoundsMessage) {
   EXPECT_EXIT(too_many_primes_under_a_memory_cap(), ::testing::ExitedWithCode(0), "");
 }
+
+// The drawn 1,000-event tree of seed 12, whose events and gates are read by
+// many gates: the diagrams of its probability grow past a gigabyte (and
+// the reference tool's past 15 GB), while its minimal cut sets are 9,839.
+// In a process whose address space is capped at 1 GB above the model's,
+// `compute_fault_tree -t -p` lists every cut set (its statistics by order
+// are those of the set algebra's cut sets) and prints the probability
+// 8.66e-01 (8 million failure configurations drawn at random put it at
+// 0.86571 +- 0.00012); it used to end with the bound's message. So does
+// the event with e2 failing while e1 works added (e1 is read both ways):
+// its cut sets are the tree's with {e2} in place of those that hold e2,
+// their probability 8.78e-01 (drawn: 0.87804 +- 0.00012). The prime
+// implicants of the tree too, with their probability. Exits 0 then.
+[[noreturn]] void heavily_shared_tree_under_a_memory_cap() {
+  const Tree t = ftcorpus::random_tree(12, 1000, 5000);
+  const CutSets tree_sets = set_algebra_cut_sets(t);
+  CutSets with_e2 = {{"e2"}};
+  for (const std::set<std::string>& c : tree_sets)
+    if (c.count("e2") == 0) with_e2.insert(c);
+  SaEnv s;
+  if (!s.load_text(ftcorpus::smv_model(t, false), ftcorpus::task_file(t))) std::_Exit(2);
+  ScratchDir dir;
+  long pages = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
+  const struct rlimit limit = {cap, cap};
+  setrlimit(RLIMIT_AS, &limit);
+  // Exits with `code` unless the command lists the cut sets by order and
+  // prints the probability.
+  auto expect_listed = [&](const std::string& event, const CutSets& sets, const char* probability, int code) {
+    std::vector<int> by_order;
+    for (const std::set<std::string>& c : sets) {
+      if (by_order.size() <= c.size()) by_order.resize(c.size() + 1, 0);
+      ++by_order[c.size()];
+    }
+    s.mark();
+    if (by_order.empty() || s.run("compute_fault_tree -t -p -x " + dir.path() + "/ " + event) != 0) {
+      std::fprintf(stderr, "%s\n", s.err().c_str());
+      std::_Exit(code);
+    }
+    const std::string out = s.out();
+    int cumul = 0;
+    for (std::size_t order = 0; order < by_order.size(); ++order) {
+      cumul += by_order[order];
+      char row[64];
+      std::snprintf(row, sizeof row, "\n%9zu %15d %15d\n", order, by_order[order], cumul);
+      if (out.find(row) == std::string::npos) {
+        std::fprintf(stderr, "%s: no row %s", event.c_str(), row);
+        std::_Exit(code + 1);
+      }
+    }
+    if (out.find(std::string("Probability = ") + probability + "\n") == std::string::npos) std::_Exit(code + 2);
+  };
+  expect_listed("top", tree_sets, "8.66e-01", 3);
+  expect_listed("\"top | (!e1 & e2)\"", with_e2, "8.78e-01", 6);
+  // Its prime implicants are its minimal cut sets, their probability the
+  // event's (it was computed over the diagram of their disjunction, which
+  // does not end within the cap).
+  s.mark();
+  if (s.run("compute_prime_implicants -t -p -x " + dir.path() + "/ top") != 0) std::_Exit(9);
+  const std::string primes = s.out();
+  if (primes.find("[#9839 implicants]") == std::string::npos) std::_Exit(10);
+  if (primes.find("Probability = 8.66e-01\n") == std::string::npos) std::_Exit(11);
+  std::_Exit(0);
+}
+
+TEST(FaultTreeCorpus, AHeavilySharedThousandEventTreeListsItsCutSetsAndProbability) {
+  EXPECT_EXIT(heavily_shared_tree_under_a_memory_cap(), ::testing::ExitedWithCode(0), "");
+}
 #endif
 
 // The parametric cut sets on both roads for trees of 40 to 120 events (the
@@ -1170,6 +1267,61 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
   }
 }
 
+// The paths the simple-path engine with the completeness check finds on
+// drawn trees (frozen, permanent and history-named failures, bounds 2 and
+// 3), whose searches go on from the last one's decisions: each path
+// re-executes on the model (the SAT executor), and its last step fails
+// exactly the events of one minimal cut set of set algebra's (so the event
+// holds there), every cut set on one path.
+TEST(FaultTreeCorpus, SimplePathWitnessesReExecuteWithExactlyTheirCutSetsFailures) {
+  int paths = 0;
+  for (unsigned seed = 1; seed <= 9; ++seed) {
+    const bool frozen = seed % 3 == 1, history = seed % 3 == 0;
+    const int k = 2 + static_cast<int>(seed % 2);
+    const Tree t = ftcorpus::random_tree(seed, 40 * static_cast<int>(1 + (seed - 1) / 3), 60);
+    const CutSets expected = set_algebra_cut_sets(t);
+    SaEnv s;
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
+    const int before = TraceMgr_get_size(traces);
+    FaultTree* tree = nullptr;
+    int status = 1;
+    s.guarded([&] {
+      status = ComputeFaultTreeSbmcInc(s.env(), prop, k, 0, true, false, true, true, true, false, false, false, -1,
+                                       nullptr, "", &tree, nullptr);
+    });
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << t.name << "\n" << s.err();
+    ASSERT_NE(nullptr, tree) << t.name;
+    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name;
+    CompleteTraceExecutor* executor = TraceMgr_get_complete_trace_executor(traces, "sat");
+    ASSERT_NE(nullptr, executor);
+    MasterPrinter* printer = PellumEnv_get<MasterPrinter>(s.env(), ENV_WFF_PRINTER);
+    CutSets witnessed;
+    for (int i = before; i < TraceMgr_get_size(traces); ++i) {
+      const Trace* trace = TraceMgr_get_trace_at_index(traces, i);
+      int steps = 0;
+      EXPECT_TRUE(CompleteTraceExecutor_execute(executor, trace, &steps)) << t.name << " path " << i;
+      std::set<std::string> failed;
+      TraceStepIter it = Trace_step_iter(trace, Trace_last_step(trace), TRACE_MASK_FROZEN_VARS | TRACE_MASK_STATE_VARS);
+      for (Node *symbol, *value; TraceStepIter_next(&it, &symbol, &value);) {
+        if (node_get_type(value) != TRUEEXP) continue;
+        const CString name(MasterPrinter_node_to_string(printer, symbol));
+        // The events' own variables (not the history variables made for them).
+        if (std::regex_match(name.get(), std::regex("e[0-9]+"))) failed.insert(name.get());
+      }
+      EXPECT_EQ(1u, expected.count(failed)) << t.name << " path " << i << ": not a minimal cut set";
+      EXPECT_TRUE(witnessed.insert(failed).second) << t.name << " path " << i << ": a cut set found again";
+      ++paths;
+    }
+    EXPECT_EQ(expected, witnessed) << t.name;
+  }
+  EXPECT_GT(paths, 50);
+}
+
 // The simple-path engine with the completeness check on a drawn tree of
 // 1,000 events with history-named failures: every cut set is found at
 // bound 1, and the bounds past it hold no path outside them. Proved with
@@ -1203,6 +1355,41 @@ TEST(FaultTreeCorpus, SimplePathBoundsPastTheLastCutSetCostLittle) {
     EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << "bound " << bounds[i];
   }
   EXPECT_LT(seconds[1], 1.5 * seconds[0] + 0.2) << "bound 1 " << seconds[0] << " s, bound 6 " << seconds[1] << " s";
+}
+
+// The simple-path engine with the completeness check on a drawn tree of
+// 1,000 frozen failures whose cut sets all lie at bound 0: the search that
+// finds no further one, with the failures preferred off, went through the
+// ways of failing few variables before it proved there was none (some
+// twenty times the run up to the last cut set, which -T ends right there);
+// asked of a plain solver once it has gone on for a while, it costs little.
+// The cut sets are set algebra's in both runs.
+TEST(FaultTreeCorpus, TheSimplePathSearchThatFindsNoFurtherCutSetCostsLittle) {
+  const Tree t = ftcorpus::random_tree(6, 1000, 2000);
+  const CutSets expected = set_algebra_cut_sets(t);
+  double seconds[2] = {0, 0};
+  const int limits[2] = {0, static_cast<int>(expected.size())};
+  for (int i = 0; i < 2; ++i) {
+    SaEnv s;
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, true), ftcorpus::task_file(t, false)));
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    FaultTree* tree = nullptr;
+    int status = 1;
+    const std::clock_t start = std::clock();
+    s.guarded([&] {
+      status = ComputeFaultTreeSbmcInc(s.env(), prop, 0, limits[i], true, false, true, true, true, false, false, false,
+                                       -1, nullptr, "", &tree, nullptr);
+    });
+    seconds[i] = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << "-T " << limits[i] << "\n" << s.err();
+    ASSERT_NE(nullptr, tree) << "-T " << limits[i];
+    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << "-T " << limits[i];
+  }
+  EXPECT_LT(seconds[0], 1.2 * seconds[1] + 0.15)
+      << "whole run " << seconds[0] << " s, up to the last cut set " << seconds[1] << " s";
 }
 
 // The SAT bounded engines, whose failures are decided by activity and off

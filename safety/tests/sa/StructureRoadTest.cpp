@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <random>
@@ -35,6 +36,8 @@
 #include "safety/core/sa/saCutFamily.h"
 #include "safety/core/sa/saEventOrder.h"
 #include "safety/core/sa/saFailureVars.h"
+#include "safety/core/sa/saFamilyChance.h"
+#include "safety/core/sa/saGateCutSets.h"
 #include "safety/core/sa/saGateGraph.h"
 #include "safety/core/sa/saGateProbability.h"
 #include "safety/core/sa/saModularFt.h"
@@ -760,6 +763,54 @@ TEST(StructureRoad, LongExpansionsOfHeavilySharedTreesGiveTheDiagramsChance) {
     past_default += budget / 4 > first_default ? 1 : 0;
   }
   EXPECT_GT(past_default, 0) << "some draws should need more gates than the default budget";
+}
+
+// The probability of the minimal cut sets of heavily shared trees between
+// bounds (the road taken where the diagrams grow past their bound): narrowed
+// far enough it is the diagrams' over the gates, and narrowed until its
+// ends print alike it prints as theirs. Drawn trees of 30 to 80 events from
+// light to heavy sharing.
+TEST(StructureRoad, TheCutSetsChanceOfHeavilySharedTreesIsTheDiagramsChance) {
+  // A manager with a variable for every event drawn: the families are
+  // over its levels.
+  SaEnv s;
+  std::vector<SaFaultMode> modes;
+  for (int e = 0; e < 80; ++e) modes.push_back({"f" + std::to_string(e), "v" + std::to_string(e), 0.1});
+  ASSERT_TRUE(s.load(modes)) << s.err();
+  const dd::Manager& m = *DDMgr_get_dd_manager(s.dd());
+  std::mt19937 rng(1212);
+  int checked = 0;
+  for (int draw = 0; draw < 30; ++draw) {
+    const int events = 30 + static_cast<int>(rng() % 50);
+    const double keep = 0.15 + 0.05 * (draw % 5);
+    std::unordered_map<unsigned, double> p;
+    int top = -1;
+    const SaGateGraph g = pooled_graph(rng, events, keep, &top, &p);
+    if (g[top].kind == SaGateKind::kTrue || g[top].kind == SaGateKind::kFalse) continue;
+    SaCutFamilies families;
+    const std::vector<std::vector<int>> sets = families.sets(sa_gate_cut_sets(s.dd(), g, top, &families));
+    const std::string what = "draw " + std::to_string(draw) + ", " + std::to_string(sets.size()) + " cut sets";
+    const double reference = sa_gate_chance_diagrams(s.dd(), g, top, p).p;
+    std::vector<double> by_level(m.size(), 0.0);
+    for (const auto& [bit, q] : p) by_level[static_cast<std::size_t>(m.perm(bit))] = q;
+    SaFamilyChance tight(sets, by_level);
+    const std::optional<SaFamilyChance::Interval> i =
+        tight.narrow(UINT64_MAX, [](const SaFamilyChance::Interval& r) { return r.hi - r.lo <= 1e-10; });
+    ASSERT_TRUE(i) << what;
+    EXPECT_LE(i->lo, reference + 1e-12) << what;
+    EXPECT_GE(i->hi, reference - 1e-12) << what;
+    char expected[32], lo[32], hi[32];
+    std::snprintf(expected, sizeof expected, "%.2e", reference);
+    SaFamilyChance digits(sets, by_level);
+    const std::optional<SaFamilyChance::Interval> d = digits.narrow(UINT64_MAX, sa_same_printed_probability);
+    ASSERT_TRUE(d) << what;
+    std::snprintf(lo, sizeof lo, "%.2e", d->lo);
+    std::snprintf(hi, sizeof hi, "%.2e", d->hi);
+    EXPECT_STREQ(expected, lo) << what;
+    EXPECT_STREQ(expected, hi) << what;
+    ++checked;
+  }
+  EXPECT_GT(checked, 15);
 }
 
 // Past the bound on the diagrams' live nodes the road gives no answer but

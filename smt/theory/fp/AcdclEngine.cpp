@@ -459,6 +459,21 @@ void analyze_conflict(AcdclEngine &e)
     examine(e, clause);
 }
 
+namespace {
+
+void record_statistics(AcdclEngine &e)
+{
+    if (e.stats) {
+        e.stats->decisions = e.decisions;
+        e.stats->conflicts = e.conflicts;
+        e.stats->propagations = e.propagations;
+        e.stats->learnts = e.learnts;
+        e.stats->restarts = e.restarts;
+    }
+}
+
+} // namespace
+
 bool search(AcdclEngine &e)
 {
     for (FpConstraint *c : e.owned_constraints) {
@@ -471,13 +486,7 @@ bool search(AcdclEngine &e)
     while (true) {
         unsigned round_conflicts = 0;
         while (round_conflicts < static_cast<unsigned>(restart_limit)) {
-            if (e.stats) {
-                e.stats->decisions = e.decisions;
-                e.stats->conflicts = e.conflicts;
-                e.stats->propagations = e.propagations;
-                e.stats->learnts = e.learnts;
-                e.stats->restarts = e.restarts;
-            }
+            record_statistics(e);
             while (!e.conflict_constraint) {
                 while (e.queue_head < e.domain->trail.size()) {
                     FpBoundElement *x = e.domain->trail[e.queue_head++];
@@ -512,6 +521,7 @@ bool search(AcdclEngine &e)
                 assert(e.queue_head == e.domain->trail.size());
                 if (e.model_probe && e.decisions + e.propagations / 16 >= e.next_probe) {
                     e.next_probe *= 2;
+                    record_statistics(e); // current while the probe runs
                     if (e.model_probe()) {
                         e.probed = true;
                         return true;

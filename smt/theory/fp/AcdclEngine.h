@@ -53,6 +53,8 @@ struct AcdclStats {
     std::uint64_t propagations = 0;
     unsigned long learnts = 0;
     unsigned long restarts = 0;
+    // terms evaluated by the side search for a model
+    unsigned long probe_evaluations = 0;
     FpDeducerStats propagation;
     FpGeneralizerStats generalization;
 };

@@ -522,6 +522,12 @@ bool FpAcdclSolver::check(bool partial)
 // A model looked for by moving whole values, from the middle of the
 // search's current boxes and from drawn values; the probe is made at its
 // first use.
+namespace {
+constexpr unsigned long probe_evaluations_at_start = 50000;
+constexpr unsigned long probe_evaluations_per_step = 64;
+constexpr unsigned long probe_evaluations_per_propagation = 8;
+} // namespace
+
 bool FpAcdclSolver::probe_model(CheckRun &run, std::unique_ptr<FpModelProbe> &probe)
 {
     if (!probe) {
@@ -540,8 +546,18 @@ bool FpAcdclSolver::probe_model(CheckRun &run, std::unique_ptr<FpModelProbe> &pr
             start.emplace(x, it->second.is_point() ? it->second.lo() : split_point(it->second.lo(), it->second.hi()));
         }
     }
+    // the probes together make no more evaluations than a fixed allowance
+    // and a share of the search's own work (so many per decision, conflict
+    // and propagated bound): over many long literals one probe would
+    // otherwise run for seconds where the search has spent milliseconds
+    const AcdclEngine &e = run.engine;
+    probe->set_evaluation_limit(probe_evaluations_at_start + probe_evaluations_per_step * (e.decisions + e.conflicts) +
+                                probe_evaluations_per_propagation * e.propagations);
     const unsigned moves = 100;
-    return probe->run(start, moves) || probe->run_drawn(moves);
+    const unsigned long before = probe->evaluations();
+    const bool found = probe->run(start, moves) || probe->run_drawn(moves);
+    stats_.probe_evaluations += probe->evaluations() - before;
+    return found;
 }
 
 // Loading: rounding-mode equalities go to the deduction and the rounding
@@ -639,10 +655,11 @@ bool FpAcdclSolver::check_relations(CheckRun &run)
         }
         return false;
     }
-    // one operation in two rounding modes: a conflict of that order is
-    // proved by the lemma over its literals, which interval proofs and the
-    // ordering interpolants do not cover
-    if (!interval_only && !check_fp_order(*term_manager, run.order_literals, conflict_, nullptr, false, true)) {
+    // one operation in two rounding modes, and the orders that signs of
+    // differences give: a conflict of those is proved by the lemma over its
+    // literals, which interval proofs and the ordering interpolants do not
+    // cover
+    if (!interval_only && !check_fp_order(*term_manager, run.order_literals, conflict_, nullptr, false, true, true)) {
         run.to_inputs(conflict_);
         set_derived_proof();
         return false;

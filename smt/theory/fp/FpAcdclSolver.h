@@ -76,6 +76,9 @@ public:
     // the others is proved by a lemma over its literals).
     void set_interval_proofs_only(bool on) { interval_proofs_only_ = on; }
 
+    // The counters of the searches so far (for tests).
+    const AcdclStats &search_statistics() const { return stats_; }
+
     // The rounding-mode variables recorded for an atom (for tests).
     const std::vector<Term *> *rounding_vars_of(Term *atom) const;
 

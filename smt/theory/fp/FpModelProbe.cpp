@@ -94,8 +94,9 @@ FpModelProbe::FpModelProbe(TermManager &tm, const std::vector<TheoryLit> &litera
             }
             if (fp && is_fp_leaf_term(tm, t)) {
                 // the values of other leaves are tied to other theories
-                // (words, functions, arrays) or to their conditions
-                free_ = free_ && t->get_arity() == 0 && tm.is_constant_decl(t->get_decl());
+                // (words, functions, arrays)
+                free_ = free_ && ((t->get_arity() == 0 && tm.is_constant_decl(t->get_decl())) ||
+                                  tm.get_decl_tag(t->get_decl()) == ITE);
                 formats.insert(format_key(e, s));
                 leaves_of_[i].push_back(t);
                 literals_of_[t].push_back(i);
@@ -165,6 +166,10 @@ void FpModelProbe::set(Term *leaf, const IEEEFloat &v)
 // something without one.
 Term *FpModelProbe::value_of(Term *t)
 {
+    if (termination_ && (evaluations_ & 63) == 0) {
+        termination_->test();
+    }
+    ++evaluations_;
     return evaluate_fp_term(
         tm_,
         [&](Term *x) -> Term * {
@@ -180,9 +185,6 @@ Term *FpModelProbe::value_of(Term *t)
 
 bool FpModelProbe::holds(std::size_t literal)
 {
-    if (termination_ && (++evaluations_ & 63) == 0) {
-        termination_->test();
-    }
     Term *v = value_of(theory_lit_atom(literals_[literal]));
     const bool negated = theory_lit_negated(literals_[literal]);
     return v == (negated ? tm_.make_false() : tm_.make_true());
@@ -276,7 +278,7 @@ bool FpModelProbe::run(const std::unordered_map<Term *, IEEEFloat> &start, unsig
     values_.clear();
     numerals_.clear();
     truth_.clear();
-    if (!free_) {
+    if (!free_ || spent()) {
         return false;
     }
     for (Term *x : leaves_) {
@@ -288,7 +290,7 @@ bool FpModelProbe::run(const std::unordered_map<Term *, IEEEFloat> &start, unsig
     HookScope scope(tm_, tm_.get_hook()); // folds operations on constants
     follow_definitions();
     unsigned now = false_count();
-    for (unsigned m = 0; m < moves && now > 0; ++m) {
+    for (unsigned m = 0; m < moves && now > 0 && !spent(); ++m) {
         std::vector<std::size_t> falsified;
         for (std::size_t i = 0; i < literals_.size(); ++i) {
             if (!truth_[i]) {
@@ -325,11 +327,11 @@ bool FpModelProbe::run(const std::unordered_map<Term *, IEEEFloat> &start, unsig
                     set(x, w);
                 }
                 false_count();
-                if (n == 0) {
+                if (n == 0 || spent()) {
                     break;
                 }
             }
-            if (best == 0) {
+            if (best == 0 || spent()) {
                 break;
             }
         }
@@ -340,7 +342,9 @@ bool FpModelProbe::run(const std::unordered_map<Term *, IEEEFloat> &start, unsig
         follow_definitions();
         now = best;
     }
-    truth_.clear(); // every literal once more, from the assignment itself
+    // every literal once more, from the assignment itself (past the limit
+    // too: a found model is worth its last count)
+    truth_.clear();
     return now == 0 && false_count() == 0;
 }
 

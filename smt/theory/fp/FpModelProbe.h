@@ -40,12 +40,20 @@ public:
 
     // Starts from the given values (a leaf without one starts at +0) and
     // makes at most `moves` moves; true when every literal holds, with the
-    // assignment in values(). Always false when a leaf is other than a
-    // declared variable (an if-then-else, a read, an application, a
-    // conversion from a word), whose value the literals alone do not tie.
+    // assignment in values(). An if-then-else leaf moves as a variable does
+    // (the literals tie it through the equalities with its branches that
+    // its condition makes); always false when a leaf is a read, an
+    // application or a conversion from a word, whose value the literals
+    // alone do not tie.
     bool run(const std::unordered_map<Term *, IEEEFloat> &start, unsigned moves);
     // Starts from values drawn from the fixed ones.
     bool run_drawn(unsigned moves);
+    // The evaluations of terms (a literal, a definition's expression) made
+    // so far by every run, and the most every run together may make: a run
+    // that reaches it ends false at once. Unlimited until set.
+    unsigned long evaluations() const { return evaluations_; }
+    void set_evaluation_limit(unsigned long limit) { limit_ = limit; }
+    bool spent() const { return evaluations_ >= limit_; }
     const std::unordered_map<Term *, IEEEFloat> &values() const { return values_; }
 
 private:
@@ -67,6 +75,7 @@ private:
     const std::unordered_map<Term *, int> modes_;
     TerminationTest *const termination_;
     unsigned long evaluations_ = 0;
+    unsigned long limit_ = ~0ul;
     std::vector<Term *> leaves_;
     std::vector<std::vector<Term *>> leaves_of_; // per literal
     std::vector<Definition> definitions_;
@@ -78,7 +87,7 @@ private:
     std::unordered_map<Term *, std::vector<std::size_t>> literals_of_; // per leaf
     std::vector<char> truth_;                                          // per literal, as of the last count
     std::vector<Term *> changed_;                                      // leaves set since the last count
-    bool free_ = true;                                                 // every leaf a declared variable
+    bool free_ = true; // every leaf a declared variable or an if-then-else
     std::minstd_rand rng_{42};
 };
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -23,8 +24,8 @@ struct Edge {
 
 class OrderGraph {
 public:
-    OrderGraph(TermManager &tm, bool zero_identities, bool rounding_edges = false)
-        : tm_(tm), zero_identities_(zero_identities), rounding_edges_(rounding_edges)
+    OrderGraph(TermManager &tm, bool zero_identities, bool rounding_edges = false, bool sign_edges = false)
+        : tm_(tm), zero_identities_(zero_identities), rounding_edges_(rounding_edges), sign_edges_(sign_edges)
     {
     }
 
@@ -66,7 +67,11 @@ private:
     std::vector<std::pair<IEEEFloat, int>> number_constants() const;
     void link_constants();
     void add_sign_facts(const std::vector<std::pair<int, const Edge *>> &strict, std::vector<FpOrderFact> &facts);
-    void add_monotone_edges();
+    // true when an edge was added (each rule adds its edge once)
+    bool add_monotone_edges();
+    // A difference a - b above +0 has a above b, below -0 below b (true
+    // when an edge was added).
+    bool add_difference_order_edges();
     // One operation of the same operands in two rounding modes: the result
     // rounded down is at most any other, the one rounded up at least any
     // other (a NaN in one mode is a NaN in every mode).
@@ -87,6 +92,33 @@ private:
     TermManager &tm_;
     const bool zero_identities_;
     const bool rounding_edges_;
+    // the edges that the signs of differences give, until nothing changes
+    const bool sign_edges_;
+    std::set<std::pair<Term *, int>> edges_made_; // (term, rule) of those edges
+    // While those rounds run: which nodes reach which (as of the round's
+    // start; a path is still looked up for its reasons), so that a rule
+    // tries its paths only where they may exist.
+    std::vector<std::vector<char>> reach_;
+    void compute_reach();
+    // ... and a path looked up for a possible one is paid from a fixed
+    // allowance (over many long literals the graph is dense), after which
+    // the rounds stop.
+    unsigned paths_left_ = 2048;
+    bool may_reach(int from, int to)
+    {
+        const auto f = static_cast<std::size_t>(from), t = static_cast<std::size_t>(to);
+        if (f < reach_.size() && t < reach_[f].size() && !reach_[f][t]) {
+            return false;
+        }
+        if (reach_.empty()) {
+            return true; // before the rounds
+        }
+        if (paths_left_ == 0) {
+            return false;
+        }
+        --paths_left_;
+        return true;
+    }
     std::unordered_map<Term *, int> ids_;
     std::vector<Term *> terms_;
     std::vector<std::vector<Edge>> out_;
@@ -661,6 +693,18 @@ void OrderGraph::build(const std::vector<TheoryLit> &literals)
     }
     link_constants();
     add_monotone_edges();
+    // each order a difference's sign gives may give another difference its
+    // sign, or a sum its side of an operand: a few rounds
+    for (int round = 0; sign_edges_ && round < 8; ++round) {
+        compute_reach();
+        const bool ordered = add_difference_order_edges();
+        if (paths_left_ == 0) {
+            break;
+        }
+        if (!add_monotone_edges() && !ordered) {
+            break;
+        }
+    }
     if (rounding_edges_) {
         add_rounding_edges();
     }
@@ -712,9 +756,13 @@ void OrderGraph::link_constants()
 
 // A sum that is a number lies on the side of one operand that the other
 // operand's sign gives (rounding keeps the order: a + b >= a when b >= 0),
-// and so does a difference: a - b <= a when b >= 0.
-void OrderGraph::add_monotone_edges()
+// and so does a difference: a - b <= a when b >= 0. With sign edges, the
+// sign of b may come from a difference p - q that b is at most (at least)
+// with p at most (at least) q: p - q is then at most +0 (at least -0)
+// whenever it is a number, which it is under b or equal to b.
+bool OrderGraph::add_monotone_edges()
 {
+    bool added = false;
     std::vector<int> zeros_up, zeros_down; // constants >= 0 and <= 0
     for (const auto &[v, u] : number_constants()) {
         if (v.is_zero() || !v.is_negative()) {
@@ -736,8 +784,35 @@ void OrderGraph::add_monotone_edges()
         }
         for (int c : nonnegative ? zeros_up : zeros_down) {
             std::vector<TheoryLit> path_why;
+            if (!(nonnegative ? may_reach(c, it->second) : may_reach(it->second, c))) {
+                continue;
+            }
             if (nonnegative ? path(c, it->second, false, path_why, nullptr)
                             : path(it->second, c, false, path_why, nullptr)) {
+                why.insert(why.end(), path_why.begin(), path_why.end());
+                return true;
+            }
+        }
+        for (std::size_t d = 0; sign_edges_ && d < terms_.size(); ++d) {
+            Term *t = terms_[d];
+            bool add = true;
+            if (!sum_or_difference(t, add) || add) {
+                continue;
+            }
+            auto ip = ids_.find(t->get_arg(1)), iq = ids_.find(t->get_arg(2));
+            if (ip == ids_.end() || iq == ids_.end()) {
+                continue;
+            }
+            const int p = ip->second, q = iq->second;
+            std::vector<TheoryLit> path_why;
+            const int at = static_cast<int>(d);
+            if (!(nonnegative ? may_reach(at, it->second) && may_reach(q, p)
+                              : may_reach(it->second, at) && may_reach(p, q))) {
+                continue;
+            }
+            if (nonnegative
+                    ? (path(at, it->second, false, path_why, nullptr) && path(q, p, false, path_why, nullptr))
+                    : (path(it->second, at, false, path_why, nullptr) && path(p, q, false, path_why, nullptr))) {
                 why.insert(why.end(), path_why.begin(), path_why.end());
                 return true;
             }
@@ -766,11 +841,14 @@ void OrderGraph::add_monotone_edges()
             rules.push_back({b, a, true, true});
             rules.push_back({b, a, false, false});
         }
-        for (const Rule &r : rules) {
+        for (std::size_t k = 0; k < rules.size(); ++k) {
+            const Rule &r = rules[k];
             std::vector<TheoryLit> why = number;
-            if (!sign_of(r.other, r.nonnegative, why)) {
+            if (edges_made_.count({t, static_cast<int>(k)}) || !sign_of(r.other, r.nonnegative, why)) {
                 continue;
             }
+            edges_made_.insert({t, static_cast<int>(k)});
+            added = true;
             if (r.above) {
                 add_edge(r.kept, t, false, false, why);
             } else {
@@ -778,6 +856,85 @@ void OrderGraph::add_monotone_edges()
             }
         }
     }
+    return added;
+}
+
+void OrderGraph::compute_reach()
+{
+    const std::size_t n = terms_.size();
+    reach_.assign(n, std::vector<char>(n, 0));
+    std::vector<int> queue;
+    for (std::size_t from = 0; from < n; ++from) {
+        std::vector<char> &seen = reach_[from];
+        seen[from] = 1;
+        queue.assign(1, static_cast<int>(from));
+        for (std::size_t q = 0; q < queue.size(); ++q) {
+            for (const Edge &e : out_[static_cast<std::size_t>(queue[q])]) {
+                if (!seen[static_cast<std::size_t>(e.to)]) {
+                    seen[static_cast<std::size_t>(e.to)] = 1;
+                    queue.push_back(e.to);
+                }
+            }
+        }
+    }
+}
+
+// a - b above +0 is a - b above 0 before rounding (rounding keeps the
+// order, and a zero stays a zero), so a is above b, both numbers; above a
+// positive constant, or strictly above a constant at least +0, it is above
+// +0. Below -0 likewise. (Rules 4 and 5 of `edges_made_`: those of the
+// sums are 0 to 3.)
+bool OrderGraph::add_difference_order_edges()
+{
+    const std::vector<std::pair<int, const Edge *>> strict = strict_edges();
+    const std::vector<std::pair<IEEEFloat, int>> constants = number_constants();
+    struct Made {
+        Term *below, *above;
+        std::vector<TheoryLit> why;
+    };
+    std::vector<Made> made; // added after the walk: `strict` points into the edges
+    const std::size_t n = terms_.size();
+    for (std::size_t u = 0; u < n; ++u) {
+        Term *t = terms_[u];
+        bool add = true;
+        if (!sum_or_difference(t, add) || add) {
+            continue;
+        }
+        for (int rule : {4, 5}) {
+            const bool positive = rule == 4;
+            if (edges_made_.count({t, rule})) {
+                continue;
+            }
+            std::vector<TheoryLit> why;
+            bool found = false;
+            const int at = static_cast<int>(u);
+            for (const auto &[v, c] : constants) {
+                const bool on_side = !v.is_zero() && v.is_negative() != positive; // beyond the zeros
+                if (!(positive ? may_reach(c, at) : may_reach(at, c))) {
+                    continue;
+                }
+                if (on_side) {
+                    found = positive ? path(c, at, false, why, nullptr) : path(at, c, false, why, nullptr);
+                } else if (v.is_zero()) {
+                    found = positive ? strictly_below(strict, c, at, why) : strictly_below(strict, at, c, why);
+                }
+                if (found) {
+                    break;
+                }
+                why.clear();
+            }
+            if (!found) {
+                continue;
+            }
+            edges_made_.insert({t, rule});
+            Term *a = t->get_arg(1), *b = t->get_arg(2);
+            made.push_back(positive ? Made{b, a, why} : Made{a, b, why});
+        }
+    }
+    for (Made &m : made) {
+        add_edge(m.below, m.above, true, false, std::move(m.why));
+    }
+    return !made.empty();
 }
 
 void OrderGraph::add_rounding_edges()
@@ -1089,9 +1246,9 @@ void OrderGraph::consequences(const std::vector<Term *> &terms, std::vector<Theo
 } // namespace
 
 bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
-                    std::vector<FpOrderFact> *facts, bool zero_identities, bool rounding_edges)
+                    std::vector<FpOrderFact> *facts, bool zero_identities, bool rounding_edges, bool sign_edges)
 {
-    OrderGraph graph(tm, zero_identities, rounding_edges);
+    OrderGraph graph(tm, zero_identities, rounding_edges, sign_edges);
     graph.build(literals);
     return graph.check(conflict, facts);
 }

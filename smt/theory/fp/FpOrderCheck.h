@@ -53,9 +53,13 @@ struct FpOrderFact {
 // operation of the same operands in two rounding modes is ordered too: the
 // result rounded down is at most the other, the one rounded up at least
 // (x * y rounded by r below x * y rounded down is a conflict).
+// With `sign_edges`, a difference a - b above +0 (below -0) orders a above
+// (below) b, and a difference of ordered operands gives a sum or difference
+// over it its side of the other operand (x - (p - q) >= x when p <= q), in
+// rounds until nothing changes.
 bool check_fp_order(TermManager &tm, const std::vector<TheoryLit> &literals, std::vector<TheoryLit> &conflict,
-                    std::vector<FpOrderFact> *facts = nullptr, bool zero_identities = true,
-                    bool rounding_edges = false);
+                    std::vector<FpOrderFact> *facts = nullptr, bool zero_identities = true, bool rounding_edges = false,
+                    bool sign_edges = false);
 
 // What the literals' relations imply about the given terms, as literals
 // over them (appended to `out`): a term known to be a number is not NaN;

@@ -110,8 +110,11 @@ Node* Sbmc_make_boolean_formula(BddEnc* bdd_enc, Prop* prop) {
   if (fsm == nullptr) fsm = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);
   if (fsm != nullptr) {
     if (SexpFsm_get_compassion(fsm) != nullptr) {
-      ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d: Compassion not handled",
-                              __FILE__, __LINE__);
+      // A user's model, not a fault of the engine: the check is refused and
+      // the shell goes on.
+      StreamMgr_print_error(PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER), "%s",
+                            "Compassion not handled: SBMC does not check models with COMPASSION constraints.\n");
+      ErrorMgr_exit(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), 1);
     }
     Node* justice = Bmc_CheckFairnessListForPropositionalFormulae(env, SexpFsm_get_justice(fsm));
     for (Node* j = justice; j != nullptr; j = cdr(j)) {

@@ -72,6 +72,7 @@ void ensure_index(BddEnc* self, int index) {
   self->index2name.resize(size, nullptr);
   self->current2next.resize(size, 0);
   self->next2current.resize(size, 0);
+  self->perms_stale = true;
 }
 
 // cube := cube AND the variables of indices (which are then cleared). The
@@ -147,6 +148,7 @@ void forget_index(BddEnc* self, Node* name, int index) {
   self->index2name[index] = nullptr;
   self->current2next[index] = 0;
   self->next2current[index] = 0;
+  self->perms_stale = true;
   self->name2index[name] = 0;
 }
 
@@ -684,6 +686,7 @@ void bdd_enc_add_state_var(BddEnc* self, Node* var, int c, int n) {
   self->current2next[n] = n;
   self->next2current[n] = c;
   self->next2current[c] = c;
+  self->perms_stale = true;
 }
 
 void bdd_enc_add_frozen_var(BddEnc* self, Node* var, int i) {
@@ -702,6 +705,7 @@ void bdd_enc_add_frozen_var(BddEnc* self, Node* var, int i) {
   self->name2index[var] = i;
   self->current2next[i] = i;
   self->next2current[i] = i;
+  self->perms_stale = true;
   self->frozen_vars_num += 1;
 }
 
@@ -719,6 +723,7 @@ void bdd_enc_add_input_var(BddEnc* self, Node* var, int i) {
   self->all_vars.push_back(std::move(b));
   self->current2next[i] = i;
   self->next2current[i] = i;
+  self->perms_stale = true;
   self->index2name[i] = var;
   self->name2index[var] = i;
 }
@@ -840,7 +845,7 @@ void bdd_enc_dissolve_dd_groups(BddEnc* self) {
     if (bdd_enc_verbose_above(self, 5))
       Logger_log(bdd_enc_logger(self), "BddEnc: dissolving dd groups associated with layer '%s'\n",
                  SymbLayer_get_name(layer));
-    for (GroupInfo* g : entry->second) VarsHandler_dissolve_group(self->dd_vars_hndr, g);
+    VarsHandler_dissolve_groups(self->dd_vars_hndr, entry->second);
     self->layer2groups.erase(entry);
   });
 }

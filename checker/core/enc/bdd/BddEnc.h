@@ -110,6 +110,12 @@ class BddEnc : public BoolEncClient {
   NodeAddressTable<int> name2index;  // 0: none (DD index 0 is never a bit's)
   std::vector<int> current2next;
   std::vector<int> next2current;
+  // The two tables as permutations of every variable of the manager, made
+  // when first asked for after a table or the manager's size changed (a
+  // renaming per next-state expression made them anew each time).
+  std::vector<int> current2next_perm;
+  std::vector<int> next2current_perm;
+  bool perms_stale = true;
 
   // single-variable BDDs in creation order (null slots only transiently)
   std::vector<BddHandle> input_vars;

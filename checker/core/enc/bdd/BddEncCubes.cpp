@@ -124,32 +124,39 @@ bdd_ptr BddEnc_get_state_next_frozen_vars_cube(BddEnc* self) {
 namespace {
 // The permutation of a table over every variable of the manager: indices
 // that hold no bit of this encoder stay in place.
-std::vector<int> permutation(const BddEnc* self, const std::vector<int>& table) {
+void fill_permutation(const BddEnc* self, const std::vector<int>& table, std::vector<int>& perm) {
   const int size = dd_get_size(self->dd);
-  std::vector<int> perm(std::max<int>(size, 1));
+  perm.assign(static_cast<size_t>(std::max<int>(size, 1)), 0);
   for (int i = 0; i < size; ++i) {
     const int to = i < static_cast<int>(table.size()) ? table[i] : 0;
-    perm[i] = to != 0 ? to : i;
+    perm[static_cast<size_t>(i)] = to != 0 ? to : i;
   }
-  return perm;
+}
+
+// The permutation of current2next (forward) or next2current, made again
+// only when a table or the manager's number of variables changed.
+int* permutation(BddEnc* self, bool forward) {
+  const auto size = static_cast<size_t>(std::max<int>(dd_get_size(self->dd), 1));
+  if (self->perms_stale || self->current2next_perm.size() != size) {
+    fill_permutation(self, self->current2next, self->current2next_perm);
+    fill_permutation(self, self->next2current, self->next2current_perm);
+    self->perms_stale = false;
+  }
+  return forward ? self->current2next_perm.data() : self->next2current_perm.data();
 }
 }  // namespace
 
 bdd_ptr BddEnc_state_var_to_next_state_var(BddEnc* self, bdd_ptr bdd) {
-  std::vector<int> perm = permutation(self, self->current2next);
-  return bdd_permute(self->dd, bdd, perm.data());
+  return bdd_permute(self->dd, bdd, permutation(self, true));
 }
 bdd_ptr BddEnc_next_state_var_to_state_var(BddEnc* self, bdd_ptr bdd) {
-  std::vector<int> perm = permutation(self, self->next2current);
-  return bdd_permute(self->dd, bdd, perm.data());
+  return bdd_permute(self->dd, bdd, permutation(self, false));
 }
 add_ptr BddEnc_state_var_to_next_state_var_add(BddEnc* self, add_ptr add) {
-  std::vector<int> perm = permutation(self, self->current2next);
-  return add_permute(self->dd, add, perm.data());
+  return add_permute(self->dd, add, permutation(self, true));
 }
 add_ptr BddEnc_next_state_var_to_state_var_add(BddEnc* self, add_ptr add) {
-  std::vector<int> perm = permutation(self, self->next2current);
-  return add_permute(self->dd, add, perm.data());
+  return add_permute(self->dd, add, permutation(self, false));
 }
 
 bdd_ptr BddEnc_bdd_with_polarity(BddEnc* self, bdd_ptr bdd, int polarity) {

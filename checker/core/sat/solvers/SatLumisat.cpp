@@ -10,6 +10,7 @@
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "checker/core/utils/error_stops.h"
 
@@ -145,6 +146,7 @@ void SatLumisat::move_to_permanent_and_destroy_group(SatSolverGroup group) {
 }
 
 SatSolverResult SatLumisat::solve_groups(const Olist* groups) {
+  const long long pause = std::exchange(pauseAfter_, -1);
   SatSolverGroup permanent = SatSolver_get_permanent_group(this);
   if (listContains(unsatisfiableGroups, permanent)) return SAT_RESULT_UNSATISFIABLE;
   std::vector<int> assumptions;
@@ -155,9 +157,26 @@ SatSolverResult SatLumisat::solve_groups(const Olist* groups) {
     if (g != permanent) assumptions.push_back(-g);
   }
   for (int v : itpGroups_) assumptions.push_back(-v);
-  int r = Cdcl_solve_assume(core_, static_cast<int>(assumptions.size()), assumptions.data());
-  return r == 1 ? SAT_RESULT_SATISFIABLE : SAT_RESULT_UNSATISFIABLE;
+  return solveAssuming(assumptions, pause);
 }
+
+SatSolverResult SatLumisat::solveAssuming(const std::vector<int>& assumptions, long long pause) {
+  const bool pausing = pause >= 0;
+  if (pausing) Cdcl_pause_after_conflicts(core_, pause);
+  const int r = Cdcl_solve_assume(core_, static_cast<int>(assumptions.size()), assumptions.data());
+  if (r == 1) return SAT_RESULT_SATISFIABLE;
+  return pausing && Cdcl_paused(core_) != 0 ? SAT_RESULT_PAUSED : SAT_RESULT_UNSATISFIABLE;
+}
+
+SatSolverResult SatLumisat::resume_paused() {
+  const long long pause = std::exchange(pauseAfter_, -1);
+  if (pause >= 0) Cdcl_pause_after_conflicts(core_, pause);
+  const int r = Cdcl_resume(core_);
+  if (r == 1) return SAT_RESULT_SATISFIABLE;
+  return r < 0 ? SAT_RESULT_PAUSED : SAT_RESULT_UNSATISFIABLE;
+}
+
+void SatLumisat::keep_trail(bool on) { Cdcl_keep_trail(core_, on ? 1 : 0); }
 
 SatSolverResult SatLumisat::solve_all_groups() { return solve_groups(existingGroups); }
 
@@ -171,14 +190,14 @@ SatSolverResult SatLumisat::solve_without_groups(const Olist* groups) {
 }
 
 SatSolverResult SatLumisat::solve_all_groups_assume(LinkedStack* assumptions) {
+  const long long pause = std::exchange(pauseAfter_, -1);
   dropCaches();
   if (listContains(unsatisfiableGroups, SatSolver_get_permanent_group(this))) return SAT_RESULT_UNSATISFIABLE;
   std::vector<int> lits;
   for (LinkedStackIter it = LinkedStack_first(assumptions); !LinkedStackIter_is_end(it);
        it = LinkedStackIter_next(it))
     lits.push_back(cnfLiteralToInternal(asInt(LinkedStackIter_element(it))));
-  int r = Cdcl_solve_assume(core_, static_cast<int>(lits.size()), lits.data());
-  return r == 1 ? SAT_RESULT_SATISFIABLE : SAT_RESULT_UNSATISFIABLE;
+  return solveAssuming(lits, pause);
 }
 
 LinkedStack* SatLumisat::make_model() {

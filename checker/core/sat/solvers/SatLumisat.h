@@ -31,6 +31,9 @@ class SatLumisat : public SatIncSolver {
   void set_preferred_off_by_activity(bool on) override;
   SatSolverResult solve_all_groups() override;
   SatSolverResult solve_all_groups_assume(LinkedStack* assumptions) override;
+  void pause_after_conflicts(long long conflicts) override { pauseAfter_ = conflicts; }
+  SatSolverResult resume_paused() override;
+  void keep_trail(bool on) override;
   LinkedStack* make_model() override;
   void make_model_literals(std::vector<int>* literals) override;
   int get_cnf_var(int var) override;
@@ -71,6 +74,9 @@ class SatLumisat : public SatIncSolver {
   std::vector<int> clauseBuffer_;
   int bufferUsed_ = 0;
   std::vector<int> itpGroups_;  // creation order; the last is current
+  long long pauseAfter_ = -1;   // the pause asked for the next solve
+  // Solves under the assumptions, pausing past `pause` conflicts (-1: never).
+  SatSolverResult solveAssuming(const std::vector<int>& assumptions, long long pause);
 };
 
 SatLumisat* SatLumisat_create(PellumEnv* env, const char* name, bool withProof);

@@ -11,6 +11,9 @@
 // way: an answer given within the budget must be the bit-blasting solver's.
 #include "smt/parser/SmtLib2Script.h"
 #include "smt/tests/model_check.h"
+#include "smt/tests/script_run.h"
+#include "smt/theory/fp/FpAcdclSolver.h"
+#include "smt/theory/fp/FpTermPredicates.h"
 #include "tests/support/RandomFpChainScript.h"
 #include "tests/support/RandomFpRelationScript.h"
 
@@ -25,54 +28,19 @@
 namespace qsol {
 namespace {
 
-// Stops the search after a number of polls (the interval search polls at
+using ChainRun = testing::CheckedRun;
+
+// The search is stopped after `budget` polls (the interval search polls at
 // every decision and every 128 propagated bounds; the main engine polls too):
 // the scripts below take under a thousand, a creep over a float's values
 // millions.
-class StepBudget : public TerminationTest {
-public:
-    explicit StepBudget(long steps) : left_(steps) {}
-    void test() override
-    {
-        if (--left_ < 0) {
-            throw terminated("step budget spent");
-        }
-    }
-
-private:
-    long left_;
-};
-
-struct ChainRun {
-    std::string answer;
-    std::string false_assertion;
-};
-
 ChainRun run(const std::string &script, int mode, bool interpolation, long budget)
 {
     Configuration config;
     config.model_generation = !interpolation;
     config.interpolation = interpolation;
     config.theory.fp.mode = mode;
-    Environment env(config);
-    StepBudget steps(budget);
-    if (budget > 0) {
-        env.set_termination_test(&steps);
-    }
-    std::ostringstream out;
-    SmtLib2Script runner(env, out);
-    std::istringstream in(script);
-    runner.run(in);
-    ChainRun r{out.str(), ""};
-    if (r.answer == "sat\n" && !interpolation) {
-        try {
-            env.model_begin();
-            r.false_assertion = testing::first_false_assertion(env);
-        } catch (const Exception &e) {
-            r.false_assertion = e.what();
-        }
-    }
-    return r;
+    return testing::run_checked(config, script, budget);
 }
 
 TEST(FpChains, SelfReferringChainsAreAnsweredWithinABudgetAsBitBlastingAnswers)
@@ -254,6 +222,28 @@ TEST(FpRelations, AnswersWithinABudgetAreTheBitBlastingSolvers)
     }
 }
 
+// A difference above +0 orders its operands (a - b >= 240 needs a > b),
+// and a difference of ordered operands has a sign that places a sum or
+// difference over it beside its other operand (x3 - x2 >= x3 when x2 <= 0):
+// with x2 = x0 - x3 and x0 = x3 - x2 the orders close a strict cycle,
+// where intervals met the relations box by box. Relation seeds that ran
+// past any budget before, and the cycle alone.
+TEST(FpRelations, SignsOfDifferencesOrderTheirOperands)
+{
+    std::vector<std::string> scripts;
+    for (unsigned seed : {49u, 246u}) {
+        scripts.push_back(test_support::RandomFpRelationScript(seed).problem());
+    }
+    // the cycle alone, without the product of the drawn seed
+    scripts.push_back("(set-logic QF_FP)(declare-fun x0 () Float32)(declare-fun x2 () Float32)(declare-fun x3 () "
+                      "Float32)(assert (fp.eq (fp.sub RNE x0 x3) x2))(assert (= x0 (fp.sub RTZ x3 x2)))"
+                      "(assert (fp.geq (fp.sub RNE x3 x0) ((_ to_fp 8 24) RNE 240.0)))(check-sat)");
+    for (const std::string &script : scripts) {
+        ASSERT_EQ(run(script, 1, false, 0).answer, "unsat\n") << script;
+        EXPECT_EQ(run(script, 2, false, 300).answer, "unsat\n") << script;
+    }
+}
+
 // Satisfiable relations whose models lie along a diagonal of the leaves'
 // boxes (x0 = x3 + x1 rounded toward zero beside x2 + x1 < c and orderings
 // of sums; seeds of the relation generator past any budget before): the
@@ -272,10 +262,39 @@ TEST(FpRelations, ModelsAlongADiagonalAreFoundByTheSideSearch)
     }
 }
 
+// Absolute values, minima and maxima are if-then-else terms to the float
+// solver, and so are the if-then-else terms of a script: leaves that the
+// literals tie through the equalities of their branches. Here the sum of
+// g1 with itself against a difference under a rounding mode chosen by an
+// if-then-else holds for a few values only, which the side search finds
+// when it moves the if-then-else leaves as well; the model must satisfy
+// every assertion.
+TEST(FpRelations, ModelsOverIfThenElseLeavesAreFoundByTheSideSearch)
+{
+    const std::string script =
+        "(set-logic QF_FP)(declare-fun f0 () (_ FloatingPoint 5 11))(declare-fun f1 () (_ FloatingPoint 5 11))"
+        "(declare-fun g0 () Float32)(declare-fun g1 () Float32)(declare-fun r0 () RoundingMode)"
+        "(assert (= g1 ((_ to_fp 8 24) RTZ f1)))"
+        "(assert (= (ite (fp.isNegative g0) g1 g0) g0))"
+        "(assert (or (fp.lt (fp.abs (_ +zero 5 11)) f1) (= f1 (fp.div r0 (fp #b1 #b00000 #b0111100110) f1))))"
+        "(assert (fp.eq (fp.sub RTZ (fp #b0 #b00100011 #b11101110000001001111000) ((_ to_fp 8 24) r0 f0))"
+        " (fp.sub (ite (fp.isZero g1) r0 RTN) (fp.div r0 (fp #b0 #b00000000 #b11011000011001001110001) g1)"
+        " (fp.add r0 g1 g1))))"
+        "(assert (not (fp.lt g1 g0)))(check-sat)";
+    EXPECT_EQ(run(script, 1, false, 0).answer, "sat\n");
+    for (bool interpolation : {false, true}) {
+        const ChainRun r = run(script, 2, interpolation, 5000);
+        EXPECT_EQ(r.answer, "sat\n") << (interpolation ? "with interpolation" : "");
+        EXPECT_EQ(r.false_assertion, "");
+    }
+}
+
 // The side search over whole values evaluates every literal over a leaf
 // for each value it tries: over sixty orderings of sums and products of
-// forty leaves one probe runs for seconds, and a stop asked meanwhile (a
-// time limit, an interrupt) must come while it runs, not after.
+// forty leaves a probe makes many thousands of evaluations, and a stop
+// asked meanwhile (a time limit, an interrupt) must come while it runs,
+// not after. (Past about 1500 polls the search's own propagation here runs
+// for seconds between polls under load.)
 TEST(FpRelations, AStopIsHonouredWhileTheSideSearchRuns)
 {
     std::minstd_rand draw(5);
@@ -301,10 +320,84 @@ TEST(FpRelations, AStopIsHonouredWhileTheSideSearchRuns)
     }
     script += "(check-sat)";
     const auto start = std::chrono::steady_clock::now();
-    const ChainRun r = run(script, 2, false, 2000);
+    const ChainRun r = run(script, 2, false, 1500);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.answer, "unknown\n");
     EXPECT_LT(seconds, 3.0) << "the stop came only after the side search";
+}
+
+// Stops the search once a wall-clock time has passed, as a time limit does.
+class TimeLimit : public TerminationTest {
+public:
+    explicit TimeLimit(std::chrono::milliseconds span) : end_(std::chrono::steady_clock::now() + span) {}
+    void test() override
+    {
+        if (std::chrono::steady_clock::now() > end_) {
+            throw terminated("time limit");
+        }
+    }
+
+private:
+    std::chrono::steady_clock::time_point end_;
+};
+
+// Over many long orderings of sums and products of forty leaves one probe
+// of the side search evaluates a million literals, where the search has
+// made a hundred decisions: the side search's evaluations stay within an
+// allowance and a share of the search's own work (decisions, conflicts,
+// propagated bounds), at whatever moment the search is stopped.
+TEST(FpRelations, TheSideSearchCostsAShareOfTheSearchsOwnWork)
+{
+    for (unsigned seed : {5u, 9u}) {
+        TermManager tm;
+        Configuration config;
+        std::minstd_rand draw(seed);
+        std::vector<Term *> leaves;
+        for (unsigned i = 0; i < 40; ++i) {
+            leaves.push_back(tm.make_constant(tm.make_symbol("x" + std::to_string(i), tm.get_fp_type(8, 24))));
+        }
+        std::function<Term *(int)> term = [&](int depth) -> Term * {
+            if (depth > 2 || draw() % 10 < 3) {
+                return leaves[draw() % leaves.size()];
+            }
+            const unsigned op = draw() % 3;
+            Term *mode = draw() % 2 ? tm.make_round_nearest_even() : tm.make_round_toward_zero();
+            Term *a = term(depth + 1);
+            Term *b = term(depth + 1);
+            return op == 0   ? tm.make_fp_add(mode, a, b)
+                   : op == 1 ? tm.make_fp_mul(mode, a, b)
+                             : tm.make_fp_sub(mode, a, b);
+        };
+        std::vector<Term *> atoms;
+        for (int i = 0; i < 60; ++i) {
+            Term *a = term(0);
+            Term *b = term(0);
+            Term *atom = draw() % 2 ? tm.make_fp_lt(a, b) : tm.make_fp_lt(b, a);
+            if (fp::is_fp_atom(tm, atom)) {
+                atoms.push_back(atom);
+            }
+        }
+        fp::FpAcdclSolver solver(&config.theory.fp, &tm);
+        TimeLimit limit(std::chrono::milliseconds(1000));
+        solver.set_termination_test(&limit);
+        for (Term *atom : atoms) {
+            solver.tell_atom(atom);
+        }
+        solver.new_level();
+        for (Term *atom : atoms) {
+            solver.assume_literal(make_theory_lit(atom, false));
+        }
+        try {
+            solver.check(false);
+        } catch (const TerminationTest::terminated &) {
+        }
+        const fp::AcdclStats &stats = solver.search_statistics();
+        const unsigned long work = stats.decisions + stats.conflicts + stats.propagations;
+        EXPECT_GT(stats.probe_evaluations, 0u) << "seed " << seed << ": the side search never ran";
+        EXPECT_LE(stats.probe_evaluations, 100000 + 100 * work)
+            << "seed " << seed << ": " << stats.decisions << " decisions, " << stats.conflicts << " conflicts, "
+            << stats.propagations << " propagations";
+    }
 }
 
 // Stops the first check once, after a number of polls (as an interrupt
