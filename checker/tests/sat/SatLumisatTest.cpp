@@ -134,15 +134,19 @@ TEST_F(SatAdapter, APauseForASolveAnsweredByAConstantEndsWithIt) {
   FakeCnf f = FakeCnf::constantFalse();
   std::mt19937 rng(5);
   const int vars = 150;
-  std::vector<int> clauses;
-  for (int i = 0; i < 630; i++) {
-    for (int j = 0; j < 3; j++) {
-      const int v = 1 + static_cast<int>(rng() % vars);
-      clauses.push_back(rng() % 2 != 0 ? v : -v);
+  // n random clauses of three literals, each ended by 0, added for good.
+  auto add_random_clauses = [&](int n) {
+    std::vector<int> clauses;
+    for (int i = 0; i < n; i++) {
+      for (int j = 0; j < 3; j++) {
+        const int v = 1 + static_cast<int>(rng() % vars);
+        clauses.push_back(rng() % 2 != 0 ? v : -v);
+      }
+      clauses.push_back(0);
     }
-    clauses.push_back(0);
-  }
-  SatSolver_add_clauses(s, clauses.data(), clauses.size(), SatSolver_get_permanent_group(s));
+    SatSolver_add_clauses(s, clauses.data(), clauses.size(), SatSolver_get_permanent_group(s));
+  };
+  add_random_clauses(630);
   for (int round = 0; round < 4; round++) {
     SatSolverGroup h = SatIncSolver_create_group(s);
     SatSolver_set_polarity(s, f.cnf(), 1, h);
@@ -151,16 +155,7 @@ TEST_F(SatAdapter, APauseForASolveAnsweredByAConstantEndsWithIt) {
     SatIncSolver_destroy_group(s, h);
     const int answer = SatSolver_solve_all_groups(s);
     EXPECT_TRUE(answer == SAT_RESULT_SATISFIABLE || answer == SAT_RESULT_UNSATISFIABLE) << round << ": " << answer;
-    // More clauses for the next round's search.
-    std::vector<int> more;
-    for (int i = 0; i < 10; i++) {
-      for (int j = 0; j < 3; j++) {
-        const int v = 1 + static_cast<int>(rng() % vars);
-        more.push_back(rng() % 2 != 0 ? v : -v);
-      }
-      more.push_back(0);
-    }
-    SatSolver_add_clauses(s, more.data(), more.size(), SatSolver_get_permanent_group(s));
+    add_random_clauses(10);  // more clauses for the next round's search
   }
 }
 

@@ -1322,6 +1322,31 @@ TEST(FaultTreeCorpus, SimplePathWitnessesReExecuteWithExactlyTheirCutSetsFailure
   EXPECT_GT(paths, 50);
 }
 
+// The simple-path engine with the completeness check (compute_fault_tree_sbmc_inc
+// -c) on the tree's model (frozen failures or not, history-named in the task
+// or not) at a bound, with a limit on the cut sets (-T, 0: none): its cut sets
+// must be the expected ones; `seconds` receives the CPU time of the run.
+void run_simple_path_with_completeness(const Tree& t, bool frozen, bool history, int bound, int limit,
+                                       const CutSets& expected, const std::string& label, double* seconds) {
+  SaEnv s;
+  ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  ASSERT_NE(nullptr, prop);
+  Prop_set_environment_fsms(s.env(), prop);
+  FaultTree* tree = nullptr;
+  int status = 1;
+  const std::clock_t start = std::clock();
+  s.guarded([&] {
+    status = ComputeFaultTreeSbmcInc(s.env(), prop, bound, limit, true, false, true, true, true, false, false, false,
+                                     -1, nullptr, "", &tree, nullptr);
+  });
+  *seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  Prop_destroy(prop);
+  ASSERT_EQ(0, status) << label << "\n" << s.err();
+  ASSERT_NE(nullptr, tree) << label;
+  EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
+}
+
 // The simple-path engine with the completeness check on a drawn tree of
 // 1,000 events with history-named failures: every cut set is found at
 // bound 1, and the bounds past it hold no path outside them. Proved with
@@ -1336,23 +1361,9 @@ TEST(FaultTreeCorpus, SimplePathBoundsPastTheLastCutSetCostLittle) {
   double seconds[2] = {0, 0};
   const int bounds[2] = {1, 6};
   for (int i = 0; i < 2; ++i) {
-    SaEnv s;
-    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, false), ftcorpus::task_file(t, true)));
-    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
-    ASSERT_NE(nullptr, prop);
-    Prop_set_environment_fsms(s.env(), prop);
-    FaultTree* tree = nullptr;
-    int status = 1;
-    const std::clock_t start = std::clock();
-    s.guarded([&] {
-      status = ComputeFaultTreeSbmcInc(s.env(), prop, bounds[i], 0, true, false, true, true, true, false, false, false,
-                                       -1, nullptr, "", &tree, nullptr);
-    });
-    seconds[i] = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-    Prop_destroy(prop);
-    ASSERT_EQ(0, status) << "bound " << bounds[i] << "\n" << s.err();
-    ASSERT_NE(nullptr, tree) << "bound " << bounds[i];
-    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << "bound " << bounds[i];
+    run_simple_path_with_completeness(t, false, true, bounds[i], 0, expected, "bound " + std::to_string(bounds[i]),
+                                      &seconds[i]);
+    if (HasFatalFailure()) return;
   }
   EXPECT_LT(seconds[1], 1.5 * seconds[0] + 0.2) << "bound 1 " << seconds[0] << " s, bound 6 " << seconds[1] << " s";
 }
@@ -1370,23 +1381,9 @@ TEST(FaultTreeCorpus, TheSimplePathSearchThatFindsNoFurtherCutSetCostsLittle) {
   double seconds[2] = {0, 0};
   const int limits[2] = {0, static_cast<int>(expected.size())};
   for (int i = 0; i < 2; ++i) {
-    SaEnv s;
-    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, true), ftcorpus::task_file(t, false)));
-    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
-    ASSERT_NE(nullptr, prop);
-    Prop_set_environment_fsms(s.env(), prop);
-    FaultTree* tree = nullptr;
-    int status = 1;
-    const std::clock_t start = std::clock();
-    s.guarded([&] {
-      status = ComputeFaultTreeSbmcInc(s.env(), prop, 0, limits[i], true, false, true, true, true, false, false, false,
-                                       -1, nullptr, "", &tree, nullptr);
-    });
-    seconds[i] = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-    Prop_destroy(prop);
-    ASSERT_EQ(0, status) << "-T " << limits[i] << "\n" << s.err();
-    ASSERT_NE(nullptr, tree) << "-T " << limits[i];
-    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << "-T " << limits[i];
+    run_simple_path_with_completeness(t, true, false, 0, limits[i], expected, "-T " + std::to_string(limits[i]),
+                                      &seconds[i]);
+    if (HasFatalFailure()) return;
   }
   EXPECT_LT(seconds[0], 1.2 * seconds[1] + 0.15)
       << "whole run " << seconds[0] << " s, up to the last cut set " << seconds[1] << " s";
