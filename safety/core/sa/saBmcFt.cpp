@@ -134,23 +134,25 @@ void forget_preferred(const Search& s) {
   s.preferred_list = nullptr;
 }
 
-// Solves with the failure variables at time k decided first; true when
-// satisfiable, other answers than the two are raised as errors.
-bool solve(const Search& s, SatSolver* solver, int k) {
-  prefer(s, solver, s.preferred.at(k));
-  const int result = SatSolver_solve_all_groups(solver);
+// Whether a solver's answer is satisfiable; other answers than the two are
+// raised as errors.
+bool satisfiable(const Search& s, int result) {
   if (result == SAT_RESULT_SATISFIABLE) return true;
   if (result == SAT_RESULT_UNSATISFIABLE) return false;
   Bmc_Utils_solver_failure(s.env(), result, "find_mcs_bmc");
 }
 
+// Solves with the failure variables at time k decided first; true when
+// satisfiable.
+bool solve(const Search& s, SatSolver* solver, int k) {
+  prefer(s, solver, s.preferred.at(k));
+  return satisfiable(s, SatSolver_solve_all_groups(solver));
+}
+
 // Solves with no preferred variables; true when satisfiable.
 bool solve_plain(const Search& s, SatSolver* solver) {
   prefer(s, solver, nullptr);
-  const int result = SatSolver_solve_all_groups(solver);
-  if (result == SAT_RESULT_SATISFIABLE) return true;
-  if (result == SAT_RESULT_UNSATISFIABLE) return false;
-  Bmc_Utils_solver_failure(s.env(), result, "find_mcs_bmc");
+  return satisfiable(s, SatSolver_solve_all_groups(solver));
 }
 
 // The path found: the search property is false, and its counterexample is
@@ -492,10 +494,7 @@ class PlainPathCheck {
       SatSolver_add_clauses(solver_, clause.data(), clause.size(), bound_group_);
       bound_ = k;
     }
-    const int result = SatSolver_solve_all_groups(solver_);
-    if (result == SAT_RESULT_SATISFIABLE) return true;
-    if (result == SAT_RESULT_UNSATISFIABLE) return false;
-    Bmc_Utils_solver_failure(s_.env(), result, "find_mcs_bmc");
+    return satisfiable(s_, SatSolver_solve_all_groups(solver_));
   }
 
  private:
@@ -603,9 +602,7 @@ class SbmcSearch {
       if (!plain_.any_path(k)) return false;
       result = SatSolver_resume_paused(solver_);
     }
-    if (result == SAT_RESULT_SATISFIABLE) return true;
-    if (result == SAT_RESULT_UNSATISFIABLE) return false;
-    Bmc_Utils_solver_failure(s_.env(), result, "find_mcs_bmc");
+    return satisfiable(s_, result);
   }
 
   bool proves_completion(int k) {
