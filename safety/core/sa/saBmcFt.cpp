@@ -359,9 +359,13 @@ Trace* find_mcs_bmc(const Search& s, EngineState* st, int k, int l) {
       ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s", "");
     }
     // A search per cut set on the bound's solver: no preprocessing of the
-    // whole clause set before each one.
+    // whole clause set before each one, and each search goes on from the
+    // decisions of the last one that the blocking clause leaves (the models
+    // stay minimal in the failure variables), instead of deciding every
+    // failure variable again.
     SatSolver_stop_preprocessing(solver);
     SatSolver_set_preferred_off_by_activity(solver, true);
+    SatSolver_keep_trail(solver, true);
     st->solver = solver;
     st->owned = true;
     st->bound = k;
@@ -436,9 +440,10 @@ int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool
     state.init = Bmc_Model_GetInitAtTime0(s.fsm);
     Bmc_Utils_assert_in_group(state.solver, SatSolver_get_permanent_group(state.solver), state.init, s.enc);
     // A search per cut set: no preprocessing of the whole clause set before
-    // each one.
+    // each one, and each goes on from the last one's decisions (as above).
     SatSolver_stop_preprocessing(state.solver);
     SatSolver_set_preferred_off_by_activity(state.solver, true);
+    SatSolver_keep_trail(state.solver, true);
   }
   for (int b = 0; b <= options.bound;) {
     Cmd_check_interrupt(env);  // a check point at every cut set and bound
