@@ -62,6 +62,9 @@ struct Search {
   // reader of the models, which decodes each CNF variable once.
   NodeSeq* trace_symbols;
   mutable BmcModelReader reader;
+  // The language of the run's counterexamples, taken from the first one:
+  // the next ones are made over it without comparing the symbol list.
+  mutable TraceLanguageRef trace_language;
 
   explicit Search(SaBoundedFt& r)
       : run(r),
@@ -165,8 +168,11 @@ Trace* counterexample(const Search& s, SatSolver* solver, int k) {
   OStream_printf(out_of(env), "  is false\n");
   Prop_set_status(search, Prop_False);
   TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
-  Trace* trace =
-      Trace_create(BaseEnc_get_symb_table(s.enc), "BMC Counterexample", TRACE_TYPE_CNTEXAMPLE, s.trace_symbols, false);
+  SymbTable* st = BaseEnc_get_symb_table(s.enc);
+  Trace* trace = s.trace_language == nullptr
+                     ? Trace_create(st, "BMC Counterexample", TRACE_TYPE_CNTEXAMPLE, s.trace_symbols, false)
+                     : Trace_create_like(st, s.trace_language, "BMC Counterexample", TRACE_TYPE_CNTEXAMPLE);
+  s.trace_language = Trace_language(trace);
   s.reader.fill(SatSolver_get_model_literals(solver), k, trace, 0);
   TraceMgr_register_trace(traces, trace);
   if (get_counter_examples(env)) {
