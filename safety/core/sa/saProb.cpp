@@ -33,6 +33,7 @@
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/ft/FaultTree.h"
 #include "safety/core/sa/saPlainNodes.h"
+#include "safety/core/sa/utils/NumberText.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
@@ -697,7 +698,8 @@ int dump_ft_probability_function(PellumEnv* env, bdd_ptr f, SaTask* task, const 
     std::fprintf(out, lang == 0 ? "function prob = %s(" : "def %s(", "fault_probability");
     for (std::size_t i = 0; i < params.size(); ++i) {
       std::fprintf(out, "%s%s", i == 0 ? "" : ", ", params[i].c_str());
-      if (lang == 1) std::fprintf(out, "=%e", defaults[params[i]]);
+      // (as "%e" prints it, with a decimal point in any locale)
+      if (lang == 1) std::fprintf(out, "=%s", sa_scientific_text(defaults[params[i]], 6).c_str());
     }
     std::fprintf(out, lang == 0 ? ")\n" : "):\n");
     for (const auto& d : defs) std::fprintf(out, "    %s = %s%s\n", d.first.c_str(), d.second.c_str(), end);
