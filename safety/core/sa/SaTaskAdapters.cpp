@@ -5,6 +5,8 @@
 // text. Both answer the analyses' questions by printed variable name.
 #include "safety/core/sa/SaTaskAdapters.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -37,6 +39,14 @@ class TresselSaTask : public SaTask {
   double var_probability(const char* var) const override {
     TresselFm* fm = TresselTask_get_var_fm(task_, intern(var));
     return fm == nullptr ? 0.0 : fm->probability;
+  }
+  bool var_nominal_true(const char* var) const override {
+    const char* nominal = TresselTask_get_var_nominal(task_, intern(var));
+    return nominal != nullptr && std::strcmp(nominal, "TRUE") == 0;
+  }
+  bool any_nominal_true() const override {
+    return std::any_of(task_->fms.begin(), task_->fms.end(),
+                       [](const auto& fm) { return fm->nominal_value == "TRUE"; });
   }
   int var_number(const char* var) const override {
     return Tressel_get_number_from_history(task_, intern(var));
