@@ -580,7 +580,11 @@ LinkedStack* SaPreferredVars::at(int k) {
   }
   bool same = t.list != nullptr;
   for (std::size_t i = 0; i < t.indices.size(); ++i) {
-    const int literal = Be_index_to_cnf_var(mgr, t.indices[i]);
+    // A variable decided TRUE first is numbered even where the problem does
+    // not read it: left out of the problem, a path would show it at the
+    // default FALSE, away from its nominal value.
+    const int literal =
+        t.true_first[i] ? Be_number_var_for_cnf(mgr, t.indices[i]) : Be_index_to_cnf_var(mgr, t.indices[i]);
     if (i < t.literals.size() && t.literals[i] == literal) continue;
     same = false;
     t.literals.resize(t.indices.size());

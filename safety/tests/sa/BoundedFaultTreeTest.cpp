@@ -1003,6 +1003,14 @@ TEST(BoundedFaultTree, CutSetsNameTheVariablesAwayFromTheirNominalValue) {
       // Every configuration is one step away from the nominal start.
       for (int k = 1; k <= 3; ++k) check(sbmc_at(s, c.text, k), "sbmc_inc -c -k " + std::to_string(k), s);
     }
+    // From any configuration at once: the paths of bound 0 hold them all,
+    // and a failure variable the event does not read at the first step is
+    // free in the path's problem (the path must show it at its nominal
+    // value, not at the default FALSE).
+    BoundedEnv s;
+    ASSERT_TRUE(s.load_both(nominal_model(c, true), nominal_task(c))) << s.err();
+    for (const BoundedEngine& e : all_engines()) check(s.bounded(e, c.text, 0), e.name + std::string(" -k 0"), s);
+    for (int k = 0; k <= 3; ++k) check(sbmc_at(s, c.text, k), "sbmc_inc -c -k " + std::to_string(k), s);
   }
 }
 
