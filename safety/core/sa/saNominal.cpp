@@ -27,6 +27,11 @@ Node* sa_nominal_value(PellumEnv* env, Node* var) {
   return sa_nominal_true(env, var) ? sa_make_true(nm) : sa_make_false(nm);
 }
 
+Node* sa_failed_value(PellumEnv* env, Node* var) {
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+  return sa_nominal_true(env, var) ? sa_make_false(nm) : sa_make_true(nm);
+}
+
 bool sa_is_nominal_text(bool nominal_true, const char* value_text) {
   return std::strcmp(value_text, nominal_true ? "TRUE" : "FALSE") == 0;
 }

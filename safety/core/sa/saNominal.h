@@ -28,6 +28,8 @@ struct Node;
 bool sa_nominal_true(PellumEnv* env, Node* var);
 // The constant TRUE or FALSE the variable holds while it has not failed.
 Node* sa_nominal_value(PellumEnv* env, Node* var);
+// The other one: the variable's value once it has failed.
+Node* sa_failed_value(PellumEnv* env, Node* var);
 // Whether value is the variable's nominal value (by its printed text, as
 // the listings compare values).
 bool sa_is_nominal_text(bool nominal_true, const char* value_text);

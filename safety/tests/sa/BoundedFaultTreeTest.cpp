@@ -991,6 +991,15 @@ TEST(BoundedFaultTree, CutSetsNameTheVariablesAwayFromTheirNominalValue) {
       check(s.fault_tree(c.text, true), "bdd layered", s);
       check(s.fault_tree(c.text, false, true), "bdd dcoi", s);
       for (const BoundedEngine& e : all_engines()) check(s.bounded(e, c.text, c.vars()), e.name, s);
+      // -N 1: the cut sets of one variable away from nominal.
+      CutSets singles;
+      for (const auto& cs : expected.cut_sets)
+        if (cs.size() <= 1) singles.insert(cs);
+      for (const BoundedEngine& e : kEngines) {
+        const SaResult r = s.bounded(e, c.text, c.vars(), 1);
+        ASSERT_EQ(0, r.status) << e.name << " -N 1: " << c.text << "\n" << s.err();
+        EXPECT_EQ(singles, valued_sets(r.tree)) << e.name << " -N 1: " << c.text << "\n" << s.out();
+      }
       check(param_klive(s, c.text), "param_klive", s);
       const SaResult primes = s.prime_implicants(c.text);
       ASSERT_EQ(0, primes.status) << s.err();
