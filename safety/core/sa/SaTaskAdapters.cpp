@@ -45,8 +45,14 @@ class TresselSaTask : public SaTask {
     return nominal != nullptr && std::strcmp(nominal, "TRUE") == 0;
   }
   bool any_nominal_true() const override {
-    return std::any_of(task_->fms.begin(), task_->fms.end(),
-                       [](const auto& fm) { return fm->nominal_value == "TRUE"; });
+    // Asked at every minimisation: the fault modes are read once.
+    if (any_nominal_true_ < 0) {
+      any_nominal_true_ =
+          std::any_of(task_->fms.begin(), task_->fms.end(), [](const auto& fm) { return fm->nominal_value == "TRUE"; })
+              ? 1
+              : 0;
+    }
+    return any_nominal_true_ != 0;
   }
   int var_number(const char* var) const override {
     return Tressel_get_number_from_history(task_, intern(var));
@@ -79,6 +85,7 @@ class TresselSaTask : public SaTask {
 
   UStringMgr* strings_;
   TresselTask* task_;
+  mutable int any_nominal_true_ = -1;  // unknown until asked
 };
 
 class FerlanSaTask : public SaTask {

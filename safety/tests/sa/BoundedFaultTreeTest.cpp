@@ -990,6 +990,7 @@ TEST(BoundedFaultTree, CutSetsNameTheVariablesAwayFromTheirNominalValue) {
       check(s.fault_tree(c.text), "bdd", s);
       check(s.fault_tree(c.text, true), "bdd layered", s);
       check(s.fault_tree(c.text, false, true), "bdd dcoi", s);
+      check(s.fault_tree(c.text, true, true), "bdd dcoi layered", s);
       for (const BoundedEngine& e : all_engines()) check(s.bounded(e, c.text, c.vars()), e.name, s);
       // -N 1: the cut sets of one variable away from nominal.
       CutSets singles;
