@@ -212,6 +212,12 @@ void Cdcl_set_random_seed(CdclHandle h, double seed) { solverOf(h)->randomSeed =
 
 void Cdcl_add_preferred_var(CdclHandle h, int var0) { solverOf(h)->addPreferredVariable(var0); }
 
+void Cdcl_add_preferred_var_true_first(CdclHandle h, int var0) {
+  Solver* s = solverOf(h);
+  s->userPolarity[var0] = kFalse;  // the negative literal is not the first value
+  s->addPreferredVariable(var0);
+}
+
 void Cdcl_clear_preferred_vars(CdclHandle h) { solverOf(h)->clearPreferredVariables(); }
 
 void Cdcl_set_preferred_by_activity(CdclHandle h, int by_activity) {

@@ -74,6 +74,8 @@ void Cdcl_set_learnt_literal_factor(CdclHandle h, double factor);
 int Cdcl_get_polarity_mode(CdclHandle h);
 void Cdcl_set_random_seed(CdclHandle h, double seed);
 void Cdcl_add_preferred_var(CdclHandle h, int var0);
+// The same, the variable decided true first (from then on).
+void Cdcl_add_preferred_var_true_first(CdclHandle h, int var0);
 void Cdcl_clear_preferred_vars(CdclHandle h);
 // 1: the preferred variables are decided by activity among them, each false
 // first (a model then sets to true no more of them than the clauses force,

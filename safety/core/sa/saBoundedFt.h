@@ -148,8 +148,10 @@ class SaBoundedFt {
   // before.
   std::vector<const Literal*> truth_literals_;
   const Literal& literal(std::size_t i, Node* v, Node* value);
-  // The failure variables in their order.
+  // The failure variables in their order, and whether each has TRUE as its
+  // nominal value (empty when none has).
   std::vector<Node*> vars_list_;
+  std::vector<bool> nominal_true_;
   const std::vector<Node*>& var_list();
   // A step's truth values of the diagram variables, read off the values
   // of its state and frozen variables (each value's bits decoded once per
@@ -217,6 +219,7 @@ class SaPreferredVars {
   struct AtTime {
     bool known = false;
     std::vector<int> indices;   // BE indices of the variables at the time
+    std::vector<bool> true_first;  // per index: its variable's nominal value is TRUE
     std::vector<int> literals;  // their CNF variables when the list was made
     std::unique_ptr<LinkedStack, StackFree> list;
   };

@@ -43,6 +43,7 @@
 #include "safety/core/sa/saBddFt.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saModularFt.h"
+#include "safety/core/sa/saNominal.h"
 #include "safety/core/sa/saPrimes.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
@@ -197,8 +198,9 @@ SymbLayer* create_param_layer(PellumEnv* env, NodeSeq* vars, bool happened, Olis
     return p;
   };
   for (Node* fv : seq_items(vars)) {
-    (*map)[declare("sa_param_fault_disabled")] = ExprMgr_not(em, fv);
-    if (happened) (*map)[declare("sa_param_fault_happened")] = fv;
+    Node* failed = sa_away_from_nominal_expr(env, fv);
+    (*map)[declare("sa_param_fault_disabled")] = ExprMgr_not(em, failed);
+    if (happened) (*map)[declare("sa_param_fault_happened")] = failed;
   }
   return layer;
 }
@@ -211,13 +213,14 @@ Prop* build_param_property(PellumEnv* env, Prop* prop, bool temporal, bool happe
   for (Node* fv : seq_items(vars)) {
     Node* d = static_cast<Node*>(OlistIter_element(pit));
     pit = OlistIter_next(pit);
-    Node* term = ExprMgr_implies(em, fv, ExprMgr_not(em, d));
+    Node* failed = sa_away_from_nominal_expr(env, fv);
+    Node* term = ExprMgr_implies(em, failed, ExprMgr_not(em, d));
     if (Prop_get_type(prop) != Prop_Invar && temporal) term = NodeMgr_find_node(nm, OP_GLOBAL, term, nullptr);
     k = ExprMgr_and(em, k, term);
     if (happened) {
       Node* h = static_cast<Node*>(OlistIter_element(pit));
       pit = OlistIter_next(pit);
-      k = ExprMgr_and(em, k, ExprMgr_implies(em, h, fv));
+      k = ExprMgr_and(em, k, ExprMgr_implies(em, h, failed));
       k = ExprMgr_and(em, k, ExprMgr_xor(em, d, h));
     }
   }
@@ -330,6 +333,8 @@ std::optional<SaCubeSet> param_region_cover_by_structure(PellumEnv* env, Prop* p
   if (expr_st::depends_on_inputs_or_next(st, tle, nullptr)) return std::nullopt;
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it))
     if (!SymbTable_is_var_bool(st, NodeSeq_get_elem_at(vars, it))) return std::nullopt;
+  // The structure road's cut sets are sets of failure bits that are on.
+  if (sa_any_nominal_true(env, vars)) return std::nullopt;
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   const long t0 = EnvTimers_cpu_time_ms();
   NodeSeq* listed = nullptr;

@@ -331,7 +331,7 @@ double cutsets_probability(PellumEnv* env, NodeSeq* vars, const SaParamCutSets& 
   SaTask* task = Sa_get_task(env);
   for (std::size_t i = 1; i < by_index.size(); ++i) {
     const std::string text = sa_sprint(env, by_index[i]);
-    if (task != nullptr && task->var_fm_name(text.c_str()) != nullptr) p[i] = task->var_probability(text.c_str());
+    if (task != nullptr && task->var_fm_name(text.c_str()) != nullptr) p[i] = task->var_true_probability(text.c_str());
   }
   double sum = 0.0;
   for (const std::vector<int>& cube : cubes) {

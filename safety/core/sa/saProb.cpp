@@ -58,12 +58,14 @@ class VarProbabilities {
     return names_.emplace(index, var == nullptr ? std::string() : sa_sprint(env_, var)).first->second;
   }
 
-  // Probability of the variable's fault mode; 0 (logged) without one.
+  // Probability that the variable is TRUE: its fault mode's (the
+  // complement for a variable whose nominal value is TRUE); 0 (logged)
+  // without one.
   double of(unsigned index) {
     if (auto known = found_.find(index); known != found_.end()) return known->second;
     const std::string& n = name(index);
     if (task_ != nullptr && task_->var_fm_name(n.c_str()) != nullptr) {
-      return found_.emplace(index, task_->var_probability(n.c_str())).first->second;
+      return found_.emplace(index, task_->var_true_probability(n.c_str())).first->second;
     }
     Logger* logger = PellumEnv_get<Logger>(env_, ENV_LOGGER);
     if (opt_verbose_level_at_least(env_, 1)) Logger_log(logger, "No probability found for monitor var: %s", n.c_str());
@@ -661,13 +663,18 @@ int dump_ft_probability_function(PellumEnv* env, bdd_ptr f, SaTask* task, const 
     } else {
       const unsigned index = dd::node_index(r);
       std::string p;
+      // The fault mode's probability weighs the branch of the failure: the
+      // else branch of a variable whose nominal value is TRUE.
+      bool failed_when_false = false;
       if (const char* fm = probs.fm(index); fm != nullptr) {
         p = "PROB_" + str_dots_to_underscores(fm);
         if (defaults.emplace(p, task->var_probability(probs.name(index).c_str())).second) params.push_back(p);
+        failed_when_false = task->var_nominal_true(probs.name(index).c_str());
       } else {
         p = "0";
       }
-      const std::string e0 = expr(cof0(r)), e1 = expr(cof1(r));
+      std::string e0 = expr(cof0(r)), e1 = expr(cof1(r));
+      if (failed_when_false) std::swap(e0, e1);
       // (1 - p) * E(else) + p * E(then), constants folded.
       std::string m, t;
       if (e0 == "1") m.append("(1 - ").append(p).append(")");

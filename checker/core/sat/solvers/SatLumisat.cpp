@@ -112,7 +112,13 @@ void SatLumisat::set_polarity(BeCnf* cnf, int polarity, SatSolverGroup group) {
 
 void SatLumisat::set_preferred_variables(LinkedStack* vars) {
   for (LinkedStackIter it = LinkedStack_first(vars); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
-    const auto var = static_cast<size_t>(std::abs(asInt(LinkedStackIter_element(it))));
+    const int entry = asInt(LinkedStackIter_element(it));
+    if (entry < 0) {
+      // Decided in every model, whether a clause reads it or not.
+      Cdcl_add_preferred_var_true_first(core_, cnfLiteralToInternal(-entry) - 1);
+      continue;
+    }
+    const auto var = static_cast<size_t>(entry);
     if (var < cnfToSolver_.size() && cnfToSolver_[var] != 0) Cdcl_add_preferred_var(core_, cnfToSolver_[var] - 1);
   }
 }
