@@ -808,7 +808,7 @@ struct NominalCase {
 };
 
 // Latched failure variables, from the nominal start or (free_start) from
-// any configuration.
+// any configuration, and the fault symbols m<i> of the fault modes.
 std::string nominal_model(const NominalCase& c, bool free_start) {
   std::string text = "MODULE main\nVAR\n";
   for (int i = 0; i < c.vars(); ++i) text.append("  e").append(std::to_string(i)).append(" : boolean;\n");
@@ -819,15 +819,22 @@ std::string nominal_model(const NominalCase& c, bool free_start) {
     text.append(";\n  next(").append(v).append(") := case ").append(v).append(" = ").append(c.value(i, true));
     text.append(" : ").append(c.value(i, true)).append("; TRUE : {TRUE, FALSE}; esac;\n");
   }
+  text.append("DEFINE\n");
+  for (int i = 0; i < c.vars(); ++i)
+    text.append("  ").append(c.fm(i)).append(" := e").append(std::to_string(i)).append(";\n");
   return text;
 }
 
-std::string nominal_task(const NominalCase& c) {
+// The failure variables named as the fault modes' history variables, or
+// (monitored) left to the history monitor, which follows each fault
+// symbol.
+std::string nominal_task(const NominalCase& c, bool monitored = false) {
   std::string text = "<tressel>\n<fmlist>\n";
   for (int i = 0; i < c.vars(); ++i) {
     text.append("<fm name=\"").append(c.fm(i)).append("\" nominal_value=\"").append(c.value(i, false));
-    text.append("\" probability=\"").append(std::to_string(c.probability(i))).append("\" history=\"e");
-    text.append(std::to_string(i)).append("\"/>\n");
+    text.append("\" probability=\"").append(std::to_string(c.probability(i)));
+    if (!monitored) text.append("\" history=\"e").append(std::to_string(i));
+    text.append("\"/>\n");
   }
   return text.append("</fmlist>\n<obslist>\n</obslist>\n</tressel>\n");
 }
@@ -1012,6 +1019,13 @@ TEST(BoundedFaultTree, CutSetsNameTheVariablesAwayFromTheirNominalValue) {
       }
       // Every configuration is one step away from the nominal start.
       for (int k = 1; k <= 3; ++k) check(sbmc_at(s, c.text, k), "sbmc_inc -c -k " + std::to_string(k), s);
+    }
+    {
+      BoundedEnv s;
+      ASSERT_TRUE(s.load_both(nominal_model(c, false), nominal_task(c, true))) << s.err();
+      check(s.fault_tree(c.text), "bdd monitored", s);
+      for (const BoundedEngine& e : all_engines())
+        check(s.bounded(e, c.text, c.vars() + 1), e.name + std::string(" monitored"), s);
     }
     // From any configuration at once: the paths of bound 0 hold them all,
     // and a failure variable the event does not read at the first step is

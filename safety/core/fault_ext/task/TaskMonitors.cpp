@@ -405,12 +405,18 @@ std::string tressel_history_body(PellumEnv *env) {
     const std::string h =
         fresh_name(env, "_hist_var", counters().history, {name_part(name), "TRUE"});
     added.emplace_back(fm.get(), UStringMgr_find_string(strings(env), h.c_str()));
-    // Without a fault symbol the variable never rises.
-    const std::string F = fault != nullptr ? fe_print(env, fault) : "FALSE";
-    const std::string init = fault != nullptr && !input ? F : "FALSE";
+    // The variable follows its fault symbol until the symbol leaves its
+    // nominal value, and keeps the other value from then on: it rises
+    // for good (it drops for good where the nominal value is TRUE).
+    // Without a fault symbol it stays at the nominal value.
+    const bool nominal_true = fm->nominal_value == "TRUE";
+    const std::string nominal = nominal_true ? "TRUE" : "FALSE";
+    const std::string F = fault != nullptr ? fe_print(env, fault) : nominal;
+    const std::string init = fault != nullptr && !input ? F : nominal;
     const std::string next = fault != nullptr && !input ? "next(" + F + ")" : F;
-    body += "VAR " + h + " : boolean;\nASSIGN\n  init(" + h + ") := " + init + ";\n  next(" + h +
-            ") := case " + h + " : TRUE; TRUE : " + next + "; esac;\n";
+    const std::string failed = nominal_true ? "!" + h + " : FALSE" : h + " : TRUE";
+    body += "VAR " + h + " : boolean;\nASSIGN\n  init(" + h + ") := " + init + ";\n  next(" + h + ") := case " +
+            failed + "; TRUE : " + next + "; esac;\n";
   }
   // A task that names no fault of the model (misspelt names, or no fault
   // mode at all: an empty list, or unknown tags only) would give the
@@ -549,14 +555,20 @@ void Ferlan_add_history_vars(PellumEnv *env, int kind) {
         const FaultSymbols faults(env);
         for (auto &fm : task->fms) {
           Node *fault = faults.find(fm->name, true);
-          const std::string F = fault != nullptr ? fe_print(env, fault) : "FALSE";
+          // From the nominal value, the other one for good once the fault
+          // symbol has left it.
+          const bool nominal_true = fm->nominal_value == "TRUE";
+          const std::string nominal = nominal_true ? "TRUE" : "FALSE";
+          const std::string F = fault != nullptr ? fe_print(env, fault) : nominal;
           const std::string h = fresh_name(env, "_hist_var", counters().ferlan,
                                            {name_part(fm->name), "TRUE"});
           fm->history.push_back({"TRUE", h});
           body += "VAR " + h + " : boolean;\n";
-          for (const FerlanHistoryEntry &e : fm->history)
-            body += "ASSIGN\n  init(" + e.variable + ") := FALSE;\n  next(" + e.variable +
-                    ") := case " + e.variable + " : TRUE; TRUE : " + F + "; esac;\n";
+          for (const FerlanHistoryEntry &e : fm->history) {
+            const std::string failed = nominal_true ? "!" + e.variable + " : FALSE" : e.variable + " : TRUE";
+            body += "ASSIGN\n  init(" + e.variable + ") := " + nominal + ";\n  next(" + e.variable + ") := case " +
+                    failed + "; TRUE : " + F + "; esac;\n";
+          }
         }
         return body;
       },
