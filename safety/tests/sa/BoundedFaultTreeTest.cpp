@@ -758,6 +758,10 @@ struct NominalEvent {
   bool failed = true;  // a leaf: "var is away from its nominal value", else "at it"
   std::vector<NominalEvent> kids;
 
+  bool has_negations() const {
+    return std::any_of(kids.begin(), kids.end(), [](const NominalEvent& k) { return k.has_negations(); }) ||
+           (kind == kLeaf && !failed);
+  }
   bool holds(unsigned away) const {
     switch (kind) {
       case kLeaf: return ((away >> var) & 1u) == (failed ? 1u : 0u);
@@ -972,9 +976,9 @@ TEST(BoundedFaultTree, CutSetsNameTheVariablesAwayFromTheirNominalValue) {
     cases.push_back(hand);
   }
   std::mt19937 rng(115);
-  while (cases.size() < 10) {
+  while (cases.size() < 16) {
     NominalCase c;
-    const int n = 3 + static_cast<int>(cases.size() % 3);
+    const int n = 3 + static_cast<int>(cases.size() % 4);
     for (int i = 0; i < n; ++i) c.nominal_true.push_back(rng() % 2 == 0);
     c.event = draw_nominal_event(rng, n, 3, cases.size() % 2 == 0);
     cases.push_back(c);
@@ -990,6 +994,28 @@ TEST(BoundedFaultTree, CutSetsNameTheVariablesAwayFromTheirNominalValue) {
       double p = -1;
       s.guarded([&] { p = compute_ft_probability(s.env(), Sa_get_task(s.env()), r.tree, false, false, nullptr); });
       EXPECT_NEAR(expected.probability, p, 1e-9) << engine << ": " << c.text;
+    };
+    // A prime cover: prime implicants of the event (all of them where the
+    // event is monotone in the failures) whose union is the event.
+    auto check_primes = [&](const SaResult& r, const std::string& engine, BoundedEnv& s) {
+      ASSERT_EQ(0, r.status) << engine << ": " << c.text << "\n" << s.err();
+      const CutSets got = valued_sets(r.tree);
+      for (const auto& p : got) EXPECT_EQ(1u, expected.primes.count(p)) << engine << ": " << c.text;
+      if (!c.event.has_negations()) {
+        EXPECT_EQ(expected.primes, got) << engine << ": " << c.text;
+      }
+      auto holds_at = [&](const std::set<std::string>& implicant, unsigned away) {
+        for (std::string l : implicant) {
+          if (l.rfind("NOT ", 0) == 0) l.erase(0, 4);
+          const int i = std::stoi(l.substr(1, l.find('=') - 1));
+          if (l.substr(l.find('=') + 1) != c.value(i, ((away >> i) & 1u) != 0)) return false;
+        }
+        return true;
+      };
+      for (unsigned away = 0; away < (1u << c.vars()); ++away) {
+        const bool covered = std::any_of(got.begin(), got.end(), [&](const auto& p) { return holds_at(p, away); });
+        EXPECT_EQ(c.event.holds(away), covered) << engine << ": " << c.text << " at " << away;
+      }
     };
     {
       BoundedEnv s;
@@ -1009,14 +1035,8 @@ TEST(BoundedFaultTree, CutSetsNameTheVariablesAwayFromTheirNominalValue) {
         EXPECT_EQ(singles, valued_sets(r.tree)) << e.name << " -N 1: " << c.text << "\n" << s.out();
       }
       check(param_klive(s, c.text), "param_klive", s);
-      const SaResult primes = s.prime_implicants(c.text);
-      ASSERT_EQ(0, primes.status) << s.err();
-      EXPECT_EQ(expected.primes, valued_sets(primes.tree)) << "bdd primes: " << c.text;
-      for (const bool smt : {false, true}) {
-        const SaResult r = param_primes(s, c.text, smt);
-        ASSERT_EQ(0, r.status) << s.err();
-        EXPECT_EQ(expected.primes, valued_sets(r.tree)) << "param primes " << smt << ": " << c.text;
-      }
+      check_primes(s.prime_implicants(c.text), "bdd primes", s);
+      for (const bool smt : {false, true}) check_primes(param_primes(s, c.text, smt), smt ? "param primes -i" : "param primes", s);
       // Every configuration is one step away from the nominal start.
       for (int k = 1; k <= 3; ++k) check(sbmc_at(s, c.text, k), "sbmc_inc -c -k " + std::to_string(k), s);
     }
