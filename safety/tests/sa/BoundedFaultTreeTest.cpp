@@ -1036,7 +1036,8 @@ TEST(BoundedFaultTree, CutSetsNameTheVariablesAwayFromTheirNominalValue) {
       }
       check(param_klive(s, c.text), "param_klive", s);
       check_primes(s.prime_implicants(c.text), "bdd primes", s);
-      for (const bool smt : {false, true}) check_primes(param_primes(s, c.text, smt), smt ? "param primes -i" : "param primes", s);
+      for (const bool smt : {false, true})
+        check_primes(param_primes(s, c.text, smt), smt ? "param primes -i" : "param primes", s);
       // Every configuration is one step away from the nominal start.
       for (int k = 1; k <= 3; ++k) check(sbmc_at(s, c.text, k), "sbmc_inc -c -k " + std::to_string(k), s);
     }
