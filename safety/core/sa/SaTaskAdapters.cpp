@@ -98,6 +98,14 @@ class FerlanSaTask : public SaTask {
     return fm == nullptr ? nullptr : fm->name.c_str();
   }
   double var_probability(const char* /*var*/) const override { return 0.0; }
+  bool var_nominal_true(const char* var) const override {
+    const FerlanFm* fm = find(var);
+    return fm != nullptr && fm->nominal_value == "TRUE";
+  }
+  bool any_nominal_true() const override {
+    return std::any_of(task_->fms.begin(), task_->fms.end(),
+                       [](const auto& fm) { return fm->nominal_value == "TRUE"; });
+  }
   int var_number(const char* var) const override { return Ferlan_get_number_from_history(var); }
   const char* var_history_value(const char* var) const override {
     return Ferlan_get_value_from_history(var);

@@ -268,6 +268,38 @@ TEST_F(TaskMonitorTest, FerlanHistoryVariablesAreNumberedInOrder) {
   holds("!_hist_var_1_fx_TRUE", false);
 }
 
+// A fault mode whose nominal value is TRUE (its symbol holds while the
+// component is well): its history variable starts at TRUE, follows the
+// symbol, and drops for good once the symbol has dropped; for a Ferlan task
+// too, a step after the symbol.
+TEST_F(TaskMonitorTest, HistoryVariablesOfNominalTrueFaultsDropForGood) {
+  FeShell m;
+  ASSERT_TRUE(
+      m.build_model("MODULE main\nIVAR go : boolean;\nVAR ok : boolean;\n"
+                    "ASSIGN init(ok) := TRUE; next(ok) := {TRUE, FALSE};\n"
+                    "DEFINE fok := ok; fin := ok | go;\n"))
+      << m.err();
+  auto holds_in = [&m](const std::string &invariant, bool expected) {
+    ASSERT_EQ(0, m.run("check_invar -p \"" + invariant + "\"")) << invariant << m.err();
+    EXPECT_NE(std::string::npos, m.out().find(expected ? "is true" : "is false")) << invariant << m.out();
+  };
+  const std::string faults =
+      "<fmlist><fm name=\"fok\" nominal_value=\"TRUE\"/>"
+      "<fm name=\"fin\" nominal_value=\"TRUE\"/></fmlist>";
+  m.set_option("sa_tressel_task_file", m.write_temp("<tressel>" + faults + "</tressel>"));
+  ASSERT_EQ(0, Tressel_load_task(m.env())) << m.err();
+  ASSERT_TRUE(m.guarded([&] { Tressel_add_history_vars(m.env(), 0); })) << m.err();
+  holds_in("_hist_var_1_fok_TRUE -> ok", true);
+  holds_in("!_hist_var_1_fok_TRUE", false);
+  holds_in("!_hist_var_1_fok_TRUE -> !ok", false);  // ok came back, the variable stays FALSE
+  holds_in("!_hist_var_2_fin_TRUE", false);
+  m.set_option("sa_ferlan_task_file", m.write_temp("<ferlan>" + faults + "</ferlan>"));
+  ASSERT_EQ(0, Ferlan_load_task(m.env())) << m.err();
+  ASSERT_TRUE(m.guarded([&] { Ferlan_add_history_vars(m.env(), 0); })) << m.err();
+  holds_in("!_hist_var_1_fok_TRUE", false);
+  holds_in("!_hist_var_1_fok_TRUE -> !ok", false);
+}
+
 // The history monitors of both task kinds in one model: the second one's
 // layer gets a name of its own, so the boolean encoder commits every layer
 // (and its boolean companion) once, each variable follows its own fault, and

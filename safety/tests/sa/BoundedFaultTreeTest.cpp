@@ -758,6 +758,10 @@ struct NominalEvent {
   bool failed = true;  // a leaf: "var is away from its nominal value", else "at it"
   std::vector<NominalEvent> kids;
 
+  bool has_negations() const {
+    return std::any_of(kids.begin(), kids.end(), [](const NominalEvent& k) { return k.has_negations(); }) ||
+           (kind == kLeaf && !failed);
+  }
   bool holds(unsigned away) const {
     switch (kind) {
       case kLeaf: return ((away >> var) & 1u) == (failed ? 1u : 0u);
@@ -808,7 +812,7 @@ struct NominalCase {
 };
 
 // Latched failure variables, from the nominal start or (free_start) from
-// any configuration.
+// any configuration, and the fault symbols m<i> of the fault modes.
 std::string nominal_model(const NominalCase& c, bool free_start) {
   std::string text = "MODULE main\nVAR\n";
   for (int i = 0; i < c.vars(); ++i) text.append("  e").append(std::to_string(i)).append(" : boolean;\n");
@@ -819,15 +823,22 @@ std::string nominal_model(const NominalCase& c, bool free_start) {
     text.append(";\n  next(").append(v).append(") := case ").append(v).append(" = ").append(c.value(i, true));
     text.append(" : ").append(c.value(i, true)).append("; TRUE : {TRUE, FALSE}; esac;\n");
   }
+  text.append("DEFINE\n");
+  for (int i = 0; i < c.vars(); ++i)
+    text.append("  ").append(c.fm(i)).append(" := e").append(std::to_string(i)).append(";\n");
   return text;
 }
 
-std::string nominal_task(const NominalCase& c) {
+// The failure variables named as the fault modes' history variables, or
+// (monitored) left to the history monitor, which follows each fault
+// symbol.
+std::string nominal_task(const NominalCase& c, bool monitored = false) {
   std::string text = "<tressel>\n<fmlist>\n";
   for (int i = 0; i < c.vars(); ++i) {
     text.append("<fm name=\"").append(c.fm(i)).append("\" nominal_value=\"").append(c.value(i, false));
-    text.append("\" probability=\"").append(std::to_string(c.probability(i))).append("\" history=\"e");
-    text.append(std::to_string(i)).append("\"/>\n");
+    text.append("\" probability=\"").append(std::to_string(c.probability(i)));
+    if (!monitored) text.append("\" history=\"e").append(std::to_string(i));
+    text.append("\"/>\n");
   }
   return text.append("</fmlist>\n<obslist>\n</obslist>\n</tressel>\n");
 }
@@ -965,9 +976,9 @@ TEST(BoundedFaultTree, CutSetsNameTheVariablesAwayFromTheirNominalValue) {
     cases.push_back(hand);
   }
   std::mt19937 rng(115);
-  while (cases.size() < 10) {
+  while (cases.size() < 16) {
     NominalCase c;
-    const int n = 3 + static_cast<int>(cases.size() % 3);
+    const int n = 3 + static_cast<int>(cases.size() % 4);
     for (int i = 0; i < n; ++i) c.nominal_true.push_back(rng() % 2 == 0);
     c.event = draw_nominal_event(rng, n, 3, cases.size() % 2 == 0);
     cases.push_back(c);
@@ -983,6 +994,28 @@ TEST(BoundedFaultTree, CutSetsNameTheVariablesAwayFromTheirNominalValue) {
       double p = -1;
       s.guarded([&] { p = compute_ft_probability(s.env(), Sa_get_task(s.env()), r.tree, false, false, nullptr); });
       EXPECT_NEAR(expected.probability, p, 1e-9) << engine << ": " << c.text;
+    };
+    // A prime cover: prime implicants of the event (all of them where the
+    // event is monotone in the failures) whose union is the event.
+    auto check_primes = [&](const SaResult& r, const std::string& engine, BoundedEnv& s) {
+      ASSERT_EQ(0, r.status) << engine << ": " << c.text << "\n" << s.err();
+      const CutSets got = valued_sets(r.tree);
+      for (const auto& p : got) EXPECT_EQ(1u, expected.primes.count(p)) << engine << ": " << c.text;
+      if (!c.event.has_negations()) {
+        EXPECT_EQ(expected.primes, got) << engine << ": " << c.text;
+      }
+      auto holds_at = [&](const std::set<std::string>& implicant, unsigned away) {
+        for (std::string l : implicant) {
+          if (l.rfind("NOT ", 0) == 0) l.erase(0, 4);
+          const int i = std::stoi(l.substr(1, l.find('=') - 1));
+          if (l.substr(l.find('=') + 1) != c.value(i, ((away >> i) & 1u) != 0)) return false;
+        }
+        return true;
+      };
+      for (unsigned away = 0; away < (1u << c.vars()); ++away) {
+        const bool covered = std::any_of(got.begin(), got.end(), [&](const auto& p) { return holds_at(p, away); });
+        EXPECT_EQ(c.event.holds(away), covered) << engine << ": " << c.text << " at " << away;
+      }
     };
     {
       BoundedEnv s;
@@ -1002,16 +1035,18 @@ TEST(BoundedFaultTree, CutSetsNameTheVariablesAwayFromTheirNominalValue) {
         EXPECT_EQ(singles, valued_sets(r.tree)) << e.name << " -N 1: " << c.text << "\n" << s.out();
       }
       check(param_klive(s, c.text), "param_klive", s);
-      const SaResult primes = s.prime_implicants(c.text);
-      ASSERT_EQ(0, primes.status) << s.err();
-      EXPECT_EQ(expected.primes, valued_sets(primes.tree)) << "bdd primes: " << c.text;
-      for (const bool smt : {false, true}) {
-        const SaResult r = param_primes(s, c.text, smt);
-        ASSERT_EQ(0, r.status) << s.err();
-        EXPECT_EQ(expected.primes, valued_sets(r.tree)) << "param primes " << smt << ": " << c.text;
-      }
+      check_primes(s.prime_implicants(c.text), "bdd primes", s);
+      for (const bool smt : {false, true})
+        check_primes(param_primes(s, c.text, smt), smt ? "param primes -i" : "param primes", s);
       // Every configuration is one step away from the nominal start.
       for (int k = 1; k <= 3; ++k) check(sbmc_at(s, c.text, k), "sbmc_inc -c -k " + std::to_string(k), s);
+    }
+    {
+      BoundedEnv s;
+      ASSERT_TRUE(s.load_both(nominal_model(c, false), nominal_task(c, true))) << s.err();
+      check(s.fault_tree(c.text), "bdd monitored", s);
+      for (const BoundedEngine& e : all_engines())
+        check(s.bounded(e, c.text, c.vars() + 1), e.name + std::string(" monitored"), s);
     }
     // From any configuration at once: the paths of bound 0 hold them all,
     // and a failure variable the event does not read at the first step is

@@ -29,13 +29,17 @@ void MonitorSections::add_boolean_var(Node *name) {
   reversed_ = NodeMgr_cons(nodes, section, reversed_);
 }
 
-void MonitorSections::add_latch(Node *name, Node *init, Node *rise) {
+void MonitorSections::add_latch(Node *name, Node *init, Node *rise, bool held_false) {
   NodeMgr *nodes = nodes_of(env_);
   Node *truth = NodeMgr_find_node(nodes, TRUEEXP, nullptr, nullptr);
   Node *failure = ErrorMgr_make_failure(PellumEnv_get<ErrorMgr>(env_, ENV_ERROR_MANAGER),
                                         "case conditions are not exhaustive", kCaseFailureKind, 0);
   Node *otherwise = NodeMgr_new_node(nodes, CASE, NodeMgr_new_node(nodes, COLON, truth, rise), failure);
-  Node *held = NodeMgr_new_node(nodes, CASE, NodeMgr_new_node(nodes, COLON, name, truth), otherwise);
+  Node *held = held_false ? NodeMgr_new_node(
+                                nodes, CASE,
+                                NodeMgr_new_node(nodes, COLON, NodeMgr_new_node(nodes, NOT, name, nullptr), falsity()),
+                                otherwise)
+                          : NodeMgr_new_node(nodes, CASE, NodeMgr_new_node(nodes, COLON, name, truth), otherwise);
   Node *init_eq = NodeMgr_new_node(nodes, EQDEF, NodeMgr_new_node(nodes, SMALLINIT, name, nullptr), init);
   Node *next_eq = NodeMgr_new_node(nodes, EQDEF, NodeMgr_new_node(nodes, NEXT, name, nullptr), held);
   Node *chain = NodeMgr_new_node(nodes, AND, NodeMgr_new_node(nodes, AND, nullptr, init_eq), next_eq);
@@ -54,3 +58,5 @@ Node *MonitorSections::atom(const char *text) const { return Compile_make_atom(e
 Node *MonitorSections::next(Node *expr) const { return NodeMgr_new_node(nodes_of(env_), NEXT, expr, nullptr); }
 
 Node *MonitorSections::falsity() const { return NodeMgr_find_node(nodes_of(env_), FALSEEXP, nullptr, nullptr); }
+
+Node *MonitorSections::truth() const { return NodeMgr_find_node(nodes_of(env_), TRUEEXP, nullptr, nullptr); }

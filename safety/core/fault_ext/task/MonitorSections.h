@@ -25,7 +25,9 @@ class MonitorSections {
   // VAR name : boolean;
   void add_boolean_var(Node *name);
   // ASSIGN init(name) := init; next(name) := case name : TRUE; TRUE : rise; esac;
-  void add_latch(Node *name, Node *init, Node *rise);
+  // or, for a latch that drops for good (held at FALSE):
+  //        next(name) := case !name : FALSE; TRUE : rise; esac;
+  void add_latch(Node *name, Node *init, Node *rise, bool held_false = false);
 
   // The sections in the order added (null when none).
   Node *take();
@@ -34,6 +36,7 @@ class MonitorSections {
   Node *atom(const char *text) const;
   Node *next(Node *expr) const;
   Node *falsity() const;
+  Node *truth() const;
 
  private:
   PellumEnv *env_;

@@ -391,6 +391,8 @@ UStringMgr *strings(PellumEnv *env) { return PellumEnv_get<UStringMgr>(env, ENV_
 //   ASSIGN init(h) := F; next(h) := case h : TRUE; TRUE : next(F); esac;
 // for a fault symbol F over state variables; init(h) := FALSE and F itself
 // as the rise when F reads inputs; FALSE for both without a fault symbol.
+// For a nominal-TRUE mode the latch is held at FALSE once it has dropped
+// (case !h : FALSE), and TRUE stands for FALSE above.
 Node *tressel_history_sections(PellumEnv *env) {
   TresselTask *task = tressel_task(env);
   SymbTable *st = symbols_of(env);
@@ -433,12 +435,17 @@ Node *tressel_history_sections(PellumEnv *env) {
     Node *h_atom = nullptr;
     const std::string h = fresh_name(env, "_hist_var", counters().history, {name_part(name), "TRUE"}, &h_atom);
     added.emplace_back(fm.get(), UStringMgr_find_string(strings(env), h.c_str()));
-    // Without a fault symbol the variable never rises.
-    Node *F = fault != nullptr ? fault : body.falsity();
-    Node *init = fault != nullptr && !input ? F : body.falsity();
+    // The variable follows its fault symbol until the symbol leaves its
+    // nominal value, and keeps the other value from then on: it rises
+    // for good (it drops for good where the nominal value is TRUE).
+    // Without a fault symbol it stays at the nominal value.
+    const bool nominal_true = fm->nominal_value == "TRUE";
+    Node *nominal = nominal_true ? body.truth() : body.falsity();
+    Node *F = fault != nullptr ? fault : nominal;
+    Node *init = fault != nullptr && !input ? F : nominal;
     Node *rise = fault != nullptr && !input ? body.next(F) : F;
     body.add_boolean_var(h_atom);
-    body.add_latch(h_atom, init, rise);
+    body.add_latch(h_atom, init, rise, nominal_true);
   }
   // A task that names no fault of the model (misspelt names, or no fault
   // mode at all: an empty list, or unknown tags only) would give the
@@ -584,14 +591,20 @@ void Ferlan_add_history_vars(PellumEnv *env, int kind) {
         const FaultSymbols faults(env);
         for (auto &fm : task->fms) {
           Node *fault = faults.find(fm->name, true);
-          const std::string F = fault != nullptr ? fe_print(env, fault) : "FALSE";
+          // From the nominal value, the other one for good once the fault
+          // symbol has left it.
+          const bool nominal_true = fm->nominal_value == "TRUE";
+          const std::string nominal = nominal_true ? "TRUE" : "FALSE";
+          const std::string F = fault != nullptr ? fe_print(env, fault) : nominal;
           const std::string h = fresh_name(env, "_hist_var", counters().ferlan,
                                            {name_part(fm->name), "TRUE"});
           fm->history.push_back({"TRUE", h});
           body += "VAR " + h + " : boolean;\n";
-          for (const FerlanHistoryEntry &e : fm->history)
-            body += "ASSIGN\n  init(" + e.variable + ") := FALSE;\n  next(" + e.variable +
-                    ") := case " + e.variable + " : TRUE; TRUE : " + F + "; esac;\n";
+          for (const FerlanHistoryEntry &e : fm->history) {
+            const std::string failed = nominal_true ? "!" + e.variable + " : FALSE" : e.variable + " : TRUE";
+            body += "ASSIGN\n  init(" + e.variable + ") := " + nominal + ";\n  next(" + e.variable + ") := case " +
+                    failed + "; TRUE : " + F + "; esac;\n";
+          }
         }
         return parse_sections(env, kFerlanHistory.module, body);
       },
