@@ -231,6 +231,16 @@ inline SatLit Solver::chooseDecisionLiteral() {
     while (preferredHead < preferred.size() && !isUndefined(values[preferred[preferredHead]])) preferredHead++;
     if (preferredHead < preferred.size()) next = preferred[preferredHead];
   }
+  // No preferred variable left: the variables of the decisions a kept
+  // trail lost, in their order, before the heap (see lostDecisions); their
+  // values as any decision's.
+  while (next == -1 && lostDecisionsHead < lostDecisions.size()) {
+    const SatVar v = lostDecisions[lostDecisionsHead++];
+    if (isUndefined(values[v]) && decisionFlags[v]) {
+      next = v;
+      retakenDecisions++;
+    }
+  }
   // No draw at all when random decisions are off: the draw costs a tenth
   // of a search's decisions and would only advance the seed.
   if (next == -1 && randomFrequency > 0) {

@@ -153,14 +153,17 @@ TEST_P(CdclBoth, ReservedAndUnpreprocessedIncrementalSolvesStayRight) {
 // conflicts and resumes until it answers, or, in one round, drops its
 // paused search for a fresh solve. Up to that round every answer and model
 // (hence the whole course of the search) is the first handle's; every model
-// satisfies the clauses.
+// satisfies the clauses. Both handles may keep their trails after models
+// (the seeds past 4): a paused search goes on with the decisions the
+// clauses of the round undid, as the search without pauses takes them.
 TEST_P(CdclBoth, PausedSolvesResumeToTheSearchWithoutPauses) {
   int pauses = 0;
-  for (unsigned seed = 1; seed <= 4; ++seed) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
     std::mt19937 rng(seed);
     const int vars = 150;
     CdclHandle twin[2] = {Cdcl_create(GetParam() ? 1 : 0), Cdcl_create(GetParam() ? 1 : 0)};
     for (CdclHandle t : twin) {
+      Cdcl_keep_trail(t, seed > 4 ? 1 : 0);
       Cdcl_stop_preprocessing(t);
       for (int v = 0; v < vars; v++) Cdcl_new_var(t);
       Cdcl_set_preferred_by_activity(t, 1);

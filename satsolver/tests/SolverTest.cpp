@@ -1029,6 +1029,7 @@ TEST(SolverKeptTrail, AVariableNoLongerDecidedLosesItsKeptDecision) {
 
 TEST(SolverKeptTrail, ClausesAddedAfterModelsKeepTheTrailClosedAndTheAnswersRight) {
   int kept = 0;
+  uint64_t retaken = 0;
   for (unsigned seed = 1; seed <= 30; ++seed) {
     std::mt19937 rng(seed);
     const int vars = 40;
@@ -1119,6 +1120,10 @@ TEST(SolverKeptTrail, ClausesAddedAfterModelsKeepTheTrailClosedAndTheAnswersRigh
         }
       }
     }
+    retaken += twin[1].retakenDecisions;
   }
   EXPECT_GT(kept, 100);
+  // The decisions outside the preferred variables that the added clauses
+  // undid were taken again first.
+  EXPECT_GT(retaken, 100u);
 }
