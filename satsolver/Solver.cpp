@@ -246,20 +246,29 @@ void Solver::placeAboveRoot(ClauseRef cr) {
 
 void Solver::keepLostDecisions(int level) {
   if (!keepTrail || randomFrequency > 0 || decisionLevel() <= level) return;
-  lostScratch.clear();
   // The decision of level i + 1 opens it; the levels of the assumptions
   // (some of them empty) are not decisions.
-  for (int i = level > keptAssumptions.size() ? level : keptAssumptions.size(); i < decisionLevel(); i++) {
-    if (levelStarts[i] >= trail.size()) break;
-    const SatLit d = trail[levelStarts[i]];
-    const SatVar v = litVar(d);
-    if (levelOf(v) != i + 1 || reasonOf(v) != ClauseRef_Undef) continue;
-    if (preferredMark.has(v) && preferredMark[v] != 0) continue;
-    lostScratch.push(v);
+  const int from = level > keptAssumptions.size() ? level : keptAssumptions.size();
+  for (int pass = 0; pass < 2; pass++) {
+    const bool ofPreferred = pass == 0;
+    if (ofPreferred && !preferredByActivity) continue;
+    lostScratch.clear();
+    for (int i = from; i < decisionLevel(); i++) {
+      if (levelStarts[i] >= trail.size()) break;
+      const SatLit d = trail[levelStarts[i]];
+      const SatVar v = litVar(d);
+      if (levelOf(v) != i + 1 || reasonOf(v) != ClauseRef_Undef) continue;
+      const bool preferredVar = preferredMark.has(v) && preferredMark[v] != 0;
+      if (preferredVar != ofPreferred) continue;
+      if (preferredVar && d != makeLit(v, userPolarity[v] != kFalse)) continue;
+      lostScratch.push(v);
+    }
+    Vector<SatVar>& lost = ofPreferred ? lostPreferred : lostDecisions;
+    int& head = ofPreferred ? lostPreferredHead : lostDecisionsHead;
+    for (int i = head; i < lost.size(); i++) lostScratch.push(lost[i]);
+    lostScratch.moveTo(lost);
+    head = 0;
   }
-  for (int i = lostDecisionsHead; i < lostDecisions.size(); i++) lostScratch.push(lostDecisions[i]);
-  lostScratch.moveTo(lostDecisions);
-  lostDecisionsHead = 0;
 }
 
 void Solver::watchClause(ClauseRef cr) {

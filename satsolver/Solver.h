@@ -75,9 +75,10 @@ class Solver {
   // decision is a preferred variable (by activity) at its first value, or,
   // at a level above every preferred variable (all assigned), another
   // decision that stands ahead of the best unassigned variable with the
-  // polarity a decision would give it. The decisions outside the preferred
-  // variables that a clause or the next solve undid are taken again first
-  // once the preferred ones are all assigned (lostDecisions). The models
+  // polarity a decision would give it. The decisions that a clause added
+  // on the trail or the next solve undid are taken again first, those of
+  // preferred variables before any other (lostPreferred, lostDecisions),
+  // each where its variable is still unassigned. The models
   // stay minimal in the preferred variables; the course of the search is
   // not the one of a solve from level 0. Any other change settles at level
   // 0 first.
@@ -325,6 +326,14 @@ class Solver {
   Vector<SatVar> lostDecisions;
   int lostDecisionsHead = 0;
   Vector<SatVar> lostScratch;
+  // The same for the preferred variables decided by activity at their first
+  // value: taken again first, in their order, before the preferred heap
+  // (any order of them keeps the models minimal). Once they are all taken
+  // and no preferred variable is left unassigned, the heap, which then
+  // holds only assigned ones, is emptied at once instead of popped key by
+  // key.
+  Vector<SatVar> lostPreferred;
+  int lostPreferredHead = 0;
   // Before a kept trail goes back to the level: its lost decisions.
   void keepLostDecisions(int level);
   // A new clause on a kept trail: its watches, and the backtracking and

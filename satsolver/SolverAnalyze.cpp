@@ -222,6 +222,25 @@ void Solver::explainFailure(SatLit p, IndexSet<SatLit>& out) {
 inline SatLit Solver::chooseDecisionLiteral() {
   SatVar next = -1;
   if (preferredByActivity) {
+    if (lostPreferred.size() > 0) {
+      while (lostPreferredHead < lostPreferred.size()) {
+        const SatVar v = lostPreferred[lostPreferredHead++];
+        if (preferredMark[v] && isUndefined(values[v]) && decisionFlags[v]) {
+          retakenDecisions++;
+          return makeLit(v, userPolarity[v] != kFalse);
+        }
+      }
+      // All taken: the heap holds only assigned variables unless some
+      // preferred one is still unassigned.
+      lostPreferred.clear();
+      lostPreferredHead = 0;
+      bool open = false;
+      for (int i = 0; !open && i < preferred.size(); i++) {
+        const SatVar v = preferred[i];
+        open = isUndefined(values[v]) && decisionFlags[v];
+      }
+      if (!open) preferredHeap.clear();
+    }
     while (!preferredHeap.empty()) {
       const SatVar v = preferredHeap.removeTop();
       // False first unless the user polarity names true.

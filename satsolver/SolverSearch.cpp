@@ -110,6 +110,8 @@ TruthValue Solver::runRestartCycles(int firstCycle, uint64_t startConflicts) {
   if (!paused()) {
     lostDecisions.clear();
     lostDecisionsHead = 0;
+    lostPreferred.clear();
+    lostPreferredHead = 0;
   }
   if (status == kTrue && keepTrail) {
     keptAssumptions.clear();
