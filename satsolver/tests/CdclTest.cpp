@@ -452,6 +452,26 @@ TEST(CdclHandles, SimplifyingHandlesHaveNoProof) {
   Cdcl_delete(h);
 }
 
+// The values read in one call are those read one by one: before any model,
+// after one, and past the last variable.
+TEST(CdclHandles, ValuesReadInOneCallAreThoseReadOneByOne) {
+  std::mt19937 rng(7);
+  const int vars = 30;
+  CdclHandle h = Cdcl_create(0);
+  for (int v = 0; v < vars; v++) Cdcl_new_var(h);
+  auto expect_same = [&](const char* when) {
+    std::vector<int> all(vars + 3, 7);
+    Cdcl_get_values(h, vars + 2, all.data());
+    for (int v = 1; v <= vars + 2; v++) EXPECT_EQ(Cdcl_get_value(h, v), all[v - 1]) << when << " variable " << v;
+    EXPECT_EQ(7, all[vars + 2]) << when << ": written past the count";
+  };
+  expect_same("before a model");
+  for (const auto& c : sattest::randomCnf(rng, vars, 60, 3)) Cdcl_add_clause(h, c.data(), static_cast<int>(c.size()));
+  ASSERT_EQ(1, Cdcl_solve(h));
+  expect_same("after a model");
+  Cdcl_delete(h);
+}
+
 TEST(CdclHandles, DeletingNullDoesNothing) {
   Cdcl_delete(nullptr);
   Cdcl_delete(reinterpret_cast<CdclHandle>(uintptr_t{1}));
