@@ -174,6 +174,17 @@ int Cdcl_get_value(CdclHandle h, int var) {
   return s->model[var - 1] == kTrue ? 1 : 0;
 }
 
+void Cdcl_get_values(CdclHandle h, int count, int* out) {
+  Solver* s = solverOf(h);
+  const int known = s->nextVariable;
+  const int held = s->model.size();
+  for (int var = 1; var <= count; var++) {
+    int value = -1;
+    if (var <= known) value = var <= held && s->model[var - 1] == kTrue ? 1 : 0;
+    out[var - 1] = value;
+  }
+}
+
 int Cdcl_conflict_size(CdclHandle h) { return solverOf(h)->conflict.size(); }
 
 void Cdcl_get_conflict(CdclHandle h, int* out) {

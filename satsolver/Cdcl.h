@@ -56,6 +56,9 @@ void Cdcl_stop_preprocessing(CdclHandle h);
 // copies of growing; nothing else changes.
 void Cdcl_reserve(CdclHandle h, int vars, long long literals);
 int Cdcl_get_value(CdclHandle h, int var);
+// Cdcl_get_value of the variables 1 to count, into out[0] to out[count - 1]
+// (one call for a whole model).
+void Cdcl_get_values(CdclHandle h, int count, int* out);
 int Cdcl_conflict_size(CdclHandle h);
 void Cdcl_get_conflict(CdclHandle h, int* out);
 void Cdcl_set_polarity_mode(CdclHandle h, int mode);

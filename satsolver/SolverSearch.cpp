@@ -107,6 +107,12 @@ TruthValue Solver::runRestartCycles(int firstCycle, uint64_t startConflicts) {
   } else if (status == kFalse && conflict.size() == 0) {
     ok = false;
   }
+  if (!paused()) {
+    lostDecisions.clear();
+    lostDecisionsHead = 0;
+    lostPreferred.clear();
+    lostPreferredHead = 0;
+  }
   if (status == kTrue && keepTrail) {
     keptAssumptions.clear();
     for (int i = 0; i < assumptions.size(); i++) keptAssumptions.push(assumptions[i]);
@@ -178,6 +184,7 @@ void Solver::reuseKeptTrail() {
     if (!decidedAhead(decision, best, keep + 1 > preferredTop)) break;
     keep++;
   }
+  keepLostDecisions(keep);
   backtrackTo(keep);
 }
 

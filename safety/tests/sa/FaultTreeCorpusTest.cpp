@@ -1220,20 +1220,21 @@ TEST(FaultTreeCorpus, SmtBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
 // take the event's whole diagram. The cut sets are set algebra's.
 // One run of a SAT bounded engine ("bmc", "bmc_inc", or "sbmc": the
 // simple-path engine with the completeness check) at bound k, all loops,
-// with a limit on the failures of a cut set (-1: none), building the tree;
-// the engine's status.
-int run_sat_bounded(SaEnv& s, Prop* prop, const std::string& engine, int k, int failures, FaultTree** tree) {
+// with a limit on the failures of a cut set (-1: none) and one on the cut
+// sets (-T, 0: none), building the tree; the engine's status.
+int run_sat_bounded(SaEnv& s, Prop* prop, const std::string& engine, int k, int failures, FaultTree** tree,
+                    int limit = 0) {
   int status = 1;
   s.guarded([&] {
     if (engine == "bmc") {
-      status = ComputeFaultTreeBmc(s.env(), prop, k, BMC_ALL_LOOPBACKS, 0, true, true, false, false, false, failures,
-                                   nullptr, "", tree, nullptr);
+      status = ComputeFaultTreeBmc(s.env(), prop, k, BMC_ALL_LOOPBACKS, limit, true, true, false, false, false,
+                                   failures, nullptr, "", tree, nullptr);
     } else if (engine == "bmc_inc") {
-      status = ComputeFaultTreeBmcInc(s.env(), prop, k, BMC_ALL_LOOPBACKS, 0, true, true, false, false, false, failures,
-                                      nullptr, "", tree, nullptr);
+      status = ComputeFaultTreeBmcInc(s.env(), prop, k, BMC_ALL_LOOPBACKS, limit, true, true, false, false, false,
+                                      failures, nullptr, "", tree, nullptr);
     } else {
       assert(engine == "sbmc" && "run_sat_bounded: a SAT bounded engine");
-      status = ComputeFaultTreeSbmcInc(s.env(), prop, k, 0, true, false, true, true, true, false, false, false,
+      status = ComputeFaultTreeSbmcInc(s.env(), prop, k, limit, true, false, true, true, true, false, false, false,
                                        failures, nullptr, "", tree, nullptr);
     }
   });
@@ -1424,6 +1425,17 @@ TEST(FaultTreeCorpus, TheSimplePathSearchThatFindsNoFurtherCutSetCostsLittle) {
       << "whole run " << seconds[0] << " s, up to the last cut set " << seconds[1] << " s";
 }
 
+// Set up as a session that runs go_bmc and a SAT bounded engine, with the
+// variables in that order.
+::testing::AssertionResult set_up_as_a_go_bmc_session(SaEnv& s, const std::string& model, const std::string& task) {
+  s.set_option("sa_tressel_task_file", s.write_temp(task));
+  if (!s.read_model(model)) return ::testing::AssertionFailure() << "reading: " << s.err();
+  if (s.run("go_bmc") != 0) return ::testing::AssertionFailure() << "go_bmc: " << s.err();
+  if (Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false) != 0)
+    return ::testing::AssertionFailure() << "preparing the analysis: " << s.err();
+  return ::testing::AssertionSuccess();
+}
+
 // The SAT bounded engines on a drawn tree of 1,000 frozen failures and
 // 6,476 cut sets, all at bound 0, against the simple-path engine: each cut
 // set is one search on the bound's solver. Started again from the first
@@ -1437,13 +1449,8 @@ TEST(FaultTreeCorpus, BoundedSearchesOfOneBoundGoOnFromTheLastOnesDecisions) {
   double seconds[3] = {0, 0, 0};
   const char* const engines[3] = {"sbmc", "bmc", "bmc_inc"};
   for (int i = 0; i < 3; ++i) {
-    // Set up as a session that runs go_bmc and the engine, with the
-    // variables in that order.
     SaEnv s;
-    s.set_option("sa_tressel_task_file", s.write_temp(ftcorpus::task_file(t, false)));
-    ASSERT_TRUE(s.read_model(ftcorpus::smv_model(t, true)));
-    ASSERT_EQ(0, s.run("go_bmc")) << s.err();
-    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false)) << s.err();
+    ASSERT_TRUE(set_up_as_a_go_bmc_session(s, ftcorpus::smv_model(t, true), ftcorpus::task_file(t, false)));
     Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
     ASSERT_NE(nullptr, prop);
     Prop_set_environment_fsms(s.env(), prop);
@@ -1459,6 +1466,40 @@ TEST(FaultTreeCorpus, BoundedSearchesOfOneBoundGoOnFromTheLastOnesDecisions) {
   for (int i = 1; i < 3; ++i)
     EXPECT_LT(seconds[i], 1.15 * seconds[0] + 0.1)
         << engines[i] << " " << seconds[i] << " s, sbmc " << seconds[0] << " s";
+}
+
+// The plain and incremental SAT engines on a drawn tree of 1,000 failures
+// that start off and fail for good, whose 3,639 cut sets lie at bound 1:
+// the search that finds no further one, with the failures preferred off,
+// went through the ways of failing few variables before it proved there
+// was none (up to five times the run up to the last cut set, which -T ends
+// right there); asked of a plain solver once it has gone on for a while,
+// it costs little. The cut sets are set algebra's in every run.
+TEST(FaultTreeCorpus, TheBoundedSearchThatFindsNoFurtherCutSetCostsLittle) {
+  const Tree t = ftcorpus::random_tree(6, 1000, 2000);
+  const CutSets expected = set_algebra_cut_sets(t);
+  for (const char* engine : {"bmc", "bmc_inc"}) {
+    double seconds[2] = {0, 0};
+    const int limits[2] = {0, static_cast<int>(expected.size())};
+    for (int i = 0; i < 2; ++i) {
+      const std::string label = std::string(engine) + " -T " + std::to_string(limits[i]);
+      SaEnv s;
+      ASSERT_TRUE(set_up_as_a_go_bmc_session(s, ftcorpus::smv_model(t, false), ftcorpus::task_file(t, false)));
+      Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+      ASSERT_NE(nullptr, prop);
+      Prop_set_environment_fsms(s.env(), prop);
+      FaultTree* tree = nullptr;
+      const std::clock_t start = std::clock();
+      const int status = run_sat_bounded(s, prop, engine, 1, -1, &tree, limits[i]);
+      seconds[i] = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+      Prop_destroy(prop);
+      ASSERT_EQ(0, status) << label << "\n" << s.err();
+      ASSERT_NE(nullptr, tree) << label;
+      EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
+    }
+    EXPECT_LT(seconds[0], 1.2 * seconds[1] + 0.15)
+        << engine << ": whole run " << seconds[0] << " s, up to the last cut set " << seconds[1] << " s";
+  }
 }
 
 // The SAT bounded engines, whose failures are decided by activity and off

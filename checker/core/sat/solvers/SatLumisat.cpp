@@ -231,11 +231,15 @@ LinkedStack* SatLumisat::make_model() {
 void SatLumisat::make_model_literals(std::vector<int>* literals) {
   const int vars = Cdcl_num_vars(core_);
   literals->reserve(static_cast<size_t>(vars));
+  // The values in one call: a model is read once per path of a bounded
+  // search, over every variable.
+  modelValues_.resize(static_cast<size_t>(vars));
+  Cdcl_get_values(core_, vars, modelValues_.data());
   // The list of make_model is a stack: its first element is the last pushed.
   for (int v = vars; v >= 1; v--) {
     const int c = cnfVarOf(v);
     if (c == 0) continue;
-    switch (Cdcl_get_value(core_, v)) {
+    switch (modelValues_[static_cast<size_t>(v) - 1]) {
       case 0: literals->push_back(-c); break;
       case 1: literals->push_back(c); break;
       case -1: break;
