@@ -320,7 +320,7 @@ const TracePlace& BmcModelReader::place_of(Meaning& m, const Trace* trace) {
   return m.place;
 }
 
-const BmcModelReader::Plan& BmcModelReader::plan_for(const Trace* trace, int k, int first) {
+BmcModelReader::Plan& BmcModelReader::plan_for(const Trace* trace, int k, int first) {
   TraceLanguageRef lang = Trace_language(trace);
   if (plan_.lang == lang && plan_.k == k && plan_.first == first) return plan_;
   plan_ = Plan{};
@@ -371,7 +371,7 @@ const BmcModelReader::Plan& BmcModelReader::plan_for(const Trace* trace, int k, 
 
 bool BmcModelReader::fill_by_plan(const std::vector<int>& cnf_model, int k, Trace* trace, int first) {
   if (k < 0 || first < 0) return false;
-  const Plan& plan = plan_for(trace, k, first);
+  Plan& plan = plan_for(trace, k, first);
   if (!plan.usable) return false;
   BeMgr* mgr = BeEnc_get_be_manager(enc_);
   for (const int index : plan.untimed) {
@@ -395,9 +395,9 @@ bool BmcModelReader::fill_by_plan(const std::vector<int>& cnf_model, int k, Trac
   std::vector<TraceStep> steps;
   steps.push_back(Trace_first_step(trace));
   for (int t = 1; t <= k; ++t) steps.push_back(Trace_append_step(trace));
-  for (const Plan::Entry& e : plan.entries) {
-    const int cnf = e.be_index < 0 ? 0 : Be_index_to_cnf_var(mgr, e.be_index);
-    const auto var = static_cast<std::size_t>(cnf > 0 ? cnf : 0);
+  for (Plan::Entry& e : plan.entries) {
+    if (e.cnf == 0 && e.be_index >= 0) e.cnf = Be_index_to_cnf_var(mgr, e.be_index);
+    const auto var = static_cast<std::size_t>(e.cnf > 0 ? e.cnf : 0);
     const bool on =
         var > 0 && var < model_stamp_of_.size() && model_stamp_of_[var] == model_stamp_ && model_value_[var] != 0;
     Trace_step_put_truth_at(trace, steps[static_cast<std::size_t>(e.step)], e.place, truth[on ? 1 : 0]);

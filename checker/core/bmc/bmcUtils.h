@@ -127,7 +127,8 @@ class BmcModelReader {
   // place and step the BE index of its copy at the step's time (-1: none,
   // the variable is FALSE as an unassigned one is made). The untimed state
   // copies, whose values the decoding would put at step 0 as well, have no
-  // CNF variable while the plan is followed.
+  // CNF variable while the plan is followed. A variable's CNF number, once
+  // given, stays (conversions never renumber variables): it is kept.
   struct Plan {
     TraceLanguageRef lang;  // null: none made
     int k = -1, first = 0;
@@ -136,11 +137,12 @@ class BmcModelReader {
       TracePlace place;
       int step;
       int be_index;
+      int cnf = 0;  // its CNF variable, 0 while it has none
     };
     std::vector<Entry> entries;
     std::vector<int> untimed;
   };
-  const Plan& plan_for(const Trace* trace, int k, int first);
+  Plan& plan_for(const Trace* trace, int k, int first);
   // Fills the trace by the plan; false (nothing done) when it does not apply.
   bool fill_by_plan(const std::vector<int>& cnf_model, int k, Trace* trace, int first);
   BeEnc* enc_;

@@ -324,10 +324,18 @@ void SaBoundedFt::add_to_cut_set(Node* v, Node* value, Node** cs, int* order) co
 bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
   std::vector<Node*>& values = step_values_;
   values.clear();
-  for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-    Node* v = NodeSeq_get_elem_at(vars_, it);
-    values.push_back(step != nullptr && Trace_symbol_in_language(trace, v) ? Trace_step_get_value(trace, step, v)
-                                                                           : nullptr);
+  const std::vector<Node*>& vars = var_list();
+  // The failure variables' places, found once for the language of the
+  // run's traces.
+  if (TraceLanguageRef lang = Trace_language(trace); lang != var_places_of_) {
+    var_places_of_ = std::move(lang);
+    var_places_.clear();
+    for (Node* v : vars) var_places_.push_back(Trace_symbol_place(trace, v));
+  }
+  for (const TracePlace& place : var_places_) {
+    values.push_back(step != nullptr && place.section != TRACE_SECTION_INVALID
+                         ? Trace_step_get_value_at(trace, step, place)
+                         : nullptr);
   }
   return take_failure_values(values);
 }

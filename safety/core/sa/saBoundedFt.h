@@ -22,6 +22,7 @@
 #include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
+#include "checker/core/trace/Trace.h"
 #include "engines/core/param/SetFamily.h"
 #include "safety/core/sa/saPointUnion.h"
 #include "safety/core/sa/saPrint.h"
@@ -190,6 +191,10 @@ class SaBoundedFt {
   // own minimal configurations; whether every configuration kept is a point.
   std::unique_ptr<SetFamily> point_sets_;
   bool only_points_ = true;
+  // The places of the failure variables (in their order) in the language
+  // of the traces read (held).
+  TraceLanguageRef var_places_of_;
+  std::vector<TracePlace> var_places_;
   // Scratch of each path taken, kept from one to the next.
   std::vector<Node*> step_values_;
   std::vector<const Literal*> equalities_;

@@ -2,6 +2,7 @@
 // prints the combinatorial defines, the inputs under "-> Input: t.k <-", a
 // loop mark, and the state under "-> State: t.k <-"; with changes only, a
 // symbol is printed only when its value differs from the last one printed.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -133,7 +134,7 @@ void ExplainerPlugin::print_part(TraceStep step, unsigned mask, const std::strin
       std::string& head = head_at_[s][place];
       if (head_made_[s][place] == 0) {
         head_made_[s][place] = 1;
-        head.assign(static_cast<std::size_t>(2 * indent_) + 2, ' ');
+        head.assign(2 * static_cast<std::size_t>(std::max(indent_, 0)) + 2, ' ');
         head.append(name_of(symbols[place]));
         head.append(" = ");
       }
@@ -228,6 +229,11 @@ int ExplainerPlugin::action() {
   OStream_printf(out, "Trace Description: %s \n", Trace_get_desc(trace));
   OStream_printf(out, "Trace Type: %s \n",
                  TraceType_to_string(Trace_get_environment(trace), Trace_get_type(trace)));
+  block_.clear();
+  // The lines made so far are printed should the dump stop, and before any
+  // error message it reports (which flushes the streams).
+  ScopeExit printed([this] { flush_block(); });
+  const StreamMgrPendingLines pending(streams_of(Trace_get_environment(trace)), [this] { flush_block(); });
   OStream_inc_indent_size(out);
   // The lines below are indented by the level of the stream as it is now.
   indent_ = OStream_get_indent_size(out);
@@ -258,11 +264,6 @@ int ExplainerPlugin::action() {
   };
   const TracePluginRange range = trace_plugin_range(this);
   int k = range.number;
-  block_.clear();
-  // The lines made so far are printed should a step's evaluation stop, and
-  // before any error message it reports (which flushes the streams).
-  ScopeExit printed([this] { flush_block(); });
-  const StreamMgrPendingLines pending(streams_of(Trace_get_environment(trace)), [this] { flush_block(); });
   for (TraceStep step = range.first; step != nullptr && step != range.stop;
        step = Trace_step_next(trace, step), ++k) {
     if (evaluate) Trace_step_evaluate_defines_if(trace, step, shown);
