@@ -64,13 +64,24 @@ void counterexample(SaBoundedFt& run, Trace* trace, int b) {
 // sets found are blocked by the caller in the frame of the bound). When
 // the sets found are minimised, the failure variables at b are the
 // solver's preferred decisions (at their nominal values first: the first
-// set found is mostly minimal already). A failure is "on" when its
-// variable is away from its nominal value (nominal_true: TRUE, else FALSE).
+// set found is mostly minimal already), from the first search of the bound
+// that reaches the event on: a bound where it is out of reach makes none of
+// them a variable of the search (a failure variable that the initial
+// states fix at b is none until then, and one made for a preference stays
+// for every later search, each deciding it again). A failure is "on" when
+// its variable is away from its nominal value (nominal_true: TRUE, else
+// FALSE).
 class BoundSearch {
  public:
   BoundSearch(QsolEnc* enc, ExprMgr* em, SexpFsm* fsm, NodeSeq* vars, const std::vector<bool>& nominal_true,
               Node* event, int b, bool minimise)
-      : enc_(enc), em_(em), symbols_(SexpFsm_get_symbols_list(fsm)), reader_(enc), nominal_true_(nominal_true), b_(b) {
+      : enc_(enc),
+        em_(em),
+        symbols_(SexpFsm_get_symbols_list(fsm)),
+        reader_(enc),
+        nominal_true_(nominal_true),
+        b_(b),
+        minimise_(minimise) {
     qsol_env env = QsolEnc_get_qsol_env(enc);
     true_ = qsol_make_true(env);
     false_ = qsol_make_false(env);
@@ -82,10 +93,6 @@ class BoundSearch {
       const qsol_term at_b = QsolEnc_expr_to_term(enc, QsolBmc_expr_at_time(em, v, b));
       vars_.push_back(v);
       terms_.push_back(at_b);
-      if (minimise && !QSOL_ERROR_TERM(at_b) && qsol_add_preferred_for_branching(env, at_b) == 0) {
-        preferred_ = true;
-        qsol_set_branching_polarity(env, at_b, nominal_true_[vars_.size() - 1] ? 1 : 0);
-      }
     }
   }
   ~BoundSearch() {
@@ -95,7 +102,20 @@ class BoundSearch {
   BoundSearch& operator=(const BoundSearch&) = delete;
 
   // The event reached at b by a configuration not blocked yet.
-  bool find() { return solve({}); }
+  bool find() {
+    if (!minimise_ || preferring_) return solve({});
+    if (!solve({})) return false;
+    preferring_ = true;
+    qsol_env env = QsolEnc_get_qsol_env(enc_);
+    for (std::size_t i = 0; i < terms_.size(); ++i) {
+      const qsol_term at_b = terms_[i];
+      if (!QSOL_ERROR_TERM(at_b) && qsol_add_preferred_for_branching(env, at_b) == 0) {
+        preferred_ = true;
+        qsol_set_branching_polarity(env, at_b, nominal_true_[i] ? 1 : 0);
+      }
+    }
+    return solve({});
+  }
 
   // After find(): the failures at b of a path to the event, in the order
   // of the failure variables (TRUE or FALSE), and the counterexample (not
@@ -220,7 +240,9 @@ class BoundSearch {
   qsol_term false_;
   std::optional<qsol_term> found_guard_;   // the selector of the last round's clause
   std::optional<qsol_term> found_clause_;  // the clause of an unverified set
-  bool preferred_ = false;
+  bool minimise_;
+  bool preferring_ = false;  // the failure variables at b preferred (from the first path to the event)
+  bool preferred_ = false;   // a preference given to the solver
 };
 
 }  // namespace
