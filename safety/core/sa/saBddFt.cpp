@@ -421,6 +421,8 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
   // The disjunction of the cut sets, for the probability of a tree made of
   // them: the upward closure of the failure-state set.
   BddHandle closure(dd, nullptr);
+  // The number of minimal cut sets, counted once for the listing and the tree.
+  double mcs_count = -1;
   const bool want_closure = out_cut_union != nullptr && build_tree && !ordering;
   if (result == 0) {
     step(env, "\nRunning minimization algorithm ... ");
@@ -437,6 +439,7 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
     mcs.reset(mcs_ptr);
     closure.reset(closure_ptr);
     done(env);
+    mcs_count = bdd_count_minterm(dd, mcs.get(), static_cast<int>(bits.size()));
     result = show_failure_states(env, {.prop = prop,
                                        .prop_expr = in.tle,
                                        .cutsets = mcs.get(),
@@ -448,13 +451,14 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
                                        .prefix = prefix,
                                        .collect = ordering,
                                        .table = table.empty() ? nullptr : &table,
-                                       .stats = &stats});
+                                       .stats = &stats,
+                                       .count = mcs_count});
   }
   fcube.reset(nullptr);
   f.reset(nullptr);
   if (result == 0) {
     print_statistics(env, out, stats);
-    const int m = static_cast<int>(bdd_count_minterm(dd, mcs.get(), static_cast<int>(bits.size())));
+    const int m = static_cast<int>(mcs_count);
     if (build_tree) {
       FaultTree* tree = nullptr;
       bool plain_events = false;

@@ -224,7 +224,52 @@ std::vector<unsigned> event_indices(BddEnc* enc, Node* tle) {
   return out;
 }
 
+// The bits the event last ordered for reads, kept in the environment: the
+// model build orders for the task's event, then the analysis asks again for
+// the same event on the same encoding with only monitor variables added,
+// whose indices leave those of the event's bits as they were. The walk of
+// the event's gates is then made once; the entry holds the name of the
+// variable at each index, so that an encoding rebuilt at the same address
+// is not taken for the one walked.
+constexpr char kReadMemoKey[] = "sa_event_order_read_bits";
+
+struct ReadMemo {
+  BddEnc* enc = nullptr;
+  Node* tle = nullptr;
+  std::vector<unsigned> read;
+  std::vector<Node*> names;  // per entry of read
+};
+
+bool memo_holds(const ReadMemo& memo, BddEnc* enc, Node* tle) {
+  if (memo.enc != enc || memo.tle != tle) return false;
+  for (std::size_t i = 0; i < memo.read.size(); ++i) {
+    const int index = static_cast<int>(memo.read[i]);
+    if (!BddEnc_has_var_at_index(enc, index) || BddEnc_get_var_name_from_dd_index(enc, index) != memo.names[i])
+      return false;
+  }
+  return true;
+}
+
+// event_indices(enc, tle), from the memo when it holds them.
+std::vector<unsigned> read_indices(PellumEnv* env, BddEnc* enc, Node* tle) {
+  auto* memo = static_cast<ReadMemo*>(PellumEnv_get_value(env, kReadMemoKey));
+  if (memo != nullptr && memo_holds(*memo, enc, tle)) return memo->read;
+  if (memo == nullptr) {
+    memo = new ReadMemo();
+    PellumEnv_set_value(env, kReadMemoKey, memo);
+  }
+  memo->enc = enc;
+  memo->tle = tle;
+  memo->read = event_indices(enc, tle);
+  memo->names.clear();
+  for (unsigned index : memo->read)
+    memo->names.push_back(BddEnc_get_var_name_from_dd_index(enc, static_cast<int>(index)));
+  return memo->read;
+}
+
 }  // namespace
+
+void sa_forget_event_order(PellumEnv* env) { delete static_cast<ReadMemo*>(PellumEnv_remove_value(env, kReadMemoKey)); }
 
 void sa_order_variables_by_event(BddEnc* enc, Node* tle) {
   if (enc == nullptr || tle == nullptr || BddEnc_get_reordering_count(enc) != 0) return;
@@ -249,7 +294,7 @@ void sa_order_variables_by_event(BddEnc* enc, Node* tle) {
     blocks.push_back({l, l + 1});
   }
   std::vector<int> rank(blocks.size(), INT_MAX);
-  const std::vector<unsigned> read = event_indices(enc, tle);
+  const std::vector<unsigned> read = read_indices(env, enc, tle);
   if (read.empty()) return;
   for (std::size_t i = 0; i < read.size(); ++i) {
     const int level = m.perm(read[i]);
@@ -315,6 +360,8 @@ void sa_order_variables_by_event(BddEnc* enc, Node* tle) {
 }
 
 void sa_order_variables_before_model(PellumEnv* env, BddEnc* enc) {
+  // A model built anew keeps nothing of the event walked for the last one.
+  sa_forget_event_order(env);
   OptsHandler* opts = opt_handler(env);
   const char* task = Sa_opt_get_tressel_task_file(opts);
   if (task == nullptr || *task == '\0' || !Sa_opt_is_tressel_mode(opts)) return;

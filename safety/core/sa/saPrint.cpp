@@ -484,6 +484,12 @@ SaMintermReader::SaMintermReader(BddEnc* enc, NodeSeq* vars, const std::vector<u
   NodeMgr* nm = PellumEnv_get<NodeMgr>(SymbTable_get_environment(st), ENV_NODE_MGR);
   true_ = sa_make_true(nm);
   false_ = sa_make_false(nm);
+  // The position of each listed bit by its index (the last one when a bit
+  // is listed twice): one look-up per variable instead of a scan of the
+  // bits, which made the reader quadratic in the number of failure bits.
+  std::unordered_map<unsigned, int> position_of_bit;
+  position_of_bit.reserve(bits.size());
+  for (std::size_t i = 0; i < bits.size(); ++i) position_of_bit[bits[i]] = static_cast<int>(i);
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(vars, it);
     vars_.push_back(v);
@@ -495,9 +501,8 @@ SaMintermReader::SaMintermReader(BddEnc* enc, NodeSeq* vars, const std::vector<u
                           bdd_is_true(dd, dd::Manager::then_of(on)) != 0 &&
                           bdd_is_false(dd, dd::Manager::else_of(on)) != 0;
       if (single) {
-        for (std::size_t i = 0; i < bits.size(); ++i) {
-          if (bits[i] == static_cast<unsigned>(bdd_get_index(dd, on))) pos = static_cast<int>(i);
-        }
+        const auto found = position_of_bit.find(static_cast<unsigned>(bdd_get_index(dd, on)));
+        if (found != position_of_bit.end()) pos = found->second;
       }
     }
     fast_pos_.push_back(pos);
@@ -652,7 +657,7 @@ int show_failure_states(PellumEnv* env, const SaFailureStatesRequest& request) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   SaListing listing(env, out);
   OStream* o = listing.get();
-  const double n = bdd_count_minterm(dd, cutsets, static_cast<int>(bits.size()));
+  const double n = request.count >= 0 ? request.count : bdd_count_minterm(dd, cutsets, static_cast<int>(bits.size()));
   if (n > 2147483647.0) {
     OStream_printf(o, "Integer overflow in function show_failure_states\n\n");
     return 1;

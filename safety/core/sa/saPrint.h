@@ -144,6 +144,9 @@ struct SaFailureStatesRequest {
   SaLiteralTable* table = nullptr;
   SaStatistics* stats = nullptr;
   const SaTraceSearch* search = nullptr;
+  // The number of minterms of `cutsets` over `bits` when the caller has
+  // counted them already (negative: counted here).
+  double count = -1;
 };
 int show_failure_states(PellumEnv* env, const SaFailureStatesRequest& request);
 int print_prime_implicants(PellumEnv* env, Node* prop_expr, const SaImplicantSet& set, NodeSeq* vars,

@@ -19,7 +19,10 @@ constexpr int kCaseFailureKind = 1;
 
 }  // namespace
 
-MonitorSections::MonitorSections(PellumEnv *env) : env_(env) {}
+MonitorSections::MonitorSections(PellumEnv *env)
+    : env_(env),
+      failure_(ErrorMgr_make_failure(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
+                                     "case conditions are not exhaustive", kCaseFailureKind, 0)) {}
 
 void MonitorSections::add_boolean_var(Node *name) {
   NodeMgr *nodes = nodes_of(env_);
@@ -32,9 +35,7 @@ void MonitorSections::add_boolean_var(Node *name) {
 void MonitorSections::add_latch(Node *name, Node *init, Node *rise, bool held_false) {
   NodeMgr *nodes = nodes_of(env_);
   Node *truth = NodeMgr_find_node(nodes, TRUEEXP, nullptr, nullptr);
-  Node *failure = ErrorMgr_make_failure(PellumEnv_get<ErrorMgr>(env_, ENV_ERROR_MANAGER),
-                                        "case conditions are not exhaustive", kCaseFailureKind, 0);
-  Node *otherwise = NodeMgr_new_node(nodes, CASE, NodeMgr_new_node(nodes, COLON, truth, rise), failure);
+  Node *otherwise = NodeMgr_new_node(nodes, CASE, NodeMgr_new_node(nodes, COLON, truth, rise), failure_);
   Node *held = held_false ? NodeMgr_new_node(
                                 nodes, CASE,
                                 NodeMgr_new_node(nodes, COLON, NodeMgr_new_node(nodes, NOT, name, nullptr), falsity()),

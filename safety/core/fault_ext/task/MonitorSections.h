@@ -40,5 +40,6 @@ class MonitorSections {
 
  private:
   PellumEnv *env_;
+  Node *failure_;             // the end of every case (one shared node)
   Node *reversed_ = nullptr;  // the sections, last added first
 };
