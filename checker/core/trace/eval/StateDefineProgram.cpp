@@ -150,23 +150,46 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
       return false;
     }
   }
-  values_.resize(code_.size());
-  known_.resize(code_.size());
+  // Each instruction's result of the run before is kept while its operands
+  // (at the leaves, the values read) are what they were then: a step that
+  // differs from the one before in a few variables (the next step of a
+  // trace) recomputes what reads them only. A result changes when it turns
+  // known or unknown, or its value changes while known.
   const std::size_t n = code_.size();
+  const std::size_t held = held_;
+  held_ = 0;  // until the run ends well
+  values_.resize(n);
+  known_.resize(n);
+  loaded_.resize(n, nullptr);
+  changed_.resize(n);
   long long* v = values_.data();
   char* k = known_.data();
+  char* changed = changed_.data();
   for (std::size_t i = 0; i < n; ++i) {
     const Instr& x = code_[i];
     const auto a = static_cast<std::size_t>(x.a), b = static_cast<std::size_t>(x.b), c = static_cast<std::size_t>(x.c);
+    const bool fresh = i >= held;
+    const char was_known = k[i];
+    const long long was = v[i];
     switch (x.op) {
-      case Op::kUnknown: k[i] = 0; continue;
+      case Op::kUnknown:
+        k[i] = 0;
+        changed[i] = fresh ? 1 : 0;
+        continue;
       case Op::kConst:
         v[i] = x.constant;
         k[i] = 1;
+        changed[i] = fresh ? 1 : 0;
         continue;
       case Op::kFrozen:
       case Op::kState: {
         Node* value = x.op == Op::kFrozen ? trace->frozen_values[x.a] : step->state_values[x.a];
+        if (!fresh && value == loaded_[i]) {
+          changed[i] = 0;
+          continue;
+        }
+        loaded_[i] = value;
+        changed[i] = 1;
         k[i] = value != nullptr ? 1 : 0;
         if (value == nullptr) continue;
         const int t = node_get_type(value);
@@ -175,40 +198,57 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
         continue;
       }
       case Op::kNot:
+        if (!fresh && changed[a] == 0) {
+          changed[i] = 0;
+          continue;
+        }
         k[i] = k[a];
         v[i] = v[a] == 0 ? 1 : 0;
-        continue;
+        break;
       case Op::kCase: {  // a: the condition, b and c: the branches
+        if (!fresh && (changed[a] | changed[b] | changed[c]) == 0) {
+          changed[i] = 0;
+          continue;
+        }
         k[i] = k[a];
-        if (k[a] == 0) continue;
-        const std::size_t from = v[a] != 0 ? b : c;
-        k[i] = k[from];
-        v[i] = v[from];
-        continue;
+        if (k[a] != 0) {
+          const std::size_t from = v[a] != 0 ? b : c;
+          k[i] = k[from];
+          v[i] = v[from];
+        }
+        break;
       }
-      default: break;
+      default: {
+        if (!fresh && (changed[a] | changed[b]) == 0) {
+          changed[i] = 0;
+          continue;
+        }
+        k[i] = static_cast<char>(k[a] & k[b]);
+        const long long p = v[a], q = v[b];
+        long long r = 0;
+        switch (x.op) {
+          case Op::kAnd: r = p != 0 && q != 0; break;
+          case Op::kOr: r = p != 0 || q != 0; break;
+          case Op::kIff: r = (p != 0) == (q != 0); break;
+          case Op::kXor: r = (p != 0) != (q != 0); break;
+          case Op::kImplies: r = p == 0 || q != 0; break;
+          case Op::kPlus: r = p + q; break;
+          case Op::kMinus: r = p - q; break;
+          case Op::kEqual: r = p == q; break;
+          case Op::kNotEqual: r = p != q; break;
+          case Op::kLt: r = p < q; break;
+          case Op::kLe: r = p <= q; break;
+          case Op::kGt: r = p > q; break;
+          case Op::kGe: r = p >= q; break;
+          default: break;
+        }
+        v[i] = r;
+        break;
+      }
     }
-    k[i] = static_cast<char>(k[a] & k[b]);
-    const long long p = v[a], q = v[b];
-    long long r = 0;
-    switch (x.op) {
-      case Op::kAnd: r = p != 0 && q != 0; break;
-      case Op::kOr: r = p != 0 || q != 0; break;
-      case Op::kIff: r = (p != 0) == (q != 0); break;
-      case Op::kXor: r = (p != 0) != (q != 0); break;
-      case Op::kImplies: r = p == 0 || q != 0; break;
-      case Op::kPlus: r = p + q; break;
-      case Op::kMinus: r = p - q; break;
-      case Op::kEqual: r = p == q; break;
-      case Op::kNotEqual: r = p != q; break;
-      case Op::kLt: r = p < q; break;
-      case Op::kLe: r = p <= q; break;
-      case Op::kGt: r = p > q; break;
-      case Op::kGe: r = p >= q; break;
-      default: break;
-    }
-    v[i] = r;
+    changed[i] = fresh || k[i] != was_known || (k[i] != 0 && v[i] != was) ? 1 : 0;
   }
+  held_ = n;
   ExprMgr* exprs = exprs_of(Trace_get_environment(trace));
   for (std::size_t d = 0; d < outputs_.size(); ++d) {
     if (outputs_[d] == kNotCompiled) continue;

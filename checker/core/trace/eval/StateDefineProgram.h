@@ -86,6 +86,12 @@ class StateDefineProgram {
   int compiled_ = 0;
   std::vector<long long> values_;
   std::vector<char> known_;
+  // The results of the last run that ended well hold for its first held_
+  // instructions: by instruction, the value a load read then, and whether
+  // the result changed in that run.
+  std::size_t held_ = 0;
+  std::vector<Node*> loaded_;
+  std::vector<char> changed_;
   std::unordered_map<Node*, int> memo_;  // expression -> slot
   const TraceLanguage* lang_ = nullptr;  // the language's (alive while the program is used: compiled_for)
 };
