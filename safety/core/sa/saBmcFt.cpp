@@ -396,7 +396,7 @@ struct EngineState {
   int unrolled = 0;
   int bound = -1;  // the bound whose target is in the solver, -1 for none
   SatSolverGroup bound_group = 0;
-  std::unique_ptr<PlainPathCheck> plain;  // made at the first long search
+  std::unique_ptr<PlainPathCheck> plain;  // asked after a long preferred search
 
   EngineState() = default;
   EngineState(const EngineState&) = delete;
