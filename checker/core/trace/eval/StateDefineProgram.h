@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <queue>
 #include <unordered_map>
 #include <vector>
 
@@ -87,11 +88,21 @@ class StateDefineProgram {
   std::vector<long long> values_;
   std::vector<char> known_;
   // The results of the last run that ended well hold for its first held_
-  // instructions: by instruction, the value a load read then, and whether
-  // the result changed in that run.
+  // instructions (all or none): by instruction, the value a load read then.
   std::size_t held_ = 0;
   std::vector<Node*> loaded_;
-  std::vector<char> changed_;
+  // The loads, and the users of each instruction (those of i at
+  // users_[user_start_[i] .. user_start_[i + 1])), made by a full run; the
+  // instructions queued to be computed again, lowest first.
+  std::vector<std::size_t> loads_;
+  std::vector<int> user_start_;
+  std::vector<int> users_;
+  std::vector<char> queued_;
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> pending_;
+  // Computes instruction i from its operands or the step's value (false: a
+  // boolean variable holds something else than a truth value).
+  bool compute(std::size_t i, Trace* trace, TraceStep step);
+  void index_users();
   std::unordered_map<Node*, int> memo_;  // expression -> slot
   const TraceLanguage* lang_ = nullptr;  // the language's (alive while the program is used: compiled_for)
 };
