@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -192,10 +193,10 @@ class EventGraph {
   std::vector<double> shared_;
 };
 
-// The DD indices of the current-state bits of the variables the event reads,
-// in the order of EventGraph; variables the dependency walk finds and the
-// graph does not follow, in the walk's order.
-std::vector<unsigned> event_indices(BddEnc* enc, Node* tle) {
+// The current-state bits of the variables the event reads, in the order of
+// EventGraph; variables the dependency walk finds and the graph does not
+// follow, in the walk's order.
+std::vector<Node*> event_bits(BddEnc* enc, Node* tle) {
   SymbTable* st = BaseEnc_get_symb_table(enc);
   BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
   std::vector<Node*> ordered = EventGraph(st).ordered_vars(tle);
@@ -206,18 +207,14 @@ std::vector<unsigned> event_indices(BddEnc* enc, Node* tle) {
     if (SymbTable_is_symbol_state_frozen_var(st, v) && listed.insert(v).second) ordered.push_back(v);
   }
   Set_release(vars);
-  std::vector<unsigned> out;
+  std::vector<Node*> out;
   for (Node* v : ordered) {
-    auto add = [&](Node* bit) {
-      const int index = BddEnc_get_var_index(enc, bit);
-      if (index >= 0) out.push_back(static_cast<unsigned>(index));
-    };
     if (SymbTable_is_var_bool(st, v)) {
-      add(v);
+      out.push_back(v);
     } else if (SymbTable_is_var_finite(st, v)) {
       NodeSeq* bits = BoolEnc_get_var_bits(bool_enc, v);
       for (NodeSeqIter b = NodeSeq_get_first_iter(bits); !NodeSeqIter_is_end(b); b = NodeSeqIter_get_next(b))
-        add(NodeSeq_get_elem_at(bits, b));
+        out.push_back(NodeSeq_get_elem_at(bits, b));
       NodeSeq_destroy(bits);
     }
   }
@@ -228,48 +225,57 @@ std::vector<unsigned> event_indices(BddEnc* enc, Node* tle) {
 // model build orders for the task's event, then the analysis asks again for
 // the same event on the same encoding with only monitor variables added,
 // whose indices leave those of the event's bits as they were. The walk of
-// the event's gates is then made once; the entry holds the name of the
-// variable at each index, so that an encoding rebuilt at the same address
-// is not taken for the one walked.
+// the event's gates, which reads only the model's definitions, is then made
+// once. The entry holds each bit beside its index and is used only while
+// every bit is still at its index, so that an encoding rebuilt at the same
+// address is not taken for the one walked; a model built anew drops it.
 constexpr char kReadMemoKey[] = "sa_event_order_read_bits";
 
 struct ReadMemo {
   BddEnc* enc = nullptr;
   Node* tle = nullptr;
   std::vector<unsigned> read;
-  std::vector<Node*> names;  // per entry of read
+  std::vector<Node*> bits;  // per entry of read
 };
 
 bool memo_holds(const ReadMemo& memo, BddEnc* enc, Node* tle) {
   if (memo.enc != enc || memo.tle != tle) return false;
   for (std::size_t i = 0; i < memo.read.size(); ++i) {
     const int index = static_cast<int>(memo.read[i]);
-    if (!BddEnc_has_var_at_index(enc, index) || BddEnc_get_var_name_from_dd_index(enc, index) != memo.names[i])
+    if (!BddEnc_has_var_at_index(enc, index) || BddEnc_get_var_name_from_dd_index(enc, index) != memo.bits[i])
       return false;
   }
   return true;
 }
 
-// event_indices(enc, tle), from the memo when it holds them.
+// The indices of event_bits(enc, tle), from the memo when it holds them.
 std::vector<unsigned> read_indices(PellumEnv* env, BddEnc* enc, Node* tle) {
   auto* memo = static_cast<ReadMemo*>(PellumEnv_get_value(env, kReadMemoKey));
   if (memo != nullptr && memo_holds(*memo, enc, tle)) return memo->read;
   if (memo == nullptr) {
-    memo = new ReadMemo();
-    PellumEnv_set_value(env, kReadMemoKey, memo);
+    auto owned = std::make_unique<ReadMemo>();
+    memo = owned.get();
+    PellumEnv_set_value(env, kReadMemoKey, owned.release());
   }
   memo->enc = enc;
   memo->tle = tle;
-  memo->read = event_indices(enc, tle);
-  memo->names.clear();
-  for (unsigned index : memo->read)
-    memo->names.push_back(BddEnc_get_var_name_from_dd_index(enc, static_cast<int>(index)));
+  std::vector<Node*> walked = event_bits(enc, tle);
+  memo->bits.clear();
+  memo->read.clear();
+  for (Node* bit : walked) {
+    const int index = BddEnc_get_var_index(enc, bit);
+    if (index < 0) continue;
+    memo->bits.push_back(bit);
+    memo->read.push_back(static_cast<unsigned>(index));
+  }
   return memo->read;
 }
 
 }  // namespace
 
-void sa_forget_event_order(PellumEnv* env) { delete static_cast<ReadMemo*>(PellumEnv_remove_value(env, kReadMemoKey)); }
+void sa_forget_event_order(PellumEnv* env) {
+  const std::unique_ptr<ReadMemo> memo(static_cast<ReadMemo*>(PellumEnv_remove_value(env, kReadMemoKey)));
+}
 
 void sa_order_variables_by_event(BddEnc* enc, Node* tle) {
   if (enc == nullptr || tle == nullptr || BddEnc_get_reordering_count(enc) != 0) return;

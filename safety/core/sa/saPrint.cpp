@@ -479,7 +479,6 @@ std::vector<unsigned> sa_cube_indices(DDMgr* dd, bdd_ptr cube) {
 
 SaMintermReader::SaMintermReader(BddEnc* enc, NodeSeq* vars, const std::vector<unsigned>& bits)
     : enc_(enc), bits_(bits) {
-  DDMgr* dd = BddEnc_get_dd_manager(enc);
   SymbTable* st = BaseEnc_get_symb_table(enc);
   NodeMgr* nm = PellumEnv_get<NodeMgr>(SymbTable_get_environment(st), ENV_NODE_MGR);
   true_ = sa_make_true(nm);
@@ -494,16 +493,11 @@ SaMintermReader::SaMintermReader(BddEnc* enc, NodeSeq* vars, const std::vector<u
     Node* v = NodeSeq_get_elem_at(vars, it);
     vars_.push_back(v);
     int pos = -1;
+    // A boolean variable is its own bit: its index is asked of the encoding
+    // directly instead of evaluating "v = TRUE" into a diagram.
     if (SymbTable_is_var_bool(st, v)) {
-      const BddHandle held(dd, BddEnc_expr_to_bdd(enc, sa_make_equal(nm, v, sa_make_true(nm)), nullptr));
-      bdd_ptr on = held.get();
-      const bool single = !dd::is_leaf(on) && !dd::is_complement(on) &&
-                          bdd_is_true(dd, dd::Manager::then_of(on)) != 0 &&
-                          bdd_is_false(dd, dd::Manager::else_of(on)) != 0;
-      if (single) {
-        const auto found = position_of_bit.find(static_cast<unsigned>(bdd_get_index(dd, on)));
-        if (found != position_of_bit.end()) pos = found->second;
-      }
+      const auto found = position_of_bit.find(static_cast<unsigned>(BddEnc_get_var_index(enc, v)));
+      if (found != position_of_bit.end()) pos = found->second;
     }
     fast_pos_.push_back(pos);
   }
