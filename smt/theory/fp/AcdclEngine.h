@@ -55,8 +55,6 @@ struct AcdclStats {
     unsigned long restarts = 0;
     // terms evaluated by the side search for a model
     unsigned long probe_evaluations = 0;
-    // checks handed over to the bit-level encoding
-    unsigned long hand_overs = 0;
     FpDeducerStats propagation;
     FpGeneralizerStats generalization;
 };

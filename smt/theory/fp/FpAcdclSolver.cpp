@@ -529,12 +529,9 @@ bool FpAcdclSolver::check(bool partial)
             found = true;
             break;
         }
+        handed_over = true;
         int answer = -1;
         try {
-            if (!handed_over) {
-                ++stats_.hand_overs;
-                handed_over = true;
-            }
             if (!bits_) {
                 bits_ = std::make_unique<FpBitLevelCheck>(*term_manager, &sparse_polls_);
             }
