@@ -802,8 +802,12 @@ struct NominalCase {
   std::vector<bool> nominal_true;
   NominalEvent event;
   std::string text;
+  // Rare faults: probabilities of 1e-4 to 6e-4, whose products lie far
+  // below the rounding error of 1.
+  bool rare = false;
   int vars() const { return static_cast<int>(nominal_true.size()); }
-  double probability(int i) const { return 0.05 + 0.1 * i; }
+  std::string probability_text(int i) const { return std::to_string(rare ? 1e-4 * (i + 1) : 0.05 + 0.1 * i); }
+  double probability(int i) const { return std::stod(probability_text(i)); }
   std::string fm(int i) const { return "m" + std::to_string(i); }
   // The value of variable i away from (or at) its nominal value.
   const char* value(int i, bool failed) const {
@@ -836,7 +840,7 @@ std::string nominal_task(const NominalCase& c, bool monitored = false) {
   std::string text = "<tressel>\n<fmlist>\n";
   for (int i = 0; i < c.vars(); ++i) {
     text.append("<fm name=\"").append(c.fm(i)).append("\" nominal_value=\"").append(c.value(i, false));
-    text.append("\" probability=\"").append(std::to_string(c.probability(i)));
+    text.append("\" probability=\"").append(c.probability_text(i));
     if (!monitored) text.append("\" history=\"e").append(std::to_string(i));
     text.append("\"/>\n");
   }
@@ -983,6 +987,30 @@ TEST(BoundedFaultTree, CutSetsNameTheVariablesAwayFromTheirNominalValue) {
     c.event = draw_nominal_event(rng, n, 3, cases.size() % 2 == 0);
     cases.push_back(c);
   }
+  {
+    // Six rare faults of ok flags at once: 7.2e-22, where weighing each
+    // flag's TRUE by 1 - p gave 0.
+    NominalCase all;
+    all.rare = true;
+    all.nominal_true.assign(6, true);
+    std::vector<NominalEvent> ok(6);
+    for (int i = 0; i < 6; ++i) ok[static_cast<std::size_t>(i)].var = i;
+    NominalEvent a{NominalEvent::kAnd, 0, true, {ok[0], ok[1]}};
+    NominalEvent b{NominalEvent::kAnd, 0, true, {ok[2], ok[3]}};
+    NominalEvent c{NominalEvent::kAnd, 0, true, {ok[4], ok[5]}};
+    NominalEvent ab{NominalEvent::kAnd, 0, true, {a, b}};
+    all.event = NominalEvent{NominalEvent::kAnd, 0, true, {ab, c}};
+    cases.push_back(all);
+  }
+  // Drawn rare cases as well.
+  while (cases.size() < 24) {
+    NominalCase c;
+    c.rare = true;
+    const int n = 3 + static_cast<int>(cases.size() % 4);
+    for (int i = 0; i < n; ++i) c.nominal_true.push_back(rng() % 2 == 0);
+    c.event = draw_nominal_event(rng, n, 3, cases.size() % 2 == 0);
+    cases.push_back(c);
+  }
   for (NominalCase& c : cases) {
     c.text = c.event.text(c.nominal_true);
     const NominalAnswer expected = brute_force(c);
@@ -993,7 +1021,8 @@ TEST(BoundedFaultTree, CutSetsNameTheVariablesAwayFromTheirNominalValue) {
       if (!probability) return;
       double p = -1;
       s.guarded([&] { p = compute_ft_probability(s.env(), Sa_get_task(s.env()), r.tree, false, false, nullptr); });
-      EXPECT_NEAR(expected.probability, p, 1e-9) << engine << ": " << c.text;
+      // Relative: the rare faults' probabilities are tiny.
+      EXPECT_NEAR(expected.probability, p, 1e-9 * expected.probability) << engine << ": " << c.text;
     };
     // A prime cover: prime implicants of the event (all of them where the
     // event is monotone in the failures) whose union is the event.
