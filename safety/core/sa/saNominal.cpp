@@ -73,6 +73,20 @@ SaNominalFlip::SaNominalFlip(BddEnc* enc, NodeSeq* vars) : dd_(BddEnc_get_dd_man
   }
 }
 
+SaNominalFlip SaNominalFlip::of_support(BddEnc* enc, bdd_ptr f) {
+  SaNominalFlip flip(BddEnc_get_dd_manager(enc));
+  PellumEnv* env = SymbTable_get_environment(BaseEnc_get_symb_table(enc));
+  const SaTask* task = Sa_get_task(env);
+  if (task == nullptr || !task->any_nominal_true()) return flip;
+  const BddHandle support(flip.dd_, bdd_support(flip.dd_, f));
+  for (bdd_ptr g = support.get(); bdd_is_true(flip.dd_, g) == 0; g = bdd_then(flip.dd_, g)) {
+    const int index = bdd_get_index(flip.dd_, g);
+    Node* var = BddEnc_get_var_name_from_dd_index(enc, index);
+    if (var != nullptr && sa_nominal_true(env, var)) flip.bits_.push_back(static_cast<unsigned>(index));
+  }
+  return flip;
+}
+
 BddHandle SaNominalFlip::operator()(bdd_ptr f) const {
   BddHandle g = BddHandle::share(dd_, f);
   for (unsigned bit : bits_) {

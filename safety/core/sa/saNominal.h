@@ -49,6 +49,8 @@ bool sa_any_nominal_true(PellumEnv* env, NodeSeq* vars);
 class SaNominalFlip {
  public:
   SaNominalFlip(BddEnc* enc, NodeSeq* vars);
+  // The flip of the nominal-TRUE failure variables that f reads.
+  static SaNominalFlip of_support(BddEnc* enc, bdd_ptr f);
   bool empty() const { return bits_.empty(); }
   // f with those bits negated; the flip is its own inverse.
   BddHandle operator()(bdd_ptr f) const;
@@ -56,6 +58,7 @@ class SaNominalFlip {
   const std::vector<unsigned>& bits() const { return bits_; }
 
  private:
+  explicit SaNominalFlip(DDMgr* dd) : dd_(dd) {}
   DDMgr* dd_;
   std::vector<unsigned> bits_;
 };

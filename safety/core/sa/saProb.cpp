@@ -32,6 +32,7 @@
 #include "checker/core/utils/error_stops.h"
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/ft/FaultTree.h"
+#include "safety/core/sa/saNominal.h"
 #include "safety/core/sa/saPlainNodes.h"
 #include "safety/core/sa/utils/NumberText.h"
 #include "safety/core/sa/utils/nodeUtils.h"
@@ -62,14 +63,34 @@ class VarProbabilities {
   // complement for a variable whose nominal value is TRUE); 0 (logged)
   // without one.
   double of(unsigned index) {
+    const double p = failed(index);
+    return task_ != nullptr && task_->var_nominal_true(name(index).c_str()) ? 1.0 - p : p;
+  }
+
+  // Probability that the variable is away from its nominal value: its
+  // fault mode's; 0 (logged) without one. The weight of a bit's 1 in a
+  // function whose bits of nominal-TRUE variables are negated
+  // (SaNominalFlip).
+  double failed(unsigned index) {
     if (auto known = found_.find(index); known != found_.end()) return known->second;
     const std::string& n = name(index);
     if (task_ != nullptr && task_->var_fm_name(n.c_str()) != nullptr) {
-      return found_.emplace(index, task_->var_true_probability(n.c_str())).first->second;
+      return found_.emplace(index, task_->var_probability(n.c_str())).first->second;
     }
     Logger* logger = PellumEnv_get<Logger>(env_, ENV_LOGGER);
     if (opt_verbose_level_at_least(env_, 1)) Logger_log(logger, "No probability found for monitor var: %s", n.c_str());
     return 0.0;
+  }
+
+  // The function with the bits of its nominal-TRUE failure variables
+  // negated: its 1s then mean "failed" everywhere, and its probability is
+  // made of the fault modes' own probabilities. Weighing a nominal-TRUE bit
+  // by 1 - p instead loses p to rounding: complemented nodes near 1 leave
+  // nothing of a probability below the rounding error of 1.
+  BddHandle flipped(bdd_ptr f) const {
+    DDMgr* dd = BddEnc_get_dd_manager(enc_);
+    if (task_ == nullptr || !task_->any_nominal_true()) return BddHandle::share(dd, f);
+    return SaNominalFlip::of_support(enc_, f)(f);
   }
 
   const char* fm(unsigned index) {
@@ -100,12 +121,15 @@ class BddProbability {
   // The probability of the variable at a DD index, as the walks take it.
   long double of_index(unsigned index) { return probs_.of(index); }
   double operator()(Ref f) {
+    // The walks weigh the bits of the function flipped to "failed" by the
+    // fault modes' probabilities.
+    const BddHandle g = probs_.flipped(f);
     // A small function (the cube of a cut set) is evaluated with a scratch
     // memo of its own: the same arithmetic, without filling the shared memo
     // with nodes no other function has.
     Scratch scratch;
-    if (fits(f, scratch)) return eval(f, scratch);
-    return eval_shared(f);
+    if (fits(g.get(), scratch)) return eval(g.get(), scratch);
+    return eval_shared(g.get());
   }
 
  private:
@@ -142,7 +166,7 @@ class BddProbability {
     Scratch::Entry* e = memo.find(r);
     assert(e != nullptr && "BddProbability::eval: fits() entered every node of the function");
     if (!e->known) {
-      const long double p = probs_.of(dd::node_index(r));
+      const long double p = probs_.failed(dd::node_index(r));
       e->value = static_cast<double>((1.0L - p) * eval(cof0(r), memo) + p * eval(cof1(r), memo));
       e->known = true;
     }
@@ -158,7 +182,7 @@ class BddProbability {
     if (it != memo_.end()) {
       pr = it->second;
     } else {
-      const long double p = probs_.of(dd::node_index(r));
+      const long double p = probs_.failed(dd::node_index(r));
       const long double v = (1.0L - p) * eval_shared(cof0(r)) + p * eval_shared(cof1(r));
       pr = static_cast<double>(v);
       memo_.emplace(m_.ref_copy(r), pr);

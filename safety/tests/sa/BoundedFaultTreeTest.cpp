@@ -39,6 +39,7 @@
 #include "safety/core/sa/saQsolFt.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 #include "safety/tests/sa/SaEnv.h"
+#include "tests/support/FaultTreeCorpus.h"
 
 namespace {
 
@@ -802,8 +803,12 @@ struct NominalCase {
   std::vector<bool> nominal_true;
   NominalEvent event;
   std::string text;
+  // Rare faults: probabilities of 1e-4 to 6e-4, whose products lie far
+  // below the rounding error of 1.
+  bool rare = false;
   int vars() const { return static_cast<int>(nominal_true.size()); }
-  double probability(int i) const { return 0.05 + 0.1 * i; }
+  std::string probability_text(int i) const { return std::to_string(rare ? 1e-4 * (i + 1) : 0.05 + 0.1 * i); }
+  double probability(int i) const { return std::stod(probability_text(i)); }
   std::string fm(int i) const { return "m" + std::to_string(i); }
   // The value of variable i away from (or at) its nominal value.
   const char* value(int i, bool failed) const {
@@ -836,7 +841,7 @@ std::string nominal_task(const NominalCase& c, bool monitored = false) {
   std::string text = "<tressel>\n<fmlist>\n";
   for (int i = 0; i < c.vars(); ++i) {
     text.append("<fm name=\"").append(c.fm(i)).append("\" nominal_value=\"").append(c.value(i, false));
-    text.append("\" probability=\"").append(std::to_string(c.probability(i)));
+    text.append("\" probability=\"").append(c.probability_text(i));
     if (!monitored) text.append("\" history=\"e").append(std::to_string(i));
     text.append("\"/>\n");
   }
@@ -983,6 +988,30 @@ TEST(BoundedFaultTree, CutSetsNameTheVariablesAwayFromTheirNominalValue) {
     c.event = draw_nominal_event(rng, n, 3, cases.size() % 2 == 0);
     cases.push_back(c);
   }
+  {
+    // Six rare faults of ok flags at once: 7.2e-22, where weighing each
+    // flag's TRUE by 1 - p gave 0.
+    NominalCase all;
+    all.rare = true;
+    all.nominal_true.assign(6, true);
+    std::vector<NominalEvent> ok(6);
+    for (int i = 0; i < 6; ++i) ok[static_cast<std::size_t>(i)].var = i;
+    NominalEvent a{NominalEvent::kAnd, 0, true, {ok[0], ok[1]}};
+    NominalEvent b{NominalEvent::kAnd, 0, true, {ok[2], ok[3]}};
+    NominalEvent c{NominalEvent::kAnd, 0, true, {ok[4], ok[5]}};
+    NominalEvent ab{NominalEvent::kAnd, 0, true, {a, b}};
+    all.event = NominalEvent{NominalEvent::kAnd, 0, true, {ab, c}};
+    cases.push_back(all);
+  }
+  // Drawn rare cases as well.
+  while (cases.size() < 24) {
+    NominalCase c;
+    c.rare = true;
+    const int n = 3 + static_cast<int>(cases.size() % 4);
+    for (int i = 0; i < n; ++i) c.nominal_true.push_back(rng() % 2 == 0);
+    c.event = draw_nominal_event(rng, n, 3, cases.size() % 2 == 0);
+    cases.push_back(c);
+  }
   for (NominalCase& c : cases) {
     c.text = c.event.text(c.nominal_true);
     const NominalAnswer expected = brute_force(c);
@@ -993,7 +1022,8 @@ TEST(BoundedFaultTree, CutSetsNameTheVariablesAwayFromTheirNominalValue) {
       if (!probability) return;
       double p = -1;
       s.guarded([&] { p = compute_ft_probability(s.env(), Sa_get_task(s.env()), r.tree, false, false, nullptr); });
-      EXPECT_NEAR(expected.probability, p, 1e-9) << engine << ": " << c.text;
+      // Relative: the rare faults' probabilities are tiny.
+      EXPECT_NEAR(expected.probability, p, 1e-9 * expected.probability) << engine << ": " << c.text;
     };
     // A prime cover: prime implicants of the event (all of them where the
     // event is monotone in the failures) whose union is the event.
@@ -1056,6 +1086,101 @@ TEST(BoundedFaultTree, CutSetsNameTheVariablesAwayFromTheirNominalValue) {
     ASSERT_TRUE(s.load_both(nominal_model(c, true), nominal_task(c))) << s.err();
     for (const BoundedEngine& e : all_engines()) check(s.bounded(e, c.text, 0), e.name + std::string(" -k 0"), s);
     for (int k = 0; k <= 3; ++k) check(sbmc_at(s, c.text, k), "sbmc_inc -c -k " + std::to_string(k), s);
+  }
+}
+
+// A drawn tree with some of its events turned into ok flags (nominal
+// TRUE: they start TRUE, drop for good, and the gates read their
+// negations) is the same fault tree: every engine gives the cut sets of
+// the tree of failure flags, each ok flag at FALSE where its failure flag
+// was TRUE, and the same probability. Trees of dozens of events reach
+// where few variables do not: failure-state sets of thousands of
+// configurations, and probabilities far below the rounding error of 1.
+std::string as_ok_flags(const std::string& model, const std::set<std::string>& ok) {
+  const std::size_t define = model.find("DEFINE\n");
+  std::string head = model.substr(0, define);
+  for (const std::string& v : ok) {
+    auto swap = [&head](const std::string& from, const std::string& to) {
+      const std::size_t at = head.find(from);
+      if (at != std::string::npos) head.replace(at, from.size(), to);
+    };
+    swap("init(" + v + ") := FALSE;", "init(" + v + ") := TRUE;");
+    swap("next(" + v + ") := case " + v + " : TRUE;", "next(" + v + ") := case !" + v + " : FALSE;");
+  }
+  // The gates read !v for every ok flag v.
+  const std::string gates = model.substr(define);
+  std::string read;
+  for (std::size_t i = 0; i < gates.size();) {
+    const bool starts =
+        gates[i] == 'e' && (i == 0 || !(std::isalnum(static_cast<unsigned char>(gates[i - 1])) || gates[i - 1] == '_'));
+    std::size_t j = i + 1;
+    while (starts && j < gates.size() && std::isdigit(static_cast<unsigned char>(gates[j]))) ++j;
+    const std::string word = gates.substr(i, j - i);
+    if (starts && j > i + 1 && ok.count(word) != 0) read += "!";
+    read += starts && j > i + 1 ? word : gates.substr(i, 1);
+    i = starts && j > i + 1 ? j : i + 1;
+  }
+  return head + read;
+}
+
+std::string ok_task(std::string task, const std::set<std::string>& ok) {
+  for (const std::string& v : ok) {
+    const std::string from = "<fm name=\"" + v + "\" nominal_value=\"FALSE\"";
+    const std::size_t at = task.find(from);
+    if (at != std::string::npos) task.replace(at, from.size(), "<fm name=\"" + v + "\" nominal_value=\"TRUE\"");
+  }
+  return task;
+}
+
+TEST(BoundedFaultTree, TreesOfOkFlagsAreTheTreesOfTheirFailureFlags) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    ftcorpus::Tree t = ftcorpus::random_tree(seed, 30 + 10 * static_cast<int>(seed % 2), 300);
+    // Rare faults: probabilities of products far below 1e-16.
+    if (seed % 2 == 0)
+      for (std::string& p : t.probabilities) p = "1e-5";
+    std::mt19937 rng(seed);
+    std::set<std::string> ok;
+    for (std::size_t e = 0; e < t.probabilities.size(); ++e)
+      if (rng() % 2 == 0) ok.insert(ftcorpus::event_name(static_cast<int>(e)));
+    for (const bool frozen : {false, true}) {
+      const std::string model = ftcorpus::smv_model(t, frozen);
+      const std::string task = ftcorpus::task_file(t, !frozen && seed % 2 == 1);
+      const std::string what = t.name + (frozen ? " frozen" : "");
+      auto answer = [](BoundedEnv& s, const SaResult& r, const std::set<std::string>& flipped) {
+        std::pair<CutSets, double> a{{}, -1};
+        if (r.status != 0 || r.tree == nullptr) return a;
+        for (const auto& cs : valued_sets(r.tree)) {
+          std::set<std::string> mapped;
+          for (const std::string& l : cs) {
+            const std::size_t eq = l.find('=');
+            const std::string v = l.substr(0, eq), x = l.substr(eq + 1);
+            mapped.insert(v + "=" + (flipped.count(v) != 0 ? (x == "TRUE" ? "FALSE" : "TRUE") : x));
+          }
+          a.first.insert(mapped);
+        }
+        s.guarded(
+            [&] { a.second = compute_ft_probability(s.env(), Sa_get_task(s.env()), r.tree, false, false, nullptr); });
+        return a;
+      };
+      std::pair<CutSets, double> expected;
+      {
+        // One session at a time: the task is the process's.
+        BoundedEnv plain;
+        ASSERT_TRUE(plain.load_both(model, task)) << plain.err();
+        expected = answer(plain, plain.fault_tree("top"), {});
+      }
+      ASSERT_FALSE(expected.first.empty()) << what;
+      BoundedEnv flags;
+      ASSERT_TRUE(flags.load_both(as_ok_flags(model, ok), ok_task(task, ok))) << flags.err();
+      auto check = [&](const std::pair<CutSets, double>& got, const std::string& engine) {
+        EXPECT_EQ(expected.first, got.first) << what << " " << engine;
+        EXPECT_NEAR(expected.second, got.second, 1e-9 * expected.second) << what << " " << engine;
+      };
+      check(answer(flags, flags.fault_tree("top"), ok), "bdd");
+      check(answer(flags, flags.fault_tree("top", true, true), ok), "bdd dcoi layered");
+      for (const BoundedEngine& e : all_engines())
+        check(answer(flags, flags.bounded(e, "top", frozen ? 0 : 1), ok), e.name);
+    }
   }
 }
 
