@@ -49,7 +49,6 @@
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saFaultTree.h"
 #include "safety/core/sa/saModularFt.h"
-#include "safety/core/sa/saNominal.h"
 #include "safety/core/sa/saPlainNodes.h"
 #include "safety/core/sa/saPrimes.h"
 #include "safety/core/sa/saPrint.h"
@@ -189,13 +188,13 @@ bdd_ptr plain_failure_states(EngineInput& in, bdd_ptr failure_cube, bdd_ptr non_
   return f;
 }
 
-// Every failure variable is boolean and nominal FALSE (the structure road's
-// cut sets are sets of failure bits that are on).
+// Every failure variable is boolean (the structure road's cut sets are sets
+// of failure bits, read at 0 for a variable whose nominal value is TRUE).
 bool boolean_failures(EngineInput& in, NodeSeq* vars) {
   SymbTable* st = PellumEnv_get<SymbTable>(in.env, ENV_SYMB_TABLE);
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it))
     if (!SymbTable_is_var_bool(st, NodeSeq_get_elem_at(vars, it))) return false;
-  return !sa_any_nominal_true(in.env, vars);
+  return true;
 }
 
 // The structure road (saModularFt.h) where it applies: the plain road's

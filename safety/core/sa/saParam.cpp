@@ -333,8 +333,6 @@ std::optional<SaCubeSet> param_region_cover_by_structure(PellumEnv* env, Prop* p
   if (expr_st::depends_on_inputs_or_next(st, tle, nullptr)) return std::nullopt;
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it))
     if (!SymbTable_is_var_bool(st, NodeSeq_get_elem_at(vars, it))) return std::nullopt;
-  // The structure road's cut sets are sets of failure bits that are on.
-  if (sa_any_nominal_true(env, vars)) return std::nullopt;
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   const long t0 = EnvTimers_cpu_time_ms();
   NodeSeq* listed = nullptr;

@@ -588,7 +588,7 @@ std::vector<double> sa_failure_bit_probabilities(PellumEnv* env, SaTask* task, c
   VarProbabilities probs(env, task);
   std::vector<double> out;
   out.reserve(indices.size());
-  for (unsigned index : indices) out.push_back(probs.of(index));
+  for (unsigned index : indices) out.push_back(probs.failed(index));
   return out;
 }
 
