@@ -1542,6 +1542,39 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfTreesWithNegationsAgreeWithBruteForce) 
   EXPECT_GT(cut_sets, 40u) << "the random trees should not be trivial";
 }
 
+// The same at bounds 2 and 3, on every SAT bounded engine for each drawn
+// tree: the searches of one bound go on from the last one's decisions
+// over several steps of failure variables, of which only those of the
+// last step are preferred; the permanent and frozen failures of every
+// step up to the bound give brute force's sets again.
+TEST(FaultTreeCorpus, SatBoundedCutSetsAtLaterBoundsAgreeWithBruteForce) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    Tree t = with_negations(ftcorpus::random_tree(200 + seed, 6 + static_cast<int>(seed % 6), 120), seed);
+    const bool frozen = seed % 2 == 0;
+    const int failures = seed % 3 == 0 ? 2 : -1;
+    const int k = 2 + static_cast<int>(seed / 2 % 2);
+    t.order_limit = failures;
+    CutSets expected;
+    double probability = 0;
+    brute_force(t, &expected, &probability);
+    t.order_limit = 0;
+    for (const char* engine : {"bmc", "bmc_inc", "sbmc"}) {
+      SaEnv s;
+      ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, seed % 4 == 1)));
+      Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+      ASSERT_NE(nullptr, prop);
+      Prop_set_environment_fsms(s.env(), prop);
+      FaultTree* tree = nullptr;
+      const int status = run_sat_bounded(s, prop, engine, k, failures, &tree);
+      Prop_destroy(prop);
+      const std::string label = t.name + " " + engine + " -k " + std::to_string(k);
+      ASSERT_EQ(0, status) << label << "\n" << s.err();
+      const CutSets found = tree != nullptr ? SaEnv::cut_sets_of(tree) : CutSets{};
+      EXPECT_EQ(expected, found) << label << " failures " << failures << "\n" << ftcorpus::smv_model(t, frozen);
+    }
+  }
+}
+
 // The model of a tree where every event has an alias held equal to it by an
 // invariant, and the gates read the aliases of the odd events: the solver
 // may replace a failure variable by its alias, so that deciding the failures
