@@ -185,6 +185,9 @@ void Cdcl_get_values(CdclHandle h, int count, int* out) {
   }
 }
 
+long long Cdcl_propagations_of_process() { return static_cast<long long>(Lumisat::propagationsOfProcess()); }
+long long Cdcl_conflicts_of_process() { return static_cast<long long>(Lumisat::conflictsOfProcess()); }
+
 int Cdcl_conflict_size(CdclHandle h) { return solverOf(h)->conflict.size(); }
 
 void Cdcl_get_conflict(CdclHandle h, int* out) {

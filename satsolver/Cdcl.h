@@ -59,6 +59,11 @@ int Cdcl_get_value(CdclHandle h, int var);
 // Cdcl_get_value of the variables 1 to count, into out[0] to out[count - 1]
 // (one call for a whole model).
 void Cdcl_get_values(CdclHandle h, int count, int* out);
+// The unit propagations and the conflicts of every solve of every handle
+// so far in the process: measures of work that do not depend on the
+// machine's load.
+long long Cdcl_propagations_of_process();
+long long Cdcl_conflicts_of_process();
 int Cdcl_conflict_size(CdclHandle h);
 void Cdcl_get_conflict(CdclHandle h, int* out);
 void Cdcl_set_polarity_mode(CdclHandle h, int mode);

@@ -227,6 +227,8 @@ class Solver {
 
   uint64_t solves = 0, restarts = 0, decisions = 0, randomDecisions = 0, propagations = 0, conflicts = 0;
   uint64_t retakenDecisions = 0;  // decisions on the variables a kept trail lost (see lostDecisions)
+  // The parts of propagations and conflicts added to the process's counts.
+  uint64_t propagationsReported = 0, conflictsReported = 0;
   uint64_t decisionVars = 0, problemClauseCount = 0, learntClauseCount = 0, problemLiteralCount = 0;
   uint64_t learntLiteralCount = 0, maxLiterals = 0, totalLiterals = 0;
 
@@ -377,5 +379,11 @@ class Solver {
   // Relocates one reference and re-registers its proof node once.
   void relocateRef(ClauseRef& ref, ClauseArena& to);
 };
+
+// The propagations and conflicts of every solver of the process, added at
+// the end of each solve or pause: measures of the work of a run that makes
+// and drops solvers of its own, the same on every machine and load.
+uint64_t propagationsOfProcess();
+uint64_t conflictsOfProcess();
 
 }  // namespace Lumisat

@@ -38,6 +38,7 @@
 #include "safety/core/sa/saParam.h"
 #include "safety/core/sa/saQsolFt.h"
 #include "safety/tests/sa/SaEnv.h"
+#include "satsolver/Cdcl.h"
 #include "tests/support/FaultTreeCorpus.h"
 
 namespace {
@@ -1440,13 +1441,15 @@ TEST(FaultTreeCorpus, TheSimplePathSearchThatFindsNoFurtherCutSetCostsLittle) {
 // 6,476 cut sets, all at bound 0, against the simple-path engine: each cut
 // set is one search on the bound's solver. Started again from the first
 // decision after every blocking clause, each of those searches decided
-// the failures again (about 1.4 times the simple-path engine's run, which
-// goes on from the last search's decisions); going on from them too, the
-// engines cost about the same. Their cut sets are set algebra's.
+// the failures again (some four times the propagations of the
+// simple-path engine's run, which goes on from the last search's decisions); going on from them too, the
+// engines cost about the same. The work is counted in the solvers' unit
+// propagations, which do not depend on the machine or its load. Their cut
+// sets are set algebra's.
 TEST(FaultTreeCorpus, BoundedSearchesOfOneBoundGoOnFromTheLastOnesDecisions) {
   const Tree t = ftcorpus::random_tree(10, 1000, 2000);
   const CutSets expected = set_algebra_cut_sets(t);
-  double seconds[3] = {0, 0, 0};
+  long long work[3] = {0, 0, 0};
   const char* const engines[3] = {"sbmc", "bmc", "bmc_inc"};
   for (int i = 0; i < 3; ++i) {
     SaEnv s;
@@ -1455,31 +1458,32 @@ TEST(FaultTreeCorpus, BoundedSearchesOfOneBoundGoOnFromTheLastOnesDecisions) {
     ASSERT_NE(nullptr, prop);
     Prop_set_environment_fsms(s.env(), prop);
     FaultTree* tree = nullptr;
-    const std::clock_t start = std::clock();
+    const long long start = Cdcl_propagations_of_process();
     const int status = run_sat_bounded(s, prop, engines[i], 0, -1, &tree);
-    seconds[i] = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    work[i] = Cdcl_propagations_of_process() - start;
     Prop_destroy(prop);
     ASSERT_EQ(0, status) << engines[i] << "\n" << s.err();
     ASSERT_NE(nullptr, tree) << engines[i];
     EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << engines[i];
   }
   for (int i = 1; i < 3; ++i)
-    EXPECT_LT(seconds[i], 1.15 * seconds[0] + 0.1)
-        << engines[i] << " " << seconds[i] << " s, sbmc " << seconds[0] << " s";
+    EXPECT_LT(work[i], 1.15 * work[0]) << engines[i] << " " << work[i] << " propagations, sbmc " << work[0];
 }
 
 // The plain and incremental SAT engines on a drawn tree of 1,000 failures
 // that start off and fail for good, whose 3,639 cut sets lie at bound 1:
 // the search that finds no further one, with the failures preferred off,
-// went through the ways of failing few variables before it proved there
-// was none (up to five times the run up to the last cut set, which -T ends
-// right there); asked of a plain solver once it has gone on for a while,
-// it costs little. The cut sets are set algebra's in every run.
+// goes through the ways of failing few variables before it proves there
+// is none (on the incremental engine some three times the conflicts of the
+// run up to the last cut set, which -T ends right there); asked of a plain
+// solver once it has gone on for a while, it costs little. The work is
+// counted in the solvers' conflicts, which do not depend on the machine or
+// its load. The cut sets are set algebra's in every run.
 TEST(FaultTreeCorpus, TheBoundedSearchThatFindsNoFurtherCutSetCostsLittle) {
   const Tree t = ftcorpus::random_tree(6, 1000, 2000);
   const CutSets expected = set_algebra_cut_sets(t);
   for (const char* engine : {"bmc", "bmc_inc"}) {
-    double seconds[2] = {0, 0};
+    long long work[2] = {0, 0};
     const int limits[2] = {0, static_cast<int>(expected.size())};
     for (int i = 0; i < 2; ++i) {
       const std::string label = std::string(engine) + " -T " + std::to_string(limits[i]);
@@ -1489,16 +1493,16 @@ TEST(FaultTreeCorpus, TheBoundedSearchThatFindsNoFurtherCutSetCostsLittle) {
       ASSERT_NE(nullptr, prop);
       Prop_set_environment_fsms(s.env(), prop);
       FaultTree* tree = nullptr;
-      const std::clock_t start = std::clock();
+      const long long start = Cdcl_conflicts_of_process();
       const int status = run_sat_bounded(s, prop, engine, 1, -1, &tree, limits[i]);
-      seconds[i] = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+      work[i] = Cdcl_conflicts_of_process() - start;
       Prop_destroy(prop);
       ASSERT_EQ(0, status) << label << "\n" << s.err();
       ASSERT_NE(nullptr, tree) << label;
       EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
     }
-    EXPECT_LT(seconds[0], 1.2 * seconds[1] + 0.15)
-        << engine << ": whole run " << seconds[0] << " s, up to the last cut set " << seconds[1] << " s";
+    EXPECT_LT(work[0], 2 * work[1]) << engine << ": whole run " << work[0] << " conflicts, up to the last cut set "
+                                    << work[1];
   }
 }
 
@@ -1536,6 +1540,39 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfTreesWithNegationsAgreeWithBruteForce) 
     cut_sets += expected.size();
   }
   EXPECT_GT(cut_sets, 40u) << "the random trees should not be trivial";
+}
+
+// The same at bounds 2 and 3, on every SAT bounded engine for each drawn
+// tree: the searches of one bound go on from the last one's decisions
+// over several steps of failure variables, of which only those of the
+// last step are preferred; the permanent and frozen failures of every
+// step up to the bound give brute force's sets again.
+TEST(FaultTreeCorpus, SatBoundedCutSetsAtLaterBoundsAgreeWithBruteForce) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    Tree t = with_negations(ftcorpus::random_tree(200 + seed, 6 + static_cast<int>(seed % 6), 120), seed);
+    const bool frozen = seed % 2 == 0;
+    const int failures = seed % 3 == 0 ? 2 : -1;
+    const int k = 2 + static_cast<int>(seed / 2 % 2);
+    t.order_limit = failures;
+    CutSets expected;
+    double probability = 0;
+    brute_force(t, &expected, &probability);
+    t.order_limit = 0;
+    for (const char* engine : {"bmc", "bmc_inc", "sbmc"}) {
+      SaEnv s;
+      ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, seed % 4 == 1)));
+      Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+      ASSERT_NE(nullptr, prop);
+      Prop_set_environment_fsms(s.env(), prop);
+      FaultTree* tree = nullptr;
+      const int status = run_sat_bounded(s, prop, engine, k, failures, &tree);
+      Prop_destroy(prop);
+      const std::string label = t.name + " " + engine + " -k " + std::to_string(k);
+      ASSERT_EQ(0, status) << label << "\n" << s.err();
+      const CutSets found = tree != nullptr ? SaEnv::cut_sets_of(tree) : CutSets{};
+      EXPECT_EQ(expected, found) << label << " failures " << failures << "\n" << ftcorpus::smv_model(t, frozen);
+    }
+  }
 }
 
 // The model of a tree where every event has an alias held equal to it by an
