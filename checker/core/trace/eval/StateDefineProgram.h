@@ -9,7 +9,10 @@
 // one. A define is compiled when a run first wants its value, so that the
 // thousands of gates no printer shows cost nothing; when a wanted define is
 // beyond the program's operators, the evaluator takes the language's steps
-// from then on.
+// from then on. A run keeps the results of the run before where the values
+// read did not change, and computes again only what the changed ones reach
+// (the steps of a trace, and the traces of one run, mostly differ in a few
+// variables).
 #pragma once
 
 #include <functional>
