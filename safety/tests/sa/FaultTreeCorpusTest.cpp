@@ -1437,6 +1437,38 @@ TEST(FaultTreeCorpus, TheSimplePathSearchThatFindsNoFurtherCutSetCostsLittle) {
   return ::testing::AssertionSuccess();
 }
 
+// One SAT bounded engine on a go_bmc session of a drawn tree (bound k,
+// at most `limit` cut sets, 0 for all): the solvers' work it takes by the
+// given count, with its cut sets checked against the expected ones (-1 when
+// the run fails).
+long long bounded_run_work(const Tree& t, bool frozen, const char* engine, int k, int limit, long long (*count)(),
+                           const CutSets& expected, const std::string& label) {
+  SaEnv s;
+  const ::testing::AssertionResult ready =
+      set_up_as_a_go_bmc_session(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, false));
+  if (!ready) {
+    ADD_FAILURE() << label << ": " << ready.message();
+    return -1;
+  }
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  if (prop == nullptr) {
+    ADD_FAILURE() << label << ": no property";
+    return -1;
+  }
+  Prop_set_environment_fsms(s.env(), prop);
+  FaultTree* tree = nullptr;
+  const long long start = count();
+  const int status = run_sat_bounded(s, prop, engine, k, -1, &tree, limit);
+  const long long work = count() - start;
+  Prop_destroy(prop);
+  if (status != 0 || tree == nullptr) {
+    ADD_FAILURE() << label << ": status " << status << "\n" << s.err();
+    return -1;
+  }
+  EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
+  return work;
+}
+
 // The SAT bounded engines on a drawn tree of 1,000 frozen failures and
 // 6,476 cut sets, all at bound 0, against the simple-path engine: each cut
 // set is one search on the bound's solver. Started again from the first
@@ -1452,19 +1484,8 @@ TEST(FaultTreeCorpus, BoundedSearchesOfOneBoundGoOnFromTheLastOnesDecisions) {
   long long work[3] = {0, 0, 0};
   const char* const engines[3] = {"sbmc", "bmc", "bmc_inc"};
   for (int i = 0; i < 3; ++i) {
-    SaEnv s;
-    ASSERT_TRUE(set_up_as_a_go_bmc_session(s, ftcorpus::smv_model(t, true), ftcorpus::task_file(t, false)));
-    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
-    ASSERT_NE(nullptr, prop);
-    Prop_set_environment_fsms(s.env(), prop);
-    FaultTree* tree = nullptr;
-    const long long start = Cdcl_propagations_of_process();
-    const int status = run_sat_bounded(s, prop, engines[i], 0, -1, &tree);
-    work[i] = Cdcl_propagations_of_process() - start;
-    Prop_destroy(prop);
-    ASSERT_EQ(0, status) << engines[i] << "\n" << s.err();
-    ASSERT_NE(nullptr, tree) << engines[i];
-    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << engines[i];
+    work[i] = bounded_run_work(t, true, engines[i], 0, 0, Cdcl_propagations_of_process, expected, engines[i]);
+    ASSERT_GE(work[i], 0);
   }
   for (int i = 1; i < 3; ++i)
     EXPECT_LT(work[i], 1.15 * work[0]) << engines[i] << " " << work[i] << " propagations, sbmc " << work[0];
@@ -1487,19 +1508,8 @@ TEST(FaultTreeCorpus, TheBoundedSearchThatFindsNoFurtherCutSetCostsLittle) {
     const int limits[2] = {0, static_cast<int>(expected.size())};
     for (int i = 0; i < 2; ++i) {
       const std::string label = std::string(engine) + " -T " + std::to_string(limits[i]);
-      SaEnv s;
-      ASSERT_TRUE(set_up_as_a_go_bmc_session(s, ftcorpus::smv_model(t, false), ftcorpus::task_file(t, false)));
-      Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
-      ASSERT_NE(nullptr, prop);
-      Prop_set_environment_fsms(s.env(), prop);
-      FaultTree* tree = nullptr;
-      const long long start = Cdcl_conflicts_of_process();
-      const int status = run_sat_bounded(s, prop, engine, 1, -1, &tree, limits[i]);
-      work[i] = Cdcl_conflicts_of_process() - start;
-      Prop_destroy(prop);
-      ASSERT_EQ(0, status) << label << "\n" << s.err();
-      ASSERT_NE(nullptr, tree) << label;
-      EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
+      work[i] = bounded_run_work(t, false, engine, 1, limits[i], Cdcl_conflicts_of_process, expected, label);
+      ASSERT_GE(work[i], 0);
     }
     EXPECT_LT(work[0], 2 * work[1]) << engine << ": whole run " << work[0] << " conflicts, up to the last cut set "
                                     << work[1];
