@@ -4,7 +4,9 @@
 // literals and the containment test.  Renamings memoise in a table local to
 // the call, because their permutation is not part of a computed-table key.
 #include <algorithm>
+#include <cassert>
 #include <unordered_map>
+#include <vector>
 
 #include "dd/dd.h"
 #include "dd/internal.h"
@@ -51,78 +53,123 @@ class Renamer {
 
 }  // namespace
 
+namespace {
+
+// The projection functions of a renaming, by index: a table of the
+// manager's size, kept from one renaming to the next on this thread with
+// every entry null between renamings; a renaming sets the entries of f's
+// variables and clears them when it ends (setting and clearing a table of
+// every variable per renaming was most of renaming small functions, such as
+// the next-state copy of one variable, in a manager of thousands).
+class RenamingTargets {
+ public:
+  explicit RenamingTargets(unsigned n) : table_(scratch()) {
+    assert(!in_use() && "RenamingTargets: a renaming inside a renaming");
+    in_use() = true;
+    if (table_.size() < n) table_.resize(n, nullptr);
+  }
+  ~RenamingTargets() {
+    for (unsigned i : set_) table_[i] = nullptr;
+    in_use() = false;
+  }
+  RenamingTargets(const RenamingTargets&) = delete;
+  RenamingTargets& operator=(const RenamingTargets&) = delete;
+
+  bool has(unsigned i) const { return table_[i] != nullptr; }
+  void set(unsigned i, Ref r) {
+    if (table_[i] == nullptr) set_.push_back(i);
+    table_[i] = r;
+  }
+  const std::vector<Ref>& table() const { return table_; }
+
+ private:
+  static std::vector<Ref>& scratch() {
+    thread_local std::vector<Ref> table;
+    return table;
+  }
+  static bool& in_use() {
+    thread_local bool used = false;
+    return used;
+  }
+  std::vector<Ref>& table_;
+  std::vector<unsigned> set_;
+};
+
+}  // namespace
+
 // The projection functions of a renaming of f; perm entries beyond the span
 // map an index to itself.  Returns false for an invalid entry.  The
 // projection of an existing variable is held by the manager, so a BDD
 // renaming borrows it; an ADD renaming makes the 0-1 projections of f's
 // support only (a reference, or a node, per variable of the manager per
 // renaming was most of renaming small functions in a large manager).
-static bool renaming_targets(Manager& m, std::span<const int> permutation, bool add, Ref f,
-                             std::vector<Ref>& target, std::vector<Ref>& held) {
+static bool renaming_targets(Manager& m, std::span<const int> permutation, bool add, Ref f, RenamingTargets& target,
+                             std::vector<Ref>& held) {
   unsigned n = m.size();
   // Whether an index of the manager is renamed to a variable yet to be
-  // made (made here, as every such projection is).
-  bool beyond = false;
+  // made (made here, as every such projection is), and whether an entry is
+  // out of range: one pass without early exit over the whole map.
+  bool beyond = false, invalid = false;
   for (size_t i = 0; i < permutation.size(); ++i) {
     const int p = permutation[i];
-    if (p < 0 || p >= static_cast<int>(kMaxVars)) return false;
-    if (i < n && p >= static_cast<int>(n)) beyond = true;
+    invalid |= p < 0 || p >= static_cast<int>(kMaxVars);
+    beyond |= i < n && p >= static_cast<int>(n);
   }
+  if (invalid) return false;
   auto to_of = [&](unsigned i) { return i < permutation.size() ? static_cast<unsigned>(permutation[i]) : i; };
   if (!add && !beyond) {
     // The renaming reads the targets of f's variables only: a walk of f
     // instead of a projection per variable of the manager, per renaming.
-    target.assign(n, nullptr);
     Ref roots[] = {f};
     detail::visit_nodes(roots, [&](Node* node) {
-      if (node->index != kLeafIndex && target[node->index] == nullptr)
-        target[node->index] = m.projection(to_of(node->index));
+      if (node->index != kLeafIndex && !target.has(node->index))
+        target.set(node->index, m.projection(to_of(node->index)));
     });
     return true;
   }
   if (add) {
-    target.assign(n, nullptr);
     for (unsigned i : m.support_indices(f)) {
       Ref v = m.add_ithvar(to_of(i));
       held.push_back(v);
-      target[i] = v;
+      target.set(i, v);
     }
     return true;
   }
-  target.reserve(n);
   for (unsigned i = 0; i < n; ++i) {
     unsigned to = to_of(i);
     if (to < m.size()) {
-      target.push_back(m.projection(to));
+      target.set(i, m.projection(to));
       continue;
     }
     Ref v = m.ithvar(to);
     held.push_back(v);
-    target.push_back(v);
+    target.set(i, v);
   }
   return true;
 }
 
 Ref Manager::bdd_permute(Ref f, std::span<const int> permutation) {
   if (null_arg(*this, "bdd_permute", "f", f)) return nullptr;
-  std::vector<Ref> target, held;
+  std::vector<Ref> held;
+  RenamingTargets target(size());
   if (!renaming_targets(*this, permutation, false, f, target, held)) {
     std::fprintf(err_, "dd::Manager::bdd_permute: invalid permutation entry\n");
     return nullptr;
   }
-  Ref res = restartable([&] { return Renamer(*this, target, false).run(f); });
+  Ref res = restartable([&] { return Renamer(*this, target.table(), false).run(f); });
   for (Ref h : held) deref(h);
   return res;
 }
 
 Ref Manager::add_permute(Ref f, std::span<const int> permutation) {
   if (null_arg(*this, "add_permute", "f", f)) return nullptr;
-  std::vector<Ref> target, held;
+  std::vector<Ref> held;
+  RenamingTargets target(size());
   if (!renaming_targets(*this, permutation, true, f, target, held)) {
     std::fprintf(err_, "dd::Manager::add_permute: invalid permutation entry\n");
     return nullptr;
   }
-  Ref res = restartable([&] { return Renamer(*this, target, true).run(f); });
+  Ref res = restartable([&] { return Renamer(*this, target.table(), true).run(f); });
   for (Ref h : held) deref(h);
   return res;
 }

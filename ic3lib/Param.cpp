@@ -159,8 +159,14 @@ bool ParamIC3::check_init() {
     // before it leave no violation with it true too. So the false
     // parameters of each violation found are a minimal region at its step,
     // found by one query, which blocks nothing beyond itself, in either
-    // order of the decisions (see prefer_params_first).
-    q.solver->clear_preferred_vars();
+    // order of the decisions (see prefer_params_first). They are decided
+    // by activity among them, and the solver keeps its trail after a
+    // model: the next query (the same assumptions, one region clause more)
+    // keeps the decisions it would take again instead of deciding every
+    // parameter anew from level 0, which on a thousand faults costs some
+    // 1,000 decisions and 7,000 propagations per region.
+    q.solver->set_preferred_by_activity(true);
+    q.solver->keep_trail(true);
     prefer_params_first(q);
   }
   if (verbosity_ > 0) *options_.out << "   0 : 0 [0]" << std::endl;
@@ -201,8 +207,8 @@ void ParamIC3::prefer_params_first(FrameSolver& q) {
 }
 
 bool ParamIC3::minimal_violation(FrameSolver& q) {
-  // The parameters decided first make the query a search for the largest
-  // set of true parameters in their order, which can take many conflicts
+  // The parameters decided first make the query a search for a set of
+  // true parameters that no other one holds, which can take many conflicts
   // once many regions are blocked: past a budget of decisions the query is
   // answered without the preference, and the violation it finds is made
   // minimal by setting its false parameters true one at a time, the others
@@ -210,25 +216,6 @@ bool ParamIC3::minimal_violation(FrameSolver& q) {
   const int64_t budget = 16 * static_cast<int64_t>(params_.size()) + 4096;
   double t0 = zorlic3_timer_clock();
   const int r = q.solver->solve_limited(assumptions_, budget);
-  // The parameters in one fixed order make the query a search for the
-  // region whose true parameters come first in that order; once many
-  // regions are blocked that search can take hundreds of conflicts per
-  // region (four hundred faults under threshold gates: 24 s for 4,645
-  // regions), where by activity among them the query takes a few dozen (2.5
-  // s). On the trees whose queries stay easy, with a hard one now and then,
-  // the fixed order is the quicker one: the bounded check switches for
-  // good once the conflicts of its queries stay many on average.
-  if (!by_activity_) {
-    // (each query counted up to twice the bound: one hard query alone does
-    // not switch)
-    const double conflicts = std::min(static_cast<double>(q.solver->num_conflicts()), 2 * kActivityAfterConflicts);
-    conflicts_average_ = 0.9 * conflicts_average_ + 0.1 * conflicts;
-    if (conflicts_average_ > kActivityAfterConflicts) {
-      by_activity_ = true;
-      q.solver->set_preferred_by_activity(true);
-      prefer_params_first(q);
-    }
-  }
   if (r != 2) {
     count_solve(q, t0, r == 0);
     return r == 0;

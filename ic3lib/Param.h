@@ -51,12 +51,8 @@ class ParamIC3 : public IC3 {
   // A violation under the assumptions whose false parameters are a
   // minimal region (the solver's model), or false when none is left.
   bool minimal_violation(FrameSolver& q);
-  // The parameters decided first, true first, in the solver's way of
-  // deciding them (in their order, or by activity once by_activity_).
+  // The parameters decided first, true first, by activity among them.
   void prefer_params_first(FrameSolver& q);
-  static constexpr double kActivityAfterConflicts = 50;
-  double conflicts_average_ = 0;  // of the queries in the fixed order, decaying
-  bool by_activity_ = false;
   bool region_violates(FrameSolver& q, const std::vector<int>& bad, const LitVec& region, AigEdge also_true);
   // Records every region of the violations at step i outside the regions
   // known: their number, or -1 when a violation no region excludes is left.

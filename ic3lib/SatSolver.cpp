@@ -51,7 +51,8 @@ void SatSolver::add_clause(const std::vector<int>& clause) {
 int SatSolver::run(const std::vector<int>& assumptions, int64_t decisions, int64_t conflicts) {
   uint64_t c0 = s_->conflicts, d0 = s_->decisions, p0 = s_->propagations;
   int result;
-  if (!s_->ok || !s_->simplifyAtRoot()) {
+  // (a kept trail is simplified at the root once the search gets there)
+  if (!s_->ok || (s_->decisionLevel() == 0 && !s_->simplifyAtRoot())) {
     result = 1;
   } else {
     s_->assumptions.clear();
@@ -71,8 +72,10 @@ int SatSolver::run(const std::vector<int>& assumptions, int64_t decisions, int64
     result = r == Lumisat::kTrue ? 0 : r == Lumisat::kFalse ? 1 : 2;
     s_->decisionBudget = -1;
     s_->conflictBudget = -1;
-    // The next query starts from the root, and a model values every variable.
-    assert(s_->decisionLevel() == 0 && "SatSolver: the search left decisions on the trail");
+    // The next query starts from the root (or, kept, from the trail of the
+    // model just found), and a model values every variable.
+    assert((s_->decisionLevel() == 0 || (keep_trail_ && result == 0)) &&
+           "SatSolver: the search left decisions on the trail");
     assert((result != 0 || s_->model.size() >= s_->numVars()) && "SatSolver: a model without every variable");
   }
   last_conflicts_ = s_->conflicts - c0;
@@ -141,6 +144,10 @@ void SatSolver::set_preferred_var(int var, int value) {
 
 void SatSolver::clear_preferred_vars() { s_->clearPreferredVariables(); }
 void SatSolver::set_preferred_by_activity(bool on) { s_->setPreferredByActivity(on); }
+void SatSolver::keep_trail(bool on) {
+  keep_trail_ = on && !proof_;
+  s_->keepTrailAfterModels(keep_trail_);
+}
 
 SatSolverFactory* SatSolverFactory::by_name(const std::string& name) {
   static SatSolverFactory simp("lumisat"), core("lumisat-core");

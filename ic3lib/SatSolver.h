@@ -75,6 +75,12 @@ class SatSolver : public CnfSink {
   // minimal such set, whatever the order (see Lumisat::Solver). Clears the
   // preferred variables.
   void set_preferred_by_activity(bool on);
+  // Off by default; on (a solver without proof logging): a satisfiable
+  // query leaves its trail, and the clauses added next and the next query
+  // keep the decisions that query would take again (see
+  // Lumisat::Solver::keepTrailAfterModels). Answers and models are those of
+  // a search from the root in all but its course.
+  void keep_trail(bool on);
   int default_reset_interval() const { return 1000; }
   uint64_t num_conflicts() const { return last_conflicts_; }
   uint64_t num_decisions() const { return last_decisions_; }
@@ -87,6 +93,7 @@ class SatSolver : public CnfSink {
  private:
   int run(const std::vector<int>& assumptions, int64_t decisions, int64_t conflicts = -1);
   bool proof_;
+  bool keep_trail_ = false;
   std::unique_ptr<Lumisat::Solver> s_;
   std::vector<int> groups_;  // activation variables of open push groups
   std::vector<int> scratch_;

@@ -174,6 +174,20 @@ int Cdcl_get_value(CdclHandle h, int var) {
   return s->model[var - 1] == kTrue ? 1 : 0;
 }
 
+void Cdcl_get_values(CdclHandle h, int count, int* out) {
+  Solver* s = solverOf(h);
+  const int known = s->nextVariable;
+  const int held = s->model.size();
+  for (int var = 1; var <= count; var++) {
+    int value = -1;
+    if (var <= known) value = var <= held && s->model[var - 1] == kTrue ? 1 : 0;
+    out[var - 1] = value;
+  }
+}
+
+long long Cdcl_propagations_of_process() { return static_cast<long long>(Lumisat::propagationsOfProcess()); }
+long long Cdcl_conflicts_of_process() { return static_cast<long long>(Lumisat::conflictsOfProcess()); }
+
 int Cdcl_conflict_size(CdclHandle h) { return solverOf(h)->conflict.size(); }
 
 void Cdcl_get_conflict(CdclHandle h, int* out) {
@@ -211,6 +225,12 @@ int Cdcl_get_polarity_mode(CdclHandle h) {
 void Cdcl_set_random_seed(CdclHandle h, double seed) { solverOf(h)->randomSeed = seed; }
 
 void Cdcl_add_preferred_var(CdclHandle h, int var0) { solverOf(h)->addPreferredVariable(var0); }
+
+void Cdcl_add_preferred_var_true_first(CdclHandle h, int var0) {
+  Solver* s = solverOf(h);
+  s->userPolarity[var0] = kFalse;  // the negative literal is not the first value
+  s->addPreferredVariable(var0);
+}
 
 void Cdcl_clear_preferred_vars(CdclHandle h) { solverOf(h)->clearPreferredVariables(); }
 

@@ -56,6 +56,14 @@ void Cdcl_stop_preprocessing(CdclHandle h);
 // copies of growing; nothing else changes.
 void Cdcl_reserve(CdclHandle h, int vars, long long literals);
 int Cdcl_get_value(CdclHandle h, int var);
+// Cdcl_get_value of the variables 1 to count, into out[0] to out[count - 1]
+// (one call for a whole model).
+void Cdcl_get_values(CdclHandle h, int count, int* out);
+// The unit propagations and the conflicts of every solve of every handle
+// so far in the process: measures of work that do not depend on the
+// machine's load.
+long long Cdcl_propagations_of_process();
+long long Cdcl_conflicts_of_process();
 int Cdcl_conflict_size(CdclHandle h);
 void Cdcl_get_conflict(CdclHandle h, int* out);
 void Cdcl_set_polarity_mode(CdclHandle h, int mode);
@@ -74,6 +82,8 @@ void Cdcl_set_learnt_literal_factor(CdclHandle h, double factor);
 int Cdcl_get_polarity_mode(CdclHandle h);
 void Cdcl_set_random_seed(CdclHandle h, double seed);
 void Cdcl_add_preferred_var(CdclHandle h, int var0);
+// The same, the variable decided true first (from then on).
+void Cdcl_add_preferred_var_true_first(CdclHandle h, int var0);
 void Cdcl_clear_preferred_vars(CdclHandle h);
 // 1: the preferred variables are decided by activity among them, each false
 // first (a model then sets to true no more of them than the clauses force,

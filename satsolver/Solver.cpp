@@ -136,6 +136,7 @@ bool Solver::addProblemClause(Vector<SatLit>& lits) {
 
   if (!withProof) {
     if (lits.size() == 1) {
+      keepLostDecisions(0);
       settleAtRoot();
       assignLiteral(lits[0], ClauseRef_Undef);
       ok = propagateUnits() == ClauseRef_Undef;
@@ -219,6 +220,7 @@ void Solver::placeAboveRoot(ClauseRef cr) {
     // highest false one, unless it is true there already.
     const int falseLevel = levelOf(litVar(c[1]));
     if (isUndefined(valueOf(c[0])) || levelOf(litVar(c[0])) > falseLevel) {
+      keepLostDecisions(falseLevel);
       backtrackTo(falseLevel);
       watchClause(cr);
       assignLiteral(c[0], cr);
@@ -230,14 +232,43 @@ void Solver::placeAboveRoot(ClauseRef cr) {
     const int high = levelOf(litVar(c[0]));
     const int next = levelOf(litVar(c[1]));
     if (high > next) {
+      keepLostDecisions(next);
       backtrackTo(next);
       watchClause(cr);
       assignLiteral(c[0], cr);
       return;
     }
+    keepLostDecisions(high - 1);
     backtrackTo(high - 1);
   }
   watchClause(cr);
+}
+
+void Solver::keepLostDecisions(int level) {
+  if (!keepTrail || randomFrequency > 0 || decisionLevel() <= level) return;
+  // The decision of level i + 1 opens it; the levels of the assumptions
+  // (some of them empty) are not decisions.
+  const int from = level > keptAssumptions.size() ? level : keptAssumptions.size();
+  for (int pass = 0; pass < 2; pass++) {
+    const bool ofPreferred = pass == 0;
+    if (ofPreferred && !preferredByActivity) continue;
+    lostScratch.clear();
+    for (int i = from; i < decisionLevel(); i++) {
+      if (levelStarts[i] >= trail.size()) break;
+      const SatLit d = trail[levelStarts[i]];
+      const SatVar v = litVar(d);
+      if (levelOf(v) != i + 1 || reasonOf(v) != ClauseRef_Undef) continue;
+      const bool preferredVar = preferredMark.has(v) && preferredMark[v] != 0;
+      if (preferredVar != ofPreferred) continue;
+      if (preferredVar && d != makeLit(v, userPolarity[v] != kFalse)) continue;
+      lostScratch.push(v);
+    }
+    Vector<SatVar>& lost = ofPreferred ? lostPreferred : lostDecisions;
+    int& head = ofPreferred ? lostPreferredHead : lostDecisionsHead;
+    for (int i = head; i < lost.size(); i++) lostScratch.push(lost[i]);
+    lostScratch.moveTo(lost);
+    head = 0;
+  }
 }
 
 void Solver::watchClause(ClauseRef cr) {

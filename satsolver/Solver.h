@@ -75,9 +75,13 @@ class Solver {
   // decision is a preferred variable (by activity) at its first value, or,
   // at a level above every preferred variable (all assigned), another
   // decision that stands ahead of the best unassigned variable with the
-  // polarity a decision would give it. The models stay minimal in the preferred variables; the
-  // course of the search is not the one of a solve from level 0. Any other
-  // change settles at level 0 first.
+  // polarity a decision would give it. The decisions that a clause added
+  // on the trail or the next solve undid are taken again first, those of
+  // preferred variables before any other (lostPreferred, lostDecisions),
+  // each where its variable is still unassigned. The models
+  // stay minimal in the preferred variables; the course of the search is
+  // not the one of a solve from level 0. Any other change settles at level
+  // 0 first.
   void keepTrailAfterModels(bool on) {
     keepTrail = on && !withProof;
     settleAtRoot();
@@ -222,6 +226,9 @@ class Solver {
   double adjustGrowth = 1.5;
 
   uint64_t solves = 0, restarts = 0, decisions = 0, randomDecisions = 0, propagations = 0, conflicts = 0;
+  uint64_t retakenDecisions = 0;  // decisions on the variables a kept trail lost (see lostDecisions)
+  // The parts of propagations and conflicts added to the process's counts.
+  uint64_t propagationsReported = 0, conflictsReported = 0;
   uint64_t decisionVars = 0, problemClauseCount = 0, learntClauseCount = 0, problemLiteralCount = 0;
   uint64_t learntLiteralCount = 0, maxLiterals = 0, totalLiterals = 0;
 
@@ -308,6 +315,29 @@ class Solver {
   TruthValue runRestartCycles(int firstCycle, uint64_t startConflicts);
   bool keepTrail = false;
   Vector<SatLit> keptAssumptions;  // the assumptions of the solve whose trail is kept
+  // The variables of the decisions outside the preferred list that a kept
+  // trail lost between two solves (to a clause added on it, or to the next
+  // solve's reuse), in trail order, and the next one to take. Once no
+  // preferred variable is left to decide, the decisions take them again
+  // first (with the value a decision gives), skipping those assigned
+  // since, before the heap: after a model, the many decisions above the
+  // preferred ones are mostly the same again, and the heap would pop each
+  // of them at its full cost. The models stay minimal in the preferred
+  // variables. Dropped when a solve ends (not when it pauses: the resumed
+  // search goes on with them).
+  Vector<SatVar> lostDecisions;
+  int lostDecisionsHead = 0;
+  Vector<SatVar> lostScratch;
+  // The same for the preferred variables decided by activity at their first
+  // value: taken again first, in their order, before the preferred heap
+  // (any order of them keeps the models minimal). Once they are all taken
+  // and no preferred variable is left unassigned, the heap, which then
+  // holds only assigned ones, is emptied at once instead of popped key by
+  // key.
+  Vector<SatVar> lostPreferred;
+  int lostPreferredHead = 0;
+  // Before a kept trail goes back to the level: its lost decisions.
+  void keepLostDecisions(int level);
   // A new clause on a kept trail: its watches, and the backtracking and
   // propagation where it would have propagated or is false.
   void placeAboveRoot(ClauseRef cr);
@@ -349,5 +379,11 @@ class Solver {
   // Relocates one reference and re-registers its proof node once.
   void relocateRef(ClauseRef& ref, ClauseArena& to);
 };
+
+// The propagations and conflicts of every solver of the process, added at
+// the end of each solve or pause: measures of the work of a run that makes
+// and drops solvers of its own, the same on every machine and load.
+uint64_t propagationsOfProcess();
+uint64_t conflictsOfProcess();
 
 }  // namespace Lumisat

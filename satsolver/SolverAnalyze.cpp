@@ -222,6 +222,25 @@ void Solver::explainFailure(SatLit p, IndexSet<SatLit>& out) {
 inline SatLit Solver::chooseDecisionLiteral() {
   SatVar next = -1;
   if (preferredByActivity) {
+    if (lostPreferred.size() > 0) {
+      while (lostPreferredHead < lostPreferred.size()) {
+        const SatVar v = lostPreferred[lostPreferredHead++];
+        if (preferredMark[v] && isUndefined(values[v]) && decisionFlags[v]) {
+          retakenDecisions++;
+          return makeLit(v, userPolarity[v] != kFalse);
+        }
+      }
+      // All taken: the heap holds only assigned variables unless some
+      // preferred one is still unassigned.
+      lostPreferred.clear();
+      lostPreferredHead = 0;
+      bool open = false;
+      for (int i = 0; !open && i < preferred.size(); i++) {
+        const SatVar v = preferred[i];
+        open = isUndefined(values[v]) && decisionFlags[v];
+      }
+      if (!open) preferredHeap.clear();
+    }
     while (!preferredHeap.empty()) {
       const SatVar v = preferredHeap.removeTop();
       // False first unless the user polarity names true.
@@ -230,6 +249,16 @@ inline SatLit Solver::chooseDecisionLiteral() {
   } else {
     while (preferredHead < preferred.size() && !isUndefined(values[preferred[preferredHead]])) preferredHead++;
     if (preferredHead < preferred.size()) next = preferred[preferredHead];
+  }
+  // No preferred variable left: the variables of the decisions a kept
+  // trail lost, in their order, before the heap (see lostDecisions); their
+  // values as any decision's.
+  while (next == -1 && lostDecisionsHead < lostDecisions.size()) {
+    const SatVar v = lostDecisions[lostDecisionsHead++];
+    if (isUndefined(values[v]) && decisionFlags[v]) {
+      next = v;
+      retakenDecisions++;
+    }
   }
   // No draw at all when random decisions are off: the draw costs a tenth
   // of a search's decisions and would only advance the seed.

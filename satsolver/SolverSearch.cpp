@@ -3,6 +3,7 @@
 // simplification (with retirement of released variables), learnt-clause
 // reduction by activity, compaction of the clause arena with relocation of
 // every reference, and the DIMACS and statistics outputs.
+#include <atomic>
 #include <cassert>
 #include <cinttypes>
 #include <cmath>
@@ -33,9 +34,15 @@ double lubyValue(double y, int i) {
   return std::pow(y, exponent);
 }
 
+std::atomic<uint64_t> processPropagations{0};
+std::atomic<uint64_t> processConflicts{0};
+
 const char* const kRule = "===============================================================================";
 
 }  // namespace
+
+uint64_t propagationsOfProcess() { return processPropagations.load(std::memory_order_relaxed); }
+uint64_t conflictsOfProcess() { return processConflicts.load(std::memory_order_relaxed); }
 
 TruthValue Solver::solveCore() {
   model.clear();
@@ -106,6 +113,16 @@ TruthValue Solver::runRestartCycles(int firstCycle, uint64_t startConflicts) {
     model.assign(values.raw().data(), nextVariable);
   } else if (status == kFalse && conflict.size() == 0) {
     ok = false;
+  }
+  processPropagations.fetch_add(propagations - propagationsReported, std::memory_order_relaxed);
+  propagationsReported = propagations;
+  processConflicts.fetch_add(conflicts - conflictsReported, std::memory_order_relaxed);
+  conflictsReported = conflicts;
+  if (!paused()) {
+    lostDecisions.clear();
+    lostDecisionsHead = 0;
+    lostPreferred.clear();
+    lostPreferredHead = 0;
   }
   if (status == kTrue && keepTrail) {
     keptAssumptions.clear();
@@ -178,6 +195,7 @@ void Solver::reuseKeptTrail() {
     if (!decidedAhead(decision, best, keep + 1 > preferredTop)) break;
     keep++;
   }
+  keepLostDecisions(keep);
   backtrackTo(keep);
 }
 

@@ -91,6 +91,40 @@ TEST_F(BddMore, PermuteOntoVariablesNotMadeYetMakesThem) {
   for (dd::Ref g : {r, want, f}) m.deref(g);
 }
 
+// Renamings keep their targets in a table shared by the renamings of a
+// thread: one of a larger manager (BDD or ADD, failed or not) leaves no
+// entry behind that a later renaming of a smaller one would read.
+TEST_F(BddMore, RenamingsOfAnotherManagerLeaveNoTargetBehind) {
+  dd::Manager big;
+  std::vector<dd::Ref> big_vars;
+  for (unsigned i = 0; i < 64; ++i) big_vars.push_back(big.ithvar(i));
+  std::vector<int> reversed(64);
+  for (int i = 0; i < 64; ++i) reversed[static_cast<size_t>(i)] = 63 - i;
+  const std::vector<int> perms[] = {{5, 4, 3, 2, 1, 0}, {1, 2, 3, 4, 5, 0}, {3, 1, 0, 2, 5, 4}};
+  testing::internal::CaptureStderr();
+  for (const auto& p : perms)
+    for (size_t i = 0; i < refs.size(); ++i) {
+      // The larger manager's renamings read its variables 0 to 5 as well.
+      dd::Ref g = big.bdd_and(big_vars[i % 6], big_vars[40 + i % 20]);
+      dd::Ref r = big.bdd_permute(g, reversed);
+      dd::Ref want = big.bdd_and(big_vars[63 - i % 6], big_vars[23 - i % 20]);
+      ASSERT_EQ(r, want);
+      for (dd::Ref h : {r, want}) big.deref(h);
+      dd::Ref ga = big.bdd_to_add(g);
+      dd::Ref ra = big.add_permute(ga, reversed);
+      big.deref(ra);
+      big.deref(ga);
+      const std::vector<int> invalid = {0, -1};
+      EXPECT_EQ(big.bdd_permute(g, invalid), nullptr);
+      big.deref(g);
+      dd::Ref mine = m.bdd_permute(refs[i], p);
+      ASSERT_EQ(table(mine), renamed(tables[i], p)) << i;
+      m.deref(mine);
+    }
+  testing::internal::GetCapturedStderr();
+  for (dd::Ref v : big_vars) big.deref(v);
+}
+
 TEST_F(BddMore, ComposeSubstitutesAFunction) {
   for (int v : {0, 2, 5})
     for (size_t i = 0; i < refs.size(); i += 2)

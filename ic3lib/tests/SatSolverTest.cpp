@@ -2,6 +2,8 @@
 // queries.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <vector>
 
 #include "ic3lib/SatSolver.h"
@@ -79,3 +81,128 @@ TEST(Ic3SatSolver, AQueryOutOfConflictsGoesOnWhereItStoppedOnceEveryVariableIsDe
 }
 
 }  // namespace
+
+namespace {
+
+// The clauses a twin was given, each with the activation literal of the
+// group it was added in, and the units of the groups popped: what every
+// model must satisfy.
+struct Given {
+  std::vector<std::vector<int>> clauses;
+  bool satisfied_by(const SatSolver& s) const {
+    for (const std::vector<int>& c : clauses) {
+      bool sat = false;
+      for (int l : c) sat = sat || s.model_value(l) == 2;
+      if (!sat) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+// A solver that keeps its trail after models, beside one that solves from
+// the root and one with proof logging (which keeps nothing), the preferred
+// variables decided by activity, true first, as the bounded check of
+// minimal regions drives it: random clause sets solved again and again
+// under assumptions that now repeat, now change, with clauses added between
+// the queries (the clause of a model's false preferred variables, as a
+// region is blocked, random ones, units), push groups opened and popped,
+// queries limited in decisions and ones without the preference. Every
+// answer given is the same, every model satisfies the clauses and the
+// assumptions, and the false preferred variables of a model of a preferred
+// query are a minimal set: none of them can be true with the model's true
+// ones.
+TEST(Ic3SatSolver, AKeptTrailGivesTheAnswersAndMinimalModelsOfASearchFromTheRoot) {
+  int kept_models = 0, minimal_checked = 0;
+  for (unsigned seed = 1; seed <= 40; seed++) {
+    std::mt19937 rng(seed);
+    const int vars = 24;
+    SatSolver twin[3] = {SatSolver(false), SatSolver(false), SatSolver(true)};
+    twin[1].keep_trail(true);
+    twin[2].keep_trail(true);
+    Given given;
+    std::vector<int> open;  // activation variables of the open groups (twin 0's numbering)
+    for (SatSolver& s : twin)
+      for (int v = 0; v < vars; v++) s.new_var();
+    auto lit = [&] {
+      const int v = 1 + static_cast<int>(rng() % vars);
+      return rng() % 2 ? v : -v;
+    };
+    auto add = [&](std::vector<int> c) {
+      for (SatSolver& s : twin) s.add_clause(c);
+      if (!open.empty()) c.push_back(-open.back());
+      given.clauses.push_back(c);
+    };
+    for (int c = 0; c < 3 * vars; c++) add({lit(), lit(), lit()});
+    std::vector<int> preferred;
+    for (int v = 1; v <= vars; v += 2) preferred.push_back(v);
+    for (SatSolver& s : twin) {
+      s.set_preferred_by_activity(true);
+      for (int v : preferred) s.set_preferred_var(v, 2);
+    }
+    std::vector<int> assume;
+    for (int q = 0; q < 120; q++) {
+      const unsigned op = rng() % 8;
+      if (op == 0) {
+        assume.clear();
+        for (int k = static_cast<int>(rng() % 3); k > 0; k--) assume.push_back(lit());
+      } else if (op == 1) {
+        add({lit(), lit()});
+      } else if (op == 2) {
+        add({lit()});
+      } else if (op == 3 && open.size() < 2) {
+        int g = 0;
+        for (SatSolver& s : twin) {
+          s.push();
+          g = s.num_vars();  // the same number in every twin
+        }
+        open.push_back(g);
+      } else if (op == 4 && !open.empty()) {
+        for (SatSolver& s : twin) s.pop();
+        given.clauses.push_back({-open.back()});
+        open.pop_back();
+      }
+      // A query limited in decisions; one without the preference, which
+      // is given back after it (as a query out of budget is answered).
+      const bool limited = op == 5, unpreferred = op == 6;
+      int r[3];
+      for (int i = 0; i < 3; i++) {
+        if (unpreferred) twin[i].clear_preferred_vars();
+        r[i] = limited ? twin[i].solve_limited(assume, 8) : (twin[i].solve(assume) ? 0 : 1);
+        if (unpreferred)
+          for (int v : preferred) twin[i].set_preferred_var(v, 2);
+      }
+      const std::string where = "seed " + std::to_string(seed) + " query " + std::to_string(q);
+      for (int i = 1; i < 3; i++) {
+        if (r[0] != 2 && r[i] != 2) {
+          ASSERT_EQ(r[0], r[i]) << where << " twin " << i;
+        }
+      }
+      for (int i = 0; i < 3; i++) {
+        if (r[i] != 0) continue;
+        ASSERT_TRUE(given.satisfied_by(twin[i])) << where << " twin " << i;
+        for (int a : assume) ASSERT_EQ(twin[i].model_value(a), 2) << where << " twin " << i;
+      }
+      if (r[1] != 0 || unpreferred) continue;
+      kept_models++;
+      // Minimal in the false preferred variables: with the true ones held
+      // true, none of the false ones can be true as well (asked of the
+      // twin that keeps nothing, after its own answer was read).
+      std::vector<int> trues, falses;
+      for (int v : preferred) (twin[1].model_value(v) == 2 ? trues : falses).push_back(v);
+      std::vector<int> region;  // the clause that blocks this set of false variables
+      for (int p : falses) {
+        std::vector<int> with = assume;
+        with.insert(with.end(), trues.begin(), trues.end());
+        with.push_back(p);
+        ASSERT_FALSE(twin[0].solve(with)) << where << ": variable " << p << " need not be false";
+        minimal_checked++;
+        region.push_back(p);
+      }
+      if (!region.empty() && rng() % 4 != 0) add(region);
+    }
+  }
+  EXPECT_GT(kept_models, 200);
+  EXPECT_GT(minimal_checked, 200);
+}

@@ -153,14 +153,17 @@ TEST_P(CdclBoth, ReservedAndUnpreprocessedIncrementalSolvesStayRight) {
 // conflicts and resumes until it answers, or, in one round, drops its
 // paused search for a fresh solve. Up to that round every answer and model
 // (hence the whole course of the search) is the first handle's; every model
-// satisfies the clauses.
+// satisfies the clauses. Both handles may keep their trails after models
+// (the seeds past 4): a paused search goes on with the decisions the
+// clauses of the round undid, as the search without pauses takes them.
 TEST_P(CdclBoth, PausedSolvesResumeToTheSearchWithoutPauses) {
   int pauses = 0;
-  for (unsigned seed = 1; seed <= 4; ++seed) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
     std::mt19937 rng(seed);
     const int vars = 150;
     CdclHandle twin[2] = {Cdcl_create(GetParam() ? 1 : 0), Cdcl_create(GetParam() ? 1 : 0)};
     for (CdclHandle t : twin) {
+      Cdcl_keep_trail(t, seed > 4 ? 1 : 0);
       Cdcl_stop_preprocessing(t);
       for (int v = 0; v < vars; v++) Cdcl_new_var(t);
       Cdcl_set_preferred_by_activity(t, 1);
@@ -446,6 +449,26 @@ TEST(CdclHandles, SimplifyingHandlesHaveNoProof) {
   Cdcl_add_clause(h, d, 1);
   EXPECT_EQ(Cdcl_solve_assume(h, 0, nullptr), 0);
   EXPECT_EQ(Cdcl_proof_root(h), nullptr);
+  Cdcl_delete(h);
+}
+
+// The values read in one call are those read one by one: before any model,
+// after one, and past the last variable.
+TEST(CdclHandles, ValuesReadInOneCallAreThoseReadOneByOne) {
+  std::mt19937 rng(7);
+  const int vars = 30;
+  CdclHandle h = Cdcl_create(0);
+  for (int v = 0; v < vars; v++) Cdcl_new_var(h);
+  auto expect_same = [&](const char* when) {
+    std::vector<int> all(vars + 3, 7);
+    Cdcl_get_values(h, vars + 2, all.data());
+    for (int v = 1; v <= vars + 2; v++) EXPECT_EQ(Cdcl_get_value(h, v), all[v - 1]) << when << " variable " << v;
+    EXPECT_EQ(7, all[vars + 2]) << when << ": written past the count";
+  };
+  expect_same("before a model");
+  for (const auto& c : sattest::randomCnf(rng, vars, 60, 3)) Cdcl_add_clause(h, c.data(), static_cast<int>(c.size()));
+  ASSERT_EQ(1, Cdcl_solve(h));
+  expect_same("after a model");
   Cdcl_delete(h);
 }
 

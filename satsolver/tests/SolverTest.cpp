@@ -1027,8 +1027,48 @@ TEST(SolverKeptTrail, AVariableNoLongerDecidedLosesItsKeptDecision) {
   EXPECT_TRUE(isUndefined(s.model[free]));
 }
 
+// Cut sets of "one of ten preferred variables" enumerated on a kept
+// trail: each model sets one of them (the last one left), and the unit
+// clause that blocks it undoes every decision. The next solve takes the
+// preferred ones again first, in their order, at their first value, and
+// answers the next cut set; past the last one, no model is left.
+TEST(SolverKeptTrail, PreferredDecisionsABlockingClauseUndidAreTakenAgain) {
+  Solver s(false);
+  s.keepTrailAfterModels(true);
+  s.setPreferredByActivity(true);
+  const int n = 10;
+  Vector<SatLit> any;
+  for (int v = 0; v < n; v++) {
+    s.newVariable();
+    s.addPreferredVariable(v);
+    any.push(makeLit(v, false));
+  }
+  ASSERT_TRUE(s.addProblemClause(any));
+  std::set<int> found;
+  for (int round = 0; round < n; round++) {
+    const uint64_t before = s.retakenDecisions;
+    ASSERT_EQ(s.solveCore(), kTrue) << "round " << round;
+    int failed = -1;
+    for (int v = 0; v < n; v++) {
+      if (s.model[v] != kTrue) continue;
+      EXPECT_EQ(-1, failed) << "round " << round << ": more than one";
+      failed = v;
+    }
+    ASSERT_GE(failed, 0) << "round " << round;
+    EXPECT_TRUE(found.insert(failed).second) << "round " << round;
+    // Every decision but the one now forced again was lost to the unit.
+    if (round > 0) {
+      EXPECT_EQ(static_cast<uint64_t>(n - round - 1), s.retakenDecisions - before) << "round " << round;
+    }
+    Vector<SatLit> block = lits({-(failed + 1)});
+    s.addProblemClause(block);
+  }
+  EXPECT_EQ(s.solveCore(), kFalse);
+}
+
 TEST(SolverKeptTrail, ClausesAddedAfterModelsKeepTheTrailClosedAndTheAnswersRight) {
   int kept = 0;
+  uint64_t retaken = 0;
   for (unsigned seed = 1; seed <= 30; ++seed) {
     std::mt19937 rng(seed);
     const int vars = 40;
@@ -1119,6 +1159,10 @@ TEST(SolverKeptTrail, ClausesAddedAfterModelsKeepTheTrailClosedAndTheAnswersRigh
         }
       }
     }
+    retaken += twin[1].retakenDecisions;
   }
   EXPECT_GT(kept, 100);
+  // The decisions outside the preferred variables that the added clauses
+  // undid were taken again first.
+  EXPECT_GT(retaken, 100u);
 }

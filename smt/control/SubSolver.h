@@ -19,6 +19,7 @@
 namespace qsol {
 
 class TermManager;
+class TerminationTest;
 
 class SubSolver {
 public:
@@ -32,6 +33,11 @@ public:
     virtual int solve_with_assumptions_limited(const std::vector<Term *> &assumptions,
                                                std::uint64_t decision_limit) = 0;
     virtual Term *get_model_value(Term *t) = 0;
+    // After an unsatisfiable solve with assumptions: the assumptions it
+    // needed.
+    virtual std::vector<Term *> get_unsat_assumptions() = 0;
+    // Polled by the search; raises to stop it.
+    virtual void set_termination_test(TerminationTest *test) = 0;
     virtual Term *get_interpolant(const std::vector<int> &groups) = 0;
 };
 

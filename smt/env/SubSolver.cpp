@@ -24,6 +24,8 @@ public:
         return env_->solve_with_assumptions_limited(assumptions, decision_limit);
     }
     Term *get_model_value(Term *t) override { return env_->get_model_value(t); }
+    std::vector<Term *> get_unsat_assumptions() override { return env_->get_unsat_assumptions(); }
+    void set_termination_test(TerminationTest *test) override { env_->set_termination_test(test); }
     Term *get_interpolant(const std::vector<int> &groups) override { return env_->get_interpolant(groups); }
 
 private:

@@ -288,7 +288,7 @@ Trace* Bmc_fill_trace_from_model_literals(BeEnc* enc, const std::vector<int>& cn
   return BmcModelReader(enc).fill(cnf_model, k, trace, first);
 }
 
-const BmcModelReader::Meaning& BmcModelReader::meaning(int cnf_var) {
+BmcModelReader::Meaning& BmcModelReader::meaning(int cnf_var) {
   const auto at = static_cast<std::size_t>(cnf_var);
   if (at >= meanings_.size()) meanings_.resize(std::max(at + 1, 2 * meanings_.size()));
   Meaning& m = meanings_[at];
@@ -312,7 +312,106 @@ const BmcModelReader::Meaning& BmcModelReader::meaning(int cnf_var) {
   return m;
 }
 
+const TracePlace& BmcModelReader::place_of(Meaning& m, const Trace* trace) {
+  if (m.place_stamp != placed_stamp_) {
+    m.place_stamp = placed_stamp_;
+    m.place = Trace_symbol_place(trace, m.name);
+  }
+  return m.place;
+}
+
+BmcModelReader::Plan& BmcModelReader::plan_for(const Trace* trace, int k, int first) {
+  TraceLanguageRef lang = Trace_language(trace);
+  if (plan_.lang == lang && plan_.k == k && plan_.first == first) return plan_;
+  plan_ = Plan{};
+  plan_.lang = std::move(lang);
+  plan_.k = k;
+  plan_.first = first;
+  const int max_time = BeEnc_get_max_time(enc_);
+  // The BE index of the copy at a time, -1 for a frame not made yet (whose
+  // making would change the encoding).
+  auto timed = [&](int index, int time, bool ahead) {
+    if (time > max_time || (ahead && time + 1 > max_time)) return -2;
+    return BeEnc_var_to_index(enc_, BeEnc_index_to_timed(enc_, index, time));
+  };
+  const struct {
+    unsigned mask;
+    bool (*kind)(const BeEnc*, int);
+  } sections[] = {{TRACE_MASK_FROZEN_VARS, BeEnc_is_index_untimed_frozen},
+                  {TRACE_MASK_STATE_VARS, BeEnc_is_index_untimed_curr_state},
+                  {TRACE_MASK_INPUT_VARS, BeEnc_is_index_untimed_input}};
+  for (const auto& section : sections) {
+    TraceSectionIter it = Trace_section_iter(trace, section.mask);
+    for (Node* var = nullptr; TraceSectionIter_next(&it, &var);) {
+      const TracePlace place = Trace_symbol_place(trace, var);
+      if (!place.boolean_var) return plan_;
+      const int index = BeEnc_name_to_index(enc_, var);
+      if (index >= 0 && !section.kind(enc_, index)) return plan_;
+      if (section.mask == TRACE_MASK_FROZEN_VARS) {
+        plan_.entries.push_back({place, 0, index});
+        continue;
+      }
+      const bool input = section.mask == TRACE_MASK_INPUT_VARS;
+      if (!input && index >= 0) {
+        plan_.untimed.push_back(index);
+        plan_.untimed.push_back(
+            BeEnc_var_to_index(enc_, BeEnc_var_curr_to_next(enc_, BeEnc_index_to_var(enc_, index))));
+      }
+      // Inputs of step s are those of time s - 1 (the first step has none).
+      for (int step = input ? 1 : 0; step <= k; ++step) {
+        const int be_index = index < 0 ? -1 : timed(index, step + first - (input ? 1 : 0), input);
+        if (be_index == -2) return plan_;
+        plan_.entries.push_back({place, step, be_index});
+      }
+    }
+  }
+  plan_.usable = true;
+  return plan_;
+}
+
+bool BmcModelReader::fill_by_plan(const std::vector<int>& cnf_model, int k, Trace* trace, int first) {
+  if (k < 0 || first < 0) return false;
+  Plan& plan = plan_for(trace, k, first);
+  if (!plan.usable) return false;
+  BeMgr* mgr = BeEnc_get_be_manager(enc_);
+  for (const int index : plan.untimed) {
+    if (Be_index_to_cnf_var(mgr, index) != 0) return false;
+  }
+  if (++model_stamp_ == 0) {
+    std::fill(model_stamp_of_.begin(), model_stamp_of_.end(), 0u);
+    model_stamp_ = 1;
+  }
+  for (const int literal : cnf_model) {
+    const auto var = static_cast<std::size_t>(literal > 0 ? literal : -literal);
+    if (var >= model_stamp_of_.size()) {
+      model_stamp_of_.resize(std::max(var + 1, 2 * model_stamp_of_.size()), 0u);
+      model_value_.resize(model_stamp_of_.size(), 0);
+    }
+    model_stamp_of_[var] = model_stamp_;
+    model_value_[var] = literal > 0 ? 1 : 0;
+  }
+  auto* exprs = PellumEnv_get<ExprMgr>(enc_->environment(), ENV_EXPR_MANAGER);
+  Node* truth[2] = {ExprMgr_false(exprs), ExprMgr_true(exprs)};
+  std::vector<TraceStep> steps;
+  steps.push_back(Trace_first_step(trace));
+  for (int t = 1; t <= k; ++t) steps.push_back(Trace_append_step(trace));
+  for (Plan::Entry& e : plan.entries) {
+    if (e.cnf == 0 && e.be_index >= 0) e.cnf = Be_index_to_cnf_var(mgr, e.be_index);
+    const auto var = static_cast<std::size_t>(e.cnf > 0 ? e.cnf : 0);
+    const bool on =
+        var > 0 && var < model_stamp_of_.size() && model_stamp_of_[var] == model_stamp_ && model_value_[var] != 0;
+    Trace_step_put_truth_at(trace, steps[static_cast<std::size_t>(e.step)], e.place, truth[on ? 1 : 0]);
+  }
+  return true;
+}
+
 Trace* BmcModelReader::fill(const std::vector<int>& cnf_model, int k, Trace* trace, int first) {
+  // A trace with only its first step, as every trace made for a model is.
+  if (Trace_get_length(trace) == 0 && fill_by_plan(cnf_model, k, trace, first)) return trace;
+  return decode(cnf_model, k, trace, first);
+}
+
+Trace* BmcModelReader::decode(const std::vector<int>& cnf_model, int k, Trace* trace, int first) {
   PellumEnv* env = enc_->environment();
   BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc_);
   auto* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
@@ -321,11 +420,20 @@ Trace* BmcModelReader::fill(const std::vector<int>& cnf_model, int k, Trace* tra
   for (int t = 1; t <= k; ++t) steps.push_back(Trace_append_step(trace));
   auto step_of = [&](int time) { return steps[time < 0 ? 0 : time]; };
 
+  // The places found for another language are found again.
+  if (TraceLanguageRef lang = Trace_language(trace); lang != placed_in_) {
+    placed_in_ = std::move(lang);
+    if (++placed_stamp_ == 0) {
+      for (Meaning& m : meanings_) m.place_stamp = 0;
+      placed_stamp_ = 1;
+    }
+  }
+  Node* truth[2] = {ExprMgr_false(exprs), ExprMgr_true(exprs)};
   std::map<std::pair<Node*, int>, BitValues*> bits;
   std::vector<std::pair<std::pair<Node*, int>, BitValues*>> order;
   for (const int cnf_lit : cnf_model) {
     if (cnf_lit == 0) continue;
-    const Meaning& m = meaning(cnf_lit > 0 ? cnf_lit : -cnf_lit);
+    Meaning& m = meaning(cnf_lit > 0 ? cnf_lit : -cnf_lit);
     if (m.name == nullptr) continue;
     int time = m.time;
     if (time >= 0) {
@@ -345,8 +453,10 @@ Trace* BmcModelReader::fill(const std::vector<int>& cnf_model, int k, Trace* tra
         order.emplace_back(key, rec);
       }
       BitValues_set(rec, m.bit, cnf_lit > 0 ? 1 : 0);
+    } else if (const TracePlace& place = place_of(m, trace); place.boolean_var) {
+      Trace_step_put_truth_at(trace, step_of(time), place, truth[cnf_lit > 0 ? 1 : 0]);
     } else {
-      put_value(trace, step_of(time), m.name, cnf_lit > 0 ? ExprMgr_true(exprs) : ExprMgr_false(exprs));
+      put_value(trace, step_of(time), m.name, truth[cnf_lit > 0 ? 1 : 0]);
     }
   }
   for (auto& [key, rec] : order) {

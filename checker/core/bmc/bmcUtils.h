@@ -14,6 +14,7 @@
 #include "checker/core/be/be.h"
 #include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/sat/SatSolver.h"
+#include "checker/core/trace/Trace.h"
 
 class BeEnc;
 class BddEnc;
@@ -94,12 +95,17 @@ Trace* Bmc_fill_trace_from_model_literals(BeEnc* enc, const std::vector<int>& cn
                                           int first);
 // Fills traces from models as Bmc_fill_trace_from_model_literals does,
 // each CNF variable's meaning (the variable, its time, its bit) decoded
-// once and kept: for a run that reads many models of one encoding, whose
-// variables and conversions stay as they are meanwhile.
+// once and kept, and the place of each boolean variable in the traces'
+// language found once per language: for a run that reads many models of
+// one encoding, whose variables and conversions stay as they are
+// meanwhile.
 class BmcModelReader {
  public:
   explicit BmcModelReader(BeEnc* enc) : enc_(enc) {}
   Trace* fill(const std::vector<int>& cnf_model, int k, Trace* trace, int first);
+  // The same by decoding every literal of the model (what fill does where
+  // its plan does not apply).
+  Trace* decode(const std::vector<int>& cnf_model, int k, Trace* trace, int first);
 
  private:
   struct Meaning {
@@ -109,10 +115,45 @@ class BmcModelReader {
     int bit = 0;
     int time = 0;  // negative: untimed
     bool input = false;
+    // The place of a boolean variable in the language placed_in_ (valid
+    // when place_stamp is placed_stamp_).
+    unsigned place_stamp = 0;
+    TracePlace place;
   };
-  const Meaning& meaning(int cnf_var);
+  Meaning& meaning(int cnf_var);
+  const TracePlace& place_of(Meaning& m, const Trace* trace);
+  // Where each variable of a language whose variables are all boolean
+  // takes its values from, for models of one bound and first frame: per
+  // place and step the BE index of its copy at the step's time (-1: none,
+  // the variable is FALSE as an unassigned one is made). The untimed state
+  // copies, whose values the decoding would put at step 0 as well, have no
+  // CNF variable while the plan is followed. A variable's CNF number, once
+  // given, stays (conversions never renumber variables): it is kept.
+  struct Plan {
+    TraceLanguageRef lang;  // null: none made
+    int k = -1, first = 0;
+    bool usable = false;
+    struct Entry {
+      TracePlace place;
+      int step;
+      int be_index;
+      int cnf = 0;  // its CNF variable, 0 while it has none
+    };
+    std::vector<Entry> entries;
+    std::vector<int> untimed;
+  };
+  Plan& plan_for(const Trace* trace, int k, int first);
+  // Fills the trace by the plan; false (nothing done) when it does not apply.
+  bool fill_by_plan(const std::vector<int>& cnf_model, int k, Trace* trace, int first);
   BeEnc* enc_;
   std::vector<Meaning> meanings_;  // by CNF variable
+  TraceLanguageRef placed_in_;     // held: its address is not reused meanwhile
+  unsigned placed_stamp_ = 0;
+  Plan plan_;
+  // The model's values by CNF variable, valid where model_stamp_ is current.
+  std::vector<unsigned> model_stamp_of_;
+  std::vector<char> model_value_;
+  unsigned model_stamp_ = 0;
 };
 Trace* Bmc_Utils_trace_from_model(BeEnc* enc, NodeSeq* symbols, const char* desc, int type,
                                   LinkedStack* cnf_model, int k);

@@ -176,6 +176,9 @@ int SatSolver_get_cnf_var(SatSolver* self, int var);
 void SatSolver_set_random_mode(SatSolver* self, double seed);
 void SatSolver_set_polarity_mode(SatSolver* self, int mode);
 int SatSolver_get_polarity_mode(SatSolver* self);
+// The stack holds CNF variables; an entry -v asks for v decided true first
+// (where the solver decides preferred variables false first otherwise),
+// and decided in every model even when no clause reads it.
 void SatSolver_set_preferred_variables(SatSolver* self, LinkedStack* vars);
 void SatSolver_clear_preferred_variables(SatSolver* self);
 // For searches of models minimal in the preferred variables: with `on`, the

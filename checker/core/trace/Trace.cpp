@@ -7,6 +7,7 @@
 // constant time. Define arrays are allocated only when first written.
 #include "checker/core/trace/TracePrivate.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -318,11 +319,12 @@ void trace_free_step(TraceStepRecord* step, bool with_own_defines) {
   delete step;
 }
 
-Trace* trace_alloc(SymbTable* st, const char* desc, int type, NodeSeq* symbols, bool is_volatile,
-                   bool allow_bits) {
-  PellumEnv* env = SymbTable_get_environment(st);
+namespace {
+
+// An empty trace over the language, with its frozen record and first step.
+Trace* trace_alloc_in(PellumEnv* env, std::shared_ptr<const TraceLanguage> lang, const char* desc, int type) {
   auto* self = new Trace(env);
-  self->lang = language_for(env, st, symbols, is_volatile, allow_bits);
+  self->lang = std::move(lang);
   self->frozen = false;
   self->type = type;
   self->desc.reset(desc != nullptr ? strdup(desc) : nullptr);
@@ -332,6 +334,13 @@ Trace* trace_alloc(SymbTable* st, const char* desc, int type, NodeSeq* symbols, 
   self->frozen_values = trace_alloc_values(self, self->lang->section_count[TRACE_SECTION_FROZEN_VAR]);
   self->first_step = self->last_step = trace_new_step(self);
   return self;
+}
+
+}  // namespace
+
+Trace* trace_alloc(SymbTable* st, const char* desc, int type, NodeSeq* symbols, bool is_volatile, bool allow_bits) {
+  PellumEnv* env = SymbTable_get_environment(st);
+  return trace_alloc_in(env, language_for(env, st, symbols, is_volatile, allow_bits), desc, type);
 }
 
 Node** trace_step_section_values(Trace* self, TraceStep step, int section, bool allocate) {
@@ -385,6 +394,21 @@ Trace* Trace_create(SymbTable* st, const char* desc, int type, NodeSeq* symbols,
 Trace* Trace_create_allow_bits(SymbTable* st, const char* desc, int type, NodeSeq* symbols,
                                bool is_volatile) {
   return trace_alloc(st, desc, type, symbols, is_volatile, true);
+}
+
+TraceLanguageRef Trace_language(const Trace* self) { return self->lang; }
+
+Trace* Trace_create_like(SymbTable* st, const TraceLanguageRef& lang, const char* desc, int type) {
+  assert(lang != nullptr && !lang->is_volatile && "Trace_create_like: the language of a trace that is not volatile");
+  PellumEnv* env = SymbTable_get_environment(st);
+  // From verbose level 4 a language is built afresh (its build prints), as
+  // Trace_create builds it.
+  if (!verbose_at_least(env, 4) && SymbTable_shared_copy(st) == lang->owned_st) {
+    return trace_alloc_in(env, lang, desc, type);
+  }
+  OwnedNodeSeq symbols(NodeSeq_create());
+  for (Node* symbol : lang->given) NodeSeq_append(symbols.get(), symbol);
+  return trace_alloc(st, desc, type, symbols.get(), false, lang->allow_bits);
 }
 
 void Trace_destroy(Trace* self) {
@@ -512,6 +536,28 @@ Node* Trace_step_get_value(const Trace* self, TraceStep step, Node* symbol) {
   }
   Node** values = trace_step_section_values(const_cast<Trace*>(self), step, place->section, false);
   return values != nullptr ? values[place->index] : nullptr;
+}
+
+TracePlace Trace_symbol_place(const Trace* self, Node* symbol) {
+  const TraceLanguage::Place* place = place_of(self, symbol);
+  if (place == nullptr) return TracePlace{};
+  return TracePlace{place->section, place->index, place->boolean_var};
+}
+
+Node* Trace_step_get_value_at(const Trace* self, TraceStep step, TracePlace place) {
+  assert(place.section != TRACE_SECTION_INVALID && place.index >= 0 &&
+         place.index < self->lang->section_count[place.section] && "Trace_step_get_value_at: a place of the language");
+  Node** values = trace_step_section_values(const_cast<Trace*>(self), step, place.section, false);
+  return values != nullptr ? values[place.index] : nullptr;
+}
+
+void Trace_step_put_truth_at(Trace* self, TraceStep step, TracePlace place, Node* value) {
+  assert(place.boolean_var && place.index >= 0 && place.index < self->lang->section_count[place.section] &&
+         "Trace_step_put_truth_at: a boolean variable's place of the language");
+  assert((node_get_type(value) == TRUEEXP || node_get_type(value) == FALSEEXP) &&
+         "Trace_step_put_truth_at: a truth value");
+  Node** values = trace_step_section_values(self, step, place.section, true);
+  if (values != nullptr) values[place.index] = value;
 }
 
 bool Trace_step_is_assigned(const Trace* self, TraceStep step, Node* symbol) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
@@ -27,6 +28,7 @@ class SymbTable;
 class NodeSeq;
 class Trace;
 struct TraceStepRecord;
+struct TraceLanguage;
 
 // A step of a trace (owned by the trace).
 typedef TraceStepRecord* TraceStep;
@@ -101,6 +103,18 @@ Trace* Trace_create_allow_bits(SymbTable* st, const char* desc, int type, NodeSe
                                bool is_volatile);
 void Trace_destroy(Trace* self);
 
+// A trace's language: the symbols it holds, split into sections. Traces
+// made over one copy of a symbol table from one symbol list share it; held,
+// it stays alive, so a reader that visits many traces can key what it
+// found on one of them (the places below) by it.
+using TraceLanguageRef = std::shared_ptr<const TraceLanguage>;
+TraceLanguageRef Trace_language(const Trace* self);
+// A new trace over the symbols of a language of st (from Trace_language,
+// never volatile): the language itself while st is unchanged since, else
+// one built again from its symbol list. For an engine that makes many
+// traces over one list, without comparing the list each time.
+Trace* Trace_create_like(SymbTable* st, const TraceLanguageRef& lang, const char* desc, int type);
+
 // ---------------------------------------------------------------------------
 // Attributes
 PellumEnv* Trace_get_environment(const Trace* self);
@@ -147,6 +161,21 @@ bool Trace_step_is_assigned(const Trace* self, TraceStep step, Node* symbol);
 // Stores the value (whatever its type); false when the symbol is not in the
 // language (nothing stored) or the assignment does not type-check.
 bool Trace_step_put_value(Trace* self, TraceStep step, Node* symbol, Node* value);
+
+// Places: where a symbol's values live in its trace's language (section and
+// index), found once by a reader or writer that visits the same symbols in
+// many traces of one language (Trace_language), and used by index.
+struct TracePlace {
+  int section = TRACE_SECTION_INVALID;  // invalid: not in the language
+  int index = -1;
+  bool boolean_var = false;  // a variable of type boolean
+};
+TracePlace Trace_symbol_place(const Trace* self, Node* symbol);
+// The value at a place of the trace's language (null: none).
+Node* Trace_step_get_value_at(const Trace* self, TraceStep step, TracePlace place);
+// Stores a truth value of a boolean variable (place.boolean_var), which
+// needs no check; as Trace_step_put_value for that symbol and value.
+void Trace_step_put_truth_at(Trace* self, TraceStep step, TracePlace place, Node* value);
 
 // Runs fn(symbol) over the symbols of the mask's sections that have no value
 // at the step, in the order of Trace_section_iter; fn may store their values.

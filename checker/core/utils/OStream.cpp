@@ -175,7 +175,13 @@ namespace {
 // thousand variables took hundreds of writes), a piece that fits it with
 // one write (its buffer is empty after a line). The pieces are as long as
 // the stream's buffer, 4 KB at least (a buffer not made yet has no size).
+// A stream that is not line-buffered (a file) takes the text in one write:
+// pieces would each be a write of their own.
 void write_in_pieces(std::FILE* stream, std::string_view text) {
+  if (__flbf(stream) == 0) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    return;
+  }
   const std::size_t kPiece = std::max<std::size_t>(__fbufsize(stream), 4096);
   while (!text.empty()) {
     std::size_t n = text.size();
@@ -207,6 +213,16 @@ void OStream_write_lines(OStream* self, std::string_view text, const std::vector
     at = end;
   }
   write_in_pieces(self->stream, out);
+  self->at_line_start = true;
+}
+
+bool OStream_at_line_start(const OStream* self) { return self->at_line_start; }
+
+void OStream_write_text(OStream* self, std::string_view text) {
+  assert(self->at_line_start && "OStream_write_text: the stream is at a line start");
+  assert((text.empty() || text.back() == '\n') && "OStream_write_text: whole lines");
+  if (self->stream == nullptr || text.empty()) return;
+  write_in_pieces(self->stream, text);
   self->at_line_start = true;
 }
 

@@ -55,6 +55,12 @@ void OStream_write_line(OStream* self, std::string_view text);
 // Writes the lines text[0, ends[0]), text[ends[0], ends[1]), ... as that
 // many OStream_write_line calls would, in one write.
 void OStream_write_lines(OStream* self, std::string_view text, const std::vector<std::size_t>& ends);
+// Whether the next print starts a line (and is indented).
+bool OStream_at_line_start(const OStream* self);
+// Writes whole lines, each ended by a newline and already indented as the
+// stream's level asks, as OStream_write_lines would write them unindented,
+// in one write; the stream must be at a line start.
+void OStream_write_text(OStream* self, std::string_view text);
 void OStream_printf(OStream* self, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void OStream_vprintf(OStream* self, const char* fmt, va_list args);
 // Formatted print with "%N" (a Node* argument printed by the master printer).

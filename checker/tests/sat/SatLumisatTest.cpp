@@ -255,6 +255,23 @@ TEST_F(SatAdapter, BranchingControls) {
   EXPECT_EQ(SatSolver_get_polarity_mode(s), 0);
 }
 
+// Preferred variables decided by activity, false first; an entry -v asks
+// for v decided true first, and gives v a solver variable even where no
+// clause reads it (its model value is then its first value, not left out).
+TEST_F(SatAdapter, ANegatedPreferredEntryIsDecidedTrueFirst) {
+  FakeCnf c(0, {{1, 2, 4}});
+  SatSolver_add(s, c.cnf(), -1);
+  SatSolver_set_preferred_off_by_activity(s, true);
+  LinkedStack* vars = intStack({1, -2, -3});
+  SatSolver_set_preferred_variables(s, vars);
+  LinkedStack_destroy(vars);
+  ASSERT_EQ(SatSolver_solve_all_groups(s), SAT_RESULT_SATISFIABLE);
+  const std::set<int> model = literals(SatSolver_get_model(s));
+  EXPECT_TRUE(model.count(-1));
+  EXPECT_TRUE(model.count(2));
+  EXPECT_TRUE(model.count(3));
+}
+
 TEST_F(SatAdapter, FalseConstantWithInterpolationAddsAClause) {
   FakeCnf f = FakeCnf::constantFalse();
   SatSolverGroup g = SatIncSolver_create_group(s);

@@ -103,6 +103,44 @@ TEST_F(TraceModelTest, TracesShareTheirLanguageWhileTheTableIsUnchanged) {
   NodeSeq_destroy(lang);
 }
 
+// A trace made like another takes its language while the table is
+// unchanged, and after a change one built again from the same list over
+// the new table, as a trace made from the list would; its places locate
+// the same values as the symbols do.
+TEST_F(TraceModelTest, ATraceMadeLikeAnotherHasTheLanguageItsListWouldGive) {
+  NodeSeq* lang = language();
+  Trace* t1 = Trace_create(st, "t1", TRACE_TYPE_CNTEXAMPLE, lang, false);
+  Trace* t2 = Trace_create_like(st, Trace_language(t1), "t2", TRACE_TYPE_SIMULATION);
+  EXPECT_EQ(Trace_language(t1), Trace_language(t2));
+  EXPECT_STREQ(Trace_get_desc(t2), "t2");
+  EXPECT_EQ(Trace_get_type(t2), TRACE_TYPE_SIMULATION);
+  EXPECT_TRUE(Trace_is_empty(t2));
+
+  const TracePlace px = Trace_symbol_place(t2, x());
+  EXPECT_TRUE(px.boolean_var);
+  EXPECT_EQ(px.section, TRACE_SECTION_STATE_VAR);
+  EXPECT_FALSE(Trace_symbol_place(t2, n()).boolean_var);
+  EXPECT_EQ(Trace_symbol_place(t2, name("nowhere")).section, TRACE_SECTION_INVALID);
+  TraceStep s = Trace_append_step(t2);
+  Trace_step_put_truth_at(t2, s, px, T());
+  EXPECT_EQ(Trace_step_get_value(t2, s, x()), T());
+  EXPECT_EQ(Trace_step_get_value_at(t2, s, px), T());
+  EXPECT_EQ(Trace_step_get_value_at(t2, Trace_first_step(t2), px), nullptr);
+  EXPECT_EQ(Trace_step_get_value(t1, Trace_first_step(t1), x()), nullptr);
+
+  SymbLayer_declare_state_var(SymbTable_get_layer(st, "model"), name("m"),
+                              SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  Trace* t3 = Trace_create_like(st, Trace_language(t1), "t3", TRACE_TYPE_CNTEXAMPLE);
+  Trace* t4 = Trace_create(st, "t4", TRACE_TYPE_CNTEXAMPLE, lang, false);
+  EXPECT_NE(Trace_language(t3), Trace_language(t1));
+  EXPECT_TRUE(SymbTable_is_symbol_declared(Trace_get_symb_table(t3), name("m")));
+  EXPECT_EQ(Trace_get_symb_table(t3), Trace_get_symb_table(t4));
+  EXPECT_EQ(NodeSeq_get_length(Trace_get_symbols(t3)), NodeSeq_get_length(Trace_get_symbols(t4)));
+  EXPECT_TRUE(Trace_symbol_in_language(t3, x()));
+  for (Trace* t : {t1, t2, t3, t4}) Trace_destroy(t);
+  NodeSeq_destroy(lang);
+}
+
 // From verbose level 4 the making of each language is reported, also of
 // traces that could share one.
 TEST_F(TraceModelTest, EveryTraceReportsItsLanguageAtVerboseFour) {

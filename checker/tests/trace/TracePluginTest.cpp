@@ -1,10 +1,18 @@
 // The standard plug-ins print one small trace exactly; slices, hidden
 // symbols, obfuscation and the range check of the action.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <map>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "checker/core/node/printers/MasterPrinter.h"
 #include "checker/core/trace/TraceOpt.h"
 #include "checker/core/trace/plugins/TracePlugin.h"
+#include "checker/core/utils/OStream.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/tests/support/WriteCalls.h"
 #include "checker/tests/trace/TraceTestEnv.h"
@@ -208,6 +216,93 @@ TEST_F(TracePluginTest, TheExplainersStepsReachALineBufferedFileAtOnce) {
     EXPECT_EQ(c.expected, out()) << "plugin " << c.plugin << (c.defines ? " with defines" : "");
     EXPECT_LE(writes, 3) << "plugin " << c.plugin << (c.defines ? " with defines" : "");
   }
+}
+
+// The explainer against the listing its description gives, written here
+// from the step iterators: drawn traces of up to four steps (values left out
+// here and there, a last step repeating an earlier one, so a loop), kept
+// apart from the table or not, listed with changes only and in full, with
+// and without defines, at stream levels from -2 to 2, one after the other
+// (what the explainer keeps from one listing to the next is tried too).
+TEST_F(TracePluginTest, TheExplainerListsDrawnTracesAsItsDescriptionSays) {
+  std::mt19937 rng(5);
+  MasterPrinter* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
+  auto text = [&](Node* node) {
+    char* t = MasterPrinter_node_to_string(printer, node);
+    std::string result = t != nullptr ? t : "";
+    std::free(t);
+    return result;
+  };
+  auto pick = [&](std::initializer_list<Node*> values) -> Node* {
+    if (rng() % 5 == 0) return nullptr;
+    return *(values.begin() + rng() % values.size());
+  };
+  NodeSeq* lang = language();
+  OStream* stream = TraceOpt_output_stream(opts);
+  for (int draw = 0; draw < 200; ++draw) {
+    Trace* t = Trace_create(st, "drawn", TRACE_TYPE_CNTEXAMPLE, lang, rng() % 2 == 0);
+    const int steps = 1 + static_cast<int>(rng() % 4);
+    std::vector<TraceStep> made;
+    for (int k = 0; k < steps; ++k) {
+      TraceStep s = k == 0 ? Trace_first_step(t) : Trace_append_step(t);
+      made.push_back(s);
+      if (k == 0) {
+        if (Node* v = pick({T(), F()})) Trace_step_put_value(t, s, f(), v);
+      } else if (Node* v = pick({T(), F()})) {
+        Trace_step_put_value(t, s, i(), v);
+      }
+      const bool repeat = k > 0 && k == steps - 1 && rng() % 3 == 0;
+      TraceStep from = repeat ? made[rng() % k] : nullptr;
+      Node* xv = repeat ? Trace_step_get_value(t, from, x()) : pick({T(), F()});
+      Node* nv = repeat ? Trace_step_get_value(t, from, n()) : pick({num(0), num(1), num(2), num(3)});
+      if (xv != nullptr) Trace_step_put_value(t, s, x(), xv);
+      if (nv != nullptr) Trace_step_put_value(t, s, n(), nv);
+    }
+    TraceMgr_register_trace(mgr, t);
+    const int plugin = static_cast<int>(rng() % 2);  // 0: changes only
+    const bool defines = rng() % 2 == 0;
+    const int level = static_cast<int>(rng() % 5) - 2;
+    TraceOpt_set_show_defines(opts, defines);
+    OStream_set_indent_size(stream, level);
+    ASSERT_EQ(TraceMgr_execute_plugin(mgr, opts, plugin, TraceMgr_get_size(mgr) - 1), 0);
+    OStream_set_indent_size(stream, 0);
+    const std::string listed = out();
+
+    // The listing as described, over the values the listing left in the
+    // trace (it stores the defines it evaluated).
+    auto indent = [](int l) { return std::string(2 * static_cast<std::size_t>(std::max(l, 0)), ' '); };
+    const int id = Trace_get_id(t);
+    std::string expected =
+        indent(level) + "Trace Description: drawn \n" + indent(level) + "Trace Type: Counterexample \n";
+    std::map<Node*, Node*> last;
+    auto part = [&](TraceStep s, unsigned mask, const std::string& header) {
+      TraceStepIter it = Trace_step_iter(t, s, mask);
+      bool first = true;
+      for (Node *symbol = nullptr, *value = nullptr; TraceStepIter_next(&it, &symbol, &value);) {
+        if (first && !header.empty()) expected += indent(level + 1) + header + "\n";
+        first = false;
+        if (!TraceMgr_is_visible_symbol(mgr, symbol, true)) continue;
+        if (plugin == 0) {
+          auto [at, added] = last.try_emplace(symbol, value);
+          if (!added && at->second == value) continue;
+          at->second = value;
+        }
+        expected += indent(level + 1) + "  " + text(symbol) + " = " + text(value) + "\n";
+      }
+    };
+    int k = 1;
+    for (TraceStep s = Trace_first_step(t); s != nullptr; s = Trace_step_next(t, s), ++k) {
+      const std::string step = std::to_string(id) + "." + std::to_string(k) + " <-";
+      if (defines) part(s, TRACE_MASK_STATE_INPUT_DEFINES, "");
+      part(s, defines ? TRACE_MASK_INPUT_PART : TRACE_MASK_INPUT_VARS, "-> Input: " + step);
+      if (Trace_step_is_loopback(t, s)) expected += indent(level + 1) + "-- Loop starts here\n";
+      expected += indent(level + 1) + "-> State: " + step + "\n";
+      part(s, defines ? TRACE_MASK_STATE_PART : TRACE_MASK_STATE_FROZEN_VARS, "");
+    }
+    ASSERT_EQ(listed, expected) << "draw " << draw << ", plugin " << plugin << (defines ? ", defines" : "")
+                                << ", level " << level;
+  }
+  NodeSeq_destroy(lang);
 }
 
 TEST_F(TracePluginTest, MissingPluginIsAWarning) {

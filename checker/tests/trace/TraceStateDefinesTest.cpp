@@ -106,6 +106,17 @@ class TraceStateDefinesTest : public TraceTestEnv {
       case 4: return {find(XOR, a.expr, b.expr), true, both([](long long p, long long q) { return p != q; })};
       case 5: return {find(IMPLIES, a.expr, b.expr), true, both([](long long p, long long q) { return !p || q; })};
       case 6: {
+        if (rng() % 2 == 0) {
+          // a ? b : c, a third operand of its own
+          const Operand c = boolean_leaf(rng, defines);
+          auto vc = c.value;
+          Node* body = find(CASE, find(COLON, a.expr, b.expr), find(CASE, find(COLON, T(), c.expr), find(FAILURE)));
+          return {body, true, [va, vb, vc](const Assignment& x, int s) -> Value {
+                    const Value cond = va(x, s);
+                    if (!cond) return Value();
+                    return *cond != 0 ? vb(x, s) : vc(x, s);
+                  }};
+        }
         // a ? b : !a
         Node* body =
             find(CASE, find(COLON, a.expr, b.expr), find(CASE, find(COLON, T(), find(NOT, a.expr)), find(FAILURE)));
@@ -155,9 +166,11 @@ class TraceStateDefinesTest : public TraceTestEnv {
   }
 
   // A trace over the variables and the defines, its values drawn, a few
-  // left without one unless every variable is to have one.
+  // left without one unless every variable is to have one; with few
+  // changes, each step after the first has those of the step before but
+  // for one or two variables.
   Trace* draw_trace(std::mt19937& rng, const std::vector<Node*>& names, bool is_volatile, Assignment* a,
-                    bool every_value = false) {
+                    bool every_value = false, bool few_changes = false) {
     NodeSeq* lang = NodeSeq_create();
     for (Node* v : vars_) NodeSeq_append(lang, v);
     for (Node* define : names) NodeSeq_append(lang, define);
@@ -167,10 +180,19 @@ class TraceStateDefinesTest : public TraceTestEnv {
     TraceStep step = Trace_first_step(t);
     for (int s = 0; s < kSteps; ++s) {
       if (s > 0) step = Trace_append_step(t);
+      const std::size_t first_changed = kFrozen + rng() % kState, second_changed = kFrozen + rng() % kState;
       for (std::size_t v = 0; v < vars_.size(); ++v) {
         const bool frozen = static_cast<int>(v) < kFrozen;
         if (frozen && s > 0) {
           a->at[v][static_cast<std::size_t>(s)] = a->at[v][0];
+          continue;
+        }
+        if (few_changes && s > 0 && v != first_changed && v != second_changed) {
+          const int x = a->at[v][static_cast<std::size_t>(s - 1)];
+          a->at[v][static_cast<std::size_t>(s)] = x;
+          if (x >= 0) {
+            EXPECT_TRUE(Trace_step_put_value(t, step, vars_[v], x != 0 ? T() : F()));
+          }
           continue;
         }
         if (!every_value && rng() % 10 == 0) continue;  // no value
@@ -192,10 +214,13 @@ TEST_F(TraceStateDefinesTest, StateDefinesTakeTheirStructuresValueOnSharedAndVol
     std::vector<Node*> names;
     const std::vector<Operand> defines = declare_defines(rng, std::to_string(seed), 60, &names);
     for (const bool is_volatile : {false, true}) {
-      // Two traces of the language: the second reuses what the first made.
-      for (int round = 0; round < 2; ++round) {
+      // Traces of the language: the later ones reuse what the first made;
+      // in the last one each step differs from the one before in one or
+      // two variables (what the program computed for the step before
+      // holds for most defines).
+      for (int round = 0; round < 3; ++round) {
         Assignment a;
-        Trace* t = draw_trace(rng, names, is_volatile, &a);
+        Trace* t = draw_trace(rng, names, is_volatile, &a, false, round == 2);
         for (int s = 0; s < kSteps; ++s) {
           TraceStep at = Trace_ith_step(t, s + 1);
           // Half of the defines first (some evaluated, the others left),

@@ -402,8 +402,17 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   }
   const std::size_t n = ps.size();
   std::vector<bool> on(n);
+  // A parameter's value is the solver's truth constant: compared with it,
+  // it costs one look-up of the solver's (a value made an expression asks
+  // two more); anything else is converted as a value.
+  const qsol_term true_term = qsol_make_true(solver), false_term = qsol_make_false(solver);
   auto read_model = [&] {
     for (std::size_t j = 0; j < n; ++j) {
+      const qsol_term v = qsol_get_model_value(solver, terms[j]);
+      if (!QSOL_ERROR_TERM(v) && (v.repr == true_term.repr || v.repr == false_term.repr)) {
+        on[j] = v.repr == true_term.repr;
+        continue;
+      }
       Node* value = QsolEnc_get_term_value_as_expr(u.enc, terms[j]);
       on[j] = value != nullptr && ExprMgr_is_true(em, value);
     }

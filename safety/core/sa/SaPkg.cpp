@@ -70,6 +70,7 @@ void Sa_Pkg_init(PellumEnv* env) {
 
 void Sa_Pkg_quit(PellumEnv* env) {
   Compile_set_order_step(env, nullptr);
+  sa_forget_event_order(env);
   Sa_uninstall_task(env);
   Tressel_reset_monitors();
   Tressel_free_task();

@@ -24,6 +24,17 @@ class SaTask {
   virtual bool is_failure_var(const char* var) const { return var_fm_name(var) != nullptr; }
   // The probability of the variable's fault mode (0 when it has none).
   virtual double var_probability(const char* var) const = 0;
+  // Whether the variable's fault mode gives TRUE as its nominal value (the
+  // variable fails by turning FALSE); false for every other value.
+  virtual bool var_nominal_true(const char* /*var*/) const { return false; }
+  // Whether some fault mode gives TRUE as its nominal value.
+  virtual bool any_nominal_true() const { return false; }
+  // The probability that the variable is TRUE: its fault mode's, or its
+  // complement for a variable whose nominal value is TRUE.
+  double var_true_probability(const char* var) const {
+    const double p = var_probability(var);
+    return var_nominal_true(var) ? 1.0 - p : p;
+  }
   // The event number of the variable (its position among the history
   // entries of all fault modes, from 1).
   virtual int var_number(const char* var) const = 0;

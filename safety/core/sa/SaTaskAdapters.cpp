@@ -5,6 +5,8 @@
 // text. Both answer the analyses' questions by printed variable name.
 #include "safety/core/sa/SaTaskAdapters.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -38,6 +40,20 @@ class TresselSaTask : public SaTask {
     TresselFm* fm = TresselTask_get_var_fm(task_, intern(var));
     return fm == nullptr ? 0.0 : fm->probability;
   }
+  bool var_nominal_true(const char* var) const override {
+    const char* nominal = TresselTask_get_var_nominal(task_, intern(var));
+    return nominal != nullptr && std::strcmp(nominal, "TRUE") == 0;
+  }
+  bool any_nominal_true() const override {
+    // Asked at every minimisation: the fault modes are read once.
+    if (any_nominal_true_ < 0) {
+      any_nominal_true_ =
+          std::any_of(task_->fms.begin(), task_->fms.end(), [](const auto& fm) { return fm->nominal_value == "TRUE"; })
+              ? 1
+              : 0;
+    }
+    return any_nominal_true_ != 0;
+  }
   int var_number(const char* var) const override {
     return Tressel_get_number_from_history(task_, intern(var));
   }
@@ -69,6 +85,7 @@ class TresselSaTask : public SaTask {
 
   UStringMgr* strings_;
   TresselTask* task_;
+  mutable int any_nominal_true_ = -1;  // unknown until asked
 };
 
 class FerlanSaTask : public SaTask {
@@ -81,6 +98,14 @@ class FerlanSaTask : public SaTask {
     return fm == nullptr ? nullptr : fm->name.c_str();
   }
   double var_probability(const char* /*var*/) const override { return 0.0; }
+  bool var_nominal_true(const char* var) const override {
+    const FerlanFm* fm = find(var);
+    return fm != nullptr && fm->nominal_value == "TRUE";
+  }
+  bool any_nominal_true() const override {
+    return std::any_of(task_->fms.begin(), task_->fms.end(),
+                       [](const auto& fm) { return fm->nominal_value == "TRUE"; });
+  }
   int var_number(const char* var) const override { return Ferlan_get_number_from_history(var); }
   const char* var_history_value(const char* var) const override {
     return Ferlan_get_value_from_history(var);

@@ -188,8 +188,8 @@ bdd_ptr plain_failure_states(EngineInput& in, bdd_ptr failure_cube, bdd_ptr non_
   return f;
 }
 
-// Every failure variable is boolean (the structure road's cut sets are
-// sets of failure bits).
+// Every failure variable is boolean (the structure road's cut sets are sets
+// of failure bits, read at 0 for a variable whose nominal value is TRUE).
 bool boolean_failures(EngineInput& in, NodeSeq* vars) {
   SymbTable* st = PellumEnv_get<SymbTable>(in.env, ENV_SYMB_TABLE);
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it))
@@ -420,6 +420,8 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
   // The disjunction of the cut sets, for the probability of a tree made of
   // them: the upward closure of the failure-state set.
   BddHandle closure(dd, nullptr);
+  // The number of minimal cut sets, counted once for the listing and the tree.
+  double mcs_count = -1;
   const bool want_closure = out_cut_union != nullptr && build_tree && !ordering;
   if (result == 0) {
     step(env, "\nRunning minimization algorithm ... ");
@@ -436,6 +438,7 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
     mcs.reset(mcs_ptr);
     closure.reset(closure_ptr);
     done(env);
+    mcs_count = bdd_count_minterm(dd, mcs.get(), static_cast<int>(bits.size()));
     result = show_failure_states(env, {.prop = prop,
                                        .prop_expr = in.tle,
                                        .cutsets = mcs.get(),
@@ -447,13 +450,14 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
                                        .prefix = prefix,
                                        .collect = ordering,
                                        .table = table.empty() ? nullptr : &table,
-                                       .stats = &stats});
+                                       .stats = &stats,
+                                       .count = mcs_count});
   }
   fcube.reset(nullptr);
   f.reset(nullptr);
   if (result == 0) {
     print_statistics(env, out, stats);
-    const int m = static_cast<int>(bdd_count_minterm(dd, mcs.get(), static_cast<int>(bits.size())));
+    const int m = static_cast<int>(mcs_count);
     if (build_tree) {
       FaultTree* tree = nullptr;
       bool plain_events = false;

@@ -62,6 +62,9 @@ struct Search {
   // reader of the models, which decodes each CNF variable once.
   NodeSeq* trace_symbols;
   mutable BmcModelReader reader;
+  // The language of the run's counterexamples, taken from the first one:
+  // the next ones are made over it without comparing the symbol list.
+  mutable TraceLanguageRef trace_language;
 
   explicit Search(SaBoundedFt& r)
       : run(r),
@@ -142,13 +145,6 @@ bool satisfiable(const Search& s, int result) {
   Bmc_Utils_solver_failure(s.env(), result, "find_mcs_bmc");
 }
 
-// Solves with the failure variables at time k decided first; true when
-// satisfiable.
-bool solve(const Search& s, SatSolver* solver, int k) {
-  prefer(s, solver, s.preferred.at(k));
-  return satisfiable(s, SatSolver_solve_all_groups(solver));
-}
-
 // Solves with no preferred variables; true when satisfiable.
 bool solve_plain(const Search& s, SatSolver* solver) {
   prefer(s, solver, nullptr);
@@ -165,8 +161,11 @@ Trace* counterexample(const Search& s, SatSolver* solver, int k) {
   OStream_printf(out_of(env), "  is false\n");
   Prop_set_status(search, Prop_False);
   TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
-  Trace* trace =
-      Trace_create(BaseEnc_get_symb_table(s.enc), "BMC Counterexample", TRACE_TYPE_CNTEXAMPLE, s.trace_symbols, false);
+  SymbTable* st = BaseEnc_get_symb_table(s.enc);
+  Trace* trace = s.trace_language == nullptr
+                     ? Trace_create(st, "BMC Counterexample", TRACE_TYPE_CNTEXAMPLE, s.trace_symbols, false)
+                     : Trace_create_like(st, s.trace_language, "BMC Counterexample", TRACE_TYPE_CNTEXAMPLE);
+  s.trace_language = Trace_language(trace);
   s.reader.fill(SatSolver_get_model_literals(solver), k, trace, 0);
   TraceMgr_register_trace(traces, trace);
   if (get_counter_examples(env)) {
@@ -305,153 +304,6 @@ void assert_formula(const Search& s, SatSolver* solver, SatSolverGroup group, be
   BeCnf_destroy(cnf);
 }
 
-// The search state kept across the searches of one bound and across
-// bounds: for the non-incremental engine a solver of the bound (initial
-// path, loop and fairness, selectors), for the incremental one the run's
-// solver with the unrolling and selectors in its permanent part and the
-// bound's target clause in a group of its own.
-struct EngineState {
-  SatIncSolver* inc = nullptr;           // the incremental solver (owned), or null
-  SatSolver* solver = nullptr;           // the incremental solver, or the bound's
-  bool owned = false;                    // the bound's solver, released at the next bound
-  std::unique_ptr<StepSelectors> steps;  // over `solver`
-  be_ptr init = nullptr;
-  int unrolled = 0;
-  int bound = -1;  // the bound whose target is in the solver, -1 for none
-  SatSolverGroup bound_group = 0;
-
-  EngineState() = default;
-  EngineState(const EngineState&) = delete;
-  EngineState& operator=(const EngineState&) = delete;
-  ~EngineState() {
-    drop_bound_solver();
-    steps.reset();
-    if (inc != nullptr) SatSolver_destroy(inc);
-  }
-  void drop_bound_solver() {
-    if (!owned) return;
-    steps.reset();
-    SatSolver_destroy(solver);
-    solver = nullptr;
-    owned = false;
-  }
-};
-
-// One search at bound k on the bound's solver (made at the first search of
-// the bound): the path, or null.
-Trace* find_mcs_bmc(const Search& s, EngineState* st, int k, int l) {
-  PellumEnv* env = s.env();
-  int h = 0;
-  std::string loop_text;
-  if (!announce(env, k, l, &h, &loop_text)) return nullptr;
-  if (st->bound != k) {
-    st->drop_bound_solver();
-    // The cut set is read from the model, also with counter_examples off: the
-    // inlined equalities stay, or the variables they define (the failure
-    // variables among them) would take no value.
-    be_ptr problem =
-        Bmc_Utils_apply_inlining(s.mgr, Be_and(s.mgr, path_condition(s, k, h), Bmc_Model_GetInitialPath(s.fsm, k)));
-    SatSolver* solver = Sat_create_solver(env, get_sat_solver(env));
-    forget_preferred(s);
-    if (solver == nullptr) {
-      StreamMgr_print_error(streams_of(env), "Non-incremental sat solver '%s' is not available.\n",
-                            get_sat_solver(env));
-      ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s", "");
-    }
-    // A search per cut set on the bound's solver: no preprocessing of the
-    // whole clause set before each one.
-    SatSolver_stop_preprocessing(solver);
-    SatSolver_set_preferred_off_by_activity(solver, true);
-    st->solver = solver;
-    st->owned = true;
-    st->bound = k;
-    assert_formula(s, solver, SatSolver_get_permanent_group(solver), problem);
-    st->steps = std::make_unique<StepSelectors>(s, solver);
-    st->steps->extend(k);
-    const std::vector<int> clause = st->steps->up_to(k);
-    SatSolver_add_clauses(solver, clause.data(), clause.size(), SatSolver_get_permanent_group(solver));
-  } else {
-    st->steps->extend(k);
-  }
-  if (solve(s, st->solver, k)) return counterexample(s, st->solver, k);
-  print_no_mcs(s, k, l, loop_text);
-  st->drop_bound_solver();
-  st->bound = -1;
-  return nullptr;
-}
-
-// One search at bound k on the incremental solver: the initial states, the
-// transitions up to the last bound and the selectors stay; the bound's
-// target (one of its selectors, with the loop and fairness of its
-// loopback) is in a group kept for every search of the bound.
-Trace* find_mcs_bmc_inc(const Search& s, EngineState* st, int k, int l) {
-  PellumEnv* env = s.env();
-  int h = 0;
-  std::string loop_text;
-  if (!announce(env, k, l, &h, &loop_text)) return nullptr;
-  SatSolver* solver = st->solver;
-  if (st->bound != k) {
-    if (st->unrolled < k) {
-      // Pieces asserted apart keep their inlined equalities (assert_in_group).
-      Bmc_Utils_assert_in_group(solver, SatSolver_get_permanent_group(solver),
-                                Bmc_Model_GetUnrolling(s.fsm, st->unrolled, k), s.enc);
-      st->unrolled = k;
-    }
-    if (!st->steps) st->steps = std::make_unique<StepSelectors>(s, solver);
-    st->steps->extend(k);
-    st->bound_group = SatIncSolver_create_group(st->inc);
-    st->bound = k;
-    Bmc_Utils_assert_in_group(solver, st->bound_group, path_condition(s, k, h), s.enc);
-    const std::vector<int> clause = st->steps->up_to(k);
-    SatSolver_add_clauses(solver, clause.data(), clause.size(), st->bound_group);
-  } else {
-    st->steps->extend(k);
-  }
-  if (solve(s, solver, k)) return counterexample(s, solver, k);
-  print_no_mcs(s, k, l, loop_text);
-  SatIncSolver_destroy_group(st->inc, st->bound_group);
-  st->bound_group = 0;
-  st->bound = -1;
-  return nullptr;
-}
-
-template <class Step>
-int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool incremental, Step&& step_fn,
-               FaultTree** out_tree, bdd_ptr* out_bdd) {
-  bool ok = true;
-  SaBoundedFt run(env, prop, FSM_TYPE_BE, options, &ok);
-  if (!ok) return 1;
-  if (NodeSeq_is_empty(run.failure_vars())) {
-    StreamMgr_print_error(streams_of(env), "\nWarning: no failure variables in current model\n");
-  }
-  Search s(run);
-  EngineState state;
-  if (incremental) {
-    state.inc = Sat_create_inc_solver(env, get_sat_solver(env));
-    if (state.inc == nullptr) {
-      StreamMgr_print_error(streams_of(env), "Incremental sat solver '%s' is not available.\n", get_sat_solver(env));
-      return 1;
-    }
-    state.solver = state.inc;
-    state.init = Bmc_Model_GetInitAtTime0(s.fsm);
-    Bmc_Utils_assert_in_group(state.solver, SatSolver_get_permanent_group(state.solver), state.init, s.enc);
-    // A search per cut set: no preprocessing of the whole clause set before
-    // each one.
-    SatSolver_stop_preprocessing(state.solver);
-    SatSolver_set_preferred_off_by_activity(state.solver, true);
-  }
-  for (int b = 0; b <= options.bound;) {
-    Cmd_check_interrupt(env);  // a check point at every cut set and bound
-    Trace* trace = step_fn(s, &state, b);
-    if (trace != nullptr) {
-      if (!run.take_trace(trace)) break;
-      continue;
-    }
-    if (++b > options.bound) run.print_exhausted();
-  }
-  return run.finish(SaTraceKind::kThroughCutSet, out_tree, out_bdd);
-}
-
 // Whether any path of bound k still reaches the target, asked on a solver
 // of its own without the failure preference (which only orders the
 // search): it holds the initial states, the unrolling, the selectors with
@@ -505,6 +357,186 @@ class PlainPathCheck {
   int bound_ = -1;
   SatSolverGroup bound_group_ = 0;
 };
+
+// Conflicts of a preferred search before the check: a search that finds a
+// path mostly takes a few dozen.
+constexpr long long kConflictsBeforeCheck = 1000;
+
+// The search with the failure preference. The last one of a bound, which
+// finds no path, costs far more than the others: the solver goes through
+// the ways of failing few variables before it proves there is none. So a
+// search that has gone on for a while pauses at a restart, and the check
+// on a solver of its own asks whether any path is left: if none is, the
+// search would find none; else it goes on where it stopped, and finds the
+// path it would have found without the pause. The check holds what every
+// engine's search holds besides its loop and fairness condition: a path
+// it does not find is none of the search's either.
+bool preferred_search(const Search& s, SatSolver* solver, PlainPathCheck& plain, int k) {
+  prefer(s, solver, s.preferred.at(k));
+  SatSolver_pause_after_conflicts(solver, kConflictsBeforeCheck);
+  int result = SatSolver_solve_all_groups(solver);
+  if (result == SAT_RESULT_PAUSED) {
+    if (!plain.any_path(k)) return false;
+    result = SatSolver_resume_paused(solver);
+  }
+  return satisfiable(s, result);
+}
+
+// The search state kept across the searches of one bound and across
+// bounds: for the non-incremental engine a solver of the bound (initial
+// path, loop and fairness, selectors), for the incremental one the run's
+// solver with the unrolling and selectors in its permanent part and the
+// bound's target clause in a group of its own.
+struct EngineState {
+  SatIncSolver* inc = nullptr;           // the incremental solver (owned), or null
+  SatSolver* solver = nullptr;           // the incremental solver, or the bound's
+  bool owned = false;                    // the bound's solver, released at the next bound
+  std::unique_ptr<StepSelectors> steps;  // over `solver`
+  be_ptr init = nullptr;
+  int unrolled = 0;
+  int bound = -1;  // the bound whose target is in the solver, -1 for none
+  SatSolverGroup bound_group = 0;
+  std::unique_ptr<PlainPathCheck> plain;  // asked after a long preferred search
+
+  EngineState() = default;
+  EngineState(const EngineState&) = delete;
+  EngineState& operator=(const EngineState&) = delete;
+  ~EngineState() {
+    plain.reset();
+    drop_bound_solver();
+    steps.reset();
+    if (inc != nullptr) SatSolver_destroy(inc);
+  }
+  void drop_bound_solver() {
+    if (!owned) return;
+    steps.reset();
+    SatSolver_destroy(solver);
+    solver = nullptr;
+    owned = false;
+  }
+};
+
+// One search at bound k on the bound's solver (made at the first search of
+// the bound): the path, or null.
+Trace* find_mcs_bmc(const Search& s, EngineState* st, int k, int l) {
+  PellumEnv* env = s.env();
+  int h = 0;
+  std::string loop_text;
+  if (!announce(env, k, l, &h, &loop_text)) return nullptr;
+  if (st->bound != k) {
+    st->drop_bound_solver();
+    // The cut set is read from the model, also with counter_examples off: the
+    // inlined equalities stay, or the variables they define (the failure
+    // variables among them) would take no value.
+    be_ptr problem =
+        Bmc_Utils_apply_inlining(s.mgr, Be_and(s.mgr, path_condition(s, k, h), Bmc_Model_GetInitialPath(s.fsm, k)));
+    SatSolver* solver = Sat_create_solver(env, get_sat_solver(env));
+    forget_preferred(s);
+    if (solver == nullptr) {
+      StreamMgr_print_error(streams_of(env), "Non-incremental sat solver '%s' is not available.\n",
+                            get_sat_solver(env));
+      ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s", "");
+    }
+    // A search per cut set on the bound's solver: no preprocessing of the
+    // whole clause set before each one, and each search goes on from the
+    // decisions of the last one that the blocking clause leaves (the models
+    // stay minimal in the failure variables), instead of deciding every
+    // failure variable again.
+    SatSolver_stop_preprocessing(solver);
+    SatSolver_set_preferred_off_by_activity(solver, true);
+    SatSolver_keep_trail(solver, true);
+    st->solver = solver;
+    st->owned = true;
+    st->bound = k;
+    assert_formula(s, solver, SatSolver_get_permanent_group(solver), problem);
+    st->steps = std::make_unique<StepSelectors>(s, solver);
+    st->steps->extend(k);
+    const std::vector<int> clause = st->steps->up_to(k);
+    SatSolver_add_clauses(solver, clause.data(), clause.size(), SatSolver_get_permanent_group(solver));
+  } else {
+    st->steps->extend(k);
+  }
+  if (!st->plain) st->plain = std::make_unique<PlainPathCheck>(s);
+  if (preferred_search(s, st->solver, *st->plain, k)) return counterexample(s, st->solver, k);
+  print_no_mcs(s, k, l, loop_text);
+  st->drop_bound_solver();
+  st->bound = -1;
+  return nullptr;
+}
+
+// One search at bound k on the incremental solver: the initial states, the
+// transitions up to the last bound and the selectors stay; the bound's
+// target (one of its selectors, with the loop and fairness of its
+// loopback) is in a group kept for every search of the bound.
+Trace* find_mcs_bmc_inc(const Search& s, EngineState* st, int k, int l) {
+  PellumEnv* env = s.env();
+  int h = 0;
+  std::string loop_text;
+  if (!announce(env, k, l, &h, &loop_text)) return nullptr;
+  SatSolver* solver = st->solver;
+  if (st->bound != k) {
+    if (st->unrolled < k) {
+      // Pieces asserted apart keep their inlined equalities (assert_in_group).
+      Bmc_Utils_assert_in_group(solver, SatSolver_get_permanent_group(solver),
+                                Bmc_Model_GetUnrolling(s.fsm, st->unrolled, k), s.enc);
+      st->unrolled = k;
+    }
+    if (!st->steps) st->steps = std::make_unique<StepSelectors>(s, solver);
+    st->steps->extend(k);
+    st->bound_group = SatIncSolver_create_group(st->inc);
+    st->bound = k;
+    Bmc_Utils_assert_in_group(solver, st->bound_group, path_condition(s, k, h), s.enc);
+    const std::vector<int> clause = st->steps->up_to(k);
+    SatSolver_add_clauses(solver, clause.data(), clause.size(), st->bound_group);
+  } else {
+    st->steps->extend(k);
+  }
+  if (!st->plain) st->plain = std::make_unique<PlainPathCheck>(s);
+  if (preferred_search(s, solver, *st->plain, k)) return counterexample(s, solver, k);
+  print_no_mcs(s, k, l, loop_text);
+  SatIncSolver_destroy_group(st->inc, st->bound_group);
+  st->bound_group = 0;
+  st->bound = -1;
+  return nullptr;
+}
+
+template <class Step>
+int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool incremental, Step&& step_fn,
+               FaultTree** out_tree, bdd_ptr* out_bdd) {
+  bool ok = true;
+  SaBoundedFt run(env, prop, FSM_TYPE_BE, options, &ok);
+  if (!ok) return 1;
+  if (NodeSeq_is_empty(run.failure_vars())) {
+    StreamMgr_print_error(streams_of(env), "\nWarning: no failure variables in current model\n");
+  }
+  Search s(run);
+  EngineState state;
+  if (incremental) {
+    state.inc = Sat_create_inc_solver(env, get_sat_solver(env));
+    if (state.inc == nullptr) {
+      StreamMgr_print_error(streams_of(env), "Incremental sat solver '%s' is not available.\n", get_sat_solver(env));
+      return 1;
+    }
+    state.solver = state.inc;
+    state.init = Bmc_Model_GetInitAtTime0(s.fsm);
+    Bmc_Utils_assert_in_group(state.solver, SatSolver_get_permanent_group(state.solver), state.init, s.enc);
+    // A search per cut set: no preprocessing of the whole clause set before
+    // each one, and each goes on from the last one's decisions (as above).
+    SatSolver_stop_preprocessing(state.solver);
+    SatSolver_set_preferred_off_by_activity(state.solver, true);
+    SatSolver_keep_trail(state.solver, true);
+  }
+  for (int b = 0; b <= options.bound;) {
+    Cmd_check_interrupt(env);  // a check point at every cut set and bound
+    Trace* trace = step_fn(s, &state, b);
+    if (trace != nullptr) {
+      if (!run.take_trace(trace)) break;
+      continue;
+    }
+    if (++b > options.bound) run.print_exhausted();
+  }
+  return run.finish(SaTraceKind::kThroughCutSet, out_tree, out_bdd);
+}
 
 // The incremental simple-path engine: the unrolling and the initial states
 // are permanent; the search of a bound puts "the target holds at some step
@@ -568,7 +600,7 @@ class SbmcSearch {
       // before the first cut set are searched as they were.
       if (!s_.run.cut_sets().empty()) open = solve_plain(s_, solver_);
     }
-    if (open && preferred_search(k)) {
+    if (open && preferred_search(s_, solver_, plain_, k)) {
       OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
       return counterexample(s_, solver_, k);
     }
@@ -585,24 +617,6 @@ class SbmcSearch {
     OStream_printf(out_of(env), "-- ");
     Mc_print_specification_header(out_of(env), s_.run.search(), get_prop_print_method(env));
     OStream_printf(out_of(env), "%s", verdict);
-  }
-
-  // The search with the failure preference. The last one of a bound, which
-  // finds no path, costs far more than the others: the solver goes through
-  // the ways of failing few variables before it proves there is none. So a
-  // search that has gone on for a while pauses at a restart, and the check
-  // on a solver of its own asks whether any path is left: if none is, the
-  // search would find none; else it goes on where it stopped, and finds the
-  // path it would have found without the pause.
-  bool preferred_search(int k) {
-    prefer(s_, solver_, s_.preferred.at(k));
-    SatSolver_pause_after_conflicts(solver_, kConflictsBeforeCheck);
-    int result = SatSolver_solve_all_groups(solver_);
-    if (result == SAT_RESULT_PAUSED) {
-      if (!plain_.any_path(k)) return false;
-      result = SatSolver_resume_paused(solver_);
-    }
-    return satisfiable(s_, result);
   }
 
   bool proves_completion(int k) {
@@ -639,10 +653,6 @@ class SbmcSearch {
     }
     return !open;
   }
-
-  // Conflicts of a preferred search before the check: a search that finds
-  // a path mostly takes a few dozen.
-  static constexpr long long kConflictsBeforeCheck = 1000;
 
   Search& s_;
   SatIncSolver* solver_;

@@ -16,6 +16,7 @@
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
 #include "checker/core/dd/BddHandle.h"
+#include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/node/NodeMgr.h"
@@ -37,6 +38,7 @@
 #include "safety/core/sa/saBddFt.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saFaultTree.h"
+#include "safety/core/sa/saNominal.h"
 #include "safety/core/sa/saPrimes.h"
 #include "safety/core/sa/saPrint.h"
 #include "safety/core/sa/utils/nodeUtils.h"
@@ -309,12 +311,12 @@ int SaBoundedFt::evaluate(const BddHandle& f, Trace* trace, TraceStep step) {
 
 bool SaBoundedFt::take_last_config(Trace* trace) { return take_step(trace, Trace_last_step(trace)); }
 
-// A failure variable's value joins a cut set: every value but FALSE (all of
-// them without minimisation), and the values other than FALSE count in its
-// order.
+// A failure variable's value joins a cut set: every value but its nominal
+// one (all of them without minimisation), and the values away from nominal
+// count in its order.
 void SaBoundedFt::add_to_cut_set(Node* v, Node* value, Node** cs, int* order) const {
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
-  const bool off = node_get_type(value) == FALSEEXP;
+  const bool off = node_get_type(value) == (sa_nominal_true(env_, v) ? TRUEEXP : FALSEEXP);
   if (!off || !options_.minimise) *cs = sa_make_and(nm, *cs, sa_make_equal(nm, v, value));
   if (!off) ++*order;
 }
@@ -322,10 +324,18 @@ void SaBoundedFt::add_to_cut_set(Node* v, Node* value, Node** cs, int* order) co
 bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
   std::vector<Node*>& values = step_values_;
   values.clear();
-  for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-    Node* v = NodeSeq_get_elem_at(vars_, it);
-    values.push_back(step != nullptr && Trace_symbol_in_language(trace, v) ? Trace_step_get_value(trace, step, v)
-                                                                           : nullptr);
+  const std::vector<Node*>& vars = var_list();
+  // The failure variables' places, found once for the language of the
+  // run's traces.
+  if (TraceLanguageRef lang = Trace_language(trace); lang != var_places_of_) {
+    var_places_of_ = std::move(lang);
+    var_places_.clear();
+    for (Node* v : vars) var_places_.push_back(Trace_symbol_place(trace, v));
+  }
+  for (const TracePlace& place : var_places_) {
+    values.push_back(step != nullptr && place.section != TRACE_SECTION_INVALID
+                         ? Trace_step_get_value_at(trace, step, place)
+                         : nullptr);
   }
   return take_failure_values(values);
 }
@@ -359,7 +369,8 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
     if (type != TRUEEXP && type != FALSEEXP) point = false;
     // The value joins the cut set as add_to_cut_set has it, through the
     // equality made with the literal.
-    const bool off = type == FALSEEXP;
+    const bool nominal_true = !nominal_true_.empty() && nominal_true_[i];
+    const bool off = type == (nominal_true ? TRUEEXP : FALSEEXP);
     if (!off || !options_.minimise) cs = sa_make_and(nm, cs, l.equal);
     if (!off) ++order;
   }
@@ -380,7 +391,8 @@ bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
       points_.add(runs);
       std::vector<bool>& on = on_;
       on.assign(values.size(), false);
-      for (std::size_t j = 0; j < values.size(); ++j) on[j] = node_get_type(values[j]) == TRUEEXP;
+      for (std::size_t j = 0; j < values.size(); ++j)
+        on[j] = node_get_type(values[j]) == (!nominal_true_.empty() && nominal_true_[j] ? FALSEEXP : TRUEEXP);
       if (!point_sets_) point_sets_ = std::make_unique<SetFamily>(values.size());
       point_sets_->add(on);
     }
@@ -435,6 +447,8 @@ const std::vector<Node*>& SaBoundedFt::var_list() {
     for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
       vars_list_.push_back(NodeSeq_get_elem_at(vars_, it));
     }
+    if (sa_any_nominal_true(env_, vars_))
+      for (Node* v : vars_list_) nominal_true_.push_back(sa_nominal_true(env_, v));
   }
   return vars_list_;
 }
@@ -451,7 +465,7 @@ bool SaBoundedFt::take_config(BddHandle config) {
   } else {
     minimal = config;
   }
-  // The cut set: its failure variables that are not FALSE.
+  // The cut set: its failure variables away from their nominal values.
   Node* cs = sa_make_true(nm);
   int order = 0;
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
@@ -563,15 +577,22 @@ LinkedStack* SaPreferredVars::at(int k) {
   BeMgr* mgr = BeEnc_get_be_manager(enc_);
   if (!t.known) {
     t.known = true;
+    PellumEnv* env = SymbTable_get_environment(BaseEnc_get_symb_table(enc_));
     for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
       Node* v = NodeSeq_get_elem_at(vars_, it);
       if (BeEnc_name_to_index(enc_, v) < 0) continue;
       t.indices.push_back(BeEnc_var_to_index(enc_, BeEnc_name_to_timed(enc_, v, k)));
+      // A variable is decided at its nominal value first.
+      t.true_first.push_back(sa_nominal_true(env, v));
     }
   }
   bool same = t.list != nullptr;
   for (std::size_t i = 0; i < t.indices.size(); ++i) {
-    const int literal = Be_index_to_cnf_var(mgr, t.indices[i]);
+    // A variable decided TRUE first is numbered even where the problem does
+    // not read it: left out of the problem, a path would show it at the
+    // default FALSE, away from its nominal value.
+    const int literal =
+        t.true_first[i] ? Be_number_var_for_cnf(mgr, t.indices[i]) : Be_index_to_cnf_var(mgr, t.indices[i]);
     if (i < t.literals.size() && t.literals[i] == literal) continue;
     same = false;
     t.literals.resize(t.indices.size());
@@ -579,8 +600,9 @@ LinkedStack* SaPreferredVars::at(int k) {
   }
   if (!same) {
     t.list.reset(LinkedStack_create());
-    for (int literal : t.literals) {
-      if (literal > 0) LinkedStack_push(t.list.get(), node_from_int(literal));
+    for (std::size_t i = 0; i < t.literals.size(); ++i) {
+      if (t.literals[i] > 0)
+        LinkedStack_push(t.list.get(), node_from_int(t.true_first[i] ? -t.literals[i] : t.literals[i]));
     }
   }
   return t.list.get();

@@ -22,6 +22,7 @@
 #include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
+#include "checker/core/trace/Trace.h"
 #include "engines/core/param/SetFamily.h"
 #include "safety/core/sa/saPointUnion.h"
 #include "safety/core/sa/saPrint.h"
@@ -148,8 +149,10 @@ class SaBoundedFt {
   // before.
   std::vector<const Literal*> truth_literals_;
   const Literal& literal(std::size_t i, Node* v, Node* value);
-  // The failure variables in their order.
+  // The failure variables in their order, and whether each has TRUE as its
+  // nominal value (empty when none has).
   std::vector<Node*> vars_list_;
+  std::vector<bool> nominal_true_;
   const std::vector<Node*>& var_list();
   // A step's truth values of the diagram variables, read off the values
   // of its state and frozen variables (each value's bits decoded once per
@@ -188,6 +191,10 @@ class SaBoundedFt {
   // own minimal configurations; whether every configuration kept is a point.
   std::unique_ptr<SetFamily> point_sets_;
   bool only_points_ = true;
+  // The places of the failure variables (in their order) in the language
+  // of the traces read (held).
+  TraceLanguageRef var_places_of_;
+  std::vector<TracePlace> var_places_;
   // Scratch of each path taken, kept from one to the next.
   std::vector<Node*> step_values_;
   std::vector<const Literal*> equalities_;
@@ -217,6 +224,7 @@ class SaPreferredVars {
   struct AtTime {
     bool known = false;
     std::vector<int> indices;   // BE indices of the variables at the time
+    std::vector<bool> true_first;  // per index: its variable's nominal value is TRUE
     std::vector<int> literals;  // their CNF variables when the list was made
     std::unique_ptr<LinkedStack, StackFree> list;
   };

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -192,10 +193,10 @@ class EventGraph {
   std::vector<double> shared_;
 };
 
-// The DD indices of the current-state bits of the variables the event reads,
-// in the order of EventGraph; variables the dependency walk finds and the
-// graph does not follow, in the walk's order.
-std::vector<unsigned> event_indices(BddEnc* enc, Node* tle) {
+// The current-state bits of the variables the event reads, in the order of
+// EventGraph; variables the dependency walk finds and the graph does not
+// follow, in the walk's order.
+std::vector<Node*> event_bits(BddEnc* enc, Node* tle) {
   SymbTable* st = BaseEnc_get_symb_table(enc);
   BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
   std::vector<Node*> ordered = EventGraph(st).ordered_vars(tle);
@@ -206,25 +207,75 @@ std::vector<unsigned> event_indices(BddEnc* enc, Node* tle) {
     if (SymbTable_is_symbol_state_frozen_var(st, v) && listed.insert(v).second) ordered.push_back(v);
   }
   Set_release(vars);
-  std::vector<unsigned> out;
+  std::vector<Node*> out;
   for (Node* v : ordered) {
-    auto add = [&](Node* bit) {
-      const int index = BddEnc_get_var_index(enc, bit);
-      if (index >= 0) out.push_back(static_cast<unsigned>(index));
-    };
     if (SymbTable_is_var_bool(st, v)) {
-      add(v);
+      out.push_back(v);
     } else if (SymbTable_is_var_finite(st, v)) {
       NodeSeq* bits = BoolEnc_get_var_bits(bool_enc, v);
       for (NodeSeqIter b = NodeSeq_get_first_iter(bits); !NodeSeqIter_is_end(b); b = NodeSeqIter_get_next(b))
-        add(NodeSeq_get_elem_at(bits, b));
+        out.push_back(NodeSeq_get_elem_at(bits, b));
       NodeSeq_destroy(bits);
     }
   }
   return out;
 }
 
+// The bits the event last ordered for reads, kept in the environment: the
+// model build orders for the task's event, then the analysis asks again for
+// the same event on the same encoding with only monitor variables added,
+// whose indices leave those of the event's bits as they were. The walk of
+// the event's gates, which reads only the model's definitions, is then made
+// once. The entry holds each bit beside its index and is used only while
+// every bit is still at its index, so that an encoding rebuilt at the same
+// address is not taken for the one walked; a model built anew drops it.
+constexpr char kReadMemoKey[] = "sa_event_order_read_bits";
+
+struct ReadMemo {
+  BddEnc* enc = nullptr;
+  Node* tle = nullptr;
+  std::vector<unsigned> read;
+  std::vector<Node*> bits;  // per entry of read
+};
+
+bool memo_holds(const ReadMemo& memo, BddEnc* enc, Node* tle) {
+  if (memo.enc != enc || memo.tle != tle) return false;
+  for (std::size_t i = 0; i < memo.read.size(); ++i) {
+    const int index = static_cast<int>(memo.read[i]);
+    if (!BddEnc_has_var_at_index(enc, index) || BddEnc_get_var_name_from_dd_index(enc, index) != memo.bits[i])
+      return false;
+  }
+  return true;
+}
+
+// The indices of event_bits(enc, tle), from the memo when it holds them.
+std::vector<unsigned> read_indices(PellumEnv* env, BddEnc* enc, Node* tle) {
+  auto* memo = static_cast<ReadMemo*>(PellumEnv_get_value(env, kReadMemoKey));
+  if (memo != nullptr && memo_holds(*memo, enc, tle)) return memo->read;
+  if (memo == nullptr) {
+    auto owned = std::make_unique<ReadMemo>();
+    memo = owned.get();
+    PellumEnv_set_value(env, kReadMemoKey, owned.release());
+  }
+  memo->enc = enc;
+  memo->tle = tle;
+  std::vector<Node*> walked = event_bits(enc, tle);
+  memo->bits.clear();
+  memo->read.clear();
+  for (Node* bit : walked) {
+    const int index = BddEnc_get_var_index(enc, bit);
+    if (index < 0) continue;
+    memo->bits.push_back(bit);
+    memo->read.push_back(static_cast<unsigned>(index));
+  }
+  return memo->read;
+}
+
 }  // namespace
+
+void sa_forget_event_order(PellumEnv* env) {
+  const std::unique_ptr<ReadMemo> memo(static_cast<ReadMemo*>(PellumEnv_remove_value(env, kReadMemoKey)));
+}
 
 void sa_order_variables_by_event(BddEnc* enc, Node* tle) {
   if (enc == nullptr || tle == nullptr || BddEnc_get_reordering_count(enc) != 0) return;
@@ -249,7 +300,7 @@ void sa_order_variables_by_event(BddEnc* enc, Node* tle) {
     blocks.push_back({l, l + 1});
   }
   std::vector<int> rank(blocks.size(), INT_MAX);
-  const std::vector<unsigned> read = event_indices(enc, tle);
+  const std::vector<unsigned> read = read_indices(env, enc, tle);
   if (read.empty()) return;
   for (std::size_t i = 0; i < read.size(); ++i) {
     const int level = m.perm(read[i]);
@@ -315,6 +366,8 @@ void sa_order_variables_by_event(BddEnc* enc, Node* tle) {
 }
 
 void sa_order_variables_before_model(PellumEnv* env, BddEnc* enc) {
+  // A model built anew keeps nothing of the event walked for the last one.
+  sa_forget_event_order(env);
   OptsHandler* opts = opt_handler(env);
   const char* task = Sa_opt_get_tressel_task_file(opts);
   if (task == nullptr || *task == '\0' || !Sa_opt_is_tressel_mode(opts)) return;

@@ -27,3 +27,7 @@ void sa_order_variables_by_event(BddEnc* enc, Node* tle);
 // finds the order already its event's and moves no level under the built
 // model. Nothing happens without a task file or an invariant property.
 void sa_order_variables_before_model(PellumEnv* env, BddEnc* enc);
+
+// Drops what the ordering keeps of the last event it ordered for (the
+// package's quit).
+void sa_forget_event_order(PellumEnv* env);

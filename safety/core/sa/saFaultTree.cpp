@@ -18,6 +18,7 @@
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/ft/FaultTree.h"
 #include "safety/core/sa/saFailureVars.h"
+#include "safety/core/sa/saNominal.h"
 #include "safety/core/sa/saPrint.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
@@ -88,7 +89,8 @@ void PrimesSet2FaultTree(SaTask* task, BddEnc* enc, const SaImplicantSet& set, N
       const std::string xt = sa_sprint(env, value);
       std::string name, description;
       create_leaf(task, &name, &description, vt.c_str());
-      if (node_get_type(value) == FALSEEXP) {
+      // A literal at the nominal value is the negated event.
+      if (sa_is_nominal_text(sa_nominal_true(env, v), xt.c_str())) {
         name = "NOT " + name;
         description = "NOT " + description;
       }
@@ -156,11 +158,11 @@ void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
   sa_foreach_minterm_ones(*DDMgr_get_dd_manager(dd), cutsets, bits, [&](const std::vector<int>& minterm,
                                                                           std::span<const std::size_t> ones) {
     FtList* events = ft_list_create();
-    reader.not_false(minterm, ones, &values, &candidates);
+    reader.away_from_nominal(minterm, ones, &values, &candidates);
     events->items.reserve(candidates.size());
     for (std::size_t i : candidates) {
       if (values[i] == nullptr) plain = false;
-      if (!usable[i] || values[i] == nullptr || values[i] == reader.false_value()) continue;
+      if (!usable[i] || values[i] == nullptr || reader.is_nominal(i, values[i])) continue;
       const VarLeaf& leaf = leaves[i];
       if (values[i] == reader.true_value() && !leaf.common_cause) {
         FaultTree*& event = true_events[i];
@@ -173,7 +175,7 @@ void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
       auto pt = printed.find(values[i]);
       if (pt == printed.end()) pt = printed.emplace(values[i], sa_sprint(env, values[i])).first;
       const std::string& xt = pt->second;
-      if (xt == "FALSE") continue;
+      if (sa_is_nominal_text(reader.nominal_true(i), xt.c_str())) continue;
       if (leaf.common_cause) {
         char wrapper[1024];
         PELLUM_CHECK_SNPRINTF(

@@ -20,11 +20,13 @@
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/node/NodePackage.h"
 #include "dd/dd.h"
+#include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/saCutFamily.h"
 #include "safety/core/sa/saFamilyChance.h"
 #include "safety/core/sa/saGateCutSets.h"
 #include "safety/core/sa/saGateGraph.h"
 #include "safety/core/sa/saGateProbability.h"
+#include "safety/core/sa/saNominal.h"
 #include "safety/core/sa/saPrint.h"
 #include "safety/core/sa/saProb.h"
 #include "safety/core/sa/saTiedBits.h"
@@ -473,7 +475,10 @@ std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc
   dd::Manager& m = *DDMgr_get_dd_manager(dd);
   EventReader reader(BaseEnc_get_symb_table(enc), enc);
   const std::optional<int> read = reader.read(event);
-  if (!read || (!options.negations && reader.negations())) return std::nullopt;
+  // A failure bit of a variable whose nominal value is TRUE fails at 0:
+  // the road reads it negated (and its answer is brought back to the bits).
+  const bool flags = task != nullptr && task->any_nominal_true();
+  if (!read || (!options.negations && reader.negations() && !flags)) return std::nullopt;
   SaGateGraph& graph = reader.graph();
   // Every failure configuration must be reachable, and every bit the event
   // reads a failure bit or tied to one.
@@ -497,19 +502,33 @@ std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc
   // only negated is 0 in every minimal failure set, and the event with it
   // 0 is the upward closure of the event's failure sets: what the cut sets
   // and their probability are of. Bits read both ways keep their negations.
+  std::unordered_map<unsigned, bool> fails_at_zero;
+  auto read_negated = [&](const SaGate& g) {
+    const unsigned bit = failure_bit(g.bit & ~kNegative);
+    auto [it, fresh] = fails_at_zero.emplace(bit, false);
+    if (fresh && flags) {
+      Node* var = BddEnc_get_var_name_from_dd_index(enc, static_cast<int>(bit));
+      it->second = var != nullptr && sa_nominal_true(env, var);
+    }
+    return ((g.bit & kNegative) != 0) != it->second;
+  };
   std::unordered_set<unsigned> positive, negated;
+  bool negations = false;
   for (std::size_t i = 0; i < graph.size(); ++i) {
     const SaGate& g = graph[static_cast<int>(i)];
-    if (g.kind == SaGateKind::kEvent)
-      ((g.bit & kNegative) != 0 ? negated : positive).insert(failure_bit(g.bit & ~kNegative));
+    if (g.kind != SaGateKind::kEvent) continue;
+    const bool n = read_negated(g);
+    negations = negations || n;
+    (n ? negated : positive).insert(failure_bit(g.bit & ~kNegative));
   }
+  if (!options.negations && negations) return std::nullopt;
   bool both_ways = false;
   SaGateGraph renamed;
   for (std::size_t i = 0; i < graph.size(); ++i) {
     const SaGate& g = graph[static_cast<int>(i)];
     if (g.kind == SaGateKind::kEvent) {
       const unsigned bit = failure_bit(g.bit & ~kNegative);
-      if ((g.bit & kNegative) == 0) {
+      if (!read_negated(g)) {
         renamed.add_event(bit);
       } else if (positive.count(bit) == 0) {
         renamed.add_constant(true);
@@ -526,12 +545,20 @@ std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc
   int top = -1;
   const SaGateGraph simple = renamed.simplified(*read, &top);
   const SaGateKind top_kind = simple[top].kind;
-  if (top_kind == SaGateKind::kFalse || (top_kind == SaGateKind::kTrue && !reader.negations())) return std::nullopt;
+  if (top_kind == SaGateKind::kFalse || (top_kind == SaGateKind::kTrue && !negations)) return std::nullopt;
   std::vector<unsigned> bits = sa_cube_indices(dd, failure_cube);
   std::sort(bits.begin(), bits.end(), [&](unsigned a, unsigned b) { return m.perm(a) < m.perm(b); });
   const std::function<void()> poll = [env] { Cmd_check_interrupt(env); };
-  if (reader.negations())
-    return negated_event_answer(env, dd, simple, top, both_ways, negated, bits, task, options, poll);
+  // The cut sets over the bits, 1 at the value of each variable.
+  auto at_values = [&](std::optional<SaModularAnswer> answer) {
+    if (flags && answer && !answer->cut_sets.null()) {
+      const SaNominalFlip flip = SaNominalFlip::of_support(enc, answer->cut_sets.get());
+      if (!flip.empty()) answer->cut_sets = flip(answer->cut_sets.get());
+    }
+    return answer;
+  };
+  if (negations)
+    return at_values(negated_event_answer(env, dd, simple, top, both_ways, negated, bits, task, options, poll));
   std::vector<unsigned> event_bits;
   for (std::size_t i = 0; i < simple.size(); ++i)
     if (simple[static_cast<int>(i)].kind == SaGateKind::kEvent) event_bits.push_back(simple[static_cast<int>(i)].bit);
@@ -560,5 +587,5 @@ std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc
   answer.cut_sets = sa_family_diagram(dd, made->first, made->second, bits);
   answer.probability = chance.p;
   answer.configurations = configurations;
-  return answer;
+  return at_values(std::move(answer));
 }

@@ -10,7 +10,9 @@
 // are the answer. Where a bit is read both ways its negation stays, the
 // cut sets come from families over both literals of each bit (a set with
 // both is dropped as it is made), and the probability from the gates of
-// the family of cut sets. Its gate
+// the family of cut sets. A bit of a variable whose nominal value is TRUE
+// fails at 0: the road reads it negated, and gives its cut sets back over
+// the bits as they are. Its gate
 // structure is then simplified and split into modules (subtrees sharing
 // no event with the rest), each standing as one variable in the gates
 // above it. The minimal cut sets come from the gates as families (a

@@ -43,6 +43,7 @@
 #include "safety/core/sa/saBddFt.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saModularFt.h"
+#include "safety/core/sa/saNominal.h"
 #include "safety/core/sa/saPrimes.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
@@ -197,8 +198,9 @@ SymbLayer* create_param_layer(PellumEnv* env, NodeSeq* vars, bool happened, Olis
     return p;
   };
   for (Node* fv : seq_items(vars)) {
-    (*map)[declare("sa_param_fault_disabled")] = ExprMgr_not(em, fv);
-    if (happened) (*map)[declare("sa_param_fault_happened")] = fv;
+    Node* failed = sa_away_from_nominal_expr(env, fv);
+    (*map)[declare("sa_param_fault_disabled")] = ExprMgr_not(em, failed);
+    if (happened) (*map)[declare("sa_param_fault_happened")] = failed;
   }
   return layer;
 }
@@ -211,13 +213,14 @@ Prop* build_param_property(PellumEnv* env, Prop* prop, bool temporal, bool happe
   for (Node* fv : seq_items(vars)) {
     Node* d = static_cast<Node*>(OlistIter_element(pit));
     pit = OlistIter_next(pit);
-    Node* term = ExprMgr_implies(em, fv, ExprMgr_not(em, d));
+    Node* failed = sa_away_from_nominal_expr(env, fv);
+    Node* term = ExprMgr_implies(em, failed, ExprMgr_not(em, d));
     if (Prop_get_type(prop) != Prop_Invar && temporal) term = NodeMgr_find_node(nm, OP_GLOBAL, term, nullptr);
     k = ExprMgr_and(em, k, term);
     if (happened) {
       Node* h = static_cast<Node*>(OlistIter_element(pit));
       pit = OlistIter_next(pit);
-      k = ExprMgr_and(em, k, ExprMgr_implies(em, h, fv));
+      k = ExprMgr_and(em, k, ExprMgr_implies(em, h, failed));
       k = ExprMgr_and(em, k, ExprMgr_xor(em, d, h));
     }
   }

@@ -327,18 +327,22 @@ double cutsets_probability(PellumEnv* env, NodeSeq* vars, const SaParamCutSets& 
     }
     cubes.push_back(cube);
   }
-  std::vector<double> p(by_index.size(), 0.0);
+  // Per variable the probabilities of TRUE and of FALSE, the fault mode's
+  // own for the value away from nominal (not a complement's rounding).
+  std::vector<double> p(by_index.size(), 0.0), p_false(by_index.size(), 1.0);
   SaTask* task = Sa_get_task(env);
   for (std::size_t i = 1; i < by_index.size(); ++i) {
     const std::string text = sa_sprint(env, by_index[i]);
-    if (task != nullptr && task->var_fm_name(text.c_str()) != nullptr) p[i] = task->var_probability(text.c_str());
+    if (task == nullptr || task->var_fm_name(text.c_str()) == nullptr) continue;
+    p[i] = task->var_true_probability(text.c_str());
+    p_false[i] = task->var_nominal_true(text.c_str()) ? task->var_probability(text.c_str()) : 1.0 - p[i];
   }
   double sum = 0.0;
   for (const std::vector<int>& cube : cubes) {
     double product = 1.0;
     for (int l : cube) {
-      const double q = p[static_cast<std::size_t>(var_index[std::abs(l)])];
-      product *= l > 0 ? q : 1.0 - q;
+      const auto i = static_cast<std::size_t>(var_index[std::abs(l)]);
+      product *= l > 0 ? p[i] : p_false[i];
     }
     sum += product;
   }

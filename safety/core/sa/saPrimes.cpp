@@ -35,6 +35,7 @@
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
+#include "safety/core/sa/saNominal.h"
 #include "safety/core/sa/saPlainNodes.h"
 #include "safety/core/sa/saPrint.h"
 #include "safety/core/sa/utils/nodeUtils.h"
@@ -473,9 +474,11 @@ template <class F> bool with_recursion(BddEnc* enc, NodeSeq* vars, bdd_ptr* out,
   return true;
 }
 
-}  // namespace
+// The functions below work on failure bits where 1 means failed; the
+// public entry points bring the bits of nominal-TRUE variables there by
+// negating them (SaNominalFlip), and their results back.
 
-bdd_ptr monotone_closure(BddEnc* enc, NodeSeq* vars, bdd_ptr r) {
+bdd_ptr closure_of(BddEnc* enc, NodeSeq* vars, bdd_ptr r) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   bdd_ptr up = nullptr;
   if (with_recursion(enc, vars, &up, [&](Recursion& rec) { return rec.up(r); })) return up;
@@ -492,7 +495,7 @@ bdd_ptr monotone_closure(BddEnc* enc, NodeSeq* vars, bdd_ptr r) {
   return acc.release();
 }
 
-bdd_ptr minimal_failure_configs_relational(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube) {
+bdd_ptr relational_minimum(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   NodeMgr* nm = nm_of(enc);
   BddHandle pn(dd, BddEnc_state_var_to_next_state_var(enc, p));
@@ -514,8 +517,6 @@ bdd_ptr minimal_failure_configs_relational(BddEnc* enc, bdd_ptr p, NodeSeq* vars
   return bdd_and(dd, p, (!x).get());
 }
 
-namespace {
-
 // Small functions over few variables are bigger than this in no test model
 // and cost little to minimise twice.
 constexpr int kCheckedNodes = 400;
@@ -528,28 +529,25 @@ constexpr int kCheckedVars = 24;
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   if (bdd_entailed(dd, out, p) == 0) return false;
   if (bdd_size(dd, p) > kCheckedNodes || NodeSeq_get_length(vars) > kCheckedVars) return true;
-  const BddHandle relational(dd, minimal_failure_configs_relational(enc, p, vars, cube));
+  const BddHandle relational(dd, relational_minimum(enc, p, vars, cube));
   return relational.get() == out;
 }
 
-}  // namespace
-
-void minimal_failure_configs(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube, bdd_ptr* out) {
+void minimum_of(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube, bdd_ptr* out) {
   if (with_recursion(enc, vars, out, [&](Recursion& rec) { return rec.min(p, 0); })) {
     assert(is_minimisation_of(enc, p, vars, cube, *out) &&
            "minimal_failure_configs: the configurations kept are "
            "the minimal ones of the input");
     return;
   }
-  *out = minimal_failure_configs_relational(enc, p, vars, cube);
+  *out = relational_minimum(enc, p, vars, cube);
 }
 
-void minimal_failure_configs_and_closure(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube, bdd_ptr* out,
-                                         bdd_ptr* closure) {
+void minimum_and_closure_of(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube, bdd_ptr* out, bdd_ptr* closure) {
   *closure = nullptr;
   std::unordered_map<unsigned, int> bits;
   if (!single_bits(enc, vars, &bits)) {
-    *out = minimal_failure_configs_relational(enc, p, vars, cube);
+    *out = relational_minimum(enc, p, vars, cube);
     return;
   }
   dd::Manager& m = *DDMgr_get_dd_manager(BddEnc_get_dd_manager(enc));
@@ -561,13 +559,63 @@ void minimal_failure_configs_and_closure(BddEnc* enc, bdd_ptr p, NodeSeq* vars, 
          "minimal_failure_configs_and_closure: the minimal configurations of the input, and a closure above it");
 }
 
-bdd_ptr bdd2primes(BddEnc* enc, NodeSeq* vars, bdd_ptr f) {
+bdd_ptr primes_of(BddEnc* enc, NodeSeq* vars, bdd_ptr f) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   bdd_ptr primes = nullptr;
   if (with_recursion(enc, vars, &primes, [&](Recursion& rec) { return rec.primes(f); })) return primes;
   // Multi-bit variables: the literal of a variable is "not FALSE", which
   // for non-boolean variables is every value; the recursion then keeps f.
   return bdd_dup(dd, f);
+}
+
+}  // namespace
+
+bdd_ptr monotone_closure(BddEnc* enc, NodeSeq* vars, bdd_ptr r) {
+  const SaNominalFlip flip(enc, vars);
+  if (flip.empty()) return closure_of(enc, vars, r);
+  const BddHandle up(BddEnc_get_dd_manager(enc), closure_of(enc, vars, flip(r).get()));
+  return flip(up.get()).release();
+}
+
+bdd_ptr minimal_failure_configs_relational(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube) {
+  const SaNominalFlip flip(enc, vars);
+  if (flip.empty()) return relational_minimum(enc, p, vars, cube);
+  const BddHandle min(BddEnc_get_dd_manager(enc), relational_minimum(enc, flip(p).get(), vars, cube));
+  return flip(min.get()).release();
+}
+
+void minimal_failure_configs(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube, bdd_ptr* out) {
+  const SaNominalFlip flip(enc, vars);
+  if (flip.empty()) {
+    minimum_of(enc, p, vars, cube, out);
+    return;
+  }
+  bdd_ptr min = nullptr;
+  minimum_of(enc, flip(p).get(), vars, cube, &min);
+  const BddHandle held(BddEnc_get_dd_manager(enc), min);
+  *out = flip(min).release();
+}
+
+void minimal_failure_configs_and_closure(BddEnc* enc, bdd_ptr p, NodeSeq* vars, bdd_ptr cube, bdd_ptr* out,
+                                         bdd_ptr* closure) {
+  const SaNominalFlip flip(enc, vars);
+  if (flip.empty()) {
+    minimum_and_closure_of(enc, p, vars, cube, out, closure);
+    return;
+  }
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  bdd_ptr min = nullptr, up = nullptr;
+  minimum_and_closure_of(enc, flip(p).get(), vars, cube, &min, &up);
+  const BddHandle held_min(dd, min), held_up(dd, up);
+  *out = flip(min).release();
+  *closure = up == nullptr ? nullptr : flip(up).release();
+}
+
+bdd_ptr bdd2primes(BddEnc* enc, NodeSeq* vars, bdd_ptr f) {
+  const SaNominalFlip flip(enc, vars);
+  if (flip.empty()) return primes_of(enc, vars, f);
+  const BddHandle primes(BddEnc_get_dd_manager(enc), primes_of(enc, vars, flip(f).get()));
+  return flip(primes.get()).release();
 }
 
 add_ptr primes_add_aux(BddEnc* enc, NodeSeq* vars, add_ptr f) {
@@ -743,7 +791,15 @@ SaCubeSet sa_cubes_fewest_first(DDMgr* dd, const std::vector<std::vector<std::pa
   return cover;
 }
 
-SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f, NodeSeq* vars) {
+namespace {
+
+// The cubes of a cover made over negated bits, brought back.
+SaCubeSet flipped_back(const SaNominalFlip& flip, SaCubeSet cover) {
+  for (BddHandle& cube : cover) cube = flip(cube.get());
+  return cover;
+}
+
+SaCubeSet prime_cubes_of(BddEnc* enc, bdd_ptr f, NodeSeq* vars) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   std::unordered_map<unsigned, int> bits;
   if (vars != nullptr && single_bits(enc, vars, &bits)) {
@@ -755,6 +811,14 @@ SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f, NodeSeq* vars) {
     if (monotone) return prime_cover(dd, f, true);
   }
   return prime_cover(dd, f, false);
+}
+
+}  // namespace
+
+SaCubeSet bdd2prime_cubes(BddEnc* enc, bdd_ptr f, NodeSeq* vars) {
+  const SaNominalFlip flip(enc, vars);
+  if (vars == nullptr || flip.empty()) return prime_cubes_of(enc, f, vars);
+  return flipped_back(flip, prime_cubes_of(enc, flip(f).get(), vars));
 }
 
 void sa_print_too_many_primes(PellumEnv* env, const SaTooManyPrimes& too_many) {
@@ -778,7 +842,9 @@ bool past_the_rounds(const std::vector<std::vector<std::pair<unsigned, bool>>>& 
 
 }  // namespace
 
-bool sa_primes_listed_by_bits(BddEnc* enc, bdd_ptr minimal, NodeSeq* vars) {
+namespace {
+
+bool listed_by_bits(BddEnc* enc, bdd_ptr minimal, NodeSeq* vars) {
   dd::Manager& m = *DDMgr_get_dd_manager(BddEnc_get_dd_manager(enc));
   std::unordered_map<unsigned, int> bits;
   if (!single_bits(enc, vars, &bits)) return false;
@@ -786,7 +852,7 @@ bool sa_primes_listed_by_bits(BddEnc* enc, bdd_ptr minimal, NodeSeq* vars) {
   return past_the_rounds(bits_on_of_paths(env_of(enc), m, minimal));
 }
 
-SaCubeSet sa_prime_cubes_of_minimal(BddEnc* enc, bdd_ptr minimal, NodeSeq* vars) {
+SaCubeSet prime_cubes_of_minimum(BddEnc* enc, bdd_ptr minimal, NodeSeq* vars) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   dd::Manager& m = *DDMgr_get_dd_manager(dd);
   PellumEnv* env = env_of(enc);
@@ -797,8 +863,21 @@ SaCubeSet sa_prime_cubes_of_minimal(BddEnc* enc, bdd_ptr minimal, NodeSeq* vars)
     // Listed as bdd2prime_cubes would, without the closure's diagram.
     if (past_the_rounds(sets)) return sa_cubes_fewest_first(dd, sets, [env] { Cmd_check_interrupt(env); });
   }
-  const BddHandle closure(dd, monotone_closure(enc, vars, minimal));
-  return bdd2prime_cubes(enc, closure.get(), vars);
+  const BddHandle closure(dd, closure_of(enc, vars, minimal));
+  return prime_cubes_of(enc, closure.get(), vars);
+}
+
+}  // namespace
+
+bool sa_primes_listed_by_bits(BddEnc* enc, bdd_ptr minimal, NodeSeq* vars) {
+  const SaNominalFlip flip(enc, vars);
+  return listed_by_bits(enc, flip.empty() ? minimal : flip(minimal).get(), vars);
+}
+
+SaCubeSet sa_prime_cubes_of_minimal(BddEnc* enc, bdd_ptr minimal, NodeSeq* vars) {
+  const SaNominalFlip flip(enc, vars);
+  if (flip.empty()) return prime_cubes_of_minimum(enc, minimal, vars);
+  return flipped_back(flip, prime_cubes_of_minimum(enc, flip(minimal).get(), vars));
 }
 
 namespace {

@@ -1,9 +1,11 @@
 // Minimal cut sets, prime implicants and sets of implicants.
 //
 // Configuration sets are BDDs over the encoded model variables; the failure
-// variables are given as a list in the caller's order. Implicants are TRUE
-// or AND trees of equalities "variable = value"; sets of implicants are
-// insertion-ordered vectors without duplicates.
+// variables are given as a list in the caller's order. A failure variable is
+// "on" when it is away from its nominal value (saNominal.h): FALSE is the
+// bottom value of the others, TRUE that of a nominal-TRUE one. Implicants
+// are TRUE or AND trees of equalities "variable = value"; sets of
+// implicants are insertion-ordered vectors without duplicates.
 #pragma once
 
 #include <functional>

@@ -40,6 +40,7 @@
 #include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/qsolbmc/QsolBmcCheck.h"
 #include "engines/core/quorin/enc/QsolEnc.h"
+#include "safety/core/sa/saNominal.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
@@ -478,31 +479,36 @@ std::vector<unsigned> sa_cube_indices(DDMgr* dd, bdd_ptr cube) {
 
 SaMintermReader::SaMintermReader(BddEnc* enc, NodeSeq* vars, const std::vector<unsigned>& bits)
     : enc_(enc), bits_(bits) {
-  DDMgr* dd = BddEnc_get_dd_manager(enc);
   SymbTable* st = BaseEnc_get_symb_table(enc);
   NodeMgr* nm = PellumEnv_get<NodeMgr>(SymbTable_get_environment(st), ENV_NODE_MGR);
   true_ = sa_make_true(nm);
   false_ = sa_make_false(nm);
+  // The position of each listed bit by its index (the last one when a bit
+  // is listed twice): one look-up per variable instead of a scan of the
+  // bits, which made the reader quadratic in the number of failure bits.
+  std::unordered_map<unsigned, int> position_of_bit;
+  position_of_bit.reserve(bits.size());
+  for (std::size_t i = 0; i < bits.size(); ++i) position_of_bit[bits[i]] = static_cast<int>(i);
   for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(vars, it);
     vars_.push_back(v);
     int pos = -1;
+    // A boolean variable is its own bit: its index is asked of the encoding
+    // directly instead of evaluating "v = TRUE" into a diagram.
     if (SymbTable_is_var_bool(st, v)) {
-      const BddHandle held(dd, BddEnc_expr_to_bdd(enc, sa_make_equal(nm, v, sa_make_true(nm)), nullptr));
-      bdd_ptr on = held.get();
-      const bool single = !dd::is_leaf(on) && !dd::is_complement(on) &&
-                          bdd_is_true(dd, dd::Manager::then_of(on)) != 0 &&
-                          bdd_is_false(dd, dd::Manager::else_of(on)) != 0;
-      if (single) {
-        for (std::size_t i = 0; i < bits.size(); ++i) {
-          if (bits[i] == static_cast<unsigned>(bdd_get_index(dd, on))) pos = static_cast<int>(i);
-        }
-      }
+      const auto found = position_of_bit.find(static_cast<unsigned>(BddEnc_get_var_index(enc, v)));
+      if (found != position_of_bit.end()) pos = found->second;
     }
     fast_pos_.push_back(pos);
   }
-  var_of_bit_.assign(bits.size(), -1);
-  for (std::size_t i = 0; i < fast_pos_.size(); ++i) {
+  PellumEnv* env = SymbTable_get_environment(st);
+  if (sa_any_nominal_true(env, vars)) {
+    for (Node* v : vars_) nominal_true_.push_back(sa_nominal_true(env, v));
+  }
+  // The set bits are the variables away from nominal only when all are
+  // nominal FALSE.
+  var_of_bit_.assign(nominal_true_.empty() ? bits.size() : 0, -1);
+  for (std::size_t i = 0; i < fast_pos_.size() && !var_of_bit_.empty(); ++i) {
     const int pos = fast_pos_[i];
     if (pos < 0 || var_of_bit_[static_cast<std::size_t>(pos)] >= 0) {
       var_of_bit_.clear();
@@ -546,13 +552,13 @@ void SaMintermReader::values(const std::vector<int>& minterm, std::vector<Node*>
   }
 }
 
-void SaMintermReader::not_false(const std::vector<int>& minterm, std::vector<Node*>* values,
-                                std::vector<std::size_t>* positions) {
+void SaMintermReader::away_from_nominal(const std::vector<int>& minterm, std::vector<Node*>* values,
+                                        std::vector<std::size_t>* positions) {
   positions->clear();
   if (var_of_bit_.empty()) {
     this->values(minterm, values);
     for (std::size_t i = 0; i < values->size(); ++i)
-      if ((*values)[i] != false_) positions->push_back(i);
+      if (!is_nominal(i, (*values)[i])) positions->push_back(i);
     return;
   }
   values->assign(vars_.size(), false_);
@@ -576,10 +582,10 @@ void SaMintermReader::not_false(const std::vector<int>& minterm, std::vector<Nod
   if (!std::is_sorted(positions->begin(), positions->end())) std::sort(positions->begin(), positions->end());
 }
 
-void SaMintermReader::not_false(const std::vector<int>& minterm, std::span<const std::size_t> ones,
-                                std::vector<Node*>* values, std::vector<std::size_t>* positions) {
+void SaMintermReader::away_from_nominal(const std::vector<int>& minterm, std::span<const std::size_t> ones,
+                                        std::vector<Node*>* values, std::vector<std::size_t>* positions) {
   if (var_of_bit_.empty()) {
-    not_false(minterm, values, positions);
+    away_from_nominal(minterm, values, positions);
     return;
   }
   positions->clear();
@@ -645,7 +651,7 @@ int show_failure_states(PellumEnv* env, const SaFailureStatesRequest& request) {
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   SaListing listing(env, out);
   OStream* o = listing.get();
-  const double n = bdd_count_minterm(dd, cutsets, static_cast<int>(bits.size()));
+  const double n = request.count >= 0 ? request.count : bdd_count_minterm(dd, cutsets, static_cast<int>(bits.size()));
   if (n > 2147483647.0) {
     OStream_printf(o, "Integer overflow in function show_failure_states\n\n");
     return 1;
@@ -731,15 +737,15 @@ int show_failure_states(PellumEnv* env, const SaFailureStatesRequest& request) {
       reader->values(*minterm, &values);
       for (std::size_t i = 0; i < values.size(); ++i) shown.push_back(i);
     } else if (has_vars && ones != nullptr) {
-      reader->not_false(*minterm, *ones, &values, &shown);
+      reader->away_from_nominal(*minterm, *ones, &values, &shown);
     } else if (has_vars) {
-      reader->not_false(*minterm, &values, &shown);
+      reader->away_from_nominal(*minterm, &values, &shown);
     }
     std::string cut_text;
     int order = 0;
     for (std::size_t i : shown) {
       Node* value = values[i];
-      if (value == nullptr || (!with_trace && value == reader->false_value())) continue;
+      if (value == nullptr || (!with_trace && reader->is_nominal(i, value))) continue;
       const std::string& vt = var_names[i];
       if (value != last_value) {
         last_text = &value_text(value);
@@ -750,7 +756,7 @@ int show_failure_states(PellumEnv* env, const SaFailureStatesRequest& request) {
         if (!cut_text.empty()) cut_text.append(" & ");
         cut_text.append(vt).append(" = ").append(xt);
       }
-      if (xt == "FALSE") continue;
+      if (sa_is_nominal_text(reader->nominal_true(i), xt.c_str())) continue;
       ++order;
       if (keep) literals.push_back({vt, xt});
       if (batch && value == reader->true_value()) {
@@ -829,7 +835,7 @@ void print_implicant_leaf(PellumEnv* env, OStream* o, Node* part, SaLiteralList*
       const std::string v = sa_sprint(env, car(part));
       const std::string x = sa_sprint(env, cdr(part));
       OStream_printf(o, "    %s = %s\n", v.c_str(), x.c_str());
-      if (x != "FALSE") list->push_back({v, x});
+      if (!sa_is_nominal_text(sa_nominal_true(env, car(part)), x.c_str())) list->push_back({v, x});
       return;
     }
     default: PELLUM_INVALID_CODE(kSource);
@@ -870,11 +876,10 @@ int print_prime_implicants(PellumEnv* env, Node* prop_expr, const SaImplicantSet
       std::string text(trace_kind == 1 ? "AG ! ((" : "G ! ((");
       text.append(sa_sprint(env, implicant)).append(")");
       if (vars != nullptr) {
-        NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
         for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
           Node* v = NodeSeq_get_elem_at(vars, it);
           Node* value = nullptr;
-          if (retrieve_var_value(v, implicant, &value) == 0) value = sa_make_false(nm);
+          if (retrieve_var_value(v, implicant, &value) == 0) value = sa_nominal_value(env, v);
           text.append(" & ").append(sa_sprint(env, v)).append(" = ").append(sa_sprint(env, value));
         }
       }

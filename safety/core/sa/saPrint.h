@@ -68,16 +68,21 @@ class SaMintermReader {
   Node* false_value() const { return false_; }
   // The TRUE value that values() gives.
   Node* true_value() const { return true_; }
-  // The positions (in list order) of the variables the minterm does not
-  // make FALSE, with every variable's value in *values. With boolean
-  // variables of a bit each, read off the minterm's set bits: a cut set
-  // names a few of hundreds of variables.
-  void not_false(const std::vector<int>& minterm, std::vector<Node*>* values, std::vector<std::size_t>* positions);
+  // Whether the variable at position i has TRUE as its nominal value.
+  bool nominal_true(std::size_t i) const { return !nominal_true_.empty() && nominal_true_[i]; }
+  // Whether value (one values() gives) is the nominal value of variable i.
+  bool is_nominal(std::size_t i, Node* value) const { return value == (nominal_true(i) ? true_ : false_); }
+  // The positions (in list order) of the variables the minterm puts away
+  // from their nominal values, with every variable's value in *values.
+  // With boolean variables of a bit each, all nominal FALSE, read off the
+  // minterm's set bits: a cut set names a few of hundreds of variables.
+  void away_from_nominal(const std::vector<int>& minterm, std::vector<Node*>* values,
+                         std::vector<std::size_t>* positions);
   // The same, given the positions of the minterm's set bits as well; then
   // only the entries of *values at *positions are set (the others keep what
   // they held, or FALSE when *values is new).
-  void not_false(const std::vector<int>& minterm, std::span<const std::size_t> ones, std::vector<Node*>* values,
-                 std::vector<std::size_t>* positions);
+  void away_from_nominal(const std::vector<int>& minterm, std::span<const std::size_t> ones, std::vector<Node*>* values,
+                         std::vector<std::size_t>* positions);
 
  private:
   BddEnc* enc_;
@@ -87,6 +92,7 @@ class SaMintermReader {
   std::vector<unsigned> bits_;
   std::vector<int> fast_pos_;  // per variable: its bit's position, or -1
   std::vector<int> var_of_bit_;  // per bit: its variable's position (-1 none); empty unless all boolean
+  std::vector<bool> nominal_true_;  // per variable; empty when every one is nominal FALSE
 };
 
 // The DD indices of a cube (asserted), top first.
@@ -138,6 +144,9 @@ struct SaFailureStatesRequest {
   SaLiteralTable* table = nullptr;
   SaStatistics* stats = nullptr;
   const SaTraceSearch* search = nullptr;
+  // The number of minterms of `cutsets` over `bits` when the caller has
+  // counted them already (negative: counted here).
+  double count = -1;
 };
 int show_failure_states(PellumEnv* env, const SaFailureStatesRequest& request);
 int print_prime_implicants(PellumEnv* env, Node* prop_expr, const SaImplicantSet& set, NodeSeq* vars,

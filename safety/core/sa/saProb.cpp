@@ -32,7 +32,9 @@
 #include "checker/core/utils/error_stops.h"
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/ft/FaultTree.h"
+#include "safety/core/sa/saNominal.h"
 #include "safety/core/sa/saPlainNodes.h"
+#include "safety/core/sa/utils/NumberText.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
@@ -57,8 +59,19 @@ class VarProbabilities {
     return names_.emplace(index, var == nullptr ? std::string() : sa_sprint(env_, var)).first->second;
   }
 
-  // Probability of the variable's fault mode; 0 (logged) without one.
+  // Probability that the variable is TRUE: its fault mode's (the
+  // complement for a variable whose nominal value is TRUE); 0 (logged)
+  // without one.
   double of(unsigned index) {
+    const double p = failed(index);
+    return task_ != nullptr && task_->var_nominal_true(name(index).c_str()) ? 1.0 - p : p;
+  }
+
+  // Probability that the variable is away from its nominal value: its
+  // fault mode's; 0 (logged) without one. The weight of a bit's 1 in a
+  // function whose bits of nominal-TRUE variables are negated
+  // (SaNominalFlip).
+  double failed(unsigned index) {
     if (auto known = found_.find(index); known != found_.end()) return known->second;
     const std::string& n = name(index);
     if (task_ != nullptr && task_->var_fm_name(n.c_str()) != nullptr) {
@@ -67,6 +80,17 @@ class VarProbabilities {
     Logger* logger = PellumEnv_get<Logger>(env_, ENV_LOGGER);
     if (opt_verbose_level_at_least(env_, 1)) Logger_log(logger, "No probability found for monitor var: %s", n.c_str());
     return 0.0;
+  }
+
+  // The function with the bits of its nominal-TRUE failure variables
+  // negated: its 1s then mean "failed" everywhere, and its probability is
+  // made of the fault modes' own probabilities. Weighing a nominal-TRUE bit
+  // by 1 - p instead loses p to rounding: complemented nodes near 1 leave
+  // nothing of a probability below the rounding error of 1.
+  BddHandle flipped(bdd_ptr f) const {
+    DDMgr* dd = BddEnc_get_dd_manager(enc_);
+    if (task_ == nullptr || !task_->any_nominal_true()) return BddHandle::share(dd, f);
+    return SaNominalFlip::of_support(enc_, f)(f);
   }
 
   const char* fm(unsigned index) {
@@ -97,12 +121,15 @@ class BddProbability {
   // The probability of the variable at a DD index, as the walks take it.
   long double of_index(unsigned index) { return probs_.of(index); }
   double operator()(Ref f) {
+    // The walks weigh the bits of the function flipped to "failed" by the
+    // fault modes' probabilities.
+    const BddHandle g = probs_.flipped(f);
     // A small function (the cube of a cut set) is evaluated with a scratch
     // memo of its own: the same arithmetic, without filling the shared memo
     // with nodes no other function has.
     Scratch scratch;
-    if (fits(f, scratch)) return eval(f, scratch);
-    return eval_shared(f);
+    if (fits(g.get(), scratch)) return eval(g.get(), scratch);
+    return eval_shared(g.get());
   }
 
  private:
@@ -139,7 +166,7 @@ class BddProbability {
     Scratch::Entry* e = memo.find(r);
     assert(e != nullptr && "BddProbability::eval: fits() entered every node of the function");
     if (!e->known) {
-      const long double p = probs_.of(dd::node_index(r));
+      const long double p = probs_.failed(dd::node_index(r));
       e->value = static_cast<double>((1.0L - p) * eval(cof0(r), memo) + p * eval(cof1(r), memo));
       e->known = true;
     }
@@ -155,7 +182,7 @@ class BddProbability {
     if (it != memo_.end()) {
       pr = it->second;
     } else {
-      const long double p = probs_.of(dd::node_index(r));
+      const long double p = probs_.failed(dd::node_index(r));
       const long double v = (1.0L - p) * eval_shared(cof0(r)) + p * eval_shared(cof1(r));
       pr = static_cast<double>(v);
       memo_.emplace(m_.ref_copy(r), pr);
@@ -561,7 +588,7 @@ std::vector<double> sa_failure_bit_probabilities(PellumEnv* env, SaTask* task, c
   VarProbabilities probs(env, task);
   std::vector<double> out;
   out.reserve(indices.size());
-  for (unsigned index : indices) out.push_back(probs.of(index));
+  for (unsigned index : indices) out.push_back(probs.failed(index));
   return out;
 }
 
@@ -660,13 +687,18 @@ int dump_ft_probability_function(PellumEnv* env, bdd_ptr f, SaTask* task, const 
     } else {
       const unsigned index = dd::node_index(r);
       std::string p;
+      // The fault mode's probability weighs the branch of the failure: the
+      // else branch of a variable whose nominal value is TRUE.
+      bool failed_when_false = false;
       if (const char* fm = probs.fm(index); fm != nullptr) {
         p = "PROB_" + str_dots_to_underscores(fm);
         if (defaults.emplace(p, task->var_probability(probs.name(index).c_str())).second) params.push_back(p);
+        failed_when_false = task->var_nominal_true(probs.name(index).c_str());
       } else {
         p = "0";
       }
-      const std::string e0 = expr(cof0(r)), e1 = expr(cof1(r));
+      std::string e0 = expr(cof0(r)), e1 = expr(cof1(r));
+      if (failed_when_false) std::swap(e0, e1);
       // (1 - p) * E(else) + p * E(then), constants folded.
       std::string m, t;
       if (e0 == "1") m.append("(1 - ").append(p).append(")");
@@ -697,7 +729,8 @@ int dump_ft_probability_function(PellumEnv* env, bdd_ptr f, SaTask* task, const 
     std::fprintf(out, lang == 0 ? "function prob = %s(" : "def %s(", "fault_probability");
     for (std::size_t i = 0; i < params.size(); ++i) {
       std::fprintf(out, "%s%s", i == 0 ? "" : ", ", params[i].c_str());
-      if (lang == 1) std::fprintf(out, "=%e", defaults[params[i]]);
+      // (as "%e" prints it, with a decimal point in any locale)
+      if (lang == 1) std::fprintf(out, "=%s", sa_scientific_text(defaults[params[i]], 6).c_str());
     }
     std::fprintf(out, lang == 0 ? ")\n" : "):\n");
     for (const auto& d : defs) std::fprintf(out, "    %s = %s%s\n", d.first.c_str(), d.second.c_str(), end);

@@ -35,7 +35,7 @@ void sa_drop_cut_set_union();
 // computation wants no BDD of the gate.
 void sa_note_cut_set_probability(FaultTree* gate, double p);
 // The fault-mode probabilities of failure bits, by DD index (0 for a bit
-// of no fault mode).
+// of no fault mode): of each failing, away from its nominal value.
 std::vector<double> sa_failure_bit_probabilities(PellumEnv* env, SaTask* task, const std::vector<unsigned>& indices);
 // Probability of a BDD over failure variables.
 double bdd_probability_fresh(PellumEnv* env, bdd_ptr f, SaTask* task);

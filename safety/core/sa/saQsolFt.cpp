@@ -33,6 +33,7 @@
 #include "engines/core/quorin/exec/SMTTraceExecutor.h"
 #include "engines/core/quorin/models/models.h"
 #include "safety/core/sa/saBoundedFt.h"
+#include "safety/core/sa/saNominal.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 
 namespace {
@@ -62,12 +63,25 @@ void counterexample(SaBoundedFt& run, Trace* trace, int b) {
 // off by assumptions too, so no search pushes or pops anything (the cut
 // sets found are blocked by the caller in the frame of the bound). When
 // the sets found are minimised, the failure variables at b are the
-// solver's preferred decisions (off first: the first set found is mostly
-// minimal already).
+// solver's preferred decisions (at their nominal values first: the first
+// set found is mostly minimal already), from the first search of the bound
+// that reaches the event on: a bound where it is out of reach makes none of
+// them a variable of the search (a failure variable that the initial
+// states fix at b is none until then, and one made for a preference stays
+// for every later search, each deciding it again). A failure is "on" when
+// its variable is away from its nominal value (nominal_true: TRUE, else
+// FALSE).
 class BoundSearch {
  public:
-  BoundSearch(QsolEnc* enc, ExprMgr* em, SexpFsm* fsm, NodeSeq* vars, Node* event, int b, bool minimise)
-      : enc_(enc), em_(em), symbols_(SexpFsm_get_symbols_list(fsm)), reader_(enc), b_(b) {
+  BoundSearch(QsolEnc* enc, ExprMgr* em, SexpFsm* fsm, NodeSeq* vars, const std::vector<bool>& nominal_true,
+              Node* event, int b, bool minimise)
+      : enc_(enc),
+        em_(em),
+        symbols_(SexpFsm_get_symbols_list(fsm)),
+        reader_(enc),
+        nominal_true_(nominal_true),
+        b_(b),
+        minimise_(minimise) {
     qsol_env env = QsolEnc_get_qsol_env(enc);
     true_ = qsol_make_true(env);
     false_ = qsol_make_false(env);
@@ -79,10 +93,6 @@ class BoundSearch {
       const qsol_term at_b = QsolEnc_expr_to_term(enc, QsolBmc_expr_at_time(em, v, b));
       vars_.push_back(v);
       terms_.push_back(at_b);
-      if (minimise && !QSOL_ERROR_TERM(at_b) && qsol_add_preferred_for_branching(env, at_b) == 0) {
-        preferred_ = true;
-        qsol_set_branching_polarity(env, at_b, 0);
-      }
     }
   }
   ~BoundSearch() {
@@ -92,7 +102,20 @@ class BoundSearch {
   BoundSearch& operator=(const BoundSearch&) = delete;
 
   // The event reached at b by a configuration not blocked yet.
-  bool find() { return solve({}); }
+  bool find() {
+    if (!minimise_ || preferring_) return solve({});
+    if (!solve({})) return false;
+    preferring_ = true;
+    qsol_env env = QsolEnc_get_qsol_env(enc_);
+    for (std::size_t i = 0; i < terms_.size(); ++i) {
+      const qsol_term at_b = terms_[i];
+      if (!QSOL_ERROR_TERM(at_b) && qsol_add_preferred_for_branching(env, at_b) == 0) {
+        preferred_ = true;
+        qsol_set_branching_polarity(env, at_b, nominal_true_[i] ? 1 : 0);
+      }
+    }
+    return solve({});
+  }
 
   // After find(): the failures at b of a path to the event, in the order
   // of the failure variables (TRUE or FALSE), and the counterexample (not
@@ -123,9 +146,9 @@ class BoundSearch {
       std::vector<qsol_term> some_off;
       values->clear();
       for (std::size_t i = 0; i < vars_.size(); ++i) {
-        const bool on = value_at_b(i);
-        values->push_back(on ? ExprMgr_true(em_) : ExprMgr_false(em_));
-        (on ? some_off : off).push_back(off_at_b(i));
+        const bool value = value_at_b(i);
+        values->push_back(value ? ExprMgr_true(em_) : ExprMgr_false(em_));
+        (value != nominal_true_[i] ? some_off : off).push_back(off_at_b(i));
       }
       if (!minimise || some_off.empty()) return trace();
       if (!verify) {
@@ -183,9 +206,14 @@ class BoundSearch {
                                              : QsolEnc_get_term_value_as_expr(enc_, terms_[i]);
     return value != nullptr && node_get_type(value) == TRUEEXP;
   }
-  // The negation of a failure variable at b, made once (when first asked
-  // for) for the bound.
+  // The failure variable at b at its nominal value (its negation, or the
+  // variable itself where the nominal value is TRUE), made once (when first
+  // asked for) for the bound.
   qsol_term off_at_b(std::size_t i) {
+    if (nominal_true_[i]) {
+      if (!QSOL_ERROR_TERM(terms_[i])) return terms_[i];
+      return QsolEnc_expr_to_term(enc_, QsolBmc_expr_at_time(em_, vars_[i], b_));
+    }
     if (QSOL_ERROR_TERM(terms_[i])) {
       return QsolEnc_expr_to_term(enc_, ExprMgr_not(em_, QsolBmc_expr_at_time(em_, vars_[i], b_)));
     }
@@ -202,6 +230,7 @@ class BoundSearch {
   ExprMgr* em_;
   NodeSeq* symbols_;        // the language of the paths' traces
   QsolTraceReader reader_;  // the paths' values and traces
+  const std::vector<bool>& nominal_true_;  // per failure variable
   std::vector<Node*> vars_;
   std::vector<qsol_term> terms_;  // the failure variables at b
   std::vector<qsol_term> offs_;   // their negations (null: not made yet)
@@ -211,7 +240,9 @@ class BoundSearch {
   qsol_term false_;
   std::optional<qsol_term> found_guard_;   // the selector of the last round's clause
   std::optional<qsol_term> found_clause_;  // the clause of an unverified set
-  bool preferred_ = false;
+  bool minimise_;
+  bool preferring_ = false;  // the failure variables at b preferred (from the first path to the event)
+  bool preferred_ = false;   // a preference given to the solver
 };
 
 }  // namespace
@@ -245,6 +276,10 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
   SetFamily found(n);
   bool verify = false;
   std::vector<bool> on(n);
+  std::vector<bool> nominal_true;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(run.failure_vars()); !NodeSeqIter_is_end(it);
+       it = NodeSeqIter_get_next(it))
+    nominal_true.push_back(sa_nominal_true(env, NodeSeq_get_elem_at(run.failure_vars(), it)));
   for (int b = 0; b <= k && more; ++b) {
     const std::size_t first_of_bound = found.size();
     u.extend_to(b);
@@ -259,7 +294,7 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
       }
     };
     block_new();
-    BoundSearch search(enc, em, fsm, run.failure_vars(), run.tle(), b, minimise);
+    BoundSearch search(enc, em, fsm, run.failure_vars(), nominal_true, run.tle(), b, minimise);
     for (;;) {
       Prop_set_status(run.search(), Prop_Unchecked);
       if (opt_verbose_level_above(env, 0)) {
@@ -268,7 +303,7 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
       if (search.find()) {
         Trace* trace = search.take(minimise, verify, &values);
         if (minimise && !verify) {
-          for (std::size_t i = 0; i < n; ++i) on[i] = node_get_type(values[i]) == TRUEEXP;
+          for (std::size_t i = 0; i < n; ++i) on[i] = (node_get_type(values[i]) == TRUEEXP) != nominal_true[i];
           verify = found.add(on, first_of_bound);
         }
         counterexample(run, trace, b);

@@ -2,13 +2,22 @@
 // the built model, registered in the loaded task and seen by the engines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "checker/core/compile/compileInstantiate.h"
+#include "checker/core/compile/compileUtil.h"
+#include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
+#include "checker/core/node/Node.h"
+#include "checker/core/node/NodeTypes.h"
+#include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "safety/core/fault_ext/task/FerlanTask.h"
 #include "safety/core/fault_ext/task/TaskMonitors.h"
@@ -259,6 +268,38 @@ TEST_F(TaskMonitorTest, FerlanHistoryVariablesAreNumberedInOrder) {
   holds("!_hist_var_1_fx_TRUE", false);
 }
 
+// A fault mode whose nominal value is TRUE (its symbol holds while the
+// component is well): its history variable starts at TRUE, follows the
+// symbol, and drops for good once the symbol has dropped; for a Ferlan task
+// too, a step after the symbol.
+TEST_F(TaskMonitorTest, HistoryVariablesOfNominalTrueFaultsDropForGood) {
+  FeShell m;
+  ASSERT_TRUE(
+      m.build_model("MODULE main\nIVAR go : boolean;\nVAR ok : boolean;\n"
+                    "ASSIGN init(ok) := TRUE; next(ok) := {TRUE, FALSE};\n"
+                    "DEFINE fok := ok; fin := ok | go;\n"))
+      << m.err();
+  auto holds_in = [&m](const std::string &invariant, bool expected) {
+    ASSERT_EQ(0, m.run("check_invar -p \"" + invariant + "\"")) << invariant << m.err();
+    EXPECT_NE(std::string::npos, m.out().find(expected ? "is true" : "is false")) << invariant << m.out();
+  };
+  const std::string faults =
+      "<fmlist><fm name=\"fok\" nominal_value=\"TRUE\"/>"
+      "<fm name=\"fin\" nominal_value=\"TRUE\"/></fmlist>";
+  m.set_option("sa_tressel_task_file", m.write_temp("<tressel>" + faults + "</tressel>"));
+  ASSERT_EQ(0, Tressel_load_task(m.env())) << m.err();
+  ASSERT_TRUE(m.guarded([&] { Tressel_add_history_vars(m.env(), 0); })) << m.err();
+  holds_in("_hist_var_1_fok_TRUE -> ok", true);
+  holds_in("!_hist_var_1_fok_TRUE", false);
+  holds_in("!_hist_var_1_fok_TRUE -> !ok", false);  // ok came back, the variable stays FALSE
+  holds_in("!_hist_var_2_fin_TRUE", false);
+  m.set_option("sa_ferlan_task_file", m.write_temp("<ferlan>" + faults + "</ferlan>"));
+  ASSERT_EQ(0, Ferlan_load_task(m.env())) << m.err();
+  ASSERT_TRUE(m.guarded([&] { Ferlan_add_history_vars(m.env(), 0); })) << m.err();
+  holds_in("!_hist_var_1_fok_TRUE", false);
+  holds_in("!_hist_var_1_fok_TRUE -> !ok", false);
+}
+
 // The history monitors of both task kinds in one model: the second one's
 // layer gets a name of its own, so the boolean encoder commits every layer
 // (and its boolean companion) once, each variable follows its own fault, and
@@ -283,6 +324,131 @@ TEST_F(TaskMonitorTest, TresselAndFerlanHistoryMonitorsKeepLayersApart) {
     EXPECT_TRUE(seen.insert(name).second) << "committed twice: " << name;
   holds("_hist_var_1_fx_TRUE -> x", true);
   holds("_hist_var_2_fx_TRUE -> x", true);
+}
+
+// The history monitor is made as nodes; the module a parsed text of the
+// same declarations gives is the answer it must equal, on drawn tasks over
+// faults of every kind: state variables, defines over inputs, a submodule's
+// variable and define, an array element, a name the model lacks, and a
+// fault mode naming its own history variable (which gets no monitor).
+class HistoryMonitorNodes {
+ public:
+  explicit HistoryMonitorNodes(PellumEnv *env) : env_(env) {}
+
+  // Equal up to line numbers, where names are equal when their flat names
+  // are (a name in a text is an atom; the monitor holds the model's flat
+  // symbol).
+  bool same(Node *a, Node *b) const {
+    if (a == b) return true;
+    if (a == nullptr || b == nullptr) return false;
+    if (is_name(a) && is_name(b))
+      return Compile_join_context(env_, nullptr, a) == Compile_join_context(env_, nullptr, b);
+    if (node_get_type(a) != node_get_type(b)) return false;
+    auto *errors = PellumEnv_get<ErrorMgr>(env_, ENV_ERROR_MANAGER);
+    switch (node_get_type(a)) {
+      case NUMBER: return node_get_int(a) == node_get_int(b);
+      case TRUEEXP:
+      case FALSEEXP:
+      case BOOLEAN: return true;
+      case FAILURE:
+        return ErrorMgr_failure_get_kind(errors, a) == ErrorMgr_failure_get_kind(errors, b) &&
+               std::string(ErrorMgr_failure_get_message(errors, a)) == ErrorMgr_failure_get_message(errors, b);
+      default: return same(car(a), car(b)) && same(cdr(a), cdr(b));
+    }
+  }
+
+ private:
+  static bool is_name(Node *n) {
+    const int t = node_get_type(n);
+    return t == ATOM || t == DOT || t == ARRAY;
+  }
+  PellumEnv *env_;
+};
+
+TEST(HistoryMonitorNodesTest, EqualTheModuleParsedFromTheirTextOnDrawnTasks) {
+  constexpr char kHierarchy[] = R"(MODULE pump(go)
+VAR
+  worn : boolean;
+ASSIGN
+  init(worn) := FALSE;
+  next(worn) := worn | go;
+DEFINE
+  leak := worn & go;
+MODULE main
+IVAR
+  go : boolean;
+VAR
+  x : boolean;
+  y : boolean;
+  a : array 0..1 of boolean;
+  p : pump(go);
+ASSIGN
+  init(x) := FALSE;
+  next(x) := x | go;
+DEFINE
+  fx := x;
+  fy := y & go;
+)";
+  struct Fault {
+    const char *name;
+    const char *history;  // the task's own history variable, or null
+    const char *symbol;   // as printed, or null when the model lacks it
+    bool input;           // the symbol reads inputs
+  };
+  const std::vector<Fault> pool = {
+      {"x", nullptr, "x", false},          {"fx", nullptr, "fx", false},
+      {"fy", nullptr, "fy", true},         {"p.worn", nullptr, "p.worn", false},
+      {"p.leak", nullptr, "p.leak", true}, {"a[1]", nullptr, "a[1]", false},
+      {"gone", nullptr, nullptr, false},   {"y", "y", "y", false},
+  };
+  std::mt19937 rng(115);
+  for (int draw = 0; draw < 16; ++draw) {
+    std::vector<Fault> faults = pool;
+    std::shuffle(faults.begin(), faults.end(), rng);
+    faults.resize(1 + rng() % faults.size());
+    if (draw == 0) faults = pool;
+    std::string xml = "<tressel><fmlist>";
+    for (const Fault &f : faults) {
+      xml += std::string("<fm name=\"") + f.name + "\" nominal_value=\"FALSE\"" +
+             (f.history != nullptr ? std::string(" history=\"") + f.history + "\"" : "") + "/>";
+    }
+    xml += "</fmlist></tressel>";
+    SCOPED_TRACE(xml);
+    const bool any = std::any_of(faults.begin(), faults.end(), [](const Fault &f) { return f.symbol != nullptr; });
+    {
+      FeShell sh;
+      ASSERT_TRUE(sh.build_model(kHierarchy)) << sh.err();
+      sh.set_option("sa_tressel_task_file", sh.write_temp(xml));
+      ASSERT_EQ(0, Tressel_load_task(sh.env())) << sh.err();
+      const bool added = sh.guarded([&] { Tressel_add_history_vars(sh.env(), 0); });
+      ASSERT_EQ(any, added) << sh.err();
+      if (added) {
+        // The text the monitor stands for, from the task's new history
+        // variables in the task's order.
+        TresselTask *task = Tressel_get_task();
+        std::string text;
+        for (std::size_t i = 0; i < faults.size(); ++i) {
+          const Fault &f = faults[i];
+          if (f.history != nullptr) continue;
+          const std::string h = UString_get_text(task->fms[i]->history.back().variable);
+          const std::string F = f.symbol != nullptr ? f.symbol : "FALSE";
+          const std::string init = f.symbol != nullptr && !f.input ? F : "FALSE";
+          const std::string rise = f.symbol != nullptr && !f.input ? "next(" + F + ")" : F;
+          text += "VAR " + h + " : boolean;\nASSIGN\n  init(" + h + ") := " + init + ";\n  next(" + h + ") := case " +
+                  h + " : TRUE; TRUE : " + rise + "; esac;\n";
+        }
+        TaskMonitors_register_module(sh.env(), "expected monitor", text);
+        PellumEnv *env = sh.env();
+        Node *made = Compile_lookup_module(env, Compile_make_atom(env, " HISTORY MODULE "));
+        Node *parsed = Compile_lookup_module(env, Compile_make_atom(env, "expected monitor"));
+        ASSERT_NE(nullptr, made);
+        ASSERT_NE(nullptr, parsed);
+        EXPECT_TRUE(HistoryMonitorNodes(env).same(made, parsed)) << text;
+      }
+    }
+    Tressel_reset_monitors();
+    Tressel_free_task();
+  }
 }
 
 } // namespace

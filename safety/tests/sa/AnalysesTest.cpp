@@ -120,6 +120,47 @@ TEST(FmeaTable, StaticCompactAndDynamic) {
   EXPECT_NE(std::string::npos, s.out().find("Error: options -d and -c are mutually incompatible\n"));
 }
 
+// A failure variable whose task gives TRUE as its nominal value (ok3) fails
+// by turning FALSE: a configuration of order k has k variables away from
+// their nominal values, the others at them. Taking FALSE as every
+// variable's nominal value listed f1 and f2 alone (ok3 = FALSE beside
+// them) and the configuration ok3 = TRUE as a failure.
+TEST(FmeaTable, AConfigurationPutsItsVariablesAwayFromTheirNominalValues) {
+  const std::string model =
+      "MODULE main\nVAR f1 : boolean; f2 : boolean; ok3 : boolean;\nASSIGN\n"
+      "  init(f1) := FALSE; next(f1) := case f1 : TRUE; TRUE : {TRUE, FALSE}; esac;\n"
+      "  init(f2) := FALSE; next(f2) := case f2 : TRUE; TRUE : {TRUE, FALSE}; esac;\n"
+      "  init(ok3) := TRUE; next(ok3) := case !ok3 : FALSE; TRUE : {TRUE, FALSE}; esac;\n"
+      "DEFINE fm1 := f1; fm2 := f2; fm3 := !ok3;\n";
+  const std::string task =
+      "<tressel>\n<fmlist>\n"
+      "<fm name=\"fm1\" nominal_value=\"FALSE\" probability=\"0.1\" history=\"f1\"/>\n"
+      "<fm name=\"fm2\" nominal_value=\"FALSE\" probability=\"0.2\" history=\"f2\"/>\n"
+      "<fm name=\"fm3\" nominal_value=\"TRUE\" probability=\"0.01\" history=\"ok3\"/>\n"
+      "</fmlist>\n</tressel>\n";
+  const std::string effect = "\t((f1 & f2) | !ok3)";
+  const std::vector<std::string> compact = {"1\t1-1\tok3 = FALSE" + effect, "2\t6-1\t(f1 = TRUE & f2 = TRUE)" + effect};
+  struct Case {
+    const char* command;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"compute_fmea_table -N 2 \"f1 & f2 | !ok3\"",
+       {"1\t1-1\tok3 = FALSE" + effect, "2\t4-1\t(f2 = TRUE & ok3 = FALSE)" + effect,
+        "3\t5-1\t(f1 = TRUE & ok3 = FALSE)" + effect, "4\t6-1\t(f1 = TRUE & f2 = TRUE)" + effect}},
+      {"compute_fmea_table -c -N 2 \"f1 & f2 | !ok3\"", compact},
+      {"compute_fmea_table -d -N 1 \"f1 & f2 | !ok3\"", {"1\t\tok3 = FALSE" + effect}},
+      {"compute_fmea_table_qsol_bmc -k 2 -c -N 2 \"f1 & f2 | !ok3\"", compact},
+  };
+  SaEnv s;
+  ASSERT_TRUE(s.load_text(model, task)) << s.err();
+  ASSERT_EQ(0, s.run("go_qsol")) << s.err();
+  for (const Case& c : cases) {
+    EXPECT_EQ(0, s.run(c.command)) << c.command << "\n" << s.err();
+    EXPECT_EQ(c.rows, rows_of(s.out())) << c.command;
+  }
+}
+
 TEST(FmeaTable, RedundancyOfRows) {
   SaCompactBook book(2, std::vector<std::vector<std::vector<int>>>(1));
   book[0][0] = {{1, 0, 0}};

@@ -39,6 +39,7 @@
 #include "safety/core/sa/saQsolFt.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 #include "safety/tests/sa/SaEnv.h"
+#include "tests/support/FaultTreeCorpus.h"
 
 namespace {
 
@@ -744,106 +745,441 @@ TEST(ParamFaultTree, UnboundedIntegersTakeTheSmtRoad) {
 
 // Failure variables whose nominal value is TRUE (an "ok" flag that drops on
 // failure) next to ones whose nominal value is FALSE. A cut set names the
-// variables away from their nominal value: the minimal sets of variables
+// variables away from their nominal values: the minimal sets of variables
 // that, flipped from the nominal start, make the event true (the failures
-// latch, so any set is reachable in as many steps as it has members). The
-// hand case is the table's first entry; each drawn tree is checked against
-// the same tree over variables that are all nominal FALSE.
-//
-// Disabled: every engine (BDD, bmc, bmc_inc, sbmc_inc -c, qsol_bmc, param,
-// param -i) still takes FALSE as the nominal value of every failure
-// variable, and gives the single empty cut set for f1 & f2 | !ok3 with ok3
-// nominal TRUE: the nominal start (ok3 = TRUE) is read as ok3 failed, and
-// every configuration holding it is then covered by the empty one.
-// The FALSE-is-nominal reading sits in the definitions the engines share:
-// the order of a configuration counts its values other than FALSE, the
-// upward closure and the minimisation switch a variable "on" as
-// v != FALSE (the literal builder of the minimisation), the bounded
-// engines block and read cut sets as "not FALSE", the tree builders and
-// printers skip FALSE values, and the probability of an event "v = FALSE"
-// is the complement. The mend is one literal builder "v is away from its
-// nominal value" fed by the task's per-fault-mode nominal value, used by
-// all of those places, with nominal-FALSE tasks unchanged.
-struct NominalCase {
-  std::vector<std::string> vars;
-  std::vector<bool> nominal_true;
-  std::string event;
+// latch, and any set of them may happen at once, so every configuration
+// is reachable in one step). Drawn events over such variables, monotone
+// in the failures or not, are checked on every engine against brute force
+// over the configurations: the cut sets with the value each event takes,
+// the probability of their union, and the prime implicants, whose
+// literals at a nominal value are the negated events.
+struct NominalEvent {
+  enum Kind { kLeaf, kAnd, kOr, kVote } kind = kLeaf;
+  int var = 0;
+  bool failed = true;  // a leaf: "var is away from its nominal value", else "at it"
+  std::vector<NominalEvent> kids;
+
+  bool has_negations() const {
+    return std::any_of(kids.begin(), kids.end(), [](const NominalEvent& k) { return k.has_negations(); }) ||
+           (kind == kLeaf && !failed);
+  }
+  bool holds(unsigned away) const {
+    switch (kind) {
+      case kLeaf: return ((away >> var) & 1u) == (failed ? 1u : 0u);
+      case kAnd: return kids[0].holds(away) && kids[1].holds(away);
+      case kOr: return kids[0].holds(away) || kids[1].holds(away);
+      case kVote:
+        return (kids[0].holds(away) ? 1 : 0) + (kids[1].holds(away) ? 1 : 0) + (kids[2].holds(away) ? 1 : 0) >= 2;
+    }
+    return false;
+  }
+  std::string text(const std::vector<bool>& nominal_true) const {
+    if (kind == kLeaf) {
+      const bool negated = failed == nominal_true[static_cast<std::size_t>(var)];
+      return std::string(negated ? "!" : "").append("e").append(std::to_string(var));
+    }
+    std::vector<std::string> t;
+    for (const NominalEvent& k : kids) t.push_back(k.text(nominal_true));
+    if (kind == kAnd) return "(" + t[0] + " & " + t[1] + ")";
+    if (kind == kOr) return "(" + t[0] + " | " + t[1] + ")";
+    return "((" + t[0] + " & " + t[1] + ") | (" + t[0] + " & " + t[2] + ") | (" + t[1] + " & " + t[2] + "))";
+  }
 };
 
-std::string nominal_model(const NominalCase& c) {
-  std::string text = "MODULE main\nVAR\n";
-  for (const auto& v : c.vars) text.append("  ").append(v).append(" : boolean;\n");
-  text.append("ASSIGN\n");
-  for (std::size_t i = 0; i < c.vars.size(); ++i) {
-    const std::string& v = c.vars[i];
-    const char* nom = c.nominal_true[i] ? "TRUE" : "FALSE";
-    const char* off = c.nominal_true[i] ? "FALSE" : "TRUE";
-    text.append("  init(").append(v).append(") := ").append(nom).append(";\n  next(").append(v);
-    text.append(") := case ").append(v).append(" = ").append(off).append(" : ").append(off);
-    text.append("; TRUE : {TRUE, FALSE}; esac;\n");
+NominalEvent draw_nominal_event(std::mt19937& rng, int vars, int depth, bool negations) {
+  NominalEvent e;
+  if (depth == 0 || rng() % 4 == 0) {
+    e.var = static_cast<int>(rng() % static_cast<unsigned>(vars));
+    e.failed = !negations || rng() % 6 != 0;
+    return e;
   }
+  const unsigned gate = rng() % 3;
+  e.kind = gate == 0 ? NominalEvent::kAnd : gate == 1 ? NominalEvent::kOr : NominalEvent::kVote;
+  for (int i = 0; i < (gate == 2 ? 3 : 2); ++i) e.kids.push_back(draw_nominal_event(rng, vars, depth - 1, negations));
+  return e;
+}
+
+struct NominalCase {
+  std::vector<bool> nominal_true;
+  NominalEvent event;
+  std::string text;
+  // Rare faults: probabilities of 1e-4 to 6e-4, whose products lie far
+  // below the rounding error of 1.
+  bool rare = false;
+  int vars() const { return static_cast<int>(nominal_true.size()); }
+  std::string probability_text(int i) const { return std::to_string(rare ? 1e-4 * (i + 1) : 0.05 + 0.1 * i); }
+  double probability(int i) const { return std::stod(probability_text(i)); }
+  std::string fm(int i) const { return "m" + std::to_string(i); }
+  // The value of variable i away from (or at) its nominal value.
+  const char* value(int i, bool failed) const {
+    return failed != nominal_true[static_cast<std::size_t>(i)] ? "TRUE" : "FALSE";
+  }
+};
+
+// Latched failure variables, from the nominal start or (free_start) from
+// any configuration, and the fault symbols m<i> of the fault modes.
+std::string nominal_model(const NominalCase& c, bool free_start) {
+  std::string text = "MODULE main\nVAR\n";
+  for (int i = 0; i < c.vars(); ++i) text.append("  e").append(std::to_string(i)).append(" : boolean;\n");
+  text.append("ASSIGN\n");
+  for (int i = 0; i < c.vars(); ++i) {
+    const std::string v = "e" + std::to_string(i);
+    text.append("  init(").append(v).append(") := ").append(free_start ? "{TRUE, FALSE}" : c.value(i, false));
+    text.append(";\n  next(").append(v).append(") := case ").append(v).append(" = ").append(c.value(i, true));
+    text.append(" : ").append(c.value(i, true)).append("; TRUE : {TRUE, FALSE}; esac;\n");
+  }
+  text.append("DEFINE\n");
+  for (int i = 0; i < c.vars(); ++i)
+    text.append("  ").append(c.fm(i)).append(" := e").append(std::to_string(i)).append(";\n");
   return text;
 }
 
-std::string nominal_task(const NominalCase& c) {
+// The failure variables named as the fault modes' history variables, or
+// (monitored) left to the history monitor, which follows each fault
+// symbol.
+std::string nominal_task(const NominalCase& c, bool monitored = false) {
   std::string text = "<tressel>\n<fmlist>\n";
-  for (std::size_t i = 0; i < c.vars.size(); ++i) {
-    text.append("<fm name=\"").append(c.vars[i]).append("\" nominal_value=\"");
-    text.append(c.nominal_true[i] ? "TRUE" : "FALSE").append("\" probability=\"0.1\" history=\"");
-    text.append(c.vars[i]).append("\"/>\n");
+  for (int i = 0; i < c.vars(); ++i) {
+    text.append("<fm name=\"").append(c.fm(i)).append("\" nominal_value=\"").append(c.value(i, false));
+    text.append("\" probability=\"").append(c.probability_text(i));
+    if (!monitored) text.append("\" history=\"e").append(std::to_string(i));
+    text.append("\"/>\n");
   }
   return text.append("</fmlist>\n<obslist>\n</obslist>\n</tressel>\n");
 }
 
-TEST(BoundedFaultTree, DISABLED_CutSetsNameTheVariablesAwayFromTheirNominalValue) {
-  struct Drawn {
-    NominalCase c;
-    CutSets expected;
-  };
-  std::vector<Drawn> cases = {
-      {{{"f1", "f2", "ok3"}, {false, false, true}, "f1 & f2 | !ok3"}, {{"ok3"}, {"f1", "f2"}}},
-  };
-  // Random trees over failures; a failure of a nominal-TRUE variable is its
-  // negation. The answer is that of the same tree over variables that are
-  // all nominal FALSE (the engines agree there with brute force).
-  std::mt19937 rng(115);
-  for (int round = 0; round < 6; ++round) {
-    Drawn d;
-    const int n = 3 + round % 3;
-    std::vector<SaFaultMode> plain;
-    for (int i = 0; i < n; ++i) {
-      const std::string v = std::string("e").append(std::to_string(i));
-      d.c.vars.push_back(v);
-      d.c.nominal_true.push_back(rng() % 2 == 0);
-      plain.push_back({v, v, 0.1});
+// The configuration gates of a tree as sets of "description=value".
+CutSets valued_sets(FaultTree* top) {
+  CutSets sets;
+  FtList* kids = ft_get_children(top);
+  for (int i = 0; kids != nullptr && i < ft_list_length(kids); ++i) {
+    FaultTree* cfg = ft_list_get(kids, i);
+    std::set<std::string> events;
+    if (ft_is_basic(cfg)) {
+      if (ft_is_false_event(cfg)) continue;
+      if (!ft_is_true_event(cfg)) events.insert(std::string(ft_get_description(cfg)) + "=" + ft_get_value(cfg));
+      sets.insert(events);
+      continue;
     }
-    const std::string tree = random_tree(rng, n, 3);
-    d.c.event = tree;
-    for (int i = n - 1; i >= 0; --i) {
-      if (!d.c.nominal_true[static_cast<std::size_t>(i)]) continue;
-      const std::string name = "e" + std::to_string(i);
-      for (std::size_t at = d.c.event.find(name); at != std::string::npos; at = d.c.event.find(name, at + 2)) {
-        d.c.event.insert(at, "!");
-      }
+    FtList* evs = ft_get_children(cfg);
+    for (int j = 0; evs != nullptr && j < ft_list_length(evs); ++j) {
+      FaultTree* e = ft_list_get(evs, j);
+      events.insert(std::string(ft_get_description(e)) + "=" + ft_get_value(e));
     }
-    NominalCase all_false{d.c.vars, std::vector<bool>(d.c.vars.size(), false), tree};
-    BoundedEnv reference;
-    ASSERT_TRUE(reference.load_both(nominal_model(all_false), nominal_task(all_false))) << reference.err();
-    const SaResult r = reference.fault_tree(tree);
-    ASSERT_EQ(0, r.status) << reference.err();
-    d.expected = r.cut_sets;
-    cases.push_back(d);
+    sets.insert(events);
   }
-  for (const Drawn& d : cases) {
+  return sets;
+}
+
+struct NominalAnswer {
+  CutSets cut_sets, primes;
+  double probability = 0;
+};
+
+NominalAnswer brute_force(const NominalCase& c) {
+  NominalAnswer a;
+  const unsigned all = 1u << c.vars();
+  std::vector<unsigned> minimal;
+  for (unsigned s = 0; s < all; ++s) {
+    if (!c.event.holds(s)) continue;
+    bool has_smaller = false;
+    for (unsigned t = 0; t < all && !has_smaller; ++t) has_smaller = t != s && (t & s) == t && c.event.holds(t);
+    if (has_smaller) continue;
+    minimal.push_back(s);
+    std::set<std::string> cs;
+    for (int i = 0; i < c.vars(); ++i)
+      if ((s >> i) & 1u) cs.insert(c.fm(i) + "=" + c.value(i, true));
+    a.cut_sets.insert(cs);
+  }
+  for (unsigned t = 0; t < all; ++t) {
+    if (std::none_of(minimal.begin(), minimal.end(), [t](unsigned s) { return (s & t) == s; })) continue;
+    double p = 1;
+    for (int i = 0; i < c.vars(); ++i) p *= ((t >> i) & 1u) ? c.probability(i) : 1 - c.probability(i);
+    a.probability += p;
+  }
+  // Partial assignments (care mask, failed bits): implicants whose every
+  // completion holds the event, and no literal of which can go.
+  auto implicant = [&](unsigned care, unsigned failed) {
+    for (unsigned s = 0; s < all; ++s)
+      if ((s & care) == failed && !c.event.holds(s)) return false;
+    return true;
+  };
+  for (unsigned care = 0; care < all; ++care) {
+    for (unsigned failed = care;; failed = (failed - 1) & care) {
+      bool prime = implicant(care, failed);
+      for (int i = 0; i < c.vars() && prime; ++i)
+        if ((care >> i) & 1u) prime = !implicant(care & ~(1u << i), failed & ~(1u << i));
+      if (prime) {
+        std::set<std::string> literals;
+        for (int i = 0; i < c.vars(); ++i) {
+          if (((care >> i) & 1u) == 0) continue;
+          const bool f = ((failed >> i) & 1u) != 0;
+          literals.insert((f ? "" : "NOT ") + c.fm(i) + "=" + c.value(i, f));
+        }
+        a.primes.insert(literals);
+      }
+      if (failed == 0) break;
+    }
+  }
+  return a;
+}
+
+// The simple-path engine with the completeness check at bound k, and the
+// parametric k-liveness engine on "F event".
+SaResult sbmc_at(BoundedEnv& s, const std::string& event, int k) {
+  SaResult r;
+  Prop* prop = Prop_create_from_string(s.env(), event.c_str(), Prop_Invar);
+  if (prop == nullptr) return r;
+  Prop_set_environment_fsms(s.env(), prop);
+  bdd_ptr f = nullptr;
+  s.guarded([&] {
+    r.status = ComputeFaultTreeSbmcInc(s.env(), prop, k, 0, true, false, true, true, true, false, false, false, -1,
+                                       nullptr, "", &r.tree, &f);
+  });
+  if (f != nullptr) bdd_free(s.dd(), f);
+  Prop_destroy(prop);
+  return r;
+}
+
+SaResult param_klive(BoundedEnv& s, const std::string& event) {
+  SaResult r;
+  Prop* prop = Prop_create_from_string(s.env(), ("F (" + event + ")").c_str(), Prop_Ltl);
+  if (prop == nullptr) return r;
+  Prop_set_environment_fsms(s.env(), prop);
+  s.guarded([&] {
+    r.status = cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", true, true,
+                                     true, &r.tree);
+  });
+  Prop_destroy(prop);
+  return r;
+}
+
+SaResult param_primes(BoundedEnv& s, const std::string& event, bool smt) {
+  SaResult r;
+  Prop* prop = Prop_create_from_string(s.env(), event.c_str(), Prop_Invar);
+  if (prop == nullptr) return r;
+  Prop_set_environment_fsms(s.env(), prop);
+  s.guarded([&] { r.status = param_prime_implicants(s.env(), prop, true, false, -1, nullptr, "", smt, &r.tree); });
+  Prop_destroy(prop);
+  return r;
+}
+
+TEST(BoundedFaultTree, CutSetsNameTheVariablesAwayFromTheirNominalValue) {
+  // f1 & f2 | !ok3 with ok3 nominal TRUE: {ok3} (ok3 = FALSE) and {f1, f2};
+  // taking FALSE as every variable's nominal value read the nominal start
+  // as ok3 failed, and gave the single empty cut set.
+  std::vector<NominalCase> cases;
+  {
+    NominalCase hand;
+    hand.nominal_true = {false, false, true};
+    NominalEvent f1, f2, ok3;
+    f1.var = 0;
+    f2.var = 1;
+    ok3.var = 2;
+    NominalEvent both{NominalEvent::kAnd, 0, true, {f1, f2}};
+    hand.event = NominalEvent{NominalEvent::kOr, 0, true, {both, ok3}};
+    cases.push_back(hand);
+  }
+  std::mt19937 rng(115);
+  while (cases.size() < 16) {
+    NominalCase c;
+    const int n = 3 + static_cast<int>(cases.size() % 4);
+    for (int i = 0; i < n; ++i) c.nominal_true.push_back(rng() % 2 == 0);
+    c.event = draw_nominal_event(rng, n, 3, cases.size() % 2 == 0);
+    cases.push_back(c);
+  }
+  {
+    // Six rare faults of ok flags at once: 7.2e-22, where weighing each
+    // flag's TRUE by 1 - p gave 0.
+    NominalCase all;
+    all.rare = true;
+    all.nominal_true.assign(6, true);
+    std::vector<NominalEvent> ok(6);
+    for (int i = 0; i < 6; ++i) ok[static_cast<std::size_t>(i)].var = i;
+    NominalEvent a{NominalEvent::kAnd, 0, true, {ok[0], ok[1]}};
+    NominalEvent b{NominalEvent::kAnd, 0, true, {ok[2], ok[3]}};
+    NominalEvent c{NominalEvent::kAnd, 0, true, {ok[4], ok[5]}};
+    NominalEvent ab{NominalEvent::kAnd, 0, true, {a, b}};
+    all.event = NominalEvent{NominalEvent::kAnd, 0, true, {ab, c}};
+    cases.push_back(all);
+  }
+  // Drawn rare cases as well.
+  while (cases.size() < 24) {
+    NominalCase c;
+    c.rare = true;
+    const int n = 3 + static_cast<int>(cases.size() % 4);
+    for (int i = 0; i < n; ++i) c.nominal_true.push_back(rng() % 2 == 0);
+    c.event = draw_nominal_event(rng, n, 3, cases.size() % 2 == 0);
+    cases.push_back(c);
+  }
+  for (NominalCase& c : cases) {
+    c.text = c.event.text(c.nominal_true);
+    const NominalAnswer expected = brute_force(c);
+    auto check = [&](const SaResult& r, const std::string& engine, BoundedEnv& s, bool probability = true) {
+      ASSERT_EQ(0, r.status) << engine << ": " << c.text << "\n" << s.err();
+      ASSERT_NE(nullptr, r.tree) << engine;
+      EXPECT_EQ(expected.cut_sets, valued_sets(r.tree)) << engine << ": " << c.text << "\n" << s.out();
+      if (!probability) return;
+      double p = -1;
+      s.guarded([&] { p = compute_ft_probability(s.env(), Sa_get_task(s.env()), r.tree, false, false, nullptr); });
+      // Relative: the rare faults' probabilities are tiny.
+      EXPECT_NEAR(expected.probability, p, 1e-9 * expected.probability) << engine << ": " << c.text;
+    };
+    // A prime cover: prime implicants of the event (all of them where the
+    // event is monotone in the failures) whose union is the event.
+    auto check_primes = [&](const SaResult& r, const std::string& engine, BoundedEnv& s) {
+      ASSERT_EQ(0, r.status) << engine << ": " << c.text << "\n" << s.err();
+      const CutSets got = valued_sets(r.tree);
+      for (const auto& p : got) EXPECT_EQ(1u, expected.primes.count(p)) << engine << ": " << c.text;
+      if (!c.event.has_negations()) {
+        EXPECT_EQ(expected.primes, got) << engine << ": " << c.text;
+      }
+      auto holds_at = [&](const std::set<std::string>& implicant, unsigned away) {
+        for (std::string l : implicant) {
+          if (l.rfind("NOT ", 0) == 0) l.erase(0, 4);
+          const int i = std::stoi(l.substr(1, l.find('=') - 1));
+          if (l.substr(l.find('=') + 1) != c.value(i, ((away >> i) & 1u) != 0)) return false;
+        }
+        return true;
+      };
+      for (unsigned away = 0; away < (1u << c.vars()); ++away) {
+        const bool covered = std::any_of(got.begin(), got.end(), [&](const auto& p) { return holds_at(p, away); });
+        EXPECT_EQ(c.event.holds(away), covered) << engine << ": " << c.text << " at " << away;
+      }
+    };
+    {
+      BoundedEnv s;
+      ASSERT_TRUE(s.load_both(nominal_model(c, false), nominal_task(c))) << s.err();
+      check(s.fault_tree(c.text), "bdd", s);
+      check(s.fault_tree(c.text, true), "bdd layered", s);
+      check(s.fault_tree(c.text, false, true), "bdd dcoi", s);
+      check(s.fault_tree(c.text, true, true), "bdd dcoi layered", s);
+      for (const BoundedEngine& e : all_engines()) check(s.bounded(e, c.text, c.vars()), e.name, s);
+      // -N 1: the cut sets of one variable away from nominal.
+      CutSets singles;
+      for (const auto& cs : expected.cut_sets)
+        if (cs.size() <= 1) singles.insert(cs);
+      for (const BoundedEngine& e : kEngines) {
+        const SaResult r = s.bounded(e, c.text, c.vars(), 1);
+        ASSERT_EQ(0, r.status) << e.name << " -N 1: " << c.text << "\n" << s.err();
+        EXPECT_EQ(singles, valued_sets(r.tree)) << e.name << " -N 1: " << c.text << "\n" << s.out();
+      }
+      check(param_klive(s, c.text), "param_klive", s);
+      check_primes(s.prime_implicants(c.text), "bdd primes", s);
+      for (const bool smt : {false, true})
+        check_primes(param_primes(s, c.text, smt), smt ? "param primes -i" : "param primes", s);
+      // Every configuration is one step away from the nominal start.
+      for (int k = 1; k <= 3; ++k) check(sbmc_at(s, c.text, k), "sbmc_inc -c -k " + std::to_string(k), s);
+    }
+    {
+      BoundedEnv s;
+      ASSERT_TRUE(s.load_both(nominal_model(c, false), nominal_task(c, true))) << s.err();
+      check(s.fault_tree(c.text), "bdd monitored", s);
+      for (const BoundedEngine& e : all_engines())
+        check(s.bounded(e, c.text, c.vars() + 1), e.name + std::string(" monitored"), s);
+    }
+    // From any configuration at once: the paths of bound 0 hold them all,
+    // and a failure variable the event does not read at the first step is
+    // free in the path's problem (the path must show it at its nominal
+    // value, not at the default FALSE).
     BoundedEnv s;
-    ASSERT_TRUE(s.load_both(nominal_model(d.c), nominal_task(d.c))) << s.err();
-    const SaResult bdd = s.fault_tree(d.c.event);
-    ASSERT_EQ(0, bdd.status) << s.err();
-    EXPECT_EQ(d.expected, bdd.cut_sets) << "bdd: " << d.c.event;
-    for (const BoundedEngine& e : all_engines()) {
-      const SaResult r = s.bounded(e, d.c.event, static_cast<int>(d.c.vars.size()));
-      ASSERT_EQ(0, r.status) << e.name << ": " << d.c.event << "\n" << s.err();
-      EXPECT_EQ(d.expected, r.cut_sets) << e.name << ": " << d.c.event << "\n" << s.engine_out;
+    ASSERT_TRUE(s.load_both(nominal_model(c, true), nominal_task(c))) << s.err();
+    for (const BoundedEngine& e : all_engines()) check(s.bounded(e, c.text, 0), e.name + std::string(" -k 0"), s);
+    for (int k = 0; k <= 3; ++k) check(sbmc_at(s, c.text, k), "sbmc_inc -c -k " + std::to_string(k), s);
+  }
+}
+
+// A drawn tree with some of its events turned into ok flags (nominal
+// TRUE: they start TRUE, drop for good, and the gates read their
+// negations) is the same fault tree: every engine gives the cut sets of
+// the tree of failure flags, each ok flag at FALSE where its failure flag
+// was TRUE, and the same probability. Trees of dozens of events reach
+// where few variables do not: failure-state sets of thousands of
+// configurations, and probabilities far below the rounding error of 1.
+std::string as_ok_flags(const std::string& model, const std::set<std::string>& ok) {
+  const std::size_t define = model.find("DEFINE\n");
+  std::string head = model.substr(0, define);
+  for (const std::string& v : ok) {
+    auto swap = [&head](const std::string& from, const std::string& to) {
+      const std::size_t at = head.find(from);
+      if (at != std::string::npos) head.replace(at, from.size(), to);
+    };
+    swap("init(" + v + ") := FALSE;", "init(" + v + ") := TRUE;");
+    swap("next(" + v + ") := case " + v + " : TRUE;", "next(" + v + ") := case !" + v + " : FALSE;");
+  }
+  // The gates read !v for every ok flag v.
+  const std::string gates = model.substr(define);
+  std::string read;
+  for (std::size_t i = 0; i < gates.size();) {
+    const bool starts =
+        gates[i] == 'e' && (i == 0 || !(std::isalnum(static_cast<unsigned char>(gates[i - 1])) || gates[i - 1] == '_'));
+    std::size_t j = i + 1;
+    while (starts && j < gates.size() && std::isdigit(static_cast<unsigned char>(gates[j]))) ++j;
+    const std::string word = gates.substr(i, j - i);
+    if (starts && j > i + 1 && ok.count(word) != 0) read += "!";
+    read += starts && j > i + 1 ? word : gates.substr(i, 1);
+    i = starts && j > i + 1 ? j : i + 1;
+  }
+  return head + read;
+}
+
+std::string ok_task(std::string task, const std::set<std::string>& ok) {
+  for (const std::string& v : ok) {
+    const std::string from = "<fm name=\"" + v + "\" nominal_value=\"FALSE\"";
+    const std::size_t at = task.find(from);
+    if (at != std::string::npos) task.replace(at, from.size(), "<fm name=\"" + v + "\" nominal_value=\"TRUE\"");
+  }
+  return task;
+}
+
+TEST(BoundedFaultTree, TreesOfOkFlagsAreTheTreesOfTheirFailureFlags) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    ftcorpus::Tree t = ftcorpus::random_tree(seed, 30 + 10 * static_cast<int>(seed % 2), 300);
+    // Rare faults: probabilities of products far below 1e-16.
+    if (seed % 2 == 0)
+      for (std::string& p : t.probabilities) p = "1e-5";
+    std::mt19937 rng(seed);
+    std::set<std::string> ok;
+    for (std::size_t e = 0; e < t.probabilities.size(); ++e)
+      if (rng() % 2 == 0) ok.insert(ftcorpus::event_name(static_cast<int>(e)));
+    for (const bool frozen : {false, true}) {
+      const std::string model = ftcorpus::smv_model(t, frozen);
+      const std::string task = ftcorpus::task_file(t, !frozen && seed % 2 == 1);
+      const std::string what = t.name + (frozen ? " frozen" : "");
+      auto answer = [](BoundedEnv& s, const SaResult& r, const std::set<std::string>& flipped) {
+        std::pair<CutSets, double> a{{}, -1};
+        if (r.status != 0 || r.tree == nullptr) return a;
+        for (const auto& cs : valued_sets(r.tree)) {
+          std::set<std::string> mapped;
+          for (const std::string& l : cs) {
+            const std::size_t eq = l.find('=');
+            const std::string v = l.substr(0, eq), x = l.substr(eq + 1);
+            mapped.insert(v + "=" + (flipped.count(v) != 0 ? (x == "TRUE" ? "FALSE" : "TRUE") : x));
+          }
+          a.first.insert(mapped);
+        }
+        s.guarded(
+            [&] { a.second = compute_ft_probability(s.env(), Sa_get_task(s.env()), r.tree, false, false, nullptr); });
+        return a;
+      };
+      std::pair<CutSets, double> expected;
+      {
+        // One session at a time: the task is the process's.
+        BoundedEnv plain;
+        ASSERT_TRUE(plain.load_both(model, task)) << plain.err();
+        expected = answer(plain, plain.fault_tree("top"), {});
+      }
+      ASSERT_FALSE(expected.first.empty()) << what;
+      BoundedEnv flags;
+      ASSERT_TRUE(flags.load_both(as_ok_flags(model, ok), ok_task(task, ok))) << flags.err();
+      auto check = [&](const std::pair<CutSets, double>& got, const std::string& engine) {
+        EXPECT_EQ(expected.first, got.first) << what << " " << engine;
+        EXPECT_NEAR(expected.second, got.second, 1e-9 * expected.second) << what << " " << engine;
+      };
+      check(answer(flags, flags.fault_tree("top"), ok), "bdd");
+      check(answer(flags, flags.fault_tree("top", true, true), ok), "bdd dcoi layered");
+      for (const BoundedEngine& e : all_engines())
+        check(answer(flags, flags.bounded(e, "top", frozen ? 0 : 1), ok), e.name);
     }
   }
 }

@@ -38,6 +38,7 @@
 #include "safety/core/sa/saParam.h"
 #include "safety/core/sa/saQsolFt.h"
 #include "safety/tests/sa/SaEnv.h"
+#include "satsolver/Cdcl.h"
 #include "tests/support/FaultTreeCorpus.h"
 
 namespace {
@@ -1218,6 +1219,29 @@ TEST(FaultTreeCorpus, SmtBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
 // At bound 1 the first step of a path is tested against the event, a count
 // of failures at its top: its value comes off the step, where it used to
 // take the event's whole diagram. The cut sets are set algebra's.
+// One run of a SAT bounded engine ("bmc", "bmc_inc", or "sbmc": the
+// simple-path engine with the completeness check) at bound k, all loops,
+// with a limit on the failures of a cut set (-1: none) and one on the cut
+// sets (-T, 0: none), building the tree; the engine's status.
+int run_sat_bounded(SaEnv& s, Prop* prop, const std::string& engine, int k, int failures, FaultTree** tree,
+                    int limit = 0) {
+  int status = 1;
+  s.guarded([&] {
+    if (engine == "bmc") {
+      status = ComputeFaultTreeBmc(s.env(), prop, k, BMC_ALL_LOOPBACKS, limit, true, true, false, false, false,
+                                   failures, nullptr, "", tree, nullptr);
+    } else if (engine == "bmc_inc") {
+      status = ComputeFaultTreeBmcInc(s.env(), prop, k, BMC_ALL_LOOPBACKS, limit, true, true, false, false, false,
+                                      failures, nullptr, "", tree, nullptr);
+    } else {
+      assert(engine == "sbmc" && "run_sat_bounded: a SAT bounded engine");
+      status = ComputeFaultTreeSbmcInc(s.env(), prop, k, limit, true, false, true, true, true, false, false, false,
+                                       failures, nullptr, "", tree, nullptr);
+    }
+  });
+  return status;
+}
+
 TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
   const struct {
     const char* engine;
@@ -1243,20 +1267,8 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
     const int k = c.frozen ? 0 : 1;
     const std::string engine = c.engine;
     FaultTree* tree = nullptr;
-    int status = 1;
     const std::clock_t start = std::clock();
-    s.guarded([&] {
-      if (engine == "bmc") {
-        status = ComputeFaultTreeBmc(s.env(), prop, k, BMC_ALL_LOOPBACKS, 0, true, true, false, false, false, -1,
-                                     nullptr, "", &tree, nullptr);
-      } else if (engine == "bmc_inc") {
-        status = ComputeFaultTreeBmcInc(s.env(), prop, k, BMC_ALL_LOOPBACKS, 0, true, true, false, false, false, -1,
-                                        nullptr, "", &tree, nullptr);
-      } else {
-        status = ComputeFaultTreeSbmcInc(s.env(), prop, k, 0, true, false, true, true, true, false, false, false, -1,
-                                         nullptr, "", &tree, nullptr);
-      }
-    });
+    const int status = run_sat_bounded(s, prop, engine, k, -1, &tree);
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     Prop_destroy(prop);
     ASSERT_EQ(0, status) << t.name << " " << engine << "\n" << s.err();
@@ -1267,59 +1279,84 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
   }
 }
 
+// A SAT bounded engine at bound k on a drawn tree (frozen failures or not,
+// history-named in the task or not): its cut sets are set algebra's, each
+// path it found re-executes on the model (the SAT executor), and the last
+// step of each fails exactly the events of one minimal cut set (so the
+// event holds there), every cut set on one path. The number of paths is
+// added to *paths.
+void expect_witnesses_fail_exactly_their_cut_sets(const Tree& t, bool frozen, bool history, const std::string& engine,
+                                                  int k, int* paths) {
+  const std::string label =
+      t.name + " " + engine + " -k " + std::to_string(k) + (frozen ? " frozen" : "") + (history ? " history" : "");
+  const CutSets expected = set_algebra_cut_sets(t);
+  SaEnv s;
+  ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  ASSERT_NE(nullptr, prop);
+  Prop_set_environment_fsms(s.env(), prop);
+  TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
+  const int before = TraceMgr_get_size(traces);
+  FaultTree* tree = nullptr;
+  const int status = run_sat_bounded(s, prop, engine, k, -1, &tree);
+  Prop_destroy(prop);
+  ASSERT_EQ(0, status) << label << "\n" << s.err();
+  ASSERT_NE(nullptr, tree) << label;
+  EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
+  CompleteTraceExecutor* executor = TraceMgr_get_complete_trace_executor(traces, "sat");
+  ASSERT_NE(nullptr, executor);
+  MasterPrinter* printer = PellumEnv_get<MasterPrinter>(s.env(), ENV_WFF_PRINTER);
+  CutSets witnessed;
+  for (int i = before; i < TraceMgr_get_size(traces); ++i) {
+    const Trace* trace = TraceMgr_get_trace_at_index(traces, i);
+    int steps = 0;
+    EXPECT_TRUE(CompleteTraceExecutor_execute(executor, trace, &steps)) << label << " path " << i;
+    std::set<std::string> failed;
+    TraceStepIter it = Trace_step_iter(trace, Trace_last_step(trace), TRACE_MASK_FROZEN_VARS | TRACE_MASK_STATE_VARS);
+    for (Node *symbol, *value; TraceStepIter_next(&it, &symbol, &value);) {
+      if (node_get_type(value) != TRUEEXP) continue;
+      const CString name(MasterPrinter_node_to_string(printer, symbol));
+      // The events' own variables (not the history variables made for them).
+      if (std::regex_match(name.get(), std::regex("e[0-9]+"))) failed.insert(name.get());
+    }
+    EXPECT_EQ(1u, expected.count(failed)) << label << " path " << i << ": not a minimal cut set";
+    EXPECT_TRUE(witnessed.insert(failed).second) << label << " path " << i << ": a cut set found again";
+    ++*paths;
+  }
+  EXPECT_EQ(expected, witnessed) << label;
+}
+
 // The paths the simple-path engine with the completeness check finds on
 // drawn trees (frozen, permanent and history-named failures, bounds 2 and
-// 3), whose searches go on from the last one's decisions: each path
-// re-executes on the model (the SAT executor), and its last step fails
-// exactly the events of one minimal cut set of set algebra's (so the event
-// holds there), every cut set on one path.
+// 3), whose searches go on from the last one's decisions.
 TEST(FaultTreeCorpus, SimplePathWitnessesReExecuteWithExactlyTheirCutSetsFailures) {
   int paths = 0;
   for (unsigned seed = 1; seed <= 9; ++seed) {
     const bool frozen = seed % 3 == 1, history = seed % 3 == 0;
     const int k = 2 + static_cast<int>(seed % 2);
     const Tree t = ftcorpus::random_tree(seed, 40 * static_cast<int>(1 + (seed - 1) / 3), 60);
-    const CutSets expected = set_algebra_cut_sets(t);
-    SaEnv s;
-    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
-    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
-    ASSERT_NE(nullptr, prop);
-    Prop_set_environment_fsms(s.env(), prop);
-    TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
-    const int before = TraceMgr_get_size(traces);
-    FaultTree* tree = nullptr;
-    int status = 1;
-    s.guarded([&] {
-      status = ComputeFaultTreeSbmcInc(s.env(), prop, k, 0, true, false, true, true, true, false, false, false, -1,
-                                       nullptr, "", &tree, nullptr);
-    });
-    Prop_destroy(prop);
-    ASSERT_EQ(0, status) << t.name << "\n" << s.err();
-    ASSERT_NE(nullptr, tree) << t.name;
-    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name;
-    CompleteTraceExecutor* executor = TraceMgr_get_complete_trace_executor(traces, "sat");
-    ASSERT_NE(nullptr, executor);
-    MasterPrinter* printer = PellumEnv_get<MasterPrinter>(s.env(), ENV_WFF_PRINTER);
-    CutSets witnessed;
-    for (int i = before; i < TraceMgr_get_size(traces); ++i) {
-      const Trace* trace = TraceMgr_get_trace_at_index(traces, i);
-      int steps = 0;
-      EXPECT_TRUE(CompleteTraceExecutor_execute(executor, trace, &steps)) << t.name << " path " << i;
-      std::set<std::string> failed;
-      TraceStepIter it = Trace_step_iter(trace, Trace_last_step(trace), TRACE_MASK_FROZEN_VARS | TRACE_MASK_STATE_VARS);
-      for (Node *symbol, *value; TraceStepIter_next(&it, &symbol, &value);) {
-        if (node_get_type(value) != TRUEEXP) continue;
-        const CString name(MasterPrinter_node_to_string(printer, symbol));
-        // The events' own variables (not the history variables made for them).
-        if (std::regex_match(name.get(), std::regex("e[0-9]+"))) failed.insert(name.get());
-      }
-      EXPECT_EQ(1u, expected.count(failed)) << t.name << " path " << i << ": not a minimal cut set";
-      EXPECT_TRUE(witnessed.insert(failed).second) << t.name << " path " << i << ": a cut set found again";
-      ++paths;
-    }
-    EXPECT_EQ(expected, witnessed) << t.name;
+    expect_witnesses_fail_exactly_their_cut_sets(t, frozen, history, "sbmc", k, &paths);
+    if (HasFatalFailure()) return;
   }
   EXPECT_GT(paths, 50);
+}
+
+// The same for every SAT bounded engine at the bound where the drawn
+// trees' cut sets lie (0 for frozen failures, 1 for the others), whose
+// searches of one bound go on from the last one's decisions: trees of
+// many cut sets, where a search starts from the trail the blocking clause
+// of the last cut set left.
+TEST(FaultTreeCorpus, BoundedEngineWitnessesReExecuteWithExactlyTheirCutSetsFailures) {
+  int paths = 0;
+  for (const char* engine : {"bmc", "bmc_inc", "sbmc"}) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+      const bool frozen = seed % 3 == 1, history = seed % 3 == 0;
+      const Tree t = ftcorpus::random_tree(100 + seed, 40 * static_cast<int>(seed), 150);
+      expect_witnesses_fail_exactly_their_cut_sets(t, frozen, history, engine, frozen ? 0 : 1, &paths);
+      if (HasFatalFailure()) return;
+    }
+  }
+  EXPECT_GT(paths, 300);
 }
 
 // The simple-path engine with the completeness check (compute_fault_tree_sbmc_inc
@@ -1389,6 +1426,96 @@ TEST(FaultTreeCorpus, TheSimplePathSearchThatFindsNoFurtherCutSetCostsLittle) {
       << "whole run " << seconds[0] << " s, up to the last cut set " << seconds[1] << " s";
 }
 
+// Set up as a session that runs go_bmc and a SAT bounded engine, with the
+// variables in that order.
+::testing::AssertionResult set_up_as_a_go_bmc_session(SaEnv& s, const std::string& model, const std::string& task) {
+  s.set_option("sa_tressel_task_file", s.write_temp(task));
+  if (!s.read_model(model)) return ::testing::AssertionFailure() << "reading: " << s.err();
+  if (s.run("go_bmc") != 0) return ::testing::AssertionFailure() << "go_bmc: " << s.err();
+  if (Sa_prepare_analysis(s.env(), SA_ENGINE_BMC, true, true, false, false) != 0)
+    return ::testing::AssertionFailure() << "preparing the analysis: " << s.err();
+  return ::testing::AssertionSuccess();
+}
+
+// One SAT bounded engine on a go_bmc session of a drawn tree (bound k,
+// at most `limit` cut sets, 0 for all): the solvers' work it takes by the
+// given count, with its cut sets checked against the expected ones (-1 when
+// the run fails).
+long long bounded_run_work(const Tree& t, bool frozen, const char* engine, int k, int limit, long long (*count)(),
+                           const CutSets& expected, const std::string& label) {
+  SaEnv s;
+  const ::testing::AssertionResult ready =
+      set_up_as_a_go_bmc_session(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, false));
+  if (!ready) {
+    ADD_FAILURE() << label << ": " << ready.message();
+    return -1;
+  }
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  if (prop == nullptr) {
+    ADD_FAILURE() << label << ": no property";
+    return -1;
+  }
+  Prop_set_environment_fsms(s.env(), prop);
+  FaultTree* tree = nullptr;
+  const long long start = count();
+  const int status = run_sat_bounded(s, prop, engine, k, -1, &tree, limit);
+  const long long work = count() - start;
+  Prop_destroy(prop);
+  if (status != 0 || tree == nullptr) {
+    ADD_FAILURE() << label << ": status " << status << "\n" << s.err();
+    return -1;
+  }
+  EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
+  return work;
+}
+
+// The SAT bounded engines on a drawn tree of 1,000 frozen failures and
+// 6,476 cut sets, all at bound 0, against the simple-path engine: each cut
+// set is one search on the bound's solver. Started again from the first
+// decision after every blocking clause, each of those searches decided
+// the failures again (some four times the propagations of the
+// simple-path engine's run, which goes on from the last search's decisions); going on from them too, the
+// engines cost about the same. The work is counted in the solvers' unit
+// propagations, which do not depend on the machine or its load. Their cut
+// sets are set algebra's.
+TEST(FaultTreeCorpus, BoundedSearchesOfOneBoundGoOnFromTheLastOnesDecisions) {
+  const Tree t = ftcorpus::random_tree(10, 1000, 2000);
+  const CutSets expected = set_algebra_cut_sets(t);
+  long long work[3] = {0, 0, 0};
+  const char* const engines[3] = {"sbmc", "bmc", "bmc_inc"};
+  for (int i = 0; i < 3; ++i) {
+    work[i] = bounded_run_work(t, true, engines[i], 0, 0, Cdcl_propagations_of_process, expected, engines[i]);
+    ASSERT_GE(work[i], 0);
+  }
+  for (int i = 1; i < 3; ++i)
+    EXPECT_LT(work[i], 1.15 * work[0]) << engines[i] << " " << work[i] << " propagations, sbmc " << work[0];
+}
+
+// The plain and incremental SAT engines on a drawn tree of 1,000 failures
+// that start off and fail for good, whose 3,639 cut sets lie at bound 1:
+// the search that finds no further one, with the failures preferred off,
+// goes through the ways of failing few variables before it proves there
+// is none (on the incremental engine some three times the conflicts of the
+// run up to the last cut set, which -T ends right there); asked of a plain
+// solver once it has gone on for a while, it costs little. The work is
+// counted in the solvers' conflicts, which do not depend on the machine or
+// its load. The cut sets are set algebra's in every run.
+TEST(FaultTreeCorpus, TheBoundedSearchThatFindsNoFurtherCutSetCostsLittle) {
+  const Tree t = ftcorpus::random_tree(6, 1000, 2000);
+  const CutSets expected = set_algebra_cut_sets(t);
+  for (const char* engine : {"bmc", "bmc_inc"}) {
+    long long work[2] = {0, 0};
+    const int limits[2] = {0, static_cast<int>(expected.size())};
+    for (int i = 0; i < 2; ++i) {
+      const std::string label = std::string(engine) + " -T " + std::to_string(limits[i]);
+      work[i] = bounded_run_work(t, false, engine, 1, limits[i], Cdcl_conflicts_of_process, expected, label);
+      ASSERT_GE(work[i], 0);
+    }
+    EXPECT_LT(work[0], 2 * work[1]) << engine << ": whole run " << work[0] << " conflicts, up to the last cut set "
+                                    << work[1];
+  }
+}
+
 // The SAT bounded engines, whose failures are decided by activity and off
 // first, on small random trees with negations (not monotone in the
 // events), frozen failures at bound 0 and permanent ones at bound 1, with
@@ -1414,19 +1541,7 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfTreesWithNegationsAgreeWithBruteForce) 
     Prop_set_environment_fsms(s.env(), prop);
     const int k = frozen ? 0 : 1;
     FaultTree* tree = nullptr;
-    int status = 1;
-    s.guarded([&] {
-      if (engine == "bmc") {
-        status = ComputeFaultTreeBmc(s.env(), prop, k, BMC_ALL_LOOPBACKS, 0, true, true, false, false, false, failures,
-                                     nullptr, "", &tree, nullptr);
-      } else if (engine == "bmc_inc") {
-        status = ComputeFaultTreeBmcInc(s.env(), prop, k, BMC_ALL_LOOPBACKS, 0, true, true, false, false, false,
-                                        failures, nullptr, "", &tree, nullptr);
-      } else {
-        status = ComputeFaultTreeSbmcInc(s.env(), prop, k, 0, true, false, true, true, true, false, false, false,
-                                         failures, nullptr, "", &tree, nullptr);
-      }
-    });
+    const int status = run_sat_bounded(s, prop, engine, k, failures, &tree);
     Prop_destroy(prop);
     ASSERT_EQ(0, status) << t.name << " " << engine << "\n" << s.err();
     const CutSets found = tree != nullptr ? SaEnv::cut_sets_of(tree) : CutSets{};
@@ -1435,6 +1550,39 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfTreesWithNegationsAgreeWithBruteForce) 
     cut_sets += expected.size();
   }
   EXPECT_GT(cut_sets, 40u) << "the random trees should not be trivial";
+}
+
+// The same at bounds 2 and 3, on every SAT bounded engine for each drawn
+// tree: the searches of one bound go on from the last one's decisions
+// over several steps of failure variables, of which only those of the
+// last step are preferred; the permanent and frozen failures of every
+// step up to the bound give brute force's sets again.
+TEST(FaultTreeCorpus, SatBoundedCutSetsAtLaterBoundsAgreeWithBruteForce) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    Tree t = with_negations(ftcorpus::random_tree(200 + seed, 6 + static_cast<int>(seed % 6), 120), seed);
+    const bool frozen = seed % 2 == 0;
+    const int failures = seed % 3 == 0 ? 2 : -1;
+    const int k = 2 + static_cast<int>(seed / 2 % 2);
+    t.order_limit = failures;
+    CutSets expected;
+    double probability = 0;
+    brute_force(t, &expected, &probability);
+    t.order_limit = 0;
+    for (const char* engine : {"bmc", "bmc_inc", "sbmc"}) {
+      SaEnv s;
+      ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, seed % 4 == 1)));
+      Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+      ASSERT_NE(nullptr, prop);
+      Prop_set_environment_fsms(s.env(), prop);
+      FaultTree* tree = nullptr;
+      const int status = run_sat_bounded(s, prop, engine, k, failures, &tree);
+      Prop_destroy(prop);
+      const std::string label = t.name + " " + engine + " -k " + std::to_string(k);
+      ASSERT_EQ(0, status) << label << "\n" << s.err();
+      const CutSets found = tree != nullptr ? SaEnv::cut_sets_of(tree) : CutSets{};
+      EXPECT_EQ(expected, found) << label << " failures " << failures << "\n" << ftcorpus::smv_model(t, frozen);
+    }
+  }
 }
 
 // The model of a tree where every event has an alias held equal to it by an

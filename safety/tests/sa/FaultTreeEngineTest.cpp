@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -349,6 +350,82 @@ TEST(FaultTreeProbability, DisjunctionOfManyConjunctionsIsExact) {
 }  // namespace
 
 namespace {
+
+// The C library's numeric locale set, while it lives, to one whose decimal
+// mark is a comma: an installed one, or one built by localedef into a
+// scratch directory (named to the library by LOCPATH). usable() is false
+// when neither can be had.
+class CommaNumericLocale {
+ public:
+  CommaNumericLocale() : saved_(std::setlocale(LC_NUMERIC, nullptr)) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+      if (std::setlocale(LC_NUMERIC, name) != nullptr) return;
+    const std::string built = dir_.path() + "/de_DE.UTF-8";
+    const std::string cmd = "localedef -i de_DE -f UTF-8 '" + built + "' > /dev/null 2>&1";
+    if (std::system(cmd.c_str()) == -1 || access(built.c_str(), R_OK) != 0) return;
+    if (const char* before = std::getenv("LOCPATH"); before != nullptr) locpath_before_ = before;
+    locpath_set_ = true;
+    setenv("LOCPATH", dir_.path().c_str(), 1);
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  }
+  ~CommaNumericLocale() {
+    std::setlocale(LC_NUMERIC, saved_.c_str());
+    if (!locpath_set_) return;
+    if (locpath_before_)
+      setenv("LOCPATH", locpath_before_->c_str(), 1);
+    else
+      unsetenv("LOCPATH");
+  }
+  CommaNumericLocale(const CommaNumericLocale&) = delete;
+  CommaNumericLocale& operator=(const CommaNumericLocale&) = delete;
+  bool usable() const { return std::localeconv()->decimal_point[0] == ','; }
+
+ private:
+  std::string saved_;
+  ScratchDir dir_;
+  bool locpath_set_ = false;
+  std::optional<std::string> locpath_before_;
+};
+
+// The files of a fault tree (the tables, the XML and the parametric
+// probability functions) are the same whatever numeric locale the process
+// has: the events table keeps its own decimal comma, the gates table and
+// the functions a point (a comma there made the python function's default
+// values a syntax error).
+TEST(FaultTreeWriters, FilesAreTheSameUnderACommaLocale) {
+  SaEnv s;
+  ASSERT_TRUE(s.load(kModes));
+  const SaResult r = s.fault_tree("(a | b) & (a | c)");
+  ASSERT_EQ(0, r.status) << s.err();
+  bdd_ptr f = nullptr;
+  ASSERT_TRUE(s.guarded([&] { compute_ft_probability(s.env(), Sa_get_task(s.env()), r.tree, true, true, &f); }));
+  const char* kFiles[] = {"x_events.txt", "x_gates.txt", "x_ft.xml", "fault_probability.py", "fault_probability.m"};
+  auto write_all = [&](ScratchDir& dir) {
+    std::map<std::string, std::string> text;
+    const std::string prefix = dir.path() + "/x_";
+    EXPECT_TRUE(
+        s.guarded([&] { sa_write_fault_tree(s.env(), Sa_get_task(s.env()), r.tree, f, prefix.c_str(), true); }));
+    for (const char* name : kFiles) text[name] = ScratchDir::read(dir.path() + "/" + name);
+    return text;
+  };
+  ScratchDir plain_dir, comma_dir;
+  const std::map<std::string, std::string> plain = write_all(plain_dir);
+  std::map<std::string, std::string> comma;
+  {
+    CommaNumericLocale locale;
+    if (!locale.usable()) {
+      bdd_free(s.dd(), f);
+      GTEST_SKIP() << "no locale with a decimal comma";
+    }
+    comma = write_all(comma_dir);
+  }
+  bdd_free(s.dd(), f);
+  EXPECT_NE(std::string::npos, plain.at("x_events.txt").find("\tfa\tFixed\t1,00e-01\r\n")) << plain.at("x_events.txt");
+  EXPECT_NE(std::string::npos, plain.at("x_gates.txt").find("Pellum-SA probability: 1.")) << plain.at("x_gates.txt");
+  EXPECT_NE(std::string::npos, plain.at("fault_probability.py").find("=1.000000e-01"))
+      << plain.at("fault_probability.py");
+  for (const char* name : kFiles) EXPECT_EQ(plain.at(name), comma.at(name)) << name;
+}
 
 // The parametric probability functions: the python one runs by itself and
 // prints the probability computed on the BDD.

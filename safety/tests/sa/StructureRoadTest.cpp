@@ -462,6 +462,47 @@ TEST(StructureRoad, EdgeModelsTakeTheRoadOnlyWithThePlainRoadsAnswer) {
   }
 }
 
+// Ok flags (failure variables whose nominal value is TRUE: they start
+// TRUE and drop for good) beside failure flags: the road reads an ok flag
+// at 0 as failed, and gives the plain road's cut sets over the bits and
+// its probability. Reading the flag's 1 as its failure gave the cut sets
+// of the flags that hold.
+TEST(StructureRoad, OkFlagsFailAtZero) {
+  struct Case {
+    const char* top;
+    bool monotone;  // in the failures
+  };
+  const Case cases[] = {
+      {"(!k1 & !k2) | !k3", true}, {"count(!k1, !k2, e4) >= 2", true}, {"(e4 & !k1) | (!k2 & !k3 & e5)", true},
+      {"!(k1 & k2) & e4", true},   {"(!k1 & k2) | !k3", false},
+  };
+  for (const Case& c : cases) {
+    std::string model = "MODULE main\nVAR\n";
+    std::string task = "<tressel>\n<fmlist>\n";
+    for (int i = 1; i <= 5; ++i) {
+      const bool ok = i <= 3;
+      const std::string v = (ok ? "k" : "e") + std::to_string(i);
+      model += "  " + v + " : boolean;\nASSIGN init(" + v + ") := " + (ok ? "TRUE" : "FALSE") + "; next(" + v +
+               ") := case " + (ok ? "!" : "") + v + " : " + (ok ? "FALSE" : "TRUE") +
+               "; TRUE : {TRUE, FALSE}; esac;\nVAR\n";
+      task += "<fm name=\"" + v + "\" nominal_value=\"" + (ok ? "TRUE" : "FALSE") + "\" probability=\"0." +
+              std::to_string(i) + "\"/>\n";
+    }
+    model += std::string("DEFINE top := ") + c.top + ";\nINVARSPEC !top\n";
+    task += "</fmlist>\n</tressel>\n";
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(model, task)) << c.top << "\n" << s.err();
+    Roads r;
+    s.guarded([&] { r = both_roads(s, {.fewest_configurations = 0, .expand = true}); });
+    ASSERT_TRUE(r.road.has_value()) << c.top;
+    EXPECT_EQ(r.plain_cut_sets.get(), r.road->cut_sets.get()) << c.top;
+    EXPECT_NEAR(r.plain_union_probability, r.road->probability, 1e-12) << c.top;
+    if (c.monotone) {
+      EXPECT_NEAR(r.plain_probability, r.road->probability, 1e-12) << c.top;
+    }
+  }
+}
+
 // Simplified gate graphs compute the function of the graph they come
 // from, and a gate flagged as a module reads no node that a gate outside
 // it reads: drawn graphs of shared inputs, constants and nested gates of

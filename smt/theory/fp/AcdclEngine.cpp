@@ -472,10 +472,28 @@ void record_statistics(AcdclEngine &e)
     }
 }
 
+// Whether the search's work has passed its bound (it then stops with
+// out_of_effort set).
+std::uint64_t work(const AcdclEngine &e)
+{
+    return e.deducer->deducer().statistics().attempts + e.generalizer->projection_attempts();
+}
+
+bool effort_spent(AcdclEngine &e)
+{
+    if (!e.effort_limit || work(e) - e.work_at_start < e.effort_limit) {
+        return false;
+    }
+    e.out_of_effort = true;
+    record_statistics(e);
+    return true;
+}
+
 } // namespace
 
 bool search(AcdclEngine &e)
 {
+    e.work_at_start = work(e);
     for (FpConstraint *c : e.owned_constraints) {
         if (e.conflict_constraint) {
             break;
@@ -527,6 +545,9 @@ bool search(AcdclEngine &e)
                         return true;
                     }
                 }
+                if (effort_spent(e)) {
+                    return false;
+                }
                 e.level_starts.push_back(static_cast<unsigned>(e.domain->trail.size()));
                 FpBoundElement *d = nullptr;
                 if (e.creeping) {
@@ -559,7 +580,7 @@ bool search(AcdclEngine &e)
                 return false;
             }
             analyze_conflict(e);
-            if (e.final_dependency) {
+            if (e.final_dependency || effort_spent(e)) {
                 return false;
             }
             ++round_conflicts;

@@ -111,11 +111,20 @@ struct AcdclEngine {
     std::function<bool()> model_probe;
     unsigned long next_probe = 64;
     bool probed = false;
+    // The work (projections evaluated by the deduction and by the conflict
+    // generaliser's deduction) past which the search stops before its next
+    // decision or after a conflict's analysis, undecided, with
+    // `out_of_effort` set (search then answers false with no final
+    // dependency); 0 for no bound.
+    std::uint64_t effort_limit = 0;
+    std::uint64_t work_at_start = 0; // the counters' sum when the search began
+    bool out_of_effort = false;
 };
 
 void enqueue(AcdclEngine &e, FpBoundElement *element, const FpConstraint *reason);
 bool examine(AcdclEngine &e, const FpConstraint *c);
-// true: satisfiable; false: the constraints are inconsistent.
+// true: satisfiable; false: the constraints are inconsistent, or the
+// search stopped at its effort limit (out_of_effort).
 bool search(AcdclEngine &e);
 void learn(AcdclEngine &e, FpConstraint *c, DependencyNode *dependency);
 void backtrack_to_level(AcdclEngine &e, unsigned level);

@@ -43,6 +43,12 @@ Term *rounding_constant(TermManager &tm, int code)
 }
 constexpr int kRoundingModes = 5;
 
+// The work after which the interval search hands its check over to the
+// bit-level encoding (below), and the encoding's first allowance.
+constexpr std::uint64_t hand_over_at_start = 5000;
+constexpr std::uint64_t hand_over_per_constraint = 200;
+constexpr std::uint64_t hand_over_decisions = 2000;
+
 // Equalities between rounding-mode terms under distinct constants: a
 // union-find over the positive equalities, checked against the
 // disequalities and the constants.
@@ -507,7 +513,45 @@ bool FpAcdclSolver::check(bool partial)
     }
     std::unique_ptr<FpModelProbe> probe;
     run.engine.model_probe = [&] { return probe_model(run, probe); };
-    if (!search(run.engine)) {
+    // past its bound of work, the search takes turns with the bit-level
+    // encoding of the same literals, each turn with twice the last one's
+    // allowance, until either answers
+    bool handed_over = false;
+    std::uint64_t decisions = hand_over_decisions;
+    if (!run.interval_only) {
+        run.engine.effort_limit = hand_over_effort(run);
+    }
+    bool found = search(run.engine);
+    while (run.engine.out_of_effort) {
+        run.engine.out_of_effort = false;
+        if (!handed_over && probe_model(run, probe)) {
+            run.engine.probed = true; // the side search's last try first
+            found = true;
+            break;
+        }
+        handed_over = true;
+        int answer = -1;
+        try {
+            if (!bits_) {
+                bits_ = std::make_unique<FpBitLevelCheck>(*term_manager, &sparse_polls_);
+            }
+            sparse_polls_.outer = run.engine.termination;
+            answer = bits_->solve(assumed_literals(), decisions);
+        } catch (const TerminationTest::terminated &) {
+            throw;
+        } catch (const Exception &) {
+            // a term manager that no environment can share (one without
+            // its simplifications): the interval search goes on alone
+            run.engine.effort_limit = 0;
+        }
+        if (answer >= 0) {
+            return bit_level_answer(*bits_, answer == 1);
+        }
+        decisions *= 2;
+        run.engine.effort_limit *= 2;
+        found = search(run.engine);
+    }
+    if (!found) {
         explain_conflict(run);
         return false;
     }
@@ -558,6 +602,43 @@ bool FpAcdclSolver::probe_model(CheckRun &run, std::unique_ptr<FpModelProbe> &pr
     const bool found = probe->run(start, moves) || probe->run_drawn(moves);
     stats_.probe_evaluations += probe->evaluations() - before;
     return found;
+}
+
+// The work after which the interval search hands its check over to the
+// bit-level encoding: a fixed allowance and a share per constraint the
+// search starts with (learnt ones included), so that a larger conjunction
+// gets a longer search; counted in the projections the search evaluates,
+// never in time. The encoding's first turn gets a number of decisions.
+std::uint64_t FpAcdclSolver::hand_over_effort(const CheckRun &run) const
+{
+    return hand_over_at_start + hand_over_per_constraint * run.engine.owned_constraints.size();
+}
+
+std::vector<TheoryLit> FpAcdclSolver::assumed_literals() const
+{
+    std::vector<TheoryLit> out;
+    for (TheoryLit l : assumptions_) {
+        if (l) {
+            out.push_back(l);
+        }
+    }
+    return out;
+}
+
+// The check decided by the bit-level encoding of the same literals: its
+// conflict names the literals it needed (proved, when proofs are on, by the
+// lemma over them), its model gives the float leaves their values.
+bool FpAcdclSolver::bit_level_answer(FpBitLevelCheck &bits, bool satisfiable)
+{
+    if (!satisfiable) {
+        conflict_ = bits.conflict();
+        model_values_.clear();
+        set_derived_proof();
+        status_ = 1;
+        return false;
+    }
+    model_values_ = bits.values();
+    return accept_model();
 }
 
 // Loading: rounding-mode equalities go to the deduction and the rounding

@@ -8,11 +8,14 @@
 // the five rounding modes, equalities between rounding-mode terms are
 // decided by a small union-find of their own, and a variable fixed to a mode
 // by an assumed equality makes that mode known to the interval deduction
-// (its fixing literal joins every conflict of an atom that uses it).
+// (its fixing literal joins every conflict of an atom that uses it). A
+// search that passes its bound of work takes turns with the bit-level
+// encoding of the same literals (FpBitLevelCheck) until either answers.
 #include "smt/control/Configuration.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/bv/FpBvCombListener.h"
 #include "smt/theory/fp/AcdclEngine.h"
+#include "smt/theory/fp/FpBitLevelCheck.h"
 #include "smt/theory/fp/FpIntervalPropagator.h"
 #include "smt/theory/fp/FpLazyBvInterpolator.h"
 #include "smt/theory/fp/FpModelProbe.h"
@@ -92,6 +95,9 @@ private:
     bool learn_derived(CheckRun &run);
     void explain_conflict(CheckRun &run);
     bool probe_model(CheckRun &run, std::unique_ptr<FpModelProbe> &probe);
+    std::uint64_t hand_over_effort(const CheckRun &run) const;
+    std::vector<TheoryLit> assumed_literals() const;
+    bool bit_level_answer(FpBitLevelCheck &bits, bool satisfiable);
     bool accept_model();
 
     [[noreturn]] void unimplemented_error() const;
@@ -135,6 +141,22 @@ private:
     std::unique_ptr<FpIntervalInterpolator> interpolator_;
     // interpolates the literal lists that splits through a middle term make
     std::unique_ptr<FpLazyBvInterpolator> part_interpolator_;
+    // What the bit-level copy's search polls: the check's own test, once
+    // every so many polls (that search polls at every propagation, the
+    // interval search at every decision).
+    struct SparsePolls : TerminationTest {
+        void test() override
+        {
+            if (outer && ++polls % 64 == 0) {
+                outer->test();
+            }
+        }
+        TerminationTest *outer = nullptr;
+        unsigned long polls = 0;
+    };
+    SparsePolls sparse_polls_;
+    // decides the checks the interval search hands over (made at the first)
+    std::unique_ptr<FpBitLevelCheck> bits_;
 };
 
 } // namespace qsol::fp

@@ -93,10 +93,15 @@ FpModelProbe::FpModelProbe(TermManager &tm, const std::vector<TheoryLit> &litera
                 continue;
             }
             if (fp && is_fp_leaf_term(tm, t)) {
-                // the values of other leaves are tied to other theories
-                // (words, functions, arrays)
-                free_ = free_ && ((t->get_arity() == 0 && tm.is_constant_decl(t->get_decl())) ||
-                                  tm.get_decl_tag(t->get_decl()) == ITE);
+                // a conversion from a word takes only the values its word
+                // gives; reads and applications move as variables do, and
+                // a found assignment must give equal values where their
+                // arguments are equal
+                const SymbolTag leaf_tag = tm.get_decl_tag(t->get_decl());
+                free_ = free_ && leaf_tag != FP_FROM_SBV && leaf_tag != FP_FROM_UBV;
+                if (t->get_arity() > 0 && leaf_tag != ITE && leaf_set.count(t) == 0) {
+                    applications_.push_back(t);
+                }
                 formats.insert(format_key(e, s));
                 leaves_of_[i].push_back(t);
                 literals_of_[t].push_back(i);
@@ -345,7 +350,35 @@ bool FpModelProbe::run(const std::unordered_map<Term *, IEEEFloat> &start, unsig
     // every literal once more, from the assignment itself (past the limit
     // too: a found model is worth its last count)
     truth_.clear();
-    return now == 0 && false_count() == 0;
+    return now == 0 && false_count() == 0 && congruent();
+}
+
+// Whether two reads or applications of one function (one array) whose
+// arguments take equal values have equal values themselves. An argument is
+// compared by its value when it is a float the assignment evaluates, else
+// as a term (a word or an array the interval search does not value: the
+// combination with their theories settles those).
+bool FpModelProbe::congruent()
+{
+    std::unordered_map<Term *, std::vector<Term *>> key_of;
+    for (Term *t : applications_) {
+        std::vector<Term *> key{reinterpret_cast<Term *>(t->get_decl())};
+        for (unsigned k = 0; k < t->get_arity(); ++k) {
+            Term *a = t->get_arg(k);
+            Term *v = tm_.is_fp_type(a->get_type()) ? value_of(a) : nullptr;
+            key.push_back(v ? v : a);
+        }
+        key_of.emplace(t, std::move(key));
+    }
+    for (std::size_t i = 0; i < applications_.size(); ++i) {
+        for (std::size_t j = i + 1; j < applications_.size(); ++j) {
+            Term *a = applications_[i], *b = applications_[j];
+            if (key_of.at(a) == key_of.at(b) && !same_value(values_.at(a), values_.at(b))) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool FpModelProbe::run_drawn(unsigned moves)

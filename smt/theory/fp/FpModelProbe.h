@@ -42,9 +42,10 @@ public:
     // makes at most `moves` moves; true when every literal holds, with the
     // assignment in values(). An if-then-else leaf moves as a variable does
     // (the literals tie it through the equalities with its branches that
-    // its condition makes); always false when a leaf is a read, an
-    // application or a conversion from a word, whose value the literals
-    // alone do not tie.
+    // its condition makes), and so do reads and applications of functions
+    // (an assignment that gives two of one function different values at
+    // equal arguments is no model); always false when a leaf is a
+    // conversion from a word, whose values its word restricts.
     bool run(const std::unordered_map<Term *, IEEEFloat> &start, unsigned moves);
     // Starts from values drawn from the fixed ones.
     bool run_drawn(unsigned moves);
@@ -67,6 +68,7 @@ private:
     void set(Term *leaf, const IEEEFloat &v);
     void follow_definitions();
     unsigned false_count();
+    bool congruent();
     std::vector<IEEEFloat> moves_of(std::size_t literal, Term *leaf);
     unsigned draw(unsigned n) { return static_cast<unsigned>(rng_() % n); }
 
@@ -87,7 +89,9 @@ private:
     std::unordered_map<Term *, std::vector<std::size_t>> literals_of_; // per leaf
     std::vector<char> truth_;                                          // per literal, as of the last count
     std::vector<Term *> changed_;                                      // leaves set since the last count
-    bool free_ = true; // every leaf a declared variable or an if-then-else
+    bool free_ = true;                                                 // no leaf a conversion from a word
+    // the leaves that read an array or apply a function, first met first
+    std::vector<Term *> applications_;
     std::minstd_rand rng_{42};
 };
 

@@ -19,6 +19,7 @@
 #include "checker/core/set/set.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/wff/ExprMgr.h"
 
 namespace {
 bdd_ptr cached_bdd_of(BddEnc* self, const AddHandle* cube, BddHandle* cache) {
@@ -29,9 +30,15 @@ bdd_ptr cached_bdd_of(BddEnc* self, const AddHandle* cube, BddHandle* cache) {
 }
 
 // Conjunction of the masks of the variables of a category in every
-// committed layer.
+// committed layer. A variable whose mask is TRUE (every boolean one, every
+// encoding of no unused code) leaves the conjunction as it is: it is not
+// evaluated (an evaluation per variable of a model of thousands of
+// booleans, for nothing).
 add_ptr category_mask(BddEnc* self, unsigned category) {
   AddHandle mask(self->dd, add_true(self->dd));
+  BoolEnc* bool_enc = BoolEncClient_get_bool_enc(self);
+  Node* truth =
+      ExprMgr_true(PellumEnv_get<ExprMgr>(SymbTable_get_environment(BaseEnc_get_symb_table(self)), ENV_EXPR_MANAGER));
   NodeSeq* layers = BaseEnc_get_committed_layers(self);
   for (NodeSeqIter it = NodeSeq_get_first_iter(layers); !NodeSeqIter_is_end(it);
        it = NodeSeqIter_get_next(it)) {
@@ -39,7 +46,9 @@ add_ptr category_mask(BddEnc* self, unsigned category) {
     SymbLayerIter iter;
     for (SymbLayer_gen_iter(layer, &iter, category); !SymbLayer_iter_is_end(layer, &iter);
          SymbLayer_iter_next(layer, &iter)) {
-      AddHandle var_mask(self->dd, BddEnc_get_var_mask(self, SymbLayer_iter_get_symbol(layer, &iter)));
+      Node* var = SymbLayer_iter_get_symbol(layer, &iter);
+      if (BoolEnc_get_var_mask(bool_enc, var) == truth) continue;
+      AddHandle var_mask(self->dd, BddEnc_get_var_mask(self, var));
       mask.reset(add_and(self->dd, mask.get(), var_mask.get()));
     }
   }

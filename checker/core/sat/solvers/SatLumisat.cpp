@@ -112,7 +112,13 @@ void SatLumisat::set_polarity(BeCnf* cnf, int polarity, SatSolverGroup group) {
 
 void SatLumisat::set_preferred_variables(LinkedStack* vars) {
   for (LinkedStackIter it = LinkedStack_first(vars); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
-    const auto var = static_cast<size_t>(std::abs(asInt(LinkedStackIter_element(it))));
+    const int entry = asInt(LinkedStackIter_element(it));
+    if (entry < 0) {
+      // Decided in every model, whether a clause reads it or not.
+      Cdcl_add_preferred_var_true_first(core_, cnfLiteralToInternal(-entry) - 1);
+      continue;
+    }
+    const auto var = static_cast<size_t>(entry);
     if (var < cnfToSolver_.size() && cnfToSolver_[var] != 0) Cdcl_add_preferred_var(core_, cnfToSolver_[var] - 1);
   }
 }
@@ -225,11 +231,15 @@ LinkedStack* SatLumisat::make_model() {
 void SatLumisat::make_model_literals(std::vector<int>* literals) {
   const int vars = Cdcl_num_vars(core_);
   literals->reserve(static_cast<size_t>(vars));
+  // The values in one call: a model is read once per path of a bounded
+  // search, over every variable.
+  modelValues_.resize(static_cast<size_t>(vars));
+  Cdcl_get_values(core_, vars, modelValues_.data());
   // The list of make_model is a stack: its first element is the last pushed.
   for (int v = vars; v >= 1; v--) {
     const int c = cnfVarOf(v);
     if (c == 0) continue;
-    switch (Cdcl_get_value(core_, v)) {
+    switch (modelValues_[static_cast<size_t>(v) - 1]) {
       case 0: literals->push_back(-c); break;
       case 1: literals->push_back(c); break;
       case -1: break;

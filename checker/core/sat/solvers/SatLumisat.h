@@ -71,6 +71,7 @@ class SatLumisat : public SatIncSolver {
   // numberings are dense, so arrays beat hash maps on the per-literal path).
   std::vector<int> cnfToSolver_;
   std::vector<int> solverToCnf_;
+  std::vector<int> modelValues_;  // scratch of make_model_literals
   std::vector<int> clauseBuffer_;
   int bufferUsed_ = 0;
   std::vector<int> itpGroups_;  // creation order; the last is current

@@ -139,6 +139,102 @@ int StateDefineProgram::compile(Node* e) {
   return slot;
 }
 
+bool StateDefineProgram::compute(std::size_t i, Trace* trace, TraceStep step) {
+  long long* v = values_.data();
+  char* k = known_.data();
+  const Instr& x = code_[i];
+  const auto a = static_cast<std::size_t>(x.a), b = static_cast<std::size_t>(x.b), c = static_cast<std::size_t>(x.c);
+  switch (x.op) {
+    case Op::kUnknown: k[i] = 0; return true;
+    case Op::kConst:
+      v[i] = x.constant;
+      k[i] = 1;
+      return true;
+    case Op::kFrozen:
+    case Op::kState: {
+      Node* value = x.op == Op::kFrozen ? trace->frozen_values[x.a] : step->state_values[x.a];
+      loaded_[i] = value;
+      k[i] = value != nullptr ? 1 : 0;
+      if (value == nullptr) return true;
+      const int t = node_get_type(value);
+      if (t != TRUEEXP && t != FALSEEXP) return false;
+      v[i] = t == TRUEEXP ? 1 : 0;
+      return true;
+    }
+    case Op::kNot:
+      k[i] = k[a];
+      v[i] = v[a] == 0 ? 1 : 0;
+      return true;
+    case Op::kCase: {  // a: the condition, b and c: the branches
+      k[i] = k[a];
+      if (k[a] == 0) return true;
+      const std::size_t from = v[a] != 0 ? b : c;
+      k[i] = k[from];
+      v[i] = v[from];
+      return true;
+    }
+    default: break;
+  }
+  k[i] = static_cast<char>(k[a] & k[b]);
+  const long long p = v[a], q = v[b];
+  long long r = 0;
+  switch (x.op) {
+    case Op::kAnd: r = p != 0 && q != 0; break;
+    case Op::kOr: r = p != 0 || q != 0; break;
+    case Op::kIff: r = (p != 0) == (q != 0); break;
+    case Op::kXor: r = (p != 0) != (q != 0); break;
+    case Op::kImplies: r = p == 0 || q != 0; break;
+    case Op::kPlus: r = p + q; break;
+    case Op::kMinus: r = p - q; break;
+    case Op::kEqual: r = p == q; break;
+    case Op::kNotEqual: r = p != q; break;
+    case Op::kLt: r = p < q; break;
+    case Op::kLe: r = p <= q; break;
+    case Op::kGt: r = p > q; break;
+    case Op::kGe: r = p >= q; break;
+    default: break;
+  }
+  v[i] = r;
+  return true;
+}
+
+void StateDefineProgram::index_users() {
+  const std::size_t n = code_.size();
+  std::vector<int> count(n + 1, 0);
+  auto operands = [this](std::size_t i, auto&& each) {
+    const Instr& x = code_[i];
+    switch (x.op) {
+      case Op::kUnknown:
+      case Op::kConst:
+      case Op::kFrozen:
+      case Op::kState: return;
+      case Op::kNot: each(x.a); return;
+      case Op::kCase:
+        each(x.a);
+        each(x.b);
+        each(x.c);
+        return;
+      default:
+        each(x.a);
+        each(x.b);
+        return;
+    }
+  };
+  loads_.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (code_[i].op == Op::kFrozen || code_[i].op == Op::kState) loads_.push_back(i);
+    operands(i, [&](int o) { ++count[static_cast<std::size_t>(o) + 1]; });
+  }
+  user_start_.assign(n + 1, 0);
+  for (std::size_t i = 0; i < n; ++i) user_start_[i + 1] = user_start_[i] + count[i + 1];
+  users_.assign(static_cast<std::size_t>(user_start_[n]), 0);
+  std::vector<int> at(user_start_.begin(), user_start_.end() - 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    operands(i,
+             [&](int o) { users_[static_cast<std::size_t>(at[static_cast<std::size_t>(o)]++)] = static_cast<int>(i); });
+  }
+}
+
 bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<bool(Node*)>& wanted) {
   if (!usable_) return false;
   Node** slots = trace_step_section_values(trace, step, TRACE_SECTION_STATE_DEFINE, false);
@@ -150,65 +246,61 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
       return false;
     }
   }
-  values_.resize(code_.size());
-  known_.resize(code_.size());
+  // The results of the run before are kept where the values read are what
+  // they were then: a step that differs from the one before in a few
+  // variables (the next step of a trace, the first of the next trace)
+  // recomputes only what reads the changed ones, in the program's order
+  // (an instruction comes after its operands). A run after the program
+  // grew, or after one that did not end well, computes everything.
   const std::size_t n = code_.size();
-  long long* v = values_.data();
-  char* k = known_.data();
-  for (std::size_t i = 0; i < n; ++i) {
-    const Instr& x = code_[i];
-    const auto a = static_cast<std::size_t>(x.a), b = static_cast<std::size_t>(x.b), c = static_cast<std::size_t>(x.c);
-    switch (x.op) {
-      case Op::kUnknown: k[i] = 0; continue;
-      case Op::kConst:
-        v[i] = x.constant;
-        k[i] = 1;
-        continue;
-      case Op::kFrozen:
-      case Op::kState: {
-        Node* value = x.op == Op::kFrozen ? trace->frozen_values[x.a] : step->state_values[x.a];
-        k[i] = value != nullptr ? 1 : 0;
-        if (value == nullptr) continue;
-        const int t = node_get_type(value);
-        if (t != TRUEEXP && t != FALSEEXP) return false;
-        v[i] = t == TRUEEXP ? 1 : 0;
-        continue;
-      }
-      case Op::kNot:
-        k[i] = k[a];
-        v[i] = v[a] == 0 ? 1 : 0;
-        continue;
-      case Op::kCase: {  // a: the condition, b and c: the branches
-        k[i] = k[a];
-        if (k[a] == 0) continue;
-        const std::size_t from = v[a] != 0 ? b : c;
-        k[i] = k[from];
-        v[i] = v[from];
-        continue;
-      }
-      default: break;
+  values_.resize(n);
+  known_.resize(n);
+  loaded_.resize(n, nullptr);
+  const bool kept = held_ == n;
+  held_ = 0;  // until the run ends well
+  if (!kept) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!compute(i, trace, step)) return false;
     }
-    k[i] = static_cast<char>(k[a] & k[b]);
-    const long long p = v[a], q = v[b];
-    long long r = 0;
-    switch (x.op) {
-      case Op::kAnd: r = p != 0 && q != 0; break;
-      case Op::kOr: r = p != 0 || q != 0; break;
-      case Op::kIff: r = (p != 0) == (q != 0); break;
-      case Op::kXor: r = (p != 0) != (q != 0); break;
-      case Op::kImplies: r = p == 0 || q != 0; break;
-      case Op::kPlus: r = p + q; break;
-      case Op::kMinus: r = p - q; break;
-      case Op::kEqual: r = p == q; break;
-      case Op::kNotEqual: r = p != q; break;
-      case Op::kLt: r = p < q; break;
-      case Op::kLe: r = p <= q; break;
-      case Op::kGt: r = p > q; break;
-      case Op::kGe: r = p >= q; break;
-      default: break;
+    index_users();
+  } else {
+    queued_.resize(n, 0);
+    // The instruction's result is computed again; its users are queued
+    // when it changed (turned known or unknown, or changed while known).
+    auto redo = [&](std::size_t i) {
+      const char was_known = known_[i];
+      const long long was = values_[i];
+      if (!compute(i, trace, step)) return false;
+      if (known_[i] == was_known && (known_[i] == 0 || values_[i] == was)) return true;
+      for (int u = user_start_[i]; u < user_start_[i + 1]; ++u) {
+        const auto user = static_cast<std::size_t>(users_[static_cast<std::size_t>(u)]);
+        if (queued_[user] != 0) continue;
+        queued_[user] = 1;
+        pending_.push(user);
+      }
+      return true;
+    };
+    for (const std::size_t i : loads_) {
+      const Instr& x = code_[i];
+      Node* value = x.op == Op::kFrozen ? trace->frozen_values[x.a] : step->state_values[x.a];
+      if (value != loaded_[i] && !redo(i)) {
+        while (!pending_.empty()) {
+          queued_[pending_.top()] = 0;
+          pending_.pop();
+        }
+        return false;
+      }
     }
-    v[i] = r;
+    while (!pending_.empty()) {
+      const std::size_t i = pending_.top();
+      pending_.pop();
+      queued_[i] = 0;
+      redo(i);  // no load: it always ends well
+    }
   }
+  held_ = n;
+  const long long* v = values_.data();
+  const char* k = known_.data();
   ExprMgr* exprs = exprs_of(Trace_get_environment(trace));
   for (std::size_t d = 0; d < outputs_.size(); ++d) {
     if (outputs_[d] == kNotCompiled) continue;

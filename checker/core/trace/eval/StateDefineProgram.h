@@ -9,11 +9,15 @@
 // one. A define is compiled when a run first wants its value, so that the
 // thousands of gates no printer shows cost nothing; when a wanted define is
 // beyond the program's operators, the evaluator takes the language's steps
-// from then on.
+// from then on. A run keeps the results of the run before where the values
+// read did not change, and computes again only what the changed ones reach
+// (the steps of a trace, and the traces of one run, mostly differ in a few
+// variables).
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <queue>
 #include <unordered_map>
 #include <vector>
 
@@ -86,6 +90,22 @@ class StateDefineProgram {
   int compiled_ = 0;
   std::vector<long long> values_;
   std::vector<char> known_;
+  // The results of the last run that ended well hold for its first held_
+  // instructions (all or none): by instruction, the value a load read then.
+  std::size_t held_ = 0;
+  std::vector<Node*> loaded_;
+  // The loads, and the users of each instruction (those of i at
+  // users_[user_start_[i] .. user_start_[i + 1])), made by a full run; the
+  // instructions queued to be computed again, lowest first.
+  std::vector<std::size_t> loads_;
+  std::vector<int> user_start_;
+  std::vector<int> users_;
+  std::vector<char> queued_;
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> pending_;
+  // Computes instruction i from its operands or the step's value (false: a
+  // boolean variable holds something else than a truth value).
+  bool compute(std::size_t i, Trace* trace, TraceStep step);
+  void index_users();
   std::unordered_map<Node*, int> memo_;  // expression -> slot
   const TraceLanguage* lang_ = nullptr;  // the language's (alive while the program is used: compiled_for)
 };

@@ -2,6 +2,7 @@
 // prints the combinatorial defines, the inputs under "-> Input: t.k <-", a
 // loop mark, and the state under "-> State: t.k <-"; with changes only, a
 // symbol is printed only when its value differs from the last one printed.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -43,10 +44,11 @@ class ExplainerPlugin : public TracePlugin {
   const std::string& text_of(Node* node);
   const std::string& name_of(Node* symbol);
   void append_value(std::string* out, Node* value);
-  // Writes the lines of block_ (ending at ends_) and empties it.
+  // Writes the lines of block_ and empties it.
   void flush_block();
-  // Appends a line to block_.
+  // Appends a line to block_, indented.
   void add_line(std::string_view line);
+  void add_indent();
   // The size of block_ past which a part's end writes it.
   static constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
 
@@ -60,9 +62,13 @@ class ExplainerPlugin : public TracePlugin {
   // With changes only: the value last printed of each symbol of the trace's
   // language, by its section and place in the section (null: none yet).
   std::vector<Node*> last_[TRACE_SECTION_END];
-  // By the same places, for the current dump: a symbol's printed name (null
-  // until asked) and visibility (0 until asked, 1 visible, -1 hidden).
-  std::vector<const std::string*> name_at_[TRACE_SECTION_END];
+  // By the same places: the start of a symbol's line, its indentation, name
+  // and " = " (made when first printed; heads_indent_ is the level they
+  // were made for), and its visibility (0 until asked, 1 visible, -1
+  // hidden).
+  std::vector<std::string> head_at_[TRACE_SECTION_END];
+  std::vector<char> head_made_[TRACE_SECTION_END];
+  int heads_indent_ = -1;
   std::vector<signed char> visible_at_[TRACE_SECTION_END];
   // The language those places were of: the next dump of a trace of the
   // same language keeps the visibility (while the base keeps it) and the
@@ -74,13 +80,14 @@ class ExplainerPlugin : public TracePlugin {
     const std::string* text = nullptr;
   };
   ValueText value_texts_[16];
-  // The assignment lines of the part being printed, written at once.
+  // The lines of the trace made so far, indented, written at once.
   std::string block_;
-  std::vector<std::size_t> ends_;
-  // Adds the lines of the visible pairs of the iterator to block_; before
-  // the first pair yielded (visible or not) the header line when one is
-  // given. The caller writes block_ (and on its way out what was made).
-  void print_part(TraceStepIter iter, const std::string* header);
+  int indent_ = 0;  // the stream's level during the dump
+  // Adds the lines of the step's visible assigned symbols of the mask's
+  // sections (in the order of a step iterator) to block_; before the first
+  // assigned one (visible or not) the header line when one is given. The
+  // caller writes block_ (and on its way out what was made).
+  void print_part(TraceStep step, unsigned mask, const std::string* header);
   // Whether a symbol of the sections in the mask is printed (the answers
   // are kept for print_part).
   bool shows_any(unsigned mask);
@@ -91,36 +98,50 @@ std::string step_header(const char* kind, int id, int k) {
   return std::string("-> ") + kind + ": " + std::to_string(id) + "." + std::to_string(k) + " <-";
 }
 
-void ExplainerPlugin::add_line(std::string_view line) {
-  block_.append(line);
-  ends_.push_back(block_.size());
+void ExplainerPlugin::add_indent() {
+  for (int i = 0; i < indent_; ++i) block_.append("  ");
 }
 
-void ExplainerPlugin::print_part(TraceStepIter iter, const std::string* header) {
-  Node* symbol = nullptr;
-  Node* value = nullptr;
+void ExplainerPlugin::add_line(std::string_view line) {
+  add_indent();
+  block_.append(line);
+  block_.push_back('\n');
+}
+
+void ExplainerPlugin::print_part(TraceStep step, unsigned mask, const std::string* header) {
+  const TraceLanguage& lang = *trace->lang;
   bool first = true;
-  while (TraceStepIter_next(&iter, &symbol, &value)) {
-    if (first && header != nullptr) add_line(*header);
-    first = false;
-    // The iterator stays on the pair's section, one place past it.
-    const auto place = static_cast<std::size_t>(iter.index - 1);
-    signed char& visible = visible_at_[iter.section][place];
-    if (visible == 0) visible = TracePlugin_is_visible(this, symbol) ? 1 : -1;
-    if (visible < 0) continue;
-    if (changes_only) {
-      Node*& last = last_[iter.section][place];
-      if (last == value) continue;
-      last = value;
+  for (int s = TRACE_SECTION_FROZEN_VAR; s < TRACE_SECTION_END; ++s) {
+    if ((mask & (1u << s)) == 0) continue;
+    Node* const* values = trace_step_section_values(trace, step, s, false);
+    if (values == nullptr) continue;
+    Node* const* symbols = lang.section_symbols[s].get();
+    const auto count = static_cast<std::size_t>(lang.section_count[s]);
+    for (std::size_t place = 0; place < count; ++place) {
+      Node* value = values[place];
+      if (value == nullptr) continue;
+      if (first && header != nullptr) add_line(*header);
+      first = false;
+      signed char& visible = visible_at_[s][place];
+      if (visible == 0) visible = TracePlugin_is_visible(this, symbols[place]) ? 1 : -1;
+      if (visible < 0) continue;
+      if (changes_only) {
+        Node*& last = last_[s][place];
+        if (last == value) continue;
+        last = value;
+      }
+      // The line of print_assignment.
+      std::string& head = head_at_[s][place];
+      if (head_made_[s][place] == 0) {
+        head_made_[s][place] = 1;
+        head.assign(2 * static_cast<std::size_t>(std::max(indent_, 0)) + 2, ' ');
+        head.append(name_of(symbols[place]));
+        head.append(" = ");
+      }
+      block_.append(head);
+      append_value(&block_, value);
+      block_.push_back('\n');
     }
-    // The line of print_assignment.
-    const std::string*& name = name_at_[iter.section][place];
-    if (name == nullptr) name = &name_of(symbol);
-    block_.append("  ");
-    block_.append(*name);
-    block_.append(" = ");
-    append_value(&block_, value);
-    ends_.push_back(block_.size());
   }
   // The steps' lines go out together, a few hundred kilobytes at a time.
   if (block_.size() >= kBlockBytes) flush_block();
@@ -141,9 +162,8 @@ bool ExplainerPlugin::shows_any(unsigned mask) {
 }
 
 void ExplainerPlugin::flush_block() {
-  OStream_write_lines(trace_plugin_stream(this), block_, ends_);
+  OStream_write_text(trace_plugin_stream(this), block_);
   block_.clear();
-  ends_.clear();
 }
 
 const std::string& ExplainerPlugin::cached_text(std::unordered_map<Node*, std::string>* texts, Node* node) {
@@ -209,11 +229,23 @@ int ExplainerPlugin::action() {
   OStream_printf(out, "Trace Description: %s \n", Trace_get_desc(trace));
   OStream_printf(out, "Trace Type: %s \n",
                  TraceType_to_string(Trace_get_environment(trace), Trace_get_type(trace)));
+  block_.clear();
+  // The lines made so far are printed should the dump stop, and before any
+  // error message it reports (which flushes the streams).
+  ScopeExit printed([this] { flush_block(); });
+  const StreamMgrPendingLines pending(streams_of(Trace_get_environment(trace)), [this] { flush_block(); });
   OStream_inc_indent_size(out);
+  // The lines below are indented by the level of the stream as it is now.
+  indent_ = OStream_get_indent_size(out);
+  const bool keep_heads = keep_names && heads_indent_ == indent_;
+  heads_indent_ = indent_;
   for (int s = 0; s < TRACE_SECTION_END; ++s) {
     const auto count = static_cast<std::size_t>(trace->lang->section_count[s]);
     if (changes_only) last_[s].assign(count, nullptr);
-    if (!keep_names) name_at_[s].assign(count, nullptr);
+    if (!keep_heads) {
+      head_at_[s].assign(count, std::string());
+      head_made_[s].assign(count, 0);
+    }
     if (!keep_visible) visible_at_[s].assign(count, 0);
   }
   for (ValueText& v : value_texts_) v = ValueText{};
@@ -232,21 +264,15 @@ int ExplainerPlugin::action() {
   };
   const TracePluginRange range = trace_plugin_range(this);
   int k = range.number;
-  block_.clear();
-  ends_.clear();
-  // The lines made so far are printed should a step's evaluation stop, and
-  // before any error message it reports (which flushes the streams).
-  ScopeExit printed([this] { flush_block(); });
-  const StreamMgrPendingLines pending(streams_of(Trace_get_environment(trace)), [this] { flush_block(); });
   for (TraceStep step = range.first; step != nullptr && step != range.stop;
        step = Trace_step_next(trace, step), ++k) {
     if (evaluate) Trace_step_evaluate_defines_if(trace, step, shown);
-    if (comb_mask != 0) print_part(Trace_step_iter(trace, step, comb_mask), nullptr);
+    if (comb_mask != 0) print_part(step, comb_mask, nullptr);
     const std::string input = step_header("Input", id, k);
-    print_part(Trace_step_iter(trace, step, input_mask), &input);
+    print_part(step, input_mask, &input);
     if (Trace_step_is_loopback(trace, step)) add_line("-- Loop starts here");
     add_line(step_header("State", id, k));
-    print_part(Trace_step_iter(trace, step, state_mask), nullptr);
+    print_part(step, state_mask, nullptr);
   }
   flush_block();
   OStream_dec_indent_size(out);

@@ -1,8 +1,9 @@
 // Guess, history and future monitors for Tressel and Ferlan tasks.
 //
-// A monitor's declarations are written as the body of an SMV module, parsed,
-// registered under the monitor's module name and instantiated at the top of
-// the model in the monitor's layer; the flat hierarchy gives the monitor's
+// A monitor's declarations are the body of an SMV module (made as nodes for
+// the history monitor, which has one variable per fault mode; written as
+// text and parsed for the others), registered under the monitor's module
+// name and instantiated at the top of the model in the monitor's layer; the flat hierarchy gives the monitor's
 // scalar FSM, which is then composed with the model's FSMs per engine kind.
 // Every installation step is done once per package lifetime, recorded by a
 // one-shot flag, so a second engine kind performs only its own steps.
@@ -50,6 +51,7 @@
 #include "safety/core/fault_ext/FeNames.h"
 #include "safety/core/fault_ext/task/FerlanTask.h"
 #include "safety/core/fault_ext/task/MonitorOrder.h"
+#include "safety/core/fault_ext/task/MonitorSections.h"
 #include "safety/core/fault_ext/task/TresselTask.h"
 
 namespace {
@@ -133,23 +135,40 @@ std::string name_part(std::string s) {
   return s;
 }
 
+// Whether the text is one identifier of the language: a letter or '_', then
+// letters, digits and '_', '$', '#', '-'. Every generated name is one (a
+// fixed prefix starting with '_', a counter, pieces of name_part), so it is
+// its own atom and no parse is needed to make it.
+bool is_identifier(const char *text) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (!letter(text[0])) return false;
+  for (const char *p = text + 1; *p != '\0'; ++p) {
+    const bool kept = letter(*p) || (*p >= '0' && *p <= '9') || *p == '$' || *p == '#' || *p == '-';
+    if (!kept) return false;
+  }
+  return true;
+}
+
 // A fresh name: the pieces joined by '_' after the counter, retried with the
-// next counter value until no symbol of that name is declared.
-std::string fresh_name(PellumEnv *env, const char *prefix, int &counter,
-                       const std::vector<std::string> &rest) {
+// next counter value until no symbol of that name is declared. *id is its
+// atom.
+std::string fresh_name(PellumEnv *env, const char *prefix, int &counter, const std::vector<std::string> &rest,
+                       Node **id = nullptr) {
+  std::string tail;
+  for (const std::string &r : rest) tail += "_" + r;
   for (;;) {
     char buf[1024];
-    std::string tail;
-    for (const std::string &r : rest)
-      tail += "_" + r;
     const int n = std::snprintf(buf, sizeof buf, "%s_%d%s", prefix, ++counter, tail.c_str());
     PELLUM_CHECK_SNPRINTF(n, sizeof buf, kSource);
-    Node *id = fe_parse_name(env, buf);
-    if (id == nullptr) {
+    if (!is_identifier(buf)) {
       ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER),
                               "invalid monitor name '%s'", buf);
     }
-    if (!SymbTable_is_symbol_declared(symbols_of(env), flat_name(env, id))) return buf;
+    Node *atom = fe_atom(env, buf);
+    if (!SymbTable_is_symbol_declared(symbols_of(env), flat_name(env, atom))) {
+      if (id != nullptr) *id = atom;
+      return buf;
+    }
   }
 }
 
@@ -215,8 +234,12 @@ std::string unused_layer_name(SymbTable *st, const char *base) {
   return name;
 }
 
+// The module's sections of a text of declarations, in text order.
+Node *parse_sections(PellumEnv *env, const std::string &module_name, const std::string &body);
+void register_sections(PellumEnv *env, const std::string &module_name, Node *sections);
+
 // The installation shared by every monitor. body() gives the module's
-// declarations (called once, when the module is built).
+// sections (called once, when the module is built).
 template <class Body>
 void install(PellumEnv *env, int kind, MonitorState &s, const MonitorSpec &spec, Body body,
              bool commit_qsol) {
@@ -246,7 +269,7 @@ void install(PellumEnv *env, int kind, MonitorState &s, const MonitorSpec &spec,
     s.det_made = true;
   }
   if (!s.module_built) {
-    TaskMonitors_register_module(env, spec.module, body());
+    register_sections(env, spec.module, body());
     FlatHierarchy *fh = Compile_build_flat_hierarchy(env, st, s.layer, fe_atom(env, spec.module),
                                                      nullptr, nullptr, false, true, false, nullptr);
     s.fsm = SexpFsm_create(fh, FlatHierarchy_get_vars(fh));
@@ -362,11 +385,18 @@ TresselTask *tressel_task(PellumEnv *env) {
 
 UStringMgr *strings(PellumEnv *env) { return PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER); }
 
-// The history monitor's declarations (also the registrations in the task).
-std::string tressel_history_body(PellumEnv *env) {
+// The history monitor's sections (also the registrations in the task): per
+// fault mode with no history variable of its own, in the task's order,
+//   VAR h : boolean;
+//   ASSIGN init(h) := F; next(h) := case h : TRUE; TRUE : next(F); esac;
+// for a fault symbol F over state variables; init(h) := FALSE and F itself
+// as the rise when F reads inputs; FALSE for both without a fault symbol.
+// For a nominal-TRUE mode the latch is held at FALSE once it has dropped
+// (case !h : FALSE), and TRUE stands for FALSE above.
+Node *tressel_history_sections(PellumEnv *env) {
   TresselTask *task = tressel_task(env);
   SymbTable *st = symbols_of(env);
-  std::string body;
+  MonitorSections body(env);
   // The new variables join their fault modes once every fault mode is
   // through: a history variable of the file that stops the command leaves
   // the task as it was, so that running again reports the same problem.
@@ -402,15 +432,20 @@ std::string tressel_history_body(PellumEnv *env) {
       TresselTask_register_var(task, first.variable, fm->name);
       continue;
     }
-    const std::string h =
-        fresh_name(env, "_hist_var", counters().history, {name_part(name), "TRUE"});
+    Node *h_atom = nullptr;
+    const std::string h = fresh_name(env, "_hist_var", counters().history, {name_part(name), "TRUE"}, &h_atom);
     added.emplace_back(fm.get(), UStringMgr_find_string(strings(env), h.c_str()));
-    // Without a fault symbol the variable never rises.
-    const std::string F = fault != nullptr ? fe_print(env, fault) : "FALSE";
-    const std::string init = fault != nullptr && !input ? F : "FALSE";
-    const std::string next = fault != nullptr && !input ? "next(" + F + ")" : F;
-    body += "VAR " + h + " : boolean;\nASSIGN\n  init(" + h + ") := " + init + ";\n  next(" + h +
-            ") := case " + h + " : TRUE; TRUE : " + next + "; esac;\n";
+    // The variable follows its fault symbol until the symbol leaves its
+    // nominal value, and keeps the other value from then on: it rises
+    // for good (it drops for good where the nominal value is TRUE).
+    // Without a fault symbol it stays at the nominal value.
+    const bool nominal_true = fm->nominal_value == "TRUE";
+    Node *nominal = nominal_true ? body.truth() : body.falsity();
+    Node *F = fault != nullptr ? fault : nominal;
+    Node *init = fault != nullptr && !input ? F : nominal;
+    Node *rise = fault != nullptr && !input ? body.next(F) : F;
+    body.add_boolean_var(h_atom);
+    body.add_latch(h_atom, init, rise, nominal_true);
   }
   // A task that names no fault of the model (misspelt names, or no fault
   // mode at all: an empty list, or unknown tags only) would give the
@@ -423,12 +458,10 @@ std::string tressel_history_body(PellumEnv *env) {
   }
   for (auto &[fm, h] : added)
     TresselTask_add_history_var(task, fm, "TRUE", h);
-  return body;
+  return body.take();
 }
 
-} // namespace
-
-void TaskMonitors_register_module(PellumEnv *env, const std::string &module_name, const std::string &body) {
+Node *parse_sections(PellumEnv *env, const std::string &module_name, const std::string &body) {
   char *made = nullptr;
   std::FILE *f = Utils_open_temp_file_in_dir(nullptr, "fe_mon_XXXXXX", &made);
   const CString file(made);
@@ -450,10 +483,19 @@ void TaskMonitors_register_module(PellumEnv *env, const std::string &module_name
   std::remove(file.get());
   if (failed != 0 || module == nullptr || node_get_type(module) != MODULE)
     ErrorMgr_internal_error(errmgr, "the monitor module %s does not parse", module_name.c_str());
+  return node_list_reverse(cdr(module));
+}
+
+void register_sections(PellumEnv *env, const std::string &module_name, Node *sections) {
   NodeMgr *nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
-  Node *sections = node_list_reverse(cdr(module));
   Node *definition = NodeMgr_new_lined_node(nodes, LAMBDA, nullptr, sections, 0);
   Compile_register_module(env, fe_atom(env, module_name), definition);
+}
+
+}  // namespace
+
+void TaskMonitors_register_module(PellumEnv *env, const std::string &module_name, const std::string &body) {
+  register_sections(env, module_name, parse_sections(env, module_name, body));
 }
 
 void Tressel_add_guess_vars(PellumEnv *env, int kind) {
@@ -467,7 +509,7 @@ void Tressel_add_guess_vars(PellumEnv *env, int kind) {
           obs.guess_var = g;
           body += "FROZENVAR " + g + " : boolean;\n";
         }
-        return body;
+        return parse_sections(env, kGuess.module, body);
       },
       false);
 }
@@ -477,10 +519,10 @@ void Tressel_add_history_vars(PellumEnv *env, int kind) {
   if (s.module_built) {
     // The future monitor built the shared module: only this kind's steps.
     install(
-        env, kind, s, kTresselFuture, [] { return std::string(); }, true);
+        env, kind, s, kTresselFuture, [] { return static_cast<Node *>(nullptr); }, true);
   } else {
     install(
-        env, kind, s, kTresselHistory, [&] { return tressel_history_body(env); }, true);
+        env, kind, s, kTresselHistory, [&] { return tressel_history_sections(env); }, true);
   }
   tressel_history_done(kind) = true;
 }
@@ -521,7 +563,7 @@ void Tressel_add_future_vars(PellumEnv *env, int kind) {
             defines.push_back({dfl, F});
           }
         }
-        return body;
+        return parse_sections(env, spec.module, body);
       },
       true);
   for (auto &[name, body] : defines) {
@@ -549,16 +591,22 @@ void Ferlan_add_history_vars(PellumEnv *env, int kind) {
         const FaultSymbols faults(env);
         for (auto &fm : task->fms) {
           Node *fault = faults.find(fm->name, true);
-          const std::string F = fault != nullptr ? fe_print(env, fault) : "FALSE";
+          // From the nominal value, the other one for good once the fault
+          // symbol has left it.
+          const bool nominal_true = fm->nominal_value == "TRUE";
+          const std::string nominal = nominal_true ? "TRUE" : "FALSE";
+          const std::string F = fault != nullptr ? fe_print(env, fault) : nominal;
           const std::string h = fresh_name(env, "_hist_var", counters().ferlan,
                                            {name_part(fm->name), "TRUE"});
           fm->history.push_back({"TRUE", h});
           body += "VAR " + h + " : boolean;\n";
-          for (const FerlanHistoryEntry &e : fm->history)
-            body += "ASSIGN\n  init(" + e.variable + ") := FALSE;\n  next(" + e.variable +
-                    ") := case " + e.variable + " : TRUE; TRUE : " + F + "; esac;\n";
+          for (const FerlanHistoryEntry &e : fm->history) {
+            const std::string failed = nominal_true ? "!" + e.variable + " : FALSE" : e.variable + " : TRUE";
+            body += "ASSIGN\n  init(" + e.variable + ") := " + nominal + ";\n  next(" + e.variable + ") := case " +
+                    failed + "; TRUE : " + F + "; esac;\n";
+          }
         }
-        return body;
+        return parse_sections(env, kFerlanHistory.module, body);
       },
       false);
 }

@@ -51,6 +51,7 @@
 #include "safety/core/sa/ft/FaultTreeWriters.h"
 #include "safety/core/sa/saBddFt.h"
 #include "safety/core/sa/saFailureVars.h"
+#include "safety/core/sa/saNominal.h"
 #include "safety/core/sa/saPrint.h"
 #include "safety/core/sa/saProb.h"
 #include "safety/core/sa/saQsolFt.h"
@@ -212,10 +213,12 @@ void static_worker(FmeaRun& run, Node* q, Node* p, NodeSeqIter it, int order, in
   if (NodeSeqIter_is_end(it)) return;
   Node* v = NodeSeq_get_elem_at(run.vars, it);
   const NodeSeqIter tail = NodeSeqIter_get_next(it);
-  for (Node* x : {sa_make_true(run.nm), sa_make_false(run.nm)}) {
+  // The failure (away from the nominal value) first, then the nominal value.
+  Node* nominal = sa_nominal_value(run.env, v);
+  for (Node* x : {sa_failed_value(run.env, v), nominal}) {
     Node* lit = sa_make_equal(run.nm, v, x);
     Node* q2 = sa_make_and(run.nm, lit, q);
-    const bool on = node_get_type(x) != FALSEEXP;
+    const bool on = x != nominal;
     Node* p2 = on ? sa_make_and(run.nm, lit, p) : p;
     const int d2 = on ? depth - 1 : depth;
     if (d2 > 0) {
@@ -223,7 +226,8 @@ void static_worker(FmeaRun& run, Node* q, Node* p, NodeSeqIter it, int order, in
       continue;
     }
     for (NodeSeqIter w = tail; !NodeSeqIter_is_end(w); w = NodeSeqIter_get_next(w)) {
-      q2 = sa_make_and(run.nm, sa_make_equal(run.nm, NodeSeq_get_elem_at(run.vars, w), sa_make_false(run.nm)), q2);
+      Node* u = NodeSeq_get_elem_at(run.vars, w);
+      q2 = sa_make_and(run.nm, sa_make_equal(run.nm, u, sa_nominal_value(run.env, u)), q2);
     }
     run.evaluate(run, q2, p2, order);
   }
@@ -263,7 +267,8 @@ int dynamic_base(FmeaRun& run, std::vector<Node*>& falses, std::vector<Node*>& p
   prefix += "E[TRUE U (";
   for (Node* f : falses) prefix += sa_sprint(run.env, f) + " & ";
   for (NodeSeqIter w = rest; !NodeSeqIter_is_end(w); w = NodeSeqIter_get_next(w)) {
-    prefix += sa_sprint(run.env, NodeSeq_get_elem_at(run.vars, w)) + "=FALSE & ";
+    Node* u = NodeSeq_get_elem_at(run.vars, w);
+    prefix += sa_sprint(run.env, u) + "=" + sa_sprint(run.env, sa_nominal_value(run.env, u)) + " & ";
   }
   for (int i = 0; i < run.n_effects; ++i) {
     std::string text = prefix + "(" + sa_sprint(run.env, run.effects[i]) + ")";
@@ -297,8 +302,9 @@ int dynamic_worker(FmeaRun& run, std::vector<Node*>& falses, std::vector<Node*>&
   if (NodeSeqIter_is_end(it)) return 0;
   Node* v = NodeSeq_get_elem_at(run.vars, it);
   const NodeSeqIter tail = NodeSeqIter_get_next(it);
-  for (Node* x : {sa_make_true(run.nm), sa_make_false(run.nm)}) {
-    const bool on = node_get_type(x) != FALSEEXP;
+  Node* nominal = sa_nominal_value(run.env, v);
+  for (Node* x : {sa_failed_value(run.env, v), nominal}) {
+    const bool on = x != nominal;
     std::vector<Node*>& target = on ? trues : falses;
     target.push_back(sa_make_equal(run.nm, v, x));
     const int d2 = on ? depth - 1 : depth;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -23,6 +22,7 @@
 #include "safety/core/sa/ft/FaultTree.h"
 #include "safety/core/sa/saProb.h"
 #include "safety/core/sa/utils/AtomicFile.h"
+#include "safety/core/sa/utils/NumberText.h"
 
 namespace {
 
@@ -99,12 +99,8 @@ class TextOut {
   void probability_columns(const FaultTree* node) {
     *this << "\tOn\tPellum-SA probability: ";
     if (ft_get_probability(node) != -1.0) {
-      // As "%.2e" prints it: the conversion of the shortest form with a
-      // precision is specified to give printf's digits.
-      char number[32];
-      const auto done = std::to_chars(number, number + sizeof number, ft_get_probability(node),
-                                      std::chars_format::scientific, 2);
-      *this << std::string_view(number, static_cast<std::size_t>(done.ptr - number));
+      // As "%.2e" prints it, with a decimal point in any locale.
+      *this << sa_scientific_text(ft_get_probability(node), 2);
     } else {
       *this << "NA";
     }
@@ -292,11 +288,11 @@ void fault_tree2FTPlus(PellumEnv* env, SaTask* task, const char* prefix, FaultTr
   for (FaultTree* ev : leaves->items) {
     std::fprintf(out, "%s%sBasic%s%s", ft_get_name(ev), "\t", "\t", ft_get_description(ev));
     if (with_probabilities) {
-      char number[32];
-      const double p = get_event_probability(st, task, ft_get_variable(ev), ft_get_value(ev));
-      PELLUM_CHECK_SNPRINTF(std::snprintf(number, sizeof number, "%.2e", p), sizeof number, kSource);
-      if (char* dot = std::strchr(number, '.'); dot != nullptr) *dot = ',';
-      std::fprintf(out, "%sFixed%s%s", "\t", "\t", number);
+      // "%.2e" with a decimal comma, the table's own mark, in any locale.
+      std::string number =
+          sa_scientific_text(get_event_probability(st, task, ft_get_variable(ev), ft_get_value(ev)), 2);
+      if (const std::size_t dot = number.find('.'); dot != std::string::npos) number[dot] = ',';
+      std::fprintf(out, "%sFixed%s%s", "\t", "\t", number.c_str());
     }
     std::fprintf(out, "\r\n");
   }

@@ -29,6 +29,8 @@ public:
     void set_statistics(FpGeneralizerStats *stats) { stats_ = stats; }
     void add_rounding_mode(Term *t, int mode) { deducer_.set_rounding_mode(t, mode); }
     void set_relational(bool on) { deducer_.set_relational(on); }
+    // The projections its own deductions have evaluated.
+    std::uint64_t projection_attempts() const { return deducer_.statistics().attempts; }
     bool relational_used() const { return deducer_.relational_used(); }
     // Appends to out the explanation of implied (the manager's false_bound
     // for a conflict) by reason.

@@ -64,6 +64,7 @@ public:
     void hold(Term *t) { held_.insert(t); }
     void release_holds() { held_.clear(); }
     void set_statistics(FpDeducerStats *s) { stats_ = s; }
+    const FpDeducerStats &statistics() const { return *stats_; }
     // Starts a deduction over the given intervals (an empty local map).
     void begin(FpIntervalMap &intervals)
     {

@@ -157,10 +157,19 @@ SymbType* CheckerCore::check_expression(Node* expr, Node* context) {
 }
 
 // The locals every family of rules reads (see check_node).
+// A node to check, with what every rule reads of the environment, looked
+// up once per node rather than once per family of rules tried (the shared
+// types are found by name in the environment).
 struct CheckerCore::NodeCheck {
   Node* expr;
   Node* context;
   Node* key;
+  PellumEnv* env;
+  TypeChecker* tc;
+  SymbTable* st;
+  SymbType* error;
+  SymbType* boolean;
+  SymbType* integer;
 };
 
 // The rules of check_node, one function per operator family; each gives
@@ -169,12 +178,12 @@ struct CheckerCore::NodeCheck {
   [[maybe_unused]] Node* const expr = c.expr;                                         \
   [[maybe_unused]] Node* const context = c.context;                                   \
   [[maybe_unused]] Node* const key = c.key;                                           \
-  [[maybe_unused]] PellumEnv* env = environment();                                    \
-  [[maybe_unused]] TypeChecker* tc = type_checker();                                  \
-  [[maybe_unused]] SymbTable* st = TypeChecker_get_symb_table(tc);                    \
-  [[maybe_unused]] SymbType* const error = SymbTable_get_error_type(env);             \
-  [[maybe_unused]] SymbType* const boolean = SymbTable_get_boolean_type(env);         \
-  [[maybe_unused]] SymbType* const integer = SymbTable_get_integer_type(env);         \
+  [[maybe_unused]] PellumEnv* env = c.env;                                            \
+  [[maybe_unused]] TypeChecker* tc = c.tc;                                            \
+  [[maybe_unused]] SymbTable* st = c.st;                                              \
+  [[maybe_unused]] SymbType* const error = c.error;                                   \
+  [[maybe_unused]] SymbType* const boolean = c.boolean;                               \
+  [[maybe_unused]] SymbType* const integer = c.integer;                               \
   [[maybe_unused]] const int type = node_get_type(expr);                              \
   [[maybe_unused]] Node* left = node_get_left(expr);                                  \
   [[maybe_unused]] Node* right = node_get_right(expr);                                \
@@ -649,13 +658,22 @@ std::optional<SymbType*> CheckerCore::check_array(const NodeCheck& c) {
 #undef CHECKER_CORE_RULE_LOCALS
 
 SymbType* CheckerCore::check_node(Node* expr, Node* context, Node* key) {
-  const NodeCheck c{expr, context, key};
+  PellumEnv* env = environment();
+  TypeChecker* tc = type_checker();
+  const NodeCheck c{expr,
+                    context,
+                    key,
+                    env,
+                    tc,
+                    TypeChecker_get_symb_table(tc),
+                    SymbTable_get_error_type(env),
+                    SymbTable_get_boolean_type(env),
+                    SymbTable_get_integer_type(env)};
   for (auto family : {&CheckerCore::check_leaf, &CheckerCore::check_identifier_node, &CheckerCore::check_logical,
                       &CheckerCore::check_temporal, &CheckerCore::check_relational, &CheckerCore::check_arithmetic,
                       &CheckerCore::check_set, &CheckerCore::check_word, &CheckerCore::check_array}) {
     if (std::optional<SymbType*> t = (this->*family)(c)) return *t;
   }
-  PellumEnv* env = environment();
   // No rule: VAR, BOOLEAN, SCALAR, the WFF wrappers, T, V, COLON, type
   // declarations and the other nodes that never reach a type check.
   StreamMgr* streams = PellumEnv_get<StreamMgr>(env, ENV_STREAM_MANAGER);
