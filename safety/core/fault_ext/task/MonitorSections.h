@@ -16,7 +16,7 @@
 
 #include "checker/core/cinit/EnvFwd.h"
 
-class Node;
+struct Node;
 
 class MonitorSections {
  public:
