@@ -54,23 +54,38 @@ TEST_P(ScriptInterpolants, CheckedFromOutside)
          "(declare-sort U 0)(declare-fun a () U)(declare-fun b () U)(declare-fun c () U)(declare-fun f (U) U)",
          {"(= a b)", "(= (f a) c)"},
          {"(not (= (f b) c))"}},
-        {"bounds", "(declare-fun x () Real)(declare-fun y () Real)(declare-fun z () Real)",
+        {"bounds",
+         "(declare-fun x () Real)(declare-fun y () Real)(declare-fun z () Real)",
          {"(<= x y)", "(<= y z)"},
          {"(< z x)"}},
         // x = k beside another bound on x takes the bound form x <= k and
         // k <= x as lemmas of its own, also while proofs are kept
-        {"equalities beside bounds", "(declare-fun x () Real)(declare-fun y () Real)",
+        {"equalities beside bounds",
+         "(declare-fun x () Real)(declare-fun y () Real)",
          {"(or (= x 2) (= x 3))", "(<= y x)", "(< 1 x)"},
          {"(or (< 4 y) (= y 10))"}},
-        {"a shared equality beside a bound", "(declare-fun x () Real)(declare-fun y () Real)",
+        {"a shared equality beside a bound",
+         "(declare-fun x () Real)(declare-fun y () Real)",
          {"(= x 2)", "(<= y (+ x 1))"},
          {"(< 3 x)", "(<= x 7)"}},
-        {"integer parity", "(declare-fun x () Int)(declare-fun y () Int)",
-         {"(= y (* 2 x))"},
-         {"(= y (+ (* 2 x) 1))"}},
-        {"Boolean", "(declare-fun p () Bool)(declare-fun q () Bool)(declare-fun r () Bool)",
+        {"integer parity", "(declare-fun x () Int)(declare-fun y () Int)", {"(= y (* 2 x))"}, {"(= y (+ (* 2 x) 1))"}},
+        {"Boolean",
+         "(declare-fun p () Bool)(declare-fun q () Bool)(declare-fun r () Bool)",
          {"(or p q)", "(not q)", "(=> p r)"},
          {"(not r)", "(or r (not p))"}},
+        // a float minimum inside a function's argument, whose interpolant
+        // spells the minimum out as comparisons: the spelled-out argument
+        // must be the same value, NaN and signed zeros included
+        {"float minimum under a function",
+         "(declare-fun x () (_ BitVec 8))(declare-fun f () (_ FloatingPoint 5 11))"
+         "(declare-fun g () (_ FloatingPoint 5 11))(declare-fun pk ((_ BitVec 8) (_ FloatingPoint 5 11)) Bool)",
+         {"(pk x (fp.min (fp #b1 #b01110 #b1101011001) f))", "(pk (bvneg x) (fp.max f (_ -zero 5 11)))"},
+         {"(or (not (pk x (fp.min (fp #b1 #b01110 #b1101011001) f))) (not (pk (bvneg x) (fp.max f (_ -zero 5 11)))))"}},
+        {"float minimum of two variables under a function",
+         "(declare-fun f () (_ FloatingPoint 5 11))(declare-fun g () (_ FloatingPoint 5 11))"
+         "(declare-fun k ((_ FloatingPoint 5 11)) (_ FloatingPoint 5 11))",
+         {"(= (k (fp.min f g)) f)", "(not (fp.isZero f))"},
+         {"(not (= (k (fp.min f g)) f))"}},
     };
     for (const Problem &p : problems) {
         SCOPED_TRACE(p.name);
