@@ -32,6 +32,7 @@
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/exec/TraceExecutor.h"
 #include "checker/core/utils/Owned.h"
+#include "checker/tests/support/AddressSpaceCap.h"
 #include "checker/tests/support/ScratchDir.h"
 #include "safety/core/sa/saBmcFt.h"
 #include "safety/core/sa/saFailureVars.h"
@@ -982,14 +983,7 @@ Tree product_of_ors() {
   const Tree t = product_of_ors();
   SaEnv s;
   if (!s.load_text(ftcorpus::smv_model(t, true), ftcorpus::task_file(t))) std::_Exit(2);
-  long pages = 0;
-  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
-  const struct rlimit limit = {cap, cap};
-  setrlimit(RLIMIT_AS, &limit);
+  cap_address_space_above_current(rlim_t{1} << 30);
   const SaResult bdd = s.prime_implicants("top");
   if (bdd.status != 1 || s.err().find("282429536481 prime implicants") == std::string::npos) std::_Exit(3);
   const SaResult one_or = s.prime_implicants(ftcorpus::gate_name(t, 0));
@@ -1022,14 +1016,7 @@ TEST(FaultTreeCorpus, TooManyPrimeImplicantsEndWithTheBoundsMessage) {
   SaEnv s;
   if (!s.load_text(ftcorpus::smv_model(t, false), ftcorpus::task_file(t))) std::_Exit(2);
   ScratchDir dir;
-  long pages = 0;
-  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
-  const struct rlimit limit = {cap, cap};
-  setrlimit(RLIMIT_AS, &limit);
+  cap_address_space_above_current(rlim_t{1} << 30);
   // Exits with `code` unless the command lists the cut sets by order and
   // prints the probability.
   auto expect_listed = [&](const std::string& event, const CutSets& sets, const char* probability, int code) {

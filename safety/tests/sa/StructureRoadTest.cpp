@@ -33,6 +33,7 @@
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/tests/support/AddressSpaceCap.h"
 #include "safety/core/sa/saCutFamily.h"
 #include "safety/core/sa/saEventOrder.h"
 #include "safety/core/sa/saFailureVars.h"
@@ -905,14 +906,7 @@ void make_all_but_the_probability(SaEnv& s, const Tree& t) {
 [[noreturn]] void road_under_a_memory_cap(const Tree& t) {
   SaEnv s;
   make_all_but_the_probability(s, t);
-  long pages = 0;
-  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{24} << 20);
-  const struct rlimit limit = {cap, cap};
-  setrlimit(RLIMIT_AS, &limit);
+  cap_address_space_above_current(rlim_t{24} << 20);
   Roads r;
   // So many configurations asked for that an answer gives none: no cut
   // sets are made after the probability.
