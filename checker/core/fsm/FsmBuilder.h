@@ -40,6 +40,9 @@ void FsmBuilder_destroy(FsmBuilder* self);
 // the hierarchy's per-variable constraints (this changes the hierarchy).
 SexpFsm* FsmBuilder_create_scalar_sexp_fsm(FsmBuilder* self, FlatHierarchy* hierarchy,
                                            Set_t vars);
+// The same, and for a circuit's hierarchy (FlatHierarchy_is_circuit) built
+// when first used (see SexpFsm_create_on_first_use).
+SexpFsm* FsmBuilder_create_model_sexp_fsm(FsmBuilder* self, FlatHierarchy* hierarchy, Set_t vars);
 BoolSexpFsm* FsmBuilder_create_bool_sexp_fsm(FsmBuilder* self, FlatHierarchy* hierarchy,
                                              Set_t vars, BddEnc* enc, SymbLayer* det_layer);
 // partition_method: 0 Monolithic, 1 Threshold, 2 Iwls95CP.

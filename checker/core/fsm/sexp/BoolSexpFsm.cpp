@@ -139,5 +139,6 @@ BoolEnc* BoolSexpFsm_get_bool_enc(const BoolSexpFsm* self) { return BoolEncClien
 BoolSexpFsm* SexpFsm_to_bool(SexpFsm* self, BddEnc* enc, SymbLayer* det_layer) {
   assert(self != nullptr && "SexpFsm_to_bool: null FSM");
   if (SexpFsm_is_boolean(self)) return BoolSexpFsm_copy(static_cast<BoolSexpFsm*>(self));
+  self->complete();
   return BoolSexpFsm_create(self->hierarchy, self->vars, enc, det_layer);
 }
