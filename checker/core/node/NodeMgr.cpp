@@ -306,6 +306,10 @@ Node* NodeMgr::find(int type, Node* left, Node* right) {
   return node;
 }
 
+void NodeMgr::prefetch(int type, const Node* left, const Node* right) const {
+  __builtin_prefetch(&buckets_[index_.of(hash(type, left, right))]);
+}
+
 void NodeMgr::reserve(unsigned long more) {
   if (node_verbose_above(environment(), 3)) return;
   // The growth steps adding `more` nodes one by one would take: each one
@@ -351,6 +355,10 @@ NodeMgr* NodeMgr_create(PellumEnv* env) { return new NodeMgr(env); }
 void NodeMgr_destroy(NodeMgr* mgr) {
   node_check_arg(mgr != nullptr, "NodeMgr_destroy", "mgr");
   Object_destroy(mgr, nullptr);
+}
+
+void NodeMgr_prefetch_node(const NodeMgr* mgr, int type, const Node* left, const Node* right) {
+  mgr->prefetch(type, left, right);
 }
 
 Node* NodeMgr_find_node(NodeMgr* mgr, int type, Node* left, Node* right) {

@@ -190,6 +190,45 @@ class Namer {
     bool plain;
     return name(symbol, generated, plain);
   }
+  // The names of `count` signals without a symbol, each the generated name
+  // of one index of `prefix` from 0 up, handed in order to take(index,
+  // name, plain). Where the generated names are kept as they are, each
+  // look-up's bucket is asked for ahead: a name's text kAhead places on is
+  // interned, and the bucket of its atom asked for, twice that the bucket
+  // of its text (the nodes are made in the same order as one by one).
+  template <class F>
+  void unnamed_run(std::string_view prefix, unsigned count, F&& take) {
+    GeneratedName made(prefix, 0);
+    if (keep_all_) {
+      for (unsigned i = 0; i < count; ++i, made.advance()) {
+        bool plain = true;
+        Node* n = unnamed(made, plain);
+        take(i, n, plain);
+      }
+      return;
+    }
+    constexpr unsigned kAhead = 8;
+    UString* texts[kAhead] = {};
+    GeneratedName interned(prefix, 0), hashed(prefix, 0);
+    auto intern = [&](unsigned i) {
+      UString* text = UStringMgr_find_string(strings_, interned.text());
+      interned.advance();
+      texts[i % kAhead] = text;
+      NodeMgr_prefetch_node(nodes_, ATOM, node_from_ptr(text), nullptr);
+    };
+    for (unsigned i = 0; i < std::min(kAhead, count); ++i) intern(i);
+    for (unsigned i = 0; i < 2 * kAhead && i < count; ++i) hashed.advance();
+    for (unsigned i = 0; i < count; ++i) {
+      if (i + 2 * kAhead < count) {
+        UStringMgr_prefetch(strings_, hashed.text());
+        hashed.advance();
+      }
+      UString* text = texts[i % kAhead];
+      Node* atom = NodeMgr_find_node(nodes_, ATOM, node_from_ptr(text), nullptr);
+      take(i, NodeMgr_find_node(nodes_, DOT, nullptr, atom), true);
+      if (i + kAhead < count) intern(i + kAhead);
+    }
+  }
 
  private:
   // The name's atom under a DOT. The atom is made as
@@ -347,9 +386,10 @@ void process(Aig2Smv* c) {
   for (unsigned i = 0; i < a->num_latches; ++i)
     name_var(a->latches[i].lit,
              [&](bool& plain) { return namer.name(a->latches[i].name, GeneratedName(kLatchPrefix, i), plain); });
-  GeneratedName gate_name(kGatePrefix, 0);
-  for (unsigned i = 0; i < a->num_ands; ++i, gate_name.advance())
-    name_var(a->ands[i].lhs, [&](bool& plain) { return namer.unnamed(gate_name, plain); });
+  namer.unnamed_run(kGatePrefix, a->num_ands, [&](unsigned i, Node* n, bool plain) {
+    c->var_names[a->ands[i].lhs / 2] = n;
+    if (!plain) mark_known(c, n, a->ands[i].lhs);
+  });
   c->define_order.reserve(size_t{a->num_outputs} + a->num_bad + a->num_fairness);
   c->define_bodies.reserve(c->define_order.capacity());
   // AND gates. A conjunction of two different signals (or negations) is
@@ -357,7 +397,28 @@ void process(Aig2Smv* c) {
   NodeMgr* nodes = c->nodes;
   constexpr std::size_t kRun = Aig2Smv::kGateBodyRun;
   c->gate_body_runs.resize((std::size_t{a->num_ands} + kRun - 1) / kRun);
+  // Each look-up of a new node waits for its bucket of the table: the
+  // buckets of the gate kAhead places on are asked for in advance (its
+  // conjunction when both operands are made, else the negations it makes).
+  constexpr unsigned kAhead = 12;
+  auto ask_ahead = [&](const aiger_and& g) {
+    const Node* operand[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      const unsigned lit = k == 0 ? g.rhs0 : g.rhs1;
+      if (lit < 2) return;
+      Node* name = c->var_names[lit / 2];
+      if ((lit & 1u) == 0) {
+        operand[k] = name;
+      } else if (c->negated[lit / 2] != nullptr) {
+        operand[k] = c->negated[lit / 2];
+      } else {
+        NodeMgr_prefetch_node(nodes, NOT, name, nullptr);
+      }
+    }
+    if (operand[0] != nullptr && operand[1] != nullptr) NodeMgr_prefetch_node(nodes, AND, operand[0], operand[1]);
+  };
   for (unsigned i = 0; i < a->num_ands; ++i) {
+    if (i + kAhead < a->num_ands) ask_ahead(a->ands[i + kAhead]);
     const aiger_and& g = a->ands[i];
     Node* left = literal_expr(c, g.rhs0);
     Node* right = literal_expr(c, g.rhs1);
