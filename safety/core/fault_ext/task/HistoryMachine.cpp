@@ -12,6 +12,8 @@
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/FsmBuilder.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodeTypes.h"
 #include "checker/core/opt/opt.h"
 #include "checker/core/trans/bdd/Cluster.h"
 #include "checker/core/trans/bdd/ClusterList.h"
@@ -28,6 +30,15 @@ bool encoded_boolean(SymbTable *st, BddEnc *enc, Node *var) {
 
 BddHandle variable(DDMgr *dd, BddEnc *enc, Node *var) {
   return BddHandle(dd, bdd_new_var_with_index(dd, BddEnc_get_var_index(enc, var)));
+}
+
+// next(var): the next-state copy of a state variable (the encoding's
+// variable of its next() name), a frozen variable itself. Taken by name
+// rather than by renaming the variable's diagram, which reads a map of
+// every variable of the manager.
+BddHandle next_variable(PellumEnv *env, SymbTable *st, DDMgr *dd, BddEnc *enc, Node *var) {
+  if (!SymbTable_is_symbol_state_var(st, var)) return variable(dd, enc, var);
+  return variable(dd, enc, NodeMgr_find_node(nodes_of(env), NEXT, var, nullptr));
 }
 
 }  // namespace
@@ -52,7 +63,7 @@ BddFsm *HistoryMachine_create(PellumEnv *env, BddEnc *enc, const std::vector<His
   for (const HistoryLatch &l : latches) {
     const BddHandle nominal = l.held_false ? BddHandle::one(dd) : BddHandle::zero(dd);
     const BddHandle h = variable(dd, enc, l.var);
-    const BddHandle next_h(dd, BddEnc_state_var_to_next_state_var(enc, h.get()));
+    const BddHandle next_h = next_variable(env, st, dd, enc, l.var);
     BddHandle init = nominal, rise = nominal;
     if (l.fault != nullptr) {
       const BddHandle f = variable(dd, enc, l.fault);
@@ -60,7 +71,7 @@ BddFsm *HistoryMachine_create(PellumEnv *env, BddEnc *enc, const std::vector<His
         rise = f;
       } else {
         init = f;
-        rise = BddHandle(dd, BddEnc_state_var_to_next_state_var(enc, f.get()));
+        rise = next_variable(env, st, dd, enc, l.fault);
       }
     }
     const BddHandle stays = l.held_false ? (h & rise) : (h | rise);
