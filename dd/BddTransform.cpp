@@ -108,14 +108,19 @@ static bool renaming_targets(Manager& m, std::span<const int> permutation, bool 
   unsigned n = m.size();
   // Whether an index of the manager is renamed to a variable yet to be
   // made (made here, as every such projection is), and whether an entry is
-  // out of range: one pass without early exit over the whole map.
-  bool beyond = false, invalid = false;
-  for (size_t i = 0; i < permutation.size(); ++i) {
-    const int p = permutation[i];
-    invalid |= p < 0 || p >= static_cast<int>(kMaxVars);
-    beyond |= i < n && p >= static_cast<int>(n);
-  }
-  if (invalid) return false;
+  // out of range (negative, or past the most variables): the largest entry
+  // read as unsigned, a negative one above every index, over the manager's
+  // indices and over the rest of the map. Maxima without a branch are
+  // made several entries at a time, and the map holds an entry per
+  // variable of the manager while f may read one (the next-state copy of
+  // a variable among thousands).
+  const size_t inside = std::min<size_t>(permutation.size(), n);
+  unsigned top_inside = 0, top_rest = 0;
+  for (size_t i = 0; i < inside; ++i) top_inside = std::max(top_inside, static_cast<unsigned>(permutation[i]));
+  for (size_t i = inside; i < permutation.size(); ++i)
+    top_rest = std::max(top_rest, static_cast<unsigned>(permutation[i]));
+  if (std::max(top_inside, top_rest) >= kMaxVars) return false;
+  const bool beyond = top_inside >= n;
   auto to_of = [&](unsigned i) { return i < permutation.size() ? static_cast<unsigned>(permutation[i]) : i; };
   if (!add && !beyond) {
     // The renaming reads the targets of f's variables only: a walk of f
