@@ -143,8 +143,10 @@ void commit_layers_of_vars(BddEnc* enc, SymbTable* st, Set_t vars) {
 // Whether a variable of the expression has infinite precision, asked per
 // conjunct of its AND nodes: a relation is a chain of one conjunct per
 // variable, and one dependency query over the whole chain would memoise a
-// set growing link by link (quadratic in the number of variables).
+// set growing link by link (quadratic in the number of variables). A table
+// that declares no such variable answers without a walk.
 bool mentions_infinite_precision(SymbTable* st, Node* expr) {
+  if (!SymbTable_contains_infinite_precision_vars(st)) return false;
   std::vector<Node*> pending{expr};
   while (!pending.empty()) {
     Node* e = pending.back();

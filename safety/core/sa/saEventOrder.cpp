@@ -194,19 +194,15 @@ class EventGraph {
 };
 
 // The current-state bits of the variables the event reads, in the order of
-// EventGraph; variables the dependency walk finds and the graph does not
-// follow, in the walk's order.
+// EventGraph. The graph lists every state and frozen variable the event
+// reads: a node it does not open as a gate is a leaf whose variables the
+// dependency walk gives, so no walk of the whole event is made besides (it
+// would memoise the variable set of every gate, a set per gate as large as
+// its subtree).
 std::vector<Node*> event_bits(BddEnc* enc, Node* tle) {
   SymbTable* st = BaseEnc_get_symb_table(enc);
   BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
-  std::vector<Node*> ordered = EventGraph(st).ordered_vars(tle);
-  std::unordered_set<Node*> listed(ordered.begin(), ordered.end());
-  Set_t vars = Compile_get_expr_vars(st, tle, nullptr);
-  for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
-    Node* v = static_cast<Node*>(Set_get_member(vars, it));
-    if (SymbTable_is_symbol_state_frozen_var(st, v) && listed.insert(v).second) ordered.push_back(v);
-  }
-  Set_release(vars);
+  const std::vector<Node*> ordered = EventGraph(st).ordered_vars(tle);
   std::vector<Node*> out;
   for (Node* v : ordered) {
     if (SymbTable_is_var_bool(st, v)) {
