@@ -183,7 +183,7 @@ class BoundSearch {
   }
 
   // The counterexample (not registered) of the model read last.
-  Trace* trace() const { return reader_.trace_of_read(TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample"); }
+  Trace* trace() { return reader_.trace_of_read(TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample"); }
 
  private:
   qsol_term fresh_selector() {
