@@ -218,6 +218,14 @@ int qsol_set_branching_polarity(qsol_env env, qsol_term t, int value)
     });
 }
 
+int qsol_set_keep_search_trail(qsol_env env, int on)
+{
+    return guarded(env, -1, [&](EnvRecord &r) {
+        r.env->set_keep_model_trail(on != 0);
+        return 0;
+    });
+}
+
 int qsol_clear_preferred_for_branching(qsol_env env)
 {
     EnvRecord *r = record_of(env);

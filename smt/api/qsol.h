@@ -296,6 +296,15 @@ int qsol_clear_preferred_for_branching(qsol_env env);
  * on it for speed, not for answers. 0 on success, -1 on an error (t not a
  * Boolean constant). */
 int qsol_set_branching_polarity(qsol_env env, qsol_term t, int value);
+/* With on nonzero, a satisfiable answer leaves the search's assignment in
+ * place: formulas asserted next that are clauses of literals are met
+ * against it, and the next solve under the same assumptions goes on from
+ * it, deciding again only what those clauses undo (anything else closes it
+ * first). For a caller that blocks one model after another; the answers are
+ * the same, the models may be others. Not with interpolation, proofs, unsat
+ * cores or an outside engine (ignored there). 0 on success, -1 on an
+ * error. */
+int qsol_set_keep_search_trail(qsol_env env, int on);
 int qsol_set_termination_test(qsol_env env, qsol_termination_callback cb, void *user_data);
 /* The stop test of the process (an interrupt of the user), asked by every
  * search of every environment and engine besides their own termination

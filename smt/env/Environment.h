@@ -186,10 +186,18 @@ public:
     // engine's search; only while the assertion stack is empty.
     void set_external_dpll(dpll::ExternalDpllInterface *iface);
     void add_preferred_for_branching(Term *t);
-    void clear_preferred_for_branching() { dpll_->clear_preferred_vars(); }
+    void clear_preferred_for_branching()
+    {
+        dpll_->drop_kept_levels();
+        dpll_->clear_preferred_vars();
+    }
     // The value the search tries first when it branches on the Boolean
     // constant t (l_Undef: its own choice, the saved phase).
     void set_branching_polarity(Term *t, lbool value);
+    // Whether a satisfiable search leaves its assignment for the next one
+    // (see DpllSolver::set_keep_model_trail): not with interpolation,
+    // proofs, unsat cores or an outside engine.
+    void set_keep_model_trail(bool on);
     SearchStats search_stats() const;
     StatPairs get_search_stats() const { return format_search_stats(search_stats()); }
     void print_search_stats(std::ostream &out, const std::string &prefix) const
@@ -372,6 +380,7 @@ private:
     int status_ = -1;
     std::uint64_t decision_budget_ = 0; // of the search under way (0: none)
     bool rebuild_needed_ = false;
+    bool keep_model_trail_ = false; // asked for (the engine keeps it where it may)
     // With interpolation: the searches run so far, and for each open
     // backtrack point their number when it was pushed.
     std::uint64_t searches_ = 0;

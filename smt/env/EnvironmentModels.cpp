@@ -323,6 +323,8 @@ void Environment::add_preferred_for_branching(Term *t)
     if (!tm_->is_constant_decl(t->decl) || t->get_type() != tm_->get_bool_type()) {
         throw error("only Boolean constants can be set as preferred for branching");
     }
+    // a kept assignment was decided under the preferences before
+    dpll_->drop_kept_levels();
     int v = dpll_->find_var_of_term(t);
     if (v < 0) {
         dpll_->var_of_term(t, v);
@@ -331,11 +333,19 @@ void Environment::add_preferred_for_branching(Term *t)
     dpll_->add_preferred_var(v);
 }
 
+void Environment::set_keep_model_trail(bool on)
+{
+    keep_model_trail_ = on;
+    dpll_->set_keep_model_trail(on && !external_ && !config_.interpolation && !config_.proof_generation &&
+                                config_.unsat_core_generation == 0);
+}
+
 void Environment::set_branching_polarity(Term *t, lbool value)
 {
     if (!tm_->is_constant_decl(t->decl) || t->get_type() != tm_->get_bool_type()) {
         throw error("only Boolean constants can be given a branching polarity");
     }
+    dpll_->drop_kept_levels();
     int v = dpll_->find_var_of_term(t);
     if (v < 0) {
         dpll_->var_of_term(t, v);

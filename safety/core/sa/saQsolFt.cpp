@@ -183,7 +183,7 @@ class BoundSearch {
   }
 
   // The counterexample (not registered) of the model read last.
-  Trace* trace() const { return reader_.trace_of_read(TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample"); }
+  Trace* trace() { return reader_.trace_of_read(TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample"); }
 
  private:
   qsol_term fresh_selector() {
@@ -264,6 +264,10 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
   ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
   QsolBmcUnrolling u(env, fsm);
   QsolEnc* enc = u.enc;
+  // Each search after the first of a bound goes on from the assignment of
+  // the one before, which the blocking clause of the set found undoes only
+  // from the level of its latest failure on.
+  qsol_set_keep_search_trail(QsolEnc_get_qsol_env(enc), 1);
   Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
   OStream* out = StreamMgr_get_output_ostream(streams_of(env));
   bool more = true;

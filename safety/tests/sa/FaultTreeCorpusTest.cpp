@@ -1266,9 +1266,10 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
   }
 }
 
-// A SAT bounded engine at bound k on a drawn tree (frozen failures or not,
-// history-named in the task or not): its cut sets are set algebra's, each
-// path it found re-executes on the model (the SAT executor), and the last
+// A bounded engine at bound k on a drawn tree (frozen failures or not,
+// history-named in the task or not): a SAT one, or the SMT one
+// ("qsol_bmc", minimising). Its cut sets are set algebra's, each path it
+// found re-executes on the model (the engine's own executor), and the last
 // step of each fails exactly the events of one minimal cut set (so the
 // event holds there), every cut set on one path. The number of paths is
 // added to *paths.
@@ -1277,20 +1278,35 @@ void expect_witnesses_fail_exactly_their_cut_sets(const Tree& t, bool frozen, bo
   const std::string label =
       t.name + " " + engine + " -k " + std::to_string(k) + (frozen ? " frozen" : "") + (history ? " history" : "");
   const CutSets expected = set_algebra_cut_sets(t);
+  const bool smt = engine == "qsol_bmc";
   SaEnv s;
-  ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
+  if (smt) {
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) << s.err();
+    ASSERT_EQ(0, s.run("go_qsol")) << s.err();
+    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_SMT, true, true, false, false)) << s.err();
+  } else {
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
+  }
   Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
   ASSERT_NE(nullptr, prop);
   Prop_set_environment_fsms(s.env(), prop);
   TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
   const int before = TraceMgr_get_size(traces);
   FaultTree* tree = nullptr;
-  const int status = run_sat_bounded(s, prop, engine, k, -1, &tree);
+  int status = 1;
+  if (smt) {
+    s.guarded([&] {
+      status = find_mcs_qsol_bmc_invar(s.env(), prop, true, k, 0, 0, true, true, false, false, -1, nullptr, "", &tree,
+                                       nullptr);
+    });
+  } else {
+    status = run_sat_bounded(s, prop, engine, k, -1, &tree);
+  }
   Prop_destroy(prop);
   ASSERT_EQ(0, status) << label << "\n" << s.err();
   ASSERT_NE(nullptr, tree) << label;
   EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
-  CompleteTraceExecutor* executor = TraceMgr_get_complete_trace_executor(traces, "sat");
+  CompleteTraceExecutor* executor = TraceMgr_get_complete_trace_executor(traces, smt ? "smt" : "sat");
   ASSERT_NE(nullptr, executor);
   MasterPrinter* printer = PellumEnv_get<MasterPrinter>(s.env(), ENV_WFF_PRINTER);
   CutSets witnessed;
@@ -1342,6 +1358,22 @@ TEST(FaultTreeCorpus, BoundedEngineWitnessesReExecuteWithExactlyTheirCutSetsFail
       expect_witnesses_fail_exactly_their_cut_sets(t, frozen, history, engine, frozen ? 0 : 1, &paths);
       if (HasFatalFailure()) return;
     }
+  }
+  EXPECT_GT(paths, 300);
+}
+
+// The same for the SMT bounded engine, minimising, whose searches of one
+// bound go on from the assignment the last one left, undone from the
+// latest failure of the blocking clause of the set it found: trees of many
+// cut sets (frozen failures at bound 0, permanent and history-named ones
+// at bound 1), so that most searches start from such an assignment.
+TEST(FaultTreeCorpus, SmtBoundedWitnessesReExecuteWithExactlyTheirCutSetsFailures) {
+  int paths = 0;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const bool frozen = seed % 3 == 1, history = seed % 3 == 0;
+    const Tree t = ftcorpus::random_tree(200 + seed, 40 + 20 * static_cast<int>(seed), 150);
+    expect_witnesses_fail_exactly_their_cut_sets(t, frozen, history, "qsol_bmc", frozen ? 0 : 1, &paths);
+    if (HasFatalFailure()) return;
   }
   EXPECT_GT(paths, 300);
 }

@@ -174,6 +174,8 @@ void QsolTraceReader::find_reads(NodeSeq* symbols) {
   reads_.clear();
   read_of_.clear();
   terms_.clear();
+  made_language_.reset();
+  places_language_.reset();
   for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(symbols, it);
     language_.push_back(v);
@@ -268,8 +270,10 @@ int QsolTraceReader::truth_read(Node* var, qsol_term term, int frame) const {
 }
 
 // Step i of the trace is frame i of the model; an input's value at frame i
-// is the one of the transition into step i + 1.
-void QsolTraceReader::put_read(Trace* trace) const {
+// is the one of the transition into step i + 1. A truth value of a Boolean
+// variable goes to its place at once; any other value is checked as
+// Trace_step_put_value checks it.
+void QsolTraceReader::put_read(Trace* trace) {
   const int k = read_k_;
   // the trace starts fresh
   assert(Trace_get_length(trace) == 0 && "Qsol_fill_trace_from_qsol_model: the trace has only its first step");
@@ -277,20 +281,33 @@ void QsolTraceReader::put_read(Trace* trace) const {
   for (int i = 1; i <= k; ++i) steps.push_back(Trace_append_step(trace));
   assert(Trace_get_length(trace) == k && "Qsol_fill_trace_from_qsol_model: steps 0..k");
   const std::size_t n = reads_.size();
+  if (places_language_ == nullptr || Trace_language(trace) != places_language_) {
+    places_language_ = Trace_language(trace);
+    places_.clear();
+    for (const Read& read : reads_) places_.push_back(Trace_symbol_place(trace, read.var));
+  }
   for (int i = 0; i <= k; ++i) {
     for (std::size_t r = 0; r < n; ++r) {
       Node* value = values_[static_cast<std::size_t>(i) * n + r];
       const int step = reads_[r].input ? i + 1 : i;
-      if (step <= k && value != nullptr) {
-        Trace_step_put_value(trace, steps[static_cast<size_t>(step)], reads_[r].var, value);
+      if (step > k || value == nullptr || places_[r].section == TRACE_SECTION_INVALID) continue;
+      const TraceStep at = steps[static_cast<size_t>(step)];
+      const int kind = node_get_type(value);
+      if (places_[r].boolean_var && (kind == TRUEEXP || kind == FALSEEXP)) {
+        Trace_step_put_truth_at(trace, at, places_[r], value);
+      } else {
+        Trace_step_put_value(trace, at, reads_[r].var, value);
       }
     }
   }
 }
 
-Trace* QsolTraceReader::trace_of_read(int type, const char* desc) const {
+Trace* QsolTraceReader::trace_of_read(int type, const char* desc) {
   assert(read_symbols_ != nullptr && "QsolTraceReader::trace_of_read: a model was read");
-  Trace* trace = Trace_create(enc_->symb_table(), desc, type, read_symbols_, false);
+  SymbTable* st = enc_->symb_table();
+  Trace* trace = made_language_ != nullptr ? Trace_create_like(st, made_language_, desc, type)
+                                           : Trace_create(st, desc, type, read_symbols_, false);
+  made_language_ = Trace_language(trace);
   put_read(trace);
   return trace;
 }
