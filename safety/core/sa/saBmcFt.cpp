@@ -6,6 +6,7 @@
 #include <cassert>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -65,6 +66,12 @@ struct Search {
   // The language of the run's counterexamples, taken from the first one:
   // the next ones are made over it without comparing the symbol list.
   mutable TraceLanguageRef trace_language;
+  // The lines that announce each path ("-- specification ... is false" and
+  // with counter_examples the next one), made at the first path; empty
+  // when the property's text spans lines (printed each time then).
+  mutable bool announcement_made = false;
+  mutable std::string announcement;
+  mutable std::vector<std::size_t> announcement_ends;
 
   explicit Search(SaBoundedFt& r)
       : run(r),
@@ -151,14 +158,57 @@ bool solve_plain(const Search& s, SatSolver* solver) {
   return satisfiable(s, SatSolver_solve_all_groups(solver));
 }
 
+// "-- specification <property>  is false", and with counter_examples the
+// line that the counterexample follows, printed to the stream.
+void print_announcement(PellumEnv* env, OStream* out, Prop* search) {
+  OStream_printf(out, "-- ");
+  Mc_print_specification_header(out, search, get_prop_print_method(env));
+  OStream_printf(out, "  is false\n");
+  if (get_counter_examples(env)) OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
+}
+
+// The same lines, made once per run as text and written at once.
+void announce_path(const Search& s) {
+  PellumEnv* env = s.env();
+  if (!s.announcement_made) {
+    s.announcement_made = true;
+    CString text;
+    std::size_t size = 0;
+    {
+      char* buffer = nullptr;
+      std::FILE* memory = open_memstream(&buffer, &size);
+      if (memory != nullptr) {
+        const std::unique_ptr<OStream, void (*)(OStream*)> stream(OStream_create(memory), OStream_destroy);
+        print_announcement(env, stream.get(), s.run.search());
+      }
+      text.reset(buffer);
+    }
+    const std::string_view lines = text != nullptr ? std::string_view(text.get(), size) : std::string_view();
+    if (!lines.empty() && lines.back() == '\n') {
+      for (std::size_t at = lines.find('\n'); at != std::string_view::npos; at = lines.find('\n', at + 1)) {
+        s.announcement_ends.push_back(at - s.announcement_ends.size());
+      }
+      s.announcement.reserve(lines.size());
+      for (const char c : lines)
+        if (c != '\n') s.announcement.push_back(c);
+      // Two lines, or one without counter_examples: a property printed over
+      // more lines is printed each time.
+      if (s.announcement_ends.size() != (get_counter_examples(env) ? 2u : 1u)) s.announcement_ends.clear();
+    }
+  }
+  if (s.announcement_ends.empty()) {
+    print_announcement(env, out_of(env), s.run.search());
+  } else {
+    OStream_write_lines(out_of(env), s.announcement, s.announcement_ends);
+  }
+}
+
 // The path found: the search property is false, and its counterexample is
 // registered (and printed with counter_examples).
 Trace* counterexample(const Search& s, SatSolver* solver, int k) {
   PellumEnv* env = s.env();
   Prop* search = s.run.search();
-  OStream_printf(out_of(env), "-- ");
-  Mc_print_specification_header(out_of(env), search, get_prop_print_method(env));
-  OStream_printf(out_of(env), "  is false\n");
+  announce_path(s);
   Prop_set_status(search, Prop_False);
   TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
   SymbTable* st = BaseEnc_get_symb_table(s.enc);
@@ -168,10 +218,7 @@ Trace* counterexample(const Search& s, SatSolver* solver, int k) {
   s.trace_language = Trace_language(trace);
   s.reader.fill(SatSolver_get_model_literals(solver), k, trace, 0);
   TraceMgr_register_trace(traces, trace);
-  if (get_counter_examples(env)) {
-    OStream_printf(out_of(env), "-- as demonstrated by the following execution sequence\n");
-    TraceMgr_execute_plugin(traces, nullptr, TraceMgr_get_default_plugin(traces), -1);
-  }
+  if (get_counter_examples(env)) TraceMgr_execute_plugin(traces, nullptr, TraceMgr_get_default_plugin(traces), -1);
   Prop_set_trace(search, Trace_get_id(trace));
   return trace;
 }
