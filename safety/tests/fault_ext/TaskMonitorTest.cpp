@@ -438,6 +438,7 @@ DEFINE
       {"fy", nullptr, "fy", true},         {"p.worn", nullptr, "p.worn", false},
       {"p.leak", nullptr, "p.leak", true}, {"a[1]", nullptr, "a[1]", false},
       {"gone", nullptr, nullptr, false},   {"y", "y", "y", false},
+      {"go", nullptr, "go", true},
   };
   std::mt19937 rng(115);
   for (int draw = 0; draw < 16; ++draw) {

@@ -209,6 +209,9 @@ private:
 
 bool depends_on_input(PellumEnv *env, Node *symbol) {
   SymbTable *st = symbols_of(env);
+  // A variable reads itself only (the dependency walk would keep a set for
+  // each of a thousand fault variables).
+  if (SymbTable_is_symbol_var(st, symbol)) return SymbTable_is_symbol_input_var(st, symbol);
   Set_t vars = Compile_get_expr_vars(st, symbol, nullptr);
   bool input = false;
   for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it))
