@@ -223,10 +223,11 @@ class Namer {
         UStringMgr_prefetch(strings_, hashed.text());
         hashed.advance();
       }
-      UString* text = texts[i % kAhead];
-      Node* atom = NodeMgr_find_node(nodes_, ATOM, node_from_ptr(text), nullptr);
-      take(i, NodeMgr_find_node(nodes_, DOT, nullptr, atom), true);
+      Node* atom = NodeMgr_find_node(nodes_, ATOM, node_from_ptr(texts[i % kAhead]), nullptr);
+      // (the name's bucket loads while a text ahead is interned)
+      NodeMgr_prefetch_node(nodes_, DOT, nullptr, atom);
       if (i + kAhead < count) intern(i + kAhead);
+      take(i, NodeMgr_find_node(nodes_, DOT, nullptr, atom), true);
     }
   }
 
@@ -418,10 +419,12 @@ void process(Aig2Smv* c) {
     if (operand[0] != nullptr && operand[1] != nullptr) NodeMgr_prefetch_node(nodes, AND, operand[0], operand[1]);
   };
   for (unsigned i = 0; i < a->num_ands; ++i) {
-    if (i + kAhead < a->num_ands) ask_ahead(a->ands[i + kAhead]);
     const aiger_and& g = a->ands[i];
     Node* left = literal_expr(c, g.rhs0);
     Node* right = literal_expr(c, g.rhs1);
+    // (the conjunction's bucket loads while the gate ahead is asked for)
+    NodeMgr_prefetch_node(nodes, AND, left, right);
+    if (i + kAhead < a->num_ands) ask_ahead(a->ands[i + kAhead]);
     Node* body = g.rhs0 > 1 && g.rhs1 > 1 && g.rhs0 != g.rhs1 ? NodeMgr_find_node(nodes, AND, left, right)
                                                               : ExprMgr_and(em, left, right);
     std::unique_ptr<Node*[]>& run = c->gate_body_runs[i / kRun];
