@@ -486,8 +486,8 @@ void process(Aig2Smv* c) {
     if (c->functional) {
       // The targets are made here, in this order, as the assignments read
       // them (see for_each_assign).
-      if (l.reset != l.lit) NodeMgr_find_node(nodes_of(env), SMALLINIT, v, nullptr);
-      next_of(env, v);
+      if (l.reset != l.lit) c->assigns.emplace_back(NodeMgr_find_node(nodes_of(env), SMALLINIT, v, nullptr), reset);
+      c->assigns.emplace_back(next_of(env, v), next);
     } else {
       if (l.reset != l.lit) c->init = ExprMgr_and(em, ExprMgr_iff(em, v, reset), c->init);
       c->trans = ExprMgr_and(em, ExprMgr_iff(em, next_of(env, v), next), c->trans);
@@ -654,6 +654,7 @@ void recognise_monitors(Aig2Smv* c) {
   for (const auto& [in, latch] : choice) c->removed[in] = in;
   c->recognised = true;
   c->functional = false;
+  c->assigns.clear();
 }
 
 // The functional assignments, (init(v) or next(v), value) in latch order:
@@ -662,6 +663,12 @@ void recognise_monitors(Aig2Smv* c) {
 // pairs a latch).
 template <class F>
 void for_each_assign(Aig2Smv* c, F&& fn) {
+  // (the pairs made at conversion, while the installation runs: a look-up
+  // of each target and negated value less, a latch)
+  if (!c->assigns.empty()) {
+    for (const auto& [key, value] : c->assigns) fn(key, value);
+    return;
+  }
   NodeMgr* nodes = c->nodes;
   for (const aiger_symbol& l : c->circuit->latches) {
     Node* v = c->var_names[l.lit / 2];
@@ -1334,6 +1341,7 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
   std::vector<Node*>().swap(conv->define_order);
   std::vector<Node*>().swap(conv->define_bodies);
   std::vector<Node*>().swap(conv->gate_names);
+  std::vector<std::pair<Node*, Node*>>().swap(conv->assigns);
   if (PellumEnv_has_value(env, AIG2SMV_ENV_KEY))
     Aig2Smv_destroy(static_cast<Aig2Smv*>(PellumEnv_remove_value(env, AIG2SMV_ENV_KEY)));
   PellumEnv_set_value(env, AIG2SMV_ENV_KEY, conv);
