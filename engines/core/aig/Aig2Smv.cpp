@@ -821,8 +821,9 @@ class FlatModelBuilder {
       Node* var = kind == NEXT || kind == SMALLINIT ? car(target) : nullptr;
       Node* key = nullptr;
       CompileLineScope line(e);  // (the line the cells and keys made now get)
-      if (var != nullptr && node_get_type(var) == DOT && car(var) == nullptr)
-        key = NodeMgr_find_node(nodes_, kind, var, nullptr);
+      // (a target is the shared init() or next() node the converter made
+      // for the assignment: it is its own key)
+      if (var != nullptr && node_get_type(var) == DOT && car(var) == nullptr && cdr(target) == nullptr) key = target;
       if (key == nullptr)
         compileFlattenProcessRecur(env_, c_->st, e, nullptr, nullptr, fh_);
       else
