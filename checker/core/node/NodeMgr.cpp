@@ -74,6 +74,19 @@ void advise_huge_pages(void* p, std::size_t bytes) {
 #endif
 }
 
+// Maps the small pages of [p, p + bytes) at once (a hint: nothing changes
+// where it is refused). The records of an arena are written in address
+// order as nodes are made: one call maps its 512 pages, where each page
+// written first would fault on its own (a tenth of reading a circuit).
+void populate(void* p, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+  if constexpr (!PELLUM_BUILD_CHECKS_LEAKS) madvise(p, bytes, MADV_POPULATE_WRITE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
 // A build that checks for leaks at the end takes its arenas from the heap:
 // the leak checker looks for pointers only in what the allocator gave, so
 // a text that only a node points to would be reported as lost.
@@ -135,7 +148,10 @@ void NodeMgr::new_block() {
   constexpr std::size_t kBlockBytes = sizeof(Node) * kNodeBlockSlots;
   if (arenas_.empty() || arena_used_ + kBlockBytes > kArenaBytes) {
     if (char* arena = map_arena(); arena != nullptr) {
-      if (arenas_.size() * kArenaBytes >= kNodeArenaHugePagesFrom) advise_huge_pages(arena, kArenaBytes);
+      if (arenas_.size() * kArenaBytes >= kNodeArenaHugePagesFrom)
+        advise_huge_pages(arena, kArenaBytes);
+      else
+        populate(arena, kArenaBytes);
       arenas_.emplace_back(arena);
       arena_used_ = 0;
     }

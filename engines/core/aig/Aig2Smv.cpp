@@ -223,10 +223,11 @@ class Namer {
         UStringMgr_prefetch(strings_, hashed.text());
         hashed.advance();
       }
-      UString* text = texts[i % kAhead];
-      Node* atom = NodeMgr_find_node(nodes_, ATOM, node_from_ptr(text), nullptr);
-      take(i, NodeMgr_find_node(nodes_, DOT, nullptr, atom), true);
+      Node* atom = NodeMgr_find_node(nodes_, ATOM, node_from_ptr(texts[i % kAhead]), nullptr);
+      // (the name's bucket loads while a text ahead is interned)
+      NodeMgr_prefetch_node(nodes_, DOT, nullptr, atom);
       if (i + kAhead < count) intern(i + kAhead);
+      take(i, NodeMgr_find_node(nodes_, DOT, nullptr, atom), true);
     }
   }
 
@@ -418,10 +419,12 @@ void process(Aig2Smv* c) {
     if (operand[0] != nullptr && operand[1] != nullptr) NodeMgr_prefetch_node(nodes, AND, operand[0], operand[1]);
   };
   for (unsigned i = 0; i < a->num_ands; ++i) {
-    if (i + kAhead < a->num_ands) ask_ahead(a->ands[i + kAhead]);
     const aiger_and& g = a->ands[i];
     Node* left = literal_expr(c, g.rhs0);
     Node* right = literal_expr(c, g.rhs1);
+    // (the conjunction's bucket loads while the gate ahead is asked for)
+    NodeMgr_prefetch_node(nodes, AND, left, right);
+    if (i + kAhead < a->num_ands) ask_ahead(a->ands[i + kAhead]);
     Node* body = g.rhs0 > 1 && g.rhs1 > 1 && g.rhs0 != g.rhs1 ? NodeMgr_find_node(nodes, AND, left, right)
                                                               : ExprMgr_and(em, left, right);
     std::unique_ptr<Node*[]>& run = c->gate_body_runs[i / kRun];
@@ -483,8 +486,8 @@ void process(Aig2Smv* c) {
     if (c->functional) {
       // The targets are made here, in this order, as the assignments read
       // them (see for_each_assign).
-      if (l.reset != l.lit) NodeMgr_find_node(nodes_of(env), SMALLINIT, v, nullptr);
-      next_of(env, v);
+      if (l.reset != l.lit) c->assigns.emplace_back(NodeMgr_find_node(nodes_of(env), SMALLINIT, v, nullptr), reset);
+      c->assigns.emplace_back(next_of(env, v), next);
     } else {
       if (l.reset != l.lit) c->init = ExprMgr_and(em, ExprMgr_iff(em, v, reset), c->init);
       c->trans = ExprMgr_and(em, ExprMgr_iff(em, next_of(env, v), next), c->trans);
@@ -651,6 +654,7 @@ void recognise_monitors(Aig2Smv* c) {
   for (const auto& [in, latch] : choice) c->removed[in] = in;
   c->recognised = true;
   c->functional = false;
+  c->assigns.clear();
 }
 
 // The functional assignments, (init(v) or next(v), value) in latch order:
@@ -659,6 +663,12 @@ void recognise_monitors(Aig2Smv* c) {
 // pairs a latch).
 template <class F>
 void for_each_assign(Aig2Smv* c, F&& fn) {
+  // (the pairs made at conversion, while the installation runs: a look-up
+  // of each target and negated value less, a latch)
+  if (!c->assigns.empty()) {
+    for (const auto& [key, value] : c->assigns) fn(key, value);
+    return;
+  }
   NodeMgr* nodes = c->nodes;
   for (const aiger_symbol& l : c->circuit->latches) {
     Node* v = c->var_names[l.lit / 2];
@@ -811,8 +821,9 @@ class FlatModelBuilder {
       Node* var = kind == NEXT || kind == SMALLINIT ? car(target) : nullptr;
       Node* key = nullptr;
       CompileLineScope line(e);  // (the line the cells and keys made now get)
-      if (var != nullptr && node_get_type(var) == DOT && car(var) == nullptr)
-        key = NodeMgr_find_node(nodes_, kind, var, nullptr);
+      // (a target is the shared init() or next() node the converter made
+      // for the assignment: it is its own key)
+      if (var != nullptr && node_get_type(var) == DOT && car(var) == nullptr && cdr(target) == nullptr) key = target;
       if (key == nullptr)
         compileFlattenProcessRecur(env_, c_->st, e, nullptr, nullptr, fh_);
       else
@@ -1331,6 +1342,7 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
   std::vector<Node*>().swap(conv->define_order);
   std::vector<Node*>().swap(conv->define_bodies);
   std::vector<Node*>().swap(conv->gate_names);
+  std::vector<std::pair<Node*, Node*>>().swap(conv->assigns);
   if (PellumEnv_has_value(env, AIG2SMV_ENV_KEY))
     Aig2Smv_destroy(static_cast<Aig2Smv*>(PellumEnv_remove_value(env, AIG2SMV_ENV_KEY)));
   PellumEnv_set_value(env, AIG2SMV_ENV_KEY, conv);
