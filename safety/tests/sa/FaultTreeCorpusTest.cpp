@@ -390,6 +390,32 @@ TEST(FaultTreeCorpus, SharedSubtreesKeepTheEventsDiagramSmall) {
   }
 }
 
+// Events at the edges of the size of the read: none of the failure
+// variables (a constant) and one. FALSE has no cut set, TRUE the one that
+// names no failure; a tree of one event the cut set of that event.
+TEST(FaultTreeCorpus, EventsReadingNoFailureOrOneHaveTheirCutSets) {
+  {
+    SaEnv s;
+    ASSERT_TRUE(s.load({{"fa", "a", 0.1}, {"fb", "b", 0.2}})) << s.err();
+    const SaResult never = s.fault_tree("FALSE");
+    ASSERT_EQ(0, never.status) << s.err();
+    EXPECT_EQ(CutSets{}, never.cut_sets);
+    EXPECT_EQ(0.0, never.probability);
+    const SaResult always = s.fault_tree("TRUE");
+    ASSERT_EQ(0, always.status) << s.err();
+    EXPECT_EQ(CutSets{{"true"}}, always.cut_sets);
+    EXPECT_EQ(1.0, always.probability);
+  }
+  const Tree t = make_tree("one", {"0.1"}, {gate(GateKind::Or, {0})});
+  EXPECT_EQ((CutSets{{ftcorpus::event_name(0)}}), set_algebra_cut_sets(t));
+  SaEnv s;
+  ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, false, true), ftcorpus::task_file(t))) << s.err();
+  const SaResult r = s.fault_tree("top");
+  ASSERT_EQ(0, r.status) << s.err();
+  EXPECT_EQ(set_algebra_cut_sets(t), r.cut_sets);
+  EXPECT_DOUBLE_EQ(0.1, r.probability);
+}
+
 // With the task file set before the model is built, the event's order is
 // chosen while only the variables have diagrams, and it stays the
 // encoding's order when the analysis adds its monitor variables: the
