@@ -277,6 +277,13 @@ int qsol_num_backtrack_points(qsol_env env);
 qsol_result qsol_solve(qsol_env env);
 qsol_result qsol_solve_with_assumptions(qsol_env env, qsol_term *assumptions, size_t n);
 qsol_term qsol_get_model_value(qsol_env env, qsol_term t);
+/* The model values of n terms, each as qsol_get_model_value gives it, into
+ * values, in one call: a caller that reads the same list after each answer
+ * (a trace per counterexample) has the Boolean constants among them read
+ * off the search at little more than a load each. 0 on success; -1 on an
+ * error (a handle that is no term of the environment, or a value the model
+ * cannot give), and then every value is the error term. */
+int qsol_get_model_values(qsol_env env, const qsol_term *terms, size_t n, qsol_term *values);
 qsol_model_iterator qsol_create_model_iterator(qsol_env env);
 int qsol_model_iterator_has_next(qsol_model_iterator it);
 int qsol_model_iterator_next(qsol_model_iterator it, qsol_term *t, qsol_term *value);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -414,6 +415,89 @@ TEST(Api, SearchesGoingOnFromTheKeptAssignmentAgreeWithBruteForce)
             assert_formula({clause, [a, part](unsigned b) { return part != 0 && ((a ^ b) & part) != 0; }});
         }
     }
+}
+
+// Values read for a list in one call are the values read one by one, over
+// answers one after another (the list read again as it was, or changed),
+// with the rewrite trail growing (equivalences and units that top-level
+// propagation eliminates atoms by) and shrinking again at pops: atoms, and
+// now and then after them a negation, a compound formula and a number. Every
+// model satisfies the assertions. A handle of another environment fails the
+// whole call, every value the error term.
+TEST(Api, ModelValuesOfAListAreTheValuesOfEachTerm)
+{
+    const int vars = 8;
+    for (int round = 0; round < 60; ++round) {
+        std::mt19937 rng(907 + round);
+        ApiEnv e;
+        ASSERT_EQ(qsol_set_keep_search_trail(e.env, round % 2), 0);
+        const qsol_term number = qsol_make_number(e.env, "7");
+        std::vector<std::vector<Formula>> frames(1);
+        auto assert_formula = [&](Formula f) {
+            ASSERT_EQ(qsol_assert_formula(e.env, f.term), 0);
+            frames.back().push_back(f);
+        };
+        std::vector<qsol_term> list;
+        // The atoms in some order (read off the search), then now and then
+        // terms that only the model tells, which has it built.
+        auto draw_list = [&] {
+            list.clear();
+            for (int i = 0; i < vars; ++i) {
+                list.push_back(e.atom(i));
+            }
+            std::shuffle(list.begin(), list.end(), rng);
+            if (rng() % 3 == 0) {
+                list.push_back(qsol_make_not(e.env, e.atom(static_cast<int>(rng() % vars))));
+                list.push_back(e.random_formula(rng, vars, 2).term);
+                list.push_back(number);
+            }
+        };
+        draw_list();
+        assert_formula(e.random_formula(rng, vars, 3));
+        for (int step = 0; step < 20; ++step) {
+            const unsigned op = rng() % 8;
+            if (op == 0) {
+                ASSERT_EQ(qsol_push_backtrack_point(e.env), 0);
+                frames.emplace_back();
+            } else if (op == 1 && frames.size() > 1) {
+                ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+                frames.pop_back();
+            } else if (op == 2) {
+                const int a = static_cast<int>(rng() % vars), b = static_cast<int>(rng() % vars);
+                assert_formula({qsol_make_iff(e.env, e.atom(a), e.atom(b)),
+                                [a, b](unsigned m) { return ((m >> a) & 1u) == ((m >> b) & 1u); }});
+            } else if (op == 3) {
+                const int a = static_cast<int>(rng() % vars);
+                assert_formula({e.atom(a), [a](unsigned m) { return ((m >> a) & 1u) != 0; }});
+            } else if (op == 4) {
+                draw_list();
+            }
+            if (qsol_solve(e.env) != QSOL_SAT) {
+                continue;
+            }
+            std::vector<qsol_term> values(list.size());
+            ASSERT_EQ(qsol_get_model_values(e.env, list.data(), list.size(), values.data()), 0)
+                << qsol_last_error_message(e.env);
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const qsol_term one = qsol_get_model_value(e.env, list[i]);
+                ASSERT_FALSE(QSOL_ERROR_TERM(one)) << qsol_last_error_message(e.env);
+                EXPECT_EQ(one.repr, values[i].repr) << "round " << round << " step " << step << " term " << i;
+            }
+            const unsigned a = e.model_assignment(vars);
+            for (const auto &frame : frames) {
+                for (const auto &f : frame) {
+                    EXPECT_TRUE(f.eval(a)) << "round " << round << " step " << step;
+                }
+            }
+        }
+    }
+    ApiEnv e, other;
+    ASSERT_EQ(qsol_assert_formula(e.env, e.atom(0)), 0);
+    ASSERT_EQ(qsol_solve(e.env), QSOL_SAT);
+    std::vector<qsol_term> list{e.atom(0), other.atom(0)};
+    std::vector<qsol_term> values(2, e.atom(0));
+    EXPECT_EQ(qsol_get_model_values(e.env, list.data(), list.size(), values.data()), -1);
+    EXPECT_TRUE(QSOL_ERROR_TERM(values[0]) && QSOL_ERROR_TERM(values[1]));
 }
 
 // Model generation, with shallow incrementality when asked, and the DPLL

@@ -142,6 +142,7 @@ class BoundSearch {
     qsol_env env = QsolEnc_get_qsol_env(enc_);
     for (;;) {
       reader_.read(symbols_, b_);
+      reader_.truths_read(vars_, terms_, b_, &truths_);
       std::vector<qsol_term> off;
       std::vector<qsol_term> some_off;
       values->clear();
@@ -194,9 +195,10 @@ class BoundSearch {
   }
   // Read off the failure variable's term at b, made when the bound's
   // searches were set up: a truth value is told by its term (the one the
-  // trace's read found, when that read the same term).
+  // trace's read found, when that read the same term, asked for all the
+  // failure variables at once).
   bool value_at_b(std::size_t i) {
-    const int read = reader_.truth_read(vars_[i], terms_[i], b_);
+    const int read = truths_[i];
     if (read >= 0) return read == 1;
     if (!QSOL_ERROR_TERM(terms_[i])) {
       const qsol_term v = qsol_get_model_value(QsolEnc_get_qsol_env(enc_), terms_[i]);
@@ -234,6 +236,7 @@ class BoundSearch {
   std::vector<Node*> vars_;
   std::vector<qsol_term> terms_;  // the failure variables at b
   std::vector<qsol_term> offs_;   // their negations (null: not made yet)
+  std::vector<int> truths_;       // their truths read off the last model (-1: none)
   int b_;
   qsol_term selector_;
   qsol_term true_;

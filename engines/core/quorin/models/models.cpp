@@ -176,6 +176,8 @@ void QsolTraceReader::find_reads(NodeSeq* symbols) {
   terms_.clear();
   made_language_.reset();
   places_language_.reset();
+  asked_.clear();
+  asked_reads_.clear();
   for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(symbols, it);
     language_.push_back(v);
@@ -226,8 +228,30 @@ void QsolTraceReader::read(NodeSeq* symbols, int k) {
   if (terms_.size() < frames) terms_.resize(frames, std::vector<qsol_term>(n, qsol_term{nullptr}));
   Node* const on = ExprMgr_true(em);
   Node* const off = ExprMgr_false(em);
+  // The terms of the variables read as one term, found first, and their
+  // values asked for in one call (each one alone where that call fails, so
+  // that the error of each is reported as a read of its own reports it).
+  asked_terms_.clear();
   for (int i = 0; i <= k; ++i) {
     std::vector<qsol_term>& frame = terms_[static_cast<std::size_t>(i)];
+    const std::vector<qsol_term>* before = i > 0 ? &terms_[static_cast<std::size_t>(i) - 1] : nullptr;
+    for (std::size_t r = 0; r < n; ++r) {
+      const Read& read = reads_[r];
+      if (read.bits != nullptr) continue;
+      if (QSOL_ERROR_TERM(frame[r])) frame[r] = QsolEnc_find_var_term_at_time(enc_, read.var, i);
+      // A Boolean read as the term it had at the frame before (a frozen
+      // variable) has the value read there.
+      if (read.boolean && before != nullptr && !QSOL_ERROR_TERM(frame[r]) && frame[r].repr == (*before)[r].repr)
+        continue;
+      if (!QSOL_ERROR_TERM(frame[r])) asked_terms_.push_back(frame[r]);
+    }
+  }
+  asked_values_.assign(asked_terms_.size(), qsol_term{nullptr});
+  const bool together = asked_terms_.empty() || qsol_get_model_values(enc_->env, asked_terms_.data(),
+                                                                      asked_terms_.size(), asked_values_.data()) == 0;
+  std::size_t next = 0;
+  for (int i = 0; i <= k; ++i) {
+    const std::vector<qsol_term>& frame = terms_[static_cast<std::size_t>(i)];
     const std::vector<qsol_term>* before = i > 0 ? &terms_[static_cast<std::size_t>(i) - 1] : nullptr;
     for (std::size_t r = 0; r < n; ++r) {
       const Read& read = reads_[r];
@@ -236,15 +260,18 @@ void QsolTraceReader::read(NodeSeq* symbols, int k) {
         values_[at] = bits_value(enc_, read.bits.get(), i);
         continue;
       }
-      if (QSOL_ERROR_TERM(frame[r])) frame[r] = QsolEnc_find_var_term_at_time(enc_, read.var, i);
-      // A Boolean read as the term it had at the frame before (a frozen
-      // variable) has the value read there.
       if (read.boolean && before != nullptr && !QSOL_ERROR_TERM(frame[r]) && frame[r].repr == (*before)[r].repr) {
         values_[at] = values_[at - n];
         truths_[at] = truths_[at - n];
         continue;
       }
-      const qsol_term term = model_value(enc_, frame[r]);
+      qsol_term term{nullptr};
+      if (QSOL_ERROR_TERM(frame[r])) {
+        term = model_value(enc_, frame[r]);
+      } else {
+        term = together ? asked_values_[next] : model_value(enc_, frame[r]);
+        ++next;
+      }
       if (read.boolean) {
         if (!QSOL_ERROR_TERM(term) && (term.repr == true_.repr || term.repr == false_.repr)) {
           const bool truth = term.repr == true_.repr;
@@ -267,6 +294,30 @@ int QsolTraceReader::truth_read(Node* var, qsol_term term, int frame) const {
   const auto f = static_cast<std::size_t>(frame);
   if (!reads_[r].boolean || terms_.size() <= f || terms_[f][r].repr != term.repr) return -1;
   return truths_[f * reads_.size() + r];
+}
+
+void QsolTraceReader::truths_read(const std::vector<Node*>& vars, const std::vector<qsol_term>& terms, int frame,
+                                  std::vector<int>* truths) {
+  assert(vars.size() == terms.size() && "QsolTraceReader::truths_read: a term for each variable");
+  if (asked_ != vars) {
+    asked_ = vars;
+    asked_reads_.clear();
+    for (Node* var : vars) {
+      const auto it = read_of_.find(var);
+      asked_reads_.push_back(it == read_of_.end() ? -1 : static_cast<long>(it->second));
+    }
+  }
+  truths->assign(vars.size(), -1);
+  if (frame < 0 || frame > read_k_) return;
+  const auto f = static_cast<std::size_t>(frame);
+  if (terms_.size() <= f) return;
+  const std::vector<qsol_term>& at = terms_[f];
+  for (std::size_t i = 0; i < vars.size(); ++i) {
+    const long read = asked_reads_[i];
+    if (read < 0 || QSOL_ERROR_TERM(terms[i])) continue;
+    const auto r = static_cast<std::size_t>(read);
+    if (reads_[r].boolean && at[r].repr == terms[i].repr) (*truths)[i] = truths_[f * reads_.size() + r];
+  }
 }
 
 // Step i of the trace is frame i of the model; an input's value at frame i

@@ -60,6 +60,11 @@ class QsolTraceReader {
   // language at a frame, 1 or 0, provided its term there is `term` and the
   // model gave it as TRUE or FALSE; -1 otherwise.
   int truth_read(Node* var, qsol_term term, int frame) const;
+  // After read(): truth_read of each variable of the list with its term
+  // (terms[i] for vars[i]) at the frame, into truths. The variables of a
+  // list asked for again as it was are found without a lookup each.
+  void truths_read(const std::vector<Node*>& vars, const std::vector<qsol_term>& terms, int frame,
+                   std::vector<int>* truths);
   // After read(): a new, unregistered trace of the values read.
   Trace* trace_of_read(int type, const char* desc);
 
@@ -81,10 +86,17 @@ class QsolTraceReader {
   std::vector<std::vector<qsol_term>> terms_;       // by frame, one per read (null: not found yet)
   // The last read: its symbols, its frames, and by frame then read the
   // value (null: none) and the truth told by the value's term (-1: none).
+  // The list truths_read was last asked for, with each variable's read
+  // (-1: none).
+  std::vector<Node*> asked_;
+  std::vector<long> asked_reads_;
   NodeSeq* read_symbols_ = nullptr;
   int read_k_ = -1;
   std::vector<Node*> values_;
   std::vector<signed char> truths_;
+  // The terms of a read asked for in one call, and their values.
+  std::vector<qsol_term> asked_terms_;
+  std::vector<qsol_term> asked_values_;
   // The language of the last trace made of a read (null: none since the
   // reads were found), and the language the places of the reads' variables
   // were found in, with those places.
