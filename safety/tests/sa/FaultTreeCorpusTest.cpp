@@ -1598,6 +1598,27 @@ TEST(FaultTreeCorpus, BoundedSearchesOfOneBoundGoOnFromTheLastOnesDecisions) {
     EXPECT_LT(work[i], 1.15 * work[0]) << engines[i] << " " << work[i] << " propagations, sbmc " << work[0];
 }
 
+// The simple-path engine with the completeness check on a drawn tree of
+// failures that start off and fail for good (history variables made by
+// the analysis), whose cut sets all lie at bound 1: no bound past it
+// holds a path outside them. Proved on the search's whole unrolling at
+// step k, each of those bounds took a proof of its own, about the search
+// of bound 2's; asked once of one transition from any state, the proof
+// answers every later bound, and bound 3 adds little to bound 2. The work
+// is counted in the solvers' conflicts; the cut sets are set algebra's.
+TEST(FaultTreeCorpus, SimplePathBoundsPastTheLastCutSetShareOneProof) {
+  const Tree t = ftcorpus::random_tree(4, 300, 300);
+  const CutSets expected = set_algebra_cut_sets(t);
+  long long work[3] = {0, 0, 0};
+  for (int k = 1; k <= 3; ++k) {
+    const std::string label = "sbmc -c -k " + std::to_string(k);
+    work[k - 1] = bounded_run_work(t, false, "sbmc", k, 0, Cdcl_conflicts_of_process, expected, label);
+    ASSERT_GE(work[k - 1], 0);
+  }
+  EXPECT_LT(work[2] - work[1], (work[1] - work[0]) / 2)
+      << "conflicts to bound 1 " << work[0] << ", 2 " << work[1] << ", 3 " << work[2];
+}
+
 // The plain and incremental SAT engines on a drawn tree of 1,000 failures
 // that start off and fail for good, whose 3,639 cut sets lie at bound 1:
 // the search that finds no further one, with the failures preferred off,
