@@ -692,11 +692,6 @@ class SbmcSearch {
       Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "\nGenerating problem with bound %d, all possible loopbacks...\n",
                  k);
     }
-    if (unrolled_ < k) {
-      Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_),
-                                Bmc_Model_GetUnrolling(s_.fsm, unrolled_, k), s_.enc);
-      unrolled_ = k;
-    }
     if (completeness && proves_completion(k)) {
       OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
       header_line("  is true\n");
@@ -705,12 +700,28 @@ class SbmcSearch {
       *terminated = true;
       return nullptr;
     }
+    // Past bound 0, the steps before k are outside the target on every path
+    // (bound k - 1 was searched with the cut sets known now), so a target
+    // that no transition reaches holds no path: that is asked first, on one
+    // unrolled step from any state, which a proof on the whole unrolling at
+    // step k would repeat at every bound. The search's solver is unrolled
+    // and its selectors extended only for a bound it searches.
+    const bool first_search = bound_group_ == 0;
+    if (first_search && k > 0 && !s_.run.cut_sets().empty()) {
+      assert(searched_ == k - 1 && "SbmcSearch::step: the bound before was searched");
+      if (one_step_.out_of_reach()) return no_path(k);
+    }
+    if (unrolled_ < k) {
+      Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_),
+                                Bmc_Model_GetUnrolling(s_.fsm, unrolled_, k), s_.enc);
+      unrolled_ = k;
+    }
     // "The target holds at some step up to k": one of the steps' selectors,
     // in a group kept for every search of the bound (the cut sets found in
     // between are blocked by permanent clauses).
     steps_.extend(k);
     bool open = true;
-    if (bound_group_ == 0) {
+    if (first_search) {
       const std::vector<int> clause = steps_.up_to(k);
       bound_group_ = SatIncSolver_create_group(solver_);
       SatSolver_add_clauses(solver_, clause.data(), clause.size(), bound_group_);
@@ -719,29 +730,26 @@ class SbmcSearch {
       // for failures off, with which the solver would go through the ways
       // of failing few variables at step k before proving there is none
       // (most of a run's time on a tree of many cut sets). The bounds
-      // before the first cut set are searched as they were. Past bound 0,
-      // the steps before k are outside the target on every path (bound
-      // k - 1 was searched with the cut sets known now), so a target that
-      // no transition reaches holds no path: that is asked first, on one
-      // unrolled step from any state, which the proof on the whole
-      // unrolling at step k would repeat at every bound.
-      if (!s_.run.cut_sets().empty()) {
-        assert(searched_ == k - 1 && "SbmcSearch::step: the bound before was searched");
-        open = !(k > 0 && one_step_.out_of_reach()) && solve_plain(s_, solver_);
-      }
+      // before the first cut set are searched as they were.
+      if (!s_.run.cut_sets().empty()) open = solve_plain(s_, solver_);
     }
     if (open && preferred_search(s_, solver_, plain_, k)) {
       OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
       return counterexample(s_, solver_, k);
     }
-    print_no_mcs(s_, k, Bmc_Utils_GetAllLoopbacks(), "");
-    searched_ = k;
     SatIncSolver_destroy_group(solver_, bound_group_);
     bound_group_ = 0;
-    return nullptr;
+    return no_path(k);
   }
 
  private:
+  // The bound holds no path: said, and the bound taken as searched.
+  Trace* no_path(int k) {
+    print_no_mcs(s_, k, Bmc_Utils_GetAllLoopbacks(), "");
+    searched_ = k;
+    return nullptr;
+  }
+
   void header_line(const char* verdict) {
     PellumEnv* env = s_.env();
     OStream_printf(out_of(env), "-- ");
