@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -557,6 +558,9 @@ int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool
   if (NodeSeq_is_empty(run.failure_vars())) {
     StreamMgr_print_error(streams_of(env), "\nWarning: no failure variables in current model\n");
   }
+  // The paths' counterexamples (some 60 KB each on a large tree) reach an
+  // output file a megabyte at a time, until the result phase.
+  std::optional<OStreamGathered> gathered(std::in_place, StreamMgr_get_output_stream(streams_of(env)));
   Search s(run);
   EngineState state;
   if (incremental) {
@@ -583,6 +587,7 @@ int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool
     }
     if (++b > options.bound) run.print_exhausted();
   }
+  gathered.reset();
   return run.finish(SaTraceKind::kThroughCutSet, out_tree, out_bdd);
 }
 
@@ -878,6 +883,7 @@ int ComputeFaultTreeSbmcInc(PellumEnv* env, Prop* prop, int k, int max_cut_sets,
   if (NodeSeq_is_empty(run.failure_vars())) {
     StreamMgr_print_error(streams_of(env), "\nWarning: no failure variables in current model\n");
   }
+  std::optional<OStreamGathered> gathered(std::in_place, StreamMgr_get_output_stream(streams_of(env)));
   Search s(run);
   SbmcSearch sbmc(s, solver);
   bool first_at_bound = true;
@@ -899,5 +905,6 @@ int ComputeFaultTreeSbmcInc(PellumEnv* env, Prop* prop, int k, int max_cut_sets,
     if (opt_verbose_level_above(env, 1)) StreamMgr_print_error(streams_of(env), "Deleting k-dependent stuff\n");
     if (++b > k) run.print_exhausted();
   }
+  gathered.reset();
   return run.finish(SaTraceKind::kThroughCutSet, out_tree, out_bdd);
 }

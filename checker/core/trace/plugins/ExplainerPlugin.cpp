@@ -298,15 +298,21 @@ int ExplainerPlugin::action() {
   const bool defines = TraceOpt_show_defines(opts);
   const unsigned input_mask = defines ? TRACE_MASK_INPUT_PART : TRACE_MASK_INPUT_VARS;
   const unsigned state_mask = defines ? TRACE_MASK_STATE_PART : TRACE_MASK_STATE_FROZEN_VARS;
-  const unsigned comb_mask = !defines ? 0u
-                             : TraceOpt_show_defines_with_next(opts)
-                                 ? TRACE_MASK_COMBINATORIAL_PART
-                                 : TRACE_MASK_STATE_INPUT_DEFINES;
-  OStream_printf(out, "Trace Description: %s \n", Trace_get_desc(trace));
+  const unsigned comb_mask = !defines                                ? 0u
+                             : TraceOpt_show_defines_with_next(opts) ? TRACE_MASK_COMBINATORIAL_PART
+                                                                     : TRACE_MASK_STATE_INPUT_DEFINES;
   block_.clear();
-  // The second line goes out with the steps' lines, at the stream's level
-  // (the first one has set the stream writing: a line-buffered stream
-  // takes a first text of many lines a write per line).
+  // The head's lines go out with the steps' lines, at the stream's level:
+  // the second one, and the first too on a gathered file (elsewhere the
+  // first one is printed, which sets the stream writing: a line-buffered
+  // stream takes a first text of many lines a write per line).
+  const char* desc = Trace_get_desc(trace);
+  if (desc != nullptr && OStream_gathers(out) && OStream_at_line_start(out)) {
+    for (int i = 0; i < OStream_get_indent_size(out); ++i) block_.append("  ");
+    block_.append("Trace Description: ").append(desc).append(" \n");
+  } else {
+    OStream_printf(out, "Trace Description: %s \n", desc);
+  }
   const char* type = TraceType_to_string(Trace_get_environment(trace), Trace_get_type(trace));
   if (type != nullptr && OStream_at_line_start(out)) {
     for (int i = 0; i < OStream_get_indent_size(out); ++i) block_.append("  ");
