@@ -1,10 +1,12 @@
 // The history monitor's machine made from its latches' relations is the
 // machine the FSM builder makes from the latches written as a module: the
-// same initial states and the same transition relation, on drawn latches
-// (fault symbols over state, frozen and input variables or none, nominal
-// values FALSE and TRUE).
+// same initial states, the same transition relation and the same clusters
+// in the same order (each relation its own cluster under a small
+// threshold), on drawn latches (fault symbols over state, frozen and input
+// variables or none, nominal values FALSE and TRUE) given in a drawn order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,12 +20,27 @@
 #include "checker/core/fsm/FsmBuilder.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/opt/opt.h"
 #include "checker/core/set/set.h"
+#include "checker/core/trans/bdd/BddTrans.h"
+#include "checker/core/trans/bdd/Cluster.h"
+#include "checker/core/trans/bdd/ClusterList.h"
 #include "safety/core/fault_ext/FeNames.h"
 #include "safety/core/fault_ext/task/HistoryMachine.h"
 #include "safety/tests/fault_ext/FeShell.h"
 
 namespace {
+
+// The relations of a cluster list, in its order (*held keeps them).
+std::vector<bdd_ptr> relations(DDMgr *dd, ClusterList *clusters, std::vector<BddHandle> *held) {
+  std::vector<bdd_ptr> out;
+  for (ClusterListIterator it = ClusterList_begin(clusters); !ClusterListIterator_is_end(clusters, it);
+       it = ClusterListIterator_next(it)) {
+    held->emplace_back(dd, Cluster_get_trans(ClusterList_get_cluster(clusters, it)));
+    out.push_back(held->back().get());
+  }
+  return out;
+}
 
 struct Symbol {
   const char *name;  // null: no fault symbol
@@ -76,10 +93,12 @@ VAR
       latches.push_back({h, faults[i].name != nullptr ? flat(faults[i].name) : nullptr, faults[i].input, held[i]});
       vars = Set_add_member(vars, h);
     }
+    std::shuffle(latches.begin(), latches.end(), rng);
+    sh.set_option(OPT_CONJ_PART_THRESHOLD, "1");
     auto *builder = PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER);
     FlatHierarchy *hierarchy = FlatHierarchy_copy(SexpFsm_get_hierarchy(sexp_fsm_of(env)));
     SexpFsm *written = FsmBuilder_create_scalar_sexp_fsm(builder, hierarchy, vars);
-    for (int partition : {0, 1}) {
+    for (int partition : {0, 1, 2}) {
       BddFsm *made = HistoryMachine_create(env, enc, latches, partition);
       ASSERT_NE(nullptr, made);
       BddFsm *built = FsmBuilder_create_bdd_fsm(builder, enc, written, partition);
@@ -88,6 +107,12 @@ VAR
       const BddHandle made_trans(dd, BddFsm_get_monolithic_trans(made));
       const BddHandle built_trans(dd, BddFsm_get_monolithic_trans(built));
       EXPECT_TRUE(made_trans == built_trans) << "transition relation, partition " << partition;
+      const BddTrans *made_clusters = BddFsm_get_trans(made), *built_clusters = BddFsm_get_trans(built);
+      std::vector<BddHandle> held;
+      EXPECT_EQ(relations(dd, made_clusters->forward(), &held), relations(dd, built_clusters->forward(), &held))
+          << "forward clusters, partition " << partition;
+      EXPECT_EQ(relations(dd, made_clusters->backward(), &held), relations(dd, built_clusters->backward(), &held))
+          << "backward clusters, partition " << partition;
       BddFsm_destroy(made);
       BddFsm_destroy(built);
     }
