@@ -274,11 +274,7 @@ class IC3 : public Prover {
   bool holds_initial_state(const LitVec& cube);
 
   // Generalisation.
-  // The consecution query of the cube relative to frame k - 1 (its literals
-  // assumed in assumption_order): true when blocked, with the cube its core
-  // keeps in `out` and the level the core reads; false with the lifted
-  // predecessor in `out` when `want_pred` is set.
-  bool try_block(const LitVec& cube, int k, LitVec* out, int& out_level, bool want_pred, LitVec* inputs_out);
+  bool try_block(const LitVec& c, int k, LitVec* out, int& out_level, bool want_pred, LitVec* inputs_out);
   // Queries of the initial states (IC3Init.cpp). Whether some initial state
   // lies in the cube: read off the initial values or the facts kept, else
   // asked of the initial states' solver (limited with `approx`, as `solve`
@@ -417,13 +413,7 @@ class IC3 : public Prover {
   int cex_loop_ = -2;
   int verbosity_;
   // Activity of a latch by its edge (a dense table: a look-up in the
-  // literal ordering and the lifting's sort is an index, not a hash): it
-  // starts by position (the first latch highest, all below 1), each lemma
-  // added to a frame raises its latches by `activity_bump_`, which then grows
-  // by 1 / kActivityDecay, so recent lemmas weigh most (one 35 lemmas old
-  // counts half) and a latch the search has stopped using fades (a subsumed
-  // lemma takes one unit back). Rescaled by kActivityRescale once the bump passes its
-  // inverse (only the order of the scores is ever read).
+  // literal ordering and the lifting's sort is an index, not a hash).
   struct EdgeScores {
     std::vector<float> score;
     float& operator[](AigEdge e) {
@@ -432,16 +422,6 @@ class IC3 : public Prover {
     }
   };
   EdgeScores lit_activity_;
-  float activity_bump_ = 1.0f;
-  static constexpr float kActivityDecay = 0.98f;
-  static constexpr float kActivityRescale = 1e-20f;
-  void bump_activity(const LitVec& lemma);
-  // The cube's literals, the most active latch first (ties in the cube's
-  // order): the order in which the consecution query assumes them, so that
-  // its unsat core keeps the latches of recent lemmas where other literals
-  // would do as well, and the order of the cube it gives back (with
-  // "-ic3-indgen-order" 1; otherwise the cube's order).
-  void assumption_order(const LitVec& cube, LitVec& order);
   std::unordered_map<AigEdge, LitVec> support_cache_;
   std::unordered_set<AigEdge> support_set_;
   SearchBoundCallback* bound_callback_ = nullptr;

@@ -110,12 +110,9 @@ class IC3Switch : public Prover {
   // below kStallDepth frames or above kStallLemmas lemmas a frame. (The
   // IC3 whose cores shrink its cubes to a literal or two runs through its
   // first frames almost for free and then stalls, where the whole cubes'
-  // lemmas converge; an IC3 that learns much per frame is not such a one.
-  // The minimum leaves the plain IC3 the time to converge after such a
-  // start where its cores keep the latches of its recent lemmas: some
-  // 0.3 s on a circuit of 10,000 latches.)
+  // lemmas converge; an IC3 that learns much per frame is not such a one.)
   static double stall_time(int depth, uint32_t lemmas, double reached);
-  static constexpr double kStallMin = 0.4;  // seconds of effort
+  static constexpr double kStallMin = 0.2;  // seconds of effort
   static constexpr int kStallDepth = 4;
   static constexpr uint32_t kStallLemmas = 12;
 

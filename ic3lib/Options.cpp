@@ -61,11 +61,9 @@ Options::Options() {
   ZORLIC3_OPT("-ic3-indgen-mic-up", "-X", 0, ic3_indgen_mic_up,
               "use the up algorithm in MIC-based inductive generalization for cubes larger than N (-1: never use "
               "up, 0: find only a prime implicate of init)");
-  ZORLIC3_OPT(
-      "-ic3-indgen-order", "-O", 0, ic3_indgen_order,
-      "select heuristic for ordering literals according to activity when performing inductive clause "
-      "generalization in IC3 (0: syntactic ordering, 1: activity-based, with the cube's literals assumed most active "
-      "first in its consecution queries, 2: random)");
+  ZORLIC3_OPT("-ic3-indgen-order", "-O", 0, ic3_indgen_order,
+              "select heuristic for ordering literals according to activity when performing inductive clause "
+              "generalization in IC3 (0: syntactic ordering, 1: activity-based, 2: random)");
   ZORLIC3_OPT("-ic3-klive-bmc", "-L", 1, ic3_klive_bmc,
               "if nonzero, complement K-liveness with BMC for detecting violated liveness properties with ic3");
   ZORLIC3_OPT("-ic3-klive-max", nullptr, 0, ic3_klive_max, "if nonzero, set an upper bound to K-liveness");
@@ -118,7 +116,7 @@ Options::Options() {
               "(0: unbounded)");
   ZORLIC3_OPT("-ic3-whole-cube-early", nullptr, 1, ic3_whole_cube_early,
               "if nonzero, the second IC3 of -ic3-whole-cube-share also gets its turn as soon as IC3 stalls "
-              "with weak frames: past its first 0.4 s, once it has blocked at least 4 frames with at most 12 "
+              "with weak frames: past its first 0.2 s, once it has blocked at least 4 frames with at most 12 "
               "lemmas a frame and then spent as long on the next one as on those; that turn lasts to the end "
               "of -ic3-whole-cube-budget");
   ZORLIC3_OPT("-ic3-whole-cube-share", nullptr, 0, ic3_whole_cube_share,

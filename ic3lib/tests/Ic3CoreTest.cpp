@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <random>
 
 #include "Ic3TestUtil.h"
@@ -20,15 +19,11 @@ using namespace zorlic3;
 namespace {
 
 struct Probe : IC3 {
-  using IC3::add_blocked_cube;
-  using IC3::assumption_order;
-  using IC3::bump_activity;
   using IC3::hard_conflicts_;
   using IC3::IC3;
   using IC3::init_solver;
   using IC3::intersects_init;
   using IC3::leaves_decided_;
-  using IC3::lit_activity_;
   using IC3::new_frame;
   using IC3::num_solve_calls_;
   using IC3::solver_for_level;
@@ -39,8 +34,7 @@ struct Probe : IC3 {
 TEST(Ic3Core, ShrinksTheBlockedCubeUnlessAskedToKeepIt) {
   // Latch a keeps its value, latch b takes the input's; both start at 0. The
   // cube b & a is blocked relative to the initial states because of a alone
-  // (b's next value is free). The kept cube comes back in the order the
-  // query assumed it: a, the first latch, is the more active one.
+  // (b's next value is free).
   Model m;
   AigManager& aig = m.aig();
   AigEdge x = aig.make_input(1), a = aig.make_input(2), b = aig.make_input(3);
@@ -53,7 +47,7 @@ TEST(Ic3Core, ShrinksTheBlockedCubeUnlessAskedToKeepIt) {
     bool shrink;
     LitVec lemma;
   };
-  for (const Case& c : {Case{true, {a}}, Case{false, {a, b}}}) {
+  for (const Case& c : {Case{true, {a}}, Case{false, {b, a}}}) {
     SCOPED_TRACE(c.shrink ? "shrink" : "keep");
     Options o;
     o.ic3_indgen_core_shrink = c.shrink;
@@ -67,71 +61,6 @@ TEST(Ic3Core, ShrinksTheBlockedCubeUnlessAskedToKeepIt) {
     EXPECT_EQ(out, c.lemma);
     EXPECT_EQ(level, 1);
   }
-}
-
-TEST(Ic3Core, TheCoreKeepsTheLatchOfRecentLemmasWhereEitherLatchWouldDo) {
-  // Two latches that start at 0 and keep their values, latch p first: the
-  // cube p & q is blocked relative to the initial states by either literal,
-  // and the core keeps the one assumed first. Activity orders the query
-  // (by position before any lemma, then by the lemmas that name a latch);
-  // with the syntactic order the cube's own order stands.
-  Model m;
-  AigManager& aig = m.aig();
-  AigEdge p = aig.make_input(1), q = aig.make_input(2);
-  m.add_latch(p, AigManager::false_lit, p);
-  m.add_latch(q, AigManager::false_lit, q);
-  m.add_property(aig_not(aig.make_and(p, q)), 0);
-  struct Case {
-    const char* name;
-    int order;
-    LitVec cube, lemma;  // the lemma added to frame 1 before the query (none: empty)
-    AigEdge kept;
-  };
-  const Case cases[] = {
-      {"no lemma yet", 1, {q, p}, {}, p},
-      {"a lemma on the second latch", 1, {p, q}, {q}, q},
-      {"a lemma on the first latch", 1, {q, p}, {p}, p},
-      {"syntactic order", 0, {q, p}, {p}, q},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Options o;
-    o.ic3_indgen_order = c.order;
-    Probe pr(o, &m, 0);
-    pr.start();
-    pr.new_frame();
-    pr.new_frame();
-    if (!c.lemma.empty()) pr.add_blocked_cube(c.lemma, 1);
-    LitVec out;
-    int level = 0;
-    ASSERT_TRUE(pr.try_block(c.cube, 1, &out, level, false, nullptr));
-    EXPECT_EQ(out, LitVec{c.kept});
-  }
-}
-
-TEST(Ic3Core, ActivityFollowsTheLatestLemmasThroughThousandsOfThem) {
-  // The bump grows with every lemma and the scores are rescaled before they
-  // overflow: after thousands of lemmas on the second latch, a hundred on the
-  // third put it first, the second next, and the scores stay finite.
-  Model m;
-  AigManager& aig = m.aig();
-  LitVec latches;
-  for (unsigned i = 1; i <= 3; i++) {
-    AigEdge l = aig.make_input(i);
-    m.add_latch(l, AigManager::false_lit, l);
-    latches.push_back(l);
-  }
-  m.add_property(aig_not(aig.make_and(latches[0], latches[1])), 0);
-  Probe pr(Options{}, &m, 0);
-  pr.start();
-  LitVec order;
-  for (int i = 0; i < 5000; i++) pr.bump_activity({latches[1]});
-  pr.assumption_order({latches[0], latches[2], latches[1]}, order);
-  EXPECT_EQ(order[0], latches[1]);
-  for (int i = 0; i < 100; i++) pr.bump_activity({latches[2]});
-  pr.assumption_order({latches[0], latches[1], latches[2]}, order);
-  EXPECT_EQ(order, (LitVec{latches[2], latches[1], latches[0]}));
-  for (AigEdge l : latches) EXPECT_TRUE(std::isfinite(pr.lit_activity_[l]));
 }
 
 TEST(Ic3Core, InitialValuesThatAreFunctionsStayOutOfTheHigherLevelsSolver) {
