@@ -40,14 +40,20 @@ GatheredFiles& gathered_files() {
 }
 
 // Writes what is kept for the file, after what its buffer holds, straight
-// to it (whole lines at once).
+// to it (whole lines at once); a file without a descriptor (a stream in
+// memory) takes it through the C library.
 void write_kept(Gathered& g) {
   if (g.text.empty()) return;
-  std::fflush(g.file);
   const int fd = fileno(g.file);
+  if (fd < 0) {
+    std::fwrite(g.text.data(), 1, g.text.size(), g.file);
+    g.text.clear();
+    return;
+  }
+  std::fflush(g.file);
   const char* at = g.text.data();
   std::size_t left = g.text.size();
-  while (fd >= 0 && left > 0) {
+  while (left > 0) {
     const ssize_t n = ::write(fd, at, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // as a failed write of the C library: the text is lost

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -251,6 +252,29 @@ TEST(OStreamGatheredDeathTest, KeptLinesReachTheFileAtExit) {
   std::fclose(f);
   std::remove(name);
   EXPECT_EQ(std::string(buf, n), "first kept\nlines\n");
+}
+
+// A file without a descriptor (a stream in memory): what was kept reaches it
+// through the C library when the scope ends, after what it printed before.
+TEST(OStreamGathered, KeptLinesReachAFileWithoutADescriptor) {
+  char* buf = nullptr;
+  std::size_t len = 0;
+  std::FILE* f = open_memstream(&buf, &len);
+  ASSERT_NE(f, nullptr);
+  ASSERT_LT(fileno(f), 0);
+  OStream* o = OStream_create(f);
+  {
+    const OStreamGathered gathering(f);
+    OStream_printf(o, "first ");
+    OStream_write_line(o, "kept");
+    OStream_write_text(o, "lines\n");
+  }
+  OStream_write_text(o, "after\n");
+  OStream_destroy_keep_stream(o);
+  std::fclose(f);
+  const std::string text(buf, len);
+  std::free(buf);
+  EXPECT_EQ(text, "first kept\nlines\nafter\n");
 }
 
 TEST_F(OStreamTest, IndentationLevelOperations) {
