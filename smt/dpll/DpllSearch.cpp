@@ -420,6 +420,10 @@ int DpllSolver::search()
                 }
                 continue;
             }
+            if (theory_manager_->wants_new_assignment()) {
+                backtrack(base);
+                continue;
+            }
             lbool r = add_theory_lemmas();
             if (r == l_False) {
                 return l_False;
