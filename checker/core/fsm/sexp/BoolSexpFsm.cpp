@@ -113,13 +113,9 @@ Object* BoolSexpFsm::copy() const {
   // A copy of a record not built yet waits for the same build.
   if (pending_build) {
     auto* c = new BoolSexpFsm();
-    c->symb_table = symb_table;
-    c->vars = Set_copy(Set_freeze(vars));
-    c->inlining = inlining;
-    c->is_boolean = is_boolean;
+    copy_unbuilt_into(c);
     c->enc = enc;
     c->det_layer = det_layer;
-    c->pending_build = pending_build;
     return c;
   }
   return new BoolSexpFsm(*this);

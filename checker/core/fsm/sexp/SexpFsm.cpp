@@ -261,14 +261,19 @@ Object* SexpFsm::copy() const {
   // A copy of a record not built yet waits for the same build.
   if (pending_build) {
     auto* c = new SexpFsm();
-    c->symb_table = symb_table;
-    c->vars = Set_copy(Set_freeze(vars));
-    c->inlining = inlining;
-    c->is_boolean = is_boolean;
-    c->pending_build = pending_build;
+    copy_unbuilt_into(c);
     return c;
   }
   return new SexpFsm(*this);
+}
+
+void SexpFsm::copy_unbuilt_into(SexpFsm* c) const {
+  assert(pending_build);
+  c->symb_table = symb_table;
+  c->vars = Set_copy(Set_freeze(vars));
+  c->inlining = inlining;
+  c->is_boolean = is_boolean;
+  c->pending_build = pending_build;
 }
 
 void SexpFsm::deinit() {

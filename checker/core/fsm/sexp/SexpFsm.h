@@ -93,6 +93,8 @@ class SexpFsm : public Object {
   ~SexpFsm() override = default;
   // Releases what the scalar part owns (no delete).
   void deinit();
+  // Gives a copy of a record not built yet the scalar part it waits with.
+  void copy_unbuilt_into(SexpFsm* c) const;
   friend SexpFsm* SexpFsm_create(FlatHierarchy* hierarchy, Set_t vars);
   friend SexpFsm* SexpFsm_create_owning(FlatHierarchy* hierarchy, Set_t vars);
   friend SexpFsm* SexpFsm_create_on_first_use(FlatHierarchy* owned, Set_t vars);
