@@ -97,6 +97,20 @@ class RenamingTargets {
 
 }  // namespace
 
+// The projections of the targets of f's variables only: a walk of f instead
+// of a projection per variable of the manager, per renaming. Every target
+// read is a variable of the manager.
+static void support_targets(Manager& m, std::span<const int> permutation, Ref f, RenamingTargets& target) {
+  Ref roots[] = {f};
+  detail::visit_nodes(roots, [&](Node* node) {
+    if (node->index == kLeafIndex || target.has(node->index)) return;
+    const unsigned to =
+        node->index < permutation.size() ? static_cast<unsigned>(permutation[node->index]) : node->index;
+    assert(to < m.size() && "support_targets: a target that is no variable of the manager");
+    target.set(node->index, m.projection(to));
+  });
+}
+
 // The projection functions of a renaming of f; perm entries beyond the span
 // map an index to itself.  Returns false for an invalid entry.  The
 // projection of an existing variable is held by the manager, so a BDD
@@ -108,23 +122,24 @@ static bool renaming_targets(Manager& m, std::span<const int> permutation, bool 
   unsigned n = m.size();
   // Whether an index of the manager is renamed to a variable yet to be
   // made (made here, as every such projection is), and whether an entry is
-  // out of range: one pass without early exit over the whole map.
-  bool beyond = false, invalid = false;
-  for (size_t i = 0; i < permutation.size(); ++i) {
-    const int p = permutation[i];
-    invalid |= p < 0 || p >= static_cast<int>(kMaxVars);
-    beyond |= i < n && p >= static_cast<int>(n);
-  }
-  if (invalid) return false;
+  // out of range: the largest entry, read as unsigned (a negative one is
+  // then out of range), of the entries for the manager's indices and of
+  // those past them. A reduction by maximum without early exit, which the
+  // compiler makes a vector loop: a renaming of a small function by the
+  // encoding's map of thousands of entries was mostly this pass.
+  const size_t within = std::min<size_t>(permutation.size(), n);
+  const auto largest = [&](size_t from, size_t to) {
+    unsigned most = 0;
+    for (size_t i = from; i < to; ++i) most = std::max(most, static_cast<unsigned>(permutation[i]));
+    return most;
+  };
+  const unsigned largest_within = largest(0, within);
+  const unsigned largest_past = largest(within, permutation.size());
+  if (std::max(largest_within, largest_past) >= kMaxVars) return false;
+  const bool beyond = within > 0 && largest_within >= n;
   auto to_of = [&](unsigned i) { return i < permutation.size() ? static_cast<unsigned>(permutation[i]) : i; };
   if (!add && !beyond) {
-    // The renaming reads the targets of f's variables only: a walk of f
-    // instead of a projection per variable of the manager, per renaming.
-    Ref roots[] = {f};
-    detail::visit_nodes(roots, [&](Node* node) {
-      if (node->index != kLeafIndex && !target.has(node->index))
-        target.set(node->index, m.projection(to_of(node->index)));
-    });
+    support_targets(m, permutation, f, target);
     return true;
   }
   if (add) {
@@ -159,6 +174,13 @@ Ref Manager::bdd_permute(Ref f, std::span<const int> permutation) {
   Ref res = restartable([&] { return Renamer(*this, target.table(), false).run(f); });
   for (Ref h : held) deref(h);
   return res;
+}
+
+Ref Manager::bdd_rename_within(Ref f, std::span<const int> permutation) {
+  if (null_arg(*this, "bdd_rename_within", "f", f)) return nullptr;
+  RenamingTargets target(size());
+  support_targets(*this, permutation, f, target);
+  return restartable([&] { return Renamer(*this, target.table(), false).run(f); });
 }
 
 Ref Manager::add_permute(Ref f, std::span<const int> permutation) {

@@ -259,6 +259,10 @@ class Manager {
   // Renames variable i to permutation[i]; indices beyond the span keep
   // their variable.  Missing target variables are created.
   Ref bdd_permute(Ref f, std::span<const int> permutation);
+  // bdd_permute for a map whose every entry is the index of a variable of
+  // the manager, which the caller guarantees: only the entries of f's
+  // variables are read (the map is not checked as a whole).
+  Ref bdd_rename_within(Ref f, std::span<const int> permutation);
   Ref bdd_swap_variables(Ref f, std::span<const Ref> x, std::span<const Ref> y);
   Ref bdd_compose(Ref f, Ref g, unsigned index);
   Ref bdd_cofactor(Ref f, Ref g);      // generalized cofactor (constrain)

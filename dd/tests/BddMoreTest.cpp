@@ -91,6 +91,41 @@ TEST_F(BddMore, PermuteOntoVariablesNotMadeYetMakesThem) {
   for (dd::Ref g : {r, want, f}) m.deref(g);
 }
 
+// A renaming map is checked whole: an entry out of range anywhere (negative,
+// or past the most variables, among the manager's indices or after them)
+// fails the renaming; one that sends an index of the manager beyond its
+// variables makes them; entries after the manager's indices rename nothing.
+TEST_F(BddMore, PermuteChecksEveryEntryOfTheMap) {
+  struct Case {
+    std::vector<int> map;
+    bool fails;
+    unsigned size_after;
+  };
+  const int most = static_cast<int>(dd::kMaxVars);
+  const std::vector<Case> cases = {
+      {{0, 1, 2, 3, 4, 5, -1}, true, 6}, {{0, 1, 2, 3, 4, 5, most}, true, 6},      {{0, -1, 2, 3, 4, 5}, true, 6},
+      {{0, 1, 2, 3, 4, most}, true, 6},  {{0, 1, 2, 3, 4, 5, most - 1}, false, 6}, {{0, 1, 2, 3, 4, 5, 9, 3}, false, 6},
+      {{0, 1, 2, 3, 4, 6}, false, 7},
+  };
+  testing::internal::CaptureStderr();
+  for (const Case& c : cases) {
+    dd::Manager local;
+    std::vector<dd::Ref> v;
+    for (unsigned i = 0; i < 6; ++i) v.push_back(local.ithvar(i));
+    dd::Ref f = local.bdd_and(v[0], v[1]);
+    dd::Ref r = local.bdd_permute(f, c.map);
+    EXPECT_EQ(r == nullptr, c.fails) << testing::PrintToString(c.map);
+    EXPECT_EQ(local.size(), c.size_after) << testing::PrintToString(c.map);
+    if (r != nullptr) {
+      EXPECT_EQ(r, f) << "x0 x1 keeps its variables";
+      local.deref(r);
+    }
+    local.deref(f);
+    for (dd::Ref x : v) local.deref(x);
+  }
+  testing::internal::GetCapturedStderr();
+}
+
 // Renamings keep their targets in a table shared by the renamings of a
 // thread: one of a larger manager (BDD or ADD, failed or not) leaves no
 // entry behind that a later renaming of a smaller one would read.

@@ -4,6 +4,7 @@
 #include "smt/api/ApiSupport.h"
 #include "smt/utils/ScopeExit.h"
 
+#include <algorithm>
 #include <sstream>
 
 using namespace qsol;
@@ -153,6 +154,23 @@ qsol_term qsol_get_model_value(qsol_env env, qsol_term t)
     return guarded(env, error_term, [&](EnvRecord &r) { return wrap(r.env->get_model_value(term_of(r, t))); });
 }
 
+int qsol_get_model_values(qsol_env env, const qsol_term *terms, size_t n, qsol_term *values)
+{
+    std::fill(values, values + n, error_term);
+    return guarded(env, -1, [&](EnvRecord &r) {
+        std::vector<Term *> in(n);
+        for (size_t i = 0; i < n; ++i) {
+            in[i] = term_of(r, terms[i]);
+        }
+        std::vector<Term *> out(n);
+        r.env->get_model_values(in.data(), n, out.data());
+        for (size_t i = 0; i < n; ++i) {
+            values[i] = wrap(out[i]);
+        }
+        return 0;
+    });
+}
+
 qsol_model_iterator qsol_create_model_iterator(qsol_env env)
 {
     return guarded(env, qsol_model_iterator{nullptr}, [](EnvRecord &r) {
@@ -214,6 +232,14 @@ int qsol_set_branching_polarity(qsol_env env, qsol_term t, int value)
 {
     return guarded(env, -1, [&](EnvRecord &r) {
         r.env->set_branching_polarity(term_of(r, t), value == 1 ? l_True : value == 0 ? l_False : l_Undef);
+        return 0;
+    });
+}
+
+int qsol_set_keep_search_trail(qsol_env env, int on)
+{
+    return guarded(env, -1, [&](EnvRecord &r) {
+        r.env->set_keep_model_trail(on != 0);
         return 0;
     });
 }

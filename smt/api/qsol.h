@@ -277,6 +277,13 @@ int qsol_num_backtrack_points(qsol_env env);
 qsol_result qsol_solve(qsol_env env);
 qsol_result qsol_solve_with_assumptions(qsol_env env, qsol_term *assumptions, size_t n);
 qsol_term qsol_get_model_value(qsol_env env, qsol_term t);
+/* The model values of n terms, each as qsol_get_model_value gives it, into
+ * values, in one call: a caller that reads the same list after each answer
+ * (a trace per counterexample) has the Boolean constants among them read
+ * off the search at little more than a load each. 0 on success; -1 on an
+ * error (a handle that is no term of the environment, or a value the model
+ * cannot give), and then every value is the error term. */
+int qsol_get_model_values(qsol_env env, const qsol_term *terms, size_t n, qsol_term *values);
 qsol_model_iterator qsol_create_model_iterator(qsol_env env);
 int qsol_model_iterator_has_next(qsol_model_iterator it);
 int qsol_model_iterator_next(qsol_model_iterator it, qsol_term *t, qsol_term *value);
@@ -296,6 +303,15 @@ int qsol_clear_preferred_for_branching(qsol_env env);
  * on it for speed, not for answers. 0 on success, -1 on an error (t not a
  * Boolean constant). */
 int qsol_set_branching_polarity(qsol_env env, qsol_term t, int value);
+/* With on nonzero, a satisfiable answer leaves the search's assignment in
+ * place: formulas asserted next that are clauses of literals are met
+ * against it, and the next solve under the same assumptions goes on from
+ * it, deciding again only what those clauses undo (anything else closes it
+ * first). For a caller that blocks one model after another; the answers are
+ * the same, the models may be others. Not with interpolation, proofs, unsat
+ * cores or an outside engine (ignored there). 0 on success, -1 on an
+ * error. */
+int qsol_set_keep_search_trail(qsol_env env, int on);
 int qsol_set_termination_test(qsol_env env, qsol_termination_callback cb, void *user_data);
 /* The stop test of the process (an interrupt of the user), asked by every
  * search of every environment and engine besides their own termination

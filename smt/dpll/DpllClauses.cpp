@@ -96,7 +96,10 @@ bool DpllSolver::locked(const DpllClause *c) const
 
 DpllClause *DpllSolver::add_clause(std::vector<int> &lits, bool tlemma, bool track)
 {
-    drop_kept_levels();
+    // (a kept model trail meets the clause as a clause added mid-search)
+    if (!model_trail_kept_) {
+        drop_kept_levels();
+    }
     if (logger_->verbosity >= 3) {
         log(3) << "adding clause (size " << lits.size() << "): " << print_literals(lits.data(), lits.size());
         logger_->endl();

@@ -78,8 +78,26 @@ void DpllSolver::set_keep_assumption_levels(bool on)
     keep_assumption_levels_ = on;
 }
 
+void DpllSolver::set_keep_model_trail(bool on)
+{
+    if (!on) {
+        drop_kept_levels();
+    }
+    keep_model_trail_ = on;
+}
+
+void DpllSolver::drop_model_trail()
+{
+    if (model_trail_kept_) {
+        model_trail_kept_ = false;
+        model_trail_assumptions_.clear();
+        backtrack(std::min(decision_level(), num_btpoints()));
+    }
+}
+
 void DpllSolver::drop_kept_levels()
 {
+    drop_model_trail();
     if (kept_assumptions_.empty()) {
         return;
     }
@@ -103,6 +121,25 @@ void DpllSolver::reuse_kept_levels()
     }
 }
 
+// The kept trail of the last satisfiable search stays whole under the same
+// assumptions; under others the levels of the assumptions the two lists
+// share stay, the rest close.
+void DpllSolver::reuse_model_trail()
+{
+    model_trail_kept_ = false;
+    std::size_t same = 0;
+    const std::size_t n = std::min(model_trail_assumptions_.size(), assumptions_.size());
+    while (same < n && model_trail_assumptions_[same] == assumptions_[same]) {
+        ++same;
+    }
+    const bool whole = same == model_trail_assumptions_.size() && same == assumptions_.size();
+    model_trail_assumptions_.clear();
+    const int keep = num_btpoints() + static_cast<int>(same);
+    if (!whole && decision_level() > keep) {
+        backtrack(keep);
+    }
+}
+
 // After a search that may keep its assumption levels: those open stay, the
 // decisions above them close.
 void DpllSolver::keep_assumption_levels_open()
@@ -118,6 +155,9 @@ lbool DpllSolver::run_search()
 {
     if (!kept_assumptions_.empty()) {
         reuse_kept_levels();
+    }
+    if (model_trail_kept_) {
+        reuse_model_trail();
     }
     if (inconsistent_level_ >= 0) {
         drop_kept_levels();
@@ -211,6 +251,10 @@ lbool DpllSolver::run_search()
     }
     if (keep_assumption_levels_ && inconsistent_level_ < 0 && pending_lemmas_.empty()) {
         keep_assumption_levels_open();
+    } else if (result == l_True && keep_model_trail_ && inconsistent_level_ < 0 && pending_lemmas_.empty() &&
+               !preprocessor_ && !proofs_on_ && !allsat_mode_ && !allsat_hook_ && !config_->minimize_model) {
+        model_trail_kept_ = true;
+        model_trail_assumptions_ = assumptions_;
     } else {
         backtrack(num_btpoints());
     }
@@ -374,6 +418,10 @@ int DpllSolver::search()
                 if (!learn_logged(theory_conflict_clause(), "theory complete conflict: ")) {
                     return l_False;
                 }
+                continue;
+            }
+            if (theory_manager_->wants_new_assignment()) {
+                backtrack(base);
                 continue;
             }
             lbool r = add_theory_lemmas();

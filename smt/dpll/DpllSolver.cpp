@@ -227,6 +227,8 @@ bool DpllSolver::var_of_term(Term *t, int &var)
         var = known;
         return false;
     }
+    // a new atom meets the theories and the order with the trail closed
+    drop_model_trail();
     int v = new_var();
     if (static_cast<std::size_t>(v) >= var_terms_.size()) {
         var_terms_.resize(std::max<std::size_t>(v + 1, 2 * var_terms_.size()), nullptr);

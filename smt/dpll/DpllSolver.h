@@ -311,6 +311,17 @@ public:
     // changed. Anything else that changes the engine closes the levels
     // first. Only for an engine without theories, preprocessor or proofs.
     void set_keep_assumption_levels(bool on);
+    // When set, a satisfiable search ends with its whole assignment still
+    // on the trail, and the next search goes on from it when its
+    // assumptions are the same (else from the levels of the assumptions
+    // the two lists share): a clause added in between is met against the
+    // assignment (a false one is a conflict of the next search, which
+    // backjumps from it), so a caller that blocks one model after another
+    // decides and propagates again only below the levels its clauses undo.
+    // A new variable, or anything else that changes the engine, closes the
+    // levels first. Not with a preprocessor, proofs, all-SAT or model
+    // minimisation (the trail is closed after those searches as before).
+    void set_keep_model_trail(bool on);
     // Closes the levels a search kept open (nothing when there are none).
     void drop_kept_levels();
     lbool assert_selectors();
@@ -343,6 +354,8 @@ public:
 
 protected:
     void reuse_kept_levels();
+    void reuse_model_trail();
+    void drop_model_trail();
     void keep_assumption_levels_open();
     // A watcher names its clause by a 32-bit reference, the record's tag: an
     // arena reference; with bits 30 and 29, the name of a problem clause in
@@ -702,6 +715,10 @@ protected:
     // the assumptions whose levels the last search left open, in order
     std::vector<int> kept_assumptions_;
     bool keep_assumption_levels_ = false;
+    // the assumptions of the satisfiable search whose trail is kept
+    std::vector<int> model_trail_assumptions_;
+    bool keep_model_trail_ = false;
+    bool model_trail_kept_ = false;
     std::vector<int> conflict_;
     std::vector<lbool> model_;
     // The decision heap holds each variable with a copy of its activity, so

@@ -422,7 +422,8 @@ int ExternalDpllEngineHook::model_found(std::vector<int> &out)
         if (theory_manager_->has_conflict()) {
             return report_conflict(out);
         }
-        if (theory_manager_->combine_theories() >= 0 || var_created_in_callback_) {
+        if (theory_manager_->wants_new_assignment() || theory_manager_->combine_theories() >= 0 ||
+            var_created_in_callback_) {
             end_callback();
             return 1;
         }

@@ -70,6 +70,10 @@ public:
     // The value (1 true, 0 false) that the theories' current assignment
     // gives the atom of an unassigned variable, or -1 when none tells.
     virtual int atom_value_now(int /*var*/) { return -1; }
+    // After a complete check without a conflict: whether a theory left the
+    // assignment undecided and asks for another one (the engine then goes
+    // back to its base level and decides again).
+    virtual bool wants_new_assignment() { return false; }
 
     virtual bool has_pending_lemma() = 0;
     virtual LemmaHandle get_lemma(std::vector<int> &lits, bool &track, bool &permanent) = 0;

@@ -213,6 +213,7 @@ void Environment::init_components()
     dpll_->set_theory_manager(theory_);
     dpll_->set_logger(&logger_, config_.verbosity > 2 ? "DPLL" : "", "");
     dpll_->set_termination_test(&search_steps_);
+    set_keep_model_trail(keep_model_trail_);
     polarity_ = std::make_unique<PolarityChecker>(*tm_);
     if (own_theory_) {
         own_theory_->set_polarity_checker(polarity_.get());
@@ -660,6 +661,8 @@ void Environment::preprocess_and_add(Term *f)
     if (add_plain_clause(f)) {
         return;
     }
+    // what preprocessing does meets the engine with its trail closed
+    dpll_->drop_kept_levels();
     logger_.set_section("").set_level(1) << "preprocessing...";
     logger_.endl();
     // the shapes the formula takes, kept for a proof should it end as false

@@ -149,6 +149,10 @@ public:
 
     // --- models
     Term *get_model_value(Term *t);
+    // The values of n terms, each as get_model_value gives it, into values;
+    // a list read again as it was is read through what the last read found
+    // of each term, while the trail's index is unchanged.
+    void get_model_values(Term *const *terms, std::size_t n, Term **values);
     ModelStore::iterator model_begin();
     ModelStore::iterator model_end();
     // The asserted formulas, in order; null entries mark backtrack points.
@@ -186,10 +190,18 @@ public:
     // engine's search; only while the assertion stack is empty.
     void set_external_dpll(dpll::ExternalDpllInterface *iface);
     void add_preferred_for_branching(Term *t);
-    void clear_preferred_for_branching() { dpll_->clear_preferred_vars(); }
+    void clear_preferred_for_branching()
+    {
+        dpll_->drop_kept_levels();
+        dpll_->clear_preferred_vars();
+    }
     // The value the search tries first when it branches on the Boolean
     // constant t (l_Undef: its own choice, the saved phase).
     void set_branching_polarity(Term *t, lbool value);
+    // Whether a satisfiable search leaves its assignment for the next one
+    // (see DpllSolver::set_keep_model_trail): not with interpolation,
+    // proofs, unsat cores or an outside engine.
+    void set_keep_model_trail(bool on);
     SearchStats search_stats() const;
     StatPairs get_search_stats() const { return format_search_stats(search_stats()); }
     void print_search_stats(std::ostream &out, const std::string &prefix) const
@@ -269,7 +281,23 @@ private:
     // constant, another such constant or its negation); null when only the
     // model tells.
     Term *cheap_model_value(Term *t);
-    Term *engine_truth(Term *t);
+    // Brings the index of the trail's model-relevant steps up to date;
+    // false when no value is read cheaply (no satisfiable answer, free
+    // inputs, or a step that computes its term's value).
+    bool cheap_reads_apply();
+    // What a cheap read of a term rests on: nothing (only the model tells),
+    // a truth value (flag), or the search's value of the engine variable of
+    // an atom of the input, negated when flag is set.
+    struct CheapRead {
+        enum Kind : std::uint8_t { kNone, kTruth, kVariable };
+        Term *atom = nullptr;
+        int var = -1;
+        Kind kind = kNone;
+        bool flag = false;
+    };
+    // After cheap_reads_apply: what the replay of the trail gives t.
+    CheapRead cheap_read_of(Term *t);
+    Term *cheap_value(const CheapRead &read);
     // The model store of the last satisfiable answer, made on first use (a
     // search whose model nobody reads makes none); null without one.
     ModelStore *model_store();
@@ -329,6 +357,12 @@ private:
     std::size_t trail_indexed_ = 0;      // the steps gathered
     std::uint64_t trail_index_pops_ = 0; // the trail's pops when they were
     bool trail_inverse_ = false;         // the trail holds a step that computes its term's value
+    std::uint64_t trail_values_version_ = 0; // advanced whenever the index changes
+    // The list of terms get_model_values read last, with what the replay
+    // gave each, at that version of the index.
+    std::vector<Term *> cheap_read_terms_;
+    std::vector<CheapRead> cheap_reads_;
+    std::uint64_t cheap_reads_version_ = 0;
     std::unique_ptr<UnsatCoreStore> core_store_;
     // With interpolation: the groups of atoms and clauses, and the proof the
     // interpolants of the last unsatisfiable answer are read from.
@@ -372,6 +406,7 @@ private:
     int status_ = -1;
     std::uint64_t decision_budget_ = 0; // of the search under way (0: none)
     bool rebuild_needed_ = false;
+    bool keep_model_trail_ = false; // asked for (the engine keeps it where it may)
     // With interpolation: the searches run so far, and for each open
     // backtrack point their number when it was pushed.
     std::uint64_t searches_ = 0;

@@ -55,28 +55,10 @@ Term *Environment::get_model_value(Term *t)
     return model_store_->get_value(t);
 }
 
-Term *Environment::engine_truth(Term *t)
+bool Environment::cheap_reads_apply()
 {
-    const int v = dpll_->find_var_of_term(t);
-    // the model store takes the search's values of the input's atoms only
-    if (v < 0 || !dpll_->test_var_flag(v)) {
-        return nullptr;
-    }
-    const lbool value = dpll_->model_value(v);
-    if (lbool_undef(value)) {
-        return nullptr;
-    }
-    return value == l_True ? tm_->make_true() : tm_->make_false();
-}
-
-Term *Environment::cheap_model_value(Term *t)
-{
-    Term *tt = tm_->make_true();
-    auto is_bool_constant = [this](Term *c) {
-        return tm_->is_constant_decl(c->decl) && c->get_arity() == 0 && c->get_type() == tm_->get_bool_type();
-    };
-    if (status_ != 1 || free_coder_ || !is_bool_constant(t)) {
-        return nullptr;
+    if (status_ != 1 || free_coder_) {
+        return false;
     }
     const std::vector<RewriteStep *> &steps = trail_->steps();
     if (!trail_values_ || trail_index_pops_ != trail_->pops() || trail_indexed_ > steps.size()) {
@@ -84,6 +66,7 @@ Term *Environment::cheap_model_value(Term *t)
         trail_inverse_ = false;
         trail_indexed_ = 0;
         trail_index_pops_ = trail_->pops();
+        ++trail_values_version_;
     }
     if (trail_indexed_ < steps.size()) {
         // no step of the trail changes whether it decides its term's value
@@ -100,9 +83,19 @@ Term *Environment::cheap_model_value(Term *t)
             it->second = {static_cast<long>(i), inserted ? s->get_replacement() : nullptr};
         }
         trail_indexed_ = steps.size();
+        ++trail_values_version_;
     }
-    if (trail_inverse_) {
-        return nullptr;
+    return !trail_inverse_;
+}
+
+Environment::CheapRead Environment::cheap_read_of(Term *t)
+{
+    Term *tt = tm_->make_true();
+    auto is_bool_constant = [this](Term *c) {
+        return tm_->is_constant_decl(c->decl) && c->get_arity() == 0 && c->get_type() == tm_->get_bool_type();
+    };
+    if (!is_bool_constant(t)) {
+        return {};
     }
     // The replay runs newest step first and gives an eliminated constant
     // the value its replacement has then: a constant's own step counts
@@ -112,11 +105,15 @@ Term *Environment::cheap_model_value(Term *t)
     for (Term *c = t;;) {
         auto it = trail_values_->find(c);
         if (it == trail_values_->end() || it->second.index <= before) {
-            Term *v = engine_truth(c);
-            return v == nullptr || !negated ? v : (v == tt ? tm_->make_false() : tt);
+            const int v = dpll_->find_var_of_term(c);
+            // the model store takes the search's values of the input's atoms only
+            if (v < 0 || !dpll_->test_var_flag(v)) {
+                return {};
+            }
+            return {c, v, CheapRead::kVariable, negated};
         }
         if (it->second.replacement == nullptr) {
-            return nullptr;
+            return {};
         }
         before = it->second.index;
         Term *r = it->second.replacement;
@@ -125,12 +122,64 @@ Term *Environment::cheap_model_value(Term *t)
             r = r->args[0];
         }
         if (r == tt || r == tm_->make_false()) {
-            return (r == tt) != negated ? tt : tm_->make_false();
+            return {nullptr, -1, CheapRead::kTruth, (r == tt) != negated};
         }
         if (!is_bool_constant(r)) {
-            return nullptr;
+            return {};
         }
         c = r;
+    }
+}
+
+Term *Environment::cheap_value(const CheapRead &read)
+{
+    switch (read.kind) {
+    case CheapRead::kTruth:
+        return read.flag ? tm_->make_true() : tm_->make_false();
+    case CheapRead::kVariable: {
+        const lbool value = dpll_->model_value(read.var);
+        if (lbool_undef(value)) {
+            return nullptr;
+        }
+        return (value == l_True) != read.flag ? tm_->make_true() : tm_->make_false();
+    }
+    default:
+        return nullptr;
+    }
+}
+
+Term *Environment::cheap_model_value(Term *t) { return cheap_reads_apply() ? cheap_value(cheap_read_of(t)) : nullptr; }
+
+void Environment::get_model_values(Term *const *terms, std::size_t n, Term **values)
+{
+    auto built = [this] { return model_store_ && model_store_->is_built(); };
+    if (tracer_ || (!model_store_ && !model_pending_) || built() || !cheap_reads_apply()) {
+        for (std::size_t i = 0; i < n; ++i) {
+            values[i] = get_model_value(terms[i]);
+        }
+        return;
+    }
+    // What the replay gives each term is found again only when the list or
+    // the trail's index changed since the last read (or the engine's
+    // variable of an atom is another).
+    if (cheap_reads_version_ != trail_values_version_ || cheap_read_terms_.size() != n ||
+        !std::equal(terms, terms + n, cheap_read_terms_.begin())) {
+        cheap_read_terms_.assign(terms, terms + n);
+        cheap_reads_.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            cheap_reads_.push_back(cheap_read_of(terms[i]));
+        }
+        cheap_reads_version_ = trail_values_version_;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        CheapRead &read = cheap_reads_[i];
+        if (read.kind == CheapRead::kVariable &&
+            (dpll_->var_term(read.var) != read.atom || !dpll_->test_var_flag(read.var))) {
+            read = cheap_read_of(terms[i]);
+        }
+        Term *v = cheap_value(read);
+        // (once a value built the model, the model gives the rest)
+        values[i] = v != nullptr && !built() ? v : get_model_value(terms[i]);
     }
 }
 
@@ -323,6 +372,8 @@ void Environment::add_preferred_for_branching(Term *t)
     if (!tm_->is_constant_decl(t->decl) || t->get_type() != tm_->get_bool_type()) {
         throw error("only Boolean constants can be set as preferred for branching");
     }
+    // a kept assignment was decided under the preferences before
+    dpll_->drop_kept_levels();
     int v = dpll_->find_var_of_term(t);
     if (v < 0) {
         dpll_->var_of_term(t, v);
@@ -331,11 +382,19 @@ void Environment::add_preferred_for_branching(Term *t)
     dpll_->add_preferred_var(v);
 }
 
+void Environment::set_keep_model_trail(bool on)
+{
+    keep_model_trail_ = on;
+    dpll_->set_keep_model_trail(on && !external_ && !config_.interpolation && !config_.proof_generation &&
+                                config_.unsat_core_generation == 0);
+}
+
 void Environment::set_branching_polarity(Term *t, lbool value)
 {
     if (!tm_->is_constant_decl(t->decl) || t->get_type() != tm_->get_bool_type()) {
         throw error("only Boolean constants can be given a branching polarity");
     }
+    dpll_->drop_kept_levels();
     int v = dpll_->find_var_of_term(t);
     if (v < 0) {
         dpll_->var_of_term(t, v);

@@ -39,7 +39,8 @@ std::size_t term_record_hash(const Decl *d, Term *const *args);
 // The records by their contents, in an open-addressing table of linear
 // probes (capacity a power of two, at most half full): each slot keeps the
 // record and its hash, so a probe reads the record only when the hashes
-// agree, and a hit costs no allocation.
+// agree, and a hit costs no allocation. The live records are also listed by
+// id, so that whether a record is one of them is told by two reads.
 class TermStore {
 public:
     TermStore();
@@ -52,7 +53,11 @@ public:
     std::uint32_t next_id() const { return next_id_; }
     // Whether t is a live record of this store (a term of another manager,
     // or one collected since, is not).
-    bool contains(const Term *t) const;
+    bool contains(const Term *t) const
+    {
+        const std::uint32_t id = t->id;
+        return id < by_id_.size() && by_id_[id] == t;
+    }
     template <class F> void for_each(F f) const
     {
         for (const Slot &s : slots_) {
@@ -80,6 +85,7 @@ private:
     void release_record(Term *t);
     Pool *pools_[4];
     std::vector<Slot> slots_;
+    std::vector<const Term *> by_id_; // the live records by id (null: none)
     unsigned shift_ = 0; // 64 - log2 of the capacity
     std::size_t count_ = 0;
     std::uint32_t next_id_ = 1;

@@ -73,21 +73,6 @@ void TermStore::release_record(Term *t)
     }
 }
 
-bool TermStore::contains(const Term *t) const
-{
-    const auto h = static_cast<std::uint32_t>(term_record_hash(t->decl, t->args));
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = home(h);; i = (i + 1) & mask) {
-        const Slot &s = slots_[i];
-        if (!s.term) {
-            return false;
-        }
-        if (s.term == t) {
-            return true;
-        }
-    }
-}
-
 std::size_t TermStore::free_slot(std::uint32_t h) const
 {
     const std::size_t mask = slots_.size() - 1;
@@ -124,6 +109,9 @@ Term *TermStore::find_or_create(Decl *d, Term *const *args)
             return s.term;
         }
     }
+    if (by_id_.size() <= next_id_) {
+        by_id_.resize(std::max<std::size_t>(2 * by_id_.size(), std::size_t(next_id_) + 1), nullptr);
+    }
     const unsigned n = d->arity;
     Term *rec = static_cast<Term *>(n < 4 ? pools_[n]->allocate() : checked_malloc(record_size(n)));
     rec->decl = d;
@@ -139,6 +127,7 @@ Term *TermStore::find_or_create(Decl *d, Term *const *args)
     slots_[i] = Slot{rec, h};
     ++count_;
     rec->id = next_id_++;
+    by_id_[rec->id] = rec;
     return rec;
 }
 
@@ -161,8 +150,10 @@ void TermStore::sweep(const std::vector<bool> &live)
         }
     }
     std::fill(slots_.begin(), slots_.end(), Slot{});
+    by_id_.assign(std::size_t(largest) + 1, nullptr);
     for (const Slot &s : kept) {
         slots_[free_slot(s.hash)] = s;
+        by_id_[s.term->id] = s.term;
     }
     count_ = kept.size();
     next_id_ = largest + 1;

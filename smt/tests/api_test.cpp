@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -287,6 +289,215 @@ TEST(Api, PreferredAtomsWithAPolarityGiveModelsMinimalAgainstIt)
     const qsol_term both = qsol_make_and(e.env, e.atom(0), e.atom(1));
     EXPECT_EQ(qsol_set_branching_polarity(e.env, both, 0), -1) << "only a Boolean constant takes a polarity";
     EXPECT_EQ(qsol_set_branching_polarity(e.env, e.atom(0), -1), 0) << "the search's own choice again";
+}
+
+// Searches one after another with the search's assignment kept between
+// them: each answer is brute force's, each model satisfies every assertion
+// and assumption, and with preferred atoms under a polarity (given before
+// the first search or after it) each model found without assumptions is
+// minimal against it. Between the searches
+// the model found is blocked (a clause over some of its atoms, the latest
+// ones undone), and now and then the assumptions change, a formula that is
+// no clause is asserted, a clause brings in a fresh atom, or a backtrack
+// point is pushed or popped: each of them either meets the kept assignment
+// or closes it first.
+TEST(Api, SearchesGoingOnFromTheKeptAssignmentAgreeWithBruteForce)
+{
+    const int vars = 9;
+    for (int round = 0; round < 160; ++round) {
+        std::mt19937 rng(301 + round);
+        const bool prefer = round % 2 == 0;
+        const int value = round / 2 % 2; // the polarity tried first
+        const int preferred = prefer ? 5 : 0;
+        ApiEnv e(Options{{"model_generation", "true"}, {"preprocessor.toplevel_propagation", "false"}});
+        ASSERT_EQ(qsol_set_keep_search_trail(e.env, 1), 0);
+        std::vector<std::vector<Formula>> frames(1);
+        auto all = [&] {
+            std::vector<Formula> fs;
+            for (const auto &frame : frames) {
+                fs.insert(fs.end(), frame.begin(), frame.end());
+            }
+            return fs;
+        };
+        auto assert_formula = [&](Formula f) {
+            ASSERT_EQ(qsol_assert_formula(e.env, f.term), 0);
+            frames.back().push_back(f);
+        };
+        for (int i = 0; i < 2 + round % 3; ++i) {
+            assert_formula(e.random_formula(rng, vars, 3));
+        }
+        auto against = [&](unsigned a) {
+            const unsigned mask = (1u << preferred) - 1;
+            return (value == 0 ? a : ~a) & mask;
+        };
+        // the preferences given before the first search or after it
+        const int preferring_from = round % 4 < 2 ? 0 : 1;
+        std::vector<int> assumed; // atom i assumed true (i + 1) or false (-(i + 1))
+        for (int step = 0; step < 30; ++step) {
+            if (step == preferring_from) {
+                for (int i = 0; i < preferred; ++i) {
+                    ASSERT_EQ(qsol_add_preferred_for_branching(e.env, e.atom(i)), 0);
+                    ASSERT_EQ(qsol_set_branching_polarity(e.env, e.atom(i), value), 0);
+                }
+            }
+            const unsigned op = step == 0 ? 12 : rng() % 12;
+            if (op == 0) {
+                ASSERT_EQ(qsol_push_backtrack_point(e.env), 0);
+                frames.emplace_back();
+            } else if (op == 1 && frames.size() > 1) {
+                ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+                frames.pop_back();
+            } else if (op == 2) {
+                assumed.clear();
+                for (int k = static_cast<int>(rng() % 3); k > 0; --k) {
+                    const int v = static_cast<int>(rng() % vars);
+                    assumed.push_back(rng() % 2 == 0 ? v + 1 : -(v + 1));
+                }
+            } else if (op == 3) {
+                assert_formula(e.random_formula(rng, vars, 3));
+            } else if (op == 4) {
+                // a clause with an atom no search has seen: it is free
+                const int v = static_cast<int>(rng() % vars);
+                assert_formula({qsol_make_or(e.env, e.atom(vars + step), e.atom(v)), [](unsigned) { return true; }});
+                frames.back().pop_back();
+            }
+            std::vector<qsol_term> lits;
+            for (int l : assumed) {
+                const qsol_term a = e.atom(std::abs(l) - 1);
+                lits.push_back(l > 0 ? a : qsol_make_not(e.env, a));
+            }
+            auto meets_assumptions = [&](unsigned a) {
+                for (int l : assumed) {
+                    if ((((a >> (std::abs(l) - 1)) & 1u) != 0) != (l > 0)) {
+                        return false;
+                    }
+                }
+                return true;
+            };
+            const std::vector<Formula> fs = all();
+            auto holds = [&](unsigned a) {
+                for (const auto &f : fs) {
+                    if (!f.eval(a)) {
+                        return false;
+                    }
+                }
+                return meets_assumptions(a);
+            };
+            int n = 0;
+            for (unsigned a = 0; a < (1u << vars); ++a) {
+                n += holds(a) ? 1 : 0;
+            }
+            const qsol_result r = qsol_solve_with_assumptions(e.env, lits.data(), lits.size());
+            ASSERT_EQ(r, n > 0 ? QSOL_SAT : QSOL_UNSAT) << "round " << round << " step " << step;
+            if (r != QSOL_SAT) {
+                continue;
+            }
+            const unsigned a = e.model_assignment(vars);
+            ASSERT_TRUE(holds(a)) << "round " << round << " step " << step;
+            if (prefer && step >= preferring_from && assumed.empty()) {
+                const unsigned set = against(a);
+                for (unsigned b = 0; b < (1u << vars); ++b) {
+                    const unsigned other = against(b);
+                    EXPECT_FALSE(holds(b) && other != set && (other & ~set) == 0)
+                        << "round " << round << " step " << step << ": a model against fewer of the preferred atoms";
+                }
+            }
+            // The model blocked on a random part of its atoms.
+            qsol_term clause = qsol_make_false(e.env);
+            unsigned part = 0;
+            for (int i = 0; i < vars; ++i) {
+                if (rng() % 3 != 0) {
+                    part |= 1u << i;
+                    const bool on = ((a >> i) & 1u) != 0;
+                    clause = qsol_make_or(e.env, clause, on ? qsol_make_not(e.env, e.atom(i)) : e.atom(i));
+                }
+            }
+            assert_formula({clause, [a, part](unsigned b) { return part != 0 && ((a ^ b) & part) != 0; }});
+        }
+    }
+}
+
+// Values read for a list in one call are the values read one by one, over
+// answers one after another (the list read again as it was, or changed),
+// with the rewrite trail growing (equivalences and units that top-level
+// propagation eliminates atoms by) and shrinking again at pops: atoms, and
+// now and then after them a negation, a compound formula and a number. Every
+// model satisfies the assertions. A handle of another environment fails the
+// whole call, every value the error term.
+TEST(Api, ModelValuesOfAListAreTheValuesOfEachTerm)
+{
+    const int vars = 8;
+    for (int round = 0; round < 60; ++round) {
+        std::mt19937 rng(907 + round);
+        ApiEnv e;
+        ASSERT_EQ(qsol_set_keep_search_trail(e.env, round % 2), 0);
+        const qsol_term number = qsol_make_number(e.env, "7");
+        std::vector<std::vector<Formula>> frames(1);
+        auto assert_formula = [&](Formula f) {
+            ASSERT_EQ(qsol_assert_formula(e.env, f.term), 0);
+            frames.back().push_back(f);
+        };
+        std::vector<qsol_term> list;
+        // The atoms in some order (read off the search), then now and then
+        // terms that only the model tells, which has it built.
+        auto draw_list = [&] {
+            list.clear();
+            for (int i = 0; i < vars; ++i) {
+                list.push_back(e.atom(i));
+            }
+            std::shuffle(list.begin(), list.end(), rng);
+            if (rng() % 3 == 0) {
+                list.push_back(qsol_make_not(e.env, e.atom(static_cast<int>(rng() % vars))));
+                list.push_back(e.random_formula(rng, vars, 2).term);
+                list.push_back(number);
+            }
+        };
+        draw_list();
+        assert_formula(e.random_formula(rng, vars, 3));
+        for (int step = 0; step < 20; ++step) {
+            const unsigned op = rng() % 8;
+            if (op == 0) {
+                ASSERT_EQ(qsol_push_backtrack_point(e.env), 0);
+                frames.emplace_back();
+            } else if (op == 1 && frames.size() > 1) {
+                ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+                frames.pop_back();
+            } else if (op == 2) {
+                const int a = static_cast<int>(rng() % vars), b = static_cast<int>(rng() % vars);
+                assert_formula({qsol_make_iff(e.env, e.atom(a), e.atom(b)),
+                                [a, b](unsigned m) { return ((m >> a) & 1u) == ((m >> b) & 1u); }});
+            } else if (op == 3) {
+                const int a = static_cast<int>(rng() % vars);
+                assert_formula({e.atom(a), [a](unsigned m) { return ((m >> a) & 1u) != 0; }});
+            } else if (op == 4) {
+                draw_list();
+            }
+            if (qsol_solve(e.env) != QSOL_SAT) {
+                continue;
+            }
+            std::vector<qsol_term> values(list.size());
+            ASSERT_EQ(qsol_get_model_values(e.env, list.data(), list.size(), values.data()), 0)
+                << qsol_last_error_message(e.env);
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const qsol_term one = qsol_get_model_value(e.env, list[i]);
+                ASSERT_FALSE(QSOL_ERROR_TERM(one)) << qsol_last_error_message(e.env);
+                EXPECT_EQ(one.repr, values[i].repr) << "round " << round << " step " << step << " term " << i;
+            }
+            const unsigned a = e.model_assignment(vars);
+            for (const auto &frame : frames) {
+                for (const auto &f : frame) {
+                    EXPECT_TRUE(f.eval(a)) << "round " << round << " step " << step;
+                }
+            }
+        }
+    }
+    ApiEnv e, other;
+    ASSERT_EQ(qsol_assert_formula(e.env, e.atom(0)), 0);
+    ASSERT_EQ(qsol_solve(e.env), QSOL_SAT);
+    std::vector<qsol_term> list{e.atom(0), other.atom(0)};
+    std::vector<qsol_term> values(2, e.atom(0));
+    EXPECT_EQ(qsol_get_model_values(e.env, list.data(), list.size(), values.data()), -1);
+    EXPECT_TRUE(QSOL_ERROR_TERM(values[0]) && QSOL_ERROR_TERM(values[1]));
 }
 
 // Model generation, with shallow incrementality when asked, and the DPLL

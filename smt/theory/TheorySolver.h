@@ -140,6 +140,13 @@ public:
     // The engine may branch on the atom with that value: a decision the
     // solver's assignment already satisfies moves nothing.
     virtual int atom_value_now(Term * /*atom*/) { return -1; }
+    // After a complete check that found no conflict: whether the solver
+    // could not decide the assignment within its work and asks the engine
+    // for another one (the engine goes back to its base level and decides
+    // again, steered by atom_value_now). A solver asks so at most once for
+    // one conjunction of literals, so that every assignment is decided in
+    // the end.
+    virtual bool wants_new_assignment() { return false; }
     virtual bool has_pending();
     virtual LemmaDescriptor get_lemmas(std::vector<TheoryLit> &out);
     virtual proof::Proof *lemma_proof(std::int32_t handle);

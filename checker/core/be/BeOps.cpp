@@ -106,6 +106,7 @@ int Be_cnf_literal_negate(BeMgr*, int literal) { return -literal; }
 
 int Be_index_to_cnf_var(BeMgr* self, int index) { return RbcManager_var_index_to_cnf_var(rbcm(self), index); }
 int Be_var_index_to_cnf_var(BeMgr* self, int index) { return Be_index_to_cnf_var(self, index); }
+unsigned long long Be_numbered_var_count(BeMgr* self) { return RbcManager_numbered_var_count(rbcm(self)); }
 int Be_number_var_for_cnf(BeMgr* self, int index) { return RbcManager_number_var_for_cnf(rbcm(self), index); }
 int Be_new_cnf_vars(BeMgr* self, int count) { return RbcManager_new_cnf_vars(rbcm(self), count); }
 

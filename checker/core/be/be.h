@@ -100,6 +100,9 @@ int Be_literal_negate(BeMgr* self, int literal);
 int Be_cnf_literal_negate(BeMgr* self, int literal);
 // The CNF variable of the BE variable of an index, 0 when it has none.
 int Be_index_to_cnf_var(BeMgr* self, int index);
+// How many BE variables have a CNF variable so far (see
+// RbcManager_numbered_var_count).
+unsigned long long Be_numbered_var_count(BeMgr* self);
 int Be_var_index_to_cnf_var(BeMgr* self, int index);
 // The CNF variable of the BE variable of an index, numbering it on first use.
 int Be_number_var_for_cnf(BeMgr* self, int index);

@@ -374,8 +374,14 @@ bool BmcModelReader::fill_by_plan(const std::vector<int>& cnf_model, int k, Trac
   Plan& plan = plan_for(trace, k, first);
   if (!plan.usable) return false;
   BeMgr* mgr = BeEnc_get_be_manager(enc_);
-  for (const int index : plan.untimed) {
-    if (Be_index_to_cnf_var(mgr, index) != 0) return false;
+  // While no variable has been numbered since the last fill, the entries
+  // without a CNF variable and the untimed copies have none still.
+  const unsigned long long numbered = Be_numbered_var_count(mgr);
+  const bool renumbered = plan.numbered_by != mgr || plan.numbered != numbered;
+  if (renumbered) {
+    for (const int index : plan.untimed) {
+      if (Be_index_to_cnf_var(mgr, index) != 0) return false;
+    }
   }
   if (++model_stamp_ == 0) {
     std::fill(model_stamp_of_.begin(), model_stamp_of_.end(), 0u);
@@ -396,12 +402,14 @@ bool BmcModelReader::fill_by_plan(const std::vector<int>& cnf_model, int k, Trac
   steps.push_back(Trace_first_step(trace));
   for (int t = 1; t <= k; ++t) steps.push_back(Trace_append_step(trace));
   for (Plan::Entry& e : plan.entries) {
-    if (e.cnf == 0 && e.be_index >= 0) e.cnf = Be_index_to_cnf_var(mgr, e.be_index);
+    if (e.cnf == 0 && e.be_index >= 0 && renumbered) e.cnf = Be_index_to_cnf_var(mgr, e.be_index);
     const auto var = static_cast<std::size_t>(e.cnf > 0 ? e.cnf : 0);
     const bool on =
         var > 0 && var < model_stamp_of_.size() && model_stamp_of_[var] == model_stamp_ && model_value_[var] != 0;
     Trace_step_put_truth_at(trace, steps[static_cast<std::size_t>(e.step)], e.place, truth[on ? 1 : 0]);
   }
+  plan.numbered_by = mgr;
+  plan.numbered = numbered;
   return true;
 }
 

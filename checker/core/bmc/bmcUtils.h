@@ -141,6 +141,10 @@ class BmcModelReader {
     };
     std::vector<Entry> entries;
     std::vector<int> untimed;
+    // The manager's count of numbered variables when the entries' CNF
+    // variables were last looked up (and the untimed copies had none).
+    BeMgr* numbered_by = nullptr;
+    unsigned long long numbered = 0;
   };
   Plan& plan_for(const Trace* trace, int k, int first);
   // Fills the trace by the plan; false (nothing done) when it does not apply.

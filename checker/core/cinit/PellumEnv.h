@@ -49,6 +49,7 @@
 #define ENV_FLATTENER "+=_flattener"
 #define ENV_DEPENDENCY "+>_dependency"
 #define ENV_MASTER_LOGIC_RECOGNIZER "+?_master_logic_recognizer"
+#define ENV_SHARED_TYPES "+@_shared_types"
 
 // A new environment: no values, no flags, all fixed slots empty.
 PellumEnv* PellumEnv_create();

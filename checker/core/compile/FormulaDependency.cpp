@@ -58,13 +58,14 @@ int key_compare(const void* a, const void* b) {
   return same ? 0 : 1;
 }
 
+// A memo entry: the table's key is the address of the entry's own key, and
+// its value the entry (one record per memoised expression).
 struct Slot {
+  DepKey key;
   void* value;
-  DepKey* key;  // the stored key, owned by the table
 };
 void release_value(void* value);
-assoc_retval free_entry(void* key, void* value, void*) {
-  delete static_cast<DepKey*>(key);
+assoc_retval free_entry(void* /*key*/, void* value, void*) {
   auto* slot = static_cast<Slot*>(value);
   if (slot != nullptr) release_value(slot->value);
   delete slot;
@@ -95,8 +96,8 @@ void memo_store(hash_ptr memo, const DepKey& key, void* value) {
     slot->value = value;
     return;
   }
-  auto* stored = new DepKey(key);
-  assoc_insert(memo, stored, new Slot{value, stored});
+  auto* stored = new Slot{key, value};
+  assoc_insert(memo, &stored->key, stored);
 }
 
 // Drops the entry under key (used when a walk is abandoned by an error).
@@ -105,7 +106,6 @@ void memo_forget(hash_ptr memo, const DepKey& key) {
   if (slot == nullptr) return;
   assoc_remove(memo, &key);
   release_value(slot->value);
-  delete slot->key;
   delete slot;
 }
 
@@ -299,6 +299,8 @@ class DependencyCore : public DependencyBase {
   Set_t get_dependencies(SymbTable* st, Node* expr, Node* ctx, int filter, bool flag, int time,
                          hash_ptr memo) override {
     if (filter == 0 || expr == nullptr) return Set_make_empty();
+    // A constant depends on nothing: answered without a memo entry.
+    if (is_empty_leaf(node_get_type(expr))) return Set_make_empty();
     const Walk w{this, st, filter, flag, time, memo};
     bool skip_record = false;
     Set_t result = rule(w, expr, ctx, &skip_record);

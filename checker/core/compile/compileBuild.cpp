@@ -87,7 +87,9 @@ int Compile_create_scalar_fsm(PellumEnv* env) {
     vars = Set_freeze(SymbLayer_iter_to_set(model, iter));
   }
   auto* hierarchy = PellumEnv_get<FlatHierarchy>(env, ENV_FLAT_HIERARCHY);
-  SexpFsm* fsm = FsmBuilder_create_scalar_sexp_fsm(fsm_builder_of(env), hierarchy, vars);
+  // A circuit's machine is built when a command first reads it (see
+  // Compile_create_bool_fsm).
+  SexpFsm* fsm = FsmBuilder_create_model_sexp_fsm(fsm_builder_of(env), hierarchy, vars);
   Set_release(vars);
   PellumEnv_set_value(env, ENV_SEXP_FSM, fsm);
   log_above(env, 1, "Successfully created the scalar FSM\n");
@@ -121,11 +123,9 @@ int Compile_create_bool_fsm(PellumEnv* env) {
   auto* scalar = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
   auto* hierarchy = static_cast<FlatHierarchy*>(PellumEnv_get_value(env, ENV_FLAT_HIERARCHY));
   const bool circuit = hierarchy != nullptr && FlatHierarchy_is_circuit(hierarchy) && !SexpFsm_is_boolean(scalar) &&
-                       FlatHierarchy_is_circuit(SexpFsm_get_hierarchy(scalar));
+                       SexpFsm_is_circuit(scalar);
   const bool built = ErrorMgr_catch(errors, [&] {
-    bool_fsm =
-        circuit ? BoolSexpFsm_create_on_first_use(SexpFsm_get_hierarchy(scalar), SexpFsm_get_vars(scalar), enc, determ)
-                : SexpFsm_to_bool(scalar, enc, determ);
+    bool_fsm = circuit ? BoolSexpFsm_create_on_first_use(scalar, enc, determ) : SexpFsm_to_bool(scalar, enc, determ);
   });
   if (!built) {
     if (layer_is_new) SymbTable_remove_layer(st, determ);

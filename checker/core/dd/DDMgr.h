@@ -145,6 +145,9 @@ bdd_ptr bdd_forall(DDMgr* dd, bdd_ptr f, bdd_ptr cube);
 bdd_ptr bdd_and_abstract(DDMgr* dd, bdd_ptr f, bdd_ptr g, bdd_ptr cube);
 // permutation[i] is the new index of variable i, one entry per variable.
 bdd_ptr bdd_permute(DDMgr* dd, bdd_ptr f, int* permutation);
+// bdd_permute where every entry is the index of a variable of the manager
+// (the caller's guarantee): only the entries of f's variables are read.
+bdd_ptr bdd_rename_within(DDMgr* dd, bdd_ptr f, const int* permutation);
 bdd_ptr bdd_swap_variables(DDMgr* dd, bdd_ptr f, bdd_ptr* x, bdd_ptr* y, int n);
 bdd_ptr bdd_compose(DDMgr* dd, bdd_ptr f, bdd_ptr g, int index);
 bdd_ptr bdd_cofactor(DDMgr* dd, bdd_ptr f, bdd_ptr g);

@@ -122,6 +122,12 @@ bdd_ptr bdd_permute(DDMgr* dd, bdd_ptr f, int* permutation) {
   return check(dd, r, "bdd_permute: result = NULL");
 }
 
+bdd_ptr bdd_rename_within(DDMgr* dd, bdd_ptr f, const int* permutation) {
+  dd::Manager& m = pkg(dd);
+  dd::Ref r = m.bdd_rename_within(f, std::span<const int>(permutation, m.size()));
+  return check(dd, r, "bdd_rename_within: result = NULL");
+}
+
 bdd_ptr bdd_swap_variables(DDMgr* dd, bdd_ptr f, bdd_ptr* x, bdd_ptr* y, int n) {
   dd::Ref r = pkg(dd).bdd_swap_variables(f, refs(x, n), refs(y, n));
   return check(dd, r, "bdd_swap_variables: result == NULL");

@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -318,13 +319,36 @@ void VarsHandler::dissolve(GroupInfo* token) {
 }
 
 // Dissolving moves no level: the levels are read once for all the tokens
-// (once per token was quadratic in the number of groups).
+// (once per token was quadratic in the number of groups). When every
+// token's group is a top-level one (the groups of a layer's bits), the
+// groups go together: the manager frees their blocks in one pass and the
+// top-level list is rebuilt once, instead of a search and an erase in each
+// list per token (quadratic in the number of groups too). The groups are
+// destroyed in the order of their tokens, as one by one.
 void VarsHandler::dissolve_all(std::span<GroupInfo* const> tokens) {
   update_levels();
+  std::vector<VarsGroup*> tops;  // per token: its group, or null when the token is void
+  std::vector<VarsGroup*> path;
   for (GroupInfo* token : tokens) {
     assert(token != nullptr && "VarsHandler_dissolve_groups: a token is null");
-    dissolve_at_levels(token);
+    path.clear();
+    if (is_valid(token) && (!find_path(groups_, token, path) || path.size() != 1)) {
+      for (GroupInfo* t : tokens) dissolve_at_levels(t);
+      return;
+    }
+    tops.push_back(path.empty() ? nullptr : path.back());
   }
+  std::unordered_set<VarsGroup*> gone;
+  {
+    const DdBlocksFreedTogether together(dd_);
+    for (size_t k = 0; k < tokens.size(); ++k) {
+      GroupInfo* token = tokens[k];
+      log("VarsHandler: dissolving group: id=%u low=%d, len=%d\n", token->id, token->low, token->high - token->low + 1);
+      if (tops[k] != nullptr && gone.insert(tops[k]).second) destroy_group(tops[k]);
+    }
+  }
+  std::erase_if(groups_, [&](VarsGroup* g) { return gone.count(g) != 0; });
+  for (GroupInfo* token : tokens) delete token;
 }
 
 // The dissolution of the token's group, the levels read.

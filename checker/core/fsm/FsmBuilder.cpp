@@ -49,6 +49,11 @@ SexpFsm* FsmBuilder_create_scalar_sexp_fsm([[maybe_unused]] FsmBuilder* self, Fl
   return SexpFsm_create_owning(copy_without_sections(hierarchy), vars);
 }
 
+SexpFsm* FsmBuilder_create_model_sexp_fsm(FsmBuilder* self, FlatHierarchy* hierarchy, Set_t vars) {
+  if (!FlatHierarchy_is_circuit(hierarchy)) return FsmBuilder_create_scalar_sexp_fsm(self, hierarchy, vars);
+  return SexpFsm_create_on_first_use(copy_without_sections(hierarchy), vars);
+}
+
 BoolSexpFsm* FsmBuilder_create_bool_sexp_fsm([[maybe_unused]] FsmBuilder* self, FlatHierarchy* hierarchy,
                                              Set_t vars, BddEnc* enc, SymbLayer* det_layer) {
   assert(self != nullptr && hierarchy != nullptr &&

@@ -40,6 +40,9 @@ void FsmBuilder_destroy(FsmBuilder* self);
 // the hierarchy's per-variable constraints (this changes the hierarchy).
 SexpFsm* FsmBuilder_create_scalar_sexp_fsm(FsmBuilder* self, FlatHierarchy* hierarchy,
                                            Set_t vars);
+// The same, and for a circuit's hierarchy (FlatHierarchy_is_circuit) built
+// when first used (see SexpFsm_create_on_first_use).
+SexpFsm* FsmBuilder_create_model_sexp_fsm(FsmBuilder* self, FlatHierarchy* hierarchy, Set_t vars);
 BoolSexpFsm* FsmBuilder_create_bool_sexp_fsm(FsmBuilder* self, FlatHierarchy* hierarchy,
                                              Set_t vars, BddEnc* enc, SymbLayer* det_layer);
 // partition_method: 0 Monolithic, 1 Threshold, 2 Iwls95CP.
@@ -49,6 +52,14 @@ BddFsm* FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder* self, SexpFsm* sexp_fsm,
                                           int partition_method, BddEnc* enc,
                                           bdd_ptr state_vars_cube, bdd_ptr input_vars_cube,
                                           bdd_ptr next_state_vars_cube);
+// The BDD FSM of relations the caller made as BDDs: the transition
+// relation's conjuncts `clusters` (taken over; in the order they are to be
+// grouped, distinct, none TRUE), the initial states `init`, no invariant, no
+// input constraint and no fairness, over the encoder's cubes of variables
+// as FsmBuilder_create_bdd_fsm takes them. The clusters are grouped and
+// scheduled as that function's are.
+BddFsm* FsmBuilder_create_bdd_fsm_of_clusters(FsmBuilder* self, BddEnc* enc, ClusterList* clusters, bdd_ptr init,
+                                              int partition_method);
 // A new cluster list (the caller destroys it) of the expression's distinct
 // conjuncts.
 ClusterList* FsmBuilder_clusterize_expr(FsmBuilder* self, BddEnc* enc, Node* expr);

@@ -143,8 +143,10 @@ void commit_layers_of_vars(BddEnc* enc, SymbTable* st, Set_t vars) {
 // Whether a variable of the expression has infinite precision, asked per
 // conjunct of its AND nodes: a relation is a chain of one conjunct per
 // variable, and one dependency query over the whole chain would memoise a
-// set growing link by link (quadratic in the number of variables).
+// set growing link by link (quadratic in the number of variables). A table
+// that declares no such variable answers without a walk.
 bool mentions_infinite_precision(SymbTable* st, Node* expr) {
+  if (!SymbTable_contains_infinite_precision_vars(st)) return false;
   std::vector<Node*> pending{expr};
   while (!pending.empty()) {
     Node* e = pending.back();
@@ -267,6 +269,13 @@ class TransRecipe : public BddFsmTransRecipe {
   ClusterOptions* options_;
 };
 
+// Whether the clusters of an FSM are grouped and scheduled when an image
+// first needs them (under dynamic reordering) rather than when it is made.
+bool reordering_defers(DDMgr* dd) {
+  int method = 0;
+  return dd_reordering_status(dd, &method) != 0;
+}
+
 }  // namespace
 
 BddFsm* FsmBuilder_create_bdd_fsm(FsmBuilder* self, BddEnc* enc, SexpFsm* sexp_fsm, int partition_method) {
@@ -318,8 +327,7 @@ BddFsm* FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder* self, SexpFsm* sexp_fsm, i
   // then leaves the store and the variable order to the diagrams that are
   // read. Its relations are made now all the same, so that a model whose
   // relation cannot be built is refused here.
-  int reorder_method = 0;
-  const bool deferred = dd_reordering_status(dd, &reorder_method) != 0;
+  const bool deferred = reordering_defers(dd);
   BddTrans* bdd_trans = deferred ? nullptr : recipe->make();
 
   JusticeList* justice = JusticeList_create(dd);
@@ -339,6 +347,26 @@ BddFsm* FsmBuilder_create_bdd_fsm_of_vars(FsmBuilder* self, SexpFsm* sexp_fsm, i
   return deferred ? BddFsm_create_with_trans_recipe(enc, init.get(), invar.get(), input.get(), std::move(recipe),
                                                     justice, compassion)
                   : BddFsm_create(enc, init.get(), invar.get(), input.get(), bdd_trans, justice, compassion);
+}
+
+BddFsm* FsmBuilder_create_bdd_fsm_of_clusters(FsmBuilder* self, BddEnc* enc, ClusterList* clusters, bdd_ptr init,
+                                              int partition_method) {
+  assert(self != nullptr && enc != nullptr && clusters != nullptr &&
+         "FsmBuilder_create_bdd_fsm_of_clusters: builder, encoding and clusters are required");
+  DDMgr* dd = BddEnc_get_dd_manager(enc);
+  BddHandle state_cube(dd, BddEnc_get_state_vars_cube(enc));
+  BddHandle input_cube(dd, BddEnc_get_input_vars_cube(enc));
+  BddHandle next_cube(dd, BddEnc_get_next_state_vars_cube(enc));
+  auto recipe = std::make_shared<TransRecipe>(self->environment(), clusters, partition_method, state_cube.get(),
+                                              input_cube.get(), next_cube.get());
+  const bool deferred = reordering_defers(dd);
+  BddTrans* bdd_trans = deferred ? nullptr : recipe->make();
+  BddHandle one = BddHandle::one(dd);
+  JusticeList* justice = JusticeList_create(dd);
+  CompassionList* compassion = CompassionList_create(dd);
+  return deferred
+             ? BddFsm_create_with_trans_recipe(enc, init, one.get(), one.get(), std::move(recipe), justice, compassion)
+             : BddFsm_create(enc, init, one.get(), one.get(), bdd_trans, justice, compassion);
 }
 
 ClusterList* FsmBuilder_clusterize_expr(FsmBuilder* self, BddEnc* enc, Node* expr) {

@@ -74,6 +74,19 @@ void advise_huge_pages(void* p, std::size_t bytes) {
 #endif
 }
 
+// Maps the small pages of [p, p + bytes) at once (a hint: nothing changes
+// where it is refused). The records of an arena are written in address
+// order as nodes are made: one call maps its 512 pages, where each page
+// written first would fault on its own (a tenth of reading a circuit).
+void populate(void* p, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+  if constexpr (!PELLUM_BUILD_CHECKS_LEAKS) madvise(p, bytes, MADV_POPULATE_WRITE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
 // A build that checks for leaks at the end takes its arenas from the heap:
 // the leak checker looks for pointers only in what the allocator gave, so
 // a text that only a node points to would be reported as lost.
@@ -135,7 +148,10 @@ void NodeMgr::new_block() {
   constexpr std::size_t kBlockBytes = sizeof(Node) * kNodeBlockSlots;
   if (arenas_.empty() || arena_used_ + kBlockBytes > kArenaBytes) {
     if (char* arena = map_arena(); arena != nullptr) {
-      if (arenas_.size() * kArenaBytes >= kNodeArenaHugePagesFrom) advise_huge_pages(arena, kArenaBytes);
+      if (arenas_.size() * kArenaBytes >= kNodeArenaHugePagesFrom)
+        advise_huge_pages(arena, kArenaBytes);
+      else
+        populate(arena, kArenaBytes);
       arenas_.emplace_back(arena);
       arena_used_ = 0;
     }
@@ -306,6 +322,10 @@ Node* NodeMgr::find(int type, Node* left, Node* right) {
   return node;
 }
 
+void NodeMgr::prefetch(int type, const Node* left, const Node* right) const {
+  __builtin_prefetch(&buckets_[index_.of(hash(type, left, right))]);
+}
+
 void NodeMgr::reserve(unsigned long more) {
   if (node_verbose_above(environment(), 3)) return;
   // The growth steps adding `more` nodes one by one would take: each one
@@ -351,6 +371,10 @@ NodeMgr* NodeMgr_create(PellumEnv* env) { return new NodeMgr(env); }
 void NodeMgr_destroy(NodeMgr* mgr) {
   node_check_arg(mgr != nullptr, "NodeMgr_destroy", "mgr");
   Object_destroy(mgr, nullptr);
+}
+
+void NodeMgr_prefetch_node(const NodeMgr* mgr, int type, const Node* left, const Node* right) {
+  mgr->prefetch(type, left, right);
 }
 
 Node* NodeMgr_find_node(NodeMgr* mgr, int type, Node* left, Node* right) {

@@ -18,6 +18,10 @@ extern int pellum_yylineno;
 NodeMgr* NodeMgr_create(PellumEnv* env);
 void NodeMgr_destroy(NodeMgr* mgr);
 Node* NodeMgr_find_node(NodeMgr* mgr, int type, Node* left, Node* right);
+// Starts loading the table's bucket of (type, left, right), for a look-up
+// that follows soon: a loop over many new nodes asks a few ahead, so that
+// its look-ups do not each wait for memory. Changes nothing.
+void NodeMgr_prefetch_node(const NodeMgr* mgr, int type, const Node* left, const Node* right);
 Node* NodeMgr_share_node(NodeMgr* mgr, Node* node);
 Node* NodeMgr_new_node(NodeMgr* mgr, int type, Node* left, Node* right);
 Node* NodeMgr_new_lined_node(NodeMgr* mgr, int type, Node* left, Node* right, int line);

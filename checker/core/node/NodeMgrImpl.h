@@ -23,6 +23,7 @@ public:
   explicit NodeMgr(PellumEnv* env);
 
   Node* find(int type, Node* left, Node* right);
+  void prefetch(int type, const Node* left, const Node* right) const;
   void reserve(unsigned long more);
   Node* make_unshared(int type, Node* left, Node* right, int line);
   void free_record(Node* node);

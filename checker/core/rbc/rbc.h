@@ -115,6 +115,9 @@ int RbcManager_cnf_var_to_var_index(RbcManager* self, int cnfVar);
 void RbcManager_clear_cnf_cache(RbcManager* self);
 // The highest CNF variable handed out so far.
 int RbcManager_get_max_cnf_var(const RbcManager* self);
+// How many variables have been given a CNF number so far: while it stays,
+// a variable without one has none still.
+unsigned long long RbcManager_numbered_var_count(const RbcManager* self);
 
 const char* RbcCnfAlgorithm_to_string(RbcCnfAlgorithm code);
 const char* RbcCnfAlgorithm_get_allowed_values();

@@ -37,6 +37,7 @@ RbcVertexData* vertex_data(Node* n) { return static_cast<RbcVertexData*>(n->extr
 
 int number_vertex(RbcManager* self, Node* n, int v) {
   vertex_data(n)->cnf = v;
+  if (n->type == VAR) ++self->numberedVars;
   if (static_cast<size_t>(v) >= self->cnfToNode.size()) {
     self->cnfToNode.resize(std::max(static_cast<size_t>(v) + 1, 2 * self->cnfToNode.size()), nullptr);
   }
@@ -82,6 +83,7 @@ void RbcManager_clear_cnf_cache(RbcManager* self) {
 }
 
 int RbcManager_get_max_cnf_var(const RbcManager* self) { return self->maxCnf; }
+unsigned long long RbcManager_numbered_var_count(const RbcManager* self) { return self->numberedVars; }
 
 namespace {
 

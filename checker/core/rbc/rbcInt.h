@@ -42,6 +42,8 @@ class RbcManager {
   std::vector<Node*> cnfToNode;
   int maxDirect = 0;   // D
   int maxCnf = 0;      // H
+  // How many variables have been given a CNF number (a variable keeps it).
+  unsigned long long numberedVars = 0;
   unsigned nextId = 1;
   int varCount = 0;
   // Unique table of the vertices (open addressing, power-of-two size).

@@ -6,11 +6,14 @@
 #include "checker/core/utils/OStream.h"
 
 #include <stdio_ext.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "checker/core/utils/error_stops.h"
 #include "checker/core/utils/utils_io_int.h"
@@ -19,7 +22,95 @@ namespace {
 const char* const kSource = "core/utils/OStream";
 
 bool is_std_stream(std::FILE* f) { return f == stdout || f == stderr; }
+
+// The files gathered (OStreamGathered) and the whole lines kept for each.
+// What is kept at the process's exit is written then (this table goes
+// before the C library's last flush and the redirections' buffers).
+struct Gathered {
+  std::FILE* file;
+  std::string text;
+};
+struct GatheredFiles {
+  std::vector<Gathered> files;
+  ~GatheredFiles();
+};
+GatheredFiles& gathered_files() {
+  static GatheredFiles table;
+  return table;
+}
+
+// Writes what is kept for the file, after what its buffer holds, straight
+// to it (whole lines at once); a file without a descriptor (a stream in
+// memory) takes it through the C library.
+void write_kept(Gathered& g) {
+  if (g.text.empty()) return;
+  const int fd = fileno(g.file);
+  if (fd < 0) {
+    std::fwrite(g.text.data(), 1, g.text.size(), g.file);
+    g.text.clear();
+    return;
+  }
+  std::fflush(g.file);
+  const char* at = g.text.data();
+  std::size_t left = g.text.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // as a failed write of the C library: the text is lost
+    at += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  g.text.clear();
+}
+
+GatheredFiles::~GatheredFiles() {
+  for (Gathered& g : files) write_kept(g);
+}
+
+Gathered* gathered_of(std::FILE* file) {
+  std::vector<Gathered>& files = gathered_files().files;
+  for (Gathered& g : files)
+    if (g.file == file) return &g;
+  return nullptr;
+}
+
+// Before anything else reaches the file: what is kept for it.
+void write_kept_of(std::FILE* file) {
+  if (file == nullptr || gathered_files().files.empty()) return;
+  if (Gathered* g = gathered_of(file)) write_kept(*g);
+}
+
+// The size past which what is kept is written: large enough for the file
+// system to take it at its lowest cost per byte.
+constexpr std::size_t kGatheredBytes = std::size_t{1} << 20;
+
+// Keeps text that ends a line for a gathered file (false for another).
+bool keep_gathered(std::FILE* file, std::string_view text) {
+  if (gathered_files().files.empty()) return false;
+  Gathered* g = gathered_of(file);
+  if (g == nullptr) return false;
+  g->text.append(text);
+  if (g->text.size() >= kGatheredBytes) write_kept(*g);
+  return true;
+}
 }  // namespace
+
+OStreamGathered::OStreamGathered(std::FILE* file) {
+  if (file == nullptr || is_std_stream(file) || gathered_of(file) != nullptr) return;
+  gathered_files().files.push_back(Gathered{file, std::string()});
+  file_ = file;
+}
+
+OStreamGathered::~OStreamGathered() {
+  if (file_ == nullptr) return;
+  std::vector<Gathered>& files = gathered_files().files;
+  for (auto it = files.begin(); it != files.end(); ++it) {
+    if (it->file != file_) continue;
+    write_kept(*it);
+    files.erase(it);
+    return;
+  }
+}
 
 class OStream {
  public:
@@ -77,6 +168,8 @@ void OStream::print_splitted_node(MasterPrinter* printer, const char* fmt, va_li
   }
 }
 
+bool OStream_gathers(const OStream* self) { return self->stream != nullptr && gathered_of(self->stream) != nullptr; }
+
 OStream* OStream_create(std::FILE* file) {
   auto* self = new OStream;
   self->stream = file;
@@ -96,6 +189,7 @@ OStream* OStream_copy(const OStream* self) { return new OStream(*self); }
 
 void OStream_destroy(OStream* self) {
   if (self == nullptr) return;
+  write_kept_of(self->stream);
   if (self->stream != nullptr) {
     std::fflush(self->stream);
     if (!is_std_stream(self->stream)) std::fclose(self->stream);
@@ -105,6 +199,7 @@ void OStream_destroy(OStream* self) {
 
 void OStream_destroy_keep_stream(OStream* self) {
   if (self == nullptr) return;
+  write_kept_of(self->stream);
   if (self->stream != nullptr) std::fflush(self->stream);
   delete self;
 }
@@ -113,6 +208,7 @@ std::FILE* OStream_get_stream(const OStream* self) { return self->stream; }
 
 void OStream_set_stream(OStream* self, std::FILE* file) {
   if (file == self->stream) return;
+  write_kept_of(self->stream);
   if (self->stream != nullptr) {
     std::fflush(self->stream);
     if (!is_std_stream(self->stream)) std::fclose(self->stream);
@@ -164,8 +260,9 @@ void OStream_write_line(OStream* self, std::string_view text) {
     for (int i = 0; i < self->indent; ++i) line.append("  ");
   line.append(text);
   line.push_back('\n');
-  std::fwrite(line.data(), 1, line.size(), self->stream);
   self->at_line_start = true;
+  if (keep_gathered(self->stream, line)) return;
+  std::fwrite(line.data(), 1, line.size(), self->stream);
 }
 
 namespace {
@@ -212,8 +309,9 @@ void OStream_write_lines(OStream* self, std::string_view text, const std::vector
     out.push_back('\n');
     at = end;
   }
-  write_in_pieces(self->stream, out);
   self->at_line_start = true;
+  if (keep_gathered(self->stream, out)) return;
+  write_in_pieces(self->stream, out);
 }
 
 bool OStream_at_line_start(const OStream* self) { return self->at_line_start; }
@@ -222,12 +320,14 @@ void OStream_write_text(OStream* self, std::string_view text) {
   assert(self->at_line_start && "OStream_write_text: the stream is at a line start");
   assert((text.empty() || text.back() == '\n') && "OStream_write_text: whole lines");
   if (self->stream == nullptr || text.empty()) return;
-  write_in_pieces(self->stream, text);
   self->at_line_start = true;
+  if (keep_gathered(self->stream, text)) return;
+  write_in_pieces(self->stream, text);
 }
 
 void OStream_vnprintf(OStream* self, MasterPrinter* printer, const char* fmt, va_list args) {
   if (self->stream == nullptr || fmt[0] == '\0') return;
+  write_kept_of(self->stream);
   va_list ap;
   va_copy(ap, args);
   if (self->split_newline) {

@@ -61,6 +61,26 @@ bool OStream_at_line_start(const OStream* self);
 // stream's level asks, as OStream_write_lines would write them unindented,
 // in one write; the stream must be at a line start.
 void OStream_write_text(OStream* self, std::string_view text);
+// While it lives, the whole lines that OStream_write_text gives a file (not
+// the standard streams) are kept and written a megabyte at a time, straight
+// to the file after what its buffer holds, before anything else printed to
+// it through an output stream, when such a stream lets the file go, and at
+// the end (also at the process's exit): for an output file that takes
+// hundreds of megabytes of counterexample listings, which otherwise reach it
+// one listing per write. A flush leaves them kept. Another scope on the same
+// file does nothing.
+// Whether the stream's file is gathered.
+bool OStream_gathers(const OStream* self);
+class OStreamGathered {
+ public:
+  explicit OStreamGathered(std::FILE* file);
+  ~OStreamGathered();
+  OStreamGathered(const OStreamGathered&) = delete;
+  OStreamGathered& operator=(const OStreamGathered&) = delete;
+
+ private:
+  std::FILE* file_ = nullptr;  // the file gathered, null for none
+};
 void OStream_printf(OStream* self, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void OStream_vprintf(OStream* self, const char* fmt, va_list args);
 // Formatted print with "%N" (a Node* argument printed by the master printer).

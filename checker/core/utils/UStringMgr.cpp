@@ -206,6 +206,10 @@ UString* UStringMgr_find_string(UStringMgr* self, const char* text) {
   return rec;
 }
 
+void UStringMgr_prefetch(const UStringMgr* self, const char* text) {
+  __builtin_prefetch(&self->buckets[ustring_hash(text, std::strlen(text)) & (self->num_buckets - 1)]);
+}
+
 void UStringMgr_reserve(UStringMgr* self, unsigned long more) {
   // Interning grows the table when it holds two texts per bucket already.
   const std::size_t texts = static_cast<std::size_t>(self->count) + more;

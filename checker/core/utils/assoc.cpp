@@ -114,12 +114,25 @@ unsigned assoc_string_hash_value(const char* key) {
 }
 
 // The link that points at the entry of key in bin, or at the null that ends
-// the chain.
+// the chain. A table of pointer keys (most of them) compares in line, with
+// no call per entry of the chain.
 AssocEntry** AssocTable::find_link(const void* key, int bin) {
   AssocEntry** link = &bins[bin];
+  if (compare == pointer_compare) {
+    while (*link != nullptr && (*link)->key != key) link = &(*link)->next;
+    return link;
+  }
   while (*link != nullptr && compare((*link)->key, key) != 0) link = &(*link)->next;
   return link;
 }
+
+namespace {
+// The bin of key: the table's hash, in line for pointer keys.
+int bin_of(const AssocTable* table, const void* key) {
+  if (table->hash == pointer_hash) return pointer_hash(key, table->num_bins);
+  return table->hash(key, table->num_bins);
+}
+}  // namespace
 
 void AssocTable::grow() {
   const int old_bins = num_bins;
@@ -196,12 +209,12 @@ void assoc_free(hash_ptr table) {
 }
 
 void* assoc_find(hash_ptr table, const void* key) {
-  const AssocEntry* e = *table->find_link(key, table->hash(key, table->num_bins));
+  const AssocEntry* e = *table->find_link(key, bin_of(table, key));
   return e == nullptr ? nullptr : e->value;
 }
 
 int assoc_insert(hash_ptr table, const void* key, const void* value) {
-  int bin = table->hash(key, table->num_bins);
+  int bin = bin_of(table, key);
   AssocEntry* e = *table->find_link(key, bin);
   if (e != nullptr) {
     e->value = const_cast<void*>(value);
@@ -209,7 +222,7 @@ int assoc_insert(hash_ptr table, const void* key, const void* value) {
   }
   if (table->num_entries / table->num_bins >= kMaxDensity) {
     table->grow();
-    bin = table->hash(key, table->num_bins);
+    bin = bin_of(table, key);
   }
   table->bins[bin] =
       table->new_entry(const_cast<void*>(key), const_cast<void*>(value), table->bins[bin]);
@@ -218,7 +231,7 @@ int assoc_insert(hash_ptr table, const void* key, const void* value) {
 }
 
 void* assoc_remove(hash_ptr table, const void* key) {
-  AssocEntry** link = table->find_link(key, table->hash(key, table->num_bins));
+  AssocEntry** link = table->find_link(key, bin_of(table, key));
   AssocEntry* e = *link;
   if (e == nullptr) return nullptr;
   void* value = e->value;

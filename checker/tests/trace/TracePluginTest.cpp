@@ -37,6 +37,60 @@ class TracePluginTest : public TraceTestEnv {
     return out();
   }
 
+  std::string text(Node* node) {
+    char* t = MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), node);
+    std::string result = t != nullptr ? t : "";
+    std::free(t);
+    return result;
+  }
+
+  // The listing of a trace as the explainer's description has it, over the
+  // values the listing left in the trace (it stores the defines it
+  // evaluated), written from the step iterators.
+  std::string described_listing(Trace* t, int plugin, bool defines, int level) {
+    auto indent = [](int l) { return std::string(2 * static_cast<std::size_t>(std::max(l, 0)), ' '); };
+    const int id = Trace_get_id(t);
+    std::string expected = indent(level) + "Trace Description: " + Trace_get_desc(t) + " \n" + indent(level) +
+                           "Trace Type: Counterexample \n";
+    std::map<Node*, Node*> last;
+    auto part = [&](TraceStep s, unsigned mask, const std::string& header) {
+      TraceStepIter it = Trace_step_iter(t, s, mask);
+      bool first = true;
+      for (Node *symbol = nullptr, *value = nullptr; TraceStepIter_next(&it, &symbol, &value);) {
+        if (first && !header.empty()) expected += indent(level + 1) + header + "\n";
+        first = false;
+        if (!TraceMgr_is_visible_symbol(mgr, symbol, true)) continue;
+        if (plugin == 0) {
+          auto [at, added] = last.try_emplace(symbol, value);
+          if (!added && at->second == value) continue;
+          at->second = value;
+        }
+        expected += indent(level + 1) + "  " + text(symbol) + " = " + text(value) + "\n";
+      }
+    };
+    int k = 1;
+    for (TraceStep s = Trace_first_step(t); s != nullptr; s = Trace_step_next(t, s), ++k) {
+      const std::string step = std::to_string(id) + "." + std::to_string(k) + " <-";
+      if (defines) part(s, TRACE_MASK_STATE_INPUT_DEFINES, "");
+      part(s, defines ? TRACE_MASK_INPUT_PART : TRACE_MASK_INPUT_VARS, "-> Input: " + step);
+      if (Trace_step_is_loopback(t, s)) expected += indent(level + 1) + "-- Loop starts here\n";
+      expected += indent(level + 1) + "-> State: " + step + "\n";
+      part(s, defines ? TRACE_MASK_STATE_PART : TRACE_MASK_STATE_FROZEN_VARS, "");
+    }
+    return expected;
+  }
+
+  // Lists the trace last registered with the explainer (0: changes only)
+  // at a stream level.
+  std::string explained(int plugin, bool defines, int level) {
+    OStream* stream = TraceOpt_output_stream(opts);
+    TraceOpt_set_show_defines(opts, defines);
+    OStream_set_indent_size(stream, level);
+    EXPECT_EQ(TraceMgr_execute_plugin(mgr, opts, plugin, TraceMgr_get_size(mgr) - 1), 0);
+    OStream_set_indent_size(stream, 0);
+    return out();
+  }
+
   TraceOpt* opts = nullptr;
 };
 
@@ -226,19 +280,11 @@ TEST_F(TracePluginTest, TheExplainersStepsReachALineBufferedFileAtOnce) {
 // (what the explainer keeps from one listing to the next is tried too).
 TEST_F(TracePluginTest, TheExplainerListsDrawnTracesAsItsDescriptionSays) {
   std::mt19937 rng(5);
-  MasterPrinter* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
-  auto text = [&](Node* node) {
-    char* t = MasterPrinter_node_to_string(printer, node);
-    std::string result = t != nullptr ? t : "";
-    std::free(t);
-    return result;
-  };
   auto pick = [&](std::initializer_list<Node*> values) -> Node* {
     if (rng() % 5 == 0) return nullptr;
     return *(values.begin() + rng() % values.size());
   };
   NodeSeq* lang = language();
-  OStream* stream = TraceOpt_output_stream(opts);
   for (int draw = 0; draw < 200; ++draw) {
     Trace* t = Trace_create(st, "drawn", TRACE_TYPE_CNTEXAMPLE, lang, rng() % 2 == 0);
     const int steps = 1 + static_cast<int>(rng() % 4);
@@ -262,45 +308,76 @@ TEST_F(TracePluginTest, TheExplainerListsDrawnTracesAsItsDescriptionSays) {
     const int plugin = static_cast<int>(rng() % 2);  // 0: changes only
     const bool defines = rng() % 2 == 0;
     const int level = static_cast<int>(rng() % 5) - 2;
-    TraceOpt_set_show_defines(opts, defines);
-    OStream_set_indent_size(stream, level);
-    ASSERT_EQ(TraceMgr_execute_plugin(mgr, opts, plugin, TraceMgr_get_size(mgr) - 1), 0);
-    OStream_set_indent_size(stream, 0);
-    const std::string listed = out();
+    const std::string listed = explained(plugin, defines, level);
+    ASSERT_EQ(listed, described_listing(t, plugin, defines, level))
+        << "draw " << draw << ", plugin " << plugin << (defines ? ", defines" : "") << ", level " << level;
+  }
+  NodeSeq_destroy(lang);
+}
 
-    // The listing as described, over the values the listing left in the
-    // trace (it stores the defines it evaluated).
-    auto indent = [](int l) { return std::string(2 * static_cast<std::size_t>(std::max(l, 0)), ' '); };
-    const int id = Trace_get_id(t);
-    std::string expected =
-        indent(level) + "Trace Description: drawn \n" + indent(level) + "Trace Type: Counterexample \n";
-    std::map<Node*, Node*> last;
-    auto part = [&](TraceStep s, unsigned mask, const std::string& header) {
-      TraceStepIter it = Trace_step_iter(t, s, mask);
-      bool first = true;
-      for (Node *symbol = nullptr, *value = nullptr; TraceStepIter_next(&it, &symbol, &value);) {
-        if (first && !header.empty()) expected += indent(level + 1) + header + "\n";
-        first = false;
-        if (!TraceMgr_is_visible_symbol(mgr, symbol, true)) continue;
-        if (plugin == 0) {
-          auto [at, added] = last.try_emplace(symbol, value);
-          if (!added && at->second == value) continue;
-          at->second = value;
-        }
-        expected += indent(level + 1) + "  " + text(symbol) + " = " + text(value) + "\n";
-      }
+// Runs of traces of one language listed one after the other at one level,
+// each the one before with a few values changed, added or dropped and now
+// and then a step more or less, as a bounded search lists its paths (the
+// explainer copies the lines a place printed alike in the listing before;
+// the traces reach past the steps it keeps): every listing as described,
+// also after the hidden symbols change within a run.
+TEST_F(TracePluginTest, TheExplainerListsRunsOfSimilarTracesAsItsDescriptionSays) {
+  std::mt19937 rng(11);
+  NodeSeq* lang = language();
+  for (int run = 0; run < 16; ++run) {
+    const int plugin = run % 2;  // 0: changes only
+    const bool defines = run % 4 < 2;
+    const int level = run % 3;
+    // Per step the values of f (first step only), x, n and i (steps after
+    // the first only).
+    auto draw_value = [&](int which) -> Node* {
+      if (rng() % 6 == 0) return nullptr;
+      if (which == 2) return num(static_cast<int>(rng() % 4));
+      return rng() % 2 == 0 ? T() : F();
     };
-    int k = 1;
-    for (TraceStep s = Trace_first_step(t); s != nullptr; s = Trace_step_next(t, s), ++k) {
-      const std::string step = std::to_string(id) + "." + std::to_string(k) + " <-";
-      if (defines) part(s, TRACE_MASK_STATE_INPUT_DEFINES, "");
-      part(s, defines ? TRACE_MASK_INPUT_PART : TRACE_MASK_INPUT_VARS, "-> Input: " + step);
-      if (Trace_step_is_loopback(t, s)) expected += indent(level + 1) + "-- Loop starts here\n";
-      expected += indent(level + 1) + "-> State: " + step + "\n";
-      part(s, defines ? TRACE_MASK_STATE_PART : TRACE_MASK_STATE_FROZEN_VARS, "");
+    std::vector<std::vector<Node*>> values;
+    auto add_step = [&] {
+      std::vector<Node*> step(4);
+      for (int w = 0; w < 4; ++w) step[static_cast<std::size_t>(w)] = draw_value(w);
+      values.push_back(step);
+    };
+    const int steps = 1 + static_cast<int>(rng() % 11);
+    for (int k = 0; k < steps; ++k) add_step();
+    for (int draw = 0; draw < 20; ++draw) {
+      if (draw > 0) {
+        for (int c = static_cast<int>(rng() % 3); c > 0; --c) {
+          const std::size_t k = rng() % values.size();
+          const int w = static_cast<int>(rng() % 4);
+          values[k][static_cast<std::size_t>(w)] = draw_value(w);
+        }
+        if (rng() % 5 == 0) {
+          if (values.size() > 1 && rng() % 2 == 0) {
+            values.pop_back();
+          } else {
+            add_step();
+          }
+        }
+      }
+      if (draw == 10) {
+        ASSERT_TRUE(OptsHandler_set_option_value(opt_handler(env), "traces_hiding_prefix", run % 2 == 0 ? "x" : "n"));
+      }
+      Trace* t = Trace_create(st, "similar", TRACE_TYPE_CNTEXAMPLE, lang, false);
+      for (std::size_t k = 0; k < values.size(); ++k) {
+        TraceStep s = k == 0 ? Trace_first_step(t) : Trace_append_step(t);
+        Node* const vars[4] = {f(), x(), n(), i()};
+        for (int w = 0; w < 4; ++w) {
+          Node* v = values[k][static_cast<std::size_t>(w)];
+          if (v == nullptr || (w == 0 && k > 0) || (w == 3 && k == 0)) continue;
+          Trace_step_put_value(t, s, vars[w], v);
+        }
+      }
+      TraceMgr_register_trace(mgr, t);
+      const std::string listed = explained(plugin, defines, level);
+      ASSERT_EQ(listed, described_listing(t, plugin, defines, level))
+          << "run " << run << ", draw " << draw << ", plugin " << plugin << (defines ? ", defines" : "") << ", level "
+          << level;
     }
-    ASSERT_EQ(listed, expected) << "draw " << draw << ", plugin " << plugin << (defines ? ", defines" : "")
-                                << ", level " << level;
+    ASSERT_TRUE(OptsHandler_set_option_value(opt_handler(env), "traces_hiding_prefix", "__"));
   }
   NodeSeq_destroy(lang);
 }

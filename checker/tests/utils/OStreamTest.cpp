@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -163,6 +164,117 @@ TEST(OStreamWriteLine, LongBatchesReachALineBufferedFileABufferAtATime) {
           << what << ", " << lines << " lines";
     }
   }
+}
+
+// A gathered file against the same prints to a file that is not gathered:
+// drawn runs of listings (whole lines of up to a few hundred kilobytes),
+// lines, batches of lines, prints with and without a line end and flushes,
+// through two streams on the one file (a command's and a trace listing's)
+// at drawn levels. The text is the same; every print that ends a line has
+// everything before it in the file (a progress line arrives when printed);
+// the listings take a write per megabyte, not one each.
+TEST(OStreamGathered, KeepsListingsInOrderWithEveryOtherPrint) {
+  const bool counted = process_write_calls() >= 0;
+  std::mt19937 rng(3);
+  for (int run = 0; run < 12; ++run) {
+    CaptureFile gathered_file, plain_file;
+    std::vector<char> storage_a(std::size_t{1} << 16), storage_b(std::size_t{1} << 16);
+    ASSERT_EQ(0, std::setvbuf(gathered_file.file(), storage_a.data(), _IOLBF, storage_a.size()));
+    ASSERT_EQ(0, std::setvbuf(plain_file.file(), storage_b.data(), _IOLBF, storage_b.size()));
+    OStream* g[2] = {OStream_create(gathered_file.file()), OStream_create(gathered_file.file())};
+    OStream* p[2] = {OStream_create(plain_file.file()), OStream_create(plain_file.file())};
+    long long writes = 0;
+    std::size_t listed = 0;
+    int line_prints = 0;
+    {
+      const OStreamGathered gathering(gathered_file.file());
+      for (int op = 0; op < 300; ++op) {
+        const int which = static_cast<int>(rng() % 2);
+        const int level = static_cast<int>(rng() % 3);
+        for (OStream* o : {g[which], p[which]}) OStream_set_indent_size(o, level);
+        const unsigned kind = rng() % 10;
+        if (kind < 5 && OStream_at_line_start(g[which])) {
+          std::string block;
+          for (int n = static_cast<int>(rng() % 4000); n >= 0; --n) block.append(rng() % 40, 'x').append("\n");
+          const long long before = counted ? process_write_calls() : 0;
+          OStream_write_text(g[which], block);
+          if (counted) writes += process_write_calls() - before;
+          OStream_write_text(p[which], block);
+          listed += block.size();
+          continue;
+        }
+        if (kind == 5) {
+          for (OStream* o : {g[which], p[which]}) OStream_write_line(o, "line " + std::to_string(op));
+        } else if (kind == 6) {
+          const std::string text = "ab" + std::to_string(op) + "cd";
+          for (OStream* o : {g[which], p[which]}) OStream_write_lines(o, text, {2, text.size() - 2, text.size()});
+        } else if (kind == 7) {
+          for (OStream* o : {g[which], p[which]}) OStream_printf(o, "part %d ", op);
+        } else if (kind == 8) {
+          for (OStream* o : {g[which], p[which]}) OStream_flush(o);
+        } else {
+          for (OStream* o : {g[which], p[which]}) OStream_printf(o, "-- step %d\n", op);
+          ++line_prints;
+          ASSERT_EQ(gathered_file.text(), plain_file.text()) << "run " << run << ", op " << op;
+        }
+      }
+    }
+    EXPECT_EQ(gathered_file.text(), plain_file.text()) << "run " << run;
+    for (OStream* o : {g[0], g[1], p[0], p[1]}) OStream_destroy_keep_stream(o);
+    if (counted) {
+      EXPECT_LE(writes, static_cast<long long>(listed >> 20) + line_prints + 2) << "run " << run;
+    }
+  }
+}
+
+// An exit while a file is gathered: what was kept reaches the file.
+TEST(OStreamGatheredDeathTest, KeptLinesReachTheFileAtExit) {
+  char name[] = "/tmp/vantor_gathered_XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EXIT(
+      {
+        std::FILE* f = std::fopen(name, "w");
+        if (f == nullptr) std::_Exit(2);
+        OStream* o = OStream_create(f);
+        const OStreamGathered gathering(f);
+        OStream_printf(o, "first ");
+        OStream_write_line(o, "kept");
+        OStream_write_text(o, "lines\n");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::FILE* f = std::fopen(name, "r");
+  ASSERT_NE(f, nullptr);
+  char buf[64] = {};
+  const std::size_t n = std::fread(buf, 1, sizeof(buf) - 1, f);
+  std::fclose(f);
+  std::remove(name);
+  EXPECT_EQ(std::string(buf, n), "first kept\nlines\n");
+}
+
+// A file without a descriptor (a stream in memory): what was kept reaches it
+// through the C library when the scope ends, after what it printed before.
+TEST(OStreamGathered, KeptLinesReachAFileWithoutADescriptor) {
+  char* buf = nullptr;
+  std::size_t len = 0;
+  std::FILE* f = open_memstream(&buf, &len);
+  ASSERT_NE(f, nullptr);
+  ASSERT_LT(fileno(f), 0);
+  OStream* o = OStream_create(f);
+  {
+    const OStreamGathered gathering(f);
+    OStream_printf(o, "first ");
+    OStream_write_line(o, "kept");
+    OStream_write_text(o, "lines\n");
+  }
+  OStream_write_text(o, "after\n");
+  OStream_destroy_keep_stream(o);
+  std::fclose(f);
+  const std::string text(buf, len);
+  std::free(buf);
+  EXPECT_EQ(text, "first kept\nlines\nafter\n");
 }
 
 TEST_F(OStreamTest, IndentationLevelOperations) {

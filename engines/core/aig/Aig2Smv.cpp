@@ -190,6 +190,46 @@ class Namer {
     bool plain;
     return name(symbol, generated, plain);
   }
+  // The names of `count` signals without a symbol, each the generated name
+  // of one index of `prefix` from 0 up, handed in order to take(index,
+  // name, plain). Where the generated names are kept as they are, each
+  // look-up's bucket is asked for ahead: a name's text kAhead places on is
+  // interned, and the bucket of its atom asked for, twice that the bucket
+  // of its text (the nodes are made in the same order as one by one).
+  template <class F>
+  void unnamed_run(std::string_view prefix, unsigned count, F&& take) {
+    GeneratedName made(prefix, 0);
+    if (keep_all_) {
+      for (unsigned i = 0; i < count; ++i, made.advance()) {
+        bool plain = true;
+        Node* n = unnamed(made, plain);
+        take(i, n, plain);
+      }
+      return;
+    }
+    constexpr unsigned kAhead = 8;
+    UString* texts[kAhead] = {};
+    GeneratedName interned(prefix, 0), hashed(prefix, 0);
+    auto intern = [&](unsigned i) {
+      UString* text = UStringMgr_find_string(strings_, interned.text());
+      interned.advance();
+      texts[i % kAhead] = text;
+      NodeMgr_prefetch_node(nodes_, ATOM, node_from_ptr(text), nullptr);
+    };
+    for (unsigned i = 0; i < std::min(kAhead, count); ++i) intern(i);
+    for (unsigned i = 0; i < 2 * kAhead && i < count; ++i) hashed.advance();
+    for (unsigned i = 0; i < count; ++i) {
+      if (i + 2 * kAhead < count) {
+        UStringMgr_prefetch(strings_, hashed.text());
+        hashed.advance();
+      }
+      Node* atom = NodeMgr_find_node(nodes_, ATOM, node_from_ptr(texts[i % kAhead]), nullptr);
+      // (the name's bucket loads while a text ahead is interned)
+      NodeMgr_prefetch_node(nodes_, DOT, nullptr, atom);
+      if (i + kAhead < count) intern(i + kAhead);
+      take(i, NodeMgr_find_node(nodes_, DOT, nullptr, atom), true);
+    }
+  }
 
  private:
   // The name's atom under a DOT. The atom is made as
@@ -347,9 +387,10 @@ void process(Aig2Smv* c) {
   for (unsigned i = 0; i < a->num_latches; ++i)
     name_var(a->latches[i].lit,
              [&](bool& plain) { return namer.name(a->latches[i].name, GeneratedName(kLatchPrefix, i), plain); });
-  GeneratedName gate_name(kGatePrefix, 0);
-  for (unsigned i = 0; i < a->num_ands; ++i, gate_name.advance())
-    name_var(a->ands[i].lhs, [&](bool& plain) { return namer.unnamed(gate_name, plain); });
+  namer.unnamed_run(kGatePrefix, a->num_ands, [&](unsigned i, Node* n, bool plain) {
+    c->var_names[a->ands[i].lhs / 2] = n;
+    if (!plain) mark_known(c, n, a->ands[i].lhs);
+  });
   c->define_order.reserve(size_t{a->num_outputs} + a->num_bad + a->num_fairness);
   c->define_bodies.reserve(c->define_order.capacity());
   // AND gates. A conjunction of two different signals (or negations) is
@@ -357,10 +398,33 @@ void process(Aig2Smv* c) {
   NodeMgr* nodes = c->nodes;
   constexpr std::size_t kRun = Aig2Smv::kGateBodyRun;
   c->gate_body_runs.resize((std::size_t{a->num_ands} + kRun - 1) / kRun);
+  // Each look-up of a new node waits for its bucket of the table: the
+  // buckets of the gate kAhead places on are asked for in advance (its
+  // conjunction when both operands are made, else the negations it makes).
+  constexpr unsigned kAhead = 12;
+  auto ask_ahead = [&](const aiger_and& g) {
+    const Node* operand[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      const unsigned lit = k == 0 ? g.rhs0 : g.rhs1;
+      if (lit < 2) return;
+      Node* name = c->var_names[lit / 2];
+      if ((lit & 1u) == 0) {
+        operand[k] = name;
+      } else if (c->negated[lit / 2] != nullptr) {
+        operand[k] = c->negated[lit / 2];
+      } else {
+        NodeMgr_prefetch_node(nodes, NOT, name, nullptr);
+      }
+    }
+    if (operand[0] != nullptr && operand[1] != nullptr) NodeMgr_prefetch_node(nodes, AND, operand[0], operand[1]);
+  };
   for (unsigned i = 0; i < a->num_ands; ++i) {
     const aiger_and& g = a->ands[i];
     Node* left = literal_expr(c, g.rhs0);
     Node* right = literal_expr(c, g.rhs1);
+    // (the conjunction's bucket loads while the gate ahead is asked for)
+    NodeMgr_prefetch_node(nodes, AND, left, right);
+    if (i + kAhead < a->num_ands) ask_ahead(a->ands[i + kAhead]);
     Node* body = g.rhs0 > 1 && g.rhs1 > 1 && g.rhs0 != g.rhs1 ? NodeMgr_find_node(nodes, AND, left, right)
                                                               : ExprMgr_and(em, left, right);
     std::unique_ptr<Node*[]>& run = c->gate_body_runs[i / kRun];
@@ -422,8 +486,8 @@ void process(Aig2Smv* c) {
     if (c->functional) {
       // The targets are made here, in this order, as the assignments read
       // them (see for_each_assign).
-      if (l.reset != l.lit) NodeMgr_find_node(nodes_of(env), SMALLINIT, v, nullptr);
-      next_of(env, v);
+      if (l.reset != l.lit) c->assigns.emplace_back(NodeMgr_find_node(nodes_of(env), SMALLINIT, v, nullptr), reset);
+      c->assigns.emplace_back(next_of(env, v), next);
     } else {
       if (l.reset != l.lit) c->init = ExprMgr_and(em, ExprMgr_iff(em, v, reset), c->init);
       c->trans = ExprMgr_and(em, ExprMgr_iff(em, next_of(env, v), next), c->trans);
@@ -590,6 +654,7 @@ void recognise_monitors(Aig2Smv* c) {
   for (const auto& [in, latch] : choice) c->removed[in] = in;
   c->recognised = true;
   c->functional = false;
+  c->assigns.clear();
 }
 
 // The functional assignments, (init(v) or next(v), value) in latch order:
@@ -598,6 +663,12 @@ void recognise_monitors(Aig2Smv* c) {
 // pairs a latch).
 template <class F>
 void for_each_assign(Aig2Smv* c, F&& fn) {
+  // (the pairs made at conversion, while the installation runs: a look-up
+  // of each target and negated value less, a latch)
+  if (!c->assigns.empty()) {
+    for (const auto& [key, value] : c->assigns) fn(key, value);
+    return;
+  }
   NodeMgr* nodes = c->nodes;
   for (const aiger_symbol& l : c->circuit->latches) {
     Node* v = c->var_names[l.lit / 2];
@@ -750,8 +821,9 @@ class FlatModelBuilder {
       Node* var = kind == NEXT || kind == SMALLINIT ? car(target) : nullptr;
       Node* key = nullptr;
       CompileLineScope line(e);  // (the line the cells and keys made now get)
-      if (var != nullptr && node_get_type(var) == DOT && car(var) == nullptr)
-        key = NodeMgr_find_node(nodes_, kind, var, nullptr);
+      // (a target is the shared init() or next() node the converter made
+      // for the assignment: it is its own key)
+      if (var != nullptr && node_get_type(var) == DOT && car(var) == nullptr && cdr(target) == nullptr) key = target;
       if (key == nullptr)
         compileFlattenProcessRecur(env_, c_->st, e, nullptr, nullptr, fh_);
       else
@@ -1270,6 +1342,7 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
   std::vector<Node*>().swap(conv->define_order);
   std::vector<Node*>().swap(conv->define_bodies);
   std::vector<Node*>().swap(conv->gate_names);
+  std::vector<std::pair<Node*, Node*>>().swap(conv->assigns);
   if (PellumEnv_has_value(env, AIG2SMV_ENV_KEY))
     Aig2Smv_destroy(static_cast<Aig2Smv*>(PellumEnv_remove_value(env, AIG2SMV_ENV_KEY)));
   PellumEnv_set_value(env, AIG2SMV_ENV_KEY, conv);

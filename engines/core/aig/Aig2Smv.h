@@ -78,6 +78,10 @@ class Aig2Smv {
   // The gates' names in gate order, where the variable table does not hold
   // them so (see gate_names in the source); released with the above.
   std::vector<Node*> gate_names;
+  // The functional assignments (target, value) in latch order, as they are
+  // made at conversion (see for_each_assign in the source); released with
+  // the above.
+  std::vector<std::pair<Node*, Node*>> assigns;
   std::unordered_map<Node*, Node*> memo;
   SymbTable* st = nullptr;
   SymbLayer* layer = nullptr;

@@ -26,6 +26,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/fsm/FsmBuilder.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/hrc/HrcNode.h"
 #include "checker/core/node/NodeMgr.h"
@@ -965,6 +966,85 @@ TEST(ReadAigerModel, ACircuitsBooleanModelIsBuiltOnFirstUseAsAtOnce) {
   ASSERT_EQ(0, smv.run("build_boolean_model")) << smv.err();
   ASSERT_NE(PellumEnv_get<BoolSexpFsm>(smv.env(), ENV_BOOL_FSM), nullptr);
   EXPECT_FALSE(static_cast<bool>(PellumEnv_get<BoolSexpFsm>(smv.env(), ENV_BOOL_FSM)->pending_build));
+}
+
+// The scalar machine of a circuit waits for its first use too: the IC3 road
+// of a circuit without constraints (the circuit copied as read) builds
+// neither machine, and the scalar one, its copies taken before and after
+// and the boolean one built over it are then the machines built at once,
+// whatever the options became in between.
+TEST(ReadAigerModel, ACircuitsScalarMachineWaitsForItsFirstUseAndIsTheMachineBuiltAtOnce) {
+  std::mt19937 rng(17);
+  for (int draw = 0; draw < 24; ++draw) {
+    const bool relational = draw % 4 == 1;
+    EnginesShell m;
+    const std::string circuit = random_circuit(rng);
+    const bool constrained = circuit.substr(0, circuit.find('\n')).back() == '1';
+    ASSERT_EQ(0, m.run(std::string("read_aiger_model ") + (relational ? "-r " : "") + "-i " + m.write_temp(circuit)))
+        << m.err() << circuit;
+    ASSERT_EQ(0, m.run("encode_variables")) << m.err();
+    ASSERT_EQ(0, m.run("build_boolean_model")) << m.err();
+    PellumEnv* env = m.env();
+    auto* scalar = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+    auto* boolean = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);
+    ASSERT_TRUE(static_cast<bool>(scalar->pending_build)) << "built at once " << draw << circuit;
+    EXPECT_TRUE(SexpFsm_is_circuit(scalar));
+    SexpFsm* early_copy = SexpFsm_copy(scalar);
+    EXPECT_TRUE(static_cast<bool>(early_copy->pending_build));
+    ASSERT_EQ(0, m.run("check_invar_ic3")) << m.err();
+    if (!constrained) {
+      EXPECT_TRUE(static_cast<bool>(scalar->pending_build)) << "the IC3 road built the scalar machine" << circuit;
+      EXPECT_TRUE(static_cast<bool>(boolean->pending_build)) << "the IC3 road built the boolean machine" << circuit;
+    }
+    // The machines built at once, under the options of the build command.
+    auto* hierarchy = PellumEnv_get<FlatHierarchy>(env, ENV_FLAT_HIERARCHY);
+    SexpFsm* at_once = FsmBuilder_create_scalar_sexp_fsm(PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER), hierarchy,
+                                                         SexpFsm_get_vars(scalar));
+    auto* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+    SymbLayer* det = SymbTable_get_layer(PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE), "determ");
+    BoolSexpFsm* bool_at_once = BoolSexpFsm_create(SexpFsm_get_hierarchy(at_once), SexpFsm_get_vars(at_once), enc, det);
+    const bool inlining = get_sexp_inlining(env);
+    if (inlining)
+      unset_sexp_inlining(env);
+    else
+      set_sexp_inlining(env);
+    MasterPrinter* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
+    auto text = [&](Node* n) {
+      const CString t(MasterPrinter_node_to_string(printer, n));
+      return std::string(t != nullptr ? t.get() : "(null)");
+    };
+    auto same_machine = [&](const SexpFsm* got, const SexpFsm* want, const char* which) {
+      EXPECT_EQ(text(SexpFsm_get_init(got)), text(SexpFsm_get_init(want))) << which << circuit;
+      EXPECT_EQ(text(SexpFsm_get_invar(got)), text(SexpFsm_get_invar(want))) << which << circuit;
+      EXPECT_EQ(text(SexpFsm_get_trans(got)), text(SexpFsm_get_trans(want))) << which << circuit;
+      EXPECT_EQ(text(SexpFsm_get_justice(got)), text(SexpFsm_get_justice(want))) << which;
+      Set_t vars = SexpFsm_get_vars(want);
+      for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+        Node* v = Set_get_member(vars, it);
+        EXPECT_EQ(text(SexpFsm_get_var_init(got, v)), text(SexpFsm_get_var_init(want, v))) << which;
+        EXPECT_EQ(text(SexpFsm_get_var_trans(got, v)), text(SexpFsm_get_var_trans(want, v))) << which;
+      }
+    };
+    // The boolean machine first: it builds the scalar one it is made over.
+    same_machine(boolean, bool_at_once, "the boolean machine ");
+    same_machine(scalar, at_once, "the model's ");
+    EXPECT_FALSE(static_cast<bool>(scalar->pending_build));
+    SexpFsm* late_copy = SexpFsm_copy(scalar);
+    same_machine(early_copy, at_once, "an early copy ");
+    same_machine(late_copy, at_once, "a late copy ");
+    SexpFsm_destroy(late_copy);
+    SexpFsm_destroy(early_copy);
+    BoolSexpFsm_destroy(bool_at_once);
+    SexpFsm_destroy(at_once);
+    if (inlining)
+      set_sexp_inlining(env);
+    else
+      unset_sexp_inlining(env);
+  }
+  // A model that is no circuit has its scalar machine built at once.
+  EnginesShell smv;
+  ASSERT_TRUE(smv.build_model("MODULE main\nVAR x : boolean;\nASSIGN next(x) := !x;\nINVARSPEC x | !x\n")) << smv.err();
+  EXPECT_FALSE(static_cast<bool>(PellumEnv_get<SexpFsm>(smv.env(), ENV_SEXP_FSM)->pending_build));
 }
 
 // Several properties of a circuit on the IC3 road, each checked alone by

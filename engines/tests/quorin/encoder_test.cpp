@@ -625,7 +625,7 @@ TEST(QsolModels, OneReaderReadsEachAnswerIntoItsOwnTrace) {
 // again (with another model, then with none), holds the values read; a
 // truth value read is given for a Boolean variable's own term at a frame,
 // not for another term, another frame past the read, or a variable that is
-// not read as one Boolean term.
+// not read as one Boolean term, alone or asked for in a list.
 TEST(QsolModels, ReadModelOutlivesTheSolversNextAnswers) {
   QsolModel m;
   ASSERT_TRUE(m.open("MODULE main\nVAR b : boolean; c : boolean; x : 0..2; i : integer;\n"));
@@ -662,6 +662,20 @@ TEST(QsolModels, ReadModelOutlivesTheSolversNextAnswers) {
   EXPECT_EQ(-1, reader.truth_read(b, term(b, 0), 2));
   EXPECT_EQ(-1, reader.truth_read(x, term(x, 0), 0));
   EXPECT_EQ(-1, reader.truth_read(i, term(i, 0), 0));
+  // The same asked for a list at once, twice (the second time without a
+  // lookup per variable).
+  const std::vector<Node*> listed{b, c, b, x, i};
+  for (int frame : {0, 1, 2}) {
+    const std::vector<qsol_term> terms{term(b, frame), term(c, frame), term(c, frame), term(x, frame), term(i, frame)};
+    for (int again = 0; again < 2; ++again) {
+      std::vector<int> truths;
+      reader.truths_read(listed, terms, frame, &truths);
+      ASSERT_EQ(listed.size(), truths.size());
+      for (std::size_t n = 0; n < listed.size(); ++n) {
+        EXPECT_EQ(reader.truth_read(listed[n], terms[n], frame), truths[n]) << "frame " << frame << " variable " << n;
+      }
+    }
+  }
   const std::unique_ptr<Trace, void (*)(Trace*)> kept(reader.trace_of_read(TRACE_TYPE_CNTEXAMPLE, "kept"),
                                                       Trace_destroy);
   Trace* t = kept.get();

@@ -5,7 +5,9 @@
 
 #include <cassert>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +38,7 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
+#include "checker/core/utils/Olist.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "safety/core/sa/saBoundedFt.h"
@@ -65,6 +68,12 @@ struct Search {
   // The language of the run's counterexamples, taken from the first one:
   // the next ones are made over it without comparing the symbol list.
   mutable TraceLanguageRef trace_language;
+  // The lines that announce each path ("-- specification ... is false" and
+  // with counter_examples the next one), made at the first path; empty
+  // when the property's text spans lines (printed each time then).
+  mutable bool announcement_made = false;
+  mutable std::string announcement;
+  mutable std::vector<std::size_t> announcement_ends;
 
   explicit Search(SaBoundedFt& r)
       : run(r),
@@ -151,14 +160,57 @@ bool solve_plain(const Search& s, SatSolver* solver) {
   return satisfiable(s, SatSolver_solve_all_groups(solver));
 }
 
+// "-- specification <property>  is false", and with counter_examples the
+// line that the counterexample follows, printed to the stream.
+void print_announcement(PellumEnv* env, OStream* out, Prop* search) {
+  OStream_printf(out, "-- ");
+  Mc_print_specification_header(out, search, get_prop_print_method(env));
+  OStream_printf(out, "  is false\n");
+  if (get_counter_examples(env)) OStream_printf(out, "-- as demonstrated by the following execution sequence\n");
+}
+
+// The same lines, made once per run as text and written at once.
+void announce_path(const Search& s) {
+  PellumEnv* env = s.env();
+  if (!s.announcement_made) {
+    s.announcement_made = true;
+    CString text;
+    std::size_t size = 0;
+    {
+      char* buffer = nullptr;
+      std::FILE* memory = open_memstream(&buffer, &size);
+      if (memory != nullptr) {
+        const std::unique_ptr<OStream, void (*)(OStream*)> stream(OStream_create(memory), OStream_destroy);
+        print_announcement(env, stream.get(), s.run.search());
+      }
+      text.reset(buffer);
+    }
+    const std::string_view lines = text != nullptr ? std::string_view(text.get(), size) : std::string_view();
+    if (!lines.empty() && lines.back() == '\n') {
+      for (std::size_t at = lines.find('\n'); at != std::string_view::npos; at = lines.find('\n', at + 1)) {
+        s.announcement_ends.push_back(at - s.announcement_ends.size());
+      }
+      s.announcement.reserve(lines.size());
+      for (const char c : lines)
+        if (c != '\n') s.announcement.push_back(c);
+      // Two lines, or one without counter_examples: a property printed over
+      // more lines is printed each time.
+      if (s.announcement_ends.size() != (get_counter_examples(env) ? 2u : 1u)) s.announcement_ends.clear();
+    }
+  }
+  if (s.announcement_ends.empty()) {
+    print_announcement(env, out_of(env), s.run.search());
+  } else {
+    OStream_write_lines(out_of(env), s.announcement, s.announcement_ends);
+  }
+}
+
 // The path found: the search property is false, and its counterexample is
 // registered (and printed with counter_examples).
 Trace* counterexample(const Search& s, SatSolver* solver, int k) {
   PellumEnv* env = s.env();
   Prop* search = s.run.search();
-  OStream_printf(out_of(env), "-- ");
-  Mc_print_specification_header(out_of(env), search, get_prop_print_method(env));
-  OStream_printf(out_of(env), "  is false\n");
+  announce_path(s);
   Prop_set_status(search, Prop_False);
   TraceMgr* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
   SymbTable* st = BaseEnc_get_symb_table(s.enc);
@@ -168,10 +220,7 @@ Trace* counterexample(const Search& s, SatSolver* solver, int k) {
   s.trace_language = Trace_language(trace);
   s.reader.fill(SatSolver_get_model_literals(solver), k, trace, 0);
   TraceMgr_register_trace(traces, trace);
-  if (get_counter_examples(env)) {
-    OStream_printf(out_of(env), "-- as demonstrated by the following execution sequence\n");
-    TraceMgr_execute_plugin(traces, nullptr, TraceMgr_get_default_plugin(traces), -1);
-  }
+  if (get_counter_examples(env)) TraceMgr_execute_plugin(traces, nullptr, TraceMgr_get_default_plugin(traces), -1);
   Prop_set_trace(search, Trace_get_id(trace));
   return trace;
 }
@@ -509,6 +558,9 @@ int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool
   if (NodeSeq_is_empty(run.failure_vars())) {
     StreamMgr_print_error(streams_of(env), "\nWarning: no failure variables in current model\n");
   }
+  // The paths' counterexamples (some 60 KB each on a large tree) reach an
+  // output file a megabyte at a time, until the result phase.
+  std::optional<OStreamGathered> gathered(std::in_place, StreamMgr_get_output_stream(streams_of(env)));
   Search s(run);
   EngineState state;
   if (incremental) {
@@ -535,8 +587,129 @@ int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool
     }
     if (++b > options.bound) run.print_exhausted();
   }
+  gathered.reset();
   return run.finish(SaTraceKind::kThroughCutSet, out_tree, out_bdd);
 }
+
+// An incremental solver of the simple-path engine's checks, beside the
+// search's, without preprocessing (clauses come in as the bounds grow);
+// raised as an internal error when the solver is not available.
+struct SolverFree {
+  void operator()(SatIncSolver* solver) const { SatSolver_destroy(solver); }
+};
+using SideSolver = std::unique_ptr<SatIncSolver, SolverFree>;
+
+SideSolver side_solver(const Search& s) {
+  SideSolver solver(Sat_create_inc_solver(s.env(), get_sat_solver(s.env())));
+  if (!solver) {
+    StreamMgr_print_error(streams_of(s.env()), "Incremental sat solver '%s' is not available.\n",
+                          get_sat_solver(s.env()));
+    ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(s.env(), ENV_ERROR_MANAGER), "%s", "");
+  }
+  SatSolver_stop_preprocessing(solver.get());
+  return solver;
+}
+
+// Whether the target left, the event outside every cut set found, holds
+// in no state that one transition reaches from any state, initial or not:
+// asked on a solver of its own holding one unrolled step and the selectors
+// (every cut set blocked) with the selector of step 1 asserted. When it
+// holds none, no path of any bound meets the target at a step past 0. The
+// answer is kept: a "none" stays true as cut sets are added (they only
+// block more), and a "some" is asked again once cut sets were added.
+class OneStepTargetCheck {
+ public:
+  explicit OneStepTargetCheck(const Search& s) : s_(s) {}
+
+  bool out_of_reach() {
+    const std::size_t known = s_.run.cut_sets().size();
+    if (out_of_reach_ || asked_with_ == known) return out_of_reach_;
+    if (!solver_) {
+      solver_ = side_solver(s_);
+      SatSolver* solver = solver_.get();
+      Bmc_Utils_assert_in_group(solver, SatSolver_get_permanent_group(solver), Bmc_Model_GetUnrolling(s_.fsm, 0, 1),
+                                s_.enc);
+      steps_ = std::make_unique<StepSelectors>(s_, solver);
+      steps_->extend(1);
+      // The selector of step 1 alone (the clause of steps 0..1, closed by 0,
+      // less its first literal).
+      const std::vector<int> clause = steps_->up_to(1);
+      SatSolver_add_clauses(solver, clause.data() + 1, clause.size() - 1, SatSolver_get_permanent_group(solver));
+    }
+    steps_->extend(1);
+    asked_with_ = known;
+    out_of_reach_ = !satisfiable(s_, SatSolver_solve_all_groups(solver_.get()));
+    return out_of_reach_;
+  }
+
+ private:
+  const Search& s_;
+  SideSolver solver_;
+  std::unique_ptr<StepSelectors> steps_;                   // over solver_, released first
+  std::size_t asked_with_ = static_cast<std::size_t>(-1);  // cut sets known at the last answer
+  bool out_of_reach_ = false;
+};
+
+// The completeness check's question, whether a path of k + 1 distinct
+// states from an initial one exists (with the event false before step k
+// while no cut set is known), asked on a solver of its own: it holds the
+// initial states and the unrolling, and in a group per step j the
+// distinctness of state j from every state before it, and in a group per
+// step i the event's negation at i. Each is encoded once, at the first
+// bound that needs it, and a check solves with the groups of its bound:
+// the clauses learned stay for the next bounds, and the search's solver
+// keeps its trail and its clauses free of the check's.
+class SimplePathCheck {
+ public:
+  explicit SimplePathCheck(const Search& s) : s_(s) {}
+
+  bool any_path(int k, bool avoid_event) {
+    if (!solver_) {
+      solver_ = side_solver(s_);
+      Bmc_Utils_assert_in_group(solver_.get(), SatSolver_get_permanent_group(solver_.get()),
+                                Bmc_Model_GetInitAtTime0(s_.fsm), s_.enc);
+      state_vars_ = Bmc_Utils_get_all_state_be_vars(s_.enc);
+    }
+    SatIncSolver* solver = solver_.get();
+    if (unrolled_ < k) {
+      Bmc_Utils_assert_in_group(solver, SatSolver_get_permanent_group(solver),
+                                Bmc_Model_GetUnrolling(s_.fsm, unrolled_, k), s_.enc);
+      unrolled_ = k;
+    }
+    while (static_cast<int>(distinct_.size()) < k) {
+      const int j = static_cast<int>(distinct_.size()) + 1;
+      distinct_.push_back(SatIncSolver_create_group(solver));
+      Bmc_Utils_assert_in_group(solver, distinct_.back(), Bmc_Model_states_differ(s_.enc, state_vars_, 0, j), s_.enc);
+    }
+    if (avoid_event) {
+      be_ptr event = Bmc_Conv_BexprToBe(s_.enc, s_.run.event_condition());
+      while (static_cast<int>(avoided_.size()) < k) {
+        const int i = static_cast<int>(avoided_.size());
+        avoided_.push_back(SatIncSolver_create_group(solver));
+        Bmc_Utils_assert_in_group(solver, avoided_.back(),
+                                  Be_not(s_.mgr, BeEnc_untimed_expr_to_timed(s_.enc, event, i)), s_.enc);
+      }
+    }
+    const std::unique_ptr<Olist, ListFree> groups(Olist_create());
+    Olist_append(groups.get(), SatSolver_int_to_ptr(SatSolver_get_permanent_group(solver)));
+    for (int j = 0; j < k; ++j) Olist_append(groups.get(), SatSolver_int_to_ptr(distinct_[j]));
+    if (avoid_event) {
+      for (int i = 0; i < k; ++i) Olist_append(groups.get(), SatSolver_int_to_ptr(avoided_[i]));
+    }
+    return satisfiable(s_, SatIncSolver_solve_groups(solver, groups.get()));
+  }
+
+ private:
+  struct ListFree {
+    void operator()(Olist* list) const { Olist_destroy(list); }
+  };
+  const Search& s_;
+  SideSolver solver_;
+  std::vector<be_ptr> state_vars_;
+  int unrolled_ = 0;
+  std::vector<SatSolverGroup> distinct_;  // [j - 1]: state j differs from the states before it
+  std::vector<SatSolverGroup> avoided_;   // [i]: the event is false at step i
+};
 
 // The incremental simple-path engine: the unrolling and the initial states
 // are permanent; the search of a bound puts "the target holds at some step
@@ -548,7 +721,9 @@ int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool
 // search of bound k - 1 found no path with every cut set blocked, so no path
 // meets the target before step k: that part of the check holds by itself
 // and is not encoded again with every cut set (only the event's negation is
-// asserted at those steps while no cut set is known).
+// asserted at those steps while no cut set is known). The check runs on a
+// solver of its own (SimplePathCheck): on the search's, its clauses and
+// its models undid the trail the searches of a bound go on from.
 class SbmcSearch {
  public:
   SbmcSearch(Search& s, SatIncSolver* solver) : s_(s), solver_(solver), steps_(s, solver) {
@@ -559,7 +734,6 @@ class SbmcSearch {
     SatSolver_stop_preprocessing(solver_);
     SatSolver_set_preferred_off_by_activity(solver_, true);
     SatSolver_keep_trail(solver_, true);
-    state_vars_ = Bmc_Utils_get_all_state_be_vars(s_.enc);
   }
 
   // One bound: the path, or null; *terminated when the check proved that no
@@ -570,11 +744,6 @@ class SbmcSearch {
       Logger_log(PellumEnv_get<Logger>(env, ENV_LOGGER), "\nGenerating problem with bound %d, all possible loopbacks...\n",
                  k);
     }
-    if (unrolled_ < k) {
-      Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_),
-                                Bmc_Model_GetUnrolling(s_.fsm, unrolled_, k), s_.enc);
-      unrolled_ = k;
-    }
     if (completeness && proves_completion(k)) {
       OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
       header_line("  is true\n");
@@ -583,12 +752,28 @@ class SbmcSearch {
       *terminated = true;
       return nullptr;
     }
+    // Past bound 0, the steps before k are outside the target on every path
+    // (bound k - 1 was searched with the cut sets known now), so a target
+    // that no transition reaches holds no path: that is asked first, on one
+    // unrolled step from any state, which a proof on the whole unrolling at
+    // step k would repeat at every bound. The search's solver is unrolled
+    // and its selectors extended only for a bound it searches.
+    const bool first_search = bound_group_ == 0;
+    if (first_search && k > 0 && !s_.run.cut_sets().empty()) {
+      assert(searched_ == k - 1 && "SbmcSearch::step: the bound before was searched");
+      if (one_step_.out_of_reach()) return no_path(k);
+    }
+    if (unrolled_ < k) {
+      Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_),
+                                Bmc_Model_GetUnrolling(s_.fsm, unrolled_, k), s_.enc);
+      unrolled_ = k;
+    }
     // "The target holds at some step up to k": one of the steps' selectors,
     // in a group kept for every search of the bound (the cut sets found in
     // between are blocked by permanent clauses).
     steps_.extend(k);
     bool open = true;
-    if (bound_group_ == 0) {
+    if (first_search) {
       const std::vector<int> clause = steps_.up_to(k);
       bound_group_ = SatIncSolver_create_group(solver_);
       SatSolver_add_clauses(solver_, clause.data(), clause.size(), bound_group_);
@@ -604,14 +789,19 @@ class SbmcSearch {
       OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
       return counterexample(s_, solver_, k);
     }
-    print_no_mcs(s_, k, Bmc_Utils_GetAllLoopbacks(), "");
-    searched_ = k;
     SatIncSolver_destroy_group(solver_, bound_group_);
     bound_group_ = 0;
-    return nullptr;
+    return no_path(k);
   }
 
  private:
+  // The bound holds no path: said, and the bound taken as searched.
+  Trace* no_path(int k) {
+    print_no_mcs(s_, k, Bmc_Utils_GetAllLoopbacks(), "");
+    searched_ = k;
+    return nullptr;
+  }
+
   void header_line(const char* verdict) {
     PellumEnv* env = s_.env();
     OStream_printf(out_of(env), "-- ");
@@ -625,23 +815,11 @@ class SbmcSearch {
     // was searched last, with the cut sets known now.
     assert((k == 0 || searched_ == k - 1) && "SbmcSearch::proves_completion: the bound before was searched");
     assert(steps_.blocked() == s_.run.cut_sets().size() && "SbmcSearch::proves_completion: every cut set is blocked");
-    const SatSolverGroup group = SatIncSolver_create_group(solver_);
-    for (int j = 1; j <= k; ++j) {
-      Bmc_Utils_assert_in_group(solver_, group, Bmc_Model_states_differ(s_.enc, state_vars_, 0, j), s_.enc);
-    }
-    if (s_.run.cut_sets().empty()) {
-      be_ptr event = Bmc_Conv_BexprToBe(s_.enc, s_.run.event_condition());
-      for (int i = 0; i < k; ++i) {
-        Bmc_Utils_assert_in_group(solver_, group, Be_not(s_.mgr, BeEnc_untimed_expr_to_timed(s_.enc, event, i)),
-                                  s_.enc);
-      }
-    }
     // Without the preference for failures off at step k: the check asks for
     // any path of distinct states, and with that preference the solver
-    // went through the ways of failing as few variables as a path of k + 1
-    // distinct states allows, exponential in the failure variables.
-    const bool open = solve_plain(s_, solver_);
-    SatIncSolver_destroy_group(solver_, group);
+    // would go through the ways of failing as few variables as a path of
+    // k + 1 distinct states allows, exponential in the failure variables.
+    const bool open = simple_path_.any_path(k, s_.run.cut_sets().empty());
     if (open) {
       StreamMgr_print_output(streams_of(env), "-- could not terminate yet with bound %d", k);
       if (opt_verbose_level_above(env, 2)) {
@@ -656,10 +834,11 @@ class SbmcSearch {
 
   Search& s_;
   SatIncSolver* solver_;
-  std::vector<be_ptr> state_vars_;
   int unrolled_ = 0;
   StepSelectors steps_;
   PlainPathCheck plain_{s_};
+  OneStepTargetCheck one_step_{s_};
+  SimplePathCheck simple_path_{s_};
   int searched_ = -1;               // the last bound whose search found no path
   SatSolverGroup bound_group_ = 0;  // the current bound's target clause, 0 for none
 };
@@ -704,6 +883,7 @@ int ComputeFaultTreeSbmcInc(PellumEnv* env, Prop* prop, int k, int max_cut_sets,
   if (NodeSeq_is_empty(run.failure_vars())) {
     StreamMgr_print_error(streams_of(env), "\nWarning: no failure variables in current model\n");
   }
+  std::optional<OStreamGathered> gathered(std::in_place, StreamMgr_get_output_stream(streams_of(env)));
   Search s(run);
   SbmcSearch sbmc(s, solver);
   bool first_at_bound = true;
@@ -725,5 +905,6 @@ int ComputeFaultTreeSbmcInc(PellumEnv* env, Prop* prop, int k, int max_cut_sets,
     if (opt_verbose_level_above(env, 1)) StreamMgr_print_error(streams_of(env), "Deleting k-dependent stuff\n");
     if (++b > k) run.print_exhausted();
   }
+  gathered.reset();
   return run.finish(SaTraceKind::kThroughCutSet, out_tree, out_bdd);
 }

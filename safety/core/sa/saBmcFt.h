@@ -4,10 +4,11 @@
 // saBoundedFt.h). ComputeFaultTreeBmc builds every problem on a fresh
 // solver; ComputeFaultTreeBmcInc keeps one incremental solver whose
 // permanent part holds the initial states and the unrolled transitions.
-// ComputeFaultTreeSbmcInc runs on one incremental solver too and can prove,
-// with the completeness check, that no further cut set exists: when no path
-// of k + 1 distinct states avoids the remaining target before its end,
-// every target state lies within the bounds already searched.
+// ComputeFaultTreeSbmcInc searches on one incremental solver too and can
+// prove, with the completeness check (on a solver of its own), that no
+// further cut set exists: when no path of k + 1 distinct states avoids the
+// remaining target before its end, every target state lies within the
+// bounds already searched.
 // 0 on success, 1 on failure (after a message).
 #pragma once
 

@@ -340,7 +340,47 @@ bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
   return take_failure_values(values);
 }
 
+// A path whose failure variables all hold truth values, each value's
+// literal a single diagram bit met before (as on most paths): the point,
+// its phases and its cut set read off the flat table of those bits.
+bool SaBoundedFt::take_truth_point(const std::vector<Node*>& values, bool* go_on) {
+  const std::size_t n = values.size();
+  if (truth_bits_.size() < 2 * n) return false;
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
+  Node* cs = sa_make_true(nm);
+  int order = 0;
+  std::vector<std::pair<unsigned, bool>>& bits = point_bits_;
+  bits.clear();
+  std::vector<bool>& on = on_;
+  on.assign(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    Node* value = values[i];
+    if (value == nullptr) return false;
+    const int type = node_get_type(value);
+    if (type != TRUEEXP && type != FALSEEXP) return false;
+    const TruthBit& t = truth_bits_[2 * i + (type == TRUEEXP ? 1 : 0)];
+    if (t.value != value) return false;
+    bits.push_back(t.bit);
+    const bool nominal_true = !nominal_true_.empty() && nominal_true_[i];
+    const bool off = type == (nominal_true ? TRUEEXP : FALSEEXP);
+    if (!off || !options_.minimise) cs = sa_make_and(nm, cs, t.equal);
+    if (!off) {
+      ++order;
+      on[i] = true;
+    }
+  }
+  if (options_.failures < 0 || order <= options_.failures) {
+    runs_.assign(1, &bits);
+    points_.add(runs_);
+    if (!point_sets_) point_sets_ = std::make_unique<SetFamily>(n);
+    point_sets_->add(on);
+  }
+  *go_on = keep_cut_set(cs, order);
+  return true;
+}
+
 bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
+  if (bool go_on = false; take_truth_point(values, &go_on)) return go_on;
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
   Node* cs = sa_make_true(nm);  // its cut set, should every value be a truth value
   int order = 0;
@@ -438,6 +478,8 @@ const SaBoundedFt::Literal& SaBoundedFt::literal(std::size_t i, Node* v, Node* v
   if (truth) {
     if (truth_literals_.size() <= slot) truth_literals_.resize(std::max(2 * vars_list_.size(), slot + 1), nullptr);
     truth_literals_[slot] = found;
+    if (truth_bits_.size() <= slot) truth_bits_.resize(std::max(2 * vars_list_.size(), slot + 1));
+    if (found->cube && found->bits.size() == 1) truth_bits_[slot] = TruthBit{value, found->equal, found->bits[0]};
   }
   return *found;
 }
@@ -586,6 +628,9 @@ LinkedStack* SaPreferredVars::at(int k) {
       t.true_first.push_back(sa_nominal_true(env, v));
     }
   }
+  // A CNF variable once given stays: a list whose variables all have one
+  // holds.
+  if (t.list != nullptr && t.all_numbered) return t.list.get();
   bool same = t.list != nullptr;
   for (std::size_t i = 0; i < t.indices.size(); ++i) {
     // A variable decided TRUE first is numbered even where the problem does
@@ -598,6 +643,7 @@ LinkedStack* SaPreferredVars::at(int k) {
     t.literals.resize(t.indices.size());
     t.literals[i] = literal;
   }
+  t.all_numbered = std::all_of(t.literals.begin(), t.literals.end(), [](int l) { return l > 0; });
   if (!same) {
     t.list.reset(LinkedStack_create());
     for (std::size_t i = 0; i < t.literals.size(); ++i) {

@@ -148,6 +148,14 @@ class SaBoundedFt {
   // The literal of each truth value met, at 2 i + (value TRUE), null
   // before.
   std::vector<const Literal*> truth_literals_;
+  // By the same slots, for a truth value whose literal is one diagram bit:
+  // the value, its equality and the bit (value null: none).
+  struct TruthBit {
+    Node* value = nullptr;
+    Node* equal = nullptr;
+    std::pair<unsigned, bool> bit;
+  };
+  std::vector<TruthBit> truth_bits_;
   const Literal& literal(std::size_t i, Node* v, Node* value);
   // The failure variables in their order, and whether each has TRUE as its
   // nominal value (empty when none has).
@@ -200,7 +208,11 @@ class SaBoundedFt {
   std::vector<const Literal*> equalities_;
   std::vector<const std::vector<std::pair<unsigned, bool>>*> runs_;
   std::vector<bool> on_;
+  std::vector<std::pair<unsigned, bool>> point_bits_;
   bool keep_cut_set(Node* cs, int order);
+  // take_failure_values on a path of truth values whose bits are all in
+  // truth_bits_ (false, nothing kept, on any other); *go_on its answer.
+  bool take_truth_point(const std::vector<Node*>& values, bool* go_on);
   void add_to_cut_set(Node* v, Node* value, Node** cs, int* order) const;
   int first_trace_ = 0;
 };
@@ -226,6 +238,7 @@ class SaPreferredVars {
     std::vector<int> indices;   // BE indices of the variables at the time
     std::vector<bool> true_first;  // per index: its variable's nominal value is TRUE
     std::vector<int> literals;  // their CNF variables when the list was made
+    bool all_numbered = false;  // every one of them is a CNF variable
     std::unique_ptr<LinkedStack, StackFree> list;
   };
   BeEnc* enc_;

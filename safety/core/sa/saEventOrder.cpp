@@ -194,19 +194,15 @@ class EventGraph {
 };
 
 // The current-state bits of the variables the event reads, in the order of
-// EventGraph; variables the dependency walk finds and the graph does not
-// follow, in the walk's order.
+// EventGraph. The graph lists every state and frozen variable the event
+// reads: a node it does not open as a gate is a leaf whose variables the
+// dependency walk gives, so no walk of the whole event is made besides (it
+// would memoise the variable set of every gate, a set per gate as large as
+// its subtree).
 std::vector<Node*> event_bits(BddEnc* enc, Node* tle) {
   SymbTable* st = BaseEnc_get_symb_table(enc);
   BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
-  std::vector<Node*> ordered = EventGraph(st).ordered_vars(tle);
-  std::unordered_set<Node*> listed(ordered.begin(), ordered.end());
-  Set_t vars = Compile_get_expr_vars(st, tle, nullptr);
-  for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
-    Node* v = static_cast<Node*>(Set_get_member(vars, it));
-    if (SymbTable_is_symbol_state_frozen_var(st, v) && listed.insert(v).second) ordered.push_back(v);
-  }
-  Set_release(vars);
+  const std::vector<Node*> ordered = EventGraph(st).ordered_vars(tle);
   std::vector<Node*> out;
   for (Node* v : ordered) {
     if (SymbTable_is_var_bool(st, v)) {
@@ -222,8 +218,9 @@ std::vector<Node*> event_bits(BddEnc* enc, Node* tle) {
 }
 
 // The bits the event last ordered for reads, kept in the environment: the
-// model build orders for the task's event, then the analysis asks again for
-// the same event on the same encoding with only monitor variables added,
+// model build orders for the task's invariant, then the analysis asks again
+// for its event (the invariant, or what the invariant negates) on the same
+// encoding with only monitor variables added,
 // whose indices leave those of the event's bits as they were. The walk of
 // the event's gates, which reads only the model's definitions, is then made
 // once. The entry holds each bit beside its index and is used only while
@@ -238,8 +235,15 @@ struct ReadMemo {
   std::vector<Node*> bits;  // per entry of read
 };
 
+// The event walked, or the invariant it is the negation of: the model
+// build orders for the task's invariant !e, the analysis for its event e,
+// and a NOT gate of one input reads the bits its input reads, in its order.
+bool same_event(Node* walked, Node* tle) {
+  return walked == tle || (walked != nullptr && node_get_type(walked) == NOT && node_get_left(walked) == tle);
+}
+
 bool memo_holds(const ReadMemo& memo, BddEnc* enc, Node* tle) {
-  if (memo.enc != enc || memo.tle != tle) return false;
+  if (memo.enc != enc || !same_event(memo.tle, tle)) return false;
   for (std::size_t i = 0; i < memo.read.size(); ++i) {
     const int index = static_cast<int>(memo.read[i]);
     if (!BddEnc_has_var_at_index(enc, index) || BddEnc_get_var_name_from_dd_index(enc, index) != memo.bits[i])

@@ -85,7 +85,14 @@ int get_failure_variables(BddEnc* enc, SaNameFilter filter, NodeSeq** list, bdd_
     std::vector<unsigned> bits;
     for (NodeSeqIter it = NodeSeq_get_first_iter(found); !NodeSeqIter_is_end(it);
          it = NodeSeqIter_get_next(it)) {
-      const AddHandle a(dd, BddEnc_expr_to_add(enc, NodeSeq_get_elem_at(found, it), nullptr));
+      Node* var = NodeSeq_get_elem_at(found, it);
+      // A boolean variable is its one bit; the bits of another are those
+      // its diagram reads.
+      if (SymbTable_is_var_bool(st, var)) {
+        bits.push_back(static_cast<unsigned>(BddEnc_get_var_index(enc, var)));
+        continue;
+      }
+      const AddHandle a(dd, BddEnc_expr_to_add(enc, var, nullptr));
       const std::vector<unsigned> support = m.support_indices(a.get());
       bits.insert(bits.end(), support.begin(), support.end());
     }

@@ -142,6 +142,7 @@ class BoundSearch {
     qsol_env env = QsolEnc_get_qsol_env(enc_);
     for (;;) {
       reader_.read(symbols_, b_);
+      reader_.truths_read(vars_, terms_, b_, &truths_);
       std::vector<qsol_term> off;
       std::vector<qsol_term> some_off;
       values->clear();
@@ -183,7 +184,7 @@ class BoundSearch {
   }
 
   // The counterexample (not registered) of the model read last.
-  Trace* trace() const { return reader_.trace_of_read(TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample"); }
+  Trace* trace() { return reader_.trace_of_read(TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample"); }
 
  private:
   qsol_term fresh_selector() {
@@ -194,9 +195,10 @@ class BoundSearch {
   }
   // Read off the failure variable's term at b, made when the bound's
   // searches were set up: a truth value is told by its term (the one the
-  // trace's read found, when that read the same term).
+  // trace's read found, when that read the same term, asked for all the
+  // failure variables at once).
   bool value_at_b(std::size_t i) {
-    const int read = reader_.truth_read(vars_[i], terms_[i], b_);
+    const int read = truths_[i];
     if (read >= 0) return read == 1;
     if (!QSOL_ERROR_TERM(terms_[i])) {
       const qsol_term v = qsol_get_model_value(QsolEnc_get_qsol_env(enc_), terms_[i]);
@@ -234,6 +236,7 @@ class BoundSearch {
   std::vector<Node*> vars_;
   std::vector<qsol_term> terms_;  // the failure variables at b
   std::vector<qsol_term> offs_;   // their negations (null: not made yet)
+  std::vector<int> truths_;       // their truths read off the last model (-1: none)
   int b_;
   qsol_term selector_;
   qsol_term true_;
@@ -264,6 +267,10 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
   ExprMgr* em = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
   QsolBmcUnrolling u(env, fsm);
   QsolEnc* enc = u.enc;
+  // Each search after the first of a bound goes on from the assignment of
+  // the one before, which the blocking clause of the set found undoes only
+  // from the level of its latest failure on.
+  qsol_set_keep_search_trail(QsolEnc_get_qsol_env(enc), 1);
   Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
   OStream* out = StreamMgr_get_output_ostream(streams_of(env));
   bool more = true;

@@ -16,6 +16,7 @@
 #include <cassert>
 #include <cstdint>
 #include <random>
+#include <unordered_map>
 
 #include "checker/core/dd/BddHandle.h"
 #include "dd/dd.h"
@@ -62,6 +63,11 @@ std::optional<std::vector<std::pair<int, int>>> sa_tied_failure_bits(DDMgr* dd, 
   if (std::all_of(read.begin(), read.end(), [&](unsigned v) { return is_failure[v] != 0; }))
     return std::vector<std::pair<int, int>>{};
   const std::vector<std::uint64_t> signature = state_signatures(dd, machine);
+  // The failure bits by signature: a bit is compared with those of its own
+  // signature only (one, mostly), not with every failure bit.
+  std::unordered_map<std::uint64_t, std::vector<unsigned>> of_signature;
+  for (unsigned h : failure) of_signature[signature[h]].push_back(h);
+  const std::vector<unsigned> none;
   std::vector<std::pair<int, int>> ties;
   for (unsigned v : read) {
     if (is_failure[v] != 0) continue;
@@ -69,8 +75,9 @@ std::optional<std::vector<std::pair<int, int>>> sa_tied_failure_bits(DDMgr* dd, 
     // The nearest free failure bit of the same signature (the one above
     // on a tie of distance).
     int best = -1, best_distance = 0;
-    for (unsigned h : failure) {
-      if (taken[h] != 0 || signature[h] != signature[v]) continue;
+    const auto same = of_signature.find(signature[v]);
+    for (unsigned h : same != of_signature.end() ? same->second : none) {
+      if (taken[h] != 0) continue;
       const int l = dd_get_level_at_index(dd, static_cast<int>(h));
       const int distance = l > level ? l - level : level - l;
       if (best < 0 || distance < best_distance || (distance == best_distance && l < level))

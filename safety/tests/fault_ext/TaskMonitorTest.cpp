@@ -12,6 +12,7 @@
 #include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/flattening/Flattener.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
@@ -19,6 +20,7 @@
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/UStringMgr.h"
+#include "safety/core/fault_ext/FeNames.h"
 #include "safety/core/fault_ext/task/FerlanTask.h"
 #include "safety/core/fault_ext/task/TaskMonitors.h"
 #include "safety/core/fault_ext/task/TresselTask.h"
@@ -166,6 +168,42 @@ TEST_F(TaskMonitorTest, HistoryVariableGivenByTheTaskMustBeABooleanStateVariable
   EXPECT_FALSE(other.guarded([&] { Tressel_add_history_vars(other.env(), 0); }));
   EXPECT_NE(std::string::npos, other.err().find("History variable not a state boolean var: go\n"))
       << other.err();
+}
+
+// Each history variable sits below the model variable it follows and above
+// the next one: its fault variable, or the deepest variable its fault
+// define reads.
+TEST_F(TaskMonitorTest, HistoryVariablesSitBelowTheVariablesTheyFollow) {
+  FeShell other;
+  ASSERT_TRUE(other.build_model(R"(MODULE main
+VAR
+  a : boolean;
+  b : boolean;
+  c : boolean;
+  d : boolean;
+ASSIGN
+  next(a) := a;
+  next(b) := b;
+  next(c) := c;
+  next(d) := d;
+DEFINE
+  fac := a & c;
+)")) << other.err();
+  other.set_option("sa_tressel_task_file",
+                   other.write_temp("<tressel><fmlist><fm name=\"fac\" nominal_value=\"FALSE\"/>"
+                                    "<fm name=\"b\" nominal_value=\"FALSE\"/></fmlist></tressel>"));
+  ASSERT_EQ(0, Tressel_load_task(other.env())) << other.err();
+  ASSERT_TRUE(other.guarded([&] { Tressel_add_history_vars(other.env(), 0); })) << other.err();
+  auto *enc = PellumEnv_get<BddEnc>(other.env(), ENV_BDD_ENCODER);
+  DDMgr *dd = BddEnc_get_dd_manager(enc);
+  auto level = [&](const char *name) {
+    Node *flat = Compile_join_context(other.env(), nullptr, fe_parse_name(other.env(), name));
+    return dd_get_level_at_index(dd, BddEnc_get_var_index(enc, flat));
+  };
+  const int a = level("a"), b = level("b"), c = level("c"), d = level("d");
+  const int hfac = level("_hist_var_1_fac_TRUE"), hb = level("_hist_var_2_b_TRUE");
+  EXPECT_TRUE(a < b && b < hb && hb < c) << a << " " << b << " " << hb << " " << c;
+  EXPECT_TRUE(c < hfac && hfac < d) << c << " " << hfac << " " << d;
 }
 
 // A history variable of the file that stops the monitor leaves the task as
@@ -400,6 +438,7 @@ DEFINE
       {"fy", nullptr, "fy", true},         {"p.worn", nullptr, "p.worn", false},
       {"p.leak", nullptr, "p.leak", true}, {"a[1]", nullptr, "a[1]", false},
       {"gone", nullptr, nullptr, false},   {"y", "y", "y", false},
+      {"go", nullptr, "go", true},
   };
   std::mt19937 rng(115);
   for (int draw = 0; draw < 16; ++draw) {

@@ -484,6 +484,70 @@ TEST(BoundedFaultTree, CompletenessCheckWithFailuresThatStartFree) {
   }
 }
 
+// Drawn models with inputs and constraints: failures that latch but may
+// only start under a drawn guard (an input, a counter reached in a few
+// steps, a register), a counter of non-deterministic initial value driven
+// by inputs, a drawn INVAR and TRANS constraint, and an event that may read
+// an input or a next state. The simple-path engine, with and without the
+// completeness check, at a bound past every cut set's path, against the
+// BDD engine: the bounds it answers by what one transition from any state
+// reaches, or ends by proof, lose no cut set that a longer path holds
+// (also under a limit on the failures, -N).
+TEST(BoundedFaultTree, SimplePathEngineOnModelsWithInputsAndConstraintsAgreesWithTheBddEngine) {
+  const char* const guards[] = {"TRUE", "u", "c = 3", "p", "!w & c >= 2"};
+  const char* const invars[] = {"TRUE", "!(e0 & e1)", "e2 -> c > 0", "c != 2 | !p"};
+  const char* const transes[] = {"TRUE", "next(e1) -> u", "next(c) = 3 -> !w", "next(p) -> c = 3"};
+  const char* const inits[] = {"0", "{0, 1}", "{1, 2}"};
+  const char* const contexts[] = {"TRUE", "c = 3", "u", "next(c) = 0", "p | w"};
+  std::mt19937 rng(45);
+  for (int round = 0; round < 24; ++round) {
+    const int n = 3 + round % 3;  // 3 to 5 failures
+    std::vector<SaFaultMode> modes;
+    std::string model = "MODULE main\nIVAR\n  u : boolean;\n  w : boolean;\nVAR\n  c : 0..3;\n  p : boolean;\n";
+    for (int i = 0; i < n; ++i) {
+      const std::string v = "e" + std::to_string(i);
+      modes.push_back({"m" + std::to_string(i), v, 0.05 + 0.1 * i});
+      model += "  " + v + " : boolean;\n";
+    }
+    model += "ASSIGN\n  init(c) := " + std::string(inits[rng() % 3]) + ";\n";
+    model += "  next(c) := case u & c < 3 : c + 1; w & c > 0 : c - 1; TRUE : c; esac;\n";
+    model += "  init(p) := FALSE;\n  next(p) := case p : TRUE; c = 3 : u; TRUE : FALSE; esac;\n";
+    for (const auto& m : modes) {
+      model += "  init(" + m.var + ") := FALSE;\n  next(" + m.var + ") := case " + m.var + " : TRUE; " +
+               guards[rng() % 5] + " : {TRUE, FALSE}; TRUE : FALSE; esac;\n";
+    }
+    model += "INVAR " + std::string(invars[rng() % 4]) + "\n";
+    model += "TRANS " + std::string(transes[rng() % 4]) + "\n";
+    model += "DEFINE\n";
+    for (const auto& m : modes) model += "  " + m.name + " := " + m.var + ";\n";
+    const std::string context = contexts[rng() % 5];
+    const std::string event = "(" + random_tree(rng, n, 3) + ") & (" + context + ")";
+    for (const bool completeness : {false, true}) {
+      const BoundedEngine sbmc = {
+          "sbmc_inc", "compute_fault_tree_sbmc_inc",
+          [completeness](PellumEnv* env, Prop* prop, int bound, int f, FaultTree** tree, bdd_ptr* bdd) {
+            return ComputeFaultTreeSbmcInc(env, prop, bound, 0, true, false, completeness, true, true, false, false,
+                                           false, f, nullptr, "", tree, bdd);
+          }};
+      BoundedEnv s;
+      ASSERT_TRUE(s.load_both(model, SaEnv::task_text(modes))) << s.err() << "\n" << model;
+      const SaResult bdd = s.fault_tree(event);
+      ASSERT_EQ(0, bdd.status) << s.err();
+      // Every failure configuration is reached in at most n + 4 steps.
+      const std::string what = event + (completeness ? " -c\n" : "\n") + model;
+      expect_same(bdd, s.bounded(sbmc, event, n + 6), what + s.engine_out);
+      // -N: the cut sets of at most that many failures.
+      const int limit = 1 + static_cast<int>(rng() % 2);
+      CutSets small;
+      for (const auto& cs : bdd.cut_sets)
+        if (static_cast<int>(cs.size()) <= limit) small.insert(cs);
+      const SaResult r = s.bounded(sbmc, event, n + 6, limit);
+      ASSERT_EQ(0, r.status) << what;
+      EXPECT_EQ(small, r.cut_sets) << "-N " << limit << " " << what << s.engine_out;
+    }
+  }
+}
+
 // -N keeps the minimal cut sets of at most that many failures.
 TEST(BoundedFaultTree, FailureLimitKeepsTheSmallCutSets) {
   for (const BoundedEngine& e : kEngines) {

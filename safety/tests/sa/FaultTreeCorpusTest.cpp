@@ -390,6 +390,32 @@ TEST(FaultTreeCorpus, SharedSubtreesKeepTheEventsDiagramSmall) {
   }
 }
 
+// Events at the edges of the size of the read: none of the failure
+// variables (a constant) and one. FALSE has no cut set, TRUE the one that
+// names no failure; a tree of one event the cut set of that event.
+TEST(FaultTreeCorpus, EventsReadingNoFailureOrOneHaveTheirCutSets) {
+  {
+    SaEnv s;
+    ASSERT_TRUE(s.load({{"fa", "a", 0.1}, {"fb", "b", 0.2}})) << s.err();
+    const SaResult never = s.fault_tree("FALSE");
+    ASSERT_EQ(0, never.status) << s.err();
+    EXPECT_EQ(CutSets{}, never.cut_sets);
+    EXPECT_EQ(0.0, never.probability);
+    const SaResult always = s.fault_tree("TRUE");
+    ASSERT_EQ(0, always.status) << s.err();
+    EXPECT_EQ(CutSets{{"true"}}, always.cut_sets);
+    EXPECT_EQ(1.0, always.probability);
+  }
+  const Tree t = make_tree("one", {"0.1"}, {gate(GateKind::Or, {0})});
+  EXPECT_EQ((CutSets{{ftcorpus::event_name(0)}}), set_algebra_cut_sets(t));
+  SaEnv s;
+  ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, false, true), ftcorpus::task_file(t))) << s.err();
+  const SaResult r = s.fault_tree("top");
+  ASSERT_EQ(0, r.status) << s.err();
+  EXPECT_EQ(set_algebra_cut_sets(t), r.cut_sets);
+  EXPECT_DOUBLE_EQ(0.1, r.probability);
+}
+
 // With the task file set before the model is built, the event's order is
 // chosen while only the variables have diagrams, and it stays the
 // encoding's order when the analysis adds its monitor variables: the
@@ -1266,9 +1292,10 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
   }
 }
 
-// A SAT bounded engine at bound k on a drawn tree (frozen failures or not,
-// history-named in the task or not): its cut sets are set algebra's, each
-// path it found re-executes on the model (the SAT executor), and the last
+// A bounded engine at bound k on a drawn tree (frozen failures or not,
+// history-named in the task or not): a SAT one, or the SMT one
+// ("qsol_bmc", minimising). Its cut sets are set algebra's, each path it
+// found re-executes on the model (the engine's own executor), and the last
 // step of each fails exactly the events of one minimal cut set (so the
 // event holds there), every cut set on one path. The number of paths is
 // added to *paths.
@@ -1277,20 +1304,35 @@ void expect_witnesses_fail_exactly_their_cut_sets(const Tree& t, bool frozen, bo
   const std::string label =
       t.name + " " + engine + " -k " + std::to_string(k) + (frozen ? " frozen" : "") + (history ? " history" : "");
   const CutSets expected = set_algebra_cut_sets(t);
+  const bool smt = engine == "qsol_bmc";
   SaEnv s;
-  ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
+  if (smt) {
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) << s.err();
+    ASSERT_EQ(0, s.run("go_qsol")) << s.err();
+    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_SMT, true, true, false, false)) << s.err();
+  } else {
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
+  }
   Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
   ASSERT_NE(nullptr, prop);
   Prop_set_environment_fsms(s.env(), prop);
   TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
   const int before = TraceMgr_get_size(traces);
   FaultTree* tree = nullptr;
-  const int status = run_sat_bounded(s, prop, engine, k, -1, &tree);
+  int status = 1;
+  if (smt) {
+    s.guarded([&] {
+      status = find_mcs_qsol_bmc_invar(s.env(), prop, true, k, 0, 0, true, true, false, false, -1, nullptr, "", &tree,
+                                       nullptr);
+    });
+  } else {
+    status = run_sat_bounded(s, prop, engine, k, -1, &tree);
+  }
   Prop_destroy(prop);
   ASSERT_EQ(0, status) << label << "\n" << s.err();
   ASSERT_NE(nullptr, tree) << label;
   EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
-  CompleteTraceExecutor* executor = TraceMgr_get_complete_trace_executor(traces, "sat");
+  CompleteTraceExecutor* executor = TraceMgr_get_complete_trace_executor(traces, smt ? "smt" : "sat");
   ASSERT_NE(nullptr, executor);
   MasterPrinter* printer = PellumEnv_get<MasterPrinter>(s.env(), ENV_WFF_PRINTER);
   CutSets witnessed;
@@ -1342,6 +1384,22 @@ TEST(FaultTreeCorpus, BoundedEngineWitnessesReExecuteWithExactlyTheirCutSetsFail
       expect_witnesses_fail_exactly_their_cut_sets(t, frozen, history, engine, frozen ? 0 : 1, &paths);
       if (HasFatalFailure()) return;
     }
+  }
+  EXPECT_GT(paths, 300);
+}
+
+// The same for the SMT bounded engine, minimising, whose searches of one
+// bound go on from the assignment the last one left, undone from the
+// latest failure of the blocking clause of the set it found: trees of many
+// cut sets (frozen failures at bound 0, permanent and history-named ones
+// at bound 1), so that most searches start from such an assignment.
+TEST(FaultTreeCorpus, SmtBoundedWitnessesReExecuteWithExactlyTheirCutSetsFailures) {
+  int paths = 0;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const bool frozen = seed % 3 == 1, history = seed % 3 == 0;
+    const Tree t = ftcorpus::random_tree(200 + seed, 40 + 20 * static_cast<int>(seed), 150);
+    expect_witnesses_fail_exactly_their_cut_sets(t, frozen, history, "qsol_bmc", frozen ? 0 : 1, &paths);
+    if (HasFatalFailure()) return;
   }
   EXPECT_GT(paths, 300);
 }
@@ -1413,6 +1471,126 @@ TEST(FaultTreeCorpus, TheSimplePathSearchThatFindsNoFurtherCutSetCostsLittle) {
       << "whole run " << seconds[0] << " s, up to the last cut set " << seconds[1] << " s";
 }
 
+// The model of a tree whose gates read some events through a chain of
+// registers (delay[e] of them for event e, each FALSE at first, then the
+// one before it a step late): the top event shows such a failure that many
+// steps after it, so cut sets lie at later bounds than their failures.
+std::string delayed_model(const Tree& t, bool frozen, const std::vector<int>& delay) {
+  const std::string m = ftcorpus::smv_model(t, frozen);
+  const std::size_t defines = m.find("DEFINE\n");
+  assert(defines != std::string::npos);
+  auto reg = [](std::size_t e, int i) {
+    return "r" + std::to_string(i) + "_" + ftcorpus::event_name(static_cast<int>(e));
+  };
+  std::string registers = "VAR\n", steps = "ASSIGN\n";
+  for (std::size_t e = 0; e < delay.size(); ++e) {
+    for (int i = 1; i <= delay[e]; ++i) {
+      registers += "  " + reg(e, i) + " : boolean;\n";
+      const std::string before = i == 1 ? ftcorpus::event_name(static_cast<int>(e)) : reg(e, i - 1);
+      steps += "  init(" + reg(e, i) + ") := FALSE;\n  next(" + reg(e, i) + ") := " + before + ";\n";
+    }
+  }
+  const std::string gates = m.substr(defines);
+  std::string read;
+  const std::regex event("\\be([0-9]+)\\b");
+  std::size_t at = 0;
+  for (auto it = std::sregex_iterator(gates.begin(), gates.end(), event); it != std::sregex_iterator(); ++it) {
+    const std::size_t e = std::stoul((*it)[1].str()) - 1;
+    read += gates.substr(at, static_cast<std::size_t>(it->position()) - at);
+    read += delay[e] > 0 ? reg(e, delay[e]) : it->str();
+    at = static_cast<std::size_t>(it->position() + it->length());
+  }
+  return m.substr(0, defines) + registers + steps + read + gates.substr(at);
+}
+
+// Brute force's minimal sets of failed events under which the top event
+// holds once every failure of an event of delay d shows, `shows_at` + d
+// steps into the path, by step k (k < 0: every failure shows).
+CutSets delayed_cut_sets(const Tree& t, const std::vector<int>& delay, int shows_at, int k) {
+  const std::size_t n = t.probabilities.size();
+  assert(n < 16 && "delayed_cut_sets: a small tree");
+  std::vector<unsigned> minimal;
+  std::vector<unsigned> by_size((std::size_t{1} << n));
+  for (unsigned f = 0; f < by_size.size(); ++f) by_size[f] = f;
+  std::stable_sort(by_size.begin(), by_size.end(),
+                   [](unsigned a, unsigned b) { return __builtin_popcount(a) < __builtin_popcount(b); });
+  for (unsigned f : by_size) {
+    std::vector<char> shown(n, 0);
+    for (std::size_t e = 0; e < n; ++e) shown[e] = ((f >> e) & 1u) != 0 && (k < 0 || shows_at + delay[e] <= k);
+    if (!ftcorpus::top_holds(t, shown)) continue;
+    if (std::none_of(minimal.begin(), minimal.end(), [f](unsigned m) { return (m & f) == m; })) minimal.push_back(f);
+  }
+  CutSets sets;
+  for (unsigned m : minimal) {
+    std::set<std::string> names;
+    for (std::size_t e = 0; e < n; ++e)
+      if ((m >> e) & 1u) names.insert(ftcorpus::event_name(static_cast<int>(e)));
+    sets.insert(names);
+  }
+  return sets;
+}
+
+// The simple-path engine, with and without the completeness check, at
+// every bound 0-3 on drawn small trees whose events reach the gates
+// through 0-2 registers (frozen failures, permanent ones, and permanent
+// ones the task names as their own history variables): the cut sets are
+// those of the failures that show by the bound, or with the check proving
+// that no further one exists, the BDD engine's cut sets of all of them
+// (brute force's too). The bounds past the ones searched are answered by
+// what one transition from any state reaches, and the completeness check
+// runs on a solver of its own: where a cut set needs more steps than the
+// bounds searched, a later bound still holds it.
+TEST(FaultTreeCorpus, SimplePathCutSetsOfDelayedTreesAtEveryBoundAgreeWithTheBddEngine) {
+  int terminated = 0, later = 0;
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    const Tree t = ftcorpus::random_tree(300 + seed, 4 + static_cast<int>(seed % 6), 60);
+    std::mt19937 rng(seed);
+    std::vector<int> delay(t.probabilities.size());
+    for (int& d : delay) d = static_cast<int>(rng() % 5) / 2;  // 0, 0, 1, 1, 2
+    const bool frozen = seed % 3 == 0, history = seed % 3 == 2;
+    const std::string model = delayed_model(t, frozen, delay), task = ftcorpus::task_file(t, history);
+    const std::string label = t.name + (frozen ? " frozen" : history ? " history" : " permanent");
+    const CutSets all = delayed_cut_sets(t, delay, 0, -1);
+    {
+      SaEnv s;
+      ASSERT_TRUE(s.load_text(model, task)) << label << "\n" << s.err();
+      const SaResult bdd = s.fault_tree("top");
+      ASSERT_EQ(0, bdd.status) << label << "\n" << s.err();
+      EXPECT_EQ(all, bdd.cut_sets) << label << " bdd\n" << model;
+    }
+    SaEnv s;
+    ASSERT_TRUE(set_up_for_sat_engines(s, model, task)) << label;
+    for (int k = 0; k <= 3; ++k) {
+      const CutSets by_bound = delayed_cut_sets(t, delay, frozen ? 0 : 1, k);
+      later += by_bound != delayed_cut_sets(t, delay, frozen ? 0 : 1, k - 1) && k > 1 ? 1 : 0;
+      for (const bool completeness : {false, true}) {
+        Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+        ASSERT_NE(nullptr, prop);
+        Prop_set_environment_fsms(s.env(), prop);
+        FaultTree* tree = nullptr;
+        int status = 1;
+        s.guarded([&] {
+          status = ComputeFaultTreeSbmcInc(s.env(), prop, k, 0, true, false, completeness, true, true, false, false,
+                                           false, -1, nullptr, "", &tree, nullptr);
+        });
+        const std::string out = s.out();
+        Prop_destroy(prop);
+        const std::string run = label + " -k " + std::to_string(k) + (completeness ? " -c" : "");
+        ASSERT_EQ(0, status) << run << "\n" << s.err();
+        const bool proved = out.find("-- no further mcs exist\n") != std::string::npos ||
+                            out.find("-- no mcs exist\n") != std::string::npos;
+        EXPECT_TRUE(completeness || !proved) << run;
+        terminated += proved ? 1 : 0;
+        const CutSets found = tree != nullptr ? SaEnv::cut_sets_of(tree) : CutSets{};
+        EXPECT_EQ(proved ? all : by_bound, found) << run << "\n" << model;
+      }
+    }
+  }
+  // The draw holds runs the check ends early and cut sets found past bound 1.
+  EXPECT_GT(terminated, 5);
+  EXPECT_GT(later, 3);
+}
+
 // Set up as a session that runs go_bmc and a SAT bounded engine, with the
 // variables in that order.
 ::testing::AssertionResult set_up_as_a_go_bmc_session(SaEnv& s, const std::string& model, const std::string& task) {
@@ -1476,6 +1654,27 @@ TEST(FaultTreeCorpus, BoundedSearchesOfOneBoundGoOnFromTheLastOnesDecisions) {
   }
   for (int i = 1; i < 3; ++i)
     EXPECT_LT(work[i], 1.15 * work[0]) << engines[i] << " " << work[i] << " propagations, sbmc " << work[0];
+}
+
+// The simple-path engine with the completeness check on a drawn tree of
+// failures that start off and fail for good (history variables made by
+// the analysis), whose cut sets all lie at bound 1: no bound past it
+// holds a path outside them. Proved on the search's whole unrolling at
+// step k, each of those bounds took a proof of its own, about the search
+// of bound 2's; asked once of one transition from any state, the proof
+// answers every later bound, and bound 3 adds little to bound 2. The work
+// is counted in the solvers' conflicts; the cut sets are set algebra's.
+TEST(FaultTreeCorpus, SimplePathBoundsPastTheLastCutSetShareOneProof) {
+  const Tree t = ftcorpus::random_tree(4, 300, 300);
+  const CutSets expected = set_algebra_cut_sets(t);
+  long long work[3] = {0, 0, 0};
+  for (int k = 1; k <= 3; ++k) {
+    const std::string label = "sbmc -c -k " + std::to_string(k);
+    work[k - 1] = bounded_run_work(t, false, "sbmc", k, 0, Cdcl_conflicts_of_process, expected, label);
+    ASSERT_GE(work[k - 1], 0);
+  }
+  EXPECT_LT(work[2] - work[1], (work[1] - work[0]) / 2)
+      << "conflicts to bound 1 " << work[0] << ", 2 " << work[1] << ", 3 " << work[2];
 }
 
 // The plain and incremental SAT engines on a drawn tree of 1,000 failures

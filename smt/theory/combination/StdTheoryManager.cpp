@@ -428,6 +428,16 @@ int StdTheoryManager::atom_value_now(int var)
     return -1;
 }
 
+bool StdTheoryManager::wants_new_assignment()
+{
+    for (std::size_t i = 0; i < solvers_.size(); ++i) {
+        if (enabled_[i] && solvers_[i]->wants_new_assignment()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool StdTheoryManager::is_filtered_var(int var) const
 {
     tell_deferred_atoms();

@@ -107,6 +107,7 @@ public:
     proof::Proof *explanation_proof(int lit) override;
     bool explains_any_time(int lit) const override;
     int atom_value_now(int var) override;
+    bool wants_new_assignment() override;
 
     bool has_pending_lemma() override;
     LemmaHandle get_lemma(std::vector<int> &lits, bool &track, bool &permanent) override;

@@ -32,7 +32,9 @@ FPSolverInterface::FPSolverInterface(FpConfig *options, TermManager *tm, DpllSol
     case 2: {
         // the interval search takes no part in the combination with the
         // bit-vector solver: its notifications are dropped here
-        backend_ = std::make_unique<fp::FpAcdclSolver>(options, tm);
+        auto interval = std::make_unique<fp::FpAcdclSolver>(options, tm);
+        interval->set_engine(main_dpll);
+        backend_ = std::move(interval);
         break;
     }
     default:

@@ -43,6 +43,8 @@ public:
     }
     proof::Proof *explanation_proof(TheoryLit lit) override { return backend_->explanation_proof(lit); }
     bool has_pending() override { return backend_->has_pending(); }
+    int atom_value_now(Term *atom) override { return backend_->atom_value_now(atom); }
+    bool wants_new_assignment() override { return backend_->wants_new_assignment(); }
     LemmaDescriptor get_lemmas(std::vector<TheoryLit> &out) override { return backend_->get_lemmas(out); }
     proof::Proof *lemma_proof(std::int32_t h) override { return backend_->lemma_proof(h); }
     void retract_lemma(std::int32_t h) override { backend_->retract_lemma(h); }

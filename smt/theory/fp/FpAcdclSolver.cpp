@@ -6,6 +6,7 @@
 // export.
 #include "smt/theory/fp/FpAcdclSolver.h"
 
+#include "smt/dpll/DpllSolver.h"
 #include "smt/terms/HookScope.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/ProofManager.h"
@@ -48,6 +49,8 @@ constexpr int kRoundingModes = 5;
 constexpr std::uint64_t hand_over_at_start = 5000;
 constexpr std::uint64_t hand_over_per_constraint = 200;
 constexpr std::uint64_t hand_over_decisions = 2000;
+// The decisions of each bit-level call that gathers the guiding values.
+constexpr std::uint64_t guide_decisions = 2000;
 
 // Equalities between rounding-mode terms under distinct constants: a
 // union-find over the positive equalities, checked against the
@@ -205,6 +208,7 @@ void FpAcdclSolver::new_level()
 
 void FpAcdclSolver::cancel_until(unsigned target)
 {
+    asks_new_assignment_ = false;
     while (level_ > static_cast<int>(target)) {
         [[maybe_unused]] bool marked = false;
         while (!assumptions_.empty()) {
@@ -231,6 +235,24 @@ bool FpAcdclSolver::assume_literal(TheoryLit lit)
 
 LemmaDescriptor FpAcdclSolver::get_lemmas(std::vector<TheoryLit> &out)
 {
+    if (!pending_guard_.empty()) {
+        // the guard: its fresh variable decided true before any other
+        Term *g =
+            term_manager->make_constant(term_manager->make_fresh_symbol(".fp_guard_", term_manager->get_bool_type()));
+        int v = -1;
+        dpll_->var_of_term(g, v);
+        dpll_->set_user_polarity(v, l_True);
+        dpll_->add_preferred_var(v);
+        out.push_back(make_theory_lit(g, true));
+        for (TheoryLit l : pending_guard_) {
+            out.push_back(make_theory_lit(theory_lit_atom(l), !theory_lit_negated(l)));
+        }
+        pending_guard_.clear();
+        LemmaDescriptor d;
+        d.handle = -1;
+        d.flags = LEMMA_GHOST;
+        return d;
+    }
     Term *x = pending_rounding_vars_.back();
     pending_rounding_vars_.pop_back();
     for (int code = 0; code < kRoundingModes; ++code) {
@@ -504,6 +526,7 @@ bool FpAcdclSolver::check(bool partial)
     if (partial) {
         return true;
     }
+    asks_new_assignment_ = false;
     if (status_ != 2) {
         return status_ == 0;
     }
@@ -515,7 +538,8 @@ bool FpAcdclSolver::check(bool partial)
     run.engine.model_probe = [&] { return probe_model(run, probe); };
     // past its bound of work, the search takes turns with the bit-level
     // encoding of the same literals, each turn with twice the last one's
-    // allowance, until either answers
+    // allowance, until either answers; after the first turn the engine is
+    // asked once for another assignment (below)
     bool handed_over = false;
     std::uint64_t decisions = hand_over_decisions;
     if (!run.interval_only) {
@@ -531,12 +555,14 @@ bool FpAcdclSolver::check(bool partial)
         }
         handed_over = true;
         int answer = -1;
+        bool turned = false;
         try {
             if (!bits_) {
                 bits_ = std::make_unique<FpBitLevelCheck>(*term_manager, &sparse_polls_);
             }
             sparse_polls_.outer = run.engine.termination;
             answer = bits_->solve(assumed_literals(), decisions);
+            turned = true;
         } catch (const TerminationTest::terminated &) {
             throw;
         } catch (const Exception &) {
@@ -546,6 +572,9 @@ bool FpAcdclSolver::check(bool partial)
         }
         if (answer >= 0) {
             return bit_level_answer(*bits_, answer == 1);
+        }
+        if (const int asked = turned ? ask_new_assignment() : -1; asked >= 0) {
+            return asked == 1 || bit_level_answer(*bits_, true);
         }
         decisions *= 2;
         run.engine.effort_limit *= 2;
@@ -639,6 +668,100 @@ bool FpAcdclSolver::bit_level_answer(FpBitLevelCheck &bits, bool satisfiable)
     }
     model_values_ = bits.values();
     return accept_model();
+}
+
+// A conjunction that neither the search nor the bit level's first turn
+// decides may be hard for both (a refutation that needs the monotony of a
+// rounded product, or rounding errors that cancel) where the formula has
+// other assignments that are easy: the engine chose this one literal by
+// literal, where the bit-level encoding of the whole formula would have
+// decided the leaves' bits first. So, once per conjunction, the check
+// leaves it undecided and asks the engine for another assignment. The bit
+// level takes the literals in turn (the rounding-mode equalities, then the
+// others in the engine's order), keeping each that it satisfies with the
+// ones kept before it within a few decisions; the values of the last model
+// steer the engine's decisions (atom_value_now), and the first literal it
+// could not keep with the ones before it makes a guard lemma: not g or the
+// negation of one of them, for a fresh g that the engine decides true
+// before anything else. As g occurs nowhere else, the lemma keeps every
+// model of the formula (with g false) and every refutation (which must
+// then refute g first); meanwhile the engine's own conflict analysis picks
+// the decision to change. Met again, a conjunction is decided by the turns
+// as before. -1: not asked (met before); 0: the bit level satisfied every
+// literal (its model is the check's); 1: asked.
+int FpAcdclSolver::ask_new_assignment()
+{
+    std::vector<TheoryLit> key = assumed_literals();
+    std::sort(key.begin(), key.end());
+    if (!asked_for_.insert(std::move(key)).second) {
+        return -1;
+    }
+    std::vector<TheoryLit> failed;
+    if (guide_by_bit_level(failed)) {
+        return 0;
+    }
+    if (dpll_) {
+        pending_guard_ = std::move(failed);
+    }
+    asks_new_assignment_ = true;
+    status_ = 2;
+    return 1;
+}
+
+// The gathering of the guiding values; true when every literal was kept,
+// else `first_failed` is the first literal not kept after the ones kept
+// before it.
+bool FpAcdclSolver::guide_by_bit_level(std::vector<TheoryLit> &first_failed)
+{
+    std::vector<TheoryLit> order, kept;
+    for (TheoryLit l : assumed_literals()) {
+        if (rounding_mode_equality(l).is_equality) {
+            order.push_back(l);
+        }
+    }
+    for (TheoryLit l : assumed_literals()) {
+        if (!rounding_mode_equality(l).is_equality) {
+            order.push_back(l);
+        }
+    }
+    guide_values_.clear();
+    guide_modes_.clear();
+    guide_atoms_.clear();
+    first_failed.clear();
+    for (TheoryLit l : order) {
+        kept.push_back(l);
+        if (bits_->solve(kept, guide_decisions) == 1) {
+            guide_values_ = bits_->values();
+            continue;
+        }
+        if (first_failed.empty()) {
+            first_failed = kept;
+        }
+        kept.pop_back();
+    }
+    if (first_failed.empty()) {
+        return true; // (the last call's model satisfies them all)
+    }
+    for (TheoryLit l : kept) {
+        RoundingEquality r = rounding_mode_equality(l);
+        if (r.is_equality && r.variable && !theory_lit_negated(l)) {
+            guide_modes_[r.variable] = r.mode;
+        }
+    }
+    return false;
+}
+
+int FpAcdclSolver::atom_value_now(Term *atom)
+{
+    if (guide_values_.empty()) {
+        return -1;
+    }
+    auto [it, fresh] = guide_atoms_.try_emplace(atom, -1);
+    if (fresh) {
+        Term *v = evaluate(atom, guide_values_, guide_modes_);
+        it->second = v == term_manager->make_true() ? 1 : v == term_manager->make_false() ? 0 : -1;
+    }
+    return it->second;
 }
 
 // Loading: rounding-mode equalities go to the deduction and the rounding
@@ -967,7 +1090,8 @@ void FpAcdclSolver::fill_model(FpValueDomain &domain)
 
 // The term rebuilt over the model's leaf values and rounding modes (folded
 // to a constant by the term manager), or null when a leaf has no value.
-Term *FpAcdclSolver::evaluate(Term *root)
+Term *FpAcdclSolver::evaluate(Term *root, const std::unordered_map<Term *, IEEEFloat> &values,
+                              const std::unordered_map<Term *, int> &modes)
 {
     TermManager &tm = *term_manager;
     HookScope scope(tm, tm.get_hook());
@@ -980,13 +1104,13 @@ Term *FpAcdclSolver::evaluate(Term *root)
             continue;
         }
         if (!expanded) {
-            auto v = model_values_.find(t);
-            if (v != model_values_.end()) {
+            auto v = values.find(t);
+            if (v != values.end()) {
                 done[t] = tm.make_fp_number(v->second.get_bits(), v->second.exp_width(), v->second.sig_width());
                 continue;
             }
-            auto m = model_modes_.find(t);
-            if (m != model_modes_.end()) {
+            auto m = modes.find(t);
+            if (m != modes.end()) {
                 done[t] = rounding_constant(tm, m->second);
                 continue;
             }

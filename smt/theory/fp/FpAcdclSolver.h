@@ -22,9 +22,14 @@
 #include "smt/theory/fp/acdcl/FpIntervalInterpolator.h"
 
 #include <memory>
+#include <set>
 
 #include <unordered_map>
 #include <unordered_set>
+
+namespace qsol {
+class DpllSolver;
+}
 
 namespace qsol::fp {
 
@@ -53,7 +58,10 @@ public:
     bool repeats_operand(Term *atom) const;
     void get_conflict(std::vector<TheoryLit> &out) override;
     proof::Proof *conflict_proof() override;
-    bool has_pending() override { return !pending_rounding_vars_.empty(); }
+    bool has_pending() override { return !pending_rounding_vars_.empty() || !pending_guard_.empty(); }
+    // The value the guiding values (below) give the atom, -1 without them.
+    int atom_value_now(Term *atom) override;
+    bool wants_new_assignment() override { return asks_new_assignment_; }
     LemmaDescriptor get_lemmas(std::vector<TheoryLit> &out) override;
     proof::Proof *lemma_proof(std::int32_t handle) override;
     void retract_lemma(std::int32_t) override {}
@@ -78,6 +86,8 @@ public:
     // proofs express (off: every step runs, and a conflict reached through
     // the others is proved by a lemma over its literals).
     void set_interval_proofs_only(bool on) { interval_proofs_only_ = on; }
+    // The engine whose decisions a guard lemma steers (null: none).
+    void set_engine(DpllSolver *dpll) { dpll_ = dpll; }
 
     // The counters of the searches so far (for tests).
     const AcdclStats &search_statistics() const { return stats_; }
@@ -98,6 +108,8 @@ private:
     std::uint64_t hand_over_effort(const CheckRun &run) const;
     std::vector<TheoryLit> assumed_literals() const;
     bool bit_level_answer(FpBitLevelCheck &bits, bool satisfiable);
+    int ask_new_assignment();
+    bool guide_by_bit_level(std::vector<TheoryLit> &first_failed);
     bool accept_model();
 
     [[noreturn]] void unimplemented_error() const;
@@ -118,7 +130,9 @@ private:
     bool check_rounding_equalities(const std::vector<TheoryLit> &literals);
     void fill_model(FpValueDomain &domain);
     bool model_satisfies(TheoryLit lit);
-    Term *evaluate(Term *t);
+    Term *evaluate(Term *t) { return evaluate(t, model_values_, model_modes_); }
+    Term *evaluate(Term *t, const std::unordered_map<Term *, IEEEFloat> &values,
+                   const std::unordered_map<Term *, int> &modes);
     LogStream &log_fp(int level);
 
     FpConfig *options_;
@@ -157,6 +171,20 @@ private:
     SparsePolls sparse_polls_;
     // decides the checks the interval search hands over (made at the first)
     std::unique_ptr<FpBitLevelCheck> bits_;
+    // The conjunctions (sorted) for which a check asked the engine for
+    // another assignment, whether the last check asked so, and the values
+    // that steer the engine's next decisions: those of a model of as many
+    // of that check's literals as the bit level satisfies, taken in turn.
+    std::set<std::vector<TheoryLit>> asked_for_;
+    bool asks_new_assignment_ = false;
+    std::unordered_map<Term *, IEEEFloat> guide_values_;
+    std::unordered_map<Term *, int> guide_modes_;
+    std::unordered_map<Term *, int> guide_atoms_; // the atoms' values under them so far
+    // The guard lemma waiting for the engine: not g or not l for a fresh
+    // g the engine decides true first and literals l whose conjunction the
+    // bit level did not decide (see ask_new_assignment).
+    std::vector<TheoryLit> pending_guard_;
+    DpllSolver *dpll_ = nullptr;
 };
 
 } // namespace qsol::fp

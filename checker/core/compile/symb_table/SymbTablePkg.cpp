@@ -3,7 +3,9 @@
 // integer-array types by shape.
 #include "checker/core/compile/symb_table/SymbTablePkg.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "checker/core/cinit/CoreInit.h"
@@ -29,7 +31,9 @@ struct SharedTypeKey {
 };
 
 // The fifteen singletons, in creation order; the enumerations get their
-// value lists at init.
+// value lists at init. Each is stored under its key and, for the look-ups
+// (the type checker asks for the boolean and error types per node), in a
+// fixed slot by its position here.
 constexpr SharedTypeKey kSingletons[] = {
     {"symb_table_no_type", SYMB_TYPE_NONE},
     {"symb_table_statement_type", SYMB_TYPE_STATEMENT},
@@ -50,8 +54,35 @@ constexpr SharedTypeKey kSingletons[] = {
 
 constexpr const char* kNamelessAtomKey = "symb_table_nameless_atom";
 
-SymbType* singleton(PellumEnv* env, const char* key) {
-  return PellumEnv_get<SymbType>(env, key);
+constexpr std::size_t kSingletonCount = sizeof(kSingletons) / sizeof(kSingletons[0]);
+
+// The singletons by their position in kSingletons.
+struct SharedTypes {
+  SymbType* of[kSingletonCount] = {};
+};
+
+enum SingletonAt : std::size_t {
+  kNoType,
+  kStatementType,
+  kBooleanType,
+  kPureSymbolicEnumType,
+  kIntSymbolicEnumType,
+  kPureIntEnumType,
+  kIntegerType,
+  kRealType,
+  kContinuousType,
+  kStringType,
+  kBooleanSetType,
+  kIntegerSetType,
+  kSymbolicSetType,
+  kIntegerSymbolicSetType,
+  kErrorType,
+};
+static_assert(kErrorType + 1 == kSingletonCount, "one position per singleton");
+
+SymbType* singleton(PellumEnv* env, SingletonAt at) {
+  const auto* types = PellumEnv_get<SharedTypes>(env, ENV_SHARED_TYPES);
+  return types == nullptr ? nullptr : types->of[at];
 }
 
 hash_ptr memo(PellumEnv* env, const char* key) {
@@ -88,6 +119,8 @@ void SymbTable_Pkg_init(PellumEnv* env) {
   Node* nameless = NodeMgr_new_node(nodes, ATOM, nullptr, nullptr);
   PellumEnv_set_value(env, kNamelessAtomKey, nameless);
   Node* zero = NodeMgr_find_node(nodes, NUMBER, node_from_int(0), nullptr);
+  auto types = std::make_unique<SharedTypes>();
+  std::size_t at = 0;
   for (const SharedTypeKey& s : kSingletons) {
     Node* body = nullptr;
     if (std::string_view(s.key) == "symb_table_pure_symbol_enum_type") {
@@ -97,8 +130,11 @@ void SymbTable_Pkg_init(PellumEnv* env) {
     } else if (std::string_view(s.key) == "symb_table_pure_int_enum_type") {
       body = NodeMgr_cons(nodes, zero, nullptr);
     }
-    PellumEnv_set_value(env, s.key, SymbType_create_memory_sharing_type(env, s.tag, body));
+    SymbType* type = SymbType_create_memory_sharing_type(env, s.tag, body);
+    types->of[at++] = type;
+    PellumEnv_set_value(env, s.key, type);
   }
+  PellumEnv_set_value(env, ENV_SHARED_TYPES, types.release());
   PellumEnv_set_value(env, kWordHash, new_assoc());
   PellumEnv_set_value(env, kWordArrayHash, new_assoc());
   PellumEnv_set_value(env, kArrayHash, new_assoc());
@@ -118,6 +154,7 @@ void SymbTable_Pkg_quit(PellumEnv* env) {
     Logger_log(logger, "Clearing the SymbTable instance in the given environment...\n");
   }
   PellumCore_release(env, table, SymbTable_destroy);
+  const std::unique_ptr<SharedTypes> types(static_cast<SharedTypes*>(PellumEnv_remove_value(env, ENV_SHARED_TYPES)));
   for (const SharedTypeKey& s : kSingletons) {
     auto* type = static_cast<SymbType*>(PellumEnv_remove_value(env, s.key));
     if (type == nullptr) continue;
@@ -134,39 +171,21 @@ void SymbTable_Pkg_quit(PellumEnv* env) {
   }
 }
 
-SymbType* SymbTable_get_no_type(PellumEnv* env) { return singleton(env, "symb_table_no_type"); }
-SymbType* SymbTable_get_statement_type(PellumEnv* env) {
-  return singleton(env, "symb_table_statement_type");
-}
-SymbType* SymbTable_get_boolean_type(PellumEnv* env) { return singleton(env, "symb_table_boolean_type"); }
-SymbType* SymbTable_get_pure_symbolic_enum_type(PellumEnv* env) {
-  return singleton(env, "symb_table_pure_symbol_enum_type");
-}
-SymbType* SymbTable_get_int_symbolic_enum_type(PellumEnv* env) {
-  return singleton(env, "symb_table_int_sym_enum_type");
-}
-SymbType* SymbTable_get_pure_int_enum_type(PellumEnv* env) {
-  return singleton(env, "symb_table_pure_int_enum_type");
-}
-SymbType* SymbTable_get_integer_type(PellumEnv* env) { return singleton(env, "symb_table_integer_type"); }
-SymbType* SymbTable_get_real_type(PellumEnv* env) { return singleton(env, "symb_table_real_type"); }
-SymbType* SymbTable_get_continuous_type(PellumEnv* env) {
-  return singleton(env, "symb_table_continuous_type");
-}
-SymbType* SymbTable_get_string_type(PellumEnv* env) { return singleton(env, "symb_table_string_type"); }
-SymbType* SymbTable_get_boolean_set_type(PellumEnv* env) {
-  return singleton(env, "symb_table_boolean_set_type");
-}
-SymbType* SymbTable_get_integer_set_type(PellumEnv* env) {
-  return singleton(env, "symb_table_integer_set_type");
-}
-SymbType* SymbTable_get_symbolic_set_type(PellumEnv* env) {
-  return singleton(env, "symb_table_symbolic_set_type");
-}
-SymbType* SymbTable_get_integer_symbolic_set_type(PellumEnv* env) {
-  return singleton(env, "symb_table_integer_symbolic_set_type");
-}
-SymbType* SymbTable_get_error_type(PellumEnv* env) { return singleton(env, "symb_table_error_type"); }
+SymbType* SymbTable_get_no_type(PellumEnv* env) { return singleton(env, kNoType); }
+SymbType* SymbTable_get_statement_type(PellumEnv* env) { return singleton(env, kStatementType); }
+SymbType* SymbTable_get_boolean_type(PellumEnv* env) { return singleton(env, kBooleanType); }
+SymbType* SymbTable_get_pure_symbolic_enum_type(PellumEnv* env) { return singleton(env, kPureSymbolicEnumType); }
+SymbType* SymbTable_get_int_symbolic_enum_type(PellumEnv* env) { return singleton(env, kIntSymbolicEnumType); }
+SymbType* SymbTable_get_pure_int_enum_type(PellumEnv* env) { return singleton(env, kPureIntEnumType); }
+SymbType* SymbTable_get_integer_type(PellumEnv* env) { return singleton(env, kIntegerType); }
+SymbType* SymbTable_get_real_type(PellumEnv* env) { return singleton(env, kRealType); }
+SymbType* SymbTable_get_continuous_type(PellumEnv* env) { return singleton(env, kContinuousType); }
+SymbType* SymbTable_get_string_type(PellumEnv* env) { return singleton(env, kStringType); }
+SymbType* SymbTable_get_boolean_set_type(PellumEnv* env) { return singleton(env, kBooleanSetType); }
+SymbType* SymbTable_get_integer_set_type(PellumEnv* env) { return singleton(env, kIntegerSetType); }
+SymbType* SymbTable_get_symbolic_set_type(PellumEnv* env) { return singleton(env, kSymbolicSetType); }
+SymbType* SymbTable_get_integer_symbolic_set_type(PellumEnv* env) { return singleton(env, kIntegerSymbolicSetType); }
+SymbType* SymbTable_get_error_type(PellumEnv* env) { return singleton(env, kErrorType); }
 
 SymbType* SymbTable_get_unsigned_word_type(PellumEnv* env, int width) {
   return get_word_type(env, width, false);

@@ -6,6 +6,7 @@
 // their BDD forms and the masks are computed on first request
 // and cached until a bit of their kind changes.
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 #include "checker/core/compile/symb_table/SymbLayer.h"
@@ -132,13 +133,17 @@ bdd_ptr BddEnc_get_state_next_frozen_vars_cube(BddEnc* self) {
 
 namespace {
 // The permutation of a table over every variable of the manager: indices
-// that hold no bit of this encoder stay in place.
+// that hold no bit of this encoder stay in place. Every entry is the index
+// of a variable of the manager (a table holds the indices of the encoder's
+// bits, made before they are entered), so a renaming by it reads only the
+// entries of the renamed function's variables.
 void fill_permutation(const BddEnc* self, const std::vector<int>& table, std::vector<int>& perm) {
   const int size = dd_get_size(self->dd);
   perm.assign(static_cast<size_t>(std::max<int>(size, 1)), 0);
   for (int i = 0; i < size; ++i) {
     const int to = i < static_cast<int>(table.size()) ? table[i] : 0;
     perm[static_cast<size_t>(i)] = to != 0 ? to : i;
+    assert(perm[static_cast<size_t>(i)] < size && "fill_permutation: an entry that is no variable of the manager");
   }
 }
 
@@ -156,10 +161,10 @@ int* permutation(BddEnc* self, bool forward) {
 }  // namespace
 
 bdd_ptr BddEnc_state_var_to_next_state_var(BddEnc* self, bdd_ptr bdd) {
-  return bdd_permute(self->dd, bdd, permutation(self, true));
+  return bdd_rename_within(self->dd, bdd, permutation(self, true));
 }
 bdd_ptr BddEnc_next_state_var_to_state_var(BddEnc* self, bdd_ptr bdd) {
-  return bdd_permute(self->dd, bdd, permutation(self, false));
+  return bdd_rename_within(self->dd, bdd, permutation(self, false));
 }
 add_ptr BddEnc_state_var_to_next_state_var_add(BddEnc* self, add_ptr add) {
   return add_permute(self->dd, add, permutation(self, true));

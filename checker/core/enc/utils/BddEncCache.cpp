@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
@@ -202,18 +203,22 @@ void BddEncCache_clean_evaluation_about(BddEncCache* self, const NodeSeq* symbol
   constexpr int kDependencyFilter = VFT_CNIF | VFT_DEFINE | VFT_CONSTANTS;
   if (self->verbose_above(3))
     log_symbols(self, "BddEncCache %x: removing evaluation of symbols (%d):\n", symbols);
+  // The symbols in a table: an evaluation's dependencies are looked up in
+  // it (a layer of a thousand symbols against each cached evaluation).
+  std::unordered_set<Node*> removed;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
+    removed.insert(NodeSeq_get_elem_at(symbols, it));
+  }
   std::vector<Node*> marked;
   for (auto& [expr, value] : self->evaluations_) {
     Set_t deps = Compile_get_expr_dependencies(self->st_, expr, nullptr, kDependencyFilter, false);
     bool hit = false;
     if (Set_is_empty(deps)) {
-      hit = NodeSeq_belongs_to(symbols, expr) ||
-            (node_get_type(expr) == CONTEXT && car(expr) == nullptr &&
-             NodeSeq_belongs_to(symbols, cdr(expr)));
+      hit = removed.count(expr) != 0 ||
+            (node_get_type(expr) == CONTEXT && car(expr) == nullptr && removed.count(cdr(expr)) != 0);
     } else {
-      for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !hit && !NodeSeqIter_is_end(it);
-           it = NodeSeqIter_get_next(it)) {
-        hit = Set_is_member(deps, NodeSeq_get_elem_at(symbols, it));
+      for (Set_Iterator_t it = Set_first_iter(deps); !hit && !Set_is_end_iter(it); it = Set_next_iter(it)) {
+        hit = removed.count(Set_get_member(deps, it)) != 0;
       }
     }
     Set_release(deps);

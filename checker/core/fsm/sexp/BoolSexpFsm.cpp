@@ -113,13 +113,9 @@ Object* BoolSexpFsm::copy() const {
   // A copy of a record not built yet waits for the same build.
   if (pending_build) {
     auto* c = new BoolSexpFsm();
-    c->symb_table = symb_table;
-    c->vars = Set_copy(Set_freeze(vars));
-    c->inlining = inlining;
-    c->is_boolean = is_boolean;
+    copy_unbuilt_into(c);
     c->enc = enc;
     c->det_layer = det_layer;
-    c->pending_build = pending_build;
     return c;
   }
   return new BoolSexpFsm(*this);
@@ -139,5 +135,6 @@ BoolEnc* BoolSexpFsm_get_bool_enc(const BoolSexpFsm* self) { return BoolEncClien
 BoolSexpFsm* SexpFsm_to_bool(SexpFsm* self, BddEnc* enc, SymbLayer* det_layer) {
   assert(self != nullptr && "SexpFsm_to_bool: null FSM");
   if (SexpFsm_is_boolean(self)) return BoolSexpFsm_copy(static_cast<BoolSexpFsm*>(self));
+  self->complete();
   return BoolSexpFsm_create(self->hierarchy, self->vars, enc, det_layer);
 }

@@ -258,8 +258,22 @@ SexpFsm::SexpFsm(const SexpFsm& other)
 }
 
 Object* SexpFsm::copy() const {
-  complete();
+  // A copy of a record not built yet waits for the same build.
+  if (pending_build) {
+    auto* c = new SexpFsm();
+    copy_unbuilt_into(c);
+    return c;
+  }
   return new SexpFsm(*this);
+}
+
+void SexpFsm::copy_unbuilt_into(SexpFsm* c) const {
+  assert(pending_build);
+  c->symb_table = symb_table;
+  c->vars = Set_copy(Set_freeze(vars));
+  c->inlining = inlining;
+  c->is_boolean = is_boolean;
+  c->pending_build = pending_build;
 }
 
 void SexpFsm::deinit() {
@@ -382,6 +396,11 @@ NodeSeq* SexpFsm_get_symbols_list(SexpFsm* self) {
 }
 
 bool SexpFsm_is_boolean(const SexpFsm* self) { return self->is_boolean; }
+
+// (Only a circuit's machines wait for their first use.)
+bool SexpFsm_is_circuit(const SexpFsm* self) {
+  return self->pending_build ? true : FlatHierarchy_is_circuit(self->hierarchy);
+}
 
 bool SexpFsm_has_var_triple(const SexpFsm* self, Node* var) {
   self->complete();

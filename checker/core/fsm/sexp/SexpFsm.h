@@ -11,9 +11,11 @@
 // FSM triples of its own. Destroy through SexpFsm_destroy (or
 // Object_destroy): it frees the boolean record too.
 //
-// The boolean FSM of a circuit can be built on its first use (see
-// BoolSexpFsm_create_on_first_use): every operation below builds it first,
-// but for the table, the variables and whether it is boolean.
+// The scalar and boolean FSMs of a circuit can be built on their first use
+// (see SexpFsm_create_on_first_use and BoolSexpFsm_create_on_first_use):
+// every operation below builds them first, but for the table, the
+// variables, whether it is boolean and whether it is a circuit's, and a
+// copy, which waits for the same build.
 #pragma once
 
 #include <functional>
@@ -91,8 +93,11 @@ class SexpFsm : public Object {
   ~SexpFsm() override = default;
   // Releases what the scalar part owns (no delete).
   void deinit();
+  // Gives a copy of a record not built yet the scalar part it waits with.
+  void copy_unbuilt_into(SexpFsm* c) const;
   friend SexpFsm* SexpFsm_create(FlatHierarchy* hierarchy, Set_t vars);
   friend SexpFsm* SexpFsm_create_owning(FlatHierarchy* hierarchy, Set_t vars);
+  friend SexpFsm* SexpFsm_create_on_first_use(FlatHierarchy* owned, Set_t vars);
   friend class BoolSexpFsm;
 };
 
@@ -110,14 +115,18 @@ class BoolSexpFsm : public SexpFsm {
   ~BoolSexpFsm() override = default;
   friend BoolSexpFsm* BoolSexpFsm_create(FlatHierarchy* hierarchy, Set_t vars, BddEnc* enc,
                                          SymbLayer* det_layer);
-  friend BoolSexpFsm* BoolSexpFsm_create_on_first_use(FlatHierarchy* hierarchy, Set_t vars, BddEnc* enc,
-                                                      SymbLayer* det_layer);
+  friend BoolSexpFsm* BoolSexpFsm_create_on_first_use(const SexpFsm* scalar, BddEnc* enc, SymbLayer* det_layer);
 };
 
 // Creation, copy, destruction.
 SexpFsm* SexpFsm_create(FlatHierarchy* hierarchy, Set_t vars);
 // The same over the hierarchy itself, which the FSM then owns.
 SexpFsm* SexpFsm_create_owning(FlatHierarchy* hierarchy, Set_t vars);
+// The same, built when first used, over the hierarchy (which the FSM then
+// owns) and under the options taken now. Only for a circuit's hierarchy
+// (FlatHierarchy_is_circuit), whose machine declares nothing and reports no
+// error, so that building it later changes nothing but when the work is done.
+SexpFsm* SexpFsm_create_on_first_use(FlatHierarchy* owned, Set_t vars);
 SexpFsm* SexpFsm_copy(const SexpFsm* self);
 void SexpFsm_destroy(SexpFsm* self);
 // A copy when self is boolean already; else a new boolean FSM over self's
@@ -129,12 +138,13 @@ SexpFsm* SexpFsm_create_predicate_normalised_copy(const SexpFsm* self,
 
 BoolSexpFsm* BoolSexpFsm_create(FlatHierarchy* hierarchy, Set_t vars, BddEnc* enc,
                                 SymbLayer* det_layer);
-// The same, built when first used: the hierarchy's copy, the variables and
-// the options the build reads are taken now. Only for the machine of a
-// circuit's hierarchy (FlatHierarchy_is_circuit), whose booleanization declares nothing in
-// det_layer and reports no error, so that building it later changes
-// nothing but when the work is done.
-BoolSexpFsm* BoolSexpFsm_create_on_first_use(FlatHierarchy* hierarchy, Set_t vars, BddEnc* enc, SymbLayer* det_layer);
+// The boolean machine of a circuit's scalar machine (SexpFsm_is_circuit),
+// built when first used: the variables and the options the build reads are
+// taken now, the scalar machine's hierarchy when the build runs (from a copy
+// of the scalar record, which may itself wait for its build). A circuit's
+// booleanization declares nothing in det_layer and reports no error, so that
+// building it later changes nothing but when the work is done.
+BoolSexpFsm* BoolSexpFsm_create_on_first_use(const SexpFsm* scalar, BddEnc* enc, SymbLayer* det_layer);
 BoolSexpFsm* BoolSexpFsm_copy(const BoolSexpFsm* self);
 void BoolSexpFsm_destroy(BoolSexpFsm* self);
 BoolEnc* BoolSexpFsm_get_bool_enc(const BoolSexpFsm* self);
@@ -159,6 +169,9 @@ NodeSeq* SexpFsm_get_vars_list(const SexpFsm* self);
 // The variables in set order, then every define of the symbol table.
 NodeSeq* SexpFsm_get_symbols_list(SexpFsm* self);
 bool SexpFsm_is_boolean(const SexpFsm* self);
+// Whether the machine is a circuit's (its hierarchy carries the mark), told
+// without building a machine that waits for its first use.
+bool SexpFsm_is_circuit(const SexpFsm* self);
 // Whether var has a triple (the variables of the FSM have).
 bool SexpFsm_has_var_triple(const SexpFsm* self, Node* var);
 bool SexpFsm_is_syntactically_universal(const SexpFsm* self);

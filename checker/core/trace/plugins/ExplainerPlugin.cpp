@@ -68,6 +68,10 @@ class ExplainerPlugin : public TracePlugin {
   // hidden).
   std::vector<std::string> head_at_[TRACE_SECTION_END];
   std::vector<char> head_made_[TRACE_SECTION_END];
+  // The whole line of a symbol holding a truth value (whose text no option
+  // changes), at 2 place + (value TRUE), made with the head and kept with
+  // it (empty: not made yet).
+  std::vector<std::string> truth_line_at_[TRACE_SECTION_END];
   int heads_indent_ = -1;
   std::vector<signed char> visible_at_[TRACE_SECTION_END];
   // The language those places were of: the next dump of a trace of the
@@ -87,7 +91,22 @@ class ExplainerPlugin : public TracePlugin {
   // sections (in the order of a step iterator) to block_; before the first
   // assigned one (visible or not) the header line when one is given. The
   // caller writes block_ (and on its way out what was made).
-  void print_part(TraceStep step, unsigned mask, const std::string* header);
+  void print_part(TraceStep step, std::size_t position, unsigned mask, const std::string* header);
+  // Appends the line of a symbol at its place of a section.
+  void append_line(std::string* out, int s, std::size_t place, Node* symbol, Node* value);
+  // The lines a section printed at a step of the last dump (by the step's
+  // position in the dump, for the first kKeptSteps steps): the text, and
+  // per place what it printed (null: nothing; a truth value; kOtherValue)
+  // and where its line ends in the text. Kept with the heads.
+  struct SectionText {
+    std::string text;
+    std::vector<Node*> shown;
+    std::vector<std::uint32_t> end;
+  };
+  static constexpr std::size_t kKeptSteps = 8;
+  static inline Node* const kOtherValue = reinterpret_cast<Node*>(std::uintptr_t{1});
+  std::vector<SectionText> printed_[TRACE_SECTION_END];
+  SectionText section_;  // the section being printed
   // Whether a symbol of the sections in the mask is printed (the answers
   // are kept for print_part).
   bool shows_any(unsigned mask);
@@ -108,7 +127,32 @@ void ExplainerPlugin::add_line(std::string_view line) {
   block_.push_back('\n');
 }
 
-void ExplainerPlugin::print_part(TraceStep step, unsigned mask, const std::string* header) {
+void ExplainerPlugin::append_line(std::string* out, int s, std::size_t place, Node* symbol, Node* value) {
+  // The line of print_assignment.
+  std::string& head = head_at_[s][place];
+  if (head_made_[s][place] == 0) {
+    head_made_[s][place] = 1;
+    head.assign(2 * static_cast<std::size_t>(std::max(indent_, 0)) + 2, ' ');
+    head.append(name_of(symbol));
+    head.append(" = ");
+  }
+  const int type = node_get_type(value);
+  if (type == TRUEEXP || type == FALSEEXP) {
+    std::string& line = truth_line_at_[s][2 * place + (type == TRUEEXP ? 1 : 0)];
+    if (line.empty()) {
+      line = head;
+      append_value(&line, value);
+      line.push_back('\n');
+    }
+    out->append(line);
+    return;
+  }
+  out->append(head);
+  append_value(out, value);
+  out->push_back('\n');
+}
+
+void ExplainerPlugin::print_part(TraceStep step, std::size_t position, unsigned mask, const std::string* header) {
   const TraceLanguage& lang = *trace->lang;
   bool first = true;
   for (int s = TRACE_SECTION_FROZEN_VAR; s < TRACE_SECTION_END; ++s) {
@@ -117,31 +161,63 @@ void ExplainerPlugin::print_part(TraceStep step, unsigned mask, const std::strin
     if (values == nullptr) continue;
     Node* const* symbols = lang.section_symbols[s].get();
     const auto count = static_cast<std::size_t>(lang.section_count[s]);
+    // The section's lines at this step of the last dump, where a place
+    // printed the same truth value (or nothing) then, are copied from it
+    // in runs.
+    const bool kept = position < kKeptSteps;
+    if (kept && printed_[s].size() <= position) printed_[s].resize(position + 1);
+    const SectionText* before = kept && printed_[s][position].shown.size() == count ? &printed_[s][position] : nullptr;
+    SectionText& now = section_;
+    now.text.clear();
+    now.shown.resize(count);
+    now.end.resize(count);
+    std::size_t run_from = 0, run_to = 0;  // the run of before->text not copied yet
+    auto copy_run = [&] {
+      now.text.append(before->text, run_from, run_to - run_from);
+      run_from = run_to = 0;
+    };
     for (std::size_t place = 0; place < count; ++place) {
       Node* value = values[place];
-      if (value == nullptr) continue;
-      if (first && header != nullptr) add_line(*header);
-      first = false;
-      signed char& visible = visible_at_[s][place];
-      if (visible == 0) visible = TracePlugin_is_visible(this, symbols[place]) ? 1 : -1;
-      if (visible < 0) continue;
-      if (changes_only) {
-        Node*& last = last_[s][place];
-        if (last == value) continue;
-        last = value;
+      Node* printed = nullptr;
+      if (value != nullptr) {
+        if (first && header != nullptr) add_line(*header);
+        first = false;
+        signed char& visible = visible_at_[s][place];
+        if (visible == 0) visible = TracePlugin_is_visible(this, symbols[place]) ? 1 : -1;
+        printed = visible > 0 ? value : nullptr;
+        if (printed != nullptr && changes_only) {
+          Node*& last = last_[s][place];
+          if (last == value) {
+            printed = nullptr;
+          } else {
+            last = value;
+          }
+        }
       }
-      // The line of print_assignment.
-      std::string& head = head_at_[s][place];
-      if (head_made_[s][place] == 0) {
-        head_made_[s][place] = 1;
-        head.assign(2 * static_cast<std::size_t>(std::max(indent_, 0)) + 2, ' ');
-        head.append(name_of(symbols[place]));
-        head.append(" = ");
+      // What the place printed: nothing, a truth value, or another value
+      // (whose text may change from one dump to the next: never copied).
+      Node* shown = printed;
+      if (printed != nullptr) {
+        const int type = node_get_type(printed);
+        if (type != TRUEEXP && type != FALSEEXP) shown = kOtherValue;
       }
-      block_.append(head);
-      append_value(&block_, value);
-      block_.push_back('\n');
+      now.shown[place] = shown;
+      if (before != nullptr && before->shown[place] == shown && shown != kOtherValue) {
+        const std::size_t from = place == 0 ? 0 : before->end[place - 1];
+        if (run_to != from) {
+          if (run_to != run_from) copy_run();
+          run_from = from;
+        }
+        run_to = before->end[place];
+      } else {
+        if (run_to != run_from) copy_run();
+        if (printed != nullptr) append_line(&now.text, s, place, symbols[place], printed);
+      }
+      now.end[place] = static_cast<std::uint32_t>(now.text.size() + (run_to - run_from));
     }
+    if (run_to != run_from) copy_run();
+    block_.append(now.text);
+    if (kept && now.text.size() <= UINT32_MAX) std::swap(printed_[s][position], now);
   }
   // The steps' lines go out together, a few hundred kilobytes at a time.
   if (block_.size() >= kBlockBytes) flush_block();
@@ -222,14 +298,28 @@ int ExplainerPlugin::action() {
   const bool defines = TraceOpt_show_defines(opts);
   const unsigned input_mask = defines ? TRACE_MASK_INPUT_PART : TRACE_MASK_INPUT_VARS;
   const unsigned state_mask = defines ? TRACE_MASK_STATE_PART : TRACE_MASK_STATE_FROZEN_VARS;
-  const unsigned comb_mask = !defines ? 0u
-                             : TraceOpt_show_defines_with_next(opts)
-                                 ? TRACE_MASK_COMBINATORIAL_PART
-                                 : TRACE_MASK_STATE_INPUT_DEFINES;
-  OStream_printf(out, "Trace Description: %s \n", Trace_get_desc(trace));
-  OStream_printf(out, "Trace Type: %s \n",
-                 TraceType_to_string(Trace_get_environment(trace), Trace_get_type(trace)));
+  const unsigned comb_mask = !defines                                ? 0u
+                             : TraceOpt_show_defines_with_next(opts) ? TRACE_MASK_COMBINATORIAL_PART
+                                                                     : TRACE_MASK_STATE_INPUT_DEFINES;
   block_.clear();
+  // The head's lines go out with the steps' lines, at the stream's level:
+  // the second one, and the first too on a gathered file (elsewhere the
+  // first one is printed, which sets the stream writing: a line-buffered
+  // stream takes a first text of many lines a write per line).
+  const char* desc = Trace_get_desc(trace);
+  if (desc != nullptr && OStream_gathers(out) && OStream_at_line_start(out)) {
+    for (int i = 0; i < OStream_get_indent_size(out); ++i) block_.append("  ");
+    block_.append("Trace Description: ").append(desc).append(" \n");
+  } else {
+    OStream_printf(out, "Trace Description: %s \n", desc);
+  }
+  const char* type = TraceType_to_string(Trace_get_environment(trace), Trace_get_type(trace));
+  if (type != nullptr && OStream_at_line_start(out)) {
+    for (int i = 0; i < OStream_get_indent_size(out); ++i) block_.append("  ");
+    block_.append("Trace Type: ").append(type).append(" \n");
+  } else {
+    OStream_printf(out, "Trace Type: %s \n", type);
+  }
   // The lines made so far are printed should the dump stop, and before any
   // error message it reports (which flushes the streams).
   ScopeExit printed([this] { flush_block(); });
@@ -245,6 +335,8 @@ int ExplainerPlugin::action() {
     if (!keep_heads) {
       head_at_[s].assign(count, std::string());
       head_made_[s].assign(count, 0);
+      truth_line_at_[s].assign(2 * count, std::string());
+      printed_[s].clear();
     }
     if (!keep_visible) visible_at_[s].assign(count, 0);
   }
@@ -256,23 +348,36 @@ int ExplainerPlugin::action() {
   const bool evaluate = defines && shows_any(shown_mask);
   // Only the defines printed are evaluated (a circuit's output reads a few
   // hundred of its thousands of gates); shows_any has judged each one.
+  // The defines are asked in the order of their sections, mostly: the
+  // place after the one found last is tried before the table of places.
+  const TraceLanguage& lang = *trace->lang;
+  int at_section = -1;
+  std::size_t at_index = 0;
   const std::function<bool(Node*)> shown = [&](Node* define) {
-    const auto& places = trace->lang->places;
-    const auto place = places.find(define);
-    if (place == places.end() || (shown_mask & (1u << place->second.section)) == 0) return false;
-    return visible_at_[place->second.section][static_cast<std::size_t>(place->second.index)] > 0;
+    if (at_section < 0 || at_index + 1 >= static_cast<std::size_t>(lang.section_count[at_section]) ||
+        lang.section_symbols[at_section][at_index + 1] != define) {
+      const auto place = lang.places.find(define);
+      if (place == lang.places.end()) return false;
+      at_section = place->second.section;
+      at_index = static_cast<std::size_t>(place->second.index);
+    } else {
+      ++at_index;
+    }
+    if ((shown_mask & (1u << at_section)) == 0) return false;
+    return visible_at_[at_section][at_index] > 0;
   };
   const TracePluginRange range = trace_plugin_range(this);
   int k = range.number;
+  std::size_t position = 0;
   for (TraceStep step = range.first; step != nullptr && step != range.stop;
-       step = Trace_step_next(trace, step), ++k) {
+       step = Trace_step_next(trace, step), ++k, ++position) {
     if (evaluate) Trace_step_evaluate_defines_if(trace, step, shown);
-    if (comb_mask != 0) print_part(step, comb_mask, nullptr);
+    if (comb_mask != 0) print_part(step, position, comb_mask, nullptr);
     const std::string input = step_header("Input", id, k);
-    print_part(step, input_mask, &input);
+    print_part(step, position, input_mask, &input);
     if (Trace_step_is_loopback(trace, step)) add_line("-- Loop starts here");
     add_line(step_header("State", id, k));
-    print_part(step, state_mask, nullptr);
+    print_part(step, position, state_mask, nullptr);
   }
   flush_block();
   OStream_dec_indent_size(out);

@@ -174,6 +174,10 @@ void QsolTraceReader::find_reads(NodeSeq* symbols) {
   reads_.clear();
   read_of_.clear();
   terms_.clear();
+  made_language_.reset();
+  places_language_.reset();
+  asked_.clear();
+  asked_reads_.clear();
   for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(symbols, it);
     language_.push_back(v);
@@ -224,8 +228,30 @@ void QsolTraceReader::read(NodeSeq* symbols, int k) {
   if (terms_.size() < frames) terms_.resize(frames, std::vector<qsol_term>(n, qsol_term{nullptr}));
   Node* const on = ExprMgr_true(em);
   Node* const off = ExprMgr_false(em);
+  // The terms of the variables read as one term, found first, and their
+  // values asked for in one call (each one alone where that call fails, so
+  // that the error of each is reported as a read of its own reports it).
+  asked_terms_.clear();
   for (int i = 0; i <= k; ++i) {
     std::vector<qsol_term>& frame = terms_[static_cast<std::size_t>(i)];
+    const std::vector<qsol_term>* before = i > 0 ? &terms_[static_cast<std::size_t>(i) - 1] : nullptr;
+    for (std::size_t r = 0; r < n; ++r) {
+      const Read& read = reads_[r];
+      if (read.bits != nullptr) continue;
+      if (QSOL_ERROR_TERM(frame[r])) frame[r] = QsolEnc_find_var_term_at_time(enc_, read.var, i);
+      // A Boolean read as the term it had at the frame before (a frozen
+      // variable) has the value read there.
+      if (read.boolean && before != nullptr && !QSOL_ERROR_TERM(frame[r]) && frame[r].repr == (*before)[r].repr)
+        continue;
+      if (!QSOL_ERROR_TERM(frame[r])) asked_terms_.push_back(frame[r]);
+    }
+  }
+  asked_values_.assign(asked_terms_.size(), qsol_term{nullptr});
+  const bool together = asked_terms_.empty() || qsol_get_model_values(enc_->env, asked_terms_.data(),
+                                                                      asked_terms_.size(), asked_values_.data()) == 0;
+  std::size_t next = 0;
+  for (int i = 0; i <= k; ++i) {
+    const std::vector<qsol_term>& frame = terms_[static_cast<std::size_t>(i)];
     const std::vector<qsol_term>* before = i > 0 ? &terms_[static_cast<std::size_t>(i) - 1] : nullptr;
     for (std::size_t r = 0; r < n; ++r) {
       const Read& read = reads_[r];
@@ -234,15 +260,18 @@ void QsolTraceReader::read(NodeSeq* symbols, int k) {
         values_[at] = bits_value(enc_, read.bits.get(), i);
         continue;
       }
-      if (QSOL_ERROR_TERM(frame[r])) frame[r] = QsolEnc_find_var_term_at_time(enc_, read.var, i);
-      // A Boolean read as the term it had at the frame before (a frozen
-      // variable) has the value read there.
       if (read.boolean && before != nullptr && !QSOL_ERROR_TERM(frame[r]) && frame[r].repr == (*before)[r].repr) {
         values_[at] = values_[at - n];
         truths_[at] = truths_[at - n];
         continue;
       }
-      const qsol_term term = model_value(enc_, frame[r]);
+      qsol_term term{nullptr};
+      if (QSOL_ERROR_TERM(frame[r])) {
+        term = model_value(enc_, frame[r]);
+      } else {
+        term = together ? asked_values_[next] : model_value(enc_, frame[r]);
+        ++next;
+      }
       if (read.boolean) {
         if (!QSOL_ERROR_TERM(term) && (term.repr == true_.repr || term.repr == false_.repr)) {
           const bool truth = term.repr == true_.repr;
@@ -267,9 +296,35 @@ int QsolTraceReader::truth_read(Node* var, qsol_term term, int frame) const {
   return truths_[f * reads_.size() + r];
 }
 
+void QsolTraceReader::truths_read(const std::vector<Node*>& vars, const std::vector<qsol_term>& terms, int frame,
+                                  std::vector<int>* truths) {
+  assert(vars.size() == terms.size() && "QsolTraceReader::truths_read: a term for each variable");
+  if (asked_ != vars) {
+    asked_ = vars;
+    asked_reads_.clear();
+    for (Node* var : vars) {
+      const auto it = read_of_.find(var);
+      asked_reads_.push_back(it == read_of_.end() ? -1 : static_cast<long>(it->second));
+    }
+  }
+  truths->assign(vars.size(), -1);
+  if (frame < 0 || frame > read_k_) return;
+  const auto f = static_cast<std::size_t>(frame);
+  if (terms_.size() <= f) return;
+  const std::vector<qsol_term>& at = terms_[f];
+  for (std::size_t i = 0; i < vars.size(); ++i) {
+    const long read = asked_reads_[i];
+    if (read < 0 || QSOL_ERROR_TERM(terms[i])) continue;
+    const auto r = static_cast<std::size_t>(read);
+    if (reads_[r].boolean && at[r].repr == terms[i].repr) (*truths)[i] = truths_[f * reads_.size() + r];
+  }
+}
+
 // Step i of the trace is frame i of the model; an input's value at frame i
-// is the one of the transition into step i + 1.
-void QsolTraceReader::put_read(Trace* trace) const {
+// is the one of the transition into step i + 1. A truth value of a Boolean
+// variable goes to its place at once; any other value is checked as
+// Trace_step_put_value checks it.
+void QsolTraceReader::put_read(Trace* trace) {
   const int k = read_k_;
   // the trace starts fresh
   assert(Trace_get_length(trace) == 0 && "Qsol_fill_trace_from_qsol_model: the trace has only its first step");
@@ -277,20 +332,33 @@ void QsolTraceReader::put_read(Trace* trace) const {
   for (int i = 1; i <= k; ++i) steps.push_back(Trace_append_step(trace));
   assert(Trace_get_length(trace) == k && "Qsol_fill_trace_from_qsol_model: steps 0..k");
   const std::size_t n = reads_.size();
+  if (places_language_ == nullptr || Trace_language(trace) != places_language_) {
+    places_language_ = Trace_language(trace);
+    places_.clear();
+    for (const Read& read : reads_) places_.push_back(Trace_symbol_place(trace, read.var));
+  }
   for (int i = 0; i <= k; ++i) {
     for (std::size_t r = 0; r < n; ++r) {
       Node* value = values_[static_cast<std::size_t>(i) * n + r];
       const int step = reads_[r].input ? i + 1 : i;
-      if (step <= k && value != nullptr) {
-        Trace_step_put_value(trace, steps[static_cast<size_t>(step)], reads_[r].var, value);
+      if (step > k || value == nullptr || places_[r].section == TRACE_SECTION_INVALID) continue;
+      const TraceStep at = steps[static_cast<size_t>(step)];
+      const int kind = node_get_type(value);
+      if (places_[r].boolean_var && (kind == TRUEEXP || kind == FALSEEXP)) {
+        Trace_step_put_truth_at(trace, at, places_[r], value);
+      } else {
+        Trace_step_put_value(trace, at, reads_[r].var, value);
       }
     }
   }
 }
 
-Trace* QsolTraceReader::trace_of_read(int type, const char* desc) const {
+Trace* QsolTraceReader::trace_of_read(int type, const char* desc) {
   assert(read_symbols_ != nullptr && "QsolTraceReader::trace_of_read: a model was read");
-  Trace* trace = Trace_create(enc_->symb_table(), desc, type, read_symbols_, false);
+  SymbTable* st = enc_->symb_table();
+  Trace* trace = made_language_ != nullptr ? Trace_create_like(st, made_language_, desc, type)
+                                           : Trace_create(st, desc, type, read_symbols_, false);
+  made_language_ = Trace_language(trace);
   put_read(trace);
   return trace;
 }

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "checker/core/dd/DDMgr.h"
+#include "checker/core/trace/Trace.h"
 #include "smt/api/quorin.h"
 
 class ExprMgr;
 struct Node;
 class NodeSeq;
 class QsolEnc;
-class Trace;
 
 // The constant of the variable's type for a value term (the error term:
 // the type's default; arrays have none and give null).
@@ -36,7 +36,9 @@ Trace* qsol_model_to_trace(QsolEnc* enc, NodeSeq* symbols, int type, const char*
 // The reading of many traces off the encoder's models (the counterexamples
 // of one search after another): how each variable of a trace's language is
 // read, and its term at each frame, are found once for the language and
-// kept while the traces' languages list the same symbols.
+// kept while the traces' languages list the same symbols; the traces made
+// of reads share one trace language, and each variable's place in it is
+// found once.
 class QsolTraceReader {
  public:
   explicit QsolTraceReader(QsolEnc* enc);
@@ -58,8 +60,13 @@ class QsolTraceReader {
   // language at a frame, 1 or 0, provided its term there is `term` and the
   // model gave it as TRUE or FALSE; -1 otherwise.
   int truth_read(Node* var, qsol_term term, int frame) const;
+  // After read(): truth_read of each variable of the list with its term
+  // (terms[i] for vars[i]) at the frame, into truths. The variables of a
+  // list asked for again as it was are found without a lookup each.
+  void truths_read(const std::vector<Node*>& vars, const std::vector<qsol_term>& terms, int frame,
+                   std::vector<int>* truths);
   // After read(): a new, unregistered trace of the values read.
-  Trace* trace_of_read(int type, const char* desc) const;
+  Trace* trace_of_read(int type, const char* desc);
 
  private:
   struct Read;
@@ -68,7 +75,7 @@ class QsolTraceReader {
   // their terms (made once), anything else as qsol_model_extract_var_assign
   // reads it.
   Node* boolean_value(const Read& read, qsol_term value, ExprMgr* em);
-  void put_read(Trace* trace) const;
+  void put_read(Trace* trace);
 
   QsolEnc* enc_;
   qsol_term true_{nullptr};
@@ -79,10 +86,23 @@ class QsolTraceReader {
   std::vector<std::vector<qsol_term>> terms_;       // by frame, one per read (null: not found yet)
   // The last read: its symbols, its frames, and by frame then read the
   // value (null: none) and the truth told by the value's term (-1: none).
+  // The list truths_read was last asked for, with each variable's read
+  // (-1: none).
+  std::vector<Node*> asked_;
+  std::vector<long> asked_reads_;
   NodeSeq* read_symbols_ = nullptr;
   int read_k_ = -1;
   std::vector<Node*> values_;
   std::vector<signed char> truths_;
+  // The terms of a read asked for in one call, and their values.
+  std::vector<qsol_term> asked_terms_;
+  std::vector<qsol_term> asked_values_;
+  // The language of the last trace made of a read (null: none since the
+  // reads were found), and the language the places of the reads' variables
+  // were found in, with those places.
+  TraceLanguageRef made_language_;
+  TraceLanguageRef places_language_;
+  std::vector<TracePlace> places_;
 };
 // Registers and prints the counterexample of k steps of the current model.
 Trace* qsol_model_print_counterexample(QsolEnc* enc, int k);

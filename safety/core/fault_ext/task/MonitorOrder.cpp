@@ -18,6 +18,8 @@
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/enc/utils/OrdGroups.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
+#include "checker/core/node/Node.h"
+#include "checker/core/node/NodeTypes.h"
 #include "checker/core/set/set.h"
 #include "checker/core/utils/NodeSeq.h"
 
@@ -41,6 +43,41 @@ struct Placement {
   std::vector<Node*> bits;  // of the monitor variable
 };
 
+// The variables a flat expression of the monitors' own shapes reads (names
+// of variables, next, case, the boolean connectives, constants), added to
+// *out; false when it holds anything else (a define, a word), which the
+// dependency walk then reads. The walk keeps a set per subexpression met,
+// most of placing a monitor of a thousand latches, each read once.
+bool plain_vars(SymbTable* st, Node* e, std::vector<Node*>* out) {
+  if (e == nullptr) return true;
+  switch (node_get_type(e)) {
+    case ATOM:
+    case DOT:
+    case ARRAY:
+      if (!SymbTable_is_symbol_var(st, e)) return false;
+      out->push_back(e);
+      return true;
+    case TRUEEXP:
+    case FALSEEXP:
+    case NUMBER:
+    case FAILURE: return true;
+    case NEXT:
+    case NOT:
+    case SMALLINIT: return plain_vars(st, car(e), out);
+    case CASE:
+    case IFTHENELSE:
+    case COLON:
+    case EQDEF:
+    case AND:
+    case OR:
+    case IFF:
+    case IMPLIES:
+    case XOR:
+    case XNOR: return plain_vars(st, car(e), out) && plain_vars(st, cdr(e), out);
+    default: return false;
+  }
+}
+
 // The deepest bit (in the current order) among the encoded model variables
 // that v's initial value and transition depend on; null when none.
 Node* followed_bit(BddEnc* enc, SymbLayer* layer, SexpFsm* monitor, Node* v, int* level) {
@@ -48,11 +85,18 @@ Node* followed_bit(BddEnc* enc, SymbLayer* layer, SexpFsm* monitor, Node* v, int
   BoolEnc* bool_enc = BoolEncClient_get_bool_enc(enc);
   DDMgr* dd = BddEnc_get_dd_manager(enc);
   Node* anchor = nullptr;
+  std::vector<Node*> deps;
   for (Node* e : {SexpFsm_get_var_init(monitor, v), SexpFsm_get_var_trans(monitor, v)}) {
     if (e == nullptr) continue;
-    Set_t deps = Compile_get_expr_vars(st, e, nullptr);
-    for (Set_Iterator_t it = Set_first_iter(deps); !Set_is_end_iter(it); it = Set_next_iter(it)) {
-      auto* d = static_cast<Node*>(Set_get_member(deps, it));
+    deps.clear();
+    if (!plain_vars(st, e, &deps)) {
+      deps.clear();
+      Set_t walked = Compile_get_expr_vars(st, e, nullptr);
+      for (Set_Iterator_t it = Set_first_iter(walked); !Set_is_end_iter(it); it = Set_next_iter(it))
+        deps.push_back(static_cast<Node*>(Set_get_member(walked, it)));
+      Set_release(walked);
+    }
+    for (Node* d : deps) {
       SymbLayer* home = SymbTable_get_symbol_layer(st, d);
       if (home == nullptr || home == layer || !BaseEnc_layer_occurs(enc, SymbLayer_get_name(home))) continue;
       for (Node* b : bits_of(st, bool_enc, d)) {
@@ -63,7 +107,6 @@ Node* followed_bit(BddEnc* enc, SymbLayer* layer, SexpFsm* monitor, Node* v, int
         }
       }
     }
-    Set_release(deps);
   }
   return anchor;
 }

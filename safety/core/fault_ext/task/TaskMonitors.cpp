@@ -50,6 +50,7 @@
 #include "engines/core/quorin/enc/QsolEnc.h"
 #include "safety/core/fault_ext/FeNames.h"
 #include "safety/core/fault_ext/task/FerlanTask.h"
+#include "safety/core/fault_ext/task/HistoryMachine.h"
 #include "safety/core/fault_ext/task/MonitorOrder.h"
 #include "safety/core/fault_ext/task/MonitorSections.h"
 #include "safety/core/fault_ext/task/TresselTask.h"
@@ -73,6 +74,9 @@ struct MonitorState {
   bool bool_be_rebuilt = false;
   bool bdd_composed = false;
   bool det_committed_k2 = false;
+  // The history monitor's latches, when its sections built the module: its
+  // BDD machine is then made from their relations (HistoryMachine.h).
+  std::vector<HistoryLatch> latches;
 
   void reset() {
     if (fsm != nullptr)
@@ -205,6 +209,9 @@ private:
 
 bool depends_on_input(PellumEnv *env, Node *symbol) {
   SymbTable *st = symbols_of(env);
+  // A variable reads itself only (the dependency walk would keep a set for
+  // each of a thousand fault variables).
+  if (SymbTable_is_symbol_var(st, symbol)) return SymbTable_is_symbol_input_var(st, symbol);
   Set_t vars = Compile_get_expr_vars(st, symbol, nullptr);
   bool input = false;
   for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it))
@@ -295,8 +302,13 @@ void install(PellumEnv *env, int kind, MonitorState &s, const MonitorSpec &spec,
   if (kind == 0 && !s.bdd_composed) {
     auto *old = static_cast<BddFsm *>(PellumEnv_remove_value(env, ENV_BDD_FSM));
     const int partition = old != nullptr ? TransBase_get_type(BddFsm_get_trans(old)) : 0;
-    BddFsm *fsm = FsmBuilder_create_bdd_fsm(PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER),
-                                            bdd_enc, s.fsm, partition);
+    // The latches recorded are the module's every variable, or the module
+    // holds more than their relations.
+    const bool latches_only =
+        !s.latches.empty() && Set_get_size(SexpFsm_get_vars(s.fsm)) == static_cast<int>(s.latches.size());
+    BddFsm *fsm = latches_only ? HistoryMachine_create(env, bdd_enc, s.latches, partition) : nullptr;
+    if (fsm == nullptr)
+      fsm = FsmBuilder_create_bdd_fsm(PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER), bdd_enc, s.fsm, partition);
     if (old != nullptr) {
       BddFsm_apply_synchronous_product(fsm, old);
       BddFsm_destroy(old);
@@ -393,7 +405,7 @@ UStringMgr *strings(PellumEnv *env) { return PellumEnv_get<UStringMgr>(env, ENV_
 // as the rise when F reads inputs; FALSE for both without a fault symbol.
 // For a nominal-TRUE mode the latch is held at FALSE once it has dropped
 // (case !h : FALSE), and TRUE stands for FALSE above.
-Node *tressel_history_sections(PellumEnv *env) {
+Node *tressel_history_sections(PellumEnv *env, std::vector<HistoryLatch> *latches) {
   TresselTask *task = tressel_task(env);
   SymbTable *st = symbols_of(env);
   MonitorSections body(env);
@@ -401,6 +413,7 @@ Node *tressel_history_sections(PellumEnv *env) {
   // through: a history variable of the file that stops the command leaves
   // the task as it was, so that running again reports the same problem.
   std::vector<std::pair<TresselFm *, string_ptr>> added;
+  latches->clear();  // of a run the task stopped
   const FaultSymbols faults(env);
   // A task none of whose fault modes names anything of the model (a typo,
   // another model's task) would make every event need no failure.
@@ -446,6 +459,7 @@ Node *tressel_history_sections(PellumEnv *env) {
     Node *rise = fault != nullptr && !input ? body.next(F) : F;
     body.add_boolean_var(h_atom);
     body.add_latch(h_atom, init, rise, nominal_true);
+    latches->push_back({flat_name(env, h_atom), fault, input, nominal_true});
   }
   // A task that names no fault of the model (misspelt names, or no fault
   // mode at all: an empty list, or unknown tags only) would give the
@@ -522,7 +536,7 @@ void Tressel_add_history_vars(PellumEnv *env, int kind) {
         env, kind, s, kTresselFuture, [] { return static_cast<Node *>(nullptr); }, true);
   } else {
     install(
-        env, kind, s, kTresselHistory, [&] { return tressel_history_sections(env); }, true);
+        env, kind, s, kTresselHistory, [&] { return tressel_history_sections(env, &s.latches); }, true);
   }
   tressel_history_done(kind) = true;
 }

@@ -8,15 +8,23 @@
 // models lie where boxes reach them only after many splits. Each must be
 // answered within a budget of search steps with the bit-blasting solver's
 // answer, with and without interpolation, a sat model satisfying every
-// assertion. The side search for whole-value models moves reads and
-// applications of functions as leaves, and refuses an assignment that
-// gives one function two values at equal arguments.
+// assertion. Where the engine's first assignment makes a conjunction that
+// neither the search nor the bit level's first turn decides, the check asks
+// once for another one: drawn scripts of that class (orderings beside a
+// rounded operation that only its monotony refutes, with an easy branch
+// elsewhere) are answered within the budget too. The side search for
+// whole-value models moves reads and applications of functions as leaves,
+// and refuses an assignment that gives one function two values at equal
+// arguments.
 #include "smt/tests/script_run.h"
 #include "smt/theory/fp/FpModelProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace qsol {
 namespace {
@@ -68,6 +76,21 @@ const StuckScript kStuck[] = {
      " (fp.add r0 g0 ((_ to_fp 8 24) (concat #x8000 #x8000))) (fp.add r0 g0 g0)))"
      "(assert (or (fp.isNormal f1) (pk ((_ repeat 8) (bvcomp x1 x2)) ((_ to_fp 5 11) r0 g0))))"
      "(assert (and (pk (bvneg x2) f1) (fp.geq g1 (fp #b1 #b01111001 #b01011100110001000011011)) (bvsge #x74 x0)))"},
+    // the engine's first choices make conjunctions that neither side decides
+    // (f0 f2 < f1 f0 beside f1 < f2 < f0 and f1 f0 <= 0, which only the
+    // monotony of the rounded product refutes; a rounded difference whose
+    // sum with f1 rounds as f0's does) where other assignments are easy
+    {"a maximum of products under orderings their monotony refutes", "QF_BVFP", true, "",
+     "(assert (not (and (or (fp.eq f1 f0) (= ((_ extract 5 4) x1) ((_ extract 5 4) x0))) (bvugt x2 #x67))))"
+     "(assert (and (and (= ((_ extract 6 6) x1) ((_ extract 6 6) x1)) (fp.lt f2 f0))"
+     " (=> (fp.geq (fp #b1 #b11011 #b1010111011) (fp #b1 #b10011 #b1110010110)) (bvule x0 #x19))))"
+     "(assert (fp.isNegative (fp.max (fp.mul r0 f0 f1) (fp.mul r0 f2 f0))))"
+     "(assert (and (not (= ((_ extract 7 7) x1) ((_ extract 7 7) x2))) (fp.geq (fp.div r0 f1 f2) (fp.max f2 f1))))"},
+    {"a rounded sum and difference beside a disjunction of orderings", "QF_FP", false,
+     "(declare-fun x3 () (_ FloatingPoint 5 11))(declare-fun x4 () (_ FloatingPoint 5 11))",
+     "(assert (= (fp.sub RNA f2 f1) x4))(assert (= (fp.add RTN f1 f0) f2))"
+     "(assert (fp.eq (fp.add RNE x4 f1) (fp.add RNE f0 f1)))"
+     "(assert (or (fp.lt f0 x4) (fp.geq x3 (fp.neg ((_ to_fp 5 11) RNE 0.09375)))))(assert (fp.geq f0 x3))"},
 };
 
 std::string script_of(const StuckScript &s)
@@ -98,6 +121,75 @@ TEST(FpHandOver, ChecksTheIntervalSearchDoesNotCloseAreAnsweredWithinABudget)
             const testing::CheckedRun r = run(script, 2, interpolation, 30000);
             EXPECT_EQ(r.answer, reference.answer) << s.name << (interpolation ? " with interpolation" : "");
             EXPECT_EQ(r.false_assertion, "") << s.name;
+        }
+    }
+}
+
+// Drawn scripts of the class the engine's first choices lead into: an
+// ordering a < b with a product, quotient or sum of a and of b by a common
+// c (positive where it multiplies or divides) that the rounding makes
+// smaller for b, which only the monotony of the rounded operation refutes,
+// hard for the interval search and the bit level alike; beside it, behind
+// a disjunction or a Boolean choice, an easy classification of another
+// leaf. The bit-blasting solver answers each at once (sat); so must the
+// interval search within the budget, with and without interpolation.
+std::string monotony_script(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    const char *const modes[] = {"RNE", "RTZ", "RTP", "RTN", "RNA", "r0"};
+    const char *const ops[] = {"fp.mul", "fp.div", "fp.add"};
+    const std::string op = ops[pick(3)], mode = modes[pick(6)];
+    const bool left = op != "fp.div" && pick(2) == 0; // c the left operand
+    auto operation = [&](const char *x) {
+        return "(" + op + " " + mode + " " + (left ? std::string("c ") + x : std::string(x) + " c") + ")";
+    };
+    std::vector<std::string> core{"(fp.lt a b)", "(fp.lt " + operation("b") + " " + operation("a") + ")"};
+    if (op != "fp.add") {
+        core.push_back(pick(2) ? "(fp.gt c (_ +zero 5 11))" : "(fp.isPositive c)");
+    }
+    std::shuffle(core.begin(), core.end(), rng);
+    const char *const easy[] = {"(fp.isNormal d)", "(fp.isSubnormal d)", "(fp.isInfinite d)"};
+    const std::string other = easy[pick(3)];
+    std::string all;
+    for (const std::string &c : core) {
+        all += " " + c;
+    }
+    std::string body;
+    switch (pick(3)) {
+    case 0:
+        body = "(assert (or (and" + all + ") " + other + "))";
+        break;
+    case 1: { // the operation's ordering asserted, the rest behind the disjunction
+        std::string rest;
+        for (const std::string &c : core) {
+            if (c.find(op) == std::string::npos) {
+                rest += " " + c;
+            }
+        }
+        body = "(assert (fp.lt " + operation("b") + " " + operation("a") + "))(assert (or (and" + rest + ") " + other +
+               "))";
+        break;
+    }
+    default:
+        body = "(assert (ite b0 (and" + all + ") " + other + "))";
+    }
+    return "(set-logic QF_FP)(declare-fun a () (_ FloatingPoint 5 11))(declare-fun b () (_ FloatingPoint 5 11))"
+           "(declare-fun c () (_ FloatingPoint 5 11))(declare-fun d () (_ FloatingPoint 5 11))"
+           "(declare-fun r0 () RoundingMode)(declare-fun b0 () Bool)" +
+           body + "(check-sat)";
+}
+
+TEST(FpHandOver, DrawnConjunctionsOnlyMonotonyRefutesGiveWayToEasyOnes)
+{
+    for (unsigned seed = 1; seed <= 16; ++seed) {
+        const std::string script = monotony_script(seed);
+        const testing::CheckedRun reference = run(script, 1, false, 0);
+        ASSERT_EQ(reference.answer, "sat\n") << script;
+        for (bool interpolation : {false, true}) {
+            const testing::CheckedRun r = run(script, 2, interpolation, 30000);
+            EXPECT_EQ(r.answer, reference.answer) << script << (interpolation ? " with interpolation" : "");
+            EXPECT_EQ(r.false_assertion, "") << script;
         }
     }
 }
