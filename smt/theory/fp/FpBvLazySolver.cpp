@@ -436,14 +436,21 @@ bool FpBvLazySolver::check(bool partial)
     ScopeExit unlimited([this] { inner_->set_check_budget(0); });
     bool result = inner_->check(false);
     if (inner_->undecided()) {
-        const bool bits = inner_->forced_shared_bits();
         inner_->cancel_until(0);
-        if (ask_new_assignment(std::move(key), bits)) {
+        if (ask_new_assignment(std::move(key))) {
             return true;
         }
-        // the inner engine satisfied every literal in turn: its model is
-        // the check's
-        result = true;
+        // the inner engine satisfied every literal in turn (without the
+        // main engine's values of the shared bits): the check again, from
+        // that model's phases
+        assume_in_inner(trail_);
+        inner_->set_check_budget(check_conflicts);
+        result = inner_->check(false);
+        if (inner_->undecided()) {
+            inner_->cancel_until(0);
+            asks_new_assignment_ = true;
+            return true;
+        }
     }
     // A refutation under the main engine's values of the shared bits: the
     // literals alone may be refuted too (a conflict without the bits), or
@@ -500,20 +507,15 @@ int FpBvLazySolver::check_inner(const std::vector<TheoryLit> &literals, std::uin
 // decides true before anything else. As g occurs nowhere else, the lemma
 // keeps every model of the formula (with g false) and every refutation
 // (which must then refute g first). Met again, a conjunction is checked
-// without a limit. True when asked; false when every literal was kept (the
-// last model satisfies them all).
-bool FpBvLazySolver::ask_new_assignment(std::vector<TheoryLit> key, bool forced_bits)
+// without a limit. True when asked; false when every literal was kept.
+bool FpBvLazySolver::ask_new_assignment(std::vector<TheoryLit> key)
 {
     asked_for_.insert(std::move(key));
     std::vector<TheoryLit> failed;
     if (guide_by_inner_model(failed)) {
-        // a model of every literal, but the turns left the main engine's
-        // values of the shared bits free: these steer the next assignment
-        if (!forced_bits) {
-            return false;
-        }
-        suggest_shared_values();
-    } else if (dpll_) {
+        return false;
+    }
+    if (dpll_) {
         pending_guard_ = std::move(failed);
     }
     asks_new_assignment_ = true;

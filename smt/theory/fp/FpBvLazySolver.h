@@ -136,7 +136,7 @@ private:
     // A new level of the inner engine with the literals' proxies assumed.
     void assume_in_inner(const std::vector<TheoryLit> &literals);
     int inner_value(Term *atom);
-    bool ask_new_assignment(std::vector<TheoryLit> key, bool forced_bits);
+    bool ask_new_assignment(std::vector<TheoryLit> key);
     bool guide_by_inner_model(std::vector<TheoryLit> &first_failed);
     Term *value_of(Term *t);
     bool proofs_on() const;

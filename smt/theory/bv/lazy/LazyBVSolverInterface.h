@@ -93,9 +93,6 @@ public:
     void add_permanent_constraint(Term *t);
     void add_permanent_constraint(TheoryLit lit);
     bool has_interface_bits() const { return !bit_owner_.empty(); }
-    // Whether the last complete check took any of the main engine's values
-    // of the shared bits.
-    bool forced_shared_bits() const { return !forced_bits_.empty(); }
     // After a failed complete check: whether its conflict names shared bits
     // that the check forced. Then the same literals solved without the
     // forced bits: true with a model of the inner engine's own (the failed
