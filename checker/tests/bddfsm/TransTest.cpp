@@ -414,6 +414,42 @@ TEST_F(ClusterShapeTest, ScheduleQuantifiesEachVariableAtItsLastCluster) {
   ClusterList_destroy(l);
 }
 
+// Drawn lists of relations over drawn variables, scheduled with drawn
+// cubes: each cluster quantifies the variables of the cubes that no later
+// relation mentions, as the supports' conjunction gives them.
+TEST_F(ClusterShapeTest, DrawnSchedulesQuantifyWhatNoLaterRelationMentions) {
+  make_vars(6, 2);
+  std::mt19937 rng(46);
+  const int vars = 14;
+  auto drawn_cube = [&](int most) {
+    bdd_ptr r = bdd_true(dd);
+    for (int i = 0, n = static_cast<int>(rng() % static_cast<unsigned>(most + 1)); i < n; ++i)
+      bdd_and_accumulate(dd, &r, var(static_cast<int>(rng() % vars)));
+    return hold(r);
+  };
+  for (int draw = 0; draw < 200; ++draw) {
+    std::vector<bdd_ptr> relations;
+    for (int k = 0, n = static_cast<int>(rng() % 6); k < n; ++k) {
+      bdd_ptr r = hold(bdd_iff(dd, var(static_cast<int>(rng() % vars)), var(static_cast<int>(rng() % vars))));
+      relations.push_back(rng() % 2 == 0 ? r : hold(bdd_and(dd, r, drawn_cube(3))));
+    }
+    const bdd_ptr a = drawn_cube(6), b = drawn_cube(4);
+    ClusterList* l = list_of(relations);
+    ClusterList_build_schedule(l, a, b);
+    bdd_ptr later = hold(bdd_true(dd));
+    for (std::size_t k = relations.size(); k-- > 0;) {
+      const Cluster* c = ClusterList_get_cluster(l, static_cast<int>(k));
+      EXPECT_EQ(hold(Cluster_get_quantification_state(c)), hold(bdd_cube_diff(dd, a, later)))
+          << "draw " << draw << ", cluster " << k;
+      EXPECT_EQ(hold(Cluster_get_quantification_state_input(c)),
+                hold(bdd_cube_diff(dd, hold(bdd_and(dd, a, b)), later)))
+          << "draw " << draw << ", cluster " << k;
+      later = hold(bdd_and(dd, later, hold(bdd_support(dd, relations[k]))));
+    }
+    ClusterList_destroy(l);
+  }
+}
+
 TEST_F(ClusterShapeTest, EmptyListImageIsTheSetItself) {
   make_vars(2, 0);
   ClusterList* empty = ClusterList_create(dd);
