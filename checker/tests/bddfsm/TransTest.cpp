@@ -414,6 +414,42 @@ TEST_F(ClusterShapeTest, ScheduleQuantifiesEachVariableAtItsLastCluster) {
   ClusterList_destroy(l);
 }
 
+// Drawn lists of relations over drawn variables, scheduled with drawn
+// cubes: each cluster quantifies the variables of the cubes that no later
+// relation mentions, as the supports' conjunction gives them.
+TEST_F(ClusterShapeTest, DrawnSchedulesQuantifyWhatNoLaterRelationMentions) {
+  make_vars(6, 2);
+  std::mt19937 rng(46);
+  const int vars = 14;
+  auto drawn_cube = [&](int most) {
+    bdd_ptr r = bdd_true(dd);
+    for (int i = 0, n = static_cast<int>(rng() % static_cast<unsigned>(most + 1)); i < n; ++i)
+      bdd_and_accumulate(dd, &r, var(static_cast<int>(rng() % vars)));
+    return hold(r);
+  };
+  for (int draw = 0; draw < 200; ++draw) {
+    std::vector<bdd_ptr> relations;
+    for (int k = 0, n = static_cast<int>(rng() % 6); k < n; ++k) {
+      bdd_ptr r = hold(bdd_iff(dd, var(static_cast<int>(rng() % vars)), var(static_cast<int>(rng() % vars))));
+      relations.push_back(rng() % 2 == 0 ? r : hold(bdd_and(dd, r, drawn_cube(3))));
+    }
+    const bdd_ptr a = drawn_cube(6), b = drawn_cube(4);
+    ClusterList* l = list_of(relations);
+    ClusterList_build_schedule(l, a, b);
+    bdd_ptr later = hold(bdd_true(dd));
+    for (std::size_t k = relations.size(); k-- > 0;) {
+      const Cluster* c = ClusterList_get_cluster(l, static_cast<int>(k));
+      EXPECT_EQ(hold(Cluster_get_quantification_state(c)), hold(bdd_cube_diff(dd, a, later)))
+          << "draw " << draw << ", cluster " << k;
+      EXPECT_EQ(hold(Cluster_get_quantification_state_input(c)),
+                hold(bdd_cube_diff(dd, hold(bdd_and(dd, a, b)), later)))
+          << "draw " << draw << ", cluster " << k;
+      later = hold(bdd_and(dd, later, hold(bdd_support(dd, relations[k]))));
+    }
+    ClusterList_destroy(l);
+  }
+}
+
 TEST_F(ClusterShapeTest, EmptyListImageIsTheSetItself) {
   make_vars(2, 0);
   ClusterList* empty = ClusterList_create(dd);
@@ -455,6 +491,99 @@ TEST_F(ClusterShapeTest, SynchronousProductConjoinsBothRelations) {
   BddTrans_destroy(tb);
   ClusterList_destroy(a);
   ClusterList_destroy(b);
+}
+
+// A relation's schedule is built when its list is first read: a product
+// of relations not read yet, in a chain of them (over disjoint bits, over
+// shared ones, with no cluster, with no input) and whatever lists were
+// read before each product, gives for every partition method the clusters
+// and the cubes of each that scheduling every relation at once and
+// composing the scheduled lists gives.
+TEST_F(ClusterShapeTest, ProductsOfRelationsNotReadYetScheduleAsTheScheduledOnes) {
+  make_vars(5, 1);
+  struct Machine {
+    std::vector<bdd_ptr> relations;
+    bdd_ptr cur, input, next;
+  };
+  auto cube_of = [&](std::vector<bdd_ptr> vars) {
+    bdd_ptr r = bdd_true(dd);
+    for (bdd_ptr v : vars) bdd_and_accumulate(dd, &r, v);
+    return hold(r);
+  };
+  const bdd_ptr none = hold(bdd_true(dd));
+  const Machine a{{hold(bdd_iff(dd, next(0), cur(1))), hold(bdd_iff(dd, next(1), hold(bdd_and(dd, cur(0), input(0)))))},
+                  cube_of({cur(0), cur(1)}),
+                  input(0),
+                  cube_of({next(0), next(1)})};
+  const Machine b{{hold(bdd_iff(dd, next(2), hold(bdd_or(dd, cur(3), cur(2))))),
+                   hold(bdd_iff(dd, next(3), hold(bdd_not(dd, cur(2)))))},
+                  cube_of({cur(2), cur(3)}),
+                  none,
+                  cube_of({next(2), next(3)})};
+  const Machine c{{hold(bdd_iff(dd, next(0), hold(bdd_xor(dd, cur(0), cur(3)))))},
+                  cube_of({cur(0), cur(3)}),
+                  none,
+                  cube_of({next(0)})};
+  const Machine empty{{}, cube_of({cur(4)}), input(0), cube_of({next(4)})};
+  const std::vector<const Machine*> chain = {&a, &b, &empty, &c};
+  using Shape = std::vector<std::vector<bdd_ptr>>;  // per cluster: relation, both cubes
+  auto shape = [&](const ClusterList* l) {
+    Shape out;
+    for (ClusterListIterator it = ClusterList_begin(l); !ClusterListIterator_is_end(l, it);
+         it = ClusterListIterator_next(it)) {
+      const Cluster* cl = ClusterList_get_cluster(l, it);
+      out.push_back({hold(Cluster_get_trans(cl)), hold(Cluster_get_quantification_state(cl)),
+                     hold(Cluster_get_quantification_state_input(cl))});
+    }
+    return out;
+  };
+  for (int method : {TRANS_TYPE_MONOLITHIC, TRANS_TYPE_THRESHOLD, TRANS_TYPE_IWLS95}) {
+    for (unsigned read = 0; read < 16; ++read) {  // bit k: the k-th relation's lists read before its product
+      const std::string what = "method " + std::to_string(method) + ", read " + std::to_string(read);
+      const ClusterOptions o = options(1, false, false, true, 1);
+      std::vector<BddTrans*> made;
+      std::vector<ClusterList*> inputs;
+      for (const Machine* m : chain) {
+        inputs.push_back(list_of(m->relations));
+        made.push_back(BddTrans_create(dd, inputs.back(), m->cur, m->input, m->next, method, &o));
+      }
+      // The reference: every list scheduled as it is made, then composed.
+      ClusterList* forward = nullptr;
+      ClusterList* backward = nullptr;
+      for (std::size_t k = 0; k < chain.size(); ++k) {
+        BddTrans* copy = BddTrans_copy(made[k]);
+        ClusterList* f = ClusterList_copy(copy->forward());
+        ClusterList* g = ClusterList_copy(copy->backward());
+        BddTrans_destroy(copy);
+        if (forward == nullptr) {
+          forward = f;
+          backward = g;
+          continue;
+        }
+        ClusterList_apply_synchronous_product(forward, f);
+        ClusterList_apply_synchronous_product(backward, g);
+        ClusterList_destroy(f);
+        ClusterList_destroy(g);
+      }
+      for (std::size_t k = 1; k < chain.size(); ++k) {
+        if ((read >> k & 1u) != 0) {
+          made[0]->forward();
+          made[k]->backward();
+        }
+        BddTrans_apply_synchronous_product(made[0], made[k]);
+      }
+      BddTrans* copied = BddTrans_copy(made[0]);  // a copy of lists still pending
+      for (const BddTrans* t : {static_cast<const BddTrans*>(made[0]), static_cast<const BddTrans*>(copied)}) {
+        EXPECT_EQ(shape(forward), shape(t->forward())) << what;
+        EXPECT_EQ(shape(backward), shape(t->backward())) << what;
+      }
+      BddTrans_destroy(copied);
+      ClusterList_destroy(forward);
+      ClusterList_destroy(backward);
+      for (BddTrans* t : made) BddTrans_destroy(t);
+      for (ClusterList* l : inputs) ClusterList_destroy(l);
+    }
+  }
 }
 
 TEST(TransTypeTest, NamesAndCodes) {
