@@ -49,6 +49,16 @@ AigEdge regions_constraint(AigManager& aig, const CubeList& regions) {
   return w;
 }
 
+// The learnt clauses of the bounded solver of minimal regions are shrunk
+// by the reasons of their literals alone: a conflict on a fault tree of a
+// thousand events runs back through chains of gates, where the deep
+// shrinking walked those chains again for every literal (a fifth to a
+// quarter of the engine's time) and saved fewer conflicts than it cost.
+// Its regions are minimal whatever its course; the frame solvers and the
+// bounded solver of other modes, whose course shapes what they answer, keep
+// the deep shrinking.
+constexpr int kClauseMinimisation = 1;
+
 LitVec negated(const LitVec& v) {
   LitVec out;
   for (AigEdge e : v) out.push_back(aig_not(e));
@@ -167,6 +177,7 @@ bool ParamIC3::check_init() {
     // 1,000 decisions and 7,000 propagations per region.
     q.solver->set_preferred_by_activity(true);
     q.solver->keep_trail(true);
+    q.solver->set_clause_minimisation(kClauseMinimisation);
     prefer_params_first(q);
   }
   if (verbosity_ > 0) *options_.out << "   0 : 0 [0]" << std::endl;
