@@ -138,6 +138,9 @@ Options::Options() {
   ZORLIC3_OPT("-paramic3-monotonic-layering", nullptr, 0, paramic3_monotonic_layering,
               "if nonzero, use cardinality constraints to explore parameter regions in a layers of increasing "
               "cardinalities (1: full, 2: approximate)");
+  ZORLIC3_OPT("-paramic3-preferred-conflicts", nullptr, 0, paramic3_preferred_conflicts,
+              "conflicts of a query of minimal regions with the parameters decided first before it is answered "
+              "without them (monotonic, no limit on the false parameters)");
   ZORLIC3_OPT("-paramic3-params-list", nullptr, 2, paramic3_params_list,
               "space-separated list of parameters for the paramic3 algorithm");
   ZORLIC3_OPT("-paramic3-params-monotonic-preferred", nullptr, 1, paramic3_params_monotonic_preferred,
