@@ -569,6 +569,13 @@ void Trace_step_put_truth_at(Trace* self, TraceStep step, TracePlace place, Node
   if (values != nullptr) values[place.index] = value;
 }
 
+Node** Trace_step_var_values(Trace* self, TraceStep step, int section) {
+  assert((section == TRACE_SECTION_FROZEN_VAR || section == TRACE_SECTION_STATE_VAR ||
+          section == TRACE_SECTION_INPUT_VAR) &&
+         "Trace_step_var_values: a section of variables");
+  return trace_step_section_values(self, step, section, true);
+}
+
 bool Trace_step_is_assigned(const Trace* self, TraceStep step, Node* symbol) {
   return Trace_step_get_value(self, step, symbol) != nullptr;
 }

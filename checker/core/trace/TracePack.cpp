@@ -65,20 +65,19 @@ std::uint16_t step_arrays(const Trace* t, const TraceStepRecord* step, bool firs
   return flags;
 }
 
-// Writes the segments of the arrays into the row (the frozen one only for
-// the first step), calling changed(position) before each slot it changes.
+// Calls changed(position, value) for each slot of the segments where the
+// arrays differ from the arrays before (null: every slot null), the frozen
+// segment only for the first step.
 template <class Changed>
-void put_row(const Layout& l, Node* const* const arrays[kSegments], bool first, std::vector<Node*>* row,
+void compare(const Layout& l, Node* const* const arrays[kSegments], Node* const* const before[kSegments], bool first,
              Changed&& changed) {
   for (int g = first ? 0 : 1; g < kSegments; ++g) {
     Node* const* values = arrays[g];
-    Node** at = row->data() + l.offset[g];
+    Node* const* was = before[g];
+    if (values == was) continue;
     for (std::size_t i = 0; i < l.count[g]; ++i) {
       Node* v = values != nullptr ? values[i] : nullptr;
-      if (at[i] != v) {
-        at[i] = v;
-        changed(l.offset[g] + i);
-      }
+      if ((was != nullptr ? was[i] : nullptr) != v) changed(l.offset[g] + i, v);
     }
   }
 }
@@ -96,26 +95,33 @@ void TracePacker::pack(Trace* t) {
   if (t->packed != nullptr) return;
   const Layout l = layout_of(*t->lang);
   Node* const* arrays[kSegments];
+  Node* const* before[kSegments];
   if (lang_ != t->lang || base_ == nullptr) {
     // The reference row: this trace's first step.
     std::vector<Node*> base(l.size, nullptr);
     step_arrays(t, t->first_step, true, arrays);
-    put_row(l, arrays, true, &base, [](std::size_t) {});
+    for (int g = 0; g < kSegments; ++g) {
+      if (arrays[g] != nullptr)
+        std::copy_n(arrays[g], l.count[g], base.begin() + static_cast<std::ptrdiff_t>(l.offset[g]));
+    }
     base_ = std::make_shared<const std::vector<Node*>>(std::move(base));
     lang_ = t->lang;
   }
   auto packed = std::make_unique<TracePacked>();
   packed->base = base_;
-  row_ = *base_;
+  // The first step is told against the reference row, each next one
+  // against the step before.
+  for (int g = 0; g < kSegments; ++g) before[g] = base_->data() + l.offset[g];
   bool first = true;
   for (const TraceStepRecord* step = t->first_step; step != nullptr; step = step->next, first = false) {
     const std::uint16_t flags = step_arrays(t, step, first, arrays);
-    put_row(l, arrays, first, &row_, [&](std::size_t position) {
+    compare(l, arrays, before, first, [&](std::size_t position, Node* value) {
       packed->positions.push_back(static_cast<std::uint32_t>(position));
-      packed->values.push_back(row_[position]);
+      packed->values.push_back(value);
     });
     packed->ends.push_back(static_cast<std::uint32_t>(packed->positions.size()));
     packed->flags.push_back(flags);
+    for (int g = 1; g < kSegments; ++g) before[g] = arrays[g];
   }
   assert(packed->flags.size() == static_cast<std::size_t>(t->length) + 1 && "TracePacker::pack: a record per step");
   packed->positions.shrink_to_fit();

@@ -27,5 +27,4 @@ class TracePacker {
  private:
   TraceLanguageRef lang_;  // the language of the reference row
   std::shared_ptr<const std::vector<Node*>> base_;
-  std::vector<Node*> row_;  // scratch: the row of the step being packed
 };
