@@ -1591,6 +1591,65 @@ TEST(FaultTreeCorpus, SimplePathCutSetsOfDelayedTreesAtEveryBoundAgreeWithTheBdd
   EXPECT_GT(later, 3);
 }
 
+// The bound at which the completeness check of the simple-path engine
+// (compute_fault_tree_sbmc_inc -c -k 3) ends the run, on drawn small trees
+// whose events reach the gates through registers (0 to 0-2 of them): with
+// the failures frozen, a path's states change only while the registers
+// carry the failures to the gates, so the states of steps 0..D are
+// distinct where a failure of the longest delay D is on, and every state
+// of step D + 1 repeats one: the check ends the run at bound D + 1, no
+// sooner and no later. With permanent failures, each of which may come on
+// at any step, a path's states can differ for as many steps as there are
+// failures (four or more) and no run of bound 3 ends by the check. The cut
+// sets are brute force's: all of them where the check ended the run, those
+// that show by bound 3 where it did not.
+TEST(FaultTreeCorpus, SimplePathCompletenessEndsTheRunPastTheLongestSimplePath) {
+  int ended[3] = {0, 0, 0};
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    const Tree t = ftcorpus::random_tree(500 + seed, 4 + static_cast<int>(seed % 5), 60);
+    std::mt19937 rng(seed);
+    std::vector<int> delay(t.probabilities.size());
+    const int most = static_cast<int>(seed / 2 % 3);
+    for (int& d : delay) d = static_cast<int>(rng() % static_cast<unsigned>(most + 1));
+    const int longest = *std::max_element(delay.begin(), delay.end());
+    const bool frozen = seed % 2 == 0, history = seed % 4 == 3;
+    const std::string model = delayed_model(t, frozen, delay), task = ftcorpus::task_file(t, history);
+    const std::string label = t.name +
+                              (frozen    ? " frozen"
+                               : history ? " history"
+                                         : " permanent") +
+                              " delays up to " + std::to_string(longest);
+    SaEnv s;
+    ASSERT_TRUE(set_up_for_sat_engines(s, model, task)) << label;
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    FaultTree* tree = nullptr;
+    int status = 1;
+    s.guarded([&] {
+      status = ComputeFaultTreeSbmcInc(s.env(), prop, 3, 0, true, false, true, true, true, false, false, false, -1,
+                                       nullptr, "", &tree, nullptr);
+    });
+    const std::string out = s.out();
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << label << "\n" << s.err();
+    // The check's proof: "-- terminating with bound k." then the verdict.
+    int proved = -1;
+    const std::string bound_line = "-- terminating with bound ";
+    if (const std::size_t verdict = out.find("  is true\n"); verdict != std::string::npos) {
+      const std::size_t at = out.rfind(bound_line, verdict);
+      ASSERT_NE(std::string::npos, at) << label << "\n" << out;
+      proved = std::atoi(out.c_str() + at + bound_line.size());
+    }
+    EXPECT_EQ(frozen ? longest + 1 : -1, proved) << label << "\n" << model;
+    if (proved >= 0) ++ended[longest];
+    const CutSets found = tree != nullptr ? SaEnv::cut_sets_of(tree) : CutSets{};
+    EXPECT_EQ(delayed_cut_sets(t, delay, frozen ? 0 : 1, proved >= 0 ? -1 : 3), found) << label << "\n" << model;
+  }
+  // The draw ends runs at each of the bounds 1-3.
+  for (int d = 0; d < 3; ++d) EXPECT_GT(ended[d], 0) << "longest delay " << d;
+}
+
 // Set up as a session that runs go_bmc and a SAT bounded engine, with the
 // variables in that order.
 ::testing::AssertionResult set_up_as_a_go_bmc_session(SaEnv& s, const std::string& model, const std::string& task) {
