@@ -586,6 +586,111 @@ TEST_F(ClusterShapeTest, ProductsOfRelationsNotReadYetScheduleAsTheScheduledOnes
   }
 }
 
+// Drawn machines over shared state bits, each with a drawn share of the
+// inputs as its input cube (none at all, or inputs its relations read but
+// its cube leaves out), relations over drawn current, next and input bits
+// (constraints among them), composed with or without lists read before,
+// under a static order or dynamic reordering: images of drawn kinds of
+// drawn sets, some fixing inputs, one after another on the same lists, are
+// the conjunction of all relations with the kind's variables quantified.
+TEST_F(ClusterShapeTest, DrawnComposedMachinesImageAsTheirConjunction) {
+  const int bits = 4, inputs = 3;
+  make_vars(bits, inputs);
+  std::mt19937 rng(4646);
+  auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto drawn_var = [&](bool cur_vars, bool next_vars, bool input_vars) {
+    for (;;) {
+      const int k = below(3);
+      if (k == 0 && cur_vars) return cur(below(bits));
+      if (k == 1 && next_vars) return next(below(bits));
+      if (k == 2 && input_vars) return input(below(inputs));
+    }
+  };
+  // A drawn function of a few drawn variables of the kinds allowed.
+  auto drawn_function = [&](auto& self, int depth, bool c, bool n, bool i) -> bdd_ptr {
+    if (depth == 0 || below(4) == 0) {
+      const bdd_ptr v = drawn_var(c, n, i);
+      return below(2) == 0 ? v : hold(bdd_not(dd, v));
+    }
+    const bdd_ptr f = self(self, depth - 1, c, n, i), g = self(self, depth - 1, c, n, i);
+    switch (below(3)) {
+      case 0: return hold(bdd_and(dd, f, g));
+      case 1: return hold(bdd_or(dd, f, g));
+      default: return hold(bdd_xor(dd, f, g));
+    }
+  };
+  const bdd_ptr cur_all = cur_cube(), next_all = next_cube();
+  const int methods[] = {TRANS_TYPE_MONOLITHIC, TRANS_TYPE_THRESHOLD, TRANS_TYPE_IWLS95};
+  for (int draw = 0; draw < 120; ++draw) {
+    const bool reorder = draw % 4 == 3;
+    if (reorder) dd_autodyn_enable(dd, REORDER_SIFT);
+    const int method = methods[below(3)];
+    const ClusterOptions o = options(1 + below(20), below(2) == 0, below(2) == 0, below(2) == 0, 1 + below(20));
+    const int machines = 1 + below(3);
+    bdd_ptr all = hold(bdd_true(dd)), input_union = hold(bdd_true(dd));
+    std::vector<BddTrans*> made;
+    for (int k = 0; k < machines; ++k) {
+      bdd_ptr in_cube = hold(bdd_true(dd));
+      for (int j = 0; j < inputs; ++j)
+        if (below(3) != 0) in_cube = hold(bdd_and(dd, in_cube, input(j)));
+      if (below(4) == 0) in_cube = hold(bdd_true(dd));
+      input_union = hold(bdd_and(dd, input_union, in_cube));
+      std::vector<bdd_ptr> relations;
+      // The first relation a next bit's value (a list of no relation
+      // quantifies no input of its cube), then next bits' values or
+      // constraints over any bits.
+      for (int r = 0, n = 1 + below(4); r < n; ++r) {
+        const bdd_ptr f = drawn_function(drawn_function, 2, true, r > 0 && below(3) == 0, true);
+        relations.push_back(r == 0 || below(3) != 0 ? hold(bdd_iff(dd, next(below(bits)), f))
+                                                    : drawn_function(drawn_function, 2, true, true, true));
+        all = hold(bdd_and(dd, all, relations.back()));
+      }
+      ClusterList* l = list_of(relations);
+      made.push_back(BddTrans_create(dd, l, cur_all, in_cube, next_all, method, &o));
+      ClusterList_destroy(l);
+      if (below(3) == 0) made.back()->forward();
+      if (below(3) == 0) made.back()->backward();
+    }
+    for (int k = 1; k < machines; ++k) {
+      BddTrans_apply_synchronous_product(made[0], made[static_cast<std::size_t>(k)]);
+      BddTrans_destroy(made[static_cast<std::size_t>(k)]);
+    }
+    BddTrans* t = below(2) == 0 ? made[0] : BddTrans_copy(made[0]);
+    if (t != made[0]) BddTrans_destroy(made[0]);
+    const bdd_ptr cur_in = hold(bdd_and(dd, cur_all, input_union));
+    const bdd_ptr next_in = hold(bdd_and(dd, next_all, input_union));
+    EXPECT_EQ(hold(BddTrans_get_monolithic(t)), all) << "draw " << draw;
+    for (int ask = 0; ask < 6; ++ask) {
+      const bool fixes_inputs = below(2) == 0;
+      const bdd_ptr from = drawn_function(drawn_function, 3, true, false, fixes_inputs);
+      const bdd_ptr to = drawn_function(drawn_function, 3, false, true, fixes_inputs);
+      const std::string what = "draw " + std::to_string(draw) + " (method " + std::to_string(method) + ", " +
+                               std::to_string(machines) + " machines" + (reorder ? ", reordering" : "") + "), ask " +
+                               std::to_string(ask);
+      switch (below(4)) {
+        case 0:
+          EXPECT_EQ(hold(BddTrans_get_forward_state_image(t, from)), hold(bdd_and_abstract(dd, from, all, cur_in)))
+              << what;
+          break;
+        case 1:
+          EXPECT_EQ(hold(BddTrans_get_forward_state_input_image(t, from)),
+                    hold(bdd_and_abstract(dd, from, all, cur_all)))
+              << what;
+          break;
+        case 2:
+          EXPECT_EQ(hold(BddTrans_get_backward_state_image(t, to)), hold(bdd_and_abstract(dd, to, all, next_in)))
+              << what;
+          break;
+        default:
+          EXPECT_EQ(hold(BddTrans_get_backward_state_input_image(t, to)), hold(bdd_and_abstract(dd, to, all, next_all)))
+              << what;
+      }
+    }
+    BddTrans_destroy(t);
+    if (reorder) dd_autodyn_disable(dd);
+  }
+}
+
 TEST(TransTypeTest, NamesAndCodes) {
   struct Case {
     int code;

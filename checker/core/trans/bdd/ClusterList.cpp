@@ -178,10 +178,12 @@ void ClusterList_build_schedule(ClusterList* self, bdd_ptr a, bdd_ptr b) {
       if (later[v] == 0) kept.push_back(v);
     return BddHandle(dd, m.bdd_cube_from_indices(kept));
   };
+  const bool no_inputs = ab.get() == a;  // both cubes are the same
   for (auto it = cs.rbegin(); it != cs.rend(); ++it) {
     Cluster* c = *it;
-    c->set_quant_state(outside(a_vars).get());
-    c->set_quant_state_input(outside(ab_vars).get());
+    const BddHandle q = outside(a_vars);
+    c->set_quant_state(q.get());
+    c->set_quant_state_input(no_inputs ? q.get() : outside(ab_vars).get());
     const BddHandle s(dd, bdd_support(dd, c->trans()));
     const bool cube = positive_cube_indices(m, s.get(), &support);
     assert(cube && "ClusterList_build_schedule: a support is a positive cube");
@@ -246,10 +248,13 @@ bdd_ptr ClusterList_get_image(const ClusterList* self, bdd_ptr s, int kind) {
     bdd_ptr cube = cube_for(c, kind);
     BddHandle rel = BddHandle::share(dd, c->trans());
     if (inputs_go) {
-      BddHandle inputs(dd, bdd_cube_diff(dd, c->quant_state_input(), c->quant_state()));
+      // (equal cubes: the cluster quantifies no input)
       own_inputs.clear();
-      for (dd::Ref v = inputs.get(); !dd::is_leaf(v); v = dd::Manager::then_of(v))
-        if (mentioned[dd::node_index(v)] == 0) own_inputs.push_back(dd::node_index(v));
+      if (c->quant_state_input() != c->quant_state()) {
+        BddHandle inputs(dd, bdd_cube_diff(dd, c->quant_state_input(), c->quant_state()));
+        for (dd::Ref v = inputs.get(); !dd::is_leaf(v); v = dd::Manager::then_of(v))
+          if (mentioned[dd::node_index(v)] == 0) own_inputs.push_back(dd::node_index(v));
+      }
       if (!own_inputs.empty()) {
         const BddHandle own(dd, m.bdd_cube_from_indices(own_inputs));
         rel = BddHandle::share(dd, self->quantified(rel.get(), own.get()));
