@@ -369,34 +369,38 @@ bool ParamIC3::get_witness(CubeList& out) {
   out = regions_;
   if (options_.paramic3_monotonic_layering != 0 || driver_regions_ || out.size() < 2) return true;
   std::stable_sort(out.begin(), out.end(), [](const LitVec& a, const LitVec& b) { return a.size() < b.size(); });
-  // A region is covered by a kept one whose literals it all holds: per
-  // literal the kept regions that hold it, a kept region covering when as
-  // many of the region's distinct literals hit it as it has distinct ones.
+  // A region is covered by a kept one whose literals it all holds. Each
+  // kept region is listed under its least literal: only those listed under
+  // one of the region's literals can lie inside it, and each is tested by
+  // a merge of the two sorted lists.
   CubeList kept;
-  std::vector<size_t> sizes, hits;
-  std::unordered_map<AigEdge, std::vector<size_t>> holders;
-  std::vector<size_t> touched;
+  std::vector<LitVec> sorted;  // the kept regions' distinct literals, sorted
+  std::unordered_map<AigEdge, std::vector<size_t>> by_least;
+  bool empty_kept = false;
   for (const LitVec& r : out) {
     LitVec lits = r;
     std::sort(lits.begin(), lits.end());
     lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
-    bool covered = false;
+    // (the empty region, once kept, covers every later one)
+    bool covered = empty_kept;
     for (size_t i = 0; i < lits.size() && !covered; i++) {
-      auto it = holders.find(lits[i]);
-      if (it == holders.end()) continue;
+      auto it = by_least.find(lits[i]);
+      if (it == by_least.end()) continue;
       for (size_t k : it->second) {
-        if (hits[k]++ == 0) touched.push_back(k);
-        if (hits[k] == sizes[k]) covered = true;
+        const LitVec& inner = sorted[k];
+        if (inner.size() <= lits.size() - i &&
+            std::includes(lits.begin() + static_cast<std::ptrdiff_t>(i), lits.end(), inner.begin(), inner.end())) {
+          covered = true;
+          break;
+        }
       }
     }
-    // (the empty region, once kept, covers every later one)
-    for (size_t k = 0; k < kept.size() && !covered && sizes[k] == 0; k++) covered = true;
-    for (size_t k : touched) hits[k] = 0;
-    touched.clear();
     if (covered) continue;
-    for (AigEdge e : lits) holders[e].push_back(kept.size());
-    sizes.push_back(lits.size());
-    hits.push_back(0);
+    if (lits.empty())
+      empty_kept = true;
+    else
+      by_least[lits.front()].push_back(sorted.size());
+    sorted.push_back(std::move(lits));
     kept.push_back(r);
   }
   out = kept;
