@@ -221,6 +221,12 @@ class DeferredGateDefines final : public SymbDeferredDefines {
   unsigned position_of(const Node* name) const override { return signals_->gate_position(name); }
   Node* name_at(unsigned position) override { return signals_->name(signals_->first_gate_var + position); }
   Node* body_at(unsigned position) override { return signals_->gate_body(position); }
+  // (three nodes a gate, as the reading reserves them: its name's two and
+  // its conjunction, and its name's text)
+  void before_making(unsigned count) override {
+    NodeMgr_reserve(signals_->nodes, 3UL * count);
+    UStringMgr_reserve(signals_->strings, count);
+  }
 
  private:
   std::shared_ptr<AigSignalNames> signals_;

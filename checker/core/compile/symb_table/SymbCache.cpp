@@ -241,6 +241,8 @@ void SymbCache::make_all_deferred() {
   // (in slot order, as the table's walks meet them)
   const unsigned count = deferred->count;
   const bool last_first = deferred->last_first;
+  records.reserve(used);
+  deferred->defines->before_making(count - deferred->made);
   for (unsigned k = 0; k < count && deferred != nullptr; ++k) {
     const unsigned position = last_first ? count - 1 - k : k;
     if (!deferred->made_at[position]) make_deferred_at(position);

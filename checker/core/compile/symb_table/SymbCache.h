@@ -78,6 +78,8 @@ class SymbDeferredDefines {
   // The name and the body of the define at `position`, each asked once.
   virtual Node* name_at(unsigned position) = 0;
   virtual Node* body_at(unsigned position) = 0;
+  // Told before `count` defines of the run are made one after the other.
+  virtual void before_making(unsigned count) { (void)count; }
 };
 
 // The number of the run's records made so far, and every record of the run
