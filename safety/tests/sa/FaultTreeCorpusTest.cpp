@@ -22,6 +22,7 @@
 #include <random>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1402,6 +1403,84 @@ TEST(FaultTreeCorpus, SmtBoundedWitnessesReExecuteWithExactlyTheirCutSetsFailure
     if (HasFatalFailure()) return;
   }
   EXPECT_GT(paths, 300);
+}
+
+// The traces of a listing, each from its "Trace Description:" line to the
+// last of its indented lines.
+std::vector<std::string> trace_blocks(const std::string& text) {
+  std::vector<std::string> blocks;
+  std::istringstream in(text);
+  bool open = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Trace Description:", 0) == 0) {
+      blocks.emplace_back();
+      open = true;
+    } else if (open && line.rfind("Trace Type:", 0) != 0 &&
+               (line.empty() || line[0] != ' ' || line.find("<!--") != std::string::npos)) {
+      open = false;
+    }
+    if (open) blocks.back() += line + "\n";
+  }
+  return blocks;
+}
+
+// The counterexamples a bounded engine registers stay registered packed
+// once it has read them: shown again (show_traces, every plug-in of the
+// listing's kind) each reads as the engine's listing printed it when it
+// was found, whole, and each one re-executes on the model
+// (execute_traces). Drawn trees of every variant, SAT engines and the SMT
+// one (which lists its paths from verbose level 2).
+TEST(FaultTreeCorpus, CounterexamplesKeptPackedShowAndExecuteAsWhenFound) {
+  struct Case {
+    const char* engine;
+    const char* command;  // %K: the bound of the variant
+  };
+  const Case cases[] = {{"bmc", "compute_fault_tree_bmc -k %K"},
+                        {"bmc_inc", "compute_fault_tree_bmc_inc -k %K"},
+                        {"sbmc", "compute_fault_tree_sbmc_inc -k 2 -c"},
+                        {"qsol_bmc", "compute_fault_tree_qsol_bmc -k %K"}};
+  std::size_t paths = 0;
+  for (const Case& c : cases) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+      const bool frozen = seed % 3 == 1, history = seed % 3 == 0;
+      const Tree t = ftcorpus::random_tree(300 + seed, 10 + 8 * static_cast<int>(seed), 60);
+      const std::string label = t.name + " " + c.engine + (frozen ? " frozen" : history ? " history" : "");
+      const bool smt = std::string(c.engine) == "qsol_bmc";
+      SaEnv s;
+      if (smt) {
+        ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) << s.err();
+        ASSERT_EQ(0, s.run("go_qsol")) << s.err();
+        ASSERT_EQ(0, s.run("set verbose_level 2")) << s.err();
+      } else {
+        ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
+      }
+      std::string command = c.command;
+      if (const std::size_t k = command.find("%K"); k != std::string::npos)
+        command.replace(k, 2, std::to_string(frozen ? 0 : 1));
+      s.take_out();
+      ASSERT_EQ(0, s.run(command)) << label << "\n" << s.err();
+      const std::vector<std::string> found = trace_blocks(s.take_out());
+      if (smt) {
+        ASSERT_EQ(0, s.run("set verbose_level 0"));
+      }
+      const int registered = TraceMgr_get_size(PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR));
+      ASSERT_EQ(found.size(), static_cast<std::size_t>(registered)) << label;
+      ASSERT_EQ(0, s.run("show_traces -a")) << label << "\n" << s.err();
+      EXPECT_EQ(found, trace_blocks(s.take_out())) << label;
+      ASSERT_EQ(0, s.run(std::string("execute_traces -a -e ") + (smt ? "smt" : "sat"))) << label << "\n" << s.err();
+      // Each trace's execution ends with its own line (the SMT executor's
+      // spelled its way).
+      const std::string executed = s.take_out();
+      const std::regex done(smt ? "-- Trace execution completed succesfully"
+                                : "Trace [0-9]+ execution completed successfully");
+      EXPECT_EQ(registered,
+                std::distance(std::sregex_iterator(executed.begin(), executed.end(), done), std::sregex_iterator()))
+          << label << "\n"
+          << executed;
+      paths += found.size();
+    }
+  }
+  EXPECT_GT(paths, 200u);
 }
 
 // The simple-path engine with the completeness check (compute_fault_tree_sbmc_inc
