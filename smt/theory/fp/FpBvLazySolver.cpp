@@ -275,6 +275,7 @@ void FpBvLazySolver::cancel_until(unsigned level)
         log() << "canceling until: " << level;
         logger->endl();
     }
+    asks_new_assignment_ = false;
     if (level >= trail_marks_.size()) {
         return;
     }
