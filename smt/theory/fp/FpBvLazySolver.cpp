@@ -1,5 +1,6 @@
 // The lazy bit-blasting floating-point solver.
 #include "smt/theory/fp/FpBvLazySolver.h"
+#include "smt/theory/fp/FpGuardLemma.h"
 #include "smt/theory/fp/FpMiddleTerm.h"
 
 #include "smt/dpll/DpllProof.h"
@@ -624,22 +625,7 @@ int FpBvLazySolver::atom_value_now(Term *atom)
 
 LemmaDescriptor FpBvLazySolver::get_lemmas(std::vector<TheoryLit> &out)
 {
-    // the guard: its fresh variable decided true before any other
-    TermManager &tm = *term_manager;
-    Term *g = tm.make_constant(tm.make_fresh_symbol(".fp_guard_", tm.get_bool_type()));
-    int v = -1;
-    dpll_->var_of_term(g, v);
-    dpll_->set_user_polarity(v, l_True);
-    dpll_->add_preferred_var(v);
-    out.push_back(make_theory_lit(g, true));
-    for (TheoryLit l : pending_guard_) {
-        out.push_back(make_theory_lit(theory_lit_atom(l), !theory_lit_negated(l)));
-    }
-    pending_guard_.clear();
-    LemmaDescriptor d;
-    d.handle = -1;
-    d.flags = LEMMA_GHOST;
-    return d;
+    return guard_lemma(*term_manager, *dpll_, pending_guard_, out);
 }
 
 void FpBvLazySolver::suggest_shared_values()
