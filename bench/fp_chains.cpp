@@ -3,8 +3,9 @@
 // Random chains of floating-point operations that refer to themselves (the
 // generator of tests/support/RandomFpChainScript.h: x = x + y, closed
 // chains, equal differences, in half, single and double precision, mixed
-// with comparisons) through qsol_smt2 under the float modes 1 (bit-blasting)
-// and 2 (the interval search, alone and with interpolation on), and z3 when
+// with comparisons) through qsol_smt2 under the float modes 0 (lazy
+// bit-blasting), 1 (bit-blasting) and 2 (the interval search, alone and
+// with interpolation on), and z3 when
 // given, each a child process under a CPU limit. Prints one line per
 // problem (seed, each answer and CPU time; with --quiet only the lines with
 // a time-out or a disagreement), then per configuration the time-outs and
@@ -44,6 +45,7 @@ struct Config {
 
 const Config kConfigs[] = {
     {"m1", {}},
+    {"m0", {"-o", "theory.fp.mode=0"}},
     {"m2", {"-o", "theory.fp.mode=2"}},
     {"itp-m2", {"-o", "theory.fp.mode=2", "-o", "interpolation=true"}},
 };

@@ -832,8 +832,18 @@ size_t IC3::add_cube_to_frame(int level, Cube& cube, int moved_from) {
   }
   if (level0_ && level0_->solver) add_cube_clause(*level0_, cube.lits, -level0_->act_lits[level]);
   if (level == depth_) add_cube_clause(top(), cube.lits, -top().act_lits[0]);
-  for (AigEdge l : cube.lits) lit_activity_[aig_regular(l)] += 1.0f;
+  bump_activity(cube.lits);
   return cube.lits.size();
+}
+
+void IC3::bump_activity(const LitVec& lemma) {
+  for (AigEdge l : lemma) lit_activity_[aig_regular(l)] += activity_bump_;
+  if (!by_activity_) return;
+  activity_bump_ /= kActivityDecay;
+  if (activity_bump_ * kActivityRescale > 1.0f) {
+    for (float& x : lit_activity_.score) x *= kActivityRescale;
+    activity_bump_ *= kActivityRescale;
+  }
 }
 
 void IC3::gc_frame(int level) {

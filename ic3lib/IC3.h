@@ -118,6 +118,15 @@ class IC3 : public Prover {
   // starts): most circuits' queries stay easy, and their satisfiable ones
   // cost a fraction of the decisions.
   void set_leaves_by_hardness() { leaves_auto_ = true; }
+  // From now on the consecution query assumes the cube's latches most
+  // active first and each lemma's bump grows by 1 / kActivityDecay over the
+  // last (one 35 lemmas old counts half), so that its core keeps the latches
+  // of recent lemmas where other literals would do as well; before, the
+  // cube's own order and a unit a lemma. A search whose cores keep the
+  // first-numbered latches of a wide counter stalls in weak frames that
+  // this order makes converge, while other searches took a worse course in
+  // it from the start: IC3Switch turns to it where the plain IC3 stalls.
+  void order_by_activity() { by_activity_ = true; }
   int get_counterexample(CubeList& out) override;
   bool get_witness(CubeList& out) override;
   int set_initial_clauses(const CubeList& clauses) override;
@@ -274,7 +283,11 @@ class IC3 : public Prover {
   bool holds_initial_state(const LitVec& cube);
 
   // Generalisation.
-  bool try_block(const LitVec& c, int k, LitVec* out, int& out_level, bool want_pred, LitVec* inputs_out);
+  // The consecution query of the cube relative to frame k - 1 (its literals
+  // assumed in assumption_order): true when blocked, with the cube its core
+  // keeps in `out` and the level the core reads; false with the lifted
+  // predecessor in `out` when `want_pred` is set.
+  bool try_block(const LitVec& cube, int k, LitVec* out, int& out_level, bool want_pred, LitVec* inputs_out);
   // Queries of the initial states (IC3Init.cpp). Whether some initial state
   // lies in the cube: read off the initial values or the facts kept, else
   // asked of the initial states' solver (limited with `approx`, as `solve`
@@ -422,6 +435,19 @@ class IC3 : public Prover {
     }
   };
   EdgeScores lit_activity_;
+  // The activity order (order_by_activity): the bump, and the rescaling of
+  // every score by kActivityRescale once the bump passes its inverse (only
+  // the order of the scores is ever read).
+  bool by_activity_ = false;
+  float activity_bump_ = 1.0f;
+  static constexpr float kActivityDecay = 0.98f;
+  static constexpr float kActivityRescale = 1e-20f;
+  void bump_activity(const LitVec& lemma);
+  // The order in which the consecution query assumes the cube's literals,
+  // the order of the cube its core gives back: in the activity order (with
+  // "-ic3-indgen-order" 1) the most active latch first, ties in the cube's
+  // order; otherwise the cube's.
+  void assumption_order(const LitVec& cube, LitVec& order);
   std::unordered_map<AigEdge, LitVec> support_cache_;
   std::unordered_set<AigEdge> support_set_;
   SearchBoundCallback* bound_callback_ = nullptr;

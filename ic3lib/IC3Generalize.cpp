@@ -23,13 +23,15 @@ void IC3::add_cube_clause(FrameSolver& s, const LitVec& c, int x) {
   s.solver->add_clause(cl);
 }
 
-bool IC3::try_block(const LitVec& c, int k, LitVec* out, int& out_level, bool want_pred, LitVec* inputs_out) {
+bool IC3::try_block(const LitVec& cube, int k, LitVec* out, int& out_level, bool want_pred, LitVec* inputs_out) {
   num_try_blocking_++;
   ScopedTimer timer(&try_blocking_time_);
   assert(k >= 1 && k <= depth_ && "try_block: a cube is blocked relative to a frame below the top");
   int j = k - 1;
   FrameSolver& s = solver_for_level(j);
   frame_assumptions(j, s);
+  LitVec c;
+  assumption_order(cube, c);
   LitVec p;
   prime_cube(c, p, j);
   std::vector<int> plits;
@@ -111,6 +113,13 @@ bool IC3::try_block(const LitVec& c, int k, LitVec* out, int& out_level, bool wa
     if (!gone[i]) out->push_back(c[i]);
   out_level = k;
   return true;
+}
+
+void IC3::assumption_order(const LitVec& cube, LitVec& order) {
+  order = cube;
+  if (!by_activity_ || options_.ic3_indgen_order != 1) return;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](AigEdge a, AigEdge b) { return lit_activity_[aig_regular(a)] > lit_activity_[aig_regular(b)]; });
 }
 
 void IC3::literal_order(const LitVec& c, LitVec& order) {

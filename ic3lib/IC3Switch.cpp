@@ -122,10 +122,16 @@ bool IC3Switch::bounded_hopeless(double used, double cost, double before, double
   return used + cost * growth * (1 + growth) > budget;
 }
 
-double IC3Switch::stall_time(int depth, uint32_t lemmas, double reached) {
+double IC3Switch::stall_time(int depth, uint32_t lemmas, double reached, double least, double times) {
   if (depth < kStallDepth || lemmas > kStallLemmas * static_cast<uint32_t>(depth))
     return std::numeric_limits<double>::infinity();
-  return std::max(kStallMin, 2 * reached);
+  return std::max(least, times * reached);
+}
+
+double IC3Switch::Course::stall_time() const {
+  if (reordered_at == 0) return IC3Switch::stall_time(depth, lemmas, reached, kReorderMin, 1);
+  // (whatever it learns a frame since: the sign held once)
+  return std::max({kStallMin, kWholeAfterReorder * reordered_at, 2 * reached});
 }
 
 void IC3Switch::set_search_bound_callback(SearchBoundCallback* cb) {
@@ -234,8 +240,13 @@ int IC3Switch::plain_turn(Search& s, double end, double abandon) {
     if (r != kPaused || !reads) return r;
     double now = zorlic3_work_clock();
     if (now >= course_.stall_time() - course_.offset) {
-      w.early = true;
-      return r;
+      if (course_.reordered_at > 0) {
+        w.early = true;
+        return r;
+      }
+      // (the first sign: the plain IC3 goes on in the activity order)
+      course_.reordered_at = now + course_.offset;
+      course_.ic3->order_by_activity();
     }
     if (now >= end) return r;
   }

@@ -111,8 +111,22 @@ class IC3Switch : public Prover {
   // IC3 whose cores shrink its cubes to a literal or two runs through its
   // first frames almost for free and then stalls, where the whole cubes'
   // lemmas converge; an IC3 that learns much per frame is not such a one.)
-  static double stall_time(int depth, uint32_t lemmas, double reached);
-  static constexpr double kStallMin = 0.2;  // seconds of effort
+  // `least` and `times` in place of kStallMin and 2 (their effort from
+  // which the sign holds: `times` the effort at which it reached the depth,
+  // not before `least`). The first time the sign's shape holds past
+  // kReorderMin (times 1: however long at the depth), the plain IC3's
+  // consecution queries turn to the activity order (IC3::order_by_activity:
+  // cores that keep the latches of its recent lemmas, where in its own
+  // order they keep the first-numbered ones and leave such frames weak); the
+  // whole-cube trial's early turn then waits until the plain IC3 has spent
+  // as long at its depth as it took to reach it again, past kStallMin and
+  // kWholeAfterReorder times its effort at that switch, however many lemmas
+  // a frame it learns in the new order. A search that does not stall never
+  // changes its order.
+  static double stall_time(int depth, uint32_t lemmas, double reached, double least = kStallMin, double times = 2);
+  static constexpr double kStallMin = 0.2;    // seconds of effort
+  static constexpr double kReorderMin = 0.1;  // seconds of effort
+  static constexpr double kWholeAfterReorder = 4;
   static constexpr int kStallDepth = 4;
   static constexpr uint32_t kStallLemmas = 12;
 
@@ -133,13 +147,15 @@ class IC3Switch : public Prover {
    public:
     void call(int bound) override;
     SearchBoundCallback* to = nullptr;
-    const IC3* ic3 = nullptr;
+    IC3* ic3 = nullptr;
+    double reordered_at = 0;  // its effort when it turned to the activity order (0: not yet)
     double offset = 0;  // during its turn: its effort less the clock's reading
     int first = -1;     // the first bound told (no frame blocked)
     int depth = 0;
     uint32_t lemmas = 0;
     double reached = 0;
-    double stall_time() const { return IC3Switch::stall_time(depth, lemmas, reached); }
+    // The next sign: the switch of order's, then the whole-cube trial's.
+    double stall_time() const;
   };
 
   // The bounded search's pace: at each bound it clears, its own effort

@@ -115,10 +115,12 @@ Options::Options() {
               "the effort in milliseconds after which the second IC3 of -ic3-whole-cube-share gets no more turns "
               "(0: unbounded)");
   ZORLIC3_OPT("-ic3-whole-cube-early", nullptr, 1, ic3_whole_cube_early,
-              "if nonzero, the second IC3 of -ic3-whole-cube-share also gets its turn as soon as IC3 stalls "
-              "with weak frames: past its first 0.2 s, once it has blocked at least 4 frames with at most 12 "
-              "lemmas a frame and then spent as long on the next one as on those; that turn lasts to the end "
-              "of -ic3-whole-cube-budget");
+              "if nonzero, IC3 reads the sign that it stalls with weak frames: once past its first 0.1 s it has "
+              "blocked at least 4 frames with at most 12 lemmas a frame, its consecution queries assume the cube's "
+              "latches most active first from then on (the latches of recent lemmas weighing most); once it has "
+              "then spent as long on its next frame as on those before it, past its first 0.2 s and four times "
+              "its effort at that switch, the second IC3 of -ic3-whole-cube-share also gets its turn, which lasts "
+              "to the end of -ic3-whole-cube-budget");
   ZORLIC3_OPT("-ic3-whole-cube-share", nullptr, 0, ic3_whole_cube_share,
               "if above 0, IC3 on a safety property takes turns with a second IC3 whose blocked cubes keep all their "
               "literals (-ic3-indgen-core-shrink 0), that gets N percent of the first one's effort, the first "
@@ -138,6 +140,9 @@ Options::Options() {
   ZORLIC3_OPT("-paramic3-monotonic-layering", nullptr, 0, paramic3_monotonic_layering,
               "if nonzero, use cardinality constraints to explore parameter regions in a layers of increasing "
               "cardinalities (1: full, 2: approximate)");
+  ZORLIC3_OPT("-paramic3-preferred-conflicts", nullptr, 0, paramic3_preferred_conflicts,
+              "conflicts of a query of minimal regions with the parameters decided first before it is answered "
+              "without them (monotonic, no limit on the false parameters)");
   ZORLIC3_OPT("-paramic3-params-list", nullptr, 2, paramic3_params_list,
               "space-separated list of parameters for the paramic3 algorithm");
   ZORLIC3_OPT("-paramic3-params-monotonic-preferred", nullptr, 1, paramic3_params_monotonic_preferred,

@@ -75,6 +75,7 @@ class Options {
   double paramic3_params_prob_err = 0;
   int paramic3_params_prob_interval = 1000;
   bool paramic3_params_monotonic_preferred = true, paramic3_card_adder = false;
+  int paramic3_preferred_conflicts = 50;
 
   Options();
   Options(const Options&) = default;

@@ -4,6 +4,7 @@
 #include "ic3lib/ScopeExit.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -48,6 +49,16 @@ AigEdge regions_constraint(AigManager& aig, const CubeList& regions) {
   for (const LitVec& r : regions) w = aig.make_and(w, region_clause(aig, r));
   return w;
 }
+
+// The learnt clauses of the bounded solver of minimal regions are shrunk
+// by the reasons of their literals alone: a conflict on a fault tree of a
+// thousand events runs back through chains of gates, where the deep
+// shrinking walked those chains again for every literal (a fifth to a
+// quarter of the engine's time) and saved fewer conflicts than it cost.
+// Its regions are minimal whatever its course; the frame solvers and the
+// bounded solver of other modes, whose course shapes what they answer, keep
+// the deep shrinking.
+constexpr int kClauseMinimisation = 1;
 
 LitVec negated(const LitVec& v) {
   LitVec out;
@@ -167,6 +178,7 @@ bool ParamIC3::check_init() {
     // 1,000 decisions and 7,000 propagations per region.
     q.solver->set_preferred_by_activity(true);
     q.solver->keep_trail(true);
+    q.solver->set_clause_minimisation(kClauseMinimisation);
     prefer_params_first(q);
   }
   if (verbosity_ > 0) *options_.out << "   0 : 0 [0]" << std::endl;
@@ -209,13 +221,17 @@ void ParamIC3::prefer_params_first(FrameSolver& q) {
 bool ParamIC3::minimal_violation(FrameSolver& q) {
   // The parameters decided first make the query a search for a set of
   // true parameters that no other one holds, which can take many conflicts
-  // once many regions are blocked: past a budget of decisions the query is
-  // answered without the preference, and the violation it finds is made
-  // minimal by setting its false parameters true one at a time, the others
-  // held true by assumptions.
+  // once many regions are blocked, above all the last query of a step,
+  // which has no violation left to find. Past a budget the query is
+  // answered without the preference; a violation it finds is made minimal
+  // by the same search confined to its false parameters (the others held
+  // true by assumptions), which decides those few only.
+  // (The conflicts allowed, 50 by default: most regions take none, a few
+  // take hundreds, and the last query of a step thousands, which the search
+  // without the preference refutes in a fraction of those.)
   const int64_t budget = 16 * static_cast<int64_t>(params_.size()) + 4096;
   double t0 = zorlic3_timer_clock();
-  const int r = q.solver->solve_limited(assumptions_, budget);
+  const int r = q.solver->solve_limited(assumptions_, budget, options_.paramic3_preferred_conflicts);
   if (r != 2) {
     count_solve(q, t0, r == 0);
     return r == 0;
@@ -223,37 +239,20 @@ bool ParamIC3::minimal_violation(FrameSolver& q) {
   const std::vector<int> bad = assumptions_;
   q.solver->clear_preferred_vars();
   const bool sat = solve(q, false, false);
+  prefer_params_first(q);
   if (sat) {
-    LitVec region;
-    for (AigEdge p : params_)
-      if (q.solver->model_value(q.encoder->encode(p)) == 1) region.push_back(p);
-    bool model_of_region = true;
-    for (size_t k = 0; k < region.size();) {
-      // The parameters before k stay: each was needed beside a larger
-      // region, so every smaller violation has it false too.
-      model_of_region = region_violates(q, bad, region, region[k]);
-      if (model_of_region) {
-        LitVec smaller;
-        for (AigEdge p : params_)
-          if (q.solver->model_value(q.encoder->encode(p)) == 1) smaller.push_back(p);
-        region = smaller;
-      } else {
-        k++;
-      }
+    num_confined_regions_++;
+    for (AigEdge p : params_) {
+      const int l = q.encoder->encode(p);
+      if (q.solver->model_value(l) == 2) assumptions_.push_back(l);
     }
-    if (!model_of_region) region_violates(q, bad, region, AigManager::false_lit);
+    t0 = zorlic3_timer_clock();
+    [[maybe_unused]] const int confined = q.solver->solve_limited(assumptions_, -1);
+    count_solve(q, t0, confined == 0);
+    assert(confined == 0 && "a violation's own parameters leave it no model");
   }
   assumptions_ = bad;
-  prefer_params_first(q);
   return sat;
-}
-
-bool ParamIC3::region_violates(FrameSolver& q, const std::vector<int>& bad, const LitVec& region, AigEdge also_true) {
-  std::unordered_set<AigEdge> in(region.begin(), region.end());
-  assumptions_ = bad;
-  for (AigEdge p : params_)
-    if (p == also_true || !in.count(p)) assumptions_.push_back(q.encoder->encode(p));
-  return solve(q, false, false);
 }
 
 int ParamIC3::regions_at_step(int i) {
@@ -370,34 +369,38 @@ bool ParamIC3::get_witness(CubeList& out) {
   out = regions_;
   if (options_.paramic3_monotonic_layering != 0 || driver_regions_ || out.size() < 2) return true;
   std::stable_sort(out.begin(), out.end(), [](const LitVec& a, const LitVec& b) { return a.size() < b.size(); });
-  // A region is covered by a kept one whose literals it all holds: per
-  // literal the kept regions that hold it, a kept region covering when as
-  // many of the region's distinct literals hit it as it has distinct ones.
+  // A region is covered by a kept one whose literals it all holds. Each
+  // kept region is listed under its least literal: only those listed under
+  // one of the region's literals can lie inside it, and each is tested by
+  // a merge of the two sorted lists.
   CubeList kept;
-  std::vector<size_t> sizes, hits;
-  std::unordered_map<AigEdge, std::vector<size_t>> holders;
-  std::vector<size_t> touched;
+  std::vector<LitVec> sorted;  // the kept regions' distinct literals, sorted
+  std::unordered_map<AigEdge, std::vector<size_t>> by_least;
+  bool empty_kept = false;
   for (const LitVec& r : out) {
     LitVec lits = r;
     std::sort(lits.begin(), lits.end());
     lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
-    bool covered = false;
+    // (the empty region, once kept, covers every later one)
+    bool covered = empty_kept;
     for (size_t i = 0; i < lits.size() && !covered; i++) {
-      auto it = holders.find(lits[i]);
-      if (it == holders.end()) continue;
+      auto it = by_least.find(lits[i]);
+      if (it == by_least.end()) continue;
       for (size_t k : it->second) {
-        if (hits[k]++ == 0) touched.push_back(k);
-        if (hits[k] == sizes[k]) covered = true;
+        const LitVec& inner = sorted[k];
+        if (inner.size() <= lits.size() - i &&
+            std::includes(lits.begin() + static_cast<std::ptrdiff_t>(i), lits.end(), inner.begin(), inner.end())) {
+          covered = true;
+          break;
+        }
       }
     }
-    // (the empty region, once kept, covers every later one)
-    for (size_t k = 0; k < kept.size() && !covered && sizes[k] == 0; k++) covered = true;
-    for (size_t k : touched) hits[k] = 0;
-    touched.clear();
     if (covered) continue;
-    for (AigEdge e : lits) holders[e].push_back(kept.size());
-    sizes.push_back(lits.size());
-    hits.push_back(0);
+    if (lits.empty())
+      empty_kept = true;
+    else
+      by_least[lits.front()].push_back(sorted.size());
+    sorted.push_back(std::move(lits));
     kept.push_back(r);
   }
   out = kept;
@@ -411,6 +414,7 @@ int ParamIC3::get_counterexample(CubeList& out) {
 Prover::Stats ParamIC3::get_stats() {
   if (live_) return live_->get_stats();
   Stats s = IC3::get_stats();
+  s.emplace_back("num_confined_regions", std::to_string(num_confined_regions_));
   s.emplace_back("num_bad_regions", std::to_string(num_bad_regions_));
   return s;
 }
@@ -507,6 +511,7 @@ void ParamIC3::add_stats(const ParamIC3& e) {
                               {&num_mic_up_calls_, &e.num_mic_up_calls_},
                               {&num_mic_up_good_, &e.num_mic_up_good_},
                               {&num_mic_abort_, &e.num_mic_abort_},
+                              {&num_confined_regions_, &e.num_confined_regions_},
                               {&num_bad_regions_, &e.num_bad_regions_}})
     *mine += *theirs;
   num_solve_conflicts_ += e.num_solve_conflicts_;

@@ -53,7 +53,6 @@ class ParamIC3 : public IC3 {
   bool minimal_violation(FrameSolver& q);
   // The parameters decided first, true first, by activity among them.
   void prefer_params_first(FrameSolver& q);
-  bool region_violates(FrameSolver& q, const std::vector<int>& bad, const LitVec& region, AigEdge also_true);
   // Records every region of the violations at step i outside the regions
   // known: their number, or -1 when a violation no region excludes is left.
   int regions_at_step(int i);
@@ -78,6 +77,9 @@ class ParamIC3 : public IC3 {
   std::unordered_map<unsigned, double> param_probs_;
   CubeList* driver_regions_ = nullptr;
   uint32_t num_bad_regions_ = 0, min_region_size_ = 0, max_region_size_ = 0;
+  // Minimal regions found by a query that ran past the budget of the
+  // parameters decided first: made minimal by the confined search.
+  uint32_t num_confined_regions_ = 0;
   // Monotonic: whether the initial states with every parameter true meet
   // the constraints (-1 not asked yet). When they do, no region clause (of
   // parameters, each true in it) can leave the solver of the initial states

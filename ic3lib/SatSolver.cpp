@@ -133,6 +133,7 @@ void SatSolver::pop() {
 void SatSolver::set_seed(int seed) { s_->randomSeed = seed > 0 ? seed : 91648253; }
 void SatSolver::set_random_polarity(bool on) { s_->randomPolarity = on; }
 void SatSolver::set_phase_saving(int mode) { s_->phaseSavingMode = mode; }
+void SatSolver::set_clause_minimisation(int mode) { s_->minimizeMode = mode; }
 void SatSolver::reserve(int vars, long long literals) { s_->reserveRoom(vars, literals); }
 uint64_t SatSolver::num_literals() const { return s_->problemLiteralCount; }
 

@@ -61,6 +61,10 @@ class SatSolver : public CnfSink {
   void set_random_polarity(bool on);
   // The core's phase saving: 0 none (the default), 1 limited, 2 full.
   void set_phase_saving(int mode);
+  // How a learnt clause is shrunk: 0 not at all, 1 a literal goes when its
+  // reason's other literals are all in the clause, 2 (the default) also when
+  // they are implied by the clause's literals at any depth.
+  void set_clause_minimisation(int mode);
   // Room for `vars` variables in all and about `literals` more clause
   // literals; the literals of the problem clauses added so far.
   void reserve(int vars, long long literals);

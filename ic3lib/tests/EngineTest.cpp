@@ -1382,3 +1382,98 @@ TEST(IC3Pause, PausedBlockingRunKeepsTheCourse) {
     }
   }
 }
+
+// The activity order of the consecution queries, turned on at a drawn step
+// of the search (as the schedule turns it on where the plain IC3 stalls) or
+// before it starts: the verdict is the brute-force one, every
+// counterexample replays on the circuit and every invariant holds.
+TEST(Engines, Ic3TurnedToTheActivityOrderAtAnyStepKeepsItsAnswers) {
+  std::mt19937 rng(4242);
+  struct Setting {
+    const char* name;
+    void (*set)(zorlic3::Options&);
+  };
+  const Setting settings[] = {
+      {"defaults", [](zorlic3::Options&) {}},
+      {"mic", [](zorlic3::Options& o) { o.ic3_indgen_mic = true; }},
+      {"cores for the level only", [](zorlic3::Options& o) { o.ic3_indgen_core_shrink = false; }},
+      {"a solver per level", [](zorlic3::Options& o) { o.ic3_max_solvers = 0; }},
+  };
+  int turned = 0;
+  for (int round = 0; round < 160; round++) {
+    unsigned I = 1 + rng() % 4, L = 1 + rng() % 10, A = 2 + rng() % 40;
+    std::string text = random_circuit(rng, I, L, A, round % 2 == 0);
+    Circuit c(text);
+    ASSERT_EQ(c.err, "") << text;
+    if (c.a->num_bad == 0) continue;
+    const bool violated = brute_force_violated(c.a);
+    for (const Setting& s : settings) {
+      SCOPED_TRACE(testing::Message() << s.name << "\n" << text);
+      zorlic3::Model m;
+      ASSERT_TRUE(m.from_aiger(c.a));
+      zorlic3::Options o;
+      o.ic3_unroll = 0;
+      s.set(o);
+      zorlic3::IC3 ic3(o, &m, 0);
+      // (0: before the search starts)
+      const int switch_at = static_cast<int>(rng() % 6);
+      if (switch_at == 0) ic3.order_by_activity();
+      int r = zorlic3::Prover::kPaused, steps = 0;
+      while (r == zorlic3::Prover::kPaused && steps < 100000) {
+        ic3.pause_at(zorlic3::zorlic3_work_clock());
+        r = ic3.prove();
+        if (++steps == switch_at) {
+          ic3.order_by_activity();
+          turned++;
+        }
+      }
+      ASSERT_EQ(r, violated ? 0 : 1);
+      zorlic3::CubeList groups;
+      std::vector<std::vector<unsigned>> lits;
+      if (violated)
+        ASSERT_EQ(ic3.get_counterexample(groups), -1);
+      else
+        ASSERT_TRUE(ic3.get_witness(groups));
+      for (const zorlic3::LitVec& g : groups) {
+        lits.emplace_back();
+        for (zorlic3::AigEdge l : g) lits.back().push_back(2 * m.aig().label(l) + (l & 1u));
+      }
+      if (violated) {
+        std::string why;
+        EXPECT_TRUE(aiger_replay_witness(c.a, aiger_witness_text(c.a, lits, "b0"), why)) << why;
+      } else {
+        EXPECT_EQ(invariant_problem(c.a, lits), "");
+      }
+    }
+  }
+  // (the switch fell inside some searches, not only after their end)
+  EXPECT_GT(turned, 100);
+}
+
+// 6s271rb045 (safe, 10,000 latches): in its own order the plain IC3's cores
+// keep the first-numbered latches of a wide counter, its frames stay weak
+// and it stalls; the whole-cube trial then proved it in 4,279 queries.
+// Turned to the activity order at the stall, the plain IC3 proves it itself
+// in about a thousand, with an invariant that holds. (A count of the
+// schedule's effort clock, the same on any machine.)
+TEST(Engines, StallingCompetitionCircuitIsProvedByThePlainIc3TurnedToTheActivityOrder) {
+  const auto file = ic3test::corpus_dir().parent_path() / "hwmcc" / "6s271rb045.aig";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no circuit at " << file;
+  ic3test::Circuit c;
+  ASSERT_EQ(aiger_open_and_read_from_file(c.a, file.c_str()), nullptr) << c.a->error;
+  zorlic3_handle* h = zorlic3_new();
+  ASSERT_EQ(zorlic3_load_aiger(h, c.a), 0);
+  EXPECT_EQ(zorlic3_prove(h, 0), 0);
+  EXPECT_EQ(handle_stat(h, "ic3_whole_cube_search_won"), "0");
+  const std::string queries = handle_stat(h, "num_solve_calls");
+  ASSERT_NE(queries, "");
+  EXPECT_LT(std::stoul(queries), 2000u);
+  Outcome r;
+  if (int* w = zorlic3_get_witness(h)) {
+    r.groups = zorlic3::zorlic3_witness_groups(w);
+    zorlic3_free_memory(w);
+  }
+  zorlic3_free(h);
+  ASSERT_FALSE(r.groups.empty());
+  EXPECT_EQ(invariant_problem(c.a, r.groups), "");
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "Ic3TestUtil.h"
@@ -19,11 +20,15 @@ using namespace zorlic3;
 namespace {
 
 struct Probe : IC3 {
+  using IC3::add_blocked_cube;
+  using IC3::assumption_order;
+  using IC3::bump_activity;
   using IC3::hard_conflicts_;
   using IC3::IC3;
   using IC3::init_solver;
   using IC3::intersects_init;
   using IC3::leaves_decided_;
+  using IC3::lit_activity_;
   using IC3::new_frame;
   using IC3::num_solve_calls_;
   using IC3::solver_for_level;
@@ -60,6 +65,84 @@ TEST(Ic3Core, ShrinksTheBlockedCubeUnlessAskedToKeepIt) {
     ASSERT_TRUE(p.try_block(cube, 1, &out, level, false, nullptr));
     EXPECT_EQ(out, c.lemma);
     EXPECT_EQ(level, 1);
+  }
+}
+
+TEST(Ic3Core, InTheActivityOrderTheCoreKeepsTheLatchOfRecentLemmas) {
+  // Two latches that start at 0 and keep their values: the cube p & q is
+  // blocked relative to the initial states by either literal, and the core
+  // keeps the one assumed first. In the search's own order that is the
+  // cube's first literal whatever the lemmas; turned to the activity order,
+  // the latch of the lemmas (by position, p first, before any lemma). The
+  // syntactic literal order keeps the cube's order in either.
+  Model m;
+  AigManager& aig = m.aig();
+  AigEdge p = aig.make_input(1), q = aig.make_input(2);
+  m.add_latch(p, AigManager::false_lit, p);
+  m.add_latch(q, AigManager::false_lit, q);
+  m.add_property(aig_not(aig.make_and(p, q)), 0);
+  struct Case {
+    const char* name;
+    bool by_activity;
+    int order;
+    LitVec cube, lemma;  // the lemma added to frame 1 before the query (none: empty)
+    AigEdge kept;
+  };
+  const Case cases[] = {
+      {"own order, a lemma on the second latch", false, 1, {p, q}, {q}, p},
+      {"own order, a lemma on the first latch", false, 1, {q, p}, {p}, q},
+      {"activity, no lemma yet", true, 1, {q, p}, {}, p},
+      {"activity, a lemma on the second latch", true, 1, {p, q}, {q}, q},
+      {"activity, a lemma on the first latch", true, 1, {q, p}, {p}, p},
+      {"activity with the syntactic literal order", true, 0, {q, p}, {p}, q},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options o;
+    o.ic3_indgen_order = c.order;
+    Probe pr(o, &m, 0);
+    if (c.by_activity) pr.order_by_activity();
+    pr.start();
+    pr.new_frame();
+    pr.new_frame();
+    if (!c.lemma.empty()) pr.add_blocked_cube(c.lemma, 1);
+    LitVec out;
+    int level = 0;
+    ASSERT_TRUE(pr.try_block(c.cube, 1, &out, level, false, nullptr));
+    EXPECT_EQ(out, LitVec{c.kept});
+  }
+}
+
+TEST(Ic3Core, TheActivityOrderFollowsTheLatestLemmasThroughThousandsOfThem) {
+  // Turned to the activity order, each bump outgrows the last and the
+  // scores are rescaled before they overflow: after thousands of lemmas on
+  // the second latch, a hundred on the third put it first, the second next,
+  // and the scores stay finite. In the search's own order every lemma counts
+  // one: the thousands keep the second latch first.
+  Model m;
+  AigManager& aig = m.aig();
+  LitVec latches;
+  for (unsigned i = 1; i <= 3; i++) {
+    AigEdge l = aig.make_input(i);
+    m.add_latch(l, AigManager::false_lit, l);
+    latches.push_back(l);
+  }
+  m.add_property(aig_not(aig.make_and(latches[0], latches[1])), 0);
+  for (bool by_activity : {true, false}) {
+    SCOPED_TRACE(by_activity ? "activity order" : "own order");
+    Probe pr(Options{}, &m, 0);
+    if (by_activity) pr.order_by_activity();
+    pr.start();
+    for (int i = 0; i < 5000; i++) pr.bump_activity({latches[1]});
+    for (int i = 0; i < 100; i++) pr.bump_activity({latches[2]});
+    LitVec order;
+    pr.assumption_order(latches, order);
+    const LitVec want = by_activity ? LitVec{latches[2], latches[1], latches[0]} : latches;
+    EXPECT_EQ(order, want);
+    for (AigEdge l : latches) EXPECT_TRUE(std::isfinite(pr.lit_activity_[l]));
+    if (!by_activity) {
+      EXPECT_GT(pr.lit_activity_[latches[1]], pr.lit_activity_[latches[2]]);
+    }
   }
 }
 

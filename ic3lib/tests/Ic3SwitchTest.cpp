@@ -31,6 +31,9 @@ TEST(Ic3Switch, TheStallSignHoldsOnlyAfterFewLemmasAFrame) {
     int depth;
     uint32_t lemmas;
     double reached, want;
+    // the minimum and the factor (the switch of order reads the sign with
+    // kReorderMin and 1)
+    double least = S::kStallMin, times = 2;
   };
   const Case cases[] = {
       // few lemmas a frame: twice the time the depth took, at least the minimum
@@ -38,16 +41,21 @@ TEST(Ic3Switch, TheStallSignHoldsOnlyAfterFewLemmasAFrame) {
       {6, 32, 0.08, S::kStallMin},
       {9, 29, 0.0, S::kStallMin},
       {S::kStallDepth + 3, 1, 2.0, 4.0},
+      {6, 32, 0.08, S::kReorderMin, S::kReorderMin, 1},
+      {6, 32, 0.15, 0.15, S::kReorderMin, 1},
+      {S::kStallDepth, S::kStallLemmas * S::kStallDepth, 0.3, 0.6, S::kReorderMin},
       // one lemma a frame too many, or a frame too few
       {S::kStallDepth, S::kStallLemmas * S::kStallDepth + 1, 0.3, never},
       {S::kStallDepth - 1, 0, 0.3, never},
+      {S::kStallDepth - 1, 0, 0.3, never, S::kReorderMin, 1},
+      {S::kStallDepth, S::kStallLemmas * S::kStallDepth + 1, 0.01, never, S::kReorderMin, 1},
       {0, 0, 0.0, never},
       // many lemmas a frame at any depth
       {40, 40 * 50, 0.1, never},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.depth) + " frames, " + std::to_string(c.lemmas) + " lemmas");
-    double t = S::stall_time(c.depth, c.lemmas, c.reached);
+    double t = S::stall_time(c.depth, c.lemmas, c.reached, c.least, c.times);
     if (std::isinf(c.want))
       EXPECT_TRUE(std::isinf(t)) << t;
     else

@@ -6,6 +6,7 @@
 // fault, so false parameters only add behaviour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -460,6 +461,119 @@ TEST(ParamSynthesis, MonotonicRegionsAreMinimalWhenRecorded) {
       }
   }
   EXPECT_GT(mixed, 30);
+}
+
+// The minimal fault sets of a formula by set algebra over its gates (no
+// enumeration of valuations): a gate's sets from its inputs' sets, only the
+// minimal ones kept; empty when they pass `cap`.
+std::set<std::set<unsigned>> minimal_fault_sets(const FaultFormula& f, size_t cap) {
+  using Family = std::set<std::set<unsigned>>;
+  auto minimal = [](const Family& in) {
+    Family out;
+    for (const auto& a : in) {
+      bool covered = false;
+      for (const auto& b : in)
+        covered = covered || (b.size() < a.size() && std::includes(a.begin(), a.end(), b.begin(), b.end()));
+      if (!covered) out.insert(a);
+    }
+    return out;
+  };
+  bool over = false;
+  auto both = [&](const Family& x, const Family& y) {
+    Family out;
+    if (x.size() * y.size() > 4 * cap) {
+      over = true;
+      return out;
+    }
+    for (const auto& a : x)
+      for (const auto& b : y) {
+        std::set<unsigned> u = a;
+        u.insert(b.begin(), b.end());
+        out.insert(u);
+      }
+    return minimal(out);
+  };
+  auto either = [&](const Family& x, const Family& y) {
+    Family out = x;
+    out.insert(y.begin(), y.end());
+    return minimal(out);
+  };
+  std::vector<Family> sets;
+  for (unsigned j = 0; j < f.P; j++) sets.push_back({{j}});
+  for (const FaultFormula::Node& n : f.nodes) {
+    Family o;
+    if (n.op == 2) {
+      const Family &a = sets[n.in[0]], &b = sets[n.in[1]], &c = sets[n.in[2]];
+      o = either(either(both(a, b), both(a, c)), both(b, c));
+    } else {
+      o = sets[n.in[0]];
+      for (size_t i = 1; i < n.in.size(); i++) o = n.op == 0 ? both(o, sets[n.in[i]]) : either(o, sets[n.in[i]]);
+    }
+    if (over || o.size() > cap) return {};
+    sets.push_back(o);
+  }
+  return sets.back();
+}
+
+// The same on formulas of 30 to 50 faults, seen at once or one step later,
+// in the setting of the fault-tree commands (one step unrolled, the frame
+// solvers free to branch): the bounded check's queries that run past the
+// budget of conflicts with the parameters decided first (the last query of
+// a step, which finds no violation, and the few regions that take many
+// conflicts) are answered without the preference, a violation so found
+// made minimal by the search confined to its own false parameters. With
+// the default budget and with none, every region is a minimal fault set of
+// set algebra, each recorded once; without a budget most regions come from
+// the confined search (counted by the engine).
+TEST(ParamSynthesis, MonotonicRegionsOfLargerFormulasAreTheirMinimalSets) {
+  std::mt19937 rng(2718);
+  int runs = 0;
+  unsigned long confined_regions = 0;
+  for (int round = 0; round < 24; round++) {
+    const unsigned P = 30 + rng() % 21;
+    const auto shape = static_cast<FaultFormula::Shape>(round % 2);
+    const FaultFormula f = random_fault_formula(rng, P, shape);
+    std::set<std::set<unsigned>> minimal;
+    for (const auto& faults : minimal_fault_sets(f, 1500)) {
+      std::set<unsigned> vars;
+      for (unsigned j : faults) vars.insert(P + 1 + j);
+      minimal.insert(vars);
+    }
+    if (minimal.empty()) continue;
+    std::string list;
+    for (unsigned j = 0; j < P; j++) list += std::to_string(P + 1 + j) + " ";
+    const std::string text = f.aag();
+    // The default budget, and none: every query with a conflict is then
+    // answered without the preference.
+    for (const char* conflicts : {"50", "0"}) {
+      Outcome r = run(text.c_str(), "paramic3",
+                      {{"-paramic3-params-list", list},
+                       {"-paramic3-monotonic", "1"},
+                       {"-paramic3-params-monotonic-preferred", "0"},
+                       {"-paramic3-preferred-conflicts", conflicts},
+                       {"-u", "1"}});
+      const std::string ctx = std::string("conflicts ") + conflicts + "\n" + text;
+      ASSERT_EQ(r.error, "") << ctx;
+      ASSERT_EQ(r.verdict, 1) << ctx;
+      std::set<std::set<unsigned>> found;
+      for (const std::string& reg : r.region_text) {
+        std::set<unsigned> vars;
+        std::istringstream in(reg);
+        for (std::string w; in >> w;)
+          if (w[0] == 'v') vars.insert(static_cast<unsigned>(std::stoul(w.substr(1))));
+        found.insert(vars);
+      }
+      EXPECT_EQ(found, minimal) << ctx;
+      std::map<std::string, std::string> stats(r.stats.begin(), r.stats.end());
+      EXPECT_EQ(stats["num_bad_regions"], std::to_string(minimal.size())) << ctx;
+      const unsigned long confined = std::stoul(stats["num_confined_regions"]);
+      EXPECT_LE(confined, minimal.size()) << ctx;
+      if (conflicts[0] == '0') confined_regions += confined;
+    }
+    runs++;
+  }
+  EXPECT_GT(runs, 8);
+  EXPECT_GT(confined_regions, runs * 20);
 }
 
 TEST(ParamSynthesis, ParameterAndProbabilityListsAreChecked) {

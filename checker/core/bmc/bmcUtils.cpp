@@ -3,6 +3,7 @@
 #include "checker/core/bmc/bmcUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -398,15 +399,24 @@ bool BmcModelReader::fill_by_plan(const std::vector<int>& cnf_model, int k, Trac
   }
   auto* exprs = PellumEnv_get<ExprMgr>(enc_->environment(), ENV_EXPR_MANAGER);
   Node* truth[2] = {ExprMgr_false(exprs), ExprMgr_true(exprs)};
-  std::vector<TraceStep> steps;
-  steps.push_back(Trace_first_step(trace));
-  for (int t = 1; t <= k; ++t) steps.push_back(Trace_append_step(trace));
+  // The variables' value arrays of each step (frozen, state, input), the
+  // plan's truth values stored in them by index.
+  std::vector<std::array<Node**, 3>> arrays;
+  for (int t = 0; t <= k; ++t) {
+    TraceStep step = t == 0 ? Trace_first_step(trace) : Trace_append_step(trace);
+    arrays.push_back({Trace_step_var_values(trace, step, TRACE_SECTION_FROZEN_VAR),
+                      Trace_step_var_values(trace, step, TRACE_SECTION_STATE_VAR),
+                      Trace_step_var_values(trace, step, TRACE_SECTION_INPUT_VAR)});
+  }
   for (Plan::Entry& e : plan.entries) {
     if (e.cnf == 0 && e.be_index >= 0 && renumbered) e.cnf = Be_index_to_cnf_var(mgr, e.be_index);
     const auto var = static_cast<std::size_t>(e.cnf > 0 ? e.cnf : 0);
     const bool on =
         var > 0 && var < model_stamp_of_.size() && model_stamp_of_[var] == model_stamp_ && model_value_[var] != 0;
-    Trace_step_put_truth_at(trace, steps[static_cast<std::size_t>(e.step)], e.place, truth[on ? 1 : 0]);
+    assert(e.place.boolean_var && e.place.section >= TRACE_SECTION_FROZEN_VAR &&
+           e.place.section <= TRACE_SECTION_INPUT_VAR && "BmcModelReader::fill_by_plan: a boolean variable's place");
+    Node** values = arrays[static_cast<std::size_t>(e.step)][static_cast<std::size_t>(e.place.section - 1)];
+    if (values != nullptr) values[e.place.index] = truth[on ? 1 : 0];
   }
   plan.numbered_by = mgr;
   plan.numbered = numbered;

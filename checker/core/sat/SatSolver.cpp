@@ -96,16 +96,18 @@ void* SatSolver::extract_interpolant(int, SatSolverGroup*, SatItpCallbacks*, voi
 SatSolverResult SatSolver::timedSolve(const std::function<SatSolverResult()>& call) {
   dropCaches();
   logVerbose(environment(), "Invoking solver '%s'...\n", name.get());
-  lastSolvingTime = EnvTimers_cpu_time_ms();
+  // The solve is timed only for the log: reading the process's CPU time
+  // costs a system call, some tenth of a short solve's time.
+  const bool logged = opt_verbose_level_above(environment(), 0);
+  const long started = logged ? EnvTimers_cpu_time_ms() : 0;
   SatSolverResult result = call();
-  lastSolvingTime = EnvTimers_cpu_time_ms() - lastSolvingTime;
   // A search stopped by an interrupt answered nothing: the command ends here.
   Cmd_check_interrupt(environment());
-  if (opt_verbose_level_above(environment(), 0)) {
+  if (logged) {
+    const long spent = EnvTimers_cpu_time_ms() - started;
     Logger* logger = PellumEnv_get<Logger>(environment(), ENV_LOGGER);
     if (logger != nullptr)
-      Logger_log(logger, "Solver '%s' returned after %f secs \n", name.get(),
-                 static_cast<double>(lastSolvingTime) / 1000);
+      Logger_log(logger, "Solver '%s' returned after %f secs \n", name.get(), static_cast<double>(spent) / 1000);
   }
   return result;
 }
@@ -219,4 +221,3 @@ void* SatSolver_extract_interpolant(SatSolver* self, int count, SatSolverGroup* 
 }
 
 const char* SatSolver_get_name(const SatSolver* self) { return self->name.get(); }
-long SatSolver_get_last_solving_time(const SatSolver* self) { return self->lastSolvingTime; }

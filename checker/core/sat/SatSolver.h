@@ -117,7 +117,6 @@ class SatSolver : public EnvObject {
 
   // Fields shared with the concrete classes.
   CString name;
-  long lastSolvingTime = 0;
   LinkedStack* model = nullptr;
   std::vector<int> model_literals;
   bool has_model_literals = false;
@@ -128,7 +127,8 @@ class SatSolver : public EnvObject {
 
   // Frees the cached model and conflict list.
   void dropCaches();
-  // The shared frame of every solve: drops the caches, logs, times the call.
+  // The shared frame of every solve: drops the caches and logs (with the
+  // call's CPU time when the log is verbose).
   SatSolverResult timedSolve(const std::function<SatSolverResult()>& call);
 
  protected:
@@ -193,7 +193,6 @@ SatSolverGroup SatSolver_new_itp_group(SatSolver* self);
 void* SatSolver_extract_interpolant(SatSolver* self, int count, SatSolverGroup* groups, SatItpCallbacks* callbacks,
                                     void* user);
 const char* SatSolver_get_name(const SatSolver* self);
-long SatSolver_get_last_solving_time(const SatSolver* self);
 
 // Literal and group ids travel in the lists as pointer-sized integers.
 inline void* SatSolver_int_to_ptr(long i) { return reinterpret_cast<void*>(i); }

@@ -345,8 +345,7 @@ Trace* trace_alloc(SymbTable* st, const char* desc, int type, NodeSeq* symbols, 
 
 Node** trace_step_section_values(Trace* self, TraceStep step, int section, bool allocate) {
   switch (section) {
-    case TRACE_SECTION_FROZEN_VAR:
-      return self->frozen_values;
+    case TRACE_SECTION_FROZEN_VAR: trace_unpacked(self); return self->frozen_values;
     case TRACE_SECTION_STATE_VAR:
       return step->state_values;
     case TRACE_SECTION_INPUT_VAR:
@@ -424,6 +423,7 @@ void trace_swap_contents(Trace* a, Trace* b) {
   std::swap(a->first_step, b->first_step);
   std::swap(a->last_step, b->last_step);
   std::swap(a->frozen_values, b->frozen_values);
+  std::swap(a->packed, b->packed);
 }
 
 // ---------------------------------------------------------------------------
@@ -472,6 +472,7 @@ bool Trace_is_volatile(const Trace* self) { return self->lang->is_volatile; }
 
 bool Trace_is_empty(const Trace* self) {
   if (self->length != 0) return false;
+  trace_unpacked(self);
   const TraceStepRecord* step = self->first_step;
   return !has_assigned_value(self->frozen_values) && !has_assigned_value(step->state_values) &&
          !has_assigned_value(step->own_defines->slots[0]);
@@ -480,13 +481,20 @@ bool Trace_is_empty(const Trace* self) {
 // ---------------------------------------------------------------------------
 // Steps
 
-TraceStep Trace_first_step(const Trace* self) { return self->first_step; }
-TraceStep Trace_last_step(const Trace* self) { return self->last_step; }
+TraceStep Trace_first_step(const Trace* self) {
+  trace_unpacked(self);
+  return self->first_step;
+}
+TraceStep Trace_last_step(const Trace* self) {
+  trace_unpacked(self);
+  return self->last_step;
+}
 TraceStep Trace_step_next(const Trace*, TraceStep step) { return step->next; }
 TraceStep Trace_step_prev(const Trace*, TraceStep step) { return step->prev; }
 
 TraceStep Trace_ith_step(const Trace* self, int i) {
   if (i < 1 || i > self->length + 1) return nullptr;
+  trace_unpacked(self);
   if (i - 1 < self->length - i + 1) {
     TraceStep step = self->first_step;
     for (int k = 1; k < i; ++k) step = step->next;
@@ -498,6 +506,7 @@ TraceStep Trace_ith_step(const Trace* self, int i) {
 }
 
 TraceStep Trace_append_step(Trace* self) {
+  trace_unpacked(self);
   TraceStepRecord* step = trace_new_step(self);
   step->prev = self->last_step;
   step->incoming_defines = self->last_step->own_defines;
@@ -558,6 +567,13 @@ void Trace_step_put_truth_at(Trace* self, TraceStep step, TracePlace place, Node
          "Trace_step_put_truth_at: a truth value");
   Node** values = trace_step_section_values(self, step, place.section, true);
   if (values != nullptr) values[place.index] = value;
+}
+
+Node** Trace_step_var_values(Trace* self, TraceStep step, int section) {
+  assert((section == TRACE_SECTION_FROZEN_VAR || section == TRACE_SECTION_STATE_VAR ||
+          section == TRACE_SECTION_INPUT_VAR) &&
+         "Trace_step_var_values: a section of variables");
+  return trace_step_section_values(self, step, section, true);
 }
 
 bool Trace_step_is_assigned(const Trace* self, TraceStep step, Node* symbol) {
@@ -658,6 +674,7 @@ void Trace_step_force_loopback(Trace* self, TraceStep step) {
 }
 
 void Trace_freeze(Trace* self) {
+  trace_unpacked(self);
   if (!self->frozen) {
     for (TraceStep step = self->first_step; step != nullptr; step = step->next)
       step->loopback = false;

@@ -176,6 +176,11 @@ Node* Trace_step_get_value_at(const Trace* self, TraceStep step, TracePlace plac
 // Stores a truth value of a boolean variable (place.boolean_var), which
 // needs no check; as Trace_step_put_value for that symbol and value.
 void Trace_step_put_truth_at(Trace* self, TraceStep step, TracePlace place, Node* value);
+// The values of a section of variables (frozen, state or input) at the
+// step, by the index of a place (null: none): a reader that fills many
+// truth values of boolean variables stores them there by index, as
+// Trace_step_put_truth_at would one by one.
+Node** Trace_step_var_values(Trace* self, TraceStep step, int section);
 
 // Runs fn(symbol) over the symbols of the mask's sections that have no value
 // at the step, in the order of Trace_section_iter; fn may store their values.

@@ -65,6 +65,7 @@ void print_problem(PellumEnv* env, const char* text, Node* var) {
 }  // namespace
 
 Trace* Trace_copy(const Trace* self, TraceStep until_step, bool is_volatile) {
+  trace_unpacked(self);
   Trace* copy = trace_alloc(self->lang->st, Trace_get_desc(self), self->type, self->lang->symbols.get(), is_volatile,
                             self->lang->allow_bits);
   copy_array(self->frozen_values, copy->frozen_values, self->lang->section_count[TRACE_SECTION_FROZEN_VAR]);
@@ -83,6 +84,8 @@ Trace* Trace_concat(Trace* self, Trace** other_ref) {
   Trace_thaw(self);
   Trace* other = other_ref != nullptr ? *other_ref : nullptr;
   if (other == nullptr) return self;
+  trace_unpacked(self);
+  trace_unpacked(other);
   ErrorMgr* errmgr = trace_errmgr(self->environment());
   if (!same_language(self, other))
     ErrorMgr_internal_error(errmgr, "%s:%d:%s: Trace languages mismatch detected. [L(t1) != L(t2)]",
@@ -118,6 +121,8 @@ bool Trace_equals(const Trace* a, const Trace* b) {
   if (a == b) return true;
   if (a == nullptr || b == nullptr) return false;
   if (a->length != b->length || !same_language(a, b)) return false;
+  trace_unpacked(a);
+  trace_unpacked(b);
   // Same language, same creation order: the sections line up slot by slot.
   const int* count = a->lang->section_count;
   if (!same_array(a->frozen_values, b->frozen_values, count[TRACE_SECTION_FROZEN_VAR])) return false;
@@ -134,6 +139,7 @@ bool Trace_is_complete(const Trace* self, NodeSeq* vars, bool report) {
   PellumEnv* env = self->environment();
   bool complete = true;
   int k = 1;
+  trace_unpacked(self);
   for (TraceStep step = self->first_step; step != nullptr; step = step->next, ++k) {
     for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it);
          it = NodeSeqIter_get_next(it)) {

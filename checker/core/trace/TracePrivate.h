@@ -3,6 +3,7 @@
 // packages use the operations of Trace.h only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -58,6 +59,18 @@ struct TraceLanguage {
   Node* eos = nullptr;
 };
 
+// A trace's values held compactly (TracePack.h): per step the slots that
+// changed since the step before (the first step against the packer's
+// reference row), over one row of every section's values, and which arrays
+// the step had. Unpacked, the trace has the same records as before.
+struct TracePacked {
+  std::shared_ptr<const std::vector<Node*>> base;  // the first step's reference row
+  std::vector<std::uint32_t> positions;            // the changes of every step, in order
+  std::vector<Node*> values;
+  std::vector<std::uint32_t> ends;   // per step: the end of its changes
+  std::vector<std::uint16_t> flags;  // per step: the arrays it had, its loopback mark
+};
+
 class Trace : public EnvObject {
  public:
   explicit Trace(PellumEnv* env) : EnvObject(env) {}
@@ -73,6 +86,8 @@ class Trace : public EnvObject {
   TraceStepRecord* first_step = nullptr;
   TraceStepRecord* last_step = nullptr;
   Node** frozen_values = nullptr;
+  // Non-null while packed: no steps and no frozen record then.
+  std::unique_ptr<TracePacked> packed;
 
  private:
   ~Trace() override = default;
@@ -96,6 +111,12 @@ void trace_free_defines(TraceDefineValues* defines);
 // The language last built for non-volatile traces, kept (without holding
 // it) by the environment's trace manager; null without one.
 std::weak_ptr<const TraceLanguage>* trace_language_cache(PellumEnv* env);
+// The records of a packed trace made again (nothing when not packed): every
+// reader of the steps or the frozen record asks for them first.
+void trace_unpack_now(Trace* self);
+inline void trace_unpacked(const Trace* self) {
+  if (self->packed != nullptr) trace_unpack_now(const_cast<Trace*>(self));
+}
 // Exchanges everything the two records hold but their ids (registration
 // stays with the record).
 void trace_swap_contents(Trace* a, Trace* b);

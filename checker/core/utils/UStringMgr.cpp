@@ -184,15 +184,22 @@ void UStringMgr_destroy(UStringMgr* self) {
   delete self;
 }
 
+namespace {
+// The record of the text with that length and hash in its bucket, or null.
+UString* held_record(const UStringMgr* self, const char* text, std::uint64_t hash, std::size_t bucket) {
+  if ((self->buckets[bucket] & key_bit(hash)) == 0) return nullptr;
+  for (UString* s = first_of(self->buckets[bucket]); s != nullptr; s = s->next) {
+    if (s->hash == static_cast<unsigned long>(hash) && std::strcmp(s->text, text) == 0) return s;
+  }
+  return nullptr;
+}
+}  // namespace
+
 UString* UStringMgr_find_string(UStringMgr* self, const char* text) {
   const std::size_t length = std::strlen(text);
   const std::uint64_t hash = ustring_hash(text, length);
   std::size_t bucket = hash & (self->num_buckets - 1);
-  if ((self->buckets[bucket] & key_bit(hash)) != 0) {
-    for (UString* s = first_of(self->buckets[bucket]); s != nullptr; s = s->next) {
-      if (s->hash == static_cast<unsigned long>(hash) && std::strcmp(s->text, text) == 0) return s;
-    }
-  }
+  if (UString* held = held_record(self, text, hash, bucket)) return held;
   if (static_cast<std::size_t>(self->count) >= 2 * self->num_buckets) {
     self->grow();
     bucket = hash & (self->num_buckets - 1);
@@ -204,6 +211,11 @@ UString* UStringMgr_find_string(UStringMgr* self, const char* text) {
   rec->next = first_of(self->buckets[bucket]);
   self->buckets[bucket] = pushed(self->buckets[bucket], rec);
   return rec;
+}
+
+UString* UStringMgr_lookup_string(const UStringMgr* self, const char* text) {
+  const std::uint64_t hash = ustring_hash(text, std::strlen(text));
+  return held_record(self, text, hash, hash & (self->num_buckets - 1));
 }
 
 void UStringMgr_prefetch(const UStringMgr* self, const char* text) {

@@ -25,6 +25,9 @@ void UStringMgr_destroy(UStringMgr* self);
 // The record of text (never null), interned on first use. text must not be
 // null; the caller's buffer is not kept.
 UString* UStringMgr_find_string(UStringMgr* self, const char* text);
+// The record of text when it is interned already, else null (nothing is
+// interned).
+UString* UStringMgr_lookup_string(const UStringMgr* self, const char* text);
 // Starts loading the table's bucket of the text, for an interning that
 // follows soon (see NodeMgr_prefetch_node). Changes nothing.
 void UStringMgr_prefetch(const UStringMgr* self, const char* text);

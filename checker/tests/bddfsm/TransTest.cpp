@@ -414,6 +414,42 @@ TEST_F(ClusterShapeTest, ScheduleQuantifiesEachVariableAtItsLastCluster) {
   ClusterList_destroy(l);
 }
 
+// Drawn lists of relations over drawn variables, scheduled with drawn
+// cubes: each cluster quantifies the variables of the cubes that no later
+// relation mentions, as the supports' conjunction gives them.
+TEST_F(ClusterShapeTest, DrawnSchedulesQuantifyWhatNoLaterRelationMentions) {
+  make_vars(6, 2);
+  std::mt19937 rng(46);
+  const int vars = 14;
+  auto drawn_cube = [&](int most) {
+    bdd_ptr r = bdd_true(dd);
+    for (int i = 0, n = static_cast<int>(rng() % static_cast<unsigned>(most + 1)); i < n; ++i)
+      bdd_and_accumulate(dd, &r, var(static_cast<int>(rng() % vars)));
+    return hold(r);
+  };
+  for (int draw = 0; draw < 200; ++draw) {
+    std::vector<bdd_ptr> relations;
+    for (int k = 0, n = static_cast<int>(rng() % 6); k < n; ++k) {
+      bdd_ptr r = hold(bdd_iff(dd, var(static_cast<int>(rng() % vars)), var(static_cast<int>(rng() % vars))));
+      relations.push_back(rng() % 2 == 0 ? r : hold(bdd_and(dd, r, drawn_cube(3))));
+    }
+    const bdd_ptr a = drawn_cube(6), b = drawn_cube(4);
+    ClusterList* l = list_of(relations);
+    ClusterList_build_schedule(l, a, b);
+    bdd_ptr later = hold(bdd_true(dd));
+    for (std::size_t k = relations.size(); k-- > 0;) {
+      const Cluster* c = ClusterList_get_cluster(l, static_cast<int>(k));
+      EXPECT_EQ(hold(Cluster_get_quantification_state(c)), hold(bdd_cube_diff(dd, a, later)))
+          << "draw " << draw << ", cluster " << k;
+      EXPECT_EQ(hold(Cluster_get_quantification_state_input(c)),
+                hold(bdd_cube_diff(dd, hold(bdd_and(dd, a, b)), later)))
+          << "draw " << draw << ", cluster " << k;
+      later = hold(bdd_and(dd, later, hold(bdd_support(dd, relations[k]))));
+    }
+    ClusterList_destroy(l);
+  }
+}
+
 TEST_F(ClusterShapeTest, EmptyListImageIsTheSetItself) {
   make_vars(2, 0);
   ClusterList* empty = ClusterList_create(dd);
@@ -455,6 +491,204 @@ TEST_F(ClusterShapeTest, SynchronousProductConjoinsBothRelations) {
   BddTrans_destroy(tb);
   ClusterList_destroy(a);
   ClusterList_destroy(b);
+}
+
+// A relation's schedule is built when its list is first read: a product
+// of relations not read yet, in a chain of them (over disjoint bits, over
+// shared ones, with no cluster, with no input) and whatever lists were
+// read before each product, gives for every partition method the clusters
+// and the cubes of each that scheduling every relation at once and
+// composing the scheduled lists gives.
+TEST_F(ClusterShapeTest, ProductsOfRelationsNotReadYetScheduleAsTheScheduledOnes) {
+  make_vars(5, 1);
+  struct Machine {
+    std::vector<bdd_ptr> relations;
+    bdd_ptr cur, input, next;
+  };
+  auto cube_of = [&](std::vector<bdd_ptr> vars) {
+    bdd_ptr r = bdd_true(dd);
+    for (bdd_ptr v : vars) bdd_and_accumulate(dd, &r, v);
+    return hold(r);
+  };
+  const bdd_ptr none = hold(bdd_true(dd));
+  const Machine a{{hold(bdd_iff(dd, next(0), cur(1))), hold(bdd_iff(dd, next(1), hold(bdd_and(dd, cur(0), input(0)))))},
+                  cube_of({cur(0), cur(1)}),
+                  input(0),
+                  cube_of({next(0), next(1)})};
+  const Machine b{{hold(bdd_iff(dd, next(2), hold(bdd_or(dd, cur(3), cur(2))))),
+                   hold(bdd_iff(dd, next(3), hold(bdd_not(dd, cur(2)))))},
+                  cube_of({cur(2), cur(3)}),
+                  none,
+                  cube_of({next(2), next(3)})};
+  const Machine c{{hold(bdd_iff(dd, next(0), hold(bdd_xor(dd, cur(0), cur(3)))))},
+                  cube_of({cur(0), cur(3)}),
+                  none,
+                  cube_of({next(0)})};
+  const Machine empty{{}, cube_of({cur(4)}), input(0), cube_of({next(4)})};
+  const std::vector<const Machine*> chain = {&a, &b, &empty, &c};
+  using Shape = std::vector<std::vector<bdd_ptr>>;  // per cluster: relation, both cubes
+  auto shape = [&](const ClusterList* l) {
+    Shape out;
+    for (ClusterListIterator it = ClusterList_begin(l); !ClusterListIterator_is_end(l, it);
+         it = ClusterListIterator_next(it)) {
+      const Cluster* cl = ClusterList_get_cluster(l, it);
+      out.push_back({hold(Cluster_get_trans(cl)), hold(Cluster_get_quantification_state(cl)),
+                     hold(Cluster_get_quantification_state_input(cl))});
+    }
+    return out;
+  };
+  for (int method : {TRANS_TYPE_MONOLITHIC, TRANS_TYPE_THRESHOLD, TRANS_TYPE_IWLS95}) {
+    for (unsigned read = 0; read < 16; ++read) {  // bit k: the k-th relation's lists read before its product
+      const std::string what = "method " + std::to_string(method) + ", read " + std::to_string(read);
+      const ClusterOptions o = options(1, false, false, true, 1);
+      std::vector<BddTrans*> made;
+      std::vector<ClusterList*> inputs;
+      for (const Machine* m : chain) {
+        inputs.push_back(list_of(m->relations));
+        made.push_back(BddTrans_create(dd, inputs.back(), m->cur, m->input, m->next, method, &o));
+      }
+      // The reference: every list scheduled as it is made, then composed.
+      ClusterList* forward = nullptr;
+      ClusterList* backward = nullptr;
+      for (std::size_t k = 0; k < chain.size(); ++k) {
+        BddTrans* copy = BddTrans_copy(made[k]);
+        ClusterList* f = ClusterList_copy(copy->forward());
+        ClusterList* g = ClusterList_copy(copy->backward());
+        BddTrans_destroy(copy);
+        if (forward == nullptr) {
+          forward = f;
+          backward = g;
+          continue;
+        }
+        ClusterList_apply_synchronous_product(forward, f);
+        ClusterList_apply_synchronous_product(backward, g);
+        ClusterList_destroy(f);
+        ClusterList_destroy(g);
+      }
+      for (std::size_t k = 1; k < chain.size(); ++k) {
+        if ((read >> k & 1u) != 0) {
+          made[0]->forward();
+          made[k]->backward();
+        }
+        BddTrans_apply_synchronous_product(made[0], made[k]);
+      }
+      BddTrans* copied = BddTrans_copy(made[0]);  // a copy of lists still pending
+      for (const BddTrans* t : {static_cast<const BddTrans*>(made[0]), static_cast<const BddTrans*>(copied)}) {
+        EXPECT_EQ(shape(forward), shape(t->forward())) << what;
+        EXPECT_EQ(shape(backward), shape(t->backward())) << what;
+      }
+      BddTrans_destroy(copied);
+      ClusterList_destroy(forward);
+      ClusterList_destroy(backward);
+      for (BddTrans* t : made) BddTrans_destroy(t);
+      for (ClusterList* l : inputs) ClusterList_destroy(l);
+    }
+  }
+}
+
+// Drawn machines over shared state bits, each with a drawn share of the
+// inputs as its input cube (none at all, or inputs its relations read but
+// its cube leaves out), relations over drawn current, next and input bits
+// (constraints among them), composed with or without lists read before,
+// under a static order or dynamic reordering: images of drawn kinds of
+// drawn sets, some fixing inputs, one after another on the same lists, are
+// the conjunction of all relations with the kind's variables quantified.
+TEST_F(ClusterShapeTest, DrawnComposedMachinesImageAsTheirConjunction) {
+  const int bits = 4, inputs = 3;
+  make_vars(bits, inputs);
+  std::mt19937 rng(4646);
+  auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto drawn_var = [&](bool cur_vars, bool next_vars, bool input_vars) {
+    for (;;) {
+      const int k = below(3);
+      if (k == 0 && cur_vars) return cur(below(bits));
+      if (k == 1 && next_vars) return next(below(bits));
+      if (k == 2 && input_vars) return input(below(inputs));
+    }
+  };
+  // A drawn function of a few drawn variables of the kinds allowed.
+  auto drawn_function = [&](auto& self, int depth, bool c, bool n, bool i) -> bdd_ptr {
+    if (depth == 0 || below(4) == 0) {
+      const bdd_ptr v = drawn_var(c, n, i);
+      return below(2) == 0 ? v : hold(bdd_not(dd, v));
+    }
+    const bdd_ptr f = self(self, depth - 1, c, n, i), g = self(self, depth - 1, c, n, i);
+    switch (below(3)) {
+      case 0: return hold(bdd_and(dd, f, g));
+      case 1: return hold(bdd_or(dd, f, g));
+      default: return hold(bdd_xor(dd, f, g));
+    }
+  };
+  const bdd_ptr cur_all = cur_cube(), next_all = next_cube();
+  const int methods[] = {TRANS_TYPE_MONOLITHIC, TRANS_TYPE_THRESHOLD, TRANS_TYPE_IWLS95};
+  for (int draw = 0; draw < 120; ++draw) {
+    const bool reorder = draw % 4 == 3;
+    if (reorder) dd_autodyn_enable(dd, REORDER_SIFT);
+    const int method = methods[below(3)];
+    const ClusterOptions o = options(1 + below(20), below(2) == 0, below(2) == 0, below(2) == 0, 1 + below(20));
+    const int machines = 1 + below(3);
+    bdd_ptr all = hold(bdd_true(dd)), input_union = hold(bdd_true(dd));
+    std::vector<BddTrans*> made;
+    for (int k = 0; k < machines; ++k) {
+      bdd_ptr in_cube = hold(bdd_true(dd));
+      for (int j = 0; j < inputs; ++j)
+        if (below(3) != 0) in_cube = hold(bdd_and(dd, in_cube, input(j)));
+      if (below(4) == 0) in_cube = hold(bdd_true(dd));
+      input_union = hold(bdd_and(dd, input_union, in_cube));
+      std::vector<bdd_ptr> relations;
+      // The first relation a next bit's value (a list of no relation
+      // quantifies no input of its cube), then next bits' values or
+      // constraints over any bits.
+      for (int r = 0, n = 1 + below(4); r < n; ++r) {
+        const bdd_ptr f = drawn_function(drawn_function, 2, true, r > 0 && below(3) == 0, true);
+        relations.push_back(r == 0 || below(3) != 0 ? hold(bdd_iff(dd, next(below(bits)), f))
+                                                    : drawn_function(drawn_function, 2, true, true, true));
+        all = hold(bdd_and(dd, all, relations.back()));
+      }
+      ClusterList* l = list_of(relations);
+      made.push_back(BddTrans_create(dd, l, cur_all, in_cube, next_all, method, &o));
+      ClusterList_destroy(l);
+      if (below(3) == 0) made.back()->forward();
+      if (below(3) == 0) made.back()->backward();
+    }
+    for (int k = 1; k < machines; ++k) {
+      BddTrans_apply_synchronous_product(made[0], made[static_cast<std::size_t>(k)]);
+      BddTrans_destroy(made[static_cast<std::size_t>(k)]);
+    }
+    BddTrans* t = below(2) == 0 ? made[0] : BddTrans_copy(made[0]);
+    if (t != made[0]) BddTrans_destroy(made[0]);
+    const bdd_ptr cur_in = hold(bdd_and(dd, cur_all, input_union));
+    const bdd_ptr next_in = hold(bdd_and(dd, next_all, input_union));
+    EXPECT_EQ(hold(BddTrans_get_monolithic(t)), all) << "draw " << draw;
+    for (int ask = 0; ask < 6; ++ask) {
+      const bool fixes_inputs = below(2) == 0;
+      const bdd_ptr from = drawn_function(drawn_function, 3, true, false, fixes_inputs);
+      const bdd_ptr to = drawn_function(drawn_function, 3, false, true, fixes_inputs);
+      const std::string what = "draw " + std::to_string(draw) + " (method " + std::to_string(method) + ", " +
+                               std::to_string(machines) + " machines" + (reorder ? ", reordering" : "") + "), ask " +
+                               std::to_string(ask);
+      switch (below(4)) {
+        case 0:
+          EXPECT_EQ(hold(BddTrans_get_forward_state_image(t, from)), hold(bdd_and_abstract(dd, from, all, cur_in)))
+              << what;
+          break;
+        case 1:
+          EXPECT_EQ(hold(BddTrans_get_forward_state_input_image(t, from)),
+                    hold(bdd_and_abstract(dd, from, all, cur_all)))
+              << what;
+          break;
+        case 2:
+          EXPECT_EQ(hold(BddTrans_get_backward_state_image(t, to)), hold(bdd_and_abstract(dd, to, all, next_in)))
+              << what;
+          break;
+        default:
+          EXPECT_EQ(hold(BddTrans_get_backward_state_input_image(t, to)), hold(bdd_and_abstract(dd, to, all, next_all)))
+              << what;
+      }
+    }
+    BddTrans_destroy(t);
+    if (reorder) dd_autodyn_disable(dd);
+  }
 }
 
 TEST(TransTypeTest, NamesAndCodes) {

@@ -1,9 +1,13 @@
 // Symbol layers and the symbol cache: declarations, removals, slot growth
 // and compaction, counts, iteration and triggers.
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "checker/core/compile/symb_table/SymbLayer.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/tests/symb_table/SymbEnv.h"
 
@@ -448,6 +452,152 @@ TEST_F(SymbLayerCacheTest, CompactionStepsOverASlotWhoseSymbolWasRedeclaredAndRe
   SymbLayer_remove_define(layer, var(495));  // the moved slots are found
   EXPECT_FALSE(SymbTable_is_symbol_declared(st, var(495)));
   EXPECT_TRUE(SymbTable_is_symbol_define(st, var(496)));
+}
+
+// A run of deferred defines: names and bodies given, each name and body
+// asked for once (counted).
+class ListedRun final : public SymbDeferredDefines {
+ public:
+  ListedRun(std::vector<Node*> names, std::vector<Node*> bodies, int* asked)
+      : names_(std::move(names)), bodies_(std::move(bodies)), asked_(asked) {
+    for (unsigned i = 0; i < names_.size(); ++i) position_[names_[i]] = i;
+  }
+  unsigned size() const override { return static_cast<unsigned>(names_.size()); }
+  unsigned position_of(const Node* name) const override {
+    auto it = position_.find(name);
+    return it != position_.end() ? it->second : size();
+  }
+  Node* name_at(unsigned position) override {
+    ++*asked_;
+    return names_.at(position);
+  }
+  Node* body_at(unsigned position) override { return bodies_.at(position); }
+
+ private:
+  std::vector<Node*> names_, bodies_;
+  std::map<const Node*, unsigned> position_;
+  int* asked_;
+};
+
+// Drawn sessions on two tables holding the same symbols, one with a run of
+// defines declared at once, the other with the run deferred: symbols before
+// and after the run and in a second layer, then look-ups, membership tests,
+// walks of the layer and of the table under each mask, declarations,
+// removals of the run's defines and of a variable, and the layer's removal,
+// drawn in any order. Every answer is the table's that declared at once; a
+// walk over other kinds than defines makes no record of the run, and no
+// record is made twice.
+TEST_F(SymbLayerCacheTest, DeferredDefinesAnswerAsDefinesDeclaredAtOnce) {
+  std::mt19937 rng(46);
+  auto draw = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const unsigned masks[] = {STT_ALL, STT_DEFINE, STT_VAR, STT_STATE_VAR, STT_INPUT_VAR | STT_DEFINE};
+  for (int session = 0; session < 60; ++session) {
+    SCOPED_TRACE("session " + std::to_string(session));
+    const int n = 1 + draw(session % 3 == 0 ? 300 : 12);
+    const bool last_first = draw(2) == 0;
+    std::vector<Node*> names, bodies;
+    for (int i = 0; i < n; ++i) {
+      names.push_back(name(("d" + std::to_string(i)).c_str()));
+      bodies.push_back(num(i));
+    }
+    SymbTable* at_once = SymbTable_create(env);
+    SymbTable* deferred = SymbTable_create(env);
+    SymbTable* tables[] = {at_once, deferred};
+    int asked = 0;
+    SymbLayer* layers[2] = {};
+    SymbLayer* others[2] = {};
+    const int before = draw(4), after = draw(4);
+    for (int t = 0; t < 2; ++t) {
+      others[t] = SymbTable_create_layer(tables[t], "other", SYMB_LAYER_POS_DEFAULT);
+      SymbLayer_declare_state_var(others[t], name("o0"), boolean());
+      layers[t] = SymbTable_create_layer(tables[t], "l", SYMB_LAYER_POS_DEFAULT);
+      for (int i = 0; i < before; ++i) SymbLayer_declare_input_var(layers[t], var(i), boolean());
+      if (t == 0)
+        SymbLayer_declare_defines(layers[t], nullptr, names, bodies, last_first);
+      else
+        SymbLayer_declare_deferred_defines(layers[t], nullptr, std::make_unique<ListedRun>(names, bodies, &asked),
+                                           last_first);
+      for (int i = before; i < before + after; ++i) SymbLayer_declare_state_var(layers[t], var(i), boolean());
+    }
+    auto table_symbols = [&](SymbTable* table, unsigned mask) {
+      std::vector<Node*> res;
+      SymbTableIter it;
+      for (SymbTable_gen_iter(table, &it, mask); !SymbTable_iter_is_end(table, &it); SymbTable_iter_next(table, &it))
+        res.push_back(SymbTable_iter_get_symbol(table, &it));
+      return res;
+    };
+    int declared_late = 0;
+    bool layer_gone = false;
+    for (int step = 0; step < 40 && !layer_gone; ++step) {
+      const int op = draw(9);
+      const int made_before = asked;
+      Node* some = draw(5) == 0 ? name(("x" + std::to_string(draw(3))).c_str()) : names[draw(n)];
+      bool same = true;
+      switch (op) {
+        case 0:
+        case 1:
+          same = SymbTable_is_symbol_define(at_once, some) == SymbTable_is_symbol_define(deferred, some) &&
+                 (!SymbTable_is_symbol_define(at_once, some) ||
+                  SymbTable_get_define_body(at_once, some) == SymbTable_get_define_body(deferred, some));
+          break;
+        case 2:
+          same = SymbLayer_is_symbol_in_layer(layers[0], some) == SymbLayer_is_symbol_in_layer(layers[1], some) &&
+                 (SymbTable_get_symbol_layer(at_once, some) == nullptr) ==
+                     (SymbTable_get_symbol_layer(deferred, some) == nullptr);
+          break;
+        case 3: {
+          const unsigned mask = masks[draw(5)];
+          same = layer_symbols(layers[0], mask) == layer_symbols(layers[1], mask);
+          if ((mask & STT_DEFINE) == 0) {
+            EXPECT_EQ(made_before, asked) << "a walk over other kinds made records";
+          }
+          break;
+        }
+        case 4: {
+          const unsigned mask = masks[draw(5)];
+          same = table_symbols(at_once, mask) == table_symbols(deferred, mask);
+          if ((mask & STT_DEFINE) == 0) {
+            EXPECT_EQ(made_before, asked) << "a walk over other kinds made records";
+          }
+          break;
+        }
+        case 5:
+          if (SymbLayer_can_declare_define(layers[0], some) != SymbLayer_can_declare_define(layers[1], some)) {
+            same = false;
+          } else if (SymbLayer_can_declare_define(layers[0], some)) {
+            Node* late = name(("late" + std::to_string(declared_late++)).c_str());
+            for (SymbLayer* l : layers) SymbLayer_declare_define(l, late, nullptr, num(1000));
+          }
+          break;
+        case 6:
+          if (SymbTable_is_symbol_define(at_once, some))
+            for (SymbLayer* l : layers) SymbLayer_remove_define(l, some);
+          break;
+        case 7:
+          if (before + after > 0 && SymbTable_is_symbol_var(at_once, var(0)))
+            for (SymbLayer* l : layers) SymbLayer_remove_var(l, var(0));
+          break;
+        default:
+          if (draw(4) == 0) {
+            for (int t = 0; t < 2; ++t) SymbTable_remove_layer(tables[t], layers[t]);
+            layer_gone = true;
+          }
+          break;
+      }
+      EXPECT_TRUE(same) << "step " << step << " operation " << op;
+      EXPECT_EQ(SymbTable_get_defines_num(at_once), SymbTable_get_defines_num(deferred)) << "step " << step;
+      EXPECT_EQ(SymbTable_get_symbols_num(at_once), SymbTable_get_symbols_num(deferred)) << "step " << step;
+      if (!layer_gone) {
+        EXPECT_EQ(SymbLayer_get_defines_num(layers[0]), SymbLayer_get_defines_num(layers[1])) << "step " << step;
+      }
+      EXPECT_LE(asked, n);
+      EXPECT_EQ(static_cast<unsigned>(asked), SymbTable_get_deferred_defines_made(deferred));
+    }
+    for (unsigned mask : masks) EXPECT_EQ(table_symbols(at_once, mask), table_symbols(deferred, mask));
+    EXPECT_EQ(layer_symbols(others[0]), layer_symbols(others[1]));
+    SymbTable_destroy(deferred);
+    SymbTable_destroy(at_once);
+  }
 }
 
 }  // namespace

@@ -84,6 +84,22 @@ TEST_F(UStringMgrTest, RecordsSurviveTheTableGrowing) {
   EXPECT_EQ(UStringMgr_get_count(mgr), 20000);
 }
 
+// A look-up finds the record of every text interned, across the table's
+// growth, and nothing for a text that is not, which it leaves uninterned
+// (texts one byte away, a prefix, an extension, the empty text).
+TEST_F(UStringMgrTest, LookUpFindsInternedTextsOnlyAndInternsNothing) {
+  std::vector<UString*> recs;
+  for (int i = 0; i < 3000; ++i) recs.push_back(UStringMgr_find_string(mgr, ("e" + std::to_string(i)).c_str()));
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = "e" + std::to_string(i);
+    ASSERT_EQ(UStringMgr_lookup_string(mgr, text.c_str()), recs[static_cast<std::size_t>(i)]) << text;
+    for (const std::string& other : {text + "_TRUE_PROBABILITY", "f" + text.substr(1), text + "x", std::string("")})
+      ASSERT_EQ(UStringMgr_lookup_string(mgr, other.c_str()), nullptr) << other;
+  }
+  EXPECT_EQ(UStringMgr_lookup_string(mgr, "e"), nullptr);
+  EXPECT_EQ(UStringMgr_get_count(mgr), 3000);
+}
+
 // A reserve takes the bucket count that interning the texts one by one
 // reaches, before or between texts, and every record is found again.
 TEST_F(UStringMgrTest, ReserveTakesTheBucketCountGrowthReaches) {

@@ -143,9 +143,119 @@ class GeneratedName {
   bool one_index_;
 };
 
+// A name's atom under a DOT, made as Compile_make_atom_from_ustring makes
+// it, with the managers taken once (calling that function costs 1% of the
+// reading of a large circuit).
+Node* make_name(NodeMgr* nodes, UStringMgr* strings, const char* text) {
+  Node* atom = NodeMgr_find_node(nodes, ATOM, node_from_ptr(UStringMgr_find_string(strings, text)), nullptr);
+  return NodeMgr_find_node(nodes, DOT, nullptr, atom);
+}
+
+}  // namespace
+
+struct AigSignalNames {
+  struct CircuitReset {
+    void operator()(aiger* a) const { aiger_reset(a); }
+  };
+  std::unique_ptr<aiger, CircuitReset> circuit;
+  std::vector<Node*> var_names;  // by AIGER variable index (null: none, or a deferred gate's not made yet)
+  NodeMgr* nodes = nullptr;
+  ExprMgr* exprs = nullptr;
+  UStringMgr* strings = nullptr;
+  // With the gates deferred: they are numbered from this variable on in order.
+  unsigned first_gate_var = 0;
+  bool deferred = false;
+
+  Node* name(unsigned v) {
+    if (v >= var_names.size()) return nullptr;
+    Node*& n = var_names[v];
+    if (n == nullptr && deferred && v >= first_gate_var && v - first_gate_var < circuit->num_ands)
+      n = make_name(nodes, strings, GeneratedName(kGatePrefix, v - first_gate_var).text());
+    return n;
+  }
+  // A literal's expression: a constant, the variable's name or its negation
+  // (a name is no constant, negation or word: its negation is the node the
+  // simplifying constructor would find).
+  Node* literal(unsigned lit) {
+    if (lit < 2) return lit == 0 ? ExprMgr_false(exprs) : ExprMgr_true(exprs);
+    Node* n = name(lit / 2);
+    return (lit & 1u) == 0 ? n : NodeMgr_find_node(nodes, NOT, n, nullptr);
+  }
+  // The body of the define of the gate at `position`, as the conversion
+  // makes it: a conjunction of two different signals (or negations) is the
+  // one that the simplifying constructor would find.
+  Node* gate_body(unsigned position) {
+    const aiger_and& g = circuit->ands[position];
+    Node* left = literal(g.rhs0);
+    Node* right = literal(g.rhs1);
+    return g.rhs0 > 1 && g.rhs1 > 1 && g.rhs0 != g.rhs1 ? NodeMgr_find_node(nodes, AND, left, right)
+                                                        : ExprMgr_and(exprs, left, right);
+  }
+  // The position of the gate whose generated name `name` is, or the number
+  // of gates when it is none (digits as the name has them: no leading zero).
+  unsigned gate_position(const Node* name) const {
+    const unsigned none = circuit->num_ands;
+    if (name == nullptr || node_get_type(name) != DOT || car(name) != nullptr || cdr(name) == nullptr ||
+        node_get_type(cdr(name)) != ATOM)
+      return none;
+    const char* text = UString_get_text(node_to_ptr<const UString>(car(cdr(name))));
+    if (std::strncmp(text, kGatePrefix.data(), kGatePrefix.size()) != 0) return none;
+    const char* p = text + kGatePrefix.size();
+    if (*p == '0' && p[1] != '_') return none;
+    unsigned long position = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9' && digits < 10; ++p, ++digits) position = 10 * position + (*p - '0');
+    if (digits == 0 || std::strcmp(p, "__") != 0 || position >= none) return none;
+    return static_cast<unsigned>(position);
+  }
+};
+
+namespace {
+
+// The gates' defines as the symbol table's deferred run: position i is the
+// gate at position i of the circuit.
+class DeferredGateDefines final : public SymbDeferredDefines {
+ public:
+  explicit DeferredGateDefines(std::shared_ptr<AigSignalNames> signals) : signals_(std::move(signals)) {}
+  unsigned size() const override { return signals_->circuit->num_ands; }
+  unsigned position_of(const Node* name) const override { return signals_->gate_position(name); }
+  Node* name_at(unsigned position) override { return signals_->name(signals_->first_gate_var + position); }
+  Node* body_at(unsigned position) override { return signals_->gate_body(position); }
+  // (three nodes a gate, as the reading reserves them: its name's two and
+  // its conjunction, and its name's text)
+  void before_making(unsigned count) override {
+    NodeMgr_reserve(signals_->nodes, 3UL * count);
+    UStringMgr_reserve(signals_->strings, count);
+  }
+
+ private:
+  std::shared_ptr<AigSignalNames> signals_;
+};
+
 // Whether a symbol could meet a generated name: every generated name, and
 // every one with "_" appended, starts with "_aiger_" or "___aiger_".
 bool looks_generated(const std::string& s) { return s.rfind("_aiger_", 0) == 0 || s.rfind("___aiger_", 0) == 0; }
+
+bool some_symbol_looks_generated(const aiger* a) {
+  auto looks = [](const std::vector<aiger_symbol>& symbols) {
+    return std::any_of(symbols.begin(), symbols.end(),
+                       [](const aiger_symbol& s) { return !s.name.empty() && looks_generated(s.name); });
+  };
+  return looks(a->inputs) || looks(a->latches) || looks(a->outputs) || looks(a->bad) || looks(a->fairness) ||
+         looks(a->justice);
+}
+
+// Whether the gates' names and defines can wait for their first use: every
+// generated name is then a gate's own (no symbol looks like one), the gates
+// are numbered after the inputs and latches (a binary file's numbering),
+// and nothing turns the circuit back into another model.
+bool gates_can_wait(const aiger* a, bool monitor_recognition) {
+  if (a->num_ands == 0 || monitor_recognition || some_symbol_looks_generated(a)) return false;
+  const unsigned first = a->num_inputs + a->num_latches + 1;
+  for (unsigned i = 0; i < a->num_ands; ++i)
+    if (a->ands[i].lhs != 2 * (first + i)) return false;
+  return true;
+}
 
 // Names are unique: a symbol that is no identifier or is taken already gets
 // the generated name, and a taken name gets "_" appended until it is free.
@@ -155,15 +265,9 @@ bool looks_generated(const std::string& s) { return s.rfind("_aiger_", 0) == 0 |
 class Namer {
  public:
   Namer(PellumEnv* env, const aiger* a)
-      : nodes_(nodes_of(env)), strings_(PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER)) {
-    auto check = [&](const std::string& s) { keep_all_ = keep_all_ || (!s.empty() && looks_generated(s)); };
-    for (const aiger_symbol& s : a->inputs) check(s.name);
-    for (const aiger_symbol& s : a->latches) check(s.name);
-    for (const aiger_symbol& s : a->outputs) check(s.name);
-    for (const aiger_symbol& s : a->bad) check(s.name);
-    for (const aiger_symbol& s : a->fairness) check(s.name);
-    for (const aiger_symbol& s : a->justice) check(s.name);
-  }
+      : nodes_(nodes_of(env)),
+        strings_(PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER)),
+        keep_all_(some_symbol_looks_generated(a)) {}
   // The name of a signal with the given symbol (empty: none). `plain` tells
   // whether it is the generated name as it is.
   Node* name(const std::string& symbol, const GeneratedName& generated, bool& plain) {
@@ -190,6 +294,7 @@ class Namer {
     bool plain;
     return name(symbol, generated, plain);
   }
+
   // The names of `count` signals without a symbol, each the generated name
   // of one index of `prefix` from 0 up, handed in order to take(index,
   // name, plain). Where the generated names are kept as they are, each
@@ -232,17 +337,11 @@ class Namer {
   }
 
  private:
-  // The name's atom under a DOT. The atom is made as
-  // Compile_make_atom_from_ustring makes it, with the managers taken once:
-  // calling that function costs 1% of the reading of a large circuit.
-  Node* make(const char* text) {
-    Node* atom = NodeMgr_find_node(nodes_, ATOM, node_from_ptr(UStringMgr_find_string(strings_, text)), nullptr);
-    return NodeMgr_find_node(nodes_, DOT, nullptr, atom);
-  }
+  Node* make(const char* text) { return make_name(nodes_, strings_, text); }
 
   NodeMgr* nodes_;
   UStringMgr* strings_;
-  bool keep_all_ = false;
+  bool keep_all_;
   std::unordered_set<std::string> used_;
 };
 
@@ -283,8 +382,7 @@ GeneratedSignal generated_signal(const Aig2Smv* c, const Node* name) {
     const unsigned literal = kind == SignalKind::gate    ? a->ands[position].lhs
                              : kind == SignalKind::input ? a->inputs[position].lit
                                                          : a->latches[position].lit;
-    const size_t v = literal / 2;
-    if (v >= c->var_names.size() || c->var_names[v] != name) return {};
+    if (c->var_name(literal / 2) != name) return {};
     return {kind, static_cast<unsigned>(position), literal};
   }
   return {};
@@ -339,7 +437,7 @@ bool cones_read_inputs(const aiger* a, const std::vector<unsigned>& literals) {
 Node* literal_expr(Aig2Smv* c, unsigned literal) {
   if (literal < 2) return literal == 0 ? ExprMgr_false(c->exprs) : ExprMgr_true(c->exprs);
   const unsigned v = literal / 2;
-  Node* n = v < c->var_names.size() ? c->var_names[v] : nullptr;
+  Node* n = c->var_name(v);
   if (n == nullptr) PELLUM_INVALID_CODE(kSource);
   if ((literal & 1u) == 0) return n;
   if (v >= c->negated.size()) return ExprMgr_not(c->exprs, n);
@@ -354,31 +452,34 @@ Node* literal_expr(Aig2Smv* c, unsigned literal) {
 std::span<Node* const> gate_names(Aig2Smv* c) {
   const aiger* a = c->circuit;
   const size_t first = size_t{a->num_inputs} + a->num_latches + 1;
-  bool in_order = first + a->num_ands <= c->var_names.size();
+  const std::vector<Node*>& var_names = c->signals->var_names;
+  bool in_order = first + a->num_ands <= var_names.size();
   for (unsigned i = 0; in_order && i < a->num_ands; ++i) in_order = a->ands[i].lhs == 2 * (first + i);
-  if (in_order) return std::span<Node* const>(c->var_names).subspan(first, a->num_ands);
+  if (in_order) return std::span<Node* const>(var_names).subspan(first, a->num_ands);
   if (c->gate_names.size() != a->num_ands) {
     c->gate_names.clear();
     c->gate_names.reserve(a->num_ands);
-    for (const aiger_and& g : a->ands) c->gate_names.push_back(c->var_names[g.lhs / 2]);
+    for (const aiger_and& g : a->ands) c->gate_names.push_back(var_names[g.lhs / 2]);
   }
   return c->gate_names;
 }
 
+void convert_gates(Aig2Smv* c, Namer& namer);
+void convert_signals(Aig2Smv* c, Namer& namer);
+
 void process(Aig2Smv* c) {
   if (c->processed) return;
-  PellumEnv* env = c->env;
-  ExprMgr* em = exprs_of(env);
   aiger* a = c->circuit;
-  Namer namer(env, a);
-  c->var_names.assign(a->maxvar + 1, nullptr);
+  Namer namer(c->env, a);
+  std::vector<Node*>& var_names = c->signals->var_names;
+  var_names.assign(a->maxvar + 1, nullptr);
   c->negated.assign(a->maxvar + 1, nullptr);
   // Every input, latch and gate has a name and a literal, and a gate a
   // define; a name other than the generated one gets an entry of its own.
   auto name_var = [&](unsigned literal, auto make_name) {
     bool plain = true;
     Node* n = make_name(plain);
-    c->var_names[literal / 2] = n;
+    var_names[literal / 2] = n;
     if (!plain) mark_known(c, n, literal);
   };
   for (unsigned i = 0; i < a->num_inputs; ++i)
@@ -387,12 +488,23 @@ void process(Aig2Smv* c) {
   for (unsigned i = 0; i < a->num_latches; ++i)
     name_var(a->latches[i].lit,
              [&](bool& plain) { return namer.name(a->latches[i].name, GeneratedName(kLatchPrefix, i), plain); });
-  namer.unnamed_run(kGatePrefix, a->num_ands, [&](unsigned i, Node* n, bool plain) {
-    c->var_names[a->ands[i].lhs / 2] = n;
-    if (!plain) mark_known(c, n, a->ands[i].lhs);
-  });
   c->define_order.reserve(size_t{a->num_outputs} + a->num_bad + a->num_fairness);
   c->define_bodies.reserve(c->define_order.capacity());
+  c->signals->deferred = gates_can_wait(a, c->monitor_recognition);
+  c->signals->first_gate_var = a->num_inputs + a->num_latches + 1;
+  if (!c->signals->deferred) convert_gates(c, namer);
+  convert_signals(c, namer);
+}
+
+// Every gate's name and define made at once, before the other signals'.
+void convert_gates(Aig2Smv* c, Namer& namer) {
+  aiger* a = c->circuit;
+  ExprMgr* em = c->exprs;
+  std::vector<Node*>& var_names = c->signals->var_names;
+  namer.unnamed_run(kGatePrefix, a->num_ands, [&](unsigned i, Node* n, bool plain) {
+    var_names[a->ands[i].lhs / 2] = n;
+    if (!plain) mark_known(c, n, a->ands[i].lhs);
+  });
   // AND gates. A conjunction of two different signals (or negations) is
   // one that the simplifying constructor would find as it is.
   NodeMgr* nodes = c->nodes;
@@ -407,7 +519,7 @@ void process(Aig2Smv* c) {
     for (int k = 0; k < 2; ++k) {
       const unsigned lit = k == 0 ? g.rhs0 : g.rhs1;
       if (lit < 2) return;
-      Node* name = c->var_names[lit / 2];
+      Node* name = var_names[lit / 2];
       if ((lit & 1u) == 0) {
         operand[k] = name;
       } else if (c->negated[lit / 2] != nullptr) {
@@ -431,6 +543,12 @@ void process(Aig2Smv* c) {
     if (run == nullptr) run = std::make_unique_for_overwrite<Node*[]>(std::min<std::size_t>(kRun, a->num_ands - i));
     run[i % kRun] = body;
   }
+}
+
+void convert_signals(Aig2Smv* c, Namer& namer) {
+  PellumEnv* env = c->env;
+  ExprMgr* em = c->exprs;
+  aiger* a = c->circuit;
   for (unsigned i = 0; i < a->num_fairness; ++i) {
     Node* n = namer.name(a->fairness[i].name, GeneratedName("_aiger_f", i));
     add_define(c, n, Aig2Smv_lit_to_expr(c, a->fairness[i].lit));
@@ -480,7 +598,7 @@ void process(Aig2Smv* c) {
   c->trans = ExprMgr_true(em);
   c->has_latches = a->num_latches > 0;
   for (const aiger_symbol& l : a->latches) {
-    Node* v = c->var_names[l.lit / 2];
+    Node* v = c->var_name(l.lit / 2);
     Node* reset = Aig2Smv_lit_to_expr(c, l.reset);
     Node* next = Aig2Smv_lit_to_expr(c, l.next);
     if (c->functional) {
@@ -588,9 +706,9 @@ void recognise_monitors(Aig2Smv* c) {
   std::vector<std::pair<Node*, Node*>> unrecognised;  // latch, next (null: none)
   std::unordered_map<Node*, Node*> choice;            // input -> its latch
   std::unordered_set<Node*> inputs;
-  for (const aiger_symbol& i : a->inputs) inputs.insert(c->var_names[i.lit / 2]);
+  for (const aiger_symbol& i : a->inputs) inputs.insert(c->var_name(i.lit / 2));
   for (const aiger_symbol& l : a->latches) {
-    Node* v = c->var_names[l.lit / 2];
+    Node* v = c->var_name(l.lit / 2);
     Node* next = Aig2Smv_lit_to_expr(c, l.next);
     const std::string vt = mvr_text(c, v), nt = mvr_text(c, next);
     if (l.reset != 0) {
@@ -671,7 +789,7 @@ void for_each_assign(Aig2Smv* c, F&& fn) {
   }
   NodeMgr* nodes = c->nodes;
   for (const aiger_symbol& l : c->circuit->latches) {
-    Node* v = c->var_names[l.lit / 2];
+    Node* v = c->var_name(l.lit / 2);
     if (l.reset != l.lit) fn(NodeMgr_find_node(nodes, SMALLINIT, v, nullptr), literal_expr(c, l.reset));
     fn(NodeMgr_find_node(nodes, NEXT, v, nullptr), literal_expr(c, l.next));
   }
@@ -692,8 +810,9 @@ class FlatModelBuilder {
 
   void run() {
     aiger* a = c_->circuit;
-    auto kept = [&](unsigned lit) { return c_->removed.count(c_->var_names[lit / 2]) == 0; };
-    const std::span<Node* const> gates = gate_names(c_);
+    auto kept = [&](unsigned lit) { return c_->removed.count(c_->var_name(lit / 2)) == 0; };
+    const bool deferred = c_->gates_deferred();
+    const std::span<Node* const> gates = deferred ? std::span<Node* const>() : gate_names(c_);
     size_t declared = c_->recognised ? 0 : gates.size() + c_->define_order.size();
     for (const aiger_symbol& s : a->inputs) declared += kept(s.lit) ? 1 : 0;
     for (const aiger_symbol& s : a->latches) declared += kept(s.lit) ? 1 : 0;
@@ -704,6 +823,10 @@ class FlatModelBuilder {
       SymbLayer_declare_defines(c_->layer, nullptr, c_->define_order, c_->define_bodies, true);
       // (run by run, last first, each given back once declared: the table
       // holds the bodies from then on)
+      // (deferred: the table makes each gate's define on first use)
+      if (deferred)
+        SymbLayer_declare_deferred_defines(c_->layer, nullptr, std::make_unique<DeferredGateDefines>(c_->signals),
+                                           true);
       constexpr std::size_t kRun = Aig2Smv::kGateBodyRun;
       for (std::size_t run = c_->gate_body_runs.size(); run-- > 0;) {
         const std::size_t first = run * kRun, count = std::min(kRun, gates.size() - first);
@@ -714,12 +837,12 @@ class FlatModelBuilder {
       // Gates and signals are boolean: a property on a deep gate is typed
       // without a walk through its cone and without a table entry per gate.
       SymbLayer_set_boolean_defines(c_->layer);
-      if (hrc_ != nullptr) defer_hrc_defines(gates.size() + c_->define_order.size());
+      if (hrc_ != nullptr) defer_hrc_defines(std::size_t{a->num_ands} + c_->define_order.size());
     }
     for (const aiger_symbol& s : a->inputs)
-      if (kept(s.lit)) declare_var(c_->var_names[s.lit / 2], true);
+      if (kept(s.lit)) declare_var(c_->var_name(s.lit / 2), true);
     for (const aiger_symbol& s : a->latches)
-      if (kept(s.lit)) declare_var(c_->var_names[s.lit / 2], false);
+      if (kept(s.lit)) declare_var(c_->var_name(s.lit / 2), false);
     if (hrc_ != nullptr) defer_hrc_variables();
     Node* assign = nullptr;
     ExprMgr* em = exprs_of(env_);
@@ -1031,9 +1154,13 @@ Node* Aig2Smv::gate_body(std::size_t position) const {
   if (run < gate_body_runs.size() && gate_body_runs[run] != nullptr)
     return gate_body_runs[run][position % kGateBodyRun];
   if (position >= circuit->ands.size()) return nullptr;
-  Node* name = var_names[circuit->ands[position].lhs / 2];
+  Node* name = var_name(circuit->ands[position].lhs / 2);
   return SymbTable_is_symbol_define(st, name) ? SymbTable_get_define_body(st, name) : nullptr;
 }
+
+Node* Aig2Smv::var_name(unsigned v) const { return signals->name(v); }
+
+bool Aig2Smv::gates_deferred() const { return signals->deferred; }
 
 Aig2Smv* Aig2Smv_create(PellumEnv* env, SymbTable* st, aiger* circuit) {
   auto* c = new Aig2Smv();
@@ -1042,14 +1169,15 @@ Aig2Smv* Aig2Smv_create(PellumEnv* env, SymbTable* st, aiger* circuit) {
   c->nodes = nodes_of(env);
   c->st = st;
   c->circuit = circuit;
+  c->signals = std::make_shared<AigSignalNames>();
+  c->signals->circuit.reset(circuit);
+  c->signals->nodes = c->nodes;
+  c->signals->exprs = c->exprs;
+  c->signals->strings = PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER);
   return c;
 }
 
-void Aig2Smv_destroy(Aig2Smv* self) {
-  if (self == nullptr) return;
-  aiger_reset(self->circuit);
-  delete self;
-}
+void Aig2Smv_destroy(Aig2Smv* self) { delete self; }
 
 void Aig2Smv_set_relational(Aig2Smv* self, bool relational) { self->functional = !relational; }
 void Aig2Smv_set_monitor_var_recognition(Aig2Smv* self, bool on) { self->monitor_recognition = on; }
@@ -1062,7 +1190,7 @@ Node* Aig2Smv_lit_to_expr(Aig2Smv* self, unsigned literal) { return literal_expr
 Node* Aig2Smv_get_var_of_literal(Aig2Smv* self, unsigned literal) {
   process(self);
   const unsigned v = literal / 2;
-  return v < self->var_names.size() ? self->var_names[v] : nullptr;
+  return self->var_name(v);
 }
 
 Node* Aig2Smv_expand(Aig2Smv* self, Node* expr) {
@@ -1311,23 +1439,49 @@ int Aig_read_aiger_model(PellumEnv* env, std::FILE* in, const char* file_name, b
   // conjunction), one per signal that a gate reads negated, five per latch
   // (its name's, its initial and next-state assignments), two per input.
   // (A table sized for four per gate was twice as large, 50 MB, on a
-  // circuit of 691k gates whose nodes fit the next smaller size.)
-  std::vector<bool> read_negated(size_t{circuit->maxvar} + 1, false);
-  unsigned long negated = 0;
-  for (const aiger_and& g : circuit->ands) {
-    for (const unsigned lit : {g.rhs0, g.rhs1}) {
-      if ((lit & 1u) == 0 || lit < 2 || read_negated[lit / 2]) continue;
-      read_negated[lit / 2] = true;
-      ++negated;
+  // circuit of 691k gates whose nodes fit the next smaller size.) When the
+  // gates wait for their first use, only the names of the gates that the
+  // latches and properties read are made, with their negations, and four
+  // nodes more per latch join its assignments into the model's.
+  const bool gates_wait = gates_can_wait(circuit, monitor_recognition);
+  std::vector<bool> named(size_t{circuit->maxvar} + 1, false), read_negated(named.size(), false);
+  unsigned long gates = 0, negated = 0;
+  auto note = [&](unsigned lit) {
+    if (lit < 2) return;
+    if (gates_wait && !named[lit / 2]) {
+      named[lit / 2] = true;
+      ++gates;
     }
+    if ((lit & 1u) == 0 || read_negated[lit / 2]) return;
+    read_negated[lit / 2] = true;
+    ++negated;
+  };
+  if (gates_wait) {
+    for (const aiger_symbol& l : circuit->latches) {
+      note(l.next);
+      note(l.reset);
+    }
+    for (const auto* list : {&circuit->outputs, &circuit->bad, &circuit->constraints, &circuit->fairness}) {
+      for (const aiger_symbol& o : *list) note(o.lit);
+    }
+    for (const aiger_symbol& j : circuit->justice) {
+      for (unsigned lit : j.lits) note(lit);
+    }
+  } else {
+    for (const aiger_and& g : circuit->ands) {
+      note(g.rhs0);
+      note(g.rhs1);
+    }
+    gates = circuit->num_ands;
   }
+  std::vector<bool>().swap(named);
   std::vector<bool>().swap(read_negated);
+  const unsigned long per_gate = gates_wait ? 2 : 3, per_latch = gates_wait ? 9 : 5;
   NodeMgr_reserve(nodes_of(env),
-                  3UL * circuit->num_ands + negated + 5UL * circuit->num_latches + 2UL * circuit->num_inputs);
+                  per_gate * gates + negated + per_latch * circuit->num_latches + 2UL * circuit->num_inputs);
   // A name per signal (and per property), made once each.
   UStringMgr_reserve(PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER),
-                     static_cast<unsigned long>(circuit->num_ands) + circuit->num_latches + circuit->num_inputs +
-                         circuit->num_outputs + circuit->num_bad);
+                     gates + circuit->num_latches + circuit->num_inputs + circuit->num_outputs + circuit->num_bad);
   process(conv);
   if (Cmd_interrupt_pending()) {
     Aig2Smv_destroy(conv);

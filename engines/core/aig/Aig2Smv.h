@@ -8,6 +8,12 @@
 // specifications. With monitor recognition on, a circuit written by the
 // boolean-model export is turned back into the model it encodes.
 //
+// The gates of a circuit whose symbols none look like generated names, in
+// the binary file's numbering, get their names and defines on first use: the
+// symbol table holds them as a run of deferred defines (see
+// SymbDeferredDefines), made one by one when a name is looked up, and the
+// converter makes a gate's name when it reads the gate.
+//
 // The converter of the model read last stays in the environment under
 // "_aig2smv_" (see Aig_read_aiger_model): the export reuses its circuit, and
 // counterexamples are mapped back through it.
@@ -26,6 +32,7 @@
 
 struct aiger;
 struct Node;
+struct AigSignalNames;
 class SymbTable;
 class SymbLayer;
 class FlatHierarchy;
@@ -39,8 +46,14 @@ class Aig2Smv {
   PellumEnv* env = nullptr;
   ExprMgr* exprs = nullptr;  // the environment's, looked up once
   NodeMgr* nodes = nullptr;  // the environment's, looked up once
-  aiger* circuit = nullptr;  // owned
-  std::vector<Node*> var_names;  // by AIGER variable index (null: none)
+  aiger* circuit = nullptr;  // owned by `signals`
+  // The circuit and its signals' names, shared with the symbol table's run
+  // of the gates' defines when they are deferred.
+  std::shared_ptr<AigSignalNames> signals;
+  // The name of AIGER variable v (null: none); a deferred gate's is made here.
+  Node* var_name(unsigned v) const;
+  // Whether the gates' names and defines are made on first use.
+  bool gates_deferred() const;
   std::vector<Node*> negated;    // by variable index: the negation of its name, while converting
   // A name's entry: its define's body (null: none) and, for an input,
   // latch, gate or output, the literal it stands for.

@@ -404,11 +404,18 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   std::vector<bool> on(n);
   // A parameter's value is the solver's truth constant: compared with it,
   // it costs one look-up of the solver's (a value made an expression asks
-  // two more); anything else is converted as a value.
+  // two more); anything else is converted as a value. The values of all
+  // parameters are read in one call, which checks the handles once per
+  // list rather than once per parameter and model; should that call fail,
+  // each is read on its own.
   const qsol_term true_term = qsol_make_true(solver), false_term = qsol_make_false(solver);
+  std::vector<qsol_term> values(n);
   auto read_model = [&] {
+    if (qsol_get_model_values(solver, terms.data(), n, values.data()) != 0) {
+      for (std::size_t j = 0; j < n; ++j) values[j] = qsol_get_model_value(solver, terms[j]);
+    }
     for (std::size_t j = 0; j < n; ++j) {
-      const qsol_term v = qsol_get_model_value(solver, terms[j]);
+      const qsol_term v = values[j];
       if (!QSOL_ERROR_TERM(v) && (v.repr == true_term.repr || v.repr == false_term.repr)) {
         on[j] = v.repr == true_term.repr;
         continue;

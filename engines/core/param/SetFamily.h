@@ -39,8 +39,12 @@ class SetFamily {
     const std::size_t index = size();
     std::vector<std::uint64_t> mine(words_, 0);
     std::size_t rarest = n_;
+    // The members, in increasing order (a set is mostly a few of many).
+    std::vector<std::size_t>& in = members_of_;
+    in.clear();
     for (std::size_t i = 0; i < n_; ++i) {
       if (!members[i]) continue;
+      in.push_back(i);
       mine[i / 64] |= std::uint64_t{1} << (i % 64);
       if (rarest == n_ || holders_[i].size() < holders_[rarest].size()) rarest = i;
     }
@@ -67,9 +71,8 @@ class SetFamily {
     // Whether the new set holds an earlier one (which the enumerations'
     // blocking rules out): only the earlier sets whose lowest member is one
     // of its members can lie in it.
-    for (std::size_t i = 0; i < n_ && !holds_earlier_; ++i) {
-      if (!members[i]) continue;
-      for (std::size_t t : firsts_[i]) {
+    for (std::size_t j = 0; j < in.size() && !holds_earlier_; ++j) {
+      for (std::size_t t : firsts_[in[j]]) {
         const std::uint64_t* theirs = bits_.data() + t * words_;
         bool inside = true;
         for (std::size_t w = 0; w < words_ && inside; ++w) inside = (theirs[w] & ~mine[w]) == 0;
@@ -81,16 +84,10 @@ class SetFamily {
     }
     holds_earlier_ = holds_earlier_ || (empty_seen_ && index > 0);
     empty_seen_ = empty_seen_ || rarest == n_;
-    if (rarest != n_) {
-      std::size_t lowest = 0;
-      while (!members[lowest]) ++lowest;
-      firsts_[lowest].push_back(index);
-    }
+    if (rarest != n_) firsts_[in.front()].push_back(index);
     superseded_.push_back(false);
     bits_.insert(bits_.end(), mine.begin(), mine.end());
-    for (std::size_t i = 0; i < n_; ++i) {
-      if (members[i]) holders_[i].push_back(index);
-    }
+    for (const std::size_t i : in) holders_[i].push_back(index);
     return late;
   }
 
@@ -104,4 +101,5 @@ class SetFamily {
   bool empty_seen_ = false;                        // the empty set came (every later set holds it)
   std::vector<std::vector<std::size_t>> holders_;  // per index, the sets holding it
   std::vector<std::vector<std::size_t>> firsts_;   // per index, the sets whose lowest member it is
+  std::vector<std::size_t> members_of_;            // scratch of add: the new set's members
 };

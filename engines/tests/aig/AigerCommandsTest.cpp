@@ -12,6 +12,8 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -884,6 +886,132 @@ std::string random_circuit(std::mt19937& rng) {
     text += std::to_string(lhs) + " " + literal(lhs / 2 - 1) + " " + literal(lhs / 2 - 1) + "\n";
   }
   return text;
+}
+
+// The number of AND gates in the cones, through gates only, of the bad
+// signal and the constraint of a circuit drawn by random_circuit.
+unsigned cone_gates(const std::string& circuit) {
+  std::istringstream in(circuit);
+  std::string word;
+  unsigned max_var = 0, inputs = 0, latches = 0, outputs = 0, gates = 0, bad = 0, constraints = 0;
+  in >> word >> max_var >> inputs >> latches >> outputs >> gates >> bad >> constraints;
+  std::string line;
+  std::getline(in, line);
+  for (unsigned i = 0; i < inputs + latches; ++i) std::getline(in, line);
+  std::vector<unsigned> todo;
+  for (unsigned i = 0; i < bad + constraints; ++i) {
+    unsigned lit = 0;
+    in >> lit;
+    todo.push_back(lit / 2);
+  }
+  std::map<unsigned, std::pair<unsigned, unsigned>> operands;
+  for (unsigned g = 0; g < gates; ++g) {
+    unsigned lhs = 0, a = 0, b = 0;
+    in >> lhs >> a >> b;
+    operands[lhs / 2] = {a / 2, b / 2};
+  }
+  std::set<unsigned> seen;
+  while (!todo.empty()) {
+    const unsigned v = todo.back();
+    todo.pop_back();
+    auto it = operands.find(v);
+    if (it == operands.end() || !seen.insert(v).second) continue;
+    todo.push_back(it->second.first);
+    todo.push_back(it->second.second);
+  }
+  return static_cast<unsigned>(seen.size());
+}
+
+// A circuit's gates get their defines on first use: on the IC3 road to a
+// proof only the defines its property reads are made (counted by the
+// symbol table),
+// and every answer of the table is then the one of the same circuit whose
+// symbol naming an input by its own generated name has every gate declared
+// at reading: the verdicts, the bodies of gates looked up in a drawn order,
+// the variables listed with and without defines, and the flat model
+// written, after which every define is made.
+TEST(ReadAigerModel, ACircuitsGateDefinesWaitForTheirFirstUseAndAreTheDefinesMadeAtOnce) {
+  std::mt19937 rng(46);
+  // The written model without its first line (the file's name) and with
+  // the writer's own names numbered from 0 (the numbers go on across
+  // sessions of a process).
+  auto written_model = [](const std::string& text) {
+    std::string res;
+    std::map<std::string, int> renamed;
+    const std::regex own("__expr[0-9]+");
+    const std::string body = text.substr(text.find('\n') + 1);
+    auto at = body.cbegin();
+    for (std::sregex_iterator it(body.begin(), body.end(), own), end; it != end; ++it) {
+      res.append(at, (*it)[0].first);
+      res += "__expr" + std::to_string(renamed.emplace(it->str(), static_cast<int>(renamed.size())).first->second);
+      at = (*it)[0].second;
+    }
+    return res.append(at, body.cend());
+  };
+  for (int draw = 0; draw < 40; ++draw) {
+    const std::string circuit = random_circuit(rng);
+    std::istringstream header(circuit.substr(0, circuit.find('\n')));
+    std::string word;
+    unsigned max_var = 0, inputs = 0, latches = 0, outputs = 0, gates = 0;
+    header >> word >> max_var >> inputs >> latches >> outputs >> gates;
+    EnginesShell deferred, at_once;
+    EnginesShell* shells[] = {&deferred, &at_once};
+    const std::string texts[] = {circuit, circuit + "i0 _aiger_i0__\n"};
+    std::string answers[2];
+    for (int k = 0; k < 2; ++k) {
+      EnginesShell& m = *shells[k];
+      ASSERT_EQ(0, m.run("read_aiger_model -i " + m.write_temp(texts[k]))) << m.err() << circuit;
+      for (const char* command : {"encode_variables", "build_boolean_model", "check_invar_ic3"})
+        ASSERT_EQ(0, m.run(command)) << m.err() << circuit;
+      answers[k] = m.take_out();
+    }
+    EXPECT_EQ(answers[1], answers[0]) << circuit;
+    SymbTable* table = PellumEnv_get<SymbTable>(deferred.env(), ENV_SYMB_TABLE);
+    // (at most the gates of the bad signal's and the constraint's cones,
+    // unless the road built the model's machine or a counterexample, which
+    // read every define)
+    const unsigned on_the_road = SymbTable_get_deferred_defines_made(table);
+    if (PellumEnv_get<SexpFsm>(deferred.env(), ENV_SEXP_FSM)->pending_build &&
+        answers[0].find(" is true") != std::string::npos) {
+      EXPECT_LE(on_the_road, cone_gates(circuit)) << circuit;
+    }
+    EXPECT_EQ(0u, SymbTable_get_deferred_defines_made(PellumEnv_get<SymbTable>(at_once.env(), ENV_SYMB_TABLE)));
+    std::vector<unsigned> order(gates + 1);
+    for (unsigned g = 0; g <= gates; ++g) order[g] = g;  // (one past the last gate: no define)
+    std::shuffle(order.begin(), order.end(), rng);
+    const unsigned looked_up = 1 + static_cast<unsigned>(rng() % order.size());
+    for (unsigned i = 0; i < looked_up; ++i) {
+      const std::string gate = "___aiger_a" + std::to_string(order[i]) + "__";
+      std::string bodies[2];
+      for (int k = 0; k < 2; ++k) {
+        PellumEnv* env = shells[k]->env();
+        SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
+        Node* n = NodeMgr_find_node(PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR), DOT, nullptr,
+                                    Compile_make_atom(env, gate.c_str()));
+        const bool is_define = SymbTable_is_symbol_define(st, n);
+        EXPECT_EQ(order[i] < gates, is_define) << gate << circuit;
+        if (!is_define) continue;
+        const CString text(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER),
+                                                        SymbTable_get_define_body(st, n)));
+        bodies[k] = text.get();
+      }
+      EXPECT_EQ(bodies[1], bodies[0]) << gate << circuit;
+    }
+    EXPECT_LE(SymbTable_get_deferred_defines_made(table), on_the_road + looked_up) << circuit;
+    for (const char* command : {"show_vars", "show_vars -D"}) {
+      for (int k = 0; k < 2; ++k) ASSERT_EQ(0, shells[k]->run(command)) << shells[k]->err();
+      EXPECT_EQ(at_once.take_out(), deferred.take_out()) << command << circuit;
+    }
+    std::string written[2];
+    for (int k = 0; k < 2; ++k) {
+      const std::string file = shells[k]->write_temp("");
+      ASSERT_EQ(0, shells[k]->run("write_flat_model -o " + file)) << shells[k]->err();
+      std::ifstream in(file);
+      written[k] = written_model(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    EXPECT_EQ(written[1], written[0]) << circuit;
+    EXPECT_EQ(gates, SymbTable_get_deferred_defines_made(table)) << circuit;
+  }
 }
 
 // The boolean model of a circuit is built when first read, and then is

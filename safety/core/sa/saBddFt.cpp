@@ -438,7 +438,11 @@ int compute_fault_tree_bdd(PellumEnv* env, Prop* prop, bool use_dcoi, bool use_l
     mcs.reset(mcs_ptr);
     closure.reset(closure_ptr);
     done(env);
-    mcs_count = bdd_count_minterm(dd, mcs.get(), static_cast<int>(bits.size()));
+    // The structure road's count is exact as long as doubles count one by
+    // one, as the diagram's is.
+    mcs_count = modular && modular->cut_set_count >= 0 && modular->cut_set_count < 0x1p53
+                    ? modular->cut_set_count
+                    : bdd_count_minterm(dd, mcs.get(), static_cast<int>(bits.size()));
     result = show_failure_states(env, {.prop = prop,
                                        .prop_expr = in.tle,
                                        .cutsets = mcs.get(),

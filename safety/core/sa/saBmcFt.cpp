@@ -786,7 +786,10 @@ class SbmcSearch {
       if (!s_.run.cut_sets().empty()) open = solve_plain(s_, solver_);
     }
     if (open && preferred_search(s_, solver_, plain_, k)) {
-      OStream_printf(out_of(env), "-- terminating with bound %d.\n", k);
+      // As a whole line: on a gathered output file it joins the listing
+      // kept, where a formatted print would write what is kept first (a
+      // write per path).
+      OStream_write_line(out_of(env), "-- terminating with bound " + std::to_string(k) + ".");
       return counterexample(s_, solver_, k);
     }
     SatIncSolver_destroy_group(solver_, bound_group_);

@@ -26,6 +26,7 @@
 #include "checker/core/prop/Prop_Rewriter.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
+#include "checker/core/trace/TracePack.h"
 #include "checker/core/trace/eval/BaseEvaluator.h"
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/Logger.h"
@@ -168,7 +169,9 @@ bool SaBoundedFt::take_trace(Trace* trace) {
   }
   // The configuration of the step: its state with every variable but the
   // failure variables abstracted, read off the failure variables' values.
-  return take_step(trace, chosen);
+  const bool go_on = take_step(trace, chosen);
+  packer_.pack(trace);
+  return go_on;
 }
 
 // Whether every state the step's values allow is in the target. The event
@@ -309,7 +312,11 @@ int SaBoundedFt::evaluate(const BddHandle& f, Trace* trace, TraceStep step) {
   return parity ? 0 : 1;
 }
 
-bool SaBoundedFt::take_last_config(Trace* trace) { return take_step(trace, Trace_last_step(trace)); }
+bool SaBoundedFt::take_last_config(Trace* trace) {
+  const bool go_on = take_step(trace, Trace_last_step(trace));
+  packer_.pack(trace);
+  return go_on;
+}
 
 // A failure variable's value joins a cut set: every value but its nominal
 // one (all of them without minimisation), and the values away from nominal

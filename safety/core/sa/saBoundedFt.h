@@ -23,6 +23,7 @@
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/trace/Trace.h"
+#include "checker/core/trace/TracePack.h"
 #include "engines/core/param/SetFamily.h"
 #include "safety/core/sa/saPointUnion.h"
 #include "safety/core/sa/saPrint.h"
@@ -94,10 +95,14 @@ class SaBoundedFt {
   Node* unblocked_condition(std::size_t j) const;
 
   // The cut set of a path reaching the target; false when the search ends
-  // (limit reached, or the empty cut set explains every path).
+  // (limit reached, or the empty cut set explains every path). The trace,
+  // registered, is packed once read: its steps handed out before are gone.
   bool take_trace(Trace* trace);
   // The same from the failure variables' values at the trace's last step.
   bool take_last_config(Trace* trace);
+  // Packs a registered trace of the run that the engine has read and
+  // printed (one whose cut set came through take_failure_values).
+  void pack_trace(Trace* trace) { packer_.pack(trace); }
   // The same from the failure variables' values, in their order (null for
   // a variable with no value).
   bool take_failure_values(const std::vector<Node*>& values);
@@ -215,6 +220,8 @@ class SaBoundedFt {
   bool take_truth_point(const std::vector<Node*>& values, bool* go_on);
   void add_to_cut_set(Node* v, Node* value, Node** cs, int* order) const;
   int first_trace_ = 0;
+  // The run's counterexamples stay registered, packed once taken.
+  TracePacker packer_;
 };
 
 // The CNF variables of the boolean failure variables at time k, in their

@@ -129,6 +129,15 @@ SaCutFamilies::Id SaCutFamilies::minimal(Id a) {
   return r;
 }
 
+double SaCutFamilies::count(Id f) const {
+  // A node's ids are below its own (its children are made first): one
+  // pass up from the leaves over the ids below f.
+  std::vector<double> sets(static_cast<std::size_t>(f) + 1, 0.0);
+  if (f >= kBase) sets[kBase] = 1;
+  for (Id g = kBase + 1; g <= f; ++g) sets[g] = sets[hi(g)] + sets[lo(g)];
+  return sets[f];
+}
+
 std::vector<std::vector<int>> SaCutFamilies::sets(Id f) const {
   std::vector<std::vector<int>> out;
   std::vector<int> path;

@@ -62,6 +62,8 @@ class SaCutFamilies {
   // The sets of a that hold no other set of a.
   Id minimal(Id a);
 
+  // The number of sets of f.
+  double count(Id f) const;
   // The sets as sorted lists of levels (for checks on small families).
   std::vector<std::vector<int>> sets(Id f) const;
 

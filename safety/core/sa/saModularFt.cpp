@@ -585,6 +585,8 @@ std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc
   }
   SaModularAnswer answer;
   answer.cut_sets = sa_family_diagram(dd, made->first, made->second, bits);
+  // A set of failure bits is one minterm over them (the bits outside it 0).
+  answer.cut_set_count = made->first.count(made->second);
   answer.probability = chance.p;
   answer.configurations = configurations;
   return at_values(std::move(answer));

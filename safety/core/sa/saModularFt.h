@@ -45,6 +45,9 @@ struct SaModularAnswer {
   // The failure configurations under which it holds (with negations a
   // lower bound, at least the road's fewest).
   double configurations = 0;
+  // The number of minimal cut sets (of minterms of `cut_sets` over the
+  // failure bits) where the road counted them, else -1.
+  double cut_set_count = -1;
   // No answer: the diagrams of the probability grew past their bound of
   // nodes or the memory (the plain road, which makes the event's whole
   // diagram, would not do better); the caller reports it.

@@ -414,29 +414,34 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
   std::stable_sort(list.begin(), list.end(), by_position);
   // A cut set holding every literal of a shorter one adds nothing to the
   // union (a region's clauses need not be minimal): only minimal ones stay.
-  // Per literal the minimal sets kept that hold it: a set kept earlier lies
-  // inside a new one when as many of the new one's literals hit it as it
-  // has (the literals of a set are distinct).
+  // Each set kept is listed under its least literal (by address): only the
+  // sets listed under one of a new set's literals can lie inside it, each
+  // tested by a merge of the two lists sorted by address.
   SaParamCutSets minimal;
-  std::unordered_map<Node*, std::vector<std::size_t>> holders;
-  std::vector<std::size_t> hits, touched;
+  std::vector<std::vector<Node*>> by_address;  // the kept sets, sorted by address
+  std::unordered_map<Node*, std::vector<std::size_t>> by_least;
   bool empty_kept = false;
+  std::vector<Node*> lits;
   for (SaParamCutSet& cs : list) {
+    lits.assign(cs.begin(), cs.end());
+    std::sort(lits.begin(), lits.end());
     bool subsumed = empty_kept;
-    for (std::size_t i = 0; i < cs.size() && !subsumed; ++i) {
-      auto it = holders.find(cs[i]);
-      if (it == holders.end()) continue;
+    for (std::size_t i = 0; i < lits.size() && !subsumed; ++i) {
+      auto it = by_least.find(lits[i]);
+      if (it == by_least.end()) continue;
       for (std::size_t m : it->second) {
-        if (hits[m]++ == 0) touched.push_back(m);
-        if (hits[m] == minimal[m].size()) subsumed = true;
+        const std::vector<Node*>& inner = by_address[m];
+        if (inner.size() <= lits.size() - i &&
+            std::includes(lits.begin() + static_cast<std::ptrdiff_t>(i), lits.end(), inner.begin(), inner.end())) {
+          subsumed = true;
+          break;
+        }
       }
     }
-    for (std::size_t m : touched) hits[m] = 0;
-    touched.clear();
     if (subsumed) continue;
     empty_kept = empty_kept || cs.empty();
-    for (Node* l : cs) holders[l].push_back(minimal.size());
-    hits.push_back(0);
+    if (!lits.empty()) by_least[lits.front()].push_back(by_address.size());
+    by_address.push_back(lits);
     minimal.push_back(std::move(cs));
   }
   return minimal;

@@ -314,6 +314,7 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
           verify = found.add(on, first_of_bound);
         }
         counterexample(run, trace, b);
+        run.pack_trace(trace);
         more = run.take_failure_values(values);
         if (!more) break;
         // The set's blocking clause: the last one of its minimisation, or its

@@ -22,6 +22,7 @@
 #include <random>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1404,6 +1405,84 @@ TEST(FaultTreeCorpus, SmtBoundedWitnessesReExecuteWithExactlyTheirCutSetsFailure
   EXPECT_GT(paths, 300);
 }
 
+// The traces of a listing, each from its "Trace Description:" line to the
+// last of its indented lines.
+std::vector<std::string> trace_blocks(const std::string& text) {
+  std::vector<std::string> blocks;
+  std::istringstream in(text);
+  bool open = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Trace Description:", 0) == 0) {
+      blocks.emplace_back();
+      open = true;
+    } else if (open && line.rfind("Trace Type:", 0) != 0 &&
+               (line.empty() || line[0] != ' ' || line.find("<!--") != std::string::npos)) {
+      open = false;
+    }
+    if (open) blocks.back() += line + "\n";
+  }
+  return blocks;
+}
+
+// The counterexamples a bounded engine registers stay registered packed
+// once it has read them: shown again (show_traces, every plug-in of the
+// listing's kind) each reads as the engine's listing printed it when it
+// was found, whole, and each one re-executes on the model
+// (execute_traces). Drawn trees of every variant, SAT engines and the SMT
+// one (which lists its paths from verbose level 2).
+TEST(FaultTreeCorpus, CounterexamplesKeptPackedShowAndExecuteAsWhenFound) {
+  struct Case {
+    const char* engine;
+    const char* command;  // %K: the bound of the variant
+  };
+  const Case cases[] = {{"bmc", "compute_fault_tree_bmc -k %K"},
+                        {"bmc_inc", "compute_fault_tree_bmc_inc -k %K"},
+                        {"sbmc", "compute_fault_tree_sbmc_inc -k 2 -c"},
+                        {"qsol_bmc", "compute_fault_tree_qsol_bmc -k %K"}};
+  std::size_t paths = 0;
+  for (const Case& c : cases) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+      const bool frozen = seed % 3 == 1, history = seed % 3 == 0;
+      const Tree t = ftcorpus::random_tree(300 + seed, 10 + 8 * static_cast<int>(seed), 60);
+      const std::string label = t.name + " " + c.engine + (frozen ? " frozen" : history ? " history" : "");
+      const bool smt = std::string(c.engine) == "qsol_bmc";
+      SaEnv s;
+      if (smt) {
+        ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) << s.err();
+        ASSERT_EQ(0, s.run("go_qsol")) << s.err();
+        ASSERT_EQ(0, s.run("set verbose_level 2")) << s.err();
+      } else {
+        ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
+      }
+      std::string command = c.command;
+      if (const std::size_t k = command.find("%K"); k != std::string::npos)
+        command.replace(k, 2, std::to_string(frozen ? 0 : 1));
+      s.take_out();
+      ASSERT_EQ(0, s.run(command)) << label << "\n" << s.err();
+      const std::vector<std::string> found = trace_blocks(s.take_out());
+      if (smt) {
+        ASSERT_EQ(0, s.run("set verbose_level 0"));
+      }
+      const int registered = TraceMgr_get_size(PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR));
+      ASSERT_EQ(found.size(), static_cast<std::size_t>(registered)) << label;
+      ASSERT_EQ(0, s.run("show_traces -a")) << label << "\n" << s.err();
+      EXPECT_EQ(found, trace_blocks(s.take_out())) << label;
+      ASSERT_EQ(0, s.run(std::string("execute_traces -a -e ") + (smt ? "smt" : "sat"))) << label << "\n" << s.err();
+      // Each trace's execution ends with its own line (the SMT executor's
+      // spelled its way).
+      const std::string executed = s.take_out();
+      const std::regex done(smt ? "-- Trace execution completed succesfully"
+                                : "Trace [0-9]+ execution completed successfully");
+      EXPECT_EQ(registered,
+                std::distance(std::sregex_iterator(executed.begin(), executed.end(), done), std::sregex_iterator()))
+          << label << "\n"
+          << executed;
+      paths += found.size();
+    }
+  }
+  EXPECT_GT(paths, 200u);
+}
+
 // The simple-path engine with the completeness check (compute_fault_tree_sbmc_inc
 // -c) on the tree's model (frozen failures or not, history-named in the task
 // or not) at a bound, with a limit on the cut sets (-T, 0: none): its cut sets
@@ -1589,6 +1668,65 @@ TEST(FaultTreeCorpus, SimplePathCutSetsOfDelayedTreesAtEveryBoundAgreeWithTheBdd
   // The draw holds runs the check ends early and cut sets found past bound 1.
   EXPECT_GT(terminated, 5);
   EXPECT_GT(later, 3);
+}
+
+// The bound at which the completeness check of the simple-path engine
+// (compute_fault_tree_sbmc_inc -c -k 3) ends the run, on drawn small trees
+// whose events reach the gates through registers (0 to 0-2 of them): with
+// the failures frozen, a path's states change only while the registers
+// carry the failures to the gates, so the states of steps 0..D are
+// distinct where a failure of the longest delay D is on, and every state
+// of step D + 1 repeats one: the check ends the run at bound D + 1, no
+// sooner and no later. With permanent failures, each of which may come on
+// at any step, a path's states can differ for as many steps as there are
+// failures (four or more) and no run of bound 3 ends by the check. The cut
+// sets are brute force's: all of them where the check ended the run, those
+// that show by bound 3 where it did not.
+TEST(FaultTreeCorpus, SimplePathCompletenessEndsTheRunPastTheLongestSimplePath) {
+  int ended[3] = {0, 0, 0};
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    const Tree t = ftcorpus::random_tree(500 + seed, 4 + static_cast<int>(seed % 5), 60);
+    std::mt19937 rng(seed);
+    std::vector<int> delay(t.probabilities.size());
+    const int most = static_cast<int>(seed / 2 % 3);
+    for (int& d : delay) d = static_cast<int>(rng() % static_cast<unsigned>(most + 1));
+    const int longest = *std::max_element(delay.begin(), delay.end());
+    const bool frozen = seed % 2 == 0, history = seed % 4 == 3;
+    const std::string model = delayed_model(t, frozen, delay), task = ftcorpus::task_file(t, history);
+    const std::string label = t.name +
+                              (frozen    ? " frozen"
+                               : history ? " history"
+                                         : " permanent") +
+                              " delays up to " + std::to_string(longest);
+    SaEnv s;
+    ASSERT_TRUE(set_up_for_sat_engines(s, model, task)) << label;
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    FaultTree* tree = nullptr;
+    int status = 1;
+    s.guarded([&] {
+      status = ComputeFaultTreeSbmcInc(s.env(), prop, 3, 0, true, false, true, true, true, false, false, false, -1,
+                                       nullptr, "", &tree, nullptr);
+    });
+    const std::string out = s.out();
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << label << "\n" << s.err();
+    // The check's proof: "-- terminating with bound k." then the verdict.
+    int proved = -1;
+    const std::string bound_line = "-- terminating with bound ";
+    if (const std::size_t verdict = out.find("  is true\n"); verdict != std::string::npos) {
+      const std::size_t at = out.rfind(bound_line, verdict);
+      ASSERT_NE(std::string::npos, at) << label << "\n" << out;
+      proved = std::atoi(out.c_str() + at + bound_line.size());
+    }
+    EXPECT_EQ(frozen ? longest + 1 : -1, proved) << label << "\n" << model;
+    if (proved >= 0) ++ended[longest];
+    const CutSets found = tree != nullptr ? SaEnv::cut_sets_of(tree) : CutSets{};
+    EXPECT_EQ(delayed_cut_sets(t, delay, frozen ? 0 : 1, proved >= 0 ? -1 : 3), found) << label << "\n" << model;
+  }
+  // The draw ends runs at each of the bounds 1-3.
+  for (int d = 0; d < 3; ++d) EXPECT_GT(ended[d], 0) << "longest delay " << d;
 }
 
 // Set up as a session that runs go_bmc and a SAT bounded engine, with the

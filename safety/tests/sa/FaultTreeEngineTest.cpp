@@ -20,8 +20,12 @@
 #include <sstream>
 #include <string>
 
+#include "checker/core/compile/symb_table/SymbTable.h"
+#include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/fsm/bdd/BddFsm.h"
+#include "checker/core/node/NodeMgr.h"
+#include "checker/core/node/NodeTypes.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/tests/support/ScratchDir.h"
 #include "dd/tests/TruthTable.h"
@@ -570,6 +574,67 @@ TEST(TiedFailureBits, EachBitPairsWithTheFailureBitItEqualsInAnyOrder) {
     for (const auto& [v, h] : *c.expected) expected.emplace(index.at(v), index.at(h));
     EXPECT_EQ(expected, pairs) << what;
   }
+}
+
+// A variable equal to a constant, as the events of a tree ask it: the
+// evaluation's diagram of the equality for every kind of variable (the
+// state, frozen, input and history bits, their next copies, a variable of
+// three values, a range) and every value of its type; a define is
+// evaluated too.
+TEST(VarEqual, EveryKindOfVariableAndValueGivesTheEvaluatedEquality) {
+  // No history variable named: the task's monitor adds its latches.
+  std::string task = SaEnv::task_text(kModes);
+  for (const SaFaultMode& m : kModes) {
+    const std::string attribute = " history=\"" + m.var + "\"";
+    task.erase(task.find(attribute), attribute.size());
+  }
+  SaEnv s;
+  ASSERT_TRUE(s.load_text(SaEnv::latched_model(kModes,
+                                               "  both := a & b;\nFROZENVAR z : boolean;\nIVAR i : boolean;\n"
+                                               "VAR\n  k : {p, q, r};\n  n : 0..5;\n  w : unsigned word[3];\n"),
+                          task))
+      << s.err();
+  BddEnc* enc = PellumEnv_get<BddEnc>(s.env(), ENV_BDD_ENCODER);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(s.env(), ENV_NODE_MGR);
+  SymbTable* st = PellumEnv_get<SymbTable>(s.env(), ENV_SYMB_TABLE);
+  std::vector<Node*> symbols;
+  SymbTableIter iter;
+  for (SymbTable_gen_iter(st, &iter, STT_VAR | STT_DEFINE); !SymbTable_iter_is_end(st, &iter);
+       SymbTable_iter_next(st, &iter))
+    symbols.push_back(SymbTable_iter_get_symbol(st, &iter));
+  int compared = 0, latches = 0;
+  for (Node* symbol : symbols) {
+    const std::string name = sa_sprint(s.env(), symbol);
+    latches += name.rfind("_hist_var", 0) == 0 ? 1 : 0;
+    std::vector<Node*> forms{symbol};
+    if (SymbTable_is_symbol_state_var(st, symbol)) forms.push_back(NodeMgr_find_node(nm, NEXT, symbol, nullptr));
+    // TRUE and FALSE for a define, the values of the type for a variable
+    // (none for the word).
+    std::vector<Node*> constants;
+    SymbType* type = SymbTable_is_symbol_var(st, symbol) ? SymbTable_get_var_type(st, symbol) : nullptr;
+    if (type == nullptr) constants = {sa_make_true(nm), sa_make_false(nm)};
+    if (type != nullptr && (SymbType_is_boolean(type) || SymbType_is_enum(type))) {
+      NodeSeq* values = sa_var_values(enc, symbol);
+      for (NodeSeqIter it = NodeSeq_get_first_iter(values); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it))
+        constants.push_back(NodeSeq_get_elem_at(values, it));
+      NodeSeq_destroy(values);
+    }
+    for (Node* var : forms) {
+      for (Node* value : constants) {
+        const std::string what = name + (var == symbol ? "" : " (next)") + " = " + sa_sprint(s.env(), value);
+        bdd_ptr expected = nullptr, got = nullptr;
+        ASSERT_TRUE(s.guarded([&] { expected = BddEnc_expr_to_bdd(enc, sa_make_equal(nm, var, value), nullptr); }))
+            << what;
+        ASSERT_TRUE(s.guarded([&] { got = sa_var_equal_bdd(enc, var, value); })) << what;
+        EXPECT_EQ(expected, got) << what;
+        bdd_free(s.dd(), expected);
+        bdd_free(s.dd(), got);
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(3, latches);
+  EXPECT_GE(compared, 30);
 }
 
 // The literals of diagrams read as cubes (top first: in the order of the

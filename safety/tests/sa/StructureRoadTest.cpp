@@ -1095,7 +1095,7 @@ TEST(StructureRoad, IdTablesKeepTheFirstIdOfEveryKey) {
 
 // The family operations against set algebra on drawn families of sets of
 // a few levels.
-TEST(StructureRoad, CutSetFamiliesUniteJoinAndMinimiseAsSets) {
+TEST(StructureRoad, CutSetFamiliesUniteJoinMinimiseAndCountAsSets) {
   using Sets = std::set<std::set<int>>;
   std::mt19937 rng(8);
   SaCutFamilies f;
@@ -1149,6 +1149,9 @@ TEST(StructureRoad, CutSetFamiliesUniteJoinAndMinimiseAsSets) {
     EXPECT_EQ(join, as_sets(f.join(fa, fb)));
     EXPECT_EQ(without, as_sets(f.without(fa, fb)));
     EXPECT_EQ(minimal, as_sets(f.minimal(fa)));
+    // Each family counts its sets.
+    for (const SaCutFamilies::Id id : {fa, fb, f.unite(fa, fb), f.join(fa, fb), f.without(fa, fb), f.minimal(fa)})
+      EXPECT_EQ(static_cast<double>(as_sets(id).size()), f.count(id));
   }
 }
 

@@ -19,6 +19,7 @@ FPSolverInterface::FPSolverInterface(FpConfig *options, TermManager *tm, DpllSol
     switch (options->mode == 1 && proofs ? 0 : options->mode) {
     case 0: {
         auto lazy = std::make_unique<fp::FpBvLazySolver>(options, tm);
+        lazy->set_engine(main_dpll);
         listener_ = lazy.get();
         backend_ = std::move(lazy);
         break;

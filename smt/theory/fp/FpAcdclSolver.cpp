@@ -5,6 +5,7 @@
 // conflicts and models, the rounding-mode bookkeeping, statistics and proof
 // export.
 #include "smt/theory/fp/FpAcdclSolver.h"
+#include "smt/theory/fp/FpGuardLemma.h"
 
 #include "smt/dpll/DpllSolver.h"
 #include "smt/terms/HookScope.h"
@@ -236,22 +237,7 @@ bool FpAcdclSolver::assume_literal(TheoryLit lit)
 LemmaDescriptor FpAcdclSolver::get_lemmas(std::vector<TheoryLit> &out)
 {
     if (!pending_guard_.empty()) {
-        // the guard: its fresh variable decided true before any other
-        Term *g =
-            term_manager->make_constant(term_manager->make_fresh_symbol(".fp_guard_", term_manager->get_bool_type()));
-        int v = -1;
-        dpll_->var_of_term(g, v);
-        dpll_->set_user_polarity(v, l_True);
-        dpll_->add_preferred_var(v);
-        out.push_back(make_theory_lit(g, true));
-        for (TheoryLit l : pending_guard_) {
-            out.push_back(make_theory_lit(theory_lit_atom(l), !theory_lit_negated(l)));
-        }
-        pending_guard_.clear();
-        LemmaDescriptor d;
-        d.handle = -1;
-        d.flags = LEMMA_GHOST;
-        return d;
+        return guard_lemma(*term_manager, *dpll_, pending_guard_, out);
     }
     Term *x = pending_rounding_vars_.back();
     pending_rounding_vars_.pop_back();

@@ -1,18 +1,31 @@
 // The lazy bit-blasting floating-point solver.
 #include "smt/theory/fp/FpBvLazySolver.h"
+#include "smt/theory/fp/FpGuardLemma.h"
 #include "smt/theory/fp/FpMiddleTerm.h"
 
 #include "smt/dpll/DpllProof.h"
+#include "smt/dpll/DpllSolver.h"
 #include "smt/itp/EqSubstMap.h"
 #include "smt/theory/InterfaceEq.h"
 #include "smt/theory/ProofManager.h"
 #include "smt/theory/TheoryCombinationChain.h"
 #include "smt/theory/bv/eager/EagerBVSolverInterface.h"
 #include "smt/theory/fp/FpTermPredicates.h"
+#include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
 
 namespace qsol::fp {
+
+namespace {
+
+// The inner engine's conflicts for a conjunction met for the first time;
+// for each turn that gathers the guiding values, and for all of them.
+constexpr std::uint64_t check_conflicts = 2000;
+constexpr std::uint64_t guide_conflicts = 500;
+constexpr std::uint64_t guide_total_conflicts = 5000;
+
+} // namespace
 
 Term *FpBvLazySolver::FpBvEncCombination::main_term(Term *t) const
 {
@@ -263,6 +276,7 @@ void FpBvLazySolver::cancel_until(unsigned level)
         log() << "canceling until: " << level;
         logger->endl();
     }
+    asks_new_assignment_ = false;
     if (level >= trail_marks_.size()) {
         return;
     }
@@ -404,6 +418,7 @@ bool FpBvLazySolver::check(bool partial)
         return true;
     }
     ++calls_;
+    asks_new_assignment_ = false;
     encode_pending();
     for (TheoryLit l : trail_) {
         // an equality encoded in a backtrack point that has gone since
@@ -413,25 +428,204 @@ bool FpBvLazySolver::check(bool partial)
         }
     }
     link_word_atoms();
+    // a conjunction met for the first time is checked within a number of
+    // conflicts (see ask_new_assignment)
+    std::vector<TheoryLit> key(trail_);
+    std::sort(key.begin(), key.end());
+    const bool first_meeting = !asked_for_.count(key);
+    assume_in_inner(trail_);
+    inner_->set_check_budget(first_meeting ? check_conflicts : 0);
+    ScopeExit unlimited([this] { inner_->set_check_budget(0); });
+    bool result = inner_->check(false);
+    if (inner_->undecided()) {
+        inner_->cancel_until(0);
+        if (ask_new_assignment(std::move(key))) {
+            return true;
+        }
+        // the inner engine satisfied every literal in turn (without the
+        // main engine's values of the shared bits): the check again, from
+        // that model's phases
+        assume_in_inner(trail_);
+        inner_->set_check_budget(check_conflicts);
+        result = inner_->check(false);
+        if (inner_->undecided()) {
+            inner_->cancel_until(0);
+            asks_new_assignment_ = true;
+            return true;
+        }
+    }
+    // A refutation under the main engine's values of the shared bits: the
+    // literals alone may be refuted too (a conflict without the bits), or
+    // else the inner engine's own model says which values to try next.
+    if (!result && combination_ && inner_->conflict_reads_shared_bits() && inner_->solve_without_shared_bits()) {
+        if (!inner_->undecided()) {
+            suggest_shared_values();
+        }
+    } else if (result && combination_) {
+        suggest_shared_values();
+    }
+    inner_->cancel_until(0);
+    return result;
+}
+
+void FpBvLazySolver::assume_in_inner(const std::vector<TheoryLit> &literals)
+{
     inner_->new_level();
-    for (TheoryLit l : trail_) {
+    for (TheoryLit l : literals) {
         // a word atom that reaches no circuit is the bit-vector solver's alone
         auto proxy = proxy_of_.find(theory_lit_atom(l));
         if (proxy != proxy_of_.end()) {
             inner_->assume_literal(make_theory_lit(proxy->second, theory_lit_negated(l)));
         }
     }
-    bool result = inner_->check(false);
-    // A refutation under the main engine's values of the shared bits: the
-    // literals alone may be refuted too (a conflict without the bits), or
-    // else the inner engine's own model says which values to try next.
-    if (!result && combination_ && inner_->conflict_reads_shared_bits() && inner_->solve_without_shared_bits()) {
-        suggest_shared_values();
-    } else if (result && combination_) {
-        suggest_shared_values();
-    }
+}
+
+int FpBvLazySolver::check_inner(const std::vector<TheoryLit> &literals, std::uint64_t conflicts)
+{
+    assume_in_inner(literals);
+    inner_->set_check_budget(conflicts);
+    inner_->set_shared_bits_forced(false);
+    const bool sat = inner_->check(false);
+    inner_->set_shared_bits_forced(true);
+    inner_->set_check_budget(0);
+    const int answer = inner_->undecided() ? -1 : sat ? 1 : 0;
     inner_->cancel_until(0);
-    return result;
+    return answer;
+}
+
+// A conjunction that the inner engine does not decide within its first
+// conflicts may be hard for the bit level (a refutation that needs the
+// monotony of a rounded product or quotient, say) where the formula has
+// other assignments that are easy: the engine chose this one literal by
+// literal, where the bit-level encoding of the whole formula would have
+// decided the leaves' bits first. So, once per conjunction, the check
+// leaves it undecided and asks the engine for another assignment. The
+// inner engine takes the literals in turn (the rounding-mode equalities,
+// then the others in the engine's order), keeping each that it satisfies
+// with the ones kept before it within a few conflicts; the values of the
+// last model steer the engine's decisions (atom_value_now), and the first
+// literal it could not keep with the ones before it makes a guard lemma:
+// not g or the negation of one of them, for a fresh g that the engine
+// decides true before anything else. As g occurs nowhere else, the lemma
+// keeps every model of the formula (with g false) and every refutation
+// (which must then refute g first). Met again, a conjunction is checked
+// without a limit. True when asked; false when every literal was kept.
+bool FpBvLazySolver::ask_new_assignment(std::vector<TheoryLit> key)
+{
+    asked_for_.insert(std::move(key));
+    std::vector<TheoryLit> failed;
+    if (guide_by_inner_model(failed)) {
+        return false;
+    }
+    if (dpll_) {
+        pending_guard_ = std::move(failed);
+    }
+    asks_new_assignment_ = true;
+    return true;
+}
+
+bool FpBvLazySolver::guide_by_inner_model(std::vector<TheoryLit> &first_failed)
+{
+    TermManager &tm = *term_manager;
+    auto rounding = [&](TheoryLit l) {
+        Term *a = theory_lit_atom(l);
+        return tm.get_decl_tag(a->get_decl()) == EQ && a->get_arg(0)->get_type() == tm.get_fprounding_type();
+    };
+    std::vector<TheoryLit> order, kept;
+    for (TheoryLit l : trail_) {
+        if (rounding(l) && proxy_of_.count(theory_lit_atom(l))) {
+            order.push_back(l);
+        }
+    }
+    for (TheoryLit l : trail_) {
+        if (!rounding(l) && proxy_of_.count(theory_lit_atom(l))) {
+            order.push_back(l);
+        }
+    }
+    first_failed.clear();
+    // whether the inner engine's model is that of the literals kept, and
+    // the conflicts left to the turns
+    bool model_of_kept = false;
+    std::uint64_t left = guide_total_conflicts;
+    const std::size_t literals = order.size();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const TheoryLit l = order[i];
+        kept.push_back(l);
+        if (model_of_kept && inner_value(theory_lit_atom(l)) == (theory_lit_negated(l) ? 0 : 1)) {
+            continue;
+        }
+        if (left == 0) {
+            // the rest untried: the guard ends with the first of them
+            if (first_failed.empty()) {
+                first_failed = kept;
+            }
+            kept.pop_back();
+            break;
+        }
+        const std::uint64_t before = inner_->inner_conflicts();
+        const int answer = check_inner(kept, std::min(left, guide_conflicts));
+        left -= std::min(left, inner_->inner_conflicts() - before);
+        if (answer == 1) {
+            model_of_kept = true;
+            continue;
+        }
+        model_of_kept = false;
+        kept.pop_back();
+        if (kept.empty()) {
+            // one literal alone is no hard conjunction (its turn may fail
+            // for want of conflicts only): it is tried again last
+            if (i < literals) {
+                order.push_back(l);
+            }
+            continue;
+        }
+        if (first_failed.empty()) {
+            first_failed = kept;
+            first_failed.push_back(l);
+        }
+    }
+    guide_values_.clear();
+    if (model_of_kept || check_inner(kept, guide_conflicts) == 1) {
+        for (const auto &[atom, proxy] : proxy_of_) {
+            if (const int v = inner_value(atom); v >= 0) {
+                guide_values_[atom] = v;
+            }
+        }
+    }
+    // the interface equalities are the combination's: the guard names the
+    // engine's own literals only
+    first_failed.erase(std::remove_if(first_failed.begin(), first_failed.end(),
+                                      [&](TheoryLit l) { return eq_by_term_.count(theory_lit_atom(l)) != 0; }),
+                       first_failed.end());
+    return kept.size() == literals;
+}
+
+// The value of an encoded atom in the inner engine's last model (1 true,
+// 0 false, -1 none).
+int FpBvLazySolver::inner_value(Term *atom)
+{
+    auto proxy = proxy_of_.find(atom);
+    if (proxy == proxy_of_.end()) {
+        return -1;
+    }
+    // the proxy is the equality of a one-bit word with 1
+    Term *bit = proxy->second->get_arg(0);
+    if (bv_terms_.term_is_number(bit->get_decl())) {
+        bit = proxy->second->get_arg(1);
+    }
+    Term *v = inner_->model_value(bit);
+    return !v ? -1 : v == bv_terms_.make_bv_number(Number(1L), 1) ? 1 : 0;
+}
+
+int FpBvLazySolver::atom_value_now(Term *atom)
+{
+    auto it = guide_values_.find(atom);
+    return it == guide_values_.end() ? -1 : it->second;
+}
+
+LemmaDescriptor FpBvLazySolver::get_lemmas(std::vector<TheoryLit> &out)
+{
+    return guard_lemma(*term_manager, *dpll_, pending_guard_, out);
 }
 
 void FpBvLazySolver::suggest_shared_values()

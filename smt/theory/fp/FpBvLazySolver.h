@@ -16,6 +16,11 @@
 // around it are then one circuit, and a conflict among them names the
 // atoms instead of one pattern of the shared bits (which the main search
 // would otherwise enumerate, pattern by pattern).
+//
+// A conjunction met for the first time is checked within a number of the
+// inner engine's conflicts: past them the check asks the main engine, once,
+// for another assignment (see ask_new_assignment in the source), as the
+// interval solver does.
 #include "smt/terms/StdTermSimplifier.h"
 #include "smt/theory/TheorySolver.h"
 #include "smt/theory/bv/FpBvCombListener.h"
@@ -25,8 +30,13 @@
 
 #include <deque>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
+
+namespace qsol {
+class DpllSolver;
+}
 
 namespace qsol::fp {
 
@@ -49,6 +59,18 @@ public:
     bool check(bool partial) override;
     void get_conflict(std::vector<TheoryLit> &out) override;
     proof::Proof *conflict_proof() override;
+    // The guard lemma of a conjunction left undecided (see
+    // ask_new_assignment), and the steering of the engine's next decisions
+    // by the inner model of as many of its literals as the inner engine
+    // satisfied in turn.
+    bool has_pending() override { return !pending_guard_.empty(); }
+    LemmaDescriptor get_lemmas(std::vector<TheoryLit> &out) override;
+    proof::Proof *lemma_proof(std::int32_t) override { return nullptr; }
+    void retract_lemma(std::int32_t) override {}
+    int atom_value_now(Term *atom) override;
+    bool wants_new_assignment() override { return asks_new_assignment_; }
+    // The engine whose decisions a guard lemma steers (null: none).
+    void set_engine(DpllSolver *dpll) { dpll_ = dpll; }
     void compute_model() override { inner_->compute_model(); }
     void build_abstract_model() override { inner_->build_abstract_model(); }
     Term *model_value(Term *t) override;
@@ -108,6 +130,14 @@ private:
     // Hands the inner engine's model values of the shared words to the
     // combination, for the main search to decide their bits alike.
     void suggest_shared_values();
+    // The inner check of the literals (their atoms' proxies) within a
+    // number of conflicts (0: none): 1 satisfiable, 0 not, -1 undecided.
+    int check_inner(const std::vector<TheoryLit> &literals, std::uint64_t conflicts);
+    // A new level of the inner engine with the literals' proxies assumed.
+    void assume_in_inner(const std::vector<TheoryLit> &literals);
+    int inner_value(Term *atom);
+    bool ask_new_assignment(std::vector<TheoryLit> key);
+    bool guide_by_inner_model(std::vector<TheoryLit> &first_failed);
     Term *value_of(Term *t);
     bool proofs_on() const;
     void set_conflict_proof(proof::Proof *p);
@@ -152,6 +182,17 @@ private:
     std::vector<Term *> side_scratch_;
     unsigned calls_ = 0;
     unsigned proxies_ = 0;
+    // The conjunctions (sorted) for which a check asked the engine for
+    // another assignment, whether the last check asked so, and the values
+    // that steer the engine's next decisions (atom -> 1 true, 0 false).
+    std::set<std::vector<TheoryLit>> asked_for_;
+    bool asks_new_assignment_ = false;
+    std::unordered_map<Term *, int> guide_values_;
+    // The guard lemma waiting for the engine: not g or not l for a fresh g
+    // the engine decides true first and the literals l whose conjunction
+    // the inner engine did not decide in turn.
+    std::vector<TheoryLit> pending_guard_;
+    DpllSolver *dpll_ = nullptr;
     FpBvCombination *combination_ = nullptr;
     FpBvEncCombination enc_combination_{*this};
     std::unique_ptr<FpLazyBvInterpolator> interpolator_;

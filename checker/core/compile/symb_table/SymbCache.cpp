@@ -63,6 +63,20 @@ struct FreeArg {
   void operator()(void* p) const { std::free(p); }
 };
 
+struct Deferred {
+  std::unique_ptr<SymbDeferredDefines> defines;
+  SymbLayer* layer;
+  Node* context;
+  unsigned cache_first;  // the slot of the run's first in declaration order
+  unsigned layer_first;
+  unsigned count;
+  unsigned made = 0;
+  bool last_first;
+  std::vector<bool> made_at;  // by position (a made define may be removed since)
+  // The offset from the first slots of the define at `position`.
+  unsigned offset(unsigned position) const { return last_first ? count - 1 - position : position; }
+};
+
 struct Trigger {
   SymbCacheTrigger fn;
   void* arg;
@@ -93,12 +107,20 @@ class SymbCache {
   int counts[9] = {};
   const Record* last_declared = nullptr;  // the record of the symbol declared last
   std::vector<Trigger> triggers[3];
+  // The run of defines waiting for its records (null: none); made by the
+  // look-ups, which the cache answers as if every record were there.
+  mutable std::unique_ptr<Deferred> deferred;
+  unsigned deferred_made_total = 0;  // records of runs made late, over the cache's life
 
   Record* live(const Node* name) const {
     Record* const* r = records.find(name);
-    if (r == nullptr || *r == &removed_marker) return nullptr;
+    if (r == nullptr) return deferred != nullptr ? const_cast<SymbCache*>(this)->make_deferred_named(name) : nullptr;
+    if (*r == &removed_marker) return nullptr;
     return *r;
   }
+  Record* make_deferred_named(const Node* name);
+  Record* make_deferred_at(unsigned position);
+  void make_all_deferred();
 };
 
 namespace {
@@ -184,8 +206,54 @@ void fill_entry(SymbCache* self, Record*& entry, Node* name, unsigned category, 
   if (was_removed) run_triggers(self, ST_TRIGGER_SYMBOL_REDECLARE, name, "redeclare");
 }
 
+}  // namespace
+
+Record* SymbCache::make_deferred_at(unsigned position) {
+  Deferred& d = *deferred;
+  const unsigned offset = d.offset(position);
+  const unsigned slot = d.cache_first + offset;
+  assert(!d.made_at[position] && symbols[slot] == nullptr && "make_deferred_at: a record is made once");
+  d.made_at[position] = true;
+  Node* name = d.defines->name_at(position);
+  Node* body = d.defines->body_at(position);
+  Record* r = take_record(this);
+  *r = Record{name, d.context, body, nullptr, STT_DEFINE, slot};
+  Record*& entry = records[name];
+  assert(entry == nullptr && "make_deferred_at: a deferred name is declared nowhere else");
+  entry = r;
+  symbols[slot] = name;
+  categories[slot] = STT_DEFINE;
+  symb_layer_place_deferred(d.layer, d.layer_first + offset, name, r);
+  ++deferred_made_total;
+  if (++d.made == d.count) deferred.reset();
+  run_triggers(this, ST_TRIGGER_SYMBOL_ADD, name, "add");
+  return r;
+}
+
+Record* SymbCache::make_deferred_named(const Node* name) {
+  const unsigned position = deferred->defines->position_of(name);
+  if (position >= deferred->count || deferred->made_at[position]) return nullptr;
+  return make_deferred_at(position);
+}
+
+void SymbCache::make_all_deferred() {
+  if (deferred == nullptr) return;
+  // (in slot order, as the table's walks meet them)
+  const unsigned count = deferred->count;
+  const bool last_first = deferred->last_first;
+  records.reserve(used);
+  deferred->defines->before_making(count - deferred->made);
+  for (unsigned k = 0; k < count && deferred != nullptr; ++k) {
+    const unsigned position = last_first ? count - 1 - k : k;
+    if (!deferred->made_at[position]) make_deferred_at(position);
+  }
+}
+
+namespace {
+
 void new_symbol(SymbCache* self, Node* name, unsigned category, void* first, void* second) {
   symb_table_note_change(self->table);
+  if (self->deferred != nullptr) (void)self->live(name);  // (a deferred name is declared)
   if (category == STT_CONSTANT) {
     Record* existing = self->live(name);
     if (existing != nullptr) {
@@ -242,6 +310,7 @@ void remove_one(SymbCache* self, Node* name) {
 }
 
 void compact(SymbCache* self) {
+  if (self->deferred != nullptr) return;  // (a waiting run keeps its slots)
   const unsigned capacity = static_cast<unsigned>(self->symbols.size());
   if (capacity <= kInitialCapacity) return;
   if (static_cast<double>(self->holes) / capacity <= 0.75) return;
@@ -463,6 +532,7 @@ unsigned symb_cache_first_in_mask(const SymbCache* self, Node* const* symbols, c
 
 bool symb_cache_declare_fresh(SymbCache* self, Node* name, unsigned category, void* first, void* second) {
   assert(category != STT_CONSTANT);
+  if (self->deferred != nullptr && self->live(name) != nullptr) return false;
   Record*& entry = self->records[name];
   if (entry != nullptr && entry != &removed_marker) return false;
   symb_table_note_change(self->table);
@@ -471,6 +541,44 @@ bool symb_cache_declare_fresh(SymbCache* self, Node* name, unsigned category, vo
 }
 
 void symb_cache_prefetch(const SymbCache* self, const Node* name) { self->records.prefetch(name); }
+
+void symb_cache_defer_defines(SymbCache* self, SymbLayer* layer, unsigned layer_first, Node* context,
+                              std::unique_ptr<SymbDeferredDefines> defines, bool last_first) {
+  self->make_all_deferred();
+  const unsigned count = defines->size();
+  if (count == 0) return;
+  symb_table_note_change(self->table);
+  symb_table_note_declaration(self->table);
+  const std::size_t needed = std::size_t{self->used} + count;
+  if (needed > self->symbols.size()) resize_slots(self, SymbCache_doubled_capacity(self->symbols.size(), needed));
+  for (unsigned k = 0; k < count; ++k) {
+    self->symbols[self->used + k] = nullptr;
+    self->categories[self->used + k] = STT_NONE;
+  }
+  self->deferred = std::make_unique<Deferred>(Deferred{std::move(defines), layer, context, self->used, layer_first,
+                                                       count, 0, last_first, std::vector<bool>(count, false)});
+  self->used += count;
+  self->counts[count_index(STT_DEFINE)] += static_cast<int>(count);
+  self->last_declared = nullptr;
+}
+
+void symb_cache_drop_deferred(SymbCache* self, const SymbLayer* layer) {
+  if (self->deferred == nullptr || self->deferred->layer != layer) return;
+  const unsigned left = self->deferred->count - self->deferred->made;
+  self->counts[count_index(STT_DEFINE)] -= static_cast<int>(left);
+  // (the run's slots not made stay empty: holes of the declaration order)
+  self->holes += static_cast<int>(left);
+  symb_layer_forget_deferred(self->deferred->layer, left);
+  self->deferred.reset();
+}
+
+bool symb_cache_defers_in(const SymbCache* self, const SymbLayer* layer) {
+  return self->deferred != nullptr && self->deferred->layer == layer;
+}
+
+unsigned SymbCache_get_deferred_made_num(const SymbCache* self) { return self->deferred_made_total; }
+
+void SymbCache_make_deferred(SymbCache* self) { self->make_all_deferred(); }
 
 bool SymbCache_get_symbol_data(const SymbCache* self, const Node* name, unsigned* category, void** first,
                                void** second) {
@@ -593,6 +701,7 @@ static bool slot_in_mask(const SymbCache* self, unsigned slot, unsigned mask) {
 }
 
 void SymbCache_gen_iter(const SymbCache* self, SymbTableIter* iter, unsigned mask) {
+  if ((mask & STT_DEFINE) != 0 && self->deferred != nullptr) const_cast<SymbCache*>(self)->make_all_deferred();
   *iter = SymbTableIter{0, mask, nullptr, nullptr, nullptr};
   while (iter->index < self->used && !slot_in_mask(self, iter->index, mask)) ++iter->index;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
@@ -60,6 +61,31 @@ PellumEnv* SymbCache_get_environment(const SymbCache* self);
 void SymbCache_add_trigger(SymbCache* self, SymbCacheTrigger trigger, int action, void* arg,
                            bool must_free_arg);
 void SymbCache_remove_trigger(SymbCache* self, SymbCacheTrigger trigger, int action);
+
+// A run of defines declared by their count alone (see
+// SymbLayer_declare_deferred_defines): a define's record is made when its
+// name is first looked up, and every record of the run when a walk over
+// defines, a removal or another run needs them. The run makes each name and
+// body on request; it owns what it needs to make them.
+class SymbDeferredDefines {
+ public:
+  virtual ~SymbDeferredDefines() = default;
+  // The number of defines of the run.
+  virtual unsigned size() const = 0;
+  // The position in the run of the define called `name`, or size() when no
+  // define of the run is called so (asked for names not yet declared only).
+  virtual unsigned position_of(const Node* name) const = 0;
+  // The name and the body of the define at `position`, each asked once.
+  virtual Node* name_at(unsigned position) = 0;
+  virtual Node* body_at(unsigned position) = 0;
+  // Told before `count` defines of the run are made one after the other.
+  virtual void before_making(unsigned count) { (void)count; }
+};
+
+// The number of the run's records made so far, and every record of the run
+// made at once (nothing when no run is pending).
+unsigned SymbCache_get_deferred_made_num(const SymbCache* self);
+void SymbCache_make_deferred(SymbCache* self);
 
 // Declarations. Reserve makes room for `more` declarations to come.
 void SymbCache_reserve(SymbCache* self, unsigned more);

@@ -5,13 +5,19 @@
 // each slot the layer keeps the cache record its symbol had when added, so
 // that its walks read categories from the records (see SymbCache.cpp).
 //
+// A run of deferred defines (see SymbCache.h) takes its slots here too,
+// empty until the cache makes their records; a walk over the layer's
+// defines has the cache make them first.
+//
 // The index is made from the slots when it is first asked (a membership
 // test or a removal) and kept from then on: a model's layer of hundreds of
 // thousands of symbols that is only declared and walked never needs it.
 #include "checker/core/compile/symb_table/SymbLayer.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,6 +110,7 @@ void remove_from_slots(SymbLayer* self, Node* name) {
   ++self->holes;
   const unsigned capacity = static_cast<unsigned>(self->symbols.size());
   if (capacity <= kInitialCapacity) return;
+  if (symb_cache_defers_in(self->cache, self)) return;  // (a waiting run keeps its slots)
   if (static_cast<double>(self->holes) / capacity <= 0.75) return;
   SlotArray<Node*> fresh(capacity / 2, nullptr);
   SlotArray<const void*> fresh_records(capacity / 2, nullptr);
@@ -148,6 +155,7 @@ SymbLayer* SymbLayer_create(const char* name, int policy, SymbCache* cache) {
 
 void SymbLayer_destroy(SymbLayer* self) {
   if (self == nullptr) return;
+  symb_cache_drop_deferred(self->cache, self);
   SymbCache_remove_symbols(self->cache, self->symbols.data(), self->used);
   delete self;
 }
@@ -296,6 +304,33 @@ void SymbLayer_declare_defines(SymbLayer* self, Node* context, std::span<Node* c
   }
 }
 
+void SymbLayer_declare_deferred_defines(SymbLayer* self, Node* context, std::unique_ptr<SymbDeferredDefines> defines,
+                                        bool last_first) {
+  const unsigned count = defines->size();
+  const unsigned first = self->used;
+  symb_cache_defer_defines(self->cache, self, first, context, std::move(defines), last_first);
+  const std::size_t needed = std::size_t{first} + count;
+  if (needed > self->symbols.size()) {
+    self->symbols.resize(SymbCache_doubled_capacity(self->symbols.size(), needed), nullptr);
+    self->records.resize(self->symbols.size(), nullptr);
+  }
+  std::fill(self->symbols.begin() + first, self->symbols.begin() + needed, nullptr);
+  self->used += count;
+  self->counts[C_DEFINE] += static_cast<int>(count);
+}
+
+void symb_layer_place_deferred(SymbLayer* self, unsigned slot, Node* name, const void* record) {
+  assert(slot < self->used && self->symbols[slot] == nullptr);
+  self->symbols[slot] = name;
+  self->records[slot] = record;
+  if (self->indexed) self->index[name] = slot + 1;
+}
+
+void symb_layer_forget_deferred(SymbLayer* self, unsigned count) {
+  self->counts[C_DEFINE] -= static_cast<int>(count);
+  self->holes += static_cast<int>(count);
+}
+
 void SymbLayer_declare_array_define(SymbLayer* self, Node* name, Node* context, Node* body) {
   if (!symb_cache_declare_fresh(self->cache, name, STT_ARRAY_DEFINE, context, body)) {
     refuse(self, "Error: Cannot declare define array '%N'\n", name,
@@ -398,6 +433,8 @@ void SymbLayer_redeclare_state_as_frozen_var(SymbLayer* self, Node* name) {
 // Queries
 
 bool SymbLayer_is_symbol_in_layer(const SymbLayer* self, const Node* name) {
+  // (a look-up makes the record of a deferred define, which takes its slot)
+  if (symb_cache_defers_in(self->cache, self)) (void)SymbCache_is_symbol_declared(self->cache, name);
   const unsigned* slot = self->slot_index().find(name);
   return slot != nullptr && *slot != 0;
 }
@@ -446,6 +483,7 @@ static bool slot_matches(const SymbLayer* self, unsigned slot, unsigned mask) {
 }
 
 void SymbLayer_gen_iter(const SymbLayer* self, SymbLayerIter* iter, unsigned mask) {
+  if ((mask & STT_DEFINE) != 0 && symb_cache_defers_in(self->cache, self)) SymbCache_make_deferred(self->cache);
   *iter = SymbLayerIter{0, mask, nullptr, nullptr};
   iter->index = symb_cache_first_in_mask(self->cache, self->symbols.data(), self->records.data(), 0, self->used, mask);
 }

@@ -4,6 +4,7 @@
 // layer belongs to one symbol table and declares through the table's cache.
 #pragma once
 
+#include <memory>
 #include <span>
 
 #include "checker/core/cinit/EnvFwd.h"
@@ -75,6 +76,13 @@ void SymbLayer_declare_define(SymbLayer* self, Node* name, Node* context, Node* 
 // of a circuit.
 void SymbLayer_declare_defines(SymbLayer* self, Node* context, std::span<Node* const> names,
                                std::span<Node* const> bodies, bool last_first);
+// Declares the run of defines in `context` in the next slots, in the run's
+// order or, with last_first, the last first, as SymbLayer_declare_defines
+// would declare their names and bodies, but without making them: the cache
+// makes a define's record when its name is first looked up (see
+// SymbDeferredDefines). The run's names must be declared nowhere yet.
+void SymbLayer_declare_deferred_defines(SymbLayer* self, Node* context, std::unique_ptr<SymbDeferredDefines> defines,
+                                        bool last_first);
 void SymbLayer_declare_array_define(SymbLayer* self, Node* name, Node* context, Node* body);
 void SymbLayer_declare_parameter(SymbLayer* self, Node* name, Node* context, Node* actual);
 void SymbLayer_declare_constant(SymbLayer* self, Node* name);

@@ -493,6 +493,9 @@ FunctionType* SymbTable_get_function_signature(const SymbTable* self, const Node
 // Counts
 
 int SymbTable_get_symbols_num(const SymbTable* self) { return SymbCache_get_symbols_num(self->cache); }
+unsigned SymbTable_get_deferred_defines_made(const SymbTable* self) {
+  return SymbCache_get_deferred_made_num(self->cache);
+}
 int SymbTable_get_constants_num(const SymbTable* self) { return SymbCache_get_constants_num(self->cache); }
 int SymbTable_get_state_vars_num(const SymbTable* self) { return SymbCache_get_state_vars_num(self->cache); }
 int SymbTable_get_frozen_vars_num(const SymbTable* self) { return SymbCache_get_frozen_vars_num(self->cache); }

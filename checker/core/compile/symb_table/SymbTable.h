@@ -123,6 +123,9 @@ int SymbTable_get_frozen_vars_num(const SymbTable* self);
 int SymbTable_get_input_vars_num(const SymbTable* self);
 int SymbTable_get_vars_num(const SymbTable* self);
 int SymbTable_get_defines_num(const SymbTable* self);
+// The number of deferred defines (see SymbLayer_declare_deferred_defines)
+// whose records the table has made, over its life.
+unsigned SymbTable_get_deferred_defines_made(const SymbTable* self);
 int SymbTable_get_array_defines_num(const SymbTable* self);
 int SymbTable_get_parameters_num(const SymbTable* self);
 int SymbTable_get_functions_num(const SymbTable* self);

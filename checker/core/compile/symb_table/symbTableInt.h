@@ -1,6 +1,9 @@
 // Helpers shared by the files of the symbol-table package.
 #pragma once
 
+#include <memory>
+
+#include "checker/core/compile/symb_table/SymbCache.h"
 #include "checker/core/node/Node.h"
 
 class SymbTable;
@@ -28,6 +31,23 @@ unsigned symb_cache_first_in_mask(const SymbCache* cache, Node* const* symbols, 
 // Declares name, of a category other than constant, unless it is live: false,
 // with nothing declared, when it is (one look-up answers and declares).
 bool symb_cache_declare_fresh(SymbCache* cache, Node* name, unsigned category, void* first, void* second);
+// Takes the run `defines` of defines in `context` into the next slots of
+// the cache and of `layer` (from `layer_first` on), in the run's order or,
+// with last_first, the last first. At most one run waits at a time: the one
+// before, if any, is made whole first.
+class SymbLayer;
+void symb_cache_defer_defines(SymbCache* cache, SymbLayer* layer, unsigned layer_first, Node* context,
+                              std::unique_ptr<SymbDeferredDefines> defines, bool last_first);
+// Forgets the run waiting in `layer` (when the layer goes): its records not
+// made yet are no symbols any more.
+void symb_cache_drop_deferred(SymbCache* cache, const SymbLayer* layer);
+// Whether a run waits in `layer`.
+bool symb_cache_defers_in(const SymbCache* cache, const SymbLayer* layer);
+// The layer's side of a record made late: its symbol into its slot.
+void symb_layer_place_deferred(SymbLayer* layer, unsigned slot, Node* name, const void* record);
+// The layer loses `count` defines of a run dropped before they were made.
+void symb_layer_forget_deferred(SymbLayer* layer, unsigned count);
+
 // Asks the memory for the part of the cache's table where name would be,
 // ahead of a declaration or look-up of it.
 void symb_cache_prefetch(const SymbCache* cache, const Node* name);

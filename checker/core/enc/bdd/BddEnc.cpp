@@ -17,6 +17,7 @@
 #include <cassert>
 #include <cmath>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -98,23 +99,6 @@ void conjoin_pending(BddEnc* self, AddHandle* cube, std::vector<int>* indices) {
   *cube = AddHandle(dd, add_and(dd, cube->get(), fresh.get()));
 }
 
-// cube := cube without the variable of index.
-void remove_from_cube(BddEnc* self, AddHandle* cube, int index) {
-  bdd_enc_flush_pending_cubes(self);
-  if (cube->null()) return;
-  AddHandle var(self->dd, add_new_var_with_index(self->dd, index));
-  *cube = AddHandle(self->dd, add_cube_diff(self->dd, cube->get(), var.get()));
-}
-
-// Releases the BDD of index in the array (the slot becomes empty).
-void empty_slot(BddEnc* self, std::vector<BddHandle>& vars, int index) {
-  for (BddHandle& slot : vars) {
-    if (slot.null() || bdd_get_index(self->dd, slot.get()) != index) continue;
-    slot.reset(nullptr);
-    return;
-  }
-}
-
 void compact(std::vector<BddHandle>& vars) {
   vars.erase(std::remove_if(vars.begin(), vars.end(), [](const BddHandle& b) { return b.null(); }), vars.end());
 }
@@ -152,42 +136,35 @@ void forget_index(BddEnc* self, Node* name, int index) {
   self->name2index[name] = 0;
 }
 
-void remove_state_var(BddEnc* self, Node* var) {
-  NodeMgr* nodes = bdd_enc_nodes(self);
-  Node* next = NodeMgr_find_node(nodes, NEXT, var, nullptr);
-  const int c = dd_index_of(self, var);
-  const int n = dd_index_of(self, next);
-  remove_from_cube(self, &self->state_vars_add, c);
-  remove_from_cube(self, &self->next_state_vars_add, n);
-  bdd_enc_drop_state_caches(self);
-  empty_slot(self, self->state_vars, c);
-  empty_slot(self, self->state_frozen_vars, c);
-  empty_slot(self, self->all_vars, c);
-  empty_slot(self, self->next_state_vars, n);
-  forget_index(self, var, c);
-  forget_index(self, next, n);
-  self->state_vars_num -= 2;
+// cube := cube without the variables of indices, by one difference with
+// their cube (built as conjoin_pending builds one): a layer of a thousand
+// variables removed one difference at a time walked the whole cube each.
+void remove_all_from_cube(BddEnc* self, AddHandle* cube, std::vector<int> indices) {
+  if (cube->null() || indices.empty()) return;
+  DDMgr* dd = self->dd;
+  std::sort(indices.begin(), indices.end(),
+            [dd](int x, int y) { return dd_get_level_at_index(dd, x) > dd_get_level_at_index(dd, y); });
+  AddHandle vars(dd, add_true(dd));
+  for (int index : indices) {
+    AddHandle var(dd, add_new_var_with_index(dd, index));
+    vars.reset(add_and(dd, vars.get(), var.get()));
+  }
+  *cube = AddHandle(dd, add_cube_diff(dd, cube->get(), vars.get()));
 }
 
-void remove_input_var(BddEnc* self, Node* var) {
-  const int i = dd_index_of(self, var);
-  remove_from_cube(self, &self->input_vars_add, i);
-  bdd_enc_drop_input_caches(self);
-  empty_slot(self, self->input_vars, i);
-  empty_slot(self, self->all_vars, i);
-  forget_index(self, var, i);
-  self->input_vars_num -= 1;
-}
-
-void remove_frozen_var(BddEnc* self, Node* var) {
-  const int i = dd_index_of(self, var);
-  remove_from_cube(self, &self->frozen_vars_add, i);
-  bdd_enc_drop_frozen_caches(self);
-  empty_slot(self, self->frozen_vars, i);
-  empty_slot(self, self->state_frozen_vars, i);
-  empty_slot(self, self->all_vars, i);
-  forget_index(self, var, i);
-  self->frozen_vars_num -= 1;
+// Empties, for each index of the list, the first slot of the array that
+// holds its BDD (as empty_slot does one at a time), in one pass.
+void empty_slots(BddEnc* self, std::vector<BddHandle>& vars, const std::vector<int>& indices) {
+  if (indices.empty()) return;
+  std::unordered_set<int> open(indices.begin(), indices.end());
+  for (BddHandle& slot : vars) {
+    if (open.empty()) return;
+    if (slot.null()) continue;
+    auto it = open.find(bdd_get_index(self->dd, slot.get()));
+    if (it == open.end()) continue;
+    open.erase(it);
+    slot.reset(nullptr);
+  }
 }
 
 void remove_layer_symbols(BddEnc* self, SymbLayer* layer) {
@@ -205,19 +182,52 @@ void remove_layer_symbols(BddEnc* self, SymbLayer* layer) {
   for_each_symbol(layer, STT_VAR, [&](Node* v) {
     if (SymbTable_is_var_bool(st, v)) vars.push_back(v);
   });
+  // The indices of each kind, taken out of the cubes and the arrays all at
+  // once; then each name and index is forgotten in the variables' order.
+  std::vector<int> state, next, input, frozen;
+  std::vector<std::pair<Node*, int>> forgotten;
+  NodeMgr* nodes = bdd_enc_nodes(self);
   for (Node* v : vars) {
     if (dd_index_of(self, v) == 0) continue;  // never encoded
     if (log)
       Logger_nlog(logger, printer, "BddEnc: removing variable %N (index = %d)\n", v,
                   dd_index_of(self, v));
+    const int i = dd_index_of(self, v);
+    forgotten.emplace_back(v, i);
     if (SymbTable_is_symbol_state_var(st, v)) {
-      remove_state_var(self, v);
+      Node* n = NodeMgr_find_node(nodes, NEXT, v, nullptr);
+      state.push_back(i);
+      next.push_back(dd_index_of(self, n));
+      forgotten.emplace_back(n, next.back());
+      self->state_vars_num -= 2;
     } else if (SymbTable_is_symbol_input_var(st, v)) {
-      remove_input_var(self, v);
+      input.push_back(i);
+      self->input_vars_num -= 1;
     } else {
-      remove_frozen_var(self, v);
+      frozen.push_back(i);
+      self->frozen_vars_num -= 1;
     }
   }
+  if (forgotten.empty()) return;
+  bdd_enc_flush_pending_cubes(self);
+  remove_all_from_cube(self, &self->state_vars_add, state);
+  remove_all_from_cube(self, &self->next_state_vars_add, next);
+  remove_all_from_cube(self, &self->input_vars_add, input);
+  remove_all_from_cube(self, &self->frozen_vars_add, frozen);
+  if (!state.empty()) bdd_enc_drop_state_caches(self);
+  if (!input.empty()) bdd_enc_drop_input_caches(self);
+  if (!frozen.empty()) bdd_enc_drop_frozen_caches(self);
+  std::vector<int> state_frozen = state, all = state;
+  state_frozen.insert(state_frozen.end(), frozen.begin(), frozen.end());
+  all.insert(all.end(), input.begin(), input.end());
+  all.insert(all.end(), frozen.begin(), frozen.end());
+  empty_slots(self, self->state_vars, state);
+  empty_slots(self, self->next_state_vars, next);
+  empty_slots(self, self->input_vars, input);
+  empty_slots(self, self->frozen_vars, frozen);
+  empty_slots(self, self->state_frozen_vars, state_frozen);
+  empty_slots(self, self->all_vars, all);
+  for (auto [name, index] : forgotten) forget_index(self, name, index);
 }
 
 NodeSeq* layer_symbols(SymbLayer* layer) {

@@ -51,6 +51,8 @@ class ExplainerPlugin : public TracePlugin {
   void add_indent();
   // The size of block_ past which a part's end writes it.
   static constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
+  // The size of a section's text written without going through block_.
+  static constexpr std::size_t kDirectBytes = std::size_t{1} << 14;
 
   std::unordered_map<Node*, std::string> texts_;  // of the current dump
   // The symbols' texts, kept from one dump to the next while the traces
@@ -216,7 +218,14 @@ void ExplainerPlugin::print_part(TraceStep step, std::size_t position, unsigned 
       now.end[place] = static_cast<std::uint32_t>(now.text.size() + (run_to - run_from));
     }
     if (run_to != run_from) copy_run();
-    block_.append(now.text);
+    // A long section (the thousands of variables of a large model) goes out
+    // as it is, after the lines before it, rather than copied once more.
+    if (now.text.size() >= kDirectBytes) {
+      flush_block();
+      OStream_write_text(trace_plugin_stream(this), now.text);
+    } else {
+      block_.append(now.text);
+    }
     if (kept && now.text.size() <= UINT32_MAX) std::swap(printed_[s][position], now);
   }
   // The steps' lines go out together, a few hundred kilobytes at a time.

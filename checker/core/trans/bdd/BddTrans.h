@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdio>
+#include <utility>
 
+#include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/trans/TransType.h"
 
@@ -21,16 +23,45 @@ class BddTrans : public TransBase {
   Object* copy() const override;
 
   DDMgr* dd() const { return dd_; }
-  ClusterList* forward() const { return forward_; }
-  ClusterList* backward() const { return backward_; }
+  // The lists with their quantification schedules (built at the first ask).
+  ClusterList* forward() const { return forward_.scheduled(); }
+  ClusterList* backward() const { return backward_.scheduled(); }
+
+  // A list whose schedule waits until the list is first asked for: the
+  // cubes it is to be built with are kept. A machine made to be composed
+  // with another at once (the products rebuild the schedule over both
+  // lists) and a backward list that no image reads never build theirs.
+  class Lazy {
+   public:
+    explicit Lazy(ClusterList* list) : list_(list) {}
+    // The list's schedule is to be built with cubes a and b.
+    Lazy(ClusterList* list, BddHandle a, BddHandle b);
+    Lazy(const Lazy& other);  // a copy of the list, pending as the other is
+    Lazy(Lazy&& other) noexcept;
+    Lazy& operator=(const Lazy&) = delete;
+    ~Lazy();
+    ClusterList* scheduled() const;
+    // The product of the two lists' (see ClusterList_apply_synchronous_product).
+    void apply_synchronous_product(const Lazy& other);
+
+   private:
+    ClusterList* list_;  // owned
+    mutable BddHandle a_, b_;
+    mutable bool pending_ = false;
+  };
 
  protected:
   ~BddTrans() override;
 
  private:
   DDMgr* dd_;
-  ClusterList* forward_;   // owned
-  ClusterList* backward_;  // owned
+  Lazy forward_;
+  Lazy backward_;
+
+  friend BddTrans* BddTrans_create(DDMgr*, const ClusterList*, bdd_ptr, bdd_ptr, bdd_ptr, int, const ClusterOptions*);
+  friend void BddTrans_apply_synchronous_product(BddTrans* self, const BddTrans* other);
+  BddTrans(PellumEnv* env, int method, DDMgr* dd, Lazy&& forward, Lazy&& backward)
+      : TransBase(env, method), dd_(dd), forward_(std::move(forward)), backward_(std::move(backward)) {}
 };
 
 // The list and the options stay the caller's.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cassert>
 #include <utility>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/dd/AddHandle.h"
@@ -23,6 +24,7 @@
 #include "checker/core/trans/bdd/Cluster.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "dd/dd.h"
 
 namespace {
 
@@ -134,16 +136,59 @@ bdd_ptr ClusterList_get_support(const ClusterList* self) {
   return result.release();
 }
 
+namespace {
+
+// The indices of a cube of positive literals, top first; false when f is
+// no such cube.
+bool positive_cube_indices(const dd::Manager& m, bdd_ptr f, std::vector<unsigned>* out) {
+  out->clear();
+  for (dd::Ref v = f; !dd::is_leaf(v); v = dd::Manager::then_of(v)) {
+    if (dd::is_complement(v) || dd::Manager::else_of(v) != m.logic_zero()) return false;
+    out->push_back(dd::node_index(v));
+  }
+  return f == m.one() || !out->empty();
+}
+
+}  // namespace
+
 void ClusterList_build_schedule(ClusterList* self, bdd_ptr a, bdd_ptr b) {
   DDMgr* dd = self->dd();
   BddHandle ab(dd, bdd_and(dd, a, b));
-  BddHandle later = BddHandle::one(dd);  // union of the supports of the later clusters
   std::vector<Cluster*>& cs = self->clusters();
+  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  std::vector<unsigned> a_vars, ab_vars;
+  if (!positive_cube_indices(m, a, &a_vars) || !positive_cube_indices(m, ab.get(), &ab_vars)) {
+    BddHandle later = BddHandle::one(dd);  // union of the supports of the later clusters
+    for (auto it = cs.rbegin(); it != cs.rend(); ++it) {
+      Cluster* c = *it;
+      c->set_quant_state(BddHandle(dd, bdd_cube_diff(dd, a, later.get())).get());
+      c->set_quant_state_input(BddHandle(dd, bdd_cube_diff(dd, ab.get(), later.get())).get());
+      later = later & BddHandle(dd, bdd_support(dd, c->trans()));
+    }
+    return;
+  }
+  // Of positive cubes: the variables of the later clusters' supports by
+  // index, and each cube made of the variables outside them (a union of
+  // supports as a conjunction of cubes walks thousands of levels a cluster).
+  std::vector<char> later(static_cast<std::size_t>(dd_get_size(dd)), 0);
+  std::vector<unsigned> kept, support;
+  auto outside = [&](const std::vector<unsigned>& vars) {
+    kept.clear();
+    for (unsigned v : vars)
+      if (later[v] == 0) kept.push_back(v);
+    return BddHandle(dd, m.bdd_cube_from_indices(kept));
+  };
+  const bool no_inputs = ab.get() == a;  // both cubes are the same
   for (auto it = cs.rbegin(); it != cs.rend(); ++it) {
     Cluster* c = *it;
-    c->set_quant_state(BddHandle(dd, bdd_cube_diff(dd, a, later.get())).get());
-    c->set_quant_state_input(BddHandle(dd, bdd_cube_diff(dd, ab.get(), later.get())).get());
-    later = later & BddHandle(dd, bdd_support(dd, c->trans()));
+    const BddHandle q = outside(a_vars);
+    c->set_quant_state(q.get());
+    c->set_quant_state_input(no_inputs ? q.get() : outside(ab_vars).get());
+    const BddHandle s(dd, bdd_support(dd, c->trans()));
+    const bool cube = positive_cube_indices(m, s.get(), &support);
+    assert(cube && "ClusterList_build_schedule: a support is a positive cube");
+    (void)cube;
+    for (unsigned v : support) later[v] = 1;
   }
 }
 
@@ -185,17 +230,36 @@ bdd_ptr ClusterList_get_image(const ClusterList* self, bdd_ptr s, int kind) {
   const bool first_lazily = !self->imaged() && dd_reordering_status(dd, &method) != 0;
   const bool inputs_go = is_state_kind(kind) && !first_lazily;
   if (is_state_kind(kind)) self->set_imaged();
-  // by the set and earlier relations
-  BddHandle mentioned(dd, inputs_go ? bdd_support(dd, s) : nullptr);
+  // The variables mentioned by the set and earlier relations, by index (a
+  // conjunction of their supports would walk thousands of levels for each
+  // relation).
+  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  std::vector<char> mentioned;
+  auto mention = [&](bdd_ptr support) {
+    for (dd::Ref v = support; !dd::is_leaf(v); v = dd::Manager::then_of(v)) mentioned[dd::node_index(v)] = 1;
+  };
+  if (inputs_go) {
+    mentioned.assign(static_cast<std::size_t>(dd_get_size(dd)), 0);
+    mention(BddHandle(dd, bdd_support(dd, s)).get());
+  }
   BddHandle result = BddHandle::share(dd, s);
+  std::vector<unsigned> own_inputs;
   for (const Cluster* c : self->clusters()) {
     bdd_ptr cube = cube_for(c, kind);
     BddHandle rel = BddHandle::share(dd, c->trans());
     if (inputs_go) {
-      BddHandle inputs(dd, bdd_cube_diff(dd, c->quant_state_input(), c->quant_state()));
-      BddHandle own(dd, bdd_cube_diff(dd, inputs.get(), mentioned.get()));
-      if (!own.is_true()) rel = BddHandle::share(dd, self->quantified(rel.get(), own.get()));
-      mentioned = mentioned & BddHandle::share(dd, self->support_of(c->trans()));
+      // (equal cubes: the cluster quantifies no input)
+      own_inputs.clear();
+      if (c->quant_state_input() != c->quant_state()) {
+        BddHandle inputs(dd, bdd_cube_diff(dd, c->quant_state_input(), c->quant_state()));
+        for (dd::Ref v = inputs.get(); !dd::is_leaf(v); v = dd::Manager::then_of(v))
+          if (mentioned[dd::node_index(v)] == 0) own_inputs.push_back(dd::node_index(v));
+      }
+      if (!own_inputs.empty()) {
+        const BddHandle own(dd, m.bdd_cube_from_indices(own_inputs));
+        rel = BddHandle::share(dd, self->quantified(rel.get(), own.get()));
+      }
+      mention(self->support_of(c->trans()));
     }
     result = BddHandle(dd, bdd_and_abstract(dd, result.get(), rel.get(), cube));
     if (verbose) {

@@ -16,6 +16,7 @@
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/dd/AddHandle.h"
 #include "checker/core/dd/BddHandle.h"
+#include "checker/core/dd/DDMgr.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
@@ -27,7 +28,9 @@
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/UStringMgr.h"
 #include "checker/core/utils/error_stops.h"
+#include "dd/dd.h"
 
 namespace {
 
@@ -145,6 +148,8 @@ std::string get_define_body_string(SymbTable* st, const char* name) {
   for (const char* c = name; plain && *c != '\0'; ++c)
     plain = std::isalnum(static_cast<unsigned char>(*c)) != 0 || *c == '_';
   if (plain && std::isdigit(static_cast<unsigned char>(name[0])) == 0) {
+    // A text never interned names no symbol (and is not interned here).
+    if (UStringMgr_lookup_string(PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER), name) == nullptr) return "";
     Node* sym = Compile_join_context(env, nullptr, Compile_make_atom(env, name));
     if (SymbTable_is_symbol_define(st, sym) && sa_sprint(env, sym) == name) return body_of(sym);
     return "";
@@ -221,6 +226,25 @@ bdd_ptr fsm_ctl_states(BddFsm* fsm, Node* formula) {
 }
 
 bdd_ptr sa_var_equal_bdd(BddEnc* enc, Node* var, Node* value) {
+  // A boolean variable encoded by one bit (its ADD that bit over the
+  // leaves TRUE and FALSE) equals TRUE on the bit and FALSE off it: the
+  // BDD the evaluation of the equality gives, without evaluating it (a
+  // tree asks once per basic event).
+  const int constant = value == nullptr ? 0 : node_get_type(value);
+  SymbTable* st = BaseEnc_get_symb_table(enc);
+  if ((constant == TRUEEXP || constant == FALSEEXP) && SymbTable_is_symbol_var(st, var) &&
+      SymbTable_is_var_bool(st, var)) {
+    DDMgr* dd = BddEnc_get_dd_manager(enc);
+    const AddHandle bit(dd, bdd_enc_get_symbol_add(enc, var, BDD_ENC_VARIABLE));
+    if (!bit.null() && add_is_leaf(dd, bit.get()) == 0 && add_is_true(dd, add_then(dd, bit.get())) != 0 &&
+        add_is_false(dd, add_else(dd, bit.get())) != 0) {
+      // The manager's own projection of the bit, referenced: no operation
+      // is run (nor a collection of dead nodes at its start).
+      dd::Manager& m = *DDMgr_get_dd_manager(dd);
+      const dd::Ref on = m.projection(static_cast<unsigned>(add_get_index(dd, bit.get())));
+      return m.ref_copy(constant == TRUEEXP ? on : dd::complement(on));
+    }
+  }
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_of(enc), ENV_NODE_MGR);
   return BddEnc_expr_to_bdd(enc, sa_make_equal(nm, var, value), nullptr);
 }

@@ -380,6 +380,7 @@ bool LazyBVSolverInterface::check(bool partial)
     if (partial) {
         return partial_check();
     }
+    undecided_ = false;
     if (pending_eq_conflict_) {
         // an equality refused at once is a conflict only while its theory
         // still derives it: one handed over after a backtrack may no longer
@@ -423,7 +424,12 @@ bool LazyBVSolverInterface::check(bool partial)
         if (!delay && combination_ && forcing_) {
             force_interface_bits(true);
         }
-        bool sat = inner_->solve(assumptions_);
+        const lbool first_answer = solve_assumed();
+        if (lbool_undef(first_answer)) {
+            undecided_ = true;
+            return true;
+        }
+        const bool sat = first_answer == l_True;
         if (sat && !delay) {
             return true;
         }
@@ -447,7 +453,12 @@ bool LazyBVSolverInterface::check(bool partial)
                 }
             }
             // nothing new to assume: the first answer stands
-            if (!refuted && (assumptions_.size() == first || inner_->solve(assumptions_))) {
+            const lbool second = refuted || assumptions_.size() == first ? l_True : solve_assumed();
+            if (lbool_undef(second)) {
+                undecided_ = true;
+                return true;
+            }
+            if (!refuted && second == l_True) {
                 return true;
             }
         }
@@ -468,6 +479,14 @@ bool LazyBVSolverInterface::check(bool partial)
         }
     }
     return false;
+}
+
+lbool LazyBVSolverInterface::solve_assumed()
+{
+    if (check_budget_ == 0) {
+        return inner_->solve(assumptions_) ? l_True : l_False;
+    }
+    return inner_->solve_limited(assumptions_, check_budget_, 0, 0);
 }
 
 // Adds the inner engine's literal of a trail literal's atom to the

@@ -5,7 +5,9 @@
 // check solves the inner engine under them (and under the main engine's
 // values of the bits shared with the floating-point solver) as
 // assumptions, and an unsatisfiable answer's failed assumptions come back
-// as the conflict. It never propagates and makes no lemmas.
+// as the conflict. It never propagates and makes no lemmas. A solver that
+// uses it as its bit-level engine may give the complete checks a number of
+// inner conflicts; a check past them is undecided.
 #include "smt/control/Configuration.h"
 #include "smt/dpll/DpllSolver.h"
 #include "smt/terms/StdTermSimplifier.h"
@@ -98,6 +100,16 @@ public:
     // the literals alone.
     bool conflict_reads_shared_bits() const { return conflict_reads_bits_; }
     bool solve_without_shared_bits();
+    // The inner engine's conflicts allowed to each complete check (0: no
+    // limit). A check that reaches them answers true, with undecided() set
+    // until the next complete check.
+    void set_check_budget(std::uint64_t conflicts) { check_budget_ = conflicts; }
+    // Whether complete checks take the main engine's values of the shared
+    // bits (on by default).
+    void set_shared_bits_forced(bool on) { forcing_ = on; }
+    bool undecided() const { return undecided_; }
+    // The inner engine's conflicts so far.
+    std::uint64_t inner_conflicts() const { return inner_->statistics().conflicts; }
 
     // The model value of a term as the inner engine's last model gives it
     // (a numeral, a term rebuilt from sub-term values, or null).
@@ -128,6 +140,9 @@ private:
     // Shrinks the failed assumptions of a refutation to the forced bits it needs.
     void drop_needless_bits(std::vector<int> &failed);
     bool partial_check();
+    // The inner engine on the assumptions, within the check budget: l_Undef
+    // past it.
+    lbool solve_assumed();
     bool assume_atom(TheoryLit l, Term *atom);
     // The conflict of p over the bits its shared bit atoms stand for, or null.
     proof::Proof *with_bit_meanings(itp::TermClassifier &classifier, proof::Proof *p);
@@ -148,6 +163,8 @@ private:
     std::unordered_set<int> forced_bits_; // the interface-bit assumptions of the check
     bool forcing_ = true;
     bool conflict_reads_bits_ = false;
+    std::uint64_t check_budget_ = 0;
+    bool undecided_ = false;
     std::vector<TheoryLit> conflict_lits_;
     TheoryEq *pending_eq_conflict_ = nullptr;
     proof::Proof *conflict_proof_obj_ = nullptr;

@@ -1,0 +1,35 @@
+; configurations: m0 itp-m0 m1 itp
+; floats bit-blasted lazily: the engine's assignment (a rounding toward zero,
+; a negative f0 through the range of its conversion to a word) makes a
+; conjunction that only the monotony of the rounded product and quotient
+; refutes, which the inner bit-level engine did not decide, where other
+; assignments are easy
+(set-logic QF_BVFP)
+(declare-fun b0 () Bool)
+(declare-fun b1 () Bool)
+(declare-fun x0 () (_ BitVec 8))
+(declare-fun x1 () (_ BitVec 8))
+(declare-fun x2 () (_ BitVec 8))
+(declare-fun y0 () (_ BitVec 16))
+(declare-fun y1 () (_ BitVec 16))
+(declare-fun f0 () (_ FloatingPoint 5 11))
+(declare-fun f1 () (_ FloatingPoint 5 11))
+(declare-fun f2 () (_ FloatingPoint 5 11))
+(declare-fun g0 () (_ FloatingPoint 8 24))
+(declare-fun g1 () (_ FloatingPoint 8 24))
+(declare-fun r0 () RoundingMode)
+(declare-fun p0 () Bool)
+(declare-fun p1 () Bool)
+(declare-fun p2 () Bool)
+(assert (= y1 ((_ fp.to_sbv 16) r0 f0)))
+(assert (= f2 ((_ to_fp 5 11) r0 g1)))
+(assert (=> p1 (or (= RTZ r0) (or b1 (= f1 f2 f0 f1 f1)))))
+(assert (=> p0 (or (or (not (bvslt x2 #xfe)) (xor (fp.isInfinite f0) (= ((_ extract 4 3) x2) ((_ extract 4 3) #x01)))) (fp.isInfinite f1))))
+(assert (bvule y0 (ite (let ((?v1 f1)) (= ((_ extract 6 1) x2) ((_ extract 6 1) x2))) (bvneg y0) (ite (fp.leq g1 g0) y0 #x0000))))
+(assert (=> p2 (fp.gt f0 (fp.div r0 (fp.mul r0 f0 f1) f1))))
+(check-sat-assuming (p0 p1 p2 (not (bvult y1 (concat ((_ repeat 8) (bvcomp y0 y0)) #x7f)))))
+(get-model)
+(get-unsat-assumptions)
+(check-sat-assuming (p0 p1 (fp.eq f2 (fp.abs f1))))
+(get-model)
+(get-unsat-assumptions)

@@ -1,0 +1,171 @@
+// Packed traces (see TracePack.h). A step's values are laid out as one row:
+// the frozen record, the state and input values, then the seven define
+// slots of the step's own define record, each section at a fixed offset
+// (an array a step does not have reads as nulls). A packed trace lists per
+// step the row slots that changed since the step before and the arrays the
+// step had; the frozen record belongs to the first step's row.
+#include "checker/core/trace/TracePack.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <utility>
+
+#include "checker/core/trace/TracePrivate.h"
+
+namespace {
+
+constexpr int kSegments = 10;  // frozen, state, input, define slots 0..6
+constexpr std::uint16_t kFrozenArray = 1u << 0;
+constexpr std::uint16_t kStateArray = 1u << 1;
+constexpr std::uint16_t kInputArray = 1u << 2;
+constexpr std::uint16_t kDefineRecord = 1u << 3;
+constexpr int kFirstSlotBit = 4;  // slot j of the define record: bit 4 + j
+constexpr std::uint16_t kLoopback = 1u << 11;
+
+// The section of a row segment.
+constexpr int kSectionOf[kSegments] = {TRACE_SECTION_FROZEN_VAR,        TRACE_SECTION_STATE_VAR,
+                                       TRACE_SECTION_INPUT_VAR,         TRACE_SECTION_STATE_DEFINE,
+                                       TRACE_SECTION_INPUT_DEFINE,      TRACE_SECTION_STATE_INPUT_DEFINE,
+                                       TRACE_SECTION_NEXT_DEFINE,       TRACE_SECTION_STATE_NEXT_DEFINE,
+                                       TRACE_SECTION_INPUT_NEXT_DEFINE, TRACE_SECTION_STATE_INPUT_NEXT_DEFINE};
+
+struct Layout {
+  std::size_t offset[kSegments];
+  std::size_t count[kSegments];
+  std::size_t size = 0;
+};
+
+Layout layout_of(const TraceLanguage& lang) {
+  Layout l;
+  for (int g = 0; g < kSegments; ++g) {
+    l.offset[g] = l.size;
+    l.count[g] = static_cast<std::size_t>(lang.section_count[kSectionOf[g]]);
+    l.size += l.count[g];
+  }
+  return l;
+}
+
+// The arrays of a step by segment (null where it has none; the frozen
+// record only for the first step) and the flags telling which it has.
+std::uint16_t step_arrays(const Trace* t, const TraceStepRecord* step, bool first, Node* const* arrays[kSegments]) {
+  std::uint16_t flags = 0;
+  arrays[0] = first ? t->frozen_values : nullptr;
+  if (first && t->frozen_values != nullptr) flags |= kFrozenArray;
+  arrays[1] = step->state_values;
+  if (step->state_values != nullptr) flags |= kStateArray;
+  arrays[2] = step->input_values;
+  if (step->input_values != nullptr) flags |= kInputArray;
+  for (int j = 0; j < 7; ++j) {
+    arrays[3 + j] = step->own_defines != nullptr ? step->own_defines->slots[j] : nullptr;
+    if (arrays[3 + j] != nullptr) flags |= static_cast<std::uint16_t>(1u << (kFirstSlotBit + j));
+  }
+  if (step->own_defines != nullptr) flags |= kDefineRecord;
+  if (step->loopback) flags |= kLoopback;
+  return flags;
+}
+
+// Calls changed(position, value) for each slot of the segments where the
+// arrays differ from the arrays before (null: every slot null), the frozen
+// segment only for the first step.
+template <class Changed>
+void compare(const Layout& l, Node* const* const arrays[kSegments], Node* const* const before[kSegments], bool first,
+             Changed&& changed) {
+  for (int g = first ? 0 : 1; g < kSegments; ++g) {
+    Node* const* values = arrays[g];
+    Node* const* was = before[g];
+    if (values == was) continue;
+    for (std::size_t i = 0; i < l.count[g]; ++i) {
+      Node* v = values != nullptr ? values[i] : nullptr;
+      if ((was != nullptr ? was[i] : nullptr) != v) changed(l.offset[g] + i, v);
+    }
+  }
+}
+
+// A new value array of a segment holding the row's values.
+Node** array_of(const Trace* t, const Layout& l, int g, const std::vector<Node*>& row) {
+  Node** values = trace_alloc_values(t, static_cast<int>(l.count[g]));
+  std::copy_n(row.begin() + static_cast<std::ptrdiff_t>(l.offset[g]), l.count[g], values);
+  return values;
+}
+
+}  // namespace
+
+void TracePacker::pack(Trace* t) {
+  if (t->packed != nullptr) return;
+  const Layout l = layout_of(*t->lang);
+  Node* const* arrays[kSegments];
+  Node* const* before[kSegments];
+  if (lang_ != t->lang || base_ == nullptr) {
+    // The reference row: this trace's first step.
+    std::vector<Node*> base(l.size, nullptr);
+    step_arrays(t, t->first_step, true, arrays);
+    for (int g = 0; g < kSegments; ++g) {
+      if (arrays[g] != nullptr)
+        std::copy_n(arrays[g], l.count[g], base.begin() + static_cast<std::ptrdiff_t>(l.offset[g]));
+    }
+    base_ = std::make_shared<const std::vector<Node*>>(std::move(base));
+    lang_ = t->lang;
+  }
+  auto packed = std::make_unique<TracePacked>();
+  packed->base = base_;
+  // The first step is told against the reference row, each next one
+  // against the step before.
+  for (int g = 0; g < kSegments; ++g) before[g] = base_->data() + l.offset[g];
+  bool first = true;
+  for (const TraceStepRecord* step = t->first_step; step != nullptr; step = step->next, first = false) {
+    const std::uint16_t flags = step_arrays(t, step, first, arrays);
+    compare(l, arrays, before, first, [&](std::size_t position, Node* value) {
+      packed->positions.push_back(static_cast<std::uint32_t>(position));
+      packed->values.push_back(value);
+    });
+    packed->ends.push_back(static_cast<std::uint32_t>(packed->positions.size()));
+    packed->flags.push_back(flags);
+    for (int g = 1; g < kSegments; ++g) before[g] = arrays[g];
+  }
+  assert(packed->flags.size() == static_cast<std::size_t>(t->length) + 1 && "TracePacker::pack: a record per step");
+  packed->positions.shrink_to_fit();
+  packed->values.shrink_to_fit();
+  for (TraceStepRecord* step = t->last_step; step != nullptr;) {
+    TraceStepRecord* prev = step->prev;
+    trace_free_step(step, true);
+    step = prev;
+  }
+  delete[] t->frozen_values;
+  t->first_step = t->last_step = nullptr;
+  t->frozen_values = nullptr;
+  t->packed = std::move(packed);
+}
+
+void trace_unpack_now(Trace* self) {
+  const std::unique_ptr<TracePacked> packed = std::move(self->packed);
+  if (packed == nullptr) return;
+  const Layout l = layout_of(*self->lang);
+  std::vector<Node*> row(*packed->base);
+  std::size_t from = 0;
+  TraceStepRecord* prev = nullptr;
+  for (std::size_t k = 0; k < packed->flags.size(); ++k) {
+    for (; from < packed->ends[k]; ++from) row[packed->positions[from]] = packed->values[from];
+    const std::uint16_t flags = packed->flags[k];
+    if (k == 0) self->frozen_values = (flags & kFrozenArray) != 0 ? array_of(self, l, 0, row) : nullptr;
+    auto* step = new TraceStepRecord();
+    step->state_values = (flags & kStateArray) != 0 ? array_of(self, l, 1, row) : nullptr;
+    step->input_values = (flags & kInputArray) != 0 ? array_of(self, l, 2, row) : nullptr;
+    if ((flags & kDefineRecord) != 0) {
+      step->own_defines = new TraceDefineValues();
+      for (int j = 0; j < 7; ++j) {
+        if ((flags & (1u << (kFirstSlotBit + j))) != 0) step->own_defines->slots[j] = array_of(self, l, 3 + j, row);
+      }
+    }
+    step->loopback = (flags & kLoopback) != 0;
+    step->prev = prev;
+    step->incoming_defines = prev != nullptr ? prev->own_defines : nullptr;
+    if (prev != nullptr) {
+      prev->next = step;
+    } else {
+      self->first_step = step;
+    }
+    prev = step;
+  }
+  self->last_step = prev;
+}
