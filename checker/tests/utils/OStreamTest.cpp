@@ -20,9 +20,17 @@
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/tests/support/CaptureFile.h"
+#include "checker/tests/support/ScratchDir.h"
 #include "checker/tests/support/WriteCalls.h"
 
 namespace {
+
+// The whole of a file a test wrote, the file removed.
+std::string read_and_remove(const char* name) {
+  const std::string text = ScratchDir::read(name);
+  std::remove(name);
+  return text;
+}
 
 class OStreamTest : public ::testing::Test {
  protected:
@@ -245,13 +253,7 @@ TEST(OStreamGatheredDeathTest, KeptLinesReachTheFileAtExit) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
-  std::FILE* f = std::fopen(name, "r");
-  ASSERT_NE(f, nullptr);
-  char buf[64] = {};
-  const std::size_t n = std::fread(buf, 1, sizeof(buf) - 1, f);
-  std::fclose(f);
-  std::remove(name);
-  EXPECT_EQ(std::string(buf, n), "first kept\nlines\n");
+  EXPECT_EQ(read_and_remove(name), "first kept\nlines\n");
 }
 
 // A file without a descriptor (a stream in memory): what was kept reaches it
@@ -428,12 +430,7 @@ TEST(OStreamFileTest, CreateFileWritesAndAppends) {
   s = OStream_create_file(name, true);
   OStream_printf(s, "two\n");
   OStream_destroy(s);
-  std::FILE* f = std::fopen(name, "r");
-  char buf[64] = {};
-  const std::size_t n = std::fread(buf, 1, sizeof(buf) - 1, f);
-  std::fclose(f);
-  std::remove(name);
-  EXPECT_EQ(std::string(buf, n), "one\ntwo\n");
+  EXPECT_EQ(read_and_remove(name), "one\ntwo\n");
 }
 
 TEST(OStreamDeathTest, UnopenableFileStops) {

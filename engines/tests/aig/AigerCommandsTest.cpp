@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <regex>
 #include <set>
@@ -58,6 +59,59 @@ int decide_file(const std::string& path) {
 }
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
+
+struct SexpFsmDestroy {
+  void operator()(SexpFsm* f) const { SexpFsm_destroy(f); }
+};
+struct BoolSexpFsmDestroy {
+  void operator()(BoolSexpFsm* f) const { BoolSexpFsm_destroy(f); }
+};
+using SexpFsmOwner = std::unique_ptr<SexpFsm, SexpFsmDestroy>;
+using BoolSexpFsmOwner = std::unique_ptr<BoolSexpFsm, BoolSexpFsmDestroy>;
+
+// Turns the inlining option the other way for the scope, and back after.
+class FlippedInlining {
+ public:
+  explicit FlippedInlining(PellumEnv* env) : env_(env), inlining_(get_sexp_inlining(env)) { set(!inlining_); }
+  FlippedInlining(const FlippedInlining&) = delete;
+  FlippedInlining& operator=(const FlippedInlining&) = delete;
+  ~FlippedInlining() { set(inlining_); }
+
+ private:
+  void set(bool on) {
+    if (on)
+      set_sexp_inlining(env_);
+    else
+      unset_sexp_inlining(env_);
+  }
+  PellumEnv* env_;
+  bool inlining_;
+};
+
+// An expression as the session's printer writes it.
+std::string printed(PellumEnv* env, Node* n) {
+  const CString t(MasterPrinter_node_to_string(PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER), n));
+  return t != nullptr ? t.get() : "(null)";
+}
+
+// Every part of machine `got`, as the session's printer writes it, is that
+// of `want`: the whole init, invar, trans, justice and compassion, and each
+// variable's own.
+void expect_same_machine(PellumEnv* env, const SexpFsm* got, const SexpFsm* want, const std::string& which) {
+  auto text = [&](Node* n) { return printed(env, n); };
+  EXPECT_EQ(text(SexpFsm_get_init(got)), text(SexpFsm_get_init(want))) << which;
+  EXPECT_EQ(text(SexpFsm_get_invar(got)), text(SexpFsm_get_invar(want))) << which;
+  EXPECT_EQ(text(SexpFsm_get_trans(got)), text(SexpFsm_get_trans(want))) << which;
+  EXPECT_EQ(text(SexpFsm_get_justice(got)), text(SexpFsm_get_justice(want))) << which;
+  EXPECT_EQ(text(SexpFsm_get_compassion(got)), text(SexpFsm_get_compassion(want))) << which;
+  Set_t vars = SexpFsm_get_vars(want);
+  for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+    Node* v = Set_get_member(vars, it);
+    EXPECT_EQ(text(SexpFsm_get_var_init(got, v)), text(SexpFsm_get_var_init(want, v))) << which;
+    EXPECT_EQ(text(SexpFsm_get_var_invar(got, v)), text(SexpFsm_get_var_invar(want, v))) << which;
+    EXPECT_EQ(text(SexpFsm_get_var_trans(got, v)), text(SexpFsm_get_var_trans(want, v))) << which;
+  }
+}
 
 constexpr char kModel[] = R"(MODULE main
 IVAR i : boolean;
@@ -1031,57 +1085,30 @@ TEST(ReadAigerModel, ACircuitsBooleanModelIsBuiltOnFirstUseAsAtOnce) {
     PellumEnv* env = m.env();
     auto* lazy = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);
     ASSERT_TRUE(static_cast<bool>(lazy->pending_build)) << "built at once " << draw << circuit;
-    BoolSexpFsm* early_copy = BoolSexpFsm_copy(lazy);
-    EXPECT_TRUE(static_cast<bool>(early_copy->pending_build));
-    BoolSexpFsm* to_normalise = BoolSexpFsm_copy(lazy);
-    // The machine built at once, under the options of the build command.
-    auto* scalar = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
-    auto* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
-    SymbLayer* det = SymbTable_get_layer(PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE), "determ");
-    BoolSexpFsm* at_once = BoolSexpFsm_create(SexpFsm_get_hierarchy(scalar), SexpFsm_get_vars(scalar), enc, det);
-    // Options the build reads, changed before the first use.
-    const bool inlining = get_sexp_inlining(env);
-    set_sexp_inlining(env);
-    if (inlining) unset_sexp_inlining(env);
-    MasterPrinter* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
-    auto text = [&](Node* n) {
-      const CString t(MasterPrinter_node_to_string(printer, n));
-      return std::string(t != nullptr ? t.get() : "(null)");
-    };
-    auto same_machine = [&](const SexpFsm* got, const char* which) {
-      EXPECT_EQ(text(SexpFsm_get_init(got)), text(SexpFsm_get_init(at_once))) << which << circuit;
-      EXPECT_EQ(text(SexpFsm_get_invar(got)), text(SexpFsm_get_invar(at_once))) << which << circuit;
-      EXPECT_EQ(text(SexpFsm_get_trans(got)), text(SexpFsm_get_trans(at_once))) << which << circuit;
-      EXPECT_EQ(text(SexpFsm_get_justice(got)), text(SexpFsm_get_justice(at_once))) << which;
-      EXPECT_EQ(text(SexpFsm_get_compassion(got)), text(SexpFsm_get_compassion(at_once))) << which;
-      Set_t vars = SexpFsm_get_vars(at_once);
-      for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
-        Node* v = Set_get_member(vars, it);
-        EXPECT_EQ(text(SexpFsm_get_var_init(got, v)), text(SexpFsm_get_var_init(at_once, v))) << which;
-        EXPECT_EQ(text(SexpFsm_get_var_invar(got, v)), text(SexpFsm_get_var_invar(at_once, v))) << which;
-        EXPECT_EQ(text(SexpFsm_get_var_trans(got, v)), text(SexpFsm_get_var_trans(at_once, v))) << which;
-      }
-    };
-    same_machine(lazy, "the model's ");
-    EXPECT_FALSE(static_cast<bool>(lazy->pending_build));
-    BoolSexpFsm* late_copy = BoolSexpFsm_copy(lazy);
-    same_machine(early_copy, "an early copy ");
-    same_machine(late_copy, "a late copy ");
-    // A normalised copy of a copy not built yet is built from the machine.
-    PredicateNormaliser* normaliser = PredicateNormaliser_create(PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE));
-    SexpFsm* normalised = SexpFsm_create_predicate_normalised_copy(to_normalise, normaliser);
-    EXPECT_EQ(text(SexpFsm_get_trans(normalised)),
-              text(PredicateNormaliser_normalise_expr(normaliser, SexpFsm_get_trans(at_once))));
-    SexpFsm_destroy(normalised);
-    PredicateNormaliser_destroy(normaliser);
-    BoolSexpFsm_destroy(to_normalise);
-    BoolSexpFsm_destroy(late_copy);
-    BoolSexpFsm_destroy(early_copy);
-    BoolSexpFsm_destroy(at_once);
-    if (inlining)
-      set_sexp_inlining(env);
-    else
-      unset_sexp_inlining(env);
+    {
+      const BoolSexpFsmOwner early_copy(BoolSexpFsm_copy(lazy));
+      EXPECT_TRUE(static_cast<bool>(early_copy->pending_build));
+      const BoolSexpFsmOwner to_normalise(BoolSexpFsm_copy(lazy));
+      // The machine built at once, under the options of the build command.
+      auto* scalar = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+      auto* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
+      SymbLayer* det = SymbTable_get_layer(PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE), "determ");
+      const BoolSexpFsmOwner at_once(
+          BoolSexpFsm_create(SexpFsm_get_hierarchy(scalar), SexpFsm_get_vars(scalar), enc, det));
+      // Options the build reads, changed before the first use.
+      const FlippedInlining flipped(env);
+      expect_same_machine(env, lazy, at_once.get(), "the model's " + circuit);
+      EXPECT_FALSE(static_cast<bool>(lazy->pending_build));
+      const BoolSexpFsmOwner late_copy(BoolSexpFsm_copy(lazy));
+      expect_same_machine(env, early_copy.get(), at_once.get(), "an early copy " + circuit);
+      expect_same_machine(env, late_copy.get(), at_once.get(), "a late copy " + circuit);
+      // A normalised copy of a copy not built yet is built from the machine.
+      PredicateNormaliser* normaliser = PredicateNormaliser_create(PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE));
+      const SexpFsmOwner normalised(SexpFsm_create_predicate_normalised_copy(to_normalise.get(), normaliser));
+      EXPECT_EQ(printed(env, SexpFsm_get_trans(normalised.get())),
+                printed(env, PredicateNormaliser_normalise_expr(normaliser, SexpFsm_get_trans(at_once.get()))));
+      PredicateNormaliser_destroy(normaliser);
+    }
     // The checks read the built machine.
     ASSERT_EQ(0, m.run("build_model")) << m.err();
     ASSERT_EQ(0, m.run("check_invar")) << m.err();
@@ -1117,7 +1144,7 @@ TEST(ReadAigerModel, ACircuitsScalarMachineWaitsForItsFirstUseAndIsTheMachineBui
     auto* boolean = PellumEnv_get<BoolSexpFsm>(env, ENV_BOOL_FSM);
     ASSERT_TRUE(static_cast<bool>(scalar->pending_build)) << "built at once " << draw << circuit;
     EXPECT_TRUE(SexpFsm_is_circuit(scalar));
-    SexpFsm* early_copy = SexpFsm_copy(scalar);
+    const SexpFsmOwner early_copy(SexpFsm_copy(scalar));
     EXPECT_TRUE(static_cast<bool>(early_copy->pending_build));
     ASSERT_EQ(0, m.run("check_invar_ic3")) << m.err();
     if (!constrained) {
@@ -1126,48 +1153,20 @@ TEST(ReadAigerModel, ACircuitsScalarMachineWaitsForItsFirstUseAndIsTheMachineBui
     }
     // The machines built at once, under the options of the build command.
     auto* hierarchy = PellumEnv_get<FlatHierarchy>(env, ENV_FLAT_HIERARCHY);
-    SexpFsm* at_once = FsmBuilder_create_scalar_sexp_fsm(PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER), hierarchy,
-                                                         SexpFsm_get_vars(scalar));
+    const SexpFsmOwner at_once(FsmBuilder_create_scalar_sexp_fsm(PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER),
+                                                                 hierarchy, SexpFsm_get_vars(scalar)));
     auto* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
     SymbLayer* det = SymbTable_get_layer(PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE), "determ");
-    BoolSexpFsm* bool_at_once = BoolSexpFsm_create(SexpFsm_get_hierarchy(at_once), SexpFsm_get_vars(at_once), enc, det);
-    const bool inlining = get_sexp_inlining(env);
-    if (inlining)
-      unset_sexp_inlining(env);
-    else
-      set_sexp_inlining(env);
-    MasterPrinter* printer = PellumEnv_get<MasterPrinter>(env, ENV_WFF_PRINTER);
-    auto text = [&](Node* n) {
-      const CString t(MasterPrinter_node_to_string(printer, n));
-      return std::string(t != nullptr ? t.get() : "(null)");
-    };
-    auto same_machine = [&](const SexpFsm* got, const SexpFsm* want, const char* which) {
-      EXPECT_EQ(text(SexpFsm_get_init(got)), text(SexpFsm_get_init(want))) << which << circuit;
-      EXPECT_EQ(text(SexpFsm_get_invar(got)), text(SexpFsm_get_invar(want))) << which << circuit;
-      EXPECT_EQ(text(SexpFsm_get_trans(got)), text(SexpFsm_get_trans(want))) << which << circuit;
-      EXPECT_EQ(text(SexpFsm_get_justice(got)), text(SexpFsm_get_justice(want))) << which;
-      Set_t vars = SexpFsm_get_vars(want);
-      for (Set_Iterator_t it = Set_first_iter(vars); !Set_is_end_iter(it); it = Set_next_iter(it)) {
-        Node* v = Set_get_member(vars, it);
-        EXPECT_EQ(text(SexpFsm_get_var_init(got, v)), text(SexpFsm_get_var_init(want, v))) << which;
-        EXPECT_EQ(text(SexpFsm_get_var_trans(got, v)), text(SexpFsm_get_var_trans(want, v))) << which;
-      }
-    };
+    const BoolSexpFsmOwner bool_at_once(
+        BoolSexpFsm_create(SexpFsm_get_hierarchy(at_once.get()), SexpFsm_get_vars(at_once.get()), enc, det));
+    const FlippedInlining flipped(env);
     // The boolean machine first: it builds the scalar one it is made over.
-    same_machine(boolean, bool_at_once, "the boolean machine ");
-    same_machine(scalar, at_once, "the model's ");
+    expect_same_machine(env, boolean, bool_at_once.get(), "the boolean machine " + circuit);
+    expect_same_machine(env, scalar, at_once.get(), "the model's " + circuit);
     EXPECT_FALSE(static_cast<bool>(scalar->pending_build));
-    SexpFsm* late_copy = SexpFsm_copy(scalar);
-    same_machine(early_copy, at_once, "an early copy ");
-    same_machine(late_copy, at_once, "a late copy ");
-    SexpFsm_destroy(late_copy);
-    SexpFsm_destroy(early_copy);
-    BoolSexpFsm_destroy(bool_at_once);
-    SexpFsm_destroy(at_once);
-    if (inlining)
-      set_sexp_inlining(env);
-    else
-      unset_sexp_inlining(env);
+    const SexpFsmOwner late_copy(SexpFsm_copy(scalar));
+    expect_same_machine(env, early_copy.get(), at_once.get(), "an early copy " + circuit);
+    expect_same_machine(env, late_copy.get(), at_once.get(), "a late copy " + circuit);
   }
   // A model that is no circuit has its scalar machine built at once.
   EnginesShell smv;
