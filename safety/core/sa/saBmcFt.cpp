@@ -218,7 +218,7 @@ Trace* counterexample(const Search& s, SatSolver* solver, int k) {
                      ? Trace_create(st, "BMC Counterexample", TRACE_TYPE_CNTEXAMPLE, s.trace_symbols, false)
                      : Trace_create_like(st, s.trace_language, "BMC Counterexample", TRACE_TYPE_CNTEXAMPLE);
   s.trace_language = Trace_language(trace);
-  s.reader.fill(SatSolver_get_model_literals(solver), k, trace, 0);
+  s.reader.fill(solver, k, trace, 0);
   TraceMgr_register_trace(traces, trace);
   if (get_counter_examples(env)) TraceMgr_execute_plugin(traces, nullptr, TraceMgr_get_default_plugin(traces), -1);
   Prop_set_trace(search, Trace_get_id(trace));

@@ -248,6 +248,17 @@ void SatLumisat::make_model_literals(std::vector<int>* literals) {
   }
 }
 
+// Each variable's value read by its solver variable: a CNF variable the
+// solver has none for, or one past the solver's, is not in the model.
+void SatLumisat::model_values_of(const std::vector<int>& cnf_vars, std::vector<signed char>* values) {
+  values->resize(cnf_vars.size());
+  for (std::size_t i = 0; i < cnf_vars.size(); ++i) {
+    const auto var = static_cast<std::size_t>(cnf_vars[i]);
+    const int solverVar = cnf_vars[i] > 0 && var < cnfToSolver_.size() ? cnfToSolver_[var] : 0;
+    (*values)[i] = solverVar != 0 && Cdcl_get_value(core_, solverVar) == 1 ? 1 : 0;
+  }
+}
+
 LinkedStack* SatLumisat::get_conflicts() {
   int n = Cdcl_conflict_size(core_);
   std::vector<int> lits(static_cast<size_t>(n));
