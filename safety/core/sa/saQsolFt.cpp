@@ -141,7 +141,14 @@ class BoundSearch {
     found_clause_.reset();
     qsol_env env = QsolEnc_get_qsol_env(enc_);
     for (;;) {
-      reader_.read(symbols_, b_);
+      // The symbols stay as they are for the bound's searches: the list is
+      // compared with the reader's language at the first read only.
+      if (read_once_) {
+        reader_.read_same(b_);
+      } else {
+        reader_.read(symbols_, b_);
+        read_once_ = true;
+      }
       reader_.truths_read(vars_, terms_, b_, &truths_);
       std::vector<qsol_term> off;
       std::vector<qsol_term> some_off;
@@ -232,6 +239,7 @@ class BoundSearch {
   ExprMgr* em_;
   NodeSeq* symbols_;        // the language of the paths' traces
   QsolTraceReader reader_;  // the paths' values and traces
+  bool read_once_ = false;  // reader_ has read over symbols_
   const std::vector<bool>& nominal_true_;  // per failure variable
   std::vector<Node*> vars_;
   std::vector<qsol_term> terms_;  // the failure variables at b

@@ -1,6 +1,7 @@
 // Solver models as constant expressions, state formulas and traces.
 #include "engines/core/quorin/models/models.h"
 
+#include <array>
 #include <cassert>
 #include <cstdlib>
 #include <memory>
@@ -199,11 +200,6 @@ Node* QsolTraceReader::boolean_value(const Read& read, qsol_term value, ExprMgr*
 }
 
 void QsolTraceReader::read(NodeSeq* symbols, int k) {
-  PellumEnv* env = penv(enc_);
-  if (k < 0) {
-    ErrorMgr_internal_error(errors(env), "%s:%d:%s: Negative counter-example length not allowed (%d)", kSourceModels,
-                            __LINE__, "Qsol_fill_trace_from_qsol_model", k);
-  }
   std::size_t listed = 0;
   bool same = true;
   for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); same && !NodeSeqIter_is_end(it);
@@ -211,12 +207,26 @@ void QsolTraceReader::read(NodeSeq* symbols, int k) {
     same = listed < language_.size() && language_[listed] == NodeSeq_get_elem_at(symbols, it);
   }
   if (!same || listed != language_.size()) find_reads(symbols);
+  read_symbols_ = symbols;
+  read_values(k);
+}
+
+void QsolTraceReader::read_same(int k) {
+  assert(read_symbols_ != nullptr && "QsolTraceReader::read_same: a model was read");
+  read_values(k);
+}
+
+void QsolTraceReader::read_values(int k) {
+  PellumEnv* env = penv(enc_);
+  if (k < 0) {
+    ErrorMgr_internal_error(errors(env), "%s:%d:%s: Negative counter-example length not allowed (%d)", kSourceModels,
+                            __LINE__, "Qsol_fill_trace_from_qsol_model", k);
+  }
   if (enc_->max_time < k) QsolEnc_declare_vars_up_to_time(enc_, k);
   if (QSOL_ERROR_TERM(true_)) {
     true_ = qsol_make_true(enc_->env);
     false_ = qsol_make_false(enc_->env);
   }
-  read_symbols_ = symbols;
   read_k_ = k;
   const std::size_t n = reads_.size();
   values_.assign(static_cast<std::size_t>(k + 1) * n, nullptr);
@@ -337,6 +347,10 @@ void QsolTraceReader::put_read(Trace* trace) {
     places_.clear();
     for (const Read& read : reads_) places_.push_back(Trace_symbol_place(trace, read.var));
   }
+  // Per step, the value arrays of the variables' sections (frozen, state,
+  // input), each asked for when the step's first truth value of the section
+  // goes in, as putting it would.
+  std::vector<std::array<Node**, 3>> arrays(steps.size(), std::array<Node**, 3>{nullptr, nullptr, nullptr});
   for (int i = 0; i <= k; ++i) {
     for (std::size_t r = 0; r < n; ++r) {
       Node* value = values_[static_cast<std::size_t>(i) * n + r];
@@ -344,8 +358,13 @@ void QsolTraceReader::put_read(Trace* trace) {
       if (step > k || value == nullptr || places_[r].section == TRACE_SECTION_INVALID) continue;
       const TraceStep at = steps[static_cast<size_t>(step)];
       const int kind = node_get_type(value);
-      if (places_[r].boolean_var && (kind == TRUEEXP || kind == FALSEEXP)) {
-        Trace_step_put_truth_at(trace, at, places_[r], value);
+      const TracePlace& place = places_[r];
+      if (place.boolean_var && (kind == TRUEEXP || kind == FALSEEXP)) {
+        assert(place.section >= TRACE_SECTION_FROZEN_VAR && place.section <= TRACE_SECTION_INPUT_VAR &&
+               "QsolTraceReader::put_read: a variable's place");
+        Node**& values = arrays[static_cast<std::size_t>(step)][static_cast<std::size_t>(place.section - 1)];
+        if (values == nullptr) values = Trace_step_var_values(trace, at, place.section);
+        if (values != nullptr) values[place.index] = value;
       } else {
         Trace_step_put_value(trace, at, reads_[r].var, value);
       }

@@ -56,6 +56,9 @@ class QsolTraceReader {
   // ones fill puts). The symbols stay the caller's until the last trace of
   // the read is made.
   void read(NodeSeq* symbols, int k);
+  // The same over the symbols of the last read, which the caller has kept
+  // as they were since (the list is not walked again).
+  void read_same(int k);
   // After read(): the truth value read of a Boolean variable of the
   // language at a frame, 1 or 0, provided its term there is `term` and the
   // model gave it as TRUE or FALSE; -1 otherwise.
@@ -71,6 +74,7 @@ class QsolTraceReader {
  private:
   struct Read;
   void find_reads(NodeSeq* symbols);
+  void read_values(int k);
   // The value of a Boolean variable's term: TRUE and FALSE are told by
   // their terms (made once), anything else as qsol_model_extract_var_assign
   // reads it.
