@@ -19,6 +19,7 @@
 #include "checker/core/prop/Prop.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
+#include "checker/core/trace/TracePack.h"
 #include "checker/core/trace/TracePkg.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
@@ -74,8 +75,9 @@ void counterexample(SaBoundedFt& run, Trace* trace, int b) {
 class BoundSearch {
  public:
   BoundSearch(QsolEnc* enc, ExprMgr* em, SexpFsm* fsm, NodeSeq* vars, const std::vector<bool>& nominal_true,
-              Node* event, int b, bool minimise)
-      : enc_(enc),
+              Node* event, int b, bool minimise, TracePacker* packer)
+      : packer_(packer),
+        enc_(enc),
         em_(em),
         symbols_(SexpFsm_get_symbols_list(fsm)),
         reader_(enc),
@@ -190,8 +192,9 @@ class BoundSearch {
     return true;
   }
 
-  // The counterexample (not registered) of the model read last.
-  Trace* trace() { return reader_.trace_of_read(TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample"); }
+  // The counterexample (not registered) of the model read last, packed by
+  // the run's packer.
+  Trace* trace() { return reader_.packed_trace_of_read(TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample", packer_); }
 
  private:
   qsol_term fresh_selector() {
@@ -235,6 +238,7 @@ class BoundSearch {
     return QsolEnc_solve_under(enc_, assumptions) == QSOL_SAT;
   }
 
+  TracePacker* packer_;
   QsolEnc* enc_;
   ExprMgr* em_;
   NodeSeq* symbols_;        // the language of the paths' traces
@@ -309,7 +313,7 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
       }
     };
     block_new();
-    BoundSearch search(enc, em, fsm, run.failure_vars(), nominal_true, run.tle(), b, minimise);
+    BoundSearch search(enc, em, fsm, run.failure_vars(), nominal_true, run.tle(), b, minimise, run.packer());
     for (;;) {
       Prop_set_status(run.search(), Prop_Unchecked);
       if (opt_verbose_level_above(env, 0)) {
