@@ -185,6 +185,18 @@ void Cdcl_get_values(CdclHandle h, int count, int* out) {
   }
 }
 
+void Cdcl_get_values_of(CdclHandle h, const int* vars, int count, int* out) {
+  Solver* s = solverOf(h);
+  const int known = s->nextVariable;
+  const int held = s->model.size();
+  for (int i = 0; i < count; i++) {
+    const int var = vars[i];
+    int value = var < 1 ? 0 : -1;
+    if (var >= 1 && var <= known) value = var <= held && s->model[var - 1] == kTrue ? 1 : 0;
+    out[i] = value;
+  }
+}
+
 long long Cdcl_propagations_of_process() { return static_cast<long long>(Lumisat::propagationsOfProcess()); }
 long long Cdcl_conflicts_of_process() { return static_cast<long long>(Lumisat::conflictsOfProcess()); }
 

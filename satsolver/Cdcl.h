@@ -59,6 +59,9 @@ int Cdcl_get_value(CdclHandle h, int var);
 // Cdcl_get_value of the variables 1 to count, into out[0] to out[count - 1]
 // (one call for a whole model).
 void Cdcl_get_values(CdclHandle h, int count, int* out);
+// Cdcl_get_value of each of the `count` variables listed (0 for a variable
+// that is not positive), into out[0] to out[count - 1].
+void Cdcl_get_values_of(CdclHandle h, const int* vars, int count, int* out);
 // The unit propagations and the conflicts of every solve of every handle
 // so far in the process: measures of work that do not depend on the
 // machine's load.

@@ -452,8 +452,9 @@ TEST(CdclHandles, SimplifyingHandlesHaveNoProof) {
   Cdcl_delete(h);
 }
 
-// The values read in one call are those read one by one: before any model,
-// after one, and past the last variable.
+// The values read in one call (of the first variables, or of a list) are
+// those read one by one: before any model, after one, and past the last
+// variable.
 TEST(CdclHandles, ValuesReadInOneCallAreThoseReadOneByOne) {
   std::mt19937 rng(7);
   const int vars = 30;
@@ -464,6 +465,15 @@ TEST(CdclHandles, ValuesReadInOneCallAreThoseReadOneByOne) {
     Cdcl_get_values(h, vars + 2, all.data());
     for (int v = 1; v <= vars + 2; v++) EXPECT_EQ(Cdcl_get_value(h, v), all[v - 1]) << when << " variable " << v;
     EXPECT_EQ(7, all[vars + 2]) << when << ": written past the count";
+    // A drawn list of variables, some repeated, some past the last or not
+    // positive, read in one call.
+    std::vector<int> listed;
+    for (int j = 0; j < 40; j++) listed.push_back(static_cast<int>(rng() % (vars + 6)) - 2);
+    std::vector<int> read(listed.size() + 1, 7);
+    Cdcl_get_values_of(h, listed.data(), static_cast<int>(listed.size()), read.data());
+    for (std::size_t j = 0; j < listed.size(); j++)
+      EXPECT_EQ(Cdcl_get_value(h, listed[j]), read[j]) << when << " variable " << listed[j];
+    EXPECT_EQ(7, read.back()) << when << ": written past the list";
   };
   expect_same("before a model");
   for (const auto& c : sattest::randomCnf(rng, vars, 60, 3)) Cdcl_add_clause(h, c.data(), static_cast<int>(c.size()));
