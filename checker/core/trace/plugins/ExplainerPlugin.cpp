@@ -516,12 +516,23 @@ int ExplainerPlugin::action() {
     if ((shown_mask & (1u << at_section)) == 0) return false;
     return visible_at_[at_section][at_index] > 0;
   };
+  // Every define of the language shown: all of them are evaluated, without
+  // asking for each one.
+  bool all_shown = evaluate;
+  for (int s = TRACE_SECTION_STATE_DEFINE; s < TRACE_SECTION_END && all_shown; ++s) {
+    if (lang.section_count[s] == 0) continue;
+    all_shown = (shown_mask & (1u << s)) != 0;
+    for (int i = 0; i < lang.section_count[s] && all_shown; ++i)
+      all_shown = visible_at_[s][static_cast<std::size_t>(i)] > 0;
+  }
+  const std::function<bool(Node*)> every;
+  const std::function<bool(Node*)>& wanted = all_shown ? every : shown;
   const TracePluginRange range = trace_plugin_range(this);
   int k = range.number;
   std::size_t position = 0;
   for (TraceStep step = range.first; step != nullptr && step != range.stop;
        step = Trace_step_next(trace, step), ++k, ++position) {
-    if (evaluate) Trace_step_evaluate_defines_if(trace, step, shown);
+    if (evaluate) Trace_step_evaluate_defines_if(trace, step, wanted);
     if (comb_mask != 0) print_part(step, position, comb_mask, nullptr);
     const std::string input = step_header("Input", id, k);
     print_part(step, position, input_mask, &input);
