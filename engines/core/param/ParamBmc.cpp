@@ -387,6 +387,10 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   Node* bad = QsolBmc_without_set_values(nm, ExprMgr_not(em, Prop_get_flattened_expr(prop, st)));
   for (Node* b : *blocking) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, b, 0));
   qsol_env solver = QsolEnc_get_qsol_env(u.enc);
+  // Each search after the first goes on from the assignment of the one
+  // before, which the block of the set found undoes only from the level of
+  // its latest parameter on.
+  qsol_set_keep_search_trail(solver, 1);
   std::vector<qsol_term> terms, off;  // each parameter, and it FALSE
   bool preferred = qsol_clear_preferred_for_branching(solver) == 0;
   for (Node* p : ps) {
@@ -427,6 +431,33 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   // Every set found, and per set whether a set found later lies inside it
   // (it is then not minimal).
   SetFamily sets(n);
+  // The order of the parameters' decisions. What is found does not depend
+  // on it: with the parameters decided first, FALSE first, each set found
+  // is a minimal violation of its bound that holds no blocked set, and the
+  // search of a bound ends when every such violation is found. The work
+  // does: after a set is blocked the search decides again every parameter
+  // after the level it goes back to, those that come after the set's
+  // latest parameter for nothing. The parameters seldom in a set go first
+  // (by the number of sets found holding each, the earlier order breaking
+  // ties), sorted again from 32 sets found on each time their number grows
+  // by a twentieth (each sorting starts the search again from the first
+  // parameter, which costs one model's decisions).
+  std::vector<std::size_t> order(n);
+  for (std::size_t j = 0; j < n; ++j) order[j] = j;
+  std::size_t next_order = 32;
+  auto prefer_seldom_first = [&] {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return sets.holders(a) < sets.holders(b); });
+    bool ok = qsol_clear_preferred_for_branching(solver) == 0;
+    for (std::size_t j : order) {
+      ok = ok && qsol_add_preferred_for_branching(solver, terms[j]) == 0 &&
+           qsol_set_branching_polarity(solver, terms[j], 0) == 0;
+    }
+    if (!ok) {
+      ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
+                              __FILE__, __LINE__, __func__);
+    }
+  };
   // Whether each model is shown minimal by drop queries (below). The search
   // decides the parameters first, FALSE first, and then finds minimal
   // violations by itself; the queries are taken up only once a violation
@@ -508,6 +539,10 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
       }
       if (quiet(env)) say(env, "+");
       verify = sets.add(on, first_of_bound) || verify;
+      if (sets.size() == next_order) {
+        next_order += next_order / 20 + 1;
+        prefer_seldom_first();
+      }
       // The block, made of the solver's terms: one of the parameters FALSE.
       // Without a label it goes in as a clause, which a clause of two or
       // more parameters takes past the solver's preprocessing.

@@ -25,6 +25,8 @@ class SetFamily {
   bool superseded(std::size_t set) const { return superseded_[set]; }
   // Whether no set lies in another one (nor equals another).
   bool antichain() const { return superseded_count_ == 0 && !holds_earlier_; }
+  // The number of sets holding index i.
+  std::size_t holders(std::size_t i) const { return holders_[i].size(); }
   // Whether `set` holds index i.
   bool holds(std::size_t set, std::size_t i) const {
     return (bits_[set * words_ + i / 64] >> (i % 64) & std::uint64_t{1}) != 0;
