@@ -59,6 +59,16 @@ void say(PellumEnv* env, const char* text) {
 
 bool quiet(PellumEnv* env) { return !opt_verbose_level_above(env, 0); }
 
+// The mark of one more violation found, the n-th: the marks of a search
+// that finds thousands go out a hundred at a time.
+void mark_found(PellumEnv* env, std::size_t n) {
+  if (n % 100 == 0) {
+    say(env, "+");
+  } else {
+    StreamMgr_print_output(streams_of(env), "+");
+  }
+}
+
 std::vector<Node*> items_of(Olist* params) {
   std::vector<Node*> v;
   for (OlistIter it = Olist_first(params); !OlistIter_is_end(it); it = OlistIter_next(it)) {
@@ -464,12 +474,16 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   // of a bound turns out to hold a later one of the same bound.
   bool verify = false;
   // The conjunction of the parameters of set s.
+  // Each made once, on first use.
+  std::vector<Node*> assignments;
   auto assignment_of = [&](std::size_t s) {
-    Node* assignment = ExprMgr_true(em);
-    for (std::size_t j = 0; j < n; ++j) {
-      if (sets.holds(s, j)) assignment = ExprMgr_and(em, assignment, ps[j]);
+    if (assignments.size() <= s) assignments.resize(sets.size(), nullptr);
+    if (assignments[s] == nullptr) {
+      Node* assignment = ExprMgr_true(em);
+      sets.for_each_member(s, [&](std::size_t j) { assignment = ExprMgr_and(em, assignment, ps[j]); });
+      assignments[s] = assignment;
     }
-    return assignment;
+    return assignments[s];
   };
   // The region of the sets found so far, each in it minimal.
   auto region_found = [&] {
@@ -537,7 +551,7 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
         read_model();
         qsol_assert_formula(solver, qsol_make_not(solver, label));
       }
-      if (quiet(env)) say(env, "+");
+      if (quiet(env)) mark_found(env, sets.size() + 1);
       verify = sets.add(on, first_of_bound) || verify;
       if (sets.size() == next_order) {
         next_order += next_order / 20 + 1;
@@ -564,7 +578,11 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
     QsolEnc_pop_backtrack_point(u.enc);
     if (!blocks.empty() && closure_tries > 0 && !all_blocked) {
       --closure_tries;
-      if (param_region_inductive(env, region_found(), prop, params)) {
+      // The step is asked with the parameters decided in the order the
+      // search of the sets took last.
+      std::vector<Node*> decide_first;
+      for (std::size_t j : order) decide_first.push_back(ps[j]);
+      if (param_region_inductive(env, region_found(), prop, params, &decide_first)) {
         *closed = true;
         // The progress line as the sweep of the deeper bounds, each finding
         // nothing, would have left it.
@@ -947,7 +965,8 @@ Node* region_complement_clauses(PellumEnv* env, Node* region, const std::vector<
 
 }  // namespace
 
-bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* params) {
+bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* params,
+                            const std::vector<Node*>* decide_first) {
   if (Prop_get_type(prop) != Prop_Invar) return false;
   ExprMgr* em = exprs_of(env);
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
@@ -972,6 +991,17 @@ bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* par
     QsolEnc_assert_expr(
         enc, QsolBmc_expr_at_time(em, QsolBmc_without_set_values(nm, Qsol_fsm_transition_frame(env, fsm)), 0));
     QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, ExprMgr_not(em, property), 1));
+    if (decide_first != nullptr) {
+      qsol_env solver = QsolEnc_get_qsol_env(enc);
+      bool ok = true;
+      for (Node* p : *decide_first) {
+        const qsol_term term = QsolEnc_expr_to_term(enc, QsolBmc_expr_at_time(em, p, 0));
+        ok = ok && !QSOL_ERROR_TERM(term) && qsol_add_preferred_for_branching(solver, term) == 0 &&
+             qsol_set_branching_polarity(solver, term, 0) == 0;
+      }
+      // Without the order the search decides as it likes.
+      if (!ok) qsol_clear_preferred_for_branching(solver);
+    }
     return QsolEnc_solve(enc) == QSOL_UNSAT;
   }
   Node* check = QsolBmc_without_set_values(nm, ExprMgr_or(em, region, Prop_get_flattened_expr(prop, st)));
@@ -1032,10 +1062,14 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
   const std::vector<Node*> ps = items_of(params);
   const int n = static_cast<int>(ps.size());
   const int levels = max_level > 0 ? max_level : n;
-  const std::vector<Node*> outputs = param_sort_network(env, ps);
+  // The network is made on first use: a minimal sweep takes every layer at
+  // once without it.
+  std::vector<Node*> outputs;
   auto at_least = [&](int j) {  // at least j parameters true
     if (j <= 0) return ExprMgr_true(em);
-    return j <= n ? outputs[static_cast<std::size_t>(j - 1)] : ExprMgr_false(em);
+    if (j > n) return ExprMgr_false(em);
+    if (outputs.empty()) outputs = param_sort_network(env, ps);
+    return outputs[static_cast<std::size_t>(j - 1)];
   };
   Node* region = ExprMgr_false(em);
   std::vector<Node*> blocking;
@@ -1076,12 +1110,14 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
     }
     if (i > levels) break;
     last_phase = phase;
-    Node* restriction = nullptr;
+    // The layer's restriction, made where a search takes it.
+    auto restriction_of = [&, layer = i, restricted = phase]() -> Node* {
+      if (restricted == 0) return ExprMgr_not(em, at_least(layer + 1));
+      return restricted == 1 ? at_least(layer + 1) : nullptr;
+    };
     if (phase == 0) {
-      restriction = ExprMgr_not(em, at_least(i + 1));
       std::snprintf(text, sizeof text, "(%d)", i);
     } else if (phase == 1) {
-      restriction = at_least(i + 1);
       std::snprintf(text, sizeof text, "(>%d)", i);
     } else {
       std::snprintf(text, sizeof text, "(any)");
@@ -1107,6 +1143,7 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
         }
       }
       if (found == nullptr) {
+        Node* restriction = restriction_of();
         if (restriction != nullptr && ExprMgr_is_false(em, restriction)) {
           found = ExprMgr_false(em);  // no assignment lies in it
         } else if (ltl) {
