@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -945,22 +946,18 @@ std::vector<Node*> operands_of(Node* n, int op, int unit) {
   return operands;
 }
 
-// The complement of a region that is a disjunction of conjunctions of
-// parameters, as a conjunction of clauses of negated parameters; null for a
-// region of any other shape.
-Node* region_complement_clauses(PellumEnv* env, Node* region, const std::vector<Node*>& ps) {
-  ExprMgr* em = exprs_of(env);
+// The conjunctions of a region that is a disjunction of conjunctions of
+// parameters, each as the parameters it holds (none for TRUE); nothing for
+// a region of any other shape.
+std::optional<std::vector<std::vector<Node*>>> region_conjunctions(Node* region, const std::vector<Node*>& ps) {
   const std::unordered_set<Node*> is_param(ps.begin(), ps.end());
-  Node* clauses = ExprMgr_true(em);
+  std::vector<std::vector<Node*>> conjunctions;
   for (Node* d : operands_of(region, OR, FALSEEXP)) {
-    Node* clause = ExprMgr_false(em);
-    for (Node* c : operands_of(d, AND, TRUEEXP)) {
-      if (is_param.count(c) == 0) return nullptr;
-      clause = ExprMgr_or(em, clause, ExprMgr_not(em, c));
-    }
-    clauses = ExprMgr_and(em, clauses, clause);
+    conjunctions.push_back(operands_of(d, AND, TRUEEXP));
+    for (Node* c : conjunctions.back())
+      if (is_param.count(c) == 0) return std::nullopt;
   }
-  return clauses;
+  return conjunctions;
 }
 
 }  // namespace
@@ -984,9 +981,27 @@ bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* par
   // one step on, and outside the region is one clause per configuration
   // when the region is a disjunction of conjunctions of parameters.
   Node* property = QsolBmc_without_set_values(nm, Prop_get_flattened_expr(prop, st));
-  Node* outside = region_complement_clauses(env, region, ps);
-  if (outside != nullptr) {
-    QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, outside, 0));
+  const std::optional<std::vector<std::vector<Node*>>> conjunctions = region_conjunctions(region, ps);
+  if (conjunctions) {
+    // Outside the region: per conjunction the clause of its parameters
+    // FALSE, made of the solver's terms (each parameter's made once).
+    qsol_env solver = QsolEnc_get_qsol_env(enc);
+    std::unordered_map<Node*, qsol_term> off;
+    for (const std::vector<Node*>& c : *conjunctions) {
+      qsol_term clause = qsol_make_false(solver);
+      for (std::size_t i = 0; i < c.size(); ++i) {
+        auto it = off.find(c[i]);
+        if (it == off.end()) {
+          const qsol_term t = QsolEnc_expr_to_term(enc, QsolBmc_expr_at_time(em, c[i], 0));
+          it = off.emplace(c[i], QSOL_ERROR_TERM(t) ? t : qsol_make_not(solver, t)).first;
+        }
+        clause = i == 0 ? it->second : qsol_make_or(solver, clause, it->second);
+      }
+      if (QSOL_ERROR_TERM(clause) || qsol_assert_formula(solver, clause) != 0) {
+        ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
+                                __FILE__, __LINE__, __func__);
+      }
+    }
     QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, property, 0));
     QsolEnc_assert_expr(
         enc, QsolBmc_expr_at_time(em, QsolBmc_without_set_values(nm, Qsol_fsm_transition_frame(env, fsm)), 0));
