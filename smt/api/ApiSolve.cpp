@@ -2,6 +2,7 @@
 // function interface, with the adapters that turn the caller's callbacks
 // into the environment's hooks.
 #include "smt/api/ApiSupport.h"
+#include "smt/dpll/DpllSolver.h"
 #include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
@@ -332,6 +333,8 @@ qsol_term *qsol_get_dpll_clauses(qsol_env env, size_t *size)
         return copy_terms(out, size);
     });
 }
+
+long long qsol_decisions_of_process(void) { return static_cast<long long>(DpllSolver::decisions_of_process()); }
 
 char *qsol_get_search_stats(qsol_env env)
 {

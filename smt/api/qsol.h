@@ -398,6 +398,9 @@ qsol_term *qsol_get_unsat_core_ext(qsol_env env, size_t *size, qsol_unsat_core_e
 qsol_term *qsol_get_asserted_formulas(qsol_env env, size_t *size);
 qsol_term *qsol_get_dpll_clauses(qsol_env env, size_t *size);
 char *qsol_get_search_stats(qsol_env env);
+/* The decisions of every search of every environment so far in the
+ * process: a measure of work that does not depend on the machine's load. */
+long long qsol_decisions_of_process(void);
 int qsol_collect_garbage(qsol_env env, qsol_term *roots, size_t n);
 
 /* --- quantifier elimination over linear arithmetic and Booleans

@@ -9,6 +9,7 @@
 #include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iomanip>
 
 namespace qsol {
@@ -151,6 +152,12 @@ void DpllSolver::keep_assumption_levels_open()
     kept_assumptions_.assign(assumptions_.begin(), assumptions_.begin() + static_cast<std::ptrdiff_t>(open));
 }
 
+namespace {
+std::atomic<std::uint64_t> process_decisions{0};
+} // namespace
+
+std::uint64_t DpllSolver::decisions_of_process() { return process_decisions.load(std::memory_order_relaxed); }
+
 lbool DpllSolver::run_search()
 {
     if (!kept_assumptions_.empty()) {
@@ -249,6 +256,7 @@ lbool DpllSolver::run_search()
             minimize_model();
         }
     }
+    process_decisions.fetch_add(solve_decisions_, std::memory_order_relaxed);
     if (keep_assumption_levels_ && inconsistent_level_ < 0 && pending_lemmas_.empty()) {
         keep_assumption_levels_open();
     } else if (result == l_True && keep_model_trail_ && inconsistent_level_ < 0 && pending_lemmas_.empty() &&

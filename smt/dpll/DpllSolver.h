@@ -324,6 +324,8 @@ public:
     void set_keep_model_trail(bool on);
     // Closes the levels a search kept open (nothing when there are none).
     void drop_kept_levels();
+    // The decisions of every search of every engine so far in the process.
+    static std::uint64_t decisions_of_process();
     lbool assert_selectors();
     int pick_branch_literal();
 

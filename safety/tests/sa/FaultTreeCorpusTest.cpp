@@ -41,6 +41,7 @@
 #include "safety/core/sa/saQsolFt.h"
 #include "safety/tests/sa/SaEnv.h"
 #include "satsolver/Cdcl.h"
+#include "smt/api/qsol.h"
 #include "tests/support/FaultTreeCorpus.h"
 
 namespace {
@@ -1117,6 +1118,89 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfLargerTreesAgreeWithSetAlgebra) {
         });
     if (::testing::Test::HasFatalFailure()) return;
   }
+}
+
+// The parametric cut sets of t on the SMT road (frozen failures, or
+// permanent ones, named as their own history variables with `history`),
+// the number of violations its enumeration found (the marks of its
+// progress line) and the decisions of its SMT searches.
+struct SmtRoadRun {
+  CutSets cut_sets;
+  long violations = 0;
+  long long decisions = 0;
+};
+
+void run_parametric_smt_road(const Tree& t, bool frozen, bool history, SmtRoadRun* out) {
+  SaEnv s;
+  ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) << s.err();
+  ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
+  ASSERT_EQ(0, s.run("go_qsol")) << s.err();
+  ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_SMT, true, true, false, false)) << s.err();
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  ASSERT_NE(nullptr, prop);
+  Prop_set_environment_fsms(s.env(), prop);
+  FaultTree* tree = nullptr;
+  int status = 1;
+  s.mark();
+  const long long before = qsol_decisions_of_process();
+  s.guarded([&] {
+    status = cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", true, true, false,
+                                   &tree);
+  });
+  out->decisions = qsol_decisions_of_process() - before;
+  Prop_destroy(prop);
+  ASSERT_EQ(0, status) << t.name << "\n" << s.err();
+  ASSERT_NE(nullptr, tree) << t.name;
+  out->cut_sets = SaEnv::cut_sets_of(tree);
+  const std::string text = s.out();
+  const std::size_t from = text.find("Computing parameter region..."), to = text.find("DONE", from);
+  ASSERT_NE(std::string::npos, to) << text;
+  out->violations =
+      std::count(text.begin() + static_cast<std::ptrdiff_t>(from), text.begin() + static_cast<std::ptrdiff_t>(to), '+');
+}
+
+// The SMT road's enumeration decides the parameters first, FALSE first, in
+// an order it sorts again and again by the sets found so far (the seldom
+// failing first): whatever the order, each violation it finds is a minimal
+// one that holds no set blocked before, so it finds every minimal cut set
+// once and nothing else. Drawn trees of 40 to 240 events and up to
+// hundreds of cut sets (many sortings), frozen, permanent and named as
+// their own history: the cut sets are set algebra's, and the violations
+// found (the marks of the progress line) are as many as the cut sets.
+TEST(FaultTreeCorpus, ParametricSmtRoadFindsEachMinimalCutSetOnceInAnyDecisionOrder) {
+  std::size_t many = 0;
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    const Tree t = ftcorpus::random_tree(seed, 40 + static_cast<int>((seed * 53) % 201), 600);
+    const bool frozen = seed % 3 == 0, history = seed % 3 == 2;
+    const CutSets expected = set_algebra_cut_sets(t);
+    SmtRoadRun run;
+    run_parametric_smt_road(t, frozen, history, &run);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::string what = t.name + (frozen ? " frozen" : history ? " history" : " permanent");
+    EXPECT_EQ(expected, run.cut_sets) << what;
+    EXPECT_EQ(static_cast<long>(expected.size()), run.violations) << what;
+    many += expected.size() > 100 ? 1 : 0;
+  }
+  EXPECT_GE(many, 4u) << "the drawn trees should have many cut sets";
+}
+
+// The same enumeration on a drawn tree of 1,000 failures and 6,476 cut
+// sets: each search after a set is blocked goes on from the last one's
+// assignment, and the parameters seldom in a set are decided first, so
+// that the decisions taken again after each block are few. With the
+// search started afresh for every set it took some 900 decisions per cut
+// set, going on from the last assignment 450, with the order sorted as
+// well 230. Counted in the SMT searches' decisions, which do not depend on
+// the machine.
+TEST(FaultTreeCorpus, ParametricSmtRoadDecidesTheSeldomFailingParametersFirst) {
+  const Tree t = ftcorpus::random_tree(10, 1000, 2000);
+  const CutSets expected = set_algebra_cut_sets(t);
+  SmtRoadRun run;
+  run_parametric_smt_road(t, false, true, &run);
+  if (::testing::Test::HasFatalFailure()) return;
+  EXPECT_EQ(expected, run.cut_sets);
+  ASSERT_EQ(6476u, expected.size());
+  EXPECT_LT(run.decisions, 300LL * static_cast<long long>(expected.size())) << run.decisions << " decisions";
 }
 
 // The parametric engine on the circuit road, whose bounded check decides
