@@ -3,6 +3,7 @@
 // modes, solving under assumptions and read access to the proof.
 #include "satsolver/Cdcl.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstdlib>
 
@@ -93,7 +94,13 @@ int Cdcl_new_var(CdclHandle h) {
   return v + 1;
 }
 
+namespace {
+// The clauses given to every handle so far in the process.
+std::atomic<long long> clausesOfProcess{0};
+}  // namespace
+
 int Cdcl_add_clause(CdclHandle h, const int* lits, int count) {
+  clausesOfProcess.fetch_add(1, std::memory_order_relaxed);
   Solver* s = solverOf(h);
   s->addScratch.clear();
   for (int i = 0; i < count; i++) {
@@ -199,6 +206,7 @@ void Cdcl_get_values_of(CdclHandle h, const int* vars, int count, int* out) {
 
 long long Cdcl_propagations_of_process() { return static_cast<long long>(Lumisat::propagationsOfProcess()); }
 long long Cdcl_conflicts_of_process() { return static_cast<long long>(Lumisat::conflictsOfProcess()); }
+long long Cdcl_clauses_of_process() { return clausesOfProcess.load(std::memory_order_relaxed); }
 
 int Cdcl_conflict_size(CdclHandle h) { return solverOf(h)->conflict.size(); }
 

@@ -67,6 +67,9 @@ void Cdcl_get_values_of(CdclHandle h, const int* vars, int count, int* out);
 // machine's load.
 long long Cdcl_propagations_of_process();
 long long Cdcl_conflicts_of_process();
+// The clauses given to every handle through Cdcl_add_clause so far in the
+// process: the size of what was encoded, whatever the solves made of it.
+long long Cdcl_clauses_of_process();
 int Cdcl_conflict_size(CdclHandle h);
 void Cdcl_get_conflict(CdclHandle h, int* out);
 void Cdcl_set_polarity_mode(CdclHandle h, int mode);

@@ -1,13 +1,17 @@
 // The fault-tree commands as users meet them: every option a usage line
 // lists is one the parser takes, an event naming what the model does not
 // declare gets the flattener's message alone, and a task without
-// observables says that its detection and isolation tables are empty.
+// observables says that its detection and isolation tables are empty; the
+// counterexamples of the bounded engines re-execute on the default executor
+// whatever analyses came before.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "checker/core/trace/TraceMgr.h"
 #include "safety/tests/sa/SaEnv.h"
 
 namespace {
@@ -88,6 +92,49 @@ TEST(FaultTreeCommands, TaskWithoutObservablesSaysTheTablesAreEmpty) {
     EXPECT_NE(std::string::npos,
               s.err().find(std::string("Warning: the task lists no observables: the ") + c.table + " table is empty\n"))
         << c.command << ": " << s.err();
+  }
+}
+
+// The number of matches of the pattern in the text.
+long count_of(const std::string &text, const char *pattern) {
+  const std::regex re(pattern);
+  return std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator());
+}
+
+// A BDD analysis replaces the model's BDD machine by its product with the
+// task's history monitor: the BDD trace executors built over the old one
+// (the default ones, "bdd" sorting first) once read a machine that was gone
+// (a failed assertion, or any answer). Sessions as users type them, the BDD
+// analysis before or after the bounded one: every counterexample the
+// bounded engine registered re-executes, and is completed, on the default
+// executors, which read the machine in force.
+TEST(FaultTreeCommands, CounterexamplesReExecuteOnTheDefaultExecutorsAfterABddAnalysis) {
+  const std::vector<SaFaultMode> modes = {{"fa", "a", 0.1}, {"fb", "b", 0.2}, {"fc", "c", 0.3}};
+  const std::vector<std::vector<const char *>> sessions = {
+      {"go", "compute_fault_tree -p \"a & b | c\"", "build_boolean_model", "bmc_setup",
+       "compute_fault_tree_bmc -k 1 -p \"a & b | c\""},
+      {"go", "build_boolean_model", "bmc_setup", "compute_fault_tree_bmc_inc -k 1 -p \"a & b | c\"",
+       "compute_fault_tree -p \"a & b | c\""},
+      {"go", "compute_prime_implicants -p \"a & b | c\"", "go_bmc",
+       "compute_fault_tree_sbmc_inc -k 1 -p \"a & b | c\""},
+  };
+  for (const auto &session : sessions) {
+    FeShell sh;
+    sh.set_option("sa_tressel_task_file", sh.write_temp(SaEnv::task_text(modes)));
+    ASSERT_TRUE(sh.read_model(SaEnv::latched_model(modes, ""))) << sh.err();
+    std::string label;
+    for (const char *line : session) {
+      label += std::string(line) + "; ";
+      ASSERT_EQ(0, sh.run(line)) << label << "\n" << sh.err();
+    }
+    const int traces = TraceMgr_get_size(PellumEnv_get<TraceMgr>(sh.env(), ENV_TRACE_MGR));
+    ASSERT_EQ(2, traces) << label;
+    EXPECT_EQ(0, sh.run("execute_traces -a")) << label << "\n" << sh.err();
+    EXPECT_EQ(traces, count_of(sh.out(), "Trace [0-9]+ execution completed successfully")) << label << "\n"
+                                                                                           << sh.out() << sh.err();
+    EXPECT_EQ(0, sh.run("execute_partial_traces -a")) << label << "\n" << sh.err();
+    EXPECT_EQ(traces, count_of(sh.out(), "-- Trace was successfully completed")) << label << "\n"
+                                                                                 << sh.out() << sh.err();
   }
 }
 

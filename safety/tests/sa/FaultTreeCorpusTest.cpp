@@ -16,7 +16,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -308,6 +308,11 @@ EventSets product(const EventSets& a, const EventSets& b) {
   return ::testing::AssertionSuccess();
 }
 
+// The steps of the BDD operations of s's manager so far (lookups of its
+// computed table): a count of work that does not depend on the machine or
+// its load.
+uint64_t dd_steps(SaEnv& s) { return DDMgr_get_dd_manager(s.dd())->statistics().cache_lookups; }
+
 CutSets set_algebra_cut_sets(const Tree& t) {
   std::vector<EventSets> of_gate(t.gates.size());
   for (std::size_t g = 0; g < t.gates.size(); ++g) {
@@ -343,7 +348,8 @@ CutSets set_algebra_cut_sets(const Tree& t) {
 // variables from the event's structure (in the declared order the event's
 // diagram is exponential: 200 events did not finish in a minute). Its cut
 // sets are the set algebra's, whatever the failure dynamics (the benchmark
-// driver holds their probabilities against the reference tool's).
+// driver holds their probabilities against the reference tool's); the
+// analysis takes some 20 to 90 BDD steps per event.
 TEST(FaultTreeCorpus, TreesDeclaredOutOfOrderAgreeWithSetAlgebra) {
   const struct {
     int events;
@@ -355,12 +361,12 @@ TEST(FaultTreeCorpus, TreesDeclaredOutOfOrderAgreeWithSetAlgebra) {
     for (bool frozen : {false, true}) {
       SaEnv s;
       ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen, true), ftcorpus::task_file(t))) << s.err();
-      const std::clock_t start = std::clock();
+      const uint64_t before = dd_steps(s);
       const SaResult r = s.fault_tree("top");
-      const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+      const uint64_t steps = dd_steps(s) - before;
       ASSERT_EQ(0, r.status) << t.name << "\n" << s.err();
       EXPECT_EQ(expected, r.cut_sets) << t.name << (frozen ? " frozen" : " permanent");
-      EXPECT_LT(seconds, 10.0) << t.name;
+      EXPECT_LT(steps, 500 * static_cast<uint64_t>(c.events)) << t.name << (frozen ? " frozen" : " permanent");
     }
   }
 }
@@ -607,7 +613,10 @@ void expect_prime_cover(const BrutePrimes& b, const CutSets& listed, const std::
 // both of its roads (SAT with -i off, SMT with it), on one model.
 struct PrimeAnswers {
   CutSets bdd, param, param_smt;
-  double param_seconds = 0;  // the slower road's CPU time
+  // The work of the BDD engine and of both parametric roads together: the
+  // BDD steps (the parametric trees are built from diagrams too) and, on
+  // the parametric roads, the SAT solvers' propagations.
+  uint64_t bdd_steps = 0, param_steps = 0;
 };
 
 // Both parametric roads (circuit and SMT) on the top event of the tree
@@ -657,15 +666,18 @@ void prime_implicants_of_every_road(const Tree& t, bool frozen, PrimeAnswers* ou
   SaEnv s;
   const auto [model, task] = with_spare_failures(t, frozen, spares);
   ASSERT_TRUE(s.load_text(model, task)) << s.err();
+  const uint64_t before = dd_steps(s);
   const SaResult bdd = s.prime_implicants("top");
+  out->bdd_steps = dd_steps(s) - before;
   ASSERT_EQ(0, bdd.status) << t.name << "\n" << s.err();
   out->bdd = bdd.cut_sets;
   on_both_parametric_roads(
       s, t.name,
       [&](Prop* prop, bool smt, FaultTree** tree) {
-        const std::clock_t start = std::clock();
+        const uint64_t steps = dd_steps(s);
+        const long long propagations = Cdcl_propagations_of_process();
         const int status = param_prime_implicants(s.env(), prop, true, false, -1, nullptr, "", smt, tree);
-        out->param_seconds = std::max(out->param_seconds, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+        out->param_steps += dd_steps(s) - steps + static_cast<uint64_t>(Cdcl_propagations_of_process() - propagations);
         return status;
       },
       [&](bool smt, FaultTree* tree) { (smt ? out->param_smt : out->param) = SaEnv::cut_sets_of(tree); });
@@ -783,9 +795,9 @@ TEST(FaultTreeCorpus, HistoryVariablesInAnyOrderGiveTheBruteForceAnswer) {
 // implicants on both roads are the BDD engine's, a prime cover of the top
 // event by brute force.
 // The parametric region used to be found failure configuration by failure
-// configuration (an OR of 16 events took minutes); trees of 20 to 40 events
-// (their prime implicants the minimal cut sets of set algebra) must take
-// seconds.
+// configuration (an OR of 16 events took minutes); on trees of 20 to 40
+// events (their prime implicants the minimal cut sets of set algebra) both
+// roads take some 1,000 to 6,000 steps.
 TEST(FaultTreeCorpus, ParametricPrimeImplicantsAgreeWithBruteForceAndTheBddEngine) {
   for (unsigned seed = 1; seed <= 16; ++seed) {
     Tree t = ftcorpus::random_tree(seed, 3 + static_cast<int>(seed % 6), 40);
@@ -806,7 +818,7 @@ TEST(FaultTreeCorpus, ParametricPrimeImplicantsAgreeWithBruteForceAndTheBddEngin
     EXPECT_EQ(expected, a.bdd) << t.name;
     EXPECT_EQ(expected, a.param) << t.name;
     EXPECT_EQ(expected, a.param_smt) << t.name;
-    EXPECT_LT(a.param_seconds, 10.0) << t.name;
+    EXPECT_LT(a.param_steps, 2000u * static_cast<uint64_t>(events)) << t.name;
   }
 }
 
@@ -865,8 +877,9 @@ TEST(FaultTreeCorpus, TheParametricQuickCoverDeclinesEventsWithNegatedFailures) 
 // Prime implicants of monotone trees with thousands of them (200 and 400
 // events): the primes are the minimal cut sets, read off the diagram of the
 // minimal configurations, where a round per prime over what was left to
-// cover took more than a minute on the 400-event trees. On every road the
-// primes are set algebra's cut sets.
+// cover took more than a minute on the 400-event trees (now some 5,000 BDD
+// steps per event, and twice that on both parametric roads together). On
+// every road the primes are set algebra's cut sets.
 TEST(FaultTreeCorpus, PrimeImplicantsOfLargeMonotoneTreesAreTheirMinimalCutSets) {
   const struct {
     int events;
@@ -878,31 +891,30 @@ TEST(FaultTreeCorpus, PrimeImplicantsOfLargeMonotoneTreesAreTheirMinimalCutSets)
     const CutSets expected = set_algebra_cut_sets(t);
     ASSERT_GT(expected.size(), 500u) << t.name << ": the tree should have many primes";
     PrimeAnswers a;
-    const std::clock_t start = std::clock();
     ASSERT_NO_FATAL_FAILURE(prime_implicants_of_every_road(t, c.frozen, &a));
-    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     EXPECT_EQ(expected, a.bdd) << t.name;
     EXPECT_EQ(expected, a.param) << t.name;
     EXPECT_EQ(expected, a.param_smt) << t.name;
-    EXPECT_LT(seconds, 20.0) << t.name;
+    EXPECT_LT(a.bdd_steps, 10000u * static_cast<uint64_t>(c.events)) << t.name;
+    EXPECT_LT(a.param_steps, 25000u * static_cast<uint64_t>(c.events)) << t.name;
   }
 }
 
 // The prime implicants of a monotone 1,000-event tree, of the BDD engine
 // and of the parametric engine on both roads: its minimal cut sets, read
 // off the structure road's minimal configurations without the event's
-// diagram (which did not come in minutes), within seconds.
+// diagram (which did not come in minutes), in some 30,000 BDD steps on the
+// BDD engine and 40,000 on both parametric roads.
 TEST(FaultTreeCorpus, PrimeImplicantsOfAThousandEventTreeComeFromItsStructure) {
   const Tree t = ftcorpus::random_tree(1, 1000, 2000);
   const CutSets expected = set_algebra_cut_sets(t);
   PrimeAnswers a;
-  const std::clock_t start = std::clock();
   ASSERT_NO_FATAL_FAILURE(prime_implicants_of_every_road(t, true, &a));
-  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   EXPECT_EQ(expected, a.bdd);
   EXPECT_EQ(expected, a.param);
   EXPECT_EQ(expected, a.param_smt);
-  EXPECT_LT(seconds, 30.0);
+  EXPECT_LT(a.bdd_steps, 100000u);
+  EXPECT_LT(a.param_steps, 200000u);
 }
 
 // Whether the listed cubes are prime implicants of t's top event whose
@@ -1316,7 +1328,8 @@ TEST(FaultTreeCorpus, SmtBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
 // of hundreds of thousands of conflicts once most cut sets were blocked.
 // At bound 1 the first step of a path is tested against the event, a count
 // of failures at its top: its value comes off the step, where it used to
-// take the event's whole diagram. The cut sets are set algebra's.
+// take the event's whole diagram. The cut sets are set algebra's; the
+// work, counted in the solvers' conflicts, is one to three per cut set.
 // One run of a SAT bounded engine ("bmc", "bmc_inc", or "sbmc": the
 // simple-path engine with the completeness check) at bound k, all loops,
 // with a limit on the failures of a cut set (-1: none) and one on the cut
@@ -1365,15 +1378,15 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
     const int k = c.frozen ? 0 : 1;
     const std::string engine = c.engine;
     FaultTree* tree = nullptr;
-    const std::clock_t start = std::clock();
+    const long long conflicts = Cdcl_conflicts_of_process();
     const int status = run_sat_bounded(s, prop, engine, k, -1, &tree);
-    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    const long long work = Cdcl_conflicts_of_process() - conflicts;
     Prop_destroy(prop);
     ASSERT_EQ(0, status) << t.name << " " << engine << "\n" << s.err();
     ASSERT_NE(nullptr, tree) << t.name << " " << engine;
     EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name << " " << engine;
     EXPECT_EQ(static_cast<int>(expected.size()), TraceMgr_get_size(traces) - before) << t.name << " " << engine;
-    EXPECT_LT(seconds, 10.0) << t.name << " " << engine;
+    EXPECT_LT(work, 10 * static_cast<long long>(expected.size())) << t.name << " " << engine;
   }
 }
 
@@ -1570,9 +1583,10 @@ TEST(FaultTreeCorpus, CounterexamplesKeptPackedShowAndExecuteAsWhenFound) {
 // The simple-path engine with the completeness check (compute_fault_tree_sbmc_inc
 // -c) on the tree's model (frozen failures or not, history-named in the task
 // or not) at a bound, with a limit on the cut sets (-T, 0: none): its cut sets
-// must be the expected ones; `seconds` receives the CPU time of the run.
+// must be the expected ones; `conflicts` receives the solvers' conflicts of
+// the run.
 void run_simple_path_with_completeness(const Tree& t, bool frozen, bool history, int bound, int limit,
-                                       const CutSets& expected, const std::string& label, double* seconds) {
+                                       const CutSets& expected, const std::string& label, long long* conflicts) {
   SaEnv s;
   ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
   Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
@@ -1580,12 +1594,12 @@ void run_simple_path_with_completeness(const Tree& t, bool frozen, bool history,
   Prop_set_environment_fsms(s.env(), prop);
   FaultTree* tree = nullptr;
   int status = 1;
-  const std::clock_t start = std::clock();
+  const long long start = Cdcl_conflicts_of_process();
   s.guarded([&] {
     status = ComputeFaultTreeSbmcInc(s.env(), prop, bound, limit, true, false, true, true, true, false, false, false,
                                      -1, nullptr, "", &tree, nullptr);
   });
-  *seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  *conflicts = Cdcl_conflicts_of_process() - start;
   Prop_destroy(prop);
   ASSERT_EQ(0, status) << label << "\n" << s.err();
   ASSERT_NE(nullptr, tree) << label;
@@ -1599,18 +1613,19 @@ void run_simple_path_with_completeness(const Tree& t, bool frozen, bool history,
 // the ways of failing few variables at step k first (bound 6 took about
 // three times the run to bound 1); asked first for any path, the bounds
 // past the last cut set cost next to nothing. The cut sets are set
-// algebra's at both bounds.
+// algebra's at both bounds; the work is counted in the solvers' conflicts.
 TEST(FaultTreeCorpus, SimplePathBoundsPastTheLastCutSetCostLittle) {
   const Tree t = ftcorpus::random_tree(2, 1000, 2000);
   const CutSets expected = set_algebra_cut_sets(t);
-  double seconds[2] = {0, 0};
+  long long conflicts[2] = {0, 0};
   const int bounds[2] = {1, 6};
   for (int i = 0; i < 2; ++i) {
     run_simple_path_with_completeness(t, false, true, bounds[i], 0, expected, "bound " + std::to_string(bounds[i]),
-                                      &seconds[i]);
+                                      &conflicts[i]);
     if (HasFatalFailure()) return;
   }
-  EXPECT_LT(seconds[1], 1.5 * seconds[0] + 0.2) << "bound 1 " << seconds[0] << " s, bound 6 " << seconds[1] << " s";
+  EXPECT_LT(conflicts[1], 3 * conflicts[0] / 2)
+      << "conflicts to bound 1 " << conflicts[0] << ", to bound 6 " << conflicts[1];
 }
 
 // The simple-path engine with the completeness check on a drawn tree of
@@ -1618,20 +1633,21 @@ TEST(FaultTreeCorpus, SimplePathBoundsPastTheLastCutSetCostLittle) {
 // finds no further one, with the failures preferred off, went through the
 // ways of failing few variables before it proved there was none (some
 // twenty times the run up to the last cut set, which -T ends right there);
-// asked of a plain solver once it has gone on for a while, it costs little.
-// The cut sets are set algebra's in both runs.
+// asked of a plain solver once it has gone on for a while, it costs little
+// (a fifth of the conflicts of the run up to the last cut set). The cut
+// sets are set algebra's in both runs.
 TEST(FaultTreeCorpus, TheSimplePathSearchThatFindsNoFurtherCutSetCostsLittle) {
   const Tree t = ftcorpus::random_tree(6, 1000, 2000);
   const CutSets expected = set_algebra_cut_sets(t);
-  double seconds[2] = {0, 0};
+  long long conflicts[2] = {0, 0};
   const int limits[2] = {0, static_cast<int>(expected.size())};
   for (int i = 0; i < 2; ++i) {
     run_simple_path_with_completeness(t, true, false, 0, limits[i], expected, "-T " + std::to_string(limits[i]),
-                                      &seconds[i]);
+                                      &conflicts[i]);
     if (HasFatalFailure()) return;
   }
-  EXPECT_LT(seconds[0], 1.2 * seconds[1] + 0.15)
-      << "whole run " << seconds[0] << " s, up to the last cut set " << seconds[1] << " s";
+  EXPECT_LT(conflicts[0], 2 * conflicts[1])
+      << "conflicts of the whole run " << conflicts[0] << ", up to the last cut set " << conflicts[1];
 }
 
 // The model of a tree whose gates read some events through a chain of

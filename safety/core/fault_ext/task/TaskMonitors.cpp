@@ -19,6 +19,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/FormulaDependency.h"
+#include "checker/core/compile/compileBuild.h"
 #include "checker/core/compile/compileFlatten.h"
 #include "checker/core/compile/compileInstantiate.h"
 #include "checker/core/compile/flattening/Flattener.h"
@@ -300,7 +301,7 @@ void install(PellumEnv *env, int kind, MonitorState &s, const MonitorSpec &spec,
     s.sexp_composed = true;
   }
   if (kind == 0 && !s.bdd_composed) {
-    auto *old = static_cast<BddFsm *>(PellumEnv_remove_value(env, ENV_BDD_FSM));
+    auto *old = static_cast<BddFsm *>(PellumEnv_get_value(env, ENV_BDD_FSM));
     const int partition = old != nullptr ? TransBase_get_type(BddFsm_get_trans(old)) : 0;
     // The latches recorded are the module's every variable, or the module
     // holds more than their relations.
@@ -309,11 +310,9 @@ void install(PellumEnv *env, int kind, MonitorState &s, const MonitorSpec &spec,
     BddFsm *fsm = latches_only ? HistoryMachine_create(env, bdd_enc, s.latches, partition) : nullptr;
     if (fsm == nullptr)
       fsm = FsmBuilder_create_bdd_fsm(PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER), bdd_enc, s.fsm, partition);
-    if (old != nullptr) {
-      BddFsm_apply_synchronous_product(fsm, old);
-      BddFsm_destroy(old);
-    }
-    PellumEnv_set_value(env, ENV_BDD_FSM, fsm);
+    if (old != nullptr) BddFsm_apply_synchronous_product(fsm, old);
+    // The trace executors built over the old machine go with it.
+    Compile_replace_bdd_fsm(env, fsm);
     s.bdd_composed = true;
   }
   if (kind == 1) {
