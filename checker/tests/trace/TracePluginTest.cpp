@@ -382,6 +382,64 @@ TEST_F(TracePluginTest, TheExplainerListsRunsOfSimilarTracesAsItsDescriptionSays
   NodeSeq_destroy(lang);
 }
 
+// The same for a language of many state variables, whose section's lines
+// the explainer writes as runs of the listing it keeps (a state section
+// past some tens of kilobytes): drawn runs of traces of one or two steps,
+// each the one before with a few values changed, now and then most of
+// them (the kept listing is made again then), with changes only and in
+// full, also after the hidden symbols change within a run.
+TEST_F(TracePluginTest, TheExplainerListsRunsOfSimilarTracesOfManyVariablesAsItsDescriptionSays) {
+  std::mt19937 rng(23);
+  SymbLayer* layer = SymbTable_create_layer(st, "wide", SYMB_LAYER_POS_DEFAULT);
+  SymbTable_add_layer_to_class(st, "wide", "Model Class");
+  std::vector<Node*> wide;
+  for (int j = 0; j < 1200; ++j) {
+    const std::string text = (j % 7 == 0 ? "hidden_var_" : "state_var_") + std::to_string(j);
+    wide.push_back(name(text.c_str()));
+    SymbLayer_declare_state_var(layer, wide.back(), SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  }
+  NodeSeq* lang = language();
+  for (Node* v : wide) NodeSeq_append(lang, v);
+  for (int run = 0; run < 8; ++run) {
+    const int plugin = run % 2;  // 0: changes only
+    const bool defines = run % 4 < 2;
+    const int level = run % 3;
+    const std::size_t steps = 1 + rng() % 2;
+    std::vector<std::vector<Node*>> values(steps, std::vector<Node*>(wide.size(), nullptr));
+    auto draw_value = [&]() -> Node* {
+      if (rng() % 9 == 0) return nullptr;
+      return rng() % 4 == 0 ? T() : F();
+    };
+    for (auto& step : values)
+      for (Node*& v : step) v = draw_value();
+    for (int draw = 0; draw < 12; ++draw) {
+      if (draw > 0) {
+        const int changes = draw % 5 == 4 ? 900 : static_cast<int>(rng() % 12);
+        for (int c = 0; c < changes; ++c) values[rng() % steps][rng() % wide.size()] = draw_value();
+      }
+      if (draw == 6) {
+        ASSERT_TRUE(
+            OptsHandler_set_option_value(opt_handler(env), "traces_hiding_prefix", run % 2 == 0 ? "hidden" : "x"));
+      }
+      Trace* t = Trace_create(st, "wide", TRACE_TYPE_CNTEXAMPLE, lang, false);
+      for (std::size_t k = 0; k < steps; ++k) {
+        TraceStep s = k == 0 ? Trace_first_step(t) : Trace_append_step(t);
+        if (k == 0) Trace_step_put_value(t, s, f(), rng() % 2 == 0 ? T() : F());
+        Trace_step_put_value(t, s, x(), rng() % 2 == 0 ? T() : F());
+        for (std::size_t j = 0; j < wide.size(); ++j)
+          if (values[k][j] != nullptr) Trace_step_put_value(t, s, wide[j], values[k][j]);
+      }
+      TraceMgr_register_trace(mgr, t);
+      const std::string listed = explained(plugin, defines, level);
+      ASSERT_EQ(listed, described_listing(t, plugin, defines, level))
+          << "run " << run << ", draw " << draw << ", plugin " << plugin << (defines ? ", defines" : "") << ", level "
+          << level;
+    }
+    ASSERT_TRUE(OptsHandler_set_option_value(opt_handler(env), "traces_hiding_prefix", "__"));
+  }
+  NodeSeq_destroy(lang);
+}
+
 TEST_F(TracePluginTest, MissingPluginIsAWarning) {
   EXPECT_EQ(TraceMgr_execute_plugin(mgr, opts, 8, 0), 1);
   EXPECT_EQ(err(), "Warning: Requested plugin 8 is not available.\n");

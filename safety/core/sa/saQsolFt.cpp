@@ -152,13 +152,22 @@ class BoundSearch {
         read_once_ = true;
       }
       reader_.truths_read(vars_, terms_, b_, &truths_);
-      std::vector<qsol_term> off;
-      std::vector<qsol_term> some_off;
+      std::vector<qsol_term>& off = off_;
+      std::vector<qsol_term>& some_off = some_off_;
+      off.clear();
+      some_off.clear();
       values->clear();
+      // The failures off are asked for by a verifying round only; a term
+      // of theirs made already is not asked for otherwise (one still to be
+      // made is, as before).
       for (std::size_t i = 0; i < vars_.size(); ++i) {
         const bool value = value_at_b(i);
         values->push_back(value ? ExprMgr_true(em_) : ExprMgr_false(em_));
-        (value != nominal_true_[i] ? some_off : off).push_back(off_at_b(i));
+        if (value != nominal_true_[i]) {
+          some_off.push_back(off_at_b(i));
+        } else if (verify || !off_made(i)) {
+          off.push_back(off_at_b(i));
+        }
       }
       if (!minimise || some_off.empty()) return trace();
       if (!verify) {
@@ -233,6 +242,11 @@ class BoundSearch {
     if (QSOL_ERROR_TERM(offs_[i])) offs_[i] = qsol_make_not(QsolEnc_get_qsol_env(enc_), terms_[i]);
     return offs_[i];
   }
+  // Whether off_at_b(i) gives a term made already (and makes none).
+  bool off_made(std::size_t i) const {
+    if (QSOL_ERROR_TERM(terms_[i])) return false;
+    return nominal_true_[i] || (i < offs_.size() && !QSOL_ERROR_TERM(offs_[i]));
+  }
   bool solve(std::vector<qsol_term> assumptions) {
     assumptions.push_back(selector_);
     return QsolEnc_solve_under(enc_, assumptions) == QSOL_SAT;
@@ -248,6 +262,8 @@ class BoundSearch {
   std::vector<Node*> vars_;
   std::vector<qsol_term> terms_;  // the failure variables at b
   std::vector<qsol_term> offs_;   // their negations (null: not made yet)
+  std::vector<qsol_term> off_;    // scratch of take: the failures off, then on
+  std::vector<qsol_term> some_off_;
   std::vector<int> truths_;       // their truths read off the last model (-1: none)
   int b_;
   qsol_term selector_;

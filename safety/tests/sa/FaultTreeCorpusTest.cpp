@@ -1526,7 +1526,8 @@ std::vector<std::string> trace_blocks(const std::string& text) {
 // listing's kind) each reads as the engine's listing printed it when it
 // was found, whole, and each one re-executes on the model
 // (execute_traces). Drawn trees of every variant, SAT engines and the SMT
-// one (which lists its paths from verbose level 2).
+// one (which lists its paths from verbose level 2; found without the
+// listing, its paths show as listed).
 TEST(FaultTreeCorpus, CounterexamplesKeptPackedShowAndExecuteAsWhenFound) {
   struct Case {
     const char* engine;
@@ -1543,6 +1544,22 @@ TEST(FaultTreeCorpus, CounterexamplesKeptPackedShowAndExecuteAsWhenFound) {
       const Tree t = ftcorpus::random_tree(300 + seed, 10 + 8 * static_cast<int>(seed), 60);
       const std::string label = t.name + " " + c.engine + (frozen ? " frozen" : history ? " history" : "");
       const bool smt = std::string(c.engine) == "qsol_bmc";
+      std::string command = c.command;
+      if (const std::size_t k = command.find("%K"); k != std::string::npos)
+        command.replace(k, 2, std::to_string(frozen ? 0 : 1));
+      // The SMT engine's counterexamples found without being listed (made
+      // packed from the values read), shown afterwards in a session of their
+      // own before the listing one.
+      std::vector<std::string> shown_quietly;
+      if (smt) {
+        SaEnv quiet;
+        ASSERT_TRUE(quiet.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) << quiet.err();
+        ASSERT_EQ(0, quiet.run("go_qsol")) << quiet.err();
+        ASSERT_EQ(0, quiet.run(command)) << label << "\n" << quiet.err();
+        quiet.take_out();
+        ASSERT_EQ(0, quiet.run("show_traces -a")) << label << "\n" << quiet.err();
+        shown_quietly = trace_blocks(quiet.take_out());
+      }
       SaEnv s;
       if (smt) {
         ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) << s.err();
@@ -1551,12 +1568,12 @@ TEST(FaultTreeCorpus, CounterexamplesKeptPackedShowAndExecuteAsWhenFound) {
       } else {
         ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
       }
-      std::string command = c.command;
-      if (const std::size_t k = command.find("%K"); k != std::string::npos)
-        command.replace(k, 2, std::to_string(frozen ? 0 : 1));
       s.take_out();
       ASSERT_EQ(0, s.run(command)) << label << "\n" << s.err();
       const std::vector<std::string> found = trace_blocks(s.take_out());
+      if (smt) {
+        EXPECT_EQ(found, shown_quietly) << label << ": found without being listed";
+      }
       if (smt) {
         ASSERT_EQ(0, s.run("set verbose_level 0"));
       }
