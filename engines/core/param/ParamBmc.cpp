@@ -592,10 +592,11 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
     QsolEnc_pop_backtrack_point(u.enc);
     if (!blocks.empty() && closure_tries > 0 && !all_blocked) {
       --closure_tries;
-      // The step is asked with the parameters decided in the order the
-      // search of the sets took last.
+      // The step, which finds no violation outside the region when it
+      // holds, is asked with the parameters decided the other way round:
+      // those most often in a set first (each FALSE rules out most).
       std::vector<Node*> decide_first;
-      for (std::size_t j : order) decide_first.push_back(ps[j]);
+      for (auto j = order.rbegin(); j != order.rend(); ++j) decide_first.push_back(ps[*j]);
       if (param_region_inductive(env, region_found(), prop, params, &decide_first)) {
         *closed = true;
         // The progress line as the sweep of the deeper bounds, each finding
