@@ -503,6 +503,15 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   int closure_tries = blocking->empty() ? 2 : 0;
   std::vector<qsol_term> assumptions;
   unsigned labels = 0;
+  // The block of a set of one parameter is its parameter FALSE, a unit,
+  // which the solver would take through its preprocessing (the search then
+  // starting again from the first parameter): it goes in as a clause with
+  // the negation of this guard, which every search assumes.
+  const qsol_term guard = fresh_bool_constant(solver, &labels);
+  if (QSOL_ERROR_TERM(guard)) {
+    ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
+                            __FILE__, __LINE__, __func__);
+  }
   bool all_blocked = false;
   for (int k = std::max(start, 0); k <= bound && !all_blocked; ++k) {
     u.extend_to(k);
@@ -510,11 +519,12 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
     QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, bad, k));
     const std::size_t first_of_bound = sets.size();
     std::vector<qsol_term> blocks;
-    // Searched under no assumption: a plain search would first derive the
-    // symmetry-breaking constraints anew for every blocking clause added,
-    // work that a search over the parameters' truth values cannot use.
-    std::vector<qsol_term> none;
-    while (QsolEnc_solve_under(u.enc, none) == QSOL_SAT) {
+    // Searched under the guard alone: a plain search would first derive
+    // the symmetry-breaking constraints anew for every blocking clause
+    // added, work that a search over the parameters' truth values cannot
+    // use.
+    std::vector<qsol_term> guarded{guard};
+    while (QsolEnc_solve_under(u.enc, guarded) == QSOL_SAT) {
       read_model();
       // Drop parameters: a violation at this bound with every parameter
       // outside the configuration FALSE and at least one of its own FALSE
@@ -524,7 +534,7 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
       qsol_term kept = qsol_make_false(solver);
       bool labelled = false;
       while (verify) {
-        assumptions.clear();
+        assumptions.assign(1, guard);
         qsol_term dropped = qsol_make_false(solver);
         bool any = false;
         for (std::size_t q = 0; q < n; ++q) {
@@ -563,11 +573,14 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
       // more parameters takes past the solver's preprocessing.
       qsol_term block = qsol_make_false(solver);
       all_blocked = true;
+      std::size_t members = 0;
       for (std::size_t j = 0; j < n; ++j) {
         if (!on[j]) continue;
         block = all_blocked ? off[j] : qsol_make_or(solver, block, off[j]);
         all_blocked = false;
+        ++members;
       }
+      if (members == 1) block = qsol_make_or(solver, qsol_make_not(solver, guard), block);
       if (QSOL_ERROR_TERM(block) || qsol_assert_formula(solver, labelled ? kept : block) != 0) {
         ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
                                 __FILE__, __LINE__, __func__);
@@ -579,10 +592,11 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
     QsolEnc_pop_backtrack_point(u.enc);
     if (!blocks.empty() && closure_tries > 0 && !all_blocked) {
       --closure_tries;
-      // The step is asked with the parameters decided in the order the
-      // search of the sets took last.
+      // The step, which finds no violation outside the region when it
+      // holds, is asked with the parameters decided the other way round:
+      // those most often in a set first (each FALSE rules out most).
       std::vector<Node*> decide_first;
-      for (std::size_t j : order) decide_first.push_back(ps[j]);
+      for (auto j = order.rbegin(); j != order.rend(); ++j) decide_first.push_back(ps[*j]);
       if (param_region_inductive(env, region_found(), prop, params, &decide_first)) {
         *closed = true;
         // The progress line as the sweep of the deeper bounds, each finding

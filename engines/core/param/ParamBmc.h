@@ -111,7 +111,7 @@ void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* p
 // the region at bound 0 that proves it. With decide_first (parameters of
 // params, or null) the search decides those parameters first, FALSE first,
 // in that order: the answer is the same, the work of a region made of
-// blocked sets smaller in the order an enumeration of those sets used.
+// sets smaller with the parameters most often in a set first.
 bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* params,
                             const std::vector<Node*>* decide_first = nullptr);
 // Every occurrence of a parameter negated (a negated one becomes the
