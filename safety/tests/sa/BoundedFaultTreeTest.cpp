@@ -383,9 +383,8 @@ TEST(BoundedFaultTree, PathCutSetIsReadAtTheFirstStepInsideTheTarget) {
 // encoded once, each cut set blocked at each step by one clause; encoded
 // again with the whole list of cut sets at every search, the searches'
 // encoding grew with the square of the cut sets (13 s per engine on this
-// tree: some eight million clauses, where the run gives the solvers some
-// two per cut set). The encoding is counted in the clauses given to the
-// solvers.
+// tree: some 17 million clauses, where the run gives the solvers two per
+// cut set). The encoding is counted in the clauses given to the solvers.
 TEST(BoundedFaultTree, ManyCutSetsAreBlockedWithoutEncodingTheTargetAgain) {
   std::vector<SaFaultMode> modes;
   std::string event;

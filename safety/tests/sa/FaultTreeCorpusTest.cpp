@@ -16,7 +16,6 @@
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -797,7 +796,7 @@ TEST(FaultTreeCorpus, HistoryVariablesInAnyOrderGiveTheBruteForceAnswer) {
 // The parametric region used to be found failure configuration by failure
 // configuration (an OR of 16 events took minutes); on trees of 20 to 40
 // events (their prime implicants the minimal cut sets of set algebra) both
-// roads take some 1,000 to 6,000 steps.
+// roads take some 800 to 6,000 steps.
 TEST(FaultTreeCorpus, ParametricPrimeImplicantsAgreeWithBruteForceAndTheBddEngine) {
   for (unsigned seed = 1; seed <= 16; ++seed) {
     Tree t = ftcorpus::random_tree(seed, 3 + static_cast<int>(seed % 6), 40);
@@ -878,8 +877,8 @@ TEST(FaultTreeCorpus, TheParametricQuickCoverDeclinesEventsWithNegatedFailures) 
 // events): the primes are the minimal cut sets, read off the diagram of the
 // minimal configurations, where a round per prime over what was left to
 // cover took more than a minute on the 400-event trees (now some 5,000 BDD
-// steps per event, and twice that on both parametric roads together). On
-// every road the primes are set algebra's cut sets.
+// steps per event, and 12,000 on both parametric roads together). On every
+// road the primes are set algebra's cut sets.
 TEST(FaultTreeCorpus, PrimeImplicantsOfLargeMonotoneTreesAreTheirMinimalCutSets) {
   const struct {
     int events;
