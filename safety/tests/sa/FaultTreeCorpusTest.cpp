@@ -1931,6 +1931,29 @@ TEST(FaultTreeCorpus, SimplePathBoundsPastTheLastCutSetShareOneProof) {
       << "conflicts to bound 1 " << work[0] << ", 2 " << work[1] << ", 3 " << work[2];
 }
 
+// The simple-path engine with the completeness check on drawn trees of
+// frozen failures (the analysis makes their history bits, which start at
+// the failures' values and keep them): no transition changes a state, and
+// the check of bound 1 ends the run. Its proof comes off the first step's
+// equalities without a conflict, so a run of bound 3 takes the conflicts
+// of the run of bound 0, which checks nothing past bound 0; refuted by the
+// solver bit by bit, the check took some two conflicts per history bit
+// (2,378 on a tree of 1,000 events, 0.04 s, as long as the search's blocking
+// of its 6,476 cut sets). The work is counted in the solvers' conflicts; the
+// cut sets are set algebra's in both runs.
+TEST(FaultTreeCorpus, FrozenFailuresEndTheSimplePathRunAtBoundOneWithoutAConflict) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const Tree t = ftcorpus::random_tree(700 + seed, 10 + 15 * static_cast<int>(seed), 400);
+    const CutSets expected = set_algebra_cut_sets(t);
+    const long long to0 =
+        bounded_run_work(t, true, "sbmc", 0, 0, Cdcl_conflicts_of_process, expected, t.name + " sbmc -c -k 0");
+    const long long to3 =
+        bounded_run_work(t, true, "sbmc", 3, 0, Cdcl_conflicts_of_process, expected, t.name + " sbmc -c -k 3");
+    ASSERT_GE(to0, 0);
+    EXPECT_EQ(to0, to3) << t.name << ": conflicts to bound 0 " << to0 << ", to bound 3 " << to3;
+  }
+}
+
 // The plain and incremental SAT engines on a drawn tree of 1,000 failures
 // that start off and fail for good, whose 3,639 cut sets lie at bound 1:
 // the search that finds no further one, with the failures preferred off,
