@@ -9,7 +9,6 @@
 // not the top event's own probability: the tree of the cut sets is what
 // the probability is computed over.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
