@@ -245,6 +245,14 @@ int qsol_set_keep_search_trail(qsol_env env, int on)
     });
 }
 
+int qsol_set_chronological_backtracking(qsol_env env, int on)
+{
+    return guarded(env, -1, [&](EnvRecord &r) {
+        r.env->set_chronological_backtracking(on != 0);
+        return 0;
+    });
+}
+
 int qsol_clear_preferred_for_branching(qsol_env env)
 {
     EnvRecord *r = record_of(env);

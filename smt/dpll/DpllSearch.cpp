@@ -139,6 +139,7 @@ void DpllSolver::reuse_model_trail()
     if (!whole && decision_level() > keep) {
         backtrack(keep);
     }
+    chronological_floor_ = whole && chronological_ ? keep : -1;
 }
 
 // After a search that may keep its assumption levels: those open stay, the
@@ -160,6 +161,7 @@ std::uint64_t DpllSolver::decisions_of_process() { return process_decisions.load
 
 lbool DpllSolver::run_search()
 {
+    chronological_floor_ = -1;
     if (!kept_assumptions_.empty()) {
         reuse_kept_levels();
     }

@@ -402,6 +402,10 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   // before, which the block of the set found undoes only from the level of
   // its latest parameter on.
   qsol_set_keep_search_trail(solver, 1);
+  // The conflict of a block goes back below the level of the set's latest
+  // parameter only: the parameters decided between the level the learnt
+  // clause asserts at and that one are not decided again.
+  qsol_set_chronological_backtracking(solver, 1);
   std::vector<qsol_term> terms, off;  // each parameter, and it FALSE
   bool preferred = qsol_clear_preferred_for_branching(solver) == 0;
   for (Node* p : ps) {

@@ -1200,8 +1200,9 @@ TEST(FaultTreeCorpus, ParametricSmtRoadFindsEachMinimalCutSetOnceInAnyDecisionOr
 // that the decisions taken again after each block are few. With the
 // search started afresh for every set it took some 900 decisions per cut
 // set, going on from the last assignment 450, with the order sorted as
-// well 230. Counted in the SMT searches' decisions, which do not depend on
-// the machine.
+// well 230, with the block's conflict going back one level only 205.
+// Counted in the SMT searches' decisions, which do not depend on the
+// machine.
 TEST(FaultTreeCorpus, ParametricSmtRoadDecidesTheSeldomFailingParametersFirst) {
   const Tree t = ftcorpus::random_tree(10, 1000, 2000);
   const CutSets expected = set_algebra_cut_sets(t);
