@@ -204,6 +204,18 @@ void Cdcl_get_values_of(CdclHandle h, const int* vars, int count, int* out) {
   }
 }
 
+void Cdcl_get_truths_through(CdclHandle h, const int* map, int mapSize, const int* keys, int count, signed char* out) {
+  Solver* s = solverOf(h);
+  // A variable past the solver's has no value even where the model held one.
+  const int known = s->nextVariable < s->model.size() ? s->nextVariable : s->model.size();
+  const TruthValue* model = s->model.data();
+  for (int i = 0; i < count; i++) {
+    const int key = keys[i];
+    const int var = key > 0 && key < mapSize ? map[key] : 0;
+    out[i] = var >= 1 && var <= known && model[var - 1] == kTrue ? 1 : 0;
+  }
+}
+
 long long Cdcl_propagations_of_process() { return static_cast<long long>(Lumisat::propagationsOfProcess()); }
 long long Cdcl_conflicts_of_process() { return static_cast<long long>(Lumisat::conflictsOfProcess()); }
 long long Cdcl_clauses_of_process() { return clausesOfProcess.load(std::memory_order_relaxed); }

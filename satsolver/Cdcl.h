@@ -62,6 +62,11 @@ void Cdcl_get_values(CdclHandle h, int count, int* out);
 // Cdcl_get_value of each of the `count` variables listed (0 for a variable
 // that is not positive), into out[0] to out[count - 1].
 void Cdcl_get_values_of(CdclHandle h, const int* vars, int count, int* out);
+// Whether each of the `count` keys listed names a variable true in the model,
+// through `map` (its `mapSize` entries give each key's variable, 0 for none):
+// out[i] is 1 when keys[i] lies in 1 to mapSize - 1 and its variable is true,
+// 0 otherwise (no variable, one the model has no value for, or false).
+void Cdcl_get_truths_through(CdclHandle h, const int* map, int mapSize, const int* keys, int count, signed char* out);
 // The unit propagations and the conflicts of every solve of every handle
 // so far in the process: measures of work that do not depend on the
 // machine's load.

@@ -251,16 +251,9 @@ void SatLumisat::make_model_literals(std::vector<int>* literals) {
 // Each variable's value read by its solver variable: a CNF variable the
 // solver has none for, or one past the solver's, is not in the model.
 void SatLumisat::model_values_of(const std::vector<int>& cnf_vars, std::vector<signed char>* values) {
-  std::vector<int>& solverVars = valuesScratch_;
-  solverVars.resize(cnf_vars.size());
-  for (std::size_t i = 0; i < cnf_vars.size(); ++i) {
-    const auto var = static_cast<std::size_t>(cnf_vars[i]);
-    solverVars[i] = cnf_vars[i] > 0 && var < cnfToSolver_.size() ? cnfToSolver_[var] : 0;
-  }
-  // The solver's values in one call, over the same scratch.
-  Cdcl_get_values_of(core_, solverVars.data(), static_cast<int>(solverVars.size()), solverVars.data());
   values->resize(cnf_vars.size());
-  for (std::size_t i = 0; i < cnf_vars.size(); ++i) (*values)[i] = solverVars[i] == 1 ? 1 : 0;
+  Cdcl_get_truths_through(core_, cnfToSolver_.data(), static_cast<int>(cnfToSolver_.size()), cnf_vars.data(),
+                          static_cast<int>(cnf_vars.size()), values->data());
 }
 
 LinkedStack* SatLumisat::get_conflicts() {

@@ -73,7 +73,6 @@ class SatLumisat : public SatIncSolver {
   std::vector<int> cnfToSolver_;
   std::vector<int> solverToCnf_;
   std::vector<int> modelValues_;  // scratch of make_model_literals
-  std::vector<int> valuesScratch_;  // scratch of model_values_of
   std::vector<int> clauseBuffer_;
   int bufferUsed_ = 0;
   std::vector<int> itpGroups_;  // creation order; the last is current
