@@ -14,6 +14,7 @@
 #include "checker/core/trace/plugins/TracePlugin.h"
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/WordNumberMgr.h"
 #include "checker/tests/support/WriteCalls.h"
 #include "checker/tests/trace/TraceTestEnv.h"
 
@@ -437,6 +438,50 @@ TEST_F(TracePluginTest, TheExplainerListsRunsOfSimilarTracesOfManyVariablesAsIts
     }
     ASSERT_TRUE(OptsHandler_set_option_value(opt_handler(env), "traces_hiding_prefix", "__"));
   }
+  NodeSeq_destroy(lang);
+}
+
+// A long section of word variables listed again and again while the word
+// format changes between listings: a place holding the value it held in
+// the listing before is written in the format of the listing at hand, not
+// copied from the text kept of the one before (a word's text depends on
+// the format, a truth value's does not).
+TEST_F(TracePluginTest, AWideSectionOfWordsIsListedInTheWordFormatOfEachListing) {
+  std::mt19937 rng(31);
+  SymbLayer* layer = SymbTable_create_layer(st, "words", SYMB_LAYER_POS_DEFAULT);
+  SymbTable_add_layer_to_class(st, "words", "Model Class");
+  auto* numbers = PellumEnv_get<WordNumberMgr>(env, ENV_WORD_NUMBER_MGR);
+  std::vector<Node*> words;
+  for (unsigned v = 0; v < 3; ++v)
+    words.push_back(find(NUMBER_UNSIGNED_WORD, node_from_ptr(WordNumberMgr_integer_to_word_number(numbers, 5 + v, 4))));
+  std::vector<Node*> wide;
+  for (int j = 0; j < 1200; ++j) {
+    wide.push_back(name(("word_var_" + std::to_string(j)).c_str()));
+    SymbLayer_declare_state_var(layer, wide.back(), SymbType_create(env, SYMB_TYPE_UNSIGNED_WORD, num(4)));
+  }
+  NodeSeq* lang = language();
+  for (Node* v : wide) NodeSeq_append(lang, v);
+  std::vector<std::vector<Node*>> values(2, std::vector<Node*>(wide.size()));
+  for (auto& step : values)
+    for (Node*& v : step) v = words[rng() % words.size()];
+  const char* formats[] = {"10", "16", "16", "2", "10", "8", "8", "10"};
+  for (int draw = 0; draw < 16; ++draw) {
+    const int plugin = (draw / 8) % 2;  // 0: changes only
+    const char* format = formats[draw % 8];
+    ASSERT_TRUE(OptsHandler_set_option_value(opt_handler(env), "output_word_format", format));
+    // A few places change from one listing to the next.
+    for (int c = 0; c < 5; ++c) values[rng() % 2][rng() % wide.size()] = words[rng() % words.size()];
+    Trace* t = Trace_create(st, "words", TRACE_TYPE_CNTEXAMPLE, lang, false);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      TraceStep s = k == 0 ? Trace_first_step(t) : Trace_append_step(t);
+      for (std::size_t j = 0; j < wide.size(); ++j) ASSERT_TRUE(Trace_step_put_value(t, s, wide[j], values[k][j]));
+    }
+    TraceMgr_register_trace(mgr, t);
+    const std::string listed = explained(plugin, false, 0);
+    ASSERT_EQ(listed, described_listing(t, plugin, false, 0))
+        << "draw " << draw << ", plugin " << plugin << ", word format " << format;
+  }
+  ASSERT_TRUE(OptsHandler_set_option_value(opt_handler(env), "output_word_format", "10"));
   NodeSeq_destroy(lang);
 }
 
